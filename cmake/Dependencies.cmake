@@ -1,0 +1,28 @@
+# Third-party libraries, all from Debian packages (scripts/setup-deps installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(Boost REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_path(MPCDEC_INCLUDE_DIR mpc/mpcdec.h REQUIRED)
+find_library(MPCDEC_LIBRARY mpcdec REQUIRED)
+add_library(mpcdec_lib INTERFACE)
+target_include_directories(mpcdec_lib INTERFACE ${MPCDEC_INCLUDE_DIR})
+target_link_libraries(mpcdec_lib INTERFACE ${MPCDEC_LIBRARY})
+
+if(VITREL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(VITREL_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

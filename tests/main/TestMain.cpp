@@ -1,0 +1,29 @@
+// The entry point of every test executable: headless video and audio, and the sanitizer
+// settings with suppressions for reports that come from system libraries (Mesa, SDL).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" VITREL_SOURCE_DIR "/cmake/lsan.supp:print_suppressions=0";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1:suppressions=" VITREL_SOURCE_DIR "/cmake/ubsan.supp";
+}
+
+int main(int argc, char** argv)
+{
+    // Keep what the caller chose; default to running with no display and no sound device.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
