@@ -1,0 +1,84 @@
+#include "flashrt/flashrt_alloc.h"
+#include "flashrt/rt_file.h"
+#include "flashrt/stream.h"
+#include "flashrt/zlib_adapter.h"
+#include "tests/support/swf/MemoryFile.h"
+#include "tests/support/swf/SwfWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+/// The compressed tags of a movie body; `plain_size` receives their inflated size.
+std::vector<std::uint8_t> movie_body(int* plain_size = nullptr)
+{
+    testsupport::SwfWriter tags;
+    std::uint32_t state = 7;
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::vector<std::uint8_t> body(static_cast<std::size_t>(50 + i % 400));
+        for (auto& byte : body)
+        {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>((state >> 16) % 16);
+        }
+        tags.writeTag(i % 60 + 2, body, i % 3 == 0);
+    }
+    if (plain_size != nullptr)
+    {
+        *plain_size = static_cast<int>(tags.size());
+    }
+    return testsupport::SwfWriter::compress(tags.bytes());
+}
+
+// Inflating a compressed body in large reads.
+void BM_InflateBulk(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> packed = movie_body();
+    std::vector<std::uint8_t> out(65536);
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        testsupport::MemoryFile source(packed);
+        flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+        int count;
+        while ((count = inflater->read_bytes(out.data(), static_cast<int>(out.size()))) > 0)
+        {
+            bytes += count;
+        }
+        flashrt::destruct(inflater);
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_InflateBulk);
+
+// The tag loop's access pattern: header reads, a few field reads and a forward seek per tag.
+void BM_InflateTagWalk(benchmark::State& state)
+{
+    int plain_size = 0;
+    const std::vector<std::uint8_t> packed = movie_body(&plain_size);
+    for (auto _ : state)
+    {
+        testsupport::MemoryFile source(packed);
+        flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+        {
+            flashrt::stream in(inflater, true);
+            while (in.get_position() < plain_size && !in.is_at_end())
+            {
+                in.open_tag();
+                benchmark::DoNotOptimize(in.read_u16());
+                benchmark::DoNotOptimize(in.read_uint(13));
+                in.close_tag();
+            }
+        }
+        flashrt::destruct(inflater);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plain_size);
+}
+BENCHMARK(BM_InflateTagWalk);
+
+} // namespace

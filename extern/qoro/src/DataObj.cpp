@@ -1,0 +1,198 @@
+#include "extern/qoro/src/DataObj.h"
+
+#include "extern/qoro/src/DecoderInterface.h"
+#include "extern/qoro/src/QoroLog.h"
+#include "extern/qoro/src/StreamInterface.h"
+
+#include <algorithm>
+
+namespace qoro
+{
+
+namespace
+{
+
+const char* const kBanner = "###############################################################################";
+
+} // namespace
+
+DataObj::DataObj(int64_t id, int32_t group, StreamInterface* stream, DecoderInterface* decoder)
+    : Handlable(id), m_group(group), m_stream(stream), m_decoder(decoder)
+{
+}
+
+bool DataObj::IsReady()
+{
+    ScopedLock lock(m_stateMutex);
+    return m_state == STATE_READY;
+}
+
+int32_t DataObj::GetGroup()
+{
+    ScopedLock lock(m_mutex);
+    return m_group;
+}
+
+bool DataObj::IsGroup(unsigned groupMask)
+{
+    int32_t group;
+    {
+        ScopedLock lock(m_mutex);
+        group = m_group & 0xFF;
+    }
+    return group < 32 && (groupMask & (1u << group)) != 0;
+}
+
+int32_t DataObj::GetUserData()
+{
+    ScopedLock lock(m_mutex);
+    return m_userData;
+}
+
+void DataObj::SetUserData(const DataHandleUserData& userData)
+{
+    ScopedLock lock(m_mutex);
+    m_userData = userData;
+}
+
+float DataObj::GetDuration()
+{
+    if (!IsReady())
+    {
+        QORO_PRINT(4, "Current data source state doesn't allow %s calls\n", "GetDuration");
+        return 0.0f;
+    }
+    ScopedLock lock(m_mutex);
+    // A source made ready without track parameters has no rate to divide by.
+    if (m_trackParams.samplingRate == 0)
+        return 0.0f;
+    return static_cast<float>(static_cast<uint32_t>(m_trackParams.numSamples)) /
+           static_cast<float>(m_trackParams.samplingRate);
+}
+
+bool DataObj::ShouldDie()
+{
+    ScopedLock lock(m_mutex);
+    return (m_emitterIds.empty() && m_refCount == 0) || m_killRequested || m_state == STATE_FAILED;
+}
+
+void DataObj::NeedToDie()
+{
+    {
+        ScopedLock lock(m_mutex);
+        m_killRequested = true;
+    }
+    ScopedLock lock(m_stateMutex);
+    m_state = STATE_DYING;
+}
+
+void DataObj::RegisterEmitter(int64_t emitterId)
+{
+    ScopedLock lock(m_mutex);
+    m_emitterIds.push_back(emitterId);
+}
+
+void DataObj::UnregisterEmitter(int64_t emitterId)
+{
+    ScopedLock lock(m_mutex);
+    const auto it = std::find(m_emitterIds.begin(), m_emitterIds.end(), emitterId);
+    if (it != m_emitterIds.end())
+        m_emitterIds.erase(it);
+}
+
+int32_t DataObj::LoadStreamed()
+{
+    if (m_stream && m_decoder)
+    {
+        StreamCursorInterface* streamCursor = m_stream->CreateNewCursor();
+        if (streamCursor)
+        {
+            DecoderCursorInterface* decoderCursor = m_decoder->CreateNewCursor(streamCursor);
+            if (decoderCursor)
+            {
+                m_trackParams = decoderCursor->GetTrackParams();
+                m_decoder->DestroyCursor(decoderCursor);
+            }
+            m_stream->DestroyCursor(streamCursor);
+        }
+    }
+    if (m_trackParams.numChannels <= 0)
+    {
+        QORO_PRINT(2, "%s\n", "Unable to load data source");
+        return STATE_FAILED;
+    }
+    return STATE_READY;
+}
+
+void DataObj::Update()
+{
+    if (IsReady())
+        return;
+    ScopedLock lock(m_mutex);
+    int32_t state;
+    {
+        ScopedLock stateLock(m_stateMutex);
+        state = m_state;
+    }
+    if (state != STATE_LOADING)
+        return;
+    switch (m_loadingFlags)
+    {
+    case QORO_SOURCE_STREAMED:
+        state = LoadStreamed();
+        break;
+    case QORO_SOURCE_LOAD_TO_RAM:
+    case QORO_SOURCE_LOAD_AND_DECODE:
+        // Loading into memory needs the memory stream and the raw decoder; until this build
+        // has them such a data source stays loading.
+        return;
+    default:
+        state = STATE_READY;
+        break;
+    }
+    ScopedLock stateLock(m_stateMutex);
+    m_state = state;
+}
+
+void DataObj::PrintDebug()
+{
+    const float duration = GetDuration();
+    ScopedLock lock(m_mutex);
+    QORO_PRINT(1, "%s\n", kBanner);
+    QORO_PRINT(1, "%s\n", "############################      Data Source      ############################");
+    QORO_PRINT(1, "%s\n", kBanner);
+    QORO_PRINT(1, "%s\n", "#");
+    QORO_PRINT(1, "#    Data source Id : %lld\n", static_cast<long long>(m_id));
+    QORO_PRINT(1, "%s\n", "#");
+    QORO_PRINT(1, "#    Stream : %d\n", m_stream ? m_stream->GetType() : -1);
+    QORO_PRINT(1, "#    Decoder : %d\n", m_decoder ? m_decoder->GetType() : -1);
+    QORO_PRINT(1, "%s\n", "#");
+    QORO_PRINT(1, "#    Sampling Rate : %d\n", m_trackParams.samplingRate);
+    QORO_PRINT(1, "#    Channels : %d\n", m_trackParams.numChannels);
+    QORO_PRINT(1, "#    Bits per sample(per channel) : %d\n", m_trackParams.bitsPerSample);
+    QORO_PRINT(1, "#    Duration : %4.3f s\n", static_cast<double>(duration));
+    QORO_PRINT(1, "%s\n", "#");
+    QORO_PRINT(1, "#    GroupId : %d\n", m_group);
+    QORO_PRINT(1, "#    Reference count : %d\n", m_refCount);
+    QORO_PRINT(1, "#    Active Emitter : %d\n", static_cast<int>(m_emitterIds.size()));
+    QORO_PRINT(1, "%s\n", "#");
+    QORO_PRINT(1, "%s\n", kBanner);
+}
+
+void DataObj::GetDebugInfo(DebugChunk_dataSource& out)
+{
+    const float duration = GetDuration();
+    ScopedLock lock(m_mutex);
+    out.id = m_id;
+    out.streamType = m_stream ? m_stream->GetType() : -1;
+    out.decoderType = m_decoder ? m_decoder->GetType() : -1;
+    out.priorityBankId = m_priorityBankId;
+    out.samplingRate = m_trackParams.samplingRate;
+    out.numChannels = m_trackParams.numChannels;
+    out.bitsPerSample = m_trackParams.bitsPerSample;
+    out.duration = duration;
+    out.group = m_group;
+    out.refCount = m_refCount;
+}
+
+} // namespace qoro

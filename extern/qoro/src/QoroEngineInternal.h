@@ -1,0 +1,191 @@
+#pragma once
+
+#include "extern/qoro/src/AccessController.h"
+#include "extern/qoro/src/DataObj.h"
+#include "extern/qoro/src/DecoderInterface.h"
+#include "extern/qoro/src/DriverInterface.h"
+#include "extern/qoro/src/EmitterObj.h"
+#include "extern/qoro/src/Handle.h"
+#include "extern/qoro/src/HandlableContainer.h"
+#include "extern/qoro/src/Mutex.h"
+#include "extern/qoro/src/SAllocator.h"
+#include "extern/qoro/src/StreamInterface.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace qoro
+{
+
+class PriorityBankManager;
+
+/// Counts filled by `GetDebugInfo`; pending objects are not counted.
+struct DebugInfo
+{
+    int32_t m_dataSourceCount;
+    int32_t m_emitterCount;
+    int32_t m_playingEmitterCount;
+    int32_t m_extra;
+};
+
+/// The engine itself: every data source and emitter, the factory registries, the output driver and
+/// the locks shared by the game thread and the update thread.
+///
+/// Locks, outer first: `m_dataSourcesAccess` → `m_pendingDataSourcesAccess`; `m_dataSourcesAccess`
+/// → `m_dataSourcesToCheckMutex`; `m_emittersAccess` → `m_pendingEmittersAccess`; data (read) →
+/// emitters (read) in `PrintDebug`; emitters (write) → data (read) when an emitter is killed;
+/// `m_mutex` inside any of these and before the driver's own lock. New objects go into the pending
+/// containers, which the passes merge, so creation never inserts into a container a pass walks.
+class QoroEngineInternal
+{
+public:
+    static constexpr int kMaxFactoryTypes = 32;
+    static constexpr int kTimeStampSlots = 16;
+
+    /// The singleton, created on the first call; null (with a level-1 line) when allocation fails.
+    static QoroEngineInternal* GetQoroEngineInternal();
+    /// Address of the singleton pointer: the engine reference that handles hold.
+    static QoroEngineInternal** GetEngineReference() { return &s_qoroEngineInternal; }
+
+    QoroEngineInternal();
+    virtual ~QoroEngineInternal();
+    QoroEngineInternal(const QoroEngineInternal&) = delete;
+    QoroEngineInternal& operator=(const QoroEngineInternal&) = delete;
+
+    /// Creates the output driver (once) and the audio services the engine needs.
+    virtual void Initialize();
+    /// Counted suspension: the first suspends the driver, the passes stop while any is pending.
+    virtual void Suspend();
+    /// Undoes one `Suspend`; the last one resumes the driver.
+    virtual void Resume();
+    virtual bool IsSuspended();
+    /// The sources pass: merges pending data sources, destroys those that must die, completes loads.
+    /// Update thread only.
+    virtual void UpdateSources();
+    /// The emitters pass with a step in seconds (clamped to 0..0.1). Update thread only.
+    virtual void UpdateEmitters(float dt);
+    /// Destroys one emitter that is already out of both containers.
+    virtual void KillEmitter(EmitterObj* emitter);
+
+    /// Sets the function `Initialize` uses to create the driver (the build's `CreateDriver` by default).
+    void SetDriverFactory(DriverInterface* (*factory)()) { m_createDriver = factory; }
+    DriverInterface* GetDriver() const { return m_driver; }
+    QoroOutputMode GetOutputMode();
+    void SetOutputMode(QoroOutputMode mode);
+
+    /// Registers a factory under the next type id (0..30); −1 when the table is full.
+    int32_t RegisterDecoderType(DecoderFactory factory);
+    int32_t RegisterStreamType(StreamFactory factory);
+
+    int64_t GetFreeDataObjectId();
+    int64_t GetFreeEmitterObjectId();
+
+    void GetDebugInfo(DebugInfo& info);
+    void PrintDebug();
+    void UpdateDebugServer() {}
+    /// The step the last emitters pass used, after clamping (seconds).
+    float GetLastEmittersStep() const { return m_lastEmittersStep.load(); }
+
+    // Handle services. Callers of the two lookups hold read access of the kind's main gate around
+    // the call and every use of the result.
+    Handlable* GetDataObject(DataHandle& handle);
+    Handlable* GetEmitterObject(EmitterHandle& handle);
+    void IncreaseDataObjectRefCount(DataHandle& handle);
+    void DecreaseDataObjectRefCount(DataHandle& handle);
+    void IncreaseEmitterObjectRefCount(EmitterHandle& handle);
+    void DecreaseEmitterObjectRefCount(EmitterHandle& handle);
+    /// Current stamp of a slot (0..15).
+    uint32_t GetTimeStamp(uint32_t slot) const { return m_timeStamps[slot & 15u].load(); }
+
+    // Data sources.
+    DataHandle LoadDataSource(int streamType, void* streamParams, int decoderType, void* decoderParams,
+                              int group);
+    DataHandle LoadDataSourceAsync(int streamType, void* streamParams, int decoderType, void* decoderParams,
+                                   int group, QoroSourceLoadingFlags flags);
+    void ReleaseDatasource(DataHandle& handle);
+    void ReleaseDatasource(unsigned groupMask);
+    /// Destroys a detached data source at once, with its emitters, decoder and stream.
+    void ReleaseDatasource(DataObj* source);
+    /// Detaches from the main container (caller holds its write access) or else from the pending one.
+    Handlable* DetachDataObject(int64_t id);
+    int GetAllDataSources(DataHandle* out, int max);
+    DataHandle GetData(EmitterHandle& handle);
+    bool IsValid(DataHandle& handle);
+    bool IsReady(DataHandle& handle);
+    float GetDuration(DataHandle& handle);
+    int GetUid(DataHandle& handle);
+    void SetUid(DataHandle& handle, int uid);
+    void SetPriorityBankId(DataHandle& handle, int bankId);
+    DataHandleUserData GetUserData(DataHandle& handle);
+    void SetUserData(DataHandle& handle, DataHandleUserData& userData);
+
+    // Emitters.
+    EmitterHandle CreateEmitterAsync(DataHandle& data, int priority, void* driverData);
+    void KillEmitter(EmitterHandle& handle);
+    /// Detaches from the main container (caller holds its write access) or else from the pending one.
+    Handlable* DetachEmitterObject(int64_t id);
+    int GetAllEmitters(EmitterHandle* out, int max);
+    bool IsValid(EmitterHandle& handle);
+    bool IsReady(EmitterHandle& handle);
+    bool IsDone(EmitterHandle& handle);
+    bool IsPlaying(EmitterHandle& handle);
+    bool IsAlive(EmitterHandle& handle);
+    void SetPriority(EmitterHandle& handle, int priority);
+    int GetPriority(EmitterHandle& handle);
+    EmitterHandleUserData GetUserData(EmitterHandle& handle);
+    void SetUserData(EmitterHandle& handle, EmitterHandleUserData& userData);
+
+private:
+    using DataObjList = std::list<DataObj*, SAllocator<DataObj*>>;
+    using EmitterVector = std::vector<EmitterObj*, SAllocator<EmitterObj*>>;
+
+    /// Builds a data source, gives it the next slot, puts it in the pending container and returns its
+    /// handle (the caller's handle holds the only reference; the data source ends up queued).
+    DataHandle CreateDataObject(StreamInterface* stream, DecoderInterface* decoder, int group, int32_t state,
+                                const TrackParams& trackParams, int32_t loadingFlags);
+    /// Gives a new emitter its group, registers it on its data source (caller holds data read access).
+    void AttachEmitterToData(EmitterObj* emitter, DataObj* data);
+    /// Slot, handle and pending insertion of a new emitter; returns its handle.
+    EmitterHandle PublishEmitter(EmitterObj* emitter);
+    /// Queues a data source for the next sources pass unless it already stands in the check list.
+    void QueueDataSource(DataObj* source);
+    /// Takes the next time-stamp slot for a new object.
+    uint32_t TakeTimeStampSlot();
+    void IncrementTimeStamp(int32_t slot);
+    /// Detaches an emitter for destruction and makes its slot's cached pointers stale; the caller
+    /// holds write access of the emitter gate.
+    EmitterObj* DetachEmitterForKill(int64_t id);
+
+    static QoroEngineInternal* s_qoroEngineInternal;
+
+    HandlableContainer m_dataSources;
+    HandlableContainer m_pendingDataSources;
+    AccessController m_dataSourcesAccess;
+    AccessController m_pendingDataSourcesAccess;
+    DataObjList m_dataSourcesToCheck;
+    Mutex m_dataSourcesToCheckMutex;
+    HandlableContainer m_emitters;
+    HandlableContainer m_pendingEmitters;
+    EmitterVector m_emittersToKill;
+    AccessController m_emittersAccess;
+    AccessController m_pendingEmittersAccess;
+    PriorityBankManager* m_priorityBankManager = nullptr;
+    /// Guards the suspend count changes and the driver calls of suspension and debug output.
+    Mutex m_mutex;
+    StreamFactory m_streamFactories[kMaxFactoryTypes] = {};
+    int32_t m_streamTypeCount = 0;
+    DecoderFactory m_decoderFactories[kMaxFactoryTypes] = {};
+    int32_t m_decoderTypeCount = 0;
+    DriverInterface* m_driver = nullptr;
+    /// Read without a lock by lookups on any thread, so each stamp is atomic.
+    std::atomic<uint32_t> m_timeStamps[kTimeStampSlots] = {};
+    std::atomic<int32_t> m_nextTimeStampSlot{0};
+    /// Changed under `m_mutex`, read without it by the sources pass: atomic.
+    std::atomic<int32_t> m_suspendCount{0};
+    DriverInterface* (*m_createDriver)() = &CreateDriver;
+    std::atomic<float> m_lastEmittersStep{0.0f};
+};
+
+} // namespace qoro

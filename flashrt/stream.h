@@ -1,0 +1,104 @@
+#pragma once
+
+#include "flashrt/array.h"
+
+#include <cstdint>
+
+namespace flashrt
+{
+
+class rt_file;
+class rt_string;
+
+/// Reads SWF data from a file: bit fields (most significant bit first), little-endian numbers,
+/// strings and nested tags. The stream does not own its input.
+///
+/// Reads never go beyond the data: bytes the input does not deliver read as zero and set the
+/// at-end flag, which tag loops test so that they stop instead of walking through zeros. While a
+/// tag is open, reads stop at its end as well (the missing bytes read as zero and `close_tag`
+/// reports the overrun), so closing a tag only ever moves forward.
+class stream
+{
+public:
+    stream(rt_file* input, bool compressed);
+    stream(const stream&) = delete;
+    stream& operator=(const stream&) = delete;
+    ~stream();
+
+    /// Unsigned bit field of `bits` bits; 0 for a width below 1.
+    unsigned int read_uint(int bits);
+    /// The same field sign-extended from its top bit.
+    int read_sint(int bits);
+    bool read_bool() { return read_uint(1) != 0; }
+    /// Drops the unread bits of the current byte.
+    void align()
+    {
+        m_unused_bits = 0;
+        m_current_byte = 0;
+    }
+
+    std::uint8_t read_u8();
+    std::int8_t read_s8();
+    std::uint16_t read_u16();
+    std::int16_t read_s16();
+    std::uint32_t read_u32();
+    /// 16.16 fixed point.
+    float read_fixed();
+    /// Sign, 5-bit exponent biased by 16, 10-bit mantissa.
+    float read_float16();
+    double read_double();
+    /// Variable-length unsigned 32-bit value (1 to 5 bytes, 7 bits each, low group first).
+    std::uint32_t read_vu32();
+
+    /// Bytes up to a zero byte.
+    void read_string(rt_string* out);
+    /// A length byte, then that many bytes (a zero byte inside ends the text early).
+    void read_string_with_length(rt_string* out);
+    void read_string_with_length(int length, rt_string* out);
+
+    bool get_compressed() const { return m_compressed; }
+    rt_file* get_underlying_stream() const { return m_input; }
+
+    /// The input's position.
+    int get_position() const;
+    /// Drops the unread bits and seeks the input; answers the seek callback's result. A position
+    /// outside the innermost open tag is refused (logged, 4 answered, nothing moves).
+    int set_position(int position);
+
+    /// Reads a tag header, pushes the tag's end and returns its type. A length that runs past the
+    /// enclosing tag (or past the largest position) is logged and cut there; `close_tag` then
+    /// answers false.
+    int open_tag();
+    /// Moves the input forward to the innermost tag's end and pops it. False when the tag was
+    /// malformed: its length was cut, a read ran past its end, or the input could not reach its
+    /// end (which also sets the at-end flag).
+    bool close_tag();
+    /// End of the innermost open tag (the current position when none is open).
+    int get_tag_end_position() const;
+    /// Number of open tags.
+    int get_tag_depth() const { return m_tag_stack.size(); }
+
+    /// True once a read asked for bytes that the input did not have.
+    bool is_at_end() const { return m_at_end; }
+
+private:
+    struct open_tag_record
+    {
+        int m_end;
+        bool m_malformed;
+    };
+
+    /// Reads `count` bytes through the tag limit; missing bytes are zero. Answers the bytes that
+    /// really arrived.
+    int read_bytes(void* dst, int count);
+
+    bool m_compressed;
+    rt_file* m_input;
+    std::uint8_t m_current_byte;
+    std::uint8_t m_unused_bits;
+    array<open_tag_record> m_tag_stack;
+    array<char> m_buffer;
+    bool m_at_end;
+};
+
+} // namespace flashrt

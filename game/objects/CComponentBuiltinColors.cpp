@@ -1,0 +1,6 @@
+#include "game/objects/CComponentBuiltinColors.h"
+
+bool CComponentBuiltinColors::Load(CMemoryStream* stream)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "game/objects/CComponentBuiltinNavMesh.h"
+
+bool CComponentBuiltinNavMesh::Load(CMemoryStream* stream)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "game/objects/CComponentBuiltinNavMeshAuto.h"
+
+bool CComponentBuiltinNavMeshAuto::Load(CMemoryStream* stream)
+{
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "game/objects/IComponentBase.h"
+
+class CMemoryStream;
+
+/// No fields.
+class CComponentBuiltinNavMeshAuto : public IComponentBase
+{
+public:
+    /// Reads nothing: the record has no fields.
+    bool Load(CMemoryStream* stream);
+};

@@ -1,0 +1,6 @@
+#include "game/objects/CComponentBuiltinWaypointBox.h"
+
+bool CComponentBuiltinWaypointBox::Load(CMemoryStream* stream)
+{
+    return true;
+}

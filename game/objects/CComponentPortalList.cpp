@@ -1,0 +1,6 @@
+#include "game/objects/CComponentPortalList.h"
+
+bool CComponentPortalList::Load(CMemoryStream* stream)
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "game/objects/CComponentScriptThread.h"
+
+bool CComponentScriptThread::Load(CMemoryStream* stream)
+{
+    return true;
+}

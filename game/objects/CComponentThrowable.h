@@ -1,0 +1,15 @@
+#pragma once
+
+#include "game/objects/IComponentBase.h"
+
+class CMemoryStream;
+
+/// Marks a throwable object.
+class CComponentThrowable : public IComponentBase
+{
+public:
+    /// Reads the fields in stream order; false when the stream ends inside them (logged).
+    bool Load(CMemoryStream* stream);
+
+    bool m_flag = false;
+};

@@ -1,0 +1,383 @@
+#include "game/objects/CGameObject.h"
+
+#include "engine/io/CMemoryStream.h"
+#include "engine/os/Printer.h"
+#include "engine/scene/ISceneNode.h"
+#include "game/objects/CComponentBase.h"
+#include "game/objects/GlobalEventManager.h"
+#include "game/objects/IComponent.h"
+#include "game/objects/ILevelServices.h"
+#include "game/objects/IObjectPool.h"
+#include "game/objects/IZone.h"
+
+using vitrel::os::Printer;
+
+namespace
+{
+
+constexpr int kPlayerComponentId = 33;
+
+} // namespace
+
+CGameObject::CGameObject(short templateId) : m_templateId(templateId)
+{
+    ResetObject();
+}
+
+CGameObject::~CGameObject()
+{
+    for (IComponent* component : m_components)
+        delete component;
+    m_components.clear();
+    if (m_ownsBaseRecord)
+        delete m_baseRecord;
+    m_baseRecord = nullptr;
+    if (m_sceneNode != nullptr)
+    {
+        m_sceneNode->remove();
+        m_sceneNode->drop();
+        m_sceneNode = nullptr;
+    }
+    ClearQuickAccess();
+    DetachPlayerEventsFromGlobalEventManager();
+    // A non-player object outside any zone is subscribed at the global manager; it must not stay
+    // there once gone.
+    if (m_zone == nullptr)
+        DetachEventsFromGlobalEventManager();
+}
+
+void CGameObject::ClearQuickAccess()
+{
+    m_animationComponent = m_playerAnimationComponent = m_npcAnimationComponent = nullptr;
+    m_automatAIComponent = m_soldierAIComponent = m_enemySpawnPointComponent = nullptr;
+    m_motionComponent = m_targetableComponent = m_healthComponent = m_actorsCollisionComponent = nullptr;
+    m_awarenessComponent = m_jumpComponent = m_interactiveComponent = m_debugDrawComponent = nullptr;
+    m_footstepSoundsComponent = m_destroyableComponent = m_affectableComponent = nullptr;
+}
+
+EventManager* CGameObject::UpperManager() const
+{
+    if (m_zone != nullptr && !m_isPlayer)
+        return m_zone;
+    return GlobalEventManager::Singleton;
+}
+
+void CGameObject::OnReceiverAttached(unsigned int id, bool first)
+{
+    if (!first)
+        return;
+    if (EventManager* upper = UpperManager())
+        upper->attach(id, AsReceiver());
+}
+
+void CGameObject::OnReceiverDetached(unsigned int id, bool last)
+{
+    if (!last)
+        return;
+    if (EventManager* upper = UpperManager())
+        upper->detach(id, AsReceiver());
+}
+
+void CGameObject::onEvent(const IEvent* event, const EventManager* manager)
+{
+    if (m_enabled && event != nullptr)
+        raiseAsync(*event);
+}
+
+void CGameObject::Update(int elapsedMs)
+{
+    if (!m_enabled)
+        return;
+    UpdateAttachToObject();
+    UpdateEvents(elapsedMs);
+    m_timeAccumulator += elapsedMs;
+    // By index: a component may add another during its update.
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+    {
+        if (m_components[i]->IsEnabled())
+            m_components[i]->Update(elapsedMs);
+    }
+}
+
+bool CGameObject::ForceUpdate()
+{
+    return m_enemySpawnPointComponent != nullptr;
+}
+
+void CGameObject::Draw()
+{
+    if (!m_enabled)
+        return;
+    for (IComponent* component : m_components)
+    {
+        if (component->IsEnabled())
+            component->RenderDebug();
+    }
+}
+
+void CGameObject::Init(IZone* zone)
+{
+    SetZone(zone);
+    if (m_baseRecord != nullptr)
+    {
+        // Restores the start transform and visibility of a reused object.
+        InitComponentBase(m_baseRecord, m_ownsBaseRecord);
+        if (m_motionComponent != nullptr && m_homeZone != m_zone)
+            SetZone(m_homeZone);
+        Enable(m_visible);
+    }
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        m_components[i]->Init();
+    DetachFromObject();
+    m_previousPosition = m_position;
+    if (m_sceneNode != nullptr)
+        m_sceneNode->onAnimate(0);
+}
+
+void CGameObject::ReInit(IZone* zone)
+{
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        m_components[i]->ReInit();
+    DetachFromObject();
+    m_previousPosition = m_position;
+}
+
+void CGameObject::ResetObject()
+{
+    m_side = vector3df(1.0f, 0.0f, 0.0f);
+    m_front = vector3df(0.0f, 1.0f, 0.0f);
+    m_up = vector3df(0.0f, 0.0f, 1.0f);
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        m_components[i]->ResetComponent();
+    SetVisible(m_visible);
+    m_timeAccumulator = 0;
+    m_previousPosition = m_position;
+}
+
+void CGameObject::SetVisible(bool visible)
+{
+    if (m_batched)
+    {
+        if (m_zone != nullptr)
+            m_zone->SetBatchVisibility(m_batchIds, visible);
+    }
+    else if (m_sceneNode != nullptr)
+    {
+        m_sceneNode->setVisible(visible);
+    }
+    for (IComponent* component : m_components)
+        component->SetVisible(visible);
+    m_visible = visible;
+}
+
+bool CGameObject::IsVisible()
+{
+    return m_visible;
+}
+
+void CGameObject::ReceiveFlash(int duration)
+{
+    if (!m_isPlayer)
+        return;
+    if (ILevelServices* level = ILevelServices::Get())
+        level->StartFlash(duration);
+}
+
+void CGameObject::AddComponent(IComponent* component)
+{
+    if (component == nullptr)
+        return;
+    m_components.push_back(component);
+    switch (component->GetType())
+    {
+    case 12:
+        m_animationComponent = component;
+        break;
+    case 32:
+        m_playerAnimationComponent = component;
+        break;
+    case 13:
+        m_npcAnimationComponent = component;
+        break;
+    case 16:
+        m_actorsCollisionComponent = component;
+        break;
+    case 17:
+        m_healthComponent = component;
+        break;
+    case 18:
+        m_targetableComponent = component;
+        break;
+    case 19:
+        m_motionComponent = component;
+        break;
+    case 21:
+        m_awarenessComponent = component;
+        break;
+    case 24:
+        m_jumpComponent = component;
+        break;
+    case 36:
+        m_debugDrawComponent = component;
+        break;
+    case 42:
+        m_interactiveComponent = component;
+        break;
+    case 47:
+        m_destroyableComponent = component;
+        break;
+    case 52:
+        m_footstepSoundsComponent = component;
+        break;
+    case 53:
+        m_affectableComponent = component;
+        break;
+    case 59:
+        m_enemySpawnPointComponent = component;
+        break;
+    case 44:
+        m_automatAIComponent = component;
+        break;
+    case 45:
+        m_soldierAIComponent = component;
+        m_automatAIComponent = component;
+        break;
+    case kPlayerComponentId:
+        m_isPlayer = true;
+        break;
+    default:
+        break;
+    }
+}
+
+IComponent* CGameObject::GetComponent(int id) const
+{
+    for (IComponent* component : m_components)
+    {
+        if (component->GetType() == id)
+            return component;
+    }
+    return nullptr;
+}
+
+void CGameObject::OnEvent(int eventId, const void* data)
+{
+    m_listeners.SendEvent(eventId, data);
+}
+
+void CGameObject::AttachAllEventsFromZone(IZone* zone)
+{
+    if (m_isPlayer || zone == nullptr)
+        return;
+    for (const auto& entry : m_receivers)
+        zone->attach(entry.first, AsReceiver());
+}
+
+void CGameObject::DetachAllEventsFromZone(IZone* zone)
+{
+    if (m_isPlayer || zone == nullptr)
+        return;
+    for (const auto& entry : m_receivers)
+        zone->detach(entry.first, AsReceiver());
+}
+
+void CGameObject::DetachEventsFromGlobalEventManager()
+{
+    GlobalEventManager* global = GlobalEventManager::Singleton;
+    if (m_isPlayer || global == nullptr)
+        return;
+    for (const auto& entry : m_receivers)
+        global->detach(entry.first, AsReceiver());
+}
+
+void CGameObject::DetachPlayerEventsFromGlobalEventManager()
+{
+    GlobalEventManager* global = GlobalEventManager::Singleton;
+    if (!m_isPlayer || global == nullptr)
+        return;
+    for (const auto& entry : m_receivers)
+        global->detach(entry.first, AsReceiver());
+}
+
+void CGameObject::SetZone(IZone* zone)
+{
+    if (zone == m_zone)
+        return;
+    if (m_zone != nullptr)
+    {
+        if (!m_isPlayer)
+        {
+            m_zone->RemoveObject(this);
+            DetachAllEventsFromZone(m_zone);
+        }
+    }
+    else
+    {
+        DetachEventsFromGlobalEventManager();
+    }
+    m_zone = zone;
+    if (zone == nullptr)
+        return;
+    if (!m_isPlayer)
+        zone->AddObject(this);
+    if (m_sceneNode != nullptr && zone->GetSceneNode() != nullptr)
+        zone->GetSceneNode()->addChild(m_sceneNode);
+    AttachAllEventsFromZone(zone);
+}
+
+void CGameObject::ChangeZone(IZone* zone)
+{
+    if (zone == m_zone)
+        return;
+    IZone* zones[2] = {m_zone, zone};
+    OnEvent(ECE_ZONE_CHANGED, zones);
+    SetZone(zone);
+}
+
+void CGameObject::Validate()
+{
+    m_valid = true;
+    SetVisible(true);
+}
+
+void CGameObject::Invalidate()
+{
+    m_valid = false;
+    SetZone(nullptr);
+    SetVisible(false);
+}
+
+void CGameObject::ReqInvalidate()
+{
+    if (m_pool != nullptr && m_valid)
+        m_pool->FreeElement(this);
+}
+
+void CGameObject::Enable(bool on)
+{
+    if (on == m_enabled)
+        return;
+    SetVisible(on);
+    m_enabled = on;
+    if (m_zone != nullptr && m_zone->GetActiveCount() > 0)
+        OnEvent(on ? ECE_ACTIVATED : ECE_DEACTIVATED, nullptr);
+    const unsigned char state = on ? 1 : 0;
+    OnEvent(ECE_ENABLE_CHANGED, &state);
+}
+
+void CGameObject::InitComponentBase(CComponentBase* record, bool owned)
+{
+    if (m_ownsBaseRecord && m_baseRecord != record)
+        delete m_baseRecord;
+    m_baseRecord = record;
+    m_ownsBaseRecord = owned;
+    if (record == nullptr)
+        return;
+    m_id = record->m_id;
+    m_scale = record->m_scale;
+    m_visible = record->m_visible;
+    SetPosition(record->m_position);
+    SetRotation(record->m_rotation);
+    SetScale(record->m_scale);
+    SetVisible(m_visible);
+}

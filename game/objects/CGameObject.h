@@ -1,0 +1,229 @@
+#pragma once
+
+#include "engine/core/matrix4.h"
+#include "engine/core/vector3d.h"
+#include "engine/core/vitrelString.h"
+#include "game/objects/CComponentListenerArray.h"
+#include "game/objects/EventManager.h"
+#include "game/objects/IEventRecv.h"
+
+#include <cstdint>
+#include <vector>
+
+class CComponentBase;
+class CMemoryStream;
+class IComponent;
+class IObjectPool;
+class IZone;
+
+namespace vitrel
+{
+namespace core
+{
+class quaternion;
+} // namespace core
+namespace scene
+{
+class ISceneNode;
+} // namespace scene
+} // namespace vitrel
+
+/// Every placed or spawned thing of a level. Owns its components and holds one reference to its
+/// scene node. It is an event hub: its components subscribe at it, and it relays their ids from
+/// its zone (or from the global manager when it has no zone or is a player object) and passes what
+/// it receives on to them while it is enabled. Main thread only.
+class CGameObject : public EventManager, public IEventRecv
+{
+public:
+    using vector3df = vitrel::core::vector3d<float>;
+
+    /// Component ids the object model itself sends through the object's listeners.
+    enum E_COMPONENT_EVENT
+    {
+        ECE_ZONE_CHANGED = 16,  ///< data: two `IZone*`, the old zone then the new one
+        ECE_ACTIVATED = 17,     ///< no data
+        ECE_DEACTIVATED = 18,   ///< no data
+        ECE_ENABLE_CHANGED = 21 ///< data: one byte, 1 enabled, 0 disabled
+    };
+
+    /// The template id of the doors that link zones; the level keeps them in several zones.
+    static constexpr short kZoneLinkDoorTemplateId = 20001;
+
+    explicit CGameObject(short templateId);
+    /// Deletes the components, an owned base record and the scene node reference; withdraws the
+    /// object's subscriptions from the global manager. It does not leave its zone: whoever deletes
+    /// an object in a zone takes it out first or deletes the zone's object list with it.
+    ~CGameObject() override;
+
+    void OnReceiverAttached(unsigned int id, bool first) override;
+    void OnReceiverDetached(unsigned int id, bool last) override;
+    /// One frame: follows the attach parent, flushes the object's events, advances its time and
+    /// updates the enabled components in list order. Nothing while disabled.
+    virtual void Update(int elapsedMs);
+    /// Whether the object must be updated while its zone is inactive.
+    virtual bool ForceUpdate();
+    /// Debug drawing of the enabled components while the object is enabled.
+    virtual void Draw();
+    /// Places the object in `zone` at level start and initialises its components.
+    virtual void Init(IZone* zone);
+    /// Re-initialises the components of a reused object; the zone is not used.
+    virtual void ReInit(IZone* zone);
+    /// Brings the object back to its start state.
+    virtual void ResetObject();
+    /// Shows or hides the object's visual and tells every component.
+    virtual void SetVisible(bool visible);
+    virtual bool IsVisible();
+    /// Writes the checkpoint record. False (logged, and the stream's error set) when a component's
+    /// block is longer than a block can hold.
+    virtual bool SaveSave(CMemoryStream* stream);
+    /// Reads a checkpoint record. Each component reads only its own block; a block for a
+    /// component the object does not have is skipped. False (logged) when the record is damaged.
+    virtual bool SaveLoad(CMemoryStream* stream);
+    /// Starts the level's screen flash when this is the player object.
+    virtual void ReceiveFlash(int duration);
+    /// Passes the event on to the object's own receivers at once while the object is enabled.
+    void onEvent(const IEvent* event, const EventManager* manager) override;
+
+    /// Appends the component (the object now owns it) and fills its quick-access slot.
+    void AddComponent(IComponent* component);
+    /// The first component of that id in list order, or null.
+    IComponent* GetComponent(int id) const;
+    const std::vector<IComponent*>& GetComponents() const { return m_components; }
+
+    /// Sends a component event to the object's listeners.
+    void OnEvent(int eventId, const void* data);
+    CComponentListenerArray& GetListeners() { return m_listeners; }
+
+    void AttachAllEventsFromZone(IZone* zone);
+    void DetachAllEventsFromZone(IZone* zone);
+    void DetachEventsFromGlobalEventManager();
+    void DetachPlayerEventsFromGlobalEventManager();
+
+    /// Moves the object's zone membership and subscriptions to `zone` (null: no zone).
+    void SetZone(IZone* zone);
+    /// `SetZone` preceded by the zone-changed component event, when the zone differs.
+    void ChangeZone(IZone* zone);
+    IZone* GetZone() const { return m_zone; }
+    IZone* GetHomeZone() const { return m_homeZone; }
+    void SetHomeZone(IZone* zone) { m_homeZone = zone; }
+
+    void Validate();
+    void Invalidate();
+    /// Gives a handed-out pooled object back to its pool.
+    void ReqInvalidate();
+    void SetPool(IObjectPool* pool) { m_pool = pool; }
+    IObjectPool* GetPool() const { return m_pool; }
+    bool IsValid() const { return m_valid; }
+
+    /// Changes the enabled state: visibility, then the activation event when the zone is active,
+    /// then the enable-changed event.
+    void Enable(bool on);
+    bool IsEnabled() const { return m_enabled; }
+
+    /// Applies a placement record: id, transform and visibility. With `owned` the object deletes
+    /// the record.
+    void InitComponentBase(CComponentBase* record, bool owned);
+    CComponentBase* GetBaseRecord() const { return m_baseRecord; }
+
+    // Placement and orientation.
+    void SetPosition(const vector3df& position);
+    /// Stores the position and follows zone portals; the scene node is left where it was.
+    void SetPositionInternal(const vector3df& position);
+    void SetScale(const vector3df& scale);
+    /// Euler degrees: x pitch, y roll, z yaw.
+    void SetRotation(const vector3df& degrees);
+    void SetRotationInternal(const vector3df& degrees);
+    /// Recomputes the axes and the node's rotation from the stored rotation.
+    void UpdateRotation();
+    void RotateYaw(float degrees);
+    void RotatePitch(float degrees);
+    void RotateRoll(float degrees);
+    void SetRotationQauternion(const vitrel::core::quaternion& rotation);
+    void GetQuaternionRotation(vitrel::core::quaternion& out) const;
+    /// Faces `direction`, with up derived from `upHint`.
+    void SetOrientation(const vector3df& direction, const vector3df& upHint);
+    /// Gives `node` the object's transform and id, then uses it as the object's node.
+    void SetNode(vitrel::scene::ISceneNode* node);
+    /// Stores the node pointer only.
+    void SetSceneNode(vitrel::scene::ISceneNode* node) { m_sceneNode = node; }
+    vitrel::scene::ISceneNode* GetSceneNode() const { return m_sceneNode; }
+    /// Drops the object onto the level's collision below it.
+    void SnapToCollision();
+    /// Follows `parent`'s node, or its node named `nodeName`, keeping the current relative
+    /// transform. Does nothing when either object has no node or the named node is missing.
+    void AttachToObject(CGameObject* parent, const char* nodeName);
+    void DetachFromObject();
+    void UpdateAttachToObject();
+
+    const vector3df& GetPosition() const { return m_position; }
+    const vector3df& GetRotation() const { return m_rotation; }
+    const vector3df& GetScale() const { return m_scale; }
+    const vector3df& GetPreviousPosition() const { return m_previousPosition; }
+    const vector3df& GetSide() const { return m_side; }
+    const vector3df& GetFront() const { return m_front; }
+    const vector3df& GetUp() const { return m_up; }
+    CGameObject* GetAttachParent() const { return m_attachParent; }
+
+    std::int32_t GetId() const { return m_id; }
+    short GetTemplateId() const { return m_templateId; }
+    bool IsPlayer() const { return m_isPlayer; }
+    std::int32_t GetTimeAccumulator() const { return m_timeAccumulator; }
+
+    // Quick-access component pointers, not owned; other subsystems read them directly.
+    IComponent* m_animationComponent = nullptr;       // 12
+    IComponent* m_playerAnimationComponent = nullptr; // 32
+    IComponent* m_npcAnimationComponent = nullptr;    // 13
+    IComponent* m_automatAIComponent = nullptr;       // 44 or 45
+    IComponent* m_soldierAIComponent = nullptr;       // 45
+    IComponent* m_enemySpawnPointComponent = nullptr; // 59
+    IComponent* m_motionComponent = nullptr;          // 19
+    IComponent* m_targetableComponent = nullptr;      // 18
+    IComponent* m_healthComponent = nullptr;          // 17
+    IComponent* m_actorsCollisionComponent = nullptr; // 16
+    IComponent* m_awarenessComponent = nullptr;       // 21
+    IComponent* m_jumpComponent = nullptr;            // 24
+    IComponent* m_interactiveComponent = nullptr;     // 42
+    IComponent* m_debugDrawComponent = nullptr;       // 36
+    IComponent* m_footstepSoundsComponent = nullptr;  // 52
+    IComponent* m_destroyableComponent = nullptr;     // 47
+    IComponent* m_affectableComponent = nullptr;      // 53
+
+protected:
+    /// The receiver through which the object is subscribed at the manager above it.
+    IEventRecv* AsReceiver() { return this; }
+    /// Where the object's subscriptions live: its zone, or the global manager.
+    EventManager* UpperManager() const;
+    void ClearQuickAccess();
+    void SetAxesFrom(const vitrel::core::CMatrix4<float>& rotation);
+
+    IObjectPool* m_pool = nullptr;
+    bool m_valid = false;
+    std::int32_t m_id = -1;
+    vector3df m_position{0.0f, 0.0f, 0.0f};
+    vector3df m_rotation{0.0f, 0.0f, 0.0f};
+    vector3df m_scale{1.0f, 1.0f, 1.0f};
+    short m_templateId;
+    bool m_visible = true;
+    std::int32_t m_team = -1;
+    vitrel::scene::ISceneNode* m_sceneNode = nullptr;
+    vitrel::core::stringc m_meshFile;
+    std::int32_t m_materialFeatures = 0;
+    vector3df m_side{1.0f, 0.0f, 0.0f};
+    vector3df m_front{0.0f, 1.0f, 0.0f};
+    vector3df m_up{0.0f, 0.0f, 1.0f};
+    vector3df m_previousPosition{0.0f, 0.0f, 0.0f};
+    IZone* m_zone = nullptr;
+    IZone* m_homeZone = nullptr;
+    std::vector<IComponent*> m_components;
+    CComponentBase* m_baseRecord = nullptr;
+    bool m_ownsBaseRecord = false;
+    std::int32_t m_timeAccumulator = 0;
+    bool m_enabled = true;
+    CComponentListenerArray m_listeners;
+    bool m_isPlayer = false;
+    CGameObject* m_attachParent = nullptr;
+    vitrel::scene::ISceneNode* m_attachNode = nullptr;
+    vitrel::core::CMatrix4<float> m_attachOffset;
+    bool m_batched = false;
+    std::vector<std::int32_t> m_batchIds;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/vector3d.h"
+#include "game/objects/EventManager.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGameObject;
+
+namespace vitrel
+{
+namespace scene
+{
+class ISceneNode;
+} // namespace scene
+} // namespace vitrel
+
+/// What a game object needs of the level zone it lives in. A zone is an event manager: objects
+/// subscribe their receivers at it for the ids their components want. The level's zone class
+/// implements this interface.
+class IZone : public EventManager
+{
+public:
+    /// Queues the object for addition to the zone's object list (applied at the zone's update).
+    virtual void AddObject(CGameObject* object) = 0;
+    /// Queues the object for removal from the zone's object list.
+    virtual void RemoveObject(CGameObject* object) = 0;
+    /// The zone is active while its active count is above 0.
+    virtual int GetActiveCount() const = 0;
+    /// Follows the segment from `from` to `to` through the zone's portals and returns the zone
+    /// that holds its end (this zone when the segment crosses no portal).
+    virtual IZone* CheckChangedZone(const vitrel::core::vector3d<float>& from,
+                                    const vitrel::core::vector3d<float>& to) = 0;
+    /// Shows or hides the given entries of the zone's static batch mesh.
+    virtual void SetBatchVisibility(const std::vector<std::int32_t>& ids, bool visible) = 0;
+    /// The parent node of the zone's objects' nodes; may be null.
+    virtual vitrel::scene::ISceneNode* GetSceneNode() const = 0;
+    virtual std::int32_t GetZoneId() const = 0;
+};
