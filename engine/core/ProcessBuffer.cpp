@@ -38,6 +38,8 @@ public:
     void create()
     {
         Word* area = new Word[kHeapWords + kPrefixWords];
+        // The sentinel must read 0 whatever the allocator gives.
+        area[0] = 0;
         m_begin = m_top = area + kPrefixWords;
         m_end = m_begin + kHeapWords;
     }

@@ -43,6 +43,10 @@ inline void* allocZeroedAligned(std::size_t size, std::size_t alignment)
 
 } // namespace
 
+// Referenced from the link line of every program that uses the engine (see engine/core's
+// CMakeLists.txt), so that this file, and with it the replaced operators below, is always linked.
+extern "C" const int vitrel_memory_hooks_anchor = 1;
+
 void* VitrelAlloc(std::size_t size, vitrel::memory::E_MEMORY_HINT)
 {
     return allocZeroed(size);
