@@ -1,0 +1,74 @@
+#include "engine/video/PixelFormatConvert.h"
+#include "platform/PVRTCDecompress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace vitrel::video;
+
+namespace
+{
+
+constexpr std::uint32_t Size = 512;
+
+std::vector<std::uint8_t> pattern(std::size_t bytes)
+{
+    std::vector<std::uint8_t> data(bytes);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : data)
+    {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    return data;
+}
+
+void convertBench(benchmark::State& state, E_PIXEL_FORMAT from, std::uint32_t fromBytes, E_PIXEL_FORMAT to,
+                  std::uint32_t toBytes)
+{
+    const std::vector<std::uint8_t> in = pattern(static_cast<std::size_t>(Size) * Size * fromBytes);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(Size) * Size * toBytes);
+    for (auto _ : state)
+    {
+        pixel_format::convert(from, in.data(), 0, to, out.data(), 0, Size, Size, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Size * Size);
+}
+
+void BM_ConvertRGBA8888ToRGB565(benchmark::State& state)
+{
+    convertBench(state, R8G8B8A8, 4, R5G6B5, 2);
+}
+BENCHMARK(BM_ConvertRGBA8888ToRGB565);
+
+void BM_ConvertRGB565ToRGBA8888(benchmark::State& state)
+{
+    convertBench(state, R5G6B5, 2, R8G8B8A8, 4);
+}
+BENCHMARK(BM_ConvertRGB565ToRGBA8888);
+
+void BM_SwizzleBGRA8888ToRGBA8888(benchmark::State& state)
+{
+    convertBench(state, B8G8R8A8, 4, R8G8B8A8, 4);
+}
+BENCHMARK(BM_SwizzleBGRA8888ToRGBA8888);
+
+void BM_PVRTCDecode(benchmark::State& state)
+{
+    const bool twoBit = state.range(0) != 0;
+    const std::vector<std::uint8_t> data =
+        pattern(static_cast<std::size_t>(Size) * Size * (twoBit ? 2 : 4) / 8);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(Size) * Size * 4);
+    for (auto _ : state)
+    {
+        platform::PVRTCDecompress(data.data(), data.size(), twoBit, Size, Size, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Size * Size);
+}
+BENCHMARK(BM_PVRTCDecode)->Arg(0)->Arg(1);
+
+} // namespace

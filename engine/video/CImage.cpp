@@ -1,0 +1,223 @@
+#include "engine/video/CImage.h"
+
+#include "engine/os/Printer.h"
+#include "engine/video/PixelFormat.h"
+#include "engine/video/PixelFormatConvert.h"
+
+#include <cstring>
+
+namespace vitrel
+{
+namespace video
+{
+
+namespace
+{
+core::dimension2d<int> nonNegative(const core::dimension2d<int>& size)
+{
+    return core::dimension2d<int>(size.Width < 0 ? 0 : size.Width, size.Height < 0 ? 0 : size.Height);
+}
+} // namespace
+
+CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size)
+    : IReferenceCounted(0), Size(nonNegative(size)), Format(format)
+{
+    initData();
+}
+
+CImage::CImage(const boost::intrusive_ptr<CImage>& source, const core::position2d<int>& pos,
+               const core::dimension2d<int>& size)
+    : IReferenceCounted(0)
+{
+    if (!source)
+        return;
+    const core::dimension2d<int>& s = source->Size;
+    if (pos.X < 0 || pos.Y < 0 || size.Width < 0 || size.Height < 0 ||
+        static_cast<std::int64_t>(pos.X) + size.Width > s.Width ||
+        static_cast<std::int64_t>(pos.Y) + size.Height > s.Height)
+    {
+        // Copying would read outside the source's pixels.
+        os::Printer::logf(ELL_ERROR, "sub-image (%d, %d) %d x %d lies outside its %d x %d source", pos.X,
+                          pos.Y, size.Width, size.Height, s.Width, s.Height);
+        return;
+    }
+    Format = source->Format;
+    HasMipMaps = source->HasMipMaps;
+    Size = size;
+    if (!initData())
+        return;
+    const std::uint32_t bytesPerPixel = pixel_format::getDesc(Format).BytesPerUnit;
+    const std::uint8_t* start = source->Data + static_cast<std::size_t>(pos.Y) * source->Pitch +
+                                static_cast<std::size_t>(pos.X) * bytesPerPixel;
+    pixel_format::convert(Format, start, source->Pitch, Format, Data, Pitch,
+                          static_cast<std::uint32_t>(Size.Width), static_cast<std::uint32_t>(Size.Height),
+                          false);
+}
+
+CImage::CImage(E_PIXEL_FORMAT format, const boost::intrusive_ptr<CImage>& source)
+    : IReferenceCounted(0), Format(format)
+{
+    if (!source)
+        return;
+    Size = source->Size;
+    HasMipMaps = source->HasMipMaps;
+    if (!initData())
+        return;
+    if (!pixel_format::convert(source->Format, source->Data, source->Pitch, Format, Data, Pitch,
+                               static_cast<std::uint32_t>(Size.Width),
+                               static_cast<std::uint32_t>(Size.Height), false))
+        makeEmpty();
+}
+
+CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* data, bool useData,
+               bool ownsData)
+    : IReferenceCounted(0), Size(nonNegative(size)), Format(format), OwnsData(ownsData)
+{
+    if (useData)
+    {
+        Pitch = pixel_format::computePitch(Format, static_cast<std::uint32_t>(Size.Width));
+        DataSize = Pitch * static_cast<std::uint32_t>(Size.Height);
+        Data = static_cast<std::uint8_t*>(data);
+        return;
+    }
+    if (initData() && data != nullptr)
+        std::memcpy(Data, data, static_cast<std::size_t>(Pitch) * static_cast<std::uint32_t>(Size.Height));
+}
+
+CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* data, std::uint32_t dataSize,
+               std::uint32_t mipLevelCount, bool useData, bool ownsData)
+    : IReferenceCounted(0), Size(nonNegative(size)), DataSize(dataSize), Format(format),
+      MipLevelCount(mipLevelCount), OwnsData(ownsData)
+{
+    if (useData)
+    {
+        Pitch = pixel_format::computePitch(Format, static_cast<std::uint32_t>(Size.Width));
+        if (DataSize == 0)
+            DataSize = Pitch * static_cast<std::uint32_t>(Size.Height);
+        Data = static_cast<std::uint8_t*>(data);
+    }
+    else
+    {
+        if (!initData())
+            return;
+        if (data != nullptr)
+            std::memcpy(Data, data, DataSize);
+    }
+    if (MipLevelCount == 0)
+        return;
+    MipLevels = new std::uint8_t*[MipLevelCount + 1];
+    std::uint32_t offset = 0;
+    for (std::uint32_t i = 0; i < MipLevelCount; ++i)
+    {
+        // Levels beyond 255 are all 1 × 1 (the level argument is 8-bit and saturates there).
+        const std::uint8_t level = static_cast<std::uint8_t>(i < 255 ? i : 255);
+        offset +=
+            pixel_format::computeMipmapSizeInBytes(Format, static_cast<std::uint32_t>(Size.Width),
+                                                   static_cast<std::uint32_t>(Size.Height), level, false);
+        MipLevels[i] = Data + offset;
+    }
+    MipLevels[MipLevelCount] = nullptr;
+}
+
+CImage::~CImage()
+{
+    // The level table is always the image's own allocation, so it goes even when the pixels
+    // belong to someone else.
+    delete[] MipLevels;
+    MipLevels = nullptr;
+    if (OwnsData)
+        delete[] Data;
+    Data = nullptr;
+}
+
+bool CImage::initData()
+{
+    const std::uint32_t width = static_cast<std::uint32_t>(Size.Width);
+    const std::uint32_t height = static_cast<std::uint32_t>(Size.Height);
+    Pitch = pixel_format::computePitch(Format, width);
+    if (DataSize == 0)
+    {
+        const std::uint64_t bytes = static_cast<std::uint64_t>(Pitch) * height;
+        if (bytes > 0xFFFFFFFFull)
+        {
+            os::Printer::logf(ELL_ERROR, "image of %u x %u pixels of %s is too large", width, height,
+                              pixel_format::getName(Format));
+            makeEmpty();
+            return false;
+        }
+        DataSize = static_cast<std::uint32_t>(bytes);
+    }
+    if (Data == nullptr)
+        Data = new std::uint8_t[DataSize];
+    return true;
+}
+
+void CImage::makeEmpty()
+{
+    if (OwnsData)
+        delete[] Data;
+    delete[] MipLevels;
+    Data = nullptr;
+    MipLevels = nullptr;
+    Size = core::dimension2d<int>(0, 0);
+    Pitch = 0;
+    DataSize = 0;
+    Format = UNKNOWN;
+    MipLevelCount = 0;
+    OwnsData = false;
+}
+
+std::uint8_t* CImage::getMipLevelData(std::uint32_t level) const
+{
+    if (level == 0)
+        return Data;
+    if (MipLevels == nullptr || level > MipLevelCount)
+        return nullptr;
+    return MipLevels[level - 1];
+}
+
+namespace
+{
+std::uint32_t widen5(std::uint32_t v)
+{
+    return (v << 3) | (v >> 2);
+}
+} // namespace
+
+SColor CImage::getPixel(std::uint32_t x, std::uint32_t y) const
+{
+    if (Data == nullptr || x >= static_cast<std::uint32_t>(Size.Width) ||
+        y >= static_cast<std::uint32_t>(Size.Height))
+        return SColor(0);
+    const std::uint32_t bytesPerPixel = pixel_format::getDesc(Format).BytesPerUnit;
+    const std::uint8_t* p =
+        Data + (static_cast<std::size_t>(y) * static_cast<std::uint32_t>(Size.Width) + x) * bytesPerPixel;
+    switch (Format)
+    {
+    case A8:
+        return SColor(0, 0, 0, p[0]);
+    case R5G6B5:
+    {
+        const std::uint32_t v = p[0] | (static_cast<std::uint32_t>(p[1]) << 8);
+        const std::uint32_t g = (v >> 5) & 0x3F;
+        return SColor(widen5((v >> 11) & 0x1F), (g << 2) | (g >> 4), widen5(v & 0x1F), 255);
+    }
+    case A1R5G5B5:
+    {
+        const std::uint32_t v = p[0] | (static_cast<std::uint32_t>(p[1]) << 8);
+        return SColor(widen5((v >> 10) & 0x1F), widen5((v >> 5) & 0x1F), widen5(v & 0x1F),
+                      (v & 0x8000) != 0 ? 255 : 0);
+    }
+    case R8G8B8:
+        return SColor(p[0], p[1], p[2], 255);
+    case A8R8G8B8:
+        return SColor(p[1], p[2], p[3], p[0]);
+    case B8G8R8A8:
+        return SColor(p[2], p[1], p[0], p[3]);
+    default:
+        return SColor(0);
+    }
+}
+
+} // namespace video
+} // namespace vitrel
