@@ -1,5 +1,6 @@
 #include "engine/core/ProcessBuffer.h"
 
+#include "engine/core/InitializationSteps.h"
 #include "engine/os/Printer.h"
 
 #include <cstdint>
@@ -162,6 +163,9 @@ struct SProcessBufferState
 };
 
 SProcessBufferState g_state;
+
+// The heap's step is registered before the program's main function.
+const int g_processBufferHeapStep = registerInitStep(&initProcessBufferHeap);
 
 void ensureHeap()
 {

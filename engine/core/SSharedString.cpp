@@ -1,5 +1,6 @@
 #include "engine/core/SSharedString.h"
 
+#include "engine/core/InitializationSteps.h"
 #include "engine/core/SAllocator.h"
 #include "engine/os/Printer.h"
 
@@ -127,6 +128,20 @@ std::size_t CSharedStringHeap::getEntryCount()
 {
     return g_sharedStringHeap ? g_sharedStringHeap->size() : 0;
 }
+
+void registerSharedStringHeapInit()
+{
+    static const int position = registerInitStep(&CSharedStringHeap::initStep);
+    (void)position;
+}
+
+namespace
+{
+
+// The heap's step is registered before the program's main function.
+const bool g_sharedStringHeapStepRegistered = (registerSharedStringHeapInit(), true);
+
+} // namespace
 
 } // namespace detail
 

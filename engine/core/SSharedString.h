@@ -52,6 +52,11 @@ public:
     static std::size_t getEntryCount();
 };
 
+/// Registers the heap's initialisation step with the engine, once per process however often it
+/// is called. A module whose own step uses shared strings calls it before registering that step,
+/// so that the heap starts before the module and shuts down after it.
+void registerSharedStringHeapInit();
+
 } // namespace detail
 
 /// An interned, reference-counted name: equal texts share one entry, so handles compare and copy as

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SAllocator.h"
+
 #include <deque>
 
 namespace vitrel
@@ -19,6 +21,7 @@ public:
         T value;
         int time;
     };
+    typedef std::deque<SSample, SAllocator<SSample, 0>> SampleQueue;
 
     /// Adds the sample (value, time), drops the samples more than `window` milliseconds older
     /// than `time`, and recomputes the current value. Returns the smoother.
@@ -39,8 +42,7 @@ public:
         T sum = m_samples.front().value;
         float weightSum = 1.0f;
         float weight = 1.0f;
-        for (typename std::deque<SSample>::const_iterator it = m_samples.begin() + 1; it != m_samples.end();
-             ++it)
+        for (typename SampleQueue::const_iterator it = m_samples.begin() + 1; it != m_samples.end(); ++it)
         {
             weight *= factor;
             sum += it->value * weight;
@@ -53,13 +55,13 @@ public:
     /// The current smoothed value.
     const T& getValue() const { return m_value; }
     /// The samples still in the window, newest first.
-    const std::deque<SSample>& getSamples() const { return m_samples; }
+    const SampleQueue& getSamples() const { return m_samples; }
 
     /// The current value; kept as the first member, where callers read it.
     T m_value{};
 
 private:
-    std::deque<SSample> m_samples;
+    SampleQueue m_samples;
 };
 
 } // namespace core

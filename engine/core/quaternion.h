@@ -212,9 +212,13 @@ public:
         {
             const float theta = std::acos(c);
             const float st = std::sin(theta);
-            const float a = std::sin(theta * (1.0f - t)) / st;
-            const float b = std::sin(theta * t) / st;
-            *this = q1 * a + q2 * b;
+            const float a = std::sin(theta * (1.0f - t));
+            const float b = std::sin(theta * t);
+            // Scaled by its sine first and divided by sin θ after, which fixes the rounding.
+            X = q1.X * a / st + q2.X * b / st;
+            Y = q1.Y * a / st + q2.Y * b / st;
+            Z = q1.Z * a / st + q2.Z * b / st;
+            W = q1.W * a / st + q2.W * b / st;
             return *this;
         }
         *this = q1 * (1.0f - t) + q2 * t;

@@ -1,5 +1,8 @@
 #include "engine/video/PixelFormatConvert.h"
 
+#include "engine/core/ProcessBuffer.h"
+#include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
+#include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
 #include "engine/video/PixelFormat.h"
 #include "engine/video/PixelRowLoop.h"
@@ -63,16 +66,25 @@ bool plainCopy(E_PIXEL_FORMAT format, const std::uint8_t* source, std::uint32_t 
         Printer::log("Bad conversion parameters", "in-place conversion with different pitch", ELL_ERROR);
         return false;
     }
-    if (!flip || rows < 2)
+    if (!flip || rows < 2 || rowBytes == 0)
         return true;
-    std::vector<std::uint8_t> scratch(rowBytes);
+    // The scratch row comes from the process-buffer heap; excess mode guarantees it exists even
+    // when the heap is full.
+    core::SScopedEnableProcessBufferHeapExcess excess;
+    core::SScopedProcessArray<std::uint8_t> scratch(
+        reinterpret_cast<std::uint8_t*>(core::allocProcessBuffer(static_cast<int>(rowBytes))));
+    if (!scratch)
+    {
+        Printer::log("in-place flip", "no memory for a scratch row", ELL_ERROR);
+        return false;
+    }
     for (std::uint32_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
     {
         std::uint8_t* a = destination + static_cast<std::size_t>(top) * destinationPitch;
         std::uint8_t* b = destination + static_cast<std::size_t>(bottom) * destinationPitch;
-        std::memcpy(scratch.data(), a, rowBytes);
+        std::memcpy(scratch.get(), a, rowBytes);
         std::memcpy(a, b, rowBytes);
-        std::memcpy(b, scratch.data(), rowBytes);
+        std::memcpy(b, scratch.get(), rowBytes);
     }
     return true;
 }

@@ -12,6 +12,12 @@
 
 namespace vitrel
 {
+namespace core
+{
+template <class T>
+class vector4d;
+} // namespace core
+
 namespace video
 {
 
@@ -38,6 +44,10 @@ struct SIsValidValueType<core::vector2d<C>> : SIsValidComponentType<C>
 };
 template <typename C>
 struct SIsValidValueType<core::vector3d<C>> : SIsValidComponentType<C>
+{
+};
+template <typename C>
+struct SIsValidValueType<core::vector4d<C>> : SIsValidComponentType<C>
 {
 };
 } // namespace detail

@@ -1,10 +1,12 @@
+#include "engine/core/ProcessBuffer.h"
+#include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
+#include "engine/core/SScopedProcessArray.h"
 #include "engine/video/ERenderStates.h"
 #include "engine/video/EVertexAttributes.h"
 #include "engine/video/EnumNames.h"
 
 #include <cstring>
 #include <map>
-#include <string>
 
 namespace vitrel
 {
@@ -221,11 +223,20 @@ E_VERTEX_ATTRIBUTE guessShaderVertexAttribute(const char* name)
     const char* key = dot != nullptr ? dot + 1 : name;
     const std::size_t length = std::strlen(key);
 
-    std::string lower(key, length);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const auto it = map.find(lower.c_str());
+    if (length >= 0x7FFFFFFF)
+        return EVA_UNKNOWN;
+    // The lower-case copy goes to the process-buffer heap; excess mode guarantees the block.
+    core::SScopedEnableProcessBufferHeapExcess excess;
+    core::SScopedProcessArray<char> lower(core::allocProcessBuffer(static_cast<int>(length + 1)));
+    if (!lower)
+        return EVA_UNKNOWN;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const char c = key[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    lower[length] = '\0';
+    const auto it = map.find(lower.get());
     return it != map.end() ? it->second : EVA_UNKNOWN;
 }
 

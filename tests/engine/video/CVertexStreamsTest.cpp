@@ -1,3 +1,4 @@
+#include "engine/io/vector4d.h"
 #include "engine/video/CVertexStreams.h"
 #include "tests/engine/video/FakeBuffer.h"
 #include "tests/engine/video/LogCapture.h"
@@ -218,6 +219,17 @@ TEST(CVertexStreams, TypedMapping)
         EXPECT_TRUE(buffer->isMapped());
     }
     EXPECT_FALSE(buffer->isMapped());
+
+    // Four-component values, such as colours, read as four-component vectors.
+    intrusive_ptr<CVertexStreams> coloured = CVertexStreams::allocate(1u << EVA_COLOR0);
+    intrusive_ptr<IBuffer> colours = clientBuffer(32);
+    EXPECT_EQ(16, coloured->setupStreams(colours, (1u << EVA_COLOR0) | 1u));
+    const std::uint8_t secondColour[4] = {10, 20, 30, 40};
+    std::memcpy(static_cast<std::uint8_t*>(colours->getData()) + 16 + 12, secondColour, 4);
+    SVertexStream::SMapBuffer<core::vector4d<unsigned char>> map(coloured->getStream(EVA_COLOR0),
+                                                                 EBRMA_CLIENT);
+    ASSERT_NE(nullptr, map.Pointer);
+    EXPECT_EQ((core::vector4d<unsigned char>(10, 20, 30, 40)), map.Pointer[4]);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/video/PixelFormat.h"
 #include "engine/video/PixelFormatConvert.h"
+#include "tests/engine/video/FullProcessHeap.h"
 #include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,19 @@ TEST(PixelFormatConvert, InPlace)
             convert(c.source, data.data(), 0, c.destination, data.data(), 0, width, c.height, c.flip));
         EXPECT_EQ(c.expected, data);
     }
+}
+
+// The in-place flip borrows its scratch row from the process-buffer heap with excess mode on, so
+// it works even when the heap is full, and leaves the caller's excess setting as it was.
+TEST(PixelFormatConvert, InPlaceFlipWorksOnAFullScratchHeap)
+{
+    test::FullProcessHeap heap;
+    ASSERT_TRUE(heap.isFull());
+    Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_TRUE(convert(R8G8B8A8, data.data(), 0, R8G8B8A8, data.data(), 0, 1, 3, true));
+    EXPECT_EQ((Bytes{9, 10, 11, 12, 5, 6, 7, 8, 1, 2, 3, 4}), data);
+    EXPECT_FALSE(core::isProcessBufferHeapExcessEnabled());
+    EXPECT_TRUE(heap.isFull());
 }
 
 TEST(PixelFormatConvert, InPlaceRefusals)

@@ -4,6 +4,7 @@
 #include "engine/video/ERenderStates.h"
 #include "engine/video/EVertexAttributes.h"
 #include "tests/engine/video/FakeBuffer.h"
+#include "tests/engine/video/FullProcessHeap.h"
 #include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,18 @@ TEST(VertexAttributeNames, GuessesFromShaderInputNames)
         EXPECT_EQ(expected, guessShaderVertexAttribute(names[a])) << names[a];
     }
     EXPECT_EQ(nullptr, names[EVA_COUNT]);
+}
+
+// The lower-case copy of the name comes from the process-buffer heap with excess mode on, so a
+// full heap changes nothing, and the caller's excess setting survives the call.
+TEST(VertexAttributeNames, GuessWorksOnAFullScratchHeap)
+{
+    test::FullProcessHeap heap;
+    ASSERT_TRUE(heap.isFull());
+    EXPECT_EQ(EVA_SKIN_WEIGHTS, guessShaderVertexAttribute("in.SkinWeights"));
+    EXPECT_EQ(EVA_UNKNOWN, guessShaderVertexAttribute("in.Unknown"));
+    EXPECT_FALSE(core::isProcessBufferHeapExcessEnabled());
+    EXPECT_TRUE(heap.isFull());
 }
 
 TEST(RenderStateNames, TablesInBothDirections)
