@@ -161,6 +161,51 @@ TEST(Hash, TombstoneKeepsTheChainAndIsReused)
     EXPECT_EQ(v, 110);
 }
 
+// Every key lands on the value the tombstone mark uses.
+struct all_ones_hash
+{
+    std::uint32_t operator()(int) const { return 0xFFFFFFFFu; }
+    static bool equal(int a, int b) { return a == b; }
+};
+
+TEST(Hash, FunctorValuesAndTheReservedTombstoneMark)
+{
+    // Slot placement and iteration order follow these values exactly.
+    const std::pair<int, std::uint32_t> ints[] = {
+        {0, 0xB768F005u}, {1, 0xB768F006u}, {-1, 0x8E438F85u}, {0x12345678, 0x16D4D949u}};
+    for (const auto& c : ints)
+    {
+        EXPECT_EQ(flashrt::fixed_size_hash<int>()(c.first), c.second) << c.first;
+    }
+    const std::pair<const char*, std::uint32_t> strings[] = {
+        {"", 0x1505u}, {"a", 0x2B5C4u}, {"ab", 0x596EC6u}, {"Movie", 0x9DAD8BDu}, {"movie", 0x9DAD89Du}};
+    for (const auto& c : strings)
+    {
+        EXPECT_EQ(flashrt::string_hash_functor<flashrt::rt_string>()(flashrt::rt_string(c.first)), c.second)
+            << c.first;
+    }
+
+    // A key hashing to the tombstone mark is still a live entry.
+    hash<int, int, all_ones_hash> h;
+    h.add(1, 10);
+    h.add(2, 20);
+    int v = 0;
+    ASSERT_TRUE(h.get(1, &v));
+    EXPECT_EQ(v, 10);
+    ASSERT_TRUE(h.get(2, &v));
+    EXPECT_EQ(v, 20);
+    int visited = 0;
+    for (auto it = h.begin(); it != h.end(); ++it)
+    {
+        ++visited;
+    }
+    EXPECT_EQ(visited, 2);
+    h.remove(2); // the chain head, with a follower
+    ASSERT_TRUE(h.get(1, &v));
+    EXPECT_EQ(v, 10);
+    EXPECT_FALSE(h.get(2, nullptr));
+}
+
 TEST(Hash, TableFullOfTombstonesStillTakesNewKeys)
 {
     hash<int, int, identity_hash> h;

@@ -63,21 +63,26 @@ TEST(BufferedFile, ReadsInPiecesOf4096AndSeeksInsideTheWindow)
     EXPECT_EQ(source.readCalls, 3);
     EXPECT_EQ(buffered.file->get_position(), 10000);
 
+    // Buffered seeks answer the position reached, not a 0/4 status.
     const int seeks = source.seekCalls;
-    buffered.file->set_position(9900);
+    EXPECT_EQ(buffered.file->set_position(9900), 9900);
     std::uint8_t byte = 0;
     buffered.file->read_bytes(&byte, 1);
     EXPECT_EQ(byte, data[9900]);
     EXPECT_EQ(source.seekCalls, seeks);
     EXPECT_EQ(source.readCalls, 3);
 
-    buffered.file->set_position(100);
+    EXPECT_EQ(buffered.file->set_position(100), 100);
     buffered.file->read_bytes(&byte, 1);
     EXPECT_EQ(byte, data[100]);
     EXPECT_EQ(source.seekCalls, seeks + 1);
     EXPECT_EQ(buffered.file->get_position(), 101);
 
-    buffered.file->go_to_end();
+    // The source refuses a seek past its end: the answer is where the source stayed.
+    EXPECT_EQ(buffered.file->set_position(30000), 100 + 4096);
+    EXPECT_EQ(buffered.file->get_position(), 100 + 4096);
+
+    EXPECT_EQ(buffered.file->go_to_end(), 0);
     EXPECT_EQ(buffered.file->get_position(), 20000);
     EXPECT_TRUE(buffered.file->get_eof());
     EXPECT_EQ(buffered.file->read_bytes(&byte, 1), 0);
