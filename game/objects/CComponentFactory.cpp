@@ -9,8 +9,9 @@ namespace
 
 CComponentFactory::Maker g_makers[CComponentFactory::kIdCount] = {};
 
-// The ids that name a runtime component kind; every other id never yields one.
-bool IsComponentKind(int id)
+} // namespace
+
+bool CComponentFactory::IsComponentKind(int id)
 {
     static const int kKinds[] = {5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                  24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 40, 41, 42, 43, 44,
@@ -22,8 +23,6 @@ bool IsComponentKind(int id)
     }
     return false;
 }
-
-} // namespace
 
 IComponent* CComponentFactory::CreateComponent(int id, CGameObject* owner, void* templateRecord)
 {

@@ -22,4 +22,7 @@ public:
     /// Installs (or with null removes) the maker of the kind `id`. Ids that name no runtime
     /// component kind (among them 0, 1 and 76, which the object applies itself) are refused.
     static bool RegisterMaker(int id, Maker maker);
+
+    /// Whether `id` names a runtime component kind (whether or not its maker is installed yet).
+    static bool IsComponentKind(int id);
 };

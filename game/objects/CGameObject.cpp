@@ -4,6 +4,7 @@
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/objects/CComponentBase.h"
+#include "game/objects/CCoverPoint.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IComponent.h"
 #include "game/objects/ILevelServices.h"
@@ -32,6 +33,9 @@ CGameObject::~CGameObject()
     if (m_ownsBaseRecord)
         delete m_baseRecord;
     m_baseRecord = nullptr;
+    for (CCoverPoint* coverPoint : m_coverPoints)
+        delete coverPoint;
+    m_coverPoints.clear();
     if (m_sceneNode != nullptr)
     {
         m_sceneNode->remove();

@@ -11,6 +11,9 @@
 #include <vector>
 
 class CComponentBase;
+class CComponentBuiltinCover;
+class CComponentMesh;
+class CCoverPoint;
 class CMemoryStream;
 class IComponent;
 class IObjectPool;
@@ -125,6 +128,26 @@ public:
     void InitComponentBase(CComponentBase* record, bool owned);
     CComponentBase* GetBaseRecord() const { return m_baseRecord; }
 
+    /// Builds a scene from a scene file; returns a node holding one reference for the caller, or
+    /// null when the file cannot be loaded.
+    using SceneConstructor = vitrel::scene::ISceneNode* (*)(const char* fileName);
+    /// Installs the scene builder that mesh records use (the scene library installs it at start-up;
+    /// null removes it). Without one, mesh records with a file name give the object no node.
+    static void SetSceneConstructor(SceneConstructor constructor);
+    /// Applies a mesh record: keeps the file name; a non-empty batch-id text makes the object a
+    /// batched one (ids read as decimal integers, each followed by ", "; no scene of its own); else
+    /// builds the scene from the file and uses it as the object's node with the record's material
+    /// features. The record is not kept.
+    void InitComponentMesh(CComponentMesh* record);
+    /// Builds one cover point per element of the record, placed by the object's current
+    /// placement. Null or an empty list adds nothing. The object owns the cover points.
+    void InitComponentCover(CComponentBuiltinCover* record);
+    const std::vector<CCoverPoint*>& GetCoverPoints() const { return m_coverPoints; }
+    const vitrel::core::stringc& GetMeshFile() const { return m_meshFile; }
+    bool IsBatched() const { return m_batched; }
+    const std::vector<std::int32_t>& GetBatchIds() const { return m_batchIds; }
+    std::int32_t GetMaterialFeatures() const { return m_materialFeatures; }
+
     // Placement and orientation.
     void SetPosition(const vector3df& position);
     /// Stores the position and follows zone portals; the scene node is left where it was.
@@ -224,6 +247,7 @@ protected:
     CGameObject* m_attachParent = nullptr;
     vitrel::scene::ISceneNode* m_attachNode = nullptr;
     vitrel::core::CMatrix4<float> m_attachOffset;
+    std::vector<CCoverPoint*> m_coverPoints;
     bool m_batched = false;
     std::vector<std::int32_t> m_batchIds;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+class CMemoryStream;
+
+/// A meta zone of a zone group.
+class CContainerMetaZone
+{
+public:
+    /// The fewest bytes one element occupies in a stream.
+    static constexpr int kMinBytes = 4;
+
+    /// Reads the fields in stream order; false when the stream ends inside them (logged).
+    bool Load(CMemoryStream* stream);
+
+    int m_zone = 0;
+};
