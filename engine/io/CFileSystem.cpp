@@ -2,8 +2,11 @@
 
 #include "engine/io/CFileList.h"
 #include "engine/io/CMemoryReadFile.h"
+#include "engine/io/CPakReader.h"
 #include "engine/io/CReadFile.h"
+#include "engine/io/CUnZipReader.h"
 #include "engine/io/CWriteFile.h"
+#include "engine/io/CZipReader.h"
 #include "engine/io/IFileArchive.h"
 #include "engine/os/Printer.h"
 
@@ -199,20 +202,21 @@ bool CFileSystem::addFolderFileArchive(const char* folderName, bool ignoreCase, 
 IFileArchive* CFileSystem::createZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths,
                                            unsigned int poolSetting, bool entryNameAsFullPath)
 {
-    os::Printer::logf(ELL_ERROR, "No zip archive reader available for %s", file->getFileName());
-    return nullptr;
+    // A file that is not a zip archive gives a reader without entries, which finds nothing.
+    CZipReader* reader = new CZipReader(file, ignoreCase, ignorePaths, poolSetting);
+    if (entryNameAsFullPath)
+        reader->setOptions(reader->getOptions() | CZipReader::OPTION_KEY_AS_FULL_PATH);
+    return reader;
 }
 
 IFileArchive* CFileSystem::createPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
 {
-    os::Printer::logf(ELL_ERROR, "No pak archive reader available for %s", file->getFileName());
-    return nullptr;
+    return new CPakReader(file, ignoreCase, ignorePaths);
 }
 
 IFileArchive* CFileSystem::createFolderReader(const char* folderName, bool ignoreCase, bool ignorePaths)
 {
-    os::Printer::logf(ELL_ERROR, "No folder archive reader available for %s", folderName);
-    return nullptr;
+    return new CUnZipReader(this, folderName, ignoreCase, ignorePaths);
 }
 
 bool CFileSystem::removeFileArchive(const char* fileName)

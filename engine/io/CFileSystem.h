@@ -85,11 +85,13 @@ protected:
     /// component inside a zip archive over the previous one.
     IReadFile* createAndOpenNestedFile(const char* fileName);
 
-    /// Builds a zip archive reader over `file` (grabbing it), or null when `file` is not a zip
-    /// archive. With `entryNameAsFullPath` the entry files report their entry name as full path.
+    /// Builds a zip archive reader over `file` (grabbing it); a file that is not a zip archive gives a
+    /// reader without entries (overrides may return null instead). With `entryNameAsFullPath` the
+    /// entry files report their entry name as full path.
     virtual IFileArchive* createZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths,
                                           unsigned int poolSetting, bool entryNameAsFullPath);
-    /// Builds a pak archive reader over `file` (grabbing it), or null.
+    /// Builds a pak archive reader over `file` (grabbing it); a file without the pak identifier gives
+    /// a reader without entries.
     virtual IFileArchive* createPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths);
     /// Builds a folder archive for `folderName`; its stored name ends in a separator.
     virtual IFileArchive* createFolderReader(const char* folderName, bool ignoreCase, bool ignorePaths);
