@@ -1,4 +1,4 @@
-#include "engine/io/vector4d.h"
+#include "engine/core/vector4d.h"
 #include "engine/video/CVertexStreams.h"
 #include "tests/engine/video/FakeBuffer.h"
 #include "tests/engine/video/LogCapture.h"
