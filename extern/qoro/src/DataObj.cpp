@@ -1,8 +1,11 @@
 #include "extern/qoro/src/DataObj.h"
 
 #include "extern/qoro/src/DecoderInterface.h"
+#include "extern/qoro/src/DecoderRaw.h"
 #include "extern/qoro/src/QoroLog.h"
+#include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/StreamInterface.h"
+#include "extern/qoro/src/StreamMemoryBuffer.h"
 
 #include <algorithm>
 
@@ -124,6 +127,102 @@ int32_t DataObj::LoadStreamed()
     return STATE_READY;
 }
 
+int32_t DataObj::DecodedSize(const TrackParams& params)
+{
+    const int64_t size =
+        static_cast<int64_t>(params.numSamples) * params.numChannels * (params.bitsPerSample / 8);
+    if (size < 1 || size > kMaxDecodedBytes)
+        return 0;
+    return static_cast<int32_t>(size);
+}
+
+int32_t DataObj::LoadToRam()
+{
+    if (!m_stream || !m_decoder)
+        return STATE_FAILED;
+    const int32_t size = m_stream->Size();
+    if (size <= 0)
+        return STATE_FAILED;
+    unsigned char* buffer =
+        static_cast<unsigned char*>(QoroAlloc(static_cast<unsigned>(size), QORO_MEM_DEFAULT));
+    if (!buffer)
+        return STATE_FAILED;
+    StreamCursorInterface* reader = m_stream->CreateNewCursor();
+    const int32_t read = reader ? reader->Read(buffer, size) : 0;
+    m_stream->DestroyCursor(reader);
+    if (!reader || read != size)
+    {
+        QoroFree(buffer);
+        return STATE_FAILED;
+    }
+    StreamMemoryBufferParams params = {buffer, size, false, true};
+    StreamInterface* memory = StreamMemoryBufferFactory(&params);
+    if (!memory)
+    {
+        QoroFree(buffer);
+        return STATE_FAILED;
+    }
+    QoroDelete(m_stream);
+    m_stream = memory;
+
+    int32_t state = STATE_FAILED;
+    StreamCursorInterface* streamCursor = m_stream->CreateNewCursor();
+    if (streamCursor)
+    {
+        if (DecoderCursorInterface* decoderCursor = m_decoder->CreateNewCursor(streamCursor))
+        {
+            m_trackParams = decoderCursor->GetTrackParams();
+            state = STATE_READY;
+            m_decoder->DestroyCursor(decoderCursor);
+        }
+        m_stream->DestroyCursor(streamCursor);
+    }
+    return state;
+}
+
+int32_t DataObj::LoadAndDecode()
+{
+    if (!m_stream || !m_decoder)
+        return STATE_FAILED;
+    StreamCursorInterface* streamCursor = m_stream->CreateNewCursor();
+    DecoderCursorInterface* decoderCursor = streamCursor ? m_decoder->CreateNewCursor(streamCursor) : nullptr;
+    if (!decoderCursor)
+    {
+        m_stream->DestroyCursor(streamCursor);
+        return STATE_FAILED;
+    }
+    m_trackParams = decoderCursor->GetTrackParams();
+    const int32_t size = DecodedSize(m_trackParams);
+    unsigned char* buffer =
+        size > 0 ? static_cast<unsigned char*>(QoroAlloc(static_cast<unsigned>(size), QORO_MEM_DEFAULT))
+                 : nullptr;
+    const int32_t decoded = buffer ? decoderCursor->Decode(buffer, size) : 0;
+    m_decoder->DestroyCursor(decoderCursor);
+    m_stream->DestroyCursor(streamCursor);
+    if (!buffer || decoded < 1)
+    {
+        QoroFree(buffer);
+        return STATE_FAILED;
+    }
+    // The whole buffer is kept: bytes the decoder did not deliver stay zero (silence).
+    StreamMemoryBufferParams params = {buffer, size, false, true};
+    StreamInterface* memory = StreamMemoryBufferFactory(&params);
+    DecoderInterface* raw = memory ? DecoderRawFactory(&m_trackParams) : nullptr;
+    if (!raw)
+    {
+        if (memory)
+            QoroDelete(memory);
+        else
+            QoroFree(buffer);
+        return STATE_FAILED;
+    }
+    QoroDelete(m_stream);
+    m_stream = memory;
+    QoroDelete(m_decoder);
+    m_decoder = raw;
+    return STATE_READY;
+}
+
 void DataObj::Update()
 {
     if (IsReady())
@@ -142,10 +241,11 @@ void DataObj::Update()
         state = LoadStreamed();
         break;
     case QORO_SOURCE_LOAD_TO_RAM:
+        state = LoadToRam();
+        break;
     case QORO_SOURCE_LOAD_AND_DECODE:
-        // Loading into memory needs the memory stream and the raw decoder; until this build
-        // has them such a data source stays loading.
-        return;
+        state = LoadAndDecode();
+        break;
     default:
         state = STATE_READY;
         break;

@@ -94,8 +94,17 @@ public:
     /// Guards `m_state` for `IsReady` and `NeedToDie`.
     Mutex m_stateMutex;
 
+    /// Largest whole-track PCM buffer a data source allocates: 256 MiB, over 25 minutes of 16-bit
+    /// stereo at 44100 Hz. Track headers come from files, so their sizes are bounded before use.
+    static constexpr int64_t kMaxDecodedBytes = 256ll * 1024 * 1024;
+    /// numSamples × numChannels × (bitsPerSample / 8), computed in 64 bits; 0 when that is below 1
+    /// or above `kMaxDecodedBytes`.
+    static int32_t DecodedSize(const TrackParams& params);
+
 private:
     int32_t LoadStreamed();
+    int32_t LoadToRam();
+    int32_t LoadAndDecode();
 };
 
 } // namespace qoro

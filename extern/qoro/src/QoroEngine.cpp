@@ -1,6 +1,10 @@
 #include "extern/qoro/src/QoroEngine.h"
 
 #include "extern/qoro/src/QoroEngineInternal.h"
+#include "extern/qoro/src/DecoderRaw.h"
+#include "extern/qoro/src/StreamCFile.h"
+#include "extern/qoro/src/StreamMemoryBuffer.h"
+#include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroThread.h"
@@ -16,12 +20,12 @@ namespace
 // 2 Vorbis, 3 Musepack, 4 native music, 5 none. An entry whose type is not built in this build
 // is registered empty, so its id is kept and loads of that type fail.
 const StreamFactory kStreamFactories[] = {
-    nullptr, // memory buffer
-    nullptr, // file
+    &StreamMemoryBufferFactory,
+    &StreamCFileFactory,
 };
 
 const DecoderFactory kDecoderFactories[] = {
-    nullptr, // raw
+    &DecoderRawFactory,
     nullptr, // WAV
     nullptr, // Ogg Vorbis
     nullptr, // Musepack
@@ -82,6 +86,8 @@ QoroEngine::~QoroEngine()
     Shutdown();
     QoroDelete(m_internal);
     m_internal = nullptr;
+    // The buses go after the driver that mixes them.
+    QoroDelete(MiniBusManager::GetInstance());
     if (s_qoroEngine == this)
         s_qoroEngine = nullptr;
 }
@@ -207,6 +213,16 @@ DataHandle QoroEngine::LoadDataSourceAsync(int streamType, void* streamParams, i
 {
     QORO_FORWARD("LoadDataSourceAsync", DataHandle(),
                  LoadDataSourceAsync(streamType, streamParams, decoderType, decoderParams, group, flags));
+}
+
+DataHandle QoroEngine::ConvertToRawSource(DataHandle& source)
+{
+    QORO_FORWARD("ConvertToRawSource", DataHandle(), ConvertToRawSource(source));
+}
+
+DataHandle QoroEngine::ConvertToRamBufferSource(DataHandle& source)
+{
+    QORO_FORWARD("ConvertToRamBufferSource", DataHandle(), ConvertToRamBufferSource(source));
 }
 
 void QoroEngine::ReleaseDatasource(DataHandle& handle)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "extern/qoro/src/BusRoutingChange.h"
 #include "extern/qoro/src/DataObj.h"
 #include "extern/qoro/src/DecoderInterface.h"
 #include "extern/qoro/src/DriverInterface.h"
@@ -16,6 +17,8 @@ namespace qoro
 class QoroEngineInternal;
 class QoroThread;
 struct DebugInfo;
+struct QoroDSPGeneralParameters;
+class MinibusDataGeneratorInterface;
 
 /// The one public object of the audio engine. Every operation but the life cycle and the update
 /// entry points forwards to the engine internals; without internals each prints one assertion line
@@ -76,6 +79,8 @@ public:
                               int group);
     DataHandle LoadDataSourceAsync(int streamType, void* streamParams, int decoderType, void* decoderParams,
                                    int group, QoroSourceLoadingFlags flags);
+    DataHandle ConvertToRawSource(DataHandle& source);
+    DataHandle ConvertToRamBufferSource(DataHandle& source);
     void ReleaseDatasource(DataHandle& handle);
     void ReleaseDatasource(unsigned groupMask);
     int GetAllDataSources(DataHandle* out, int max);
@@ -109,6 +114,23 @@ public:
     void PrintDebug();
     int RegisterDecoderType(DecoderFactory factory);
     int RegisterStreamType(StreamFactory factory);
+
+    // Buses and effects.
+    void SetDSPGeneralParameter(const QoroDSPGeneralParameters& parameters);
+    void GetDSPGeneralParameter(QoroDSPGeneralParameters& parameters);
+    void SetDSPGeneralParameterf(const char* bus, int id, float value);
+    void SetDSPGeneralParameteri(const char* bus, int id, int value);
+    void GetDSPGeneralParameterf(const char* bus, int id, float& value);
+    void GetDSPGeneralParameteri(const char* bus, int id, int& value);
+    void SetStaticBusRouting(char* routing);
+    void SetDynamicBusRouting(char* routing);
+    /// Takes effect at the next update pass.
+    void SetRoutingVolume(char* bus, char* secondName, QoroDSPGeneralParameter::BusRoutingType type,
+                          float dryVolume, float wetVolume, float fadeTime);
+    void SetSFXPresetActive(int preset, bool active, float time);
+    /// 1 when `generator` (not owned; it must outlive its registration) was attached, else 0.
+    int RegisterExternalDataGenerator(MinibusDataGeneratorInterface* generator, const char* bus);
+    void UnregisterExternalDataGenerator(MinibusDataGeneratorInterface* generator);
 
 private:
     static QoroEngineInternal* m_internal;

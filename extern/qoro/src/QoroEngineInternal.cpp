@@ -1,5 +1,6 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 
+#include "extern/qoro/src/FileSystemInterface.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 
@@ -45,6 +46,8 @@ QoroEngineInternal::~QoroEngineInternal()
         QORO_ASSERT_FAILED("~QoroEngineInternal", "Not all data was released\n");
     QoroDelete(m_driver);
     m_driver = nullptr;
+    DiscardBusRoutingChanges();
+    FileSystemInterface::DestroyInstance();
     if (s_qoroEngineInternal == this)
         s_qoroEngineInternal = nullptr;
     // Remaining members (the containers destroy any emitter still inside) go in reverse order.
@@ -58,6 +61,7 @@ void QoroEngineInternal::Initialize()
         if (!m_driver)
             QORO_ASSERT_FAILED("Initialize", "Hardware driver could not be created\n");
     }
+    FileSystemInterface::GetInstance();
 }
 
 void QoroEngineInternal::Suspend()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extern/qoro/src/AccessController.h"
+#include "extern/qoro/src/BusRoutingChange.h"
 #include "extern/qoro/src/DataObj.h"
 #include "extern/qoro/src/DecoderInterface.h"
 #include "extern/qoro/src/DriverInterface.h"
@@ -20,6 +21,8 @@ namespace qoro
 {
 
 class PriorityBankManager;
+class MinibusDataGeneratorInterface;
+struct QoroDSPGeneralParameters;
 
 /// Counts filled by `GetDebugInfo`; pending objects are not counted.
 struct DebugInfo
@@ -104,6 +107,12 @@ public:
                               int group);
     DataHandle LoadDataSourceAsync(int streamType, void* streamParams, int decoderType, void* decoderParams,
                                    int group, QoroSourceLoadingFlags flags);
+    /// A new data source over a memory copy of the source's stream, same decoder type and parameter.
+    /// The source is unchanged; invalid handle on failure.
+    DataHandle ConvertToRamBufferSource(DataHandle& source);
+    /// A new raw (type 0) data source over the source's whole track decoded to PCM. The source is
+    /// unchanged; invalid handle on failure.
+    DataHandle ConvertToRawSource(DataHandle& source);
     void ReleaseDatasource(DataHandle& handle);
     void ReleaseDatasource(unsigned groupMask);
     /// Destroys a detached data source at once, with its emitters, decoder and stream.
@@ -137,6 +146,28 @@ public:
     EmitterHandleUserData GetUserData(EmitterHandle& handle);
     void SetUserData(EmitterHandle& handle, EmitterHandleUserData& userData);
 
+    // Buses and effects; each takes `m_mutex` for its whole run.
+    void SetDSPGeneralParameter(const QoroDSPGeneralParameters& parameters);
+    void GetDSPGeneralParameter(QoroDSPGeneralParameters& parameters);
+    void SetDSPGeneralParameteri(const char* bus, int id, int value);
+    void SetDSPGeneralParameterf(const char* bus, int id, float value);
+    void GetDSPGeneralParameteri(const char* bus, int id, int& value);
+    void GetDSPGeneralParameterf(const char* bus, int id, float& value);
+    void SetSFXPresetActive(int preset, bool active, float time);
+    void SetDynamicBusRouting(char* routing);
+    void SetStaticBusRouting(char* routing);
+    /// Attaches `generator` (not owned) to "AUX1", "AUX2" or, for any other name, the master bus;
+    /// 1 when attached, 0 otherwise.
+    int RegisterExternalDataGenerator(MinibusDataGeneratorInterface* generator, const char* bus);
+    void UnregisterExternalDataGenerator(MinibusDataGeneratorInterface* generator);
+    /// Queues a routing-volume change (copies of the names are kept) for the next emitters pass.
+    /// Nothing happens when either name is null.
+    void SetRoutingVolume(char* bus, char* secondName, QoroDSPGeneralParameter::BusRoutingType type,
+                          float dryVolume, float wetVolume, float fadeTime);
+    /// Applies the queued routing changes, then advances the bus fades by `dt` seconds. Runs inside
+    /// the emitters pass under `m_mutex`.
+    void UpdateDSP(float dt);
+
 private:
     using DataObjList = std::list<DataObj*, SAllocator<DataObj*>>;
     using EmitterVector = std::vector<EmitterObj*, SAllocator<EmitterObj*>>;
@@ -151,6 +182,8 @@ private:
     EmitterHandle PublishEmitter(EmitterObj* emitter);
     /// Queues a data source for the next sources pass unless it already stands in the check list.
     void QueueDataSource(DataObj* source);
+    /// Frees every queued routing change without applying it.
+    void DiscardBusRoutingChanges();
     /// Takes the next time-stamp slot for a new object.
     uint32_t TakeTimeStampSlot();
     void IncrementTimeStamp(int32_t slot);
@@ -185,6 +218,8 @@ private:
     /// Changed under `m_mutex`, read without it by the sources pass: atomic.
     std::atomic<int32_t> m_suspendCount{0};
     DriverInterface* (*m_createDriver)() = &CreateDriver;
+    /// Routing changes waiting for the next pass, oldest first; guarded by `m_mutex`.
+    std::list<BusRoutingChange*, SAllocator<BusRoutingChange*>> m_busRoutingChanges;
     std::atomic<float> m_lastEmittersStep{0.0f};
 };
 

@@ -2,6 +2,7 @@
 
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
+#include "extern/qoro/src/StreamMemoryBuffer.h"
 
 namespace qoro
 {
@@ -111,6 +112,102 @@ DataHandle QoroEngineInternal::LoadDataSourceAsync(int streamType, void* streamP
     if (Handlable* object = GetDataObject(handle))
         QueueDataSource(static_cast<DataObj*>(object));
     return handle;
+}
+
+DataHandle QoroEngineInternal::ConvertToRamBufferSource(DataHandle& source)
+{
+    unsigned char* buffer = nullptr;
+    int32_t size = 0;
+    int32_t group = 0;
+    int decoderType = -1;
+    void* decoderParam = nullptr;
+    {
+        ScopedReadAccess data(m_dataSourcesAccess);
+        Handlable* object = GetDataObject(source);
+        if (!object)
+            return DataHandle();
+        DataObj* dataObj = static_cast<DataObj*>(object);
+        if (!dataObj->IsReady() || !dataObj->m_stream || !dataObj->m_decoder)
+            return DataHandle();
+        StreamCursorInterface* cursor = dataObj->m_stream->CreateNewCursor();
+        if (!cursor)
+            return DataHandle();
+        size = dataObj->m_stream->Size();
+        if (size < 1)
+        {
+            dataObj->m_stream->DestroyCursor(cursor);
+            return DataHandle();
+        }
+        buffer = static_cast<unsigned char*>(QoroAlloc(static_cast<unsigned>(size), QORO_MEM_DEFAULT));
+        if (buffer)
+        {
+            cursor->Seek(0, 0);
+            if (cursor->Read(buffer, size) != size)
+                QORO_ASSERT_FAILED("ConvertToRamBufferSource", "Stream conversion error\n");
+        }
+        dataObj->m_stream->DestroyCursor(cursor);
+        group = dataObj->GetGroup();
+        decoderType = dataObj->m_decoder->GetType();
+        decoderParam = dataObj->m_decoder->GetParam();
+    }
+    if (!buffer)
+        return DataHandle();
+    // The decoder parameter is read by the new decoder's factory before this returns; the source
+    // is still alive (the caller holds its handle) and decoder parameters never change.
+    StreamMemoryBufferParams params = {buffer, size, false, true};
+    return LoadDataSource(0, &params, decoderType, decoderParam, group);
+}
+
+DataHandle QoroEngineInternal::ConvertToRawSource(DataHandle& source)
+{
+    unsigned char* buffer = nullptr;
+    int32_t decoded = 0;
+    int32_t group = 0;
+    TrackParams trackParams;
+    {
+        ScopedReadAccess data(m_dataSourcesAccess);
+        Handlable* object = GetDataObject(source);
+        if (!object)
+            return DataHandle();
+        DataObj* dataObj = static_cast<DataObj*>(object);
+        if (!dataObj->IsReady() || !dataObj->m_stream)
+            return DataHandle();
+        StreamCursorInterface* streamCursor = dataObj->m_stream->CreateNewCursor();
+        if (!streamCursor)
+            return DataHandle();
+        DecoderCursorInterface* decoderCursor =
+            dataObj->m_decoder ? dataObj->m_decoder->CreateNewCursor(streamCursor) : nullptr;
+        if (!decoderCursor)
+        {
+            dataObj->m_stream->DestroyCursor(streamCursor);
+            return DataHandle();
+        }
+        const int32_t size = DataObj::DecodedSize(decoderCursor->GetTrackParams());
+        if (size < 1)
+        {
+            dataObj->m_decoder->DestroyCursor(decoderCursor);
+            dataObj->m_stream->DestroyCursor(streamCursor);
+            return DataHandle();
+        }
+        buffer = static_cast<unsigned char*>(QoroAlloc(static_cast<unsigned>(size), QORO_MEM_DEFAULT));
+        if (buffer)
+        {
+            decoderCursor->Seek(0);
+            decoded = decoderCursor->Decode(buffer, size);
+            if (decoded != size)
+                QORO_PRINT(4, "(%s) Data size not the size expected : %d B instead of %d B\n",
+                           "ConvertToRawSource", decoded, size);
+        }
+        trackParams = decoderCursor->GetTrackParams();
+        group = dataObj->GetGroup();
+        dataObj->m_decoder->DestroyCursor(decoderCursor);
+        dataObj->m_stream->DestroyCursor(streamCursor);
+    }
+    if (!buffer)
+        return DataHandle();
+    // The new stream owns the whole buffer but covers only the bytes that were decoded.
+    StreamMemoryBufferParams params = {buffer, decoded, false, true};
+    return LoadDataSource(0, &params, 0, &trackParams, group);
 }
 
 void QoroEngineInternal::ReleaseDatasource(DataHandle& handle)

@@ -135,6 +135,7 @@ void QoroEngineInternal::UpdateEmitters(float dt)
         else if (dt > 0.1f)
             dt = 0.1f;
         m_lastEmittersStep.store(dt);
+        UpdateDSP(dt);
     }
     {
         ScopedWriteAccess emitters(m_emittersAccess);
