@@ -130,6 +130,8 @@ void CGameObject::Init(IZone* zone)
             SetZone(m_homeZone);
         Enable(m_visible);
     }
+    if (zone != nullptr)
+        zone->AddCoverPoints(m_coverPoints);
     for (std::size_t i = 0; i < m_components.size(); ++i)
         m_components[i]->Init();
     DetachFromObject();

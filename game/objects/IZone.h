@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class CCoverPoint;
 class CGameObject;
 
 namespace vitrel
@@ -34,6 +35,9 @@ public:
                                     const vitrel::core::vector3d<float>& to) = 0;
     /// Shows or hides the given entries of the zone's static batch mesh.
     virtual void SetBatchVisibility(const std::vector<std::int32_t>& ids, bool visible) = 0;
+    /// Initialises an object's cover points for the zone and keeps those it accepts. The object
+    /// still owns them.
+    virtual void AddCoverPoints(const std::vector<CCoverPoint*>& coverPoints) = 0;
     /// The parent node of the zone's objects' nodes; may be null.
     virtual vitrel::scene::ISceneNode* GetSceneNode() const = 0;
     virtual std::int32_t GetZoneId() const = 0;

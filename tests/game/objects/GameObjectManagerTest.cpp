@@ -594,6 +594,16 @@ TEST(GameObjectCoverTest, CoverPointsFollowThePlacement)
     EXPECT_EQ(point->GetFlags(), 1 | 4);
     EXPECT_NEAR(point->GetCosAngle(), 0.5f, 1e-6f);
     EXPECT_NEAR(point->GetFacing().Y, 1.0f, 1e-6f);
+
+    // Placing the object in a zone hands the cover points over before the components start.
+    std::vector<std::string> calls;
+    fakes::FakeZone zone(4);
+    zone.m_callLog = &calls;
+    object.AddComponent(new fakes::FakeComponent(&object, 17, &calls));
+    object.Init(&zone);
+    EXPECT_EQ(zone.m_coverPoints, object.GetCoverPoints());
+    EXPECT_EQ(calls, (std::vector<std::string>{"zone:cover", "17:init"}));
+    object.SetZone(nullptr);
 }
 
 } // namespace

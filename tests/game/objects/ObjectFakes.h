@@ -127,6 +127,12 @@ public:
         return m_portalRule ? m_portalRule(to) : this;
     }
     void SetBatchVisibility(const std::vector<std::int32_t>& ids, bool visible) override {}
+    void AddCoverPoints(const std::vector<CCoverPoint*>& coverPoints) override
+    {
+        if (m_callLog != nullptr)
+            m_callLog->push_back("zone:cover");
+        m_coverPoints.insert(m_coverPoints.end(), coverPoints.begin(), coverPoints.end());
+    }
     vitrel::scene::ISceneNode* GetSceneNode() const override { return const_cast<FakeSceneNode*>(&m_node); }
     std::int32_t GetZoneId() const override { return m_id; }
 
@@ -148,6 +154,9 @@ public:
     std::function<IZone*(const vector3df&)> m_portalRule;
     int m_zoneChecks = 0;
     vector3df m_lastSegment[2];
+    std::vector<CCoverPoint*> m_coverPoints;
+    /// When set, receives "zone:cover" for each hand-off of cover points (to check call order).
+    std::vector<std::string>* m_callLog = nullptr;
     FakeSceneNode m_node{"zone"};
 };
 

@@ -102,7 +102,9 @@ TEST_F(RegisterEnumsTest, EveryTableHasItsEntriesNumberedFromZero)
         EXPECT_EQ(Eval("Check(" + path + ")"), table.entries);
         EXPECT_EQ(Eval(path + "." + table.first), 0);
         if (table.last != nullptr)
+        {
             EXPECT_EQ(Eval(path + "[\"" + table.last + "\"]"), table.entries - 1);
+        }
     }
     EXPECT_EQ(lua_gettop(L), 1);
 }
