@@ -13,18 +13,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
-
 // A resolved host laid out as the platform's host record: only the name, the address length and a
 // one-entry address list are filled.
-struct SHostRecord
+struct SZentraHostRecord
 {
     hostent entry;
     char* addressList[2];
     unsigned char address[4];
     char name[CAndroidSocket::kMaxHostNameLength + 1];
 };
+
+namespace
+{
+
+using SHostRecord = SZentraHostRecord;
 
 std::mutex s_cacheMutex;
 SHostRecord* s_cache[CAndroidSocket::kHostCacheSize];
@@ -151,9 +153,10 @@ hostent* CAndroidSocket::GetHostByName(const char* name)
         ZT_DEBUG_OUT("GetHostByName() - Add %s \n", name);
         return &record->entry;
     }
-    thread_local SHostRecord uncached;
-    fillRecord(uncached, name, address);
-    return &uncached.entry;
+    if (!m_uncachedHost)
+        m_uncachedHost.reset(new SHostRecord());
+    fillRecord(*m_uncachedHost, name, address);
+    return &m_uncachedHost->entry;
 }
 
 int CAndroidSocket::CreateSocket()

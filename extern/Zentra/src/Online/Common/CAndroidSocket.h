@@ -2,7 +2,10 @@
 
 #include "extern/Zentra/src/Online/Common/ZentraSocket.h"
 
+#include <memory>
 #include <sys/select.h>
+
+struct SZentraHostRecord;
 
 /// Resolves a host name to its IPv4 address (4 bytes, network order) into `address`; true on
 /// success. Installed with CAndroidSocket::SetResolver; the default uses getaddrinfo.
@@ -31,8 +34,8 @@ public:
     /// Installs the resolver used by GetHostByName; null restores the default.
     static void SetResolver(ZT_Resolver resolver);
 
-    /// A cached record (valid until Clearup), or when the cache is full a record of the calling
-    /// thread that stays valid until that thread's next resolution; null on failure.
+    /// A cached record (valid until Clearup), or when the cache is full a record of this socket
+    /// that stays valid until this socket's next resolution; null on failure.
     hostent* GetHostByName(const char* name) override;
     int CreateSocket() override;
     int GetLastError() override;
@@ -54,4 +57,7 @@ private:
     int FailConnect();
 
     fd_set m_fdSet;
+    // A resolution the full cache could not keep. It belongs to the socket so that no other
+    // socket's lookup can change the address this socket is about to connect to.
+    std::unique_ptr<SZentraHostRecord> m_uncachedHost;
 };

@@ -27,10 +27,11 @@ std::string lowerAscii(const std::string& text)
 } // namespace
 
 ZentraSocket::ZentraSocket(const char* hostName, int port, ZentraSocketObserver* observer)
-    : m_connectProgress(ECP_NOT_STARTED), m_state(ESS_IDLE), m_socket(-1), m_hostEntry(nullptr), m_port(port),
+    : m_state(ESS_IDLE), m_socket(-1), m_hostEntry(nullptr), m_port(port),
       m_hostName(ZT_API_STRNEW(hostName)), m_observer(observer), m_recvBuffer(), m_recvCount(0),
-      m_headerPending(false), m_hasLength(false), m_expectedLength(0), m_bytesSent(0), m_connectStartTime(0),
-      m_startTime(0), m_chunked(false), m_sendStartTime(0), m_recvStartTime(0)
+      m_headerPending(false), m_hasLength(false), m_expectedLength(0), m_bytesSent(0),
+      m_connectProgress(ECP_NOT_STARTED), m_connectStartTime(0), m_startTime(0), m_chunked(false),
+      m_sendStartTime(0), m_recvStartTime(0)
 {
 }
 

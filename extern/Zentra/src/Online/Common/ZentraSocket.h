@@ -90,9 +90,6 @@ public:
     const std::string& GetResponseText() const { return m_response; }
     void SetResponseText(const std::string& text) { m_response = text; }
 
-    /// Connect progress (E_CONNECT_PROGRESS); the lobby connection reads and resets it.
-    int m_connectProgress;
-
 protected:
     int m_state;
     int m_socket;
@@ -107,6 +104,12 @@ protected:
     bool m_hasLength;
     int m_expectedLength;
     int m_bytesSent;
+
+public:
+    /// Connect progress (E_CONNECT_PROGRESS); the lobby connection reads and resets it.
+    int m_connectProgress;
+
+protected:
     int m_connectStartTime;
     int m_startTime;
 

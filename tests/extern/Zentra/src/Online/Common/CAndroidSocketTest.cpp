@@ -113,6 +113,24 @@ TEST_F(ZentraSocketLayer, CacheAnswersRepeatedNamesAndKeepsFourRecords)
     EXPECT_EQ(nullptr, socket->GetHostByName("unknown"));
 }
 
+TEST_F(ZentraSocketLayer, UncachedRecordIsNotChangedByAnotherSocketsLookup)
+{
+    CAndroidSocket::SetResolver(&FakeResolver::Resolve);
+    auto first = MakeSocket("host5", 80);
+    auto second = MakeSocket("host6", 80);
+    for (const char* name : {"host1", "host2", "host3", "host4"})
+        ASSERT_NE(nullptr, first->GetHostByName(name));
+    // Both names miss the full cache; each socket must keep the address it resolved until it
+    // resolves again, since it connects on a later poll.
+    hostent* mine = first->GetHostByName("host5");
+    hostent* theirs = second->GetHostByName("host6");
+    ASSERT_NE(nullptr, mine);
+    ASSERT_NE(nullptr, theirs);
+    EXPECT_EQ("10.0.5.0", AddressOf(mine));
+    EXPECT_STREQ("host5", mine->h_name);
+    EXPECT_EQ("10.0.6.0", AddressOf(theirs));
+}
+
 TEST_F(ZentraSocketLayer, SystemResolverHandlesDottedAddresses)
 {
     auto socket = MakeSocket("x", 80);
