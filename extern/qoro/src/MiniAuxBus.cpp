@@ -29,6 +29,12 @@ void MiniAuxBus::SetDSP(CustomDSP* dsp)
     m_dsp = dsp;
 }
 
+CustomDSP* MiniAuxBus::GetDSP()
+{
+    ScopedLock lock(m_busLock);
+    return m_dsp;
+}
+
 void MiniAuxBus::RemoveDSP()
 {
     ScopedLock lock(m_busLock);
@@ -68,10 +74,12 @@ void MiniAuxBus::FillBuffer(int* dryOut, int* wetOut, int frames)
             m_dsp = nullptr;
         }
     }
-    if (m_dryVolume != 0)
-        AddScaled(dryOut, m_inputBuffer, frames, m_dryVolume);
-    if (m_wetVolume != 0 && processed)
-        AddScaled(wetOut, m_effectBuffer, frames, m_wetVolume);
+    const int32_t dryVolume = m_dryVolume.load(std::memory_order_relaxed);
+    const int32_t wetVolume = m_wetVolume.load(std::memory_order_relaxed);
+    if (dryVolume != 0)
+        AddScaled(dryOut, m_inputBuffer, frames, dryVolume);
+    if (wetVolume != 0 && processed)
+        AddScaled(wetOut, m_effectBuffer, frames, wetVolume);
 }
 
 } // namespace qoro

@@ -18,7 +18,8 @@ public:
     /// Installs `dsp` when its `Initialize` accepts the bus rate; the previous effect is released.
     /// Null does nothing.
     void SetDSP(CustomDSP* dsp);
-    CustomDSP* GetDSP() const { return m_dsp; }
+    /// The installed effect, under the bus lock (the output thread forgets it on removal).
+    CustomDSP* GetDSP();
     /// Requests removal of the effect; it is released at the bus's next block.
     void RemoveDSP();
     bool GetDSPPresence();

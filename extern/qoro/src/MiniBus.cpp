@@ -56,9 +56,9 @@ void MiniBus::SetVolume(QoroDSPGeneralParameter::BusRoutingType routing, float v
 float MiniBus::GetVolume(QoroDSPGeneralParameter::BusRoutingType routing) const
 {
     if (routing == QoroDSPGeneralParameter::BUS_ROUTING_DRY)
-        return Q14ToFloat(m_dryVolume);
+        return Q14ToFloat(m_dryVolume.load(std::memory_order_relaxed));
     if (routing == QoroDSPGeneralParameter::BUS_ROUTING_WET)
-        return Q14ToFloat(m_wetVolume);
+        return Q14ToFloat(m_wetVolume.load(std::memory_order_relaxed));
     return 0.0f;
 }
 
@@ -68,7 +68,7 @@ void MiniBus::SetId(int id)
         m_busId = id;
 }
 
-void MiniBus::UpdateFade(MiniBusFade& fade, int32_t& applied, float dt)
+void MiniBus::UpdateFade(MiniBusFade& fade, std::atomic<int32_t>& applied, float dt)
 {
     if (fade.m_finished)
         return;
@@ -76,7 +76,7 @@ void MiniBus::UpdateFade(MiniBusFade& fade, int32_t& applied, float dt)
         fade.m_elapsed += dt;
     else
         fade.m_finished = true;
-    applied = FloatToQ14(fade.Value());
+    applied.store(FloatToQ14(fade.Value()), std::memory_order_relaxed);
 }
 
 void MiniBus::RegisterDataGenerator(MinibusDataGeneratorInterface* generator)

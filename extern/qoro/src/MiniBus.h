@@ -4,6 +4,7 @@
 #include "extern/qoro/src/Mutex.h"
 #include "extern/qoro/src/SAllocator.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -62,7 +63,7 @@ protected:
     /// Adds `frames` stereo frames of `in` into `out` at a Q14 volume.
     static void AddScaled(int32_t* out, const int32_t* in, int frames, int32_t volume);
     /// Advances one fade and applies it to `applied`.
-    static void UpdateFade(MiniBusFade& fade, int32_t& applied, float dt);
+    static void UpdateFade(MiniBusFade& fade, std::atomic<int32_t>& applied, float dt);
 
     using GeneratorList =
         std::vector<MinibusDataGeneratorInterface*, SAllocator<MinibusDataGeneratorInterface*>>;
@@ -70,9 +71,10 @@ protected:
     int32_t m_bufferCapacity = 0;
     int32_t* m_effectBuffer = nullptr;
     int32_t* m_inputBuffer = nullptr;
-    /// Applied volumes, Q14. Single words written under the manager lock and read while mixing.
-    int32_t m_dryVolume = 16384;
-    int32_t m_wetVolume = 0;
+    /// Applied volumes, Q14. Written under the manager lock and read by the output thread under the bus
+    /// lock, so each is an atomic word: a block sees either the old or the new volume.
+    std::atomic<int32_t> m_dryVolume{16384};
+    std::atomic<int32_t> m_wetVolume{0};
     // Both fades start with target 1.0, so the first faded change of the wet volume starts from 1.0.
     MiniBusFade m_dryFade = {0.0f, 1.0f, 0.0f, 0.0f, true};
     MiniBusFade m_wetFade = {0.0f, 1.0f, 0.0f, 0.0f, true};

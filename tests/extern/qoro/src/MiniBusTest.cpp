@@ -7,6 +7,9 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 
@@ -282,6 +285,46 @@ TEST_F(MixerTest, AGeneratorIsOnOneBusAtATime)
     manager->DetachDataGeneratorFromBus(&generator);
     EXPECT_EQ(driver->Mix(4)[0], 0);
     EXPECT_EQ(generator.calls, 3);
+}
+
+TEST_F(MixerTest, TheEngineThreadReadsAndFadesBusesWhileTheOutputMixes)
+{
+    // The output thread releases a removed effect and reads the applied volumes under the bus lock
+    // while the engine thread reads the effect and moves the volumes under the manager lock.
+    ConstantGenerator generator(100, 100);
+    ScaleEffect effect(2);
+    manager->AttachDataGeneratorToBus(1, &generator);
+    const qoro::QoroDSPGeneralParameters install = {&effect, nullptr, 1.0f, 0.5f, 1.0f, 0.0f};
+    manager->SetDSPGeneralParameter(install);
+    manager->Update(0.1f);
+    manager->SetDSPGeneralParameteri("AUX1", 0, 0);
+
+    std::atomic<bool> mixed{false};
+    std::thread output(
+        [&]
+        {
+            for (int block = 0; block < 200; ++block)
+                driver->Mix(64);
+            mixed = true;
+        });
+    qoro::QoroDSPGeneralParameters seen = {};
+    float volume = 0.0f;
+    while (!mixed)
+    {
+        manager->GetDSPGeneralParameter(seen);
+        volume = volume > 0.9f ? 0.0f : volume + 0.1f;
+        BusRoutingChange change = {
+            const_cast<char*>("AUX1"), nullptr, routing::BUS_ROUTING_DRY_AND_WET, volume, volume, 0.0f};
+        manager->SetBusRoutingVolumeChange(&change);
+        manager->Update(0.01f);
+    }
+    output.join();
+
+    manager->GetDSPGeneralParameter(seen);
+    EXPECT_EQ(seen.m_aux1Effect, nullptr);
+    EXPECT_EQ(effect.released, 1);
+    EXPECT_EQ(generator.calls, 200);
+    manager->DetachDataGeneratorFromBus(&generator);
 }
 
 TEST(MiniBusManagerLifecycle, DestroyingTheManagerAllowsANewOne)

@@ -3,7 +3,9 @@
 #include "extern/qoro/src/BusRoutingChange.h"
 #include "extern/qoro/src/DriverCallbackSourceInterface.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -350,6 +352,44 @@ TEST_F(MixerTest, FreeDisposableDataKeepsWhatTheNextBlocksPlay)
     voice->FreeDisposableData(0, freedBuffers, freedBytes);
     EXPECT_EQ(freedBuffers, 0);
     EXPECT_EQ(freedBytes, 0);
+}
+
+TEST_F(MixerTest, AVoiceIsDrivenAndRoutedFromTheEngineThreadWhileTheOutputMixes)
+{
+    // The engine thread's calls take the voice lock, or the manager and bus locks to route it, while
+    // the output thread holds the driver, bus and voice locks in that order for every block.
+    DriverCallbackSourceInterface* voice = Voice(44100, 1);
+    ASSERT_NE(voice, nullptr);
+    std::vector<int16_t> data = Constant(4410, 1, 1000);
+    voice->Play();
+
+    std::atomic<bool> mixed{false};
+    std::thread output(
+        [&]
+        {
+            for (int block = 0; block < 200; ++block)
+                driver->Mix(64);
+            mixed = true;
+        });
+    const char* const buses[] = {"AUX1", "aux2", "master"};
+    const float position[3] = {3.0f, 0.0f, -4.0f};
+    int round = 0;
+    while (!mixed)
+    {
+        if (voice->NeedData())
+            Upload(voice, data);
+        voice->SetGain(round % 2 ? 0.5f : 1.0f);
+        voice->SetPitch(round % 2 ? 0.75f : 1.25f);
+        voice->Set3DParameter(8, const_cast<float*>(position));
+        voice->Update(0.1f);
+        voice->SetDSPParameter(0, const_cast<char*>(buses[round % 3]));
+        const int state = voice->GetState();
+        EXPECT_TRUE(state == 1 || state == 3) << state;
+        ++round;
+    }
+    output.join();
+    voice->Stop();
+    EXPECT_EQ(voice->GetByteOffset(), 0);
 }
 
 } // namespace
