@@ -6,6 +6,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -193,6 +194,13 @@ core::stringw CLightAttribute::getStringW()
 void CLightAttribute::setLight(boost::intrusive_ptr<video::CLight> light)
 {
     m_value = light;
+}
+
+void CUserPointerAttribute::setString(const char* text)
+{
+    // An address read from data would point anywhere: it is refused rather than followed.
+    if (text && text[0] == '0' && text[1] == 'x' && std::isxdigit(static_cast<unsigned char>(text[2])))
+        m_value = nullptr;
 }
 
 int CUserPointerAttribute::getInt()

@@ -164,8 +164,8 @@ private:
     core::stringw_vector m_value;
 };
 
-/// An untyped pointer, not owned. Its text form is empty, and text never becomes a pointer: setting
-/// one from text gives null.
+/// An untyped pointer, not owned. Its text form is empty, and text never becomes a pointer: a text
+/// that names an address ("0x" and hex digits) clears the pointer, any other text leaves it as it is.
 class CUserPointerAttribute : public IAttribute
 {
 public:
@@ -178,7 +178,7 @@ public:
     void* getUserPointer() override { return m_value; }
     void setUserPointer(void* value) override { m_value = value; }
     using IAttribute::setString;
-    void setString(const char* text) override { m_value = nullptr; }
+    void setString(const char* text) override;
     E_ATTRIBUTE_VALUE_TYPE getType() const override { return EAVT_USERPOINTER; }
     const wchar_t* getTypeString() const override { return L"userPointer"; }
 

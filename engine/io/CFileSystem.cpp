@@ -1,11 +1,13 @@
 #include "engine/io/CFileSystem.h"
 
+#include "engine/io/CAttributes.h"
 #include "engine/io/CFileList.h"
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/io/CPakReader.h"
 #include "engine/io/CReadFile.h"
 #include "engine/io/CUnZipReader.h"
 #include "engine/io/CWriteFile.h"
+#include "engine/io/CXMLWriter.h"
 #include "engine/io/CZipReader.h"
 #include "engine/io/IFileArchive.h"
 #include "engine/os/Printer.h"
@@ -449,6 +451,56 @@ bool CFileSystem::addObfuscationFileMap(const char* fileName, unsigned char key,
         begin = lineEnd + 1;
     }
     return true;
+}
+
+IXMLReader* CFileSystem::createXMLReader(const char* fileName)
+{
+    IReadFile* file = createAndOpenFile(fileName);
+    if (!file)
+        return nullptr;
+    IXMLReader* reader = createXMLReader(file);
+    file->drop();
+    return reader;
+}
+
+IXMLReader* CFileSystem::createXMLReader(IReadFile* file)
+{
+    return file ? createIXMLReader(file) : nullptr;
+}
+
+IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(const char* fileName)
+{
+    IReadFile* file = createAndOpenFile(fileName);
+    if (!file)
+        return nullptr;
+    IXMLReaderUTF8* reader = createXMLReaderUTF8(file);
+    file->drop();
+    return reader;
+}
+
+IXMLReaderUTF8* CFileSystem::createXMLReaderUTF8(IReadFile* file)
+{
+    return file ? createIXMLReaderUTF8(file) : nullptr;
+}
+
+IXMLWriter* CFileSystem::createXMLWriter(const char* fileName)
+{
+    IWriteFile* file = createAndWriteFile(fileName, false);
+    if (!file)
+        return nullptr;
+    IXMLWriter* writer = createXMLWriter(file);
+    file->drop();
+    return writer;
+}
+
+IXMLWriter* CFileSystem::createXMLWriter(IWriteFile* file)
+{
+    return new CXMLWriter(file);
+}
+
+IAttributes* CFileSystem::createEmptyAttributes(video::IVideoDriver* driver)
+{
+    return new CAttributes(driver);
 }
 
 IFileSystem* createFileSystem()

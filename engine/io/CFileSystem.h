@@ -53,6 +53,13 @@ public:
     IFileList* createFileList() const override;
     bool existFile(const char* fileName) const override;
     bool existFile(const core::stringc& fileName) const override { return existFile(fileName.c_str()); }
+    IXMLReader* createXMLReader(const char* fileName) override;
+    IXMLReader* createXMLReader(IReadFile* file) override;
+    IXMLReaderUTF8* createXMLReaderUTF8(const char* fileName) override;
+    IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) override;
+    IXMLWriter* createXMLWriter(const char* fileName) override;
+    IXMLWriter* createXMLWriter(IWriteFile* file) override;
+    IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) override;
     void clear() override;
     int releaseUnusedPoolHandles() override;
     int releaseUnusedPoolHandles(const char* fileName) override;

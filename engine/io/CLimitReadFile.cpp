@@ -83,9 +83,13 @@ bool CLimitReadFile::readAsync(void* buffer, unsigned int count, long offset, Re
                                void* userData)
 {
     // An offset before the window would read bytes that do not belong to it.
-    if (!m_file || offset < 0 || offset >= static_cast<long>(m_windowEnd) - m_windowStart)
+    if (!m_file || offset < 0)
         return false;
-    m_current = static_cast<std::int32_t>(m_windowStart + offset);
+    // The position is taken first, also when it lies at or past the end and nothing is read.
+    const long long target = static_cast<long long>(m_windowStart) + offset;
+    m_current = static_cast<std::int32_t>(target > INT_MAX ? INT_MAX : target);
+    if (m_current >= m_windowEnd)
+        return false;
     long long left = static_cast<long long>(m_windowEnd) - m_current;
     unsigned int n = static_cast<long long>(count) >= left ? static_cast<unsigned int>(left) : count;
     bool taken = m_file->readAsync(buffer, n, m_current, callback, userData);

@@ -450,15 +450,10 @@ unsigned short CMemoryStream::ReadBlockStart()
 
 bool CMemoryStream::ReadBlockEnd()
 {
+    // Any end byte is accepted: the byte only marks the end, and its value is not part of the format's
+    // checks.
     unsigned char endByte = 0;
-    if (!Read(endByte))
-        return false;
-    if (endByte != kBlockEndByte)
-    {
-        Fail("block end byte is not 0x55");
-        return false;
-    }
-    return true;
+    return Read(endByte);
 }
 
 bool CMemoryStream::SkipBlock()

@@ -128,8 +128,7 @@ public:
     bool WriteBlockEnd();
     /// The block's content length (0 to 65535).
     unsigned short ReadBlockStart();
-    /// Consumes the end byte; a byte other than 0x55 is reported as an error (the byte is still
-    /// consumed, as every end byte is accepted by the format).
+    /// Consumes the end byte, whatever its value; false only when no byte is left.
     bool ReadBlockEnd();
     /// Skips a whole block: its length, its content and its end byte.
     bool SkipBlock();

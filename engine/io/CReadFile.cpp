@@ -94,14 +94,9 @@ const char* CReadFile::getFullPath() const
 
 IReadFile* CReadFile::clone(bool keepPosition) const
 {
-    if (!m_handle)
-        return nullptr;
-    CReadFile* file = new CReadFile(m_handle->m_fullPath.c_str(), CFileSystem::reopen(*m_handle, "rb"));
-    if (!file->isOpen())
-    {
-        file->drop();
-        return nullptr;
-    }
+    // A file that vanished from the disk since this one was opened gives a clone without a handle:
+    // it reads nothing, but callers always get a file back.
+    CReadFile* file = new CReadFile(getFullPath(), m_handle ? CFileSystem::reopen(*m_handle, "rb") : nullptr);
     file->m_scrambled = m_scrambled;
     if (keepPosition)
         file->seek(getPos(), false);

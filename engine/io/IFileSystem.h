@@ -2,15 +2,22 @@
 
 #include "engine/core/IReferenceCounted.h"
 #include "engine/core/vitrelString.h"
+#include "engine/io/IXMLReader.h"
 
 namespace vitrel
 {
+namespace video
+{
+class IVideoDriver;
+}
 namespace io
 {
 
 class IReadFile;
 class IWriteFile;
 class IFileList;
+class IXMLWriter;
+class IAttributes;
 
 /// The engine's single door to data: read files by name from the mounted archives or the disk, write
 /// files on the disk, and path helpers. Operations named create... return a new object with one
@@ -45,6 +52,20 @@ public:
     virtual IFileList* createFileList() const = 0;
     virtual bool existFile(const char* fileName) const = 0;
     virtual bool existFile(const core::stringc& fileName) const = 0;
+    /// The wide XML reader over the named file, read whole at creation; null when it cannot be opened.
+    virtual IXMLReader* createXMLReader(const char* fileName) = 0;
+    /// The wide XML reader over `file` (which it keeps no reference to); null for a null file.
+    virtual IXMLReader* createXMLReader(IReadFile* file) = 0;
+    /// The narrow XML reader over the named file; null when it cannot be opened.
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(const char* fileName) = 0;
+    /// The narrow XML reader over `file`; null for a null file.
+    virtual IXMLReaderUTF8* createXMLReaderUTF8(IReadFile* file) = 0;
+    /// An XML writer on a new (truncated) disk file; null when it cannot be created.
+    virtual IXMLWriter* createXMLWriter(const char* fileName) = 0;
+    /// An XML writer on `file`, which it holds a reference to.
+    virtual IXMLWriter* createXMLWriter(IWriteFile* file) = 0;
+    /// An empty attribute container for `driver` (may be null).
+    virtual IAttributes* createEmptyAttributes(video::IVideoDriver* driver = nullptr) = 0;
     /// Drops every zip, pak and folder archive.
     virtual void clear() = 0;
     virtual int releaseUnusedPoolHandles() = 0;

@@ -115,6 +115,13 @@ TEST_F(AttributeValuesTest, ColourNarrowFormIsTheNumberListAndTextNeverMakesAPoi
     a->addUserPointer("p", &target);
     EXPECT_EQ(a->getUserPointer("p"), &target);
     EXPECT_TRUE(a->getBool("p"));
+    // Text that is no address leaves the pointer as it was; an address in text is never followed.
+    for (const char* text : {"", "1234", "0x", "0xg1", "pointer"})
+    {
+        SCOPED_TRACE(text);
+        a->setAttribute("p", text);
+        EXPECT_EQ(a->getUserPointer("p"), &target);
+    }
     a->setAttribute("p", "0x1234");
     EXPECT_EQ(a->getUserPointer("p"), nullptr);
 }

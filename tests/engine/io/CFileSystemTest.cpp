@@ -3,8 +3,10 @@
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/io/CReadFile.h"
 #include "engine/io/IFileArchive.h"
+#include "engine/io/IAttributes.h"
 #include "engine/io/IFileList.h"
 #include "engine/io/IWriteFile.h"
+#include "engine/io/IXMLWriter.h"
 
 #include <cstring>
 
@@ -305,6 +307,85 @@ TEST_F(CFileSystemTest, SmallOperations)
     out->write("w", 1);
     out->drop();
     EXPECT_EQ(ReadDiskFile("app/w.txt"), "w");
+}
+
+TEST_F(CFileSystemTest, XmlReadersComeFromTheLookUp)
+{
+    // The reader reads the file whole while it is made: the file may go before the reader is used.
+    WriteFile("app/doc.xml", "<root a=\"1\"/>");
+    WriteFile("app/pack.arc", "ARC:Z|inner.xml=<entry/>|");
+    ASSERT_TRUE(m_fs->addZipFileArchive("pack.arc"));
+
+    IXMLReader* wide = m_fs->createXMLReader("doc.xml");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(wide->read());
+    EXPECT_STREQ(wide->getNodeName(), L"root");
+    EXPECT_STREQ(wide->getAttributeValue(L"a"), L"1");
+    wide->drop();
+
+    IXMLReaderUTF8* narrow = m_fs->createXMLReaderUTF8("inner.xml");
+    ASSERT_NE(narrow, nullptr);
+    ASSERT_TRUE(narrow->read());
+    EXPECT_STREQ(narrow->getNodeName(), "entry");
+    narrow->drop();
+
+    IReadFile* file = m_fs->createAndOpenFile("doc.xml");
+    ASSERT_NE(file, nullptr);
+    IXMLReaderUTF8* overFile = m_fs->createXMLReaderUTF8(file);
+    file->drop();
+    ASSERT_NE(overFile, nullptr);
+    ASSERT_TRUE(overFile->read());
+    EXPECT_STREQ(overFile->getNodeName(), "root");
+    overFile->drop();
+
+    EXPECT_EQ(m_fs->createXMLReader("missing.xml"), nullptr);
+    EXPECT_EQ(m_fs->createXMLReaderUTF8("missing.xml"), nullptr);
+    EXPECT_EQ(m_fs->createXMLReader(static_cast<IReadFile*>(nullptr)), nullptr);
+    EXPECT_EQ(m_fs->createXMLReaderUTF8(static_cast<IReadFile*>(nullptr)), nullptr);
+}
+
+/// `text` as the XML writer stores it: four little-endian bytes per character.
+std::string Utf32(const std::string& text)
+{
+    std::string bytes;
+    for (char c : text)
+        bytes += std::string(1, c) + std::string(3, '\0');
+    return bytes;
+}
+
+TEST_F(CFileSystemTest, XmlWriterTruncatesItsFile)
+{
+    WriteFile("app/out.xml", "old content that is longer than the new one");
+    IXMLWriter* writer = m_fs->createXMLWriter("out.xml");
+    ASSERT_NE(writer, nullptr);
+    writer->writeElement(L"a", true);
+    writer->drop();
+    EXPECT_EQ(ReadDiskFile("app/out.xml"), Utf32("<a />"));
+
+    // A writer over a given file holds its own reference to it.
+    IWriteFile* file = m_fs->createAndWriteFile("given.xml");
+    ASSERT_NE(file, nullptr);
+    IXMLWriter* onFile = m_fs->createXMLWriter(file);
+    file->drop();
+    onFile->writeText(L"x&y");
+    onFile->drop();
+    EXPECT_EQ(ReadDiskFile("app/given.xml"), Utf32("x&amp;y"));
+
+    EXPECT_EQ(m_fs->createXMLWriter("no/such/folder/out.xml"), nullptr);
+}
+
+TEST_F(CFileSystemTest, EmptyAttributesAreIndependent)
+{
+    IAttributes* first = m_fs->createEmptyAttributes(nullptr);
+    IAttributes* second = m_fs->createEmptyAttributes();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getAttributeCount(), 0u);
+    first->addInt("n", 7);
+    EXPECT_EQ(first->getInt("n"), 7);
+    EXPECT_EQ(second->getAttributeCount(), 0u);
+    first->drop();
+    second->drop();
 }
 
 /// Writes a file-name map the way the map tool stores it: each plain byte scrambled with the

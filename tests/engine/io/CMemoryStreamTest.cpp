@@ -221,6 +221,22 @@ TEST(CMemoryStreamTest, NestedBlocksBackPatchTheirLengths)
     EXPECT_FALSE(stream.HasError());
 }
 
+TEST(CMemoryStreamTest, AnyBlockEndByteIsAccepted)
+{
+    for (unsigned char endByte : {0x00, 0x54, 0xFF})
+    {
+        SCOPED_TRACE(static_cast<int>(endByte));
+        const unsigned char data[] = {0x00, 0x01, 'a', endByte, 0x00, 0x00, endByte, 'E'};
+        CMemoryStream stream(data, sizeof data, false);
+        EXPECT_EQ(stream.ReadBlockStart(), 1);
+        EXPECT_EQ(stream.ReadChar(), 'a');
+        EXPECT_TRUE(stream.ReadBlockEnd());
+        EXPECT_TRUE(stream.SkipBlock());
+        EXPECT_EQ(stream.ReadChar(), 'E');
+        EXPECT_FALSE(stream.HasError());
+    }
+}
+
 TEST(CMemoryStreamTest, GrowsToTwiceTheNeededExtentKeepingData)
 {
     CMemoryStream stream(16);
@@ -386,9 +402,6 @@ TEST(CMemoryStreamTest, TruncatedAndHostileInputReadsAsErrors)
         {"skip of a block missing its end byte",
          {0x00, 0x02, 1, 2},
          [](CMemoryStream& s) { return !s.SkipBlock(); }},
-        {"block end byte not 0x55",
-         {0x00, 0x00, 0x54},
-         [](CMemoryStream& s) { return s.ReadBlockStart() == 0 && !s.ReadBlockEnd(); }},
         {"block end missing",
          {0x00, 0x00},
          [](CMemoryStream& s) { return s.ReadBlockStart() == 0 && !s.ReadBlockEnd(); }},

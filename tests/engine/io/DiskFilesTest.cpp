@@ -95,6 +95,16 @@ TEST_F(DiskFilesTest, ReadSeekAndIndependentClones)
     EXPECT_FALSE(called);
     kept->drop();
     fresh->drop();
+
+    // Once the file is gone from the disk a clone still comes back, but without data.
+    ASSERT_EQ(std::remove((m_dataFolder + "/data.bin").c_str()), 0);
+    IReadFile* orphan = file->clone(true);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->getSize(), 0);
+    EXPECT_EQ(orphan->getPos(), 0);
+    EXPECT_EQ(orphan->read(&b, 1), 0);
+    EXPECT_FALSE(orphan->seek(0, false));
+    orphan->drop();
     file->drop();
 }
 

@@ -223,6 +223,12 @@ TEST_F(CLimitReadFileTest, SeeksStayInsideTheWindow)
     EXPECT_FALSE(window.readAsync(out, 1, -1, &Record, &log));
     EXPECT_FALSE(window.readAsync(out, 1, 100, &Record, &log));
     EXPECT_EQ(log.calls, 0);
+    // The asked offset is taken even when nothing can be read there.
+    EXPECT_EQ(window.getPos(), 100);
+    ASSERT_TRUE(window.seek(10, false));
+    EXPECT_FALSE(window.readAsync(out, 1, 150, &Record, &log));
+    EXPECT_EQ(window.getPos(), 150);
+    EXPECT_EQ(window.read(out, 1), 0);
     EXPECT_TRUE(window.readAsync(out, 1, 99, &Record, &log));
     EXPECT_EQ(log.calls, 1);
     EXPECT_EQ(out[0], m_data[1099]);
