@@ -139,8 +139,15 @@ bool CGameObject::SaveLoad(CMemoryStream* stream)
                           "CGameObject %d: component %d read %d of its %u checkpoint bytes", m_id, type,
                           block.GetPos(), static_cast<unsigned>(length));
         stream->SetPos(start + length);
-        if (!stream->ReadBlockEnd())
+        // The block's length and its end marker must agree: a different byte means the lengths of
+        // this record cannot be trusted, so reading stops here.
+        unsigned char endByte = 0;
+        if (!stream->Read(endByte) || endByte != 0x55)
+        {
+            Printer::logf(vitrel::ELL_ERROR,
+                          "CGameObject %d: checkpoint block of component %d has no end marker", m_id, type);
             return false;
+        }
     }
     return true;
 }
