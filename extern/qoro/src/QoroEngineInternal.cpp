@@ -271,7 +271,8 @@ void QoroEngineInternal::PrintDebug()
     }
 }
 
-Handlable* QoroEngineInternal::GetDataObject(DataHandle& handle)
+Handlable* QoroEngineInternal::FindHandled(Handle& handle, HandlableContainer& objects,
+                                           AccessController& pendingAccess, HandlableContainer& pending)
 {
     uint32_t stamp;
     uint32_t slot;
@@ -279,11 +280,11 @@ Handlable* QoroEngineInternal::GetDataObject(DataHandle& handle)
     Handlable* cached = handle.GetObjectPointer();
     if (cached && slot < kTimeStampSlots && m_timeStamps[slot].load() == stamp)
         return cached;
-    Handlable* object = m_dataSources.Find(handle.GetId());
+    Handlable* object = objects.Find(handle.GetId());
     if (!object)
     {
-        ScopedReadAccess pending(m_pendingDataSourcesAccess);
-        object = m_pendingDataSources.Find(handle.GetId());
+        ScopedReadAccess pendingGate(pendingAccess);
+        object = pending.Find(handle.GetId());
     }
     if (!object)
         return nullptr;
@@ -292,25 +293,14 @@ Handlable* QoroEngineInternal::GetDataObject(DataHandle& handle)
     return object;
 }
 
+Handlable* QoroEngineInternal::GetDataObject(DataHandle& handle)
+{
+    return FindHandled(handle, m_dataSources, m_pendingDataSourcesAccess, m_pendingDataSources);
+}
+
 Handlable* QoroEngineInternal::GetEmitterObject(EmitterHandle& handle)
 {
-    uint32_t stamp;
-    uint32_t slot;
-    handle.GetTimeStamp(stamp, slot);
-    Handlable* cached = handle.GetObjectPointer();
-    if (cached && slot < kTimeStampSlots && m_timeStamps[slot].load() == stamp)
-        return cached;
-    Handlable* object = m_emitters.Find(handle.GetId());
-    if (!object)
-    {
-        ScopedReadAccess pending(m_pendingEmittersAccess);
-        object = m_pendingEmitters.Find(handle.GetId());
-    }
-    if (!object)
-        return nullptr;
-    const uint32_t objectSlot = static_cast<uint32_t>(object->m_timeStampSlot);
-    handle.SetTimeStamp(GetTimeStamp(objectSlot), objectSlot);
-    return object;
+    return FindHandled(handle, m_emitters, m_pendingEmittersAccess, m_pendingEmitters);
 }
 
 void QoroEngineInternal::IncreaseDataObjectRefCount(DataHandle& handle)

@@ -169,6 +169,12 @@ public:
     void UpdateDSP(float dt);
 
 private:
+    /// A handle's object: through its cached pointer while the slot's stamp still matches, else
+    /// looked up in the main container and then, under the pending gate, in the pending one; a
+    /// found object refreshes the handle's stamp.
+    Handlable* FindHandled(Handle& handle, HandlableContainer& objects, AccessController& pendingAccess,
+                           HandlableContainer& pending);
+
     using DataObjList = std::list<DataObj*, SAllocator<DataObj*>>;
     using EmitterVector = std::vector<EmitterObj*, SAllocator<EmitterObj*>>;
 
