@@ -57,7 +57,15 @@ f32 ReadPercent(CMemoryStream& stream)
 
 void WritePercent(CMemoryStream& stream, f32 fraction)
 {
-    stream.WriteInt(SaturateToS32(fraction * 100.0f));
+    // Truncating the product would turn some read percents into their neighbour (53 reads as
+    // 0.53f, and 0.53f × 100 is just below 53), so a fraction that is exactly what a whole percent
+    // reads as is written as that percent; any other fraction is truncated.
+    const f32 product = fraction * 100.0f;
+    const s32 nearest = SaturateToS32(std::round(product));
+    if (static_cast<f32>(nearest) / 100.0f == fraction)
+        stream.WriteInt(nearest);
+    else
+        stream.WriteInt(SaturateToS32(product));
 }
 
 bool ReadFlag(CMemoryStream& stream)

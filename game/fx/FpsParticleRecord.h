@@ -17,7 +17,8 @@ void WriteColor(CMemoryStream& stream, vitrel::video::SColor color);
 
 /// Reads a whole percent (s32) as a fraction.
 vitrel::f32 ReadPercent(CMemoryStream& stream);
-/// Writes a fraction as a whole percent: times 100, truncated.
+/// Writes a fraction as a whole percent: times 100, truncated, except that a fraction read from a
+/// whole percent is written back as that percent.
 void WritePercent(CMemoryStream& stream, vitrel::f32 fraction);
 
 /// Reads a flag byte: true only when it equals 1.
