@@ -229,6 +229,28 @@ TEST_F(ZentraServerConfiguration, LocalConfigurationAndStatus)
     EXPECT_EQ(0, m_server.Accepted());
 }
 
+TEST_F(ZentraServerConfiguration, WithoutLocalConfigurationTheCacheStillServes)
+{
+    // No "oconf.bar": no configuration URL, so an identifier given by the caller goes straight to
+    // the cache, reported before the send returns.
+    for (bool cached : {false, true})
+    {
+        SCOPED_TRACE(cached ? "cache" : "no cache");
+        if (cached)
+            WriteFile(CachePath(), kGoodCache);
+        auto config = MakeConfig("1.0.2", 55);
+        EXPECT_EQ(nullptr, config->GetURL());
+        m_observer.calls.clear();
+        int status = 9;
+        EXPECT_TRUE(config->SendGetServerConfig(status));
+        EXPECT_EQ(0, status);
+        EXPECT_FALSE(config->IsInProgress());
+        EXPECT_EQ(std::vector<std::string>{cached ? "success 1 [<null>] 0" : "network error"},
+                  m_observer.calls);
+    }
+    EXPECT_EQ(0, m_server.Accepted());
+}
+
 TEST_F(ZentraServerConfiguration, FetchFillsTheTableAndWritesTheCache)
 {
     WriteLocalConfig("PXI:4242\n");
