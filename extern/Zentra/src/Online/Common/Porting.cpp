@@ -250,6 +250,27 @@ int ZT_API_GET_TIME()
     return s_timeSource ? s_timeSource() : builtInTime();
 }
 
+namespace
+{
+
+// Puts the data folder in front of the name. The joined path must fit the 1024-byte path buffer
+// with its terminator; a cut path could name a different file, so a longer one is refused.
+bool joinDataPath(const char* name, char (&path)[kPathBufferSize])
+{
+    if (!name)
+        return false;
+    const char* folder = s_appPath ? s_appPath : "";
+    std::size_t folderLength = std::strlen(folder);
+    std::size_t nameLength = std::strlen(name);
+    if (folderLength + nameLength >= kPathBufferSize)
+        return false;
+    std::memcpy(path, folder, folderLength);
+    std::memcpy(path + folderLength, name, nameLength + 1);
+    return true;
+}
+
+} // namespace
+
 int ZT_API_FILE_OPEN(const char* name, const char* mode)
 {
     if (!name || !mode)
@@ -259,16 +280,9 @@ int ZT_API_FILE_OPEN(const char* name, const char* mode)
         ++slot;
     if (slot == kFileSlots)
         return 0;
-    const char* folder = s_appPath ? s_appPath : "";
-    std::size_t folderLength = std::strlen(folder);
-    std::size_t nameLength = std::strlen(name);
-    // The joined path must fit the 1024-byte path buffer with its terminator; a cut path could
-    // name a different file, so a longer one is refused.
-    if (folderLength + nameLength >= kPathBufferSize)
-        return 0;
     char path[kPathBufferSize];
-    std::memcpy(path, folder, folderLength);
-    std::memcpy(path + folderLength, name, nameLength + 1);
+    if (!joinDataPath(name, path))
+        return 0;
     FILE* stream = std::fopen(path, mode);
     if (!stream)
         return 0;
@@ -295,6 +309,21 @@ std::size_t ZT_API_FILE_WRITE(const void* data, std::size_t itemSize, std::size_
 {
     FILE* stream = fileOf(handle);
     return stream ? std::fwrite(data, itemSize, itemCount, stream) : 0;
+}
+
+bool ZT_API_FILE_RENAME(const char* from, const char* to)
+{
+    char fromPath[kPathBufferSize];
+    char toPath[kPathBufferSize];
+    if (!joinDataPath(from, fromPath) || !joinDataPath(to, toPath))
+        return false;
+    return std::rename(fromPath, toPath) == 0;
+}
+
+bool ZT_API_FILE_REMOVE(const char* name)
+{
+    char path[kPathBufferSize];
+    return joinDataPath(name, path) && std::remove(path) == 0;
 }
 
 long ZT_API_FILE_GET_LENGTH(int handle)

@@ -87,6 +87,11 @@ std::size_t ZT_API_FILE_READ(void* buffer, std::size_t itemSize, std::size_t ite
 std::size_t ZT_API_FILE_WRITE(const void* data, std::size_t itemSize, std::size_t itemCount, int handle);
 /// Length of the file in bytes; the file is positioned at its start afterwards.
 long ZT_API_FILE_GET_LENGTH(int handle);
+/// Renames a file, both names taken below the data folder like ZT_API_FILE_OPEN; an existing file
+/// under the new name is replaced. Returns true on success.
+bool ZT_API_FILE_RENAME(const char* from, const char* to);
+/// Deletes a file named below the data folder; returns true on success.
+bool ZT_API_FILE_REMOVE(const char* name);
 
 /// Prints one line to standard output and flushes it. Understands "%d" (int) and "%s" (text; null
 /// adds nothing); a "%" before any other byte is dropped and consumes no argument. A line longer

@@ -257,6 +257,30 @@ TEST_F(ZentraPortingFiles, FailuresGiveHandleZero)
     ZT_API_FILE_CLOSE(-1);
 }
 
+TEST_F(ZentraPortingFiles, RenameReplacesAndRemoveDeletesBelowTheDataFolder)
+{
+    for (const char* name : {"new.sav", "old.sav"})
+    {
+        int out = ZT_API_FILE_OPEN(name, "wb");
+        ASSERT_NE(0, out);
+        ZT_API_FILE_WRITE(name, 1, 3, out);
+        ZT_API_FILE_CLOSE(out);
+    }
+    EXPECT_TRUE(ZT_API_FILE_RENAME("new.sav", "old.sav"));
+    int in = ZT_API_FILE_OPEN("old.sav", "rb");
+    ASSERT_NE(0, in);
+    char back[4] = {0};
+    EXPECT_EQ(3u, ZT_API_FILE_READ(back, 1, 3, in));
+    ZT_API_FILE_CLOSE(in);
+    EXPECT_STREQ("new", back);
+    EXPECT_EQ(0, ZT_API_FILE_OPEN("new.sav", "rb"));
+    EXPECT_FALSE(ZT_API_FILE_RENAME("new.sav", "other.sav"));
+    EXPECT_FALSE(ZT_API_FILE_RENAME("old.sav", std::string(1024, 'n').c_str()));
+    EXPECT_TRUE(ZT_API_FILE_REMOVE("old.sav"));
+    EXPECT_FALSE(ZT_API_FILE_REMOVE("old.sav"));
+    EXPECT_FALSE(ZT_API_FILE_RENAME(nullptr, "x"));
+}
+
 TEST(ZentraRequestCodec, KnownVectors)
 {
     struct Case

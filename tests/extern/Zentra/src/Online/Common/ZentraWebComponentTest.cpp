@@ -6,6 +6,7 @@
 #include "extern/Zentra/src/Online/Common/ZentraWebComponent.h"
 
 #include "LoopbackServer.h"
+#include "ServiceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,6 @@
 
 namespace
 {
-
-class RecordingObserver : public ZentraObserver
-{
-public:
-    std::vector<std::string> calls;
-
-    void OnNetworkError() override { calls.push_back("network error"); }
-    void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
-    void OnRequestSuccess(int id, char* data, int length) override
-    {
-        calls.push_back("success " + std::to_string(id) + " [" + std::string(data ? data : "<null>") + "] " +
-                        std::to_string(length));
-    }
-    void OnRequestFailure(int id, int code) override
-    {
-        calls.push_back("failure " + std::to_string(id) + " " + std::to_string(code));
-    }
-};
 
 // The smallest concrete web component: configuration from the table, its own client.
 class TestComponent : public ZentraWebComponent
@@ -70,11 +53,6 @@ protected:
         ZentraSereverConfig::AddUrlValue("ZTPHPVerNo", "3");
         ZentraSereverConfig::AddUrlValue("type", "1");
         ZentraSereverConfig::SetPxi(777);
-    }
-    static std::string HttpReply(const std::string& body)
-    {
-        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nServer: t\r\n\r\n" +
-               body;
     }
     std::unique_ptr<TestComponent> MakeComponent()
     {
