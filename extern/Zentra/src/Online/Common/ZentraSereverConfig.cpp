@@ -14,7 +14,9 @@ char ZentraSereverConfig::s_GameVersion[ZentraSereverConfig::kGameVersionSize];
 std::map<std::string, std::string> ZentraSereverConfig::s_urlMap;
 bool ZentraSereverConfig::s_isLoadConfig = false;
 const char ZentraSereverConfig::s_emptyUrl[1] = {'\0'};
-const char* const ZentraSereverConfig::kDefaultConfigServer = "config.zentra-online.net";
+// No public configuration server is assumed: the default points at this machine, where a
+// local server can answer; deployments set their own address with SetConfigServer.
+const char* const ZentraSereverConfig::kDefaultConfigServer = "localhost";
 const char* const ZentraSereverConfig::kConfigScriptPath = "/ope/ServerConfig.php";
 const char* const ZentraSereverConfig::kLocalConfigFile = "oconf.bar";
 const char* const ZentraSereverConfig::kCacheFile = "serverConfig.sav";
