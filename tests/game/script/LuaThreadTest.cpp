@@ -207,6 +207,28 @@ public:
     int m_events = 0;
 };
 
+TEST_F(LuaThreadTest, AWaitRenewedInsideItsEventWaitsForTheNextOne)
+{
+    level.AddActor(6);
+    Run("global, motion = 0, 0\n"
+        "function g() while true do WaitForEvent('AllEnemiesDead'); global = global + 1 end end\n"
+        "function m() while true do WaitForEvent('MotionFinished', 6); motion = motion + 1 end end");
+    ASSERT_EQ(Start("g"), CLuaScriptManager::START_STARTED);
+    ASSERT_EQ(Start("m"), CLuaScriptManager::START_STARTED);
+    // A listener after the thread: the thread leaves and rejoins during each send.
+    OtherListener after(1);
+    level.Motion(6)->GetListeners().AddComponent(&after);
+    for (int round = 1; round <= 2; ++round)
+    {
+        Raise(29);
+        level.Motion(6)->GetListeners().SendEvent(CMotionComponent::kEventMotionFinished, nullptr);
+        EXPECT_EQ(Global("global"), round);
+        EXPECT_EQ(Global("motion"), round);
+        EXPECT_EQ(after.m_events, round);
+        EXPECT_EQ(level.Motion(6)->GetListeners().GetCount(), 2);
+    }
+}
+
 TEST_F(LuaThreadTest, RefusedRegistrationsLeaveTheThreadWaitingUntilStopped)
 {
     level.AddActor(1);
