@@ -21,11 +21,45 @@ void CComponentListenerArray::AddComponent(IComponentEventListener* listener)
     m_kinds[kind / 32] |= bit;
 }
 
+bool CComponentListenerArray::RemoveComponent(IComponentEventListener* listener)
+{
+    for (std::uint32_t i = 0; i < m_count; ++i)
+    {
+        if (m_listeners[i] != listener)
+            continue;
+        const int kind = listener->GetType();
+        m_listeners[i] = m_listeners[m_count - 1];
+        m_listeners[--m_count] = nullptr;
+        if (kind >= 0 && kind < kKindCount)
+            m_kinds[kind / 32] &= ~(1u << (kind % 32));
+        return true;
+    }
+    return false;
+}
+
+bool CComponentListenerArray::Contains(const IComponentEventListener* listener) const
+{
+    for (std::uint32_t i = 0; i < m_count; ++i)
+    {
+        if (m_listeners[i] == listener)
+            return true;
+    }
+    return false;
+}
+
 void CComponentListenerArray::SendEvent(int eventId, const void* data)
 {
-    // A listener may register another during the call: walk by index up to the current count.
-    for (std::uint32_t i = 0; i < m_count; ++i)
-        m_listeners[i]->OnEvent(eventId, data);
+    // Listeners may remove themselves (a removal moves the last one into the gap) or register
+    // during the call: walk a copy of the list as it was, skipping whoever has left since.
+    IComponentEventListener* listeners[kCapacity];
+    const std::uint32_t count = m_count;
+    for (std::uint32_t i = 0; i < count; ++i)
+        listeners[i] = m_listeners[i];
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        if (Contains(listeners[i]))
+            listeners[i]->OnEvent(eventId, data);
+    }
 }
 
 void CComponentListenerArray::Clear()

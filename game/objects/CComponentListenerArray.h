@@ -5,7 +5,7 @@
 class IComponentEventListener;
 
 /// A fixed list of at most 8 component-event listeners, one per listener kind, in registration
-/// order. Does not own the listeners; there is no removal.
+/// order (a removal moves the last listener into the freed place). Does not own the listeners.
 class CComponentListenerArray
 {
 public:
@@ -15,7 +15,14 @@ public:
     /// Registers `listener` unless the array is full, the kind is already registered, or the kind
     /// lies outside 0..127 (a programming error, logged).
     void AddComponent(IComponentEventListener* listener);
-    /// Calls `OnEvent(eventId, data)` on every listener in registration order.
+    /// Unregisters `listener` when the array holds it: the last listener takes its place, the count
+    /// drops by one and its kind is free again. False when the array does not hold it.
+    bool RemoveComponent(IComponentEventListener* listener);
+    /// Whether `listener` is registered.
+    bool Contains(const IComponentEventListener* listener) const;
+    /// Calls `OnEvent(eventId, data)` on the listeners registered when the call began, in
+    /// registration order. A listener removed by an earlier one during the call is skipped; one
+    /// registered during the call gets the next event.
     void SendEvent(int eventId, const void* data);
     /// Forgets every listener.
     void Clear();

@@ -262,6 +262,7 @@ public:
         return true;
     }
     void StartFlash(int duration) override { m_flashes.push_back(duration); }
+    CGameObject* FindObject(int id) override { return nullptr; }
 
     std::vector<IZone*> m_zones;
     bool m_hasFloor = true;
