@@ -2,6 +2,7 @@
 
 #include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
+#include "engine/video/GLInfoLog.h"
 #include "engine/video/SShaderParameterDef.h"
 
 #include <GLES2/gl2.h>
@@ -143,13 +144,8 @@ bool CGLSLShader::linkProgram()
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
     if (status != GL_TRUE)
     {
-        core::SScopedProcessArray<char> log(logLength > 0 ? core::allocProcessBuffer(logLength) : nullptr);
-        if (log)
-        {
-            log[0] = '\0';
-            glGetProgramInfoLog(program, logLength, nullptr, log.get());
-            log[logLength - 1] = '\0';
-        }
+        core::SScopedProcessArray<char> log;
+        readInfoLog(log, program, logLength, glGetProgramInfoLog);
         os::Printer::logf(ELL_ERROR, "%s : GLSL shader program failed to link\n%s", Name.c_str(),
                           log ? log.get() : "");
         Valid = false;
@@ -157,16 +153,11 @@ bool CGLSLShader::linkProgram()
     }
     if (logLength > 1)
     {
-        core::SScopedProcessArray<char> log(core::allocProcessBuffer(logLength));
-        if (log)
-        {
-            log[0] = '\0';
-            glGetProgramInfoLog(program, logLength, nullptr, log.get());
-            log[logLength - 1] = '\0';
-            if (std::strstr(log.get(), "WARNING"))
-                os::Printer::logf(ELL_WARNING, "%s : GLSL shader program has warnings\n%s", Name.c_str(),
-                                  log.get());
-        }
+        core::SScopedProcessArray<char> log;
+        readInfoLog(log, program, logLength, glGetProgramInfoLog);
+        if (log && std::strstr(log.get(), "WARNING"))
+            os::Printer::logf(ELL_WARNING, "%s : GLSL shader program has warnings\n%s", Name.c_str(),
+                              log.get());
     }
 
     GLint attributeCount = 0;

@@ -1,7 +1,7 @@
 #include "engine/video/CGLSLShaderCode.h"
 
-#include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
+#include "engine/video/GLInfoLog.h"
 
 #include <GLES2/gl2.h>
 
@@ -62,31 +62,21 @@ bool CGLSLShaderCode::compileShader() const
     GLint kind = 0;
     if (status == GL_TRUE)
     {
+        core::SScopedProcessArray<char> log;
         if (logLength > 1)
+            readInfoLog(log, Shader, logLength, glGetShaderInfoLog);
+        if (log)
         {
-            core::SScopedProcessArray<char> log(core::allocProcessBuffer(logLength));
-            if (log)
-            {
-                log[0] = '\0';
-                glGetShaderInfoLog(Shader, logLength, nullptr, log.get());
-                log[logLength - 1] = '\0';
-                glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
-                if (std::strstr(log.get(), "WARNING"))
-                    os::Printer::logf(ELL_ERROR, "GLSL %s shader program (%d) have warnings\n%s",
-                                      kindName(kind), static_cast<int>(Shader), log.get());
-            }
+            glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
+            if (std::strstr(log.get(), "WARNING"))
+                os::Printer::logf(ELL_ERROR, "GLSL %s shader program (%d) have warnings\n%s", kindName(kind),
+                                  static_cast<int>(Shader), log.get());
         }
         Compiled = true;
         return true;
     }
-    const GLint size = logLength > 0 ? logLength : 2048;
-    core::SScopedProcessArray<char> log(core::allocProcessBuffer(size));
-    if (log)
-    {
-        log[0] = '\0';
-        glGetShaderInfoLog(Shader, size, nullptr, log.get());
-        log[size - 1] = '\0';
-    }
+    core::SScopedProcessArray<char> log;
+    readInfoLog(log, Shader, logLength > 0 ? logLength : 2048, glGetShaderInfoLog);
     glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
     os::Printer::logf(ELL_ERROR, "GLSL %s shader (%d) failed to compile\n%s", kindName(kind),
                       static_cast<int>(Shader), log ? log.get() : "");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,11 @@ struct SValueTraits
 /// empty slot follows the last occupied one, except that a collection whose every entry was removed
 /// keeps its slots. The id type's all-ones value stands for no id and is never handed out.
 ///
-/// `TProperties` is a record kept beside each id in the name index; its `onRemove(collection, id)`
-/// runs when an entry is removed (not when the collection is destroyed). `TValueTraits` says when
-/// a slot is empty and when an entry is unused, and gives the empty value.
-template <typename T, typename TId, typename TProperties, typename TValueTraits>
+/// `TProperties` is a record kept beside each id in the name index; its `onRemove(owner, id)` runs
+/// when an entry is removed (not when the collection is destroyed), `owner` being the `TOwner` given
+/// at construction, or the collection itself when `TOwner` is void. `TValueTraits` says when a slot
+/// is empty and when an entry is unused, and gives the empty value.
+template <typename T, typename TId, typename TProperties, typename TValueTraits, typename TOwner = void>
 class SIDedCollection
 {
 public:
@@ -122,7 +124,8 @@ public:
         bool HasNode = false;
     };
 
-    SIDedCollection() = default;
+    /// An empty collection; `owner` (not owned) is handed to the removal hooks.
+    explicit SIDedCollection(TOwner* owner = nullptr) : m_owner(owner) {}
     SIDedCollection(const SIDedCollection&) = delete;
     SIDedCollection& operator=(const SIDedCollection&) = delete;
     /// Releases every value and name without calling removal hooks.
@@ -175,7 +178,10 @@ public:
         SEntry& entry = m_entries[id];
         if (!force && !TValueTraits::isUnused(entry.Value, entry.Node->second.Properties))
             return false;
-        entry.Node->second.Properties.onRemove(*this, id);
+        if constexpr (std::is_void<TOwner>::value)
+            entry.Node->second.Properties.onRemove(*this, id);
+        else
+            entry.Node->second.Properties.onRemove(*m_owner, id);
         m_names.erase(entry.Node);
         entry.reset();
         if (id < m_nextId)
@@ -257,6 +263,7 @@ public:
     const_iterator idEnd() const { return m_names.end(); }
 
 private:
+    TOwner* m_owner;
     NameIndex m_names;
     std::vector<SEntry> m_entries;
     TId m_nextId = 0;

@@ -181,6 +181,38 @@ TEST(SIDedCollection, ATakenNameIsRefused)
     EXPECT_EQ(1, collection.getNextId());
 }
 
+struct SOwner;
+struct SOwnerProperties
+{
+    template <typename TId>
+    void onRemove(SOwner& owner, TId id);
+};
+
+/// An owner that holds its registry as a member, as the global parameters do.
+struct SOwner
+{
+    SOwner() : registry(this) {}
+    core::detail::SIDedCollection<ItemPtr, std::uint16_t, SOwnerProperties,
+                                  core::detail::sidedcollection::SValueTraits<ItemPtr>, SOwner>
+        registry;
+    std::vector<unsigned> dropped;
+};
+
+template <typename TId>
+void SOwnerProperties::onRemove(SOwner& owner, TId id)
+{
+    owner.dropped.push_back(id);
+}
+
+TEST(SIDedCollection, RemovalHookReachesTheOwner)
+{
+    SOwner owner;
+    owner.registry.insert("a", new CItem(1), false);
+    owner.registry.insert("b", new CItem(2), false);
+    EXPECT_EQ(2, owner.registry.removeAll());
+    EXPECT_EQ((std::vector<unsigned>{0, 1}), owner.dropped);
+}
+
 // 65535 entries take ids 0 to 65534; the next insertion would need the "no id" value, so it is
 // refused (and its managed name freed) until an entry goes.
 TEST(SIDedCollection, AFullCollectionRefusesInsertion)
