@@ -135,6 +135,22 @@ TEST_F(GLSLShaders, SourcesAndNameFromConfigurationTextAndOptions)
     EXPECT_EQ(code, manager->createShaderCode("mem.vs", EST_VERTEX, "#define X\n&v", nullptr));
 }
 
+// An empty configuration file is read once and adds nothing; it is not looked for again.
+TEST_F(GLSLShaders, EmptyConfigurationIsReadOnce)
+{
+    intrusive_ptr<io::IReadFile> file = memoryFile(PlainVertex, "e.vs");
+    ASSERT_TRUE(manager->createShaderCode("e.vs", EST_VERTEX, "#define E\n", file.get()));
+    EXPECT_EQ(0, manager->getAdditionalConfigLength());
+    ASSERT_EQ(0, std::remove((folder.path() + "/glsl.config").c_str()));
+    test::LogCapture log;
+    intrusive_ptr<io::IReadFile> again = memoryFile(PlainVertex, "f.vs");
+    intrusive_ptr<CGLSLShaderCode> code = manager->createShaderCode("f.vs", EST_VERTEX, nullptr, again.get());
+    ASSERT_TRUE(code);
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_STREQ("", code->getSource(4));
+    EXPECT_STREQ("f.vs", code->getName().c_str());
+}
+
 // A source that starts with "#version" keeps that line first.
 TEST_F(GLSLShaders, VersionLineStaysFirst)
 {
@@ -220,6 +236,63 @@ TEST_F(GLSLShaders, ReadsBackTheProgramsUniformsAndAttributes)
     EXPECT_EQ(1, shader->getAutomaticParameterCount(ESS_VERTEX));
     EXPECT_EQ(1u, shader->getVertexAttributeMask());
     glDeleteProgram(program);
+}
+
+// Before links, fixed locations are bound: position 0, normal 1, TexCoord0 4; attribute names are
+// recognised in any case.
+TEST_F(GLSLShaders, FixedAttributeLocations)
+{
+    ASSERT_TRUE(g_isBindAttribLocation);
+    const char* vertex = "attribute vec3 position;\n"
+                         "attribute vec3 Normal;\n"
+                         "attribute vec2 TexCoord0;\n"
+                         "varying vec3 v_mix;\n"
+                         "void main() {\n"
+                         "  v_mix = Normal + vec3(TexCoord0, 0.0);\n"
+                         "  gl_Position = vec4(position, 1.0);\n"
+                         "}\n";
+    const char* fragment = "precision mediump float;\n"
+                           "varying vec3 v_mix;\n"
+                           "void main() { gl_FragColor = vec4(v_mix, 1.0); }\n";
+    intrusive_ptr<IShader> shader = make("fixed", vertex, fragment);
+    ASSERT_TRUE(shader);
+    struct SExpected
+    {
+        E_VERTEX_ATTRIBUTE attribute;
+        std::uint16_t location;
+    };
+    const SExpected expected[] = {{EVA_POSITION, 0}, {EVA_NORMAL, 1}, {EVA_TEXCOORD0, 4}};
+    ASSERT_EQ(3, shader->getVertexAttributeCount());
+    for (const SExpected& e : expected)
+    {
+        const std::uint8_t index = shader->getVertexAttributeDefIndex(e.attribute);
+        ASSERT_NE(0xFF, index) << e.attribute;
+        EXPECT_EQ(e.location, shader->getVertexAttributeDef(index).Location) << e.attribute;
+    }
+    EXPECT_EQ((1u << EVA_POSITION) | (1u << EVA_NORMAL) | (1u << EVA_TEXCOORD0),
+              shader->getVertexAttributeMask());
+}
+
+// Removing unused shaders also removes the registered codes that only the registry holds.
+TEST_F(GLSLShaders, UnusedShadersAndCodesAreRemoved)
+{
+    intrusive_ptr<io::IReadFile> vs = memoryFile(PlainVertex, "kept.vs");
+    intrusive_ptr<io::IReadFile> fs = memoryFile(PlainFragment, "kept.fs");
+    intrusive_ptr<CGLSLShaderCode> vertex =
+        manager->createShaderCode("kept.vs", EST_VERTEX, nullptr, vs.get());
+    intrusive_ptr<CGLSLShaderCode> fragment =
+        manager->createShaderCode("kept.fs", EST_FRAGMENT, nullptr, fs.get());
+    ASSERT_TRUE(vertex && fragment);
+    manager->addShaderCode(vertex);
+    manager->addShaderCode(fragment);
+    ASSERT_TRUE(manager->createShader("user", vertex, fragment));
+    intrusive_ptr<IShader> held = make("held", PlainVertex, PlainFragment);
+    fragment.reset();
+    vertex.reset();
+    // "user" goes; then its codes are unused too.
+    EXPECT_EQ(1, manager->removeUnusedShaders());
+    EXPECT_EQ(0, manager->getShaderCodes().size());
+    EXPECT_EQ(held, manager->get(manager->getId("held")));
 }
 
 TEST_F(GLSLShaders, ProgramWithoutUniformsIsRegisteredAndUsable)
