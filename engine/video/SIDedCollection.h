@@ -134,10 +134,10 @@ public:
     /// Registers `value` under `name`, which must not be registered yet (callers check with
     /// `getId`). With `managedName` the collection owns the text (array new) and frees it with the
     /// entry; else the text must live as long as the entry. Returns the new id, or `InvalidId` when
-    /// every id is taken or the name is registered already (a managed name is then freed at once).
+    /// every id is taken, the name is null or registered already (a managed name is then freed).
     TId insert(const char* name, const T& value, bool managedName)
     {
-        if (m_nextId == InvalidId)
+        if (m_nextId == InvalidId || !name)
         {
             if (managedName)
                 delete[] name;
@@ -214,7 +214,7 @@ public:
     /// such entry or the name is taken. The entry keeps its id and value; its properties start again.
     bool rename(TId id, const char* newName, bool managedName)
     {
-        if (id >= m_entries.size() || TValueTraits::isEmpty(m_entries[id].Value) ||
+        if (!newName || id >= m_entries.size() || TValueTraits::isEmpty(m_entries[id].Value) ||
             getId(newName) != InvalidId)
             return false;
         iterator node =
@@ -228,9 +228,11 @@ public:
         return true;
     }
 
-    /// The id registered under `name` (not null), or `InvalidId`.
+    /// The id registered under `name`, or `InvalidId` (also for a null name).
     TId getId(const char* name) const
     {
+        if (!name)
+            return InvalidId;
         const_iterator found = m_names.lower_bound(name);
         if (found != m_names.end() && std::strcmp(found->first.Text, name) == 0)
             return found->second.ID;

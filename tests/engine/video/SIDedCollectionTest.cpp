@@ -169,6 +169,10 @@ TEST(SIDedCollection, NamesAreOrderedByByte)
     EXPECT_EQ((std::vector<std::string>{"Banana", "Zed", "_x", "apple", "cherry"}), namesInOrder(collection));
     EXPECT_EQ(0xFFFF, collection.getId("banana"));
     EXPECT_EQ(0xFFFF, collection.getId(""));
+    EXPECT_EQ(0xFFFF, collection.getId(nullptr));
+    EXPECT_EQ(0xFFFF, collection.insert(nullptr, new CItem(0), false));
+    EXPECT_FALSE(collection.rename(0, nullptr, false));
+    EXPECT_EQ(5, collection.size());
 }
 
 TEST(SIDedCollection, ATakenNameIsRefused)
