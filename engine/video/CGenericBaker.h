@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/video/IBatchBaker.h"
+
+namespace vitrel
+{
+namespace video
+{
+
+class IShader;
+
+/// The batch baker every shader gets: it lays the shader's vertex attributes out in an append
+/// buffer and bakes draws of that shader into it.
+class CGenericBaker : public IBatchBaker
+{
+public:
+    /// Remembers `shader` (not counted: the shader's registry entry owns the baker) and starts with
+    /// an attribute map that feeds nothing.
+    explicit CGenericBaker(const IShader* shader);
+
+    void bake(const boost::intrusive_ptr<const CVertexStreams>& srcStreams,
+              const CPrimitiveStream& srcPrimitives, const CMaterial* srcMaterial, std::uint8_t srcTechnique,
+              const std::uint8_t* srcMap, const boost::intrusive_ptr<CVertexStreams>& dstStreams,
+              CPrimitiveStream& dstPrimitives, const CMaterial* dstMaterial, const std::uint8_t* dstMap,
+              IVideoDriver* driver, std::uint32_t firstVertex, std::uint32_t vertexEnd,
+              std::uint32_t firstPrimitive, std::uint32_t endPrimitive, std::uint32_t dstVertex,
+              std::uint32_t dstTriangle, std::uint32_t attributeMask) override;
+    CMaterial* getBatchMaterial(const CMaterial* material, std::uint8_t technique) override;
+    const boost::intrusive_ptr<CVertexAttributeMap>& getVertexAttributeMap() const override
+    {
+        return AttributeMap;
+    }
+    void configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer) override;
+    bool isCompatible(const CMaterial* material, std::uint8_t technique) override;
+
+    const IShader* getShader() const { return Shader; }
+    /// The batch renderer's id; 0xFFFF until the batch material exists.
+    std::uint16_t getBatchRendererId() const { return BatchRendererId; }
+
+private:
+    const IShader* Shader;
+    boost::intrusive_ptr<CVertexAttributeMap> AttributeMap;
+    std::uint16_t BatchRendererId = 0xFFFF;
+};
+
+} // namespace video
+} // namespace vitrel
