@@ -186,61 +186,74 @@ public:
         }
     }
 
-    void decodeRow(std::uint32_t y, std::uint32_t width, std::uint8_t* out) const
+    void decodeRow(std::uint32_t y, std::uint32_t width, std::uint8_t* out)
     {
-        // End colours are sampled at block centres and filtered bilinearly in fixed point over
-        // the 5:5:5:4 values, wrapping around the texture edges as the hardware does for
-        // repeating textures. The sum carries log2(total) fraction bits; it becomes 8 bits by
-        // replicating its top bits, with the fraction truncated.
-        const std::uint32_t bw = m_blockWidth;
+        if (m_twoBit)
+            decodeRowOf<8, 5>(y, width, out);
+        else
+            decodeRowOf<4, 4>(y, width, out);
+    }
+
+private:
+    // End colours are sampled at block centres and filtered bilinearly in fixed point over the
+    // 5:5:5:4 values, wrapping around the texture edges as the hardware does for repeating
+    // textures. The sum carries log2(4 × block width) fraction bits (`Shift`); it becomes 8 bits by
+    // replicating its top bits, with the fraction truncated.
+    template <int BlockWidth, int Shift>
+    void decodeRowOf(std::uint32_t y, std::uint32_t width, std::uint8_t* out)
+    {
         const std::uint32_t py = y + 4 * m_blocksY - 2;
         const std::uint32_t by0 = (py / 4) % m_blocksY;
         const std::uint32_t by1 = (by0 + 1) % m_blocksY;
         const std::int32_t fy = static_cast<std::int32_t>(py % 4);
-        const int shift = m_twoBit ? 5 : 4; // log2 of the total weight 4 × block width
-        const std::uint8_t* weights = &m_weights[static_cast<std::size_t>(y) * m_fullWidth];
         const SBlockColours* row0 = &m_colours[static_cast<std::size_t>(by0) * m_blocksX];
         const SBlockColours* row1 = &m_colours[static_cast<std::size_t>(by1) * m_blocksX];
-        for (std::uint32_t x = 0; x < width; ++x, out += 4)
+        // The vertical half of the filter, once per block column: colour A in 0..3, B in 4..7.
+        m_rowColours.resize(static_cast<std::size_t>(m_blocksX) * 8);
+        for (std::uint32_t bx = 0; bx < m_blocksX; ++bx)
         {
-            const std::uint32_t px = x + bw * m_blocksX - bw / 2;
-            const std::uint32_t bx0 = (px / bw) % m_blocksX;
-            const std::uint32_t bx1 = (bx0 + 1) % m_blocksX;
-            const std::int32_t fx = static_cast<std::int32_t>(px % bw);
-            const std::int32_t w00 = (static_cast<std::int32_t>(bw) - fx) * (4 - fy);
-            const std::int32_t w10 = fx * (4 - fy);
-            const std::int32_t w01 = (static_cast<std::int32_t>(bw) - fx) * fy;
-            const std::int32_t w11 = fx * fy;
-            const SBlockColours& p = row0[bx0];
-            const SBlockColours& q = row0[bx1];
-            const SBlockColours& r = row1[bx0];
-            const SBlockColours& s = row1[bx1];
-            const std::uint8_t weight = weights[x];
-            const std::int32_t m = weight & 0x0F;
+            std::int32_t* v = &m_rowColours[static_cast<std::size_t>(bx) * 8];
             for (int c = 0; c < 4; ++c)
             {
-                const std::int32_t sumA = w00 * p.a[c] + w10 * q.a[c] + w01 * r.a[c] + w11 * s.a[c];
-                const std::int32_t sumB = w00 * p.b[c] + w10 * q.b[c] + w01 * r.b[c] + w11 * s.b[c];
-                std::int32_t a;
-                std::int32_t b;
-                if (c < 3)
-                {
-                    a = (sumA >> (shift - 3)) + (sumA >> (shift + 2));
-                    b = (sumB >> (shift - 3)) + (sumB >> (shift + 2));
-                }
-                else
-                {
-                    a = (sumA >> (shift - 4)) + (sumA >> shift);
-                    b = (sumB >> (shift - 4)) + (sumB >> shift);
-                }
-                out[c] = static_cast<std::uint8_t>((a * (8 - m) + b * m) / 8);
+                v[c] = (4 - fy) * row0[bx].a[c] + fy * row1[bx].a[c];
+                v[4 + c] = (4 - fy) * row0[bx].b[c] + fy * row1[bx].b[c];
             }
-            if ((weight & PunchThrough) != 0)
-                out[3] = 0;
+        }
+        const std::uint8_t* weights = &m_weights[static_cast<std::size_t>(y) * m_fullWidth];
+        // Pixel 0 lies half a block right of the centre of the last block column.
+        std::uint32_t bx0 = m_blocksX - 1;
+        std::uint32_t bx1 = 0;
+        std::int32_t fx = BlockWidth / 2;
+        for (std::uint32_t x = 0; x < width; ++x, out += 4)
+        {
+            const std::int32_t* p = &m_rowColours[static_cast<std::size_t>(bx0) * 8];
+            const std::int32_t* q = &m_rowColours[static_cast<std::size_t>(bx1) * 8];
+            const std::int32_t w0 = BlockWidth - fx;
+            const std::int32_t w1 = fx;
+            const std::uint8_t weight = weights[x];
+            const std::int32_t m = weight & 0x0F;
+            for (int c = 0; c < 3; ++c)
+            {
+                const std::int32_t sumA = w0 * p[c] + w1 * q[c];
+                const std::int32_t sumB = w0 * p[4 + c] + w1 * q[4 + c];
+                const std::int32_t a = (sumA >> (Shift - 3)) + (sumA >> (Shift + 2));
+                const std::int32_t b = (sumB >> (Shift - 3)) + (sumB >> (Shift + 2));
+                out[c] = static_cast<std::uint8_t>((a * (8 - m) + b * m) >> 3);
+            }
+            const std::int32_t sumA = w0 * p[3] + w1 * q[3];
+            const std::int32_t sumB = w0 * p[7] + w1 * q[7];
+            const std::int32_t a = (sumA >> (Shift - 4)) + (sumA >> Shift);
+            const std::int32_t b = (sumB >> (Shift - 4)) + (sumB >> Shift);
+            out[3] = (weight & PunchThrough) != 0 ? 0 : static_cast<std::uint8_t>((a * (8 - m) + b * m) >> 3);
+            if (++fx == BlockWidth)
+            {
+                fx = 0;
+                bx0 = bx1;
+                bx1 = bx1 + 1 == m_blocksX ? 0 : bx1 + 1;
+            }
         }
     }
 
-private:
     bool m_twoBit;
     bool m_hasAveraged = false;
     std::uint32_t m_blockWidth;
@@ -249,6 +262,8 @@ private:
     std::uint32_t m_fullWidth;
     std::uint32_t m_fullHeight;
     std::vector<SBlockColours> m_colours;
+    // Scratch of `decodeRowOf`: the vertically filtered colours of each block column.
+    std::vector<std::int32_t> m_rowColours;
     // The weight of colour B (0..8) of every pixel of the block grid, with the flags above.
     std::vector<std::uint8_t> m_weights;
 };
