@@ -101,8 +101,24 @@ public:
     /// Number of slots (0 without a table).
     int slot_count() const { return m_table != nullptr ? m_table->m_size_mask + 1 : 0; }
 
-    /// Inserts a new entry without looking for an existing one with the same key.
+    /// Inserts a new entry without looking for an existing one with the same key. The key and
+    /// value may be taken from this table (`h.add(k, h[j])`).
     void add(const K& key, const V& value)
+    {
+        if (lies_in_table(&key) || lies_in_table(&value))
+        {
+            // The table may grow or shift entries before the new one is built: copy first.
+            const K key_copy(key);
+            const V value_copy(value);
+            add_unaliased(key_copy, value_copy);
+            return;
+        }
+        add_unaliased(key, value);
+    }
+
+private:
+    /// `add` for a key and value that do not live in the table.
+    void add_unaliased(const K& key, const V& value)
     {
         if (m_table == nullptr)
         {
@@ -122,7 +138,7 @@ public:
             {
                 // Only tombstones and live entries are left: rebuilding drops the tombstones.
                 rebuild(slot_count());
-                add(key, value);
+                add_unaliased(key, value);
                 return;
             }
             entry* empty = &slot(blank);
@@ -156,6 +172,7 @@ public:
         ++m_table->m_entry_count;
     }
 
+public:
     /// Slot index of the newest entry with this key, or -1.
     int find_index(const K& key) const
     {
@@ -344,6 +361,20 @@ private:
         std::uint32_t h = static_cast<std::uint32_t>(H()(key));
         // A live entry never carries the tombstone mark.
         return h == TOMBSTONE ? 0xFFFF7FFFu : h;
+    }
+
+    /// True when `p` points into the current table's memory.
+    bool lies_in_table(const void* p) const
+    {
+        if (m_table == nullptr)
+        {
+            return false;
+        }
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_table);
+        const std::uintptr_t end =
+            begin + entries_offset() + sizeof(entry) * static_cast<std::size_t>(slot_count());
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p);
+        return at >= begin && at < end;
     }
 
     int natural_index(std::uint32_t h) const

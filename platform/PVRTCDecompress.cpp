@@ -8,13 +8,12 @@ namespace platform
 namespace
 {
 
-// One block with its two end colours expanded to 8 bits per channel (RGBA).
-struct SDecodedBlock
+// Both end colours of one block widened to 5:5:5:4 bits (red, green, blue, alpha), the precision
+// in which the format filters them.
+struct SBlockColours
 {
-    std::uint8_t colourA[4];
-    std::uint8_t colourB[4];
-    std::uint32_t modulation;
-    bool modeFlag;
+    std::int32_t a[4];
+    std::int32_t b[4];
 };
 
 std::uint32_t roundUpToPowerOfTwo(std::uint32_t v)
@@ -25,26 +24,15 @@ std::uint32_t roundUpToPowerOfTwo(std::uint32_t v)
     return p;
 }
 
-std::uint8_t expand5(std::uint32_t v)
+// Bit replication: a 4-bit C3C2C1C0 becomes C3C2C1C0C3, a 3-bit C2C1C0 becomes C2C1C0C2C1.
+std::int32_t widen4To5(std::uint32_t v)
 {
-    return static_cast<std::uint8_t>((v << 3) | (v >> 2));
+    return static_cast<std::int32_t>((v << 1) | (v >> 3));
 }
 
-std::uint8_t expand4(std::uint32_t v)
+std::int32_t widen3To5(std::uint32_t v)
 {
-    return static_cast<std::uint8_t>((v << 4) | v);
-}
-
-std::uint8_t expand3(std::uint32_t v)
-{
-    return static_cast<std::uint8_t>((v << 5) | (v << 2) | (v >> 1));
-}
-
-// A translucent end colour keeps 3 alpha bits, which stand for the upper bits of a 4-bit alpha
-// whose lowest bit is 0: such a colour is never fully opaque (the opaque flag says that).
-std::uint8_t expandTranslucentAlpha(std::uint32_t v)
-{
-    return expand4(v << 1);
+    return static_cast<std::int32_t>((v << 2) | (v >> 1));
 }
 
 std::uint32_t readLE32(const std::uint8_t* p)
@@ -53,172 +41,231 @@ std::uint32_t readLE32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-SDecodedBlock decodeBlock(const std::uint8_t* p)
+SBlockColours decodeColours(std::uint32_t colour)
 {
-    SDecodedBlock b{};
-    b.modulation = readLE32(p);
-    const std::uint32_t colour = readLE32(p + 4);
-    b.modeFlag = (colour & 1u) != 0;
-
+    SBlockColours c{};
     // Colour B: the upper half-word.
     if ((colour & 0x80000000u) != 0)
     {
-        b.colourB[0] = expand5((colour >> 26) & 31u);
-        b.colourB[1] = expand5((colour >> 21) & 31u);
-        b.colourB[2] = expand5((colour >> 16) & 31u);
-        b.colourB[3] = 255;
+        c.b[0] = static_cast<std::int32_t>((colour >> 26) & 31u);
+        c.b[1] = static_cast<std::int32_t>((colour >> 21) & 31u);
+        c.b[2] = static_cast<std::int32_t>((colour >> 16) & 31u);
+        c.b[3] = 15;
     }
     else
     {
-        b.colourB[3] = expandTranslucentAlpha((colour >> 28) & 7u);
-        b.colourB[0] = expand4((colour >> 24) & 15u);
-        b.colourB[1] = expand4((colour >> 20) & 15u);
-        b.colourB[2] = expand4((colour >> 16) & 15u);
+        // A translucent colour keeps 3 alpha bits, the upper bits of a 4-bit alpha ending in 0.
+        c.b[3] = static_cast<std::int32_t>(((colour >> 28) & 7u) << 1);
+        c.b[0] = widen4To5((colour >> 24) & 15u);
+        c.b[1] = widen4To5((colour >> 20) & 15u);
+        c.b[2] = widen4To5((colour >> 16) & 15u);
     }
     // Colour A: the lower half-word above the mode bit; it has one blue bit less than B.
     if ((colour & 0x8000u) != 0)
     {
-        b.colourA[0] = expand5((colour >> 10) & 31u);
-        b.colourA[1] = expand5((colour >> 5) & 31u);
-        b.colourA[2] = expand4((colour >> 1) & 15u);
-        b.colourA[3] = 255;
+        c.a[0] = static_cast<std::int32_t>((colour >> 10) & 31u);
+        c.a[1] = static_cast<std::int32_t>((colour >> 5) & 31u);
+        c.a[2] = widen4To5((colour >> 1) & 15u);
+        c.a[3] = 15;
     }
     else
     {
-        b.colourA[3] = expandTranslucentAlpha((colour >> 12) & 7u);
-        b.colourA[0] = expand4((colour >> 8) & 15u);
-        b.colourA[1] = expand4((colour >> 4) & 15u);
-        b.colourA[2] = expand3((colour >> 1) & 7u);
+        c.a[3] = static_cast<std::int32_t>(((colour >> 12) & 7u) << 1);
+        c.a[0] = widen4To5((colour >> 8) & 15u);
+        c.a[1] = widen4To5((colour >> 4) & 15u);
+        c.a[2] = widen3To5((colour >> 1) & 7u);
     }
-    return b;
+    return c;
 }
 
-// Modulation weights in eighths of colour B.
+// Modulation weights in eighths of colour B. A weight with PunchThrough added also clears alpha.
 const std::uint8_t StandardWeights[4] = {0, 3, 5, 8};
-const std::uint8_t PunchThroughWeights[4] = {0, 4, 4, 8};
+const std::uint8_t PunchThrough = 0x80;
+const std::uint8_t PunchThroughWeights[4] = {0, 4, 4 | PunchThrough, 8};
+// Marks a 2 bpp pixel whose weight is averaged from its neighbours; the low bits say how.
+const std::uint8_t Averaged = 0x40;
+const std::uint8_t AverageBoth = 1;
+const std::uint8_t AverageHorizontal = 2;
+const std::uint8_t AverageVertical = 3;
 
 class CDecoder
 {
 public:
     CDecoder(bool twoBitMode, std::uint32_t blocksX, std::uint32_t blocksY)
         : m_twoBit(twoBitMode), m_blockWidth(twoBitMode ? 8u : 4u), m_blocksX(blocksX), m_blocksY(blocksY),
-          m_blocks(static_cast<std::size_t>(blocksX) * blocksY)
+          m_fullWidth(blocksX * m_blockWidth), m_fullHeight(blocksY * 4u),
+          m_colours(static_cast<std::size_t>(blocksX) * blocksY),
+          m_weights(static_cast<std::size_t>(m_fullWidth) * m_fullHeight, 0)
     {
     }
 
-    SDecodedBlock& block(std::uint32_t bx, std::uint32_t by)
+    // Reads one 64-bit block (modulation word, then colour word) into the grid.
+    void setBlock(std::uint32_t bx, std::uint32_t by, const std::uint8_t* p)
     {
-        return m_blocks[static_cast<std::size_t>(by) * m_blocksX + bx];
-    }
-    const SDecodedBlock& block(std::uint32_t bx, std::uint32_t by) const
-    {
-        return m_blocks[static_cast<std::size_t>(by) * m_blocksX + bx];
-    }
-
-    void decodePixel(std::uint32_t x, std::uint32_t y, std::uint8_t* out) const
-    {
-        // End colours are sampled at block centres and filtered bilinearly, wrapping around the
-        // texture edges as the hardware does for repeating textures.
-        const std::uint32_t bw = m_blockWidth;
-        const std::uint32_t px = x + bw * m_blocksX - bw / 2;
-        const std::uint32_t py = y + 4 * m_blocksY - 2;
-        const std::uint32_t bx0 = (px / bw) % m_blocksX;
-        const std::uint32_t by0 = (py / 4) % m_blocksY;
-        const std::uint32_t bx1 = (bx0 + 1) % m_blocksX;
-        const std::uint32_t by1 = (by0 + 1) % m_blocksY;
-        const std::uint32_t fx = px % bw;
-        const std::uint32_t fy = py % 4;
-        const std::uint32_t w00 = (bw - fx) * (4 - fy);
-        const std::uint32_t w10 = fx * (4 - fy);
-        const std::uint32_t w01 = (bw - fx) * fy;
-        const std::uint32_t w11 = fx * fy;
-        const std::uint32_t total = bw * 4;
-        const SDecodedBlock& b00 = block(bx0, by0);
-        const SDecodedBlock& b10 = block(bx1, by0);
-        const SDecodedBlock& b01 = block(bx0, by1);
-        const SDecodedBlock& b11 = block(bx1, by1);
-
-        bool punchThrough = false;
-        const std::uint32_t m = modulationWeight(x, y, punchThrough);
-        for (int c = 0; c < 4; ++c)
+        const std::uint32_t colour = readLE32(p + 4);
+        m_colours[static_cast<std::size_t>(by) * m_blocksX + bx] = decodeColours(colour);
+        std::uint32_t modulation = readLE32(p);
+        const bool modeFlag = (colour & 1u) != 0;
+        std::uint8_t* weights =
+            &m_weights[static_cast<std::size_t>(by) * 4 * m_fullWidth + bx * m_blockWidth];
+        if (!m_twoBit)
         {
-            const std::uint32_t a = (w00 * b00.colourA[c] + w10 * b10.colourA[c] + w01 * b01.colourA[c] +
-                                     w11 * b11.colourA[c] + total / 2) /
-                                    total;
-            const std::uint32_t b = (w00 * b00.colourB[c] + w10 * b10.colourB[c] + w01 * b01.colourB[c] +
-                                     w11 * b11.colourB[c] + total / 2) /
-                                    total;
-            out[c] = static_cast<std::uint8_t>((a * (8 - m) + b * m + 4) / 8);
+            const std::uint8_t* table = modeFlag ? PunchThroughWeights : StandardWeights;
+            for (std::uint32_t y = 0; y < 4; ++y)
+                for (std::uint32_t x = 0; x < 4; ++x, modulation >>= 2)
+                    weights[y * m_fullWidth + x] = table[modulation & 3u];
+            return;
         }
-        if (punchThrough)
-            out[3] = 0;
+        if (!modeFlag)
+        {
+            for (std::uint32_t y = 0; y < 4; ++y)
+                for (std::uint32_t x = 0; x < 8; ++x, modulation >>= 1)
+                    weights[y * m_fullWidth + x] = (modulation & 1u) != 0 ? 8 : 0;
+            return;
+        }
+        // Chequerboard: only pixels with x + y even are stored, two bits each, row by row. The low
+        // bit of the first value chooses how the others are averaged; when it is set, the low bit
+        // of the value at (4, 2) chooses between horizontal and vertical. A flag bit reads as a
+        // copy of the bit above it.
+        std::uint8_t mode = AverageBoth;
+        if ((modulation & 1u) != 0)
+        {
+            mode = (modulation & (1u << 20)) != 0 ? AverageVertical : AverageHorizontal;
+            modulation = (modulation & ~(1u << 20)) | ((modulation >> 1) & (1u << 20));
+        }
+        modulation = (modulation & ~1u) | ((modulation >> 1) & 1u);
+        m_hasAveraged = true;
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+            {
+                if (((x ^ y) & 1u) != 0)
+                {
+                    weights[y * m_fullWidth + x] = static_cast<std::uint8_t>(Averaged | mode);
+                    continue;
+                }
+                weights[y * m_fullWidth + x] = StandardWeights[modulation & 3u];
+                modulation >>= 2;
+            }
+    }
+
+    // Replaces every averaged 2 bpp weight by the rounded mean of its stored neighbours (the
+    // neighbours of such a pixel always hold a value of their own; the texture wraps).
+    void resolveAveragedWeights()
+    {
+        if (!m_hasAveraged)
+            return;
+        const std::uint32_t w = m_fullWidth;
+        const std::uint32_t h = m_fullHeight;
+        for (std::uint32_t y = 0; y < h; ++y)
+        {
+            const std::uint8_t* row = &m_weights[static_cast<std::size_t>(y) * w];
+            const std::uint8_t* up = &m_weights[static_cast<std::size_t>((y + h - 1) % h) * w];
+            const std::uint8_t* down = &m_weights[static_cast<std::size_t>((y + 1) % h) * w];
+            std::uint8_t* out = &m_weights[static_cast<std::size_t>(y) * w];
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                const std::uint8_t v = row[x];
+                if ((v & Averaged) == 0)
+                    continue;
+                const std::uint32_t left = row[(x + w - 1) % w];
+                const std::uint32_t right = row[(x + 1) % w];
+                const std::uint32_t vertical = up[x] + down[x];
+                switch (v & 3u)
+                {
+                case AverageHorizontal:
+                    out[x] = static_cast<std::uint8_t>((left + right + 1) / 2);
+                    break;
+                case AverageVertical:
+                    out[x] = static_cast<std::uint8_t>((vertical + 1) / 2);
+                    break;
+                default:
+                    out[x] = static_cast<std::uint8_t>((left + right + vertical + 2) / 4);
+                    break;
+                }
+            }
+        }
+    }
+
+    void decodeRow(std::uint32_t y, std::uint32_t width, std::uint8_t* out)
+    {
+        if (m_twoBit)
+            decodeRowOf<8, 5>(y, width, out);
+        else
+            decodeRowOf<4, 4>(y, width, out);
     }
 
 private:
-    // The weight (0..8) of colour B at pixel (x, y) of the block grid.
-    std::uint32_t modulationWeight(std::uint32_t x, std::uint32_t y, bool& punchThrough) const
+    // End colours are sampled at block centres and filtered bilinearly in fixed point over the
+    // 5:5:5:4 values, wrapping around the texture edges as the hardware does for repeating
+    // textures. The sum carries log2(4 × block width) fraction bits (`Shift`); it becomes 8 bits by
+    // replicating its top bits, with the fraction truncated.
+    template <int BlockWidth, int Shift>
+    void decodeRowOf(std::uint32_t y, std::uint32_t width, std::uint8_t* out)
     {
-        const SDecodedBlock& b = block((x / m_blockWidth) % m_blocksX, (y / 4) % m_blocksY);
-        const std::uint32_t lx = x % m_blockWidth;
-        const std::uint32_t ly = y % 4;
-        if (!m_twoBit)
+        const std::uint32_t py = y + 4 * m_blocksY - 2;
+        const std::uint32_t by0 = (py / 4) % m_blocksY;
+        const std::uint32_t by1 = (by0 + 1) % m_blocksY;
+        const std::int32_t fy = static_cast<std::int32_t>(py % 4);
+        const SBlockColours* row0 = &m_colours[static_cast<std::size_t>(by0) * m_blocksX];
+        const SBlockColours* row1 = &m_colours[static_cast<std::size_t>(by1) * m_blocksX];
+        // The vertical half of the filter, once per block column: colour A in 0..3, B in 4..7.
+        m_rowColours.resize(static_cast<std::size_t>(m_blocksX) * 8);
+        for (std::uint32_t bx = 0; bx < m_blocksX; ++bx)
         {
-            const std::uint32_t v = (b.modulation >> (2 * (ly * 4 + lx))) & 3u;
-            if (!b.modeFlag)
-                return StandardWeights[v];
-            punchThrough = v == 2;
-            return PunchThroughWeights[v];
+            std::int32_t* v = &m_rowColours[static_cast<std::size_t>(bx) * 8];
+            for (int c = 0; c < 4; ++c)
+            {
+                v[c] = (4 - fy) * row0[bx].a[c] + fy * row1[bx].a[c];
+                v[4 + c] = (4 - fy) * row0[bx].b[c] + fy * row1[bx].b[c];
+            }
         }
-        if (!b.modeFlag)
-            return ((b.modulation >> (ly * 8 + lx)) & 1u) != 0 ? 8u : 0u;
-        if (((lx + ly) & 1u) == 0)
-            return storedWeight(b, lx, ly);
-
-        // A pixel between the stored ones of the chequerboard: the average of its stored
-        // neighbours, chosen by the flags in the low bits of pixels (0, 0) and (4, 2).
-        const std::uint32_t fullWidth = m_blocksX * 8;
-        const std::uint32_t fullHeight = m_blocksY * 4;
-        const std::uint32_t left = neighbourWeight((x + fullWidth - 1) % fullWidth, y);
-        const std::uint32_t right = neighbourWeight((x + 1) % fullWidth, y);
-        const std::uint32_t up = neighbourWeight(x, (y + fullHeight - 1) % fullHeight);
-        const std::uint32_t down = neighbourWeight(x, (y + 1) % fullHeight);
-        if ((b.modulation & 1u) == 0)
-            return (left + right + up + down + 2) / 4;
-        if ((b.modulation & (1u << 20)) != 0)
-            return (up + down + 1) / 2;
-        return (left + right + 1) / 2;
-    }
-
-    // A stored 2-bit value of the 2 bpp chequerboard mode. The low bits of pixels (0, 0) and
-    // (4, 2) are flags, so those two values take their high bit twice.
-    static std::uint32_t storedWeight(const SDecodedBlock& b, std::uint32_t lx, std::uint32_t ly)
-    {
-        const std::uint32_t shift = 2 * (ly * 4 + lx / 2);
-        std::uint32_t v = (b.modulation >> shift) & 3u;
-        if (shift == 0 || shift == 20)
-            v = (v & 2u) != 0 ? 3u : 0u;
-        return StandardWeights[v];
-    }
-
-    // The weight of a neighbouring pixel in 2 bpp mode, which may lie in a block of either mode.
-    std::uint32_t neighbourWeight(std::uint32_t x, std::uint32_t y) const
-    {
-        const SDecodedBlock& b = block(x / 8, y / 4);
-        const std::uint32_t lx = x % 8;
-        const std::uint32_t ly = y % 4;
-        if (!b.modeFlag)
-            return ((b.modulation >> (ly * 8 + lx)) & 1u) != 0 ? 8u : 0u;
-        if (((lx + ly) & 1u) == 0)
-            return storedWeight(b, lx, ly);
-        // An unstored pixel of a neighbouring block: it has no value of its own to offer.
-        return 4;
+        const std::uint8_t* weights = &m_weights[static_cast<std::size_t>(y) * m_fullWidth];
+        // Pixel 0 lies half a block right of the centre of the last block column.
+        std::uint32_t bx0 = m_blocksX - 1;
+        std::uint32_t bx1 = 0;
+        std::int32_t fx = BlockWidth / 2;
+        for (std::uint32_t x = 0; x < width; ++x, out += 4)
+        {
+            const std::int32_t* p = &m_rowColours[static_cast<std::size_t>(bx0) * 8];
+            const std::int32_t* q = &m_rowColours[static_cast<std::size_t>(bx1) * 8];
+            const std::int32_t w0 = BlockWidth - fx;
+            const std::int32_t w1 = fx;
+            const std::uint8_t weight = weights[x];
+            const std::int32_t m = weight & 0x0F;
+            for (int c = 0; c < 3; ++c)
+            {
+                const std::int32_t sumA = w0 * p[c] + w1 * q[c];
+                const std::int32_t sumB = w0 * p[4 + c] + w1 * q[4 + c];
+                const std::int32_t a = (sumA >> (Shift - 3)) + (sumA >> (Shift + 2));
+                const std::int32_t b = (sumB >> (Shift - 3)) + (sumB >> (Shift + 2));
+                out[c] = static_cast<std::uint8_t>((a * (8 - m) + b * m) >> 3);
+            }
+            const std::int32_t sumA = w0 * p[3] + w1 * q[3];
+            const std::int32_t sumB = w0 * p[7] + w1 * q[7];
+            const std::int32_t a = (sumA >> (Shift - 4)) + (sumA >> Shift);
+            const std::int32_t b = (sumB >> (Shift - 4)) + (sumB >> Shift);
+            out[3] = (weight & PunchThrough) != 0 ? 0 : static_cast<std::uint8_t>((a * (8 - m) + b * m) >> 3);
+            if (++fx == BlockWidth)
+            {
+                fx = 0;
+                bx0 = bx1;
+                bx1 = bx1 + 1 == m_blocksX ? 0 : bx1 + 1;
+            }
+        }
     }
 
     bool m_twoBit;
+    bool m_hasAveraged = false;
     std::uint32_t m_blockWidth;
     std::uint32_t m_blocksX;
     std::uint32_t m_blocksY;
-    std::vector<SDecodedBlock> m_blocks;
+    std::uint32_t m_fullWidth;
+    std::uint32_t m_fullHeight;
+    std::vector<SBlockColours> m_colours;
+    // Scratch of `decodeRowOf`: the vertically filtered colours of each block column.
+    std::vector<std::int32_t> m_rowColours;
+    // The weight of colour B (0..8) of every pixel of the block grid, with the flags above.
+    std::vector<std::uint8_t> m_weights;
 };
 
 } // namespace
@@ -274,16 +321,13 @@ bool PVRTCDecompress(const void* data, std::size_t dataSize, bool twoBitMode, st
                 complete = false;
                 continue;
             }
-            decoder.block(bx, by) = decodeBlock(bytes + offset);
+            decoder.setBlock(bx, by, bytes + offset);
         }
     }
 
+    decoder.resolveAveragedWeights();
     for (std::uint32_t y = 0; y < height; ++y)
-    {
-        std::uint8_t* row = output + static_cast<std::size_t>(y) * width * 4;
-        for (std::uint32_t x = 0; x < width; ++x)
-            decoder.decodePixel(x, y, row + static_cast<std::size_t>(x) * 4);
-    }
+        decoder.decodeRow(y, width, output + static_cast<std::size_t>(y) * width * 4);
     return complete;
 }
 

@@ -167,12 +167,6 @@ SProcessBufferState g_state;
 // The heap's step is registered before the program's main function.
 const int g_processBufferHeapStep = registerInitStep(&initProcessBufferHeap);
 
-void ensureHeap()
-{
-    if (!g_state.heap.exists())
-        g_state.heap.create();
-}
-
 bool releaseIntoRetired(void* pointer)
 {
     for (CProcessBufferHeap** link = &g_state.retired; *link; link = &(*link)->m_nextRetired)
@@ -201,7 +195,8 @@ char* allocProcessBuffer(int size)
         os::Printer::logf(ELL_ERROR, "Process buffer request of a negative size: %d", size);
         return nullptr;
     }
-    ensureHeap();
+    // Without an area (its step has not run, or has shut it down) the request takes the excess
+    // path: no area is created behind the initialisation steps' back.
     if (char* payload = g_state.heap.allocate(size))
         return payload;
     if (!g_state.excessEnabled)

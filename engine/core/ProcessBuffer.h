@@ -9,8 +9,9 @@ namespace core
 
 /// The process-buffer heap: one 256 KiB area used like a stack for short-lived working arrays.
 /// Blocks are whole 8-byte words (a header, the payload, a trailer), so payloads are aligned to
-/// 8 bytes. The area is made by the engine's initialisation step (`initProcessBufferHeap(true)`),
-/// or on the first request if that step has not run yet. Main thread only.
+/// 8 bytes. The area is made by the engine's initialisation step (`initProcessBufferHeap(true)`);
+/// without it (before that step, or after the shutdown step) every request takes the excess path.
+/// Main thread only.
 constexpr std::size_t kProcessBufferHeapBytes = 262144;
 
 /// A payload of at least `size` bytes from the top of the heap; its contents are not cleared. When it

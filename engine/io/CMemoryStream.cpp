@@ -146,12 +146,17 @@ bool CMemoryStream::GetBytes(unsigned char* bytes, int n, char const* what)
 {
     if (!HasBytes(n))
     {
-        std::memset(bytes, 0, static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n > 0)
+            std::memset(bytes, 0, static_cast<std::size_t>(n));
         Fail(what);
         return false;
     }
-    std::memcpy(bytes, m_buffer + m_pos, static_cast<std::size_t>(n));
-    m_pos += n;
+    // An empty stream may have no buffer at all: copying nothing must not touch the pointers.
+    if (n > 0)
+    {
+        std::memcpy(bytes, m_buffer + m_pos, static_cast<std::size_t>(n));
+        m_pos += n;
+    }
     return true;
 }
 

@@ -17,6 +17,31 @@ core::dimension2d<int> nonNegative(const core::dimension2d<int>& size)
 {
     return core::dimension2d<int>(size.Width < 0 ? 0 : size.Width, size.Height < 0 ? 0 : size.Height);
 }
+
+// The pitch and level-0 size of an image, computed in 64 bits. Compressed formats are raised to
+// their minimum block area, which their decoders read whole. False when either does not fit the
+// image's 32-bit fields.
+bool computeLayout(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, std::uint32_t& pitch,
+                   std::uint32_t& dataSize)
+{
+    const std::uint32_t width = static_cast<std::uint32_t>(size.Width);
+    const std::uint32_t height = static_cast<std::uint32_t>(size.Height);
+    const std::uint64_t widePitch = pixel_format::computeWidePitch(format, width);
+    // A pitch below 2^32 times a height below 2^31 cannot wrap.
+    std::uint64_t bytes = widePitch <= 0xFFFFFFFFull ? widePitch * height : ~0ull;
+    const std::uint32_t minimum = pixel_format::getDesc(format).MinSizeInBytes;
+    if (bytes < minimum)
+        bytes = minimum;
+    if (bytes > 0xFFFFFFFFull)
+    {
+        os::Printer::logf(ELL_ERROR, "image of %u x %u pixels of %s is too large", width, height,
+                          pixel_format::getName(format));
+        return false;
+    }
+    pitch = static_cast<std::uint32_t>(widePitch);
+    dataSize = static_cast<std::uint32_t>(bytes);
+    return true;
+}
 } // namespace
 
 CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size)
@@ -75,13 +100,20 @@ CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* 
 {
     if (useData)
     {
-        Pitch = pixel_format::computePitch(Format, static_cast<std::uint32_t>(Size.Width));
-        DataSize = Pitch * static_cast<std::uint32_t>(Size.Height);
+        // The adopted block must hold the computed size (for compressed formats at least the
+        // format's minimum block area).
         Data = static_cast<std::uint8_t*>(data);
+        if (!computeLayout(Format, Size, Pitch, DataSize))
+            makeEmpty();
         return;
     }
-    if (initData() && data != nullptr)
-        std::memcpy(Data, data, static_cast<std::size_t>(Pitch) * static_cast<std::uint32_t>(Size.Height));
+    if (!initData() || data == nullptr)
+        return;
+    const std::size_t given = static_cast<std::size_t>(Pitch) * static_cast<std::uint32_t>(Size.Height);
+    std::memcpy(Data, data, given);
+    // The rest of a compressed format's minimum block area decodes as transparent black.
+    if (DataSize > given)
+        std::memset(Data + given, 0, DataSize - given);
 }
 
 CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* data, std::uint32_t dataSize,
@@ -91,10 +123,15 @@ CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* 
 {
     if (useData)
     {
-        Pitch = pixel_format::computePitch(Format, static_cast<std::uint32_t>(Size.Width));
-        if (DataSize == 0)
-            DataSize = Pitch * static_cast<std::uint32_t>(Size.Height);
         Data = static_cast<std::uint8_t*>(data);
+        std::uint32_t computedSize = 0;
+        if (!computeLayout(Format, Size, Pitch, computedSize))
+        {
+            makeEmpty();
+            return;
+        }
+        if (DataSize == 0)
+            DataSize = computedSize;
     }
     else
     {
@@ -103,17 +140,37 @@ CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* 
         if (data != nullptr)
             std::memcpy(Data, data, DataSize);
     }
+    // Every level, level 0 included, must lie inside the block. Offsets are summed in 64 bits; a chain that
+    // leaves the block (a corrupt count or size) is refused before the table is sized from it.
+    const std::uint32_t width = static_cast<std::uint32_t>(Size.Width);
+    const std::uint32_t height = static_cast<std::uint32_t>(Size.Height);
+    std::uint64_t end =
+        pixel_format::computeMipmapSizeInBytes(Format, width, height, static_cast<std::uint8_t>(0), false);
+    for (std::uint64_t i = 1; i <= MipLevelCount && end <= DataSize; ++i)
+    {
+        // Levels beyond 255 are all 1 × 1 (the level argument is 8-bit and saturates there); a
+        // level of 0 bytes still counts one so that a long chain cannot pass as empty.
+        const std::uint8_t level = static_cast<std::uint8_t>(i < 255 ? i : 255);
+        const std::uint32_t bytes =
+            pixel_format::computeMipmapSizeInBytes(Format, width, height, level, false);
+        end += bytes == 0 ? 1 : bytes;
+    }
+    if (end > DataSize)
+    {
+        os::Printer::logf(ELL_ERROR,
+                          "level 0 and %u mip levels of a %u x %u image of %s do not fit its %u bytes",
+                          MipLevelCount, width, height, pixel_format::getName(Format), DataSize);
+        makeEmpty();
+        return;
+    }
     if (MipLevelCount == 0)
         return;
-    MipLevels = new std::uint8_t*[MipLevelCount + 1];
+    MipLevels = new std::uint8_t*[static_cast<std::size_t>(MipLevelCount) + 1];
     std::uint32_t offset = 0;
     for (std::uint32_t i = 0; i < MipLevelCount; ++i)
     {
-        // Levels beyond 255 are all 1 × 1 (the level argument is 8-bit and saturates there).
         const std::uint8_t level = static_cast<std::uint8_t>(i < 255 ? i : 255);
-        offset +=
-            pixel_format::computeMipmapSizeInBytes(Format, static_cast<std::uint32_t>(Size.Width),
-                                                   static_cast<std::uint32_t>(Size.Height), level, false);
+        offset += pixel_format::computeMipmapSizeInBytes(Format, width, height, level, false);
         MipLevels[i] = Data + offset;
     }
     MipLevels[MipLevelCount] = nullptr;
@@ -132,21 +189,14 @@ CImage::~CImage()
 
 bool CImage::initData()
 {
-    const std::uint32_t width = static_cast<std::uint32_t>(Size.Width);
-    const std::uint32_t height = static_cast<std::uint32_t>(Size.Height);
-    Pitch = pixel_format::computePitch(Format, width);
-    if (DataSize == 0)
+    std::uint32_t computedSize = 0;
+    if (!computeLayout(Format, Size, Pitch, computedSize))
     {
-        const std::uint64_t bytes = static_cast<std::uint64_t>(Pitch) * height;
-        if (bytes > 0xFFFFFFFFull)
-        {
-            os::Printer::logf(ELL_ERROR, "image of %u x %u pixels of %s is too large", width, height,
-                              pixel_format::getName(Format));
-            makeEmpty();
-            return false;
-        }
-        DataSize = static_cast<std::uint32_t>(bytes);
+        makeEmpty();
+        return false;
     }
+    if (DataSize == 0)
+        DataSize = computedSize;
     if (Data == nullptr)
         Data = new std::uint8_t[DataSize];
     return true;

@@ -241,27 +241,42 @@ std::uint8_t getPackedType(E_PIXEL_FORMAT format)
     return 255;
 }
 
-std::uint32_t computePitch(E_PIXEL_FORMAT format, std::uint32_t width)
+namespace
+{
+std::uint32_t saturate32(std::uint64_t v)
+{
+    return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
+}
+} // namespace
+
+std::uint64_t computeWidePitch(E_PIXEL_FORMAT format, std::uint32_t width)
 {
     const SPixelFormatDesc& d = getDesc(format);
     if (d.BlockWidth > 1)
-        return (width + d.BlockWidth - 1) / d.BlockWidth * d.BytesPerUnit;
-    return width * d.BitsPerPixel / 8;
+        return (static_cast<std::uint64_t>(width) + d.BlockWidth - 1) / d.BlockWidth * d.BytesPerUnit;
+    return static_cast<std::uint64_t>(width) * d.BitsPerPixel / 8;
+}
+
+std::uint32_t computePitch(E_PIXEL_FORMAT format, std::uint32_t width)
+{
+    return saturate32(computeWidePitch(format, width));
 }
 
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height)
 {
     const SPixelFormatDesc& d = getDesc(format);
-    const std::uint32_t pitch = computePitch(format, width);
-    const std::uint32_t rows = d.BlockHeight > 1 ? (height + d.BlockHeight - 1) / d.BlockHeight : height;
-    const std::uint32_t size = rows * pitch;
-    return size > d.MinSizeInBytes ? size : d.MinSizeInBytes;
+    const std::uint64_t pitch = computeWidePitch(format, width);
+    const std::uint64_t rows =
+        d.BlockHeight > 1 ? (static_cast<std::uint64_t>(height) + d.BlockHeight - 1) / d.BlockHeight : height;
+    // Both factors are below 2^36, so the product cannot wrap.
+    const std::uint64_t size = rows * pitch;
+    return saturate32(size > d.MinSizeInBytes ? size : d.MinSizeInBytes);
 }
 
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
                                  std::uint32_t depth)
 {
-    return depth * computeSizeInBytes(format, width, height);
+    return saturate32(static_cast<std::uint64_t>(depth) * computeSizeInBytes(format, width, height));
 }
 
 namespace
@@ -286,27 +301,28 @@ std::uint32_t computeMipmapSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t widt
 std::uint32_t computeMipmapSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
                                        std::uint32_t depth, std::uint8_t level, bool uniformPitch)
 {
-    return mipDimension(depth, level) * computeMipmapSizeInBytes(format, width, height, level, uniformPitch);
+    return saturate32(static_cast<std::uint64_t>(mipDimension(depth, level)) *
+                      computeMipmapSizeInBytes(format, width, height, level, uniformPitch));
 }
 
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
                                  std::uint8_t levelCount, bool uniformPitch)
 {
-    std::uint32_t sum = 0;
+    std::uint64_t sum = 0;
     for (unsigned level = 0; level < levelCount; ++level)
         sum +=
             computeMipmapSizeInBytes(format, width, height, static_cast<std::uint8_t>(level), uniformPitch);
-    return sum;
+    return saturate32(sum);
 }
 
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,
                                  std::uint32_t depth, std::uint8_t levelCount, bool uniformPitch)
 {
-    std::uint32_t sum = 0;
+    std::uint64_t sum = 0;
     for (unsigned level = 0; level < levelCount; ++level)
         sum += computeMipmapSizeInBytes(format, width, height, depth, static_cast<std::uint8_t>(level),
                                         uniformPitch);
-    return sum;
+    return saturate32(sum);
 }
 
 void computeRelativeSwizzleTable(E_PIXEL_FORMAT sourceFormat, E_PIXEL_FORMAT destinationFormat,

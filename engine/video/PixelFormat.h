@@ -18,10 +18,13 @@ E_PIXEL_FORMAT getFormat(std::uint32_t rMask, std::uint32_t gMask, std::uint32_t
 /// Storage-unit code that selects a packed converter: 0 8-bit, 1 16-bit, 2 32-bit, 255 none.
 std::uint8_t getPackedType(E_PIXEL_FORMAT format);
 
-/// Bytes of one row of pixels, or of blocks for block-compressed formats.
+/// Bytes of one row of pixels, or of blocks for block-compressed formats. A pitch beyond 32 bits
+/// saturates at 0xFFFFFFFF rather than wrapping to a small value.
 std::uint32_t computePitch(E_PIXEL_FORMAT format, std::uint32_t width);
+/// `computePitch` in 64 bits, exact for every width.
+std::uint64_t computeWidePitch(E_PIXEL_FORMAT format, std::uint32_t width);
 
-/// Bytes of one 2D image, at least the format's minimum size.
+/// Bytes of one 2D image, at least the format's minimum size; saturates at 0xFFFFFFFF.
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height);
 /// Bytes of a 3D image: depth slices, the minimum applying to each.
 std::uint32_t computeSizeInBytes(E_PIXEL_FORMAT format, std::uint32_t width, std::uint32_t height,

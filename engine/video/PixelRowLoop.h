@@ -94,7 +94,8 @@ void convertRows(const Converter& cvt, const std::uint8_t* source, std::uint32_t
     }
 }
 
-/// `convertRows` with the destination size chosen at run time (1 to 4 bytes).
+/// `convertRows` with the destination size chosen at run time (1 to 4 bytes). A destination of 0
+/// bytes per pixel (`UNKNOWN`) receives nothing.
 template <unsigned SrcBytes, typename Converter>
 void convertRowsTo(const Converter& cvt, unsigned destinationBytes, const std::uint8_t* source,
                    std::uint32_t sourcePitch, std::uint8_t* destination, std::uint32_t destinationPitch,
@@ -102,6 +103,8 @@ void convertRowsTo(const Converter& cvt, unsigned destinationBytes, const std::u
 {
     switch (destinationBytes)
     {
+    case 0:
+        break;
     case 1:
         convertRows<SrcBytes, 1>(cvt, source, sourcePitch, destination, destinationPitch, width, height,
                                  flip);

@@ -5,10 +5,12 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CCoverPoint.h"
+#include "game/objects/CDebugDrawComponent.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IComponent.h"
 #include "game/objects/ILevelServices.h"
 #include "game/objects/IObjectPool.h"
+#include "game/objects/ISoldierAI.h"
 #include "game/objects/IZone.h"
 
 using vitrel::os::Printer;
@@ -105,7 +107,11 @@ void CGameObject::Update(int elapsedMs)
 
 bool CGameObject::ForceUpdate()
 {
-    return m_enemySpawnPointComponent != nullptr;
+    if (m_enemySpawnPointComponent != nullptr)
+        return true;
+    if (const ISoldierAI* soldier = SoldierAI())
+        return soldier->GetKeepUpdating() > 0;
+    return false;
 }
 
 void CGameObject::Draw()
@@ -117,7 +123,29 @@ void CGameObject::Draw()
         if (component->IsEnabled())
             component->RenderDebug();
     }
+    if (auto* debugDraw = dynamic_cast<CDebugDrawComponent*>(m_debugDrawComponent))
+        debugDraw->Draw();
 }
+
+const ISoldierAI* CGameObject::SoldierAI() const
+{
+    // The slot holds whatever component has id 45; only the soldier AI answers these questions.
+    return dynamic_cast<const ISoldierAI*>(m_soldierAIComponent);
+}
+
+int CGameObject::GetTeam() const
+{
+    if (const ISoldierAI* soldier = SoldierAI())
+        return soldier->GetTeam();
+    return m_team;
+}
+
+void CGameObject::SetTeam(char team)
+{
+    m_team = static_cast<signed char>(team);
+}
+
+void CGameObject::GiveUp() {}
 
 void CGameObject::Init(IZone* zone)
 {

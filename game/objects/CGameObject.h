@@ -17,6 +17,7 @@ class CCoverPoint;
 class CMemoryStream;
 class IComponent;
 class IObjectPool;
+class ISoldierAI;
 class IZone;
 
 namespace vitrel
@@ -63,9 +64,11 @@ public:
     /// One frame: follows the attach parent, flushes the object's events, advances its time and
     /// updates the enabled components in list order. Nothing while disabled.
     virtual void Update(int elapsedMs);
-    /// Whether the object must be updated while its zone is inactive.
+    /// Whether the object must be updated while its zone is inactive: with an enemy spawn point,
+    /// or with a soldier AI whose keep-updating value is above 0.
     virtual bool ForceUpdate();
-    /// Debug drawing of the enabled components while the object is enabled.
+    /// Debug drawing of the enabled components, then of the debug-draw component, while the
+    /// object is enabled.
     virtual void Draw();
     /// Places the object in `zone` at level start and initialises its components.
     virtual void Init(IZone* zone);
@@ -187,6 +190,13 @@ public:
     const vector3df& GetUp() const { return m_up; }
     CGameObject* GetAttachParent() const { return m_attachParent; }
 
+    /// The soldier AI's team when the object has one, else the object's own team (-1 unset).
+    int GetTeam() const;
+    /// Sets the object's own team.
+    void SetTeam(char team);
+    /// Nothing to do for a plain object.
+    void GiveUp();
+
     std::int32_t GetId() const { return m_id; }
     short GetTemplateId() const { return m_templateId; }
     bool IsPlayer() const { return m_isPlayer; }
@@ -218,6 +228,8 @@ protected:
     EventManager* UpperManager() const;
     void ClearQuickAccess();
     void SetAxesFrom(const vitrel::core::CMatrix4<float>& rotation);
+    /// The soldier AI slot seen as a soldier AI, or null.
+    const ISoldierAI* SoldierAI() const;
 
     IObjectPool* m_pool = nullptr;
     bool m_valid = false;

@@ -188,7 +188,16 @@ CGameObjectManager::EReadResult CGameObjectManager::ReadTemplate(CMemoryStream& 
             DeleteRecords(components);
             return EReadResult::Damaged;
         }
-        if (record == nullptr && type != kNoRecordType)
+        if (type < 0 || type > kLastType)
+        {
+            // Types outside the known range have no record in the file: nothing is read, and the
+            // template goes on with a null record under that type.
+            Printer::logf(vitrel::ELL_WARNING,
+                          "%s: template %d (\"%s\") names component type %d, which is outside the known "
+                          "range; it gets no record",
+                          kLibraryFile, id, name.c_str(), type);
+        }
+        else if (record == nullptr && type != kNoRecordType)
         {
             // Records carry no length, so nothing after an unreadable one can be found.
             Printer::logf(vitrel::ELL_ERROR,

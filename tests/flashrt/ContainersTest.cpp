@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -280,6 +281,52 @@ TEST(Hash, StringKeysAndSubscript)
     labels.add(&label, 5);
     ASSERT_TRUE(labels.get(&same, &v));
     EXPECT_EQ(v, 5);
+}
+
+TEST(Hash, AddsAndSetsArgumentsTakenFromItselfWhileGrowing)
+{
+    // Keys and values that own heap memory, read from entries of the same table while it grows
+    // (each add past three quarters rebuilds it) and while entries shift to free a natural slot.
+    hash<flashrt::rt_string, flashrt::rt_string, flashrt::string_hash_functor<flashrt::rt_string>> names;
+    const flashrt::rt_string first("a value long enough to live on the heap, number zero");
+    names.add("key 0", first);
+    for (int i = 1; i < 200; ++i)
+    {
+        char key[32];
+        std::snprintf(key, sizeof key, "key %d", i);
+        if (i % 2 == 0)
+        {
+            names.add(key, names["key 0"]);
+        }
+        else
+        {
+            names.set(key, names["key 0"]);
+        }
+    }
+    // A key taken from the table as well: the first live entry is copied under its own key.
+    for (int i = 0; i < 40; ++i)
+    {
+        names.add(names.begin()->first, names.begin()->second);
+    }
+    EXPECT_EQ(names.size(), 240);
+    flashrt::rt_string v;
+    for (int i = 0; i < 200; ++i)
+    {
+        char key[32];
+        std::snprintf(key, sizeof key, "key %d", i);
+        ASSERT_TRUE(names.get(key, &v)) << key;
+        EXPECT_STREQ(v.c_str(), first.c_str());
+    }
+
+    hash<int, int> numbers;
+    numbers.add(0, 12345);
+    for (int i = 1; i < 100; ++i)
+    {
+        numbers.add(i, numbers[i - 1]);
+    }
+    int n = 0;
+    ASSERT_TRUE(numbers.get(99, &n));
+    EXPECT_EQ(n, 12345);
 }
 
 namespace

@@ -9,6 +9,13 @@ extern "C" const char* __asan_default_options()
     return "detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1";
 }
 
+// The thread sanitizer's allocator aborts on a request it cannot serve unless told to return null;
+// the allocation-failure tests need the null.
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 extern "C" const char* __lsan_default_options()
 {
     return "suppressions=" VITREL_SOURCE_DIR "/cmake/lsan.supp:print_suppressions=0";

@@ -73,33 +73,53 @@ constexpr std::uint32_t OpaqueRedB = 0x80000000u | (31u << 26);
 constexpr std::uint32_t OpaqueWhiteB = 0x80000000u | (31u << 26) | (31u << 21) | (31u << 16);
 constexpr std::uint32_t OpaqueBlueA = 0x8000u | (15u << 1);
 constexpr std::uint32_t OpaqueBlackA = 0x8000u;
-constexpr std::uint32_t OpaqueWhiteA = 0x8000u | (31u << 10) | (31u << 5) | (15u << 1);
 constexpr std::uint32_t ModeFlag = 1u;
 
-TEST(PVRTCDecompress, FlatBlocksWithEachModulationWeight)
+// The blend of an 8-bit 0 (colour A) with an 8-bit 255 (colour B) at weight m eighths of B,
+// truncated: floor(255 × m / 8).
+constexpr std::uint8_t BlackToWhite[9] = {0, 31, 63, 95, 127, 159, 191, 223, 255};
+
+TEST(PVRTCDecompress, UniformBlocksBlendTheWidenedEndColoursByEachWeight)
 {
+    // Opaque colour A: red 0, green 10, blue 9 of 4 bits (1001 widens to 10011 = 19); in 8 bits
+    // by replication (0, 82, 156, 255). Opaque colour B: red 31, green 3, blue 20, that is
+    // (255, 24, 165, 255).
+    constexpr std::uint32_t Opaque =
+        0x80000000u | (31u << 26) | (3u << 21) | (20u << 16) | 0x8000u | (10u << 5) | (9u << 1);
+    // Translucent colour A: alpha 5 of 3 bits (1010 in 4 bits: 170), red 12 (1100 -> 11001: 206),
+    // green 3 (0011 -> 00110: 49), blue 6 of 3 bits (110 -> 11011: 222). Translucent colour B:
+    // alpha 3 (0110: 102), red 1 (00010: 16), green 8 (10001: 140), blue 15 (11111: 255).
+    constexpr std::uint32_t Translucent =
+        (((3u << 12) | (1u << 8) | (8u << 4) | 15u) << 16) | (5u << 12) | (12u << 8) | (3u << 4) | (6u << 1);
     struct SCase
     {
         const char* name;
+        std::uint32_t colour;
         std::uint32_t modulation;
-        std::uint32_t mode;
         Pixel expected;
     };
-    // With the same colours in every block the filtering changes nothing, so each pixel is
-    // (A × (8 − w) + B × w + 4) / 8 for the weight w of its modulation value.
+    // Each channel is floor((A × (8 − w) + B × w) / 8).
     const SCase cases[] = {
-        {"all colour A", 0x00000000u, 0, {0, 0, 255, 255}},
-        {"all colour B", 0xFFFFFFFFu, 0, {255, 0, 0, 255}},
-        {"three eighths of B", 0x55555555u, 0, {96, 0, 159, 255}},
-        {"five eighths of B", 0xAAAAAAAAu, 0, {159, 0, 96, 255}},
-        {"punch-through half and transparent", 0xAAAAAAAAu, ModeFlag, {128, 0, 128, 0}},
-        {"punch-through value 1 is a plain half", 0x55555555u, ModeFlag, {128, 0, 128, 255}},
+        {"opaque, all of A", Opaque, 0x00000000u, {0, 82, 156, 255}},
+        {"opaque, three eighths", Opaque, 0x55555555u, {95, 60, 159, 255}},
+        {"opaque, five eighths", Opaque, 0xAAAAAAAAu, {159, 45, 161, 255}},
+        {"opaque, all of B", Opaque, 0xFFFFFFFFu, {255, 24, 165, 255}},
+        {"translucent, all of A", Translucent, 0x00000000u, {206, 49, 222, 170}},
+        {"translucent, three eighths", Translucent, 0x55555555u, {134, 83, 234, 144}},
+        {"translucent, five eighths", Translucent, 0xAAAAAAAAu, {87, 105, 242, 127}},
+        {"translucent, all of B", Translucent, 0xFFFFFFFFu, {16, 140, 255, 102}},
+        // Punch-through: values 1 and 2 are both half of each colour, 2 also clears alpha.
+        {"punch-through 0", Opaque | ModeFlag, 0x00000000u, {0, 82, 156, 255}},
+        {"punch-through 1", Opaque | ModeFlag, 0x55555555u, {127, 53, 160, 255}},
+        {"punch-through 2", Opaque | ModeFlag, 0xAAAAAAAAu, {127, 53, 160, 0}},
+        {"punch-through 3", Opaque | ModeFlag, 0xFFFFFFFFu, {255, 24, 165, 255}},
+        {"punch-through translucent 2", Translucent | ModeFlag, 0xAAAAAAAAu, {111, 94, 238, 0}},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CBlockGrid grid(2, 2);
-        grid.setAll(c.modulation, OpaqueRedB | OpaqueBlueA | c.mode);
+        grid.setAll(c.modulation, c.colour);
         const SImage image = decode(grid.data(), false, 8, 8);
         for (std::uint32_t y = 0; y < 8; ++y)
             for (std::uint32_t x = 0; x < 8; ++x)
@@ -119,35 +139,62 @@ TEST(PVRTCDecompress, ModulationBitsAddressPixelsRowByRow)
     EXPECT_EQ((Pixel{0, 0, 255, 255}), image.at(1, 3));
 }
 
-TEST(PVRTCDecompress, TranslucentColoursExpandTheirShortFields)
+TEST(PVRTCDecompress, EndColoursFilterInFixedPointBetweenBlockCentresAndTruncate)
 {
-    // Colour A translucent: alpha 7 of 3 bits (upper bits of a 4-bit 14), red 15, green 8 of 4 bits,
-    // blue 5 of 3 bits. Colour B translucent: alpha 3, red 1, green 2, blue 4.
-    const std::uint32_t a = (7u << 12) | (15u << 8) | (8u << 4) | (5u << 1);
-    const std::uint32_t b = ((3u << 12) | (1u << 8) | (2u << 4) | 4u) << 16;
-    CBlockGrid grid(2, 2);
-    grid.setAll(0, a | b);
-    EXPECT_EQ((Pixel{0xFF, 0x88, 182, 0xEE}), decode(grid.data(), false, 8, 8).at(3, 3));
-    grid.setAll(0xFFFFFFFFu, a | b);
-    EXPECT_EQ((Pixel{0x11, 0x22, 0x44, 0x66}), decode(grid.data(), false, 8, 8).at(3, 3));
-}
-
-TEST(PVRTCDecompress, ColoursBlendBilinearlyBetweenBlockCentresAndWrap)
-{
-    // Left column of blocks black, right column white (colour A, modulation 0). Along a row the
-    // block centres sit at x = 2 and x = 6; pixels between blend by distance, and pixels left of
-    // the first centre blend with the last column (the texture wraps).
+    // 4 bpp, left column of blocks black, right column red 31, green 7, blue 4-bit 5 (01010 = 10),
+    // all colour A. Block centres sit at x = 2 and 6; a pixel k quarters of the way towards the
+    // right column sums 16 × value × k / 4, and 8 bits are (sum >> 1) + (sum >> 6). Left of the
+    // first centre the texture wraps to the right column.
     CBlockGrid grid(2, 2);
     for (std::uint32_t y = 0; y < 2; ++y)
     {
         grid.set(0, y, 0, OpaqueBlackA | OpaqueRedB);
-        grid.set(1, y, 0, OpaqueWhiteA | OpaqueRedB);
+        grid.set(1, y, 0, 0x8000u | (31u << 10) | (7u << 5) | (5u << 1) | OpaqueRedB);
     }
     const SImage image = decode(grid.data(), false, 8, 8);
-    const std::uint8_t expected[8] = {128, 64, 0, 64, 128, 191, 255, 191};
+    // Quarters of the right column: 2, 1, 0, 1, 2, 3, 4, 3.
+    const std::uint8_t red[8] = {127, 63, 0, 63, 127, 191, 255, 191};
+    const std::uint8_t green[8] = {28, 14, 0, 14, 28, 43, 57, 43};
+    const std::uint8_t blue[8] = {41, 20, 0, 20, 41, 61, 82, 61};
     for (std::uint32_t y = 0; y < 8; ++y)
         for (std::uint32_t x = 0; x < 8; ++x)
-            ASSERT_EQ((Pixel{expected[x], expected[x], expected[x], 255}), image.at(x, y)) << x << ", " << y;
+            ASSERT_EQ((Pixel{red[x], green[x], blue[x], 255}), image.at(x, y)) << x << ", " << y;
+}
+
+TEST(PVRTCDecompress, EndColoursFilterInBothDirections)
+{
+    // Only block (0, 0) is red 31; a pixel's sum is its bilinear weight of that block (out of 16)
+    // × 31, so 9 -> 279 -> 143, 6 -> 186 -> 95, 4 -> 124 -> 63, 12 -> 372 -> 191.
+    CBlockGrid grid(2, 2);
+    grid.setAll(0, OpaqueBlackA | OpaqueRedB);
+    grid.set(0, 0, 0, 0x8000u | (31u << 10) | OpaqueRedB);
+    const SImage image = decode(grid.data(), false, 8, 8);
+    const struct
+    {
+        std::uint32_t x, y;
+        std::uint8_t red;
+    } cases[] = {{2, 2, 255}, {3, 3, 143}, {1, 1, 143}, {4, 3, 95}, {3, 4, 95},
+                 {4, 4, 63},  {0, 0, 63},  {2, 3, 191}, {6, 6, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ((Pixel{c.red, 0, 0, 255}), image.at(c.x, c.y)) << c.x << ", " << c.y;
+}
+
+TEST(PVRTCDecompress, TwoBitColoursFilterOverEightPixelWideBlocks)
+{
+    // 2 bpp direct mode, all colour A: left column red 31, right column black. A pixel k eighths
+    // of the way towards the left column sums 4 × 31 × k, and 8 bits are (sum >> 2) + (sum >> 7).
+    CBlockGrid grid(2, 2);
+    for (std::uint32_t y = 0; y < 2; ++y)
+    {
+        grid.set(0, y, 0, 0x8000u | (31u << 10) | OpaqueRedB);
+        grid.set(1, y, 0, OpaqueBlackA | OpaqueRedB);
+    }
+    const SImage image = decode(grid.data(), true, 16, 8);
+    // Eighths of the left column: 4 5 6 7 8 7 6 5 4 3 2 1 0 1 2 3.
+    const std::uint8_t red[16] = {127, 159, 191, 223, 255, 223, 191, 159, 127, 95, 63, 31, 0, 31, 63, 95};
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x)
+            ASSERT_EQ((Pixel{red[x], 0, 0, 255}), image.at(x, y)) << x << ", " << y;
 }
 
 TEST(PVRTCDecompress, BlocksAreStoredInTwiddledOrder)
@@ -191,24 +238,43 @@ TEST(PVRTCDecompress, TwoBitDirectModeUsesOneBitPerPixel)
         }
 }
 
-TEST(PVRTCDecompress, TwoBitChequerboardFillsTheMissingPixelsByTheBlockFlags)
+TEST(PVRTCDecompress, TwoBitChequerboardAveragesTheMissingPixelsByTheBlockMode)
 {
-    // Stored pixels (x + y even) hold 2-bit values, rows 0 and 2 all 3 (all of B), rows 1 and 3 all
-    // 0 (all of A). The low bits of pixels (0, 0) and (4, 2) choose how the others are filled.
+    // Every block holds the same stored values (x + y even), as weights of B:
+    //   row 0: x0 8  x2 8  x4 3  x6 3
+    //   row 1: x1 5  x3 0  x5 8  x7 3
+    //   row 2: x0 0  x2 5  x4 ?  x6 8
+    //   row 3: x1 3  x3 8  x5 0  x7 5
+    // The first value's low bit is the mode flag and reads as a copy of its high bit (raw 2 or 3
+    // both read 3). With the flag clear all four neighbours are averaged, (sum + 2) / 4, and the
+    // value at (4, 2) is plain data (raw 1: weight 3). With the flag set, the low bit of (4, 2)
+    // chooses vertical (set) or horizontal (clear), (sum + 1) / 2, and reads as a copy of its high
+    // bit. Black colour A and white colour B make each pixel floor(255 × weight / 8).
     struct SCase
     {
         const char* name;
         std::uint32_t modulation;
-        // Expected grey of a pixel by (row within block, x parity).
-        std::uint8_t grey[4][2];
+        std::uint8_t weights[4][8];
     };
     const SCase cases[] = {
-        // Vertical neighbours: every unstored pixel lies between two rows of the other kind.
-        {"vertical", 0x00FF00FFu, {{255, 0}, {255, 0}, {255, 0}, {255, 0}}},
-        // Horizontal neighbours: unstored pixels take their own row's value.
-        {"horizontal", 0x00EF00FFu, {{255, 255}, {0, 0}, {255, 255}, {0, 0}}},
-        // All four neighbours: two of each kind give half of each colour.
-        {"both", 0x00FF00FEu, {{255, 128}, {128, 0}, {255, 128}, {128, 0}}},
+        {"both, (4, 2) raw 1",
+         0x8DD8725Eu,
+         {{8, 6, 8, 5, 3, 4, 3, 5},
+          {4, 5, 5, 0, 4, 8, 6, 3},
+          {0, 3, 5, 4, 3, 5, 8, 4},
+          {4, 3, 6, 8, 4, 0, 4, 5}}},
+        {"horizontal, (4, 2) raw 2",
+         0x8DE8725Fu,
+         {{8, 8, 8, 6, 3, 3, 3, 6},
+          {4, 5, 3, 0, 4, 8, 6, 3},
+          {0, 3, 5, 7, 8, 8, 8, 4},
+          {4, 3, 6, 8, 4, 0, 3, 5}}},
+        {"vertical, (4, 2) raw 1",
+         0x8DD8725Fu,
+         {{8, 4, 8, 4, 3, 4, 3, 4},
+          {4, 5, 7, 0, 2, 8, 6, 3},
+          {0, 4, 5, 4, 0, 4, 8, 4},
+          {4, 3, 7, 8, 2, 0, 6, 5}}},
     };
     for (const SCase& c : cases)
     {
@@ -219,7 +285,7 @@ TEST(PVRTCDecompress, TwoBitChequerboardFillsTheMissingPixelsByTheBlockFlags)
         for (std::uint32_t y = 0; y < 8; ++y)
             for (std::uint32_t x = 0; x < 16; ++x)
             {
-                const std::uint8_t v = c.grey[y % 4][x % 2];
+                const std::uint8_t v = BlackToWhite[c.weights[y % 4][x % 8]];
                 ASSERT_EQ((Pixel{v, v, v, 255}), image.at(x, y)) << x << ", " << y;
             }
     }

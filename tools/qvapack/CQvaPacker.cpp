@@ -4,8 +4,13 @@
 #include "engine/io/CustomPakScrambler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace
 {
@@ -18,16 +23,61 @@ void PutBigEndian32(std::string& out, std::size_t at, std::uint32_t value)
     out[at + 3] = static_cast<char>(value);
 }
 
+// The name under which the game looks an entry up: without folders, in lower case.
+std::string FoldedName(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    std::string folded = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (char& c : folded)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& content)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
 } // namespace
+
+bool CQvaPacker::addFolder(const std::string& folder, std::int32_t flags, std::string& error)
+{
+    std::error_code failure;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, failure);
+         !failure && it != std::filesystem::recursive_directory_iterator(); it.increment(failure))
+    {
+        if (!it->is_regular_file())
+            continue;
+        std::string content;
+        if (!ReadWholeFile(it->path(), content))
+        {
+            error = "cannot read " + it->path().string();
+            return false;
+        }
+        // The relative path is kept for messages; only the base name is stored.
+        m_entries.push_back(SEntry{it->path().filename().string(), content, flags,
+                                   std::filesystem::relative(it->path(), folder).generic_string()});
+    }
+    if (failure)
+    {
+        error = "cannot list " + folder + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
 
 void CQvaPacker::addFile(const std::string& name, const std::string& content, std::int32_t flags)
 {
-    m_entries.push_back(SEntry{name, content, flags});
+    m_entries.push_back(SEntry{name, content, flags, name});
 }
 
 void CQvaPacker::addExternal(const std::string& name, const std::string& path)
 {
-    m_entries.push_back(SEntry{name, path, CCustomPakReader::FlagExternal});
+    m_entries.push_back(SEntry{name, path, CCustomPakReader::FlagExternal, name});
 }
 
 bool CQvaPacker::build(std::string& archive, std::string& error) const
@@ -38,6 +88,7 @@ bool CQvaPacker::build(std::string& archive, std::string& error) const
     std::sort(sorted.begin(), sorted.end(),
               [](const SEntry* a, const SEntry* b) { return a->name < b->name; });
 
+    std::map<std::string, const SEntry*> byFoldedName;
     std::size_t namesSize = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i)
     {
@@ -47,9 +98,17 @@ bool CQvaPacker::build(std::string& archive, std::string& error) const
             error = "entry name is empty or holds a NUL byte";
             return false;
         }
-        if (i > 0 && sorted[i - 1]->name == entry.name)
+        const auto folded = byFoldedName.emplace(FoldedName(entry.name), &entry);
+        if (!folded.second && folded.first->second->source == entry.source)
         {
             error = "two entries named " + entry.name;
+            return false;
+        }
+        if (!folded.second)
+        {
+            error = "entries " + folded.first->second->source + " and " + entry.source +
+                    " differ only in letter case or folder; the game finds entries by base name "
+                    "without regard to case, so only one of them could be read";
             return false;
         }
         if ((entry.flags & CCustomPakReader::FlagExternal) &&

@@ -19,10 +19,15 @@ public:
     /// Adds an entry served from the file at `path` on the disk (flag 2); the path is stored, the
     /// file itself is not read.
     void addExternal(const std::string& name, const std::string& path);
+    /// Adds every regular file below `folder` (recursively) under its base name, stored plain or
+    /// with `flags`. The game mounts archives ignoring case and folders, so a folder part would
+    /// never be found. False, with the reason in `error`, when the folder or a file cannot be read.
+    bool addFolder(const std::string& folder, std::int32_t flags, std::string& error);
 
     /// The archive's bytes. False, with the reason in `error`, for an empty name, a name holding a
-    /// NUL, two entries with one name, an external path that is empty or of 32767 bytes or more, or
-    /// an archive of 2 GiB or more.
+    /// NUL, two entries with one name or with names that differ only in letter case or folder (the
+    /// game could find only one of them), an external path that is empty or of 32767 bytes or
+    /// more, or an archive of 2 GiB or more.
     bool build(std::string& archive, std::string& error) const;
     /// Builds and writes the archive to `path`.
     bool writeFile(const std::string& path, std::string& error) const;
@@ -33,6 +38,7 @@ private:
         std::string name;
         std::string content;
         std::int32_t flags;
+        std::string source; // where the entry came from, for messages
     };
     std::vector<SEntry> m_entries;
 };

@@ -4,13 +4,12 @@
 //     name=file        an entry stored plain, with the content of `file`
 //     -s name=file     an entry stored scrambled
 //     -x name=path     an entry served from `path` on the disk when opened (the path is stored)
-//     -d folder        every file below `folder`, named by its path relative to it ('/' separated);
-//                      "-s -d folder" scrambles them all
+//     -d folder        every file below `folder`, named by its base name (the game looks entries up
+//                      without folders or letter case); "-s -d folder" scrambles them all
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,26 +67,10 @@ int main(int argc, char** argv)
         }
         else if (arg == "-d" && i + 1 < argc)
         {
-            const std::filesystem::path folder = argv[++i];
-            std::error_code failure;
-            for (auto it = std::filesystem::recursive_directory_iterator(folder, failure);
-                 !failure && it != std::filesystem::recursive_directory_iterator(); it.increment(failure))
+            std::string error;
+            if (!packer.addFolder(argv[++i], nextFlags, error))
             {
-                if (!it->is_regular_file())
-                    continue;
-                std::string content;
-                if (!ReadWholeFile(it->path().string(), content))
-                {
-                    std::fprintf(stderr, "qvapack: cannot read %s\n", it->path().c_str());
-                    return 1;
-                }
-                packer.addFile(std::filesystem::relative(it->path(), folder).generic_string(), content,
-                               nextFlags);
-            }
-            if (failure)
-            {
-                std::fprintf(stderr, "qvapack: cannot list %s: %s\n", folder.c_str(),
-                             failure.message().c_str());
+                std::fprintf(stderr, "qvapack: %s\n", error.c_str());
                 return 1;
             }
             nextFlags = 0;

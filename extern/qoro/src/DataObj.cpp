@@ -129,11 +129,15 @@ int32_t DataObj::LoadStreamed()
 
 int32_t DataObj::DecodedSize(const TrackParams& params)
 {
-    const int64_t size =
-        static_cast<int64_t>(params.numSamples) * params.numChannels * (params.bitsPerSample / 8);
-    if (size < 1 || size > kMaxDecodedBytes)
+    // Every factor is checked before the product: each is below 2^31, so the frame size (two
+    // factors) fits 64 bits, and the sample count is compared against the bound by division.
+    const int64_t bytesPerSample = params.bitsPerSample / 8;
+    if (params.numSamples < 1 || params.numChannels < 1 || bytesPerSample < 1)
         return 0;
-    return static_cast<int32_t>(size);
+    const int64_t frameBytes = static_cast<int64_t>(params.numChannels) * bytesPerSample;
+    if (params.numSamples > kMaxDecodedBytes / frameBytes)
+        return 0;
+    return static_cast<int32_t>(params.numSamples * frameBytes);
 }
 
 int32_t DataObj::LoadToRam()

@@ -79,16 +79,19 @@ bool DecoderRawCursor::HasData()
 
 int32_t DecoderRawCursor::Seek(unsigned int frame)
 {
+    // Checked before the product: both factors of the frame size are below 2^31, so it fits 64
+    // bits; a byte offset beyond what a stream can address is outside the stream as well.
     const int64_t frameBytes =
         static_cast<int64_t>(m_trackParams.numChannels) * (m_trackParams.bitsPerSample / 8);
-    const int64_t offset = static_cast<int64_t>(frame) * frameBytes;
-    // A byte offset beyond what a stream can address is outside the stream as well.
-    if (frame > static_cast<uint32_t>(m_trackParams.numSamples) || offset < 0 ||
-        offset > std::numeric_limits<int32_t>::max())
+    const int64_t frames = m_trackParams.numSamples > 0 ? m_trackParams.numSamples : 0;
+    const int64_t maxOffset = std::numeric_limits<int32_t>::max();
+    if (static_cast<int64_t>(frame) > frames || frameBytes < 0 ||
+        (frameBytes > 0 && static_cast<int64_t>(frame) > maxOffset / frameBytes))
     {
         QORO_PRINT(4, "%s\n", "Decoder seek failed : position is outside stream");
         return -1;
     }
+    const int64_t offset = static_cast<int64_t>(frame) * frameBytes;
     if (m_streamCursor)
         m_streamCursor->Seek(static_cast<int>(offset), 0);
     return 0;

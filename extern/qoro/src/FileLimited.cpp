@@ -1,6 +1,9 @@
 #include "extern/qoro/src/FileLimited.h"
 
 #include "extern/qoro/src/FileSystemInterface.h"
+#include "extern/qoro/src/QoroLog.h"
+
+#include <cstdint>
 
 namespace qoro
 {
@@ -8,6 +11,19 @@ namespace qoro
 FileLimited::FileLimited(void* filePtr, const char* filePath, int32_t offset, int32_t size)
     : FileInterface(filePtr, filePath), m_offset(offset), m_size(size), m_position(0)
 {
+    // The window must lie where a 32-bit seek reaches: a negative offset or size (a stated size of
+    // 2^31 or more) leaves nothing, and the end is cut at the largest reachable position.
+    if (m_offset < 0 || m_size < 0)
+    {
+        QORO_PRINT(2, "Archive member %s has a size or offset beyond 2 GiB\n", filePath ? filePath : "");
+        m_offset = 0;
+        m_size = 0;
+    }
+    else if (m_size > INT32_MAX - m_offset)
+    {
+        QORO_PRINT(2, "Archive member %s ends beyond 2 GiB\n", filePath ? filePath : "");
+        m_size = INT32_MAX - m_offset;
+    }
     Seek(0, QORO_SEEK_SET);
 }
 
@@ -47,7 +63,7 @@ int FileLimited::Seek(int offset, QoroFileSeekOrigin origin)
             m_position = m_size;
             return -1;
         }
-        if (offset < -m_size)
+        if (static_cast<int64_t>(offset) < -static_cast<int64_t>(m_size))
         {
             m_position = -1;
             return -1;
@@ -69,8 +85,10 @@ int FileLimited::Seek(int offset, QoroFileSeekOrigin origin)
     }
     if (!m_filePtr || !FileSystemInterface::m_IOFunc.seekFunc)
         return -1;
+    // The window ends at or below INT32_MAX, so the absolute position fits.
+    const int64_t absolute = static_cast<int64_t>(m_offset) + target;
     const int result =
-        FileSystemInterface::m_IOFunc.seekFunc(m_filePtr, m_offset + static_cast<int>(target), QORO_SEEK_SET);
+        FileSystemInterface::m_IOFunc.seekFunc(m_filePtr, static_cast<int>(absolute), QORO_SEEK_SET);
     if (result == 0)
         m_position = static_cast<int32_t>(target);
     return result;

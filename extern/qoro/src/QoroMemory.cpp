@@ -17,6 +17,11 @@ void* QoroAlloc(unsigned size, const char*, const char*, int)
     return VitrelAlloc(size, vitrel::memory::EMH_DEFAULT);
 }
 
+void* QoroAlloc(unsigned size, qoro::QoroMemHint, const char* file, const char* function, int line)
+{
+    return QoroAlloc(size, file, function, line);
+}
+
 void QoroFree(void* block)
 {
     VitrelFree(block);

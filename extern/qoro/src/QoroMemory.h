@@ -21,6 +21,8 @@ void* QoroAlloc(unsigned size);
 void* QoroAlloc(unsigned size, qoro::QoroMemHint hint);
 /// The same; the source location is ignored.
 void* QoroAlloc(unsigned size, const char* file, const char* function, int line);
+/// The same; the hint and the source location are ignored.
+void* QoroAlloc(unsigned size, qoro::QoroMemHint hint, const char* file, const char* function, int line);
 /// Returns a block of `QoroAlloc` to the heap; null does nothing.
 void QoroFree(void* block);
 

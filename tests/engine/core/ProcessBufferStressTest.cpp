@@ -19,6 +19,7 @@ TEST(ProcessBufferStress, RandomOrderKeepsEveryLiveBlockIntact)
         int size;
         unsigned char fill;
     };
+    vitrel::core::initProcessBufferHeap(true);
     std::mt19937 rng(12345);
     std::vector<Live> live;
     unsigned char nextFill = 1;

@@ -212,6 +212,26 @@ TEST_F(ProcessBufferTest, ShutdownWithBlocksInUseReportsThemAndKeepsThemUsable)
     releaseProcessBuffer(again);
 }
 
+TEST_F(ProcessBufferTest, WithoutAnAreaEveryRequestTakesTheExcessPath)
+{
+    initProcessBufferHeap(false);
+    // No new area appears behind the initialisation steps: without excess there is nothing.
+    setProcessBufferHeapExcessEnabled(false);
+    EXPECT_EQ(allocProcessBuffer(8), nullptr);
+    EXPECT_EQ(allocProcessBuffer(0), nullptr);
+    setProcessBufferHeapExcessEnabled(true);
+    char* excess = allocProcessBuffer(8);
+    ASSERT_NE(excess, nullptr);
+    std::memset(excess, 1, 8);
+    releaseProcessBuffer(excess); // a general-heap block, released as such
+    EXPECT_TRUE(m_capture.lines.empty());
+
+    initProcessBufferHeap(true);
+    char* first = allocProcessBuffer(8);
+    EXPECT_NE(first, nullptr);
+    releaseProcessBuffer(first);
+}
+
 TEST_F(ProcessBufferTest, InitialiseKeepsAnExistingHeapWithBlocksInUse)
 {
     char* held = allocProcessBuffer(8);

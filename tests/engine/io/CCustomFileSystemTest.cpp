@@ -311,6 +311,66 @@ TEST_F(CCustomFileSystemTest, DamagedExternalEntriesOpenAsNull)
     EXPECT_EQ(Open("e.txt"), "external");
 }
 
+TEST_F(CCustomFileSystemTest, PackedFolderIsFoundAsTheGameMountsIt)
+{
+    ASSERT_EQ(mkdir((m_root + "/src").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_root + "/src/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_root + "/src/sub/more").c_str(), 0700), 0);
+    WriteFile("src/top.txt", "top");
+    WriteFile("src/sub/deep.txt", "deep");
+    WriteFile("src/sub/more/Deeper.BIN", "deeper");
+    CQvaPacker packer;
+    std::string error;
+    ASSERT_TRUE(packer.addFolder(m_root + "/src", CCustomPakReader::FlagScrambled, error)) << error;
+    WritePacked("folder.qva", packer);
+    ASSERT_TRUE(m_fs->addCustomPakArchive("folder.qva", true, true));
+    const std::pair<const char*, const char*> queries[] = {
+        {"top.txt", "top"},       {"deep.txt", "deep"},
+        {"sub/deep.txt", "deep"}, {"levels/sub/DEEP.TXT", "deep"},
+        {"deeper.bin", "deeper"}, {"sub/more/Deeper.BIN", "deeper"},
+        {"more.bin", kMissing},
+    };
+    for (const auto& query : queries)
+        EXPECT_EQ(Open(query.first), query.second) << query.first;
+}
+
+TEST_F(CCustomFileSystemTest, PackerRefusesNamesTheGameCannotTellApart)
+{
+    ASSERT_EQ(mkdir((m_root + "/clash").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_root + "/clash/a").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((m_root + "/clash/b").c_str(), 0700), 0);
+    WriteFile("clash/a/same.txt", "one");
+    WriteFile("clash/b/same.txt", "two");
+    CQvaPacker folders;
+    std::string bytes, error;
+    ASSERT_TRUE(folders.addFolder(m_root + "/clash", 0, error)) << error;
+    EXPECT_FALSE(folders.build(bytes, error));
+    // The message names both files by their place in the folder.
+    EXPECT_NE(error.find("a/same.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find("b/same.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find("letter case or folder"), std::string::npos) << error;
+
+    const std::pair<const char*, const char*> clashes[] = {
+        {"Menu.swf", "menu.SWF"},
+        {"ui/menu.swf", "Menu.swf"},
+        {"ui\\menu.swf", "hud/MENU.swf"},
+    };
+    for (const auto& clash : clashes)
+    {
+        CQvaPacker packer;
+        packer.addFile(clash.first, "x");
+        packer.addFile(clash.second, "y");
+        error.clear();
+        EXPECT_FALSE(packer.build(bytes, error)) << clash.first << " " << clash.second;
+        EXPECT_NE(error.find(clash.first), std::string::npos) << error;
+    }
+
+    error.clear();
+    CQvaPacker missing;
+    EXPECT_FALSE(missing.addFolder(m_root + "/no such folder", 0, error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(CQvaPackerTest, RefusesEntriesTheFormatCannotHold)
 {
     const std::pair<const char*, std::function<void(CQvaPacker&)>> cases[] = {

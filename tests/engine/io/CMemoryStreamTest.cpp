@@ -416,6 +416,24 @@ TEST(CMemoryStreamTest, TruncatedAndHostileInputReadsAsErrors)
     }
 }
 
+TEST(CMemoryStreamTest, EmptyReadsOfAnEmptyStreamSucceedWithoutTouchingMemory)
+{
+    // Streams without a buffer: nothing to copy from, and reading nothing is not an error.
+    CMemoryStream borrowed(nullptr, 0, false);
+    CMemoryStream sized(0);
+    for (CMemoryStream* stream : {&borrowed, &sized})
+    {
+        unsigned char byte = 7;
+        EXPECT_TRUE(stream->ReadData(&byte, 0));
+        EXPECT_TRUE(stream->ReadData(nullptr, 0));
+        EXPECT_EQ(byte, 7);
+        EXPECT_EQ(stream->GetPos(), 0);
+        EXPECT_FALSE(stream->HasError());
+        EXPECT_FALSE(stream->ReadData(&byte, 1));
+        EXPECT_EQ(byte, 0);
+    }
+}
+
 TEST(CMemoryStreamTest, ErrorIsStickyAndFailedReadsDoNotMove)
 {
     View view({0, 0, 0, 7, 1});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace vitrel;
 using namespace vitrel::video;
@@ -127,6 +128,100 @@ TEST(CImage, MipChainTablePointsIntoTheBlock)
     std::uint8_t local[340] = {};
     intrusive_ptr<CImage> borrowed(new CImage(R8G8B8A8, dimension2d<int>(8, 8), local, 340, 3, true, false));
     EXPECT_EQ(local + 336, borrowed->getMipLevelData(3));
+}
+
+TEST(CImage, SizesThatDoNotFitAreRefused)
+{
+    struct SCase
+    {
+        const char* name;
+        E_PIXEL_FORMAT format;
+        int width, height;
+    };
+    // 2^27 pixels of 16 bytes are a pitch of 2^31 bytes (which once wrapped to 0 in 32 bits); two
+    // rows no longer fit a 32-bit size. 2^30 pixels of 4 bytes are a pitch of exactly 2^32.
+    const SCase cases[] = {
+        {"128-bit pixels", RGBA32F, 1 << 27, 2},
+        {"pitch of 2^32", R8G8B8A8, 1 << 30, 1},
+        {"rows times pitch", R8G8B8, 0x10000, 0x10000},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        intrusive_ptr<CImage> image(new CImage(c.format, dimension2d<int>(c.width, c.height)));
+        EXPECT_EQ(UNKNOWN, image->getFormat());
+        EXPECT_EQ(nullptr, image->getData());
+        EXPECT_EQ(0, image->getDimension().Width);
+        EXPECT_EQ(0u, image->getPixel(c.width - 1, c.height - 1).color);
+        EXPECT_EQ(1u, log.entries.size());
+    }
+}
+
+TEST(CImage, MipChainsThatLeaveTheBlockAreRefused)
+{
+    // 8 x 8 R8G8B8A8 with levels of 256, 64, 16, 4, 4, ... bytes: three levels below level 0 fill
+    // 340 bytes, a fourth would need 344.
+    const std::uint32_t counts[] = {4, 0xFFFFFFFFu};
+    for (const std::uint32_t count : counts)
+    {
+        SCOPED_TRACE(count);
+        test::LogCapture log;
+        std::uint8_t* block = new std::uint8_t[340];
+        intrusive_ptr<CImage> image(
+            new CImage(R8G8B8A8, dimension2d<int>(8, 8), block, 340, count, true, true));
+        EXPECT_EQ(UNKNOWN, image->getFormat());
+        EXPECT_EQ(nullptr, image->MipLevels);
+        EXPECT_EQ(0u, image->getMipLevelCount());
+        EXPECT_EQ(1u, log.entries.size());
+
+        std::uint8_t local[340] = {};
+        intrusive_ptr<CImage> copied(
+            new CImage(R8G8B8A8, dimension2d<int>(8, 8), local, 340, count, false, true));
+        EXPECT_EQ(nullptr, copied->getData());
+    }
+    // A level 0 larger than the given block is refused as well.
+    test::LogCapture log;
+    std::uint8_t small[16] = {};
+    intrusive_ptr<CImage> image(new CImage(R8G8B8A8, dimension2d<int>(8, 8), small, 16, 0, true, false));
+    EXPECT_EQ(nullptr, image->getData());
+}
+
+TEST(CImage, CompressedImagesHoldTheirMinimumBlockArea)
+{
+    // A 6 x 1 PVRTC 2 bpp image is one row of one 8-byte block, but the decoder reads the 2 x 2
+    // blocks of its minimum grid (32 bytes). Block (0, 0) is opaque red 31 as colour A, the other
+    // three transparent black, modulation 0.
+    std::uint8_t block[8] = {0, 0, 0, 0, 0x00, 0xFC, 0x00, 0x00};
+    intrusive_ptr<CImage> pvrtc(
+        new CImage(COMPRESSED_RGBA_PVRTC_2BPP, dimension2d<int>(6, 1), block, false, true));
+    EXPECT_EQ(8u, pvrtc->getPitch());
+    ASSERT_EQ(32u, pvrtc->getDataSize());
+    intrusive_ptr<CImage> rgba(new CImage(R8G8B8A8, pvrtc));
+    ASSERT_EQ(R8G8B8A8, rgba->getFormat());
+    // Pixel (0, 0) takes 8/32 of block (0, 0): red and alpha sums 248 and 120 give
+    // (248 >> 2) + (248 >> 7) = 63 and (120 >> 1) + (120 >> 5) = 63. Pixel (4, 0) takes 16/32:
+    // 496 -> 127, 240 -> 127.
+    const std::uint8_t* p = rgba->getData();
+    EXPECT_EQ((std::vector<std::uint8_t>{63, 0, 0, 63}), std::vector<std::uint8_t>(p, p + 4));
+    EXPECT_EQ((std::vector<std::uint8_t>{127, 0, 0, 127}), std::vector<std::uint8_t>(p + 16, p + 20));
+}
+
+TEST(CImage, ConvertingToUnknownWritesNothing)
+{
+    const intrusive_ptr<CImage> sources[] = {
+        makeImage(R5G6B5, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8}),
+        makeImage(R8G8B8, 1, 2, {1, 2, 3, 4, 5, 6}),
+        makeImage(L8, 4, 1, {1, 2, 3, 4}),
+    };
+    for (const intrusive_ptr<CImage>& source : sources)
+    {
+        SCOPED_TRACE(pixel_format::getName(source->getFormat()));
+        intrusive_ptr<CImage> unknown(new CImage(UNKNOWN, source));
+        EXPECT_EQ(UNKNOWN, unknown->getFormat());
+        EXPECT_EQ(0u, unknown->getDataSize());
+        EXPECT_EQ(0u, unknown->getPixel(0, 0).color);
+    }
 }
 
 } // namespace

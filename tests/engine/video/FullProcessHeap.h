@@ -17,6 +17,8 @@ class FullProcessHeap
 public:
     FullProcessHeap() : m_previous(core::isProcessBufferHeapExcessEnabled())
     {
+        // The area exists only once its initialisation step has run.
+        core::initProcessBufferHeap(true);
         core::setProcessBufferHeapExcessEnabled(false);
         for (int size = 4096; size >= 8; size /= 2)
             while (char* block = core::allocProcessBuffer(size))

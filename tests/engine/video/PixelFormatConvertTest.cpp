@@ -229,6 +229,22 @@ TEST(PixelFormatConvert, RefusalsLeaveTheDestinationUntouched)
     }
 }
 
+TEST(PixelFormatConvert, UnknownDestinationReceivesNoBytes)
+{
+    // UNKNOWN has 0 bytes per pixel: every treatment must leave a guarded buffer as it was.
+    const E_PIXEL_FORMAT sources[] = {R5G6B5, A1R5G5B5, R8G8B8, B8G8R8, L8, A8, L16, A8R8G8B8, R8G8B8A8};
+    for (const E_PIXEL_FORMAT source : sources)
+    {
+        SCOPED_TRACE(getName(source));
+        Bytes in(256, 0x5A);
+        Bytes out(256, 0xCD);
+        test::LogCapture log;
+        convert(source, in.data(), 0, UNKNOWN, out.data(), 0, 4, 4, false);
+        convert(source, in.data(), 0, UNKNOWN, out.data(), 0, 4, 4, true);
+        EXPECT_EQ(Bytes(256, 0xCD), out);
+    }
+}
+
 TEST(PixelFormatConvert, ZeroHeightConvertsNothing)
 {
     Bytes in(16, 1), out(16, 0xCD);

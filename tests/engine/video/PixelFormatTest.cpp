@@ -533,6 +533,11 @@ TEST(PixelFormatSizes, PitchesAndImageSizes)
         {R8G8B8, 5, 3, 15, 45},
         {RGBA32F, 2, 2, 32, 64},
         {STENCIL4, 3, 1, 1, 1},
+        // Wide sizes are exact up to 32 bits and saturate beyond, never wrapping to small values.
+        {RGBA32F, 1u << 27, 1, 1u << 31, 1u << 31},
+        {RGBA32F, 1u << 28, 1, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {R8G8B8, 0x10000, 0x10000, 0x30000, 0xFFFFFFFFu},
+        {COMPRESSED_RGBA_PVRTC_4BPP, 0xFFFFFFFFu, 4, 0xFFFFFFFFu, 0xFFFFFFFFu},
     };
     for (const SCase& c : cases)
     {
@@ -540,6 +545,8 @@ TEST(PixelFormatSizes, PitchesAndImageSizes)
         EXPECT_EQ(c.pitch, computePitch(c.format, c.width));
         EXPECT_EQ(c.size, computeSizeInBytes(c.format, c.width, c.height));
     }
+    EXPECT_EQ(std::uint64_t(1) << 32, computeWidePitch(RGBA32F, 1u << 28));
+    EXPECT_EQ(std::uint64_t(0x40000000) * 8, computeWidePitch(COMPRESSED_RGBA_PVRTC_4BPP, 0xFFFFFFFFu));
     // 3D: the minimum applies to each slice.
     EXPECT_EQ(3u * 32u, computeSizeInBytes(COMPRESSED_RGB_PVRTC_4BPP, 4u, 4u, 3u));
     EXPECT_EQ(2u * 4u * 4u * 4u, computeSizeInBytes(R8G8B8A8, 4u, 4u, 2u));

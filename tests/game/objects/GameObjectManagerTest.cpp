@@ -348,10 +348,10 @@ TEST_F(GameObjectManagerTest, RepeatedTemplateIdReplacesTheEarlierOne)
     EXPECT_TRUE(log.Contains("template 5"));
 }
 
-TEST_F(GameObjectManagerTest, UnknownComponentTypeStopsOnlyItsTemplate)
+TEST_F(GameObjectManagerTest, ComponentTypeWithoutAReaderStopsOnlyItsTemplate)
 {
-    // Out of range, and types whose record class is not part of the library's readers.
-    for (short type : {77, -1, 12, 41})
+    // Types in range whose record class is not part of the library's readers.
+    for (short type : {12, 41})
     {
         SCOPED_TRACE(type);
         GolTemplate broken;
@@ -377,6 +377,41 @@ TEST_F(GameObjectManagerTest, UnknownComponentTypeStopsOnlyItsTemplate)
         EXPECT_EQ(pools->m_pools[0].m_templateId, 4);
         EXPECT_GE(log.Errors(), 1);
         EXPECT_TRUE(log.Contains("component type " + std::to_string(type)));
+    }
+}
+
+TEST_F(GameObjectManagerTest, ComponentTypeOutOfRangeReadsNothingAndTheTemplateGoesOn)
+{
+    for (short type : {77, 300, -1})
+    {
+        SCOPED_TRACE(type);
+        GolTemplate odd;
+        odd.id = 1;
+        odd.name = "odd";
+        // The out-of-range type has no record bytes: the next record follows its list entry's
+        // records directly.
+        odd.components = {Component(17, true, HealthRecord(30)), Component(type, true, GolBytes()),
+                          Component(56, false, PoolRecord(1, 2, 3))};
+        GolLibraryWriter writer;
+        writer.Add(odd);
+        LogCapture log;
+        ASSERT_TRUE(LoadBytes(writer.Write()));
+
+        const auto& components = m_manager.GetTemplates().at(1);
+        ASSERT_EQ(components.size(), 3u);
+        EXPECT_EQ(components.at(type).m_record, nullptr);
+        EXPECT_TRUE(components.at(type).m_fixed);
+        EXPECT_EQ(static_cast<CComponentHealth*>(components.at(17).m_record)->m_health, 30.0f);
+        const auto* pools = static_cast<CComponentLevelPool*>(components.at(56).m_record);
+        ASSERT_NE(pools, nullptr);
+        EXPECT_EQ(pools->m_pools[0].m_templateId, 1);
+        EXPECT_EQ(log.Errors(), 0);
+        EXPECT_TRUE(log.Contains("component type " + std::to_string(type)));
+
+        // An object made from it gets no component for that type.
+        std::unique_ptr<CGameObject> object(m_manager.CreateObjectFromLibrary(1, nullptr, nullptr));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->GetComponent(type), nullptr);
     }
 }
 

@@ -1,11 +1,15 @@
 #include "ObjectFakes.h"
 
+#include "engine/io/CMemoryStream.h"
 #include "game/objects/CComponentBase.h"
+#include "game/objects/CDebugDrawComponent.h"
+#include "game/objects/ISoldierAI.h"
 #include "game/objects/EvGeneric.h"
 #include "game/objects/IObjectPool.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace fakes;
@@ -231,6 +235,123 @@ TEST_F(GameObjectTest, ComponentSlotsFollowTheComponentKind)
     EXPECT_EQ(object.GetComponent(17), health);
     EXPECT_EQ(object.GetComponent(99), nullptr);
     EXPECT_FALSE(object.IsPlayer());
+}
+
+/// A soldier AI as the object model sees it.
+class FakeSoldier : public FakeComponent, public ISoldierAI
+{
+public:
+    FakeSoldier(CGameObject* owner, int team, int keepUpdating)
+        : FakeComponent(owner, 45), m_team(team), m_keepUpdating(keepUpdating)
+    {
+    }
+    int GetTeam() const override { return m_team; }
+    int GetKeepUpdating() const override { return m_keepUpdating; }
+    int m_team;
+    int m_keepUpdating;
+};
+
+TEST_F(GameObjectTest, TeamAndForcedUpdateAskTheSoldierAIFirst)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CGameObject&)> add;
+        int team; // after SetTeam(3)
+        bool forceUpdate;
+    };
+    const SCase cases[] = {
+        {"plain object", [](CGameObject&) {}, 3, false},
+        {"enemy spawn point", [](CGameObject& o) { o.AddComponent(new FakeComponent(&o, 59)); }, 3, true},
+        {"soldier not keeping up", [](CGameObject& o) { o.AddComponent(new FakeSoldier(&o, 7, 0)); }, 7,
+         false},
+        {"soldier keeping up", [](CGameObject& o) { o.AddComponent(new FakeSoldier(&o, 7, 1)); }, 7, true},
+        {"soldier below zero", [](CGameObject& o) { o.AddComponent(new FakeSoldier(&o, 2, -4)); }, 2, false},
+        {"spawn point and idle soldier",
+         [](CGameObject& o)
+         {
+             o.AddComponent(new FakeSoldier(&o, 7, 0));
+             o.AddComponent(new FakeComponent(&o, 59));
+         },
+         7, true},
+        // Any other component of id 45 is no soldier AI and has no team to offer.
+        {"other kind in the soldier slot", [](CGameObject& o) { o.AddComponent(new FakeComponent(&o, 45)); },
+         3, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGameObject object(100);
+        c.add(object);
+        object.SetTeam(3);
+        object.GiveUp();
+        EXPECT_EQ(object.GetTeam(), c.team);
+        EXPECT_EQ(object.ForceUpdate(), c.forceUpdate);
+    }
+
+    CGameObject object(100);
+    EXPECT_EQ(object.GetTeam(), -1) << "no team until one is set";
+    object.SetTeam(static_cast<char>(-2));
+    EXPECT_EQ(object.GetTeam(), -2) << "the team is a signed byte";
+}
+
+/// Records debug drawing in a shared log.
+class DrawingComponent : public FakeComponent
+{
+public:
+    using FakeComponent::FakeComponent;
+    void RenderDebug() override { Note("render"); }
+};
+
+class CountingDebugDraw : public CDebugDrawComponent
+{
+public:
+    CountingDebugDraw(CGameObject* owner, std::vector<std::string>* log)
+        : CDebugDrawComponent(owner), m_log(log)
+    {
+    }
+    void RenderDebug() override { m_log->push_back("36:render"); }
+    void Draw() override { m_log->push_back("36:draw"); }
+    std::vector<std::string>* m_log;
+};
+
+TEST_F(GameObjectTest, DrawRendersEnabledComponentsThenTheDebugDrawComponent)
+{
+    CGameObject object(100);
+    auto* debugDraw = new CountingDebugDraw(&object, &m_log);
+    auto* disabled = new DrawingComponent(&object, 17, &m_log);
+    object.AddComponent(new DrawingComponent(&object, 12, &m_log));
+    object.AddComponent(debugDraw);
+    object.AddComponent(disabled);
+    disabled->Enable(false);
+
+    object.Draw();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"12:render", "36:render", "36:draw"}));
+
+    // A disabled debug-draw component is still drawn; it only misses its own debug rendering.
+    m_log.clear();
+    debugDraw->Enable(false);
+    object.Draw();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"12:render", "36:draw"}));
+
+    m_log.clear();
+    object.Enable(false);
+    object.Draw();
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(GameObjectTest, DebugDrawComponentReadsItsPerInstanceRecordPast)
+{
+    CGameObject object(100);
+    CDebugDrawComponent component(&object);
+    const unsigned char data[] = {0, 0, 0, 9, 0xAB};
+    CMemoryStream stream(data, sizeof data, false);
+    component.Load(&stream);
+    EXPECT_EQ(stream.GetPos(), 4);
+    ASSERT_NE(component.GetTemplate(), nullptr);
+    EXPECT_EQ(static_cast<CComponentDebugDraw*>(component.GetTemplate())->m_value, 9);
+    component.Load(nullptr);
+    EXPECT_EQ(component.GetType(), 36);
 }
 
 TEST_F(GameObjectTest, ReceiveFlashReachesTheLevelOnlyForThePlayer)

@@ -327,6 +327,47 @@ TEST_F(FileLimitedTest, DegenerateReadsReturnNothing)
     EXPECT_EQ(items[0], 5);
 }
 
+TEST_F(FileLimitedTest, WindowsBeyondWhatA32BitSeekReachesAreCut)
+{
+    const std::string path = dir.Write("big.bin", Pattern(20));
+    struct Case
+    {
+        int32_t offset;
+        int32_t size;
+        int32_t windowSize; // after construction
+    };
+    // Stated sizes of 2^31 and more arrive negative; a window ending past 2^31 - 1 cannot be
+    // sought to.
+    const Case cases[] = {
+        {5, INT32_MIN, 0}, {5, -1, 0}, {-4, 10, 0}, {5, INT32_MAX, INT32_MAX - 5}, {INT32_MAX, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.size);
+        void* handle = FileSystemInterface::m_IOFunc.openFunc(path.c_str(), qoro::QORO_FILE_RB);
+        ASSERT_NE(handle, nullptr);
+        testing::internal::CaptureStdout();
+        FileLimited* big = qoro::QoroNew<FileLimited>(handle, path.c_str(), c.offset, c.size);
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->m_size, c.windowSize);
+        EXPECT_EQ(big->Seek(INT32_MIN, qoro::QORO_SEEK_END), -1);
+        EXPECT_EQ(big->Seek(INT32_MAX, qoro::QORO_SEEK_SET), c.windowSize == INT32_MAX ? 0 : -1);
+        EXPECT_EQ(big->Seek(INT32_MAX, qoro::QORO_SEEK_CUR), -1);
+        EXPECT_EQ(big->Tell(), c.windowSize);
+        ASSERT_EQ(big->Seek(0, qoro::QORO_SEEK_SET), 0);
+        uint8_t byte = 0xAA;
+        if (c.windowSize > 0)
+        {
+            EXPECT_EQ(big->Read(&byte, 1, 1), 1);
+            EXPECT_EQ(byte, c.offset);
+        }
+        else
+            EXPECT_EQ(big->Read(&byte, 1, 1), 0);
+        fs->CloseFile(big);
+    }
+}
+
 TEST_F(FileLimitedTest, AnEmptyWindowHasNothing)
 {
     FileLimited empty;

@@ -266,6 +266,10 @@ TEST_F(DataSourceTest, DecodedSizesAreComputedWideAndBounded)
         {{2, 48000, 16, static_cast<int32_t>(cap / 4) + 1}, 0},
         {{8, 48000, 32, 0x7FFFFFFF}, 0}, // overflows 32 bits
         {{0x10000, 48000, 16, 0x10000}, 0},
+        // Products far beyond 64 bits and pairs of negative factors are refused before computing.
+        {{0x7FFFFFFF, 48000, 0x7FFFFFF8, 0x7FFFFFFF}, 0},
+        {{-2, 8000, 16, -1}, 0},
+        {{2, 8000, -16, -1}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DataObj::DecodedSize(c.params), c.size)

@@ -220,6 +220,41 @@ TEST_F(DecoderRawTest, SeekOffsetsBeyondWhatAStreamAddressesAreRefused)
     EXPECT_EQ(streamCursor->Tell(), 64);
 }
 
+TEST_F(DecoderRawTest, SeekRefusesFrameSizesWhoseOffsetsOverflow)
+{
+    // Frame sizes near 2^59 bytes: the offset of a far frame is beyond 64 bits.
+    TrackParams absurd;
+    absurd.numChannels = 0x7FFFFFFF;
+    absurd.samplingRate = 48000;
+    absurd.bitsPerSample = 0x7FFFFFF8;
+    absurd.numSamples = 0x7FFFFFFF;
+    OpenMemory(64, absurd);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cursor->Seek(0xFFFFFFFFu), -1);
+    EXPECT_EQ(cursor->Seek(0x7FFFFFFFu), -1);
+    EXPECT_EQ(cursor->Seek(1), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cursor->Seek(0), 0);
+
+    // A negative frame size or sample count has no frame to seek to beyond the first.
+    TrackParams negative;
+    negative.numChannels = -2;
+    negative.bitsPerSample = 16;
+    negative.numSamples = 100;
+    Close();
+    OpenMemory(64, negative);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cursor->Seek(3), -1);
+    testing::internal::GetCapturedStdout();
+    negative.numChannels = 2;
+    negative.numSamples = -5;
+    Close();
+    OpenMemory(64, negative);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(cursor->Seek(3), -1);
+    testing::internal::GetCapturedStdout();
+}
+
 TEST_F(DecoderRawTest, DecodeRefReferencesMemoryUpToItsEnd)
 {
     OpenMemory(1000, Stereo16());

@@ -187,7 +187,7 @@ TEST(QoroMutex, TryLockReportsWhetherItGotTheLock)
 
 TEST(QoroMemory, BlocksAreZeroFilledAndNullFreeIsAllowed)
 {
-    for (int form = 0; form < 4; ++form)
+    for (int form = 0; form < 5; ++form)
     {
         unsigned char* block = nullptr;
         switch (form)
@@ -201,6 +201,10 @@ TEST(QoroMemory, BlocksAreZeroFilledAndNullFreeIsAllowed)
         case 2:
             block = static_cast<unsigned char*>(QoroAlloc(257, __FILE__, "test", __LINE__));
             break;
+        case 3:
+            block = static_cast<unsigned char*>(
+                QoroAlloc(257, qoro::QORO_MEM_DEFAULT, __FILE__, "test", __LINE__));
+            break;
         default:
             block = static_cast<unsigned char*>(QoroAlloc_c(257, __FILE__, "test", __LINE__));
             break;
@@ -209,7 +213,7 @@ TEST(QoroMemory, BlocksAreZeroFilledAndNullFreeIsAllowed)
         for (int i = 0; i < 257; ++i)
             ASSERT_EQ(block[i], 0) << "form " << form << " byte " << i;
         std::memset(block, 0xAB, 257);
-        if (form == 3)
+        if (form == 4)
             QoroFree_c(block);
         else
             QoroFree(block);

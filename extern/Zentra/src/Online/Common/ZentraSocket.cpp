@@ -24,6 +24,44 @@ std::string lowerAscii(const std::string& text)
     return out;
 }
 
+// Reads the chunk size line that starts at `line` of `body`; false when the line has no end yet.
+// The size is the hexadecimal number before the first blank after the line's first byte (chunk
+// extensions are ignored); the chunk's data starts right after the line.
+bool readChunkSize(const std::string& body, std::size_t line, long& size, std::size_t& data)
+{
+    std::size_t lineEnd = body.find("\r\n", line);
+    if (lineEnd == std::string::npos)
+        return false;
+    std::string text = body.substr(line, lineEnd - line);
+    std::size_t blank = text.find(' ', 1);
+    if (blank != std::string::npos)
+        text.resize(blank);
+    size = std::strtol(text.c_str(), nullptr, 16);
+    data = lineEnd + 2;
+    return true;
+}
+
+// Whether `body` holds every chunk up to and including the size line that ends the decoding (a
+// size below 1, normally the zero-length last chunk). Its trailer is not waited for.
+bool isChunkedBodyComplete(const std::string& body)
+{
+    std::size_t line = 0;
+    for (;;)
+    {
+        long size = 0;
+        std::size_t data = 0;
+        if (!readChunkSize(body, line, size, data))
+            return false;
+        if (size < 1)
+            return true;
+        // The data and the line break after it must be there before the next size line.
+        if (static_cast<unsigned long>(size) > body.size() ||
+            data + static_cast<std::size_t>(size) + 2 > body.size())
+            return false;
+        line = data + static_cast<std::size_t>(size) + 2;
+    }
+}
+
 } // namespace
 
 ZentraSocket::ZentraSocket(const char* hostName, int port, ZentraSocketObserver* observer)
@@ -235,6 +273,13 @@ void ZentraSocket::RunReceiving()
         m_observer->SetResponseLen(static_cast<int>(m_response.size()));
     if (m_hasLength && static_cast<long long>(m_response.size()) == m_expectedLength)
         m_state = ESS_CLOSING;
+    // A chunked body ends at its last chunk: a server that keeps the connection open must not
+    // make the exchange wait for a close that never comes.
+    if (!m_hasLength && m_chunked && isChunkedBodyComplete(m_response))
+    {
+        ParseChunkedContent();
+        m_state = ESS_CLOSING;
+    }
 }
 
 void ZentraSocket::OnServerClosed()
@@ -344,19 +389,10 @@ void ZentraSocket::ParseChunkedContent()
     copy.swap(m_response);
     ZT_DEBUG_OUT("The http content is: %d bytes\n", static_cast<int>(copy.size()));
 
-    // Reads the size line that starts at `line`; false when it has no end. The size is the
-    // hexadecimal number before the first blank (chunk extensions are ignored).
     auto readSize = [&copy](std::size_t line, long& size, std::size_t& data)
     {
-        std::size_t lineEnd = copy.find("\r\n", line);
-        if (lineEnd == std::string::npos)
+        if (!readChunkSize(copy, line, size, data))
             return false;
-        std::string text = copy.substr(line, lineEnd - line);
-        std::size_t blank = text.find(' ', 1);
-        if (blank != std::string::npos)
-            text.resize(blank);
-        size = std::strtol(text.c_str(), nullptr, 16);
-        data = lineEnd + 2;
         ZT_DEBUG_OUT("chunk size line at %d: %d bytes", static_cast<int>(line), static_cast<int>(size));
         return true;
     };

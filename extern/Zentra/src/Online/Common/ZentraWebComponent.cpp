@@ -94,7 +94,7 @@ int ZentraWebComponent::RefuseRequest(const char* reason)
     return 0;
 }
 
-int ZentraWebComponent::PrepareSend(const char* request, char*& encoded)
+int ZentraWebComponent::PrepareSend(const char* request, char*& encoded, bool byPost)
 {
     encoded = nullptr;
     m_inProgress = true;
@@ -107,15 +107,24 @@ int ZentraWebComponent::PrepareSend(const char* request, char*& encoded)
     encoded = SSEncDec_String2Blob(request);
     char field[kTokenSize];
     ZT_API_PARSE_DATA(request, field, 1, '|');
-    m_requestId = ZT_API_ATOI(field);
-    m_sendTime = ZT_API_GET_TIME();
+    // A POST leaves the id and send time of the last GET as they were.
+    if (byPost)
+    {
+        m_postRequestId = ZT_API_ATOI(field);
+        m_postSendTime = ZT_API_GET_TIME();
+    }
+    else
+    {
+        m_requestId = ZT_API_ATOI(field);
+        m_sendTime = ZT_API_GET_TIME();
+    }
     return 1;
 }
 
 int ZentraWebComponent::SendByGet(const char* request)
 {
     char* encoded = nullptr;
-    if (!PrepareSend(request, encoded))
+    if (!PrepareSend(request, encoded, false))
         return 0;
     char envelope[kEnvelopeSize];
     int written = std::snprintf(envelope, sizeof(envelope), "b=%s", encoded);
@@ -133,7 +142,7 @@ int ZentraWebComponent::SendByGet(const char* request)
 int ZentraWebComponent::SendByPost(const char* request)
 {
     char* encoded = nullptr;
-    if (!PrepareSend(request, encoded))
+    if (!PrepareSend(request, encoded, true))
         return 0;
     std::string envelope("b=");
     envelope += encoded;
@@ -154,6 +163,8 @@ void ZentraWebComponent::Cancel()
         m_http->Cancel();
     m_sendTime = 0;
     m_requestId = -1;
+    m_postSendTime = 0;
+    m_postRequestId = -1;
 }
 
 void ZentraWebComponent::Update()
@@ -163,10 +174,13 @@ void ZentraWebComponent::Update()
     m_http->UpdateRequest();
     if (m_http->IsInProgress())
     {
-        // POST requests time out like GET requests, so that no request waits for ever.
-        if (ZT_API_GET_TIME() - m_sendTime > kRequestTimeoutMs)
+        // A GET times out after 18 s; a POST (an upload may take minutes) after 5 minutes, so
+        // that no request waits for ever. Each is reported with its own id.
+        const bool post = m_http->IsSendByPost();
+        const int sent = post ? m_postSendTime : m_sendTime;
+        if (ZT_API_GET_TIME() - sent > (post ? kPostTimeoutMs : kRequestTimeoutMs))
         {
-            int id = m_requestId;
+            int id = post ? m_postRequestId : m_requestId;
             Cancel();
             if (m_observer)
                 m_observer->OnRequestTimeout(id);

@@ -13,8 +13,10 @@ class ZentraHttp;
 class ZentraWebComponent : public ZentraComponent
 {
 public:
-    /// A request still running this long after it was sent is cancelled and reported as a time-out.
+    /// A GET still running this long after it was sent is cancelled and reported as a time-out.
     static const int kRequestTimeoutMs = 18000;
+    /// The same for a POST: uploads may take minutes, but no request waits for ever.
+    static const int kPostTimeoutMs = 300000;
     /// Size of the envelope buffer ("b=" and the encoded request).
     static const int kEnvelopeSize = 4096;
     /// Size of the buffers through which the reply head is read.
@@ -91,7 +93,10 @@ protected:
     bool m_inProgress;
     int m_sendTime;
     int m_requestId;
+    // The POST in flight: its send time and id, kept apart because a POST leaves the GET's.
+    int m_postSendTime = 0;
+    int m_postRequestId = -1;
 
 private:
-    int PrepareSend(const char* request, char*& encoded);
+    int PrepareSend(const char* request, char*& encoded, bool byPost);
 };

@@ -104,6 +104,17 @@ TEST_F(ZentraTransport, BodyFramings)
          LoopbackServer::CloseConnection,
          ESS_DONE,
          "0123456789"},
+        // A chunked body ends at its zero-length chunk even when the server keeps the connection.
+        {"chunked, connection kept open",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", "3\r\nabc\r\n", "0\r\n\r\n"},
+         LoopbackServer::KeepOpen,
+         ESS_DONE,
+         "helloabc"},
+        {"chunked kept open, lines split across receives",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r", "\nhel", "lo\r\n0", "\r\nT: v\r\n\r\n"},
+         LoopbackServer::KeepOpen,
+         ESS_DONE,
+         "hello"},
         {"close delimited",
          {"HTTP/1.0 200 OK\r\nServer: t\r\n\r\nplain body, no line end"},
          LoopbackServer::CloseConnection,
@@ -164,6 +175,27 @@ TEST_F(ZentraTransport, BodyFramings)
         }
         EXPECT_EQ(-1, socket->GetDescriptor());
         EXPECT_FALSE(socket->IsInProgress());
+    }
+}
+
+TEST_F(ZentraTransport, ChunkedBodyWithoutItsLastChunkWaitsForMore)
+{
+    // Every chunk so far is whole, but the zero-length chunk has not come: the body may go on.
+    const char* const partials[] = {"5\r\nhello\r\n", "5\r\nhello", "5\r\nhello\r", "a\r\n"};
+    for (const char* partial : partials)
+    {
+        SCOPED_TRACE(partial);
+        LoopbackServer server;
+        server.Script({std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") + partial},
+                      LoopbackServer::KeepOpen);
+        RecordingObserver observer;
+        std::unique_ptr<ZentraSocket> socket(
+            ZentraSocketFactory::GetSocket("127.0.0.1", server.Port(), &observer));
+        socket->Start();
+        RunExchange(*socket, server);
+        EXPECT_EQ(ESS_RECEIVING, socket->GetState());
+        EXPECT_TRUE(observer.delivered.empty());
+        socket->Cancel();
     }
 }
 

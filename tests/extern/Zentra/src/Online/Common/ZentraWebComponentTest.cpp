@@ -170,17 +170,19 @@ TEST_F(ZentraWebService, PostRequestCarriesTheEncodedRecord)
     EXPECT_EQ(std::vector<std::string>{"success 503 [ok] 2"}, m_observer.calls);
 }
 
-TEST_F(ZentraWebService, UnansweredRequestsTimeOutAfter18Seconds)
+TEST_F(ZentraWebService, UnansweredRequestsTimeOut)
 {
+    // GET after 18 s as the service expects; POST (uploads may take minutes) after 5 minutes.
     for (bool post : {false, true})
     {
         SCOPED_TRACE(post ? "POST" : "GET");
+        const int limit = post ? 300000 : 18000;
         m_server.ExpectNewConnection({}, LoopbackServer::KeepOpen);
         m_observer.calls.clear();
         auto component = MakeComponent();
         ASSERT_EQ(1, post ? component->SendByPost("f|21|i|777|") : component->SendByGet("f|21|i|777|"));
         RunUntilRequestArrived(*component);
-        FakeClock::Now() += 18000;
+        FakeClock::Now() += limit;
         component->Update();
         EXPECT_TRUE(component->IsInProgress());
         EXPECT_TRUE(m_observer.calls.empty());
@@ -193,6 +195,24 @@ TEST_F(ZentraWebService, UnansweredRequestsTimeOutAfter18Seconds)
         EXPECT_EQ(std::vector<std::string>{"timeout 21"}, m_observer.calls);
         EXPECT_EQ(-1, component->GetHttp()->GetSocket()->GetDescriptor());
     }
+}
+
+TEST_F(ZentraWebService, PostThatTakesAMinuteCompletesAndKeepsTheGetRequestId)
+{
+    m_server.Script({HttpReply("f|16|r|s|got")}, LoopbackServer::KeepOpen);
+    auto component = MakeComponent();
+    ASSERT_EQ(1, component->SendByGet("f|16|i|777|"));
+    Run(*component);
+    ASSERT_EQ(16, component->GetRequestId());
+
+    m_server.ExpectNewConnection({HttpReply("f|21|r|s|posted")}, LoopbackServer::KeepOpen);
+    m_observer.calls.clear();
+    ASSERT_EQ(1, component->SendByPost("f|21|i|777|"));
+    EXPECT_EQ(16, component->GetRequestId()) << "a POST leaves the request id as it was";
+    RunUntilRequestArrived(*component);
+    FakeClock::Now() += 60000;
+    Run(*component);
+    EXPECT_EQ(std::vector<std::string>{"success 21 [posted] 6"}, m_observer.calls);
 }
 
 TEST_F(ZentraWebService, ReplyJustInsideTheTimeOutIsParsed)
