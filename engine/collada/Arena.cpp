@@ -26,9 +26,6 @@ namespace
 const std::uint64_t Granule = 16;
 // Committing in steps keeps the number of protection changes small for many small blocks.
 const std::uint64_t CommitStep = std::uint64_t(1) << 20;
-// Freed ranges this large give their whole pages back to the system.
-const std::uint64_t ReturnPagesFrom = std::uint64_t(1) << 16;
-const std::uint64_t PageSize = 4096;
 
 std::uint64_t roundUp(std::uint64_t value, std::uint64_t step)
 {
@@ -89,7 +86,7 @@ bool Arena::commit(std::uint64_t end)
     return true;
 }
 
-std::uint32_t Arena::allocate(std::uint32_t size)
+std::uint32_t Arena::allocate(std::uint32_t size, bool zeroed)
 {
     const std::uint64_t length = roundUp(size ? size : 1, Granule);
     std::uint64_t offset = 0;
@@ -104,7 +101,8 @@ std::uint32_t Arena::allocate(std::uint32_t size)
             m_free.emplace(offset + length, rest);
         VITREL_ARENA_UNPOISON(m_base + offset, size);
         // A reused range may hold an earlier image's bytes.
-        std::memset(m_base + offset, 0, size);
+        if (zeroed)
+            std::memset(m_base + offset, 0, size);
         break;
     }
     if (!offset)
@@ -136,13 +134,6 @@ void Arena::release(std::uint32_t offset)
     m_inUse -= used->second;
     m_used.erase(used);
     VITREL_ARENA_POISON(m_base + start, length);
-    if (length >= ReturnPagesFrom)
-    {
-        const std::uint64_t first = roundUp(start, PageSize);
-        const std::uint64_t last = (start + length) / PageSize * PageSize;
-        if (last > first)
-            madvise(m_base + first, last - first, MADV_DONTNEED);
-    }
     // Merge with the free neighbours on both sides.
     auto next = m_free.lower_bound(start);
     if (next != m_free.begin())

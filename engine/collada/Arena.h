@@ -11,7 +11,8 @@ namespace res
 
 /// The one address range that holds every loaded resource image and on-demand block, so that a
 /// reference between records, between images and into blocks is a 32-bit offset from one base.
-/// The range (at most 4 GiB) is reserved once and committed as it is used; freed ranges are reused.
+/// The range (at most 4 GiB) is reserved once and committed as it is used; freed ranges stay
+/// committed and are reused, like a heap's.
 /// Offset 0 is never handed out, so a cell holding 0 stays a null reference. Every range handed out
 /// reads as zeros. Main thread only, like loading itself.
 class Arena
@@ -27,7 +28,9 @@ public:
     static char* Base;
 
     /// `size` zeroed bytes, 16-byte aligned; their offset, or 0 when the arena is full (logged).
-    std::uint32_t allocate(std::uint32_t size);
+    /// A caller that writes every byte before anything reads the range (and releases it when
+    /// it cannot) may ask for it unzeroed: a range reused then holds stale bytes until written.
+    std::uint32_t allocate(std::uint32_t size, bool zeroed = true);
     /// Returns a range from `allocate` for reuse; 0 is accepted and ignored.
     void release(std::uint32_t offset);
 

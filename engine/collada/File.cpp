@@ -2,6 +2,7 @@
 
 #include "engine/collada/Arena.h"
 #include "engine/collada/FileReader.h"
+#include "engine/collada/FileRelocator.h"
 #include "engine/collada/SCollada.h"
 #include "engine/os/Printer.h"
 
@@ -100,6 +101,7 @@ void* File::getBlock(std::uint32_t k) const
 
 int File::refuse(const char* check)
 {
+    restoreSlot();
     os::Printer::logf(ELL_ERROR, "Resource file \"%s\" not loaded: %s", m_name.c_str(), check);
     release();
     return 1;
@@ -212,8 +214,9 @@ bool File::loadExternalFile(FileReader* reader)
     return true;
 }
 
-// Reads the block descriptors and the blocks that follow the data.
-bool File::readBlocks(FileReader* reader)
+// Reads and checks the block descriptors and takes the blocks' buffers; the blocks themselves are
+// read after the data, once every reference into them can be translated.
+bool File::readDescriptors(FileReader* reader)
 {
     if (!m_onDemandSize)
         return true;
@@ -236,29 +239,46 @@ bool File::readBlocks(FileReader* reader)
             return refuse("block descriptor outside the on-demand region") == 0;
         previousEnd = std::uint64_t(block.Offset) + block.Size;
     }
+    // Every block is read in full before it is used, or the load fails.
     Arena& arena = Arena::Instance();
     m_blocks.assign(count, 0);
     if (m_blocksSeparate)
     {
         for (std::uint32_t k = 0; k < count; ++k)
         {
-            m_blocks[k] = arena.allocate(m_descriptors[k].Size);
+            m_blocks[k] = arena.allocate(m_descriptors[k].Size, false);
             if (!m_blocks[k])
                 return refuse("resource arena full") == 0;
+        }
+        return true;
+    }
+    m_blockBuffer = arena.allocate(static_cast<std::uint32_t>(regionEnd - blocksStart), false);
+    if (!m_blockBuffer)
+        return refuse("resource arena full") == 0;
+    for (std::uint32_t k = 0; k < count; ++k)
+        m_blocks[k] = m_blockBuffer + (m_descriptors[k].Offset - m_descriptors[0].Offset);
+    return true;
+}
+
+bool File::readBlocks(FileReader* reader)
+{
+    if (!m_onDemandSize)
+        return true;
+    if (m_blocksSeparate)
+    {
+        for (std::uint32_t k = 0; k < m_blocks.size(); ++k)
+        {
             if (!reader->seek(m_descriptors[k].Offset, false) ||
                 !readFully(reader, Arena::Base + m_blocks[k], m_descriptors[k].Size))
                 return refuse("on-demand block truncated") == 0;
         }
         return true;
     }
-    const std::uint32_t bufferSize = static_cast<std::uint32_t>(regionEnd - blocksStart);
-    m_blockBuffer = arena.allocate(bufferSize);
-    if (!m_blockBuffer)
-        return refuse("resource arena full") == 0;
-    if (!readFully(reader, Arena::Base + m_blockBuffer, bufferSize))
+    const std::uint64_t blocksStart = std::uint64_t(m_onDemandStart) + 8 * std::uint64_t(m_blockCountInFile);
+    const std::uint64_t bufferSize = std::uint64_t(m_onDemandStart) + m_onDemandSize - blocksStart;
+    if (!reader->seek(static_cast<long>(blocksStart), false) ||
+        !readFully(reader, Arena::Base + m_blockBuffer, bufferSize))
         return refuse("on-demand blocks truncated") == 0;
-    for (std::uint32_t k = 0; k < count; ++k)
-        m_blocks[k] = m_blockBuffer + (m_descriptors[k].Offset - m_descriptors[0].Offset);
     return true;
 }
 
@@ -277,29 +297,46 @@ int File::Init(FileReader* reader)
     if (!readHeader(header, available > 0 ? std::uint64_t(available) : 0, false))
         return 1;
 
+    // Every byte of the image is written below (the header, then the data read in full) or the
+    // load fails and the range is released unseen.
     Arena& arena = Arena::Instance();
-    m_image = arena.allocate(m_imageSize);
+    m_image = arena.allocate(m_imageSize, false);
     if (!m_image)
         return refuse("resource arena full");
     std::memcpy(getImage(), header, HeaderBytes);
-    if (!loadExternalFile(reader))
+    if (!loadExternalFile(reader) || !readDescriptors(reader))
         return 1;
 
-    m_table.resize(m_relocationCount);
+    // Read in full below; nothing reads an entry that was not. The table lives in the arena too,
+    // whose ranges are reused without being mapped afresh for every load.
+    m_table = arena.allocate(4 * m_relocationCount, false);
+    if (!m_table)
+        return refuse("resource arena full");
     if (!reader->seek(HeaderBytes, false) ||
-        !readFully(reader, m_table.data(), 4 * std::uint64_t(m_relocationCount)))
+        !readFully(reader, getTable(), 4 * std::uint64_t(m_relocationCount)))
         return refuse("relocation table truncated");
-    if (!readFully(reader, getImage() + HeaderBytes, m_imageSize - HeaderBytes))
-        return refuse("data truncated");
+
+    registerSlot();
+    FileRelocator relocator(*this, false);
+    // The data is read in pieces and each piece relocated while it is still in the cache.
+    const std::uint32_t piece = 1u << 18;
+    for (std::uint32_t done = HeaderBytes; done < m_imageSize;)
+    {
+        const std::uint32_t step = m_imageSize - done < piece ? m_imageSize - done : piece;
+        if (!readFully(reader, getImage() + done, step))
+            return refuse("data truncated");
+        done += step;
+        if (const char* failed = relocator.relocateRead(done))
+            return refuse(failed);
+    }
     if (!readBlocks(reader))
         return 1;
-
-    const int result = Init();
-    m_loaded = result == 0;
-    std::vector<std::uint32_t>().swap(m_table);
+    if (const char* failed = relocator.relocateRest())
+        return refuse(failed);
+    finishRelocation();
+    m_loaded = true;
+    releaseTable();
     std::vector<SBlockDescriptor>().swap(m_descriptors);
-    if (!m_loaded)
-        return refuse(result < 0 ? "wrong magic" : "relocation refused");
     return 0;
 }
 
@@ -337,6 +374,17 @@ void File::registerAgain()
     ExternalFileOffsetTableSize[slot] = m_tableEnd;
     ExternalFileStringTableSize[slot] = m_tableEnd;
     SizeOfHeader = HeaderBytes;
+}
+
+std::uint32_t* File::getTable() const
+{
+    return m_table ? reinterpret_cast<std::uint32_t*>(Arena::Base + m_table) : nullptr;
+}
+
+void File::releaseTable()
+{
+    Arena::Instance().release(m_table);
+    m_table = 0;
 }
 
 void File::releaseBlock(std::uint32_t k)
@@ -384,7 +432,7 @@ void File::release()
     Arena::Instance().release(m_image);
     m_image = 0;
     m_loaded = false;
-    std::vector<std::uint32_t>().swap(m_table);
+    releaseTable();
     std::vector<SBlockDescriptor>().swap(m_descriptors);
     m_size = m_onDemandSize = m_blockCountInFile = m_onDemandStart = m_trailingSize = 0;
     m_base = m_relocationCount = m_imageSize = m_tableEnd = m_dataEnd = 0;

@@ -59,7 +59,8 @@ public:
     /// blocks. 0 when loaded, 1 when not (logged; nothing is kept).
     int Init(const void* memory, std::size_t size);
     /// Relocates the image already set: 0 when relocated now or before, −1 for a wrong magic,
-    /// 1 when a check fails (nothing patched).
+    /// 1 when a check fails (logged). An in-place image is then untouched; a streamed one may be
+    /// partly relocated, which is why the loading forms free it.
     int Init();
 
     /// Frees the image, the blocks and the run-time objects; the image leaves its slot.
@@ -157,12 +158,18 @@ private:
     void* lookupObject(std::uint32_t entry, const void* cell) const;
     void storeEntry(std::uint32_t& entry, const void* cell, void* object, void (*release)(void*));
 
+    friend class FileRelocator;
+
     bool readHeader(const char* header, std::uint64_t available, bool inPlace);
     bool loadExternalFile(FileReader* reader);
+    bool readDescriptors(FileReader* reader);
     bool readBlocks(FileReader* reader);
-    const char* checkStreamed(std::vector<std::uint32_t>& references);
-    const char* checkInPlace(std::vector<std::uint32_t>& references);
-    const char* translateReference(std::uint32_t value, std::uint32_t& out) const;
+    const char* checkInPlace(std::uint32_t* references);
+    void registerSlot();
+    void restoreSlot();
+    void finishRelocation();
+    void releaseTable();
+    std::uint32_t* getTable() const;
     int refuse(const char* check);
 
     /// The file whose image each slot holds, for the checks of references into it.
@@ -171,7 +178,7 @@ private:
     // Fields of the loaded file.
     std::uint32_t m_image = 0; ///< arena offset of the image
     bool m_loaded = false;
-    std::vector<std::uint32_t> m_table; ///< streamed form, only while loading
+    std::uint32_t m_table = 0; ///< arena offset of the streamed form's table, only while loading
     std::uint32_t m_size = 0;
     std::uint32_t m_onDemandSize = 0;
     std::uint32_t m_blockCountInFile = 0;
@@ -190,6 +197,10 @@ private:
     std::uint32_t m_blockBuffer = 0; ///< the shared buffer when blocks are not separate
     bool m_inPlace = false;
     bool m_rootRelocated = false;
+    /// While a relocation has registered the image: what its slot held before.
+    bool m_slotRegistered = false;
+    std::uint32_t m_savedSlot[4] = {0, 0, 0, 0};
+    File* m_savedSlotFile = nullptr;
     std::string m_name;
     std::vector<SSideObject> m_objects;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vitrel;
@@ -319,6 +320,56 @@ TEST(ResFileLoad, StreamedAndInPlaceLoadsGiveTheSameRecords)
     EXPECT_TRUE(inPlace.isInPlace());
     expectRichScene(inPlace.getRoot());
     EXPECT_NE(streamed.getRoot(), inPlace.getRoot());
+}
+
+// The loader relocates cells as it reads them when the table lists them in ascending order, and
+// after reading when it does not: both give the same records.
+TEST(ResFileLoad, TheTablesOrderDoesNotMatter)
+{
+    const std::vector<std::uint8_t> written = richScene();
+    const std::uint32_t n = testsupport::getWord(written, 16);
+    std::vector<std::uint32_t> entries;
+    for (std::uint32_t i = 1; i < n; ++i)
+        entries.push_back(testsupport::getWord(written, 60 + 4 * i));
+    std::vector<std::uint32_t> ascending = entries;
+    std::sort(ascending.begin(), ascending.end());
+    ASSERT_NE(ascending, entries);
+    std::vector<std::uint32_t> descending(ascending.rbegin(), ascending.rend());
+    for (const auto* order : {&ascending, &descending})
+    {
+        SCOPED_TRACE(order == &ascending ? "ascending" : "descending");
+        std::vector<std::uint8_t> bytes = written;
+        for (std::uint32_t i = 1; i < n; ++i)
+            testsupport::setEntry(bytes, i, (*order)[i - 1]);
+        res::File streamed;
+        ASSERT_EQ(test::loadStreamed(streamed, bytes), 0);
+        expectRichScene(streamed.getRoot());
+        res::File inPlace;
+        ASSERT_EQ(inPlace.Init(bytes.data(), bytes.size()), 0);
+        expectRichScene(inPlace.getRoot());
+    }
+}
+
+// Data larger than the pieces the loader reads at a time, with references across them.
+TEST(ResFileLoad, ReferencesAcrossTheReadPieces)
+{
+    VdaeWriter w;
+    testsupport::writeScene(w, {});
+    const std::uint32_t size = 3u << 18;
+    const VdaePlace data = w.alloc(size);
+    const std::uint32_t cells[] = {0, (1u << 18) - 64, (1u << 18) - 60, 1u << 18, (2u << 18) + 4, size - 4};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        w.ref(data + cells[i], data + cells[5 - i]);
+    const std::vector<std::uint8_t> bytes = w.build();
+    res::File file;
+    ASSERT_EQ(test::loadStreamed(file, bytes), 0);
+    const std::uint32_t dataAt = file.getImageOffset() + 60 + (w.fileOffset(data) - w.layout().tableEnd);
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        std::uint32_t value;
+        std::memcpy(&value, res::Arena::Base + dataAt + cells[i], 4);
+        EXPECT_EQ(value, dataAt + cells[5 - i]) << "cell " << i;
+    }
 }
 
 TEST(ResFileLoad, ThroughAnEngineFile)
