@@ -20,7 +20,8 @@ const std::uint32_t Stride = 20;
 // 20 MB of data holding a million listed references, each to another record further on.
 const std::vector<std::uint8_t>& image()
 {
-    static const std::vector<std::uint8_t> bytes = [] {
+    static const std::vector<std::uint8_t> bytes = []
+    {
         testsupport::VdaeWriter w;
         w.refStr(w.root(), "0,0,0,777");
         const testsupport::VdaePlace data = w.alloc(Records * Stride);
@@ -45,7 +46,8 @@ void BM_ReadIntoMemory(benchmark::State& state)
         VitrelFree(memory);
         file->drop();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond);
 
@@ -67,7 +69,8 @@ void BM_StreamedLoad(benchmark::State& state)
         loaded.release();
         file->drop();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_StreamedLoad)->Unit(benchmark::kMillisecond);
 

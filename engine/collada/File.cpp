@@ -348,7 +348,8 @@ int File::Init(const void* memory, std::size_t size)
     const char* file = static_cast<const char*>(memory);
     if (!readHeader(file, size, true))
         return 1;
-    m_image = Arena::Instance().allocate(m_size);
+    // The copy fills the whole range.
+    m_image = Arena::Instance().allocate(m_size, false);
     if (!m_image)
         return refuse("resource arena full");
     std::memcpy(getImage(), file, m_size);

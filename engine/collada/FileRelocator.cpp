@@ -158,15 +158,7 @@ FileRelocator::EStep FileRelocator::relocateEntry(std::uint32_t j, std::uint64_t
         m_table[j] = 0;
         if (j == 0)
             return ES_DONE;
-        const std::uint32_t cell = m_image + offset;
-        if (!markImageCell(cell, j))
-        {
-            failed = "relocation entry listed twice";
-            return ES_FAILED;
-        }
-        m_table[j] = cell;
-        failed = relocateCell(cell);
-        return failed ? ES_FAILED : ES_DONE;
+        return takeImageCell(j, m_image + offset, failed);
     }
     if (f.m_onDemandSize && offset >= f.m_onDemandStart)
     {
@@ -212,6 +204,11 @@ FileRelocator::EStep FileRelocator::relocateEntry(std::uint32_t j, std::uint64_t
     const std::uint32_t cell = m_image + HeaderBytes + (offset - f.m_tableEnd);
     if (std::uint64_t(cell) + 4 > limit)
         return ES_WAIT;
+    return takeImageCell(j, cell, failed);
+}
+
+FileRelocator::EStep FileRelocator::takeImageCell(std::uint32_t j, std::uint32_t cell, const char*& failed)
+{
     if (!markImageCell(cell, j))
     {
         failed = "relocation entry listed twice";
