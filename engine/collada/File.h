@@ -51,8 +51,9 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    /// The streamed load: header, relocation table, data and blocks read through `reader`, then
-    /// relocated. 0 when loaded, 1 when not (logged; nothing is kept).
+    /// The streamed load through `reader`: header, external file (base 0), block descriptors,
+    /// relocation table, data (each cell relocated as soon as it is read) and blocks. 0 when
+    /// loaded, 1 when not (logged; nothing is kept, the slot registry is as before).
     int Init(FileReader* reader);
     /// The in-place load of a whole file lying in memory (`size` readable bytes): the file is
     /// copied into the arena and relocated there. Serves files of base 0 without on-demand
