@@ -69,28 +69,28 @@ struct PacketInfo
 class Comms
 {
 public:
-    static const int MAX_DEVICES = 30;
-    static const int ALL_DEVICES = 255;
-    static const int HEADER_SIZE = 13;
-    static const int MAX_DATAGRAM = 2048;
-    static const int RECEIVE_BUFFER_SIZE = 10240;
-    static const int QUEUE_SLOTS = 256;
-    static const int QUEUE_MESSAGE_SIZE = 1026;
-    static const int RECEIVED_LIST_SIZE = 256;
-    static const int RELIABLE_WINDOW = 30;
-    static const int RESEND_MARGIN_MS = 132;
-    static const int ACK_DELAY_INGAME_MS = 132;
-    static const int ACK_DELAY_OTHER_MS = 990;
-    static const int PING_INTERVAL_MS = 3000;
-    static const int IDLE_TIMEOUT_MS = 30000;
-    static const int RTT_UNMEASURED = 1000;
-    static const int DISCOVERY_TRIES = 15;
-    static const int CONNECT_TRIES = 15;
+    static constexpr int MAX_DEVICES = 30;
+    static constexpr int ALL_DEVICES = 255;
+    static constexpr int HEADER_SIZE = 13;
+    static constexpr int MAX_DATAGRAM = 2048;
+    static constexpr int RECEIVE_BUFFER_SIZE = 10240;
+    static constexpr int QUEUE_SLOTS = 256;
+    static constexpr int QUEUE_MESSAGE_SIZE = 1026;
+    static constexpr int RECEIVED_LIST_SIZE = 256;
+    static constexpr int RELIABLE_WINDOW = 30;
+    static constexpr int RESEND_MARGIN_MS = 132;
+    static constexpr int ACK_DELAY_INGAME_MS = 132;
+    static constexpr int ACK_DELAY_OTHER_MS = 990;
+    static constexpr int PING_INTERVAL_MS = 3000;
+    static constexpr int IDLE_TIMEOUT_MS = 30000;
+    static constexpr int RTT_UNMEASURED = 1000;
+    static constexpr int DISCOVERY_TRIES = 15;
+    static constexpr int CONNECT_TRIES = 15;
     /// Reliable datagrams held for one device; past it PutMessageInQueue fails.
-    static const int MAX_PENDING = 256;
+    static constexpr int MAX_PENDING = 256;
     /// Datagrams read in one frame; the rest wait for the next frame.
-    static const int MAX_READS_PER_FRAME = 128;
-    static const unsigned short DEFAULT_PORT = 7893;
+    static constexpr int MAX_READS_PER_FRAME = 128;
+    static constexpr unsigned short DEFAULT_PORT = 7893;
 
     /// Where a line of CommsLog goes; null (the default) drops it.
     typedef void (*LogSink)(int level, const char* line);

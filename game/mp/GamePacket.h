@@ -7,7 +7,7 @@
 class GamePacket : public GenericDataPacket
 {
 public:
-    static const int MAX_MESSAGE_SIZE = 2035;
+    static constexpr int MAX_MESSAGE_SIZE = 2035;
 
     /// Reads a borrowed buffer of size bytes.
     GamePacket(unsigned char* buffer, int size);

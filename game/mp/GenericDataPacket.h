@@ -7,7 +7,7 @@ class GenericDataPacket
 {
 public:
     /// Largest datagram a sender builds, header included.
-    static const int MAX_DATAGRAM_SIZE = 2048;
+    static constexpr int MAX_DATAGRAM_SIZE = 2048;
 
     virtual ~GenericDataPacket();
 

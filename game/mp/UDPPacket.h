@@ -7,7 +7,7 @@
 class UDPPacket : public GenericDataPacket
 {
 public:
-    static const int HEADER_SIZE = 13;
+    static constexpr int HEADER_SIZE = 13;
 
     /// Writes into a borrowed buffer of size bytes.
     UDPPacket(unsigned char* buffer, int size);
