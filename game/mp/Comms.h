@@ -235,6 +235,8 @@ private:
     int UpdateDiscoverServers();
     int UpdateConnectToServer();
     int UpdateInGameCommunication();
+    int ReadDatagrams();
+    bool AcceptDatagram(int device, const sockaddr_in& from, int length);
     bool UpdateAcceptConnection(int device, const sockaddr_in& from, int length);
     int OnDataRecv(unsigned char* data, int length, int device, const sockaddr_in* address);
     int OnDataFromUnknown(const unsigned char* message, int length, const sockaddr_in* address);

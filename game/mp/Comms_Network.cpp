@@ -355,26 +355,7 @@ int Comms::UpdateDiscoverServers()
             --m_discoverTries;
         }
     }
-    for (int reads = 0; reads < MAX_READS_PER_FRAME; ++reads)
-    {
-        int length = 0;
-        sockaddr_in from;
-        EReadResult read = ReadDatagram(length, from);
-        if (read == READ_NOTHING)
-            break;
-        if (read == READ_SKIP)
-            continue;
-        if (read == READ_FAILED)
-        {
-            CommsLog(2, "Comms: UpdateDiscoverServers recvfrom failed err: %d\n", errno);
-            SetErrCode(3);
-            break;
-        }
-        int device = GetPeerIndexFromAddress(&from);
-        if (OnDataRecv(m_receiveBuffer, length, device, &from) == RECV_SOCKET_FAILED)
-            return 0;
-    }
-    return 1;
+    return ReadDatagrams();
 }
 
 int Comms::UpdateConnectToServer()
@@ -388,37 +369,20 @@ int Comms::UpdateConnectToServer()
         if (m_socket < 0)
             return 0;
     }
-    for (int reads = 0; reads < MAX_READS_PER_FRAME; ++reads)
-    {
-        int length = 0;
-        sockaddr_in from;
-        EReadResult read = ReadDatagram(length, from);
-        if (read == READ_NOTHING)
-            break;
-        if (read == READ_SKIP)
-            continue;
-        if (read == READ_FAILED)
-        {
-            CommsLog(2, "Comms: HandleConnectServerMessages recvfrom failed\n");
-            SetErrCode(14);
-            break;
-        }
-        int device = GetPeerIndexFromAddress(&from);
-        if (device < 0)
-        {
-            CommsLog(1, "Comms: Receive data from unknown peer...\n");
-            continue;
-        }
-        if (OnDataRecv(m_receiveBuffer, length, device, &from) == RECV_SOCKET_FAILED)
-            return 0;
-    }
-    return 1;
+    return ReadDatagrams();
 }
 
 int Comms::UpdateInGameCommunication()
 {
     if (m_connectionType == COMMS_CONNECTION_BLUETOOTH)
         return 1;
+    return ReadDatagrams();
+}
+
+int Comms::ReadDatagrams()
+{
+    // A bad datagram ends only itself; the reads of one frame are bounded so that a flood cannot
+    // hold the frame (the rest waits for the next one).
     for (int reads = 0; reads < MAX_READS_PER_FRAME; ++reads)
     {
         int length = 0;
@@ -431,30 +395,54 @@ int Comms::UpdateInGameCommunication()
         if (read == READ_FAILED)
         {
             int error = errno;
-            CommsLog(2, "Comms: UpdateInGameCommunication recvfrom failed iResult %d err %d, client %d\n", -1,
-                     error, -1);
-            SetErrCode(24);
+            if (m_state == COMMS_STATE_DISCOVERING)
+            {
+                CommsLog(2, "Comms: UpdateDiscoverServers recvfrom failed err: %d\n", error);
+                SetErrCode(3);
+            }
+            else if (m_state == COMMS_STATE_CONNECTING)
+            {
+                CommsLog(2, "Comms: HandleConnectServerMessages recvfrom failed\n");
+                SetErrCode(14);
+            }
+            else
+            {
+                CommsLog(2, "Comms: UpdateInGameCommunication recvfrom failed iResult %d err %d, client %d\n",
+                         -1, error, -1);
+                SetErrCode(24);
+            }
             break;
         }
         int device = GetPeerIndexFromAddress(&from);
-        if (m_isServer)
+        if (!AcceptDatagram(device, from, length))
         {
-            if (!UpdateAcceptConnection(device, from, length))
-            {
-                if (m_socket < 0)
-                    return 0;
-                continue;
-            }
-        }
-        else if (device < 0)
-        {
-            CommsLog(1, "Comms: Client received message from unknown peer INGAME ->ignored\n");
+            if (m_socket < 0)
+                return 0;
             continue;
         }
         if (OnDataRecv(m_receiveBuffer, length, device, &from) == RECV_SOCKET_FAILED)
             return 0;
     }
     return 1;
+}
+
+bool Comms::AcceptDatagram(int device, const sockaddr_in& from, int length)
+{
+    if (m_state == COMMS_STATE_DISCOVERING)
+        return true; // the answers of unknown servers are what discovery looks for
+    if (m_state == COMMS_STATE_CONNECTING)
+    {
+        if (device >= 0)
+            return true;
+        CommsLog(1, "Comms: Receive data from unknown peer...\n");
+        return false;
+    }
+    if (m_isServer)
+        return UpdateAcceptConnection(device, from, length);
+    if (device >= 0)
+        return true;
+    CommsLog(1, "Comms: Client received message from unknown peer INGAME ->ignored\n");
+    return false;
 }
 
 bool Comms::UpdateAcceptConnection(int device, const sockaddr_in& from, int length)
