@@ -284,8 +284,13 @@ void Comms::InitRtt(int device, int ms)
 void Comms::UpdateRtt(int device, int sample)
 {
     SDevice& slot = m_devices[device];
+    // A sample can come from the peer: a negative one counts as 0, and the sum is formed wide enough
+    // that no sample overflows it.
+    if (sample < 0)
+        sample = 0;
     if (slot.rtt != RTT_UNMEASURED)
-        slot.rtt = (slot.rtt * 90 + sample * 10) / 100;
+        slot.rtt =
+            static_cast<int>((static_cast<int64_t>(slot.rtt) * 90 + static_cast<int64_t>(sample) * 10) / 100);
 }
 
 bool Comms::IsLocal()

@@ -20,6 +20,9 @@
 
 using CommsInternal::Elapsed;
 
+// Stored addresses are compared byte for byte as the 16 bytes of an IPv4 socket address.
+static_assert(sizeof(sockaddr_in) == 16, "an IPv4 socket address is 16 bytes");
+
 namespace
 {
 

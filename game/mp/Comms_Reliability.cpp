@@ -123,8 +123,8 @@ bool Comms::UpdateReliableManagement()
         for (PacketData& packet : slot.pending)
         {
             const uint32_t oldest = slot.pending.front().sequence;
-            const bool resend =
-                packet.sent && Elapsed(now, static_cast<int>(packet.timeSent)) > slot.rtt + RESEND_MARGIN_MS;
+            const bool resend = packet.sent && Elapsed(now, static_cast<int>(packet.timeSent)) >
+                                                   static_cast<int64_t>(slot.rtt) + RESEND_MARGIN_MS;
             const bool release =
                 !packet.sent && packet.sequence - oldest <= static_cast<uint32_t>(RELIABLE_WINDOW);
             if (!resend && !release)

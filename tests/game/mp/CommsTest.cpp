@@ -36,6 +36,34 @@ protected:
         return client;
     }
 
+    /// A local client joined to a hand-driven host that answers its discovery; its join attempts
+    /// are used up, so that it sends nothing by itself. Null on failure.
+    std::unique_ptr<Comms> joinRawHost(RawPeer& host, unsigned short& clientPort)
+    {
+        useNetwork();
+        std::unique_ptr<Comms> client(new Comms());
+        client->SetLocalDeviceName("client");
+        std::vector<unsigned short> from;
+        if (!host.bound || client->StartClient_WiFi(true) != 1)
+            return nullptr;
+        client->update();
+        if (host.receiveAll(&from).size() != 1)
+            return nullptr;
+        clientPort = from[0];
+        host.sendTo(clientPort, datagram(false, 0, 0, 0, {deviceDetails("raw host")}));
+        s_now += 33;
+        client->update();
+        if (client->GetDevicesNo() != 1 || client->ConnectToServer_LocalWiFi(0) != 1)
+            return nullptr;
+        for (int i = 0; i < Comms::CONNECT_TRIES; ++i)
+        {
+            s_now += 1;
+            client->update();
+        }
+        host.receiveAll();
+        return client;
+    }
+
     std::vector<unsigned char> types(const std::vector<std::pair<int, Bytes>>& messages)
     {
         std::vector<unsigned char> out;
@@ -300,30 +328,11 @@ TEST_F(CommsTest, ResendAfterRoundTripPlusMargin)
 
 TEST_F(CommsTest, LoneAcknowledgementAfterQuietPeriod)
 {
-    // A hand-driven server answers the client's discovery and join; the client is connecting
-    // (990 ms), then in game (132 ms).
-    useNetwork();
+    // The client is connecting (990 ms), then in game (132 ms).
     RawPeer host(port, true);
-    ASSERT_TRUE(host.bound);
-    std::unique_ptr<Comms> client(new Comms());
-    client->SetLocalDeviceName("client");
-    ASSERT_EQ(client->StartClient_WiFi(true), 1);
-    client->update();
-    std::vector<unsigned short> from;
-    ASSERT_EQ(host.receiveAll(&from).size(), 1u);
-    const unsigned short clientPort = from[0];
-    host.sendTo(clientPort, datagram(false, 0, 0, 0, {deviceDetails("raw host")}));
-    s_now += 33;
-    client->update();
-    ASSERT_EQ(client->GetDevicesNo(), 1);
-    ASSERT_EQ(client->ConnectToServer_LocalWiFi(0), 1);
-    s_now += 33;
-    for (int i = 0; i < Comms::CONNECT_TRIES; ++i)
-    {
-        s_now += 1;
-        client->update(); // the remaining join attempts
-    }
-    host.receiveAll();
+    unsigned short clientPort = 0;
+    std::unique_ptr<Comms> client = joinRawHost(host, clientPort);
+    ASSERT_TRUE(client);
 
     struct Case
     {
@@ -391,6 +400,42 @@ TEST_F(CommsTest, PingsAndRoundTrip)
     client->update();
     server->update();
     EXPECT_EQ(server->GetDeviceRtt(1), 176);
+}
+
+TEST_F(CommsTest, ClientAnswersPingsAndTakesTheReportedSample)
+{
+    RawPeer host(port, true);
+    unsigned short clientPort = 0;
+    std::unique_ptr<Comms> client = joinRawHost(host, clientPort);
+    ASSERT_TRUE(client);
+    client->SetState(COMMS_STATE_INGAME);
+    client->InitRtt(0, 100);
+    struct Case
+    {
+        int sample;
+        int rtt; // worked by hand: (rtt * 90 + sample * 10) / 100, a negative sample counting as 0
+    };
+    const Case cases[] = {{60, 96}, {0x7FFFFFFF, 214748451}, {-5, 193273605}};
+    int id = 0x01020304;
+    for (const Case& c : cases)
+    {
+        const unsigned int sample = static_cast<unsigned int>(c.sample);
+        host.sendTo(clientPort, datagram(false, 0, 0, 0,
+                                         {Bytes{MP_MESSAGE_PING, 1, 2, 3, static_cast<unsigned char>(id),
+                                                static_cast<unsigned char>(sample >> 24),
+                                                static_cast<unsigned char>(sample >> 16),
+                                                static_cast<unsigned char>(sample >> 8),
+                                                static_cast<unsigned char>(sample)}}));
+        client->update();
+        EXPECT_EQ(client->GetDeviceLastPingSample(0), c.sample);
+        EXPECT_EQ(client->GetDeviceRtt(0), c.rtt);
+        auto answers = host.receiveAll();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Bytes(answers[0].begin() + 13, answers[0].end()),
+                  Bytes({MP_MESSAGE_PING, 1, 2, 3, static_cast<unsigned char>(id), 0, 0, 0, 0}));
+        EXPECT_TRUE(drain(*client).empty()); // consumed by the transport
+        ++id;
+    }
 }
 
 TEST_F(CommsTest, PingRoundBytesAndLoadingStates)
