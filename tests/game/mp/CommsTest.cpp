@@ -743,6 +743,58 @@ TEST_F(CommsTest, SendingRulesPerDevice)
     EXPECT_EQ(server->GetPendingCount(device), 0);
 }
 
+TEST_F(CommsTest, TransportMessagesFromKnownAndConnectedDevices)
+{
+    Recorder recorder;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    RawPeer connected, known;
+    const int device = joinRaw(*server, connected, "raw");
+    known.sendTo(port, discovery());
+    server->update();
+    const int knownSlot = device + 1;
+    ASSERT_TRUE(server->IsDeviceKnown(knownSlot));
+    EXPECT_EQ(server->GetDeviceIdxFromMenu(2), knownSlot);
+
+    // Device details of another game do not join.
+    known.sendTo(port, datagram(false, 0, 0, 0, {deviceDetails("other", Bytes(7, 0), 0x12345678)}));
+    server->update();
+    EXPECT_TRUE(server->IsDeviceKnown(knownSlot));
+    EXPECT_EQ(server->GetConnectedDevicesNo(), 1);
+
+    // A known device that quits is removed; a connected one's quit goes to the match manager.
+    known.sendTo(port, datagram(false, 0, 0, 0, {Bytes{MP_MESSAGE_QUIT}}));
+    connected.sendTo(port, datagram(false, 0, 0, 0, {Bytes{MP_MESSAGE_ACK}, Bytes{MP_MESSAGE_QUIT}}));
+    server->update();
+    EXPECT_EQ(server->GetDeviceDetails(knownSlot), nullptr);
+    EXPECT_EQ(drain(*server), (std::vector<std::pair<int, Bytes>>{{device, Bytes{MP_MESSAGE_QUIT}}}));
+    EXPECT_TRUE(server->IsDeviceConnected(device));
+}
+
+TEST_F(CommsTest, TimeSyncBytesAndCleanUpDuringReconnect)
+{
+    Recorder recorder;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    RawPeer peer;
+    const int device = joinRaw(*server, peer, "raw");
+    server->InitRtt(device, 150);
+    ASSERT_EQ(server->SendTimeSynctoClient(device, -2), 1);
+    auto received = peer.receiveAll();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0][0], 1); // reliable
+    EXPECT_EQ(Bytes(received[0].begin() + 13, received[0].end()),
+              Bytes({MP_MESSAGE_TIMESYNC, 0, 0, 0, 150, 0xFF, 0xFF, 0xFF, 0xFE}));
+    EXPECT_EQ(server->GetPendingCount(device), 1);
+
+    // In game, after a failed send, a soft clean-up keeps everything for the reconnection.
+    server->SetErrCode(22);
+    server->CleanUp(false);
+    EXPECT_TRUE(logged("Comms: Cleanup() skiped because we attempt reconnect\n"));
+    EXPECT_TRUE(server->IsDeviceConnected(device));
+    server->CleanUp(true);
+    EXPECT_EQ(server->GetDevicesNo(), 0);
+    EXPECT_EQ(server->GetState(), COMMS_STATE_IDLE);
+}
+
 TEST_F(CommsTest, HostilePeerDoesNotStopAConnectedPair)
 {
     Recorder recorder;
