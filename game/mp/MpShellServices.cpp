@@ -1,0 +1,45 @@
+#include "game/mp/MpShellServices.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+
+SMpShellServices s_services;
+
+int monotonicTime()
+{
+    static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+} // namespace
+
+void MP_InstallShellServices(const SMpShellServices& services)
+{
+    s_services = services;
+}
+
+int MP_GetTime()
+{
+    return s_services.getTime ? s_services.getTime() : monotonicTime();
+}
+
+int MP_GetCurrentGameStateKind()
+{
+    return s_services.getCurrentGameStateKind ? s_services.getCurrentGameStateKind() : -1;
+}
+
+void MP_GetSaveFilePath(char* buffer, int size, const char* fileName)
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = '\0';
+    if (s_services.getSaveFilePath)
+        s_services.getSaveFilePath(buffer, size, fileName ? fileName : "");
+    else
+        std::snprintf(buffer, size, "../../../data/%s", fileName ? fileName : "");
+    buffer[size - 1] = '\0';
+}

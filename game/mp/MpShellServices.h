@@ -1,0 +1,27 @@
+#pragma once
+
+/// What the multiplayer side reads of the application shell. The shell installs its own services
+/// at start-up with MP_InstallShellServices; until then (and in tests that install nothing) the
+/// defaults below serve.
+struct SMpShellServices
+{
+    /// The shell's millisecond clock (signed 32-bit, since the application started). Default: a
+    /// monotonic clock counted from its first reading.
+    int (*getTime)() = nullptr;
+    /// The kind of the game state on top of the shell's state stack (7, 8, 9 loading states, 14 the
+    /// end of a match). Default: -1, no state, so never a loading state.
+    int (*getCurrentGameStateKind)() = nullptr;
+    /// Writes the path of a file of the save folder, as the online library's file functions take
+    /// it (relative to the data folder), into the buffer. Default: "../../../data/" + name.
+    void (*getSaveFilePath)(char* buffer, int size, const char* fileName) = nullptr;
+};
+
+/// Installs the shell's services; a null member restores that default. Main thread.
+void MP_InstallShellServices(const SMpShellServices& services);
+
+/// The shell's clock in milliseconds; every multiplayer timer reads it.
+int MP_GetTime();
+/// The kind of the shell's current game state, -1 when there is none.
+int MP_GetCurrentGameStateKind();
+/// The path of a save file for the online library's file functions; always terminated.
+void MP_GetSaveFilePath(char* buffer, int size, const char* fileName);
