@@ -1,6 +1,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 
 #include "extern/qoro/src/QoroEngineInternal.h"
+#include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/DecoderRaw.h"
 #include "extern/qoro/src/StreamCFile.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
@@ -26,7 +27,7 @@ const StreamFactory kStreamFactories[] = {
 
 const DecoderFactory kDecoderFactories[] = {
     &DecoderRawFactory,
-    nullptr, // WAV
+    &DecoderMSWavFactory,
     nullptr, // Ogg Vorbis
     nullptr, // Musepack
     nullptr, // native interactive music
