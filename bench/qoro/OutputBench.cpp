@@ -3,6 +3,7 @@
 // BM_Mix683 mixes the same 683 frames of the same voices without conversion. The conversion's cost
 // is the difference, to be kept within 10% of BM_Mix683.
 #include "extern/qoro/src/DriverQSA.h"
+#include "extern/qoro/src/DriverSourceInterface.h"
 #include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/TrackParams.h"
