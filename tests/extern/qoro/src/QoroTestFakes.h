@@ -155,6 +155,13 @@ public:
     float GetPitch() override { return pitch; }
     void Set3DParameter(int id, void*) override { parameters3D.push_back(id); }
     bool AllowBufferReference() override { return reference; }
+    /// Gives back `freeBuffers` queued buffers holding `freeBytes`.
+    void FreeDisposableData(int, int& buffers, int& bytes) override
+    {
+        buffers = freeBuffers;
+        bytes = freeBytes;
+        queued -= freeBuffers;
+    }
     void PrintDebug() override {}
     int GetBufferCount() override { return capacity; }
     void Init() override {}
@@ -178,6 +185,8 @@ public:
     float gain = 1.0f;
     float pitch = 1.0f;
     bool reference = true;
+    int freeBuffers = 0;
+    int freeBytes = 0;
     std::vector<int> uploads;
     std::vector<unsigned char> uploaded;
     std::vector<float> gains;
