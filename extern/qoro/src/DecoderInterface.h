@@ -28,6 +28,8 @@ public:
     virtual int32_t Reset() { return Seek(0); }
     virtual int32_t GetRewindLimit() { return 0; }
     virtual void Rewind(int) {}
+    /// Interactive music only: queues a change to the named state.
+    virtual void SetInteractiveMusicState(const char*) {}
     virtual int32_t Seek(unsigned int frame) = 0;
     virtual void SetLoop(bool loop) { m_loop = loop; }
     virtual StreamCursorInterface* GetStreamCursor() { return m_streamCursor; }

@@ -1,10 +1,12 @@
 #include "extern/qoro/src/QoroEngine.h"
 
 #include "extern/qoro/src/QoroEngineInternal.h"
+#include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/DecoderRaw.h"
 #include "extern/qoro/src/StreamCFile.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
 #include "extern/qoro/src/MiniBusManager.h"
+#include "extern/qoro/src/QoroEngineForward.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroThread.h"
@@ -26,7 +28,7 @@ const StreamFactory kStreamFactories[] = {
 
 const DecoderFactory kDecoderFactories[] = {
     &DecoderRawFactory,
-    nullptr, // WAV
+    &DecoderMSWavFactory,
     nullptr, // Ogg Vorbis
     nullptr, // Musepack
     nullptr, // native interactive music
@@ -34,18 +36,6 @@ const DecoderFactory kDecoderFactories[] = {
 };
 
 } // namespace
-
-// Without internals a forwarder prints the assertion line with its own name and returns `fallback`.
-#define QORO_FORWARD(name, fallback, call)                                                                   \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!m_internal)                                                                                     \
-        {                                                                                                    \
-            QORO_ASSERT_FAILED(name, "QoroInternal doesn't exist\n\n");                                      \
-            return fallback;                                                                                 \
-        }                                                                                                    \
-        return m_internal->call;                                                                             \
-    } while (0)
 
 QoroEngineInternal* QoroEngine::m_internal = nullptr;
 QoroEngine* QoroEngine::s_qoroEngine = nullptr;

@@ -6,6 +6,9 @@
 #include "extern/qoro/src/DriverInterface.h"
 #include "extern/qoro/src/EmitterObj.h"
 #include "extern/qoro/src/Handle.h"
+#include "extern/qoro/src/PriorityBankManager.h"
+#include "extern/qoro/src/Qoro3DEmitterParameters.h"
+#include "extern/qoro/src/Qoro3DGeneralParameters.h"
 #include "extern/qoro/src/StreamInterface.h"
 
 #include <atomic>
@@ -107,6 +110,61 @@ public:
     void SetUserData(EmitterHandle& handle, EmitterHandleUserData& userData);
     /// Silent without internals.
     int GetAllEmitters(EmitterHandle* out, int max);
+
+    // Emitter playback, groups, priority banks and 3D parameters.
+    EmitterHandle CreateEmitter(DataHandle& data, int priority, void* param);
+    int GetEmitterHandles(DataHandle& data, EmitterHandle* out, int max);
+    void Play(EmitterHandle& handle, bool loop, float fade);
+    void Stop(EmitterHandle& handle, float fade);
+    void Pause(EmitterHandle& handle, float fade);
+    void Resume(EmitterHandle& handle, float fade);
+    void SetGain(EmitterHandle& handle, float gain, float fade);
+    void SetPitch(EmitterHandle& handle, float pitch, float fade);
+    float GetGain(EmitterHandle& handle);
+    float GetPitch(EmitterHandle& handle);
+    void SetLoop(EmitterHandle& handle, bool loop);
+    bool GetLoop(EmitterHandle& handle);
+    void SetGroup(EmitterHandle& handle, int group);
+    int GetGroup(EmitterHandle& handle);
+    void SetPlayCursor(EmitterHandle& handle, float seconds);
+    float GetPlayCursor(EmitterHandle& handle);
+    void SetAutoKillAfterDone(EmitterHandle& handle, bool autoKill);
+    int GetStatus(EmitterHandle& handle);
+    void SetInteractiveMusicState(EmitterHandle& handle, const char* stateName);
+    void SetDSPEmitterParameter(EmitterHandle& handle, int id, const void* value);
+    void PlayAllEmitters(unsigned groupMask, float fade);
+    void StopAllEmitters(unsigned groupMask, float fade);
+    void PauseAllEmitters(unsigned groupMask, float fade);
+    void ResumeAllEmitters(unsigned groupMask, float fade);
+    void SetGroupGain(unsigned groupMask, float gain, float fade);
+    float GetGroupGain(int group);
+    void SetMasterGain(float gain, float fade);
+    float GetMasterGain();
+    void SetPriorityBank(int bankId, int minPriority, int playbackLimit, PriorityBankBehavior behaviour);
+    void Set3DEmitterPosition(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterVelocity(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterDirection(EmitterHandle& handle, float x, float y, float z);
+    void Get3DEmitterPosition(EmitterHandle& handle, float& x, float& y, float& z);
+    void Get3DEmitterVelocity(EmitterHandle& handle, float& x, float& y, float& z);
+    void Get3DEmitterDirection(EmitterHandle& handle, float& x, float& y, float& z);
+    void Set3DEmitterParameters(EmitterHandle& handle, const Qoro3DEmitterParameters& parameters);
+    void Get3DEmitterParameters(EmitterHandle& handle, Qoro3DEmitterParameters& parameters);
+    void Set3DEmitterParameterf(EmitterHandle& handle, int id, float value);
+    void Set3DEmitterParameteri(EmitterHandle& handle, int id, int value);
+    void Get3DEmitterParameterf(EmitterHandle& handle, int id, float& value);
+    void Get3DEmitterParameteri(EmitterHandle& handle, int id, int& value);
+    void Set3DListenerPosition(float x, float y, float z);
+    void Set3DListenerVelocity(float x, float y, float z);
+    void Get3DListenerPosition(float& x, float& y, float& z);
+    void Get3DListenerVelocity(float& x, float& y, float& z);
+    void Set3DListenerOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ);
+    void Get3DListenerOrientation(float& atX, float& atY, float& atZ, float& upX, float& upY, float& upZ);
+    void Set3DGeneralParameter(const Qoro3DGeneralParameters& parameters);
+    void Get3DGeneralParameter(Qoro3DGeneralParameters& parameters);
+    void Set3DGeneralParameterf(int id, float value);
+    void Set3DGeneralParameteri(int id, int value);
+    void Get3DGeneralParameterf(int id, float& value);
+    void Get3DGeneralParameteri(int id, int& value);
 
     void SetOutputMode(QoroOutputMode mode);
     QoroOutputMode GetOutputMode();

@@ -27,6 +27,19 @@ QoroEngineInternal::QoroEngineInternal()
 {
     // The emitters pass fills this list every pass; reserving keeps the common case allocation-free.
     m_emittersToKill.reserve(128);
+    for (float& gain : m_effectiveGroupGains)
+        gain = 1.0f;
+    // The driver's own defaults, so nothing needs sending until a parameter is set.
+    static const float kTweaks[Qoro3DGeneralParameters::kTweakParameterCount] = {
+        0.96f, 0.355f, 0.555f, 40.0f, -0.5f, -0.1f, 0.0f, 0.025f,  5.0f,
+        1.0f,  0.0f,   3.0f,   12.0f, 6.0f,  0.0f,  0.2f, 1500.0f, 1.0f};
+    m_3DGeneralParameters.m_dopplerFactor = 1.0f;
+    m_3DGeneralParameters.m_speedOfSound = 343.3f;
+    m_3DGeneralParameters.m_distanceModel = 4;
+    m_3DGeneralParameters.m_enable3dSimulation = 0;
+    for (int i = 0; i < Qoro3DGeneralParameters::kTweakParameterCount; ++i)
+        m_3DGeneralParameters.m_tweakParameters[i] = kTweaks[i];
+    m_priorityBankManager = QoroNew<PriorityBankManager>(kPriorityBankCount);
 }
 
 QoroEngineInternal::~QoroEngineInternal()
@@ -44,6 +57,9 @@ QoroEngineInternal::~QoroEngineInternal()
     if (!m_dataSources.Empty() || !m_pendingDataSources.Empty() || !m_emitters.Empty() ||
         !m_pendingEmitters.Empty())
         QORO_ASSERT_FAILED("~QoroEngineInternal", "Not all data was released\n");
+    // (The native music decoders' shared mixing buffer is freed here once that decoder exists.)
+    QoroDelete(m_priorityBankManager);
+    m_priorityBankManager = nullptr;
     QoroDelete(m_driver);
     m_driver = nullptr;
     DiscardBusRoutingChanges();

@@ -6,9 +6,14 @@
 #include "extern/qoro/src/DecoderInterface.h"
 #include "extern/qoro/src/DriverInterface.h"
 #include "extern/qoro/src/EmitterObj.h"
+#include "extern/qoro/src/Fader.h"
 #include "extern/qoro/src/Handle.h"
 #include "extern/qoro/src/HandlableContainer.h"
+#include "extern/qoro/src/ListenerParameters.h"
 #include "extern/qoro/src/Mutex.h"
+#include "extern/qoro/src/PriorityBankManager.h"
+#include "extern/qoro/src/Qoro3DEmitterParameters.h"
+#include "extern/qoro/src/Qoro3DGeneralParameters.h"
 #include "extern/qoro/src/SAllocator.h"
 #include "extern/qoro/src/StreamInterface.h"
 
@@ -20,7 +25,6 @@
 namespace qoro
 {
 
-class PriorityBankManager;
 class MinibusDataGeneratorInterface;
 struct QoroDSPGeneralParameters;
 
@@ -46,6 +50,9 @@ class QoroEngineInternal
 public:
     static constexpr int kMaxFactoryTypes = 32;
     static constexpr int kTimeStampSlots = 16;
+    static constexpr int kGroupCount = 32;
+    static constexpr int kPriorityBankCount = 20;
+    static constexpr int k3DParameterCount = 25;
 
     /// The singleton, created on the first call; null (with a level-1 line) when allocation fails.
     static QoroEngineInternal* GetQoroEngineInternal();
@@ -71,6 +78,10 @@ public:
     virtual void UpdateEmitters(float dt);
     /// Destroys one emitter that is already out of both containers.
     virtual void KillEmitter(EmitterObj* emitter);
+    /// Fades every group of the mask to `gain` (clamped to 0..1) over `fade` + 0.001 seconds.
+    virtual void SetGroupGain(unsigned groupMask, float gain, float fade);
+    /// Fades the master gain to `gain` (clamped to 0..1) over `fade` + 0.001 seconds.
+    virtual void SetMasterGain(float gain, float fade);
 
     /// Sets the function `Initialize` uses to create the driver (the build's `CreateDriver` by default).
     void SetDriverFactory(DriverInterface* (*factory)()) { m_createDriver = factory; }
@@ -131,6 +142,8 @@ public:
     void SetUserData(DataHandle& handle, DataHandleUserData& userData);
 
     // Emitters.
+    /// An emitter whose cursor and buffers are made now; it plays from the next pass.
+    EmitterHandle CreateEmitter(DataHandle& data, int priority, void* driverData);
     EmitterHandle CreateEmitterAsync(DataHandle& data, int priority, void* driverData);
     void KillEmitter(EmitterHandle& handle);
     /// Detaches from the main container (caller holds its write access) or else from the pending one.
@@ -145,6 +158,69 @@ public:
     int GetPriority(EmitterHandle& handle);
     EmitterHandleUserData GetUserData(EmitterHandle& handle);
     void SetUserData(EmitterHandle& handle, EmitterHandleUserData& userData);
+    int GetEmitterHandles(DataHandle& data, EmitterHandle* out, int max);
+    /// Plays through the emitter's priority bank: a replay starts again from the beginning; a
+    /// refused emitter is stopped.
+    void Play(EmitterHandle& handle, bool loop, float fade);
+    void Stop(EmitterHandle& handle, float fade);
+    void Play(EmitterObj* emitter, bool loop, float fade);
+    void Stop(EmitterObj* emitter, float fade);
+    void Pause(EmitterHandle& handle, float fade);
+    void Resume(EmitterHandle& handle, float fade);
+    void SetGain(EmitterHandle& handle, float gain, float fade);
+    void SetPitch(EmitterHandle& handle, float pitch, float fade);
+    float GetGain(EmitterHandle& handle);
+    float GetPitch(EmitterHandle& handle);
+    void SetLoop(EmitterHandle& handle, bool loop);
+    bool GetLoop(EmitterHandle& handle);
+    void SetPlayCursor(EmitterHandle& handle, float seconds);
+    float GetPlayCursor(EmitterHandle& handle);
+    void SetAutoKillAfterDone(EmitterHandle& handle, bool autoKill);
+    int GetStatus(EmitterHandle& handle);
+    void SetDSPEmitterParameter(EmitterHandle& handle, int id, const void* value);
+    void SetInteractiveMusicState(EmitterHandle& handle, const char* name);
+    void SetPriorityBank(int bankId, int minPriority, int playbackLimit, PriorityBankBehavior behaviour);
+    PriorityBankManager* GetPriorityBankManager() const { return m_priorityBankManager; }
+
+    // Groups and master gain.
+    float GetGroupGain(int group);
+    float GetMasterGain();
+    /// A group outside 0..31 becomes 0, with a level-3 line.
+    void SetGroup(EmitterHandle& handle, int group);
+    int GetGroup(EmitterHandle& handle);
+    void PlayAllEmitters(unsigned groupMask, float fade);
+    void StopAllEmitters(unsigned groupMask, float fade);
+    void PauseAllEmitters(unsigned groupMask, float fade);
+    void ResumeAllEmitters(unsigned groupMask, float fade);
+    /// The effective gain (master × group) of the last emitters pass; update thread only.
+    float GetEffectiveGroupGain(int group) const { return m_effectiveGroupGains[group & 31]; }
+
+    // 3D parameters. Emitter values travel in the emitter's next update (mono voices only); listener
+    // and general values at the start of the next emitters pass, each changed value once.
+    void Set3DEmitterPosition(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterVelocity(EmitterHandle& handle, float x, float y, float z);
+    void Set3DEmitterDirection(EmitterHandle& handle, float x, float y, float z);
+    void Get3DEmitterPosition(EmitterHandle& handle, float& x, float& y, float& z);
+    void Get3DEmitterVelocity(EmitterHandle& handle, float& x, float& y, float& z);
+    void Get3DEmitterDirection(EmitterHandle& handle, float& x, float& y, float& z);
+    void Set3DEmitterParameters(EmitterHandle& handle, const Qoro3DEmitterParameters& parameters);
+    void Get3DEmitterParameters(EmitterHandle& handle, Qoro3DEmitterParameters& parameters);
+    void Set3DEmitterParameterf(EmitterHandle& handle, int id, float value);
+    void Set3DEmitterParameteri(EmitterHandle& handle, int id, int value);
+    void Get3DEmitterParameterf(EmitterHandle& handle, int id, float& value);
+    void Get3DEmitterParameteri(EmitterHandle& handle, int id, int& value);
+    void Set3DListenerPosition(float x, float y, float z);
+    void Set3DListenerVelocity(float x, float y, float z);
+    void Set3DListenerOrientation(float atX, float atY, float atZ, float upX, float upY, float upZ);
+    void Get3DListenerPosition(float& x, float& y, float& z);
+    void Get3DListenerVelocity(float& x, float& y, float& z);
+    void Get3DListenerOrientation(float& atX, float& atY, float& atZ, float& upX, float& upY, float& upZ);
+    void Set3DGeneralParameter(const Qoro3DGeneralParameters& parameters);
+    void Get3DGeneralParameter(Qoro3DGeneralParameters& parameters);
+    void Set3DGeneralParameterf(int id, float value);
+    void Set3DGeneralParameteri(int id, int value);
+    void Get3DGeneralParameterf(int id, float& value);
+    void Get3DGeneralParameteri(int id, int& value);
 
     // Buses and effects; each takes `m_mutex` for its whole run.
     void SetDSPGeneralParameter(const QoroDSPGeneralParameters& parameters);
@@ -169,6 +245,42 @@ public:
     void UpdateDSP(float dt);
 
 private:
+    /// Runs `f` on the handle's emitter under read access of the emitter gate; `notFound` without one.
+    template <class R, class F>
+    R WithEmitter(EmitterHandle& handle, R notFound, F f)
+    {
+        ScopedReadAccess emitters(m_emittersAccess);
+        EmitterObj* emitter = static_cast<EmitterObj*>(GetEmitterObject(handle));
+        return emitter ? f(emitter) : notFound;
+    }
+    template <class F>
+    void OnEmitter(EmitterHandle& handle, F f)
+    {
+        ScopedReadAccess emitters(m_emittersAccess);
+        if (EmitterObj* emitter = static_cast<EmitterObj*>(GetEmitterObject(handle)))
+            f(emitter);
+    }
+    /// Runs `f` on every emitter of the mask, main container then pending, under both gates (read).
+    template <class F>
+    void ForEachEmitterInGroups(unsigned groupMask, F f)
+    {
+        ScopedReadAccess emitters(m_emittersAccess);
+        ScopedReadAccess pending(m_pendingEmittersAccess);
+        for (HandlableContainer* container : {&m_emitters, &m_pendingEmitters})
+            for (auto& entry : *container)
+            {
+                EmitterObj* emitter = static_cast<EmitterObj*>(entry.second);
+                if (emitter && emitter->IsGroup(groupMask))
+                    f(emitter);
+            }
+    }
+    /// Passes the changed listener and general parameters to the driver; under `m_mutex`.
+    void Update3D();
+    /// Advances the master and group fades and recomputes the effective gains; under `m_mutex`.
+    void UpdateGains(float dt);
+    /// Address of the stored value of general or listener parameter `id`.
+    void* General3DValue(int id);
+
     /// A handle's object: through its cached pointer while the slot's stamp still matches, else
     /// looked up in the main container and then, under the pending gate, in the pending one; a
     /// found object refreshes the handle's stamp.
@@ -211,8 +323,17 @@ private:
     AccessController m_emittersAccess;
     AccessController m_pendingEmittersAccess;
     PriorityBankManager* m_priorityBankManager = nullptr;
-    /// Guards the suspend count changes and the driver calls of suspension and debug output.
+    Fader m_masterGain;
+    Fader m_groupGains[kGroupCount];
+    float m_effectiveGroupGains[kGroupCount];
+    /// Guards the gains, the 3D parameters and their flags, the suspend count changes and the
+    /// driver calls of suspension, debug output, 3D and DSP.
     Mutex m_mutex;
+    float m_listenerPosition[3] = {};
+    float m_listenerVelocity[3] = {};
+    float m_listenerOrientation[6] = {};
+    Qoro3DGeneralParameters m_3DGeneralParameters;
+    bool m_3DParameterChanged[k3DParameterCount] = {};
     StreamFactory m_streamFactories[kMaxFactoryTypes] = {};
     int32_t m_streamTypeCount = 0;
     DecoderFactory m_decoderFactories[kMaxFactoryTypes] = {};

@@ -1,5 +1,6 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 
+#include "extern/qoro/src/DriverSourceInterface.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 
@@ -8,7 +9,15 @@ namespace qoro
 
 void QoroEngineInternal::AttachEmitterToData(EmitterObj* emitter, DataObj* data)
 {
-    emitter->SetGroup(data->GetGroup());
+    int32_t group = data->GetGroup();
+    // The group indexes the 32 group gains, so a data source's group outside them is not kept.
+    if (static_cast<uint32_t>(group) >= static_cast<uint32_t>(kGroupCount))
+    {
+        QORO_PRINT(3, "Emitter group Id cannot be %d (needs %d~%d), set to k_nQoroGroupId_default\n", group,
+                   0, kGroupCount - 1);
+        group = 0;
+    }
+    emitter->SetGroup(group);
     data->RegisterEmitter(emitter->m_id);
 }
 
@@ -23,6 +32,69 @@ EmitterHandle QoroEngineInternal::PublishEmitter(EmitterObj* emitter)
     }
     EmitterHandle result(local);
     return result;
+}
+
+EmitterHandle QoroEngineInternal::CreateEmitter(DataHandle& data, int priority, void* driverData)
+{
+    EmitterObj* emitter = nullptr;
+    {
+        ScopedReadAccess dataAccess(m_dataSourcesAccess);
+        DataObj* source = static_cast<DataObj*>(GetDataObject(data));
+        if (!source)
+        {
+            QORO_PRINT(3, "%s\n", "Could not get a data source, cannot create emitter");
+            return EmitterHandle();
+        }
+        if (!source->IsReady())
+        {
+            QORO_PRINT(3, "%s\n", "Data source not ready yet, cannot create emitter");
+            return EmitterHandle();
+        }
+        StreamInterface* stream = source->m_stream;
+        DecoderInterface* decoder = source->m_decoder;
+        if (!stream || !decoder)
+            return EmitterHandle();
+        StreamCursorInterface* streamCursor = stream->CreateNewCursor();
+        if (!streamCursor)
+            return EmitterHandle();
+        DecoderCursorInterface* cursor = decoder->CreateNewCursor(streamCursor);
+        if (!cursor)
+        {
+            stream->DestroyCursor(streamCursor);
+            return EmitterHandle();
+        }
+        auto destroyCursors = [&]
+        {
+            decoder->DestroyCursor(cursor);
+            stream->DestroyCursor(streamCursor);
+        };
+        TrackParams trackParams = cursor->GetTrackParams();
+        if (trackParams.numChannels <= 0 || !m_driver)
+        {
+            destroyCursors();
+            return EmitterHandle();
+        }
+        DriverSourceInterface* voice = m_driver->CreateDriverSource(&trackParams, driverData, priority);
+        if (!voice)
+        {
+            destroyCursors();
+            return EmitterHandle();
+        }
+        const bool reference = voice->AllowBufferReference() && cursor->AllowBufferReference();
+        const int32_t bufferSize = EmitterObj::ComputeBufferSize(trackParams, reference, true);
+        const int64_t id = bufferSize > 0 ? GetFreeEmitterObjectId() : -1;
+        if (bufferSize > 0)
+            emitter = QoroNew<EmitterObj>(id, priority, source->m_priorityBankId, bufferSize, voice, cursor,
+                                          source);
+        if (!emitter)
+        {
+            destroyCursors();
+            m_driver->DestroyDriverSource(voice);
+            return EmitterHandle();
+        }
+        AttachEmitterToData(emitter, source);
+    }
+    return PublishEmitter(emitter);
 }
 
 EmitterHandle QoroEngineInternal::CreateEmitterAsync(DataHandle& data, int priority, void* driverData)
@@ -89,9 +161,19 @@ void QoroEngineInternal::KillEmitter(EmitterObj* emitter)
     if (!emitter)
         return;
     IncrementTimeStamp(emitter->m_timeStampSlot);
+    bool inBank;
+    int32_t bankId;
+    {
+        ScopedLock lock(emitter->m_mutex);
+        inBank = emitter->m_inPriorityBank;
+        bankId = emitter->m_priorityBankId;
+    }
+    if (inBank && m_priorityBankManager)
+        m_priorityBankManager->RemoveEmitter(bankId, emitter);
     if (emitter->m_driverSource && m_driver)
         m_driver->DestroyDriverSource(emitter->m_driverSource);
     emitter->m_driverSource = nullptr;
+    emitter->CleanUp();
     {
         ScopedReadAccess data(m_dataSourcesAccess);
         if (DataObj* source = emitter->m_dataObj)
@@ -135,7 +217,9 @@ void QoroEngineInternal::UpdateEmitters(float dt)
         else if (dt > 0.1f)
             dt = 0.1f;
         m_lastEmittersStep.store(dt);
+        Update3D();
         UpdateDSP(dt);
+        UpdateGains(dt);
     }
     {
         ScopedWriteAccess emitters(m_emittersAccess);
@@ -150,8 +234,14 @@ void QoroEngineInternal::UpdateEmitters(float dt)
         ScopedReadAccess emitters(m_emittersAccess);
         for (auto& entry : m_emitters)
         {
-            if (entry.second)
-                static_cast<EmitterObj*>(entry.second)->Update(dt);
+            EmitterObj* emitter = static_cast<EmitterObj*>(entry.second);
+            if (!emitter)
+                continue;
+            {
+                ScopedLock lock(emitter->m_mutex);
+                emitter->m_gainModifier = m_effectiveGroupGains[emitter->m_group & (kGroupCount - 1)];
+            }
+            emitter->Update(dt);
         }
         for (auto& entry : m_emitters)
         {
@@ -159,6 +249,8 @@ void QoroEngineInternal::UpdateEmitters(float dt)
             if (emitter && emitter->ShouldDie())
                 m_emittersToKill.push_back(emitter);
         }
+        if (m_priorityBankManager)
+            m_priorityBankManager->Update();
     }
     if (m_emittersToKill.empty())
         return;

@@ -96,6 +96,8 @@ TEST(QoroEngineWithoutDriver, SuspendDoesNothingAndOutputModeIsMinusOne)
 {
     qoro_test::Live().Reset();
     qoro::QoroEngine* engine = qoro::QoroEngine::GetQoroEngine();
+    // A build whose output device cannot be made at all.
+    qoro::QoroEngine::GetInternal()->SetDriverFactory(nullptr);
     testing::internal::CaptureStdout();
     qoro::QoroEngine::GetInternal()->Initialize();
     engine->SuspendEngine();

@@ -3,10 +3,12 @@
 // Small stream, decoder and driver doubles for driving the engine without files or a device.
 #include "extern/qoro/src/DecoderInterface.h"
 #include "extern/qoro/src/DriverInterface.h"
+#include "extern/qoro/src/DriverSourceInterface.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/StreamInterface.h"
 
 #include <atomic>
+#include <vector>
 
 namespace qoro_test
 {
@@ -102,6 +104,95 @@ inline qoro::DecoderInterface* FakeDecoderFactory(void* params)
     return qoro::QoroNew<FakeDecoder>(params ? *static_cast<qoro::TrackParams*>(params) : none);
 }
 
+/// A voice that records what the emitter asks of it. It holds up to `capacity` uploaded buffers;
+/// `Drain` plays them out as a mixer would, after which a playing voice with nothing left reports 3.
+class FakeVoice : public qoro::DriverSourceInterface
+{
+public:
+    FakeVoice() { ++Live().voices; }
+    ~FakeVoice() override { --Live().voices; }
+    void Play() override
+    {
+        ++plays;
+        state = 1;
+    }
+    void Stop() override
+    {
+        ++stops;
+        state = 3;
+        queued = 0;
+    }
+    void Pause() override
+    {
+        ++pauses;
+        state = 2;
+    }
+    void Reset() override
+    {
+        ++resets;
+        state = 0;
+        queued = 0;
+        byteOffset = 0;
+    }
+    int GetState() override { return state; }
+    int GetByteOffset() override { return byteOffset; }
+    void SetByteOffset(int bytes) override { byteOffset = bytes; }
+    bool NeedData() override { return queued < capacity; }
+    void UploadData(void* data, int bytes) override
+    {
+        ++queued;
+        uploads.push_back(bytes);
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        uploaded.insert(uploaded.end(), p, p + bytes);
+    }
+    void SetGain(float g) override
+    {
+        gain = g;
+        gains.push_back(g);
+    }
+    void SetPitch(float p) override { pitch = p; }
+    float GetGain() override { return gain; }
+    float GetPitch() override { return pitch; }
+    void Set3DParameter(int id, void*) override { parameters3D.push_back(id); }
+    bool AllowBufferReference() override { return reference; }
+    /// Gives back `freeBuffers` queued buffers holding `freeBytes`.
+    void FreeDisposableData(int, int& buffers, int& bytes) override
+    {
+        buffers = freeBuffers;
+        bytes = freeBytes;
+        queued -= freeBuffers;
+    }
+    void PrintDebug() override {}
+    int GetBufferCount() override { return capacity; }
+    void Init() override {}
+    void Cleanup() override {}
+
+    /// Plays every queued buffer; a playing voice with nothing left then reports stopped.
+    void Drain()
+    {
+        for (int i = 0; i < queued; ++i)
+            byteOffset += uploads[uploads.size() - queued + i];
+        queued = 0;
+        if (state == 1)
+            state = 3;
+    }
+
+    int state = 0;
+    int capacity = 3;
+    int queued = 0;
+    int plays = 0, stops = 0, pauses = 0, resets = 0;
+    int byteOffset = 0;
+    float gain = 1.0f;
+    float pitch = 1.0f;
+    bool reference = true;
+    int freeBuffers = 0;
+    int freeBytes = 0;
+    std::vector<int> uploads;
+    std::vector<unsigned char> uploaded;
+    std::vector<float> gains;
+    std::vector<int> parameters3D;
+};
+
 class FakeDriver : public qoro::DriverInterface
 {
 public:
@@ -111,19 +202,18 @@ public:
     void Shutdown() override {}
     void Suspend() override { ++Live().driverSuspends; }
     void Resume() override { ++Live().driverResumes; }
-    void Set3DParameter(int, void*) override {}
+    void Set3DParameter(int id, void*) override { parameters3D.push_back(id); }
     void PrintDebug() override {}
     qoro::DriverSourceInterface* CreateDriverSource(void*, void*, int) override
     {
-        ++Live().voices;
-        // The engine treats a voice as opaque; any distinct non-null address will do.
-        return reinterpret_cast<qoro::DriverSourceInterface*>(qoro::QoroNew<int>(0));
+        FakeVoice* voice = qoro::QoroNew<FakeVoice>();
+        lastVoice = voice;
+        return voice;
     }
-    void DestroyDriverSource(qoro::DriverSourceInterface* source) override
-    {
-        --Live().voices;
-        qoro::QoroDelete(reinterpret_cast<int*>(source));
-    }
+    void DestroyDriverSource(qoro::DriverSourceInterface* source) override { qoro::QoroDelete(source); }
+
+    FakeVoice* lastVoice = nullptr;
+    std::vector<int> parameters3D;
 };
 
 inline qoro::DriverInterface* CreateFakeDriver()

@@ -1,0 +1,244 @@
+// The WAV decoder: header parsing over chunk layouts, PCM play, seek and loop across data chunks,
+// and hostile headers.
+#include "WavTestSupport.h"
+
+#include "extern/qoro/src/QoroMSWavSubDecoderPCM.h"
+#include "tests/support/wav/WavWriter.h"
+
+#include <gtest/gtest.h>
+
+using qoro_test::AsSamples;
+using qoro_test::DecodeAll;
+using qoro_test::WavUnderTest;
+using test_support::WavWriter;
+
+namespace
+{
+
+std::vector<uint8_t> Concat(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::vector<uint8_t> out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+// 16-bit mono chunks of 400 and 600 bytes: samples 0..199, then 1000..1299.
+std::vector<uint8_t> TwoChunkFile()
+{
+    return WavWriter()
+        .Pcm(1, 8000, 16)
+        .Data(WavWriter::Ramp16(0, 200))
+        .Chunk("LIST", {1, 2, 3})
+        .Data(WavWriter::Ramp16(1000, 300))
+        .Bytes();
+}
+
+struct LayoutCase
+{
+    const char* name;
+    std::vector<uint8_t> file;
+    int channels;
+    int numSamples;
+    std::vector<uint8_t> expected;
+};
+
+} // namespace
+
+TEST(WavDecoderTest, ParsesChunkLayoutsAndPlaysEveryDataChunkInOrder)
+{
+    const std::vector<uint8_t> a = WavWriter::Ramp16(0, 500);
+    const std::vector<uint8_t> b = WavWriter::Ramp16(-300, 200);
+    const std::vector<uint8_t> stereo = WavWriter::Ramp16(7, 600);
+    const LayoutCase cases[] = {
+        {"one chunk", WavWriter().Pcm(1, 8000, 16).Data(a).Bytes(), 1, 500, a},
+        {"fmt of 18 bytes", WavWriter().Fmt(1, 1, 8000, 2, 16, {0, 0}).Data(a).Bytes(), 1, 500, a},
+        {"LIST before data, odd pad",
+         WavWriter().Pcm(1, 8000, 16).Chunk("LIST", {9, 9, 9, 9, 9}).Data(a).Bytes(), 1, 500, a},
+        {"two chunks with LIST between", TwoChunkFile(), 1, 500,
+         Concat(WavWriter::Ramp16(0, 200), WavWriter::Ramp16(1000, 300))},
+        {"fact of 8 bytes is skipped whole", WavWriter().Pcm(2, 8000, 16).Fact(300, 4).Data(stereo).Bytes(),
+         2, 300, stereo},
+        {"no fact", WavWriter().Pcm(2, 8000, 16).Data(stereo).Bytes(), 2, 300, stereo},
+        {"three channels", WavWriter().Pcm(3, 8000, 16).Data(stereo).Bytes(), 3, 200, stereo},
+        {"8-bit", WavWriter().Pcm(1, 8000, 8).Data(b).Bytes(), 1, 400, b},
+        {"empty chunk between", WavWriter().Pcm(1, 8000, 16).Data(a).Data({}).Data(b).Bytes(), 1, 700,
+         Concat(a, b)},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WavUnderTest wav(c.file);
+        qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+        ASSERT_NE(cursor->GetSubDecoder(), nullptr);
+        EXPECT_EQ(cursor->GetTrackParams().numChannels, c.channels);
+        EXPECT_EQ(cursor->GetTrackParams().numSamples, c.numSamples);
+        EXPECT_EQ(cursor->GetTrackParams().samplingRate, 8000);
+        // An odd request size shows the cut to whole blocks.
+        const int request = 301 * c.channels * 2 / 2 + 1;
+        EXPECT_EQ(DecodeAll(cursor, request), c.expected);
+        EXPECT_FALSE(cursor->HasData());
+    }
+}
+
+TEST(WavDecoderTest, DecodeDeliversWholeBlocksOnly)
+{
+    WavUnderTest wav(WavWriter().Pcm(1, 8000, 16).Data(WavWriter::Ramp16(0, 500)).Bytes());
+    qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+    std::vector<uint8_t> buffer(400);
+    EXPECT_EQ(cursor->Decode(buffer.data(), 301), 300);
+    EXPECT_EQ(cursor->Decode(buffer.data(), 1), 0);
+}
+
+TEST(WavDecoderTest, SeeksLandOnTheRightFrameAcrossChunks)
+{
+    struct SeekCase
+    {
+        unsigned frame;
+        int result;
+        int firstSample; // -1: nothing left
+    };
+    const SeekCase cases[] = {
+        {0, 0, 0},      {150, 0, 150},  {199, 0, 199}, {200, 0, 1000},
+        {250, 0, 1050}, {499, 0, 1299}, {500, 0, -1},  {501, -1, 0}, // refused: the position is kept
+    };
+    WavUnderTest wav(TwoChunkFile());
+    qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+    auto* pcm = static_cast<qoro::QoroMSWavSubDecoderPCM*>(cursor->GetSubDecoder());
+    for (const SeekCase& c : cases)
+    {
+        SCOPED_TRACE(c.frame);
+        cursor->Seek(0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(cursor->Seek(c.frame), c.result);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.result == 0)
+            EXPECT_EQ(pcm->m_position, c.frame);
+        else
+            EXPECT_EQ(out, "[QORO W4] Decoder seek failed : position is outside stream\n");
+        int16_t sample = 0;
+        const int n = cursor->Decode(&sample, 2);
+        if (c.firstSample < 0)
+            EXPECT_EQ(n, 0);
+        else
+            EXPECT_EQ(sample, c.firstSample);
+    }
+}
+
+TEST(WavDecoderTest, LoopContinuesFromTheFirstFrameWithinOneCall)
+{
+    WavUnderTest wav(TwoChunkFile());
+    qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+    cursor->SetLoop(true);
+    ASSERT_EQ(cursor->Seek(450), 0);
+    std::vector<int16_t> samples(120);
+    ASSERT_EQ(cursor->Decode(samples.data(), 240), 240);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(samples[i], 1250 + i) << i;
+    for (int i = 50; i < 120; ++i)
+        EXPECT_EQ(samples[i], i - 50) << i;
+    EXPECT_TRUE(cursor->HasData());
+}
+
+TEST(WavDecoderTest, TwoCursorsOfOneDecoderPlayIndependently)
+{
+    WavUnderTest wav(TwoChunkFile());
+    qoro::DecoderMSWavCursor* first = wav.NewCursor();
+    qoro::DecoderMSWavCursor* second = wav.NewCursor();
+    ASSERT_EQ(first->Seek(300), 0);
+    int16_t a = 0;
+    int16_t b = 0;
+    first->Decode(&a, 2);
+    second->Decode(&b, 2);
+    EXPECT_EQ(a, 1100);
+    EXPECT_EQ(b, 0);
+    EXPECT_FALSE(wav.Decoder().m_needsParse);
+}
+
+TEST(WavDecoderTest, UnusableHeadersAreRefusedAtConstruction)
+{
+    const std::vector<uint8_t> data = WavWriter::Ramp16(0, 64);
+    struct RefusedCase
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const RefusedCase cases[] = {
+        {"not RIFF",
+         [&]
+         {
+             auto f = WavWriter().Pcm(1, 8000, 16).Data(data).Bytes();
+             f[0] = 'X';
+             return f;
+         }()},
+        {"not WAVE", WavWriter().Pcm(1, 8000, 16).Data(data).Bytes("AVI ")},
+        {"unknown format tag", WavWriter().Fmt(0x55, 1, 8000, 1, 0).Data(data).Bytes()},
+        {"block align 0", WavWriter().Fmt(1, 1, 8000, 0, 16).Data(data).Bytes()},
+        {"zero bytes per frame", WavWriter().Fmt(1, 1, 8000, 2, 4).Data(data).Bytes()},
+        {"no channels", WavWriter().Fmt(1, 0, 8000, 2, 16).Data(data).Bytes()},
+        {"IMA block below 4 per channel", WavWriter().Fmt(0x11, 2, 8000, 7, 4).Fact(10).Data(data).Bytes()},
+        {"MS block below 7 per channel", WavWriter().Fmt(2, 2, 8000, 13, 4).Fact(10).Data(data).Bytes()},
+    };
+    for (const RefusedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WavUnderTest wav(c.file);
+        testing::internal::CaptureStdout();
+        qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Could not initialize MSWav subdecoder"), std::string::npos) << out;
+        EXPECT_EQ(cursor->GetTrackParams().numChannels, 0);
+        EXPECT_EQ(cursor->GetTrackParams().numSamples, 0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(cursor->Decode(nullptr, 4), 0);
+        EXPECT_EQ(cursor->Seek(0), -1);
+        EXPECT_FALSE(cursor->HasData());
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Not MSWav subdecoder, cannot Seek"),
+                  std::string::npos);
+    }
+}
+
+TEST(WavDecoderTest, HostileSizesNeitherHangNorReadOutside)
+{
+    const std::vector<uint8_t> data = WavWriter::Ramp16(0, 100);
+    struct HostileCase
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        int numSamples;
+    };
+    auto truncated = WavWriter().Pcm(1, 8000, 16).Data(data).Bytes();
+    truncated.resize(truncated.size() - 50);
+    const HostileCase cases[] = {
+        // The data chunk keeps the 150 bytes the file really holds.
+        {"truncated", truncated, 75},
+        {"data size far past the end", WavWriter().Pcm(1, 8000, 16).Chunk("data", data, 0xFFFFFFF0u).Bytes(),
+         100},
+        // A size that would wrap to a backwards skip ends the parse instead of re-reading forever.
+        {"chunk size wraps", WavWriter().Pcm(1, 8000, 16).Chunk("junk", {}, 0xFFFFFFF8u).Data(data).Bytes(),
+         0},
+        {"fmt size wraps",
+         WavWriter()
+             .Pcm(1, 8000, 16)
+             .Data(data)
+             .Chunk("fmt ", {1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0}, 0xFFFFFFFFu)
+             .Bytes(),
+         100},
+        {"huge fact count", WavWriter().Fmt(0x11, 1, 8000, 36, 4).Fact(0xFFFFFFFFu).Data(data).Bytes(),
+         static_cast<int>(qoro::DataObj::kMaxDecodedBytes / 2)},
+    };
+    for (const HostileCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WavUnderTest wav(c.file);
+        testing::internal::CaptureStdout();
+        qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+        EXPECT_EQ(cursor->GetTrackParams().numSamples, c.numSamples);
+        cursor->SetLoop(true);
+        // Looping over a track whose stream gives out must still end: every pass has to deliver.
+        DecodeAll(cursor, 4096, 1u << 20);
+        cursor->SetLoop(false);
+        DecodeAll(cursor, 4096, 1u << 20);
+        EXPECT_FALSE(cursor->HasData());
+        testing::internal::GetCapturedStdout();
+    }
+}
