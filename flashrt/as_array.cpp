@@ -132,7 +132,10 @@ bool as_array::get_member(int index, as_value* out)
     {
         return false;
     }
-    *out = m_values[index];
+    if (out != nullptr)
+    {
+        *out = m_values[index];
+    }
     return true;
 }
 

@@ -56,7 +56,6 @@ void drain_release_queue()
         s_release_queue.pop_back();
         object->drop_ref();
     }
-    s_release_queue.release_buffer();
     s_releasing = false;
 }
 

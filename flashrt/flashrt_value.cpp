@@ -17,6 +17,10 @@
 namespace flashrt
 {
 
+// Stacks, registers and frames are arrays of values: a 64-bit payload, or a property's two
+// pointers, after the flags and the type code.
+static_assert(sizeof(as_value) <= 24, "as_value grew");
+
 namespace
 {
 

@@ -339,3 +339,40 @@ TEST_F(FunctionTest, PlainScriptFunctionCleansUpAroundAnEmptyBody)
     EXPECT_EQ(env.local_frames().size(), 1);
     EXPECT_EQ(env.stack_size(), 1);
 }
+
+TEST_F(FunctionTest, ObjectConstructorMakesAPlainObjectOfTheCallersPlayer)
+{
+    as_environment env(get_player());
+    const int heap_before = get_player()->get_heap_size();
+    as_value result;
+    flashrt::as_global_object_ctor(fn_call(&result, nullptr, &result, &env, 0, -1, "Object"));
+    as_object* made = result.to_object();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->get_player(), get_player());
+    EXPECT_EQ(get_player()->get_heap_size(), heap_before + 1);
+    EXPECT_STREQ(made->to_string(), "[object Object]");
+    smart_ptr<as_c_function> object_ctor = make_native(&flashrt::as_global_object_ctor);
+    EXPECT_TRUE(made->is_instance_of(object_ctor.get_ptr()));
+}
+
+TEST(ActionBuffers, CopiesShareOneBlock)
+{
+    flashrt::action_buffer original;
+    original.get_buffer().append(0x07);
+    original.get_buffer().append(0x00);
+    flashrt::action_buffer copy(original);
+    flashrt::action_buffer assigned;
+    assigned = copy;
+    EXPECT_TRUE(copy.shares_block_with(original));
+    EXPECT_TRUE(assigned.shares_block_with(original));
+    assigned.get_buffer().append(0x01); // one block: every copy sees the change
+    EXPECT_EQ(original.get_length(), 3);
+    {
+        flashrt::action_buffer last(original);
+        original = flashrt::action_buffer();
+        copy = flashrt::action_buffer();
+        assigned = flashrt::action_buffer();
+        EXPECT_EQ(last.get_length(), 3); // still held by the last copy
+    }
+    EXPECT_EQ(original.get_length(), 0);
+}
