@@ -376,3 +376,38 @@ TEST(ActionBuffers, CopiesShareOneBlock)
     }
     EXPECT_EQ(original.get_length(), 0);
 }
+
+TEST_F(FunctionTest, FunctionsOfPlacedClipsRunInTheClipsEnvironment)
+{
+    smart_ptr<probe_object> target = new (swf::MEMHINT_DEFAULT) probe_object(get_player());
+    smart_ptr<script_test::test_clip> parent =
+        new (swf::MEMHINT_DEFAULT) script_test::test_clip(get_player(), nullptr, "");
+    script_test::test_clip* clip =
+        new (swf::MEMHINT_DEFAULT) script_test::test_clip(get_player(), parent.get_ptr(), "c");
+    as_environment clip_env(get_player());
+    clip_env.set_target(target.get_ptr());
+    clip->own_env = &clip_env;
+    int probed = 0;
+    target->probe = [&] { ++probed; };
+
+    smart_ptr<as_s_function> f = make_function2(1, as_s_function::PRELOAD_PARENT);
+    f->set_target(clip);
+    as_environment caller(get_player());
+
+    // Depth 0 with a live parent: the clip is not placed, the caller's environment is used.
+    call(f.get_ptr(), caller, as_value(), {});
+    EXPECT_EQ(probed, 0);
+    // Placed at a depth: the body runs in the clip's own environment.
+    clip->set_depth(3);
+    call(f.get_ptr(), caller, as_value(), {});
+    EXPECT_EQ(probed, 1);
+    EXPECT_EQ(clip_env.local_registers().size(), 0);
+    // Once the clip is gone, the caller's environment again.
+    flashrt::weak_ptr<as_object> clip_alive = clip;
+    parent = nullptr;
+    get_player()->set_as_garbage();
+    get_player()->clear_garbage();
+    ASSERT_EQ(clip_alive.get_ptr(), nullptr);
+    call(f.get_ptr(), caller, as_value(), {});
+    EXPECT_EQ(probed, 1);
+}

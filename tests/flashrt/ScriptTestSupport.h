@@ -60,8 +60,11 @@ public:
         return get_parent() != nullptr ? flashrt::character::get_root_movie() : this;
     }
 
+    flashrt::as_environment* get_environment() override { return own_env; }
+
     std::vector<flashrt::character*> removed;
     int cleared = 0;
+    flashrt::as_environment* own_env = nullptr;
 };
 
 /// A root of a fixed frame size.
