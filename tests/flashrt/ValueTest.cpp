@@ -2,7 +2,11 @@
 
 #include "flashrt/flashrt_value.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 using flashrt::as_object;
@@ -249,4 +253,37 @@ TEST_F(ValueTest, PropertiesRunTheirGetterOnTheBoundObject)
     as_value from_number;
     unbound.get_property(as_value(7), &from_number);
     EXPECT_STREQ(from_number.to_string(), "7");
+}
+
+TEST(ValueText, KeepsTheDecimalPointInAProcessLocaleWithDecimalComma)
+{
+    // A locale whose decimal mark is ',', made by the C library's locale compiler.
+    const std::string dir = std::string(::testing::TempDir()) + "flashrt_comma_locale";
+    const std::string source = dir + ".src";
+    if (FILE* f = std::fopen(source.c_str(), "w"))
+    {
+        std::fputs("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string command = "localedef -c -i '" + source + "' '" + dir + "/comma' >/dev/null 2>&1";
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::system(command.c_str());
+    setenv("LOCPATH", dir.c_str(), 1);
+    const bool active = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+    const bool comma = std::string(probe) == "1,5";
+    if (active && comma)
+    {
+        EXPECT_EQ(text_of(as_value(2.5)), "2.5");
+        EXPECT_EQ(as_value("3.25").to_number(), 3.25);
+        EXPECT_TRUE(std::isnan(as_value("3,25").to_number()));
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    if (!active || !comma)
+    {
+        GTEST_SKIP() << "no locale compiler to make a decimal-comma locale";
+    }
 }
