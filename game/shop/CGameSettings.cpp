@@ -187,7 +187,7 @@ bool CGameSettings::Load()
     }
 
     auto isOrientation = [](int v) { return v == 0 || v == 2; };
-    TakeChecked(m_iOrientation, r.Get<int>(), 0, "orientation", isOrientation);
+    TakeChecked(m_iOrientation, r.Get<int>(), DEFAULT_ORIENTATION, "orientation", isOrientation);
     m_bAutoRotate = r.GetBool();
     m_bGodMode = r.GetBool();
     m_bInfiniteAmmo = r.GetBool();
@@ -197,10 +197,10 @@ bool CGameSettings::Load()
     m_Flags.clear();
     for (int i = 0; i < count; ++i)
         m_Flags.push_back(r.GetBool());
-    TakeChecked(m_fSfxVolume, r.Get<float>(), 0.8f, "effects volume", IsVolume);
-    TakeChecked(m_fVoiceVolume, r.Get<float>(), 0.8f, "voice volume", IsVolume);
-    TakeChecked(m_fMusicVolume, r.Get<float>(), 0.8f, "music volume", IsVolume);
-    TakeChecked(m_fMasterVolume, r.Get<float>(), 1.0f, "master volume", IsVolume);
+    TakeChecked(m_fSfxVolume, r.Get<float>(), DEFAULT_VOLUME, "effects volume", IsVolume);
+    TakeChecked(m_fVoiceVolume, r.Get<float>(), DEFAULT_VOLUME, "voice volume", IsVolume);
+    TakeChecked(m_fMusicVolume, r.Get<float>(), DEFAULT_VOLUME, "music volume", IsVolume);
+    TakeChecked(m_fMasterVolume, r.Get<float>(), DEFAULT_MASTER_VOLUME, "master volume", IsVolume);
     m_bAutoLevel = r.GetBool();
     m_reservedByte1 = r.Get<unsigned char>();
     m_bAimAssist = r.GetBool();
@@ -211,9 +211,9 @@ bool CGameSettings::Load()
     // The controls screen stores slider value x 0.01 raised to 0.05; allow for its rounding.
     auto isSensitivity = [](float v)
     { return std::isfinite(v) && v >= kMinSensitivity * 0.999f && v <= 1.0f; };
-    TakeChecked(m_fSensitivity, r.Get<float>(), 1.0f, "sensitivity", isSensitivity);
+    TakeChecked(m_fSensitivity, r.Get<float>(), DEFAULT_SENSITIVITY, "sensitivity", isSensitivity);
     auto isDifficulty = [](int v) { return v >= 0 && v <= 3; };
-    TakeChecked(m_iDifficulty, r.Get<int>(), 0, "difficulty", isDifficulty);
+    TakeChecked(m_iDifficulty, r.Get<int>(), DEFAULT_DIFFICULTY, "difficulty", isDifficulty);
     m_bHardcoreUnlocked = r.GetBool();
     int language = -1;
     auto isLanguage = [](int v) { return v >= -1 && v <= kLastLanguage; };

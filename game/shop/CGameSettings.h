@@ -14,6 +14,13 @@ public:
     /// Bytes of "settings.dat" besides the bit list.
     static constexpr int FILE_FIXED_SIZE = 137;
 
+    // Defaults of the values that a loaded file is checked for.
+    static constexpr int DEFAULT_ORIENTATION = 0;
+    static constexpr float DEFAULT_VOLUME = 0.8f;
+    static constexpr float DEFAULT_MASTER_VOLUME = 1.0f;
+    static constexpr float DEFAULT_SENSITIVITY = 1.0f;
+    static constexpr int DEFAULT_DIFFICULTY = 0;
+
     static CGameSettings* Singleton;
 
     /// Every field at its default; registers the singleton.
@@ -48,7 +55,7 @@ public:
     }
 
     /// 0 or 2: landscape and its half turn.
-    int m_iOrientation = 0;
+    int m_iOrientation = DEFAULT_ORIENTATION;
     bool m_bAutoRotate = true;
     bool m_bMainMenuClipVisible = true;
     /// 1 the main menu was just created for the first time; 2 reopen the options after a language
@@ -66,16 +73,16 @@ public:
     bool m_bAimAssist = true;
     /// Carried through the file only.
     std::vector<bool> m_Flags;
-    float m_fSfxVolume = 0.8f;
-    float m_fMusicVolume = 0.8f;
-    float m_fMasterVolume = 1.0f;
-    float m_fVoiceVolume = 0.8f;
+    float m_fSfxVolume = DEFAULT_VOLUME;
+    float m_fMusicVolume = DEFAULT_VOLUME;
+    float m_fMasterVolume = DEFAULT_MASTER_VOLUME;
+    float m_fVoiceVolume = DEFAULT_VOLUME;
     bool m_bLeftHanded = false;
     bool m_bInvertLook = false;
     /// Look sensitivity 0.05 to 1.0.
-    float m_fSensitivity = 1.0f;
+    float m_fSensitivity = DEFAULT_SENSITIVITY;
     /// 0 easy, 1 medium, 2 hard, 3 hardcore.
-    int m_iDifficulty = 0;
+    int m_iDifficulty = DEFAULT_DIFFICULTY;
     bool m_bHardcoreUnlocked = false;
     bool m_bGyroscope = false;
     bool m_bKillCam = true;

@@ -30,8 +30,12 @@ TEST(TrackingLogTest, DetailsAreMappedToTheServerIds)
         EXPECT_GE(entry[1], before);
         EXPECT_LE(entry[1], after);
         for (int i = 0; i < 14; ++i)
+        {
             if (i != 1)
+            {
                 EXPECT_EQ(entry[i], expected[e][i]) << "entry " << e << " index " << i;
+            }
+        }
     }
     for (int i = 0; i < TrackingLog::ENTRY_INTS; ++i)
         EXPECT_EQ(log->GetEntry(3)[i], 0);

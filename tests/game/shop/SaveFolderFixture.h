@@ -88,7 +88,9 @@ protected:
         std::FILE* f = std::fopen(SavePath(name).c_str(), "wb");
         ASSERT_NE(f, nullptr);
         if (!bytes.empty())
+        {
             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
         std::fclose(f);
     }
 
