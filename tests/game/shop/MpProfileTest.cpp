@@ -2,7 +2,10 @@
 
 #include "SaveFolderFixture.h"
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -137,6 +140,34 @@ TEST_F(MpProfileTest, SaveFailsWithoutASaveFolderAndSaysSo)
     EXPECT_FALSE(profile.SaveProfile(false));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("MpProfile::SaveProfile(), Error creating file"),
               std::string::npos);
+}
+
+// The file layer reports no error on close: a profile cut short on the disk (the file-size limit of
+// a child process stops it after 40 bytes) must still be refused and the old profile kept.
+TEST_F(MpProfileTest, ACutWriteKeepsTheOldProfile)
+{
+    MpProfile profile;
+    profile.SetNickname("Keeper");
+    profile.m_iExperience = 700;
+    ASSERT_TRUE(profile.SaveProfile(false));
+    const std::vector<unsigned char> before = ReadSave("mpprofile.sav");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {40, 40};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        profile.m_iExperience = 900;
+        _exit(profile.SaveProfile(false) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as a success";
+    EXPECT_EQ(ReadSave("mpprofile.sav"), before);
+    EXPECT_FALSE(Exists("mpprofile.sav.new"));
 }
 
 } // namespace
