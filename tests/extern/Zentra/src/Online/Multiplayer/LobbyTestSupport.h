@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -215,6 +216,16 @@ public:
         m_client = -1;
     }
 
+    /// Waits up to `ms` for bytes from the client (or a connection to accept).
+    void WaitReadable(int ms)
+    {
+        pollfd item;
+        item.fd = m_client >= 0 ? m_client : m_listen;
+        item.events = POLLIN;
+        item.revents = 0;
+        poll(&item, 1, ms);
+    }
+
     void SetReading(bool on) { m_reading = on; }
     bool HasClient() const { return m_client >= 0; }
     int Accepted() const { return m_accepted; }
@@ -227,4 +238,94 @@ private:
     int m_accepted = 0;
     bool m_reading = true;
     Bytes m_received;
+};
+
+#include "extern/Zentra/src/Online/Multiplayer/Common/DataPacket.h"
+#include "extern/Zentra/src/Online/Multiplayer/Lobby/ZentraMPBaseObserver.h"
+
+/// Records every lobby callback in order; packets are recorded with the bytes left to read (as
+/// hex up to 16 bytes, else their count), which shows where the client left the read position.
+class RecordingLobbyObserver : public ZentraMPBaseObserver
+{
+public:
+    std::vector<std::string> calls;
+
+    static std::string Rest(DataPacket* packet)
+    {
+        if (!packet)
+            return "<null>";
+        Bytes rest;
+        unsigned char byte = 0;
+        while (packet->getByte(byte))
+            rest.push_back(byte);
+        if (rest.size() > 16)
+            return "(" + std::to_string(rest.size()) + " bytes)";
+        return "[" + ToHex(rest) + "]";
+    }
+
+    void OnMPNetworkError(int code) override { calls.push_back("network error " + std::to_string(code)); }
+    void OnMPFunctionError(char* text, int code) override
+    {
+        (void)text;
+        calls.push_back("function error " + std::to_string(code));
+    }
+    void OnMPEstablishConnectionSuccess() override { calls.push_back("established"); }
+    void OnMPDisconnectSuccess() override { calls.push_back("disconnected"); }
+    void OnMPLoginSuccess(DataPacket* p) override { calls.push_back("login " + Rest(p)); }
+    void OnMPCreateSessionSuccess(DataPacket* p) override { calls.push_back("create " + Rest(p)); }
+    void OnMPListSessionSuccess(DataPacket* p, LobbyVersion v) override
+    {
+        calls.push_back("list v" + std::to_string(static_cast<int>(v)) + " " + Rest(p));
+    }
+    void OnMPJoinSessionSuccess(DataPacket* p) override { calls.push_back("join " + Rest(p)); }
+    void OnMPLeaveSessionSuccess() override { calls.push_back("leave"); }
+    void OnMPKickOutPlayerSuccess() override { calls.push_back("kick"); }
+    void OnMPStartGameSuccess(DataPacket* p) override { calls.push_back("start game " + Rest(p)); }
+    void OnMPSetParamSuccess(int type) override { calls.push_back("set param " + std::to_string(type)); }
+    void OnMPProcessPushMessages(DataPacket* p, int type) override
+    {
+        calls.push_back("push " + std::to_string(type) + " " + Rest(p));
+    }
+    void OnMPRejoinLobbySuccess(DataPacket* p, bool flag) override
+    {
+        calls.push_back(std::string("rejoin ") + (flag ? "true " : "false ") + Rest(p));
+    }
+    void OnMPGetLobbyInfo(DataPacket* p) override { calls.push_back("info " + Rest(p)); }
+    void OnMPAutoMatchRequeset(int result) override
+    {
+        calls.push_back("auto-match " + std::to_string(result));
+    }
+    void OnMPAutoMatchRequesetCancel() override { calls.push_back("auto-match cancelled"); }
+    void OnMPGetPlayerCounterSuccess(DataPacket* p) override { calls.push_back("player counter " + Rest(p)); }
+    void OnMPJoinPreDefinedRoomSessionSuccess(DataPacket* p) override
+    {
+        calls.push_back("join predefined " + Rest(p));
+    }
+    void OnMPJoinRandedGameSessionSuccess(DataPacket* p) override { calls.push_back("ranked " + Rest(p)); }
+    void OnMPCreateTeamSessionSuccess(DataPacket* p) override { calls.push_back("create team " + Rest(p)); }
+    void OnMPJoinTeamSessionSuccess(DataPacket* p) override { calls.push_back("join team " + Rest(p)); }
+    void OnMPLeaveTeamSessionSuccess(DataPacket* p) override { calls.push_back("leave team " + Rest(p)); }
+    void OnMPStartGameAsTeamSessionSuccess() override { calls.push_back("start as team"); }
+    void OnMPStartGameAsSingleSessionSuccess() override { calls.push_back("start as single"); }
+    void OnMPPushUserJoinSessionSuccess(DataPacket* p) override { calls.push_back("user joined " + Rest(p)); }
+    void OnMPPushLeaveTeamSessionSuccess(DataPacket* p) override
+    {
+        calls.push_back("member left " + Rest(p));
+    }
+    void OnMPPushDropTeamSessionSuccess(DataPacket* p) override
+    {
+        calls.push_back("team dropped " + Rest(p));
+    }
+    void OnMPPushTeamGameRoomSessionSuccess(DataPacket* p) override
+    {
+        calls.push_back("team room " + Rest(p));
+    }
+
+    std::string Joined() const
+    {
+        std::string text;
+        for (const std::string& call : calls)
+            text += (text.empty() ? "" : "; ") + call;
+        return text;
+    }
 };
