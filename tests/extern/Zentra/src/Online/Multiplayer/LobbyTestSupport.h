@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -88,6 +89,21 @@ inline Bytes Int32(int value)
     std::uint32_t v = static_cast<std::uint32_t>(value);
     return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
             static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+/// A port on 127.0.0.1 where nothing listens (bound once, then closed).
+inline int UnusedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
 }
 
 /// The clock the online code reads in these tests; atomic because the ping thread reads it too.
@@ -170,6 +186,9 @@ public:
             if (m_client < 0)
                 return;
             ++m_accepted;
+            // Scripted pieces go out at once, each as its own segment.
+            int yes = 1;
+            setsockopt(m_client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
         }
         if (!m_reading)
             return;
@@ -177,7 +196,13 @@ public:
         for (;;)
         {
             ssize_t got = recv(m_client, buffer, sizeof(buffer), MSG_DONTWAIT);
-            if (got <= 0)
+            if (got == 0)
+            {
+                // The client closed: the next connection is accepted on the next poll.
+                CloseClient();
+                break;
+            }
+            if (got < 0)
                 break;
             m_received.insert(m_received.end(), buffer, buffer + got);
         }
@@ -207,6 +232,13 @@ public:
             ASSERT_GT(sent, 0);
             offset += static_cast<std::size_t>(sent);
         }
+    }
+
+    /// Writes what the connection takes, ignoring errors (for peers the client may drop).
+    void TrySend(const Bytes& bytes)
+    {
+        if (m_client >= 0 && !bytes.empty())
+            send(m_client, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 
     void CloseClient()

@@ -3,6 +3,7 @@
 // A lobby client connected to the scripted lobby server, on an injected clock.
 
 #include "extern/Zentra/src/Online/Common/CAndroidSocket.h"
+#include "extern/Zentra/src/Online/Common/ZentraSocket.h"
 #include "extern/Zentra/src/Online/Multiplayer/Common/ConnectionLobby.h"
 #include "extern/Zentra/src/Online/Multiplayer/Common/DataPacketLobby.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/ZentraMPLobby.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <poll.h>
 
 class LobbyClient : public testing::Test
 {
@@ -89,6 +91,16 @@ protected:
     void Deliver(const Bytes& bytes, int updates = 2)
     {
         m_server.Send(bytes);
+        // Loopback delivers at once as a rule; the wait only guards a loaded machine.
+        if (ZentraSocket* socket =
+                m_client->GetConnection() ? m_client->GetConnection()->GetSocket() : nullptr)
+        {
+            pollfd item;
+            item.fd = socket->GetDescriptor();
+            item.events = POLLIN;
+            item.revents = 0;
+            poll(&item, 1, 2000);
+        }
         for (int i = 0; i < updates; ++i)
             m_client->Update();
     }
