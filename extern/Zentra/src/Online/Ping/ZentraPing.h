@@ -108,7 +108,9 @@ private:
     Timer m_replyTimer;
     Timer m_pauseTimer;
     int m_iIdentifier;
-    // Worker thread only: how replies arrive and which identifier they carry.
+    // Worker thread only: how replies arrive and what the reply to the last request carries.
     bool m_bRawSocket;
     int m_iExpectedIdentifier;
+    int m_iLastSequence;
+    int m_iLastSendTime;
 };
