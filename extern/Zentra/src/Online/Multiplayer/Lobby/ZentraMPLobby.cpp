@@ -5,11 +5,9 @@
 #include "extern/Zentra/src/Online/Common/ZentraSereverConfig.h"
 #include "extern/Zentra/src/Online/Multiplayer/Common/ConnectionLobby.h"
 #include "extern/Zentra/src/Online/Multiplayer/Common/DataPacket.h"
-#include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/ZentraMPBaseObserver.h"
 #include "extern/Zentra/src/Online/Ping/ZentraPing.h"
 
-#include <climits>
 #include <cstring>
 
 namespace
