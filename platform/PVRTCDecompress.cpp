@@ -362,23 +362,44 @@ private:
             right = _mm_add_epi16(right, down[1]);
             const std::uint8_t* rowWeights = weights[fy];
             std::uint8_t* pixel = out;
-            for (std::uint32_t fx = firstColumn; fx < endColumn; ++fx, pixel += 4)
+            std::uint32_t fx = firstColumn;
+            // Two pixels at a time: their A lanes side by side, then their B lanes. Each channel is
+            // A + ((B − A) × m >> 3), which equals floor((A × (8 − m) + B × m) / 8).
+            for (; fx + 2 <= endColumn; fx += 2, pixel += 8)
             {
-                // 8 bits by replicating the top bits with the fraction truncated: t + t / 32 for
-                // 5-bit colours, t + t / 16 for the (doubled) 4-bit alpha.
-                const __m128i t = _mm_srai_epi16(sum, Shift - 3);
-                const __m128i v = _mm_add_epi16(t, _mm_mulhi_epu16(t, replicate));
+                const __m128i v0 = narrowTo8Bits(sum, replicate);
                 sum = _mm_add_epi16(sum, step);
-                // Lanes 0-3: A + ((B − A) × m >> 3).
-                const std::uint8_t weight = rowWeights[fx];
-                const __m128i difference = _mm_sub_epi16(_mm_unpackhi_epi64(v, v), v);
+                const __m128i v1 = narrowTo8Bits(sum, replicate);
+                sum = _mm_add_epi16(sum, step);
+                const std::uint8_t w0 = rowWeights[fx];
+                const std::uint8_t w1 = rowWeights[fx + 1];
+                const __m128i a = _mm_unpacklo_epi64(v0, v1);
+                const __m128i m =
+                    _mm_unpacklo_epi64(load(BlendWeights[w0 & 0x0F]), load(BlendWeights[w1 & 0x0F]));
                 const __m128i blended = _mm_add_epi16(
-                    v, _mm_srai_epi16(_mm_mullo_epi16(difference, load(BlendWeights[weight & 0x0F])), 3));
-                std::uint32_t rgba =
+                    a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi64(v0, v1), a), m), 3));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(blended, blended));
+                if (((w0 | w1) & PunchThrough) != 0)
+                {
+                    if ((w0 & PunchThrough) != 0)
+                        pixel[3] = 0;
+                    if ((w1 & PunchThrough) != 0)
+                        pixel[7] = 0;
+                }
+            }
+            if (fx < endColumn)
+            {
+                const __m128i v = narrowTo8Bits(sum, replicate);
+                const std::uint8_t weight = rowWeights[fx];
+                const __m128i blended = _mm_add_epi16(
+                    v, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi64(v, v), v),
+                                                      load(BlendWeights[weight & 0x0F])),
+                                      3));
+                const std::uint32_t rgba =
                     static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(blended, blended)));
-                if ((weight & PunchThrough) != 0)
-                    rgba &= 0x00FFFFFFu; // alpha, the fourth byte in memory on this little-endian target
                 std::memcpy(pixel, &rgba, 4);
+                if ((weight & PunchThrough) != 0)
+                    pixel[3] = 0;
             }
         }
 #else
@@ -421,6 +442,15 @@ private:
     static __m128i load(const std::int16_t* lanes)
     {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+
+    // The filtered sums (4 × block width fraction bits) as 8-bit values, by replicating their top
+    // bits with the fraction truncated: t + t / 32 for 5-bit colours, t + t / 16 for the (doubled)
+    // 4-bit alpha. Lanes 0-3 become the blend's colour A, lanes 4-7 colour B.
+    static __m128i narrowTo8Bits(__m128i sum, __m128i replicate)
+    {
+        const __m128i t = _mm_srai_epi16(sum, Shift - 3);
+        return _mm_add_epi16(t, _mm_mulhi_epu16(t, replicate));
     }
 #endif
 
