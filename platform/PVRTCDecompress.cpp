@@ -66,8 +66,11 @@ struct SWeightTables
     std::uint8_t standard[256][4];
     std::uint8_t punchThrough[256][4];
     std::uint8_t direct[256][8];
+    // Rows of a chequered 2 bpp block, even rows ([0]) storing pixels 0, 2, 4, 6 and odd rows
+    // ([1]) pixels 1, 3, 5, 7; the other pixels read 0.
+    std::uint8_t chequered[2][256][8];
 
-    constexpr SWeightTables() : standard{}, punchThrough{}, direct{}
+    constexpr SWeightTables() : standard{}, punchThrough{}, direct{}, chequered{}
     {
         for (unsigned v = 0; v < 256; ++v)
         {
@@ -78,6 +81,11 @@ struct SWeightTables
             }
             for (unsigned i = 0; i < 8; ++i)
                 direct[v][i] = ((v >> i) & 1u) != 0 ? 8 : 0;
+            for (unsigned i = 0; i < 4; ++i)
+            {
+                chequered[0][v][2 * i] = StandardWeights[(v >> (2 * i)) & 3u];
+                chequered[1][v][2 * i + 1] = StandardWeights[(v >> (2 * i)) & 3u];
+            }
         }
     }
 };
@@ -185,17 +193,14 @@ void decodeBlock(const std::uint8_t* p, bool twoBit, SBlock& block)
     }
     modulation = (modulation & ~1u) | ((modulation >> 1) & 1u);
     block.averaged = true;
+    const std::uint8_t marker = static_cast<std::uint8_t>(Averaged | mode);
     for (int y = 0; y < 4; ++y)
+    {
+        // Row y holds its four stored values in one byte of the modulation word.
+        const std::uint8_t* stored = WeightTables.chequered[y & 1][(modulation >> (8 * y)) & 255u];
         for (int x = 0; x < 8; ++x)
-        {
-            if (((x ^ y) & 1) != 0)
-            {
-                weights[y * 8 + x] = static_cast<std::uint8_t>(Averaged | mode);
-                continue;
-            }
-            weights[y * 8 + x] = StandardWeights[modulation & 3u];
-            modulation >>= 2;
-        }
+            weights[y * 8 + x] = static_cast<std::uint8_t>(stored[x] | (((x ^ y) & 1) != 0 ? marker : 0));
+    }
 }
 
 // Decodes the image one filter area at a time: the block-width × 4 pixels between the centres of

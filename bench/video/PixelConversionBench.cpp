@@ -54,59 +54,15 @@ void convertBench(benchmark::State& state, E_PIXEL_FORMAT from, std::uint32_t fr
                             });
 }
 
-void BM_ConvertRGBA8888ToRGB565(benchmark::State& state)
-{
-    convertBench(state, R8G8B8A8, 4, R5G6B5, 2);
-}
-BENCHMARK(BM_ConvertRGBA8888ToRGB565);
-
-void BM_ConvertRGB565ToRGBA8888(benchmark::State& state)
-{
-    convertBench(state, R5G6B5, 2, R8G8B8A8, 4);
-}
-BENCHMARK(BM_ConvertRGB565ToRGBA8888);
-
-void BM_ConvertRGBA8888ToRGBA4444(benchmark::State& state)
-{
-    convertBench(state, R8G8B8A8, 4, R4G4B4A4, 2);
-}
-BENCHMARK(BM_ConvertRGBA8888ToRGBA4444);
-
-void BM_ConvertRGBA4444ToRGBA8888(benchmark::State& state)
-{
-    convertBench(state, R4G4B4A4, 2, R8G8B8A8, 4);
-}
-BENCHMARK(BM_ConvertRGBA4444ToRGBA8888);
-
-void BM_ConvertRGBA8888ToRGBA5551(benchmark::State& state)
-{
-    convertBench(state, R8G8B8A8, 4, R5G5B5A1, 2);
-}
-BENCHMARK(BM_ConvertRGBA8888ToRGBA5551);
-
-void BM_ConvertRGBA5551ToRGBA8888(benchmark::State& state)
-{
-    convertBench(state, R5G5B5A1, 2, R8G8B8A8, 4);
-}
-BENCHMARK(BM_ConvertRGBA5551ToRGBA8888);
-
-void BM_SwizzleBGRA8888ToRGBA8888(benchmark::State& state)
-{
-    convertBench(state, B8G8R8A8, 4, R8G8B8A8, 4);
-}
-BENCHMARK(BM_SwizzleBGRA8888ToRGBA8888);
-
-void BM_SwizzleRGBA8888ToBGRA8888(benchmark::State& state)
-{
-    convertBench(state, R8G8B8A8, 4, B8G8R8A8, 4);
-}
-BENCHMARK(BM_SwizzleRGBA8888ToBGRA8888);
-
-void BM_ConvertRGB888ToRGBA8888(benchmark::State& state)
-{
-    convertBench(state, R8G8B8, 3, R8G8B8A8, 4);
-}
-BENCHMARK(BM_ConvertRGB888ToRGBA8888);
+BENCHMARK_CAPTURE(convertBench, RGBA8888ToRGB565, R8G8B8A8, 4, R5G6B5, 2);
+BENCHMARK_CAPTURE(convertBench, RGB565ToRGBA8888, R5G6B5, 2, R8G8B8A8, 4);
+BENCHMARK_CAPTURE(convertBench, RGBA8888ToRGBA4444, R8G8B8A8, 4, R4G4B4A4, 2);
+BENCHMARK_CAPTURE(convertBench, RGBA4444ToRGBA8888, R4G4B4A4, 2, R8G8B8A8, 4);
+BENCHMARK_CAPTURE(convertBench, RGBA8888ToRGBA5551, R8G8B8A8, 4, R5G5B5A1, 2);
+BENCHMARK_CAPTURE(convertBench, RGBA5551ToRGBA8888, R5G5B5A1, 2, R8G8B8A8, 4);
+BENCHMARK_CAPTURE(convertBench, BGRA8888ToRGBA8888, B8G8R8A8, 4, R8G8B8A8, 4);
+BENCHMARK_CAPTURE(convertBench, RGBA8888ToBGRA8888, R8G8B8A8, 4, B8G8R8A8, 4);
+BENCHMARK_CAPTURE(convertBench, RGB888ToRGBA8888, R8G8B8, 3, R8G8B8A8, 4);
 
 /// Decodes a 512 × 512 PVRTC image (argument 1: 2 bpp); `vs_memcpy` is its time over that of a
 /// memcpy of the decoded image.
