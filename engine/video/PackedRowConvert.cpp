@@ -104,19 +104,23 @@ inline std::uint32_t swapRedBlue(std::uint32_t v)
 
 void rgb888To8888Row(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width)
 {
-    // In place never happens here: the pixel sizes differ.
+    // Four pixels are three little-endian words R0G0B0R1, G1B1R2G2, B2R3G3B3 (lowest byte first),
+    // rearranged into four words with alpha 255. In place never happens here: the sizes differ.
     std::uint32_t x = 0;
     for (; x + Chunk <= width; x += Chunk)
     {
-        std::uint8_t s[Chunk * 3];
-        std::uint8_t d[Chunk * 4];
+        std::uint32_t s[Chunk * 3 / 4];
+        std::uint32_t d[Chunk];
         std::memcpy(s, in + static_cast<std::size_t>(x) * 3, sizeof(s));
-        for (unsigned i = 0; i < Chunk; ++i)
+        for (unsigned i = 0; i < Chunk / 4; ++i)
         {
-            d[4 * i] = s[3 * i];
-            d[4 * i + 1] = s[3 * i + 1];
-            d[4 * i + 2] = s[3 * i + 2];
-            d[4 * i + 3] = 0xFF;
+            const std::uint32_t a = s[3 * i];
+            const std::uint32_t b = s[3 * i + 1];
+            const std::uint32_t c = s[3 * i + 2];
+            d[4 * i] = a | 0xFF000000u;
+            d[4 * i + 1] = (a >> 24) | (b << 8) | 0xFF000000u;
+            d[4 * i + 2] = (b >> 16) | (c << 16) | 0xFF000000u;
+            d[4 * i + 3] = (c >> 8) | 0xFF000000u;
         }
         std::memcpy(out + static_cast<std::size_t>(x) * 4, d, sizeof(d));
     }
