@@ -213,6 +213,8 @@ class CAreaDecoder
 public:
     // log2 of the filter's total weight, 4 × block width.
     static const int Shift = BlockWidth == 8 ? 5 : 4;
+    // Areas per strip (their decoded blocks live on the stack).
+    static const int Strip = 16;
 
     CAreaDecoder(const std::uint8_t* data, std::size_t dataSize, std::uint32_t blocksX, std::uint32_t blocksY,
                  std::uint32_t width, std::uint32_t height, std::uint8_t* output)
@@ -228,36 +230,48 @@ public:
     bool run()
     {
         // Area row -1 holds the pixel rows above the first block centres, the wrapped half of the
-        // last area row; area column -1 likewise.
-        for (std::int64_t ay = -1; ay < static_cast<std::int64_t>(m_blocksY); ++ay)
+        // last area row; area column -1 likewise. Areas are taken in strips of up to `Strip`
+        // columns; within a strip the blocks of one block row are decoded once and serve the area
+        // row below them as well as the one above.
+        const std::int64_t width = m_width;
+        const std::int64_t height = m_height;
+        const std::int64_t blocksX = m_blocksX;
+        for (std::int64_t stripX = -1; stripX < blocksX && stripX * BlockWidth + BlockWidth / 2 < width;
+             stripX += Strip)
         {
-            const std::int64_t y0 = ay * 4 + 2;
-            if (y0 >= static_cast<std::int64_t>(m_height))
-                break;
-            const std::uint32_t top = static_cast<std::uint32_t>(ay < 0 ? m_blocksY - 1 : ay);
-            const std::uint32_t bottom = top + 1 == m_blocksY ? 0 : top + 1;
-            const std::uint32_t firstRow = ay < 0 ? 2 : 0;
-            const std::uint32_t endRow =
-                static_cast<std::uint32_t>(y0 + 4 <= m_height ? 4 : static_cast<std::int64_t>(m_height) - y0);
-            SBlock column[2][2];
-            int left = 0;
-            fetch(m_blocksX - 1, top, column[left][0]);
-            fetch(m_blocksX - 1, bottom, column[left][1]);
-            for (std::int64_t ax = -1; ax < static_cast<std::int64_t>(m_blocksX); ++ax)
+            int areas = 0;
+            while (areas < Strip && stripX + areas < blocksX &&
+                   (stripX + areas) * BlockWidth + BlockWidth / 2 < width)
+                ++areas;
+            // Block column of strip column c: the area's left block column, wrapping.
+            auto blockColumn = [&](int c)
+            { return static_cast<std::uint32_t>((stripX + c + blocksX) % blocksX); };
+            SBlock rows[2][Strip + 1];
+            int top = 0;
+            for (int c = 0; c <= areas; ++c)
+                fetch(blockColumn(c), m_blocksY - 1, rows[top][c]);
+            for (std::int64_t ay = -1; ay < static_cast<std::int64_t>(m_blocksY); ++ay)
             {
-                const std::int64_t x0 = ax * BlockWidth + BlockWidth / 2;
-                if (x0 >= static_cast<std::int64_t>(m_width))
+                const std::int64_t y0 = ay * 4 + 2;
+                if (y0 >= height)
                     break;
-                const std::uint32_t rightX = static_cast<std::uint32_t>(ax + 1 == m_blocksX ? 0 : ax + 1);
-                const int right = left ^ 1;
-                fetch(rightX, top, column[right][0]);
-                fetch(rightX, bottom, column[right][1]);
-                const std::uint32_t firstColumn = ax < 0 ? BlockWidth / 2 : 0;
-                const std::uint32_t endColumn = static_cast<std::uint32_t>(
-                    x0 + BlockWidth <= m_width ? BlockWidth : static_cast<std::int64_t>(m_width) - x0);
-                decodeArea(column[left][0], column[right][0], column[left][1], column[right][1], x0, y0,
-                           firstColumn, endColumn, firstRow, endRow);
-                left = right;
+                const std::uint32_t bottomRow = static_cast<std::uint32_t>(ay + 1 == m_blocksY ? 0 : ay + 1);
+                const int bottom = top ^ 1;
+                for (int c = 0; c <= areas; ++c)
+                    fetch(blockColumn(c), bottomRow, rows[bottom][c]);
+                const std::uint32_t firstRow = ay < 0 ? 2 : 0;
+                const std::uint32_t endRow = static_cast<std::uint32_t>(y0 + 4 <= height ? 4 : height - y0);
+                for (int c = 0; c < areas; ++c)
+                {
+                    const std::int64_t ax = stripX + c;
+                    const std::int64_t x0 = ax * BlockWidth + BlockWidth / 2;
+                    const std::uint32_t firstColumn = ax < 0 ? BlockWidth / 2 : 0;
+                    const std::uint32_t endColumn =
+                        static_cast<std::uint32_t>(x0 + BlockWidth <= width ? BlockWidth : width - x0);
+                    decodeArea(rows[top][c], rows[top][c + 1], rows[bottom][c], rows[bottom][c + 1], x0, y0,
+                               firstColumn, endColumn, firstRow, endRow);
+                }
+                top = bottom;
             }
         }
         return m_complete;
