@@ -380,32 +380,13 @@ private:
             left = _mm_add_epi16(left, down[0]);
             right = _mm_add_epi16(right, down[1]);
             const std::uint8_t* rowWeights = weights[fy];
-            std::uint8_t* pixel = out;
-            std::uint32_t fx = firstColumn;
-            // Two pixels at a time: their A lanes side by side, then their B lanes. Each channel is
-            // A + ((B − A) × m >> 3), which equals floor((A × (8 − m) + B × m) / 8).
-            for (; fx + 2 <= endColumn; fx += 2, pixel += 8)
-            {
-                const __m128i v0 = narrowTo8Bits(sum, replicate);
-                sum = _mm_add_epi16(sum, step);
-                const __m128i v1 = narrowTo8Bits(sum, replicate);
-                sum = _mm_add_epi16(sum, step);
-                const std::uint8_t w0 = rowWeights[fx];
-                const std::uint8_t w1 = rowWeights[fx + 1];
-                const __m128i a = _mm_unpacklo_epi64(v0, v1);
-                const __m128i m =
-                    _mm_unpacklo_epi64(load(BlendWeights[w0 & 0x0F]), load(BlendWeights[w1 & 0x0F]));
-                const __m128i blended = _mm_add_epi16(
-                    a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi64(v0, v1), a), m), 3));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(pixel), _mm_packus_epi16(blended, blended));
-                if (((w0 | w1) & PunchThrough) != 0)
-                {
-                    if ((w0 & PunchThrough) != 0)
-                        pixel[3] = 0;
-                    if ((w1 & PunchThrough) != 0)
-                        pixel[7] = 0;
-                }
-            }
+            // Whole rows get a loop of fixed length, which the compiler unrolls.
+            const std::uint32_t fx = firstColumn + ((endColumn - firstColumn) & ~1u);
+            if (firstColumn == 0 && endColumn == BlockWidth)
+                blendPairs(sum, step, replicate, rowWeights, 0, BlockWidth, out);
+            else
+                blendPairs(sum, step, replicate, rowWeights, firstColumn, fx, out);
+            std::uint8_t* pixel = out + (fx - firstColumn) * 4;
             if (fx < endColumn)
             {
                 const __m128i v = narrowTo8Bits(sum, replicate);
@@ -461,6 +442,36 @@ private:
     static __m128i load(const std::int16_t* lanes)
     {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
+    }
+
+    // Pixels first..end (an even count) of an area row into `out`, two at a time: their A lanes side
+    // by side, then their B lanes. Each channel is A + ((B − A) × m >> 3), which equals
+    // floor((A × (8 − m) + B × m) / 8).
+    static inline void blendPairs(__m128i& sum, __m128i step, __m128i replicate, const std::uint8_t* weights,
+                                  std::uint32_t first, std::uint32_t end, std::uint8_t* out)
+    {
+        for (std::uint32_t fx = first; fx < end; fx += 2, out += 8)
+        {
+            const __m128i v0 = narrowTo8Bits(sum, replicate);
+            sum = _mm_add_epi16(sum, step);
+            const __m128i v1 = narrowTo8Bits(sum, replicate);
+            sum = _mm_add_epi16(sum, step);
+            const std::uint8_t w0 = weights[fx];
+            const std::uint8_t w1 = weights[fx + 1];
+            const __m128i a = _mm_unpacklo_epi64(v0, v1);
+            const __m128i m =
+                _mm_unpacklo_epi64(load(BlendWeights[w0 & 0x0F]), load(BlendWeights[w1 & 0x0F]));
+            const __m128i blended = _mm_add_epi16(
+                a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi64(v0, v1), a), m), 3));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(blended, blended));
+            if (((w0 | w1) & PunchThrough) != 0)
+            {
+                if ((w0 & PunchThrough) != 0)
+                    out[3] = 0;
+                if ((w1 & PunchThrough) != 0)
+                    out[7] = 0;
+            }
+        }
     }
 
     // The filtered sums (4 × block width fraction bits) as 8-bit values, by replicating their top
