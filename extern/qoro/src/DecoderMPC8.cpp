@@ -123,7 +123,7 @@ int32_t DecoderMPC8Cursor::Decode(void* dst, int size)
     const int left = m_frameLength - m_frameUsed;
     if (left > 0)
     {
-        const int take = remaining < left ? remaining : left;
+        const int take = TakeCount(remaining, left);
         ConvertFloatToShort(out, m_samples + m_frameUsed * channels, take * channels);
         m_frameUsed += take;
         m_position += static_cast<uint32_t>(take);
@@ -153,7 +153,7 @@ int32_t DecoderMPC8Cursor::Decode(void* dst, int size)
         }
         m_frameLength = decoded;
         m_frameUsed = 0;
-        const int take = remaining < decoded ? remaining : decoded;
+        const int take = TakeCount(remaining, decoded);
         ConvertFloatToShort(out + (wanted - remaining) * channels, m_samples, take * channels);
         m_frameUsed = take;
         m_position += static_cast<uint32_t>(take);
@@ -164,16 +164,27 @@ int32_t DecoderMPC8Cursor::Decode(void* dst, int size)
     return (wanted - remaining) * channels * 2;
 }
 
+int DecoderMPC8Cursor::TakeCount(int remaining, int available) const
+{
+    int take = remaining < available ? remaining : available;
+    // A last library frame longer than the declared track is cut at the track's end, so looping
+    // and the end of data count against the declared length.
+    const int64_t toEnd = static_cast<int64_t>(static_cast<uint32_t>(m_trackParams.numSamples)) - m_position;
+    if (toEnd > 0 && take > toEnd)
+        take = static_cast<int>(toEnd);
+    return take;
+}
+
 bool DecoderMPC8Cursor::AtTrackEndStops()
 {
     if (m_position != static_cast<uint32_t>(m_trackParams.numSamples))
         return false;
+    // Whatever is left of the last library frame lies past the track's end.
+    m_frameLength = 0;
+    m_frameUsed = 0;
     if (!m_loop || mpc_demux_seek_sample(m_demux, 0) != MPC_STATUS_OK)
         return true;
     m_position = 0;
-    // Whatever was left of the last library frame lies past the track's end.
-    m_frameLength = 0;
-    m_frameUsed = 0;
     return false;
 }
 

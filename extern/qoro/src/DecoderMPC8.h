@@ -44,6 +44,8 @@ public:
 private:
     /// At the track's end: rewinds a looping cursor (false) or says the call must stop (true).
     bool AtTrackEndStops();
+    /// Frames to convert now: what is wanted and available, cut at the declared end of the track.
+    int TakeCount(int remaining, int available) const;
 
     uint32_t m_position = 0;
     int32_t m_frameLength = 0;

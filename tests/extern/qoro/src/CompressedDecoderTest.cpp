@@ -283,6 +283,37 @@ TEST(CompressedDecoderTest, VorbisReadsThroughTheCursorAsAStdioFile)
     qoro::QoroDelete(stream);
 }
 
+TEST(CompressedDecoderTest, InitializeRegistersBothDecoders)
+{
+    TempDir dir;
+    const EncodedTone ogg = MakeTone(dir, "ogg", 1, 2000);
+    const EncodedTone mpc = MakeTone(dir, "mpc", 1, 2000);
+    ASSERT_TRUE(ogg.ok && mpc.ok);
+    qoro_test::Live().Reset();
+    testing::internal::CaptureStdout();
+    qoro::QoroEngine* engine = qoro::QoroEngine::GetQoroEngine();
+    qoro::QoroEngine::GetInternal()->SetDriverFactory(&qoro_test::CreateFakeDriver);
+    engine->Initialize();
+    struct TypeCase
+    {
+        const std::vector<uint8_t>* bytes;
+        int decoderType;
+        bool accepted;
+    };
+    const std::vector<uint8_t> garbage(100, 0x41);
+    const TypeCase cases[] = {
+        {&ogg.file, 2, true}, {&mpc.file, 3, true}, {&garbage, 2, false}, {&garbage, 3, false}};
+    for (const TypeCase& c : cases)
+    {
+        qoro::StreamMemoryBufferParams params{const_cast<uint8_t*>(c.bytes->data()),
+                                              static_cast<int32_t>(c.bytes->size()), true, false};
+        qoro::DataHandle h = engine->LoadDataSource(0, &params, c.decoderType, nullptr, 0);
+        EXPECT_EQ(h.GetId() != -1, c.accepted) << c.decoderType;
+    }
+    qoro::QoroEngine::DestroyQoroEngine();
+    testing::internal::GetCapturedStdout();
+}
+
 class CompressedPlaybackTest : public qoro_test::EmitterTest
 {
 protected:
