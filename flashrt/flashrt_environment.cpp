@@ -442,6 +442,26 @@ as_value as_environment::pop()
     return top;
 }
 
+void as_environment::ensure_stack(int count)
+{
+    const int missing = count - m_stack.size();
+    if (missing <= 0)
+    {
+        return;
+    }
+    array<as_value> deeper;
+    deeper.reserve(count);
+    for (int i = 0; i < missing; ++i)
+    {
+        deeper.push_back(as_value());
+    }
+    for (int i = 0; i < m_stack.size(); ++i)
+    {
+        deeper.push_back(m_stack[i]);
+    }
+    m_stack = deeper;
+}
+
 void as_environment::drop(int count)
 {
     const int size = m_stack.size() - count;

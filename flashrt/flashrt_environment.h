@@ -105,6 +105,9 @@ public:
     int stack_size() const { return m_stack.size(); }
     /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.
     void set_stack_size(int size) { m_stack.resize(size); }
+    /// Makes the stack at least `count` entries deep by putting undefined values below the
+    /// entries it holds, so that operands missing under the top read as undefined.
+    void ensure_stack(int count);
 
     /// Global register 0..3.
     as_value& global_register(int n) { return m_global_register[n]; }
@@ -112,6 +115,9 @@ public:
     as_value& local_register(int n) { return m_local_register[m_local_register.size() - 1 - n]; }
     array<as_value>& local_registers() { return m_local_register; }
     array<frame_slot>& local_frames() { return m_local_frames; }
+    /// Index of the first local register of the innermost define-function-2 call's block.
+    int get_local_register_base() const { return m_local_register_base; }
+    void set_local_register_base(int base) { m_local_register_base = base; }
 
     static constexpr int GLOBAL_REGISTER_COUNT = 4;
 
@@ -123,6 +129,7 @@ private:
     array<as_value> m_local_register;
     smart_ptr<as_object> m_target;
     array<frame_slot> m_local_frames;
+    int m_local_register_base = 0;
     mutable weak_ptr<player> m_player;
 };
 

@@ -199,6 +199,7 @@ void as_s_function::operator()(const fn_call& fn)
 
     const int nargs = fn.m_env != nullptr ? fn.m_nargs : 0;
     const int register_base = env->local_registers().size();
+    const int outer_register_base = env->get_local_register_base();
     if (m_is_function2)
     {
         prepare_function2_frame(fn, env, this_ptr);
@@ -219,7 +220,12 @@ void as_s_function::operator()(const fn_call& fn)
 
     // 8. Run the body.
     const int stack_size = env->stack_size();
+    if (m_is_function2)
+    {
+        env->set_local_register_base(register_base);
+    }
     m_action_buffer.execute(env, m_start_pc, m_length, fn.m_result, m_with_stack, m_is_function2);
+    env->set_local_register_base(outer_register_base);
 
     // 9 - 11. Restore the stack, the frames and the registers.
     env->set_stack_size(stack_size);
