@@ -13,8 +13,8 @@ namespace flashrt
 namespace
 {
 
-// Scripts address elements by number; an index this large would ask for gigabytes at once.
-/// Arrays never grow beyond this many elements: a script can ask for 2^31.
+// Arrays never grow beyond this many elements: a script can ask for 2^31, which would take
+// gigabytes at once.
 const int MAX_ELEMENTS = 1 << 20;
 
 int to_int(double value)

@@ -151,6 +151,10 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             if (type == 4)
             {
                 const as_value* reg = find_register(r, byte, "push register");
+                if (reg != nullptr && reg->get_type() == as_value::OWNED_STRING)
+                {
+                    action_run::charge_bytes(reg->to_rt_string().length());
+                }
                 env->push(reg != nullptr ? as_value(*reg) : as_value());
             }
             else if (type == 5)
@@ -474,6 +478,11 @@ character* run_state::home() const
 
 void run_state::replace(int consumed, const as_value& value)
 {
+    // Copies of long owned strings are paid for by their length.
+    if (value.get_type() == as_value::OWNED_STRING)
+    {
+        charge_bytes(value.to_rt_string().length());
+    }
     if (consumed == 0)
     {
         m_env->push(value);
@@ -518,6 +527,11 @@ void run_state::malformed(const char* what)
 }
 
 } // namespace action_run
+
+void action_run::charge_bytes(int bytes)
+{
+    s_operations_left -= bytes / 256;
+}
 
 void action_buffer::set_operation_budget(int budget)
 {

@@ -256,7 +256,8 @@ void run_swfnew(run_state& r)
 {
     as_environment* env = r.m_env;
     const as_value class_name = env->pop();
-    const int n = clamp_count(env->pop().to_number(), env->stack_size());
+    const double count = env->pop().to_number();
+    const int n = clamp_count(count, env->stack_size());
     rt_string buffer;
     const rt_string name(class_name.to_string(buffer));
     const as_value cls = env->get_variable(name, r.scopes());
@@ -304,7 +305,8 @@ void run_new_method(run_state& r)
     as_environment* env = r.m_env;
     const as_value a = env->pop();
     const as_value b = env->pop();
-    const int n = clamp_count(env->pop().to_number(), env->stack_size());
+    const double count = env->pop().to_number();
+    const int n = clamp_count(count, env->stack_size());
     smart_ptr<as_object> made;
     const as_value no_this(static_cast<as_object*>(nullptr));
 
@@ -347,7 +349,8 @@ void run_new_method(run_state& r)
 void run_decl_obj(run_state& r)
 {
     as_environment* env = r.m_env;
-    const int n = clamp_count(env->pop().to_number(), env->stack_size() / 2);
+    const double count = env->pop().to_number();
+    const int n = clamp_count(count, env->stack_size() / 2);
     const smart_ptr<as_object> made = new (swf::MEMHINT_DEFAULT) as_object(env->get_player());
     for (int i = 0; i < n; ++i)
     {

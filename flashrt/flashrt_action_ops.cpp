@@ -54,6 +54,21 @@ int compare_text(const rt_string& a, const rt_string& b)
     return std::strcmp(a.c_str(), b.c_str());
 }
 
+/// `first` followed by `second`, or `first` alone (logged) when the result would be too long.
+as_value join_texts(const rt_string& first, const rt_string& second)
+{
+    if (first.length() + second.length() > MAX_STRING_LENGTH)
+    {
+        log_error("error: a string of %d bytes would be too long; it is left at %d bytes\n",
+                  first.length() + second.length(), first.length());
+        return as_value(first);
+    }
+    charge_bytes(first.length() + second.length());
+    rt_string joined(first);
+    joined += second;
+    return as_value(joined.c_str());
+}
+
 /// Binary operations on two numbers, A converted first.
 bool run_arithmetic(run_state& r, int code)
 {
@@ -188,9 +203,7 @@ void run_add_t(run_state& r)
         rt_string a_buffer;
         rt_string b_buffer;
         const rt_string& a_text = a.to_string(a_buffer);
-        rt_string joined(b.to_string(b_buffer));
-        joined += a_text;
-        r.replace(2, as_value(joined.c_str()));
+        r.replace(2, join_texts(b.to_string(b_buffer), a_text));
         return;
     }
     const double x = a.to_number();
@@ -424,9 +437,7 @@ bool run_operator(run_state& r, int code)
     case 0x21: // str_cat
     {
         r.need(2);
-        rt_string joined(r.top(1).to_rt_string());
-        joined += r.top(0).to_rt_string();
-        r.replace(2, as_value(joined.c_str()));
+        r.replace(2, join_texts(r.top(1).to_rt_string(), r.top(0).to_rt_string()));
         return true;
     }
     case 0x47:
@@ -462,6 +473,10 @@ bool run_operator(run_state& r, int code)
         return true;
     case 0x4C: // dup
         r.need(1);
+        if (r.top(0).get_type() == as_value::OWNED_STRING)
+        {
+            charge_bytes(r.top(0).to_rt_string().length());
+        }
         env->push(as_value(r.top(0)));
         return true;
     case 0x4D: // swap

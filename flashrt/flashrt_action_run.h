@@ -55,6 +55,12 @@ struct run_state
     void malformed(const char* what);
 };
 
+/// Texts that instructions build never grow beyond this many bytes: a script doubling a string in
+/// a loop would otherwise exhaust memory within a few dozen steps.
+constexpr int MAX_STRING_LENGTH = 1 << 20;
+/// Charges the copying of `bytes` bytes against the running budget (one operation per 256 bytes).
+void charge_bytes(int bytes);
+
 /// 32-bit conversions of numbers: truncation toward zero, saturation at the range's ends, NaN 0.
 std::int32_t s32(double value);
 std::uint32_t u32(double value);

@@ -76,7 +76,11 @@ protected:
         m_root_holder->set_root_movie(m_root.get_ptr());
         m_env.set_target(m_root.get_ptr());
     }
-    ~action_fixture() override { flashrt::action_buffer::set_operation_budget(flashrt::action_buffer::DEFAULT_OPERATION_BUDGET); }
+    ~action_fixture() override
+    {
+        flashrt::action_buffer::set_operation_budget(flashrt::action_buffer::DEFAULT_OPERATION_BUDGET);
+        flashrt::clear_shared_libs();
+    }
 
     /// A buffer holding exactly `code`.
     static flashrt::action_buffer make_buffer(const std::vector<std::uint8_t>& code)

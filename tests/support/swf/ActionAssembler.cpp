@@ -107,6 +107,10 @@ ActionAssembler& ActionAssembler::op(std::uint8_t code)
 
 ActionAssembler& ActionAssembler::record(std::uint8_t code, const std::vector<std::uint8_t>& payload)
 {
+    if (payload.size() > 0xFFFF)
+    {
+        throw std::length_error("an action record holds at most 65535 payload bytes");
+    }
     m_code.push_back(code);
     put16(m_code, static_cast<unsigned>(payload.size()));
     m_code.insert(m_code.end(), payload.begin(), payload.end());

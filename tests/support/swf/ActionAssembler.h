@@ -36,7 +36,8 @@ class ActionAssembler
 public:
     /// A record without payload (codes below 0x80).
     ActionAssembler& op(std::uint8_t code);
-    /// A long record with its payload; the length field is the payload's size.
+    /// A long record with its payload; the length field is the payload's size (a payload above
+    /// 65535 bytes throws).
     ActionAssembler& record(std::uint8_t code, const std::vector<std::uint8_t>& payload);
     /// Bytes appended as they are.
     ActionAssembler& raw(const std::vector<std::uint8_t>& bytes);
