@@ -118,6 +118,36 @@ as_s_function::as_s_function(player* owner, const action_buffer* ab, int start,
     set_this_link(this);
 }
 
+void as_s_function::collect_alive_refs(int pass, array<as_object*>* pending)
+{
+    as_function::collect_alive_refs(pass, pending);
+    for (int i = 0; i < m_with_stack.size(); ++i)
+    {
+        as_object* scope = m_with_stack[i].m_object.get_ptr();
+        if (scope != nullptr && scope->get_gc_mark() != pass)
+        {
+            pending->push_back(scope);
+        }
+    }
+}
+
+void as_s_function::cut_own_refs(as_object* doomed, as_object_list* pending)
+{
+    as_function::cut_own_refs(doomed, pending);
+    for (int i = 0; i < m_with_stack.size(); ++i)
+    {
+        smart_ptr<as_object>& scope = m_with_stack[i].m_object;
+        if (scope.get_ptr() == doomed)
+        {
+            scope = nullptr;
+        }
+        else if (scope != nullptr)
+        {
+            pending->push_back(scope);
+        }
+    }
+}
+
 void as_s_function::add_arg(int arg_register, const rt_string& name)
 {
     arg_spec spec;

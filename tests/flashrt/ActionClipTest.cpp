@@ -171,7 +171,7 @@ TEST_F(ActionClipTest, DragCloneRemoveAndTrace)
             .op(0x28));
     ASSERT_EQ(m_root->drags.size(), 1u);
     const character::drag_state& drag = m_root->drags[0];
-    EXPECT_EQ(drag.m_character.get_ptr(), m_child.get_ptr());
+    EXPECT_EQ(m_root->dragged, std::vector<character*>{m_child.get_ptr()});
     EXPECT_TRUE(drag.m_lock_center);
     EXPECT_TRUE(drag.m_bound);
     EXPECT_EQ(drag.m_bound_x0, 1.0f);

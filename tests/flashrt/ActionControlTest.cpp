@@ -323,3 +323,25 @@ TEST_F(ActionControlTest, ReturnEndsTheRunAndRestoresTheTarget)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ActionControlTest, FunctionsDefinedInsideWithBlocksDoNotKeepTheirScopeAlive)
+{
+    // o.f = function () {} defined inside with (o): o holds f and f holds o as its scope.
+    m_root->set_member(flashrt::rt_stringi("o"), as_value(make_object().get_ptr()));
+    flashrt::weak_ptr<flashrt::as_object> scope = script_test::member(m_root.get_ptr(), "o").to_object();
+    ActionAssembler inner;
+    inner.push({PushItem::str("o")}).op(0x1C).push({PushItem::str("f")}).defineFunction("", {}, ActionAssembler()).op(0x4F);
+    ActionAssembler program;
+    program.push({PushItem::str("o")}).op(0x1C).with(inner).push({PushItem::str("o"), PushItem::undef()}).op(0x1D);
+    run(program);
+    ASSERT_NE(scope.get_ptr(), nullptr);
+    m_buffer = action_buffer();
+    get_player()->set_as_garbage();
+    get_player()->clear_garbage();
+    EXPECT_EQ(scope.get_ptr(), nullptr);
+}
+
+} // namespace

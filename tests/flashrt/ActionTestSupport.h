@@ -45,10 +45,13 @@ public:
         clones.emplace_back(name.c_str(), depth);
         return nullptr;
     }
+    /// The dragged character is kept as a plain pointer: a clip dragging itself must not hold
+    /// itself alive.
     void set_drag_state(const drag_state& state) override
     {
         drags.push_back(state);
-        ++drag_starts;
+        drags.back().m_character = nullptr;
+        dragged.push_back(state.m_character.get_ptr());
     }
     void stop_drag() override { ++drag_stops; }
 
@@ -59,7 +62,7 @@ public:
     std::vector<std::string> called;
     std::vector<std::pair<std::string, int>> clones;
     std::vector<drag_state> drags;
-    int drag_starts = 0;
+    std::vector<flashrt::character*> dragged;
     int drag_stops = 0;
 };
 
