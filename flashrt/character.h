@@ -27,7 +27,10 @@ public:
     /// the pointer's centre and whether it is kept inside the bounds (x0, y0, x1, y1, pixels).
     struct drag_state
     {
-        drag_state() : m_lock_center(false), m_bound(false), m_bound_x0(0), m_bound_y0(0), m_bound_x1(1), m_bound_y1(1) {}
+        drag_state()
+            : m_lock_center(false), m_bound(false), m_bound_x0(0), m_bound_y0(0), m_bound_x1(1), m_bound_y1(1)
+        {
+        }
         smart_ptr<character> m_character;
         bool m_lock_center;
         bool m_bound;

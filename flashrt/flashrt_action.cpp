@@ -138,7 +138,8 @@ void action_buffer::process_decl_dict(int start, int end, player* owner) const
         {
             log_error("error: action buffer dict length exceeded\n");
             const rt_string invalid("<invalid>");
-            const rt_string* entry = owner != nullptr ? owner->get_const_string(invalid) : get_static_string(invalid);
+            const rt_string* entry =
+                owner != nullptr ? owner->get_const_string(invalid) : get_static_string(invalid);
             for (; i < count; ++i)
             {
                 dictionary[i] = entry;
@@ -160,7 +161,8 @@ void action_buffer::enumerate(as_environment* env, as_object* object)
     }
 }
 
-as_object* action_buffer::load_as_plugin(player* owner, const rt_string& class_name, const array<as_value>& args)
+as_object* action_buffer::load_as_plugin(player* owner, const rt_string& class_name,
+                                         const array<as_value>& args)
 {
     auto& libs = get_shared_libs();
     rt_loadlib* lib = nullptr;

@@ -48,9 +48,15 @@ std::uint32_t read_u32(const unsigned char* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+as_value* register_out_of_bounds(int n, const char* what)
+{
+    log_error("%s[%d] -- register out of bounds!\n", what, n);
+    return nullptr;
+}
+
 /// Register `n`: inside a define-function-2 body the call's local register, else global 0 to 3.
 /// Null (logged) when the number lies outside.
-as_value* find_register(run_state& r, int n, const char* what)
+inline as_value* find_register(run_state& r, int n, const char* what)
 {
     as_environment* env = r.m_env;
     if (r.m_is_function2)
@@ -66,8 +72,7 @@ as_value* find_register(run_state& r, int n, const char* what)
     {
         return &env->global_register(n);
     }
-    log_error("%s[%d] -- register out of bounds!\n", what, n);
-    return nullptr;
+    return register_out_of_bounds(n, what);
 }
 
 void push_dictionary_entry(run_state& r, int index)
@@ -155,7 +160,14 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
                 {
                     action_run::charge_bytes(reg->to_rt_string().length());
                 }
-                env->push(reg != nullptr ? as_value(*reg) : as_value());
+                if (reg != nullptr)
+                {
+                    env->push(*reg);
+                }
+                else
+                {
+                    env->push(as_value());
+                }
             }
             else if (type == 5)
             {
@@ -336,6 +348,64 @@ void define_function(run_state& r, bool function2)
     }
 }
 
+/// The arithmetic and comparisons of two numbers, and pop, carried out in the loop itself: they
+/// are most of what loops do. False when the operands need the general instruction.
+inline bool run_number_fast_path(as_environment* env, int code)
+{
+    switch (code)
+    {
+    case 0x17: // pop
+        env->drop(1);
+        return true;
+    case 0x50: // inc
+    case 0x51: // dec
+    {
+        if (env->stack_size() < 1 || !env->top(0).is_number())
+        {
+            return false;
+        }
+        as_value& a = env->top(0);
+        a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
+        return true;
+    }
+    case 0x0A: // add
+    case 0x47: // add_t
+    case 0x0B: // sub
+    case 0x0C: // mul
+    case 0x0F: // lt
+    case 0x48: // lt_t
+    {
+        if (env->stack_size() < 2 || !env->top(0).is_number() || !env->top(1).is_number())
+        {
+            return false;
+        }
+        const double a = env->top(0).to_number();
+        as_value& b = env->top(1);
+        const double bv = b.to_number();
+        switch (code)
+        {
+        case 0x0A:
+        case 0x47:
+            b.set_double(bv + a);
+            break;
+        case 0x0B:
+            b.set_double(bv - a);
+            break;
+        case 0x0C:
+            b.set_double(bv * a);
+            break;
+        default:
+            b.set_bool(bv < a);
+            break;
+        }
+        env->drop(1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 /// Continues at `target` after a branch; a target before the section's start ends the run.
 void branch_to(run_state& r, int target)
 {
@@ -442,7 +512,8 @@ bool run_control(run_state& r, int code, array<const rt_string*>& dictionary)
         {
             return true;
         }
-        const bool condition = env->pop().to_bool();
+        const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
+        env->drop(1);
         if (condition)
         {
             const int target = r.m_next_pc + static_cast<std::int16_t>(offset);
@@ -476,24 +547,6 @@ character* run_state::home() const
     return cast_to<character>(m_start_target.get_ptr());
 }
 
-void run_state::replace(int consumed, const as_value& value)
-{
-    // Copies of long owned strings are paid for by their length.
-    if (value.get_type() == as_value::OWNED_STRING)
-    {
-        charge_bytes(value.to_rt_string().length());
-    }
-    if (consumed == 0)
-    {
-        m_env->push(value);
-        return;
-    }
-    m_env->ensure_stack(consumed);
-    const as_value copy(value);
-    m_env->drop(consumed - 1);
-    m_env->top(0) = copy;
-}
-
 const char* run_state::payload_string(int pos, int* after)
 {
     if (pos < m_next_pc)
@@ -522,7 +575,8 @@ bool run_state::payload_u16(int pos, int* out)
 
 void run_state::malformed(const char* what)
 {
-    log_error("error: %s in the action record at %d runs past the record's end (%d)\n", what, m_pc, m_next_pc);
+    log_error("error: %s in the action record at %d runs past the record's end (%d)\n", what, m_pc,
+              m_next_pc);
     m_stop = true;
 }
 
@@ -569,6 +623,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         r.m_end = start < 0 || start > bytes.size() ? start : bytes.size();
     }
 
+    as_environment* const env_fast = env;
     // 3. The loop.
     while (r.m_pc < r.m_end)
     {
@@ -592,13 +647,15 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         {
             if (r.m_pc + 3 > r.m_end)
             {
-                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc, r.m_end);
+                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
+                          r.m_end);
                 break;
             }
             r.m_next_pc = r.m_pc + 3 + (r.m_code[r.m_pc + 1] | (r.m_code[r.m_pc + 2] << 8));
             if (r.m_next_pc > r.m_end)
             {
-                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc, r.m_end);
+                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
+                          r.m_end);
                 break;
             }
         }
@@ -606,6 +663,11 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         {
             // The end record leaves the target as the code set it.
             return;
+        }
+        if (run_number_fast_path(env_fast, code))
+        {
+            r.m_pc = r.m_next_pc;
+            continue;
         }
         // Every code that no family claims does nothing; a long record is stepped over by its length.
         if (!run_control(r, code, m_shared->m_dictionary) && !action_run::run_operator(r, code))

@@ -37,7 +37,8 @@ void stamp(player* owner, as_object* object)
 /// Builds an object of the script class `cls`: a new plain object given a prototype from the
 /// class, called with this = the object (the result is dropped). `create_proto` records the class
 /// as the object's constructor.
-smart_ptr<as_object> construct_script_object(as_environment* env, as_function* cls, int nargs, const char* name)
+smart_ptr<as_object> construct_script_object(as_environment* env, as_function* cls, int nargs,
+                                             const char* name)
 {
     const smart_ptr<as_object> made = new (swf::MEMHINT_DEFAULT) as_object(env->get_player());
     as_object* proto = made->create_proto(as_value(cls));
@@ -73,7 +74,8 @@ void run_get_member(run_state& r)
                 if (o->get_member(rt_stringi("__resolve"), &resolver) && resolver.is_function())
                 {
                     env->push(name);
-                    result = call_method(resolver, env, as_value(o.get_ptr()), 1, env->get_top_index(), "__resolve");
+                    result = call_method(resolver, env, as_value(o.get_ptr()), 1, env->get_top_index(),
+                                         "__resolve");
                     env->drop(1);
                 }
             }
@@ -236,7 +238,8 @@ void run_call_method(run_state& r)
         }
         else if (!o->has_this_link())
         {
-            log_error("error: call_method can't call constructor 0x%p.%s\n", static_cast<void*>(o), name.c_str());
+            log_error("error: call_method can't call constructor 0x%p.%s\n", static_cast<void*>(o),
+                      name.c_str());
         }
         else
         {
@@ -326,9 +329,10 @@ void run_new_method(run_state& r)
         }
     };
     as_object* a_object = a.to_object();
-    as_function* m = cast_to<as_c_function>(a_object) != nullptr || cast_to<as_s_function>(a_object) != nullptr
-                         ? static_cast<as_function*>(a_object)
-                         : nullptr;
+    as_function* m =
+        cast_to<as_c_function>(a_object) != nullptr || cast_to<as_s_function>(a_object) != nullptr
+            ? static_cast<as_function*>(a_object)
+            : nullptr;
     if (m != nullptr)
     {
         construct_with(m);

@@ -156,7 +156,8 @@ bool run_comparison(run_state& r, int code)
         result = b.to_bool() || a.to_bool();
         break;
     case 0x13:
-        result = &b.to_rt_string() == &a.to_rt_string() || compare_text(b.to_rt_string(), a.to_rt_string()) == 0;
+        result =
+            &b.to_rt_string() == &a.to_rt_string() || compare_text(b.to_rt_string(), a.to_rt_string()) == 0;
         break;
     case 0x29:
         result = compare_text(b.to_rt_string(), a.to_rt_string()) < 0;
@@ -588,7 +589,8 @@ bool run_operator(run_state& r, int code)
     {
         player* owner = env->get_player();
         // Without a player there is no start time: the time since the epoch is pushed.
-        const std::uint64_t start = owner != nullptr ? static_cast<std::uint64_t>(owner->get_start_time()) : 0;
+        const std::uint64_t start =
+            owner != nullptr ? static_cast<std::uint64_t>(owner->get_start_time()) : 0;
         env->push(as_value(static_cast<double>(rt_timer::get_ticks() - start)));
         return true;
     }

@@ -17,6 +17,12 @@ class character;
 namespace action_run
 {
 
+/// Texts that instructions build never grow beyond this many bytes: a script doubling a string in
+/// a loop would otherwise exhaust memory within a few dozen steps.
+constexpr int MAX_STRING_LENGTH = 1 << 20;
+/// Charges the copying of `bytes` bytes against the running budget (one operation per 256 bytes).
+void charge_bytes(int bytes);
+
 /// One run: its range, its position, its with-stack and the target it began with.
 struct run_state
 {
@@ -43,8 +49,24 @@ struct run_state
     // Operands: A is the top entry, B the one below, C below B. Missing operands read as undefined.
     void need(int count) { m_env->ensure_stack(count); }
     as_value& top(int distance) { return m_env->top(distance); }
-    /// Pops `consumed` entries and pushes `value` (with 0, only pushes).
-    void replace(int consumed, const as_value& value);
+    /// Pops `consumed` entries and pushes `value` (with 0, only pushes). `value` is never an
+    /// entry of the stack.
+    void replace(int consumed, const as_value& value)
+    {
+        if (consumed == 0)
+        {
+            m_env->push(value);
+            return;
+        }
+        // Copies of long owned strings are paid for by their length.
+        if (value.get_type() == as_value::OWNED_STRING)
+        {
+            charge_bytes(value.to_rt_string().length());
+        }
+        m_env->ensure_stack(consumed);
+        m_env->drop(consumed - 1);
+        m_env->top(0) = value;
+    }
 
     /// A zero-terminated string of the payload starting at `pos`; null, with the run ended and a
     /// log line, when it does not end inside the record. *after receives the offset past it.
@@ -54,12 +76,6 @@ struct run_state
     /// Ends the run with a log line about a malformed record.
     void malformed(const char* what);
 };
-
-/// Texts that instructions build never grow beyond this many bytes: a script doubling a string in
-/// a loop would otherwise exhaust memory within a few dozen steps.
-constexpr int MAX_STRING_LENGTH = 1 << 20;
-/// Charges the copying of `bytes` bytes against the running budget (one operation per 256 bytes).
-void charge_bytes(int bytes);
 
 /// 32-bit conversions of numbers: truncation toward zero, saturation at the range's ends, NaN 0.
 std::int32_t s32(double value);

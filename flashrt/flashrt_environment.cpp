@@ -442,13 +442,9 @@ as_value as_environment::pop()
     return top;
 }
 
-void as_environment::ensure_stack(int count)
+void as_environment::deepen_stack(int count)
 {
     const int missing = count - m_stack.size();
-    if (missing <= 0)
-    {
-        return;
-    }
     array<as_value> deeper;
     deeper.reserve(count);
     for (int i = 0; i < missing; ++i)
@@ -460,12 +456,6 @@ void as_environment::ensure_stack(int count)
         deeper.push_back(m_stack[i]);
     }
     m_stack = deeper;
-}
-
-void as_environment::drop(int count)
-{
-    const int size = m_stack.size() - count;
-    m_stack.resize(size < 0 ? 0 : size);
 }
 
 void as_environment::cut_own_refs(as_object* doomed, as_object_list* pending)

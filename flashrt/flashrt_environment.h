@@ -100,14 +100,20 @@ public:
     /// The value `distance` places below the top (0 is the top).
     as_value& top(int distance) { return m_stack[m_stack.size() - 1 - distance]; }
     as_value& bottom(int index) { return m_stack[index]; }
-    void drop(int count);
+    void drop(int count) { m_stack.resize(count < m_stack.size() ? m_stack.size() - count : 0); }
     int get_top_index() const { return m_stack.size() - 1; }
     int stack_size() const { return m_stack.size(); }
     /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.
     void set_stack_size(int size) { m_stack.resize(size); }
     /// Makes the stack at least `count` entries deep by putting undefined values below the
     /// entries it holds, so that operands missing under the top read as undefined.
-    void ensure_stack(int count);
+    void ensure_stack(int count)
+    {
+        if (count > m_stack.size())
+        {
+            deepen_stack(count);
+        }
+    }
 
     /// Global register 0..3.
     as_value& global_register(int n) { return m_global_register[n]; }
@@ -123,6 +129,7 @@ public:
 
 private:
     as_object* get_root_movie_object() const;
+    void deepen_stack(int count);
 
     array<as_value> m_stack;
     as_value m_global_register[GLOBAL_REGISTER_COUNT];

@@ -62,10 +62,10 @@ standard_member_map* s_standard_members = nullptr;
 
 /// Names of the SWF property numbers; 19 has no property of its own.
 const char* const PROPERTY_NAMES[PROPERTY_COUNT] = {
-    "_x",         "_y",       "_xscale",     "_yscale",      "_currentframe", "_totalframes",
-    "_alpha",     "_visible", "_width",      "_height",      "_rotation",     "_target",
-    "_framesloaded", "_name", "_droptarget", "_url",         "_highquality",  "_focusrect",
-    "_soundbuftime", "@@ mystery", "_xmouse", "_ymouse"};
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",    "_xmouse",
+    "_ymouse"};
 method_map* s_method_maps[BUILTIN_COUNT] = {};
 
 void add_method(builtin_object kind, const char* name, as_c_function_ptr func)

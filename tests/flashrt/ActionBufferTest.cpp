@@ -53,7 +53,8 @@ protected:
 TEST_F(ActionBufferTest, ReadCopiesRecordsUpToTheEndCodeAndTheTagsEnd)
 {
     EXPECT_EQ(contents(read_tag({0x06, 0x07, 0x00})), (std::vector<std::uint8_t>{0x06, 0x07, 0x00}));
-    EXPECT_EQ(contents(read_tag({0x96, 0x00, 0x00, 0x00})), (std::vector<std::uint8_t>{0x96, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(contents(read_tag({0x96, 0x00, 0x00, 0x00})),
+              (std::vector<std::uint8_t>{0x96, 0x00, 0x00, 0x00}));
     // Payload bytes that look like end codes are copied; the start offset is the body's position.
     const action_buffer pushed = read_tag({0x96, 0x02, 0x00, 0x05, 0x00, 0x00}, {}, 4);
     EXPECT_EQ(contents(pushed), (std::vector<std::uint8_t>{0x96, 0x02, 0x00, 0x05, 0x00, 0x00}));
@@ -72,7 +73,14 @@ TEST_F(ActionBufferTest, CallMethodByNameLeavesTheStackAsFound)
 {
     // function join(a, b) { return a + "-" + b; } and function five() { return 5; }
     ActionAssembler joinBody;
-    joinBody.push({PushItem::str("a")}).op(0x1C).push({PushItem::str("-")}).op(0x47).push({PushItem::str("b")}).op(0x1C).op(0x47).op(0x3E);
+    joinBody.push({PushItem::str("a")})
+        .op(0x1C)
+        .push({PushItem::str("-")})
+        .op(0x47)
+        .push({PushItem::str("b")})
+        .op(0x1C)
+        .op(0x47)
+        .op(0x3E);
     run(ActionAssembler()
             .defineFunction("join", {"a", "b"}, joinBody)
             .defineFunction("five", {}, ActionAssembler().push({PushItem::f64(5)}).op(0x3E)));
@@ -84,7 +92,8 @@ TEST_F(ActionBufferTest, CallMethodByNameLeavesTheStackAsFound)
     EXPECT_EQ(stack_texts(), std::vector<std::string>{"keep"});
 }
 
-const char* parsed(flashrt::as_environment* env, flashrt::as_object* self, const char* name, const char* format, ...)
+const char* parsed(flashrt::as_environment* env, flashrt::as_object* self, const char* name,
+                   const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -112,9 +121,10 @@ TEST_F(ActionBufferTest, CallMethodParsedPushesTheFormatsItems)
                  "number:0.5|string:\xC3\xA9");
     EXPECT_TRUE(log().empty());
     EXPECT_STREQ(parsed(&m_env, m_root.get_ptr(), "describe", "x%q%lz%d", 3), "number:3");
-    EXPECT_EQ(log(), (std::vector<std::string>{"call_method_parsed('describe','x%q%lz%d') -- invalid char 'x'\n",
-                                               "call_method_parsed('describe','x%q%lz%d') -- invalid fmt '%q'\n",
-                                               "call_method_parsed('describe','x%q%lz%d') -- invalid fmt '%lz'\n"}));
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"call_method_parsed('describe','x%q%lz%d') -- invalid char 'x'\n",
+                                        "call_method_parsed('describe','x%q%lz%d') -- invalid fmt '%q'\n",
+                                        "call_method_parsed('describe','x%q%lz%d') -- invalid fmt '%lz'\n"}));
     EXPECT_STREQ(parsed(&m_env, m_root.get_ptr(), "absent", "%d", 1), "");
     EXPECT_EQ(stack_texts(), std::vector<std::string>{"keep"});
 }

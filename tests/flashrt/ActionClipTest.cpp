@@ -197,8 +197,7 @@ TEST_F(ActionClipTest, DragCloneRemoveAndTrace)
             .op(0x25)
             .push({s("root_has_no_parent")})
             .op(0x25));
-    EXPECT_EQ(m_child->clones,
-              (std::vector<std::pair<std::string, int>>{{"copy", 7}, {"2", -16384}}));
+    EXPECT_EQ(m_child->clones, (std::vector<std::pair<std::string, int>>{{"copy", 7}, {"2", -16384}}));
     EXPECT_EQ(m_root->removed, std::vector<character*>{m_child.get_ptr()});
     EXPECT_EQ(m_env.stack_size(), 0);
 

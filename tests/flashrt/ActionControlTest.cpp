@@ -48,7 +48,8 @@ TEST_F(ActionControlTest, BranchesLoopAndEndAtTheSectionsEdges)
         EXPECT_EQ(m_env.get_target_object(), m_child.get_ptr());
         EXPECT_TRUE(m_child->states.empty());
         const std::string message = "branch to offset " + std::to_string(m_buffer.get_length() + extra) +
-                                    " -- this section only runs to " + std::to_string(m_buffer.get_length()) + "\n";
+                                    " -- this section only runs to " + std::to_string(m_buffer.get_length()) +
+                                    "\n";
         EXPECT_EQ(log(), extra == 0 ? std::vector<std::string>{} : std::vector<std::string>{message});
         m_env.set_target(m_root.get_ptr());
     }
@@ -83,7 +84,13 @@ TEST_F(ActionControlTest, SetTargetLastsOnlyWithTheEndRecord)
     EXPECT_EQ(m_env.get_target_object(), m_root.get_ptr());
 
     // The empty target goes back to the run's starting target; set_target_exp takes it from A.
-    run(ActionAssembler().setTarget("child").setTarget("").op(0x06).push({PushItem::str("child")}).op(0x20).op(0x07));
+    run(ActionAssembler()
+            .setTarget("child")
+            .setTarget("")
+            .op(0x06)
+            .push({PushItem::str("child")})
+            .op(0x20)
+            .op(0x07));
     EXPECT_EQ(m_root->states, (std::vector<flashrt::character::play_state>{flashrt::character::PLAY}));
     EXPECT_EQ(m_child->states.size(), 2u);
     EXPECT_EQ(m_env.get_target_object(), m_child.get_ptr());
@@ -97,7 +104,8 @@ TEST_F(ActionControlTest, WithBlocksScopeUpToEightDeep)
     {
         scopes.push_back(make_object());
         scopes.back()->set_member(flashrt::rt_stringi(("v" + std::to_string(k)).c_str()), as_value(k));
-        m_root->set_member(flashrt::rt_stringi(("o" + std::to_string(k)).c_str()), as_value(scopes.back().get_ptr()));
+        m_root->set_member(flashrt::rt_stringi(("o" + std::to_string(k)).c_str()),
+                           as_value(scopes.back().get_ptr()));
     }
     ActionAssembler inner;
     for (int k = 1; k <= 9; ++k)
@@ -113,8 +121,8 @@ TEST_F(ActionControlTest, WithBlocksScopeUpToEightDeep)
     // After the blocks the scope is gone again.
     inner.push({PushItem::str("v1")}).op(0x1C);
     run(inner);
-    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "undefined",
-                                                       "undefined"}));
+    EXPECT_EQ(stack_texts(),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "undefined", "undefined"}));
 }
 
 TEST_F(ActionControlTest, StringPushesAreRewrittenOnceAndShared)
@@ -154,15 +162,19 @@ TEST_F(ActionControlTest, PushItemsOfEveryType)
                PushItem::dict8(1), PushItem::dict16(0), PushItem::raw({0x7F}), PushItem::dict8(2),
                PushItem::reg(4)});
     run(program);
-    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"0.5", "null", "undefined", "two", "true", "false", "1",
-                                                       "-2", "second", "first", "0", "undefined"}));
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"0.5", "null", "undefined", "two", "true", "false",
+                                                       "1", "-2", "second", "first", "0", "undefined"}));
     EXPECT_EQ(log(), (std::vector<std::string>{"error: dict_lookup(2) is out of bounds!\n",
                                                "push register[4] -- register out of bounds!\n"}));
 }
 
 TEST_F(ActionControlTest, RegistersOutsideFunctionsAreTheFourGlobalOnes)
 {
-    run(ActionAssembler().push({PushItem::f64(9)}).storeRegister(3).storeRegister(4).push({PushItem::reg(3)}));
+    run(ActionAssembler()
+            .push({PushItem::f64(9)})
+            .storeRegister(3)
+            .storeRegister(4)
+            .push({PushItem::reg(3)}));
     EXPECT_EQ(stack_texts(), (std::vector<std::string>{"9", "9"}));
     EXPECT_EQ(m_env.global_register(3).to_number(), 9);
     EXPECT_EQ(log(), (std::vector<std::string>{"store_register[4] -- register out of bounds!\n"}));
@@ -239,7 +251,8 @@ TEST_F(ActionControlTest, ThrowOnlyLogsAndTryCatchFinallyAllRun)
     ActionAssembler finallyBlock;
     finallyBlock.push({PushItem::str("finally")}).op(0x26);
     ActionAssembler program;
-    program.tryRecord(static_cast<std::uint16_t>(tryBlock.size()), static_cast<std::uint16_t>(catchBlock.size()),
+    program.tryRecord(static_cast<std::uint16_t>(tryBlock.size()),
+                      static_cast<std::uint16_t>(catchBlock.size()),
                       static_cast<std::uint16_t>(finallyBlock.size()));
     program.raw(tryBlock.bytes()).raw(catchBlock.bytes()).raw(finallyBlock.bytes());
     run(program);
@@ -252,12 +265,15 @@ TEST_F(ActionControlTest, FunctionDefinitionsAreReusedWhenTheirRecordRunsAgain)
     ActionAssembler body;
     body.push({PushItem::str("a")}).op(0x1C).push({PushItem::str("b")}).op(0x1C).op(0x0B).op(0x3E);
     ActionAssembler program;
-    program.defineFunction("minus", {"a", "b"}, body).defineFunction("", {}, ActionAssembler().push({PushItem::f64(4)}).op(0x3E));
-    m_buffer = make_buffer([&] {
-        std::vector<std::uint8_t> code = program.bytes();
-        code.push_back(0);
-        return code;
-    }());
+    program.defineFunction("minus", {"a", "b"}, body)
+        .defineFunction("", {}, ActionAssembler().push({PushItem::f64(4)}).op(0x3E));
+    m_buffer = make_buffer(
+        [&]
+        {
+            std::vector<std::uint8_t> code = program.bytes();
+            code.push_back(0);
+            return code;
+        }());
     m_buffer.execute(&m_env);
     const as_value first = script_test::member(m_root.get_ptr(), "minus");
     ASSERT_TRUE(first.is_function());
@@ -270,7 +286,8 @@ TEST_F(ActionControlTest, FunctionDefinitionsAreReusedWhenTheirRecordRunsAgain)
     // A call: arguments in order, the result, and the stack as before plus the result.
     m_env.set_stack_size(0);
     run(ActionAssembler()
-            .push({PushItem::f64(42), PushItem::f64(3), PushItem::f64(10), PushItem::f64(2), PushItem::str("minus")})
+            .push({PushItem::f64(42), PushItem::f64(3), PushItem::f64(10), PushItem::f64(2),
+                   PushItem::str("minus")})
             .op(0x3D));
     EXPECT_EQ(stack_texts(), (std::vector<std::string>{"42", "7"}));
     // Another buffer defining the same name replaces it.
@@ -295,9 +312,11 @@ TEST_F(ActionControlTest, DefineFunction2UsesTheCallsRegisters)
         .push({PushItem::reg(3)})
         .op(0x3E);
     ActionAssembler program;
-    program.defineFunction2("f", 4, flashrt::as_s_function::SUPPRESS_THIS | flashrt::as_s_function::SUPPRESS_ARGUMENTS |
-                                        flashrt::as_s_function::SUPPRESS_SUPER,
-                            {{1, "x"}, {2, "y"}}, body)
+    program
+        .defineFunction2("f", 4,
+                         flashrt::as_s_function::SUPPRESS_THIS | flashrt::as_s_function::SUPPRESS_ARGUMENTS |
+                             flashrt::as_s_function::SUPPRESS_SUPER,
+                         {{1, "x"}, {2, "y"}}, body)
         .push({PushItem::f64(7), PushItem::f64(2), PushItem::f64(4), PushItem::f64(2), PushItem::str("f")})
         .op(0x3D);
     m_env.global_register(3) = as_value(99);
@@ -333,9 +352,17 @@ TEST_F(ActionControlTest, FunctionsDefinedInsideWithBlocksDoNotKeepTheirScopeAli
     m_root->set_member(flashrt::rt_stringi("o"), as_value(make_object().get_ptr()));
     flashrt::weak_ptr<flashrt::as_object> scope = script_test::member(m_root.get_ptr(), "o").to_object();
     ActionAssembler inner;
-    inner.push({PushItem::str("o")}).op(0x1C).push({PushItem::str("f")}).defineFunction("", {}, ActionAssembler()).op(0x4F);
+    inner.push({PushItem::str("o")})
+        .op(0x1C)
+        .push({PushItem::str("f")})
+        .defineFunction("", {}, ActionAssembler())
+        .op(0x4F);
     ActionAssembler program;
-    program.push({PushItem::str("o")}).op(0x1C).with(inner).push({PushItem::str("o"), PushItem::undef()}).op(0x1D);
+    program.push({PushItem::str("o")})
+        .op(0x1C)
+        .with(inner)
+        .push({PushItem::str("o"), PushItem::undef()})
+        .op(0x1D);
     run(program);
     ASSERT_NE(scope.get_ptr(), nullptr);
     m_buffer = action_buffer();

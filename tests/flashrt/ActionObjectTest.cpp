@@ -117,7 +117,15 @@ TEST_F(ActionObjectTest, MissingMembersFallBackToResolve)
     o->set_member(rt_stringi("__resolve"), as_value(make_native(&resolve_probe).get_ptr()));
     o->set_member(rt_stringi("here"), as_value(1));
     share("o", as_value(o.get_ptr()));
-    run(ActionAssembler().push({s("o")}).op(0x1C).push({s("missing")}).op(0x4E).push({s("o")}).op(0x1C).push({s("here")}).op(0x4E));
+    run(ActionAssembler()
+            .push({s("o")})
+            .op(0x1C)
+            .push({s("missing")})
+            .op(0x4E)
+            .push({s("o")})
+            .op(0x1C)
+            .push({s("here")})
+            .op(0x4E));
     EXPECT_EQ(stack_texts(), (std::vector<std::string>{"resolved missing", "1"}));
 }
 
@@ -313,7 +321,13 @@ TEST_F(ActionObjectTest, ExtendsThenNewIsAnInstanceOfBothClasses)
     ActionAssembler baseBody;
     baseBody.push({s("this")}).op(0x1C).push({s("base"), n(1)}).op(0x4F);
     ActionAssembler subBody;
-    subBody.push({n(0), s("super")}).op(0x3D).op(0x17).push({s("this")}).op(0x1C).push({s("sub"), n(2)}).op(0x4F);
+    subBody.push({n(0), s("super")})
+        .op(0x3D)
+        .op(0x17)
+        .push({s("this")})
+        .op(0x1C)
+        .push({s("sub"), n(2)})
+        .op(0x4F);
     ActionAssembler program;
     program.defineFunction("Base", {}, baseBody)
         .defineFunction("Sub", {}, subBody)
@@ -384,17 +398,20 @@ TEST_F(ActionObjectTest, CountsFromTheStackAreClampedToTheEntriesPresent)
         int stack;
     };
     std::vector<clamp_case> cases;
-    cases.push_back({"call_func with 1000 arguments", ActionAssembler().push({n(1000), s("trace")}).op(0x3D), 1});
+    cases.push_back(
+        {"call_func with 1000 arguments", ActionAssembler().push({n(1000), s("trace")}).op(0x3D), 1});
     cases.push_back({"call_method with 1e9 arguments",
                      ActionAssembler().push({n(1), n(1e9), s("x"), s("toString")}).op(0x52), 1});
     cases.push_back({"swfnew with -5 arguments", ActionAssembler().push({n(-5), s("Maker")}).op(0x40), 1});
     cases.push_back({"new_method with 70000 arguments",
                      ActionAssembler().push({n(70000), PushItem::null(), s("x")}).op(0x53), 1});
     cases.push_back({"decl_obj with 9 pairs", ActionAssembler().push({s("k"), n(1), n(9)}).op(0x43), 1});
-    cases.push_back({"decl_array with 2^31 elements", ActionAssembler().push({n(1), n(2147483647.0)}).op(0x42), 1});
-    cases.push_back({"start_drag bounded on a short stack",
-                     ActionAssembler().push({PushItem::boolean(true), PushItem::boolean(false), s("child")}).op(0x27),
-                     0});
+    cases.push_back(
+        {"decl_array with 2^31 elements", ActionAssembler().push({n(1), n(2147483647.0)}).op(0x42), 1});
+    cases.push_back(
+        {"start_drag bounded on a short stack",
+         ActionAssembler().push({PushItem::boolean(true), PushItem::boolean(false), s("child")}).op(0x27),
+         0});
     for (clamp_case& c : cases)
     {
         SCOPED_TRACE(c.what);

@@ -236,7 +236,8 @@ TEST_F(ActionOperatorTest, RandomStaysBelowItsBoundAndTimerCounts)
     run(ActionAssembler().push({n(-5)}).op(0x30));
     EXPECT_EQ(m_env.top(0).to_number(), 0);
 
-    const double before = static_cast<double>(flashrt::rt_timer::get_ticks() - get_player()->get_start_time());
+    const double before =
+        static_cast<double>(flashrt::rt_timer::get_ticks() - get_player()->get_start_time());
     run(ActionAssembler().op(0x34));
     const double after = static_cast<double>(flashrt::rt_timer::get_ticks() - get_player()->get_start_time());
     EXPECT_GE(m_env.top(0).to_number(), before);

@@ -88,7 +88,8 @@ TEST_F(ActionRobustnessTest, MalformedRecordsEndTheRunWithALogLine)
         {"with without size", {0x94, 0x00, 0x00}},
         {"store register without number", {0x87, 0x00, 0x00}},
         {"function record cut after its name", {0x9B, 0x02, 0x00, 'f', 0x00}},
-        {"function2 record cut in its arguments", {0x8E, 0x07, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x01}},
+        {"function2 record cut in its arguments",
+         {0x8E, 0x07, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x01}},
         {"function body past the section", {0x9B, 0x05, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00}},
         {"goto frame without frame", {0x81, 0x00, 0x00}},
     };
@@ -115,7 +116,8 @@ TEST_F(ActionRobustnessTest, MalformedRecordsEndTheRunWithALogLine)
     m_buffer = make_buffer({0x06});
     m_buffer.execute(&m_env, 0, 50, nullptr, array<with_stack_entry>(), false);
     EXPECT_EQ(m_child->states.size(), 1u);
-    EXPECT_EQ(log(), std::vector<std::string>{"error: action section 0..50 lies outside its buffer of 1 bytes\n"});
+    EXPECT_EQ(log(),
+              std::vector<std::string>{"error: action section 0..50 lies outside its buffer of 1 bytes\n"});
 }
 
 TEST_F(ActionRobustnessTest, TheDictionaryStopsGrowingAtItsAddressableSize)
@@ -151,7 +153,8 @@ TEST_F(ActionRobustnessTest, TheDictionaryStopsGrowingAtItsAddressableSize)
 
 TEST_F(ActionRobustnessTest, ArraysAndStringsStayBounded)
 {
-    const flashrt::smart_ptr<flashrt::as_array> list = new (swf::MEMHINT_DEFAULT) flashrt::as_array(get_player());
+    const flashrt::smart_ptr<flashrt::as_array> list =
+        new (swf::MEMHINT_DEFAULT) flashrt::as_array(get_player());
     m_root->set_member(rt_stringi("list"), as_value(list.get_ptr()));
     m_root->set_member(rt_stringi("Array"), as_value(make_native(&flashrt::as_global_array_ctor).get_ptr()));
     run(ActionAssembler()

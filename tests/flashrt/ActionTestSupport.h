@@ -39,7 +39,10 @@ public:
         labels.push_back(label.c_str());
         return label == "intro";
     }
-    void call_frame_actions(const flashrt::as_value& frame) override { called.push_back(script_test::text_of(frame)); }
+    void call_frame_actions(const flashrt::as_value& frame) override
+    {
+        called.push_back(script_test::text_of(frame));
+    }
     flashrt::character* clone_display_object(const flashrt::rt_string& name, int depth) override
     {
         clones.emplace_back(name.c_str(), depth);

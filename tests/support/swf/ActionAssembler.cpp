@@ -185,7 +185,8 @@ ActionAssembler& ActionAssembler::with(const ActionAssembler& body)
     return raw(code);
 }
 
-ActionAssembler& ActionAssembler::defineFunction(const std::string& name, const std::vector<std::string>& args,
+ActionAssembler& ActionAssembler::defineFunction(const std::string& name,
+                                                 const std::vector<std::string>& args,
                                                  const ActionAssembler& body)
 {
     const std::vector<std::uint8_t> code = body.bytes();
@@ -201,10 +202,10 @@ ActionAssembler& ActionAssembler::defineFunction(const std::string& name, const 
     return raw(code);
 }
 
-ActionAssembler& ActionAssembler::defineFunction2(const std::string& name, std::uint8_t registerCount,
-                                                  std::uint16_t flags,
-                                                  const std::vector<std::pair<std::uint8_t, std::string>>& args,
-                                                  const ActionAssembler& body)
+ActionAssembler&
+ActionAssembler::defineFunction2(const std::string& name, std::uint8_t registerCount, std::uint16_t flags,
+                                 const std::vector<std::pair<std::uint8_t, std::string>>& args,
+                                 const ActionAssembler& body)
 {
     const std::vector<std::uint8_t> code = body.bytes();
     std::vector<std::uint8_t> payload;
