@@ -294,14 +294,10 @@ const char* call_method_parsed(as_environment* env, as_object* this_ptr, const c
     }
     const as_value result = call_method(method, env, as_value(this_ptr), count, env->get_top_index(), "???");
     env->set_stack_size(stack_size);
-    static rt_string* s_result = nullptr;
-    if (s_result == nullptr)
-    {
-        static rt_string s_storage;
-        s_result = &s_storage;
-    }
-    *s_result = result.to_rt_string();
-    return s_result->c_str();
+    // One process-wide result, valid until the next call.
+    static rt_string s_result;
+    s_result = result.to_rt_string();
+    return s_result.c_str();
 }
 
 template <>

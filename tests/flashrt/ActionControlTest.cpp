@@ -372,3 +372,44 @@ TEST_F(ActionControlTest, FunctionsDefinedInsideWithBlocksDoNotKeepTheirScopeAli
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ActionControlTest, DefineFunction2PreloadsThisArgumentsAndRootIntoRegisters)
+{
+    // f(x) returns [r3, r1, r2[0]]: _root, this and the first argument, preloaded in that order.
+    ActionAssembler body;
+    body.push({PushItem::reg(2), PushItem::f64(0)})
+        .op(0x4E)
+        .push({PushItem::reg(1), PushItem::reg(3), PushItem::f64(3)})
+        .op(0x42)
+        .op(0x3E);
+    m_root->set_member(flashrt::rt_stringi("o"), as_value(make_object().get_ptr()));
+    ActionAssembler program;
+    program
+        .defineFunction2("f", 3,
+                         flashrt::as_s_function::PRELOAD_THIS | flashrt::as_s_function::PRELOAD_ARGUMENTS |
+                             flashrt::as_s_function::PRELOAD_ROOT,
+                         {}, body)
+        .push({PushItem::str("o")})
+        .op(0x1C)
+        .push({PushItem::str("f"), PushItem::str("f")})
+        .op(0x1C)
+        .op(0x4F)
+        .push({PushItem::str("keep"), PushItem::f64(7), PushItem::f64(1), PushItem::str("o")})
+        .op(0x1C)
+        .push({PushItem::str("f")})
+        .op(0x52);
+    run(program);
+    ASSERT_EQ(m_env.stack_size(), 2);
+    EXPECT_EQ(script_test::text_of(m_env.bottom(0)), "keep");
+    const flashrt::as_array* result = static_cast<flashrt::as_array*>(m_env.top(0).to_object());
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->size(), 3);
+    EXPECT_EQ(result->m_values[0].to_object(), m_root.get_ptr());
+    EXPECT_EQ(result->m_values[1].to_object(), script_test::member(m_root.get_ptr(), "o").to_object());
+    EXPECT_EQ(script_test::text_of(result->m_values[2]), "7");
+}
+
+} // namespace
