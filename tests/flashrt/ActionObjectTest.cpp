@@ -422,3 +422,24 @@ TEST_F(ActionObjectTest, CountsFromTheStackAreClampedToTheEntriesPresent)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ActionObjectTest, CallsOfFunctionsFoundInAClipScopeTargetThatClip)
+{
+    // with (child) { halt(); } where halt is a member of child that stops its target.
+    ActionAssembler halt;
+    halt.op(0x07);
+    m_env.set_target(m_child.get_ptr());
+    run(ActionAssembler().defineFunction("halt", {}, halt), false);
+    m_env.set_target(m_root.get_ptr());
+    ActionAssembler inner;
+    inner.push({n(0), s("halt")}).op(0x3D).op(0x17).op(0x07);
+    run(ActionAssembler().push({s("child")}).op(0x1C).with(inner));
+    EXPECT_EQ(m_child->states, std::vector<flashrt::character::play_state>{flashrt::character::STOP});
+    EXPECT_EQ(m_root->states, std::vector<flashrt::character::play_state>{flashrt::character::STOP});
+    EXPECT_EQ(m_env.get_target_object(), m_root.get_ptr());
+}
+
+} // namespace
