@@ -19,8 +19,6 @@ namespace vitrel
 
 CAndroidOSDevice::CAndroidOSDevice(const SCreationParameters& parameters) : IDevice(parameters)
 {
-    vitrel::init();
-
     SDeviceHooks& hooks = getDeviceHooks();
     if (hooks.createResFileManager)
         ResFileManager = hooks.createResFileManager(this);

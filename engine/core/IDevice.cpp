@@ -22,6 +22,8 @@ namespace vitrel
 IDevice::IDevice(const SCreationParameters& parameters)
     : IReferenceCounted(1), UserReceiver(parameters.EventReceiver), CreationParams(parameters)
 {
+    // Started here, so that every device's destructor stops exactly what it started.
+    vitrel::init();
 }
 
 IDevice::~IDevice()

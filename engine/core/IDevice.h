@@ -50,7 +50,8 @@ class CAnimationStreamingManager;
 class IDevice : public IReferenceCounted
 {
 public:
-    /// Copies `parameters`; every part is made by the concrete device.
+    /// Copies `parameters` and starts the engine (`vitrel::init`); every part is made by the
+    /// concrete device.
     explicit IDevice(const SCreationParameters& parameters);
     /// Releases the parts in the documented order, then shuts the engine down once no device is
     /// left.

@@ -24,7 +24,17 @@ namespace test
 class CTestDevice : public IDevice
 {
 public:
-    explicit CTestDevice(io::IFileSystem* fileSystem) { FileSystem = fileSystem; }
+    explicit CTestDevice(io::IFileSystem* fileSystem) : IDevice(SCreationParameters())
+    {
+        FileSystem = fileSystem;
+    }
+    bool isWindowActive() const override { return true; }
+    bool isWindowFocused() const override { return true; }
+    bool isWindowMinimized() const override { return false; }
+    bool isFullscreen() const override { return false; }
+    std::int32_t getColorFormat() const override { return 5; }
+    void closeDevice() override {}
+    bool runImpl() override { return true; }
 };
 
 /// A driver that draws nothing, over a device and a shader manager.
