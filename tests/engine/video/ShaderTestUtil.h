@@ -5,7 +5,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullShader.h"
 #include "engine/video/IShaderManager.h"
-#include "engine/video/IVideoDriver.h"
+#include "engine/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,10 @@ public:
 };
 
 /// A driver that draws nothing, over a device and a shader manager.
-class CTestDriver : public video::IVideoDriver
+class CTestDriver : public video::CNullDriver
 {
 public:
-    CTestDriver(IDevice* device, video::IShaderManager* manager) : IVideoDriver(device, manager) {}
-    void setViewportImpl(const core::rect<int>&) override {}
+    CTestDriver(IDevice* device, video::IShaderManager* manager) : CNullDriver(device, manager) {}
     void setLastCommittedShader(video::IShader* shader) { LastCommittedShader = shader; }
 };
 
