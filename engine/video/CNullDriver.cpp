@@ -84,7 +84,13 @@ CNullDriver* createNullDriver(IDevice* device)
 void installDeviceHooks()
 {
     SDeviceHooks& hooks = getDeviceHooks();
-    hooks.createFileSystem = []() -> io::IFileSystem* { return new io::CFileSystem(); };
+    hooks.createFileSystem = []() -> io::IFileSystem*
+    {
+        // A new file system starts without references; the factory hands one over.
+        io::IFileSystem* fileSystem = new io::CFileSystem();
+        fileSystem->grab();
+        return fileSystem;
+    };
     hooks.createNullDriver = [](IDevice* device) -> IVideoDriver* { return createNullDriver(device); };
     hooks.dropVideoDriver = [](IVideoDriver* driver) { driver->drop(); };
     hooks.flushVideoDriver = [](IVideoDriver* driver) { driver->flush(); };
