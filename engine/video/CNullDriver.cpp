@@ -21,16 +21,17 @@ CNullDriver::CNullDriver(IDevice* device) : CNullDriver(device, new CNullShaderM
 {
     Name = "NullDriver";
     VendorName = "Not available on this driver.";
+    init(1, 1, 0);
 }
 
 CNullDriver::CNullDriver(IDevice* device, IShaderManager* shaderManager) : IVideoDriver(device, shaderManager)
 {
     initDriver();
-    MaxLightCount = 1;
 }
 
 CNullDriver::CNullDriver(IVideoDriver* real)
-    : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getDefaultDynamicLight())
+    : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getGlobalMaterialParameterManager(),
+                   real->getDefaultDynamicLight())
 {
     initDriver();
 }

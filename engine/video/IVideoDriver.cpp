@@ -5,11 +5,14 @@
 #include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "engine/video/CDriverBinding.h"
+#include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShaderManager.h"
+
+#include <cstdio>
 
 namespace vitrel
 {
@@ -56,13 +59,34 @@ const char* const* getStringsInternal(E_ORIENTATION*)
 }
 
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
+                           CGlobalMaterialParameterManager* globals,
                            const boost::intrusive_ptr<CLight>& defaultLight)
-    : IReferenceCounted(0), DefaultDynamicLight(defaultLight), Device(device), ShaderManager(shaderManager)
+    : IReferenceCounted(0), DefaultDynamicLight(defaultLight), Device(device), ShaderManager(shaderManager),
+      GlobalParameters(globals)
 {
     if (!DefaultDynamicLight)
     {
         DefaultDynamicLight = CLight::allocate();
         resetDefaultDynamicLight();
+    }
+    if (GlobalParameters)
+    {
+        DynamicLight0ID = GlobalParameters->getParameterID("DynamicLight0");
+        if (DynamicLight0ID != 0xFFFF)
+        {
+            char name[32];
+            for (std::uint32_t i = 0; i < 4; ++i)
+            {
+                std::snprintf(name, sizeof(name), "%s%u", "FogColor", i);
+                FogColorIDs[i] = GlobalParameters->getParameterID(name);
+            }
+            SceneAmbientLightID = GlobalParameters->getParameterID("SceneAmbientLight");
+        }
+    }
+    else
+    {
+        GlobalParameters = new CGlobalMaterialParameterManager(this);
+        InternalFlags |= EIF_OWNS_TEXTURES_AND_GLOBALS;
     }
     if (ShaderManager)
         ShaderManager->init(this, true);
@@ -70,6 +94,13 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    if (InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS)
+    {
+        // The values still held (lights, textures) are released before the block goes.
+        GlobalParameters->clearParameters();
+        delete GlobalParameters;
+    }
+    GlobalParameters = nullptr;
     ForceCommitStreams.reset();
     for (boost::intrusive_ptr<CVertexAttributeMap>& map : ForceCommitAttributeMaps)
         map.reset();
@@ -176,6 +207,69 @@ void IVideoDriver::resetDefaultDynamicLight()
 
 void IVideoDriver::removeUnused() {}
 
+void IVideoDriver::init(std::uint16_t maxLightCount, std::uint16_t dynamicLightCapacity,
+                        std::uint8_t stencilBits)
+{
+    MaxLightCount = maxLightCount;
+    DynamicLightCapacity = dynamicLightCapacity;
+    StencilBits = stencilBits;
+    CGlobalMaterialParameterManager& globals = *GlobalParameters;
+    char name[64];
+    for (std::uint16_t i = 0; i < dynamicLightCapacity; ++i)
+    {
+        std::snprintf(name, sizeof(name), "%s%u", "DynamicLight", static_cast<unsigned>(i));
+        const std::uint16_t id =
+            globals.addParameter(name, ESPT_LIGHT, ESPVT_LIGHT, 1, static_cast<std::uint8_t>(i));
+        globals.grabInternal(id);
+        globals.setParameter(id, 0, DefaultDynamicLight);
+        if (i == 0)
+            DynamicLight0ID = id;
+    }
+    SceneAmbientLightID =
+        globals.addParameter("SceneAmbientLight", ESPT_SCENE_AMBIENT_LIGHT, ESPVT_COLORF, 1, 255);
+    globals.grabInternal(SceneAmbientLightID);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        std::snprintf(name, sizeof(name), "%s%u", "FogColor", i);
+        const std::uint16_t colour = globals.addParameter(name, ESPT_FOG_COLOR, ESPVT_COLOR, 1, 255);
+        globals.grabInternal(colour);
+        globals.setParameter(colour, 0, SColor(255, 0, 128, 255));
+        std::snprintf(name, sizeof(name), "%s%u", "FogDensity", i);
+        const std::uint16_t density = globals.addParameter(name, ESPT_FOG_DENSITY, ESPVT_FLOAT, 1, 255);
+        globals.grabInternal(density);
+        globals.setParameter(density, 0, 1.0f);
+        std::snprintf(name, sizeof(name), "%s%u", "FogStartEnd", i);
+        const std::uint16_t startEnd = globals.addParameter(name, ESPT_FOG_START_END, ESPVT_FLOAT2, 1, 255);
+        globals.grabInternal(startEnd);
+        globals.setParameter(startEnd, 0, core::vector2d<float>(0.0f, 1.0f));
+        FogColorIDs[i] = colour;
+    }
+}
+
+void IVideoDriver::addDynamicLight(const boost::intrusive_ptr<CLight>& light)
+{
+    if (DynamicLightCount >= DynamicLightCapacity)
+        return;
+    GlobalParameters->setParameter(static_cast<std::uint16_t>(DynamicLight0ID + DynamicLightCount), 0, light);
+    ++DynamicLightCount;
+}
+
+void IVideoDriver::deleteAllDynamicLights()
+{
+    for (std::uint16_t i = 0; i < DynamicLightCount; ++i)
+        GlobalParameters->setParameter(static_cast<std::uint16_t>(DynamicLight0ID + i), 0,
+                                       DefaultDynamicLight);
+    DynamicLightCount = 0;
+}
+
+boost::intrusive_ptr<CLight> IVideoDriver::getDynamicLight(std::uint16_t index) const
+{
+    boost::intrusive_ptr<CLight> light;
+    if (index < DynamicLightCount)
+        GlobalParameters->getParameter(static_cast<std::uint16_t>(DynamicLight0ID + index), 0, light);
+    return light;
+}
+
 void IVideoDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& streams,
                         const CPrimitiveStream& primitives, CDriverBinding** binding,
                         const scene::CMeshBuffer*)
@@ -251,6 +345,21 @@ void IVideoDriver::clearImplementationDependentData()
     UtilityVertexBuffer.reset();
     UtilityColourBuffer.reset();
     UtilityIndexBuffer.reset();
+    if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID != 0xFFFF)
+    {
+        for (std::uint16_t i = 0; i < DynamicLightCapacity; ++i)
+            GlobalParameters->dropInternal(static_cast<std::uint16_t>(DynamicLight0ID + i));
+        GlobalParameters->dropInternal(SceneAmbientLightID);
+        for (std::uint16_t& colour : FogColorIDs)
+        {
+            for (std::uint16_t k = 0; k < 3; ++k)
+                GlobalParameters->dropInternal(static_cast<std::uint16_t>(colour + k));
+            colour = 0xFFFF;
+        }
+        DynamicLight0ID = 0xFFFF;
+        SceneAmbientLightID = 0xFFFF;
+        GlobalParameters->clearParameters();
+    }
     if (ShaderManager)
         ShaderManager->clearDriverSpecificResources();
 }

@@ -33,6 +33,7 @@ namespace video
 {
 
 class CDriverBinding;
+class CGlobalMaterialParameterManager;
 class CLight;
 class CPrimitiveStream;
 class CVertexAttributeMap;
@@ -174,9 +175,12 @@ public:
     };
 
     /// Keeps `device` (not owned; may be null) and takes ownership of `shaderManager` (may be null),
-    /// which is then initialised for this driver once. Shares `defaultLight` when given, else makes
-    /// one (reset as `resetDefaultDynamicLight` does). The count starts at 0.
+    /// which is then initialised for this driver once. Shares `globals` (another driver's) when
+    /// given and takes the ids of its dynamic lights, ambient light and fog; else makes and owns
+    /// its own. Shares `defaultLight` when given, else makes one (reset as
+    /// `resetDefaultDynamicLight` does). The count starts at 0.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
+                          CGlobalMaterialParameterManager* globals = nullptr,
                           const boost::intrusive_ptr<CLight>& defaultLight = nullptr);
     /// Destroys the shader manager and releases what the driver holds.
     ~IVideoDriver() override;
@@ -375,6 +379,26 @@ public:
 
     // Non-virtual services.
 
+    /// Records the light limits and stencil bits, then registers the global parameters
+    /// "DynamicLight0" .. (capacity of them, each holding the default light), "SceneAmbientLight",
+    /// and the fog sets FogColor<i>, FogDensity<i>, FogStartEnd<i> for i = 0 .. 3, holding one use
+    /// of each.
+    void init(std::uint16_t maxLightCount, std::uint16_t dynamicLightCapacity, std::uint8_t stencilBits);
+    /// Stores `light` in the next dynamic-light parameter; nothing once the capacity is reached.
+    void addDynamicLight(const boost::intrusive_ptr<CLight>& light);
+    /// Puts the default light back into the used dynamic-light parameters.
+    void deleteAllDynamicLights();
+    /// The light of dynamic light `index`; null at or beyond the current count.
+    boost::intrusive_ptr<CLight> getDynamicLight(std::uint16_t index) const;
+    std::uint16_t getDynamicLightCount() const { return DynamicLightCount; }
+    std::uint16_t getDynamicLightCapacity() const { return DynamicLightCapacity; }
+    std::uint16_t getMaxLightCount() const { return MaxLightCount; }
+    std::uint16_t getDynamicLight0ID() const { return DynamicLight0ID; }
+    std::uint16_t getSceneAmbientLightID() const { return SceneAmbientLightID; }
+    /// The id of FogColor<set>; FogDensity<set> and FogStartEnd<set> follow it.
+    std::uint16_t getFogColorID(std::uint32_t set) const { return set < 4 ? FogColorIDs[set] : 0xFFFF; }
+    CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalParameters; }
+
     /// Creates the pooled empty buffer, the utility buffers and stream sets, and (with feature 24)
     /// the force-commit geometry.
     void initImplementationDependentData();
@@ -476,6 +500,9 @@ protected:
 
     core::stringc Name;
     core::stringc VendorName;
+    std::uint16_t DynamicLight0ID = 0xFFFF;
+    std::uint16_t DynamicLightCount = 0;
+    std::uint16_t DynamicLightCapacity = 0;
     std::uint16_t MaxLightCount = 0;
     boost::intrusive_ptr<CLight> DefaultDynamicLight;
     core::dimension2d<int> MaxTextureSize;
@@ -502,7 +529,10 @@ protected:
     IDevice* Device;
     IShaderManager* ShaderManager;
     IShader* LastCommittedShader = nullptr;
+    CGlobalMaterialParameterManager* GlobalParameters = nullptr;
+    std::uint16_t FogColorIDs[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::uint8_t StencilBits = 0;
+    std::uint16_t SceneAmbientLightID = 0xFFFF;
     std::uint32_t InternalFlags = 0;
     E_ORIENTATION Orientation = EOO_0;
     boost::intrusive_ptr<CVertexStreams> ForceCommitStreams;
