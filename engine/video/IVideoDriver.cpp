@@ -3,7 +3,9 @@
 #include "engine/core/ProcessBuffer.h"
 #include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
+#include "engine/core/IDevice.h"
 #include "engine/os/Timer.h"
+#include "engine/video/CAppendMeshBuffer.h"
 #include "engine/video/CDriverBinding.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CLight.h"
@@ -104,6 +106,8 @@ IVideoDriver::~IVideoDriver()
     ForceCommitStreams.reset();
     for (boost::intrusive_ptr<CVertexAttributeMap>& map : ForceCommitAttributeMaps)
         map.reset();
+    BatchBuffers.clear();
+    CurrentBatchBuffer = nullptr;
     delete ShaderManager;
     ShaderManager = nullptr;
     RenderTargetStack.clear();
@@ -332,6 +336,17 @@ void IVideoDriver::initImplementationDependentData()
     describe(*TexturedColouredStreams, EVA_COLOR0, UtilityVertexBuffer, 8, EVAVT_UBYTE, 4, 24);
     describe(*TexturedColouredStreams, EVA_POSITION, UtilityVertexBuffer, 12, EVAVT_FLOAT, 3, 24);
     TexturedColouredStreams->updateHomogeneityInternal(false);
+
+    SCreationParameters defaults;
+    const SCreationParameters& parameters = Device ? Device->getCreationParameters() : defaults;
+    for (int i = 0; i < 2; ++i)
+        BatchBuffers.push_back(new scene::CAppendMeshBuffer(
+            parameters.AppendVertexSize, parameters.AppendIndexSize, this, EBU_CLIENT_MEMORY, 0xFFFFFFFFu));
+    // The buffers start with one reference each, now held by the vector.
+    for (const auto& buffer : BatchBuffers)
+        buffer->drop();
+    CurrentBatchBufferIndex = 0;
+    CurrentBatchBuffer = BatchBuffers.front().get();
 }
 
 void IVideoDriver::clearImplementationDependentData()
@@ -345,6 +360,9 @@ void IVideoDriver::clearImplementationDependentData()
     UtilityVertexBuffer.reset();
     UtilityColourBuffer.reset();
     UtilityIndexBuffer.reset();
+    BatchBuffers.clear();
+    CurrentBatchBuffer = nullptr;
+    CurrentBatchBufferIndex = 0;
     if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID != 0xFFFF)
     {
         for (std::uint16_t i = 0; i < DynamicLightCapacity; ++i)

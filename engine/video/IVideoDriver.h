@@ -27,7 +27,8 @@ class IDevice;
 namespace scene
 {
 class CMeshBuffer;
-}
+class CAppendMeshBuffer;
+} // namespace scene
 
 namespace video
 {
@@ -468,6 +469,13 @@ public:
     std::uint32_t getTextureUnitCount() const { return TextureUnitCount; }
     std::uint32_t getInternalFlags() const { return InternalFlags; }
     std::size_t getProcessBufferPoolSize() const { return ProcessBuffers.size(); }
+    /// The run-time batching buffers, and the one being filled (null before the context data
+    /// exists).
+    const std::vector<boost::intrusive_ptr<scene::CAppendMeshBuffer>>& getBatchBuffers() const
+    {
+        return BatchBuffers;
+    }
+    scene::CAppendMeshBuffer* getCurrentBatchBuffer() const { return CurrentBatchBuffer; }
 
     /// The render target on top of the stack, the one drawn into; null when the stack is empty.
     IRenderTarget* getCurrentRenderTarget() const
@@ -537,6 +545,11 @@ protected:
     E_ORIENTATION Orientation = EOO_0;
     boost::intrusive_ptr<CVertexStreams> ForceCommitStreams;
     boost::intrusive_ptr<CVertexAttributeMap> ForceCommitAttributeMaps[4];
+    /// The largest vertex range of a draw that may be batched.
+    std::uint32_t BatchVertexLimit = 64;
+    std::vector<boost::intrusive_ptr<scene::CAppendMeshBuffer>> BatchBuffers;
+    std::uint32_t CurrentBatchBufferIndex = 0;
+    scene::CAppendMeshBuffer* CurrentBatchBuffer = nullptr;
 };
 
 /// Sets a driver option for a scope: records the option's state to restore, and puts it back at
