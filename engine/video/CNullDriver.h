@@ -63,6 +63,8 @@ public:
     {
     }
     void restoreShadowState() override {}
+    void commitCurrentMaterial() override {}
+    void commitMaterialRenderer(CMaterialRenderer*) override {}
     bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>&, const CPrimitiveStream&,
                   CDriverBinding**) override
     {

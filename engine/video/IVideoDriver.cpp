@@ -9,6 +9,8 @@
 #include "engine/video/CDriverBinding.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CLight.h"
+#include "engine/video/CMaterial.h"
+#include "engine/video/IBatchBaker.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
@@ -106,6 +108,9 @@ IVideoDriver::~IVideoDriver()
     ForceCommitStreams.reset();
     for (boost::intrusive_ptr<CVertexAttributeMap>& map : ForceCommitAttributeMaps)
         map.reset();
+    BatchBaker.reset();
+    BatchMaterial.reset();
+    releaseBatchMaterialCopy();
     BatchBuffers.clear();
     CurrentBatchBuffer = nullptr;
     delete ShaderManager;
@@ -274,15 +279,6 @@ boost::intrusive_ptr<CLight> IVideoDriver::getDynamicLight(std::uint16_t index) 
     return light;
 }
 
-void IVideoDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& streams,
-                        const CPrimitiveStream& primitives, CDriverBinding** binding,
-                        const scene::CMeshBuffer*)
-{
-    if (primitives.IndexCount == 0)
-        return;
-    drawImpl(streams, primitives, binding);
-}
-
 void IVideoDriver::onShaderDestroyed(IShader* shader)
 {
     if (shader == LastCommittedShader)
@@ -363,6 +359,8 @@ void IVideoDriver::clearImplementationDependentData()
     BatchBuffers.clear();
     CurrentBatchBuffer = nullptr;
     CurrentBatchBufferIndex = 0;
+    BatchMaterial.reset();
+    releaseBatchMaterialCopy();
     if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID != 0xFFFF)
     {
         for (std::uint16_t i = 0; i < DynamicLightCapacity; ++i)

@@ -36,6 +36,10 @@ namespace video
 class CDriverBinding;
 class CGlobalMaterialParameterManager;
 class CLight;
+class CMaterial;
+class CMaterialRenderer;
+class IBatchBaker;
+class ITexture;
 class CPrimitiveStream;
 class CVertexAttributeMap;
 class CVertexStreams;
@@ -229,8 +233,9 @@ public:
     virtual void unregisterBufferMap(std::uint32_t id) = 0;
     virtual void clearBufferMap() = 0;
 
-    /// The draw dispatch: nothing for an empty draw, else `drawImpl`. The mesh buffer the draw
-    /// comes from (may be null; not held) is for drivers that record draws; the base ignores it.
+    /// The draw dispatch: nothing for an empty draw; with batching (0x100) the draw is appended to
+    /// the pending batch, else `drawImpl`. The mesh buffer the draw comes from (may be null; not
+    /// held) is for drivers that record draws; the base ignores it.
     virtual void draw(const boost::intrusive_ptr<const CVertexStreams>& streams,
                       const CPrimitiveStream& primitives, CDriverBinding** binding = nullptr,
                       const scene::CMeshBuffer* meshBuffer = nullptr);
@@ -370,15 +375,58 @@ public:
     /// A new binding of this driver with every field zero.
     virtual CDriverBinding* createBinding();
 
-    /// Draws what is pending.
-    virtual void flush() {}
+    /// Draws the pending batch.
+    virtual void flush();
     virtual bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams,
                           const CPrimitiveStream& primitives, CDriverBinding** binding) = 0;
+    /// Applies the current material with the current technique to the graphics library.
+    virtual void commitCurrentMaterial() = 0;
+    /// Applies the passes' render states of `renderer` again (multi-pass or changed state).
+    virtual void commitMaterialRenderer(CMaterialRenderer* renderer) = 0;
+    /// Forgets `material` wherever the driver remembers it.
+    virtual void onMaterialDestroyed(CMaterial* material);
     /// Called by every shader's destructor: the driver forgets the shader if it is the last one it
     /// committed.
     virtual void onShaderDestroyed(IShader* shader);
 
     // Non-virtual services.
+
+    /// Makes `material` current with `technique` and `attributeMap` (may be null; not held, must
+    /// outlive the draws), committing it unless it is the committed one and clean. With batching
+    /// the material joins the pending batch through its shader's batch baker, or ends it.
+    void setMaterial(const boost::intrusive_ptr<CMaterial>& material, std::uint8_t technique,
+                     const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
+    /// The commit step alone (`material` not null).
+    void setMaterialInternal(CMaterial* material, std::uint8_t technique,
+                             const boost::intrusive_ptr<CVertexAttributeMap>* attributeMap);
+    /// Takes the batch baker of the shader of `material`'s technique and its batch material; null
+    /// releases both.
+    void resetBatchMaterial(const boost::intrusive_ptr<CMaterial>& material, std::uint8_t technique);
+    /// Appends a draw to the pending batch, or draws it at once when it cannot be batched.
+    bool appendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                     const CPrimitiveStream& primitives, CDriverBinding** binding);
+    /// Draws the current batch buffer and moves on to the next one.
+    bool drawPendingBatch();
+    /// Pushes `texture` onto the graphics library while option 0x2000 is on.
+    void forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture);
+
+    CMaterial* getCurrentMaterial() const { return CurrentMaterial; }
+    std::uint8_t getCurrentTechnique() const { return CurrentTechnique; }
+    CMaterial* getLastCommittedMaterial() const { return LastCommittedMaterial; }
+    std::uint8_t getLastCommittedTechnique() const { return LastCommittedTechnique; }
+    const boost::intrusive_ptr<CVertexAttributeMap>* getCurrentAttributeMap() const
+    {
+        return CurrentAttributeMap;
+    }
+    const boost::intrusive_ptr<IBatchBaker>& getBatchBaker() const { return BatchBaker; }
+    const boost::intrusive_ptr<CMaterial>& getBatchMaterial() const { return BatchMaterial; }
+    /// The scratch copy of the last material set while batching, its source and technique.
+    CMaterial* getBatchMaterialCopy() const { return BatchMaterialCopy; }
+    CMaterial* getBatchMaterialSource() const { return BatchMaterialSource; }
+    std::uint8_t getBatchMaterialCopyTechnique() const { return BatchMaterialCopyTechnique; }
+
+    /// Rebuilt as the identity map of a draw's streams when a draw needs a map and none is current.
+    static std::uint8_t DefaultAttribMap[30];
 
     /// Records the light limits and stencil bits, then registers the global parameters
     /// "DynamicLight0" .. (capacity of them, each holding the default light), "SceneAmbientLight",
@@ -502,6 +550,11 @@ public:
     };
 
 protected:
+    /// Commit steps 2 and 3 for `material` and `technique`.
+    void commitMaterial(CMaterial* material, std::uint8_t technique);
+    /// Destroys the batch copy of a material.
+    void releaseBatchMaterialCopy();
+
     /// Draws with the interleaved coloured set (Color0 at byte 0, Position at byte 4 of a
     /// 16-byte vertex) over `vertices` (not copied).
     void drawInterleavedColoured(void* vertices, std::uint32_t vertexCount, std::uint16_t primitiveType);
@@ -550,6 +603,17 @@ protected:
     std::vector<boost::intrusive_ptr<scene::CAppendMeshBuffer>> BatchBuffers;
     std::uint32_t CurrentBatchBufferIndex = 0;
     scene::CAppendMeshBuffer* CurrentBatchBuffer = nullptr;
+    const boost::intrusive_ptr<CVertexAttributeMap>* CurrentAttributeMap = nullptr;
+    CMaterial* CurrentMaterial = nullptr;
+    CMaterial* LastCommittedMaterial = nullptr;
+    std::uint8_t CurrentTechnique = 0xFF;
+    std::uint8_t LastCommittedTechnique = 0xFF;
+    boost::intrusive_ptr<CMaterial> BatchMaterial;
+    boost::intrusive_ptr<IBatchBaker> BatchBaker;
+    CMaterial* BatchMaterialCopy = nullptr;
+    CMaterial* BatchMaterialSource = nullptr;
+    std::uint8_t BatchMaterialCopyTechnique = 0xFF;
+    bool ForceCommitLogged = false;
 };
 
 /// Sets a driver option for a scope: records the option's state to restore, and puts it back at

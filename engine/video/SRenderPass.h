@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/video/IShader.h"
+
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <cstring>
 
@@ -40,5 +44,22 @@ static_assert(sizeof(SRenderState) == 32, "the render state is a 32-byte block")
 
 } // namespace renderpass
 } // namespace detail
+
+/// One pass of a technique: the fixed-function state the driver sets before drawing, the shader,
+/// and the tables binding the shader's parameters to renderer or global parameters (bit 15).
+struct SRenderPass
+{
+    detail::renderpass::SRenderState RenderState;
+    boost::intrusive_ptr<IShader> Shader;
+    /// One entry per shader parameter, vertex stage first; null when the pass binds nothing.
+    const std::uint16_t* BindingTable = nullptr;
+    /// Pairs {stage bit | shader parameter index, target} in three groups.
+    const std::uint16_t* BindingList = nullptr;
+    std::uint16_t MaterialBindingCount = 0;
+    std::uint16_t PerDrawBindingCount = 0;
+    /// Set whenever the render state is written; the driver clears it after applying the state.
+    std::uint8_t RenderStateChanged = 1;
+};
+
 } // namespace video
 } // namespace vitrel

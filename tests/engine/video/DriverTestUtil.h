@@ -30,6 +30,11 @@ public:
     };
 
     explicit CRecordingNullDriver(IDevice* device = nullptr) : CNullDriver(device) {}
+    /// With a shader manager of the caller's (owned), started with one dynamic light.
+    CRecordingNullDriver(IDevice* device, video::IShaderManager* manager) : CNullDriver(device, manager)
+    {
+        init(1, 1, 0);
+    }
 
     bool drawImpl(const boost::intrusive_ptr<const video::CVertexStreams>& streams,
                   const video::CPrimitiveStream& primitives, video::CDriverBinding**) override
@@ -52,13 +57,18 @@ public:
         {
             const std::vector<std::uint8_t> bytes = bytesOf(primitives.IndexBuffer);
             draw.Indices.resize(bytes.size() / 2);
-            std::memcpy(draw.Indices.data(), bytes.data(), draw.Indices.size() * 2);
+            if (!draw.Indices.empty())
+                std::memcpy(draw.Indices.data(), bytes.data(), draw.Indices.size() * 2);
         }
         draws.push_back(draw);
         return false;
     }
 
-    void flush() override { ++flushes; }
+    void flush() override
+    {
+        ++flushes;
+        CNullDriver::flush();
+    }
 
     std::vector<SDraw> draws;
     int flushes = 0;
