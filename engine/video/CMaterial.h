@@ -44,6 +44,9 @@ public:
     CMaterial(const CMaterial&) = delete;
     CMaterial& operator=(const CMaterial&) = delete;
 
+    /// Back to base technique 0, all masks dirty, group 0.
+    void reset() { State = SStateWithoutRenderState(); }
+
     const boost::intrusive_ptr<CMaterialRenderer>& getMaterialRenderer() const { return Renderer; }
     /// The technique to draw with.
     std::uint8_t getTechnique() const { return State.BaseTechnique; }

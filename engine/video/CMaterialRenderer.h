@@ -48,6 +48,8 @@ public:
     CMaterialRenderer& operator=(const CMaterialRenderer&) = delete;
 
     IVideoDriver* getDriver() const { return Driver; }
+    /// Cuts the renderer off its driver (when the driver goes before the renderer).
+    void setDriver(IVideoDriver* driver) { Driver = driver; }
     std::uint16_t getID() const { return ID; }
     const char* getName() const { return Name.c_str(); }
     std::uint8_t getTechniqueCount() const { return TechniqueCount; }

@@ -30,8 +30,8 @@ CNullDriver::CNullDriver(IDevice* device, IShaderManager* shaderManager) : IVide
 }
 
 CNullDriver::CNullDriver(IVideoDriver* real)
-    : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getGlobalMaterialParameterManager(),
-                   real->getDefaultDynamicLight())
+    : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getMaterialRendererManager(),
+                   real->getGlobalMaterialParameterManager(), real->getDefaultDynamicLight())
 {
     initDriver();
 }

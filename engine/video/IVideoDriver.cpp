@@ -10,6 +10,7 @@
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexAttributeMap.h"
@@ -63,11 +64,16 @@ const char* const* getStringsInternal(E_ORIENTATION*)
 }
 
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
-                           CGlobalMaterialParameterManager* globals,
+                           CMaterialRendererManager* renderers, CGlobalMaterialParameterManager* globals,
                            const boost::intrusive_ptr<CLight>& defaultLight)
     : IReferenceCounted(0), DefaultDynamicLight(defaultLight), Device(device), ShaderManager(shaderManager),
-      GlobalParameters(globals)
+      RendererManager(renderers), GlobalParameters(globals)
 {
+    if (!RendererManager)
+    {
+        RendererManager = new CMaterialRendererManager(this);
+        InternalFlags |= EIF_OWNS_RENDERER_MANAGER;
+    }
     if (!DefaultDynamicLight)
     {
         DefaultDynamicLight = CLight::allocate();
@@ -98,6 +104,9 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
 
 IVideoDriver::~IVideoDriver()
 {
+    if (InternalFlags & EIF_OWNS_RENDERER_MANAGER)
+        delete RendererManager;
+    RendererManager = nullptr;
     if (InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS)
     {
         // The values still held (lights, textures) are released before the block goes.
@@ -214,7 +223,12 @@ void IVideoDriver::resetDefaultDynamicLight()
     light.CastShadows = false;
 }
 
-void IVideoDriver::removeUnused() {}
+void IVideoDriver::removeUnused()
+{
+    RendererManager->removeAllBatchBaker();
+    RendererManager->clearUnusedInstances();
+    RendererManager->removeAll();
+}
 
 void IVideoDriver::init(std::uint16_t maxLightCount, std::uint16_t dynamicLightCapacity,
                         std::uint8_t stencilBits)

@@ -38,6 +38,7 @@ class CGlobalMaterialParameterManager;
 class CLight;
 class CMaterial;
 class CMaterialRenderer;
+class CMaterialRendererManager;
 class IBatchBaker;
 class ITexture;
 class CPrimitiveStream;
@@ -180,11 +181,13 @@ public:
     };
 
     /// Keeps `device` (not owned; may be null) and takes ownership of `shaderManager` (may be null),
-    /// which is then initialised for this driver once. Shares `globals` (another driver's) when
+    /// which is then initialised for this driver once. Shares `renderers` when given, else makes
+    /// and owns its own. Shares `globals` (another driver's) when
     /// given and takes the ids of its dynamic lights, ambient light and fog; else makes and owns
     /// its own. Shares `defaultLight` when given, else makes one (reset as
     /// `resetDefaultDynamicLight` does). The count starts at 0.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
+                          CMaterialRendererManager* renderers = nullptr,
                           CGlobalMaterialParameterManager* globals = nullptr,
                           const boost::intrusive_ptr<CLight>& defaultLight = nullptr);
     /// Destroys the shader manager and releases what the driver holds.
@@ -270,7 +273,8 @@ public:
     virtual bool swapBuffers(int flags) = 0;
     /// Bit 0 colour, bit 1 depth, bit 2 stencil.
     virtual void clearBuffers(int flags) = 0;
-    /// Frees what nothing references any more.
+    /// Frees what nothing references any more: batch bakers, unused shared material instances and
+    /// renderers nothing else holds.
     virtual void removeUnused();
 
     // Render state, each a getter and a setter.
@@ -447,6 +451,9 @@ public:
     /// The id of FogColor<set>; FogDensity<set> and FogStartEnd<set> follow it.
     std::uint16_t getFogColorID(std::uint32_t set) const { return set < 4 ? FogColorIDs[set] : 0xFFFF; }
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalParameters; }
+    CMaterialRendererManager* getMaterialRendererManager() const { return RendererManager; }
+    /// Releases the batch baker, the batch material and the batch copy of a material.
+    void releaseBatchingState();
 
     /// Creates the pooled empty buffer, the utility buffers and stream sets, and (with feature 24)
     /// the force-commit geometry.
@@ -590,6 +597,7 @@ protected:
     IDevice* Device;
     IShaderManager* ShaderManager;
     IShader* LastCommittedShader = nullptr;
+    CMaterialRendererManager* RendererManager = nullptr;
     CGlobalMaterialParameterManager* GlobalParameters = nullptr;
     std::uint16_t FogColorIDs[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::uint8_t StencilBits = 0;

@@ -332,6 +332,13 @@ bool IVideoDriver::drawPendingBatch()
     return true;
 }
 
+void IVideoDriver::releaseBatchingState()
+{
+    BatchBaker.reset();
+    BatchMaterial.reset();
+    releaseBatchMaterialCopy();
+}
+
 void IVideoDriver::flush()
 {
     drawPendingBatch();
