@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/IMesh.h"
 #include "engine/scene/ISceneNode.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -8,8 +9,6 @@ namespace vitrel
 {
 namespace scene
 {
-
-class IMesh;
 
 /// A scene node that draws a mesh.
 class IMeshSceneNode : public ISceneNode
