@@ -27,6 +27,9 @@ public:
                                                 std::int32_t startFrameLoop = -1,
                                                 std::int32_t endFrameLoop = -1) = 0;
     virtual E_ANIMATED_MESH_TYPE getMeshType() const { return EAMT_UNKNOWN; }
+
+protected:
+    explicit IAnimatedMesh(std::int32_t initialCount = 1) : IMesh(initialCount) {}
 };
 
 } // namespace scene

@@ -23,7 +23,7 @@ class CMeshBuffer;
 /// What a node draws: an ordered list of mesh buffers, each with the material it is drawn with and
 /// the map that binds the buffer's streams to that material's shader inputs, and one box for the
 /// whole mesh. Reference-counted and always held through intrusive pointers; shared freely.
-class IMesh : public virtual IReferenceCounted
+class IMesh : public IReferenceCounted
 {
 public:
     ~IMesh() override = default;
@@ -43,6 +43,10 @@ public:
     virtual void setBoundingBox(const core::aabbox3d<float>& box) = 0;
     /// The mesh's user-property record; null for every mesh of the engine.
     virtual const void* getUserProperty() const { return nullptr; }
+
+protected:
+    /// Meshes that are wrapped in an intrusive pointer at once start from 0.
+    explicit IMesh(std::int32_t initialCount = 1) : IReferenceCounted(initialCount) {}
 };
 
 } // namespace scene
