@@ -76,6 +76,32 @@ core::quaternion rotationOf(const core::CMatrix4<float>& m, const core::vector3d
     return core::quaternion(block);
 }
 
+/// Unbinds the first entry of `animator` from `node`, releases it and takes it out of the list.
+void unbindFirst(ISceneNode::AnimatorList& list, ISceneNodeAnimator* animator, ISceneNode* node)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        if (*it == animator)
+        {
+            animator->onUnbind(node);
+            animator->drop();
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+/// Unbinds every entry from `node` in order, releases it, then empties the list.
+void unbindAll(ISceneNode::AnimatorList& list, ISceneNode* node)
+{
+    for (ISceneNodeAnimator* animator : list)
+    {
+        animator->onUnbind(node);
+        animator->drop();
+    }
+    list.clear();
+}
+
 } // namespace
 
 void (*ISceneNode::HierarchyChangedHook)(CSceneManager* manager) = nullptr;
@@ -481,26 +507,12 @@ void ISceneNode::addAnimator(ISceneNodeAnimator* animator)
 
 void ISceneNode::removeAnimator(ISceneNodeAnimator* animator)
 {
-    for (auto it = m_animators.begin(); it != m_animators.end(); ++it)
-    {
-        if (*it == animator)
-        {
-            animator->onUnbind(this);
-            animator->drop();
-            m_animators.erase(it);
-            return;
-        }
-    }
+    unbindFirst(m_animators, animator, this);
 }
 
 void ISceneNode::removeAnimators()
 {
-    for (ISceneNodeAnimator* animator : m_animators)
-    {
-        animator->onUnbind(this);
-        animator->drop();
-    }
-    m_animators.clear();
+    unbindAll(m_animators, this);
 }
 
 void ISceneNode::addBindedAnimator(ISceneNodeAnimator* animator)
@@ -518,26 +530,12 @@ void ISceneNode::addBindedAnimator(ISceneNodeAnimator* animator)
 
 void ISceneNode::removeBindedAnimator(ISceneNodeAnimator* animator)
 {
-    for (auto it = m_bindedAnimators.begin(); it != m_bindedAnimators.end(); ++it)
-    {
-        if (*it == animator)
-        {
-            animator->onUnbind(this);
-            animator->drop();
-            m_bindedAnimators.erase(it);
-            return;
-        }
-    }
+    unbindFirst(m_bindedAnimators, animator, this);
 }
 
 void ISceneNode::removeBindedAnimators()
 {
-    for (ISceneNodeAnimator* animator : m_bindedAnimators)
-    {
-        animator->onUnbind(this);
-        animator->drop();
-    }
-    m_bindedAnimators.clear();
+    unbindAll(m_bindedAnimators, this);
 }
 
 } // namespace scene
