@@ -181,7 +181,9 @@ void ISceneNode::cloneMembers(ISceneNode* source)
     m_id = source->m_id;
     setTriangleSelector(source->m_triangleSelector);
     m_automaticCulling = source->m_automaticCulling;
-    m_flags = source->m_flags;
+    // The cached world box is not copied, so the copy computes its own on first use even when
+    // the source's was up to date.
+    m_flags = source->m_flags | ESNF_BOX_CHANGED;
     m_sceneManager = nullptr;
     for (ISceneNode& child : source->m_children)
     {

@@ -311,7 +311,9 @@ TEST(SceneNodeAttributesTest, CloneMembersCopiesTheNodeButNotTheGameSide)
     auto* target = new TestAnimator("target", &log);
     source->addBindedAnimator(target);
     target->drop();
+    source->setBox(aabbox3d<float>(0, 0, 0, 1, 1, 1));
     source->updateAbsolutePosition(true);
+    const aabbox3d<float> worldBox = source->getTransformedBoundingBox();
 
     auto* copy = static_cast<TestNode*>(source->clone());
     EXPECT_STREQ(copy->getName(), "source");
@@ -324,7 +326,8 @@ TEST(SceneNodeAttributesTest, CloneMembersCopiesTheNodeButNotTheGameSide)
     EXPECT_EQ(copy->getTriangleSelector(), selector);
     EXPECT_EQ(selector->getReferenceCount(), 3);
     EXPECT_EQ(copy->getAutomaticCulling(), EAC_FRUSTUM_BOX_3);
-    EXPECT_EQ(copy->flags(), source->flags());
+    EXPECT_EQ(copy->flags() & ~ESNF_BOX_CHANGED, source->flags());
+    EXPECT_EQ(copy->getTransformedBoundingBox(), worldBox) << "the copy's own box, not a stale default";
     EXPECT_EQ(copy->getSceneManager(), nullptr);
     EXPECT_EQ(copy->getGameData(), nullptr);
     EXPECT_EQ(copy->getCameraOffset(), 0.0f);
