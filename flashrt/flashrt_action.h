@@ -1,0 +1,164 @@
+#pragma once
+
+#include "flashrt/array.h"
+#include "flashrt/flashrt_value.h"
+#include "flashrt/membuf.h"
+
+#include <cstdarg>
+#include <cstdint>
+
+namespace flashrt
+{
+
+class as_c_function;
+class as_environment;
+class as_object;
+class as_s_function;
+class character;
+class player;
+class rt_string;
+class rt_stringi;
+class stream;
+struct with_stack_entry;
+
+/// A buffer of action records. Copies share one block of bytes and one constant dictionary, so a
+/// script and every function it defines read the same bytes.
+class action_buffer
+{
+public:
+    /// The block that copies share; deleted with its last `action_buffer`.
+    struct shared_block
+    {
+        shared_block() : m_ref_count(1) {}
+        membuf m_buffer;
+        int m_ref_count;
+        /// Permanent strings of the player; not owned.
+        array<const rt_string*> m_dictionary;
+    };
+
+    /// Operations one outermost run (with every run it nests) may carry out before it is ended.
+    static constexpr int DEFAULT_OPERATION_BUDGET = 10000000;
+    /// Dictionary entries a buffer can address: string pushes refer to them with 16 bits.
+    static constexpr int MAX_DICTIONARY_SIZE = 65536;
+
+    action_buffer();
+    action_buffer(const action_buffer& other);
+    action_buffer& operator=(const action_buffer& other);
+    ~action_buffer();
+
+    /// Appends the action records of the current tag of `in`, up to its end code or the tag's end;
+    /// a tag without an end code gets one.
+    void read(stream* in);
+    /// Fills the dictionary from the constant-pool record at [start, end) with strings of `owner`.
+    /// Only the first pool of a buffer takes effect.
+    void process_decl_dict(int start, int end, player* owner) const;
+    /// Pushes the null end marker of a for-in loop, then the enumerable names of `object`.
+    static void enumerate(as_environment* env, as_object* object);
+    /// The plug-in class loader; no plug-in is ever found, so the answer is null.
+    static as_object* load_as_plugin(player* owner, const rt_string& class_name, const array<as_value>& args);
+
+    /// Sets the operation budget of later outermost runs (at least 1).
+    static void set_operation_budget(int budget);
+    static int get_operation_budget();
+
+    /// Runs the whole buffer against `env`.
+    void execute(as_environment* env) const;
+    /// Runs the records from `start` up to `start + length`. `result` receives a returned value and
+    /// may be null; `with_stack` is the scope in force; `is_function2` selects the register mapping.
+    void execute(as_environment* env, int start, int length, as_value* result,
+                 const array<with_stack_entry>& with_stack, bool is_function2) const;
+
+    bool shares_block_with(const action_buffer& other) const { return m_shared == other.m_shared; }
+    membuf& get_buffer() { return m_shared->m_buffer; }
+    const membuf& get_buffer() const { return m_shared->m_buffer; }
+    int get_length() const { return m_shared->m_buffer.size(); }
+    int get_start_offset() const { return m_start_offset; }
+    int get_dictionary_size() const { return m_shared->m_dictionary.size(); }
+    const rt_string* get_dictionary_entry(int index) const { return m_shared->m_dictionary[index]; }
+
+private:
+    void release();
+
+    shared_block* m_shared;
+    mutable int m_decl_dict_processed_at;
+    int m_start_offset;
+};
+
+/// An event handed to `on_event`: its kind, the key code of a key press and borrowed arguments.
+class event_id
+{
+public:
+    enum id_code
+    {
+        INVALID = 0,
+        PRESS,
+        RELEASE,
+        RELEASE_OUTSIDE,
+        ROLL_OVER,
+        ROLL_OUT,
+        DRAG_OVER,
+        DRAG_OUT,
+        KEY_PRESS,
+        INITIALIZE,
+        LOAD,
+        UNLOAD,
+        ENTER_FRAME,
+        MOUSE_DOWN,
+        MOUSE_UP,
+        MOUSE_MOVE,
+        KEY_DOWN,
+        KEY_UP,
+        DATA,
+        CONSTRUCT,
+        SETFOCUS,
+        KILLFOCUS,
+        LOAD_COMPLETE,
+        LOAD_ERROR,
+        LOAD_INIT,
+        LOAD_PROGRESS,
+        LOAD_START,
+        EVENT_COUNT
+    };
+
+    event_id(id_code id = INVALID, std::uint8_t key_code = 0, const array<as_value>* args = nullptr)
+        : m_id(static_cast<std::uint8_t>(id)), m_key_code(key_code), m_args(args)
+    {
+    }
+
+    /// The handler name of the event kind ("onEnterFrame" ...).
+    const rt_stringi& get_function_name() const;
+
+    std::uint8_t m_id;
+    std::uint8_t m_key_code;
+    const array<as_value>* m_args;
+};
+
+/// Frees the table of event handler names; the next `get_function_name` builds it again.
+void clear_standard_fnames();
+
+/// Calls `method` when it holds a function, with the arguments already on `env`'s stack (argument i
+/// at `first_arg_bottom_index` - i). The result is undefined when the method is not a function.
+as_value call_method(const as_value& method, as_environment* env, const as_value& this_value, int nargs,
+                     int first_arg_bottom_index, const char* method_name);
+
+/// Calls the function that the variable `method_name` holds with `this_ptr` and the arguments, and
+/// returns a string result (any other result gives the empty string). The stack is left as found.
+rt_string call_method(as_environment* env, as_object* this_ptr, const char* method_name, const as_value* args,
+                      int nargs);
+
+/// As the form above, with arguments described by `format` (%d int, %f double, %s text, %ls wide
+/// text; blanks, tabs and commas between items). The text stays valid until the next call.
+const char* call_method_parsed(as_environment* env, as_object* this_ptr, const char* method_name,
+                               const char* format, va_list args);
+
+/// `object` when it is of the class `T` (a character, native or script function), else null.
+template <class T>
+T* cast_to(as_object* object);
+template <>
+character* cast_to<character>(as_object* object);
+template <>
+as_c_function* cast_to<as_c_function>(as_object* object);
+template <>
+as_s_function* cast_to<as_s_function>(as_object* object);
+
+} // namespace flashrt

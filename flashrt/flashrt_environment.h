@@ -1,0 +1,143 @@
+#pragma once
+
+#include "flashrt/array.h"
+#include "flashrt/flashrt_object.h"
+#include "flashrt/flashrt_value.h"
+#include "flashrt/rt_string.h"
+#include "flashrt/smart_ptr.h"
+
+namespace flashrt
+{
+
+class character;
+class player;
+
+/// One scope of a with-block: its object (may be null) and the code offset where the block ends.
+struct with_stack_entry
+{
+    with_stack_entry() : m_block_end(0) {}
+    with_stack_entry(as_object* object, int block_end) : m_object(object), m_block_end(block_end) {}
+
+    smart_ptr<as_object> m_object;
+    int m_block_end;
+};
+
+/// The state in which script code runs: operand stack, four global registers, local registers and
+/// local variable frames, the target, and a weak link to the player.
+class as_environment
+{
+public:
+    /// A local variable slot; the empty name marks a frame barrier.
+    struct frame_slot
+    {
+        frame_slot() {}
+        frame_slot(const rt_string& name, const as_value& value) : m_name(name), m_value(value) {}
+        rt_string m_name;
+        as_value m_value;
+    };
+
+    /// The kinds of file that `load_file` tells apart by the path's ending.
+    enum file_type
+    {
+        FILE_MOVIE,
+        FILE_JPEG,
+        FILE_3DS,
+        FILE_IMAGE
+    };
+
+    explicit as_environment(player* owner);
+    as_environment(const as_environment&) = delete;
+    as_environment& operator=(const as_environment&) = delete;
+    ~as_environment();
+
+    player* get_player() const;
+
+    /// The target when it is a character, else null.
+    character* get_target() const;
+    as_object* get_target_object() const { return m_target.get_ptr(); }
+    void set_target(as_object* target) { m_target = target; }
+    /// SetTarget with a target specification; `home` is the clip the code belongs to.
+    void set_target(const as_value& target, character* home);
+
+    bool get_member(const rt_stringi& name, as_value* out) const;
+    void set_member(const rt_stringi& name, const as_value& value);
+    as_object* find_target(const as_value& target) const;
+
+    as_value get_variable(const rt_string& name, const array<with_stack_entry>& with_stack,
+                          int* with_index = nullptr) const;
+    as_value get_variable_raw(const rt_string& name, const array<with_stack_entry>& with_stack,
+                              int* with_index = nullptr) const;
+    void set_variable(const rt_string& name, const as_value& value,
+                      const array<with_stack_entry>& with_stack);
+    void set_variable_raw(const rt_string& name, const as_value& value,
+                          const array<with_stack_entry>& with_stack);
+    /// Splits "path:var", "path/:var" or "path.var"; false when the text has neither ':' nor '.'.
+    static bool parse_path(const rt_string& var_path, rt_string* path, rt_string* var);
+
+    /// Index of the last local of that name, back to the nearest barrier or through every frame.
+    int find_local(const rt_string& name, bool ignore_barrier) const;
+    void add_local(const rt_string& name, const as_value& value);
+    void declare_local(const rt_string& name);
+    void set_local(const rt_string& name, const as_value& value);
+
+    /// loadMovie and unloadMovie: replaces (or with an empty url unloads) the clip that `target`
+    /// designates. Urls come from movies: absolute urls and urls that climb out of the working
+    /// directory are refused.
+    bool load_file(const char* url, const as_value& target);
+    static rt_string get_full_url(const rt_string& workdir, const char* url);
+    static file_type get_file_type(const char* path);
+
+    void clear_refs(as_object_set* visited, as_object* doomed);
+    /// Cuts the environment's own references to `doomed` and queues the other objects it holds.
+    void cut_own_refs(as_object* doomed, as_object_list* pending);
+    /// Queues every object held by the environment that is not yet stamped with `pass`.
+    void collect_alive_refs(int pass, array<as_object*>* pending) const;
+
+    // Operand stack.
+    void push(const as_value& value) { m_stack.push_back(value); }
+    /// Removes and returns the top value; undefined on an empty stack.
+    as_value pop();
+    /// The value `distance` places below the top (0 is the top).
+    as_value& top(int distance) { return m_stack[m_stack.size() - 1 - distance]; }
+    as_value& bottom(int index) { return m_stack[index]; }
+    void drop(int count) { m_stack.resize(count < m_stack.size() ? m_stack.size() - count : 0); }
+    int get_top_index() const { return m_stack.size() - 1; }
+    int stack_size() const { return m_stack.size(); }
+    /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.
+    void set_stack_size(int size) { m_stack.resize(size); }
+    /// Makes the stack at least `count` entries deep by putting undefined values below the
+    /// entries it holds, so that operands missing under the top read as undefined.
+    void ensure_stack(int count)
+    {
+        if (count > m_stack.size())
+        {
+            deepen_stack(count);
+        }
+    }
+
+    /// Global register 0..3.
+    as_value& global_register(int n) { return m_global_register[n]; }
+    /// Local register `n` of the innermost define-function-2 call.
+    as_value& local_register(int n) { return m_local_register[m_local_register.size() - 1 - n]; }
+    array<as_value>& local_registers() { return m_local_register; }
+    array<frame_slot>& local_frames() { return m_local_frames; }
+    /// Index of the first local register of the innermost define-function-2 call's block.
+    int get_local_register_base() const { return m_local_register_base; }
+    void set_local_register_base(int base) { m_local_register_base = base; }
+
+    static constexpr int GLOBAL_REGISTER_COUNT = 4;
+
+private:
+    as_object* get_root_movie_object() const;
+    void deepen_stack(int count);
+
+    array<as_value> m_stack;
+    as_value m_global_register[GLOBAL_REGISTER_COUNT];
+    array<as_value> m_local_register;
+    smart_ptr<as_object> m_target;
+    array<frame_slot> m_local_frames;
+    int m_local_register_base = 0;
+    mutable weak_ptr<player> m_player;
+};
+
+} // namespace flashrt

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "flashrt/array.h"
+#include "flashrt/flashrt_object.h"
+#include "flashrt/hash.h"
+#include "flashrt/permanent_string_cache.h"
+#include "flashrt/ref_counted.h"
+#include "flashrt/rt_string.h"
+#include "flashrt/smart_ptr.h"
+
+#include <cstdint>
+
+namespace flashrt
+{
+
+class character;
+class player;
+class root;
+class rt_file;
+class rt_loadlib;
+
+/// Players that share fonts and glyph caches. The context does not own its players and must
+/// outlive them.
+class player_context : public ref_counted
+{
+public:
+    player_context();
+    ~player_context() override;
+
+    /// The players made with this context, in creation order.
+    array<player*> m_players;
+    /// Two words for the host. The front end keeps its initialisation parameter (the engine video
+    /// driver) in the second.
+    void* m_host_word[2];
+};
+
+/// The Stage object: answers "width" and "height" from the current movie and nothing else.
+class as_stage : public as_object
+{
+public:
+    explicit as_stage(player* owner);
+
+    bool is(int class_id) const override { return class_id == AS_STAGE || as_object::is(class_id); }
+    bool get_member(const rt_stringi& name, as_value* out) override;
+    using as_object::get_member;
+};
+
+/// One ActionScript virtual machine: the global object, the Stage, the heap of collectable objects
+/// with its collector, the interned strings, the current root and the working directory.
+class player : public ref_counted
+{
+public:
+    explicit player(player_context* context);
+    ~player() override;
+
+    as_object* get_global() const { return m_global.get_ptr(); }
+    as_stage* get_stage() const { return m_stage.get_ptr(); }
+    /// The current root while it lives; a dead link is forgotten.
+    root* get_root() const;
+    void set_root(root* r);
+    const char* get_workdir() const { return m_workdir.c_str(); }
+    /// Copies the directory; null keeps the current one.
+    void set_workdir(const char* dir);
+    player_context* get_context() const { return m_context; }
+    std::int64_t get_start_time() const { return m_start_time; }
+    void* get_owner() const { return m_owner; }
+    void set_owner(void* owner) { m_owner = owner; }
+    bool is_render_caching_enabled() const { return m_render_caching_enabled; }
+    void set_render_caching_enabled(bool enabled) { m_render_caching_enabled = enabled; }
+
+    /// Called by every object built for this player: the heap keeps it alive until collected.
+    void add_to_heap(as_object* object);
+    int get_heap_size() const { return m_heap.size(); }
+    int get_gc_pass() const { return m_gc_pass; }
+    /// Starts a collection pass.
+    void set_as_garbage() { ++m_gc_pass; }
+    /// Marks from the global object and sweeps the heap, cutting the cycles of unmarked objects.
+    void clear_garbage();
+    /// Cuts every cycle and empties the heap.
+    void clear_heap();
+
+    /// The player's permanent copy of `s`.
+    const rt_string* get_const_string(const rt_string& s);
+
+private:
+    array<smart_ptr<as_object>> m_heap;
+    permanent_string_cache m_permanent_strings;
+    int m_gc_pass;
+    smart_ptr<as_object> m_global;
+    smart_ptr<as_stage> m_stage;
+    std::int64_t m_start_time;
+    mutable weak_ptr<root> m_current_root;
+    rt_string m_workdir;
+    void* m_owner;
+    bool m_render_caching_enabled;
+    player_context* m_context;
+};
+
+/// The process-wide permanent copy of `s`, for objects without a player.
+const rt_string* get_static_string(const rt_string& s);
+/// Frees every process-wide static string (part of `clear_standard_method_map`).
+void clear_static_strings();
+
+/// The host's file opener and fscommand handler.
+typedef rt_file* (*file_opener_callback)(const char* path);
+typedef void (*fscommand_callback)(character* target, const char* command, const char* arguments);
+void register_file_opener_callback(file_opener_callback opener);
+file_opener_callback get_file_opener_callback();
+void register_fscommand_callback(fscommand_callback handler);
+fscommand_callback get_fscommand_callback();
+const char* get_flashrt_version();
+
+/// Plug-in libraries by name; filled by the plug-in loader.
+hash<rt_string, rt_loadlib*, string_hash_functor<rt_string>>& get_shared_libs();
+void clear_shared_libs();
+
+/// Numbers of the standard member names; -1 for any other name.
+typedef int as_standard_member;
+enum
+{
+    M_X = 0,
+    M_Y,
+    M_XSCALE,
+    M_YSCALE,
+    M_CURRENTFRAME,
+    M_TOTALFRAMES,
+    M_ALPHA,
+    M_VISIBLE,
+    M_WIDTH,
+    M_HEIGHT,
+    M_ROTATION,
+    M_TARGET,
+    M_FRAMESLOADED,
+    M_NAME,
+    M_DROPTARGET,
+    M_URL,
+    M_HIGHQUALITY,
+    M_FOCUSRECT,
+    M_SOUNDBUFTIME,
+    M_XMOUSE,
+    M_YMOUSE,
+    M_PARENT,
+    M_TEXT,
+    M_HTMLTEXT,
+    M_TEXTWIDTH,
+    M_TEXTHEIGHT,
+    M_TEXTCOLOR,
+    M_BORDER,
+    M_MULTILINE,
+    M_WORDWRAP,
+    M_TYPE,
+    M_BACKGROUNDCOLOR,
+    M_THIS,
+    MTHIS,
+    M_ROOT,
+    MDOT,
+    MDOT2,
+    M_LEVEL0,
+    M_GLOBAL,
+    MSTAGE,
+    MENABLED,
+    MTRANSFORM,
+    MMATRIX,
+    MCONCATENATEDMATRIX,
+    MCOLORTRANSFORM,
+    MCONCATENATEDCOLORTRANSFORM,
+    AS_STANDARD_MEMBER_COUNT
+};
+as_standard_member get_standard_member(const rt_stringi& name);
+
+/// Number of SWF property numbers (0 to 21) of the get-property and set-property instructions.
+constexpr int PROPERTY_COUNT = 22;
+/// The member of `obj` that property number `n` names; undefined (logged) for a number above 21.
+as_value get_property(as_object* obj, int n);
+/// Stores `value` in the member that property number `n` names; logged and ignored above 21.
+void set_property(as_object* obj, int n, const as_value& value);
+void clear_standard_property_map();
+
+/// The classes whose methods live in the shared method maps.
+enum builtin_object
+{
+    BUILTIN_OBJECT_METHOD = 0,
+    BUILTIN_SPRITE_METHOD = 1,
+    BUILTIN_NUMBER_METHOD = 2,
+    BUILTIN_BOOLEAN_METHOD = 3,
+    BUILTIN_STRING_METHOD = 4,
+    BUILTIN_FUNCTION_METHOD = 5,
+    BUILTIN_TEXTFIELD_METHOD = 6,
+    BUILTIN_ARRAY_METHOD = 7,
+    BUILTIN_COUNT = 8
+};
+/// True when the method map of `kind` holds `name`; the value is copied to *out when given.
+bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out);
+void standard_method_map_init();
+/// Frees the method maps and the process-wide static strings.
+void clear_standard_method_map();
+
+} // namespace flashrt

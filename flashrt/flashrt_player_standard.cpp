@@ -1,0 +1,175 @@
+#include "flashrt/flashrt_function.h"
+#include "flashrt/flashrt_log.h"
+#include "flashrt/flashrt_player.h"
+
+namespace flashrt
+{
+
+namespace
+{
+
+typedef hash<rt_stringi, int, stringi_hash_functor<rt_stringi>> standard_member_map;
+typedef hash<rt_stringi, as_value, stringi_hash_functor<rt_stringi>> method_map;
+
+const char* const STANDARD_MEMBER_NAMES[AS_STANDARD_MEMBER_COUNT] = {"_x",
+                                                                     "_y",
+                                                                     "_xscale",
+                                                                     "_yscale",
+                                                                     "_currentframe",
+                                                                     "_totalframes",
+                                                                     "_alpha",
+                                                                     "_visible",
+                                                                     "_width",
+                                                                     "_height",
+                                                                     "_rotation",
+                                                                     "_target",
+                                                                     "_framesloaded",
+                                                                     "_name",
+                                                                     "_droptarget",
+                                                                     "_url",
+                                                                     "_highquality",
+                                                                     "_focusrect",
+                                                                     "_soundbuftime",
+                                                                     "_xmouse",
+                                                                     "_ymouse",
+                                                                     "_parent",
+                                                                     "text",
+                                                                     "htmlText",
+                                                                     "textWidth",
+                                                                     "textHeight",
+                                                                     "textColor",
+                                                                     "border",
+                                                                     "multiline",
+                                                                     "wordWrap",
+                                                                     "type",
+                                                                     "backgroundColor",
+                                                                     "_this",
+                                                                     "this",
+                                                                     "_root",
+                                                                     ".",
+                                                                     "..",
+                                                                     "_level0",
+                                                                     "_global",
+                                                                     "Stage",
+                                                                     "enabled",
+                                                                     "transform",
+                                                                     "matrix",
+                                                                     "concatenatedMatrix",
+                                                                     "colorTransform",
+                                                                     "concatenatedColorTransform"};
+
+standard_member_map* s_standard_members = nullptr;
+
+/// Names of the SWF property numbers; 19 has no property of its own.
+const char* const PROPERTY_NAMES[PROPERTY_COUNT] = {
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",    "_xmouse",
+    "_ymouse"};
+method_map* s_method_maps[BUILTIN_COUNT] = {};
+
+void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
+{
+    as_value value;
+    value.set_as_c_function(func);
+    s_method_maps[kind]->add(rt_stringi(name), value);
+}
+
+} // namespace
+
+as_standard_member get_standard_member(const rt_stringi& name)
+{
+    if (s_standard_members == nullptr || s_standard_members->size() == 0)
+    {
+        if (s_standard_members == nullptr)
+        {
+            s_standard_members = new (swf::MEMHINT_DEFAULT) standard_member_map();
+        }
+        s_standard_members->set_raw_capacity(AS_STANDARD_MEMBER_COUNT);
+        for (int i = 0; i < AS_STANDARD_MEMBER_COUNT; ++i)
+        {
+            s_standard_members->add(rt_stringi(STANDARD_MEMBER_NAMES[i]), i);
+        }
+    }
+    int number = -1;
+    return s_standard_members->get(name, &number) ? number : -1;
+}
+
+as_value get_property(as_object* obj, int n)
+{
+    as_value result;
+    if (static_cast<unsigned int>(n) >= static_cast<unsigned int>(PROPERTY_COUNT))
+    {
+        log_error("error: invalid property query, property number %d\n", n);
+        return result;
+    }
+    if (obj != nullptr)
+    {
+        obj->get_member(rt_stringi(PROPERTY_NAMES[n]), &result);
+    }
+    return result;
+}
+
+void set_property(as_object* obj, int n, const as_value& value)
+{
+    if (static_cast<unsigned int>(n) >= static_cast<unsigned int>(PROPERTY_COUNT))
+    {
+        log_error("error: invalid set_property, property number %d\n", n);
+        return;
+    }
+    if (obj != nullptr)
+    {
+        obj->set_member(rt_stringi(PROPERTY_NAMES[n]), value);
+    }
+}
+
+void clear_standard_property_map()
+{
+    destruct(s_standard_members);
+    s_standard_members = nullptr;
+}
+
+bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
+{
+    if (kind < 0 || kind >= BUILTIN_COUNT || s_method_maps[kind] == nullptr)
+    {
+        return false;
+    }
+    if (out == nullptr)
+    {
+        return s_method_maps[kind]->get(name, nullptr);
+    }
+    return s_method_maps[kind]->get(name, out);
+}
+
+void standard_method_map_init()
+{
+    static const builtin_object ORDER[BUILTIN_COUNT] = {
+        BUILTIN_OBJECT_METHOD,   BUILTIN_NUMBER_METHOD, BUILTIN_BOOLEAN_METHOD,   BUILTIN_STRING_METHOD,
+        BUILTIN_FUNCTION_METHOD, BUILTIN_SPRITE_METHOD, BUILTIN_TEXTFIELD_METHOD, BUILTIN_ARRAY_METHOD};
+    for (int i = 0; i < BUILTIN_COUNT; ++i)
+    {
+        const builtin_object kind = ORDER[i];
+        if (s_method_maps[kind] == nullptr)
+        {
+            s_method_maps[kind] = new (swf::MEMHINT_DEFAULT) method_map();
+        }
+        if (kind == BUILTIN_FUNCTION_METHOD)
+        {
+            add_method(kind, "call", &as_s_function_call);
+        }
+    }
+}
+
+void clear_standard_method_map()
+{
+    for (int kind = 0; kind < BUILTIN_COUNT; ++kind)
+    {
+        method_map* map = s_method_maps[kind];
+        s_method_maps[kind] = nullptr;
+        destruct(map);
+    }
+    clear_static_strings();
+}
+
+} // namespace flashrt

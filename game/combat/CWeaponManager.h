@@ -1,0 +1,39 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+class CMemoryStream;
+
+/// The player's arsenal in a level. This form holds only the snapshot type that the saved progress
+/// carries from one level to the next.
+class CWeaponManager
+{
+public:
+    static constexpr int BULLET_CATEGORIES = 10;
+
+    /// A snapshot of an arsenal: owned weapon ids in slot order and the ammunition per bullet
+    /// category 0 to 9.
+    class WeaponsState
+    {
+    public:
+        WeaponsState() { Reset(); }
+
+        /// No weapons, every count 0.
+        void Reset();
+        /// Big-endian int32: the weapon count, the ids, the ten counts.
+        bool Save(CMemoryStream& stream) const;
+        /// Empties the state, then reads what `Save` wrote. False, the state left empty, when the
+        /// stream is short or the count is negative or larger than the data left.
+        bool Load(CMemoryStream& stream);
+
+        bool operator==(const WeaponsState& other) const
+        {
+            return m_weaponIds == other.m_weaponIds &&
+                   std::equal(m_ammo, m_ammo + BULLET_CATEGORIES, other.m_ammo);
+        }
+
+        std::vector<int> m_weaponIds;
+        int m_ammo[BULLET_CATEGORIES];
+    };
+};

@@ -1,0 +1,11 @@
+#include "game/ui/Menus.h"
+
+namespace Menus
+{
+
+// The HUD state does not exist in this build, so there is nowhere to show either notice.
+void OnCoinsEarned(int) {}
+
+void OnAchievementEarned(int) {}
+
+} // namespace Menus
