@@ -3,6 +3,7 @@
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNodeAnimator.h"
 #include "engine/scene/ITriangleSelector.h"
+#include "engine/video/CMaterial.h"
 
 #include <cmath>
 
@@ -202,7 +203,10 @@ void ISceneNode::setTriangleSelector(ITriangleSelector* selector)
     m_triangleSelector = selector;
 }
 
-// MATERIAL_PENDING
+boost::intrusive_ptr<video::CMaterial> ISceneNode::getMaterial(unsigned int) const
+{
+    return nullptr;
+}
 
 // Transformations.
 

@@ -140,7 +140,8 @@ public:
     virtual void removeBindedAnimator(ISceneNodeAnimator* animator);
     virtual void removeBindedAnimators();
 
-    // MATERIAL_PENDING
+    /// The base node has no materials.
+    virtual boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const;
     virtual unsigned int getMaterialCount() const { return 0; }
     virtual void notifyMaterialChanged() {}
 
