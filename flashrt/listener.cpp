@@ -144,13 +144,16 @@ void listener::notify(const rt_string& name, const fn_call& call)
     }
     // The case-insensitive copy carries the name's hash, computed once on `name`.
     const rt_stringi method_name(name);
-    deliver_to_snapshot([&](as_object* receiver) {
-        as_value method;
-        if (receiver->get_member(method_name, &method))
+    deliver_to_snapshot(
+        [&](as_object* receiver)
         {
-            call_method(method, env, as_value(receiver), call.m_nargs, env->get_top_index(), name.c_str());
-        }
-    });
+            as_value method;
+            if (receiver->get_member(method_name, &method))
+            {
+                call_method(method, env, as_value(receiver), call.m_nargs, env->get_top_index(),
+                            name.c_str());
+            }
+        });
 }
 
 void listener::advance(float dt)

@@ -161,7 +161,8 @@ public:
     virtual void fill_style_disable(int fill_side) = 0;
     virtual void fill_style_color(int fill_side, const rgba& color) = 0;
     /// The matrix maps twips to texture coordinates.
-    virtual void fill_style_bitmap(int fill_side, bitmap_info* bi, const matrix& m, bitmap_wrap_mode wrap) = 0;
+    virtual void fill_style_bitmap(int fill_side, bitmap_info* bi, const matrix& m,
+                                   bitmap_wrap_mode wrap) = 0;
     virtual void line_style_disable() = 0;
     virtual void line_style_color(rgba color) = 0;
     virtual void line_style_width(float width) = 0;

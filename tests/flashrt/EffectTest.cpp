@@ -20,7 +20,10 @@ namespace
 {
 
 std::vector<std::string> s_log;
-void record_log(bool, const char* message) { s_log.push_back(message); }
+void record_log(bool, const char* message)
+{
+    s_log.push_back(message);
+}
 
 /// Reads a filter list out of `w`'s bytes; `position` receives where the stream stopped.
 effect read_list(const SwfWriter& w, int* position = nullptr)

@@ -115,8 +115,13 @@ TEST_F(ListenerTest, IndexingCountsLiveEntriesOnly)
         const char* name;
         as_object* expected;
     };
-    const index_case by_name[] = {{"0", second.get_ptr()}, {"1", third.get_ptr()}, {"1abc", third.get_ptr()},
-                                  {"abc", second.get_ptr()}, {"2", nullptr}, {"-1", nullptr}, {"3", nullptr}};
+    const index_case by_name[] = {{"0", second.get_ptr()},
+                                  {"1", third.get_ptr()},
+                                  {"1abc", third.get_ptr()},
+                                  {"abc", second.get_ptr()},
+                                  {"2", nullptr},
+                                  {"-1", nullptr},
+                                  {"3", nullptr}};
     for (const index_case& c : by_name)
     {
         EXPECT_EQ(l[rt_stringi(c.name)], c.expected) << c.name;
@@ -142,7 +147,8 @@ TEST_F(ListenerTest, DeliveryWorksOnASnapshot)
     l.add(b.get_ptr());
     l.add(c.get_ptr());
     // a removes b and itself and adds a newcomer: b is still called, the newcomer is not.
-    a->m_during_call = [&] {
+    a->m_during_call = [&]
+    {
         l.remove(b.get_ptr());
         l.remove(a.get_ptr());
         l.add(late.get_ptr());
@@ -217,7 +223,8 @@ TEST_F(ListenerTest, NotifyByNameCallsTheMethodWithTheBroadcastArguments)
     l.notify(rt_string("onchanged"), call); // no root yet: nothing is delivered
     EXPECT_TRUE(log.empty());
 
-    smart_ptr<script_test::test_root> r = new (swf::MEMHINT_DEFAULT) script_test::test_root(get_player(), 1, 1);
+    smart_ptr<script_test::test_root> r =
+        new (swf::MEMHINT_DEFAULT) script_test::test_root(get_player(), 1, 1);
     l.notify(rt_string("onchanged"), call);
     EXPECT_EQ(log, (std::vector<std::string>{"with first second"}));
     EXPECT_EQ(env.stack_size(), 2);

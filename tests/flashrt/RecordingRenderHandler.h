@@ -39,7 +39,10 @@ public:
     {
         return note("alpha", width, height, data);
     }
-    flashrt::bitmap_info* create_bitmap_info_rgb(flashrt::image_rgb*) override { return note("rgb", 1, 1, nullptr); }
+    flashrt::bitmap_info* create_bitmap_info_rgb(flashrt::image_rgb*) override
+    {
+        return note("rgb", 1, 1, nullptr);
+    }
     flashrt::bitmap_info* create_bitmap_info_rgba(flashrt::image_rgba*) override
     {
         return note("rgba", 1, 1, nullptr);
@@ -84,8 +87,8 @@ public:
     void line_style_disable() override {}
     void line_style_color(flashrt::rgba) override {}
     void line_style_width(float) override {}
-    void draw_bitmap(const flashrt::matrix&, flashrt::bitmap_info*, const flashrt::rect&, const flashrt::rect&,
-                     flashrt::rgba) override
+    void draw_bitmap(const flashrt::matrix&, flashrt::bitmap_info*, const flashrt::rect&,
+                     const flashrt::rect&, flashrt::rgba) override
     {
         calls.push_back("draw_bitmap");
     }
@@ -101,7 +104,8 @@ public:
 private:
     flashrt::bitmap_info* note(const char* what, int width, int height, const unsigned char* data)
     {
-        calls.push_back(std::string("create ") + what + " " + std::to_string(width) + "x" + std::to_string(height));
+        calls.push_back(std::string("create ") + what + " " + std::to_string(width) + "x" +
+                        std::to_string(height));
         return new (swf::MEMHINT_DEFAULT) recorded_bitmap(width, height, data);
     }
 };

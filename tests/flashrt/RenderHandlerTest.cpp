@@ -28,8 +28,10 @@ std::vector<facade_case> facade_cases()
         {"alpha", [] { return flashrt::render::create_bitmap_info_alpha(3, 2, pixels); }, "create alpha 3x2"},
         {"rgb", [] { return flashrt::render::create_bitmap_info_rgb(nullptr); }, "create rgb 1x1"},
         {"rgba", [] { return flashrt::render::create_bitmap_info_rgba(nullptr); }, "create rgba 1x1"},
-        {"texture", [] { return flashrt::render::create_bitmap_info_texture(nullptr); }, "create texture 1x1"},
-        {"native", [] { return flashrt::render::create_bitmap_info_native(7, 5, nullptr); }, "create native 7x5"},
+        {"texture", [] { return flashrt::render::create_bitmap_info_texture(nullptr); },
+         "create texture 1x1"},
+        {"native", [] { return flashrt::render::create_bitmap_info_native(7, 5, nullptr); },
+         "create native 7x5"},
         {"empty", [] { return flashrt::render::create_bitmap_info_empty(); }, "create alpha 2x2"},
     };
 }
@@ -101,8 +103,8 @@ TEST(RenderHandler, SnapRoundsTwipsToWholePixels)
         int snapped;
     };
     // Truncate, add 10, integer-divide by 20, multiply by 20.
-    const snap_case cases[] = {{0.0f, 0}, {9.9f, 0}, {10.0f, 20}, {29.0f, 20}, {30.0f, 40}, {-5.0f, 0}, {-15.0f, 0},
-                               {-30.0f, -20}, {1234.7f, 1240}};
+    const snap_case cases[] = {{0.0f, 0},  {9.9f, 0},   {10.0f, 20},   {29.0f, 20},    {30.0f, 40},
+                               {-5.0f, 0}, {-15.0f, 0}, {-30.0f, -20}, {1234.7f, 1240}};
     for (const snap_case& c : cases)
     {
         EXPECT_EQ(flashrt::render_handler::snap_twips(c.twips), c.snapped) << c.twips;
