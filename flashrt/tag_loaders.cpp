@@ -5,6 +5,7 @@
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/movie_def_impl.h"
+#include "flashrt/remove_object_2.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/stream.h"
@@ -232,9 +233,11 @@ void ensure_loaders_registered()
         return;
     }
     // The loaders of shapes, morphs, sprites, buttons, fonts, texts, bitmaps, sounds, native
-    // images, place and remove tags, actions and ActionScript 3 blocks join with their definitions;
+    // images, place tags, actions and ActionScript 3 blocks join with their definitions;
     // until then the tag loop reports their tags as having no loader.
     register_tag_loader(0, end_loader);
+    register_tag_loader(5, remove_object_2_loader);
+    register_tag_loader(28, remove_object_2_loader);
     register_tag_loader(8, jpeg_tables_loader);
     register_tag_loader(9, set_background_color_loader);
     register_tag_loader(24, null_loader);
