@@ -5,6 +5,7 @@
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/movie_def_impl.h"
+#include "flashrt/place_object_2.h"
 #include "flashrt/remove_object_2.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
@@ -233,9 +234,12 @@ void ensure_loaders_registered()
         return;
     }
     // The loaders of shapes, morphs, sprites, buttons, fonts, texts, bitmaps, sounds, native
-    // images, place tags, actions and ActionScript 3 blocks join with their definitions;
+    // images, actions and ActionScript 3 blocks join with their definitions;
     // until then the tag loop reports their tags as having no loader.
     register_tag_loader(0, end_loader);
+    register_tag_loader(4, place_object_2_loader);
+    register_tag_loader(26, place_object_2_loader);
+    register_tag_loader(70, place_object_2_loader);
     register_tag_loader(5, remove_object_2_loader);
     register_tag_loader(28, remove_object_2_loader);
     register_tag_loader(8, jpeg_tables_loader);

@@ -109,7 +109,7 @@ TEST_F(TagLoaderTest, RegisteringAgainChangesNothing)
     // Tags whose definitions are not loaded here have no loader yet.
     EXPECT_FALSE(flashrt::get_tag_loader(1, nullptr));
     EXPECT_FALSE(flashrt::get_tag_loader(23, nullptr));
-    EXPECT_FALSE(flashrt::get_tag_loader(26, nullptr));
+    EXPECT_FALSE(flashrt::get_tag_loader(12, nullptr));
 }
 
 TEST_F(TagLoaderTest, BackgroundColourTakesTheClipsAlpha)

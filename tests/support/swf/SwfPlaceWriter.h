@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tests/support/swf/SwfWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+/// The fields of a PlaceObject2 or PlaceObject3 tag; each optional field is written when set.
+struct SwfPlaceRecord
+{
+    int tagType = 26;
+    bool move = false;
+    std::uint16_t depth = 1;
+    bool hasCharacter = false;
+    std::uint16_t characterId = 0;
+    bool hasMatrix = false;
+    SwfMatrixRecord matrix;
+    bool hasCxform = false;
+    SwfCxformRecord cxform;
+    bool hasRatio = false;
+    std::uint16_t ratio = 0;
+    bool hasName = false;
+    std::string name;
+    bool hasClipDepth = false;
+    std::uint16_t clipDepth = 0;
+    /// Raw clip-action bytes (the reserved word onwards); written when not empty.
+    std::vector<std::uint8_t> clipActions;
+    // PlaceObject3 only.
+    bool hasClassName = false;
+    std::string className;
+    bool hasCacheAsBitmap = false;
+    std::uint8_t cacheAsBitmap = 0;
+    bool hasBlendMode = false;
+    std::uint8_t blendMode = 0;
+    /// A whole filter list (count byte first), written when not empty.
+    std::vector<std::uint8_t> filterList;
+};
+
+/// Writes a whole PlaceObject2 or PlaceObject3 tag.
+void writePlaceObject2(SwfWriter& w, const SwfPlaceRecord& r);
+/// Writes a whole PlaceObject tag; the colour transform only when `cxform` is given.
+void writePlaceObject(SwfWriter& w, std::uint16_t characterId, std::uint16_t depth,
+                      const SwfMatrixRecord& matrix, const SwfCxformRecord* cxform);
+
+} // namespace testsupport
