@@ -279,6 +279,12 @@ TEST_F(CharacterTest, StandardPropertiesReadAndWriteTheTransforms)
     EXPECT_EQ(number(ch.get_ptr(), "_currentframe"), 7.0);
     as_value missing;
     EXPECT_FALSE(ch->get_member(rt_stringi("_totalframes"), &missing));
+
+    // Without a bound the scale needed for a width is not finite and is stored as 0.
+    smart_ptr<test_node> empty = node(nullptr, "e");
+    EXPECT_EQ(number(empty.get_ptr(), "_width"), 0.0);
+    set(empty.get_ptr(), "_width", 30.0);
+    EXPECT_EQ(empty->get_matrix().m_[0][0], 0.0f);
 }
 
 TEST_F(CharacterTest, TargetPathsJoinNamesBelowTheRoot)
