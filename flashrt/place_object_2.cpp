@@ -4,6 +4,8 @@
 #include "flashrt/cxform.h"
 #include "flashrt/effect.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_environment.h"
+#include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/matrix.h"
@@ -45,6 +47,90 @@ std::uint8_t take(std::size_t* cursor, std::size_t size)
     return static_cast<std::uint8_t>(offset);
 }
 
+/// Event codes of the clip-event flag bits 0 to 18.
+const event_id::id_code s_clip_event_codes[19] = {event_id::LOAD,
+                                                  event_id::ENTER_FRAME,
+                                                  event_id::UNLOAD,
+                                                  event_id::MOUSE_MOVE,
+                                                  event_id::MOUSE_DOWN,
+                                                  event_id::MOUSE_UP,
+                                                  event_id::KEY_DOWN,
+                                                  event_id::KEY_UP,
+                                                  event_id::DATA,
+                                                  event_id::INITIALIZE,
+                                                  event_id::PRESS,
+                                                  event_id::RELEASE,
+                                                  event_id::RELEASE_OUTSIDE,
+                                                  event_id::ROLL_OVER,
+                                                  event_id::ROLL_OUT,
+                                                  event_id::DRAG_OVER,
+                                                  event_id::DRAG_OUT,
+                                                  event_id::KEY_PRESS,
+                                                  event_id::CONSTRUCT};
+
+constexpr std::uint32_t KEY_PRESS_FLAG = 0x20000;
+
+/// Reads the clip-event records into `events`. Every handler of one record is a script function over
+/// the record's one action buffer. Flags are 16 bits wide up to movie version 5, 32 bits later.
+void read_clip_actions(player* owner, stream* in, int movie_version, array<swf_event*>* events)
+{
+    const bool short_flags = movie_version <= 5;
+    in->read_u16(); // reserved
+    if (short_flags)
+    {
+        in->read_u16(); // all events
+    }
+    else
+    {
+        in->read_u32();
+    }
+    // A list cut off by the tag's end stops there: reads past the end give no more records.
+    while (in->get_position() < in->get_tag_end_position())
+    {
+        in->align();
+        const int record_start = in->get_position();
+        const std::uint32_t flags = short_flags ? in->read_u16() : in->read_u32();
+        if (flags == 0)
+        {
+            break;
+        }
+        int event_length = static_cast<int>(in->read_u32());
+        std::uint8_t key_code = 0;
+        if ((flags & KEY_PRESS_FLAG) != 0)
+        {
+            key_code = in->read_u8();
+            --event_length;
+        }
+        action_buffer buffer;
+        buffer.read(in);
+        buffer.set_start_offset(record_start);
+        if (buffer.get_length() != event_length)
+        {
+            log_error("swf_event::read(), event_length = %d, but read %d\n", event_length,
+                      buffer.get_length());
+            break;
+        }
+        if (flags > 0x80000)
+        {
+            log_error("swf_event::read() -- unknown event type received, flags = 0x%x\n", flags);
+        }
+        for (int bit = 0; bit < 19; ++bit)
+        {
+            if ((flags & (1u << bit)) == 0)
+            {
+                continue;
+            }
+            swf_event* ev = new (swf::MEMHINT_DEFAULT) swf_event();
+            ev->m_event = event_id(s_clip_event_codes[bit], bit == 17 ? key_code : 0);
+            as_s_function* handler =
+                new (swf::MEMHINT_DEFAULT) as_s_function(owner, &buffer, 0, array<with_stack_entry>());
+            handler->set_length(buffer.get_length());
+            ev->m_method.set_as_object(handler);
+            events->push_back(ev);
+        }
+    }
+}
+
 } // namespace
 
 place_object_2::~place_object_2()
@@ -67,7 +153,6 @@ place_object_2::~place_object_2()
 place_object_2* place_object_2::read(player* owner, stream* in, int tag_type, int movie_version,
                                      movie_definition_sub* m)
 {
-    (void)movie_version;
     bool has_actions = false;
     bool has_clip_depth = false;
     bool has_name = false;
@@ -219,9 +304,8 @@ place_object_2* place_object_2::read(player* owner, stream* in, int tag_type, in
     }
     if (events_offset != 0)
     {
-        // The clip-event handlers are script functions over action buffers; they are read by the
-        // interpreter's action reader, which this tag does not have yet. The tag loop skips them.
-        new (base + events_offset) array<swf_event*>();
+        array<swf_event*>* events = new (base + events_offset) array<swf_event*>();
+        read_clip_actions(owner, in, movie_version, events);
     }
 
     if (tag_type != 4)

@@ -2,10 +2,13 @@
 
 #include "flashrt/cxform.h"
 #include "flashrt/effect.h"
+#include "flashrt/flashrt_environment.h"
+#include "flashrt/flashrt_function.h"
 #include "flashrt/matrix.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/place_object_2.h"
 #include "flashrt/tag_loaders.h"
+#include "tests/support/swf/ActionAssembler.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
 #include "tests/support/swf/SwfFilterWriter.h"
 #include "tests/support/swf/SwfPlaceWriter.h"
@@ -154,6 +157,38 @@ protected:
     smart_ptr<recording_clip> m_clip;
     script_test::log_capture log;
 };
+
+} // namespace
+
+namespace
+{
+
+/// Sets the variable `name` to `value` on the target.
+std::vector<std::uint8_t> setVariableCode(const std::string& name, double value)
+{
+    using testsupport::PushItem;
+    return testsupport::ActionAssembler()
+        .push({PushItem::str(name), PushItem::f64(value)})
+        .op(0x1D)
+        .end()
+        .bytes();
+}
+
+std::string describeEvents(const flashrt::array<flashrt::swf_event*>& events)
+{
+    std::string out;
+    for (int i = 0; i < events.size(); ++i)
+    {
+        out += (i == 0 ? "" : " ") + std::to_string(events[i]->m_event.m_id) + "/" +
+               std::to_string(events[i]->m_event.m_key_code);
+    }
+    return out;
+}
+
+flashrt::as_s_function* handlerOf(const flashrt::swf_event* ev)
+{
+    return flashrt::cast_to<flashrt::as_s_function>(ev->m_method.to_object());
+}
 
 } // namespace
 
@@ -420,6 +455,7 @@ TEST_F(PlaceObjectTest, CorruptPlaceTagsLoadWithoutFault)
     list.writeU8(99); // unknown kind
     r.filterList = list.bytes();
     r.hasBlendMode = true;
+    r.clipActions = testsupport::makeClipActions(10, {{0x20001, 5, setVariableCode("x", 1)}});
     SwfWriter tags;
     testsupport::writePlaceObject2(tags, r);
     tags.writeTag(28, {1, 0});
@@ -429,5 +465,120 @@ TEST_F(PlaceObjectTest, CorruptPlaceTagsLoadWithoutFault)
         SwfWriter prefix;
         prefix.writeBytes(full.data(), cut);
         load(prefix);
+    }
+}
+
+TEST_F(PlaceObjectTest, ClipActionsBecomeHandlersSharingTheirRecordsBuffer)
+{
+    struct Case
+    {
+        int version;
+        std::uint32_t secondFlags;
+        std::string events;
+    };
+    // Load (10) and EnterFrame (12) from the first record; the second record's bits map through the
+    // clip-event table: KeyPress (8) carries its key code, Construct is 19, Press 1, Release 2.
+    const Case cases[] = {
+        {5, 0x0C00, "10/0 12/0 1/0 2/0"},
+        {6, 0x60000, "10/0 12/0 8/13 19/0"},
+        {10, 0x00C0, "10/0 12/0 16/0 17/0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const std::vector<std::uint8_t> first = setVariableCode("x", 7);
+        const std::vector<std::uint8_t> second = setVariableCode("y", 8);
+        SwfPlaceRecord r;
+        r.hasCharacter = true;
+        r.characterId = 4;
+        r.depth = 2;
+        r.clipActions =
+            testsupport::makeClipActions(c.version, {{0x3, 0, first}, {c.secondFlags, 13, second}});
+        SwfWriter tags;
+        testsupport::writePlaceObject2(tags, r);
+        const flashrt::array<execute_tag*>& list = load(tags, c.version);
+        ASSERT_EQ(list.size(), 1);
+        const flashrt::array<flashrt::swf_event*>* events = place(list[0])->get_events();
+        ASSERT_NE(events, nullptr);
+        EXPECT_EQ(describeEvents(*events), c.events);
+        ASSERT_EQ(events->size(), 4);
+        EXPECT_EQ(run(list[0]), "add 4 '' events 4 depth 2 replace cx - m - effect no ratio 0 clip 0");
+
+        flashrt::as_s_function* load_handler = handlerOf((*events)[0]);
+        flashrt::as_s_function* frame_handler = handlerOf((*events)[1]);
+        flashrt::as_s_function* other_handler = handlerOf((*events)[2]);
+        ASSERT_NE(load_handler, nullptr);
+        ASSERT_NE(frame_handler, nullptr);
+        ASSERT_NE(other_handler, nullptr);
+        EXPECT_NE(load_handler, frame_handler);
+        EXPECT_TRUE(load_handler->m_action_buffer.shares_block_with(frame_handler->m_action_buffer));
+        EXPECT_FALSE(load_handler->m_action_buffer.shares_block_with(other_handler->m_action_buffer));
+        EXPECT_EQ(load_handler->m_start_pc, 0);
+        EXPECT_EQ(load_handler->m_length, static_cast<int>(first.size()));
+        EXPECT_EQ(other_handler->m_length, static_cast<int>(second.size()));
+        // Each buffer starts where its record's flags start: the second record follows the first's
+        // flags, length word, and actions.
+        const int flag_bytes = c.version <= 5 ? 2 : 4;
+        EXPECT_EQ(other_handler->m_action_buffer.get_start_offset() -
+                      load_handler->m_action_buffer.get_start_offset(),
+                  flag_bytes + 4 + static_cast<int>(first.size()));
+
+        // The handlers run their record's code against the clip they are called for.
+        flashrt::as_environment env(get_player());
+        env.set_target(m_clip.get_ptr());
+        flashrt::call_method((*events)[1]->m_method, &env, flashrt::as_value(m_clip.get_ptr()), 0,
+                             env.get_top_index(), "onEnterFrame");
+        flashrt::call_method((*events)[3]->m_method, &env, flashrt::as_value(m_clip.get_ptr()), 0,
+                             env.get_top_index(), "onOther");
+        flashrt::as_value x;
+        flashrt::as_value y;
+        EXPECT_TRUE(m_clip->get_member(flashrt::rt_stringi("x"), &x));
+        EXPECT_TRUE(m_clip->get_member(flashrt::rt_stringi("y"), &y));
+        EXPECT_EQ(script_test::text_of(x), "7");
+        EXPECT_EQ(script_test::text_of(y), "8");
+    }
+}
+
+TEST_F(PlaceObjectTest, BadClipActionRecordsAreLogged)
+{
+    const std::vector<std::uint8_t> code = setVariableCode("x", 1);
+    const int length = static_cast<int>(code.size());
+    struct Case
+    {
+        const char* what;
+        int version;
+        std::vector<testsupport::SwfClipActionRecord> records;
+        std::string events;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a length that disagrees stops the list, keeping the handlers read",
+         6,
+         {{0x1, 0, code}, {0x4, 0, code, 3}, {0x2, 0, code}},
+         "10/0",
+         {"swf_event::read(), event_length = " + std::to_string(length + 3) + ", but read " +
+          std::to_string(length) + "\n"}},
+        {"flags above the known events are logged and their known bits kept",
+         6,
+         {{0x100001, 0, code}, {0x80000, 0, code}},
+         "10/0",
+         {"swf_event::read() -- unknown event type received, flags = 0x100001\n"}},
+        {"version 5 reads 16-bit flags up to DragOver", 5, {{0x8000, 0, code}}, "6/0", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SwfPlaceRecord r;
+        r.hasCharacter = true;
+        r.characterId = 1;
+        r.clipActions = testsupport::makeClipActions(c.version, c.records);
+        SwfWriter tags;
+        testsupport::writePlaceObject2(tags, r);
+        log.lines().clear();
+        const flashrt::array<execute_tag*>& list = load(tags, c.version);
+        ASSERT_EQ(list.size(), 1);
+        ASSERT_NE(place(list[0])->get_events(), nullptr);
+        EXPECT_EQ(describeEvents(*place(list[0])->get_events()), c.events);
+        EXPECT_EQ(log.lines(), c.log);
     }
 }

@@ -3,6 +3,43 @@
 namespace testsupport
 {
 
+std::vector<std::uint8_t> makeClipActions(int version, const std::vector<SwfClipActionRecord>& records)
+{
+    SwfWriter w;
+    auto writeFlags = [&w, version](std::uint32_t flags)
+    {
+        if (version <= 5)
+        {
+            w.writeU16(static_cast<std::uint16_t>(flags));
+        }
+        else
+        {
+            w.writeU32(flags);
+        }
+    };
+    std::uint32_t all = 0;
+    for (const SwfClipActionRecord& r : records)
+    {
+        all |= r.flags;
+    }
+    w.writeU16(0);
+    writeFlags(all);
+    for (const SwfClipActionRecord& r : records)
+    {
+        const bool keyPress = (r.flags & 0x20000u) != 0;
+        writeFlags(r.flags);
+        w.writeU32(static_cast<std::uint32_t>(static_cast<int>(r.actions.size()) + (keyPress ? 1 : 0) +
+                                              r.lengthError));
+        if (keyPress)
+        {
+            w.writeU8(r.keyCode);
+        }
+        w.writeBytes(r.actions.data(), r.actions.size());
+    }
+    writeFlags(0);
+    return w.bytes();
+}
+
 void writePlaceObject2(SwfWriter& w, const SwfPlaceRecord& r)
 {
     w.beginTag(r.tagType);

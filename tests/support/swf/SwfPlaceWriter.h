@@ -40,6 +40,21 @@ struct SwfPlaceRecord
     std::vector<std::uint8_t> filterList;
 };
 
+/// One clip-event record: its flags, the key code of a key press and its action bytes.
+struct SwfClipActionRecord
+{
+    std::uint32_t flags = 0;
+    std::uint8_t keyCode = 0;
+    std::vector<std::uint8_t> actions;
+    /// Added to the written action length (to make a record whose length disagrees with its bytes).
+    int lengthError = 0;
+};
+
+/// The clip-action bytes of a place tag (reserved word, all-events flags, the records, the zero end
+/// flags); flags are 16 bits wide up to movie version 5 and 32 bits later. The key code is written
+/// when the key-press flag (0x20000) is set, and counted in the record's length.
+std::vector<std::uint8_t> makeClipActions(int version, const std::vector<SwfClipActionRecord>& records);
+
 /// Writes a whole PlaceObject2 or PlaceObject3 tag.
 void writePlaceObject2(SwfWriter& w, const SwfPlaceRecord& r);
 /// Writes a whole PlaceObject tag; the colour transform only when `cxform` is given.
