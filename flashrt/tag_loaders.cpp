@@ -1,6 +1,7 @@
 #include "flashrt/tag_loaders.h"
 
 #include "flashrt/character.h"
+#include "flashrt/do_action.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
@@ -242,6 +243,8 @@ void ensure_loaders_registered()
     register_tag_loader(70, place_object_2_loader);
     register_tag_loader(5, remove_object_2_loader);
     register_tag_loader(28, remove_object_2_loader);
+    register_tag_loader(12, do_action_loader);
+    register_tag_loader(59, do_init_action_loader);
     register_tag_loader(8, jpeg_tables_loader);
     register_tag_loader(9, set_background_color_loader);
     register_tag_loader(24, null_loader);

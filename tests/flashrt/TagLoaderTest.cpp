@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "flashrt/character_def.h"
+#include "flashrt/do_action.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/stream.h"
@@ -109,7 +110,11 @@ TEST_F(TagLoaderTest, RegisteringAgainChangesNothing)
     // Tags whose definitions are not loaded here have no loader yet.
     EXPECT_FALSE(flashrt::get_tag_loader(1, nullptr));
     EXPECT_FALSE(flashrt::get_tag_loader(23, nullptr));
-    EXPECT_FALSE(flashrt::get_tag_loader(12, nullptr));
+    EXPECT_FALSE(flashrt::get_tag_loader(2, nullptr));
+    ASSERT_TRUE(flashrt::get_tag_loader(12, &found));
+    EXPECT_EQ(found, &flashrt::do_action_loader);
+    ASSERT_TRUE(flashrt::get_tag_loader(59, &found));
+    EXPECT_EQ(found, &flashrt::do_init_action_loader);
 }
 
 TEST_F(TagLoaderTest, BackgroundColourTakesTheClipsAlpha)
