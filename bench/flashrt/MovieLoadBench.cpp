@@ -3,7 +3,9 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/tag_loaders.h"
+#include "tests/support/swf/ActionAssembler.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
+#include "tests/support/swf/SwfPlaceWriter.h"
 #include "tests/support/swf/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -15,16 +17,41 @@
 namespace
 {
 
-/// A "CWS" movie of about 2 MB of frame tags: background colours, labels, skipped blobs and
-/// ShowFrames. `body_size` receives the inflated size after the 8-byte header.
+/// A "CWS" movie of about 2 MB of frame tags: place tags (some with clip actions), frame actions,
+/// background colours, labels, skipped blobs and ShowFrames. `body_size` receives the inflated size after the
+/// 8-byte header.
 std::vector<std::uint8_t> movie(int* body_size)
 {
     testsupport::SwfWriter tags;
+    using testsupport::PushItem;
+    const std::vector<std::uint8_t> code = testsupport::ActionAssembler()
+                                               .push({PushItem::str("count"), PushItem::str("count")})
+                                               .op(0x1C)
+                                               .op(0x50)
+                                               .op(0x1D)
+                                               .end()
+                                               .bytes();
     std::uint32_t state = 11;
     int frames = 0;
     while (tags.size() < 2 * 1024 * 1024)
     {
         state = state * 1103515245u + 12345u;
+        testsupport::SwfPlaceRecord place;
+        place.depth = static_cast<std::uint16_t>(1 + state % 8);
+        place.move = (state & 0x100) != 0;
+        place.hasCharacter = !place.move;
+        place.characterId = 3;
+        place.hasMatrix = true;
+        place.matrix.translateX = static_cast<std::int32_t>(state % 4000);
+        place.matrix.translateY = static_cast<std::int32_t>((state >> 12) % 4000);
+        place.hasName = place.hasCharacter;
+        place.name = "item";
+        if (frames % 10 == 0)
+        {
+            place.clipActions = testsupport::makeClipActions(10, {{0x3, 0, code}});
+        }
+        testsupport::writePlaceObject2(tags, place);
+        tags.writeTag(12, code);
         tags.beginTag(9);
         tags.writeRgb(static_cast<std::uint8_t>(state >> 8), static_cast<std::uint8_t>(state >> 16), 0);
         tags.endTag();
