@@ -97,9 +97,15 @@ void action_buffer::read(stream* in)
             const std::uint16_t length = in->read_u16();
             bytes.append(static_cast<unsigned char>(length & 0xFF));
             bytes.append(static_cast<unsigned char>(length >> 8));
-            for (int i = 0; i < length && in->get_position() < tag_end && !in->is_at_end(); ++i)
+            // The payload is copied in one read, cut at the tag's end.
+            const int left = tag_end - in->get_position();
+            const int wanted = length < left ? length : (left > 0 ? left : 0);
+            if (wanted > 0 && !in->is_at_end())
             {
-                bytes.append(in->read_u8());
+                const int old_size = bytes.size();
+                bytes.resize(old_size + wanted);
+                const int got = in->read_aligned_bytes(bytes.data() + old_size, wanted);
+                bytes.resize(old_size + (got > 0 ? got : 0));
             }
         }
     }

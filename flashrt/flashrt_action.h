@@ -73,6 +73,7 @@ public:
     const membuf& get_buffer() const { return m_shared->m_buffer; }
     int get_length() const { return m_shared->m_buffer.size(); }
     int get_start_offset() const { return m_start_offset; }
+    void set_start_offset(int offset) { m_start_offset = offset; }
     int get_dictionary_size() const { return m_shared->m_dictionary.size(); }
     const rt_string* get_dictionary_entry(int index) const { return m_shared->m_dictionary[index]; }
 

@@ -32,6 +32,8 @@ public:
     /// Two words for the host. The front end keeps its initialisation parameter (the engine video
     /// driver) in the second.
     void* m_host_word[2];
+    /// Movie definitions built with this context so far; each takes the value as its sequence number.
+    int m_movie_definition_counter = 0;
 };
 
 /// The Stage object: answers "width" and "height" from the current movie and nothing else.

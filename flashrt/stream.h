@@ -47,6 +47,13 @@ public:
     /// Sign, 5-bit exponent biased by 16, 10-bit mantissa.
     float read_float16();
     double read_double();
+    /// `count` whole bytes after dropping the unread bits, through the tag limit; missing bytes are
+    /// zero. Answers the bytes that really arrived.
+    int read_aligned_bytes(void* dst, int count)
+    {
+        align();
+        return read_bytes(dst, count);
+    }
     /// Variable-length unsigned 32-bit value (1 to 5 bytes, 7 bits each, low group first).
     std::uint32_t read_vu32();
 

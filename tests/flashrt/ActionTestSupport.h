@@ -27,10 +27,11 @@ public:
     {
         return class_id == flashrt::AS_SPRITE || script_test::test_clip::is(class_id);
     }
-    void goto_frame(int frame) override
+    bool goto_frame(int frame) override
     {
         frames.push_back(frame);
         current = frame;
+        return true;
     }
     int get_current_frame() const override { return current; }
     void set_play_state(play_state state) override { states.push_back(state); }
@@ -48,13 +49,10 @@ public:
         clones.emplace_back(name.c_str(), depth);
         return nullptr;
     }
-    /// The dragged character is kept as a plain pointer: a clip dragging itself must not hold
-    /// itself alive.
     void set_drag_state(const drag_state& state) override
     {
         drags.push_back(state);
-        drags.back().m_character = nullptr;
-        dragged.push_back(state.m_character.get_ptr());
+        dragged.push_back(state.m_character);
     }
     void stop_drag() override { ++drag_stops; }
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "flashrt/array.h"
+#include "flashrt/character_def.h"
+#include "flashrt/hash.h"
+
+namespace flashrt
+{
+
+class bitmap_info;
+class cxform;
+class execute_tag;
+class matrix;
+class rt_string;
+class rt_stringi;
+
+/// What a movie or sprite definition offers to the running timeline.
+class movie_definition : public character_def
+{
+public:
+    explicit movie_definition(player* owner) : character_def(owner) {}
+
+    virtual int get_version() const = 0;
+    virtual int get_width_pixels() const = 0;
+    virtual int get_height_pixels() const = 0;
+    virtual int get_frame_count() const = 0;
+    virtual float get_frame_rate() const = 0;
+    virtual int get_bitmap_info_count() const = 0;
+    virtual bitmap_info* get_bitmap_info(int i) const = 0;
+};
+
+/// The definition interface that tag loaders fill: movies and sprites.
+class movie_definition_sub : public movie_definition
+{
+public:
+    explicit movie_definition_sub(player* owner);
+    /// Sets the stop-loading flag and clears the load-time tables (their values are not owned).
+    ~movie_definition_sub() override;
+
+    bool is(int class_id) const override
+    {
+        return class_id == AS_MOVIE_DEFINITION_SUB || character_def::is(class_id);
+    }
+    int get_frame_count() const override { return m_frame_count; }
+
+    /// The frame's tag list.
+    virtual const array<execute_tag*>& get_playlist(int frame) = 0;
+    virtual const array<execute_tag*>* get_init_actions(int frame) = 0;
+    virtual character_def* get_exported_resource(const rt_string& symbol) = 0;
+    virtual character_def* get_character_def(int id) = 0;
+    /// The 0-based frame of a label (any case); false when there is none.
+    virtual bool get_labeled_frame(const rt_stringi& label, int* frame) = 0;
+    virtual void add_symbol_class(int id, const rt_string& class_name) = 0;
+    virtual void add_scene(int frame, const rt_string& name) = 0;
+    virtual void add_frame_label(int frame, const rt_string& label) = 0;
+    virtual void add_character(int id, character_def* c) = 0;
+    /// Appends a frame tag (owned from now on) to the list of the loading frame.
+    virtual void add_execute_tag(execute_tag* tag) = 0;
+    virtual void add_init_action(int sprite_id, execute_tag* tag) = 0;
+    virtual bool has_init_actions() = 0;
+    /// Labels the loading frame.
+    virtual void add_frame_name(const char* name) = 0;
+    virtual void export_resource(const rt_string& symbol, character_def* c) = 0;
+    virtual void add_import(const rt_string& source_url, int id, const rt_string& symbol) = 0;
+    virtual void add_bitmap_info(bitmap_info* b) = 0;
+    virtual int get_create_bitmaps() const = 0;
+    virtual int get_create_font_shapes() const = 0;
+    virtual bool is_multithread() const { return false; }
+
+    /// The number of ShowFrame tags read so far: the frame whose lists receive the next tags.
+    int get_loading_frame() const { return m_loading_frame; }
+
+    int m_stream_sound_handle = -1;
+    int m_stream_sound_format = 0;
+    int m_stream_sound_start_frame = -1;
+    bool m_has_metadata = false;
+    bool m_is_as3 = false;
+    bool m_has_metadata2 = false;
+    /// Load-time tables of the place-object loader; the values belong to the tags.
+    hash<int, cxform*> m_cxform_table;
+    hash<int, matrix*> m_matrix_table;
+
+protected:
+    int m_frame_count;
+    int m_loading_frame;
+    bool m_stop_loading;
+};
+
+} // namespace flashrt

@@ -1,0 +1,266 @@
+#include "flashrt/tag_loaders.h"
+
+#include "flashrt/character.h"
+#include "flashrt/do_action.h"
+#include "flashrt/flashrt_action.h"
+#include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_log.h"
+#include "flashrt/movie_def_impl.h"
+#include "flashrt/place_object_2.h"
+#include "flashrt/remove_object_2.h"
+#include "flashrt/rt_file.h"
+#include "flashrt/rt_string.h"
+#include "flashrt/stream.h"
+
+#include <zlib.h>
+
+namespace flashrt
+{
+
+namespace
+{
+
+bool s_verbose_parse = false;
+
+} // namespace
+
+void set_background_color::read(stream* in)
+{
+    m_color.read_rgb(in);
+}
+
+void set_background_color::execute(character* m)
+{
+    const float alpha = m->get_background_alpha();
+    m_color.m_a = static_cast<std::uint8_t>(static_cast<int>(alpha * 255.0f + 0.5f));
+    m->set_background_color(m_color);
+}
+
+bool get_verbose_parse()
+{
+    return s_verbose_parse;
+}
+
+void execute_actions(as_environment* env, const array<action_buffer*>& actions)
+{
+    for (int i = 0; i < actions.size(); ++i)
+    {
+        actions[i]->execute(env);
+    }
+}
+
+void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes)
+{
+    z_stream d_stream = {};
+    d_stream.next_out = static_cast<Bytef*>(buffer);
+    d_stream.avail_out = static_cast<uInt>(buffer_bytes > 0 ? buffer_bytes : 0);
+    int err = inflateInit(&d_stream);
+    if (err != Z_OK)
+    {
+        log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
+        return;
+    }
+    // One byte at a time, so that exactly the compressed bytes are taken from the file.
+    for (;;)
+    {
+        std::uint8_t byte = 0;
+        if (in->read_bytes(&byte, 1) != 1)
+        {
+            break;
+        }
+        d_stream.next_in = &byte;
+        d_stream.avail_in = 1;
+        err = inflate(&d_stream, Z_SYNC_FLUSH);
+        if (err == Z_STREAM_END)
+        {
+            break;
+        }
+        if (err != Z_OK)
+        {
+            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
+            break;
+        }
+    }
+    err = inflateEnd(&d_stream);
+    if (err != Z_OK)
+    {
+        log_error("error: inflate_wrapper() inflateEnd() return %d\n", err);
+    }
+}
+
+void null_loader(stream*, int, movie_definition_sub*) {}
+
+void end_loader(stream*, int, movie_definition_sub*) {}
+
+void jpeg_tables_loader(stream*, int, movie_definition_sub*) {}
+
+void set_background_color_loader(stream* in, int, movie_definition_sub* m)
+{
+    set_background_color* tag = new (swf::MEMHINT_DEFAULT) set_background_color();
+    tag->read(in);
+    m->add_execute_tag(tag);
+}
+
+void frame_label_loader(stream* in, int, movie_definition_sub* m)
+{
+    rt_string name;
+    in->read_string(&name);
+    m->add_frame_name(name.c_str());
+}
+
+void export_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int count = in->read_u16();
+    for (int i = 0; i < count && !in->is_at_end(); ++i)
+    {
+        const int id = in->read_u16();
+        rt_string symbol;
+        in->read_string(&symbol);
+        // Fonts, bitmaps and sounds have dictionaries of their own that join this lookup.
+        if (character_def* def = m->get_character_def(id))
+        {
+            m->export_resource(symbol, def);
+        }
+        else
+        {
+            log_error("export error: don't know how to export resource '%s'\n", symbol.c_str());
+        }
+    }
+}
+
+void define_enable_debugger_loader(stream* in, int tag_type, movie_definition_sub*)
+{
+    if (tag_type == 64)
+    {
+        in->read_u16();
+    }
+    rt_string password;
+    in->read_string(&password);
+}
+
+void define_video_loader(stream* in, int, movie_definition_sub*)
+{
+    in->read_u16();
+}
+
+void video_loader(stream* in, int, movie_definition_sub* m)
+{
+    m->get_character_def(in->read_u16());
+}
+
+void define_debug_id_loader(stream* in, int, movie_definition_sub* m)
+{
+    if (!m->is(AS_MOVIE_DEF_IMPL))
+    {
+        return;
+    }
+    // Read through the stream, that is through the inflater of a compressed movie, and within the
+    // tag.
+    std::uint8_t* id = static_cast<movie_def_impl*>(m)->get_debug_id();
+    for (int i = 0; i < 16; ++i)
+    {
+        id[i] = in->read_u8();
+    }
+}
+
+void define_tabindex_loader(stream* in, int, movie_definition_sub*)
+{
+    in->read_u16();
+    in->read_u16();
+}
+
+void define_file_attribute_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int flags = in->read_u8();
+    in->read_uint(24);
+    m->m_is_as3 = (flags & 0x08) != 0;
+    m->m_has_metadata = (flags & 0x10) != 0;
+    m->m_has_metadata2 = (flags & 0x10) != 0;
+}
+
+void define_csm_textsetting_loader(stream* in, int tag_type, movie_definition_sub* m)
+{
+    const int id = in->read_u16();
+    character_def* text = m->get_character_def(id);
+    if (text == nullptr)
+    {
+        log_error("define_csm_textsetting_loader: can't find text w/ id %d\n", id);
+        return;
+    }
+    text->csm_textsetting(in, tag_type);
+}
+
+void symbol_class_loader(stream* in, int, movie_definition_sub* m)
+{
+    const int count = in->read_u16();
+    for (int i = 0; i < count && !in->is_at_end(); ++i)
+    {
+        const int id = in->read_u16();
+        rt_string name;
+        in->read_string(&name);
+        m->add_symbol_class(id, name);
+    }
+}
+
+void define_metadata_loader(stream* in, int, movie_definition_sub*)
+{
+    rt_string metadata;
+    in->read_string(&metadata);
+}
+
+void define_scene_loader(stream* in, int, movie_definition_sub* m)
+{
+    const std::uint32_t scenes = in->read_vu32();
+    for (std::uint32_t i = 0; i < scenes && !in->is_at_end(); ++i)
+    {
+        const int frame = static_cast<int>(in->read_vu32());
+        rt_string name;
+        in->read_string(&name);
+        m->add_scene(frame, name);
+    }
+    const std::uint32_t labels = in->read_vu32();
+    for (std::uint32_t i = 0; i < labels && !in->is_at_end(); ++i)
+    {
+        const int frame = static_cast<int>(in->read_vu32());
+        rt_string label;
+        in->read_string(&label);
+        m->add_frame_label(frame, label);
+    }
+}
+
+void ensure_loaders_registered()
+{
+    if (is_tag_loaders_initialized())
+    {
+        return;
+    }
+    // The loaders of shapes, morphs, sprites, buttons, fonts, texts, bitmaps, sounds, native
+    // images, actions and ActionScript 3 blocks join with their definitions;
+    // until then the tag loop reports their tags as having no loader.
+    register_tag_loader(0, end_loader);
+    register_tag_loader(4, place_object_2_loader);
+    register_tag_loader(26, place_object_2_loader);
+    register_tag_loader(70, place_object_2_loader);
+    register_tag_loader(5, remove_object_2_loader);
+    register_tag_loader(28, remove_object_2_loader);
+    register_tag_loader(12, do_action_loader);
+    register_tag_loader(59, do_init_action_loader);
+    register_tag_loader(8, jpeg_tables_loader);
+    register_tag_loader(9, set_background_color_loader);
+    register_tag_loader(24, null_loader);
+    register_tag_loader(43, frame_label_loader);
+    register_tag_loader(56, export_loader);
+    register_tag_loader(58, define_enable_debugger_loader);
+    register_tag_loader(60, define_video_loader);
+    register_tag_loader(61, video_loader);
+    register_tag_loader(63, define_debug_id_loader);
+    register_tag_loader(64, define_enable_debugger_loader);
+    register_tag_loader(66, define_tabindex_loader);
+    register_tag_loader(69, define_file_attribute_loader);
+    register_tag_loader(74, define_csm_textsetting_loader);
+    register_tag_loader(76, symbol_class_loader);
+    register_tag_loader(77, define_metadata_loader);
+    register_tag_loader(86, define_scene_loader);
+}
+
+} // namespace flashrt

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "flashrt/flashrt_alloc.h"
+#include "flashrt/render_handler.h"
+
+#include <string>
+#include <vector>
+
+namespace render_test
+{
+
+/// A bitmap that remembers how it was made.
+class recorded_bitmap : public flashrt::bitmap_info
+{
+public:
+    recorded_bitmap(int width, int height, const unsigned char* data) : m_width(width), m_height(height)
+    {
+        if (data != nullptr)
+        {
+            m_pixels.assign(data, data + width * height);
+        }
+    }
+    int get_width() const override { return m_width; }
+    int get_height() const override { return m_height; }
+
+    int m_width;
+    int m_height;
+    std::vector<unsigned char> m_pixels;
+};
+
+/// A render handler that writes every call it receives into a list of lines.
+class recording_render_handler : public flashrt::render_handler
+{
+public:
+    std::vector<std::string> calls;
+
+    flashrt::bitmap_info* create_bitmap_info_empty() override { return note("empty", 0, 0, nullptr); }
+    flashrt::bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data) override
+    {
+        return note("alpha", width, height, data);
+    }
+    flashrt::bitmap_info* create_bitmap_info_rgb(flashrt::image_rgb*) override
+    {
+        return note("rgb", 1, 1, nullptr);
+    }
+    flashrt::bitmap_info* create_bitmap_info_rgba(flashrt::image_rgba*) override
+    {
+        return note("rgba", 1, 1, nullptr);
+    }
+    flashrt::bitmap_info* create_bitmap_info_texture(vitrel::video::ITexture*) override
+    {
+        return note("texture", 1, 1, nullptr);
+    }
+    flashrt::bitmap_info* create_bitmap_info_native(int width, int height, const flashrt::membuf*) override
+    {
+        return note("native", width, height, nullptr);
+    }
+    flashrt::bitmap_info* create_bitmap_info_target(int width, int height) override
+    {
+        return note("target", width, height, nullptr);
+    }
+    video_handler* create_video_handler() override { return nullptr; }
+    void begin_display(flashrt::rgba, int, int, int, int, float, float, float, float) override
+    {
+        calls.push_back("begin_display");
+    }
+    void end_display() override { calls.push_back("end_display"); }
+    void set_blend_mode(flashrt::blend_mode::id mode) override
+    {
+        calls.push_back("set_blend_mode " + std::to_string(mode));
+    }
+    void set_target(flashrt::bitmap_info*) override {}
+    void clear_frame_buffer() override {}
+    void read_frame_buffer(int, int, int, int, unsigned char*) override {}
+    void set_wire_frame(bool) override {}
+    void set_buffer_capacity(buffer_mode, int) override {}
+    void set_context(flashrt::player_context*) override {}
+    void set_matrix(const flashrt::matrix&) override { calls.push_back("set_matrix"); }
+    void set_cxform(const flashrt::cxform&) override { calls.push_back("set_cxform"); }
+    void draw_mesh_strip(const void*, int) override { calls.push_back("draw_mesh_strip"); }
+    void draw_triangle_list(const void*, int, const unsigned short*, int) override {}
+    void draw_line_strip(const void*, int) override { calls.push_back("draw_line_strip"); }
+    void draw(flashrt::render_cache*, flashrt::character*) override {}
+    void fill_style_disable(int) override {}
+    void fill_style_color(int, const flashrt::rgba&) override {}
+    void fill_style_bitmap(int, flashrt::bitmap_info*, const flashrt::matrix&, bitmap_wrap_mode) override {}
+    void line_style_disable() override {}
+    void line_style_color(flashrt::rgba) override {}
+    void line_style_width(float) override {}
+    void draw_bitmap(const flashrt::matrix&, flashrt::bitmap_info*, const flashrt::rect&,
+                     const flashrt::rect&, flashrt::rgba) override
+    {
+        calls.push_back("draw_bitmap");
+    }
+    void set_antialiased(bool) override {}
+    void begin_submit_mask() override {}
+    void end_submit_mask() override {}
+    void disable_mask() override {}
+    bool is_visible(const flashrt::rect&) override { return true; }
+    void open() override {}
+    void begin_display_callback() override { calls.push_back("begin_display_callback"); }
+    void end_display_callback() override { calls.push_back("end_display_callback"); }
+
+private:
+    flashrt::bitmap_info* note(const char* what, int width, int height, const unsigned char* data)
+    {
+        calls.push_back(std::string("create ") + what + " " + std::to_string(width) + "x" +
+                        std::to_string(height));
+        return new (swf::MEMHINT_DEFAULT) recorded_bitmap(width, height, data);
+    }
+};
+
+/// Installs a recording handler for the lifetime of the object and removes it afterwards.
+class installed_handler
+{
+public:
+    installed_handler() { flashrt::s_render_handler = &handler; }
+    ~installed_handler() { flashrt::s_render_handler = nullptr; }
+    recording_render_handler handler;
+};
+
+} // namespace render_test
