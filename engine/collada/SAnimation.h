@@ -142,7 +142,7 @@ struct SAnimationData
     /// Turns the stored table of `size` bytes at `data` (in the resource arena) into a prepared
     /// one: each source's self-relative offset becomes the arena offset of its elements. Refuses
     /// (logged, nothing changed) a table whose sources do not fit the bytes or whose elements do
-    /// not start inside them. `name` names the data in the log.
+    /// not start inside them (or at their end). `name` names the data in the log.
     static bool prepare(void* data, std::uint32_t size, const char* name);
 };
 

@@ -36,7 +36,7 @@ bool SAnimationData::prepare(void* data, std::uint32_t size, const char* name)
         std::int32_t relative;
         std::memcpy(&relative, bytes + cell, 4);
         const std::int64_t target = std::int64_t(cell) + relative;
-        if (target < 0 || target >= std::int64_t(size))
+        if (target < 0 || target > std::int64_t(size))
         {
             os::Printer::logf(ELL_ERROR, "Animation data \"%s\" refused: source %u lies outside its %u bytes",
                               what, i, size);
