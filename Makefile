@@ -17,7 +17,7 @@ test: deps
 	ctest --preset asan -j $(JOBS)
 
 bench: build
-	for b in build/default/bench/bench_*; do $$b; done
+	for b in build/default/bench/*/bench_*; do $$b || exit 1; done
 
 run: build
 	@echo "The game itself does not run yet: only its libraries and their tests are built."

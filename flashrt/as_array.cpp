@@ -13,8 +13,9 @@ namespace flashrt
 namespace
 {
 
-// Scripts address elements by number; an index this large would ask for gigabytes at once.
-const int MAX_ELEMENTS = 1 << 24;
+// Arrays never grow beyond this many elements: a script can ask for 2^31, which would take
+// gigabytes at once.
+const int MAX_ELEMENTS = 1 << 20;
 
 int to_int(double value)
 {
@@ -141,8 +142,13 @@ bool as_array::get_member(int index, as_value* out)
 
 bool as_array::set_member(int index, const as_value& value)
 {
-    if (index < 0 || index >= MAX_ELEMENTS)
+    if (index < 0)
     {
+        return false;
+    }
+    if (index >= MAX_ELEMENTS)
+    {
+        log_error("error: array index %d is beyond the largest array of %d elements\n", index, MAX_ELEMENTS);
         return false;
     }
     as_value stored;

@@ -9,11 +9,37 @@
 namespace flashrt
 {
 
+class action_buffer;
+
 /// Base of every display object of a running movie: an ActionScript object placed in its parent's
 /// display list under a name and a depth.
 class character : public as_object
 {
 public:
+    /// Play states of a timeline.
+    enum play_state
+    {
+        PLAY = 0,
+        STOP = 1
+    };
+
+    /// What `set_drag_state` starts: the dragged character (may be null), whether it is locked to
+    /// the pointer's centre and whether it is kept inside the bounds (x0, y0, x1, y1, pixels).
+    struct drag_state
+    {
+        drag_state()
+            : m_lock_center(false), m_bound(false), m_bound_x0(0), m_bound_y0(0), m_bound_x1(1), m_bound_y1(1)
+        {
+        }
+        smart_ptr<character> m_character;
+        bool m_lock_center;
+        bool m_bound;
+        float m_bound_x0;
+        float m_bound_y0;
+        float m_bound_x1;
+        float m_bound_y1;
+    };
+
     /// The kinds of display instance.
     enum
     {
@@ -45,6 +71,24 @@ public:
     std::uint16_t get_clip_depth() const { return m_clip_depth; }
     std::int8_t get_kind() const { return m_kind; }
 
+    /// Timeline operations of clips; the base character has no timeline and does nothing.
+    /// Goes to the 0-based frame `frame`.
+    virtual void goto_frame(int /*frame*/) {}
+    /// 0-based current frame; -1 without a timeline.
+    virtual int get_current_frame() const { return -1; }
+    virtual void set_play_state(play_state /*state*/) {}
+    /// Goes to the frame of that label; false when there is none.
+    virtual bool goto_labeled_frame(const rt_stringi& /*label*/) { return false; }
+    /// Runs the actions of the frame `frame` designates (a label, else a 1-based number) without
+    /// moving the playhead.
+    virtual void call_frame_actions(const as_value& /*frame*/) {}
+    /// Duplicates the clip under a new name at `depth` in its parent; null when it cannot.
+    virtual character* clone_display_object(const rt_string& /*name*/, int /*depth*/) { return nullptr; }
+    /// Queues an action buffer for running; the buffer stays the caller's.
+    virtual void add_action_buffer(action_buffer* /*buffer*/) {}
+    /// Starts and stops dragging; called on the main-timeline clip.
+    virtual void set_drag_state(const drag_state& /*state*/) {}
+    virtual void stop_drag() {}
     virtual void clear_display_objects() {}
     virtual void remove_display_object(character* /*ch*/) {}
     /// The main-timeline clip of the character's movie: the parent's, null without a parent.

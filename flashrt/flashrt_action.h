@@ -4,15 +4,21 @@
 #include "flashrt/flashrt_value.h"
 #include "flashrt/membuf.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 namespace flashrt
 {
 
+class as_c_function;
 class as_environment;
 class as_object;
+class as_s_function;
+class character;
+class player;
 class rt_string;
 class rt_stringi;
+class stream;
 struct with_stack_entry;
 
 /// A buffer of action records. Copies share one block of bytes and one constant dictionary, so a
@@ -30,10 +36,30 @@ public:
         array<const rt_string*> m_dictionary;
     };
 
+    /// Operations one outermost run (with every run it nests) may carry out before it is ended.
+    static constexpr int DEFAULT_OPERATION_BUDGET = 10000000;
+    /// Dictionary entries a buffer can address: string pushes refer to them with 16 bits.
+    static constexpr int MAX_DICTIONARY_SIZE = 65536;
+
     action_buffer();
     action_buffer(const action_buffer& other);
     action_buffer& operator=(const action_buffer& other);
     ~action_buffer();
+
+    /// Appends the action records of the current tag of `in`, up to its end code or the tag's end;
+    /// a tag without an end code gets one.
+    void read(stream* in);
+    /// Fills the dictionary from the constant-pool record at [start, end) with strings of `owner`.
+    /// Only the first pool of a buffer takes effect.
+    void process_decl_dict(int start, int end, player* owner) const;
+    /// Pushes the null end marker of a for-in loop, then the enumerable names of `object`.
+    static void enumerate(as_environment* env, as_object* object);
+    /// The plug-in class loader; no plug-in is ever found, so the answer is null.
+    static as_object* load_as_plugin(player* owner, const rt_string& class_name, const array<as_value>& args);
+
+    /// Sets the operation budget of later outermost runs (at least 1).
+    static void set_operation_budget(int budget);
+    static int get_operation_budget();
 
     /// Runs the whole buffer against `env`.
     void execute(as_environment* env) const;
@@ -47,12 +73,14 @@ public:
     const membuf& get_buffer() const { return m_shared->m_buffer; }
     int get_length() const { return m_shared->m_buffer.size(); }
     int get_start_offset() const { return m_start_offset; }
+    int get_dictionary_size() const { return m_shared->m_dictionary.size(); }
+    const rt_string* get_dictionary_entry(int index) const { return m_shared->m_dictionary[index]; }
 
 private:
     void release();
 
     shared_block* m_shared;
-    int m_decl_dict_processed_at;
+    mutable int m_decl_dict_processed_at;
     int m_start_offset;
 };
 
@@ -112,5 +140,25 @@ void clear_standard_fnames();
 /// at `first_arg_bottom_index` - i). The result is undefined when the method is not a function.
 as_value call_method(const as_value& method, as_environment* env, const as_value& this_value, int nargs,
                      int first_arg_bottom_index, const char* method_name);
+
+/// Calls the function that the variable `method_name` holds with `this_ptr` and the arguments, and
+/// returns a string result (any other result gives the empty string). The stack is left as found.
+rt_string call_method(as_environment* env, as_object* this_ptr, const char* method_name, const as_value* args,
+                      int nargs);
+
+/// As the form above, with arguments described by `format` (%d int, %f double, %s text, %ls wide
+/// text; blanks, tabs and commas between items). The text stays valid until the next call.
+const char* call_method_parsed(as_environment* env, as_object* this_ptr, const char* method_name,
+                               const char* format, va_list args);
+
+/// `object` when it is of the class `T` (a character, native or script function), else null.
+template <class T>
+T* cast_to(as_object* object);
+template <>
+character* cast_to<character>(as_object* object);
+template <>
+as_c_function* cast_to<as_c_function>(as_object* object);
+template <>
+as_s_function* cast_to<as_s_function>(as_object* object);
 
 } // namespace flashrt

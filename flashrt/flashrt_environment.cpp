@@ -442,10 +442,20 @@ as_value as_environment::pop()
     return top;
 }
 
-void as_environment::drop(int count)
+void as_environment::deepen_stack(int count)
 {
-    const int size = m_stack.size() - count;
-    m_stack.resize(size < 0 ? 0 : size);
+    const int missing = count - m_stack.size();
+    array<as_value> deeper;
+    deeper.reserve(count);
+    for (int i = 0; i < missing; ++i)
+    {
+        deeper.push_back(as_value());
+    }
+    for (int i = 0; i < m_stack.size(); ++i)
+    {
+        deeper.push_back(m_stack[i]);
+    }
+    m_stack = deeper;
 }
 
 void as_environment::cut_own_refs(as_object* doomed, as_object_list* pending)

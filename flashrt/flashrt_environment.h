@@ -100,11 +100,20 @@ public:
     /// The value `distance` places below the top (0 is the top).
     as_value& top(int distance) { return m_stack[m_stack.size() - 1 - distance]; }
     as_value& bottom(int index) { return m_stack[index]; }
-    void drop(int count);
+    void drop(int count) { m_stack.resize(count < m_stack.size() ? m_stack.size() - count : 0); }
     int get_top_index() const { return m_stack.size() - 1; }
     int stack_size() const { return m_stack.size(); }
     /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.
     void set_stack_size(int size) { m_stack.resize(size); }
+    /// Makes the stack at least `count` entries deep by putting undefined values below the
+    /// entries it holds, so that operands missing under the top read as undefined.
+    void ensure_stack(int count)
+    {
+        if (count > m_stack.size())
+        {
+            deepen_stack(count);
+        }
+    }
 
     /// Global register 0..3.
     as_value& global_register(int n) { return m_global_register[n]; }
@@ -112,17 +121,22 @@ public:
     as_value& local_register(int n) { return m_local_register[m_local_register.size() - 1 - n]; }
     array<as_value>& local_registers() { return m_local_register; }
     array<frame_slot>& local_frames() { return m_local_frames; }
+    /// Index of the first local register of the innermost define-function-2 call's block.
+    int get_local_register_base() const { return m_local_register_base; }
+    void set_local_register_base(int base) { m_local_register_base = base; }
 
     static constexpr int GLOBAL_REGISTER_COUNT = 4;
 
 private:
     as_object* get_root_movie_object() const;
+    void deepen_stack(int count);
 
     array<as_value> m_stack;
     as_value m_global_register[GLOBAL_REGISTER_COUNT];
     array<as_value> m_local_register;
     smart_ptr<as_object> m_target;
     array<frame_slot> m_local_frames;
+    int m_local_register_base = 0;
     mutable weak_ptr<player> m_player;
 };
 

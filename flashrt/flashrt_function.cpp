@@ -118,6 +118,36 @@ as_s_function::as_s_function(player* owner, const action_buffer* ab, int start,
     set_this_link(this);
 }
 
+void as_s_function::collect_alive_refs(int pass, array<as_object*>* pending)
+{
+    as_function::collect_alive_refs(pass, pending);
+    for (int i = 0; i < m_with_stack.size(); ++i)
+    {
+        as_object* scope = m_with_stack[i].m_object.get_ptr();
+        if (scope != nullptr && scope->get_gc_mark() != pass)
+        {
+            pending->push_back(scope);
+        }
+    }
+}
+
+void as_s_function::cut_own_refs(as_object* doomed, as_object_list* pending)
+{
+    as_function::cut_own_refs(doomed, pending);
+    for (int i = 0; i < m_with_stack.size(); ++i)
+    {
+        smart_ptr<as_object>& scope = m_with_stack[i].m_object;
+        if (scope.get_ptr() == doomed)
+        {
+            scope = nullptr;
+        }
+        else if (scope != nullptr)
+        {
+            pending->push_back(scope);
+        }
+    }
+}
+
 void as_s_function::add_arg(int arg_register, const rt_string& name)
 {
     arg_spec spec;
@@ -199,6 +229,7 @@ void as_s_function::operator()(const fn_call& fn)
 
     const int nargs = fn.m_env != nullptr ? fn.m_nargs : 0;
     const int register_base = env->local_registers().size();
+    const int outer_register_base = env->get_local_register_base();
     if (m_is_function2)
     {
         prepare_function2_frame(fn, env, this_ptr);
@@ -219,7 +250,12 @@ void as_s_function::operator()(const fn_call& fn)
 
     // 8. Run the body.
     const int stack_size = env->stack_size();
+    if (m_is_function2)
+    {
+        env->set_local_register_base(register_base);
+    }
     m_action_buffer.execute(env, m_start_pc, m_length, fn.m_result, m_with_stack, m_is_function2);
+    env->set_local_register_base(outer_register_base);
 
     // 9 - 11. Restore the stack, the frames and the registers.
     env->set_stack_size(stack_size);

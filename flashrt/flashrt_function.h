@@ -125,6 +125,11 @@ public:
     std::uint16_t m_function2_flags;
     weak_ptr<as_object> m_target;
 
+protected:
+    /// The objects of the defining with-stack are references of the function as well.
+    void collect_alive_refs(int pass, array<as_object*>* pending) override;
+    void cut_own_refs(as_object* doomed, as_object_list* pending) override;
+
 private:
     void prepare_function2_frame(const fn_call& fn, as_environment* env, as_object* this_ptr);
 };

@@ -167,6 +167,13 @@ enum
     AS_STANDARD_MEMBER_COUNT
 };
 as_standard_member get_standard_member(const rt_stringi& name);
+
+/// Number of SWF property numbers (0 to 21) of the get-property and set-property instructions.
+constexpr int PROPERTY_COUNT = 22;
+/// The member of `obj` that property number `n` names; undefined (logged) for a number above 21.
+as_value get_property(as_object* obj, int n);
+/// Stores `value` in the member that property number `n` names; logged and ignored above 21.
+void set_property(as_object* obj, int n, const as_value& value);
 void clear_standard_property_map();
 
 /// The classes whose methods live in the shared method maps.

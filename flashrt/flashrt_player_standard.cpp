@@ -1,4 +1,5 @@
 #include "flashrt/flashrt_function.h"
+#include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 
 namespace flashrt
@@ -58,6 +59,13 @@ const char* const STANDARD_MEMBER_NAMES[AS_STANDARD_MEMBER_COUNT] = {"_x",
                                                                      "concatenatedColorTransform"};
 
 standard_member_map* s_standard_members = nullptr;
+
+/// Names of the SWF property numbers; 19 has no property of its own.
+const char* const PROPERTY_NAMES[PROPERTY_COUNT] = {
+    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",    "_xmouse",
+    "_ymouse"};
 method_map* s_method_maps[BUILTIN_COUNT] = {};
 
 void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
@@ -85,6 +93,34 @@ as_standard_member get_standard_member(const rt_stringi& name)
     }
     int number = -1;
     return s_standard_members->get(name, &number) ? number : -1;
+}
+
+as_value get_property(as_object* obj, int n)
+{
+    as_value result;
+    if (static_cast<unsigned int>(n) >= static_cast<unsigned int>(PROPERTY_COUNT))
+    {
+        log_error("error: invalid property query, property number %d\n", n);
+        return result;
+    }
+    if (obj != nullptr)
+    {
+        obj->get_member(rt_stringi(PROPERTY_NAMES[n]), &result);
+    }
+    return result;
+}
+
+void set_property(as_object* obj, int n, const as_value& value)
+{
+    if (static_cast<unsigned int>(n) >= static_cast<unsigned int>(PROPERTY_COUNT))
+    {
+        log_error("error: invalid set_property, property number %d\n", n);
+        return;
+    }
+    if (obj != nullptr)
+    {
+        obj->set_member(rt_stringi(PROPERTY_NAMES[n]), value);
+    }
 }
 
 void clear_standard_property_map()

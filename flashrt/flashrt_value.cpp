@@ -64,20 +64,6 @@ bool string_to_number(double* out, const char* text)
     return end != text && *end == 0;
 }
 
-as_value::as_value(bool value) : as_value()
-{
-    m_type = BOOLEAN;
-    m_bool = value;
-}
-
-as_value::as_value(double value) : as_value()
-{
-    m_type = NUMBER;
-    m_number = value;
-}
-
-as_value::as_value(int value) : as_value(static_cast<double>(value)) {}
-
 as_value::as_value(const char* text) : as_value()
 {
     m_type = OWNED_STRING;
@@ -124,11 +110,6 @@ as_value::as_value(as_property* property, as_object* target) : as_value()
     }
 }
 
-as_value::as_value(const as_value& other) : as_value()
-{
-    copy_from(other);
-}
-
 void as_value::copy_from(const as_value& other)
 {
     m_flags = other.m_flags;
@@ -171,7 +152,7 @@ void as_value::copy_from(const as_value& other)
     }
 }
 
-as_value& as_value::operator=(const as_value& other)
+as_value& as_value::assign(const as_value& other)
 {
     if (&other == this)
     {
@@ -285,20 +266,6 @@ as_object* as_value::release_object()
     m_object = nullptr;
     m_type = UNDEFINED;
     return object;
-}
-
-void as_value::set_bool(bool value)
-{
-    drop_refs();
-    m_type = BOOLEAN;
-    m_bool = value;
-}
-
-void as_value::set_double(double value)
-{
-    drop_refs();
-    m_type = NUMBER;
-    m_number = value;
 }
 
 void as_value::set_undefined()
@@ -445,7 +412,7 @@ const rt_string& as_value::to_rt_string() const
     return empty_string();
 }
 
-double as_value::to_number() const
+double as_value::convert_to_number() const
 {
     switch (m_type)
     {
@@ -470,7 +437,7 @@ double as_value::to_number() const
     }
 }
 
-bool as_value::to_bool() const
+bool as_value::convert_to_bool() const
 {
     switch (m_type)
     {

@@ -50,9 +50,17 @@ public:
     };
 
     as_value() : m_flags(0), m_type(UNDEFINED) { m_prop.m_target = nullptr, m_prop.m_property = nullptr; }
-    explicit as_value(bool value);
-    as_value(double value);
-    as_value(int value);
+    explicit as_value(bool value) : as_value()
+    {
+        m_type = BOOLEAN;
+        m_bool = value;
+    }
+    as_value(double value) : as_value()
+    {
+        m_type = NUMBER;
+        m_number = value;
+    }
+    as_value(int value) : as_value(static_cast<double>(value)) {}
     /// An owned copy of the text; null gives the empty string.
     as_value(const char* text);
     /// Shares a permanent string, copies any other.
@@ -63,10 +71,39 @@ public:
     as_value(as_object* object);
     /// A property value bound to `target` (null: unbound).
     as_value(as_property* property, as_object* target);
-    as_value(const as_value& other);
-    ~as_value() { drop_refs(); }
+    as_value(const as_value& other) : m_flags(other.m_flags), m_type(other.m_type)
+    {
+        // Values without a reference of their own are copied as they stand.
+        if (other.m_type < OWNED_STRING)
+        {
+            m_prop = other.m_prop;
+        }
+        else
+        {
+            m_prop.m_target = nullptr, m_prop.m_property = nullptr;
+            m_type = UNDEFINED;
+            copy_from(other);
+        }
+    }
+    ~as_value()
+    {
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+    }
 
-    as_value& operator=(const as_value& other);
+    as_value& operator=(const as_value& other)
+    {
+        if (m_type < OWNED_STRING && other.m_type < OWNED_STRING)
+        {
+            m_flags = other.m_type == UNDEFINED ? 0 : other.m_flags;
+            m_type = other.m_type;
+            m_prop = other.m_prop;
+            return *this;
+        }
+        return assign(other);
+    }
 
     type get_type() const { return static_cast<type>(m_type); }
     std::uint8_t get_flags() const { return m_flags; }
@@ -80,8 +117,24 @@ public:
     bool is_null() const { return m_type == OBJECT && m_object == nullptr; }
     bool is_property() const { return m_type == PROPERTY; }
 
-    void set_bool(bool value);
-    void set_double(double value);
+    void set_bool(bool value)
+    {
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_type = BOOLEAN;
+        m_bool = value;
+    }
+    void set_double(double value)
+    {
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_type = NUMBER;
+        m_number = value;
+    }
     /// Reuses an owned string's storage; null stores the empty string.
     void set_string(const char* text);
     void set_rt_string(const rt_string& text);
@@ -101,8 +154,12 @@ public:
     const char* to_string() const;
     /// The string of a string value; a static empty string otherwise. Converts nothing.
     const rt_string& to_rt_string() const;
-    double to_number() const;
-    bool to_bool() const;
+    double to_number() const { return m_type == NUMBER ? m_number : convert_to_number(); }
+    /// A number is true unless it is 0 (NaN is true).
+    bool to_bool() const
+    {
+        return m_type == BOOLEAN ? m_bool : m_type == NUMBER ? m_number != 0 : convert_to_bool();
+    }
     /// Type name; null for an unknown type code.
     const char* _typeof() const;
 
@@ -128,6 +185,9 @@ public:
 
 private:
     void copy_from(const as_value& other);
+    as_value& assign(const as_value& other);
+    double convert_to_number() const;
+    bool convert_to_bool() const;
     /// The getter's result of a property value (undefined without a getter).
     as_value property_result() const;
 

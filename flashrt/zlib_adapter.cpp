@@ -15,28 +15,40 @@ namespace zlib_adapter
 namespace
 {
 
-const int BUFFER_SIZE = 4096;
+// Compressed input is read from the source in pieces of this size.
+const int INPUT_SIZE = 65536;
+// Inflated bytes are produced ahead into a window of this size, from which small reads (a tag
+// header, a field) are served; reads of at least this size inflate straight into the caller's
+// buffer.
+const int WINDOW_SIZE = 65536;
 
 struct inflater
 {
     rt_file* m_in;
     z_stream m_zstream;
     int m_initial_stream_position;
+    // The caller's position in the inflated bytes.
     int m_logical_stream_position;
     bool m_at_eof;
-    unsigned char m_rawdata[BUFFER_SIZE];
     bool m_error;
+    // m_window[0, m_window_end) holds the inflated bytes at positions m_logical_stream_position
+    // - m_window_read onwards; m_window_read is the next to deliver.
+    int m_window_read;
+    int m_window_end;
+    unsigned char m_rawdata[INPUT_SIZE];
+    unsigned char m_window[WINDOW_SIZE];
 };
 
 void fail(inflater* inf, int code)
 {
     inf->m_error = true;
-    log_error("flashrt::zlib_adapter -- inflate failed (%d: %s) at inflated byte %d\n", code,
+    log_error("flashrt::zlib_adapter -- inflate failed (%d: %s) at inflated byte %lu\n", code,
               inf->m_zstream.msg != nullptr ? inf->m_zstream.msg : "no message",
-              inf->m_logical_stream_position);
+              static_cast<unsigned long>(inf->m_zstream.total_out));
 }
 
-/// Inflates up to `bytes` into `dst`; the count produced.
+/// Runs zlib to fill `dst` with up to `bytes` inflated bytes; the count produced. Stops short only
+/// at the end of the stream, the end of the input or an error.
 int inflate_from_stream(inflater* inf, void* dst, int bytes)
 {
     if (inf->m_error || inf->m_at_eof || bytes <= 0)
@@ -50,7 +62,7 @@ int inflate_from_stream(inflater* inf, void* dst, int bytes)
     {
         if (zs.avail_in == 0)
         {
-            const int count = inf->m_in->read_bytes(inf->m_rawdata, BUFFER_SIZE);
+            const int count = inf->m_in->read_bytes(inf->m_rawdata, INPUT_SIZE);
             if (count <= 0)
             {
                 break;
@@ -70,19 +82,80 @@ int inflate_from_stream(inflater* inf, void* dst, int bytes)
             break;
         }
     }
-    const int produced = bytes - static_cast<int>(zs.avail_out);
-    inf->m_logical_stream_position += produced;
-    return produced;
+    return bytes - static_cast<int>(zs.avail_out);
+}
+
+/// Refills the (drained) window; false when nothing more comes.
+bool refill_window(inflater* inf)
+{
+    inf->m_window_read = 0;
+    inf->m_window_end = inflate_from_stream(inf, inf->m_window, WINDOW_SIZE);
+    return inf->m_window_end > 0;
+}
+
+/// Delivers up to `bytes` from the window into `dst` (null: skips them); the count taken.
+int take_from_window(inflater* inf, unsigned char* dst, int bytes)
+{
+    int count = inf->m_window_end - inf->m_window_read;
+    if (count > bytes)
+    {
+        count = bytes;
+    }
+    if (count > 0 && dst != nullptr)
+    {
+        std::memcpy(dst, inf->m_window + inf->m_window_read, static_cast<std::size_t>(count));
+    }
+    inf->m_window_read += count;
+    inf->m_logical_stream_position += count;
+    return count;
 }
 
 int inflater_read(void* dst, int bytes, void* handle)
 {
-    return inflate_from_stream(static_cast<inflater*>(handle), dst, bytes);
+    inflater* inf = static_cast<inflater*>(handle);
+    if (bytes <= 0)
+    {
+        return 0;
+    }
+    unsigned char* out = static_cast<unsigned char*>(dst);
+    int delivered = take_from_window(inf, out, bytes);
+    if (delivered == bytes)
+    {
+        return delivered;
+    }
+    const int wanted = bytes - delivered;
+    if (wanted >= WINDOW_SIZE)
+    {
+        // The window is drained: inflate the rest in place.
+        const int produced = inflate_from_stream(inf, out + delivered, wanted);
+        inf->m_window_read = inf->m_window_end = 0;
+        inf->m_logical_stream_position += produced;
+        return delivered + produced;
+    }
+    if (refill_window(inf))
+    {
+        delivered += take_from_window(inf, out + delivered, wanted);
+    }
+    return delivered;
 }
 
 int inflater_write(const void*, int, void*)
 {
     return 0;
+}
+
+/// Skips up to `bytes` inflated bytes; false when the data ended first.
+bool skip_forward(inflater* inf, int bytes)
+{
+    while (bytes > 0)
+    {
+        if (inf->m_window_read == inf->m_window_end && !refill_window(inf))
+        {
+            return false;
+        }
+        bytes -= take_from_window(inf, nullptr, bytes);
+    }
+    return true;
 }
 
 int inflater_seek(int position, void* handle)
@@ -94,6 +167,14 @@ int inflater_seek(int position, void* handle)
     }
     if (position < inf->m_logical_stream_position)
     {
+        const int back = inf->m_logical_stream_position - position;
+        if (back <= inf->m_window_read)
+        {
+            // Still in the window.
+            inf->m_window_read -= back;
+            inf->m_logical_stream_position = position;
+            return position;
+        }
         // Inflation only runs forwards: start again from the first compressed byte.
         inf->m_at_eof = false;
         inf->m_error = false;
@@ -109,28 +190,16 @@ int inflater_seek(int position, void* handle)
         inf->m_zstream.avail_out = 0;
         inf->m_in->set_position(inf->m_initial_stream_position);
         inf->m_logical_stream_position = 0;
+        inf->m_window_read = inf->m_window_end = 0;
     }
-    unsigned char scratch[BUFFER_SIZE];
-    while (inf->m_logical_stream_position < position && !inf->m_error)
-    {
-        int piece = position - inf->m_logical_stream_position;
-        if (piece > BUFFER_SIZE)
-        {
-            piece = BUFFER_SIZE;
-        }
-        if (inflate_from_stream(inf, scratch, piece) == 0)
-        {
-            break;
-        }
-    }
+    skip_forward(inf, position - inf->m_logical_stream_position);
     return inf->m_logical_stream_position;
 }
 
 int inflater_seek_to_end(void* handle)
 {
     inflater* inf = static_cast<inflater*>(handle);
-    unsigned char scratch[BUFFER_SIZE];
-    while (!inf->m_error && inflate_from_stream(inf, scratch, BUFFER_SIZE) > 0)
+    while (skip_forward(inf, WINDOW_SIZE))
     {
     }
     return inf->m_logical_stream_position;
@@ -143,7 +212,8 @@ int inflater_tell(const void* handle)
 
 bool inflater_get_eof(void* handle)
 {
-    return static_cast<inflater*>(handle)->m_at_eof;
+    const inflater* inf = static_cast<inflater*>(handle);
+    return inf->m_at_eof && inf->m_window_read == inf->m_window_end;
 }
 
 int inflater_close(void* handle)
@@ -170,6 +240,8 @@ rt_file* make_inflater(rt_file* source)
     inf->m_logical_stream_position = 0;
     inf->m_at_eof = false;
     inf->m_error = false;
+    inf->m_window_read = 0;
+    inf->m_window_end = 0;
     const int result = inflateInit(&inf->m_zstream);
     if (result != Z_OK)
     {

@@ -1,3 +1,4 @@
+#include "bench/BaselineRatio.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/stream.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -35,49 +37,82 @@ std::vector<std::uint8_t> movie_body(int* plain_size = nullptr)
     return testsupport::SwfWriter::compress(tags.bytes());
 }
 
-// Inflating a compressed body in large reads.
+/// zlib's own inflate of the whole body into one buffer: the baseline of both benchmarks.
+void zlib_inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& plain)
+{
+    z_stream zs{};
+    inflateInit(&zs);
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = static_cast<uInt>(packed.size());
+    zs.next_out = plain.data();
+    zs.avail_out = static_cast<uInt>(plain.size());
+    inflate(&zs, Z_FINISH);
+    inflateEnd(&zs);
+    benchmark::DoNotOptimize(plain.data());
+}
+
+/// Inflates the body through the inflating reader in reads of 64 KiB, what loading a movie does.
+void inflate_bulk(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& out,
+                  std::int64_t* bytes)
+{
+    testsupport::MemoryFile source(packed);
+    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+    int count;
+    while ((count = inflater->read_bytes(out.data(), static_cast<int>(out.size()))) > 0)
+    {
+        *bytes += count;
+    }
+    flashrt::destruct(inflater);
+}
+
+/// The tag loop's access pattern: header reads, a few field reads and a forward seek per tag.
+void walk_tags(const std::vector<std::uint8_t>& packed, int plain_size)
+{
+    testsupport::MemoryFile source(packed);
+    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+    {
+        flashrt::stream in(inflater, true);
+        while (in.get_position() < plain_size && !in.is_at_end())
+        {
+            in.open_tag();
+            benchmark::DoNotOptimize(in.read_u16());
+            benchmark::DoNotOptimize(in.read_uint(13));
+            in.close_tag();
+        }
+    }
+    flashrt::destruct(inflater);
+}
+
+// `vs_zlib` is each benchmark's time over that of zlib's inflate of the same body into one buffer.
 void BM_InflateBulk(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> packed = movie_body();
+    int plain_size = 0;
+    const std::vector<std::uint8_t> packed = movie_body(&plain_size);
     std::vector<std::uint8_t> out(65536);
     std::int64_t bytes = 0;
     for (auto _ : state)
     {
-        testsupport::MemoryFile source(packed);
-        flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
-        int count;
-        while ((count = inflater->read_bytes(out.data(), static_cast<int>(out.size()))) > 0)
-        {
-            bytes += count;
-        }
-        flashrt::destruct(inflater);
+        inflate_bulk(packed, out, &bytes);
     }
     state.SetBytesProcessed(bytes);
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(plain_size));
+    bench::setBaselineRatio(
+        state, "vs_zlib", [&] { inflate_bulk(packed, out, &bytes); }, [&] { zlib_inflate(packed, plain); });
 }
 BENCHMARK(BM_InflateBulk);
 
-// The tag loop's access pattern: header reads, a few field reads and a forward seek per tag.
 void BM_InflateTagWalk(benchmark::State& state)
 {
     int plain_size = 0;
     const std::vector<std::uint8_t> packed = movie_body(&plain_size);
     for (auto _ : state)
     {
-        testsupport::MemoryFile source(packed);
-        flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
-        {
-            flashrt::stream in(inflater, true);
-            while (in.get_position() < plain_size && !in.is_at_end())
-            {
-                in.open_tag();
-                benchmark::DoNotOptimize(in.read_u16());
-                benchmark::DoNotOptimize(in.read_uint(13));
-                in.close_tag();
-            }
-        }
-        flashrt::destruct(inflater);
+        walk_tags(packed, plain_size);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * plain_size);
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(plain_size));
+    bench::setBaselineRatio(
+        state, "vs_zlib", [&] { walk_tags(packed, plain_size); }, [&] { zlib_inflate(packed, plain); });
 }
 BENCHMARK(BM_InflateTagWalk);
 

@@ -1,3 +1,4 @@
+#include "bench/BaselineRatio.h"
 #include "extern/qoro/src/DriverCallbackInterface.h"
 #include "extern/qoro/src/DriverQSASource.h"
 #include "extern/qoro/src/MiniBusManager.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -49,7 +51,8 @@ public:
 
 /// Mixes looping voices of the given rate and channel count at pitch 1 (a 32 kHz sound is read frame
 /// for frame, others are interpolated); mono voices are placed around the listener so the 3D path runs.
-/// Reports audio seconds mixed per second (the real-time factor).
+/// Reports audio seconds mixed per second (the real-time factor), and `vs_memcpy`: the time of a
+/// block over that of copying the sample bytes it reads.
 void MixVoices(benchmark::State& state, int rate, int channels)
 {
     const int voiceCount = static_cast<int>(state.range(0));
@@ -73,7 +76,7 @@ void MixVoices(benchmark::State& state, int rate, int channels)
         voices.push_back(voice);
     }
     std::vector<short> out(2 * kBlock);
-    for (auto _ : state)
+    auto mixBlock = [&]
     {
         // Keep every voice fed, as an emitter's update would.
         for (qoro::DriverSourceInterface* voice : voices)
@@ -83,10 +86,24 @@ void MixVoices(benchmark::State& state, int rate, int channels)
         }
         driver->FillBuffer(out.data(), kBlock);
         benchmark::DoNotOptimize(out.data());
-    }
+    };
+    for (auto _ : state)
+        mixBlock();
     state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(kBlock) / kMixRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
     state.SetItemsProcessed(state.iterations() * kBlock);
+    // Baseline: a memcpy of the sample bytes that one block reads from all the voices.
+    const size_t blockBytes = static_cast<size_t>(voiceCount) * static_cast<size_t>(kBlock) *
+                              static_cast<size_t>(rate) / kMixRate * static_cast<size_t>(channels) *
+                              sizeof(int16_t);
+    std::vector<uint8_t> copyFrom(blockBytes, 1);
+    std::vector<uint8_t> copyTo(blockBytes);
+    bench::setBaselineRatio(state, "vs_memcpy", mixBlock,
+                            [&]
+                            {
+                                std::memcpy(copyTo.data(), copyFrom.data(), blockBytes);
+                                benchmark::DoNotOptimize(copyTo.data());
+                            });
     for (qoro::DriverSourceInterface* voice : voices)
         driver->DestroyDriverSource(voice);
     qoro::QoroDelete(driver);

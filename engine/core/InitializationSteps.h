@@ -22,4 +22,15 @@ InitializationSteps& getInitializationSteps();
 /// initialiser, so the registration order is the order of those initialisers.
 int registerInitStep(InitializationStep step);
 
+/// Number of live engine initialisations (one per live device).
+extern int InitializationCount;
+
+/// Runs every step in registration order with true when the count is 0, then counts one more
+/// initialisation. True when this call initialised the engine.
+bool init();
+
+/// Counts one initialisation less; when none is left, runs every step in reverse order with
+/// false. True when the count is now 0.
+bool exit();
+
 } // namespace vitrel

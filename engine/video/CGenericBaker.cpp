@@ -1,5 +1,7 @@
 #include "engine/video/CGenericBaker.h"
 
+#include "engine/video/CMaterial.h"
+
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
 
@@ -35,7 +37,7 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>&, cons
 {
 }
 
-CMaterial* CGenericBaker::getBatchMaterial(const CMaterial*, std::uint8_t)
+boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial*, std::uint8_t)
 {
     return nullptr;
 }

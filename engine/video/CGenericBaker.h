@@ -25,7 +25,8 @@ public:
               IVideoDriver* driver, std::uint32_t firstVertex, std::uint32_t vertexEnd,
               std::uint32_t firstPrimitive, std::uint32_t endPrimitive, std::uint32_t dstVertex,
               std::uint32_t dstTriangle, std::uint32_t attributeMask) override;
-    CMaterial* getBatchMaterial(const CMaterial* material, std::uint8_t technique) override;
+    boost::intrusive_ptr<CMaterial> getBatchMaterial(const CMaterial* material,
+                                                     std::uint8_t technique) override;
     const boost::intrusive_ptr<CVertexAttributeMap>& getVertexAttributeMap() const override
     {
         return AttributeMap;

@@ -41,7 +41,8 @@ public:
                       std::uint32_t attributeMask) = 0;
     /// The material the batch is drawn with, following `material` drawn with `technique`; the baker
     /// keeps it.
-    virtual CMaterial* getBatchMaterial(const CMaterial* material, std::uint8_t technique) = 0;
+    virtual boost::intrusive_ptr<CMaterial> getBatchMaterial(const CMaterial* material,
+                                                             std::uint8_t technique) = 0;
     /// The destination attribute map handed to `bake`.
     virtual const boost::intrusive_ptr<CVertexAttributeMap>& getVertexAttributeMap() const = 0;
     /// Lays the baker's vertex layout out in `appendBuffer`.

@@ -4,6 +4,7 @@
 #include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
 #include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
+#include "engine/video/PackedRowConvert.h"
 #include "engine/video/PixelFormat.h"
 #include "engine/video/PixelRowLoop.h"
 #include "engine/video/SPackedConverter.h"
@@ -333,11 +334,9 @@ bool decompress(E_PIXEL_FORMAT sourceFormat, const std::uint8_t* source, std::ui
     return true;
 }
 
-} // namespace
-
-bool convert(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint32_t sourcePitch,
-             E_PIXEL_FORMAT destinationFormat, void* destinationData, std::uint32_t destinationPitch,
-             std::uint32_t width, std::uint32_t height, bool flip)
+bool convertWith(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint32_t sourcePitch,
+                 E_PIXEL_FORMAT destinationFormat, void* destinationData, std::uint32_t destinationPitch,
+                 std::uint32_t width, std::uint32_t height, bool flip, bool specialised)
 {
     const std::uint8_t* source = static_cast<const std::uint8_t*>(sourceData);
     std::uint8_t* destination = static_cast<std::uint8_t*>(destinationData);
@@ -360,6 +359,9 @@ bool convert(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint32_t 
         Printer::log("in place conversion with different format pitches not supported", ELL_ERROR);
         return false;
     }
+    if (specialised && detail::convertSpecialisedPair(sourceFormat, source, sourcePitch, destinationFormat,
+                                                      destination, destinationPitch, width, height, flip))
+        return true;
     if (isCompressed(d))
     {
         Printer::log("Compressed destination format not supported", getName(destinationFormat), ELL_ERROR);
@@ -428,6 +430,27 @@ bool convert(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint32_t 
         return false;
     }
 }
+
+} // namespace
+
+bool convert(E_PIXEL_FORMAT sourceFormat, const void* source, std::uint32_t sourcePitch,
+             E_PIXEL_FORMAT destinationFormat, void* destination, std::uint32_t destinationPitch,
+             std::uint32_t width, std::uint32_t height, bool flip)
+{
+    return convertWith(sourceFormat, source, sourcePitch, destinationFormat, destination, destinationPitch,
+                       width, height, flip, true);
+}
+
+namespace detail
+{
+bool convertGeneric(E_PIXEL_FORMAT sourceFormat, const void* source, std::uint32_t sourcePitch,
+                    E_PIXEL_FORMAT destinationFormat, void* destination, std::uint32_t destinationPitch,
+                    std::uint32_t width, std::uint32_t height, bool flip)
+{
+    return convertWith(sourceFormat, source, sourcePitch, destinationFormat, destination, destinationPitch,
+                       width, height, flip, false);
+}
+} // namespace detail
 
 bool unpackPalettized(const void* sourceData, std::uint32_t sourcePitch, std::uint8_t indexBits,
                       E_PIXEL_FORMAT paletteFormat, const void* paletteData, void* destinationData,

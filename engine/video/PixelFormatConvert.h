@@ -27,6 +27,15 @@ bool unpackPalettized(const void* source, std::uint32_t sourcePitch, std::uint8_
                       E_PIXEL_FORMAT paletteFormat, const void* palette, void* destination,
                       std::uint32_t destinationPitch, std::uint32_t width, std::uint32_t height, bool flip);
 
+namespace detail
+{
+/// `convert` without the specialised row loops of the common pairs: every pair through the
+/// generic converters. The reference those loops are checked against.
+bool convertGeneric(E_PIXEL_FORMAT sourceFormat, const void* source, std::uint32_t sourcePitch,
+                    E_PIXEL_FORMAT destinationFormat, void* destination, std::uint32_t destinationPitch,
+                    std::uint32_t width, std::uint32_t height, bool flip);
+} // namespace detail
+
 } // namespace pixel_format
 } // namespace video
 } // namespace vitrel

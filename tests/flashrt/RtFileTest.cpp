@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
@@ -132,6 +133,45 @@ TEST(Inflater, DeliversTheInflatedBytesAcrossBufferBoundariesAndSeeks)
     EXPECT_EQ(inflater.file->set_position(40000), 30000);
 }
 
+TEST(Inflater, MixedReadsAndSeeksOverALongBodyDeliverThePlainBytes)
+{
+    // Several times what any read-ahead holds, so that seeks land both near and far from the
+    // bytes last inflated, backwards as well as forwards.
+    const int size = 400000;
+    const std::vector<std::uint8_t> plain = pattern(size);
+    MemoryFile source(SwfWriter::compress(plain));
+    Owned inflater(flashrt::zlib_adapter::make_inflater(source.file()));
+    struct Step
+    {
+        int seek;  // -1: read on from where the last step ended
+        int bytes; // read after the seek
+    };
+    const Step steps[] = {
+        {-1, 1},       {-1, 3},      {-1, 70000},   {-1, 2},        {70001, 5},
+        {69000, 100},  {10, 200000}, {150000, 1},   {149999, 2},    {-1, 65536},
+        {300000, 300}, {5, 7},       {399990, 100}, {1000, 131072}, {-1, 1},
+    };
+    int position = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "seek " << step.seek << ", read " << step.bytes);
+        if (step.seek >= 0)
+        {
+            ASSERT_EQ(inflater.file->set_position(step.seek), step.seek);
+            position = step.seek;
+        }
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(step.bytes));
+        const int expected = std::min(step.bytes, size - position);
+        ASSERT_EQ(inflater.file->read_bytes(out.data(), step.bytes), expected);
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + expected, plain.begin() + position));
+        position += expected;
+        ASSERT_EQ(inflater.file->get_position(), position);
+        EXPECT_EQ(inflater.file->get_eof(), position == size);
+    }
+    EXPECT_EQ(inflater.file->go_to_end(), size);
+    EXPECT_TRUE(inflater.file->get_eof());
+}
+
 TEST(Inflater, CloseLeavesTheSourceAfterTheCompressedData)
 {
     const std::vector<std::uint8_t> plain = pattern(500);
@@ -145,7 +185,7 @@ TEST(Inflater, CloseLeavesTheSourceAfterTheCompressedData)
         std::vector<std::uint8_t> out(500);
         EXPECT_EQ(inflater.file->read_bytes(out.data(), 500), 500);
         EXPECT_EQ(out, plain);
-        // The first input piece took 4096 bytes, most of them after the compressed stream.
+        // The first input piece took more bytes than the compressed stream holds.
         std::uint8_t extra;
         EXPECT_EQ(inflater.file->read_bytes(&extra, 1), 0);
         EXPECT_GT(source.position(), compressed_size);

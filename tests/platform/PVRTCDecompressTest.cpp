@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace
@@ -316,6 +318,208 @@ TEST(PVRTCDecompress, MissingBlocksAreNeverReadAndDecodeAsTransparentBlack)
     std::vector<std::uint8_t> none;
     const SImage empty = decode(none, false, 8, 8, false);
     EXPECT_EQ((Pixel{0, 0, 0, 0}), empty.at(3, 3));
+}
+
+// A per-pixel decoder written straight from the format's definition, kept as the reference the
+// block-wise decoder must match bit for bit: each pixel looks up its four neighbouring blocks, its
+// own block's weight (averaging its neighbours' stored weights where the block says so) and
+// filters the end colours on its own.
+class CReferenceDecoder
+{
+public:
+    CReferenceDecoder(const std::vector<std::uint8_t>& data, bool twoBit, std::uint32_t width,
+                      std::uint32_t height)
+        : m_data(data), m_twoBit(twoBit), m_blockWidth(twoBit ? 8 : 4),
+          m_blocksX(std::max<std::uint32_t>(2, (width + m_blockWidth - 1) / m_blockWidth)),
+          m_blocksY(std::max<std::uint32_t>(2, (height + 3) / 4))
+    {
+    }
+
+    Pixel pixel(std::uint32_t x, std::uint32_t y) const
+    {
+        const std::uint32_t fullWidth = m_blocksX * m_blockWidth;
+        const std::uint32_t fullHeight = m_blocksY * 4;
+        // Position relative to the centre of the block up and to the left.
+        const std::uint32_t px = x + fullWidth - m_blockWidth / 2;
+        const std::uint32_t py = y + fullHeight - 2;
+        const std::uint32_t bx[2] = {(px / m_blockWidth) % m_blocksX, (px / m_blockWidth + 1) % m_blocksX};
+        const std::uint32_t by[2] = {(py / 4) % m_blocksY, (py / 4 + 1) % m_blocksY};
+        const int fx = static_cast<int>(px % m_blockWidth);
+        const int fy = static_cast<int>(py % 4);
+        const int wx[2] = {static_cast<int>(m_blockWidth) - fx, fx};
+        const int wy[2] = {4 - fy, fy};
+        const int shift = m_twoBit ? 5 : 4;
+        int sum[2][4] = {};
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+            {
+                int colours[2][4];
+                endColours(block(bx[i], by[j]).second, colours);
+                for (int e = 0; e < 2; ++e)
+                    for (int c = 0; c < 4; ++c)
+                        sum[e][c] += wx[i] * wy[j] * colours[e][c];
+            }
+        int eight[2][4];
+        for (int e = 0; e < 2; ++e)
+        {
+            for (int c = 0; c < 3; ++c)
+                eight[e][c] = (sum[e][c] >> (shift - 3)) + (sum[e][c] >> (shift + 2));
+            eight[e][3] = (sum[e][3] >> (shift - 4)) + (sum[e][3] >> shift);
+        }
+        bool punchThrough = false;
+        const int m = weight(x, y, &punchThrough);
+        Pixel out;
+        for (int c = 0; c < 4; ++c)
+            out[c] = static_cast<std::uint8_t>((eight[0][c] * (8 - m) + eight[1][c] * m) / 8);
+        if (punchThrough)
+            out[3] = 0;
+        return out;
+    }
+
+private:
+    // (modulation, colour) of a block; a block beyond the data reads as zeros.
+    std::pair<std::uint32_t, std::uint32_t> block(std::uint32_t bx, std::uint32_t by) const
+    {
+        const std::size_t offset = platform::PVRTCBlockOffset(bx, by, m_blocksX, m_blocksY);
+        if (offset + 8 > m_data.size())
+            return {0, 0};
+        std::uint32_t words[2];
+        std::memcpy(words, m_data.data() + offset, 8);
+        return {words[0], words[1]};
+    }
+
+    static int bits(std::uint32_t v, int first, int count)
+    {
+        return static_cast<int>((v >> first) & ((1u << count) - 1));
+    }
+
+    // 5-bit red, green, blue and 4-bit alpha of colours A and B.
+    static void endColours(std::uint32_t colour, int (&out)[2][4])
+    {
+        const std::uint32_t half[2] = {colour & 0xFFFFu, colour >> 16};
+        for (int e = 0; e < 2; ++e)
+        {
+            const std::uint32_t h = half[e];
+            if ((h & 0x8000u) != 0)
+            {
+                out[e][0] = bits(h, 10, 5);
+                out[e][1] = bits(h, 5, 5);
+                // Colour A has a 4-bit blue (bits 1-4), colour B a 5-bit one.
+                out[e][2] = e == 0 ? (bits(h, 1, 4) << 1 | bits(h, 4, 1)) : bits(h, 0, 5);
+                out[e][3] = 15;
+            }
+            else
+            {
+                out[e][3] = bits(h, 12, 3) << 1;
+                out[e][0] = bits(h, 8, 4) << 1 | bits(h, 11, 1);
+                out[e][1] = bits(h, 4, 4) << 1 | bits(h, 7, 1);
+                out[e][2] =
+                    e == 0 ? (bits(h, 1, 3) << 2 | bits(h, 2, 2)) : (bits(h, 0, 4) << 1 | bits(h, 3, 1));
+            }
+        }
+    }
+
+    // The stored weight of pixel (x, y) (any coordinates; the texture wraps), or -1 for a 2 bpp
+    // pixel that is averaged, with the averaging mode (0 both, 1 horizontal, 2 vertical).
+    int storedWeight(std::int64_t x, std::int64_t y, bool* punchThrough, int* averageMode) const
+    {
+        const std::int64_t fullWidth = m_blocksX * m_blockWidth;
+        const std::int64_t fullHeight = m_blocksY * 4;
+        x = (x % fullWidth + fullWidth) % fullWidth;
+        y = (y % fullHeight + fullHeight) % fullHeight;
+        const auto words =
+            block(static_cast<std::uint32_t>(x / m_blockWidth), static_cast<std::uint32_t>(y / 4));
+        const int ix = static_cast<int>(x % m_blockWidth);
+        const int iy = static_cast<int>(y % 4);
+        const bool modeFlag = (words.second & 1u) != 0;
+        if (!m_twoBit)
+        {
+            const int v = bits(words.first, 2 * (iy * 4 + ix), 2);
+            if (modeFlag)
+            {
+                *punchThrough = v == 2;
+                return v == 0 ? 0 : (v == 3 ? 8 : 4);
+            }
+            return v == 0 ? 0 : (v == 1 ? 3 : (v == 2 ? 5 : 8));
+        }
+        if (!modeFlag)
+            return bits(words.first, iy * 8 + ix, 1) * 8;
+        if ((ix + iy) % 2 != 0)
+        {
+            *averageMode = bits(words.first, 0, 1) == 0 ? 0 : (bits(words.first, 20, 1) != 0 ? 2 : 1);
+            return -1;
+        }
+        // Stored pixels in row order, two bits each; the values at bits 0 and 20 have their low bit
+        // replaced by their high bit.
+        const int index = iy * 4 + ix / 2;
+        int v = bits(words.first, 2 * index, 2);
+        if (index == 0 || (index == 10 && bits(words.first, 0, 1) != 0))
+            v = (v & 2) | (v >> 1);
+        return v == 0 ? 0 : (v == 1 ? 3 : (v == 2 ? 5 : 8));
+    }
+
+    int weight(std::uint32_t x, std::uint32_t y, bool* punchThrough) const
+    {
+        int mode = 0;
+        const int own = storedWeight(x, y, punchThrough, &mode);
+        if (own >= 0)
+            return own;
+        bool unused = false;
+        const int left = storedWeight(std::int64_t(x) - 1, y, &unused, &mode);
+        const int right = storedWeight(std::int64_t(x) + 1, y, &unused, &mode);
+        const int up = storedWeight(x, std::int64_t(y) - 1, &unused, &mode);
+        const int down = storedWeight(x, std::int64_t(y) + 1, &unused, &mode);
+        storedWeight(x, y, &unused, &mode);
+        if (mode == 1)
+            return (left + right + 1) / 2;
+        if (mode == 2)
+            return (up + down + 1) / 2;
+        return (left + right + up + down + 2) / 4;
+    }
+
+    const std::vector<std::uint8_t>& m_data;
+    bool m_twoBit;
+    std::uint32_t m_blockWidth;
+    std::uint32_t m_blocksX;
+    std::uint32_t m_blocksY;
+};
+
+TEST(PVRTCDecompress, MatchesAPerPixelDecoderOnRandomBlocks)
+{
+    struct SCase
+    {
+        bool twoBit;
+        std::uint32_t width, height;
+        // Bytes cut from the end of the data, leaving blocks missing.
+        std::size_t cut;
+    };
+    const SCase cases[] = {
+        {false, 8, 8, 0},   {true, 16, 8, 0},  {false, 16, 8, 0},   {true, 8, 8, 0},
+        {false, 32, 32, 0}, {true, 64, 32, 0}, {false, 64, 16, 0},  {true, 16, 64, 0},
+        {false, 12, 20, 0}, {true, 40, 12, 0}, {false, 5, 3, 0},    {true, 1, 1, 0},
+        {false, 29, 13, 0}, {true, 37, 22, 0}, {false, 16, 16, 40}, {true, 32, 16, 24},
+    };
+    std::mt19937 random(20240611u);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.twoBit ? "2 bpp " : "4 bpp ") << c.width << " x " << c.height << " cut " << c.cut);
+        const std::uint32_t blockWidth = c.twoBit ? 8 : 4;
+        const std::uint32_t blocksX = std::max<std::uint32_t>(2, (c.width + blockWidth - 1) / blockWidth);
+        const std::uint32_t blocksY = std::max<std::uint32_t>(2, (c.height + 3) / 4);
+        std::size_t size = 0;
+        for (std::uint32_t by = 0; by < blocksY; ++by)
+            for (std::uint32_t bx = 0; bx < blocksX; ++bx)
+                size = std::max(size, platform::PVRTCBlockOffset(bx, by, blocksX, blocksY) + 8);
+        std::vector<std::uint8_t> data(size - c.cut);
+        for (std::uint8_t& b : data)
+            b = static_cast<std::uint8_t>(random());
+        const CReferenceDecoder reference(data, c.twoBit, c.width, c.height);
+        const SImage image = decode(data, c.twoBit, c.width, c.height, c.cut == 0);
+        for (std::uint32_t y = 0; y < c.height; ++y)
+            for (std::uint32_t x = 0; x < c.width; ++x)
+                ASSERT_EQ(reference.pixel(x, y), image.at(x, y)) << x << ", " << y;
+    }
 }
 
 } // namespace

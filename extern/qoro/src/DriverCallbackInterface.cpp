@@ -4,6 +4,7 @@
 #include "extern/qoro/src/DriverCallbackSourceInterface.h"
 #include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/MiniMasterBus.h"
+#include "extern/qoro/src/MixKernels.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 
@@ -202,11 +203,7 @@ void DriverCallbackInterface::_FillBuffer(short* out, int frames)
         if (MiniMasterBus* master = manager->GetMasterBus())
             master->FillBuffer(mix, frames);
     }
-    for (int i = 0; i < samples; ++i)
-    {
-        const int32_t v = mix[i];
-        out[i] = static_cast<short>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
-    }
+    MixKernels::Saturate(out, mix, samples);
 }
 
 DriverCallbackInterface::SWorkBuffer* DriverCallbackInterface::GetWorkBuffer(int bytes)

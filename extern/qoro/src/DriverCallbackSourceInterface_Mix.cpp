@@ -1,5 +1,6 @@
 #include "extern/qoro/src/DriverCallbackInterface.h"
 #include "extern/qoro/src/DriverCallbackSourceInterface.h"
+#include "extern/qoro/src/MixKernels.h"
 #include "extern/qoro/src/QoroQ14.h"
 
 #include <cstdlib>
@@ -17,6 +18,24 @@ constexpr int64_t kMaxGain = 65535;
 inline int32_t Clamp64(int64_t value, int64_t low, int64_t high)
 {
     return static_cast<int32_t>(value < low ? low : (value > high ? high : value));
+}
+
+// Widens `count` samples of `frames` (interleaved, `bitsPerSample` 8 or 16) into `dst`, as `Sample`
+// reads them.
+void WidenSamples(int32_t* dst, const uint8_t* frames, int count, int bitsPerSample)
+{
+    if (bitsPerSample == 8)
+    {
+        for (int j = 0; j < count; ++j)
+            dst[j] = (static_cast<int32_t>(frames[j]) - 128) * 256;
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        int16_t sample;
+        std::memcpy(&sample, frames + 2 * j, sizeof(sample));
+        dst[j] = sample;
+    }
 }
 
 } // namespace
@@ -289,7 +308,30 @@ void DriverCallbackSourceInterface::MixInterpolated(int* accumulator, int frames
     GainRamp ramp;
     BeginRamp(ramp, targets, gainChannels, frames, fadeStart, fadeLength);
     int64_t x = startFraction;
-    for (int i = 0; i < produced; ++i, x += step)
+    if (ramp.constant && !stereo)
+    {
+        // The gains hold for the whole block.
+        MixKernels::InterpolateMono(accumulator, w, x, step, produced, ramp.current[0], ramp.current[1]);
+    }
+    else if (ramp.constant)
+    {
+        // The gain holds for the whole block: interpolate a run of frames, then add the run at it.
+        int32_t staged[2 * MixKernels::kChunkFrames];
+        for (int first = 0; first < produced; first += MixKernels::kChunkFrames)
+        {
+            const int count =
+                produced - first < MixKernels::kChunkFrames ? produced - first : MixKernels::kChunkFrames;
+            for (int j = 0; j < count; ++j, x += step)
+            {
+                const int16_t* a = w + (x >> 14) * 2;
+                const int32_t f = static_cast<int32_t>(x & 16383);
+                staged[2 * j] = a[0] + ((f * (a[2] - a[0])) >> 14);
+                staged[2 * j + 1] = a[1] + ((f * (a[3] - a[1])) >> 14);
+            }
+            MixKernels::AccumulateStereo(accumulator + 2 * first, staged, count, ramp.current[0]);
+        }
+    }
+    for (int i = ramp.constant ? produced : 0; i < produced; ++i, x += step)
     {
         StepRamp(ramp, gainChannels, i);
         const int64_t k = x >> 14;
@@ -365,7 +407,30 @@ void DriverCallbackSourceInterface::MixDirect(int* accumulator, int frames, bool
         const int32_t frameCount = SlotFrames(slot);
         const int32_t left = frameCount > slot.m_position ? frameCount - slot.m_position : 0;
         const int chunk = toMix - i < left ? toMix - i : left;
-        for (int j = 0; j < chunk; ++j, ++i)
+        if (ramp.constant)
+        {
+            // Fixed gains: widen a run of frames, then add it at those gains.
+            int32_t staged[2 * MixKernels::kChunkFrames];
+            const int channels = stereo ? 2 : 1;
+            for (int done = 0; done < chunk;)
+            {
+                const int count =
+                    chunk - done < MixKernels::kChunkFrames ? chunk - done : MixKernels::kChunkFrames;
+                WidenSamples(staged,
+                             slot.m_data + static_cast<size_t>(slot.m_position + done) *
+                                               static_cast<size_t>(m_bytesPerFrame),
+                             count * channels, m_format.bitsPerSample);
+                if (stereo)
+                    MixKernels::AccumulateStereo(accumulator + 2 * (i + done), staged, count,
+                                                 ramp.current[0]);
+                else
+                    MixKernels::AccumulateMono(accumulator + 2 * (i + done), staged, count, ramp.current[0],
+                                               ramp.current[1]);
+                done += count;
+            }
+            i += chunk;
+        }
+        for (int j = ramp.constant ? chunk : 0; j < chunk; ++j, ++i)
         {
             StepRamp(ramp, gainChannels, i);
             const int frame = slot.m_position + j;

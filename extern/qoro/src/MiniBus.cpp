@@ -1,6 +1,7 @@
 #include "extern/qoro/src/MiniBus.h"
 
 #include "extern/qoro/src/MinibusDataGeneratorInterface.h"
+#include "extern/qoro/src/MixKernels.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroQ14.h"
@@ -135,16 +136,7 @@ bool MiniBus::ReserveWorkBuffers(int frames)
 
 void MiniBus::AddScaled(int32_t* out, const int32_t* in, int frames, int32_t volume)
 {
-    const int samples = frames * 2;
-    if (volume == 16384)
-    {
-        for (int i = 0; i < samples; ++i)
-            out[i] += in[i];
-        return;
-    }
-    // A 64-bit product: accumulated input can exceed 16 bits and volumes can exceed 1.0.
-    for (int i = 0; i < samples; ++i)
-        out[i] += static_cast<int32_t>((static_cast<int64_t>(volume) * in[i]) >> 14);
+    MixKernels::AddScaled(out, in, frames * 2, volume);
 }
 
 } // namespace qoro

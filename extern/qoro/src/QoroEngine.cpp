@@ -1,8 +1,10 @@
 #include "extern/qoro/src/QoroEngine.h"
 
 #include "extern/qoro/src/QoroEngineInternal.h"
+#include "extern/qoro/src/DecoderMPC8.h"
 #include "extern/qoro/src/DecoderMSWav.h"
 #include "extern/qoro/src/DecoderRaw.h"
+#include "extern/qoro/src/DecoderStbVorbis.h"
 #include "extern/qoro/src/StreamCFile.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
 #include "extern/qoro/src/MiniBusManager.h"
@@ -29,8 +31,8 @@ const StreamFactory kStreamFactories[] = {
 const DecoderFactory kDecoderFactories[] = {
     &DecoderRawFactory,
     &DecoderMSWavFactory,
-    nullptr, // Ogg Vorbis
-    nullptr, // Musepack
+    &DecoderStbVorbisFactory,
+    &DecoderMPC8Factory,
     nullptr, // native interactive music
     nullptr, // no decoder
 };

@@ -2,7 +2,7 @@
 
 #include "engine/io/TextureReference.h"
 #include "engine/video/ITexture.h"
-#include "engine/video/IVideoDriver.h"
+#include "engine/video/CNullDriver.h"
 
 #include <map>
 #include <string>
@@ -11,10 +11,10 @@ namespace attrtest
 {
 
 /// A driver that draws nothing; the attributes only hold references to it.
-class CTestDriver : public vitrel::video::IVideoDriver
+class CTestDriver : public vitrel::video::CNullDriver
 {
 public:
-    void setViewportImpl(const vitrel::core::rect<int>&) override {}
+    CTestDriver() : CNullDriver(static_cast<vitrel::IDevice*>(nullptr)) {}
 };
 
 class CTestTexture : public vitrel::video::ITexture

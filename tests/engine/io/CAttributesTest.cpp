@@ -238,7 +238,7 @@ TEST(AttributesDriver, TexturesAndLightsHoldReferencesAndNameTheTexture)
         const video::SColorf neutral = attributes->getColorf("b");
         EXPECT_EQ(neutral.a + neutral.r, 2.0f);
 
-        boost::intrusive_ptr<video::CLight> light(new video::CLight, false);
+        boost::intrusive_ptr<video::CLight> light = video::CLight::allocate();
         attributes->addLight("l", light);
         attributes->addLight("dark", nullptr);
         attributes->addStringAsLight("text", L"light");

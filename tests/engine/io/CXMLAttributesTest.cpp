@@ -181,7 +181,7 @@ TEST(XMLAttributes, KindsWithoutATextReadingAreWrittenButNotReadBack)
     original->addVector2di("vector2di", core::vector2d<int>(1, 2));
     original->addVector3di("vector3di", core::vector3d<int>(1, 2, 3));
     original->addVector4di("vector4di", core::vector4d<int>(1, 2, 3, 4));
-    original->addLight("light", boost::intrusive_ptr<video::CLight>(new video::CLight, false));
+    original->addLight("light", video::CLight::allocate());
     original->addUserPointer("userPointer", &target);
     original->addInt("kept", 5);
     const std::wstring text = Utf32(Save(original));

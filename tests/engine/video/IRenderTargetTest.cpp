@@ -1,4 +1,4 @@
-#include "engine/video/IVideoDriver.h"
+#include "engine/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@ using core::rect;
 namespace
 {
 
-class CRecordingDriver : public IVideoDriver
+class CRecordingDriver : public CNullDriver
 {
 public:
+    CRecordingDriver() : CNullDriver(static_cast<IDevice*>(nullptr)) {}
     void setViewportImpl(const rect<int>& viewport) override { applied.push_back(viewport); }
     void push(const intrusive_ptr<IRenderTarget>& target) { RenderTargetStack.push_back(target); }
     std::vector<rect<int>> applied;

@@ -492,3 +492,72 @@ TEST(PixelFormatConvert, PvrtcShorterThanItsBlockGridDecodesTheRestAsBlack)
 }
 
 } // namespace
+
+namespace
+{
+
+// The specialised row loops of the common pairs against the generic converters: every 16-bit value,
+// random 24- and 32-bit pixels, widths that end inside and outside a vector step, padded pitches,
+// flips and in-place swaps.
+TEST(PixelFormatConvert, SpecialisedPairsMatchTheGenericConverters)
+{
+    const struct
+    {
+        E_PIXEL_FORMAT source;
+        E_PIXEL_FORMAT destination;
+    } pairs[] = {{R8G8B8A8, R5G6B5},   {R5G6B5, R8G8B8A8},   {R8G8B8A8, R4G4B4A4},
+                 {R4G4B4A4, R8G8B8A8}, {R8G8B8A8, R5G5B5A1}, {R5G5B5A1, R8G8B8A8},
+                 {B8G8R8A8, R8G8B8A8}, {R8G8B8A8, B8G8R8A8}, {R8G8B8, R8G8B8A8}};
+    const struct
+    {
+        std::uint32_t width, height, sourcePad, destinationPad;
+        bool flip;
+    } shapes[] = {{256, 256, 0, 0, false},
+                  {1, 3, 0, 0, true},
+                  {31, 2, 5, 3, false},
+                  {33, 3, 0, 7, true},
+                  {70, 5, 2, 0, false}};
+    std::uint32_t state = 99;
+    for (const auto& pair : pairs)
+        for (const auto& shape : shapes)
+        {
+            SCOPED_TRACE(std::string(getName(pair.source)) + " to " + getName(pair.destination) + ", width " +
+                         std::to_string(shape.width));
+            const std::uint32_t sourceBytes = getDesc(pair.source).BytesPerUnit;
+            const std::uint32_t destinationBytes = getDesc(pair.destination).BytesPerUnit;
+            const std::uint32_t sourcePitch = shape.width * sourceBytes + shape.sourcePad;
+            const std::uint32_t destinationPitch = shape.width * destinationBytes + shape.destinationPad;
+            Bytes in(static_cast<std::size_t>(sourcePitch) * shape.height);
+            for (std::size_t i = 0; i < in.size(); ++i)
+            {
+                state = state * 1103515245u + 12345u;
+                in[i] = static_cast<std::uint8_t>(state >> 16);
+            }
+            if (sourceBytes == 2 && shape.width == 256)
+                for (std::uint32_t v = 0; v < 65536; ++v)
+                {
+                    in[2 * v] = static_cast<std::uint8_t>(v);
+                    in[2 * v + 1] = static_cast<std::uint8_t>(v >> 8);
+                }
+            Bytes expected(static_cast<std::size_t>(destinationPitch) * shape.height, 0xAB);
+            Bytes out(expected);
+            ASSERT_TRUE(detail::convertGeneric(pair.source, in.data(), sourcePitch, pair.destination,
+                                               expected.data(), destinationPitch, shape.width, shape.height,
+                                               shape.flip));
+            ASSERT_TRUE(convert(pair.source, in.data(), sourcePitch, pair.destination, out.data(),
+                                destinationPitch, shape.width, shape.height, shape.flip));
+            ASSERT_EQ(expected, out);
+            if (sourceBytes != destinationBytes || shape.sourcePad != shape.destinationPad)
+                continue;
+            Bytes inPlace(in);
+            ASSERT_TRUE(convert(pair.source, inPlace.data(), sourcePitch, pair.destination, inPlace.data(),
+                                sourcePitch, shape.width, shape.height, shape.flip));
+            Bytes expectedInPlace(in);
+            ASSERT_TRUE(detail::convertGeneric(pair.source, expectedInPlace.data(), sourcePitch,
+                                               pair.destination, expectedInPlace.data(), sourcePitch,
+                                               shape.width, shape.height, shape.flip));
+            ASSERT_EQ(expectedInPlace, inPlace);
+        }
+}
+
+} // namespace

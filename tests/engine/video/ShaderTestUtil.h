@@ -5,7 +5,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullShader.h"
 #include "engine/video/IShaderManager.h"
-#include "engine/video/IVideoDriver.h"
+#include "engine/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,24 @@ namespace test
 class CTestDevice : public IDevice
 {
 public:
-    explicit CTestDevice(io::IFileSystem* fileSystem) { FileSystem = fileSystem; }
+    explicit CTestDevice(io::IFileSystem* fileSystem) : IDevice(SCreationParameters())
+    {
+        FileSystem = fileSystem;
+    }
+    bool isWindowActive() const override { return true; }
+    bool isWindowFocused() const override { return true; }
+    bool isWindowMinimized() const override { return false; }
+    bool isFullscreen() const override { return false; }
+    std::int32_t getColorFormat() const override { return 5; }
+    void closeDevice() override {}
+    bool runImpl() override { return true; }
 };
 
 /// A driver that draws nothing, over a device and a shader manager.
-class CTestDriver : public video::IVideoDriver
+class CTestDriver : public video::CNullDriver
 {
 public:
-    CTestDriver(IDevice* device, video::IShaderManager* manager) : IVideoDriver(device, manager) {}
-    void setViewportImpl(const core::rect<int>&) override {}
+    CTestDriver(IDevice* device, video::IShaderManager* manager) : CNullDriver(device, manager) {}
     void setLastCommittedShader(video::IShader* shader) { LastCommittedShader = shader; }
 };
 

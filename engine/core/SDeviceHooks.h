@@ -1,0 +1,61 @@
+#pragma once
+
+namespace vitrel
+{
+
+class IDevice;
+struct SEvent;
+
+namespace io
+{
+class IFileSystem;
+}
+namespace video
+{
+class IVideoDriver;
+class C2DDriver;
+} // namespace video
+namespace scene
+{
+class CSceneManager;
+}
+namespace collada
+{
+class CResFileManager;
+class CAnimationStreamingManager;
+} // namespace collada
+
+/// How the device, which lives below them, makes, uses and releases the parts that live in the
+/// libraries above it (files, video, scene, assets). Each of those libraries fills its own entries
+/// at start-up (for video and files: `vitrel::video::installDeviceHooks`); an empty entry means
+/// that part is not available, and the device goes on without it.
+struct SDeviceHooks
+{
+    /// The engine's own file system, for the default factory.
+    io::IFileSystem* (*createFileSystem)() = nullptr;
+
+    /// Driver type 0; one reference for the device.
+    video::IVideoDriver* (*createNullDriver)(IDevice* device) = nullptr;
+    /// Driver type 1; null when its set-up fails.
+    video::IVideoDriver* (*createOpenGLES2Driver)(IDevice* device) = nullptr;
+    void (*dropVideoDriver)(video::IVideoDriver* driver) = nullptr;
+    /// Draws the driver's pending batch.
+    void (*flushVideoDriver)(video::IVideoDriver* driver) = nullptr;
+
+    video::C2DDriver* (*create2DDriver)(video::IVideoDriver* driver) = nullptr;
+    void (*drop2DDriver)(video::C2DDriver* driver) = nullptr;
+
+    void (*dropSceneManager)(scene::CSceneManager* manager) = nullptr;
+    /// The last link of the device's receiver chain.
+    bool (*postEventToSceneManager)(scene::CSceneManager* manager, const SEvent& event) = nullptr;
+
+    collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
+    void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;
+    collada::CAnimationStreamingManager* (*createAnimationStreamingManager)() = nullptr;
+    void (*deleteAnimationStreamingManager)(collada::CAnimationStreamingManager* manager) = nullptr;
+};
+
+/// The process-wide hooks; all empty until the upper libraries install theirs. Main thread only.
+SDeviceHooks& getDeviceHooks();
+
+} // namespace vitrel

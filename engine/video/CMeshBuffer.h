@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/core/IReferenceCounted.h"
+#include "engine/video/CPrimitiveStream.h"
+#include "engine/video/CVertexStreams.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+
+namespace vitrel
+{
+namespace video
+{
+class CDriverBinding;
+}
+
+namespace scene
+{
+
+/// One drawable piece of geometry: vertex streams and a primitive stream, drawn with one material,
+/// and the driver binding that the driver makes on demand for it. The driver draws it, so it lives
+/// in the driver's library. The count starts at 1, held by the creator.
+class CMeshBuffer : public IReferenceCounted
+{
+public:
+    /// Takes references on `streams` and the primitive stream's index buffer.
+    CMeshBuffer(const boost::intrusive_ptr<video::CVertexStreams>& streams,
+                const video::CPrimitiveStream& primitives, bool perSegmentBounds);
+    /// Deletes the driver binding, then drops the index buffer and the vertex streams.
+    ~CMeshBuffer() override;
+
+    CMeshBuffer(const CMeshBuffer&) = delete;
+    CMeshBuffer& operator=(const CMeshBuffer&) = delete;
+
+    const boost::intrusive_ptr<video::CVertexStreams>& getVertexStreams() const { return VertexStreams; }
+    boost::intrusive_ptr<video::CVertexStreams>& getVertexStreams() { return VertexStreams; }
+    const video::CPrimitiveStream& getPrimitiveStream() const { return PrimitiveStream; }
+    video::CPrimitiveStream& getPrimitiveStream() { return PrimitiveStream; }
+    /// The slot passed to `IVideoDriver::draw`, where the driver keeps its per-buffer data.
+    video::CDriverBinding** getDriverBindingSlot() { return &DriverBinding; }
+    bool hasPerSegmentBounds() const { return PerSegmentBounds != 0; }
+
+protected:
+    boost::intrusive_ptr<video::CVertexStreams> VertexStreams;
+    video::CPrimitiveStream PrimitiveStream;
+    video::CDriverBinding* DriverBinding = nullptr;
+    std::uint8_t PerSegmentBounds;
+};
+
+} // namespace scene
+} // namespace vitrel

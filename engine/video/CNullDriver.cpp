@@ -1,0 +1,101 @@
+#include "engine/video/CNullDriver.h"
+
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/CFileSystem.h"
+#include "engine/os/Timer.h"
+#include "engine/video/CLight.h"
+#include "engine/video/CNullShaderManager.h"
+
+namespace vitrel
+{
+namespace video
+{
+
+boost::intrusive_ptr<IBuffer> CNullDriver::CBuffer::cloneImpl() const
+{
+    return boost::intrusive_ptr<IBuffer>(new CBuffer(getType(), getUsage(), getSize(), getData(), 0));
+}
+
+CNullDriver::CNullDriver(IDevice* device) : CNullDriver(device, new CNullShaderManager())
+{
+    Name = "NullDriver";
+    VendorName = "Not available on this driver.";
+    init(1, 1, 0);
+}
+
+CNullDriver::CNullDriver(IDevice* device, IShaderManager* shaderManager) : IVideoDriver(device, shaderManager)
+{
+    initDriver();
+}
+
+CNullDriver::CNullDriver(IVideoDriver* real)
+    : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getMaterialRendererManager(),
+                   real->getGlobalMaterialParameterManager(), real->getDefaultDynamicLight())
+{
+    initDriver();
+}
+
+void CNullDriver::initDriver()
+{
+    core::dimension2d<int> size;
+    if (Device)
+        size = Device->getCreationParameters().WindowSize;
+    RenderTargetStack.push_back(new CFramebuffer(this, size));
+}
+
+bool CNullDriver::endScene()
+{
+    FPSCounter.registerFrame(os::Timer::getRealTime(), PrimitivesDrawn, DrawCalls, DrawCalls2D,
+                             TextureBindings);
+    return true;
+}
+
+void CNullDriver::setTransform(E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix)
+{
+    if (state <= ETS_PROJECTION)
+        Transforms[state] = matrix;
+}
+
+const core::CMatrix4<float>& CNullDriver::getTransform(E_TRANSFORMATION_STATE state) const
+{
+    return state <= ETS_PROJECTION ? Transforms[state] : core::IdentityMatrix;
+}
+
+boost::intrusive_ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage,
+                                                        std::uint32_t size, void* data, bool takeOwnership)
+{
+    return boost::intrusive_ptr<IBuffer>(
+        new CBuffer(type, usage, size, data, takeOwnership ? IBuffer::EBF_OWNS_DATA : 0));
+}
+
+core::rect<int> CNullDriver::getScissor() const
+{
+    const IRenderTarget* target = getCurrentRenderTarget();
+    return target ? target->getViewport() : core::rect<int>();
+}
+
+CNullDriver* createNullDriver(IDevice* device)
+{
+    CNullDriver* driver = new CNullDriver(device);
+    driver->grab();
+    return driver;
+}
+
+void installDeviceHooks()
+{
+    SDeviceHooks& hooks = getDeviceHooks();
+    hooks.createFileSystem = []() -> io::IFileSystem*
+    {
+        // A new file system starts without references; the factory hands one over.
+        io::IFileSystem* fileSystem = new io::CFileSystem();
+        fileSystem->grab();
+        return fileSystem;
+    };
+    hooks.createNullDriver = [](IDevice* device) -> IVideoDriver* { return createNullDriver(device); };
+    hooks.dropVideoDriver = [](IVideoDriver* driver) { driver->drop(); };
+    hooks.flushVideoDriver = [](IVideoDriver* driver) { driver->flush(); };
+}
+
+} // namespace video
+} // namespace vitrel

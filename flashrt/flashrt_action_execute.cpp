@@ -1,0 +1,687 @@
+#include "flashrt/character.h"
+#include "flashrt/flashrt_action.h"
+#include "flashrt/flashrt_action_run.h"
+#include "flashrt/flashrt_function.h"
+#include "flashrt/flashrt_log.h"
+#include "flashrt/flashrt_player.h"
+
+#include <cstring>
+
+namespace flashrt
+{
+
+using action_run::run_state;
+
+namespace
+{
+
+/// The budget of an outermost run and what is left of it. Runs nest (calls, getters, handlers);
+/// the nested ones draw on the outermost run's budget.
+int s_operation_budget = action_buffer::DEFAULT_OPERATION_BUDGET;
+int s_operations_left = 0;
+int s_run_depth = 0;
+bool s_budget_logged = false;
+
+struct run_depth_guard
+{
+    run_depth_guard()
+    {
+        if (s_run_depth++ == 0)
+        {
+            s_operations_left = s_operation_budget;
+            s_budget_logged = false;
+        }
+    }
+    ~run_depth_guard() { --s_run_depth; }
+};
+
+const int MAX_WITH_DEPTH = 8;
+
+const rt_string* intern(player* owner, const rt_string& text)
+{
+    return owner != nullptr ? owner->get_const_string(text) : get_static_string(text);
+}
+
+std::uint32_t read_u32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+as_value* register_out_of_bounds(int n, const char* what)
+{
+    log_error("%s[%d] -- register out of bounds!\n", what, n);
+    return nullptr;
+}
+
+/// Register `n`: inside a define-function-2 body the call's local register, else global 0 to 3.
+/// Null (logged) when the number lies outside.
+inline as_value* find_register(run_state& r, int n, const char* what)
+{
+    as_environment* env = r.m_env;
+    if (r.m_is_function2)
+    {
+        array<as_value>& registers = env->local_registers();
+        const int index = registers.size() - 1 - n;
+        if (index >= env->get_local_register_base() && index < registers.size())
+        {
+            return &registers[index];
+        }
+    }
+    else if (n < as_environment::GLOBAL_REGISTER_COUNT)
+    {
+        return &env->global_register(n);
+    }
+    return register_out_of_bounds(n, what);
+}
+
+void push_dictionary_entry(run_state& r, int index)
+{
+    if (index >= r.m_buffer->get_dictionary_size())
+    {
+        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+        r.m_env->push(as_value(0));
+        return;
+    }
+    r.m_env->push(as_value(*r.m_buffer->get_dictionary_entry(index)));
+}
+
+void push_data(run_state& r, array<const rt_string*>& dictionary)
+{
+    as_environment* env = r.m_env;
+    unsigned char* code = r.m_code;
+    int p = r.m_pc + 3;
+    const int end = r.m_next_pc;
+    while (p < end && !r.m_stop)
+    {
+        const int type = code[p];
+        switch (type)
+        {
+        case 0:
+        {
+            int after = 0;
+            const char* text = r.payload_string(p + 1, &after);
+            if (text == nullptr)
+            {
+                return;
+            }
+            const int length = after - p - 2;
+            const rt_string* entry = intern(env->get_player(), rt_string(text));
+            // Strings of two or more bytes become a dictionary reference; the index fills the
+            // first two bytes and the terminator still closes the item.
+            if (length >= 2 && dictionary.size() < action_buffer::MAX_DICTIONARY_SIZE)
+            {
+                const int index = dictionary.size();
+                dictionary.push_back(entry);
+                code[p] = 10;
+                code[p + 1] = static_cast<unsigned char>(index & 0xFF);
+                code[p + 2] = static_cast<unsigned char>(index >> 8);
+            }
+            env->push(as_value(*entry));
+            p = after;
+            break;
+        }
+        case 1:
+        {
+            if (p + 5 > end)
+            {
+                r.malformed("push item");
+                return;
+            }
+            const std::uint32_t bits = read_u32(code + p + 1);
+            float value;
+            std::memcpy(&value, &bits, sizeof(value));
+            env->push(as_value(static_cast<double>(value)));
+            p += 5;
+            break;
+        }
+        case 2:
+            env->push(as_value(static_cast<as_object*>(nullptr)));
+            ++p;
+            break;
+        case 3:
+            env->push(as_value());
+            ++p;
+            break;
+        case 4:
+        case 5:
+        case 8:
+        {
+            if (p + 2 > end)
+            {
+                r.malformed("push item");
+                return;
+            }
+            const int byte = code[p + 1];
+            if (type == 4)
+            {
+                const as_value* reg = find_register(r, byte, "push register");
+                if (reg != nullptr && reg->get_type() == as_value::OWNED_STRING)
+                {
+                    action_run::charge_bytes(reg->to_rt_string().length());
+                }
+                if (reg != nullptr)
+                {
+                    env->push(*reg);
+                }
+                else
+                {
+                    env->push(as_value());
+                }
+            }
+            else if (type == 5)
+            {
+                env->push(as_value(byte != 0));
+            }
+            else
+            {
+                push_dictionary_entry(r, byte);
+            }
+            p += 2;
+            break;
+        }
+        case 6:
+        {
+            if (p + 9 > end)
+            {
+                r.malformed("push item");
+                return;
+            }
+            // Two little-endian halves, the more significant first.
+            const std::uint64_t bits =
+                (static_cast<std::uint64_t>(read_u32(code + p + 1)) << 32) | read_u32(code + p + 5);
+            double value;
+            std::memcpy(&value, &bits, sizeof(value));
+            env->push(as_value(value));
+            p += 9;
+            break;
+        }
+        case 7:
+        {
+            if (p + 5 > end)
+            {
+                r.malformed("push item");
+                return;
+            }
+            env->push(as_value(static_cast<double>(static_cast<std::int32_t>(read_u32(code + p + 1)))));
+            p += 5;
+            break;
+        }
+        case 9:
+        {
+            int index = 0;
+            if (!r.payload_u16(p + 1, &index))
+            {
+                return;
+            }
+            push_dictionary_entry(r, index);
+            p += 3;
+            break;
+        }
+        case 10:
+        {
+            int index = 0;
+            if (!r.payload_u16(p + 1, &index))
+            {
+                return;
+            }
+            // The rest of the replaced string is stepped over up to its terminator.
+            int after = 0;
+            if (r.payload_string(p + 3, &after) == nullptr)
+            {
+                return;
+            }
+            push_dictionary_entry(r, index);
+            p = after;
+            break;
+        }
+        default:
+            ++p;
+            break;
+        }
+    }
+}
+
+/// Defines the function of a func (0x9B) or function2 (0x8E) record.
+void define_function(run_state& r, bool function2)
+{
+    as_environment* env = r.m_env;
+    int p = r.m_pc + 3;
+    const char* name = r.payload_string(p, &p);
+    int nargs = 0;
+    if (name == nullptr || !r.payload_u16(p, &nargs))
+    {
+        return;
+    }
+    p += 2;
+    int register_count = 0;
+    int flags = 0;
+    if (function2)
+    {
+        if (p >= r.m_next_pc)
+        {
+            r.malformed("function definition");
+            return;
+        }
+        register_count = r.m_code[p++];
+        if (!r.payload_u16(p, &flags))
+        {
+            return;
+        }
+        p += 2;
+    }
+    struct arg_record
+    {
+        int m_register;
+        const char* m_name;
+    };
+    array<arg_record> args;
+    for (int i = 0; i < nargs; ++i)
+    {
+        arg_record arg = {0, nullptr};
+        if (function2)
+        {
+            if (p >= r.m_next_pc)
+            {
+                r.malformed("function definition");
+                return;
+            }
+            arg.m_register = r.m_code[p++];
+        }
+        arg.m_name = r.payload_string(p, &p);
+        if (arg.m_name == nullptr)
+        {
+            return;
+        }
+        args.push_back(arg);
+    }
+    int body_length = 0;
+    if (!r.payload_u16(p, &body_length))
+    {
+        return;
+    }
+    const int body_start = r.m_next_pc;
+    if (body_start + body_length > r.m_end)
+    {
+        log_error("error: function body at %d runs to %d, past the end of its section (%d)\n", body_start,
+                  body_start + body_length, r.m_end);
+        r.m_stop = true;
+        return;
+    }
+    r.m_next_pc = body_start + body_length;
+
+    const rt_stringi function_name(name);
+    if (name[0] != 0)
+    {
+        // A record that already defined this function (a frame script run again) reuses it.
+        as_value existing;
+        env->get_member(function_name, &existing);
+        as_s_function* defined = cast_to<as_s_function>(existing.to_object());
+        if (defined != nullptr && defined->m_action_buffer.shares_block_with(*r.m_buffer) &&
+            defined->m_start_pc == body_start)
+        {
+            return;
+        }
+    }
+    const smart_ptr<as_s_function> fn =
+        new (swf::MEMHINT_DEFAULT) as_s_function(env->get_player(), r.m_buffer, body_start, r.m_scopes);
+    fn->set_target(env->get_target_object());
+    fn->set_length(body_length);
+    if (function2)
+    {
+        fn->set_is_function2();
+        fn->set_local_register_count(static_cast<std::uint8_t>(register_count));
+        fn->set_function2_flags(static_cast<std::uint16_t>(flags));
+    }
+    for (int i = 0; i < args.size(); ++i)
+    {
+        fn->add_arg(args[i].m_register, rt_string(args[i].m_name));
+    }
+    const as_value value(fn.get_ptr());
+    if (name[0] != 0)
+    {
+        env->set_member(function_name, value);
+    }
+    else
+    {
+        env->push(value);
+    }
+}
+
+/// The arithmetic and comparisons of two numbers, and pop, carried out in the loop itself: they
+/// are most of what loops do. False when the operands need the general instruction.
+inline bool run_number_fast_path(as_environment* env, int code)
+{
+    switch (code)
+    {
+    case 0x17: // pop
+        env->drop(1);
+        return true;
+    case 0x50: // inc
+    case 0x51: // dec
+    {
+        if (env->stack_size() < 1 || !env->top(0).is_number())
+        {
+            return false;
+        }
+        as_value& a = env->top(0);
+        a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
+        return true;
+    }
+    case 0x0A: // add
+    case 0x47: // add_t
+    case 0x0B: // sub
+    case 0x0C: // mul
+    case 0x0F: // lt
+    case 0x48: // lt_t
+    {
+        if (env->stack_size() < 2 || !env->top(0).is_number() || !env->top(1).is_number())
+        {
+            return false;
+        }
+        const double a = env->top(0).to_number();
+        as_value& b = env->top(1);
+        const double bv = b.to_number();
+        switch (code)
+        {
+        case 0x0A:
+        case 0x47:
+            b.set_double(bv + a);
+            break;
+        case 0x0B:
+            b.set_double(bv - a);
+            break;
+        case 0x0C:
+            b.set_double(bv * a);
+            break;
+        default:
+            b.set_bool(bv < a);
+            break;
+        }
+        env->drop(1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+/// Continues at `target` after a branch; a target before the section's start ends the run.
+void branch_to(run_state& r, int target)
+{
+    if (target < r.m_start)
+    {
+        log_error("branch to offset %d -- this section starts at %d\n", target, r.m_start);
+        r.m_stop = true;
+        return;
+    }
+    r.m_next_pc = target;
+}
+
+/// Control flow and definitions; false when `code` is none of them.
+bool run_control(run_state& r, int code, array<const rt_string*>& dictionary)
+{
+    as_environment* env = r.m_env;
+    switch (code)
+    {
+    case 0x08:
+    case 0x2A:
+    case 0x2C:
+    case 0x31:
+    case 0x35:
+    case 0x37:
+    case 0x45:
+        log_error("todo opcode: %02X\n", code);
+        return true;
+    case 0x3E: // return
+        if (r.m_result != nullptr)
+        {
+            *r.m_result = env->stack_size() > 0 ? env->top(0) : as_value();
+        }
+        env->pop();
+        r.m_stop = true;
+        break;
+    case 0x87: // store_register
+    {
+        if (r.m_pc + 3 >= r.m_next_pc)
+        {
+            r.malformed("store_register");
+            return true;
+        }
+        const int n = r.m_code[r.m_pc + 3];
+        as_value* reg = find_register(r, n, "store_register");
+        if (reg != nullptr)
+        {
+            *reg = env->stack_size() > 0 ? env->top(0) : as_value();
+        }
+        break;
+    }
+    case 0x88: // decl_dict
+        r.m_buffer->process_decl_dict(r.m_pc, r.m_next_pc, env->get_player());
+        break;
+    case 0x8B: // set_target
+    {
+        int after = 0;
+        const char* target = r.payload_string(r.m_pc + 3, &after);
+        if (target != nullptr)
+        {
+            env->set_target(as_value(target), r.home());
+        }
+        break;
+    }
+    case 0x8D: // wait_for_fr_exp: every frame counts as loaded
+        env->pop();
+        break;
+    case 0x8E:
+        define_function(r, true);
+        break;
+    case 0x9B:
+        define_function(r, false);
+        break;
+    case 0x94: // with
+    {
+        int size = 0;
+        if (!r.payload_u16(r.m_pc + 3, &size))
+        {
+            return true;
+        }
+        if (r.m_scopes.size() < MAX_WITH_DEPTH)
+        {
+            const as_value scope = env->stack_size() > 0 ? env->top(0) : as_value();
+            r.m_scopes.push_back(with_stack_entry(scope.to_object(), r.m_next_pc + size));
+        }
+        env->pop();
+        break;
+    }
+    case 0x96:
+        push_data(r, dictionary);
+        break;
+    case 0x99: // goto
+    {
+        int offset = 0;
+        if (r.payload_u16(r.m_pc + 3, &offset))
+        {
+            branch_to(r, r.m_next_pc + static_cast<std::int16_t>(offset));
+        }
+        break;
+    }
+    case 0x9D: // branch_if_true
+    {
+        int offset = 0;
+        if (!r.payload_u16(r.m_pc + 3, &offset))
+        {
+            return true;
+        }
+        const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
+        env->drop(1);
+        if (condition)
+        {
+            const int target = r.m_next_pc + static_cast<std::int16_t>(offset);
+            if (target > r.m_end)
+            {
+                log_error("branch to offset %d -- this section only runs to %d\n", target, r.m_end);
+                r.m_stop = true;
+                return true;
+            }
+            branch_to(r, target);
+        }
+        break;
+    }
+    case 0x36: // ord_mb
+    case 0x8A: // wait_for_frame
+    case 0x8F: // try: the try, catch and finally blocks run one after the other
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace action_run
+{
+
+character* run_state::home() const
+{
+    return cast_to<character>(m_start_target.get_ptr());
+}
+
+const char* run_state::payload_string(int pos, int* after)
+{
+    if (pos < m_next_pc)
+    {
+        const void* terminator = std::memchr(m_code + pos, 0, m_next_pc - pos);
+        if (terminator != nullptr)
+        {
+            *after = static_cast<int>(static_cast<const unsigned char*>(terminator) - m_code) + 1;
+            return reinterpret_cast<const char*>(m_code + pos);
+        }
+    }
+    malformed("string");
+    return nullptr;
+}
+
+bool run_state::payload_u16(int pos, int* out)
+{
+    if (pos + 2 > m_next_pc)
+    {
+        malformed("record");
+        return false;
+    }
+    *out = m_code[pos] | (m_code[pos + 1] << 8);
+    return true;
+}
+
+void run_state::malformed(const char* what)
+{
+    log_error("error: %s in the action record at %d runs past the record's end (%d)\n", what, m_pc,
+              m_next_pc);
+    m_stop = true;
+}
+
+} // namespace action_run
+
+void action_run::charge_bytes(int bytes)
+{
+    s_operations_left -= bytes / 256;
+}
+
+void action_buffer::set_operation_budget(int budget)
+{
+    s_operation_budget = budget < 1 ? 1 : budget;
+}
+
+int action_buffer::get_operation_budget()
+{
+    return s_operation_budget;
+}
+
+void action_buffer::execute(as_environment* env, int start, int length, as_value* result,
+                            const array<with_stack_entry>& with_stack, bool is_function2) const
+{
+    run_depth_guard depth;
+    membuf& bytes = m_shared->m_buffer;
+    run_state r;
+    r.m_env = env;
+    r.m_buffer = this;
+    r.m_code = bytes.data();
+    r.m_start = start;
+    r.m_end = start + length;
+    r.m_pc = start;
+    r.m_next_pc = start;
+    // 1. The run's own with-stack; 2. the starting target.
+    r.m_scopes = with_stack;
+    r.m_start_target = env->get_target_object();
+    r.m_result = result;
+    r.m_is_function2 = is_function2;
+    r.m_stop = false;
+    if (start < 0 || length < 0 || r.m_end > bytes.size())
+    {
+        log_error("error: action section %d..%d lies outside its buffer of %d bytes\n", start, r.m_end,
+                  bytes.size());
+        r.m_end = start < 0 || start > bytes.size() ? start : bytes.size();
+    }
+
+    as_environment* const env_fast = env;
+    // 3. The loop.
+    while (r.m_pc < r.m_end)
+    {
+        if (s_operations_left <= 0)
+        {
+            if (!s_budget_logged)
+            {
+                log_error("error: script ran more than %d actions; it is stopped\n", s_operation_budget);
+                s_budget_logged = true;
+            }
+            break;
+        }
+        --s_operations_left;
+        while (r.m_scopes.size() > 0 && r.m_scopes.back().m_block_end <= r.m_pc)
+        {
+            r.m_scopes.pop_back();
+        }
+        const int code = r.m_code[r.m_pc];
+        r.m_next_pc = r.m_pc + 1;
+        if (code >= 0x80)
+        {
+            if (r.m_pc + 3 > r.m_end)
+            {
+                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
+                          r.m_end);
+                break;
+            }
+            r.m_next_pc = r.m_pc + 3 + (r.m_code[r.m_pc + 1] | (r.m_code[r.m_pc + 2] << 8));
+            if (r.m_next_pc > r.m_end)
+            {
+                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
+                          r.m_end);
+                break;
+            }
+        }
+        else if (code == 0x00)
+        {
+            // The end record leaves the target as the code set it.
+            return;
+        }
+        if (run_number_fast_path(env_fast, code))
+        {
+            r.m_pc = r.m_next_pc;
+            continue;
+        }
+        // Every code that no family claims does nothing; a long record is stepped over by its length.
+        if (!run_control(r, code, m_shared->m_dictionary) && !action_run::run_operator(r, code))
+        {
+            action_run::run_object_operator(r, code);
+        }
+        if (r.m_stop)
+        {
+            break;
+        }
+        r.m_pc = r.m_next_pc;
+    }
+    // 4. The starting target comes back.
+    env->set_target(r.m_start_target.get_ptr());
+}
+
+} // namespace flashrt
