@@ -24,5 +24,15 @@ CMeshBuffer::~CMeshBuffer()
     VertexStreams.reset();
 }
 
+boost::intrusive_ptr<CMeshBuffer> CMeshBuffer::clone() const
+{
+    boost::intrusive_ptr<video::CVertexStreams> streams;
+    if (VertexStreams)
+        streams = VertexStreams->clone();
+    // The constructor's count of 1 is the creator's: the pointer handed out adopts it.
+    return boost::intrusive_ptr<CMeshBuffer>(new CMeshBuffer(streams, PrimitiveStream, PerSegmentBounds != 0),
+                                             false);
+}
+
 } // namespace scene
 } // namespace vitrel

@@ -33,6 +33,11 @@ public:
     CMeshBuffer(const CMeshBuffer&) = delete;
     CMeshBuffer& operator=(const CMeshBuffer&) = delete;
 
+    /// A new buffer (count 1 for the caller) with a clone of the vertex streams, the same index
+    /// buffer (shared), the same offset, counts, vertex range, index and primitive types and bounds
+    /// flag, and no driver binding.
+    boost::intrusive_ptr<CMeshBuffer> clone() const;
+
     const boost::intrusive_ptr<video::CVertexStreams>& getVertexStreams() const { return VertexStreams; }
     boost::intrusive_ptr<video::CVertexStreams>& getVertexStreams() { return VertexStreams; }
     const video::CPrimitiveStream& getPrimitiveStream() const { return PrimitiveStream; }

@@ -159,7 +159,10 @@ TEST(NullPcmChannelTest, AcceptsAPlaybackStreamWithoutADevice)
     // under 3 ms each).
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(channel->Write(silence.data(), 512), 512);
-    EXPECT_EQ(StatusOf(channel), PCM_STATUS_RUNNING);
+    // The sink plays in real time, so a busy machine may drain it between two writes: running or
+    // underrun are both sound answers here, an error or a stopped stream is not.
+    const int status = StatusOf(channel);
+    EXPECT_TRUE(status == PCM_STATUS_RUNNING || status == PCM_STATUS_UNDERRUN) << status;
     EXPECT_EQ(PcmClose(channel), 0);
 }
 

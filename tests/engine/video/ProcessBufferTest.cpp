@@ -32,6 +32,9 @@ class ProcessBufferTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The scratch area exists only once the engine's initialisation step made it; without it
+        // every request takes the excess path and no block is handed out twice.
+        core::initProcessBufferHeap(true);
         driver.reset(new CRecordingNullDriver());
         driver->initImplementationDependentData();
     }

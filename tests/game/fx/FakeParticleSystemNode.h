@@ -8,7 +8,7 @@ namespace fxtest
 {
 
 /// A particle-system node that only hands out the emitter it was given; every other operation is
-/// inert. Not reference-counted in use: tests keep it on the stack.
+/// inert; the scene-node side is the engine's. Not reference-counted in use: tests keep it on the stack.
 class FakeParticleSystemNode : public IFpsParticleSystemSceneNode
 {
 public:
@@ -17,20 +17,8 @@ public:
     IFpsParticleEmitter* getEmitter() override { return m_emitter; }
     void setEmitter(IFpsParticleEmitter* emitter) override { m_emitter = emitter; }
 
-    std::uint32_t getType() const override { return 0; }
-    void setVisible(bool) override {}
-    void setPosition(const vitrel::core::vector3d<float>&) override {}
-    void setRotation(const vitrel::core::quaternion&) override {}
-    vitrel::core::quaternion getRotation() const override { return vitrel::core::quaternion(); }
-    void setScale(const vitrel::core::vector3d<float>&) override {}
-    void setID(std::int32_t) override {}
-    const vitrel::core::CMatrix4<float>& getAbsoluteTransformation() const override { return m_transform; }
-    vitrel::core::vector3d<float> getAbsolutePosition() const override { return {}; }
-    void updateAbsolutePosition(bool) override {}
-    void addChild(ISceneNode*) override {}
-    void remove() override {}
-    void onAnimate(std::uint32_t) override {}
-    ISceneNode* getSceneNodeFromName(const char*) override { return nullptr; }
+    void render(void*) override {}
+    const vitrel::core::aabbox3d<vitrel::f32>& getBoundingBox() const override { return m_box; }
 
     bool getParticlesAreGlobal() const override { return true; }
     void setParticlesAreGlobal(bool) override {}
@@ -108,7 +96,7 @@ public:
 
 private:
     IFpsParticleEmitter* m_emitter;
-    vitrel::core::CMatrix4<float> m_transform;
+    vitrel::core::aabbox3d<vitrel::f32> m_box;
     AffectorList m_affectors;
     vitrel::core::stringc m_path;
 };

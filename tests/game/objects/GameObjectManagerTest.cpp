@@ -569,13 +569,13 @@ TEST_F(ObjectCreationTest, ZonesRootNodeCameraAndLibraryObjects)
     std::unique_ptr<CGameObject> loose(manager.CreateObjectFromLibrary(12, nullptr, nullptr));
     ASSERT_NE(loose, nullptr);
     ASSERT_NE(loose->GetSceneNode(), nullptr);
-    EXPECT_EQ(static_cast<fakes::FakeSceneNode*>(loose->GetSceneNode())->m_name, "lib.vdae");
+    EXPECT_EQ(static_cast<fakes::FakeSceneNode*>(loose->GetSceneNode())->getName(), std::string("lib.vdae"));
     {
         const std::uint8_t nothing = 0;
         CMemoryStream stream(&nothing, 0, false);
         std::unique_ptr<CGameObject> placed(manager.CreateObject(12, &stream, nullptr));
         ASSERT_NE(placed->GetSceneNode(), nullptr);
-        EXPECT_EQ(static_cast<fakes::FakeSceneNode*>(placed->GetSceneNode())->m_parent, &root);
+        EXPECT_EQ(static_cast<fakes::FakeSceneNode*>(placed->GetSceneNode())->getParent(), &root);
     }
 
     // A mesh file name for one object leaves the template's record as it was.

@@ -58,16 +58,16 @@ TEST(GameObjectPlacementTest, AxesAreTheImagesOfTheUnitAxes)
     ExpectNear(object.GetFront(), vector3df(-1, 0, 0));
     ExpectNear(object.GetUp(), vector3df(0, 0, 1));
     // The node got the same rotation as a quaternion.
-    vitrel::core::CMatrix4<float> m = RotationOf(node->m_rotation);
+    vitrel::core::CMatrix4<float> m = RotationOf(node->getRotation());
     vector3df front(0, 1, 0);
     m.rotateVect(front);
     ExpectNear(front, object.GetFront());
 
-    const vitrel::core::quaternion before = node->m_rotation;
+    const vitrel::core::quaternion before = node->getRotation();
     object.SetRotationInternal(vector3df(0, 0, 0));
     ExpectNear(object.GetFront(), vector3df(0, 1, 0));
-    EXPECT_EQ(node->m_rotation.Z, before.Z) << "the node is left alone";
-    EXPECT_EQ(node->m_rotation.W, before.W);
+    EXPECT_EQ(node->getRotation().Z, before.Z) << "the node is left alone";
+    EXPECT_EQ(node->getRotation().W, before.W);
 }
 
 TEST(GameObjectPlacementTest, QuaternionAndOrientationSetters)
@@ -107,13 +107,13 @@ TEST(GameObjectPlacementTest, SetNodeGivesTheNewNodeTheObjectsTransform)
     object.SetPosition(vector3df(1, 2, 3));
     object.SetScale(vector3df(2, 2, 2));
     auto* first = new FakeSceneNode();
-    first->m_rotation = vitrel::core::quaternion(0.0f, 0.0f, 0.6f, 0.8f);
+    first->setRotation(vitrel::core::quaternion(0.0f, 0.0f, 0.6f, 0.8f));
     object.SetSceneNode(first);
     auto* second = new FakeSceneNode();
     object.SetNode(second);
-    EXPECT_EQ(second->m_position.Z, 3.0f);
-    EXPECT_EQ(second->m_scale.X, 2.0f);
-    EXPECT_EQ(second->m_rotation.Z, 0.6f) << "the previous node's rotation";
+    EXPECT_EQ(second->getPosition().Z, 3.0f);
+    EXPECT_EQ(second->getScale().X, 2.0f);
+    EXPECT_EQ(second->getRotation().Z, 0.6f) << "the previous node's rotation";
     EXPECT_EQ(object.GetSceneNode(), second);
     first->drop();
 }
@@ -143,7 +143,7 @@ TEST(GameObjectPlacementTest, MovingAcrossAPortalChangesZoneOncePerCrossing)
     EXPECT_EQ(listener.m_zoneChanges[0].first, &west);
     EXPECT_EQ(listener.m_zoneChanges[0].second, &east);
     EXPECT_EQ(object.GetZone(), &east);
-    EXPECT_EQ(node->m_parent, &east.m_node);
+    EXPECT_EQ(node->getParent(), &east.m_node);
 
     object.SetPosition(vector3df(160, 0, 0));
     EXPECT_EQ(listener.m_zoneChanges.size(), 1u);
@@ -152,7 +152,7 @@ TEST(GameObjectPlacementTest, MovingAcrossAPortalChangesZoneOncePerCrossing)
     object.SetPositionInternal(vector3df(170, 0, 0));
     EXPECT_EQ(object.GetPosition().X, 170.0f);
     EXPECT_EQ(object.GetPreviousPosition().X, 160.0f);
-    EXPECT_EQ(node->m_position.X, 160.0f);
+    EXPECT_EQ(node->getPosition().X, 160.0f);
     object.SetZone(nullptr);
 }
 
@@ -176,7 +176,7 @@ TEST(GameObjectPlacementTest, AttachedObjectFollowsTheParentsNode)
     CGameObject parent(1);
     auto* parentRoot = new FakeSceneNode("root");
     auto* hand = new FakeSceneNode("hand");
-    hand->m_position = vector3df(0, 1, 0);
+    hand->setPosition(vector3df(0, 1, 0));
     parentRoot->addChild(hand);
     hand->drop();
     parent.SetSceneNode(parentRoot);

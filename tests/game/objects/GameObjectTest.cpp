@@ -84,7 +84,7 @@ TEST_F(GameObjectTest, SetZoneMovesMembershipSubscriptionsAndNode)
     m_zoneA.UpdateEvents(0);
     EXPECT_TRUE(m_global.GetReceiverMap().at(27).empty()) << "left the global manager for the zone";
     EXPECT_EQ(m_zoneA.m_log, (std::vector<std::string>{"add"}));
-    EXPECT_EQ(node->m_parent, &m_zoneA.m_node);
+    EXPECT_EQ(node->getParent(), &m_zoneA.m_node);
 
     object.SetZone(&m_zoneB);
     m_zoneA.UpdateEvents(0);
@@ -93,7 +93,7 @@ TEST_F(GameObjectTest, SetZoneMovesMembershipSubscriptionsAndNode)
     EXPECT_EQ(m_zoneB.m_log, (std::vector<std::string>{"add"}));
     EXPECT_TRUE(m_zoneA.GetReceiverMap().at(27).empty());
     EXPECT_EQ(m_zoneB.GetReceiverMap().at(27).size(), 1u);
-    EXPECT_EQ(node->m_parent, &m_zoneB.m_node);
+    EXPECT_EQ(node->getParent(), &m_zoneB.m_node);
 
     object.SetZone(&m_zoneB); // the same zone: nothing
     EXPECT_EQ(m_zoneB.m_log.size(), 1u);
@@ -206,8 +206,8 @@ TEST_F(GameObjectTest, InitAppliesTheBaseRecordAndAnInvisibleObjectStartsDisable
     EXPECT_EQ(object.GetId(), 42);
     EXPECT_FALSE(object.IsEnabled());
     EXPECT_FALSE(object.IsVisible());
-    EXPECT_FALSE(node->m_visible);
-    EXPECT_EQ(node->m_position.Z, 3.0f);
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_EQ(node->getPosition().Z, 3.0f);
     EXPECT_EQ(node->m_animated, (std::vector<std::uint32_t>{0}));
     // A quarter turn in pitch: up turns to -y (degrees, not radians).
     EXPECT_NEAR(object.GetUp().Y, -1.0f, 1e-6f);

@@ -32,80 +32,26 @@ inline vitrel::core::CMatrix4<float> RotationOf(const vitrel::core::quaternion& 
     return q.getMatrix().getTransposed();
 }
 
-/// A scene node with a parent, children, a relative transform (rotation and translation; scale is
-/// kept but not applied) and an absolute transform computed on request.
+/// An engine scene node with a recorder of its animation passes; everything else is the real node.
 class FakeSceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    explicit FakeSceneNode(std::string name = "") : m_name(std::move(name)) {}
-    ~FakeSceneNode() override
+    explicit FakeSceneNode(const std::string& name = "") { setName(name.c_str()); }
+
+    void render(void*) override {}
+    const vitrel::core::aabbox3d<float>& getBoundingBox() const override { return m_box; }
+    vitrel::scene::E_SCENE_NODE_TYPE getType() const override
     {
-        for (FakeSceneNode* child : m_children)
-        {
-            child->m_parent = nullptr;
-            child->drop();
-        }
+        return static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(
+            vitrel::scene::makeSceneNodeTypeCode('f', 'a', 'k', 'e'));
+    }
+    void onAnimate(unsigned int timeMs) override
+    {
+        m_animated.push_back(timeMs);
+        ISceneNode::onAnimate(timeMs);
     }
 
-    std::uint32_t getType() const override { return 0x66616b65; }
-    void setVisible(bool visible) override { m_visible = visible; }
-    void setPosition(const vector3df& position) override { m_position = position; }
-    void setRotation(const vitrel::core::quaternion& rotation) override { m_rotation = rotation; }
-    vitrel::core::quaternion getRotation() const override { return m_rotation; }
-    void setScale(const vector3df& scale) override { m_scale = scale; }
-    void setID(std::int32_t id) override { m_id = id; }
-    const vitrel::core::CMatrix4<float>& getAbsoluteTransformation() const override { return m_absolute; }
-    vector3df getAbsolutePosition() const override { return m_absolute.getTranslation(); }
-    void updateAbsolutePosition(bool recursive) override
-    {
-        vitrel::core::CMatrix4<float> relative = RotationOf(m_rotation);
-        relative.setTranslation(m_position);
-        m_absolute = m_parent != nullptr ? m_parent->m_absolute * relative : relative;
-        if (recursive)
-        {
-            for (FakeSceneNode* child : m_children)
-                child->updateAbsolutePosition(true);
-        }
-    }
-    void addChild(ISceneNode* child) override
-    {
-        auto* node = static_cast<FakeSceneNode*>(child);
-        node->grab();
-        node->remove();
-        node->m_parent = this;
-        m_children.push_back(node);
-    }
-    void remove() override
-    {
-        if (m_parent == nullptr)
-            return;
-        auto& siblings = m_parent->m_children;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-        m_parent = nullptr;
-        drop();
-    }
-    void onAnimate(std::uint32_t timeMs) override { m_animated.push_back(timeMs); }
-    ISceneNode* getSceneNodeFromName(const char* name) override
-    {
-        if (m_name == name)
-            return this;
-        for (FakeSceneNode* child : m_children)
-        {
-            if (ISceneNode* found = child->getSceneNodeFromName(name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    std::string m_name;
-    FakeSceneNode* m_parent = nullptr;
-    std::vector<FakeSceneNode*> m_children;
-    bool m_visible = true;
-    vector3df m_position{0, 0, 0};
-    vitrel::core::quaternion m_rotation;
-    vector3df m_scale{1, 1, 1};
-    std::int32_t m_id = -1;
-    vitrel::core::CMatrix4<float> m_absolute;
+    vitrel::core::aabbox3d<float> m_box;
     std::vector<std::uint32_t> m_animated;
 };
 
