@@ -51,44 +51,99 @@ struct SChannel
     res::String Parameter;
 };
 
-/// Value description of an animated material parameter.
-struct SAnimationParameterInfo
+/// How one animation reads its keys: where its key times and key values lie in the source table
+/// and how they are stored (28 bytes). The output's value kind and component count sit at 16 and
+/// 20, where the track choice reads them.
+struct SAnimationSampler
 {
-    std::uint32_t m_cell0[4];
-    /// 1 byte colour, 6 float.
-    std::uint32_t ValueKind;
-    std::uint32_t ComponentCount;
+    /// 0 step (keys are not interpolated); any other value linear.
+    std::uint32_t InterpolationType;
+    /// Key-time encoding: 1 unsigned 8-bit frames, 3 unsigned 16-bit frames, 4 signed 32-bit
+    /// milliseconds; the first sampler's encoding holds for every sampler of the animation.
+    std::uint32_t TimeInternalType;
+    std::uint32_t m_cell8;
+    /// Source-table index of the key times.
+    std::uint32_t Input;
+    /// Value kind of the output: 1 unsigned byte, 6 float.
+    std::uint32_t OutputType;
+    /// Numbers per key value of the output.
+    std::uint32_t OutputComponentCount;
+    /// Source-table index of the key values.
+    std::uint32_t Output;
 };
 
-/// Which components of a material parameter's value an animation drives.
-struct SComponentSelector
+/// The rest value an animation completes its keys from, and for material animations which of the
+/// parameter's components it drives.
+struct SAnimationDefaultValue
 {
-    /// Bit k: component k; 15: all.
+    /// Bit k: component k is animated; 15: all.
     std::uint32_t Mask;
-    /// Components of the parameter's value, 1 to 4.
+    /// Components of the animated parameter's value, 1 to 4.
     std::uint32_t Count;
+    /// Floats or bytes of the channel's value type; null when the record carries none.
+    res::RelPtr<void> Value;
 };
 
-/// How an animation's keys are stored.
-struct SKeyEncoding
+/// How an animation's keys are stored and, for quantised keys, how they are decoded: component j
+/// of a key is Offsets[j] + stored × Scales[j].
+struct SAnimationOffsetScale
 {
-    /// 0 8-bit, 1 16-bit, 2 32-bit float.
-    std::uint32_t Storage;
+    enum EType : std::uint32_t
+    {
+        CHAR = 0,
+        SHORT = 1,
+        FLOAT = 2
+    };
+    /// 0 8-bit, 1 16-bit, 2 32-bit float keys.
+    std::uint32_t Type;
+    res::RelPtr<const float> Scales;
+    res::RelPtr<const float> Offsets;
 };
 
 /// One animation of the animations library (32 bytes).
 struct SAnimation
 {
     res::String Id;
-    std::uint32_t m_cell4;
-    res::RelPtr<SAnimationParameterInfo> ParameterInfo;
-    std::uint32_t m_cell12;
-    res::RelPtr<SChannel> Channel;
+    res::vector<SAnimationSampler> Samplers;
+    res::vector<SChannel> Channels;
     /// The track that plays this animation, chosen after loading (the file's value means nothing).
     res::ObjectSlot<IAnimationTrackEx> Track;
-    res::RelPtr<SComponentSelector> Selector;
+    /// Null: no rest value.
+    res::RelPtr<SAnimationDefaultValue> DefaultValue;
     /// Null: float keys.
-    res::RelPtr<SKeyEncoding> KeyEncoding;
+    res::RelPtr<SAnimationOffsetScale> OffsetScale;
+};
+
+/// One source of an animation source table: `Count` elements. In the stored table the cell holds
+/// the elements' offset from the cell itself; once the table is prepared it holds their arena
+/// offset, read through the usual reference cell.
+struct SAnimationSource
+{
+    std::uint32_t Count;
+    res::RelPtr<const void> Data;
+
+    template <class T>
+    const T* get() const
+    {
+        return static_cast<const T*>(Data.get());
+    }
+};
+
+/// The key data of animations (of a resource, or of one streamed segment): a source count and the
+/// sources. Lies in the resource arena, read in place.
+struct SAnimationData
+{
+    std::uint32_t Count;
+
+    const SAnimationSource* sources() const { return reinterpret_cast<const SAnimationSource*>(this + 1); }
+    /// Source `i`; `i` must be below `Count`.
+    const SAnimationSource& operator[](std::uint32_t i) const { return sources()[i]; }
+
+    /// Turns the stored table of `size` bytes at `data` (in the resource arena) into a prepared
+    /// one: each source's self-relative offset becomes the arena offset of its elements. Refuses
+    /// (logged, nothing changed) a table whose sources do not fit the bytes or whose elements do
+    /// not start inside them (or at their end). `name` names the data in the log.
+    static bool prepare(void* data, std::uint32_t size, const char* name);
 };
 
 /// A time range of the streamed animation data (24 bytes); the later cells belong to the streaming.
@@ -121,14 +176,18 @@ struct SLibraryAnimationClips : res::vector<SAnimationClip>
 static_assert(sizeof(SChannel) == 16 && offsetof(SChannel, TargetId) == 4 &&
                   offsetof(SChannel, ChannelType) == 8 && offsetof(SChannel, Parameter) == 12,
               "SChannel layout");
-static_assert(offsetof(SAnimationParameterInfo, ValueKind) == 16 &&
-                  offsetof(SAnimationParameterInfo, ComponentCount) == 20,
-              "SAnimationParameterInfo layout");
-static_assert(sizeof(SComponentSelector) == 8 && sizeof(SKeyEncoding) == 4, "selector and key encoding");
-static_assert(sizeof(SAnimation) == 32 && offsetof(SAnimation, ParameterInfo) == 8 &&
-                  offsetof(SAnimation, Channel) == 16 && offsetof(SAnimation, Track) == 20 &&
-                  offsetof(SAnimation, Selector) == 24 && offsetof(SAnimation, KeyEncoding) == 28,
+static_assert(sizeof(SAnimationSampler) == 28 && offsetof(SAnimationSampler, Input) == 12 &&
+                  offsetof(SAnimationSampler, OutputType) == 16 &&
+                  offsetof(SAnimationSampler, OutputComponentCount) == 20 &&
+                  offsetof(SAnimationSampler, Output) == 24,
+              "SAnimationSampler layout");
+static_assert(sizeof(SAnimationDefaultValue) == 12 && sizeof(SAnimationOffsetScale) == 12,
+              "default value and offset-and-scale records");
+static_assert(sizeof(SAnimation) == 32 && offsetof(SAnimation, Samplers) == 4 &&
+                  offsetof(SAnimation, Channels) == 12 && offsetof(SAnimation, Track) == 20 &&
+                  offsetof(SAnimation, DefaultValue) == 24 && offsetof(SAnimation, OffsetScale) == 28,
               "SAnimation layout");
+static_assert(sizeof(SAnimationSource) == 8 && sizeof(SAnimationData) == 4, "source table layout");
 static_assert(sizeof(SAnimationSegment) == 24 && offsetof(SAnimationSegment, End) == 4,
               "SAnimationSegment layout");
 static_assert(sizeof(SAnimationSegmentList) == 8, "segment list layout");

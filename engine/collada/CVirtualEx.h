@@ -1,0 +1,195 @@
+#pragma once
+
+#include "engine/collada/CAnimationTrackEx.h"
+#include "engine/collada/CMixin.h"
+
+namespace vitrel
+{
+namespace collada
+{
+namespace animation_track
+{
+
+/// The track operations of a member in terms of its mixin's interpreter, blender and applicator.
+/// Apply operations build the value on the stack, then write it through the applicator.
+template <class V, class Mixin>
+class CApplyValueEx : public Mixin
+{
+public:
+    static const int ValueSize = Mixin::ValueSize;
+
+    int getValueSize() const { return ValueSize; }
+    void getIdentityValue(void* out) const { Mixin::getIdentityValueEx(out); }
+    void getBlendedValue(void* values, float* weights, int count, void* out) const
+    {
+        Mixin::getBlendedValueEx(values, weights, count, out);
+    }
+    void getAddedValue(void* values, float* weights, int count, void* out) const
+    {
+        Mixin::getAddedValueEx(values, weights, count, out);
+    }
+    void applyBlendedValue(void* values, float* weights, int count, void* target, CApplicatorInfo* info) const
+    {
+        SValue v(true);
+        Mixin::getBlendedValueEx(values, weights, count, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, info);
+    }
+    void applyAddedValue(void* values, float* weights, int count, void* target, CApplicatorInfo* info) const
+    {
+        SValue v(true);
+        Mixin::getAddedValueEx(values, weights, count, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, info);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* out) const
+    {
+        Mixin::getInterpolatedValueEx(a, k0, k1, t, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* out) const
+    {
+        Mixin::getInterpolatedChangeValueEx(a, ref, k0, k1, t, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int k, void* out) const
+    {
+        Mixin::getKeyValueEx(a, k, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* out) const
+    {
+        Mixin::getChangeValueEx(a, ref, k, out);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
+                            CApplicatorInfo* info) const
+    {
+        SValue v(false);
+        Mixin::getInterpolatedValueEx(a, k0, k1, t, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, info);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target, CApplicatorInfo* info) const
+    {
+        SValue v(false);
+        Mixin::getKeyValueEx(a, k, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, info);
+    }
+    /// The change values go to the target through the applicator too, started from the identity.
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target) const
+    {
+        SValue v(true);
+        Mixin::getInterpolatedChangeValueEx(a, ref, k0, k1, t, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, nullptr);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const
+    {
+        SValue v(true);
+        Mixin::getChangeValueEx(a, ref, k, v.Bytes);
+        Mixin::applyValueEx(v.Bytes, target, nullptr);
+    }
+    void applyValue(void* value, void* target, CApplicatorInfo* info) const
+    {
+        Mixin::applyValueEx(value, target, info);
+    }
+    void retrieveValue(void* target, void* out) const { Mixin::retrieveValueEx(target, out); }
+
+private:
+    /// A value on the stack: zeros, or the identity.
+    struct SValue
+    {
+        explicit SValue(bool identity)
+        {
+            std::memset(Bytes, 0, sizeof Bytes);
+            if (identity)
+                Mixin::getIdentityValueEx(Bytes);
+        }
+        alignas(16) unsigned char Bytes[ValueSize];
+    };
+};
+
+/// A member of the track family: the operations of X as the track interface's, over the
+/// operations at a time of `CAnimationTrackEx`. One process-wide instance, `getInstance()`.
+template <class X>
+class CVirtualEx : public X, public CAnimationTrackEx
+{
+public:
+    /// The member's instance, made on first use, never deleted by a caller.
+    static CVirtualEx* getInstance()
+    {
+        static CVirtualEx s_instance;
+        return &s_instance;
+    }
+
+    using CAnimationTrackEx::applyAddedValue;
+    using CAnimationTrackEx::applyBlendedValue;
+    using CAnimationTrackEx::applyKeyBasedValue;
+    using CAnimationTrackEx::applyValue;
+    using CAnimationTrackEx::getAddedValue;
+    using CAnimationTrackEx::getBlendedValue;
+    using CAnimationTrackEx::getKeyBasedValue;
+    using CAnimationTrackEx::getValue;
+
+    int getValueSize() const override { return X::getValueSize(); }
+    void getIdentityValue(void* out) const override { X::getIdentityValue(out); }
+    void getBlendedValue(void* values, float* weights, int count, void* out) const override
+    {
+        X::getBlendedValue(values, weights, count, out);
+    }
+    void getAddedValue(void* values, float* weights, int count, void* out) const override
+    {
+        X::getAddedValue(values, weights, count, out);
+    }
+    void applyBlendedValue(void* values, float* weights, int count, void* target,
+                           CApplicatorInfo* info) const override
+    {
+        X::applyBlendedValue(values, weights, count, target, info);
+    }
+    void applyAddedValue(void* values, float* weights, int count, void* target,
+                         CApplicatorInfo* info) const override
+    {
+        X::applyAddedValue(values, weights, count, target, info);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* out) const override
+    {
+        X::getKeyBasedValue(a, k0, k1, t, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
+                          void* out) const override
+    {
+        X::getKeyBasedValue(a, ref, k0, k1, t, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int k, void* out) const override
+    {
+        X::getKeyBasedValue(a, k, out);
+    }
+    void getKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* out) const override
+    {
+        X::getKeyBasedValue(a, ref, k, out);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
+                            CApplicatorInfo* info) const override
+    {
+        X::applyKeyBasedValue(a, k0, k1, t, target, info);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
+                            void* target) const override
+    {
+        X::applyKeyBasedValue(a, ref, k0, k1, t, target);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
+                            CApplicatorInfo* info) const override
+    {
+        X::applyKeyBasedValue(a, k, target, info);
+    }
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const override
+    {
+        X::applyKeyBasedValue(a, ref, k, target);
+    }
+    void applyValue(void* value, void* target, CApplicatorInfo* info) const override
+    {
+        X::applyValue(value, target, info);
+    }
+    void retrieveValue(void* target, void* out) const override { X::retrieveValue(target, out); }
+
+private:
+    CVirtualEx() = default;
+};
+
+} // namespace animation_track
+} // namespace collada
+} // namespace vitrel

@@ -1,0 +1,51 @@
+#include "engine/collada/IAnimationTrackEx.h"
+
+namespace vitrel
+{
+namespace collada
+{
+
+void IAnimationTrackEx::applyBlendedValue(void*, float*, int, void*, CApplicatorInfo*) const {}
+void IAnimationTrackEx::applyAddedValue(void*, float*, int, void*, CApplicatorInfo*) const {}
+void IAnimationTrackEx::getBlendedValue(void*, float*, int, void*, float) const {}
+void IAnimationTrackEx::getAddedValue(void*, float*, int, void*, float) const {}
+void IAnimationTrackEx::getKeyBasedValue(const SAnimationAccessor&, int, int, float, void*, float) const {}
+void IAnimationTrackEx::getKeyBasedValue(const SAnimationAccessor&, int, void*, float) const {}
+
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
+                                           CApplicatorInfo*) const
+{
+    getKeyBasedValue(a, k0, k1, t, target);
+}
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
+                                           void* target) const
+{
+    getKeyBasedValue(a, ref, k0, k1, t, target);
+}
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
+                                           CApplicatorInfo*) const
+{
+    getKeyBasedValue(a, k, target);
+}
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const
+{
+    getKeyBasedValue(a, ref, k, target);
+}
+
+void IAnimationTrackEx::applyBlendedValue(void*, float*, int, void*, CApplicatorInfo*, float) const {}
+void IAnimationTrackEx::applyAddedValue(void*, float*, int, void*, CApplicatorInfo*, float) const {}
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor&, int, int, float, void*,
+                                           CApplicatorInfo*, float) const
+{
+}
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor&, int, void*, CApplicatorInfo*,
+                                           float) const
+{
+}
+void IAnimationTrackEx::applyValue(const SAnimationAccessor&, int, void*, CApplicatorInfo*, bool) const {}
+void IAnimationTrackEx::applyValue(const SAnimationAccessor&, int, void*, CApplicatorInfo*, int&, bool) const
+{
+}
+
+} // namespace collada
+} // namespace vitrel

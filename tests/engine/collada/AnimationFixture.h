@@ -1,0 +1,246 @@
+#pragma once
+
+// Animations written as resource images by the test-support writer (at the format's offsets, not
+// through the loader's records), loaded in place, with their key data as a prepared source table.
+
+#include "engine/collada/AnimationTrackChoice.h"
+#include "engine/collada/File.h"
+#include "engine/collada/SAnimation.h"
+#include "engine/collada/SAnimationAccessor.h"
+#include "engine/collada/SCollada.h"
+#include "engine/scene/ISceneNode.h"
+#include "tests/support/vdae/VdaeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vitrel
+{
+namespace test
+{
+
+/// Raw little-endian bytes of a list of values.
+template <class T>
+std::vector<std::uint8_t> bytesOf(const std::vector<T>& values)
+{
+    std::vector<std::uint8_t> out(values.size() * sizeof(T));
+    if (!out.empty())
+        std::memcpy(out.data(), values.data(), out.size());
+    return out;
+}
+
+/// One animation as written: its first channel's type, one sampler, key times and key values.
+struct AnimationSpec
+{
+    std::string id = "anim";
+    std::uint32_t type = 1;
+    std::uint32_t interpolation = 1;
+    /// 1 8-bit frames, 3 16-bit frames, 4 milliseconds.
+    std::uint32_t encoding = 4;
+    std::vector<std::uint8_t> keyTimes;
+    std::uint32_t keyCount = 0;
+    std::vector<std::uint8_t> values;
+    std::uint32_t valueCount = 0;
+    std::uint32_t components = 1;
+    /// −1: no offset-and-scale record.
+    int storage = -1;
+    std::vector<float> scales;
+    std::vector<float> offsets;
+    bool withScaleArrays = true;
+    /// Empty: no default-value record.
+    std::vector<float> defaultValue;
+    std::uint32_t samplerCount = 1;
+    std::uint32_t channelCount = 1;
+
+    AnimationSpec& msKeys(const std::vector<std::int32_t>& ms)
+    {
+        encoding = 4;
+        keyTimes = bytesOf(ms);
+        keyCount = static_cast<std::uint32_t>(ms.size());
+        return *this;
+    }
+    AnimationSpec& frames16(const std::vector<std::uint16_t>& f)
+    {
+        encoding = 3;
+        keyTimes = bytesOf(f);
+        keyCount = static_cast<std::uint32_t>(f.size());
+        return *this;
+    }
+    AnimationSpec& frames8(const std::vector<std::uint8_t>& f)
+    {
+        encoding = 1;
+        keyTimes = f;
+        keyCount = static_cast<std::uint32_t>(f.size());
+        return *this;
+    }
+    template <class T>
+    AnimationSpec& keys(const std::vector<T>& v)
+    {
+        values = bytesOf(v);
+        valueCount = static_cast<std::uint32_t>(v.size());
+        return *this;
+    }
+};
+
+/// A loaded image holding the animations of `specs`, each with its own source table (sources 0:
+/// key times, 1: key values) prepared in the arena.
+class LoadedAnimations
+{
+public:
+    explicit LoadedAnimations(const std::vector<AnimationSpec>& specs)
+    {
+        using testsupport::VdaePlace;
+        testsupport::VdaeWriter w;
+        const VdaePlace root = w.root();
+        w.refStr(root, "0,0,0,777");
+        const VdaePlace anims = w.array(root + 36, static_cast<std::uint32_t>(specs.size()), 32);
+        std::vector<std::pair<VdaePlace, std::uint32_t>> tables;
+        for (std::size_t i = 0; i < specs.size(); ++i)
+        {
+            const AnimationSpec& s = specs[i];
+            const VdaePlace a = anims + static_cast<std::uint32_t>(32 * i);
+            w.refStr(a, s.id);
+            // Counts of 0 keep one zeroed record behind the reference.
+            const VdaePlace sampler = w.array(a + 4, 1, 28);
+            w.put32(a + 4, s.samplerCount);
+            w.put32(sampler, s.interpolation);
+            w.put32(sampler + 4, s.encoding);
+            w.put32(sampler + 12, 0);
+            w.put32(sampler + 16, 6);
+            w.put32(sampler + 20, s.components);
+            w.put32(sampler + 24, 1);
+            const VdaePlace channel = w.array(a + 12, 1, 16);
+            w.put32(a + 12, s.channelCount);
+            w.refStr(channel + 4, "node");
+            w.put32(channel + 8, s.type);
+            if (!s.defaultValue.empty())
+            {
+                const VdaePlace record = w.alloc(12);
+                w.put32(record, 15);
+                w.put32(record + 4, static_cast<std::uint32_t>(s.defaultValue.size()));
+                const VdaePlace value = w.alloc(static_cast<std::uint32_t>(4 * s.defaultValue.size()));
+                for (std::size_t c = 0; c < s.defaultValue.size(); ++c)
+                    w.putFloat(value + static_cast<std::uint32_t>(4 * c), s.defaultValue[c]);
+                w.ref(record + 8, value);
+                w.ref(a + 24, record);
+            }
+            if (s.storage >= 0)
+            {
+                const VdaePlace record = w.alloc(12);
+                w.put32(record, static_cast<std::uint32_t>(s.storage));
+                if (s.withScaleArrays)
+                {
+                    w.ref(record + 4, floats(w, s.scales));
+                    w.ref(record + 8, floats(w, s.offsets));
+                }
+                w.ref(a + 28, record);
+            }
+            // The source table: count, two entries with self-relative offsets, then the elements.
+            const std::uint32_t timesSize = (static_cast<std::uint32_t>(s.keyTimes.size()) + 3) & ~3u;
+            const std::uint32_t valuesSize = (static_cast<std::uint32_t>(s.values.size()) + 3) & ~3u;
+            const VdaePlace table = w.alloc(20 + timesSize + valuesSize);
+            w.put32(table, 2);
+            w.put32(table + 4, s.keyCount);
+            w.put32(table + 8, 20 - 8);
+            w.put32(table + 12, s.valueCount);
+            w.put32(table + 16, 20 + timesSize - 16);
+            putBytes(w, table + 20, s.keyTimes);
+            putBytes(w, table + 20 + timesSize, s.values);
+            tables.push_back({table, 20 + timesSize + valuesSize});
+        }
+        const std::vector<std::uint8_t> bytes = w.build();
+        EXPECT_EQ(m_file.Init(bytes.data(), bytes.size()), 0);
+        collada::SCollada* r = m_file.getRoot();
+        if (!r)
+            return;
+        m_root = r;
+        for (const auto& t : tables)
+        {
+            void* data = reinterpret_cast<char*>(r) + t.first.offset;
+            EXPECT_TRUE(collada::SAnimationData::prepare(data, t.second, "test"));
+            m_data.push_back(static_cast<const collada::SAnimationData*>(data));
+            m_sizes.push_back(t.second);
+        }
+    }
+
+    const collada::SAnimation& animation(std::size_t i) const
+    {
+        return m_root->Animations[static_cast<std::uint32_t>(i)];
+    }
+    const collada::SAnimationData* data(std::size_t i) const { return m_data[i]; }
+    std::uint32_t dataSize(std::size_t i) const { return m_sizes[i]; }
+    /// The track the choice gives animation i, checked against its data.
+    collada::IAnimationTrackEx* choose(std::size_t i) const
+    {
+        return collada::getAnimationTrackEx(&animation(i), m_data[i], m_sizes[i], "test");
+    }
+    /// An accessor on animation i with its chosen track and `cache`.
+    collada::SAnimationAccessor accessor(std::size_t i, collada::SKeyFrameCache* cache) const
+    {
+        return collada::SAnimationAccessor{&animation(i), m_data[i], cache, choose(i)};
+    }
+    /// The table of animation i as a writable prepared table (for corrupting it in tests).
+    collada::SAnimationData* mutableData(std::size_t i) const
+    {
+        return const_cast<collada::SAnimationData*>(m_data[i]);
+    }
+
+private:
+    static testsupport::VdaePlace floats(testsupport::VdaeWriter& w, const std::vector<float>& v)
+    {
+        const testsupport::VdaePlace p = w.alloc(static_cast<std::uint32_t>(4 * (v.empty() ? 1 : v.size())));
+        for (std::size_t c = 0; c < v.size(); ++c)
+            w.putFloat(p + static_cast<std::uint32_t>(4 * c), v[c]);
+        return p;
+    }
+    static void putBytes(testsupport::VdaeWriter& w, testsupport::VdaePlace at,
+                         const std::vector<std::uint8_t>& b)
+    {
+        for (std::size_t i = 0; i < b.size(); i += 4)
+        {
+            std::uint32_t word = 0;
+            std::memcpy(&word, b.data() + i, b.size() - i < 4 ? b.size() - i : 4);
+            w.put32(at + static_cast<std::uint32_t>(i), word);
+        }
+    }
+
+    res::File m_file;
+    collada::SCollada* m_root = nullptr;
+    std::vector<const collada::SAnimationData*> m_data;
+    std::vector<std::uint32_t> m_sizes;
+};
+
+/// A plain scene node for applying tracks to.
+class TestSceneNode : public scene::ISceneNode
+{
+public:
+    void render(void*) override {}
+    const core::aabbox3d<float>& getBoundingBox() const override { return m_box; }
+
+private:
+    core::aabbox3d<float> m_box;
+};
+
+/// A node held for one test (the node's own reference is dropped at the end).
+struct NodeHolder
+{
+    NodeHolder() : node(new TestSceneNode) {}
+    ~NodeHolder() { node->drop(); }
+    NodeHolder(const NodeHolder&) = delete;
+    NodeHolder& operator=(const NodeHolder&) = delete;
+    TestSceneNode* node;
+};
+
+/// A disabled key-search cache.
+inline collada::SKeyFrameCache noCache()
+{
+    return collada::SKeyFrameCache{0.0f, -1, 0, 0, 0};
+}
+
+} // namespace test
+} // namespace vitrel

@@ -1,0 +1,143 @@
+#include "AnimationFixture.h"
+
+#include "engine/collada/CFloatEx.h"
+#include "engine/collada/CVector3dEx.h"
+#include "engine/collada/CVisibilityEx.h"
+#include "engine/collada/CWeightEx.h"
+#include "engine/collada/SceneNodeTracks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace vitrel
+{
+namespace
+{
+
+using namespace collada::animation_track;
+using collada::IAnimationTrackEx;
+using test::AnimationSpec;
+using test::LoadedAnimations;
+
+/// An animation of `type` with `components` numbers per key, two keys, stored as `storage`.
+AnimationSpec shaped(std::uint32_t type, std::uint32_t components, int storage)
+{
+    AnimationSpec s;
+    s.type = type;
+    s.components = components;
+    s.storage = storage;
+    s.scales = {1, 1, 1, 1};
+    s.offsets = {0, 0, 0, 0};
+    s.defaultValue = {0, 0, 1};
+    s.msKeys({0, 100});
+    const std::size_t n = 2 * components;
+    if (storage == 0)
+        s.keys(std::vector<std::int8_t>(n, 1));
+    else if (storage == 1)
+        s.keys(std::vector<std::int16_t>(n, 1));
+    else
+        s.keys(std::vector<float>(n, 1.0f));
+    return s;
+}
+
+TEST(AnimationTrackChoice, ByChannelTypeAndKeyStorage)
+{
+    struct Case
+    {
+        std::uint32_t type;
+        std::uint32_t components;
+        int storage;
+        IAnimationTrackEx* track;
+    } cases[] = {
+        {1, 3, -1, SceneNodePositionTrack<float>::getInstance()},
+        {1, 3, 2, SceneNodePositionTrack<float>::getInstance()},
+        {1, 3, 1, SceneNodePositionTrack<short>::getInstance()},
+        {1, 3, 0, SceneNodePositionTrack<char>::getInstance()},
+        {1, 3, 3, nullptr},
+        {2, 1, 0, SceneNodePositionXTrack<char>::getInstance()},
+        {3, 1, 1, SceneNodePositionYTrack<short>::getInstance()},
+        {4, 1, -1, SceneNodePositionZTrack<float>::getInstance()},
+        {5, 4, 1, SceneNodeQuaternionTrack<short>::getInstance()},
+        {6, 1, -1, SceneNodeQuaternionAngleTrack<float>::getInstance()},
+        {9, 1, 0, SceneNodeQuaternionAngleTrack<char>::getInstance()},
+        {10, 3, 0, SceneNodeScaleTrack<char>::getInstance()},
+        {11, 1, -1, SceneNodeScaleXTrack<float>::getInstance()},
+        {12, 1, 1, SceneNodeScaleYTrack<short>::getInstance()},
+        {13, 1, 0, SceneNodeScaleZTrack<char>::getInstance()},
+        {14, 1, -1, &CWeightEx::s_Instance},
+        {20, 1, -1, &CVisibilityEx::s_Instance},
+        {28, 1, -1, &CFloatEx::s_Instance},
+        {56, 1, -1, &CFloatEx::s_Instance},
+        {70, 1, -1, &CFloatEx::s_Instance},
+        {33, 3, -1, &CVector3dEx::s_Instance},
+        {67, 3, -1, &CVector3dEx::s_Instance},
+        {0, 1, -1, nullptr},
+        {15, 1, -1, nullptr},
+        {27, 1, -1, nullptr},
+        {71, 1, -1, nullptr},
+        {92, 1, -1, nullptr},
+    };
+    std::vector<AnimationSpec> specs;
+    for (const Case& c : cases)
+        specs.push_back(shaped(c.type, c.components, c.storage));
+    const LoadedAnimations loaded(specs);
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        EXPECT_EQ(loaded.choose(i), cases[i].track)
+            << "type " << cases[i].type << " storage " << cases[i].storage;
+    EXPECT_EQ(collada::getAnimationTrackEx(nullptr), nullptr);
+    // Without its key data an animation is chosen by its record alone.
+    EXPECT_EQ(collada::getAnimationTrackEx(&loaded.animation(0)),
+              SceneNodePositionTrack<float>::getInstance());
+}
+
+// Animations that would make every evaluation read past their data get no track.
+TEST(AnimationTrackChoice, MalformedAnimationsGetNoTrack)
+{
+    std::vector<AnimationSpec> specs;
+    AnimationSpec noKeys = shaped(1, 3, -1);
+    noKeys.msKeys({});
+    specs.push_back(noKeys);
+    AnimationSpec shortOutput = shaped(1, 3, -1);
+    shortOutput.keys(std::vector<float>(5, 1.0f));
+    specs.push_back(shortOutput);
+    AnimationSpec bytesAsFloats = shaped(28, 1, 0); // value tracks read floats
+    specs.push_back(bytesAsFloats);
+    AnimationSpec noArrays = shaped(5, 4, 1);
+    noArrays.withScaleArrays = false;
+    specs.push_back(noArrays);
+    AnimationSpec noSampler = shaped(1, 3, -1);
+    noSampler.samplerCount = 0;
+    specs.push_back(noSampler);
+    AnimationSpec noChannel = shaped(1, 3, -1);
+    noChannel.channelCount = 0;
+    specs.push_back(noChannel);
+    specs.push_back(shaped(1, 3, -1)); // good; corrupted below
+    specs.push_back(shaped(1, 3, -1));
+    const LoadedAnimations loaded(specs);
+    for (std::size_t i = 0; i + 2 < specs.size(); ++i)
+        EXPECT_EQ(loaded.choose(i), nullptr) << i;
+
+    const std::size_t good = specs.size() - 2;
+    EXPECT_NE(loaded.choose(good), nullptr);
+    // A source index past the table, and a count that runs past the data.
+    collada::SAnimationData* data = loaded.mutableData(good);
+    collada::SAnimationSampler* sampler =
+        const_cast<collada::SAnimationSampler*>(loaded.animation(good).Samplers.data());
+    sampler->Output = 2;
+    EXPECT_EQ(loaded.choose(good), nullptr);
+    sampler->Output = 1;
+    const_cast<collada::SAnimationSource&>((*data)[1]).Count = 1000;
+    EXPECT_EQ(loaded.choose(good), nullptr);
+    EXPECT_EQ(collada::getAnimationTrackEx(&loaded.animation(good), data, 8, "test"), nullptr);
+
+    // A table whose sources do not lie in its bytes is refused before it is used.
+    const std::size_t last = specs.size() - 1;
+    collada::SAnimationData* other = loaded.mutableData(last);
+    EXPECT_FALSE(collada::SAnimationData::prepare(other, 12, "short"));
+    std::uint32_t stored[5] = {2, 1, 200, 1, 4};
+    EXPECT_FALSE(collada::SAnimationData::prepare(stored, sizeof stored, "outside the arena"));
+}
+
+} // namespace
+} // namespace vitrel
