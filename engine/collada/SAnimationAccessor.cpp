@@ -16,6 +16,10 @@ const double MsPerFrame = 33.333332;
 const float MsPerFrameF = 33.333332f;
 const float FramesPerMs = 0.030000001f;
 
+// The search path is folded into each public search: whether it has a hint and a fraction is then
+// known where it is compiled, so a search pays no call and no test for the parts it does not use.
+#define VITREL_SEARCH_INLINE inline __attribute__((always_inline))
+
 /// The key times of one sampler in one storage, `UnitsPerSecond` key-time units a second
 /// (30: frame numbers, compared in frames; 1000: milliseconds).
 template <class T, int UnitsPerSecond>
@@ -43,7 +47,7 @@ struct SKeyTimes
     }
 
     /// The last key at or before the wanted time; 0 before key 1 (key 0 is never compared).
-    int bisect(float w) const
+    VITREL_SEARCH_INLINE int bisect(float w) const
     {
         int lo = 1;
         int hi = Count - 1;
@@ -59,15 +63,21 @@ struct SKeyTimes
     }
     /// Starts at the hinted key: the hint itself, one key back or up to two keys ahead, else the
     /// bisection.
-    int fromHint(float w, int hint) const
+    VITREL_SEARCH_INLINE int fromHint(float w, int hint) const
     {
         const int last = Count - 1;
         int k = hint < 0 ? 0 : (hint > last ? last : hint);
-        if (w < key(k) && k > 0)
+        // The candidate is checked to bracket the time, else the bisection decides. Each path
+        // compares only the side its own steps have not compared already.
+        const bool before = w < key(k);
+        if (before && k > 0)
+        {
             k = k - 1;
-        else if (k == last)
+            return w < key(k) ? bisect(w) : k;
+        }
+        if (k == last)
             return k;
-        else if (w > key(k + 1))
+        if (w > key(k + 1))
         {
             if (k + 1 == last)
                 return k + 1;
@@ -76,19 +86,17 @@ struct SKeyTimes
                 k = k + 2;
                 if (k == last)
                     return k;
+                return w > key(k + 1) ? bisect(w) : k;
             }
-            else
-                k = k + 1;
+            return k + 1;
         }
-        if (w < key(k) || w > key(k + 1))
-            return bisect(w);
-        return k;
+        return before ? bisect(w) : k;
     }
 
     /// The result and fraction for key k. `hinted`: equal whole-millisecond key times also give
     /// false. The bisection's fraction between two keys of equal milliseconds is 0 (not a
     /// division by zero).
-    bool result(int time, int k, bool linear, float* fraction, bool hinted) const
+    VITREL_SEARCH_INLINE bool result(int time, int k, bool linear, float* fraction, bool hinted) const
     {
         if (fraction)
             *fraction = 0.0f;
@@ -110,7 +118,7 @@ struct SKeyTimes
         return true;
     }
 
-    bool search(int time, bool linear, int& k, float* fraction, const int* hint) const
+    VITREL_SEARCH_INLINE bool search(int time, bool linear, int& k, float* fraction, const int* hint) const
     {
         if (Count <= 0)
         {
@@ -127,23 +135,23 @@ struct SKeyTimes
 
 // The typed search cores: 16-bit frames, 8-bit frames and 32-bit milliseconds.
 template <class T, int UnitsPerSecond>
-bool findKeyFrameNo(const SAnimationSource& keyTimes, int time, bool linear, int& k, float* fraction,
-                    const int* hint)
+VITREL_SEARCH_INLINE bool findKeyFrameNo(const SAnimationSource& keyTimes, int time, bool linear, int& k,
+                                         float* fraction, const int* hint)
 {
     const SKeyTimes<T, UnitsPerSecond> keys{keyTimes.get<T>(), static_cast<int>(keyTimes.Count)};
     return keys.search(time, linear, k, fraction, hint);
 }
 template <class T, int UnitsPerSecond>
-bool findKeyFrameNoEx(const SAnimationSource& keyTimes, int time, bool linear, int& k, float* fraction,
-                      const int* hint)
+VITREL_SEARCH_INLINE bool findKeyFrameNoEx(const SAnimationSource& keyTimes, int time, bool linear, int& k,
+                                           float* fraction, const int* hint)
 {
     return findKeyFrameNo<T, UnitsPerSecond>(keyTimes, time, linear, k, fraction, hint);
 }
 
 /// The search of the animation's key-time encoding; false, and no key written, for an
 /// unsupported encoding (`supported` false).
-inline bool search(std::uint32_t encoding, const SAnimationSource& keyTimes, int time, bool linear, int& k,
-                   float* fraction, const int* hint, bool& supported)
+VITREL_SEARCH_INLINE bool search(std::uint32_t encoding, const SAnimationSource& keyTimes, int time,
+                                 bool linear, int& k, float* fraction, const int* hint, bool& supported)
 {
     supported = true;
     switch (encoding)
@@ -162,8 +170,9 @@ inline bool search(std::uint32_t encoding, const SAnimationSource& keyTimes, int
 
 /// One search through the cache: a search at the cache's time returns what it holds; another
 /// search stores its time, key, result and (fractional searches) fraction there.
-inline bool cachedSearch(SKeyFrameCache* cache, std::uint32_t encoding, bool linear,
-                         const SAnimationSource& keyTimes, int time, int& k, float* fraction, const int* hint)
+VITREL_SEARCH_INLINE bool cachedSearch(SKeyFrameCache* cache, std::uint32_t encoding, bool linear,
+                                       const SAnimationSource& keyTimes, int time, int& k, float* fraction,
+                                       const int* hint)
 {
     if (!cache || !cache->Enabled)
     {
@@ -193,8 +202,8 @@ inline bool cachedSearch(SKeyFrameCache* cache, std::uint32_t encoding, bool lin
 }
 
 /// The search of a sampler with its key times given.
-inline bool samplerSearch(const SAnimationAccessor& a, const SAnimationSource& keyTimes, int sampler,
-                          int time, int& k, float* fraction, const int* hint)
+VITREL_SEARCH_INLINE bool samplerSearch(const SAnimationAccessor& a, const SAnimationSource& keyTimes,
+                                        int sampler, int time, int& k, float* fraction, const int* hint)
 {
     return cachedSearch(a.Cache, a.getTimeInternalType(0), a.getInterpolationType(sampler) != 0, keyTimes,
                         time, k, fraction, hint);
@@ -202,8 +211,8 @@ inline bool samplerSearch(const SAnimationAccessor& a, const SAnimationSource& k
 
 /// The search of a sampler: its record is read once for the key times, the encoding (the first
 /// sampler's) and the interpolation.
-inline bool samplerSearch(const SAnimationAccessor& a, int sampler, int time, int& k, float* fraction,
-                          const int* hint)
+VITREL_SEARCH_INLINE bool samplerSearch(const SAnimationAccessor& a, int sampler, int time, int& k,
+                                        float* fraction, const int* hint)
 {
     const SAnimationSampler* samplers = a.Animation->Samplers.data();
     const SAnimationSampler& s = samplers[sampler];
