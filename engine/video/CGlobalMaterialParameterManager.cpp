@@ -85,18 +85,22 @@ std::uint16_t CGlobalMaterialParameterManager::addParameter(const char* name, E_
     const std::uint64_t bytes =
         static_cast<std::uint64_t>(arraySize) * valueSize(static_cast<std::uint8_t>(valueType));
     const std::uint64_t newUsed = Used + bytes;
-    if (newUsed > 0xFFFFFFFFull)
+    // A block past 2^31 bytes is refused before anything is allocated or changed.
+    constexpr std::uint64_t LargestBlock = 0x80000000ull;
+    std::uint64_t capacity = Capacity;
+    if (newUsed > Capacity)
+    {
+        capacity = Capacity ? Capacity : 1;
+        while (capacity < newUsed && capacity <= LargestBlock)
+            capacity *= 2;
+    }
+    if (newUsed > LargestBlock || capacity > LargestBlock)
     {
         os::Printer::log(name, "parameter too large", ELL_ERROR);
         return 0xFFFF;
     }
     if (newUsed > Capacity)
     {
-        std::uint64_t capacity = Capacity ? Capacity : 1;
-        while (capacity < newUsed)
-            capacity *= 2;
-        if (capacity > 0xFFFFFFFFull)
-            capacity = newUsed;
         std::uint8_t* grown = new std::uint8_t[static_cast<std::size_t>(capacity)]();
         if (Values)
             std::memcpy(grown, Values, Used);

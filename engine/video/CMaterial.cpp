@@ -79,5 +79,46 @@ void intrusive_ptr_release(const CMaterial* material)
         delete material;
 }
 
+namespace
+{
+
+void setPassZeroBit(CMaterial& material, unsigned bit, bool on)
+{
+    CMaterialRenderer* renderer = material.getMaterialRenderer().get();
+    CMaterialRenderer::STechnique* technique =
+        renderer ? renderer->getTechnique(material.getTechnique()) : nullptr;
+    if (!technique || technique->PassCount == 0)
+        return;
+    SRenderPass& pass = technique->Passes[0];
+    if (pass.RenderState.getBits(1, bit, 1) == (on ? 1u : 0u))
+        return;
+    pass.RenderState.setBits(1, bit, 1, on ? 1u : 0u);
+    pass.RenderStateChanged = 1;
+}
+
+} // namespace
+
+void setBlendEnable(CMaterial& material, bool on)
+{
+    setPassZeroBit(material, 16, on);
+}
+
+void setDepthTestEnable(CMaterial& material, bool on)
+{
+    setPassZeroBit(material, 19, on);
+}
+
+void setDepthMask(CMaterial& material, bool on)
+{
+    setPassZeroBit(material, 20, on);
+}
+
+void setColorMask(CMaterial& material, bool red, bool green, bool blue, bool alpha)
+{
+    CMaterialRenderer* renderer = material.getMaterialRenderer().get();
+    if (renderer && renderer->getDriver())
+        renderer->getDriver()->setColorMask(red, green, blue, alpha);
+}
+
 } // namespace video
 } // namespace vitrel

@@ -79,5 +79,13 @@ private:
 void intrusive_ptr_add_ref(const CMaterial* material);
 void intrusive_ptr_release(const CMaterial* material);
 
+/// Set or clear blending, depth testing or depth writes in pass 0 of the material's technique;
+/// the pass is marked changed only when the bit flips. Every material of the renderer sees it.
+void setBlendEnable(CMaterial& material, bool on);
+void setDepthTestEnable(CMaterial& material, bool on);
+void setDepthMask(CMaterial& material, bool on);
+/// The render state has no colour mask: the driver's own is set.
+void setColorMask(CMaterial& material, bool red, bool green, bool blue, bool alpha);
+
 } // namespace video
 } // namespace vitrel

@@ -9,6 +9,15 @@
 
 namespace vitrel
 {
+namespace io
+{
+class IAttributes;
+struct SAttributeReadWriteOptions;
+} // namespace io
+} // namespace vitrel
+
+namespace vitrel
+{
 namespace video
 {
 namespace detail
@@ -35,6 +44,34 @@ struct SRenderState
     float PolygonOffsetUnits = 1.0f;
     float SampleCoverageValue = 1.0f;
 
+    /// The field of `width` bits at bit `shift` of word 0 or 1.
+    std::uint32_t getBits(unsigned word, unsigned shift, unsigned width) const
+    {
+        const std::uint32_t mask = (width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u));
+        return ((word == 0 ? Word0 : Word1) >> shift) & mask;
+    }
+    /// Stores the low `width` bits of `value` at bit `shift` of word 0 or 1; other bits stay.
+    void setBits(unsigned word, unsigned shift, unsigned width, std::uint32_t value)
+    {
+        const std::uint32_t mask = (width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1u)) << shift;
+        std::uint32_t& target = word == 0 ? Word0 : Word1;
+        target = (target & ~mask) | ((value << shift) & mask);
+    }
+
+    std::uint32_t getBlendFactorSrc() const { return getBits(0, 0, 4); }
+    std::uint32_t getBlendFactorDest() const { return getBits(0, 4, 4); }
+    std::uint32_t getDepthFunc() const { return getBits(0, 27, 3); }
+    bool getBlendEnable() const { return getBits(1, 16, 1) != 0; }
+    bool getCullFaceEnable() const { return getBits(1, 17, 1) != 0; }
+    bool getDepthTestEnable() const { return getBits(1, 19, 1) != 0; }
+    bool getDepthMask() const { return getBits(1, 20, 1) != 0; }
+
+    /// Writes every render-state key into the current group of `attributes`.
+    void serializeAttributes(io::IAttributes* attributes) const;
+    /// Reads every key: a missing one gives the container's empty value, an unknown or missing
+    /// enumeration sets every bit of its field.
+    void deserializeAttributes(io::IAttributes* attributes);
+
     /// Equal when all 32 bytes are.
     bool operator==(const SRenderState& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
     bool operator!=(const SRenderState& other) const { return !(*this == other); }
@@ -59,6 +96,13 @@ struct SRenderPass
     std::uint16_t PerDrawBindingCount = 0;
     /// Set whenever the render state is written; the driver clears it after applying the state.
     std::uint8_t RenderStateChanged = 1;
+
+    /// Writes group "Shader" (when the option flags hold 2) and group "Render States".
+    void serializeAttributes(io::IAttributes* attributes,
+                             io::SAttributeReadWriteOptions* options = nullptr) const;
+    /// Reads group "Render States" over the default block and marks the state changed.
+    void deserializeAttributes(io::IAttributes* attributes,
+                               io::SAttributeReadWriteOptions* options = nullptr);
 };
 
 } // namespace video

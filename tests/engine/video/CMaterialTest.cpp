@@ -90,3 +90,42 @@ TEST_F(CMaterialTest, HashesCarryTheShaderKeyAndHeapCopiesKeepStateAndHashes)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(CMaterialTest, BridgeSettersFlipPassZeroBitsAndMarkOnlyOnChange)
+{
+    boost::intrusive_ptr<CMaterial> material = CMaterial::allocate(renderer, "m", 2);
+    boost::intrusive_ptr<CMaterial> sibling = CMaterial::allocate(renderer, "s", 2);
+    SRenderPass& pass = renderer->getTechnique(2)->Passes[0];
+    struct Case
+    {
+        void (*setter)(CMaterial&, bool);
+        bool on;
+        std::uint32_t word1; // expected afterwards, from the default 0x00180007
+        bool marks;
+    };
+    const Case cases[] = {
+        {&setBlendEnable, false, 0x00180007u, false}, // already off
+        {&setBlendEnable, true, 0x00190007u, true},   // bit 16
+        {&setBlendEnable, true, 0x00190007u, false},
+        {&setDepthTestEnable, true, 0x00190007u, false}, // already on
+        {&setDepthTestEnable, false, 0x00110007u, true}, // bit 19
+        {&setDepthMask, false, 0x00010007u, true},       // bit 20
+        {&setDepthMask, false, 0x00010007u, false},
+    };
+    for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        pass.RenderStateChanged = 0;
+        cases[i].setter(*material, cases[i].on);
+        EXPECT_EQ(pass.RenderState.Word1, cases[i].word1) << i;
+        EXPECT_EQ(pass.RenderStateChanged, cases[i].marks ? 1 : 0) << i;
+    }
+    // The second pass of the technique and every other material's view stay in step.
+    EXPECT_EQ(renderer->getTechnique(2)->Passes[1].RenderState.Word1, 0x00180007u);
+    EXPECT_TRUE(sibling->getMaterialRenderer()->getTechnique(2)->Passes[0].RenderState.getBlendEnable());
+    setColorMask(*material, true, false, true, false);
+}
+
+} // namespace

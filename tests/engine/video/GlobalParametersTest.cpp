@@ -167,6 +167,10 @@ TEST(GlobalParameterManager, BlockGrowsByDoublingAndRefusalsLeaveItAlone)
         {"A", ESPT_UNKNOWN, ESPVT_COLOR, 1, "A: unknown parameter type", ELL_ERROR, 0xFFFF},
         {"B", ESPT_FOG_COLOR, ESPVT_UNKNOWN, 1, "B: unknown parameter value type", ELL_ERROR, 0xFFFF},
         {"C", ESPT_FOG_COLOR, ESPVT_COLOR, 0, "C: null array size", ELL_ERROR, 0xFFFF},
+        // 0xFFFFFFFF float4 elements overflow 32 bits; 2^27 of them (2^31 bytes) after the 24 used
+        // bytes would need a 2^32-byte block.
+        {"D", ESPT_FOG_COLOR, ESPVT_FLOAT4, 0xFFFFFFFFu, "D: parameter too large", ELL_ERROR, 0xFFFF},
+        {"E", ESPT_FOG_COLOR, ESPVT_FLOAT4, 0x08000000u, "E: parameter too large", ELL_ERROR, 0xFFFF},
     };
     for (const Case& c : refusals)
     {
