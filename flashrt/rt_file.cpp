@@ -47,11 +47,6 @@ rt_file::~rt_file()
     m_close = nullptr;
 }
 
-int rt_file::read_bytes(void* dst, int bytes)
-{
-    return m_read != nullptr ? m_read(dst, bytes, m_data) : 0;
-}
-
 int rt_file::write_bytes(const void* src, int bytes)
 {
     return m_write != nullptr ? m_write(src, bytes, m_data) : 0;
@@ -65,11 +60,6 @@ int rt_file::set_position(int position)
 int rt_file::go_to_end()
 {
     return m_seek_to_end != nullptr ? m_seek_to_end(m_data) : SEEK_FAILED;
-}
-
-int rt_file::get_position() const
-{
-    return m_tell != nullptr ? m_tell(m_data) : 0;
 }
 
 bool rt_file::get_eof()

@@ -41,11 +41,12 @@ public:
     void* get_handle() const { return m_data; }
 
     /// The callbacks, answered unchanged (0 when the callback is missing).
-    int read_bytes(void* dst, int bytes);
+    // Reads and the position are inline: the stream calls them for every field it reads.
+    int read_bytes(void* dst, int bytes) { return m_read != nullptr ? m_read(dst, bytes, m_data) : 0; }
     int write_bytes(const void* src, int bytes);
     int set_position(int position);
     int go_to_end();
-    int get_position() const;
+    int get_position() const { return m_tell != nullptr ? m_tell(m_data) : 0; }
     bool get_eof();
 
     /// Reads up to `max_bytes` (the buffer's size when -1) into `dst` from its start; `dst` is not

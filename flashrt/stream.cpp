@@ -68,13 +68,21 @@ unsigned int stream::read_uint(int bits)
         read_uint(bits - 32);
         bits = 32;
     }
+    // The whole bytes the field still needs come in one read.
+    unsigned char fresh[4];
+    int next_fresh = 0;
+    const int missing = bits - m_unused_bits;
+    if (missing > 0)
+    {
+        read_bytes(fresh, (missing + 7) / 8);
+    }
     std::uint64_t value = 0;
     int wanted = bits;
     while (wanted > 0)
     {
         if (m_unused_bits == 0)
         {
-            read_bytes(&m_current_byte, 1);
+            m_current_byte = fresh[next_fresh++];
             m_unused_bits = 8;
         }
         if (m_unused_bits <= wanted)
