@@ -62,6 +62,33 @@ bool parseGLSLVersion(const char* text, std::uint32_t& number, core::stringc& to
     return true;
 }
 
+void parseExtensionString(const char* text, const char* const* names, std::size_t nameCount,
+                          std::vector<bool>& set, std::vector<core::stringc>& listed)
+{
+    set.assign(nameCount, false);
+    if (!text)
+        return;
+    const char* p = text;
+    while (*p)
+    {
+        const char* end = p;
+        while (*end && *end != ' ')
+            ++end;
+        if (end != p)
+        {
+            const std::size_t length = static_cast<std::size_t>(end - p);
+            listed.emplace_back(p, length);
+            for (std::size_t i = 0; i < nameCount; ++i)
+                if (names[i] && std::strlen(names[i]) == length && std::memcmp(names[i], p, length) == 0)
+                {
+                    set[i] = true;
+                    break;
+                }
+        }
+        p = *end ? end + 1 : end;
+    }
+}
+
 } // namespace detail
 } // namespace video
 } // namespace vitrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -56,6 +58,35 @@ TEST(GLVersionParse, GLSLVersionTokens)
         EXPECT_EQ(parseGLSLVersion(c.text, number, token), c.ok);
         EXPECT_EQ(number, c.number);
         EXPECT_EQ(token, c.token);
+    }
+}
+
+TEST(GLVersionParse, ExtensionStrings)
+{
+    const char* const names[] = {"GL_A", "GL_AB", "GL_C", nullptr};
+    struct Case
+    {
+        const char* text;
+        std::vector<bool> set;
+        std::size_t listed;
+    };
+    const Case cases[] = {
+        {"GL_A GL_C", {true, false, true}, 2},
+        {"GL_C GL_AB ", {false, true, true}, 2}, // trailing blank
+        {"GL_AB", {false, true, false}, 1},      // the last name, no blank after it; no prefix match
+        {"", {false, false, false}, 0},
+        {nullptr, {false, false, false}, 0},
+        {"GL_A GL_A", {true, false, false}, 2},        // repeated
+        {"GL_X GL_ABC GL_", {false, false, false}, 3}, // unknown names are listed only
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        std::vector<bool> set{true};
+        std::vector<vitrel::core::stringc> listed;
+        parseExtensionString(c.text, names, 3, set, listed);
+        EXPECT_EQ(set, c.set);
+        EXPECT_EQ(listed.size(), c.listed);
     }
 }
 
