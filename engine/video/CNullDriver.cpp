@@ -1,5 +1,7 @@
 #include "engine/video/CNullDriver.h"
 
+#include "engine/video/ITexture.h"
+
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CFileSystem.h"
@@ -67,6 +69,35 @@ boost::intrusive_ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE type, E_BU
 {
     return boost::intrusive_ptr<IBuffer>(
         new CBuffer(type, usage, size, data, takeOwnership ? IBuffer::EBF_OWNS_DATA : 0));
+}
+
+namespace
+{
+
+/// A texture without graphics-library storage: binding only clears the data bits and fails.
+class CTexture : public ITexture
+{
+public:
+    using ITexture::ITexture;
+
+protected:
+    bool bindImpl(bool) override
+    {
+        m_dirty &= static_cast<std::uint16_t>(~(EDF_DATA | EDF_LEVELS_REGENERATED));
+        return false;
+    }
+    void unbindImpl() override {}
+    void* mapImpl(std::uint8_t, E_TEXTURE_CUBE_MAP_FACE, std::uint8_t) override { return nullptr; }
+    void unmapImpl() const override {}
+    void* getMappedPtr() const override { return nullptr; }
+    void generateMipmapsImpl() override {}
+};
+
+} // namespace
+
+boost::intrusive_ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& desc)
+{
+    return boost::intrusive_ptr<ITexture>(new CTexture(name, this, desc), false);
 }
 
 core::rect<int> CNullDriver::getScissor() const

@@ -77,6 +77,7 @@ public:
 
     boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, std::uint32_t size,
                                                void* data, bool takeOwnership) override;
+    boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
     boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
     bool setRenderTarget(void*, int) { return false; }
 

@@ -16,6 +16,8 @@
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShaderManager.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/SPixelFormatDesc.h"
 
 #include <cstdio>
 
@@ -196,6 +198,66 @@ void IVideoDriver::setFeature(E_VIDEO_DRIVER_FEATURE feature, bool on)
         Features |= 1u << feature;
     else
         Features &= ~(1u << feature);
+}
+
+namespace
+{
+
+bool isPowerOfTwo(std::uint32_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+} // namespace
+
+boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, const STextureDesc& desc)
+{
+    const char* safeName = name ? name : "";
+    // Only the four texture types have a feature bit; any other value is not a type.
+    const bool knownType = desc.Type <= ETT_RECTANGLE;
+    if (!knownType || !((Features >> (EVDF_TEXTURE_2D + desc.Type)) & 1u))
+    {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: %s type not supported", safeName,
+                          knownType ? getStringsInternal(static_cast<E_TEXTURE_TYPE*>(nullptr))[desc.Type]
+                                    : "unknown");
+        return nullptr;
+    }
+    const bool is3D = desc.Type == ETT_3D;
+    const std::uint32_t depth = is3D ? desc.Depth : 1u;
+    if (desc.Width == 0 || desc.Height == 0 || desc.Depth == 0)
+    {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %ux%ux%u)",
+                          safeName, desc.Width, desc.Height, desc.Depth);
+        return nullptr;
+    }
+    if (!((Features >> EVDF_TEXTURE_NSQUARE) & 1u) && (desc.Width != desc.Height || (is3D && depth != desc.Width)))
+    {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: non square dimension not supported (provided: %ux%ux%u)", safeName,
+                          desc.Width, desc.Height, desc.Depth);
+        return nullptr;
+    }
+    if (desc.Type != ETT_RECTANGLE && !((Features >> EVDF_TEXTURE_NPOT) & 1u) &&
+        (!isPowerOfTwo(desc.Width) || !isPowerOfTwo(desc.Height) || (is3D && !isPowerOfTwo(depth))))
+    {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: non power-of-two dimension not supported (provided: %ux%ux%u)",
+                          safeName, desc.Width, desc.Height, desc.Depth);
+        return nullptr;
+    }
+    const pixel_format::SPixelFormatDesc& format = pixel_format::getDesc(desc.PixelFormat);
+    const std::uint32_t blockWidth = format.BlockWidth ? format.BlockWidth : 1u;
+    const std::uint32_t blockHeight = format.BlockHeight ? format.BlockHeight : 1u;
+    const std::uint32_t blockDepth = format.BlockDepth ? format.BlockDepth : 1u;
+    if (desc.Width % blockWidth != 0 || desc.Height % blockHeight != 0 || depth % blockDepth != 0)
+    {
+        os::Printer::logf(ELL_ERROR,
+                          "adding texture %s: texture size is not a multiple of its pixel format's (%s) block "
+                          "size (%ux%ux%u)",
+                          safeName, pixel_format::getName(desc.PixelFormat), blockWidth, blockHeight, blockDepth);
+        return nullptr;
+    }
+    return createTextureImpl(safeName, desc);
 }
 
 bool IVideoDriver::checkPrimitiveCount(std::uint32_t count) const

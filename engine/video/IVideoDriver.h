@@ -41,6 +41,7 @@ class CMaterialRenderer;
 class CMaterialRendererManager;
 class IBatchBaker;
 class ITexture;
+struct STextureDesc;
 class CPrimitiveStream;
 class CVertexAttributeMap;
 class CVertexStreams;
@@ -255,6 +256,12 @@ public:
     virtual boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage,
                                                        std::uint32_t size, void* data,
                                                        bool takeOwnership) = 0;
+    /// A new texture of `desc`, checked by `createTexture` already.
+    virtual boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) = 0;
+    /// A new texture of `desc`, or null with a logged refusal when the driver cannot make it
+    /// (unsupported type, a zero, non-square or non-power-of-two size the driver lacks, or a size
+    /// that is not a whole number of the pixel format's blocks).
+    boost::intrusive_ptr<ITexture> createTexture(const char* name, const STextureDesc& desc);
     virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
     virtual boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() = 0;
 

@@ -20,7 +20,21 @@ public:
 class CTestTexture : public vitrel::video::ITexture
 {
 public:
-    CTestTexture(const char* name, std::uint16_t id) : ITexture(name) { setID(id); }
+    CTestTexture(const char* name, std::uint16_t id) : ITexture(name, nullptr, vitrel::video::STextureDesc())
+    {
+        setID(id);
+    }
+
+protected:
+    bool bindImpl(bool) override { return false; }
+    void unbindImpl() override {}
+    void* mapImpl(std::uint8_t, vitrel::video::E_TEXTURE_CUBE_MAP_FACE, std::uint8_t) override
+    {
+        return nullptr;
+    }
+    void unmapImpl() const override {}
+    void* getMappedPtr() const override { return nullptr; }
+    void generateMipmapsImpl() override {}
 };
 
 /// A texture registry standing in for the driver's texture manager: ids with recorded paths, and
