@@ -56,7 +56,7 @@ public:
     character* get_target() const;
     as_object* get_target_object() const { return m_target.get_ptr(); }
     void set_target(as_object* target) { m_target = target; }
-    /// SetTarget with a target specification; `home` is the clip the code belongs to.
+    /// SetTarget with a target path; `home` is the clip the code belongs to.
     void set_target(const as_value& target, character* home);
 
     bool get_member(const rt_stringi& name, as_value* out) const;

@@ -150,10 +150,10 @@ void as_s_function::cut_own_refs(as_object* doomed, as_object_list* pending)
 
 void as_s_function::add_arg(int arg_register, const rt_string& name)
 {
-    arg_spec spec;
-    spec.m_register = arg_register;
-    spec.m_name = name;
-    m_args.push_back(spec);
+    arg_spec arg;
+    arg.m_register = arg_register;
+    arg.m_name = name;
+    m_args.push_back(arg);
 }
 
 bool as_s_function::get_member(const rt_stringi& name, as_value* out)

@@ -35,7 +35,7 @@ std::vector<std::uint8_t> bytesOf(const std::vector<T>& values)
 }
 
 /// One animation as written: its first channel's type, one sampler, key times and key values.
-struct AnimationSpec
+struct AnimationSetup
 {
     std::string id = "anim";
     std::uint32_t type = 1;
@@ -57,21 +57,21 @@ struct AnimationSpec
     std::uint32_t samplerCount = 1;
     std::uint32_t channelCount = 1;
 
-    AnimationSpec& msKeys(const std::vector<std::int32_t>& ms)
+    AnimationSetup& msKeys(const std::vector<std::int32_t>& ms)
     {
         encoding = 4;
         keyTimes = bytesOf(ms);
         keyCount = static_cast<std::uint32_t>(ms.size());
         return *this;
     }
-    AnimationSpec& frames16(const std::vector<std::uint16_t>& f)
+    AnimationSetup& frames16(const std::vector<std::uint16_t>& f)
     {
         encoding = 3;
         keyTimes = bytesOf(f);
         keyCount = static_cast<std::uint32_t>(f.size());
         return *this;
     }
-    AnimationSpec& frames8(const std::vector<std::uint8_t>& f)
+    AnimationSetup& frames8(const std::vector<std::uint8_t>& f)
     {
         encoding = 1;
         keyTimes = f;
@@ -79,7 +79,7 @@ struct AnimationSpec
         return *this;
     }
     template <class T>
-    AnimationSpec& keys(const std::vector<T>& v)
+    AnimationSetup& keys(const std::vector<T>& v)
     {
         values = bytesOf(v);
         valueCount = static_cast<std::uint32_t>(v.size());
@@ -87,22 +87,22 @@ struct AnimationSpec
     }
 };
 
-/// A loaded image holding the animations of `specs`, each with its own source table (sources 0:
+/// A loaded image holding the animations of `setups`, each with its own source table (sources 0:
 /// key times, 1: key values) prepared in the arena.
 class LoadedAnimations
 {
 public:
-    explicit LoadedAnimations(const std::vector<AnimationSpec>& specs)
+    explicit LoadedAnimations(const std::vector<AnimationSetup>& setups)
     {
         using testsupport::VdaePlace;
         testsupport::VdaeWriter w;
         const VdaePlace root = w.root();
         w.refStr(root, "0,0,0,777");
-        const VdaePlace anims = w.array(root + 36, static_cast<std::uint32_t>(specs.size()), 32);
+        const VdaePlace anims = w.array(root + 36, static_cast<std::uint32_t>(setups.size()), 32);
         std::vector<std::pair<VdaePlace, std::uint32_t>> tables;
-        for (std::size_t i = 0; i < specs.size(); ++i)
+        for (std::size_t i = 0; i < setups.size(); ++i)
         {
-            const AnimationSpec& s = specs[i];
+            const AnimationSetup& s = setups[i];
             const VdaePlace a = anims + static_cast<std::uint32_t>(32 * i);
             w.refStr(a, s.id);
             // Counts of 0 keep one zeroed record behind the reference.

@@ -17,13 +17,13 @@ namespace
 
 using namespace collada::animation_track;
 using collada::IAnimationTrackEx;
-using test::AnimationSpec;
+using test::AnimationSetup;
 using test::LoadedAnimations;
 
 /// An animation of `type` with `components` numbers per key, two keys, stored as `storage`.
-AnimationSpec shaped(std::uint32_t type, std::uint32_t components, int storage)
+AnimationSetup shaped(std::uint32_t type, std::uint32_t components, int storage)
 {
-    AnimationSpec s;
+    AnimationSetup s;
     s.type = type;
     s.components = components;
     s.storage = storage;
@@ -78,11 +78,11 @@ TEST(AnimationTrackChoice, ByChannelTypeAndKeyStorage)
         {71, 1, -1, nullptr},
         {92, 1, -1, nullptr},
     };
-    std::vector<AnimationSpec> specs;
+    std::vector<AnimationSetup> setups;
     for (const Case& c : cases)
-        specs.push_back(shaped(c.type, c.components, c.storage));
-    const LoadedAnimations loaded(specs);
-    for (std::size_t i = 0; i < specs.size(); ++i)
+        setups.push_back(shaped(c.type, c.components, c.storage));
+    const LoadedAnimations loaded(setups);
+    for (std::size_t i = 0; i < setups.size(); ++i)
         EXPECT_EQ(loaded.choose(i), cases[i].track)
             << "type " << cases[i].type << " storage " << cases[i].storage;
     EXPECT_EQ(collada::getAnimationTrackEx(nullptr), nullptr);
@@ -94,31 +94,31 @@ TEST(AnimationTrackChoice, ByChannelTypeAndKeyStorage)
 // Animations that would make every evaluation read past their data get no track.
 TEST(AnimationTrackChoice, MalformedAnimationsGetNoTrack)
 {
-    std::vector<AnimationSpec> specs;
-    AnimationSpec noKeys = shaped(1, 3, -1);
+    std::vector<AnimationSetup> setups;
+    AnimationSetup noKeys = shaped(1, 3, -1);
     noKeys.msKeys({});
-    specs.push_back(noKeys);
-    AnimationSpec shortOutput = shaped(1, 3, -1);
+    setups.push_back(noKeys);
+    AnimationSetup shortOutput = shaped(1, 3, -1);
     shortOutput.keys(std::vector<float>(5, 1.0f));
-    specs.push_back(shortOutput);
-    AnimationSpec bytesAsFloats = shaped(28, 1, 0); // value tracks read floats
-    specs.push_back(bytesAsFloats);
-    AnimationSpec noArrays = shaped(5, 4, 1);
+    setups.push_back(shortOutput);
+    AnimationSetup bytesAsFloats = shaped(28, 1, 0); // value tracks read floats
+    setups.push_back(bytesAsFloats);
+    AnimationSetup noArrays = shaped(5, 4, 1);
     noArrays.withScaleArrays = false;
-    specs.push_back(noArrays);
-    AnimationSpec noSampler = shaped(1, 3, -1);
+    setups.push_back(noArrays);
+    AnimationSetup noSampler = shaped(1, 3, -1);
     noSampler.samplerCount = 0;
-    specs.push_back(noSampler);
-    AnimationSpec noChannel = shaped(1, 3, -1);
+    setups.push_back(noSampler);
+    AnimationSetup noChannel = shaped(1, 3, -1);
     noChannel.channelCount = 0;
-    specs.push_back(noChannel);
-    specs.push_back(shaped(1, 3, -1)); // good; corrupted below
-    specs.push_back(shaped(1, 3, -1));
-    const LoadedAnimations loaded(specs);
-    for (std::size_t i = 0; i + 2 < specs.size(); ++i)
+    setups.push_back(noChannel);
+    setups.push_back(shaped(1, 3, -1)); // good; corrupted below
+    setups.push_back(shaped(1, 3, -1));
+    const LoadedAnimations loaded(setups);
+    for (std::size_t i = 0; i + 2 < setups.size(); ++i)
         EXPECT_EQ(loaded.choose(i), nullptr) << i;
 
-    const std::size_t good = specs.size() - 2;
+    const std::size_t good = setups.size() - 2;
     EXPECT_NE(loaded.choose(good), nullptr);
     // A source index past the table, and a count that runs past the data.
     collada::SAnimationData* data = loaded.mutableData(good);
@@ -132,7 +132,7 @@ TEST(AnimationTrackChoice, MalformedAnimationsGetNoTrack)
     EXPECT_EQ(collada::getAnimationTrackEx(&loaded.animation(good), data, 8, "test"), nullptr);
 
     // A table whose sources do not lie in its bytes is refused before it is used.
-    const std::size_t last = specs.size() - 1;
+    const std::size_t last = setups.size() - 1;
     collada::SAnimationData* other = loaded.mutableData(last);
     EXPECT_FALSE(collada::SAnimationData::prepare(other, 12, "short"));
     std::uint32_t stored[5] = {2, 1, 200, 1, 4};

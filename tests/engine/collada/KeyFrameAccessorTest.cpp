@@ -14,28 +14,28 @@ namespace
 
 using collada::SAnimationAccessor;
 using collada::SKeyFrameCache;
-using test::AnimationSpec;
+using test::AnimationSetup;
 using test::LoadedAnimations;
 
 // Float-parameter animations (one float per key).
-AnimationSpec floats(AnimationSpec s, std::size_t n)
+AnimationSetup floats(AnimationSetup s, std::size_t n)
 {
     s.type = 28;
     return s.keys(std::vector<float>(n, 0.0f));
 }
-AnimationSpec frames16Keys()
+AnimationSetup frames16Keys()
 {
-    return floats(AnimationSpec().frames16({0, 3, 6}), 3);
+    return floats(AnimationSetup().frames16({0, 3, 6}), 3);
 }
-AnimationSpec msKeys(const std::vector<std::int32_t>& ms)
+AnimationSetup msKeys(const std::vector<std::int32_t>& ms)
 {
-    return floats(AnimationSpec().msKeys(ms), ms.size());
+    return floats(AnimationSetup().msKeys(ms), ms.size());
 }
 
 TEST(KeyFrameAccessor, KeyTimesInEachEncoding)
 {
     const LoadedAnimations loaded(
-        {frames16Keys(), floats(AnimationSpec().frames8({0, 30, 255}), 3), msKeys({-5, 40, 7000})});
+        {frames16Keys(), floats(AnimationSetup().frames8({0, 30, 255}), 3), msKeys({-5, 40, 7000})});
     SKeyFrameCache cache = test::noCache();
     struct Case
     {
@@ -61,14 +61,14 @@ TEST(KeyFrameAccessor, KeyTimesInEachEncoding)
 
 TEST(KeyFrameAccessor, SearchesGiveKeyResultAndFraction)
 {
-    AnimationSpec step = msKeys({0, 100});
+    AnimationSetup step = msKeys({0, 100});
     step.interpolation = 0;
     // Ten keys whose sixth is out of order: a bisection from the middle lands far from key 2, so
     // only a search that starts at the hint and steps two keys ahead finds key 2.
-    const AnimationSpec probe = msKeys({0, 100, 200, 300, 400, -1000, 600, 700, 800, 900});
+    const AnimationSetup probe = msKeys({0, 100, 200, 300, 400, -1000, 600, 700, 800, 900});
     const LoadedAnimations loaded({frames16Keys(), msKeys({100, 200}), step, probe,
                                    msKeys({0, 100, 200, 300, 400, 500, 600, 700, 800, 900}),
-                                   floats(AnimationSpec().frames8({0, 30}), 2)});
+                                   floats(AnimationSetup().frames8({0, 30}), 2)});
     struct Case
     {
         const char* what;
@@ -143,7 +143,7 @@ TEST(KeyFrameAccessor, CacheServesTheNextChannelAtTheSameTime)
 
 TEST(KeyFrameAccessor, UnsupportedEncodingWritesNoKey)
 {
-    AnimationSpec odd = msKeys({0, 100});
+    AnimationSetup odd = msKeys({0, 100});
     odd.encoding = 2;
     const LoadedAnimations loaded({odd});
     SKeyFrameCache cache = test::noCache();
@@ -186,9 +186,9 @@ TEST(KeyFrameAccessor, HintedAndBisectingSearchesAgree)
             frame += 1 + static_cast<int>(random() % 5);
             time += 1 + static_cast<int>(random() % 300);
         }
-        AnimationSpec a8 = AnimationSpec().frames8(f8).keys(values);
-        AnimationSpec a16 = AnimationSpec().frames16(f16).keys(values);
-        AnimationSpec a32 = AnimationSpec().msKeys(ms).keys(values);
+        AnimationSetup a8 = AnimationSetup().frames8(f8).keys(values);
+        AnimationSetup a16 = AnimationSetup().frames16(f16).keys(values);
+        AnimationSetup a32 = AnimationSetup().msKeys(ms).keys(values);
         a8.type = a16.type = a32.type = 28;
         const LoadedAnimations loaded({a8, a16, a32});
         for (std::size_t i = 0; i < 3; ++i)

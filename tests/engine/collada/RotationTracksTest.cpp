@@ -18,7 +18,7 @@ using collada::SAnimationAccessor;
 using collada::SChannel;
 using collada::SKeyFrameCache;
 using core::quaternion;
-using test::AnimationSpec;
+using test::AnimationSetup;
 using test::LoadedAnimations;
 
 const float Pi = 3.14159265358979f;
@@ -36,9 +36,9 @@ quaternion aboutZ(float radians)
     return quaternion(0, 0, std::sin(radians / 2), std::cos(radians / 2));
 }
 
-AnimationSpec quaternionKeys(const std::vector<float>& xyzw)
+AnimationSetup quaternionKeys(const std::vector<float>& xyzw)
 {
-    AnimationSpec s;
+    AnimationSetup s;
     s.type = SChannel::ROTATION;
     s.components = 4;
     std::vector<std::int32_t> times;
@@ -50,12 +50,12 @@ AnimationSpec quaternionKeys(const std::vector<float>& xyzw)
 TEST(RotationTracks, KeysInterpolateSpherically)
 {
     const quaternion z90 = aboutZ(Pi / 2);
-    AnimationSpec angle;
+    AnimationSetup angle;
     angle.type = 8;
     angle.defaultValue = {0, 0, 1};
     angle.msKeys({0, 100}).keys(std::vector<float>{0, Pi / 2});
     // A 16-bit key (0, 0, 0, 32767) with offsets 0 and scales 1/32767.
-    AnimationSpec packed = quaternionKeys({});
+    AnimationSetup packed = quaternionKeys({});
     packed.storage = 1;
     packed.scales = std::vector<float>(4, 1.0f / 32767.0f);
     packed.offsets = std::vector<float>(4, 0.0f);

@@ -17,14 +17,14 @@ using collada::IAnimationTrackEx;
 using collada::SAnimationAccessor;
 using collada::SChannel;
 using collada::SKeyFrameCache;
-using test::AnimationSpec;
+using test::AnimationSetup;
 using test::LoadedAnimations;
 using V3 = core::vector3d<float>;
 
-AnimationSpec quantised(std::uint32_t type, int storage, std::vector<float> scales,
+AnimationSetup quantised(std::uint32_t type, int storage, std::vector<float> scales,
                         std::vector<float> offsets)
 {
-    AnimationSpec s;
+    AnimationSetup s;
     s.type = type;
     s.storage = storage;
     s.scales = std::move(scales);
@@ -39,33 +39,33 @@ V3 vec(const float* f)
 
 TEST(TrackFamily, KeysDequantisePerComponent)
 {
-    std::vector<AnimationSpec> specs;
+    std::vector<AnimationSetup> setups;
     // 8-bit X scale: −128 with offset 1.0 and scale 0.5.
-    specs.push_back(
+    setups.push_back(
         quantised(SChannel::SCALE_X, 0, {0.5f}, {1.0f}).msKeys({0}).keys(std::vector<std::int8_t>{-128}));
     // 16-bit X position: 32767 × 0.001.
-    specs.push_back(quantised(SChannel::POSITION_X, 1, {0.001f}, {0.0f})
+    setups.push_back(quantised(SChannel::POSITION_X, 1, {0.001f}, {0.0f})
                         .msKeys({0})
                         .keys(std::vector<std::int16_t>{32767}));
     // 16-bit whole position: each component with its own entry.
-    AnimationSpec whole = quantised(SChannel::POSITION, 1, {0.25f, 0.5f, 2.0f}, {1.5f, 0.0f, -1.0f});
+    AnimationSetup whole = quantised(SChannel::POSITION, 1, {0.25f, 0.5f, 2.0f}, {1.5f, 0.0f, -1.0f});
     whole.components = 3;
-    specs.push_back(whole.msKeys({0}).keys(std::vector<std::int16_t>{-200, 0, 100}));
+    setups.push_back(whole.msKeys({0}).keys(std::vector<std::int16_t>{-200, 0, 100}));
     // 16-bit Y scale: a component member takes entry 0 of both arrays.
-    AnimationSpec y = quantised(SChannel::SCALE_Y, 1, {0.5f, 9.0f, 9.0f}, {1.0f, 7.0f, 7.0f});
+    AnimationSetup y = quantised(SChannel::SCALE_Y, 1, {0.5f, 9.0f, 9.0f}, {1.0f, 7.0f, 7.0f});
     y.defaultValue = {1, 1, 1};
-    specs.push_back(y.msKeys({0}).keys(std::vector<std::int16_t>{40}));
+    setups.push_back(y.msKeys({0}).keys(std::vector<std::int16_t>{40}));
     // Float Y position with a default value.
-    AnimationSpec py;
+    AnimationSetup py;
     py.type = SChannel::POSITION_Y;
     py.defaultValue = {4, 5, 6};
-    specs.push_back(py.msKeys({0}).keys(std::vector<float>{9}));
+    setups.push_back(py.msKeys({0}).keys(std::vector<float>{9}));
 
     // 32.767 as float arithmetic gives it: 0 + 32767 × 0.001f.
     const V3 expected[] = {V3(-63.0f, 0, 0), V3(32767.0f * 0.001f, 0, 0), V3(-48.5f, 0, 199), V3(1, 21, 1),
                            V3(4, 9, 6)};
-    const LoadedAnimations loaded(specs);
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    const LoadedAnimations loaded(setups);
+    for (std::size_t i = 0; i < setups.size(); ++i)
     {
         SKeyFrameCache cache = test::noCache();
         const SAnimationAccessor a = loaded.accessor(i, &cache);
@@ -77,19 +77,19 @@ TEST(TrackFamily, KeysDequantisePerComponent)
         int hint = 0;
         a.applyValue(0, holder.node, hint, true);
         const V3 applied =
-            specs[i].type >= SChannel::SCALE ? holder.node->getScale() : holder.node->getPosition();
+            setups[i].type >= SChannel::SCALE ? holder.node->getScale() : holder.node->getPosition();
         EXPECT_EQ(applied, expected[i]) << i;
     }
 }
 
 TEST(TrackFamily, ComponentChangesGoToTheFirstElement)
 {
-    AnimationSpec z;
+    AnimationSetup z;
     z.type = SChannel::POSITION_Z;
     z.msKeys({0, 100}).keys(std::vector<float>{2, 6});
-    AnimationSpec zd = z;
+    AnimationSetup zd = z;
     zd.defaultValue = {7, 8, 9};
-    AnimationSpec q = quantised(SChannel::POSITION_Z, 0, {0.5f}, {100.0f});
+    AnimationSetup q = quantised(SChannel::POSITION_Z, 0, {0.5f}, {100.0f});
     q.msKeys({0, 100}).keys(std::vector<std::int8_t>{4, 12});
     const LoadedAnimations loaded({z, zd, q});
     for (std::size_t i = 0; i < 3; ++i)
@@ -106,7 +106,7 @@ TEST(TrackFamily, ComponentChangesGoToTheFirstElement)
 
 TEST(TrackFamily, InterpolationAndBlending)
 {
-    AnimationSpec whole;
+    AnimationSetup whole;
     whole.type = SChannel::SCALE;
     whole.components = 3;
     whole.msKeys({0, 100}).keys(std::vector<float>{0.1f, 0.7f, -3.3f, 1.9f, 0.3f, 5.1f});
@@ -155,7 +155,7 @@ TEST(TrackFamily, InterpolationAndBlending)
 // The key readers, blender and byte arithmetic serve byte-valued members as they stand.
 TEST(TrackFamily, ByteKeys)
 {
-    AnimationSpec bytes;
+    AnimationSetup bytes;
     bytes.type = 28;
     bytes.msKeys({0, 100, 200}).keys(std::vector<std::uint8_t>{10, 20, 250, 5});
     const LoadedAnimations loaded({bytes});
@@ -186,19 +186,19 @@ TEST(TrackFamily, ByteKeys)
 // (3, 6, 9) at frame 0 and frame 3 (0 and 99 ms) or at 0 and 100 ms, applied at 50 ms.
 TEST(TrackFamily, AppliesAtATimeWithEveryKeyTimeEncoding)
 {
-    std::vector<AnimationSpec> specs(3);
-    specs[0].frames8({0, 3});
-    specs[1].frames16({0, 3});
-    specs[2].msKeys({0, 100});
-    for (AnimationSpec& s : specs)
+    std::vector<AnimationSetup> setups(3);
+    setups[0].frames8({0, 3});
+    setups[1].frames16({0, 3});
+    setups[2].msKeys({0, 100});
+    for (AnimationSetup& s : setups)
     {
         s.type = SChannel::POSITION;
         s.components = 3;
         s.keys(std::vector<float>{0, 0, 0, 3, 6, 9});
     }
     const float fractions[] = {50.0f / 99.0f, 50.0f / 99.0f, 0.5f};
-    const LoadedAnimations loaded(specs);
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    const LoadedAnimations loaded(setups);
+    for (std::size_t i = 0; i < setups.size(); ++i)
     {
         SKeyFrameCache cache = test::noCache();
         const SAnimationAccessor a = loaded.accessor(i, &cache);
@@ -220,7 +220,7 @@ TEST(TrackFamily, AppliesAtATimeWithEveryKeyTimeEncoding)
 // Applying a change value to a node goes through the node's setter, not into the node's memory.
 TEST(TrackFamily, ChangeValuesApplyThroughTheNode)
 {
-    AnimationSpec whole;
+    AnimationSetup whole;
     whole.type = SChannel::POSITION;
     whole.components = 3;
     whole.msKeys({0, 100}).keys(std::vector<float>{1, 1, 1, 3, 5, 7});

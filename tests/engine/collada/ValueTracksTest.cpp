@@ -17,10 +17,10 @@ namespace
 using namespace collada::animation_track;
 using collada::SAnimationAccessor;
 using collada::SKeyFrameCache;
-using test::AnimationSpec;
+using test::AnimationSetup;
 using test::LoadedAnimations;
 
-AnimationSpec withType(std::uint32_t type, AnimationSpec s)
+AnimationSetup withType(std::uint32_t type, AnimationSetup s)
 {
     s.type = type;
     return s;
@@ -29,7 +29,7 @@ AnimationSpec withType(std::uint32_t type, AnimationSpec s)
 TEST(ValueTracks, FloatInterpolatesAndForms)
 {
     const LoadedAnimations loaded(
-        {withType(28, AnimationSpec().msKeys({0, 100}).keys(std::vector<float>{2, 6}))});
+        {withType(28, AnimationSetup().msKeys({0, 100}).keys(std::vector<float>{2, 6}))});
     SKeyFrameCache cache = test::noCache();
     const SAnimationAccessor a = loaded.accessor(0, &cache);
     ASSERT_EQ(a.Track, &CFloatEx::s_Instance);
@@ -69,7 +69,7 @@ TEST(ValueTracks, FloatInterpolatesAndForms)
 TEST(ValueTracks, WeightIgnoresTheReferenceAndAppliesSums)
 {
     const LoadedAnimations loaded(
-        {withType(14, AnimationSpec().msKeys({0, 100}).keys(std::vector<float>{0.2f, 0.6f}))});
+        {withType(14, AnimationSetup().msKeys({0, 100}).keys(std::vector<float>{0.2f, 0.6f}))});
     SKeyFrameCache cache = test::noCache();
     const SAnimationAccessor a = loaded.accessor(0, &cache);
     ASSERT_EQ(a.Track, &CWeightEx::s_Instance);
@@ -113,7 +113,7 @@ TEST(ValueTracks, Vector3dBlendIsTheWeightedMean)
 TEST(ValueTracks, VisibilityRules)
 {
     const LoadedAnimations loaded(
-        {withType(20, AnimationSpec().msKeys({0, 100, 200}).keys(std::vector<float>{0.999f, 1.0f, 0.0f}))});
+        {withType(20, AnimationSetup().msKeys({0, 100, 200}).keys(std::vector<float>{0.999f, 1.0f, 0.0f}))});
     SKeyFrameCache cache = test::noCache();
     const SAnimationAccessor a = loaded.accessor(0, &cache);
     const CVisibilityEx& track = CVisibilityEx::s_Instance;

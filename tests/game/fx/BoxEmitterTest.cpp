@@ -20,7 +20,7 @@ const SColor kBlack(0, 0, 0, 255);
 
 /// The emitter's constructor arguments, with quiet defaults: 10 particles a second of width and
 /// height 10 and life 1000 ms, moving along +Y, with no variation or spread.
-struct EmitterSpec
+struct EmitterSetup
 {
     aabbox3d<float> box{0, 0, 0, 10, 10, 10};
     vector3d<float> direction{0, 1, 0};
@@ -64,10 +64,10 @@ protected:
     }
 
     /// Emits one burst of `count` particles (a rate of `count` a second for one second).
-    void EmitBurst(EmitterSpec spec, unsigned count)
+    void EmitBurst(EmitterSetup setup, unsigned count)
     {
-        spec.minPerSecond = spec.maxPerSecond = count;
-        CFpsParticleBoxEmitter emitter = spec.Make();
+        setup.minPerSecond = setup.maxPerSecond = count;
+        CFpsParticleBoxEmitter emitter = setup.Make();
         ASSERT_EQ(emitter.emitt(1000, 1000, particles, 0), count);
     }
 
@@ -112,10 +112,10 @@ TEST_F(BoxEmitterTest, EmitsTheWholeIntervalsDueWithinItsCaps)
         vitrel::os::Randomizer::reset();
         CParticleArray used;
         Fill(used, c.slotsInUse);
-        EmitterSpec spec;
-        spec.minPerSecond = c.minPerSecond;
-        spec.maxPerSecond = c.maxPerSecond;
-        CFpsParticleBoxEmitter emitter = spec.Make();
+        EmitterSetup setup;
+        setup.minPerSecond = c.minPerSecond;
+        setup.maxPerSecond = c.maxPerSecond;
+        CFpsParticleBoxEmitter emitter = setup.Make();
         CParticleArray list;
         unsigned now = 1000;
         std::vector<unsigned> counts;
@@ -132,9 +132,9 @@ TEST_F(BoxEmitterTest, EmitsTheWholeIntervalsDueWithinItsCaps)
 
 TEST_F(BoxEmitterTest, TimeAccumulatesWhileNothingIsDueAndResetForgetsIt)
 {
-    EmitterSpec spec;
-    spec.minPerSecond = spec.maxPerSecond = 0;
-    CFpsParticleBoxEmitter emitter = spec.Make();
+    EmitterSetup setup;
+    setup.minPerSecond = setup.maxPerSecond = 0;
+    CFpsParticleBoxEmitter emitter = setup.Make();
     EXPECT_EQ(emitter.emitt(1300, 300, particles, 0), 0u);
 
     // The 300 ms kept at rate 0 are 3.5 intervals at 10 a second, rounded to 3.
@@ -153,24 +153,24 @@ TEST_F(BoxEmitterTest, FillsEachParticleFromItsDrawsInOrder)
     // Draws after the engine randomizer's reset: the rate (10 + r mod 10 = 17), then per
     // particle position X, Y, Z, initial rotation, size variation, the XY, YZ and XZ spreads, life,
     // colour and speed; the expected values are worked from those draws by hand.
-    EmitterSpec spec;
-    spec.box = aabbox3d<float>(0, 0, 0, 100, 50, 20);
-    spec.speedVariation = 10;
-    spec.minPerSecond = 10;
-    spec.maxPerSecond = 20;
-    spec.width = 10;
-    spec.height = 20;
-    spec.sizeVariation = 20;
-    spec.minColor = kBlack;
-    spec.maxColor = kWhite;
-    spec.minLife = 1000;
-    spec.maxLife = 2000;
-    spec.angleXY = 30;
-    spec.angleYZ = 40;
-    spec.angleXZ = 50;
-    spec.rotMin = 0;
-    spec.rotMax = 360;
-    CFpsParticleBoxEmitter emitter = spec.Make();
+    EmitterSetup setup;
+    setup.box = aabbox3d<float>(0, 0, 0, 100, 50, 20);
+    setup.speedVariation = 10;
+    setup.minPerSecond = 10;
+    setup.maxPerSecond = 20;
+    setup.width = 10;
+    setup.height = 20;
+    setup.sizeVariation = 20;
+    setup.minColor = kBlack;
+    setup.maxColor = kWhite;
+    setup.minLife = 1000;
+    setup.maxLife = 2000;
+    setup.angleXY = 30;
+    setup.angleYZ = 40;
+    setup.angleXZ = 50;
+    setup.rotMin = 0;
+    setup.rotMax = 360;
+    CFpsParticleBoxEmitter emitter = setup.Make();
     ASSERT_EQ(emitter.emitt(5000, 1000, particles, 0), 17u);
 
     const SFpsParticle& p = particles[0];
@@ -194,7 +194,7 @@ struct SpreadCase
 {
     const char* plane;
     vector3d<float> direction;
-    int EmitterSpec::*angle;
+    int EmitterSetup::*angle;
     /// The spread angle in degrees recovered from a new velocity, and the velocity it implies.
     double (*angleOf)(const vector3d<float>&);
     vector3d<float> (*turned)(double radians);
@@ -205,27 +205,27 @@ TEST_F(BoxEmitterTest, SpreadsTheDirectionByWholeDegreesInEachPlane)
     const SpreadCase cases[] = {
         {"XY",
          {0, 1, 0},
-         &EmitterSpec::angleXY,
+         &EmitterSetup::angleXY,
          [](const vector3d<float>& v) -> double { return std::atan2(-v.X, v.Y); },
          [](double a) { return vector3d<float>(-std::sin(a), std::cos(a), 0); }},
         {"YZ",
          {0, 1, 0},
-         &EmitterSpec::angleYZ,
+         &EmitterSetup::angleYZ,
          [](const vector3d<float>& v) -> double { return std::atan2(v.Z, v.Y); },
          [](double a) { return vector3d<float>(0, std::cos(a), std::sin(a)); }},
         {"XZ",
          {1, 0, 0},
-         &EmitterSpec::angleXZ,
+         &EmitterSetup::angleXZ,
          [](const vector3d<float>& v) -> double { return std::atan2(v.Z, v.X); },
          [](double a) { return vector3d<float>(std::cos(a), 0, std::sin(a)); }},
     };
     for (const SpreadCase& c : cases)
     {
         SCOPED_TRACE(c.plane);
-        EmitterSpec spec;
-        spec.direction = c.direction;
-        spec.*c.angle = 30;
-        EmitBurst(spec, 200);
+        EmitterSetup setup;
+        setup.direction = c.direction;
+        setup.*c.angle = 30;
+        EmitBurst(setup, 200);
         for (unsigned i = 0; i < particles.size(); ++i)
         {
             const vector3d<float>& v = particles[i].velocity;
@@ -242,11 +242,11 @@ TEST_F(BoxEmitterTest, SpreadsTheDirectionByWholeDegreesInEachPlane)
 
 TEST_F(BoxEmitterTest, SizeVariationScalesWidthAndHeightByOneWholePercent)
 {
-    EmitterSpec spec;
-    spec.width = 10;
-    spec.height = 30;
-    spec.sizeVariation = 20;
-    EmitBurst(spec, 200);
+    EmitterSetup setup;
+    setup.width = 10;
+    setup.height = 30;
+    setup.sizeVariation = 20;
+    EmitBurst(setup, 200);
     for (unsigned i = 0; i < particles.size(); ++i)
     {
         const float w = particles[i].size.Width;
@@ -260,10 +260,10 @@ TEST_F(BoxEmitterTest, SizeVariationScalesWidthAndHeightByOneWholePercent)
 
 TEST_F(BoxEmitterTest, StartColoursLieOnTheLineAndNeverAtItsMinimum)
 {
-    EmitterSpec spec;
-    spec.minColor = kBlack;
-    spec.maxColor = kWhite;
-    EmitBurst(spec, 250);
+    EmitterSetup setup;
+    setup.minColor = kBlack;
+    setup.maxColor = kWhite;
+    EmitBurst(setup, 250);
     for (unsigned i = 0; i < particles.size(); ++i)
     {
         const SColor c = particles[i].color;
@@ -278,9 +278,9 @@ TEST_F(BoxEmitterTest, StartColoursLieOnTheLineAndNeverAtItsMinimum)
 
 TEST_F(BoxEmitterTest, PlacesParticlesInsideTheBoxAndOnAFlatAxisAtItsMinimum)
 {
-    EmitterSpec spec;
-    spec.box = aabbox3d<float>(-10, 2, -10, 5, 2, 10);
-    EmitBurst(spec, 100);
+    EmitterSetup setup;
+    setup.box = aabbox3d<float>(-10, 2, -10, 5, 2, 10);
+    EmitBurst(setup, 100);
     for (unsigned i = 0; i < particles.size(); ++i)
     {
         const vector3d<float>& p = particles[i].position;
@@ -295,7 +295,7 @@ TEST_F(BoxEmitterTest, PlacesParticlesInsideTheBoxAndOnAFlatAxisAtItsMinimum)
 struct DrawRangeCase
 {
     const char* name;
-    void (*configure)(EmitterSpec&);
+    void (*configure)(EmitterSetup&);
     /// The drawn quantity of a new particle.
     double (*value)(const SFpsParticle&);
     double low;
@@ -307,27 +307,27 @@ struct DrawRangeCase
 TEST_F(BoxEmitterTest, DrawsLifeRotationAndSpeedWithinTheirBounds)
 {
     const DrawRangeCase cases[] = {
-        {"life 1000 to 1500", [](EmitterSpec& s) { s.minLife = 1000, s.maxLife = 1500; },
+        {"life 1000 to 1500", [](EmitterSetup& s) { s.minLife = 1000, s.maxLife = 1500; },
          [](const SFpsParticle& p) { return double(p.endTime) - p.startTime; }, 1000, 1499, 1},
-        {"equal lives", [](EmitterSpec& s) { s.minLife = s.maxLife = 700; },
+        {"equal lives", [](EmitterSetup& s) { s.minLife = s.maxLife = 700; },
          [](const SFpsParticle& p) { return double(p.endTime) - p.startTime; }, 700, 700, 1},
-        {"rotation 10 to 20", [](EmitterSpec& s) { s.rotMin = 10, s.rotMax = 20; },
+        {"rotation 10 to 20", [](EmitterSetup& s) { s.rotMin = 10, s.rotMax = 20; },
          [](const SFpsParticle& p) { return double(p.initialRotation); }, 10, 19, 1},
         // The remainder takes the sign of the (positive) draw, so a falling range still adds.
-        {"rotation 20 to 10", [](EmitterSpec& s) { s.rotMin = 20, s.rotMax = 10; },
+        {"rotation 20 to 10", [](EmitterSetup& s) { s.rotMin = 20, s.rotMax = 10; },
          [](const SFpsParticle& p) { return double(p.initialRotation); }, 20, 29, 1},
-        {"full 32-bit rotation range", [](EmitterSpec& s) { s.rotMin = INT_MIN, s.rotMax = INT_MAX; },
+        {"full 32-bit rotation range", [](EmitterSetup& s) { s.rotMin = INT_MIN, s.rotMax = INT_MAX; },
          [](const SFpsParticle& p) { return double(p.initialRotation); }, double(INT_MIN), -double(INT_MIN),
          0},
-        {"speed variation 50 %", [](EmitterSpec& s) { s.speedVariation = 50; },
+        {"speed variation 50 %", [](EmitterSetup& s) { s.speedVariation = 50; },
          [](const SFpsParticle& p) { return double(p.velocity.getLength()); }, 1, 1.49, 0.01},
     };
     for (const DrawRangeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EmitterSpec spec;
-        c.configure(spec);
-        EmitBurst(spec, 100);
+        EmitterSetup setup;
+        c.configure(setup);
+        EmitBurst(setup, 100);
         for (unsigned i = 0; i < particles.size(); ++i)
         {
             const double v = c.value(particles[i]);
@@ -346,12 +346,12 @@ TEST_F(BoxEmitterTest, DrawsLifeRotationAndSpeedWithinTheirBounds)
 TEST_F(BoxEmitterTest, ExtremeVariationsAndSpreadsStayDefined)
 {
     // Doubled, these bounds leave 32 bits; the draws must still work (and not trap).
-    EmitterSpec spec;
-    spec.sizeVariation = INT_MIN;
-    spec.angleXY = INT_MIN;
-    spec.angleYZ = INT_MAX;
-    spec.angleXZ = INT_MIN;
-    EmitBurst(spec, 50);
+    EmitterSetup setup;
+    setup.sizeVariation = INT_MIN;
+    setup.angleXY = INT_MIN;
+    setup.angleYZ = INT_MAX;
+    setup.angleXZ = INT_MIN;
+    EmitBurst(setup, 50);
     for (unsigned i = 0; i < particles.size(); ++i)
     {
         ASSERT_TRUE(std::isfinite(particles[i].size.Width)) << i;

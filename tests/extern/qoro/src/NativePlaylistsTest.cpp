@@ -17,7 +17,7 @@ namespace
 
 using qoro::NativePlaylistsManager;
 
-struct GroupSpec
+struct GroupSetup
 {
     int kind; // 0 sequential, 1 random
     int window;
@@ -27,15 +27,15 @@ struct GroupSpec
     std::vector<int> weights;  // random groups
 };
 
-struct PlaylistSpec
+struct PlaylistSetup
 {
     int order;
     int playCount;
-    std::vector<GroupSpec> groups;
+    std::vector<GroupSetup> groups;
 };
 
 /// Fills `m` with the playlists, elements numbered in group order.
-void Build(NativePlaylistsManager& m, const std::vector<PlaylistSpec>& playlists)
+void Build(NativePlaylistsManager& m, const std::vector<PlaylistSetup>& playlists)
 {
     m.Init(static_cast<int>(playlists.size()));
     for (std::size_t p = 0; p < playlists.size(); ++p)
@@ -45,13 +45,13 @@ void Build(NativePlaylistsManager& m, const std::vector<PlaylistSpec>& playlists
         int position = 0;
         for (std::size_t g = 0; g < playlists[p].groups.size(); ++g)
         {
-            const GroupSpec& gs = playlists[p].groups[g];
+            const GroupSetup& gs = playlists[p].groups[g];
             const qoro::GroupInfos group{static_cast<int>(p), 99, gs.kind, gs.window, gs.passes, gs.budget};
             m.AddGroup(&group);
         }
         for (std::size_t g = 0; g < playlists[p].groups.size(); ++g)
         {
-            const GroupSpec& gs = playlists[p].groups[g];
+            const GroupSetup& gs = playlists[p].groups[g];
             for (std::size_t e = 0; e < gs.segments.size(); ++e)
             {
                 const int weight = e < gs.weights.size() ? gs.weights[e] : 1;
@@ -82,7 +82,7 @@ TEST(NativePlaylistsTest, SequentialGroupsFollowPassesBudgetsAndGroupOrder)
     struct SequenceCase
     {
         const char* name;
-        PlaylistSpec playlist;
+        PlaylistSetup playlist;
         std::vector<int> expected; // ends with −1
     };
     const SequenceCase cases[] = {
@@ -229,8 +229,8 @@ TEST(NativePlaylistsTest, ElementsByIndexAndCurrent)
 TEST(NativePlaylistsTest, PositionsCarryOverAndCopiesAreIndependent)
 {
     std::srand(777);
-    const GroupSpec seq{0, 0, 1, -1, {0, 1, 2}, {}};
-    const GroupSpec rnd{1, -1, 1, -1, {5, 6, 7}, {1, 2, 3}};
+    const GroupSetup seq{0, 0, 1, -1, {0, 1, 2}, {}};
+    const GroupSetup rnd{1, -1, 1, -1, {5, 6, 7}, {1, 2, 3}};
     NativePlaylistsManager m;
     Build(m, {{0, 1, {seq, rnd}}, {0, 1, {seq, rnd}}, {0, 1, {seq}}});
 
