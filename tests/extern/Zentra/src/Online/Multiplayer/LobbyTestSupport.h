@@ -5,6 +5,7 @@
 // data folder for "oconf.bar", and byte helpers.
 
 #include "extern/Zentra/src/Online/Common/Porting.h"
+#include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -89,21 +90,6 @@ inline Bytes Int32(int value)
     std::uint32_t v = static_cast<std::uint32_t>(value);
     return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
             static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-}
-
-/// A port on 127.0.0.1 where nothing listens (bound once, then closed).
-inline int UnusedPort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 /// The clock the online code reads in these tests; atomic because the ping thread reads it too.

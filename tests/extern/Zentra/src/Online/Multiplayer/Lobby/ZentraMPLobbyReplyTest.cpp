@@ -264,7 +264,7 @@ TEST_F(LobbyClient, ConnectFailures)
 
     // Nothing listens on the port.
     m_observer.calls.clear();
-    m_data.WriteConfig("ZentraMPURL: tcp://127.0.0.1:" + std::to_string(UnusedPort()) + "/\n");
+    m_data.WriteConfig("ZentraMPURL: tcp://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/\n");
     MakeClient();
     m_client->mpSendEstablishConnection();
     for (int i = 0; i < 5000 && m_observer.calls.empty(); ++i)
