@@ -117,6 +117,9 @@ TEST_F(GestureTest, LineTests)
         {"140 px up and right", {{0, 0}, {106, -106}}, {85.f, -85.f}, true},
         {"140 px down and left", {{200, 0}, {94, 106}}, {-85.f, 85.f}, true},
         {"140 px down and left against up and left", {{200, 0}, {94, 106}}, {-85.f, -85.f}, false},
+        // Nearly vertical wanted strokes: |h| reaches 1, the arctangent branch still gives 90 and -90.
+        {"120 px upward, wanted a hair right of vertical", {{500, 300}, {500, 180}}, {1e-6f, -120.f}, true},
+        {"120 px downward, wanted a hair left of vertical", {{500, 300}, {500, 420}}, {-1e-6f, 120.f}, true},
     };
     for (const Case& c : cases)
     {
