@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+namespace vitrel
+{
+namespace video
+{
+class ITexture;
+}
+} // namespace vitrel
+
+/// The game's texture rules for loaded resource files: textures are keyed by the base name of
+/// their file, sample linearly (trilinear with a sharper level of detail when mipmapped), and, on a
+/// low-memory device, most drop their largest mipmap level. Its one instance is
+/// `g_customResFactory`.
+class CCustomResFactory
+{
+public:
+    CCustomResFactory() = default;
+    virtual ~CCustomResFactory() = default;
+
+    CCustomResFactory(const CCustomResFactory&) = delete;
+    CCustomResFactory& operator=(const CCustomResFactory&) = delete;
+
+    /// Writes the texture key of `path` into `hashName`: its file name (after the last '/' or '\')
+    /// without the extension, when the last '.' lies in the file name.
+    static void GetHashName(const std::string& path, std::string& hashName);
+
+    /// Whether the texture manager should drop the largest mipmap level of the texture file being
+    /// loaded: on a low-memory device, for every name with a '.' except a few large atlases whose
+    /// detail matters.
+    static bool skipTopMipmaps(const char* fileName);
+
+    /// The sampling of a texture loaded for a resource file: magnification Linear; minification
+    /// Linear without mipmaps, else Linear Mipmap Linear with a level-of-detail bias of -1. Only
+    /// values that differ are set, so an unchanged texture stays unmarked for the driver.
+    static void SetResourceSampling(vitrel::video::ITexture& texture);
+
+    /// Whether the device is a low-memory device; installed by the application at start-up. Null
+    /// counts as not low on memory.
+    static bool (*s_isLowMemoryDevice)();
+};
+
+extern CCustomResFactory g_customResFactory;

@@ -1,0 +1,169 @@
+#include "engine/core/CDudFactory.h"
+#include "engine/core/IDevice.h"
+#include "engine/io/CCustomFileSystem.h"
+#include "engine/video/ITexture.h"
+#include "game/fx/CCustomResFactory.h"
+#include "game/fx/CCustomVitrelFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+TEST(CustomVitrelFactoryTest, DevicesGetTheGamesFileSystem)
+{
+    // Built before the program's entry, it is the engine's factory from the start.
+    EXPECT_EQ(vitrel::CDudFactory::getInstance(), &g_CustomVitrelFactory);
+
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()), nullptr);
+    // The device holds the only reference.
+    EXPECT_EQ(device->getFileSystem()->getReferenceCount(), 1);
+    device->drop();
+}
+
+TEST(CustomResFactoryTest, HashNames)
+{
+    struct Case
+    {
+        const char* path;
+        const char* hash;
+    };
+    const Case cases[] = {
+        {"textures/weapons/pistol_d.tga", "pistol_d"},
+        {"pistol_d.pvr", "pistol_d"},
+        {"a.b/file", "file"},
+        {".tga", ""},
+        {"C:\\textures\\x_d.tga", "x_d"},
+        {"textures\\sub/x_d.tga", "x_d"},
+        {"textures/sub\\x_d.tga", "x_d"},
+        {"noext", "noext"},
+        {"folder/", ""},
+        {"a/b.c.d", "b.c"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::string hash = "previous";
+        CCustomResFactory::GetHashName(c.path, hash);
+        EXPECT_EQ(hash, c.hash);
+    }
+}
+
+class SkipTopMipmapsTest : public testing::Test
+{
+protected:
+    ~SkipTopMipmapsTest() override { CCustomResFactory::s_isLowMemoryDevice = nullptr; }
+};
+
+TEST_F(SkipTopMipmapsTest, OnALowMemoryDeviceAllButTheListedFilesLoseTheirTopLevel)
+{
+    CCustomResFactory::s_isLowMemoryDevice = [] { return true; };
+    struct Case
+    {
+        const char* file;
+        bool skip;
+    };
+    const Case cases[] = {
+        {"tir_d.pvr", false},
+        {"tir_d.tga", false},
+        {"tir_d2.tga", true},
+        {"textures/tir_d.tga", true},
+        {"tir_d", false},
+        {"Tir_d.tga", true},
+        {"01_poor_urban_vehicles.pvr", false},
+        {"caprella_d.pvr", false},
+        {"04_ps_atlas.pvr", false},
+        {"011_mexico_03_urb_street_vehicles.tga.pvr", false},
+        {"011_mexico_03_urb_street_vehicles.pvr", true},
+        {"wall_d.pvr", true},
+        {"a.b/file", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(CCustomResFactory::skipTopMipmaps(c.file), c.skip);
+    }
+    EXPECT_FALSE(CCustomResFactory::skipTopMipmaps(nullptr));
+}
+
+TEST_F(SkipTopMipmapsTest, OtherDevicesKeepEveryLevel)
+{
+    EXPECT_FALSE(CCustomResFactory::skipTopMipmaps("wall_d.pvr"));
+    CCustomResFactory::s_isLowMemoryDevice = [] { return false; };
+    EXPECT_FALSE(CCustomResFactory::skipTopMipmaps("wall_d.pvr"));
+}
+
+/// A texture with no graphics-library side whose change marks can be cleared.
+class SamplingTexture : public vitrel::video::ITexture
+{
+public:
+    explicit SamplingTexture(bool mipmaps) : ITexture("t", nullptr, desc(mipmaps)) {}
+    void clearMarks() { m_dirty = 0; }
+
+protected:
+    static vitrel::video::STextureDesc desc(bool mipmaps)
+    {
+        vitrel::video::STextureDesc d;
+        d.Width = 4;
+        d.Height = 4;
+        d.HasMipmaps = mipmaps;
+        return d;
+    }
+    bool bindImpl(bool) override { return true; }
+    void unbindImpl() override {}
+    void* mapImpl(std::uint8_t, vitrel::video::E_TEXTURE_CUBE_MAP_FACE, std::uint8_t) override
+    {
+        return nullptr;
+    }
+    void unmapImpl() const override {}
+    void* getMappedPtr() const override { return nullptr; }
+    void generateMipmapsImpl() override {}
+};
+
+TEST(ResourceSamplingTest, SetsLinearFilteringAndMarksOnlyWhatChanged)
+{
+    using namespace vitrel::video;
+    struct Case
+    {
+        const char* name;
+        bool mipmaps;
+        E_TEXTURE_FILTER_TYPE minBefore;
+        E_TEXTURE_FILTER_TYPE magBefore;
+        E_TEXTURE_FILTER_TYPE minAfter;
+        float lodBias;
+        std::uint16_t marks;
+    };
+    const Case cases[] = {
+        {"one level, already linear", false, ETFT_LINEAR, ETFT_LINEAR, ETFT_LINEAR, 0.f, 0},
+        {"one level, nearest", false, ETFT_NEAREST, ETFT_NEAREST, ETFT_LINEAR, 0.f,
+         ITexture::EDF_MIN_FILTER | ITexture::EDF_MAG_FILTER},
+        {"mipmapped", true, ETFT_LINEAR_MIPMAP_NEAREST, ETFT_LINEAR, ETFT_LINEAR_MIPMAP_LINEAR, -1.f,
+         ITexture::EDF_MIN_FILTER | ITexture::EDF_LOD_BIAS},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SamplingTexture texture(c.mipmaps);
+        texture.setMinFilter(c.minBefore);
+        texture.setMagFilter(c.magBefore);
+        texture.clearMarks();
+
+        CCustomResFactory::SetResourceSampling(texture);
+        EXPECT_EQ(texture.getMinFilter(), c.minAfter);
+        EXPECT_EQ(texture.getMagFilter(), ETFT_LINEAR);
+        EXPECT_EQ(texture.getLODBias(), c.lodBias);
+        EXPECT_EQ(texture.getDirty(), c.marks);
+
+        // Applying it again changes nothing more.
+        texture.clearMarks();
+        CCustomResFactory::SetResourceSampling(texture);
+        EXPECT_EQ(texture.getDirty(), 0);
+    }
+}
+
+} // namespace
