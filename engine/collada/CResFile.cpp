@@ -16,13 +16,6 @@ namespace vitrel
 namespace collada
 {
 
-namespace
-{
-// Buffer flag bits read when a buffer is detached from the image.
-const std::uint8_t BufferInVideoMemory = 0x01;
-const std::uint8_t BufferKeepsSize = 0x08;
-} // namespace
-
 CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace) : m_path(path ? path : "")
 {
     m_file.setName(m_path.c_str());
@@ -95,7 +88,8 @@ void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
         return;
     if (buffer->getReferenceCount() >= 2)
     {
-        if (buffer->getFlags() & BufferKeepsSize)
+        // With graphics storage the buffer keeps its size; its client copy was the image's.
+        if (buffer->getFlags() & video::IBuffer::EBF_HAS_STORAGE)
             buffer->reset(buffer->getSize(), nullptr, true);
         else
             buffer->reset(0, nullptr, true);
@@ -107,10 +101,10 @@ void CResFile::releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buff
 {
     if (!buffer)
         return;
-    if (buffer->getFlags() & BufferKeepsSize)
+    if (buffer->getFlags() & video::IBuffer::EBF_HAS_STORAGE)
         buffer->reset(buffer->getSize(), nullptr, true);
-    else if (buffer->getFlags() & BufferInVideoMemory)
-        return;
+    else if (buffer->getFlags() & video::IBuffer::EBF_OWNS_DATA)
+        return; // its data is its own already
     else
     {
         os::Printer::log("Buffer released is not in VRAM", ELL_WARNING);

@@ -63,7 +63,7 @@ public:
     /// first (keeping its size when it asks to); then the field is cleared.
     static void releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer);
     /// Makes `buffer` independent of the image: a buffer that keeps its size forgets the memory,
-    /// one in video memory stays, any other takes its own copy (logged).
+    /// one owning its data stays, any other takes its own copy (logged).
     static void releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buffer);
     /// Frees the on-demand blocks whose flag word shares a bit with `mask` (all of them when the
     /// blocks share one buffer); files without blocks are left alone.
