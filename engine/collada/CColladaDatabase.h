@@ -15,7 +15,9 @@ namespace collada
 {
 
 class CColladaFactory;
+class CImage;
 class CResFile;
+class CRootSceneNode;
 class IAnimationTrackEx;
 struct SCamera;
 struct SCollada;
@@ -144,6 +146,12 @@ public:
     int getDefaultValue(const char* target, SChannel::Type type, void** out, void* extra) const;
     int getDefaultValue(const SChannel* channel, void** out) const;
     int getDefaultValue(const SAnimation* animation, void** out) const;
+
+    /// A new image object (count 1, the caller's) for `record` with its texture and a copy of
+    /// this handle; null for a null record. `root` is not used.
+    CImage* constructImage(SImage* record, CRootSceneNode* root) const;
+    CImage* constructImage(int index, CRootSceneNode* root) const;
+    CImage* constructImage(const char* id, CRootSceneNode* root) const;
 
     /// The track singleton for `animation`; null for a null animation or one no track serves.
     static IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation);

@@ -1,4 +1,5 @@
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CImage.h"
 #include "engine/collada/CResFactory.h"
 #include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/SCollada.h"
@@ -290,6 +291,31 @@ TEST_F(ResFilePostLoadTest, AFileWithStreamedDataKeepsItsFullPath)
     const core::stringc* path = db.getResFile()->getFullPath();
     ASSERT_NE(path, nullptr);
     EXPECT_NE(path->find("streamed.vdae"), core::stringc::npos);
+}
+
+TEST_F(ResFilePostLoadTest, ImagesHoldTheirTextureAndTheFile)
+{
+    writeBytes("img.vdae", mainFile({}));
+    collada::CImage* image = nullptr;
+    {
+        CColladaDatabase db("img.vdae", nullptr);
+        EXPECT_EQ(db.constructImage("none", nullptr), nullptr);
+        EXPECT_EQ(db.constructImage(3, nullptr), nullptr);
+        image = db.constructImage("i0", nullptr);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getReferenceCount(), 1);
+        EXPECT_STREQ(image->getObjectID().c_str(), "i0");
+        EXPECT_EQ(image->getImage(), db.getImage(0));
+        EXPECT_EQ(image->getTexture(), m_factory.made[0]);
+        collada::CImage* noTexture = db.constructImage(1, nullptr);
+        EXPECT_EQ(noTexture->getTexture(), nullptr);
+        noTexture->drop();
+    }
+    EXPECT_EQ(m_manager->getResFileCount(), 1u); // the image's handle keeps it
+    EXPECT_EQ(m_factory.made[0]->getReferenceCount(), 3);
+    image->drop();
+    EXPECT_EQ(m_manager->getResFileCount(), 0u); // auto-unloaded with the last handle
+    EXPECT_EQ(m_factory.made[0]->getReferenceCount(), 1);
 }
 
 } // namespace
