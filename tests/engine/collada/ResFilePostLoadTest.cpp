@@ -3,6 +3,7 @@
 #include "engine/collada/CResFactory.h"
 #include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/SCollada.h"
+#include "engine/io/CMemoryReadFile.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "tests/engine/collada/ResCacheFixture.h"
@@ -316,6 +317,72 @@ TEST_F(ResFilePostLoadTest, ImagesHoldTheirTextureAndTheFile)
     image->drop();
     EXPECT_EQ(m_manager->getResFileCount(), 0u); // auto-unloaded with the last handle
     EXPECT_EQ(m_factory.made[0]->getReferenceCount(), 1);
+}
+
+/// A read file that hands out one external buffer by name.
+class ExternalBufferFile : public io::CMemoryReadFile
+{
+public:
+    ExternalBufferFile() : io::CMemoryReadFile(nullptr, 0, "holder", false) {}
+    void* getExternalBuffer(const char* name, long* size) override
+    {
+        if (std::string(name) != "packed.png")
+            return nullptr;
+        *size = sizeof(m_bytes);
+        return m_bytes;
+    }
+
+private:
+    char m_bytes[8] = {};
+};
+
+TEST_F(ResFilePostLoadTest, TheDefaultFactoryTriesTheFolderThenTheBareNameThenTheReadFile)
+{
+    struct SSource
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> aliases;
+        std::string answerFor;
+        boost::intrusive_ptr<video::ITexture> texture;
+    } source;
+    boost::intrusive_ptr<video::ITexture> made =
+        m_device->getVideoDriver()->createTexture("t", video::STextureDesc());
+    source.texture = made;
+    collada::CResFactory::STextureSource hooks;
+    hooks.byName = [](video::IVideoDriver*, const char* path, const char* alias, void* user)
+    {
+        SSource* s = static_cast<SSource*>(user);
+        s->names.push_back(path);
+        s->aliases.push_back(alias ? alias : "-");
+        return s->answerFor == path ? s->texture : boost::intrusive_ptr<video::ITexture>();
+    };
+    hooks.byFile = [](video::IVideoDriver*, io::IReadFile* file, const char* alias, void* user)
+    {
+        SSource* s = static_cast<SSource*>(user);
+        s->names.push_back(std::string("file:") + file->getFileName() + ":" +
+                           std::to_string(file->getSize()));
+        s->aliases.push_back(alias ? alias : "-");
+        return s->texture;
+    };
+    hooks.user = &source;
+    const collada::CResFactory::STextureSource saved = collada::CResFactory::getTextureSource();
+    collada::CResFactory::setTextureSource(hooks);
+    collada::CResFactory factory;
+    ExternalBufferFile holder;
+
+    source.answerFor = "tex.png";
+    EXPECT_EQ(factory.getTextureImpl("/d", nullptr, nullptr, "tex.png", "alias"), made);
+    EXPECT_EQ(source.names, (std::vector<std::string>{"/d/tex.png", "tex.png"}));
+    EXPECT_EQ(source.aliases, (std::vector<std::string>{"alias", "alias"}));
+
+    source.names.clear();
+    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, "packed.png", nullptr), made);
+    EXPECT_EQ(source.names.back(), "file:/d/packed.png:8");
+    source.names.clear();
+    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, "other.png", nullptr), nullptr);
+    EXPECT_EQ(source.names.size(), 2u);
+    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, nullptr, nullptr), nullptr);
+    collada::CResFactory::setTextureSource(saved);
 }
 
 } // namespace
