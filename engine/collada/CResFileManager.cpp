@@ -102,7 +102,12 @@ CResFile* CResFileManager::handOut(CResFile* file)
 
 CResFile* CResFileManager::create(const core::stringc& key, io::IReadFile* file, bool inPlace)
 {
+    ExternalFiles.clear();
     CResFile* resFile = new CResFile(key.c_str(), file, inPlace);
+    // The image refers into the external file it named: keep that file while this one lives.
+    for (CResFile* external : ExternalFiles)
+        resFile->keepFile(external);
+    ExternalFiles.clear();
     if (!resFile->isLoaded())
     {
         os::Printer::logf(ELL_ERROR, "Resource file [%s] could not be loaded", key.c_str());
@@ -280,8 +285,14 @@ int CResFileManager::checkVersion(io::IReadFile*)
 
 bool CResFileManager::loadExternalFile(const char* name, void* user)
 {
-    CResFile* file = static_cast<CResFileManager*>(user)->get(name, true);
-    return file && file->isLoaded();
+    CResFileManager* self = static_cast<CResFileManager*>(user);
+    std::vector<CResFile*> outer;
+    outer.swap(self->ExternalFiles);
+    CResFile* file = self->get(name, true);
+    outer.swap(self->ExternalFiles);
+    if (file)
+        self->ExternalFiles.push_back(file);
+    return file != nullptr;
 }
 
 void installDeviceHooks()

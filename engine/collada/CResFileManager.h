@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace vitrel
 {
@@ -122,6 +123,8 @@ private:
     std::uint8_t UseImageIdAsTextureName = 0;
     std::uint8_t DetectZippedFiles = 1;
     std::uint8_t StopZipDetectionAfterPlainFile = 1;
+    /// External files loaded for the image being loaded now.
+    std::vector<CResFile*> ExternalFiles;
 };
 
 /// Fills the device's hooks for the resource-file and animation streaming managers.

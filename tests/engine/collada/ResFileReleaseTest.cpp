@@ -117,4 +117,41 @@ TEST_F(ResFileReleaseTest, BuffersForgetTheImageMemory)
     EXPECT_EQ(log.only(), "Buffer released is not in VRAM");
 }
 
+TEST_F(ResFileReleaseTest, ExternalFilesLoadThroughTheCacheUnderTheirOwnKey)
+{
+    VdaeWriter lib(0x80000000u);
+    lib.refStr(lib.root(), "0,0,0,777");
+    const VdaePlace material = lib.array(lib.root() + 92, 1, 36);
+    lib.refStr(material, "shared");
+    writeBytes("lib.vdae", lib.build());
+    for (const char* external : {"lib.vdae", "gone.vdae"})
+    {
+        VdaeWriter w;
+        testsupport::writeScene(w, {});
+        w.setExternalName(external);
+        w.put32(w.root() + 92, 1);
+        w.ref(w.root() + 96, {VdaePlace::Address, 0, lib.address(material)});
+        writeBytes(std::string("uses-") + external, w.build());
+    }
+
+    collada::CColladaDatabase db("uses-lib.vdae", nullptr);
+    ASSERT_NE(db.getResFile(), nullptr);
+    EXPECT_STREQ(db.getMaterial(0)->Id.c_str(), "shared");
+    CResFile* libFile = m_manager->get("lib.vdae", false);
+    ASSERT_NE(libFile, nullptr);
+    EXPECT_EQ(db.getMaterial(0), libFile->getRoot()->Materials.data());
+    // The main file keeps the library it refers into: a handle on the library going with
+    // auto-unload on leaves it cached.
+    {
+        collada::CColladaDatabase libHandle("lib.vdae", nullptr);
+    }
+    EXPECT_EQ(m_manager->get("lib.vdae", false), libFile);
+    EXPECT_EQ(m_manager->unload("lib.vdae", false), collada::CResFileManager::EUR_STILL_HELD);
+
+    test::LogCapture log;
+    EXPECT_EQ(m_manager->get("uses-gone.vdae", true), nullptr);
+    EXPECT_TRUE(logged(log, "gone.vdae", ELL_ERROR));
+    EXPECT_EQ(m_manager->getResFileCount(), 2u);
+}
+
 } // namespace
