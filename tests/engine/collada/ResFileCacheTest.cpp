@@ -165,6 +165,21 @@ TEST_F(ResFileCacheTest, AutoUnloadWhenTheLastHandleGoes)
     }
     EXPECT_EQ(m_manager->getResFileCount(), 0u);
 
+    // A file forced out of the cache goes with its own holders, never taking the file cached
+    // under its path since.
+    {
+        CColladaDatabase old("a.vdae", nullptr);
+        ASSERT_EQ(m_manager->unload("a.vdae", true), CResFileManager::EUR_FORCED);
+        CResFile* fresh = m_manager->get("a.vdae", true);
+        ASSERT_NE(fresh, old.getResFile());
+        {
+            CColladaDatabase copy(old);
+        }
+        EXPECT_EQ(m_manager->get("a.vdae", false), fresh);
+    }
+    EXPECT_EQ(m_manager->getResFileCount(), 1u);
+    ASSERT_EQ(m_manager->unload("a.vdae", false), CResFileManager::EUR_UNLOADED);
+
     m_manager->setAutoUnload(false);
     {
         CColladaDatabase handle("a.vdae", nullptr);
