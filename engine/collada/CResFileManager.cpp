@@ -25,18 +25,6 @@ const char* const ZipMemberName = "little_endian_not_quantized.vdae";
 
 CResFactory BuiltInFactory;
 
-/// Switches auto-unload off for a scope and restores it on every way out.
-struct SAutoUnloadOff
-{
-    explicit SAutoUnloadOff(CResFileManager& manager) : Manager(manager), Saved(manager.getAutoUnload())
-    {
-        manager.setAutoUnload(false);
-    }
-    ~SAutoUnloadOff() { Manager.setAutoUnload(Saved); }
-    CResFileManager& Manager;
-    bool Saved;
-};
-
 void logNotFound(const char* path)
 {
     os::Printer::log("- Error - File not found   -", ELL_ERROR);
@@ -127,7 +115,7 @@ CResFile* CResFileManager::create(const core::stringc& key, io::IReadFile* file,
 
 CResFile* CResFileManager::get(const char* path, bool create)
 {
-    SAutoUnloadOff off(*this);
+    SScopedAutoUnloadOff off(*this);
     const core::stringc key = getKey(path);
     if (CResFile* cached = find(key))
         return handOut(cached);
@@ -163,7 +151,7 @@ CResFile* CResFileManager::get(io::IReadFile* file, bool create, bool inPlace)
 {
     if (!file)
         return nullptr;
-    SAutoUnloadOff off(*this);
+    SScopedAutoUnloadOff off(*this);
     const core::stringc key = getKey(file->getFileName());
     if (CResFile* cached = find(key))
         return handOut(cached);
@@ -177,7 +165,7 @@ CResFile* CResFileManager::get(CResFile* parent, const char* name, bool create)
     if (!parent || !name || !Device || !Device->getFileSystem())
         return nullptr;
     io::IFileSystem* fileSystem = Device->getFileSystem().get();
-    SAutoUnloadOff off(*this);
+    SScopedAutoUnloadOff off(*this);
     core::stringc folder = fileSystem->getFileDir(parent->getPath());
     bool mounted = false;
     if (!folder.empty())

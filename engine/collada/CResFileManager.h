@@ -127,6 +127,25 @@ private:
     std::vector<CResFile*> ExternalFiles;
 };
 
+/// Switches the manager's auto-unload off for a scope and restores it on every way out, so that
+/// the handles opened meanwhile never unload a file.
+class SScopedAutoUnloadOff
+{
+public:
+    explicit SScopedAutoUnloadOff(CResFileManager& manager)
+        : m_manager(manager), m_saved(manager.getAutoUnload())
+    {
+        manager.setAutoUnload(false);
+    }
+    ~SScopedAutoUnloadOff() { m_manager.setAutoUnload(m_saved); }
+    SScopedAutoUnloadOff(const SScopedAutoUnloadOff&) = delete;
+    SScopedAutoUnloadOff& operator=(const SScopedAutoUnloadOff&) = delete;
+
+private:
+    CResFileManager& m_manager;
+    bool m_saved;
+};
+
 /// Fills the device's hooks for the resource-file and animation streaming managers.
 void installDeviceHooks();
 

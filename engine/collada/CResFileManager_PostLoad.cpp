@@ -59,6 +59,8 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
         return 0;
     }
     res::File& file = resFile->getFile();
+    // The handles opened here never unload anything, whoever calls.
+    SScopedAutoUnloadOff off(*this);
     CColladaDatabase database(resFile, nullptr);
 
     const char* version = root->Version.c_str();
