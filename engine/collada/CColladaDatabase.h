@@ -1,0 +1,167 @@
+#pragma once
+
+#include "engine/collada/SAnimation.h"
+
+#include <cstdint>
+
+namespace vitrel
+{
+namespace io
+{
+class IReadFile;
+}
+
+namespace collada
+{
+
+class CColladaFactory;
+class CImage;
+class CResFile;
+class CRootSceneNode;
+class IAnimationTrackEx;
+struct SCamera;
+struct SCollada;
+struct SController;
+struct SCoronas;
+struct SEffect;
+struct SEmitter;
+struct SForce;
+struct SGeometry;
+struct SImage;
+struct SInstanceEntry;
+struct SInstanceMaterial;
+struct SLight;
+struct SMaterial;
+struct SNode;
+struct SVNPSEmitter;
+struct SVisualScene;
+
+/// The handle through which a loaded resource file is read: a reference on one cached file and
+/// the factory that builds objects from it (not owned; may be null for a handle that only reads).
+/// Copies hold their own reference; when the last handle of a file goes while the cache's
+/// auto-unload is on, the file is unloaded. A handle on a file whose count is already 0 (a file
+/// being destroyed) takes and releases no reference. Main thread only.
+class CColladaDatabase
+{
+public:
+    /// Library bits of `find`, in the order they are tried.
+    enum E_LIBRARY : unsigned int
+    {
+        EL_ANIMATIONS = 1,
+        EL_ANIMATION_CLIPS = 2,
+        EL_IMAGES = 4,
+        EL_EFFECTS = 8,
+        EL_MATERIALS = 16,
+        EL_GEOMETRIES = 32,
+        EL_CONTROLLERS = 64,
+        EL_VISUAL_SCENES = 128
+    };
+
+    CColladaDatabase() = default;
+    /// The file at `path` from the cache (loaded on a miss); empty when it does not load.
+    CColladaDatabase(const char* path, CColladaFactory* factory);
+    CColladaDatabase(io::IReadFile* file, bool inPlace, CColladaFactory* factory);
+    CColladaDatabase(io::IReadFile* file, CColladaFactory* factory);
+    /// The file `name` relative to the folder of `other`'s file.
+    CColladaDatabase(const CColladaDatabase* other, const char* name, CColladaFactory* factory);
+    /// A handle on a file already loaded.
+    CColladaDatabase(CResFile* file, CColladaFactory* factory);
+    CColladaDatabase(const CColladaDatabase& other);
+    CColladaDatabase& operator=(const CColladaDatabase& other);
+    ~CColladaDatabase();
+
+    CResFile* getResFile() const { return File; }
+    CColladaFactory* getFactory() const { return Factory; }
+    /// The root record; null for an empty handle.
+    SCollada* getRoot() const;
+    /// The path the file is cached under; null for an empty handle.
+    const char* getFileName() const;
+
+    // Lookups by index: null outside the library.
+    SAnimation* getAnimation(int index) const;
+    SAnimationClip* getAnimationClip(int index) const;
+    SCamera* getCamera(int index) const;
+    SLight* getLight(int index) const;
+    SImage* getImage(int index) const;
+    SEffect* getEffect(int index) const;
+    SMaterial* getMaterial(int index) const;
+    SGeometry* getGeometry(int index) const;
+    SController* getController(int index) const;
+    SForce* getForce(int index) const;
+    SEmitter* getEmitter(int index) const;
+    SVNPSEmitter* getVNPSEmitter(int index) const;
+    SCoronas* getCoronas(int index) const;
+    SVisualScene* getVisualScene(int index) const;
+
+    // Lookups by id: the first record whose id equals `id`; null when none. A null id reads "".
+    SAnimation* getAnimation(const char* id) const;
+    SAnimationClip* getAnimationClip(const char* id) const;
+    SCamera* getCamera(const char* id) const;
+    SLight* getLight(const char* id) const;
+    SImage* getImage(const char* id) const;
+    SEffect* getEffect(const char* id) const;
+    SMaterial* getMaterial(const char* id) const;
+    SGeometry* getGeometry(const char* id) const;
+    /// Compared on the controller's id (its second word).
+    SController* getController(const char* id) const;
+    SForce* getForce(const char* id) const;
+    SEmitter* getEmitter(const char* id) const;
+    SVNPSEmitter* getVNPSEmitter(const char* id) const;
+    SCoronas* getCoronas(const char* id) const;
+    SVisualScene* getVisualScene(const char* id) const;
+
+    const char* getVersion() const;
+    /// The scene's instance list.
+    res::vector<SInstanceEntry>* getScene() const;
+    SLibraryAnimationClips* getAnimationClipLibrary() const;
+    /// The first segment with start ≤ time < end, else the last; null when there are none.
+    SAnimationSegment* getAnimationSegment(int time) const;
+    /// Puts `record` at the head of the root's list of bound materials.
+    void linkInstanceMaterial(SInstanceMaterial* record) const;
+
+    /// The first record with `id` among the libraries whose bits `mask` holds, tried in the
+    /// order of `E_LIBRARY`; on a hit `mask` becomes that library's bit alone.
+    void* find(const char* id, unsigned int& mask) const;
+    /// The node with `id` in the first visual scene (pre-order), or null.
+    SNode* getNode(const char* id) const;
+    /// The node with `id` in the subtree from `from` (itself included), pre-order, or null.
+    SNode* getNode(const char* id, SNode& from) const;
+
+    /// The first animation whose channel targets `target` and passes the type test: 1–4 accept
+    /// 1–4; 5 and 9 accept 5 and 9; 87–91 and 256 accept 87–91; others the same type and
+    /// sub-index.
+    SAnimation* getAnimation(const char* target, SChannel::Type type, unsigned char subIndex) const;
+    /// The first animation with exactly `type`, the parameter `parameter` (ignoring case) and the
+    /// target `target`.
+    SAnimation* getAnimation(const char* target, SChannel::Type type, const char* parameter) const;
+    SAnimation* getBlendableAnimation(const SChannel* channel) const;
+    SAnimation* getBlendableAnimation(const SAnimation* animation) const;
+
+    /// The material `id` of the file `file`, relative to this file's folder; null when either is
+    /// missing. This file keeps the other one loaded while it lives, so the record stays valid.
+    SMaterial* getMaterial(const char* file, const char* id) const;
+
+    /// 1 with `out` at the bind-pose value of the channel `type` of `target`; 0 with null.
+    /// `extra` is the channel's sub-index word (a morph target's number in its first byte).
+    int getDefaultValue(const char* target, SChannel::Type type, void** out, void* extra) const;
+    int getDefaultValue(const SChannel* channel, void** out) const;
+    int getDefaultValue(const SAnimation* animation, void** out) const;
+
+    /// A new image object (count 1, the caller's) for `record` with its texture and a copy of
+    /// this handle; null for a null record. `root` is not used.
+    CImage* constructImage(SImage* record, CRootSceneNode* root) const;
+    CImage* constructImage(int index, CRootSceneNode* root) const;
+    CImage* constructImage(const char* id, CRootSceneNode* root) const;
+
+    /// The track singleton for `animation`; null for a null animation or one no track serves.
+    static IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation);
+
+private:
+    void attach(CResFile* file);
+
+    CResFile* File = nullptr;
+    CColladaFactory* Factory = nullptr;
+};
+
+} // namespace collada
+} // namespace vitrel

@@ -1,0 +1,141 @@
+#include "engine/collada/CResFile.h"
+
+#include "engine/collada/CResFileManager.h"
+#include "engine/collada/CResFileReader.h"
+#include "engine/collada/SCollada.h"
+#include "engine/io/IReadFile.h"
+#include "engine/os/Printer.h"
+#include "engine/video/CVertexAttributeMap.h"
+#include "engine/video/IBuffer.h"
+#include "engine/video/ITexture.h"
+
+#include <algorithm>
+
+namespace vitrel
+{
+namespace collada
+{
+
+CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace) : m_path(path ? path : "")
+{
+    m_file.setName(m_path.c_str());
+    if (!file)
+        return;
+    if (inPlace && file->isAllInMemory())
+    {
+        long position = 0;
+        void* buffer = file->getBuffer(&position);
+        const long size = file->getSize();
+        if (buffer && size > 0)
+        {
+            m_heldFile = file;
+            m_heldFile->grab();
+            m_file.Init(buffer, static_cast<std::size_t>(size));
+        }
+        return;
+    }
+    io::IReadFile* readFile = CResFileManager::Inst ? CResFileManager::Inst->getReadFile(file) : file;
+    if (!CResFileManager::Inst && readFile)
+        readFile->grab();
+    if (!readFile)
+        return;
+    CResFileReader reader(readFile);
+    m_file.Init(&reader);
+    readFile->drop();
+}
+
+CResFile::~CResFile()
+{
+    if (m_file.isLoaded())
+        releaseObjects();
+    m_file.release();
+    if (m_heldFile)
+        m_heldFile->drop();
+    for (CResFile* other : m_keptFiles)
+        other->drop();
+}
+
+const core::stringc* CResFile::getFullPath() const
+{
+    SCollada* root = getRoot();
+    return root ? m_file.getObject(root->FullPath) : nullptr;
+}
+
+void CResFile::keepFile(CResFile* other)
+{
+    if (!other || other == this ||
+        std::find(m_keptFiles.begin(), m_keptFiles.end(), other) != m_keptFiles.end())
+        return;
+    other->grab();
+    m_keptFiles.push_back(other);
+}
+
+void CResFile::releaseObjects()
+{
+    SCollada* root = getRoot();
+    if (!root)
+        return;
+    for (SImage& image : root->Images)
+        if (m_file.getObject(image.Texture))
+            m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
+    for (SInstanceMaterial* record = root->InstanceMaterials.get(); record; record = record->Next.get())
+        m_file.setObject(record->AttributeMap, static_cast<video::CVertexAttributeMap*>(nullptr));
+}
+
+void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
+{
+    if (!buffer)
+        return;
+    if (buffer->getReferenceCount() >= 2)
+    {
+        // With graphics storage the buffer keeps its size; its client copy was the image's.
+        if (buffer->getFlags() & video::IBuffer::EBF_HAS_STORAGE)
+            buffer->reset(buffer->getSize(), nullptr, true);
+        else
+            buffer->reset(0, nullptr, true);
+    }
+    buffer.reset();
+}
+
+void CResFile::releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
+{
+    if (!buffer)
+        return;
+    if (buffer->getFlags() & video::IBuffer::EBF_HAS_STORAGE)
+        buffer->reset(buffer->getSize(), nullptr, true);
+    else if (buffer->getFlags() & video::IBuffer::EBF_OWNS_DATA)
+        return; // its data is its own already
+    else
+    {
+        os::Printer::log("Buffer released is not in VRAM", ELL_WARNING);
+        buffer->copy();
+    }
+}
+
+void CResFile::releaseRemovableBuffer(unsigned char mask)
+{
+    const std::uint32_t count = m_file.getBlockCount();
+    if (count == 0)
+        return;
+    if (!m_file.areBlocksSeparate())
+    {
+        m_file.releaseBlocks();
+        return;
+    }
+    bool left = false;
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        const std::uint32_t* flags = static_cast<const std::uint32_t*>(m_file.getBlock(k));
+        if (!flags)
+            continue;
+        if (*flags & mask)
+            m_file.releaseBlock(k);
+        else
+            left = true;
+    }
+    if (!left)
+        m_file.releaseBlocks();
+}
+
+} // namespace collada
+} // namespace vitrel
