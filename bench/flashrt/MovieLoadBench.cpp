@@ -118,6 +118,11 @@ void BM_MovieDefLoad(benchmark::State& state)
             new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(owner.get_ptr(), 0, 1);
         def->read(testsupport::makeOwnedMemoryFile(file));
         benchmark::DoNotOptimize(def->get_loaded_bytes());
+        def = nullptr;
+        // The clip-event functions are objects of the player's heap: collect them between loads,
+        // as a running player collects its heap, so that every load starts from the same heap.
+        owner->set_as_garbage();
+        owner->clear_garbage();
     };
     for (auto _ : state)
     {
