@@ -27,6 +27,7 @@ private:
     struct block_header
     {
         block_header* m_next;
+        std::size_t m_size;
     };
 
     static constexpr std::size_t ALIGN = alignof(std::max_align_t);

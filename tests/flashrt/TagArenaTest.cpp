@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,6 +35,11 @@ TEST(TagArena, RecordsAreAlignedAndKeepTheirBytesWhateverTheirSize)
         {
             unsigned char* bytes = static_cast<unsigned char*>(arena.allocate(size));
             ASSERT_NE(bytes, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+            // The sanitizer sees each record as its own: the byte after it is off limits.
+            EXPECT_EQ(__asan_region_is_poisoned(bytes, size), nullptr) << size;
+            EXPECT_TRUE(__asan_address_is_poisoned(bytes + size)) << size;
+#endif
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t), 0u) << size;
             const unsigned char fill = static_cast<unsigned char>(records.size() * 37 + 1);
             for (std::size_t i = 0; i < size; ++i)
