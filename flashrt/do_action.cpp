@@ -15,7 +15,7 @@ void do_action::execute(character* m)
 
 void do_action_loader(stream* in, int /*tag_type*/, movie_definition_sub* m)
 {
-    do_action* tag = new (swf::MEMHINT_DEFAULT) do_action();
+    do_action* tag = new (m->allocate_tag(sizeof(do_action))) do_action();
     tag->read(in);
     m->add_execute_tag(tag);
 }
@@ -23,7 +23,7 @@ void do_action_loader(stream* in, int /*tag_type*/, movie_definition_sub* m)
 void do_init_action_loader(stream* in, int /*tag_type*/, movie_definition_sub* m)
 {
     const int sprite_id = in->read_u16();
-    do_action* tag = new (swf::MEMHINT_DEFAULT) do_action();
+    do_action* tag = new (m->allocate_tag(sizeof(do_action))) do_action();
     tag->read(in);
     m->add_init_action(sprite_id, tag);
 }

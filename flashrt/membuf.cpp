@@ -69,11 +69,6 @@ void membuf::resize(int n)
     m_size = n;
 }
 
-void membuf::append(unsigned char byte)
-{
-    append(&byte, 1);
-}
-
 void membuf::append(const void* bytes, int count)
 {
     if (count <= 0)

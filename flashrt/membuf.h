@@ -28,7 +28,15 @@ public:
     void reserve(int n);
     /// Sets the size, growing the storage when needed; new bytes are zero.
     void resize(int n);
-    void append(unsigned char byte);
+    void append(unsigned char byte)
+    {
+        if (m_size < m_capacity)
+        {
+            m_data[m_size++] = byte;
+            return;
+        }
+        append(&byte, 1);
+    }
     void append(const void* bytes, int count);
 
 private:

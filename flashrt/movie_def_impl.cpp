@@ -20,6 +20,9 @@ namespace
 
 typedef hash<int, loader_function, fixed_size_hash<int>> loader_table;
 
+// Room for this many tags is made when a frame receives its first one.
+const int FIRST_FRAME_CAPACITY = 4;
+
 loader_table& tag_loaders()
 {
     static loader_table s_tag_loaders;
@@ -38,7 +41,7 @@ void delete_tags(array<array<execute_tag*>>& lists)
     {
         for (int i = 0; i < lists[frame].size(); ++i)
         {
-            destruct(lists[frame][i]);
+            movie_definition_sub::destroy_tag(lists[frame][i]);
         }
     }
 }
@@ -259,10 +262,16 @@ void movie_def_impl::add_execute_tag(execute_tag* tag)
                       m_frame_count);
             m_dropped_frame_tags_logged = true;
         }
-        destruct(tag);
+        destroy_tag(tag);
         return;
     }
-    m_playlist[m_loading_frame].push_back(tag);
+    array<execute_tag*>& tags = m_playlist[m_loading_frame];
+    if (tags.capacity() == 0)
+    {
+        // Most frames hold a few tags: one allocation instead of growing from one.
+        tags.reserve(FIRST_FRAME_CAPACITY);
+    }
+    tags.push_back(tag);
 }
 
 void movie_def_impl::add_init_action(int /*sprite_id*/, execute_tag* tag)
@@ -275,7 +284,7 @@ void movie_def_impl::add_init_action(int /*sprite_id*/, execute_tag* tag)
                       m_frame_count);
             m_dropped_frame_tags_logged = true;
         }
-        destruct(tag);
+        destroy_tag(tag);
         return;
     }
     m_init_action_list[m_loading_frame].push_back(tag);

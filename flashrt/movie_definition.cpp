@@ -1,5 +1,7 @@
 #include "flashrt/movie_definition.h"
 
+#include "flashrt/execute_tag.h"
+
 namespace flashrt
 {
 
@@ -14,6 +16,14 @@ movie_definition_sub::~movie_definition_sub()
     // No sound handler is installed, so there is no stream sound to hand back.
     m_cxform_table.clear();
     m_matrix_table.clear();
+}
+
+void movie_definition_sub::destroy_tag(execute_tag* tag)
+{
+    if (tag != nullptr)
+    {
+        tag->~execute_tag();
+    }
 }
 
 } // namespace flashrt

@@ -3,6 +3,9 @@
 #include "flashrt/array.h"
 #include "flashrt/character_def.h"
 #include "flashrt/hash.h"
+#include "flashrt/tag_arena.h"
+
+#include <cstddef>
 
 namespace flashrt
 {
@@ -54,7 +57,8 @@ public:
     virtual void add_scene(int frame, const rt_string& name) = 0;
     virtual void add_frame_label(int frame, const rt_string& label) = 0;
     virtual void add_character(int id, character_def* c) = 0;
-    /// Appends a frame tag (owned from now on) to the list of the loading frame.
+    /// Appends a frame tag (owned from now on) to the list of the loading frame. Frame tags and init
+    /// actions are made in the definition's tag memory (`allocate_tag`).
     virtual void add_execute_tag(execute_tag* tag) = 0;
     virtual void add_init_action(int sprite_id, execute_tag* tag) = 0;
     virtual bool has_init_actions() = 0;
@@ -70,6 +74,13 @@ public:
     /// The number of ShowFrame tags read so far: the frame whose lists receive the next tags.
     int get_loading_frame() const { return m_loading_frame; }
 
+    /// Memory for a frame tag that this definition will own (`new (m->allocate_tag(sizeof(T))) T`):
+    /// it lasts as long as the definition, and the tag is destroyed with `destroy_tag`. Loading
+    /// makes tens of thousands of small tags, so they are not taken from the host one by one.
+    void* allocate_tag(std::size_t size) { return m_tag_memory.allocate(size); }
+    /// Runs a tag's destructor; its memory goes with the definition that made it.
+    static void destroy_tag(execute_tag* tag);
+
     int m_stream_sound_handle = -1;
     int m_stream_sound_format = 0;
     int m_stream_sound_start_frame = -1;
@@ -81,6 +92,8 @@ public:
     hash<int, matrix*> m_matrix_table;
 
 protected:
+    /// Destroyed after the derived definitions have destroyed their tags.
+    tag_arena m_tag_memory;
     int m_frame_count;
     int m_loading_frame;
     bool m_stop_loading;

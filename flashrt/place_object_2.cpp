@@ -265,7 +265,7 @@ place_object_2* place_object_2::read(player* owner, stream* in, int tag_type, in
     const std::uint8_t effect_offset = (has_filters || has_blend_mode) ? take(&cursor, sizeof(effect)) : 0;
     const std::uint8_t events_offset = has_actions ? take(&cursor, sizeof(array<swf_event*>)) : 0;
 
-    void* memory = malloc_internal(cursor, swf::MEMHINT_DEFAULT);
+    void* memory = m->allocate_tag(cursor);
     place_object_2* tag = new (memory) place_object_2();
     tag->m_matrix_offset = matrix_offset;
     tag->m_cxform_offset = cxform_offset;

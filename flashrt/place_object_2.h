@@ -41,7 +41,8 @@ public:
         REPLACE = 2
     };
 
-    /// Reads the tag after its header into a new tag (destroy with `destruct`), and records its
+    /// Reads the tag after its header into a new tag in the tag memory of `m` (destroy with
+    /// `movie_definition_sub::destroy_tag`), and records its
     /// matrix and colour transform as the last ones at its depth in the definition's tables.
     static place_object_2* read(player* owner, stream* in, int tag_type, int movie_version,
                                 movie_definition_sub* m);

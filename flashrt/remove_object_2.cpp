@@ -36,7 +36,7 @@ void remove_object_2::execute_state_reverse(character* m, int frame)
 
 void remove_object_2_loader(stream* in, int tag_type, movie_definition_sub* m)
 {
-    remove_object_2* tag = new (swf::MEMHINT_DEFAULT) remove_object_2();
+    remove_object_2* tag = new (m->allocate_tag(sizeof(remove_object_2))) remove_object_2();
     tag->read(in, tag_type);
     m->add_execute_tag(tag);
 }

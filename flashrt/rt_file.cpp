@@ -5,19 +5,22 @@
 #include "flashrt/flashrt_log.h"
 #include "flashrt/membuf.h"
 
+#include <cstring>
+
 namespace flashrt
 {
 
 rt_file::rt_file(void* handle, read_func read, write_func write, seek_func seek, seek_to_end_func seek_to_end,
                  tell_func tell, get_eof_func get_eof, close_func close)
     : m_data(handle), m_open(nullptr), m_read(read), m_write(write), m_seek(seek), m_seek_to_end(seek_to_end),
-      m_tell(tell), m_get_eof(get_eof), m_close(close), m_error(NO_ERROR)
+      m_tell(tell), m_get_eof(get_eof), m_close(close), m_window(nullptr), m_error(NO_ERROR)
 {
 }
 
 rt_file::rt_file(const char* name, const char* mode)
     : m_data(nullptr), m_open(fs_open_func), m_read(nullptr), m_write(nullptr), m_seek(nullptr),
-      m_seek_to_end(nullptr), m_tell(nullptr), m_get_eof(nullptr), m_close(nullptr), m_error(OPEN_FAILED)
+      m_seek_to_end(nullptr), m_tell(nullptr), m_get_eof(nullptr), m_close(nullptr), m_window(nullptr),
+      m_error(OPEN_FAILED)
 {
     m_data = m_open(name, mode);
     if (m_data != nullptr)
@@ -35,6 +38,8 @@ rt_file::rt_file(const char* name, const char* mode)
 
 rt_file::~rt_file()
 {
+    // The window belongs to the handle, which closing frees.
+    m_window = nullptr;
     if (m_close != nullptr)
     {
         m_close(m_data);
@@ -108,11 +113,19 @@ const int BUFFER_SIZE = 4096;
 struct buffered_file
 {
     rt_file* m_source;
+    // The buffered bytes not yet consumed, [m_view.m_next, m_view.m_end); m_view.m_end_position is
+    // the source position after the last buffered byte. The file hands the view to readers.
+    rt_file::read_window m_view;
     unsigned char m_buffer[BUFFER_SIZE];
-    int m_filled_at; // source position of the first buffered byte
-    int m_unused;    // buffered bytes not yet consumed
-    int m_offset;    // next byte in the buffer
 };
+
+/// Empties the buffer, the position being `position`.
+void empty_buffer(buffered_file* f, int position)
+{
+    f->m_view.m_next = f->m_buffer;
+    f->m_view.m_end = f->m_buffer;
+    f->m_view.m_end_position = position;
+}
 
 int buffered_read(void* dst, int bytes, void* handle)
 {
@@ -121,29 +134,27 @@ int buffered_read(void* dst, int bytes, void* handle)
     int copied = 0;
     while (copied < bytes)
     {
-        if (f->m_unused == 0)
+        if (f->m_view.m_next == f->m_view.m_end)
         {
-            f->m_filled_at = f->m_source->get_position();
+            const int filled_at = f->m_source->get_position();
             const int count = f->m_source->read_bytes(f->m_buffer, BUFFER_SIZE);
-            f->m_offset = 0;
+            empty_buffer(f, filled_at);
             if (count <= 0)
             {
                 break;
             }
-            f->m_unused = count;
+            f->m_view.m_end = f->m_buffer + count;
+            f->m_view.m_end_position = filled_at + count;
         }
         int take = bytes - copied;
-        if (take > f->m_unused)
+        const int unused = static_cast<int>(f->m_view.m_end - f->m_view.m_next);
+        if (take > unused)
         {
-            take = f->m_unused;
+            take = unused;
         }
-        for (int i = 0; i < take; ++i)
-        {
-            out[copied + i] = f->m_buffer[f->m_offset + i];
-        }
+        std::memcpy(out + copied, f->m_view.m_next, static_cast<std::size_t>(take));
         copied += take;
-        f->m_offset += take;
-        f->m_unused -= take;
+        f->m_view.m_next += take;
     }
     return copied;
 }
@@ -156,41 +167,36 @@ int buffered_write(const void*, int, void*)
 int buffered_seek(int position, void* handle)
 {
     buffered_file* f = static_cast<buffered_file*>(handle);
-    const int filled = f->m_offset + f->m_unused;
-    if (!(f->m_unused == 0 && f->m_offset == 0) && position >= f->m_filled_at &&
-        position - f->m_filled_at <= filled)
+    const int filled = static_cast<int>(f->m_view.m_end - f->m_buffer);
+    const int filled_at = f->m_view.m_end_position - filled;
+    if (filled > 0 && position >= filled_at && position <= f->m_view.m_end_position)
     {
-        f->m_offset = position - f->m_filled_at;
-        f->m_unused = filled - f->m_offset;
+        f->m_view.m_next = f->m_buffer + (position - filled_at);
         return position;
     }
-    f->m_unused = 0;
-    f->m_offset = 0;
     f->m_source->set_position(position);
-    f->m_filled_at = f->m_source->get_position();
-    return f->m_filled_at;
+    empty_buffer(f, f->m_source->get_position());
+    return f->m_view.m_end_position;
 }
 
 int buffered_seek_to_end(void* handle)
 {
     buffered_file* f = static_cast<buffered_file*>(handle);
     f->m_source->go_to_end();
-    f->m_filled_at = f->m_source->get_position();
-    f->m_unused = 0;
-    f->m_offset = 0;
+    empty_buffer(f, f->m_source->get_position());
     return 0;
 }
 
 int buffered_tell(const void* handle)
 {
     const buffered_file* f = static_cast<const buffered_file*>(handle);
-    return f->m_filled_at + f->m_offset;
+    return f->m_view.m_end_position - static_cast<int>(f->m_view.m_end - f->m_view.m_next);
 }
 
 bool buffered_get_eof(void* handle)
 {
     buffered_file* f = static_cast<buffered_file*>(handle);
-    return f->m_source->get_eof() && f->m_unused == 0;
+    return f->m_source->get_eof() && f->m_view.m_next == f->m_view.m_end;
 }
 
 int buffered_close(void* handle)
@@ -205,12 +211,12 @@ rt_file* get_buffered_file(rt_file* source)
 {
     buffered_file* record = new (swf::MEMHINT_DEFAULT) buffered_file();
     record->m_source = source;
-    record->m_filled_at = source->get_position();
-    record->m_unused = 0;
-    record->m_offset = 0;
-    return new (swf::MEMHINT_DEFAULT)
+    empty_buffer(record, source->get_position());
+    rt_file* file = new (swf::MEMHINT_DEFAULT)
         rt_file(record, buffered_read, buffered_write, buffered_seek, buffered_seek_to_end, buffered_tell,
                 buffered_get_eof, buffered_close);
+    file->set_read_window(&record->m_view);
+    return file;
 }
 
 } // namespace flashrt

@@ -11,7 +11,8 @@ namespace flashrt
 {
 
 stream::stream(rt_file* input, bool compressed)
-    : m_compressed(compressed), m_input(input), m_current_byte(0), m_unused_bits(0), m_at_end(false)
+    : m_compressed(compressed), m_input(input), m_current_byte(0), m_unused_bits(0), m_tag_end(INT_MAX),
+      m_at_end(false)
 {
     m_buffer.reserve(256);
 }
@@ -22,7 +23,25 @@ stream::~stream()
     m_buffer.release_buffer();
 }
 
+void stream::update_tag_end()
+{
+    m_tag_end = m_tag_stack.size() > 0 ? m_tag_stack.back().m_end : INT_MAX;
+}
+
 int stream::read_bytes(void* dst, int count)
+{
+    if (count > 0)
+    {
+        if (const unsigned char* bytes = take_direct(count))
+        {
+            std::memcpy(dst, bytes, static_cast<std::size_t>(count));
+            return count;
+        }
+    }
+    return read_bytes_through_input(dst, count);
+}
+
+int stream::read_bytes_through_input(void* dst, int count)
 {
     unsigned char* out = static_cast<unsigned char*>(dst);
     int allowed = count;
@@ -68,40 +87,33 @@ unsigned int stream::read_uint(int bits)
         read_uint(bits - 32);
         bits = 32;
     }
-    // The whole bytes the field still needs come in one read.
+    if (bits <= m_unused_bits)
+    {
+        const int keep = m_unused_bits - bits;
+        const unsigned int value = static_cast<unsigned int>(m_current_byte >> keep);
+        m_unused_bits = static_cast<std::uint8_t>(keep);
+        m_current_byte = static_cast<std::uint8_t>(m_current_byte & ((1u << keep) - 1));
+        return value;
+    }
+    // The whole bytes the field still needs come in one read. The unread bits of the current byte
+    // lead; the bits of the last fresh byte that the field leaves stay for the next read.
+    const int count = (bits - m_unused_bits + 7) / 8;
     unsigned char fresh[4];
-    int next_fresh = 0;
-    const int missing = bits - m_unused_bits;
-    if (missing > 0)
+    const unsigned char* bytes = take_direct(count);
+    if (bytes == nullptr)
     {
-        read_bytes(fresh, (missing + 7) / 8);
+        read_bytes_through_input(fresh, count);
+        bytes = fresh;
     }
-    std::uint64_t value = 0;
-    int wanted = bits;
-    while (wanted > 0)
+    std::uint64_t value = m_current_byte;
+    for (int i = 0; i < count; ++i)
     {
-        if (m_unused_bits == 0)
-        {
-            m_current_byte = fresh[next_fresh++];
-            m_unused_bits = 8;
-        }
-        if (m_unused_bits <= wanted)
-        {
-            wanted -= m_unused_bits;
-            value |= static_cast<std::uint64_t>(m_current_byte) << wanted;
-            m_current_byte = 0;
-            m_unused_bits = 0;
-        }
-        else
-        {
-            const int keep = m_unused_bits - wanted;
-            value |= static_cast<std::uint64_t>(m_current_byte >> keep);
-            m_unused_bits = static_cast<std::uint8_t>(keep);
-            m_current_byte = static_cast<std::uint8_t>(m_current_byte & ((1u << keep) - 1));
-            wanted = 0;
-        }
+        value = (value << 8) | bytes[i];
     }
-    return static_cast<unsigned int>(value);
+    const int keep = m_unused_bits + 8 * count - bits;
+    m_unused_bits = static_cast<std::uint8_t>(keep);
+    m_current_byte = static_cast<std::uint8_t>(value & ((1u << keep) - 1));
+    return static_cast<unsigned int>(value >> keep);
 }
 
 int stream::read_sint(int bits)
@@ -121,6 +133,10 @@ int stream::read_sint(int bits)
 std::uint8_t stream::read_u8()
 {
     align();
+    if (const unsigned char* direct = take_direct(1))
+    {
+        return direct[0];
+    }
     std::uint8_t byte;
     read_bytes(&byte, 1);
     return byte;
@@ -134,8 +150,12 @@ std::int8_t stream::read_s8()
 std::uint16_t stream::read_u16()
 {
     align();
+    if (const unsigned char* direct = take_direct(2))
+    {
+        return static_cast<std::uint16_t>(direct[0] | (direct[1] << 8));
+    }
     unsigned char bytes[2];
-    read_bytes(bytes, 2);
+    read_bytes_through_input(bytes, 2);
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
@@ -147,8 +167,13 @@ std::int16_t stream::read_s16()
 std::uint32_t stream::read_u32()
 {
     align();
-    unsigned char bytes[4];
-    read_bytes(bytes, 4);
+    unsigned char local[4];
+    const unsigned char* bytes = take_direct(4);
+    if (bytes == nullptr)
+    {
+        read_bytes_through_input(local, 4);
+        bytes = local;
+    }
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
@@ -209,6 +234,23 @@ std::uint32_t stream::read_vu32()
 void stream::read_string(rt_string* out)
 {
     align();
+    if (rt_file::read_window* window = m_input->get_read_window())
+    {
+        // A string whose end lies in the window (and in the open tag) is taken from there.
+        std::int64_t room = window->m_end - window->m_next;
+        const int position = window->m_end_position - static_cast<int>(room);
+        if (m_tag_end - position < room)
+        {
+            room = m_tag_end - position;
+        }
+        const void* end = room > 0 ? std::memchr(window->m_next, 0, static_cast<std::size_t>(room)) : nullptr;
+        if (end != nullptr)
+        {
+            *out = reinterpret_cast<const char*>(window->m_next);
+            window->m_next = static_cast<const unsigned char*>(end) + 1;
+            return;
+        }
+    }
     m_buffer.resize(0);
     for (;;)
     {
@@ -248,11 +290,6 @@ void stream::read_string_with_length(int length, rt_string* out)
     *out = m_buffer.data();
 }
 
-int stream::get_position() const
-{
-    return m_input->get_position();
-}
-
 int stream::set_position(int position)
 {
     align();
@@ -288,6 +325,7 @@ int stream::open_tag()
     }
     record.m_end = static_cast<int>(end);
     m_tag_stack.push_back(record);
+    update_tag_end();
     return type;
 }
 
@@ -300,9 +338,18 @@ bool stream::close_tag()
     }
     const open_tag_record record = m_tag_stack.back();
     m_tag_stack.pop_back();
+    update_tag_end();
     align();
     bool ok = !record.m_malformed;
-    if (get_position() != record.m_end)
+    const int position = get_position();
+    rt_file::read_window* window = m_input->get_read_window();
+    if (window != nullptr && record.m_end > position &&
+        record.m_end - position <= window->m_end - window->m_next)
+    {
+        // The rest of the tag is in the window: step over it there.
+        window->m_next += record.m_end - position;
+    }
+    else if (position != record.m_end)
     {
         m_input->set_position(record.m_end);
         const int reached = get_position();

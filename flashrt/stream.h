@@ -1,13 +1,14 @@
 #pragma once
 
 #include "flashrt/array.h"
+#include "flashrt/rt_file.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace flashrt
 {
 
-class rt_file;
 class rt_string;
 
 /// Reads SWF data from a file: bit fields (most significant bit first), little-endian numbers,
@@ -17,6 +18,9 @@ class rt_string;
 /// at-end flag, which tag loops test so that they stop instead of walking through zeros. While a
 /// tag is open, reads stop at its end as well (the missing bytes read as zero and `close_tag`
 /// reports the overrun), so closing a tag only ever moves forward.
+///
+/// When the input keeps a read window (the inflater, the buffered file), fields are taken from it
+/// directly; reads it cannot serve whole go through the input's callbacks.
 class stream
 {
 public:
@@ -67,7 +71,7 @@ public:
     rt_file* get_underlying_stream() const { return m_input; }
 
     /// The input's position.
-    int get_position() const;
+    int get_position() const { return m_input->get_position(); }
     /// Drops the unread bits and seeks the input; answers the seek callback's result. A position
     /// outside the innermost open tag is refused (logged, 4 answered, nothing moves).
     int set_position(int position);
@@ -98,12 +102,36 @@ private:
     /// Reads `count` bytes through the tag limit; missing bytes are zero. Answers the bytes that
     /// really arrived.
     int read_bytes(void* dst, int count);
+    /// The same through the input's callbacks.
+    int read_bytes_through_input(void* dst, int count);
+    /// The next `count` bytes taken straight from the input's window, when it holds them all and
+    /// the open tag has room for them; null otherwise (nothing is taken).
+    const unsigned char* take_direct(int count)
+    {
+        rt_file::read_window* window = m_input->get_read_window();
+        if (window == nullptr || window->m_end - window->m_next < count)
+        {
+            return nullptr;
+        }
+        const int position = window->m_end_position - static_cast<int>(window->m_end - window->m_next);
+        if (m_tag_end - position < count)
+        {
+            return nullptr;
+        }
+        const unsigned char* bytes = window->m_next;
+        window->m_next += count;
+        return bytes;
+    }
+    /// Keeps m_tag_end in step with the innermost open tag.
+    void update_tag_end();
 
     bool m_compressed;
     rt_file* m_input;
     std::uint8_t m_current_byte;
     std::uint8_t m_unused_bits;
     array<open_tag_record> m_tag_stack;
+    /// End of the innermost open tag; INT_MAX when none is open.
+    int m_tag_end;
     array<char> m_buffer;
     bool m_at_end;
 };

@@ -96,7 +96,7 @@ void jpeg_tables_loader(stream*, int, movie_definition_sub*) {}
 
 void set_background_color_loader(stream* in, int, movie_definition_sub* m)
 {
-    set_background_color* tag = new (swf::MEMHINT_DEFAULT) set_background_color();
+    set_background_color* tag = new (m->allocate_tag(sizeof(set_background_color))) set_background_color();
     tag->read(in);
     m->add_execute_tag(tag);
 }

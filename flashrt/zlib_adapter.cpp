@@ -27,17 +27,29 @@ struct inflater
     rt_file* m_in;
     z_stream m_zstream;
     int m_initial_stream_position;
-    // The caller's position in the inflated bytes.
-    int m_logical_stream_position;
     bool m_at_eof;
     bool m_error;
-    // m_window[0, m_window_end) holds the inflated bytes at positions m_logical_stream_position
-    // - m_window_read onwards; m_window_read is the next to deliver.
-    int m_window_read;
-    int m_window_end;
+    // The inflated bytes still in m_window: [m_view.m_next, m_view.m_end), the caller's position
+    // being m_view.m_end_position - (m_view.m_end - m_view.m_next). The file hands the view to
+    // readers, who take bytes from it directly.
+    rt_file::read_window m_view;
     unsigned char m_rawdata[INPUT_SIZE];
     unsigned char m_window[WINDOW_SIZE];
 };
+
+/// The caller's position in the inflated bytes.
+int logical_position(const inflater* inf)
+{
+    return inf->m_view.m_end_position - static_cast<int>(inf->m_view.m_end - inf->m_view.m_next);
+}
+
+/// Empties the window at position `position`.
+void empty_window(inflater* inf, int position)
+{
+    inf->m_view.m_next = inf->m_window;
+    inf->m_view.m_end = inf->m_window;
+    inf->m_view.m_end_position = position;
+}
 
 void fail(inflater* inf, int code)
 {
@@ -88,25 +100,26 @@ int inflate_from_stream(inflater* inf, void* dst, int bytes)
 /// Refills the (drained) window; false when nothing more comes.
 bool refill_window(inflater* inf)
 {
-    inf->m_window_read = 0;
-    inf->m_window_end = inflate_from_stream(inf, inf->m_window, WINDOW_SIZE);
-    return inf->m_window_end > 0;
+    const int position = logical_position(inf);
+    const int produced = inflate_from_stream(inf, inf->m_window, WINDOW_SIZE);
+    empty_window(inf, position + produced);
+    inf->m_view.m_end = inf->m_window + produced;
+    return produced > 0;
 }
 
 /// Delivers up to `bytes` from the window into `dst` (null: skips them); the count taken.
 int take_from_window(inflater* inf, unsigned char* dst, int bytes)
 {
-    int count = inf->m_window_end - inf->m_window_read;
+    int count = static_cast<int>(inf->m_view.m_end - inf->m_view.m_next);
     if (count > bytes)
     {
         count = bytes;
     }
     if (count > 0 && dst != nullptr)
     {
-        std::memcpy(dst, inf->m_window + inf->m_window_read, static_cast<std::size_t>(count));
+        std::memcpy(dst, inf->m_view.m_next, static_cast<std::size_t>(count));
     }
-    inf->m_window_read += count;
-    inf->m_logical_stream_position += count;
+    inf->m_view.m_next += count;
     return count;
 }
 
@@ -127,9 +140,9 @@ int inflater_read(void* dst, int bytes, void* handle)
     if (wanted >= WINDOW_SIZE)
     {
         // The window is drained: inflate the rest in place.
+        const int position = logical_position(inf);
         const int produced = inflate_from_stream(inf, out + delivered, wanted);
-        inf->m_window_read = inf->m_window_end = 0;
-        inf->m_logical_stream_position += produced;
+        empty_window(inf, position + produced);
         return delivered + produced;
     }
     if (refill_window(inf))
@@ -149,7 +162,7 @@ bool skip_forward(inflater* inf, int bytes)
 {
     while (bytes > 0)
     {
-        if (inf->m_window_read == inf->m_window_end && !refill_window(inf))
+        if (inf->m_view.m_next == inf->m_view.m_end && !refill_window(inf))
         {
             return false;
         }
@@ -163,16 +176,16 @@ int inflater_seek(int position, void* handle)
     inflater* inf = static_cast<inflater*>(handle);
     if (inf->m_error)
     {
-        return inf->m_logical_stream_position;
+        return logical_position(inf);
     }
-    if (position < inf->m_logical_stream_position)
+    const int current = logical_position(inf);
+    if (position < current)
     {
-        const int back = inf->m_logical_stream_position - position;
-        if (back <= inf->m_window_read)
+        const int back = current - position;
+        if (back <= inf->m_view.m_next - inf->m_window)
         {
             // Still in the window.
-            inf->m_window_read -= back;
-            inf->m_logical_stream_position = position;
+            inf->m_view.m_next -= back;
             return position;
         }
         // Inflation only runs forwards: start again from the first compressed byte.
@@ -182,18 +195,17 @@ int inflater_seek(int position, void* handle)
         if (result != Z_OK)
         {
             fail(inf, result);
-            return inf->m_logical_stream_position;
+            return current;
         }
         inf->m_zstream.next_in = nullptr;
         inf->m_zstream.avail_in = 0;
         inf->m_zstream.next_out = nullptr;
         inf->m_zstream.avail_out = 0;
         inf->m_in->set_position(inf->m_initial_stream_position);
-        inf->m_logical_stream_position = 0;
-        inf->m_window_read = inf->m_window_end = 0;
+        empty_window(inf, 0);
     }
-    skip_forward(inf, position - inf->m_logical_stream_position);
-    return inf->m_logical_stream_position;
+    skip_forward(inf, position - logical_position(inf));
+    return logical_position(inf);
 }
 
 int inflater_seek_to_end(void* handle)
@@ -202,18 +214,18 @@ int inflater_seek_to_end(void* handle)
     while (skip_forward(inf, WINDOW_SIZE))
     {
     }
-    return inf->m_logical_stream_position;
+    return logical_position(inf);
 }
 
 int inflater_tell(const void* handle)
 {
-    return static_cast<const inflater*>(handle)->m_logical_stream_position;
+    return logical_position(static_cast<const inflater*>(handle));
 }
 
 bool inflater_get_eof(void* handle)
 {
-    const inflater* inf = static_cast<inflater*>(handle);
-    return inf->m_at_eof && inf->m_window_read == inf->m_window_end;
+    const inflater* inf = static_cast<const inflater*>(handle);
+    return inf->m_at_eof && inf->m_view.m_next == inf->m_view.m_end;
 }
 
 int inflater_close(void* handle)
@@ -237,19 +249,19 @@ rt_file* make_inflater(rt_file* source)
     std::memset(&inf->m_zstream, 0, sizeof(inf->m_zstream));
     inf->m_in = source;
     inf->m_initial_stream_position = source->get_position();
-    inf->m_logical_stream_position = 0;
     inf->m_at_eof = false;
     inf->m_error = false;
-    inf->m_window_read = 0;
-    inf->m_window_end = 0;
+    empty_window(inf, 0);
     const int result = inflateInit(&inf->m_zstream);
     if (result != Z_OK)
     {
         fail(inf, result);
     }
-    return new (swf::MEMHINT_DEFAULT)
+    rt_file* file = new (swf::MEMHINT_DEFAULT)
         rt_file(inf, inflater_read, inflater_write, inflater_seek, inflater_seek_to_end, inflater_tell,
                 inflater_get_eof, inflater_close);
+    file->set_read_window(&inf->m_view);
+    return file;
 }
 
 } // namespace zlib_adapter

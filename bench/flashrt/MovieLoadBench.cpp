@@ -1,3 +1,4 @@
+#include "bench/BaselineRatio.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
@@ -81,6 +82,13 @@ std::vector<std::uint8_t> movie(int* body_size)
 
 void quiet(bool, const char*) {}
 
+void inflate_body(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>* out)
+{
+    uLongf out_size = static_cast<uLongf>(out->size());
+    uncompress(out->data(), &out_size, file.data() + 8, static_cast<uLong>(file.size() - 8));
+    benchmark::DoNotOptimize(out->data());
+}
+
 // Baseline: zlib inflating the same body into memory in one call.
 void BM_ZlibInflateMovieBody(benchmark::State& state)
 {
@@ -89,9 +97,7 @@ void BM_ZlibInflateMovieBody(benchmark::State& state)
     std::vector<std::uint8_t> out(static_cast<std::size_t>(body_size));
     for (auto _ : state)
     {
-        uLongf out_size = static_cast<uLongf>(out.size());
-        uncompress(out.data(), &out_size, file.data() + 8, static_cast<uLong>(file.size() - 8));
-        benchmark::DoNotOptimize(out.data());
+        inflate_body(file, &out);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * body_size);
 }
@@ -106,14 +112,26 @@ void BM_MovieDefLoad(benchmark::State& state)
     flashrt::ensure_loaders_registered();
     flashrt::player_context context;
     flashrt::smart_ptr<flashrt::player> owner = new (swf::MEMHINT_DEFAULT) flashrt::player(&context);
-    for (auto _ : state)
+    const auto load = [&]
     {
         flashrt::smart_ptr<flashrt::movie_def_impl> def =
             new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(owner.get_ptr(), 0, 1);
         def->read(testsupport::makeOwnedMemoryFile(file));
         benchmark::DoNotOptimize(def->get_loaded_bytes());
+        def = nullptr;
+        // The clip-event functions are objects of the player's heap: collect them between loads,
+        // as a running player collects its heap, so that every load starts from the same heap.
+        owner->set_as_garbage();
+        owner->clear_garbage();
+    };
+    for (auto _ : state)
+    {
+        load();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * body_size);
+    // The load, definition destroyed, beside zlib inflating the same body in one call.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(body_size));
+    bench::setBaselineRatio(state, "vs_zlib", load, [&] { inflate_body(file, &out); });
     flashrt::clears_tag_loaders();
     flashrt::register_log_callback(flashrt::standard_logger);
 }

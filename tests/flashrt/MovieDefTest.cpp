@@ -40,12 +40,12 @@ public:
 
 void record_loader(flashrt::stream* in, int, flashrt::movie_definition_sub* m)
 {
-    m->add_execute_tag(new (swf::MEMHINT_DEFAULT) recorded_tag(in->read_u8()));
+    m->add_execute_tag(new (m->allocate_tag(sizeof(recorded_tag))) recorded_tag(in->read_u8()));
 }
 
 void init_loader(flashrt::stream* in, int, flashrt::movie_definition_sub* m)
 {
-    m->add_init_action(0, new (swf::MEMHINT_DEFAULT) recorded_tag(in->read_u8()));
+    m->add_init_action(0, new (m->allocate_tag(sizeof(recorded_tag))) recorded_tag(in->read_u8()));
 }
 
 void label_loader(flashrt::stream* in, int, flashrt::movie_definition_sub* m)
@@ -60,7 +60,7 @@ void end_loader(flashrt::stream*, int, flashrt::movie_definition_sub*) {}
 
 void other_loader(flashrt::stream*, int, flashrt::movie_definition_sub* m)
 {
-    m->add_execute_tag(new (swf::MEMHINT_DEFAULT) recorded_tag(-1));
+    m->add_execute_tag(new (m->allocate_tag(sizeof(recorded_tag))) recorded_tag(-1));
 }
 
 class MovieDefTest : public script_test::player_test

@@ -395,3 +395,153 @@ TEST_F(StreamFixture, TruncatedCompressedBodySetsTheAtEndFlag)
     }
     flashrt::destruct(body);
 }
+
+namespace
+{
+
+/// The input a stream reads in the window tests: plain bytes through the buffered file, or their
+/// zlib form through the inflater.
+struct WindowedInput
+{
+    WindowedInput(const std::vector<std::uint8_t>& plain, bool compressed)
+        : source(compressed ? SwfWriter::compress(plain) : plain),
+          file(compressed ? flashrt::zlib_adapter::make_inflater(source.file())
+                          : flashrt::get_buffered_file(source.file()))
+    {
+    }
+    ~WindowedInput() { flashrt::destruct(file); }
+
+    MemoryFile source;
+    flashrt::rt_file* file;
+};
+
+} // namespace
+
+TEST_F(StreamFixture, FieldsAcrossTheInputWindowEdgeReadWhole)
+{
+    // The buffered file holds 4096 bytes at a time and the inflater 65536: fields that start a few
+    // bytes before those edges are served partly from one fill and partly from the next.
+    struct Input
+    {
+        bool compressed;
+        int edge;
+    };
+    for (const Input input : {Input{false, 4096}, Input{true, 65536}})
+    {
+        for (int before = 1; before <= 4; ++before)
+        {
+            SCOPED_TRACE("compressed " + std::to_string(input.compressed) + ", field at edge - " +
+                         std::to_string(before));
+            const int start = input.edge - before;
+            std::vector<std::uint8_t> plain(static_cast<std::size_t>(start), 0x11);
+            const std::vector<std::uint8_t> fields = {
+                0x34,         0x12,                // u16 0x1234
+                0x78,         0x56, 0x34, 0x12,    // u32 0x12345678
+                0xAB,         0xCD, 0xEF,          // bit fields 12 (0xABC) and 11 (0x6F7), 1 bit left over
+                'e',          'd',  'g',  'e',  0, // string "edge"
+                (3 << 6) | 4, 0,    9,    8,    7, 6}; // tag 3 of 4 bytes
+            std::vector<std::uint8_t> full = plain;
+            for (int copy = 0; copy < 2; ++copy)
+            {
+                full.insert(full.end(), fields.begin(), fields.end());
+            }
+            WindowedInput in_file(full, input.compressed);
+            stream in(in_file.file, input.compressed);
+            std::vector<std::uint8_t> skipped(static_cast<std::size_t>(start));
+            ASSERT_EQ(in.read_aligned_bytes(skipped.data(), start), start);
+            for (int copy = 0; copy < 2; ++copy)
+            {
+                EXPECT_EQ(in.read_u16(), 0x1234);
+                EXPECT_EQ(in.read_u32(), 0x12345678u);
+                EXPECT_EQ(in.read_uint(12), 0xABCu);
+                EXPECT_EQ(in.read_uint(11), 0x6F7u);
+                flashrt::rt_string text;
+                in.read_string(&text);
+                EXPECT_STREQ(text.c_str(), "edge");
+                EXPECT_EQ(in.open_tag(), 3);
+                EXPECT_EQ(in.read_u8(), 9);
+                EXPECT_TRUE(in.close_tag());
+            }
+            EXPECT_EQ(in.get_position(), static_cast<int>(full.size()));
+            EXPECT_FALSE(in.is_at_end());
+        }
+    }
+}
+
+TEST_F(StreamFixture, TagAndDataEndsHoldForFieldsTakenFromTheInputWindow)
+{
+    SwfWriter w;
+    w.writeTag(10, {1, 2, 3});
+    w.writeTag(11, {'a', 'b'}); // a string without its zero byte
+    w.writeTag(12, {0xF0});
+    w.writeTag(13, {9});
+    w.writeBytes("\x12\x34", 2); // the data ends inside the next field
+    for (const bool compressed : {false, true})
+    {
+        SCOPED_TRACE(compressed ? "inflater" : "buffered file");
+        WindowedInput in_file(w.bytes(), compressed);
+        stream in(in_file.file, compressed);
+        EXPECT_EQ(in.open_tag(), 10);
+        EXPECT_EQ(in.read_u16(), 0x0201);
+        EXPECT_EQ(in.read_u32(), 3u); // one byte of the tag, then zeros
+        EXPECT_FALSE(in.close_tag());
+        EXPECT_FALSE(in.is_at_end());
+
+        EXPECT_EQ(in.open_tag(), 11);
+        flashrt::rt_string text;
+        in.read_string(&text);
+        EXPECT_STREQ(text.c_str(), "ab"); // cut at the tag's end
+        EXPECT_FALSE(in.close_tag());
+
+        EXPECT_EQ(in.open_tag(), 12);
+        EXPECT_EQ(in.read_uint(4), 0xFu);
+        EXPECT_EQ(in.read_uint(12), 0u); // 4 bits of the tag, then zeros
+        EXPECT_FALSE(in.close_tag());
+
+        EXPECT_EQ(in.open_tag(), 13);
+        EXPECT_TRUE(in.close_tag()); // the unread byte is stepped over
+        EXPECT_EQ(in.read_u32(), 0x3412u);
+        EXPECT_TRUE(in.is_at_end());
+    }
+}
+
+TEST_F(StreamFixture, TruncatedCompressedBodyDeliversItsPrefixThenZeros)
+{
+    std::vector<std::uint8_t> plain(200000);
+    std::uint32_t state = 7;
+    for (auto& byte : plain)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>((state >> 16) % 32);
+    }
+    std::vector<std::uint8_t> packed = SwfWriter::compress(plain);
+    packed.resize(packed.size() * 2 / 3);
+    MemoryFile file(packed);
+    flashrt::rt_file* body = flashrt::zlib_adapter::make_inflater(file.file());
+    {
+        stream in(body, true);
+        // Whole u32 fields until the body runs out: every byte that arrives is the plain byte, and
+        // the field that the end cuts reads the missing bytes as zero.
+        int position = 0;
+        while (!in.is_at_end() && position + 4 <= static_cast<int>(plain.size()))
+        {
+            const std::uint32_t value = in.read_u32();
+            const int arrived = in.get_position() - position;
+            ASSERT_GE(arrived, 0);
+            ASSERT_LE(arrived, 4);
+            std::uint32_t expected = 0;
+            for (int i = 0; i < arrived; ++i)
+            {
+                expected |= static_cast<std::uint32_t>(plain[static_cast<std::size_t>(position + i)])
+                            << (8 * i);
+            }
+            ASSERT_EQ(value, expected) << "at " << position;
+            position += arrived;
+        }
+        EXPECT_TRUE(in.is_at_end());
+        EXPECT_GT(position, 65536); // more than one window arrived
+        EXPECT_LT(position, static_cast<int>(plain.size()));
+        EXPECT_EQ(in.read_u16(), 0);
+    }
+    flashrt::destruct(body);
+}
