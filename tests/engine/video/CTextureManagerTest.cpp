@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,6 +127,22 @@ TEST_F(TextureManagerFiles, DriverRemovesTexturesOnlyItsManagerHolds)
     EXPECT_NE(ITexture::InvalidId, manager->getRegistry().getId("spot.tga"));
     EXPECT_TRUE(manager->getPlaceHolder(CTextureManager::EPH_TEXTURE_NOT_FOUND, ETT_2D));
     EXPECT_EQ(2u, manager->getRegistry().size());
+}
+
+TEST_F(TextureManagerFiles, HashNamesFollowTheCreationFlags)
+{
+    test::writeBytes(dir.file("spot.tga"), smallTga());
+    EXPECT_STREQ("spot.tga", manager->getHashName("spot.tga").c_str());
+    manager->setCreationFlags(0x42 | CTextureManager::ECF_ABSOLUTE_PATH_HASH);
+    EXPECT_EQ(device->getFileSystem()->getAbsolutePath(core::stringc("spot.tga")),
+              manager->getHashName("spot.tga"));
+    manager->setCreationFlags(0x42 | CTextureManager::ECF_ABSOLUTE_PATH_HASH |
+                              CTextureManager::ECF_FILE_NAME_HASH);
+    io::IReadFile* file = device->getFileSystem()->createAndOpenFile("spot.tga");
+    ASSERT_TRUE(file);
+    EXPECT_STREQ(file->getFileName(), manager->getHashName("spot.tga").c_str());
+    file->drop();
+    EXPECT_STREQ("gone.tga", manager->getHashName("gone.tga").c_str());
 }
 
 class TextureManagerTest : public ::testing::Test
@@ -308,6 +325,88 @@ TEST_F(TextureManagerTest, LoadersAreAskedByContentThenByName)
     EXPECT_EQ(loaders[1], manager().getImageLoader(tga.get()));
     boost::intrusive_ptr<io::IReadFile> none = test::memoryFile({1, 2, 3}, "z.gif");
     EXPECT_FALSE(manager().getImageLoader(none.get()));
+}
+
+} // namespace
+
+namespace
+{
+
+/// A logger that drops messages below its level, as the engine's does.
+class CLevelLogger : public test::LogCapture
+{
+public:
+    ELOG_LEVEL getLogLevel() const override { return level; }
+    void setLogLevel(ELOG_LEVEL value) override { level = value; }
+    void log(const char* text, ELOG_LEVEL messageLevel) override
+    {
+        if (messageLevel >= level)
+            LogCapture::log(text, messageLevel);
+    }
+    void vlogf(ELOG_LEVEL messageLevel, const char* format, va_list arguments) override
+    {
+        if (messageLevel >= level)
+            LogCapture::vlogf(messageLevel, format, arguments);
+    }
+    ELOG_LEVEL level = ELL_INFORMATION;
+};
+
+TEST(TextureManagerPlaceHolders, CreationIsSilentAndTheLevelIsRestored)
+{
+    test::CTextureTestDriver driver;
+    driver.setFeature(EVDF_TEXTURE_CUBEMAP, false);
+    CLevelLogger logger;
+    // The refused cube map would log at level 3.
+    EXPECT_FALSE(driver.getTextureManager()->getPlaceHolder(CTextureManager::EPH_BIND_FAILED, ETT_CUBE_MAP));
+    EXPECT_TRUE(logger.entries.empty());
+    EXPECT_EQ(ELL_INFORMATION, logger.level);
+}
+
+TEST(TextureManagerStaged, FileLevelsAreUsedOrLeftAsTheFlagsSay)
+{
+    test::CTextureTestDriver driver;
+    test::LogCapture log;
+    CTextureManager& manager = *driver.getTextureManager();
+    // An 8 x 8 R8G8B8A8 PVR with its chain of 4 levels (256 + 64 + 16 + 4 bytes).
+    std::vector<std::uint8_t> bytes = {52, 0, 0,  0, 8, 0, 0,  0, 8, 0, 0,  0, 3, 0,
+                                       0,  0, 18, 1, 0, 0, 84, 1, 0, 0, 32, 0, 0, 0};
+    bytes.resize(44, 0);
+    bytes.insert(bytes.end(), {'P', 'V', 'R', '!', 1, 0, 0, 0});
+    for (int i = 0; i < 340; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 5));
+
+    struct SCase
+    {
+        std::uint32_t flags;
+        bool level0Only;
+    };
+    for (const SCase& c : {SCase{0x42, false}, SCase{0x02, true}})
+    {
+        SCOPED_TRACE(c.flags);
+        manager.setCreationFlags(c.flags);
+        boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(bytes, "m.pvr");
+        E_PIXEL_FORMAT source = UNKNOWN;
+        boost::intrusive_ptr<ITexture> texture = manager.loadTextureFromFile(file.get(), "m", source);
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(R8G8B8A8, source);
+        EXPECT_EQ(4, texture->getLevelCount());
+        EXPECT_EQ(c.level0Only, texture->isLevel0Only());
+        EXPECT_EQ(0, std::memcmp(texture->getData(), bytes.data() + 52, c.level0Only ? 256 : 340));
+    }
+    // A file without levels still gets a texture with mipmaps while driver option 0x10 is on.
+    manager.setCreationFlags(0x42);
+    bytes[12] = 0;
+    bytes[17] = 0;
+    bytes[20] = 0;
+    bytes[21] = 1;
+    bytes.resize(52 + 256);
+    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(bytes, "n.pvr");
+    E_PIXEL_FORMAT source = UNKNOWN;
+    boost::intrusive_ptr<ITexture> texture = manager.loadTextureFromFile(file.get(), "n", source);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(4, texture->getLevelCount());
+    EXPECT_TRUE(texture->isLevel0Only());
+    EXPECT_TRUE(log.entries.empty()) << log.entries[0].text;
 }
 
 } // namespace
