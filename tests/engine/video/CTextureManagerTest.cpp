@@ -313,6 +313,21 @@ TEST_F(TextureManagerTest, LayoutOverrides)
     EXPECT_TRUE(log.entries.empty());
 }
 
+TEST_F(TextureManagerTest, OpenedFilesAreRegisteredUnderTheirNameOrTheGivenOne)
+{
+    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(smallTga(), "open.tga");
+    boost::intrusive_ptr<ITexture> texture = manager().getTexture(file.get(), nullptr, false);
+    ASSERT_TRUE(texture);
+    EXPECT_STREQ("open.tga", texture->getName().c_str());
+    EXPECT_EQ(texture, manager().getTexture(file.get(), nullptr, false));
+    boost::intrusive_ptr<io::IReadFile> again = test::memoryFile(smallTga(), "open.tga");
+    boost::intrusive_ptr<ITexture> named = manager().getTexture(again.get(), "other", false);
+    ASSERT_TRUE(named);
+    EXPECT_NE(texture, named);
+    EXPECT_STREQ("other", named->getName().c_str());
+    EXPECT_FALSE(manager().getTexture(static_cast<io::IReadFile*>(nullptr), nullptr, false));
+}
+
 TEST_F(TextureManagerTest, LoadersAreAskedByContentThenByName)
 {
     const std::vector<boost::intrusive_ptr<IImageLoader>>& loaders = manager().getImageLoaders();
