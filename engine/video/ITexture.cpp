@@ -133,6 +133,14 @@ std::uint32_t ITexture::getPitch() const
     return pixel_format::computePitch(getPixelFormat(), m_width);
 }
 
+std::uint32_t ITexture::getPitch(std::uint8_t level) const
+{
+    if (getLayout() == ETL_LINEAR_UNIFORM_PITCH || level == 0)
+        return getPitch();
+    const std::uint32_t width = level >= 32 ? 0u : m_width >> level;
+    return pixel_format::computePitch(getPixelFormat(), width == 0 ? 1u : width);
+}
+
 void ITexture::setData(void* data, bool ownsData, bool level0Only)
 {
     std::uint8_t* bytes = static_cast<std::uint8_t*>(data);

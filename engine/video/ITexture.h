@@ -157,6 +157,18 @@ public:
     std::uint32_t getSizeInBytes() const;
     /// Row pitch of level 0.
     std::uint32_t getPitch() const;
+    /// Row pitch of `level`: of the full width for the Linear Uniform Pitch layout, else of the
+    /// level's own width.
+    std::uint32_t getPitch(std::uint8_t level) const;
+    /// After the whole client copy was rewritten: marks the data and every level the copy holds
+    /// (level 0 of each face for a level-0-only texture) dirty. Nothing without a client copy.
+    void markClientDataDirty()
+    {
+        if (!m_data)
+            return;
+        m_dirty |= EDF_DATA;
+        setAllLevelsDirty(isLevel0Only());
+    }
 
     virtual void resetBind() {}
 

@@ -13,6 +13,7 @@
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/CPrimitiveStream.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShaderManager.h"
@@ -67,9 +68,9 @@ const char* const* getStringsInternal(E_ORIENTATION*)
 
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
                            CMaterialRendererManager* renderers, CGlobalMaterialParameterManager* globals,
-                           const boost::intrusive_ptr<CLight>& defaultLight)
+                           const boost::intrusive_ptr<CLight>& defaultLight, CTextureManager* textures)
     : IReferenceCounted(0), DefaultDynamicLight(defaultLight), Device(device), ShaderManager(shaderManager),
-      RendererManager(renderers), GlobalParameters(globals)
+      RendererManager(renderers), GlobalParameters(globals), TextureManager(textures)
 {
     if (!RendererManager)
     {
@@ -100,6 +101,13 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
         GlobalParameters = new CGlobalMaterialParameterManager(this);
         InternalFlags |= EIF_OWNS_TEXTURES_AND_GLOBALS;
     }
+    // One flag covers both managers: a driver given another's globals without its textures still
+    // makes its own texture manager, which it then owns alone.
+    if (!TextureManager)
+    {
+        TextureManager = new CTextureManager(this);
+        OwnsTextureManager = true;
+    }
     if (ShaderManager)
         ShaderManager->init(this, true);
 }
@@ -116,6 +124,9 @@ IVideoDriver::~IVideoDriver()
         delete GlobalParameters;
     }
     GlobalParameters = nullptr;
+    if (OwnsTextureManager)
+        delete TextureManager;
+    TextureManager = nullptr;
     ForceCommitStreams.reset();
     for (boost::intrusive_ptr<CVertexAttributeMap>& map : ForceCommitAttributeMaps)
         map.reset();
@@ -290,6 +301,8 @@ void IVideoDriver::removeUnused()
     RendererManager->removeAllBatchBaker();
     RendererManager->clearUnusedInstances();
     RendererManager->removeAll();
+    TextureManager->clearPlaceHolders();
+    TextureManager->removeAll(false);
 }
 
 void IVideoDriver::init(std::uint16_t maxLightCount, std::uint16_t dynamicLightCapacity,

@@ -39,6 +39,7 @@ class CLight;
 class CMaterial;
 class CMaterialRenderer;
 class CMaterialRendererManager;
+class CTextureManager;
 class IBatchBaker;
 class ITexture;
 struct STextureDesc;
@@ -183,14 +184,15 @@ public:
 
     /// Keeps `device` (not owned; may be null) and takes ownership of `shaderManager` (may be null),
     /// which is then initialised for this driver once. Shares `renderers` when given, else makes
-    /// and owns its own. Shares `globals` (another driver's) when
+    /// and owns its own. Shares `globals` and `textures` (another driver's; both or neither) when
     /// given and takes the ids of its dynamic lights, ambient light and fog; else makes and owns
     /// its own. Shares `defaultLight` when given, else makes one (reset as
     /// `resetDefaultDynamicLight` does). The count starts at 0.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
                           CMaterialRendererManager* renderers = nullptr,
                           CGlobalMaterialParameterManager* globals = nullptr,
-                          const boost::intrusive_ptr<CLight>& defaultLight = nullptr);
+                          const boost::intrusive_ptr<CLight>& defaultLight = nullptr,
+                          CTextureManager* textures = nullptr);
     /// Destroys the shader manager and releases what the driver holds.
     ~IVideoDriver() override;
 
@@ -280,8 +282,9 @@ public:
     virtual bool swapBuffers(int flags) = 0;
     /// Bit 0 colour, bit 1 depth, bit 2 stencil.
     virtual void clearBuffers(int flags) = 0;
-    /// Frees what nothing references any more: batch bakers, unused shared material instances and
-    /// renderers nothing else holds.
+    /// Frees what nothing references any more: batch bakers, unused shared material instances,
+    /// renderers nothing else holds, and the textures (placeholders included) only the texture
+    /// manager holds.
     virtual void removeUnused();
 
     // Render state, each a getter and a setter.
@@ -459,6 +462,8 @@ public:
     std::uint16_t getFogColorID(std::uint32_t set) const { return set < 4 ? FogColorIDs[set] : 0xFFFF; }
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalParameters; }
     CMaterialRendererManager* getMaterialRendererManager() const { return RendererManager; }
+    /// The texture manager; every named texture is made and found through it.
+    CTextureManager* getTextureManager() const { return TextureManager; }
     /// Releases the batch baker, the batch material and the batch copy of a material.
     void releaseBatchingState();
 
@@ -606,6 +611,9 @@ protected:
     IShader* LastCommittedShader = nullptr;
     CMaterialRendererManager* RendererManager = nullptr;
     CGlobalMaterialParameterManager* GlobalParameters = nullptr;
+    CTextureManager* TextureManager = nullptr;
+    /// Set when the driver made its texture manager.
+    bool OwnsTextureManager = false;
     std::uint16_t FogColorIDs[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::uint8_t StencilBits = 0;
     std::uint16_t SceneAmbientLightID = 0xFFFF;

@@ -1,0 +1,187 @@
+#include "engine/video/CImageLoaderTGA.h"
+
+#include "engine/io/IReadFile.h"
+#include "engine/os/Printer.h"
+#include "engine/video/CImage.h"
+#include "engine/video/PixelFormatConvert.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace vitrel
+{
+namespace video
+{
+
+namespace
+{
+
+std::uint16_t le16(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// Run-length packets into `out` (exactly `size` bytes of `pixelBytes`-byte pixels). Packets stop at
+// the end of `in`; a run longer than what is left of the output is cut. False when the data ends
+// before the output is full.
+bool decodeRLE(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t size,
+               std::uint32_t pixelBytes)
+{
+    std::size_t produced = 0;
+    std::size_t pos = 0;
+    while (produced < size && pos < inSize)
+    {
+        const std::uint8_t header = in[pos++];
+        const std::size_t count = (header & 0x7Fu) + 1u;
+        const std::size_t room = (size - produced) / pixelBytes;
+        const std::size_t pixels = count < room ? count : room;
+        if (header & 0x80u)
+        {
+            if (inSize - pos < pixelBytes)
+                return false;
+            for (std::size_t i = 0; i < pixels; ++i, produced += pixelBytes)
+                std::memcpy(out + produced, in + pos, pixelBytes);
+            pos += pixelBytes;
+        }
+        else
+        {
+            const std::size_t available = (inSize - pos) / pixelBytes;
+            const std::size_t copied = pixels < available ? pixels : available;
+            std::memcpy(out + produced, in + pos, copied * pixelBytes);
+            produced += copied * pixelBytes;
+            pos += count * pixelBytes;
+            if (copied < pixels)
+                return false;
+        }
+    }
+    return produced == size;
+}
+
+} // namespace
+
+bool CImageLoaderTGA::isALoadableFileExtension(const char* fileName) const
+{
+    return fileName && (std::strstr(fileName, ".tga") || std::strstr(fileName, ".TGA"));
+}
+
+bool CImageLoaderTGA::isALoadableFileFormat(io::IReadFile* file) const
+{
+    if (!file || file->getSize() <= 25)
+        return false;
+    std::uint8_t footer[26];
+    if (!file->seek(file->getSize() - 26) || file->read(footer, 26) != 26)
+        return false;
+    return std::memcmp(footer + 8, "TRUEVISION-XFILE.", 18) == 0;
+}
+
+boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) const
+{
+    if (!file)
+        return nullptr;
+    std::uint8_t header[18];
+    if (!readExact(file, header, sizeof(header)))
+        return nullptr;
+    const std::uint8_t idLength = header[0];
+    const std::uint8_t colourMapType = header[1];
+    const std::uint8_t imageType = header[2];
+    const std::uint32_t mapLength = le16(header + 5);
+    const std::uint32_t mapEntryBits = header[7];
+    const std::uint32_t width = le16(header + 12);
+    const std::uint32_t height = le16(header + 14);
+    const std::uint8_t depth = header[16];
+    const bool topFirst = (header[17] & 0x20) != 0;
+
+    auto truncated = [file]()
+    {
+        os::Printer::logf(ELL_ERROR, "loading %s: read error", nameOf(file));
+        return boost::intrusive_ptr<CImage>();
+    };
+
+    // The ID field, then the colour map at whole bytes per entry (15-bit entries take 2).
+    long skip = idLength;
+    if (colourMapType != 0)
+        skip += static_cast<long>(((mapEntryBits + 7u) / 8u) * mapLength);
+    if (skip > file->getSize() - file->getPos() || !file->seek(skip, true))
+        return truncated();
+
+    E_PIXEL_FORMAT fileFormat;
+    E_PIXEL_FORMAT imageFormat;
+    switch (depth)
+    {
+    case 16:
+        fileFormat = imageFormat = A1R5G5B5;
+        break;
+    case 24:
+        fileFormat = B8G8R8;
+        imageFormat = R8G8B8;
+        break;
+    case 32:
+        fileFormat = imageFormat = B8G8R8A8;
+        break;
+    default:
+        os::Printer::log("Unsupported TGA format", nameOf(file), ELL_ERROR);
+        return nullptr;
+    }
+    if (imageType != 2 && imageType != 10)
+    {
+        os::Printer::log("Unsupported TGA file type", nameOf(file), ELL_ERROR);
+        return nullptr;
+    }
+    if (width == 0 || height == 0)
+    {
+        os::Printer::logf(ELL_ERROR, "loading %s: empty image", nameOf(file));
+        return nullptr;
+    }
+    const std::uint32_t pixelBytes = depth / 8u;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * height * pixelBytes;
+    if (!checkDecodedSize(file, bytes))
+        return nullptr;
+    const std::uint64_t left = static_cast<std::uint64_t>(file->getSize() - file->getPos());
+    if (imageType == 2 && left < bytes)
+        return truncated();
+
+    boost::intrusive_ptr<CImage> image(
+        new CImage(imageFormat, core::dimension2d<int>(static_cast<int>(width), static_cast<int>(height))));
+    if (!image->getData())
+        return nullptr;
+    std::unique_ptr<std::uint8_t[]> decoded;
+    const std::uint8_t* source = image->getData();
+    if (imageType == 2)
+    {
+        if (!readExact(file, image->getData(), static_cast<std::uint32_t>(bytes)))
+            return nullptr;
+    }
+    else
+    {
+        // At worst every pixel comes in a raw packet of its own: one header byte per pixel.
+        const std::uint64_t pixels = bytes / pixelBytes;
+        const std::uint64_t encodedMax = bytes + pixels;
+        const std::uint32_t encodedSize = static_cast<std::uint32_t>(left < encodedMax ? left : encodedMax);
+        std::unique_ptr<std::uint8_t[]> encoded(new (std::nothrow) std::uint8_t[encodedSize + 1u]);
+        decoded.reset(new (std::nothrow) std::uint8_t[bytes]);
+        if (!encoded || !decoded)
+        {
+            os::Printer::logf(ELL_ERROR, "loading %s: out of memory", nameOf(file));
+            return nullptr;
+        }
+        if (!readExact(file, encoded.get(), encodedSize))
+            return nullptr;
+        if (!decodeRLE(encoded.get(), encodedSize, decoded.get(), static_cast<std::size_t>(bytes),
+                       pixelBytes))
+            return truncated();
+        source = decoded.get();
+    }
+    if (!pixel_format::convert(fileFormat, source, 0, imageFormat, image->getData(), 0, width, height,
+                               !topFirst))
+        return nullptr;
+    return image;
+}
+
+IImageLoader* createImageLoaderTGA()
+{
+    return new CImageLoaderTGA();
+}
+
+} // namespace video
+} // namespace vitrel

@@ -1,0 +1,204 @@
+#include "engine/video/CImageLoaderPng.h"
+#include "ImageFileUtil.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+
+namespace
+{
+
+using namespace vitrel;
+using namespace vitrel::video;
+
+struct SPngSpec
+{
+    std::uint32_t width = 1, height = 1;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<png_color> palette;
+    std::vector<png_byte> transparency;
+    /// Packed rows as libpng takes them (16-bit samples big-endian).
+    std::vector<std::vector<png_byte>> rows;
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// A PNG made by libpng's write side.
+std::vector<std::uint8_t> writePng(const SPngSpec& spec)
+{
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng refused the test image";
+        return {};
+    }
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!spec.transparency.empty())
+        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+                     nullptr);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (const std::vector<png_byte>& row : spec.rows)
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+class PngLoaderTest : public ::testing::Test
+{
+protected:
+    boost::intrusive_ptr<CImage> load(const std::vector<std::uint8_t>& bytes)
+    {
+        boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(bytes, "x.png");
+        return loader.loadImage(file.get());
+    }
+
+    CImageLoaderPng loader;
+    test::LogCapture log;
+};
+
+TEST_F(PngLoaderTest, EveryColourTypeDecodesToEightBitRGBOrRGBA)
+{
+    struct SCase
+    {
+        const char* name;
+        SPngSpec spec;
+        E_PIXEL_FORMAT format;
+        std::vector<std::uint8_t> pixels;
+    };
+    SPngSpec palette;
+    palette.width = 3;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+    palette.rows = {{2, 0, 1}};
+    SPngSpec paletteAlpha = palette;
+    paletteAlpha.transparency = {0, 128};
+    SPngSpec grey16;
+    grey16.width = 2;
+    grey16.colourType = PNG_COLOR_TYPE_GRAY;
+    grey16.bitDepth = 16;
+    grey16.rows = {{0x12, 0x34, 0xAB, 0xCD}};
+    SPngSpec grey1;
+    grey1.width = 8;
+    grey1.colourType = PNG_COLOR_TYPE_GRAY;
+    grey1.bitDepth = 1;
+    grey1.rows = {{0xB0}};
+    SPngSpec rgba;
+    rgba.width = 2;
+    rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rgba.rows = {{1, 2, 3, 4, 5, 6, 7, 8}};
+    SPngSpec greyAlpha;
+    greyAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    greyAlpha.rows = {{9, 77}};
+
+    const SCase cases[] = {
+        {"palette", palette, R8G8B8, {70, 80, 90, 10, 20, 30, 40, 50, 60}},
+        // Entry 0 fully transparent, entry 1 half, entry 2 beyond the chunk opaque.
+        {"palette with tRNS", paletteAlpha, R8G8B8A8, {70, 80, 90, 255, 10, 20, 30, 0, 40, 50, 60, 128}},
+        {"16-bit grey", grey16, R8G8B8, {0x12, 0x12, 0x12, 0xAB, 0xAB, 0xAB}},
+        {"1-bit grey", grey1, R8G8B8, {255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255,
+                                       0,   0,   0,   0, 0, 0, 0,   0,   0,   0,   0,   0}},
+        {"RGBA", rgba, R8G8B8A8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"grey with alpha", greyAlpha, R8G8B8A8, {9, 9, 9, 77}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<CImage> image = load(writePng(c.spec));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(c.format, image->getFormat());
+        EXPECT_EQ(static_cast<int>(c.spec.width), image->getDimension().Width);
+        EXPECT_EQ(std::vector<std::uint8_t>(image->getData(), image->getData() + c.pixels.size()), c.pixels);
+    }
+}
+
+TEST_F(PngLoaderTest, InterlacedImageComesOutInRowOrder)
+{
+    SPngSpec spec;
+    spec.width = 9;
+    spec.height = 7;
+    spec.interlaced = true;
+    std::vector<std::uint8_t> expected;
+    for (std::uint32_t y = 0; y < spec.height; ++y)
+    {
+        std::vector<png_byte> row;
+        for (std::uint32_t x = 0; x < spec.width * 3; ++x)
+            row.push_back(static_cast<png_byte>(y * 31 + x * 7));
+        expected.insert(expected.end(), row.begin(), row.end());
+        spec.rows.push_back(row);
+    }
+    boost::intrusive_ptr<CImage> image = load(writePng(spec));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(expected, std::vector<std::uint8_t>(image->getData(), image->getData() + expected.size()));
+}
+
+TEST_F(PngLoaderTest, TruncatedAndForeignFilesGiveNullWithALogLine)
+{
+    SPngSpec spec;
+    spec.width = 4;
+    spec.height = 3;
+    spec.rows.assign(3, std::vector<png_byte>(12, 200));
+    const std::vector<std::uint8_t> bytes = writePng(spec);
+
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 20);
+    EXPECT_FALSE(load(cut));
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ("PNG FATAL ERROR: Read Error", log.entries.back().text);
+    EXPECT_EQ(ELL_ERROR, log.entries.back().level);
+
+    log.entries.clear();
+    EXPECT_FALSE(load({'G', 'I', 'F', '8', '9', 'a', 0, 0, 0}));
+    EXPECT_EQ("LOAD PNG: not really a png\n: x.png", log.only());
+    log.entries.clear();
+    EXPECT_FALSE(load({0x89, 'P', 'N'}));
+    EXPECT_EQ("LOAD PNG: can't read file\n: x.png", log.only());
+
+    test::expectEveryPrefixRefused(bytes, "x.png",
+                                   [&](io::IReadFile* f) { return loader.loadImage(f) != nullptr; });
+
+    // A header promising 2^20 x 2^20 pixels is refused before any pixel memory is taken.
+    std::vector<std::uint8_t> huge = bytes;
+    huge[16] = 0, huge[17] = 0x10, huge[18] = 0, huge[19] = 0;
+    huge[20] = 0, huge[21] = 0x10, huge[22] = 0, huge[23] = 0;
+    const uLong crc = crc32(crc32(0, nullptr, 0), huge.data() + 12, 17);
+    huge[29] = static_cast<std::uint8_t>(crc >> 24), huge[30] = static_cast<std::uint8_t>(crc >> 16);
+    huge[31] = static_cast<std::uint8_t>(crc >> 8), huge[32] = static_cast<std::uint8_t>(crc);
+    log.entries.clear();
+    EXPECT_FALSE(load(huge));
+    EXPECT_FALSE(log.entries.empty());
+}
+
+TEST_F(PngLoaderTest, ContentAndNameTests)
+{
+    SPngSpec spec;
+    spec.rows = {{1, 2, 3}};
+    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(writePng(spec), "x");
+    EXPECT_TRUE(loader.isALoadableFileFormat(file.get()));
+    EXPECT_FALSE(loader.isALoadableFileFormat(nullptr));
+    EXPECT_TRUE(loader.isALoadableFileExtension("a.png"));
+    EXPECT_TRUE(loader.isALoadableFileExtension("dir.x/a.PNG"));
+    EXPECT_FALSE(loader.isALoadableFileExtension("a.Png"));
+    EXPECT_FALSE(loader.isALoadableFileExtension("a.png.bak"));
+    EXPECT_FALSE(loader.isALoadableFileExtension("png"));
+}
+
+} // namespace
