@@ -144,6 +144,8 @@ class IMaterialParameters : public Base
     template <class T>
     using EnableValue = std::enable_if_t<SIsValidSetMaterialParamaterOverload<T>::value, bool>;
     using Matrix = core::CMatrix4<float>;
+    template <class M>
+    using EnableMatrix = std::enable_if_t<std::is_same<M, Matrix>::value, bool>;
 
 public:
     Owner* getThis() { return static_cast<Owner*>(this); }
@@ -220,19 +222,24 @@ public:
         return getParameter(id, index, matrix);
     }
     bool getParameterCvt(std::uint16_t id, Matrix& matrix) const { return getParameter(id, 0u, matrix); }
-    bool setParameter(std::uint16_t id, const Matrix* matrices, int stride)
+    // The array forms are templates so that a literal 0 index never reads as a null array.
+    template <class M, EnableMatrix<M> = true>
+    bool setParameter(std::uint16_t id, const M* matrices, int stride)
     {
         return marked(materialparameters::setMatrices(def(id), block(), matrices, stride));
     }
-    bool setParameterCvt(std::uint16_t id, const Matrix* matrices, int stride)
+    template <class M, EnableMatrix<M> = true>
+    bool setParameterCvt(std::uint16_t id, const M* matrices, int stride)
     {
         return setParameter(id, matrices, stride);
     }
-    bool getParameter(std::uint16_t id, Matrix* matrices, int stride) const
+    template <class M, EnableMatrix<M> = true>
+    bool getParameter(std::uint16_t id, M* matrices, int stride) const
     {
         return materialparameters::getMatrices(def(id), block(), matrices, stride);
     }
-    bool getParameterCvt(std::uint16_t id, Matrix* matrices, int stride) const
+    template <class M, EnableMatrix<M> = true>
+    bool getParameterCvt(std::uint16_t id, M* matrices, int stride) const
     {
         return getParameter(id, matrices, stride);
     }
