@@ -123,14 +123,13 @@ void CMaterial::setEffectFileFinder(EffectFileFinder finder)
 
 std::size_t CMaterial::getBlockSize(const CMaterialRenderer& renderer)
 {
-    return ValuesOffset + alignUp(renderer.getValueBlockSize(), 4) + 4u * renderer.getTechniqueCount();
+    return valuesOffset(renderer) + renderer.getValueBlockSize();
 }
 
 CMaterial::CMaterial(const boost::intrusive_ptr<CMaterialRenderer>& renderer, const char* name,
                      const SStateWithoutRenderState& state, const std::uint8_t* values)
-    : Renderer(renderer), State(state),
-      Hashes(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(this) + ValuesOffset +
-                                              alignUp(renderer->getValueBlockSize(), 4))),
+    : Renderer(renderer), State(state), TechniqueCount(renderer->getTechniqueCount()),
+      Hashes(reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(this) + HashesOffset)),
       Name(name ? name : "")
 {
     if (Renderer->getParameterCount())
@@ -471,13 +470,11 @@ bool CMaterial::operator==(const CMaterial& other) const
     return areParametersEqual(a, passes, other, b);
 }
 
-bool CMaterial::operator<(const CMaterial& other) const
+bool CMaterial::isBeforeWithEqualHashes(const CMaterial& other) const
 {
     std::uint8_t a, b, passes, otherPasses;
-    const std::uint32_t hash = currentHash(a, passes);
-    const std::uint32_t otherHash = other.currentHash(b, otherPasses);
-    if (hash != otherHash)
-        return hash < otherHash;
+    currentHash(a, passes);
+    other.currentHash(b, otherPasses);
     if (passes != otherPasses)
         return passes < otherPasses;
     return compare(a, passes, other, b);

@@ -30,7 +30,7 @@ struct SRenderState
 
 /// One drawable use of a renderer: the renderer, the chosen technique, the dirty masks the driver
 /// reads, its own copy of every renderer parameter value and a sort hash per technique. One memory
-/// block: the material, its values (laid out like the renderer's defaults), then the hashes.
+/// block: the material, its hashes, then its values (laid out like the renderer's defaults).
 /// Counted through `boost::intrusive_ptr` (count 0 after construction); copies built in the
 /// process-buffer heap keep count 0 and are destroyed with `destroyHeap`. Main thread only.
 class CMaterial : public detail::IMaterialParameters<CMaterial, ISharedMemoryBlockHeader<CMaterial>>
@@ -119,7 +119,24 @@ public:
     bool operator==(const CMaterial& other) const;
     bool operator!=(const CMaterial& other) const { return !(*this == other); }
     /// Hash, then pass count, then `compare`; the hashes are brought up to date first.
-    bool operator<(const CMaterial& other) const;
+    bool operator<(const CMaterial& other) const
+    {
+        const std::uint32_t hash = getSortHash();
+        const std::uint32_t otherHash = other.getSortHash();
+        if (hash != otherHash)
+            return hash < otherHash;
+        return isBeforeWithEqualHashes(other);
+    }
+    /// The hash of the effective technique, brought up to date (all ones for no technique).
+    std::uint32_t getSortHash() const
+    {
+        const std::uint8_t t = getTechnique();
+        if (t >= TechniqueCount)
+            return 0xFFFFFFFFu;
+        if (State.HashDirtyMask & (1u << t))
+            updateHashCode(t);
+        return Hashes[t];
+    }
 
     /// "Name", "Material Renderer", "VDAE File", "BaseTechnique" and group "Parameters".
     void serializeAttributes(io::IAttributes* attributes,
@@ -134,10 +151,13 @@ public:
     {
         return Renderer->getParameterDef(id);
     }
-    std::uint8_t* getParameterBlock() { return reinterpret_cast<std::uint8_t*>(this) + ValuesOffset; }
+    std::uint8_t* getParameterBlock()
+    {
+        return reinterpret_cast<std::uint8_t*>(this) + valuesOffset(*Renderer);
+    }
     const std::uint8_t* getParameterBlock() const
     {
-        return reinterpret_cast<const std::uint8_t*>(this) + ValuesOffset;
+        return reinterpret_cast<const std::uint8_t*>(this) + valuesOffset(*Renderer);
     }
     void setDirty()
     {
@@ -155,7 +175,14 @@ public:
     static std::size_t getBlockSize(const CMaterialRenderer& renderer);
 
 private:
-    static const std::size_t ValuesOffset;
+    /// The hashes lie right behind the material, so that sorting reads one place; the values follow
+    /// them, aligned for any value they hold.
+    static const std::size_t HashesOffset;
+    static std::size_t valuesOffset(const CMaterialRenderer& renderer)
+    {
+        const std::size_t end = HashesOffset + 4u * renderer.getTechniqueCount();
+        return (end + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    }
 
     CMaterial(const boost::intrusive_ptr<CMaterialRenderer>& renderer, const char* name,
               const SStateWithoutRenderState& state, const std::uint8_t* values);
@@ -164,15 +191,18 @@ private:
                                 const std::uint8_t* values);
     /// The hash of the effective technique, brought up to date, and its pass count.
     std::uint32_t currentHash(std::uint8_t& technique, std::uint8_t& passCount) const;
+    /// The order of two materials whose hashes are equal: pass count, then `compare`.
+    bool isBeforeWithEqualHashes(const CMaterial& other) const;
 
     boost::intrusive_ptr<CMaterialRenderer> Renderer;
     mutable SStateWithoutRenderState State;
+    /// The renderer's technique count, kept beside the state so that sorting stays in this block.
+    std::uint8_t TechniqueCount;
     std::uint32_t* Hashes;
     core::SSharedString Name;
 };
 
-inline const std::size_t CMaterial::ValuesOffset = (sizeof(CMaterial) + alignof(std::max_align_t) - 1) /
-                                                   alignof(std::max_align_t) * alignof(std::max_align_t);
+inline const std::size_t CMaterial::HashesOffset = (sizeof(CMaterial) + 3) / 4 * 4;
 
 /// Set or clear blending, depth testing or depth writes in pass 0 of the material's technique;
 /// the pass is marked changed only when the bit flips. Every material of the renderer sees it.
