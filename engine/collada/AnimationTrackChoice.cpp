@@ -2,6 +2,7 @@
 
 #include "engine/collada/CFloatEx.h"
 #include "engine/collada/CVector3dEx.h"
+#include "engine/collada/CTextureTransformEx.h"
 #include "engine/collada/CVisibilityEx.h"
 #include "engine/collada/CWeightEx.h"
 #include "engine/collada/SAnimation.h"
@@ -103,6 +104,12 @@ SChoice choose(std::uint32_t type, std::uint32_t storage)
         return valueTrack(&CWeightEx::s_Instance, 1);
     case SChannel::VISIBILITY:
         return valueTrack(&CVisibilityEx::s_Instance, 1);
+    case 87:
+    case 88:
+    case 89:
+    case 90:
+    case 91:
+        return valueTrack(&CTextureTransformEx::s_Instance, 1);
     default:
         if (isFloatType(type))
             return valueTrack(&CFloatEx::s_Instance, 1);

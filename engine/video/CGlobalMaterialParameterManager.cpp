@@ -1,10 +1,10 @@
 #include "engine/video/CGlobalMaterialParameterManager.h"
 
-#include "engine/core/matrix4.h"
+#include "engine/io/IAttributeExchangingObject.h"
+#include "engine/io/IAttributes.h"
 #include "engine/os/Printer.h"
-#include "engine/video/CLight.h"
-#include "engine/video/ITexture.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vitrel
@@ -84,7 +84,12 @@ std::uint16_t CGlobalMaterialParameterManager::addParameter(const char* name, E_
 
     const std::uint64_t bytes =
         static_cast<std::uint64_t>(arraySize) * valueSize(static_cast<std::uint8_t>(valueType));
-    const std::uint64_t newUsed = Used + bytes;
+    // Cells holding a pointer (matrices, textures, lights) start pointer-aligned; plain values lie
+    // right behind the used bytes.
+    const bool reference =
+        valueType == ESPVT_FLOAT4X4 || valueType == ESPVT_LIGHT || isSamplerValueType(valueType);
+    const std::uint64_t start = reference ? (Used + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*) : Used;
+    const std::uint64_t newUsed = start + bytes;
     // A block past 2^31 bytes is refused before anything is allocated or changed.
     constexpr std::uint64_t LargestBlock = 0x80000000ull;
     std::uint64_t capacity = Capacity;
@@ -108,7 +113,7 @@ std::uint16_t CGlobalMaterialParameterManager::addParameter(const char* name, E_
         Values = grown;
         Capacity = static_cast<std::uint32_t>(capacity);
     }
-    const std::uint32_t offset = Used;
+    const std::uint32_t offset = static_cast<std::uint32_t>(start);
     Used = static_cast<std::uint32_t>(newUsed);
     Packed = Packable && Capacity == Used;
 
@@ -184,128 +189,84 @@ void CGlobalMaterialParameterManager::setAutoPacking(bool on)
         pack();
 }
 
-void CGlobalMaterialParameterManager::dropParameter(std::uint16_t id)
+namespace
 {
-    const SShaderParameterDef& def = Parameters.get(id);
-    if (def.empty() || !Values)
+
+/// Registers one parameter of a "Definitions" group; texts not in their list count as unknown.
+void readDefinition(CGlobalMaterialParameterManager& manager, io::IAttributes& attributes)
+{
+    const core::stringc name = attributes.getString("Name");
+    const int type =
+        attributes.getEnum("Type", getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)));
+    const int valueType = attributes.getEnum(
+        "ValueType", getStringsInternal(static_cast<E_SHADER_PARAMETER_VALUE_TYPE*>(nullptr)));
+    const int arraySize = attributes.getInt("ArraySize");
+    manager.addParameter(
+        name.c_str(), static_cast<E_SHADER_PARAMETER_TYPE>(type < 0 ? ESPT_UNKNOWN : type),
+        static_cast<E_SHADER_PARAMETER_VALUE_TYPE>(valueType < 0 ? ESPVT_UNKNOWN : valueType),
+        static_cast<std::uint32_t>(arraySize < 0 ? 0 : arraySize), 255);
+}
+
+} // namespace
+
+void CGlobalMaterialParameterManager::serializeAttributes(io::IAttributes* attributes,
+                                                          io::SAttributeReadWriteOptions* options) const
+{
+    if (!attributes)
         return;
-    const bool reference =
-        def.ValueType == ESPVT_LIGHT || def.ValueType == ESPVT_FLOAT4X4 || isSamplerValueType(def.ValueType);
-    if (!reference)
+    if (options && (options->Flags & 2))
+    {
+        ParametersBase::serializeAttributes(attributes);
         return;
-    for (std::uint32_t i = 0; i < def.ArraySize; ++i)
-    {
-        void** cell = reinterpret_cast<void**>(Values + def.Offset + i * sizeof(void*));
-        if (!*cell)
-            continue;
-        if (def.ValueType == ESPVT_FLOAT4X4)
-            delete static_cast<core::CMatrix4<float>*>(*cell);
-        else if (def.ValueType == ESPVT_LIGHT)
-            static_cast<CLight*>(*cell)->drop();
-        else
-            static_cast<ITexture*>(*cell)->drop();
-        *cell = nullptr;
     }
+    attributes->push("Definitions");
+    attributes->addInt("ParameterCount", Parameters.size());
+    unsigned index = 0;
+    visitParameterIDs(
+        [&](std::uint16_t id)
+        {
+            const SShaderParameterDef* def = getParameterDef(id);
+            char group[24];
+            std::snprintf(group, sizeof(group), "Param_%u", index++);
+            attributes->push(group);
+            attributes->addString("Name", def->Name.c_str());
+            attributes->addEnum("Type", def->Type,
+                                getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr)));
+            attributes->addEnum("ValueType", def->ValueType,
+                                getStringsInternal(static_cast<E_SHADER_PARAMETER_VALUE_TYPE*>(nullptr)));
+            attributes->addInt("ArraySize", static_cast<int>(def->ArraySize));
+            attributes->pop();
+        });
+    attributes->pop();
+    attributes->push("Content");
+    ParametersBase::serializeAttributes(attributes);
+    attributes->pop();
 }
 
-void CGlobalMaterialParameterManager::clearParameters()
+void CGlobalMaterialParameterManager::deserializeAttributes(io::IAttributes* attributes,
+                                                            io::SAttributeReadWriteOptions* options)
 {
-    for (auto it = Parameters.idBegin(); it != Parameters.idEnd(); ++it)
-        dropParameter(it->second.ID);
-}
-
-std::uint8_t* CGlobalMaterialParameterManager::slot(std::uint16_t id, std::uint32_t index,
-                                                    std::uint8_t valueType) const
-{
-    const SShaderParameterDef& def = Parameters.get(id);
-    if (def.empty() || def.ValueType != valueType || index >= def.ArraySize || !Values)
-        return nullptr;
-    return Values + def.Offset + index * valueSize(valueType);
-}
-
-bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index, SColor value)
-{
-    std::uint8_t* cell = slot(id, index, ESPVT_COLOR);
-    if (cell)
-        std::memcpy(cell, &value, sizeof(value));
-    return cell != nullptr;
-}
-
-bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index, float value)
-{
-    std::uint8_t* cell = slot(id, index, ESPVT_FLOAT);
-    if (cell)
-        std::memcpy(cell, &value, sizeof(value));
-    return cell != nullptr;
-}
-
-bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index,
-                                                   const core::vector2d<float>& value)
-{
-    std::uint8_t* cell = slot(id, index, ESPVT_FLOAT2);
-    if (cell)
+    if (!attributes)
+        return;
+    if (options && (options->Flags & 2))
     {
-        const float xy[2] = {value.X, value.Y};
-        std::memcpy(cell, xy, sizeof(xy));
+        ParametersBase::deserializeAttributes(attributes);
+        return;
     }
-    return cell != nullptr;
-}
-
-bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index,
-                                                   const boost::intrusive_ptr<CLight>& value)
-{
-    std::uint8_t* cell = slot(id, index, ESPVT_LIGHT);
-    if (!cell)
-        return false;
-    CLight* previous = nullptr;
-    std::memcpy(&previous, cell, sizeof(previous));
-    CLight* next = value.get();
-    if (next)
-        next->grab();
-    std::memcpy(cell, &next, sizeof(next));
-    if (previous)
-        previous->drop();
-    return true;
-}
-
-bool CGlobalMaterialParameterManager::getParameter(std::uint16_t id, std::uint32_t index, SColor& value) const
-{
-    const std::uint8_t* cell = slot(id, index, ESPVT_COLOR);
-    if (cell)
-        std::memcpy(&value, cell, sizeof(value));
-    return cell != nullptr;
-}
-
-bool CGlobalMaterialParameterManager::getParameter(std::uint16_t id, std::uint32_t index, float& value) const
-{
-    const std::uint8_t* cell = slot(id, index, ESPVT_FLOAT);
-    if (cell)
-        std::memcpy(&value, cell, sizeof(value));
-    return cell != nullptr;
-}
-
-bool CGlobalMaterialParameterManager::getParameter(std::uint16_t id, std::uint32_t index,
-                                                   core::vector2d<float>& value) const
-{
-    const std::uint8_t* cell = slot(id, index, ESPVT_FLOAT2);
-    if (!cell)
-        return false;
-    float xy[2];
-    std::memcpy(xy, cell, sizeof(xy));
-    value = core::vector2d<float>(xy[0], xy[1]);
-    return true;
-}
-
-bool CGlobalMaterialParameterManager::getParameter(std::uint16_t id, std::uint32_t index,
-                                                   boost::intrusive_ptr<CLight>& value) const
-{
-    const std::uint8_t* cell = slot(id, index, ESPVT_LIGHT);
-    if (!cell)
-        return false;
-    CLight* light = nullptr;
-    std::memcpy(&light, cell, sizeof(light));
-    value = light;
-    return true;
+    attributes->push("Definitions");
+    const int count = attributes->getInt("ParameterCount");
+    for (int i = 0; i < count && i < 0x10000; ++i)
+    {
+        char group[24];
+        std::snprintf(group, sizeof(group), "Param_%d", i);
+        attributes->push(group);
+        readDefinition(*this, *attributes);
+        attributes->pop();
+    }
+    attributes->pop();
+    attributes->push("Content");
+    ParametersBase::deserializeAttributes(attributes);
+    attributes->pop();
 }
 
 } // namespace video

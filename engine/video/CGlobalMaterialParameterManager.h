@@ -1,8 +1,7 @@
 #pragma once
 
+#include "engine/video/IMaterialParameters.h"
 #include "engine/video/SIDedCollection.h"
-#include "engine/core/vector2d.h"
-#include "engine/video/SColor.h"
 #include "engine/video/SShaderParameterDef.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -18,10 +17,24 @@ class CGlobalMaterialParameterManager;
 class CLight;
 class IVideoDriver;
 
+} // namespace video
+namespace io
+{
+class IAttributes;
+struct SAttributeReadWriteOptions;
+} // namespace io
+namespace video
+{
+
 namespace detail
 {
 namespace globalmaterialparametermanager
 {
+
+/// The parameter access of the global parameters derives from nothing else.
+struct SEmptyBase
+{
+};
 
 /// What the registry keeps beside each parameter: its use count, 1 for the registry's own.
 struct SPropeties
@@ -48,9 +61,14 @@ struct SValueTraits
 /// The shader parameters whose values are the same for every material (the driver's dynamic lights,
 /// ambient light and fog, and globals that effects declare), by 16-bit id and name, with their
 /// values in one block at the definitions' offsets. Values that reference something (lights,
-/// textures, matrices) hold one reference each. Main thread only.
+/// textures, matrices) hold one reference each and lie pointer-aligned. Main thread only.
 class CGlobalMaterialParameterManager
+    : public detail::IMaterialParameters<CGlobalMaterialParameterManager,
+                                         detail::globalmaterialparametermanager::SEmptyBase>
 {
+    using ParametersBase = detail::IMaterialParameters<CGlobalMaterialParameterManager,
+                                                       detail::globalmaterialparametermanager::SEmptyBase>;
+
 public:
     using Registry = core::detail::SIDedCollection<
         SShaderParameterDef, std::uint16_t, detail::globalmaterialparametermanager::SPropeties,
@@ -70,8 +88,6 @@ public:
                                std::uint8_t subId);
     /// The id of `name`; 0xFFFF when none.
     std::uint16_t getParameterID(const char* name) const;
-    /// The definition of `id`; the empty definition for an id without one.
-    const SShaderParameterDef& getParameterDef(std::uint16_t id) const { return Parameters.get(id); }
     std::uint16_t getParameterCount() const { return Parameters.size(); }
 
     /// Use counts of a registered id.
@@ -90,29 +106,39 @@ public:
 
     /// Releases every value held (lights, textures lose a reference; matrices go back to the pool)
     /// and empties those slots.
-    void clearParameters();
-    /// Releases the values of one parameter.
-    void dropParameter(std::uint16_t id);
+    void clearParameters() { dropParameters(); }
 
-    /// Typed values of element `index`: false when the id is unknown, the value type differs or
-    /// the index is beyond the array.
-    bool setParameter(std::uint16_t id, std::uint32_t index, SColor value);
-    bool setParameter(std::uint16_t id, std::uint32_t index, float value);
-    bool setParameter(std::uint16_t id, std::uint32_t index, const core::vector2d<float>& value);
-    bool setParameter(std::uint16_t id, std::uint32_t index, const boost::intrusive_ptr<CLight>& value);
-    bool getParameter(std::uint16_t id, std::uint32_t index, SColor& value) const;
-    bool getParameter(std::uint16_t id, std::uint32_t index, float& value) const;
-    bool getParameter(std::uint16_t id, std::uint32_t index, core::vector2d<float>& value) const;
-    bool getParameter(std::uint16_t id, std::uint32_t index, boost::intrusive_ptr<CLight>& value) const;
+    /// With option flag 2 only the values; else group "Definitions" ("ParameterCount", one group
+    /// "Param_<i>" per parameter in name order) and group "Content" with the values.
+    void serializeAttributes(io::IAttributes* attributes,
+                             io::SAttributeReadWriteOptions* options = nullptr) const;
+    /// Registers the parameters of "Definitions" (sub id 255; refusals logged and skipped), then
+    /// reads the values.
+    void deserializeAttributes(io::IAttributes* attributes,
+                               io::SAttributeReadWriteOptions* options = nullptr);
 
     std::uint32_t getValueBlockSize() const { return Used; }
     std::uint32_t getValueBlockCapacity() const { return Capacity; }
     IVideoDriver* getDriver() const { return Driver; }
 
-private:
-    /// The bytes of element `index` of `id` when it has value type `valueType`; null otherwise.
-    std::uint8_t* slot(std::uint16_t id, std::uint32_t index, std::uint8_t valueType) const;
+    /// Owner hooks of the parameter access: the definition registered under `id` (null for none),
+    /// the value block, no dirty marks, and the ids in name order.
+    const SShaderParameterDef* getParameterDef(std::uint16_t id) const
+    {
+        const SShaderParameterDef& def = Parameters.get(id);
+        return def.empty() ? nullptr : &def;
+    }
+    std::uint8_t* getParameterBlock() { return Values; }
+    const std::uint8_t* getParameterBlock() const { return Values; }
+    void setDirty() {}
+    template <class F>
+    void visitParameterIDs(F visit) const
+    {
+        for (auto it = Parameters.idBegin(); it != Parameters.idEnd(); ++it)
+            visit(it->second.ID);
+    }
 
+private:
     Registry Parameters;
     IVideoDriver* Driver;
     std::uint8_t* Values = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/collada/CFloatEx.h"
 #include "engine/collada/CVector3dEx.h"
+#include "engine/collada/CTextureTransformEx.h"
 #include "engine/collada/CVisibilityEx.h"
 #include "engine/collada/CWeightEx.h"
 #include "engine/collada/SceneNodeTracks.h"
@@ -72,6 +73,8 @@ TEST(AnimationTrackChoice, ByChannelTypeAndKeyStorage)
         {70, 1, -1, &CFloatEx::s_Instance},
         {33, 3, -1, &CVector3dEx::s_Instance},
         {67, 3, -1, &CVector3dEx::s_Instance},
+        {87, 1, -1, &CTextureTransformEx::s_Instance},
+        {91, 1, -1, &CTextureTransformEx::s_Instance},
         {0, 1, -1, nullptr},
         {15, 1, -1, nullptr},
         {27, 1, -1, nullptr},

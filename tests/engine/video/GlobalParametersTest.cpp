@@ -3,7 +3,10 @@
 
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CLight.h"
+#include "engine/io/CAttributes.h"
+#include "engine/io/IAttributeExchangingObject.h"
 #include "engine/video/CNullShaderManager.h"
+#include "tests/support/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +56,8 @@ TEST(GlobalParameters, InitRegistersLightsAmbientAndFogWithTheirValues)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(globals.getParameterID(c.name), c.id);
-        const SShaderParameterDef& def = globals.getParameterDef(c.id);
+        ASSERT_NE(globals.getParameterDef(c.id), nullptr);
+        const SShaderParameterDef& def = *globals.getParameterDef(c.id);
         EXPECT_EQ(def.Type, c.type);
         EXPECT_EQ(def.ValueType, c.valueType);
         EXPECT_EQ(def.SubID, c.subId);
@@ -145,10 +149,10 @@ TEST(GlobalParameterManager, BlockGrowsByDoublingAndRefusalsLeaveItAlone)
     test::LogCapture log;
     CGlobalMaterialParameterManager globals(nullptr);
     EXPECT_EQ(globals.addParameter("Fog", ESPT_FOG_START_END, ESPVT_FLOAT2, 1, 255), 0);
-    EXPECT_EQ(globals.getParameterDef(0).Offset, 0u);
+    EXPECT_EQ(globals.getParameterDef(0)->Offset, 0u);
     EXPECT_EQ(globals.getValueBlockCapacity(), 8u);
     EXPECT_EQ(globals.addParameter("Tint", ESPT_FOG_COLOR, ESPVT_COLORF, 1, 255), 1);
-    EXPECT_EQ(globals.getParameterDef(1).Offset, 8u);
+    EXPECT_EQ(globals.getParameterDef(1)->Offset, 8u);
     EXPECT_EQ(globals.getValueBlockSize(), 24u);
     EXPECT_EQ(globals.getValueBlockCapacity(), 32u);
     EXPECT_TRUE(log.entries.empty());
@@ -196,7 +200,128 @@ TEST(GlobalParameterManager, BlockGrowsByDoublingAndRefusalsLeaveItAlone)
     EXPECT_TRUE(globals.remove(1));
     globals.pack();
     EXPECT_EQ(globals.getValueBlockCapacity(), 32u);
-    EXPECT_EQ(globals.getParameterDef(0).Offset, 0u);
+    EXPECT_EQ(globals.getParameterDef(0)->Offset, 0u);
+}
+
+TEST(GlobalParameterManager, RemovalIsRefusedWhileARendererBindsTheParameter)
+{
+    boost::intrusive_ptr<CThreeLightDriver> driver(new CThreeLightDriver());
+    CGlobalMaterialParameterManager& globals = *driver->getGlobalMaterialParameterManager();
+    const std::uint16_t env = globals.addParameter("Env", ESPT_TEXTURE, ESPVT_SAMPLER2D, 1, 255);
+    ASSERT_NE(env, 0xFFFF);
+    boost::intrusive_ptr<ITexture> texture = test::makeFixtureTexture();
+    ASSERT_TRUE(globals.setParameter(env, 0, texture));
+    EXPECT_EQ(texture->getReferenceCount(), 2);
+    {
+        boost::intrusive_ptr<IShader> shader(new test::CStageShader(1, 0, 1));
+        boost::intrusive_ptr<CMaterialRenderer> renderer =
+            test::CMaterialRendererBuilder()
+                .technique("t")
+                .pass(shader, {static_cast<std::uint16_t>(0x8000 | env)})
+                .build(driver.get());
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(globals.getUseCount(env), 2u);
+        EXPECT_FALSE(globals.remove(env));
+        EXPECT_EQ(texture->getReferenceCount(), 2);
+    }
+    EXPECT_TRUE(globals.remove(env));
+    EXPECT_EQ(texture->getReferenceCount(), 1);
+    EXPECT_EQ(globals.getParameterDef(env), nullptr);
+}
+
+TEST(GlobalParameterManager, ReferenceCellsArePointerAligned)
+{
+    CGlobalMaterialParameterManager globals(nullptr);
+    EXPECT_EQ(globals.addParameter("Scale", ESPT_CONSTANT, ESPVT_FLOAT, 1, 255), 0);
+    EXPECT_EQ(globals.addParameter("Key", ESPT_LIGHT, ESPVT_LIGHT, 2, 255), 1);
+    EXPECT_EQ(globals.addParameter("Bias", ESPT_CONSTANT, ESPVT_FLOAT, 1, 255), 2);
+    EXPECT_EQ(globals.getParameterDef(1)->Offset % alignof(void*), 0u);
+    EXPECT_EQ(globals.getParameterDef(2)->Offset, globals.getParameterDef(1)->Offset + 2 * sizeof(void*));
+    boost::intrusive_ptr<CLight> light = CLight::allocate();
+    const boost::intrusive_ptr<CLight> lights[2] = {light, light};
+    ASSERT_TRUE(globals.setParameter(1, lights, 0));
+    EXPECT_EQ(light->getReferenceCount(), 1 + 2 + 2);
+    globals.clearParameters();
+    EXPECT_EQ(light->getReferenceCount(), 1 + 2);
+}
+
+/// The names of the groups directly inside the container's current group.
+std::vector<std::string> groupNames(io::CAttributes& attributes)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < attributes.getGroupsCount(); ++i)
+    {
+        attributes.setGroup(i);
+        names.push_back(attributes.getGroupName());
+        attributes.pop();
+    }
+    return names;
+}
+
+TEST(GlobalParameterManager, AttributeFormsCarryDefinitionsAndValues)
+{
+    CGlobalMaterialParameterManager source(nullptr);
+    source.addParameter("Tint", ESPT_FOG_COLOR, ESPVT_COLORF, 1, 255);
+    source.addParameter("Fog", ESPT_FOG_START_END, ESPVT_FLOAT2, 2, 255);
+    ASSERT_TRUE(source.setParameter(0, 0, SColorf(0.25f, 0.5f, 0.75f, 1.0f)));
+    ASSERT_TRUE(source.setParameter(1, 1, core::vector2d<float>(3.0f, 9.0f)));
+
+    io::CAttributes full;
+    source.serializeAttributes(&full);
+    EXPECT_EQ(groupNames(full), (std::vector<std::string>{"Definitions", "Content"}));
+    full.push("Definitions");
+    EXPECT_EQ(full.getInt("ParameterCount"), 2);
+    full.push("Param_0");
+    // Name order: "Fog" before "Tint".
+    EXPECT_EQ(std::string(full.getString("Name").c_str()), "Fog");
+    EXPECT_EQ(full.getInt("ArraySize"), 2);
+    full.pop();
+    full.pop();
+
+    CGlobalMaterialParameterManager copy(nullptr);
+    copy.addParameter("Tint", ESPT_FOG_COLOR, ESPVT_COLORF, 1, 255);
+    {
+        test::LogCapture log;
+        copy.deserializeAttributes(&full);
+        EXPECT_EQ(log.only(), "Global parameter exists already: Tint");
+    }
+    ASSERT_EQ(copy.getParameterCount(), 2);
+    SColorf tint;
+    ASSERT_TRUE(copy.getParameter(copy.getParameterID("Tint"), 0, tint));
+    EXPECT_EQ(tint.b, 0.75f);
+    core::vector2d<float> fog;
+    ASSERT_TRUE(copy.getParameter(copy.getParameterID("Fog"), 1, fog));
+    EXPECT_EQ(fog.Y, 9.0f);
+
+    // Option flag 2: the value groups alone, at the current level.
+    io::SAttributeReadWriteOptions valuesOnly;
+    valuesOnly.Flags = 2;
+    io::CAttributes values;
+    source.serializeAttributes(&values, &valuesOnly);
+    EXPECT_EQ(groupNames(values), (std::vector<std::string>{"Fog", "Tint"}));
+    ASSERT_TRUE(source.setParameter(0, 0, SColorf(0, 0, 0, 0)));
+    source.deserializeAttributes(&values, &valuesOnly);
+    ASSERT_TRUE(source.getParameter(0, 0, tint));
+    EXPECT_EQ(tint.g, 0.5f);
+}
+
+TEST(GlobalParameterManager, UnknownTypeTextsSkipTheDefinition)
+{
+    io::CAttributes attributes;
+    attributes.push("Definitions");
+    attributes.addInt("ParameterCount", 1);
+    attributes.push("Param_0");
+    attributes.addString("Name", "Odd");
+    attributes.addString("Type", "No Such Type");
+    attributes.addString("ValueType", "float");
+    attributes.addInt("ArraySize", 1);
+    attributes.pop();
+    attributes.pop();
+    CGlobalMaterialParameterManager globals(nullptr);
+    test::LogCapture log;
+    globals.deserializeAttributes(&attributes);
+    EXPECT_EQ(log.only(), "Odd: unknown parameter type");
+    EXPECT_EQ(globals.getParameterCount(), 0);
 }
 
 } // namespace
