@@ -231,6 +231,31 @@ bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32
     return cell != nullptr;
 }
 
+bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index,
+                                                   const SColorf& value)
+{
+    std::uint8_t* cell = slot(id, index, ESPVT_COLORF);
+    if (cell)
+    {
+        const float rgba[4] = {value.r, value.g, value.b, value.a};
+        std::memcpy(cell, rgba, sizeof(rgba));
+    }
+    return cell != nullptr;
+}
+
+bool CGlobalMaterialParameterManager::getParameter(std::uint16_t id, std::uint32_t index,
+                                                   SColorf& value) const
+{
+    const std::uint8_t* cell = slot(id, index, ESPVT_COLORF);
+    if (cell)
+    {
+        float rgba[4];
+        std::memcpy(rgba, cell, sizeof(rgba));
+        value = SColorf(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+    return cell != nullptr;
+}
+
 bool CGlobalMaterialParameterManager::setParameter(std::uint16_t id, std::uint32_t index, float value)
 {
     std::uint8_t* cell = slot(id, index, ESPVT_FLOAT);

@@ -97,10 +97,12 @@ public:
     /// Typed values of element `index`: false when the id is unknown, the value type differs or
     /// the index is beyond the array.
     bool setParameter(std::uint16_t id, std::uint32_t index, SColor value);
+    bool setParameter(std::uint16_t id, std::uint32_t index, const SColorf& value);
     bool setParameter(std::uint16_t id, std::uint32_t index, float value);
     bool setParameter(std::uint16_t id, std::uint32_t index, const core::vector2d<float>& value);
     bool setParameter(std::uint16_t id, std::uint32_t index, const boost::intrusive_ptr<CLight>& value);
     bool getParameter(std::uint16_t id, std::uint32_t index, SColor& value) const;
+    bool getParameter(std::uint16_t id, std::uint32_t index, SColorf& value) const;
     bool getParameter(std::uint16_t id, std::uint32_t index, float& value) const;
     bool getParameter(std::uint16_t id, std::uint32_t index, core::vector2d<float>& value) const;
     bool getParameter(std::uint16_t id, std::uint32_t index, boost::intrusive_ptr<CLight>& value) const;
