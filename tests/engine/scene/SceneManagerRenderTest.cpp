@@ -3,6 +3,8 @@
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CLightSceneNode.h"
 #include "engine/scene/IShadowVolumeSceneNode.h"
+#include "engine/core/heapsort.h"
+#include "engine/core/heapsort.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +327,35 @@ TEST_F(SceneManagerRenderTest, DrawInitDrivesDepthWritesOnTransparentGeometry)
     manager->drawAll();
     EXPECT_TRUE(driver->getOption(video::EVDO_ALLOW_ZWRITE_ON_TRANSPARENT));
     EXPECT_EQ(manager->getParameters()->getInt("drawn"), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SceneManagerRenderTest, DefaultEntriesSortByLayerMaterialThenVertices)
+{
+    using Entry = CSceneManager::SDefaultNodeEntry;
+    const auto firstMaterial = makeMaterial(first);
+    const auto twinMaterial = makeMaterial(first);
+    const auto secondMaterial = makeMaterial(second);
+    RenderNode* big = addNode("big");
+    big->m_vertexCount = 9;
+    RenderNode* small = addNode("small");
+    small->m_vertexCount = 2;
+    RenderNode* top = addNode("top");
+    top->setRenderingLayer(4);
+    std::vector<Entry> entries = {
+        Entry(big, secondMaterial, nullptr, 0), Entry(big, firstMaterial, nullptr, 0),
+        Entry(small, twinMaterial, nullptr, 0), Entry(top, secondMaterial, nullptr, 0x7FFFFFFF),
+        Entry(small, nullptr, nullptr, 0)};
+    core::heapsort(entries.data(), static_cast<int>(entries.size()));
+    std::vector<std::string> order;
+    for (const Entry& e : entries)
+        order.push_back(std::string(e.Node->getName()) + (e.Material == secondMaterial ? "/2" : ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"top/2", "small", "small", "big", "big/2"}));
+    EXPECT_EQ(entries[0].RenderingLayer, 4) << "INT_MAX takes the node's layer";
 }
 
 } // namespace
