@@ -27,11 +27,12 @@ boost::intrusive_ptr<io::IFileSystem> CDudFactory::createFileSystem()
     return boost::intrusive_ptr<io::IFileSystem>(make ? make() : nullptr, false);
 }
 
-scene::CSceneManager* CDudFactory::createSceneManager(video::IVideoDriver*,
-                                                      const boost::intrusive_ptr<io::IFileSystem>&,
-                                                      gui::ICursorControl*, gui::IGUIEnvironment*)
+scene::CSceneManager* CDudFactory::createSceneManager(video::IVideoDriver* driver,
+                                                      const boost::intrusive_ptr<io::IFileSystem>& fs,
+                                                      gui::ICursorControl* cursor, gui::IGUIEnvironment* gui)
 {
-    return nullptr;
+    auto make = getDeviceHooks().createSceneManager;
+    return make ? make(driver, fs, cursor, gui) : nullptr;
 }
 
 gui::IGUIEnvironment* CDudFactory::createGUIEnvironment(const boost::intrusive_ptr<io::IFileSystem>&,

@@ -39,7 +39,8 @@ public:
     /// The engine's own file system (through `SDeviceHooks::createFileSystem`); null when no file
     /// library installed its maker.
     virtual boost::intrusive_ptr<io::IFileSystem> createFileSystem();
-    /// The engine's scene manager; none until a scene library provides one.
+    /// The engine's scene manager (through `SDeviceHooks::createSceneManager`); null when the scene
+    /// library installed no maker.
     virtual scene::CSceneManager* createSceneManager(video::IVideoDriver* driver,
                                                      const boost::intrusive_ptr<io::IFileSystem>& fs,
                                                      gui::ICursorControl* cursor, gui::IGUIEnvironment* gui);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+
 namespace vitrel
 {
 
@@ -15,6 +17,11 @@ namespace video
 class IVideoDriver;
 class C2DDriver;
 } // namespace video
+namespace gui
+{
+class ICursorControl;
+class IGUIEnvironment;
+} // namespace gui
 namespace scene
 {
 class CSceneManager;
@@ -45,6 +52,11 @@ struct SDeviceHooks
     video::C2DDriver* (*create2DDriver)(video::IVideoDriver* driver) = nullptr;
     void (*drop2DDriver)(video::C2DDriver* driver) = nullptr;
 
+    /// The engine's scene manager, for the default factory; one reference for the caller.
+    scene::CSceneManager* (*createSceneManager)(video::IVideoDriver* driver,
+                                                const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                                                gui::ICursorControl* cursor,
+                                                gui::IGUIEnvironment* gui) = nullptr;
     void (*dropSceneManager)(scene::CSceneManager* manager) = nullptr;
     /// The last link of the device's receiver chain.
     bool (*postEventToSceneManager)(scene::CSceneManager* manager, const SEvent& event) = nullptr;

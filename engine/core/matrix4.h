@@ -461,5 +461,43 @@ inline CMatrix4<T> buildProjectionMatrixPerspectiveFov(T fieldOfView, T aspectRa
     return m;
 }
 
+/// Left-handed look-at view matrix: f = target − position and s = f × up, each normalised unless
+/// zero, u = s × f; rows 0–2 hold (s, u, f) by column, row 3 (−s·position, −u·position,
+/// −f·position, 1).
+template <class T>
+inline CMatrix4<T> buildCameraLookAtMatrix(const vector3d<T>& position, const vector3d<T>& target,
+                                           const vector3d<T>& up)
+{
+    auto normalised = [](vector3d<T> v)
+    {
+        const T squared = v.X * v.X + v.Y * v.Y + v.Z * v.Z;
+        if (squared != T(0))
+            v = v * (T(1) / static_cast<T>(std::sqrt(squared)));
+        return v;
+    };
+    const vector3d<T> f = normalised(target - position);
+    const vector3d<T> s = normalised(f.crossProduct(up));
+    const vector3d<T> u = s.crossProduct(f);
+    CMatrix4<T> m(CMatrix4<T>::EM4CONST_NOTHING);
+    m.M[0] = s.X;
+    m.M[1] = u.X;
+    m.M[2] = f.X;
+    m.M[3] = T(0);
+    m.M[4] = s.Y;
+    m.M[5] = u.Y;
+    m.M[6] = f.Y;
+    m.M[7] = T(0);
+    m.M[8] = s.Z;
+    m.M[9] = u.Z;
+    m.M[10] = f.Z;
+    m.M[11] = T(0);
+    m.M[12] = -s.dotProduct(position);
+    m.M[13] = -u.dotProduct(position);
+    m.M[14] = -f.dotProduct(position);
+    m.M[15] = T(1);
+    m.IdentityFlag = false;
+    return m;
+}
+
 } // namespace core
 } // namespace vitrel

@@ -36,6 +36,8 @@ enum E_SCENE_NODE_TYPE : std::uint32_t
     ESNT_PARTICLE_SYSTEM = makeSceneNodeTypeCode('p', 't', 'c', 'l'),
     ESNT_CAMERA_MAYA = makeSceneNodeTypeCode('c', 'a', 'm', 'M'),
     ESNT_CAMERA_FPS = makeSceneNodeTypeCode('c', 'a', 'm', 'F'),
+    /// The scene manager's root node.
+    ESNT_SCENE_MANAGER = makeSceneNodeTypeCode('s', 'm', 'g', 'r'),
     /// The base node's answer.
     ESNT_UNKNOWN = makeSceneNodeTypeCode('u', 'n', 'k', 'n'),
     /// Never returned by a node; matches every node in the lookups by type.

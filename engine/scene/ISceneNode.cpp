@@ -1,6 +1,7 @@
 #include "engine/scene/ISceneNode.h"
 
 #include "engine/os/Printer.h"
+#include "engine/scene/CSceneManager.h"
 #include "engine/scene/ISceneNodeAnimator.h"
 #include "engine/scene/ITriangleSelector.h"
 #include "engine/video/CMaterial.h"
@@ -104,8 +105,6 @@ void unbindAll(ISceneNode::AnimatorList& list, ISceneNode* node)
 }
 
 } // namespace
-
-void (*ISceneNode::HierarchyChangedHook)(CSceneManager* manager) = nullptr;
 
 ISceneNode::ISceneNode(int id, const core::vector3d<float>& position, const core::quaternion& rotation,
                        const core::vector3d<float>& scale)
@@ -417,8 +416,8 @@ void ISceneNode::onUpdateTime(unsigned int timeMs)
 
 void ISceneNode::notifyHierarchyChanged() const
 {
-    if (m_sceneManager != nullptr && HierarchyChangedHook != nullptr)
-        HierarchyChangedHook(m_sceneManager);
+    if (m_sceneManager != nullptr)
+        m_sceneManager->notifyHierarchyChanged();
 }
 
 void ISceneNode::addChild(ISceneNode* child)

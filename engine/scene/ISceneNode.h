@@ -236,10 +236,6 @@ public:
     /// printer, `depth` spaces deep; stops at `maxDepth` unless it is 0.
     void logTree(int depth, int maxDepth) const;
 
-    /// Until the scene manager is part of this library, its hierarchy notification is reached
-    /// through this hook; null means nobody listens.
-    static void (*HierarchyChangedHook)(CSceneManager* manager);
-
 protected:
     /// Attaches the node to `parent` after the parent's list took it: sets the parent and
     /// `ESNF_PARENT_CHANGED`, and hands the subtree the parent's scene manager when it differs.

@@ -8,6 +8,8 @@
 #include "engine/io/CXMLWriter.h"
 #include "engine/io/IXMLReader.h"
 #include "engine/os/Printer.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/scene/CSceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -285,10 +287,10 @@ TEST(SceneNodeAttributesTest, MissingKeysTakeTheContainersDefaults)
 TEST(SceneNodeAttributesTest, CloneMembersCopiesTheNodeButNotTheGameSide)
 {
     Log log;
-    char managerStorage = 0;
+    auto* manager = new CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr);
     auto* source =
         new TestNode("source", &log, 4, vector3df(1, 2, 3), quaternion(0, 0, 0.6f, 0.8f), vector3df(2, 2, 2));
-    source->setSceneManager(reinterpret_cast<CSceneManager*>(&managerStorage));
+    source->setSceneManager(manager);
     auto* selector = new TestSelector();
     source->setTriangleSelector(selector);
     source->setAutomaticCulling(EAC_FRUSTUM_BOX_3);
@@ -351,6 +353,7 @@ TEST(SceneNodeAttributesTest, CloneMembersCopiesTheNodeButNotTheGameSide)
     source->drop();
     EXPECT_EQ(selector->getReferenceCount(), 1);
     selector->drop();
+    manager->drop();
 }
 
 namespace

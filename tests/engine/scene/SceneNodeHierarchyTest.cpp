@@ -1,5 +1,8 @@
 #include "SceneTestNodes.h"
 
+#include "engine/io/IFileSystem.h"
+#include "engine/scene/CSceneManager.h"
+
 #include "engine/os/Printer.h"
 #include "engine/os/ILogger.h"
 
@@ -263,20 +266,20 @@ namespace
 
 std::vector<CSceneManager*> g_notified;
 
-void RecordNotification(CSceneManager* manager)
+/// A manager without a driver that records each hierarchy notification it gets.
+class RecordingManager : public CSceneManager
 {
-    g_notified.push_back(manager);
-}
+public:
+    RecordingManager() : CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr) {}
+    void notifyHierarchyChanged() override { g_notified.push_back(this); }
+};
 
 } // namespace
 
 TEST(SceneNodeHierarchyTest, SubtreeTakesTheParentsSceneManager)
 {
-    // Managers are only compared and passed on by nodes, never used: two distinct addresses do.
-    char storage[2];
-    auto* managerA = reinterpret_cast<CSceneManager*>(&storage[0]);
-    auto* managerB = reinterpret_cast<CSceneManager*>(&storage[1]);
-    ISceneNode::HierarchyChangedHook = &RecordNotification;
+    auto* managerA = new RecordingManager();
+    auto* managerB = new RecordingManager();
     g_notified.clear();
 
     Log log;
@@ -326,7 +329,8 @@ TEST(SceneNodeHierarchyTest, SubtreeTakesTheParentsSceneManager)
     EXPECT_EQ(g_notified.size(), 3u) << "each destroyed node with a manager notifies it";
     other->drop();
     root->drop();
-    ISceneNode::HierarchyChangedHook = nullptr;
+    managerA->drop();
+    managerB->drop();
 }
 
 TEST(SceneNodeHierarchyTest, ShadowCastingReachesEveryMeshNodeBelow)

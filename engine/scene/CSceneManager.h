@@ -1,0 +1,317 @@
+#pragma once
+
+#include "engine/core/vector3d.h"
+#include "engine/io/CAttributes.h"
+#include "engine/io/IAttributeExchangingObject.h"
+#include "engine/scene/ECullingTypes.h"
+#include "engine/scene/ESceneNodeAnimatorTypes.h"
+#include "engine/scene/ESceneNodeRenderPass.h"
+#include "engine/scene/ESceneNodeTypes.h"
+#include "engine/scene/IObject.h"
+#include "engine/video/SColor.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace vitrel
+{
+struct SEvent;
+
+namespace io
+{
+class IFileSystem;
+}
+namespace gui
+{
+class ICursorControl;
+class IGUIEnvironment;
+} // namespace gui
+namespace video
+{
+class CMaterial;
+class IVideoDriver;
+} // namespace video
+
+namespace scene
+{
+
+class CSceneManagerRootNode;
+class ICameraSceneNode;
+class IMeshCache;
+class IMeshLoader;
+class ISceneNode;
+class ISceneNodeAnimatorFactory;
+class ISceneNodeFactory;
+
+/// The process-wide switch of dynamic lights: while set, the scene manager neither sorts nor draws
+/// the light pass. The application sets it once at start-up.
+extern std::uint8_t m_zor_DisableLight;
+
+/// Owns a scene: the root node and the tree below it, the active camera, the node and animator
+/// factories, the mesh loaders and cache, and the per-frame render lists. Every frame `drawAll`
+/// lets each visible, unculled node register its draws, then draws the lists in a fixed order.
+/// Reference-counted, 1 after construction. Main thread only.
+class CSceneManager : public virtual io::IAttributeExchangingObject, public IObject
+{
+public:
+    /// An entry of the camera, sky and shadow-caster lists.
+    struct SUnsortedNodeEntry
+    {
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+    };
+    /// An entry of the lists sorted by render-data address (shadow volumes, pass 6).
+    struct SRenderDataSortNodeEntry
+    {
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+        bool operator<(const SRenderDataSortNodeEntry& other) const;
+    };
+    /// An entry of the light list, sorted by ascending key.
+    struct SDistanceNodeEntry
+    {
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+        double Distance = 0.0;
+        bool operator<(const SDistanceNodeEntry& other) const { return Distance < other.Distance; }
+    };
+    /// Kept for derived managers: the solid order without distances.
+    struct SDefaultNodeEntry
+    {
+        SDefaultNodeEntry() = default;
+        SDefaultNodeEntry(ISceneNode* node, const boost::intrusive_ptr<const video::CMaterial>& material,
+                          void* renderData, int renderingLayer);
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+        boost::intrusive_ptr<const video::CMaterial> Material;
+        std::int32_t RenderingLayer = 0;
+        /// Drawn before `other`: higher layer first, then the material order.
+        bool operator<(const SDefaultNodeEntry& other) const;
+    };
+    /// An entry of the solid list.
+    struct SSolidNodeEntry
+    {
+        SSolidNodeEntry() = default;
+        /// The layer is `renderingLayer`, or the node's own for INT_MAX; the distance is the
+        /// squared distance from `cameraPosition` to `*position` (the node's absolute position
+        /// when null), plus the node's camera offset.
+        SSolidNodeEntry(ISceneNode* node, const core::vector3d<float>& cameraPosition,
+                        const boost::intrusive_ptr<const video::CMaterial>& material, void* renderData,
+                        const core::vector3d<float>* position, int renderingLayer);
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+        boost::intrusive_ptr<const video::CMaterial> Material;
+        std::int32_t RenderingLayer = 0;
+        float Distance = 0.0f;
+        /// Drawn before `other`: higher layer, then the material order, nearer first among equal
+        /// materials, then fewer vertices.
+        bool operator<(const SSolidNodeEntry& other) const;
+    };
+    /// An entry of the transparent list, built as the solid one.
+    struct STransparentNodeEntry : SSolidNodeEntry
+    {
+        using SSolidNodeEntry::SSolidNodeEntry;
+        /// Drawn before `other`: higher layer, then farther, then the material order.
+        bool operator<(const STransparentNodeEntry& other) const;
+    };
+
+    /// Builds the manager on `driver` (grabbed; may be null), stores the file system, cursor
+    /// control (grabbed) and GUI environment, creates the root node, and shares `meshCache` when
+    /// given (grabbed).
+    CSceneManager(video::IVideoDriver* driver, const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
+                  gui::ICursorControl* cursorControl, IMeshCache* meshCache,
+                  gui::IGUIEnvironment* guiEnvironment);
+
+    /// "Name" and "Id" of the root, "AmbientLight".
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
+    /// Reads what `serializeAttributes` writes, then resets the root's placement, visibility,
+    /// culling and debug flag.
+    void deserializeAttributes(io::IAttributes* in,
+                               io::SAttributeReadWriteOptions* options = nullptr) override;
+
+    /// Processes the deletion queue and releases everything the manager holds; it does not `clear`.
+    ~CSceneManager() override;
+
+    /// Lookups in the subtree of `start` (the root when null), `start` first, then each child's
+    /// subtree in child order; null when nothing matches.
+    virtual ISceneNode* getSceneNodeFromId(int id, ISceneNode* start = nullptr);
+    virtual ISceneNode* getSceneNodeFromUID(const char* uid, ISceneNode* start = nullptr);
+    /// Compares names ignoring case.
+    virtual ISceneNode* getSceneNodeFromName(const char* name, ISceneNode* start = nullptr);
+    /// `ESNT_ANY` matches every node.
+    virtual ISceneNode* getSceneNodeFromType(E_SCENE_NODE_TYPE type, ISceneNode* start = nullptr);
+    /// Appends every matching node, parents before children; `out` is not cleared.
+    virtual void getSceneNodesFromType(E_SCENE_NODE_TYPE type, std::vector<ISceneNode*>& out,
+                                       ISceneNode* start = nullptr);
+
+    /// Adds a draw of `node` to the list of `pass`; false (and counted as culled) for a camera
+    /// already in the camera list or a pass beyond 8. `material` may hold null; `position`
+    /// replaces the node's position for the distance when given; INT_MAX as layer means the
+    /// node's own layer.
+    virtual bool registerNodeForRendering(ISceneNode* node,
+                                          const boost::intrusive_ptr<video::CMaterial>& material,
+                                          void* renderData, E_SCENE_NODE_RENDER_PASS pass,
+                                          const core::vector3d<float>* position = nullptr,
+                                          int renderingLayer = 0x7FFFFFFF);
+    /// Depth-first walk of `start` (the root when null) and its descendants without recursion; a
+    /// node's children are visited only when it is visible, not culled, and its
+    /// `onRegisterSceneNode` returns true.
+    virtual void registerSceneNodes(ISceneNode* start = nullptr);
+    virtual void registerSceneNodes(const std::vector<ISceneNode*>& nodes);
+    /// One frame for the listed nodes, drawn to the current driver.
+    virtual void drawAll(const std::vector<ISceneNode*>& nodes);
+    /// One frame: set-up, camera, registration, shadow receivers, the lists; publishes "calls"
+    /// and "culled" and zeroes both counters.
+    virtual void drawAll(ISceneNode* start = nullptr);
+    /// Makes `driver` current (not grabbed), zeroes "drawn" and drives the driver's depth writes
+    /// on transparent geometry from "Allow_ZWrite_On_Transparent".
+    virtual void drawInit(video::IVideoDriver* driver);
+    /// Registers the active camera and takes its absolute position as the camera position.
+    virtual void setupCamera();
+    /// Draws the lists in their fixed order and processes the deletion queue.
+    virtual void renderLists(video::IVideoDriver* driver);
+    /// Draws the shadow casters into the shadow-receiver targets; there are none yet.
+    virtual void drawShadowReceivers() {}
+    /// Animates the tree: `time` is added to the accumulated time, or the marker −123456 takes
+    /// the timer's time instead; the root gets `onAnimate`, or `onUpdateTime` when `timeOnly`.
+    virtual void update(float time, bool timeOnly);
+    /// The active camera's answer; false without one.
+    virtual bool postEventFromUser(const SEvent& event);
+    /// Detaches and drops every node below the root.
+    virtual void clear();
+    /// Asks the node factories, newest first; null when none makes the type.
+    virtual ISceneNode* addSceneNode(const char* typeName, ISceneNode* parent = nullptr);
+    /// A new manager (one reference, the caller's) on the same driver, file system, cursor, mesh
+    /// cache and GUI environment; with `cloneContent` its root is a clone of this one's.
+    virtual CSceneManager* createNewSceneManager(bool cloneContent = false);
+
+    /// Called by nodes when children are added or removed, and when visibility changes; the base
+    /// keeps no state for them.
+    virtual void notifyHierarchyChanged() {}
+    virtual void notifyVisibilityChanged() {}
+
+    /// True when `node` is outside the active camera's frustum by its own culling type; never
+    /// while the culling switch is off or without an active camera.
+    bool isCulled(const ISceneNode* node) const;
+    /// The same tests on a world-space box by `culling`, whatever the culling switch.
+    bool isCulled(const core::aabbox3d<float>& box, E_CULLING_TYPE culling) const;
+
+    /// Grabs `camera` (null allowed) and drops the previous one; nothing when already active.
+    void setActiveCamera(ICameraSceneNode* camera);
+    ICameraSceneNode* getActiveCamera() const { return m_activeCamera; }
+    const core::vector3d<float>& getCameraPosition() const { return m_cameraPosition; }
+
+    /// Null arguments are ignored; otherwise grabbed and appended.
+    void registerSceneNodeFactory(ISceneNodeFactory* factory);
+    void registerSceneNodeAnimatorFactory(ISceneNodeAnimatorFactory* factory);
+    void addExternalMeshLoader(IMeshLoader* loader);
+    /// Newest factory first; null when none answers.
+    const char* getSceneNodeTypeName(E_SCENE_NODE_TYPE type) const;
+    /// Oldest factory first; null when none answers.
+    const char* getAnimatorTypeName(E_SCENE_NODE_ANIMATOR_TYPE type) const;
+    std::size_t getRegisteredSceneNodeFactoryCount() const { return m_nodeFactories.size(); }
+    std::size_t getRegisteredSceneNodeAnimatorFactoryCount() const { return m_animatorFactories.size(); }
+    std::size_t getMeshLoaderCount() const { return m_meshLoaders.size(); }
+
+    /// Grabs `node` and queues it; the queue is processed at the end of `renderLists`. Null is
+    /// ignored; a node queued twice is processed twice.
+    void addToDeletionQueue(ISceneNode* node);
+    /// Removes each queued node from its parent and drops it, in queue order.
+    void clearDeletionList();
+
+    void setAmbientLight(const video::SColorf& colour) { m_ambientLight = colour; }
+    const video::SColorf& getAmbientLight() const { return m_ambientLight; }
+    /// Sets the four corner colours of the shadow quad.
+    void setShadowColor(video::SColor colour);
+    video::SColor getShadowColor(int corner = 0) const { return m_shadowColors[corner & 3]; }
+    /// Sets the current render pass; returns the previous one.
+    E_SCENE_NODE_RENDER_PASS setSceneNodeRenderPass(E_SCENE_NODE_RENDER_PASS pass);
+    E_SCENE_NODE_RENDER_PASS getSceneNodeRenderPass() const { return m_currentRenderPass; }
+
+    /// The node being drawn, and the node drawn after it in the same list (null after the last),
+    /// with their render data and integer (the layer for solid and transparent entries, else 0)
+    /// written through the non-null pointers.
+    ISceneNode* getCurrentRenderedNode(void** renderData = nullptr, int* value = nullptr) const;
+    ISceneNode* getNextRenderedNode(void** renderData = nullptr, int* value = nullptr) const;
+
+    ISceneNode* getRootSceneNode() const;
+    video::IVideoDriver* getVideoDriver() const { return m_videoDriver; }
+    /// The driver the current frame draws to.
+    video::IVideoDriver* getCurrentDriver() const { return m_currentDriver; }
+    const boost::intrusive_ptr<io::IFileSystem>& getFileSystem() const { return m_fileSystem; }
+    gui::ICursorControl* getCursorControl() const { return m_cursorControl; }
+    gui::IGUIEnvironment* getGUIEnvironment() const { return m_guiEnvironment; }
+    IMeshCache* getMeshCache() const { return m_meshCache; }
+    /// "Allow_ZWrite_On_Transparent" is read from it; "drawn", "calls" and "culled" are written.
+    io::CAttributes* getParameters() { return &m_parameters; }
+
+    void setCullingEnabled(bool on) { m_cullingEnabled = on ? 1 : 0; }
+    bool isCullingEnabled() const { return m_cullingEnabled != 0; }
+    /// While set, passes 3 and 8 go to the solid list.
+    void setForceSolid(bool on) { m_forceSolid = on ? 1 : 0; }
+    bool isForceSolid() const { return m_forceSolid != 0; }
+    float getAccumulatedTime() const { return m_accumulatedTime; }
+
+    /// Entries waiting in each list (for derived managers and diagnostics).
+    std::size_t getRegisteredCount(E_SCENE_NODE_RENDER_PASS pass) const;
+
+private:
+    struct SCursorEntry
+    {
+        ISceneNode* Node = nullptr;
+        void* RenderData = nullptr;
+        int Value = 0;
+    };
+
+    /// Draws `list` as `pass` with the end-marker protocol, then empties it.
+    template <class Entry>
+    void drawList(std::vector<Entry>& list, E_SCENE_NODE_RENDER_PASS pass);
+    void drawLights(video::IVideoDriver* driver);
+    /// Writes "calls" and "culled" into the parameters and zeroes both counters.
+    void publishStatistics();
+    void drawShadowVolumes(video::IVideoDriver* driver);
+
+    CSceneManagerRootNode* m_root = nullptr;
+    video::IVideoDriver* m_currentDriver;
+    video::IVideoDriver* m_videoDriver;
+    boost::intrusive_ptr<io::IFileSystem> m_fileSystem;
+    gui::IGUIEnvironment* m_guiEnvironment;
+    gui::ICursorControl* m_cursorControl;
+
+    std::vector<SUnsortedNodeEntry> m_shadowCasterList;
+    std::vector<SUnsortedNodeEntry> m_cameraList;
+    std::vector<SDistanceNodeEntry> m_lightList;
+    std::vector<SRenderDataSortNodeEntry> m_shadowList;
+    std::vector<SRenderDataSortNodeEntry> m_renderDataList;
+    std::vector<SUnsortedNodeEntry> m_skyList;
+    std::vector<SSolidNodeEntry> m_solidList;
+    std::vector<STransparentNodeEntry> m_transparentList;
+
+    SCursorEntry m_currentEntry;
+    SCursorEntry m_nextEntry;
+
+    std::vector<IMeshLoader*> m_meshLoaders;
+    std::vector<ISceneNode*> m_deletionList;
+    std::vector<ISceneNodeFactory*> m_nodeFactories;
+    std::vector<ISceneNodeAnimatorFactory*> m_animatorFactories;
+    ICameraSceneNode* m_activeCamera = nullptr;
+    core::vector3d<float> m_cameraPosition{0.0f, 0.0f, 0.0f};
+    video::SColor m_shadowColors[4];
+    video::SColorf m_ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
+    io::CAttributes m_parameters;
+    IMeshCache* m_meshCache = nullptr;
+    E_SCENE_NODE_RENDER_PASS m_currentRenderPass = ESNRP_NONE;
+    std::uint8_t m_cullingEnabled = 1;
+    float m_accumulatedTime = 0.0f;
+    std::uint8_t m_forceSolid = 0;
+};
+
+/// Lets the device make its scene manager through the default factory, pass it the user's events
+/// and release it.
+void installDeviceHooks();
+
+} // namespace scene
+} // namespace vitrel

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace vitrel
+{
+namespace video
+{
+class CMaterial;
+}
+namespace scene
+{
+namespace detail
+{
+
+/// The material order of the render lists: negative when `a` is drawn before `b`, 0 when the two
+/// count as equal (same material state), positive otherwise. Both are non-null.
+int compareMaterials(const video::CMaterial& a, const video::CMaterial& b);
+
+} // namespace detail
+} // namespace scene
+} // namespace vitrel
