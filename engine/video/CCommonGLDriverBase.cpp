@@ -465,6 +465,12 @@ void CCommonGLDriverBase::getRenderState(detail::driver::SRenderState& state) co
 namespace detail
 {
 
+const CProgrammableGLFunctionPointerSet& getGLFunctions(const IVideoDriver* driver)
+{
+    const auto* gl = dynamic_cast<const CCommonGLDriverBase*>(driver);
+    return gl ? gl->GL : CProgrammableGLFunctionPointerSet::getDefault();
+}
+
 void apply(const renderpass::SRenderState& state, CCommonGLDriverBase& driver)
 {
     CCommonGLDriverBase::SCommonShadowState& s = driver.Shadow;

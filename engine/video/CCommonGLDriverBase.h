@@ -20,6 +20,10 @@ class CCommonGLDriverBase;
 
 namespace detail
 {
+/// The function table OpenGL objects of `driver` call through: the driver's own for an OpenGL
+/// driver, else the process default.
+const CProgrammableGLFunctionPointerSet& getGLFunctions(const IVideoDriver* driver);
+
 /// Applies the render state of a material pass through the shadow of `driver`, sending only what
 /// differs. Does not flush: the draw path calls it where no batch is pending.
 void apply(const renderpass::SRenderState& state, CCommonGLDriverBase& driver);
