@@ -309,7 +309,7 @@ bool CCommonGLDriverBase::sendFrontFace(E_FACE_WINDING winding)
 {
     if (!inTable(FaceWindingMap, winding, "front face"))
         return false;
-    GL.glFrontFace(FaceWindingMap[FlipWinding ? 1u - winding : winding]);
+    GL.glFrontFace(FaceWindingMap[FlipWinding ? 1u - winding : static_cast<std::uint32_t>(winding)]);
     return true;
 }
 

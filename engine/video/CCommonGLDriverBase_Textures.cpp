@@ -141,7 +141,8 @@ void CCommonGLDriverBase::setUnpackAlignment(std::int32_t alignment)
 
 bool CCommonGLDriverBase::setTexture(std::uint32_t unit, ITexture* texture, E_TEXTURE_TYPE type)
 {
-    if (unit >= TextureUnitCount || unit >= MaxTextureUnits || type >= TextureTypeCount)
+    if (unit >= TextureUnitCount || unit >= MaxTextureUnits ||
+        static_cast<std::uint32_t>(type) >= TextureTypeCount)
         return false;
     const ITexture*& slot = BoundTextures[unit][type];
     auto* glTexture = static_cast<CTextureBase*>(texture);
