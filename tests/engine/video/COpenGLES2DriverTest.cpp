@@ -207,7 +207,9 @@ TEST_F(GLES2Device, VersionTextsDecideCreation)
         EXPECT_EQ(driver != nullptr, c.created);
         EXPECT_EQ(logged(log, "    Warning: OpenGL|ES driver version is not 1.1 or better."), c.warning);
         if (driver && std::strstr(c.glsl, "3.20"))
+        {
             EXPECT_EQ(driver->getShaderLanguageVersion(), 302u);
+        }
         if (device)
             device->drop();
         device = nullptr;

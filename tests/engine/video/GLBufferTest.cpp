@@ -11,18 +11,9 @@ using namespace vitrel::video;
 using test::GLCallLog;
 using CBufferBase = CCommonGLDriverBase::CBufferBase;
 
-class GLBuffer : public ::testing::Test
+class GLBuffer : public test::GLDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(context.created) << context.window.lastError();
-        driver.reset(new test::CountingGLDriver());
-        ASSERT_TRUE(driver->genericDriverInit({1024, 600}));
-        test::installCountingFunctions(driver->GL);
-        GLCallLog::counts().clear();
-    }
-
     boost::intrusive_ptr<IBuffer> make(E_BUFFER_TYPE type, std::uint32_t size, bool withData)
     {
         std::uint8_t* data = nullptr;
@@ -38,9 +29,6 @@ protected:
     {
         return static_cast<CBufferBase&>(*buffer).getName();
     }
-
-    test::GLContext context;
-    boost::intrusive_ptr<test::CountingGLDriver> driver;
 };
 
 TEST_F(GLBuffer, FirstBindUploadsAndMayDropTheClientCopy)

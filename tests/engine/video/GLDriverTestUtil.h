@@ -110,5 +110,24 @@ public:
     int flushes = 0;
 };
 
+/// A counting driver set up directly on a headless 1024x600 context, its OpenGL calls counted
+/// from the end of set-up on.
+class GLDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.created) << context.window.lastError();
+        driver.reset(new CountingGLDriver());
+        ASSERT_TRUE(driver->genericDriverInit({1024, 600}));
+        installCountingFunctions(driver->GL);
+        GLCallLog::counts().clear();
+        driver->flushes = 0;
+    }
+
+    GLContext context;
+    boost::intrusive_ptr<CountingGLDriver> driver;
+};
+
 } // namespace test
 } // namespace vitrel

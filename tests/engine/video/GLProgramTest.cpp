@@ -46,21 +46,7 @@ std::vector<std::string> tablesOf(const IShader& shader)
     return rows;
 }
 
-class GLProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(context.created) << context.window.lastError();
-        driver.reset(new test::CountingGLDriver());
-        ASSERT_TRUE(driver->genericDriverInit({1024, 600}));
-        test::installCountingFunctions(driver->GL);
-        GLCallLog::counts().clear();
-    }
-
-    test::GLContext context;
-    boost::intrusive_ptr<test::CountingGLDriver> driver;
-};
+using GLProgram = test::GLDriverTest;
 
 TEST_F(GLProgram, RegeneratedProgramGivesTheSameTablesThroughTheDriversTable)
 {

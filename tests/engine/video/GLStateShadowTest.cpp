@@ -14,17 +14,12 @@ using namespace vitrel::video;
 using test::GLCallLog;
 
 /// A driver set up directly on a headless context, its OpenGL calls counted.
-class GLStateShadow : public ::testing::Test
+class GLStateShadow : public test::GLDriverTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(context.created) << context.window.lastError();
-        driver.reset(new test::CountingGLDriver());
-        ASSERT_TRUE(driver->genericDriverInit({1024, 600}));
-        test::installCountingFunctions(driver->GL);
-        GLCallLog::counts().clear();
-        driver->flushes = 0;
+        test::GLDriverTest::SetUp();
         log.entries.clear();
     }
 
@@ -41,9 +36,7 @@ protected:
         return value == GL_TRUE;
     }
 
-    test::GLContext context;
     test::LogCapture log;
-    boost::intrusive_ptr<test::CountingGLDriver> driver;
 };
 
 struct SetterCase

@@ -13,14 +13,12 @@ using namespace vitrel::video;
 using test::GLCallLog;
 
 /// A driver set up directly on a headless context; reads textures back through OpenGL.
-class GLTexture : public ::testing::Test
+class GLTexture : public test::GLDriverTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(context.created) << context.window.lastError();
-        driver.reset(new test::CountingGLDriver());
-        ASSERT_TRUE(driver->genericDriverInit({1024, 600}));
+        test::GLDriverTest::SetUp();
         log.entries.clear();
     }
     void TearDown() override
@@ -105,9 +103,7 @@ protected:
         return pixel;
     }
 
-    test::GLContext context;
     test::LogCapture log;
-    boost::intrusive_ptr<test::CountingGLDriver> driver;
     GLuint framebuffer = 0;
 };
 
