@@ -2,6 +2,7 @@
 
 #include "engine/core/SScopedProcessArray.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CCommonGLDriverBase.h"
 #include "engine/video/GLInfoLog.h"
 #include "engine/video/SShaderParameterDef.h"
 
@@ -92,15 +93,16 @@ CGLSLShader::CGLSLShader(std::uint16_t id, const char* name,
     createProgram();
     if (link && !linkProgram())
     {
-        glDeleteProgram(Program);
+        detail::getGLFunctions(Driver).glDeleteProgram(Program);
         Program = 0;
     }
 }
 
 CGLSLShader::~CGLSLShader()
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     if (Program)
-        glDeleteProgram(Program);
+        gl.glDeleteProgram(Program);
     Program = 0;
     freeTables();
     FragmentCode.reset();
@@ -109,11 +111,12 @@ CGLSLShader::~CGLSLShader()
 
 void CGLSLShader::createProgram()
 {
-    Program = glCreateProgram();
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
+    Program = gl.glCreateProgram();
     if (VertexCode)
-        glAttachShader(Program, VertexCode->getShader());
+        gl.glAttachShader(Program, VertexCode->getShader());
     if (FragmentCode)
-        glAttachShader(Program, FragmentCode->getShader());
+        gl.glAttachShader(Program, FragmentCode->getShader());
 }
 
 void CGLSLShader::freeTables()
@@ -132,20 +135,21 @@ void CGLSLShader::freeTables()
 
 bool CGLSLShader::linkProgram()
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     const GLuint program = Program;
     if (g_isBindAttribLocation)
         for (const SFixedLocation& fixed : FixedLocations)
-            glBindAttribLocation(program, fixed.Location, fixed.Name);
+            gl.glBindAttribLocation(program, fixed.Location, fixed.Name);
 
-    glLinkProgram(program);
+    gl.glLinkProgram(program);
     GLint status = GL_FALSE;
     GLint logLength = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+    gl.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
     if (status != GL_TRUE)
     {
         core::SScopedProcessArray<char> log;
-        readInfoLog(log, program, logLength, glGetProgramInfoLog);
+        readInfoLog(log, program, logLength, gl.glGetProgramInfoLog);
         os::Printer::logf(ELL_ERROR, "%s : GLSL shader program failed to link\n%s", Name.c_str(),
                           log ? log.get() : "");
         Valid = false;
@@ -154,7 +158,7 @@ bool CGLSLShader::linkProgram()
     if (logLength > 1)
     {
         core::SScopedProcessArray<char> log;
-        readInfoLog(log, program, logLength, glGetProgramInfoLog);
+        readInfoLog(log, program, logLength, gl.glGetProgramInfoLog);
         if (log && std::strstr(log.get(), "WARNING"))
             os::Printer::logf(ELL_WARNING, "%s : GLSL shader program has warnings\n%s", Name.c_str(),
                               log.get());
@@ -162,16 +166,16 @@ bool CGLSLShader::linkProgram()
 
     GLint attributeCount = 0;
     GLint uniformCount = 0;
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributeCount);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount);
+    gl.glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributeCount);
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniformCount);
     freeTables();
     attributeCount = std::max(attributeCount, 0);
     uniformCount = std::max(uniformCount, 0);
 
     GLint attributeMaxLength = 0;
     GLint uniformMaxLength = 0;
-    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &attributeMaxLength);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &uniformMaxLength);
+    gl.glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &attributeMaxLength);
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &uniformMaxLength);
     // A program without uniforms is valid with an empty table; a program whose lists cannot be
     // read is not.
     if (attributeCount > 0 && attributeMaxLength <= 0)
@@ -215,12 +219,12 @@ bool CGLSLShader::linkProgram()
         GLint size = 0;
         GLenum type = 0;
         name[0] = '\0';
-        glGetActiveAttrib(program, static_cast<GLuint>(i), nameLength, nullptr, &size, &type, name.get());
+        gl.glGetActiveAttrib(program, static_cast<GLuint>(i), nameLength, nullptr, &size, &type, name.get());
         name[nameLength - 1] = '\0';
         const E_VERTEX_ATTRIBUTE attribute = guessShaderVertexAttribute(name.get());
         if (attribute >= EVA_COUNT)
             continue;
-        const GLint location = glGetAttribLocation(program, name.get());
+        const GLint location = gl.glGetAttribLocation(program, name.get());
         SShaderVertexAttributeDef* def =
             new (&VertexAttributes[VertexAttributeCount]) SShaderVertexAttributeDef;
         def->Name = name.get();
@@ -242,14 +246,14 @@ bool CGLSLShader::linkProgram()
             GLint size = 0;
             GLenum glType = 0;
             name[0] = '\0';
-            glGetActiveUniform(program, static_cast<GLuint>(i), nameLength, nullptr, &size, &glType,
-                               name.get());
+            gl.glGetActiveUniform(program, static_cast<GLuint>(i), nameLength, nullptr, &size, &glType,
+                                  name.get());
             name[nameLength - 1] = '\0';
             const std::uint8_t valueType = valueTypeOf(glType);
             E_SHADER_PARAMETER_TYPE type = guessShaderParameterType(name.get());
             if (type == ESPT_UNKNOWN)
                 type = isSamplerValueType(valueType) ? ESPT_TEXTURE : ESPT_CONSTANT;
-            const GLint location = glGetUniformLocation(program, name.get());
+            const GLint location = gl.glGetUniformLocation(program, name.get());
             const std::uint8_t subId = guessSubIdFromName(name.get(), type);
             new (&stage.Parameters[i]) SShaderParameterDef(
                 core::SSharedString(name.get()), static_cast<std::uint16_t>(type), valueType, subId,
@@ -265,6 +269,7 @@ bool CGLSLShader::linkProgram()
 
 bool CGLSLShader::rmRegenerateShader(IVideoDriver*)
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     if (VertexCode)
         VertexCode->rmRecompileShader();
     if (FragmentCode)
@@ -274,7 +279,7 @@ bool CGLSLShader::rmRegenerateShader(IVideoDriver*)
     const bool linked = linkProgram();
     if (!linked)
     {
-        glDeleteProgram(Program);
+        gl.glDeleteProgram(Program);
         Program = 0;
     }
     return linked;
@@ -282,8 +287,9 @@ bool CGLSLShader::rmRegenerateShader(IVideoDriver*)
 
 void CGLSLShader::releaseDriverSpecificResources()
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     if (Program)
-        glDeleteProgram(Program);
+        gl.glDeleteProgram(Program);
     Program = 0;
     VertexCode.reset();
     FragmentCode.reset();

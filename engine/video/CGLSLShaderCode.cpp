@@ -1,6 +1,7 @@
 #include "engine/video/CGLSLShaderCode.h"
 
 #include "engine/os/Printer.h"
+#include "engine/video/CCommonGLDriverBase.h"
 #include "engine/video/GLInfoLog.h"
 
 #include <GLES2/gl2.h>
@@ -35,16 +36,18 @@ CGLSLShaderCode::CGLSLShaderCode(const char* name, const char* const* sources, E
     }
     Sources[SourceCount] = nullptr;
 
-    Shader = glCreateShader(Kind);
-    glShaderSource(Shader, SourceCount, sources, nullptr);
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
+    Shader = gl.glCreateShader(Kind);
+    gl.glShaderSource(Shader, SourceCount, sources, nullptr);
     if (compile)
         compileShader();
 }
 
 CGLSLShaderCode::~CGLSLShaderCode()
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     if (Shader)
-        glDeleteShader(Shader);
+        gl.glDeleteShader(Shader);
     for (int i = 0; i < SourceCount; ++i)
         delete[] Sources[i];
     delete[] Sources;
@@ -52,22 +55,23 @@ CGLSLShaderCode::~CGLSLShaderCode()
 
 bool CGLSLShaderCode::compileShader() const
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     if (Compiled)
         return false;
-    glCompileShader(Shader);
+    gl.glCompileShader(Shader);
     GLint status = GL_FALSE;
     GLint logLength = 0;
-    glGetShaderiv(Shader, GL_COMPILE_STATUS, &status);
-    glGetShaderiv(Shader, GL_INFO_LOG_LENGTH, &logLength);
+    gl.glGetShaderiv(Shader, GL_COMPILE_STATUS, &status);
+    gl.glGetShaderiv(Shader, GL_INFO_LOG_LENGTH, &logLength);
     GLint kind = 0;
     if (status == GL_TRUE)
     {
         core::SScopedProcessArray<char> log;
         if (logLength > 1)
-            readInfoLog(log, Shader, logLength, glGetShaderInfoLog);
+            readInfoLog(log, Shader, logLength, gl.glGetShaderInfoLog);
         if (log)
         {
-            glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
+            gl.glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
             if (std::strstr(log.get(), "WARNING"))
                 os::Printer::logf(ELL_ERROR, "GLSL %s shader program (%d) have warnings\n%s", kindName(kind),
                                   static_cast<int>(Shader), log.get());
@@ -76,8 +80,8 @@ bool CGLSLShaderCode::compileShader() const
         return true;
     }
     core::SScopedProcessArray<char> log;
-    readInfoLog(log, Shader, logLength > 0 ? logLength : 2048, glGetShaderInfoLog);
-    glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
+    readInfoLog(log, Shader, logLength > 0 ? logLength : 2048, gl.glGetShaderInfoLog);
+    gl.glGetShaderiv(Shader, GL_SHADER_TYPE, &kind);
     os::Printer::logf(ELL_ERROR, "GLSL %s shader (%d) failed to compile\n%s", kindName(kind),
                       static_cast<int>(Shader), log ? log.get() : "");
     return false;
@@ -85,9 +89,10 @@ bool CGLSLShaderCode::compileShader() const
 
 bool CGLSLShaderCode::rmRecompileShader()
 {
+    const detail::CProgrammableGLFunctionPointerSet& gl = detail::getGLFunctions(Driver);
     // The old name belongs to the lost context: nothing is deleted.
-    Shader = glCreateShader(Kind);
-    glShaderSource(Shader, SourceCount, Sources, nullptr);
+    Shader = gl.glCreateShader(Kind);
+    gl.glShaderSource(Shader, SourceCount, Sources, nullptr);
     Compiled = false;
     return compileShader();
 }

@@ -8,6 +8,7 @@
 #include "engine/os/Timer.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CNullShaderManager.h"
+#include "engine/video/COpenGLES2Driver.h"
 
 namespace vitrel
 {
@@ -125,6 +126,8 @@ void installDeviceHooks()
         return fileSystem;
     };
     hooks.createNullDriver = [](IDevice* device) -> IVideoDriver* { return createNullDriver(device); };
+    hooks.createOpenGLES2Driver = [](IDevice* device) -> IVideoDriver*
+    { return createOpenGLES2Driver(device); };
     hooks.dropVideoDriver = [](IVideoDriver* driver) { driver->drop(); };
     hooks.flushVideoDriver = [](IVideoDriver* driver) { driver->flush(); };
 }

@@ -190,8 +190,8 @@ public:
     void setStencilMask(std::uint8_t) override {}
     std::uint8_t getClearStencil() const override { return 0; }
     void setClearStencil(std::uint8_t) override {}
-    void getRenderState(detail::renderpass::SRenderState&) const override {}
-    void setRenderState(const detail::renderpass::SRenderState&) override {}
+    void getRenderState(detail::driver::SRenderState&) const override {}
+    void setRenderState(const detail::driver::SRenderState&) override {}
 
 protected:
     /// The device form with a shader manager chosen by a subclass (owned).
@@ -205,8 +205,8 @@ protected:
 /// A new null driver for `device`, with the caller's reference.
 CNullDriver* createNullDriver(IDevice* device);
 
-/// Fills the device's hooks for what this library makes: the null driver (type 0), dropping and
-/// flushing drivers, and the engine's file system.
+/// Fills the device's hooks for what this library makes: the null driver (type 0), the OpenGL ES 2
+/// driver (type 1), dropping and flushing drivers, and the engine's file system.
 void installDeviceHooks();
 
 } // namespace video

@@ -55,6 +55,10 @@ namespace renderpass
 {
 struct SRenderState;
 }
+namespace driver
+{
+struct SRenderState;
+}
 } // namespace detail
 
 /// While on, the driver's utility buffers and the buffers of driver bindings use the "Dynamic"
@@ -365,8 +369,9 @@ public:
     virtual void setStencilMask(std::uint8_t mask) = 0;
     virtual std::uint8_t getClearStencil() const = 0;
     virtual void setClearStencil(std::uint8_t value) = 0;
-    virtual void getRenderState(detail::renderpass::SRenderState& state) const = 0;
-    virtual void setRenderState(const detail::renderpass::SRenderState& state) = 0;
+    /// Copies the driver-level state (not carried by passes) out, and applies it back.
+    virtual void getRenderState(detail::driver::SRenderState& state) const = 0;
+    virtual void setRenderState(const detail::driver::SRenderState& state) = 0;
 
     /// Applies a viewport (pixels, of the current render target) to the graphics library.
     virtual void setViewportImpl(const core::rect<int>& viewport) = 0;

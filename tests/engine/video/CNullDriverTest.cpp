@@ -4,6 +4,7 @@
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CNullShader.h"
 #include "engine/video/IShaderManager.h"
+#include "engine/video/SDriverRenderState.h"
 #include "engine/video/SRenderPass.h"
 #include "LogCapture.h"
 
@@ -109,7 +110,7 @@ TEST_F(NullDriverDevice, FixedAnswers)
     // Setters keep nothing.
     driver->setDepthTestEnable(true);
     EXPECT_FALSE(driver->getDepthTestEnable());
-    detail::renderpass::SRenderState state;
+    detail::driver::SRenderState state;
     state.Word0 = 0x12345678u;
     driver->getRenderState(state);
     EXPECT_EQ(state.Word0, 0x12345678u);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/video/CCommonGLDriver.h"
+#include "engine/video/CGLSLShaderHandler.h"
+#include "engine/video/CProgrammableGLDriver.h"
+
+namespace vitrel
+{
+namespace video
+{
+
+/// The OpenGL ES 2.0 driver: the one real implementation of the video driver. Made by the device
+/// for driver type 1 on the context current on the main thread; main thread only.
+class COpenGLES2Driver : public CCommonGLDriver<CProgrammableGLDriver<CGLSLShaderHandler>,
+                                                detail::CProgrammableGLFunctionPointerSet>
+{
+public:
+    /// No OpenGL call is made here; `genericDriverInit` probes and sets up the context.
+    explicit COpenGLES2Driver(IDevice* device);
+    ~COpenGLES2Driver() override;
+
+    /// Probes the current context (versions, extensions, limits, features, formats), pushes the
+    /// screen framebuffer of `screenSize` and sends the start state. False when the context's
+    /// OpenGL or GLSL version is too old (or unreadable); the driver must then be dropped.
+    bool genericDriverInit(const core::dimension2d<int>& screenSize, bool unused = false);
+
+    std::uint32_t getDriverType() const override { return 8; }
+    /// Draws the pending batch, then clears with `clearMask` when it is not 0.
+    bool swapBuffers(int clearMask) override;
+    bool swapBuffersImpl(int clearMask);
+
+    bool beginScene() override;
+    /// Draws the pending batch and hands the frame to OpenGL.
+    bool endScene() override;
+    /// Enters 2D mode: batching on, identity view and world, the 2D projection.
+    bool beginScene2D() override;
+    bool endScene2D() override;
+    std::uint32_t getMaximalPrimitiveCount() const override { return 65535; }
+    void setTextureLODBiasTexEnv(const ITexture*) {}
+    void onSet3DMode() {}
+
+    // Parts of the driver that are not available yet: drawing, material commit, render targets
+    // and context-loss recovery answer failure (or do nothing).
+    void draw2DRectangle(const core::rect<int>&, const core::rect<int>&, const SColor*,
+                         const core::rect<int>*) override
+    {
+    }
+    bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>&, const CPrimitiveStream&,
+                  CDriverBinding**) override
+    {
+        return false;
+    }
+    void commitCurrentMaterial() override {}
+    boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
+    void reloadShaders() override {}
+    bool dropTexturesData() override { return false; }
+    bool reloadTexturesData1() override { return false; }
+    bool ReinitDriver() override { return false; }
+    bool reloadTexturesData() override { return false; }
+    void resetTexturesLoader() override {}
+
+private:
+    bool BatchingWasOn = false;
+};
+
+/// A new OpenGL ES 2 driver set up on the current context with the device's window size, with the
+/// caller's reference; null (nothing kept) when set-up fails.
+COpenGLES2Driver* createOpenGLES2Driver(IDevice* device);
+
+} // namespace video
+} // namespace vitrel
