@@ -40,7 +40,9 @@ void VideoPlayer::pause()
 
 void VideoPlayer::resume()
 {
-    if (m_exitRequested || !m_inputAttached)
+    // Nothing to resume unless the window went away: playback would only jump back to the
+    // position last read.
+    if (m_exitRequested || !m_inputAttached || !m_paused)
         return;
     m_media.resume(m_position);
     m_paused = false;

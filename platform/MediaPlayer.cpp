@@ -127,6 +127,56 @@ GLuint compile(GLenum type, const char* source)
     return shader;
 }
 
+/// Keeps the parts of the GL state that drawing a picture changes and puts them back afterwards, so
+/// that a renderer which shadows the GL state finds it as it left it.
+class GLStateGuard
+{
+public:
+    GLStateGuard()
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_texture);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &m_arrayBuffer);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_unpackAlignment);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clearColour);
+        for (int i = 0; i < 4; ++i)
+            m_caps[i] = glIsEnabled(kCaps[i]);
+        for (GLuint i = 0; i < 2; ++i)
+            glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &m_attribEnabled[i]);
+    }
+    ~GLStateGuard()
+    {
+        for (GLuint i = 0; i < 2; ++i)
+            m_attribEnabled[i] ? glEnableVertexAttribArray(i) : glDisableVertexAttribArray(i);
+        for (int i = 0; i < 4; ++i)
+            m_caps[i] ? glEnable(kCaps[i]) : glDisable(kCaps[i]);
+        glClearColor(m_clearColour[0], m_clearColour[1], m_clearColour[2], m_clearColour[3]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, m_unpackAlignment);
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(m_arrayBuffer));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_texture));
+        glActiveTexture(static_cast<GLenum>(m_activeTexture));
+        glUseProgram(static_cast<GLuint>(m_program));
+    }
+    GLStateGuard(const GLStateGuard&) = delete;
+    GLStateGuard& operator=(const GLStateGuard&) = delete;
+
+private:
+    static constexpr GLenum kCaps[4] = {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE};
+    GLint m_program = 0;
+    GLint m_activeTexture = GL_TEXTURE0;
+    GLint m_texture = 0;
+    GLint m_arrayBuffer = 0;
+    GLint m_viewport[4] = {};
+    GLint m_unpackAlignment = 4;
+    GLfloat m_clearColour[4] = {};
+    GLboolean m_caps[4] = {};
+    GLint m_attribEnabled[2] = {};
+};
+
 AVCodecContext* openDecoder(AVFormatContext* format, int stream)
 {
     const AVCodecParameters* parameters = format->streams[stream]->codecpar;
@@ -507,12 +557,24 @@ void MediaPlayer::draw()
 {
     if (m_outputWidth <= 0 || m_outputHeight <= 0 || m_rgba.empty())
         return;
+    drawPicture();
+    if (m_present)
+        m_present();
+}
+
+void MediaPlayer::drawPicture()
+{
+    const GLStateGuard guard;
     if (!m_program)
     {
         const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
         const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
         if (!vs || !fs)
         {
+            if (vs)
+                glDeleteShader(vs);
+            if (fs)
+                glDeleteShader(fs);
             std::fprintf(stderr, "MediaPlayer: cannot build the drawing program\n");
             m_outputWidth = m_outputHeight = 0;
             return;
@@ -576,11 +638,6 @@ void MediaPlayer::draw()
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glViewport(0, 0, m_outputWidth, m_outputHeight);
-    if (m_present)
-        m_present();
 }
 
 } // namespace platform

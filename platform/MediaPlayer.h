@@ -100,7 +100,9 @@ private:
     void receiveFrames(AVCodecContext* decoder, bool video);
     void queueAudio(AVFrame* frame);
     void showFrame(AVFrame* frame);
+    /// Draws the picture and presents it.
     void draw();
+    void drawPicture();
     void clearQueue();
     bool seek(int positionMs);
 
