@@ -159,8 +159,14 @@ TEST(LimitFPS, SleepsTheRestOfTheBudgetAndNothingAfterASlowFrame)
 
 TEST(GLES2Frame, ClearsToOpaqueBlackOverWhatWasThere)
 {
-    platform::GLWindow window;
-    ASSERT_TRUE(window.create(64, 64)) << window.lastError();
+    // The window stays open until the process ends, so that the graphics library stays loaded and
+    // what its shader compiler keeps is still known to the leak checker at exit.
+    static platform::GLWindow* window = nullptr;
+    if (!window)
+    {
+        window = new platform::GLWindow();
+        ASSERT_TRUE(window->create(64, 64)) << window->lastError();
+    }
     const vitrel::SDeviceHooks savedHooks = vitrel::getDeviceHooks();
     vitrel::video::installDeviceHooks();
     vitrel::collada::installDeviceHooks();
