@@ -19,8 +19,13 @@ test: deps
 bench: build
 	for b in build/default/bench/*/bench_*; do $$b || exit 1; done
 
+# The game runs in RUN_DIR, which holds the data folder app/native/data/ (put the game's archives
+# and the intro "quillori.m4v" there) and the save folder data/. With no display it runs on the
+# offscreen driver for a bounded number of frames.
+RUN_DIR ?= build/run
 run: build
-	@echo "The game itself does not run yet: only its libraries and their tests are built."
+	mkdir -p $(RUN_DIR)/app/native/data $(RUN_DIR)/data
+	cd $(RUN_DIR) && $(CURDIR)/build/default/app/quillori $(RUN_ARGS)
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 #include "app/CGesture.h"
 
-#include "app/DeviceQueries.h"
+#include "app/AppPlatform.h"
 
 #include <cmath>
 #include <cstdlib>

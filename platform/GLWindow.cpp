@@ -1,5 +1,6 @@
 #include "platform/GLWindow.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <cstdio>
 
@@ -92,6 +93,14 @@ void GLWindow::swapBuffers()
 {
     if (m_window)
         SDL_GL_SwapWindow(m_window);
+}
+
+void GLWindow::clear(float red, float green, float blue, float alpha)
+{
+    if (!m_context)
+        return;
+    glClearColor(red, green, blue, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 } // namespace platform

@@ -28,6 +28,9 @@ public:
     /// Presents the back buffer.
     void swapBuffers();
 
+    /// Clears the colour buffer of the current context to the colour.
+    void clear(float red, float green, float blue, float alpha);
+
     bool isOpen() const { return m_window != nullptr; }
     int width() const { return m_width; }
     int height() const { return m_height; }

@@ -1,5 +1,5 @@
 #include "app/CGesture.h"
-#include "app/DeviceQueries.h"
+#include "app/AppPlatform.h"
 
 #include <gtest/gtest.h>
 

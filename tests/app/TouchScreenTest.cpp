@@ -1,6 +1,6 @@
 #include "TouchTestSupport.h"
 
-#include "app/TouchReports.h"
+#include "app/AppPlatform.h"
 #include "app/TouchScreenIPhone.h"
 #include "game/shop/CGameSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeviceQueries.h"
+#include "app/AppPlatform.h"
 #include "app/TouchScreenBase.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"

@@ -1,0 +1,44 @@
+#include "app/AndroidInputFiled.h"
+
+#include <cstring>
+
+namespace
+{
+
+void copyCut(char* destination, int size, const char* source)
+{
+    std::strncpy(destination, source, static_cast<std::size_t>(size - 1));
+    destination[size - 1] = '\0';
+}
+
+} // namespace
+
+void AndroidInputFiled::setFlashName(const char* name)
+{
+    if (name)
+        copyCut(m_flashName, kNameSize, name);
+}
+
+void AndroidInputFiled::setBackgroundName(const char* name)
+{
+    if (name)
+        copyCut(m_backgroundName, kNameSize, name);
+}
+
+void AndroidInputFiled::setSelected(bool selected)
+{
+    m_bSelected = selected;
+    m_backgroundVisible = !selected;
+    m_selectedBackgroundVisible = selected;
+}
+
+void AndroidInputFiled::setText(const char* text)
+{
+    if (!text)
+        return;
+    copyCut(m_fieldText, kTextSize, text);
+    std::string shown = m_bPassword ? std::string(std::strlen(m_fieldText), '*') : std::string(m_fieldText);
+    if (m_bSelected)
+        shown += "|";
+    m_shownText = shown;
+}

@@ -1,0 +1,362 @@
+#include "app/AppPlatform.h"
+
+#include "app/AccelerometerIPhone.h"
+#include "app/TouchScreenBase.h"
+#include "app/Application.h"
+#include "app/Keyboard.h"
+#include "app/gxGameState.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/CCustomFileSystem.h"
+#include "game/shop/CGameSettings.h"
+#include "engine/os/Timer.h"
+#include "engine/video/CNullDriver.h"
+#include "extern/Zentra/src/Online/Common/Porting.h"
+#include "game/mp/MpShellServices.h"
+#include "game/script/StateAutomat.h"
+#include "game/shop/ShopShellServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/time.h>
+
+char m_gAppPath[kPathBufferSize] = {};
+char m_gSavPath[kPathBufferSize] = {};
+
+int g_ScreenW = -1;
+int g_ScreenH = -1;
+int s_windowWidth = 0;
+int s_windowHeight = 0;
+Application* g_app = nullptr;
+vitrel::IDevice* g_device = nullptr;
+vitrel::scene::CSceneManager* g_sceneManager = nullptr;
+int mCurrentLanguage = 0;
+int mWaitForInit = 1;
+bool g_isAppPaused = false;
+int m_timerForResume = 0;
+bool g_shouldOpenIGMenu = false;
+bool mbAppRequestExit = false;
+float mAccelerometerX = 0.f, mAccelerometerY = 0.f, mAccelerometerZ = 0.f;
+float mOrientationX = 0.f, mOrientationY = 0.f, mOrientationZ = 0.f;
+
+namespace
+{
+
+/// The kinds a state may be of, to name the top state's kind to the libraries that ask.
+const int kStateKinds[] = {0, 1, 2, 3, 7, 8, 9, 14, 25, 38, 49};
+
+int currentStateKind()
+{
+    gxGameState* top = g_app ? g_app->CurrentState() : nullptr;
+    if (!top)
+        return -1;
+    for (int kind : kStateKinds)
+        if (top->isKindOf(kind))
+            return kind;
+    return -1;
+}
+
+/// Gives the engine's libraries their entries of the device hooks. The device's file system, the
+/// one with the game's archives, comes from the game's engine factory (`g_CustomVitrelFactory`).
+void installEngineHooks()
+{
+    vitrel::video::installDeviceHooks();
+    vitrel::scene::installDeviceHooks();
+    vitrel::collada::installDeviceHooks();
+}
+
+/// Hands the shell's folders, clocks and services to the libraries that wait for them.
+void installShellServices()
+{
+    vitrel::io::CFileSystem::setFolders(m_gAppPath, m_gSavPath);
+    ZT_API_SET_APP_PATH(m_gAppPath);
+    ZT_API_SET_TIME_SOURCE(&OS_GetTime);
+
+    vitrel::io::IFileSystem* fileSystem = g_device->getFileSystem().get();
+    StateAutomat::SetFileSystem(fileSystem);
+
+    SMpShellServices mp;
+    mp.getTime = &Application::S_GetTime;
+    mp.getCurrentGameStateKind = &currentStateKind;
+    mp.getSaveFilePath = &GetSaveFilePath;
+    MP_InstallShellServices(mp);
+
+    SShopShellServices shop;
+    shop.fileSystem = fileSystem;
+    shop.getLanguage = []() { return g_app ? g_app->m_language : -1; };
+    shop.setLanguage = [](int language)
+    {
+        if (g_app)
+            g_app->m_language = language;
+    };
+    shop.setOrientation = [](int orientation)
+    {
+        if (g_app)
+            g_app->SetOrientation(static_cast<vitrel::video::E_ORIENTATION>(orientation));
+    };
+    shop.updateLeftHanded = []()
+    {
+        if (g_app)
+            g_app->UpdateLeftHanded();
+    };
+    shop.notifyTrophy = &NotifyTrophy;
+    SHOP_InstallShellServices(shop);
+}
+
+} // namespace
+
+int OS_GetTime()
+{
+    timeval now;
+    gettimeofday(&now, nullptr);
+    const std::uint32_t ms =
+        static_cast<std::uint32_t>(now.tv_sec) * 1000u + static_cast<std::uint32_t>(now.tv_usec / 1000);
+    return static_cast<int>(ms - vitrel::os::g_appStart);
+}
+
+bool appInit(int width, int height, int language)
+{
+    vitrel::os::g_appStart = static_cast<std::uint32_t>(OS_GetTime());
+    mCurrentLanguage = language;
+    g_ScreenW = width;
+    // A 1280 × 800 screen is used as 1280 × 752.
+    const int usedHeight = width == 1280 && height == 800 ? 752 : height;
+    g_ScreenH = usedHeight;
+    s_windowWidth = width;
+    s_windowHeight = usedHeight;
+
+    installEngineHooks();
+    const vitrel::core::dimension2d<std::int32_t> size(s_windowWidth, s_windowHeight);
+    g_device = vitrel::createDevice(vitrel::video::EDT_OGLES2, size, 32, false, false, false, nullptr);
+    if (!g_device)
+    {
+        std::printf("appInit: the OpenGL ES 2 video driver could not be created; running with the null "
+                    "driver, nothing is drawn\n");
+        g_device = vitrel::createDevice(vitrel::video::EDT_NULL, size, 32, false, false, false, nullptr);
+    }
+    if (!g_device)
+    {
+        std::printf("appInit: the engine device could not be created\n");
+        std::fflush(stdout);
+        return false;
+    }
+    if (vitrel::video::IVideoDriver* driver = g_device->getVideoDriver())
+        driver->setOption(16, false);
+    installShellServices();
+
+    g_app = Application::GetInstance();
+    g_app->InitAndroid(g_device, "/sdcard/quillori/games/VemtoQZHM");
+    g_sceneManager = g_device->getSceneManager();
+    g_app->PostInit();
+    return true;
+}
+
+void appRender()
+{
+    if (!g_app || g_isAppPaused)
+        return;
+    if (mbAppRequestExit)
+    {
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    if (mWaitForInit > 0)
+        --mWaitForInit;
+    // Resuming the sound engine while a state other than gameplay is on top comes with the sound
+    // manager.
+    if (g_shouldOpenIGMenu)
+    {
+        // The in-game menu opens here, over gameplay, once the level exists.
+        g_shouldOpenIGMenu = false;
+    }
+    LimitFPS(g_app->GetTargetFPS());
+    g_app->Update();
+    if (AccelerometerIPhone::Singleton)
+        AccelerometerIPhone::Singleton->moved(mAccelerometerX, mAccelerometerY, mAccelerometerZ);
+    g_app->ReadOrientation(mOrientationX, mOrientationY, mOrientationZ);
+    if (g_device && !g_device->run())
+        mbAppRequestExit = true;
+}
+
+void LimitFPS(int fps)
+{
+    static bool s_started = false;
+    static int s_lastTimeMS = 0;
+    if (fps <= 0)
+        return;
+    const int now = static_cast<int>(vitrel::os::Timer::getRealTime());
+    if (!s_started)
+    {
+        s_lastTimeMS = now;
+        s_started = true;
+    }
+    const int budget = 1000 / fps;
+    const int wait = budget - (now - s_lastTimeMS);
+    if (wait > 0 && wait <= budget && g_device)
+        g_device->sleep(static_cast<std::uint32_t>(wait), false);
+    s_lastTimeMS = static_cast<int>(vitrel::os::Timer::getRealTime());
+}
+
+void appPause(bool pause)
+{
+    if (pause)
+    {
+        Keyboard::GetInstance().HideKeyboard();
+        if (g_isAppPaused)
+            return;
+        g_isAppPaused = true;
+        if (g_app)
+            g_app->Suspend();
+        m_timerForResume = 0;
+        return;
+    }
+    if (g_isAppPaused)
+    {
+        g_isAppPaused = false;
+        if (g_app)
+            g_app->Resume();
+        m_timerForResume = 1;
+    }
+    // The sound engine is resumed here once the sound manager exists.
+}
+
+void appDeinit()
+{
+    Application::SelfDestroy();
+    g_app = nullptr;
+    g_sceneManager = nullptr;
+    if (g_device)
+        g_device->drop();
+    g_device = nullptr;
+}
+
+void notifyPauseInGame()
+{
+    g_shouldOpenIGMenu = true;
+}
+
+bool TurnTouchPosition(int& x, int& y, int orientation)
+{
+    const int scale = static_cast<int>(GetDeviceScaleFactor());
+    x /= scale;
+    y /= scale;
+    if (orientation == 0)
+        return true;
+    if (orientation == 2)
+    {
+        x = g_ScreenW - x;
+        y = g_ScreenH - y;
+        return true;
+    }
+    return false;
+}
+
+namespace
+{
+
+void notifyTouch(int kind, int x, int y, int touchId)
+{
+    if (mWaitForInit > 0)
+        return;
+    // Without game settings the orientation is 0.
+    const int orientation = CGameSettings::Singleton ? CGameSettings::Singleton->m_iOrientation : 0;
+    if (!TurnTouchPosition(x, y, orientation))
+        return;
+    // Kind 0 press, 1 move, 2 release.
+    TouchScreenBase::AddTouchEvent(kind, x, y, touchId);
+}
+
+} // namespace
+
+void notifyTouchPress(int x, int y, int touchId)
+{
+    notifyTouch(0, x, y, touchId);
+}
+
+void notifyTouchMoved(int x, int y, int touchId)
+{
+    notifyTouch(1, x, y, touchId);
+}
+
+void notifyTouchReleased(int x, int y, int touchId)
+{
+    notifyTouch(2, x, y, touchId);
+}
+
+void GetSaveFilePath(char* out, int size, const char* name)
+{
+    if (out && size > 0)
+        std::snprintf(out, static_cast<std::size_t>(size), "../../../data/%s", name ? name : "");
+}
+
+void GetConfigFilePath(char* out, int size, const char* name)
+{
+    if (out && size > 0)
+        std::snprintf(out, static_cast<std::size_t>(size), "%s", name ? name : "");
+}
+
+int GetDeviceLanguage()
+{
+    return mCurrentLanguage;
+}
+
+void NotifyTrophy(int) {}
+
+void AndroidOS_callSwapBuffers() {}
+
+float GetDeviceScaleFactor()
+{
+    return 1.0f;
+}
+
+bool IsLowMemoryDevice()
+{
+    return true;
+}
+
+bool IsHighGraphicsDevice()
+{
+    return false;
+}
+
+bool Is480x320Res()
+{
+    return g_ScreenW == 480 && g_ScreenH == 320 && GetDeviceScaleFactor() == 1.0f;
+}
+
+bool Is800x480Res()
+{
+    return g_ScreenW == 800 && g_ScreenH == 480 && GetDeviceScaleFactor() == 1.0f;
+}
+
+bool Is1024x768Res()
+{
+    return g_ScreenW == 512 && g_ScreenH == 384 && GetDeviceScaleFactor() == 2.0f;
+}
+
+bool Is960x640Res()
+{
+    return s_windowWidth == 960 && s_windowHeight == 640;
+}
+
+bool Is1024x600Res()
+{
+    return s_windowWidth == 1024 && s_windowHeight == 600;
+}
+
+bool Is854x480Res()
+{
+    return s_windowWidth == 854 && s_windowHeight == 480;
+}
+
+bool Is1280x800Res()
+{
+    return s_windowWidth == 1280;
+}
+
+bool Is960x540Res()
+{
+    return s_windowWidth == 960 && s_windowHeight == 540;
+}

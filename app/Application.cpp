@@ -1,0 +1,265 @@
+#include "app/Application.h"
+
+#include "app/AppPlatform.h"
+#include "app/AccelerometerIPhone.h"
+#include "app/AppPlaybook.h"
+#include "app/CGesture.h"
+#include "app/GyroscopeIPhone.h"
+#include "app/TouchScreenIPhone.h"
+#include "app/gxGameState.h"
+#include "engine/core/IDevice.h"
+#include "engine/io/CCustomFileSystem.h"
+#include "engine/os/Timer.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/CGLSLShader.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/IVideoDriver.h"
+#include "game/fx/CCustomResFactory.h"
+#include "game/objects/GameText.h"
+#include "game/objects/GlobalEventManager.h"
+#include "game/shop/CGameSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool g_reLoadControl = false;
+bool g_reGetState = false;
+int g_nBuildType = 0;
+
+namespace
+{
+Application* s_instance = nullptr;
+}
+
+Application* Application::GetInstance()
+{
+    if (!s_instance)
+        s_instance = new Application();
+    return s_instance;
+}
+
+void Application::SelfDestroy()
+{
+    if (!s_instance)
+        return;
+    s_instance->Quit();
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+Application::~Application()
+{
+    // The states go with the stack; the managers live on until the process ends.
+    m_updatables.clear();
+    delete m_globalEvents;
+    if (s_instance == this)
+        SetGameLanguageSource(nullptr);
+}
+
+int Application::S_GetTime()
+{
+    return static_cast<int>(vitrel::os::Timer::getRealTime());
+}
+
+void Application::InitAndroid(vitrel::IDevice* device, const char* /*path*/)
+{
+    vitrel::io::IFileSystem* fileSystem = device ? device->getFileSystem().get() : nullptr;
+    if (fileSystem)
+    {
+        fileSystem->changeWorkingDirectoryTo(m_gAppPath);
+        std::printf("Working Dir: %s\n", fileSystem->getWorkingDirectory());
+        std::fflush(stdout);
+    }
+    Init(device);
+    // Without game settings the orientation is 0.
+    SetOrientation(static_cast<vitrel::video::E_ORIENTATION>(GetOrientation()));
+}
+
+void Application::Init(vitrel::IDevice* device)
+{
+    m_device = device;
+    AppPlaybook::instance();
+    g_nBuildType = 0;
+    m_bIsXperia = isXperiaPlayPhone();
+    m_bOption2Ena = false;
+
+    // The game's texts follow the application's language.
+    SetGameLanguageSource([]() { return s_instance ? s_instance->m_language : -1; });
+
+    // Touch screen, then the motion sensors; each becomes its class's singleton.
+    m_touchScreen.reset(new TouchScreenIPhone(
+        vitrel::core::rect<short>(0, 0, static_cast<short>(g_ScreenW), static_cast<short>(g_ScreenH))));
+    m_accelerometer.reset(new AccelerometerIPhone());
+    m_gyroscope.reset(new GyroscopeIPhone());
+
+    // The texture hooks of the game's resource factory. Its installation in the Collada
+    // resource-file manager and the string packs and sprite manager come with their own libraries.
+    CCustomResFactory::s_isLowMemoryDevice = &IsLowMemoryDevice;
+    if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
+        if (vitrel::video::CTextureManager* textures = driver->getTextureManager())
+            textures->setMipDropCallback([](const char* fileName) -> std::uint32_t
+                                         { return CCustomResFactory::skipTopMipmaps(fileName) ? 1u : 0u; });
+
+    ClearStateStack();
+
+    m_lastTimeMs = S_GetTime();
+
+    RegisterForUpdate(m_touchScreen.get());
+    RegisterForUpdate(m_accelerometer.get());
+    RegisterForUpdate(m_gyroscope.get());
+    if (!m_globalEvents)
+        m_globalEvents = new GlobalEventManager();
+    RegisterForUpdate(m_globalEvents);
+    SetTargetFPS(30);
+
+    // The effects, multiplayer and online managers come with their own libraries.
+
+    auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
+    if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
+        return;
+    // Without "effects.qva" the 2D driver is initialised here, once the 2D driver exists.
+    fileSystem->addCustomPakArchive("effects.qva", true, true);
+    fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
+
+    // The logo state, the settings, progress and tracking log and the Flash front end come with
+    // their own libraries.
+    m_gesture.reset(new CGesture());
+    // The minigame controls come with their own library.
+}
+
+void Application::PostInit()
+{
+    // Sprite clipping and the multiplayer profile come with their own libraries.
+    vitrel::video::g_isBindAttribLocation = false;
+    vitrel::scene::m_zor_DisableLight = 1;
+    vitrel::video::g_isOptForceCommitTexture = true;
+}
+
+void Application::RegisterForUpdate(IUpdatable* updatable)
+{
+    if (updatable)
+        m_updatables.push_back(updatable);
+}
+
+void Application::SetTargetFPS(int fps)
+{
+    if (fps <= 0)
+        return;
+    m_targetFPS = fps;
+    m_frameBudgetMs = 1000 / fps;
+}
+
+void Application::Update()
+{
+    const int now = S_GetTime();
+    m_frameMs = now - m_lastTimeMs;
+    m_totalMs += m_frameMs;
+    m_lastTimeMs = now;
+
+    _Update(m_frameMs);
+
+    gxGameState* top = CurrentState();
+    if (!top)
+        return;
+    top->Update();
+    gxGameState* newTop = CurrentState();
+    if (newTop != top)
+    {
+        if (newTop && newTop->isKindOf(KIND_GAMEPLAY))
+            g_reLoadControl = true;
+        if (!g_reGetState)
+            return;
+        g_reGetState = false;
+    }
+    _Draw();
+}
+
+void Application::_Update(int frameMs)
+{
+    for (IUpdatable* updatable : m_updatables)
+        updatable->update(static_cast<float>(frameMs));
+    // The network transport, the online manager, the debug lines and the version check come with
+    // their own libraries.
+}
+
+void Application::_Draw()
+{
+    vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    if (!driver)
+    {
+        if (gxGameState* top = CurrentState())
+            top->Render();
+        return;
+    }
+    driver->setClearColor(vitrel::video::SColor(0, 0, 0, 255));
+    driver->beginScene();
+    driver->clearBuffers(3);
+    if (gxGameState* top = CurrentState())
+        top->Render();
+    driver->endScene();
+    driver->swapBuffers(0);
+}
+
+void Application::Suspend()
+{
+    if (GlobalEventManager::Singleton)
+        GlobalEventManager::Singleton->ClearEventsFromQueue();
+    gxGameState* top = CurrentState();
+    if (top && (top->isKindOf(KIND_LOADING) || top->isKindOf(KIND_MAINMENU_LOADING) ||
+                top->isKindOf(KIND_INGAME_LOADING)))
+        m_bSuspendedWhileLoading = true;
+}
+
+void Application::Resume()
+{
+    SetTargetFPS(30);
+    ResetOrientation();
+    m_lastTimeMs = S_GetTime();
+}
+
+int Application::GetOrientation() const
+{
+    return CGameSettings::Singleton ? CGameSettings::Singleton->m_iOrientation : 0;
+}
+
+void Application::SetOrientation(vitrel::video::E_ORIENTATION orientation)
+{
+    if (CGameSettings::Singleton)
+        CGameSettings::Singleton->m_iOrientation = static_cast<int>(orientation);
+    if (vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr)
+        driver->setOrientation(orientation);
+}
+
+void Application::ResetOrientation()
+{
+    SetOrientation(static_cast<vitrel::video::E_ORIENTATION>(GetOrientation()));
+}
+
+void Application::ReadOrientation(float x, float y, float z)
+{
+    // Automatic turning comes with the game settings; on this platform every reading is zero, so
+    // it would never turn the screen.
+    if (y >= 90.f || y <= -90.f)
+        z = 180.f - z;
+    if (!GyroscopeIPhone::Singleton)
+        return;
+    if (GetOrientation() == 2)
+        GyroscopeIPhone::Singleton->moved(0, 0, 0, z, -x, y);
+    else if (Is1280x800Res())
+        GyroscopeIPhone::Singleton->moved(0, 0, 0, y, -x, z);
+    else
+        GyroscopeIPhone::Singleton->moved(0, 0, 0, -z, -x, y);
+}
+
+void Application::Quit()
+{
+    SaveOnExit();
+    if (m_device)
+        m_device->setEventReceiver(nullptr);
+}
+
+void Application::SaveOnExit()
+{
+    // Settings, progress and the tracking log are saved here once they exist.
+}

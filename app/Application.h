@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/gxStateStack.h"
+#include "engine/video/IVideoDriver.h"
+
+#include <list>
+#include <memory>
+
+class IUpdatable;
+class GlobalEventManager;
+class TouchScreenIPhone;
+class AccelerometerIPhone;
+class GyroscopeIPhone;
+class CGesture;
+
+namespace vitrel
+{
+class IDevice;
+}
+
+/// Set when the update of a frame leaves the gameplay state on top after another state was on
+/// top; the HUD then reloads its saved control positions and clears it.
+extern bool g_reLoadControl;
+/// When set, a frame draws the new top state after a state change instead of skipping the drawing;
+/// the frame clears it.
+extern bool g_reGetState;
+extern int g_nBuildType;
+
+/// The game's central object: creates the process-wide managers in order, owns the stack of
+/// top-level states, keeps the frame clock, runs the frame (updates, state update, drawing) and
+/// reacts to suspension and resumption. Main thread only.
+class Application : public gxStateStack
+{
+public:
+    /// State kinds the frame and the platform layer test for.
+    enum
+    {
+        KIND_LOGO = 0,
+        KIND_GAMEPLAY = 1,
+        KIND_INGAME_LOADING = 7,
+        KIND_MAINMENU_LOADING = 8,
+        KIND_LOADING = 9
+    };
+
+    /// The application, constructed on the first call.
+    static Application* GetInstance();
+    /// Saves and deletes the application; it must not be used afterwards.
+    static void SelfDestroy();
+
+    ~Application() override;
+
+    /// Makes the data folder the file system's working directory, prints "Working Dir: <dir>",
+    /// runs `Init` and applies the saved orientation. The path is not used.
+    void InitAndroid(vitrel::IDevice* device, const char* path);
+    void Init(vitrel::IDevice* device);
+    void PostInit();
+
+    /// One frame: time step, updates, the top state's update and, unless that changed the top of
+    /// the stack, drawing.
+    void Update();
+    /// Appends a non-null object to the per-frame updates (no duplicate check).
+    void RegisterForUpdate(IUpdatable* updatable);
+    void SetTargetFPS(int fps);
+    int GetTargetFPS() const { return m_targetFPS; }
+
+    void Suspend();
+    void Resume();
+
+    /// Stores the orientation in the game settings and hands it to the video driver.
+    void SetOrientation(vitrel::video::E_ORIENTATION orientation);
+    void ResetOrientation();
+    /// The game settings' orientation; 0 while there are no settings.
+    int GetOrientation() const;
+    /// Turns an orientation reading into an orientation change and a gyroscope feed.
+    void ReadOrientation(float x, float y, float z);
+
+    void Quit();
+    void SaveOnExit();
+
+    /// The engine's real time in milliseconds.
+    static int S_GetTime();
+    static bool HasGyroscope() { return false; }
+    static bool isXperiaPlayPhone() { return false; }
+    void EnableGyroscope(bool) {}
+    void ActivateStatusBar(bool) {}
+    void UpdateLeftHanded() {}
+
+    int m_targetFPS = 30;
+    int m_frameBudgetMs = 33;
+    bool m_bSuspendedWhileLoading = false;
+    int m_totalMs = 0;
+    int m_frameMs = 0;
+    int m_lastTimeMs = 0;
+    int m_language = -1;
+    bool m_bEffectsEnabled = true;
+    bool m_bIsXperia = false;
+    bool m_bOption2Ena = false;
+
+protected:
+    Application() = default;
+
+private:
+    void _Update(int frameMs);
+    void _Draw();
+
+    vitrel::IDevice* m_device = nullptr;
+    GlobalEventManager* m_globalEvents = nullptr;
+    std::list<IUpdatable*> m_updatables;
+    // The input objects made by `Init`; each is its class's singleton while it lives.
+    std::unique_ptr<TouchScreenIPhone> m_touchScreen;
+    std::unique_ptr<AccelerometerIPhone> m_accelerometer;
+    std::unique_ptr<GyroscopeIPhone> m_gyroscope;
+    std::unique_ptr<CGesture> m_gesture;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/IEventsListener.h"
+#include "platform/MediaPlayer.h"
+
+/// The intro video player. While the intro plays it is the event pump's listener: it pauses and
+/// resumes with the window, stops on an exit request and lets a tap released after 7079 ms skip
+/// the video. Main thread only.
+class VideoPlayer final : public IEventsListener
+{
+public:
+    /// Draws into the window of the size; `present` swaps its buffers.
+    VideoPlayer(int width, int height, platform::MediaPlayer::Present present);
+    ~VideoPlayer();
+
+    /// Opens and plays the file; a file that cannot be played is reported and ends playback.
+    void play(const char* url);
+    /// Advances playback and reads the position; true while the video plays (a paused video
+    /// counts as playing) and the player has not skipped it.
+    bool isPlaying();
+    void stop();
+    /// Remembers that the window went away and stops.
+    void pause();
+    /// Plays again at the saved position.
+    void resume();
+
+    void onFullScreen() override { resume(); }
+    void onMinimizedOrInvisible() override { pause(); }
+    void onScreenRotationChanged(int angle) override {}
+    /// Stops the video for good, even while paused, and remembers the request.
+    void onExit() override;
+    void onTouchRelease(int touchId, int x, int y) override;
+
+    int getPosition() const { return m_position; }
+    bool isPaused() const { return m_paused; }
+    bool isSkipped() const { return m_skipped; }
+    bool isExitRequested() const { return m_exitRequested; }
+    /// Milliseconds to wait before the next picture is due, at most `maxMs`.
+    int msUntilNextFrame(int maxMs) const { return m_media.msUntilNextFrame(maxMs); }
+    platform::MediaPlayer& media() { return m_media; }
+
+private:
+    platform::MediaPlayer m_media;
+    bool m_inputAttached = false;
+    int m_position = 0;
+    bool m_paused = false;
+    bool m_skipped = false;
+    bool m_exitRequested = false;
+};

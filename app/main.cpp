@@ -1,0 +1,35 @@
+// Process entry: a few options of the platform layer for running without a display, then the game.
+#include "app/QVGame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    int frames = 0;
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--headless") == 0)
+            headless = true;
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = std::atoi(argv[++i]);
+        else
+        {
+            std::fprintf(stderr, "usage: %s [--headless] [--frames N]\n", argv[0]);
+            return 2;
+        }
+    }
+    // With no display the game runs on the offscreen driver for a bounded number of frames.
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (headless || (noDisplay && !std::getenv("SDL_VIDEODRIVER")))
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (frames <= 0)
+            frames = 300;
+    }
+    QVGame::instance()->setFrameLimit(frames);
+    return QVGame::instance()->start();
+}

@@ -1,0 +1,306 @@
+#include "platform/PlatformEvents.h"
+
+#include "platform/TouchInput.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <deque>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+
+namespace platform
+{
+
+namespace
+{
+
+struct SQueueState
+{
+    bool started = false;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    Uint32 keyboardEventType = static_cast<Uint32>(-1);
+    bool keyboardShown = false;
+    /// Events made from one SDL event that carries several (a text of several characters).
+    std::deque<SPlatformEvent> pending;
+};
+
+SQueueState& state()
+{
+    static SQueueState s;
+    return s;
+}
+
+SPlatformEvent keyEvent(int symbol, bool down)
+{
+    SPlatformEvent e;
+    e.domain = EED_SCREEN;
+    e.screenType = SCREEN_EVENT_KEYBOARD;
+    e.keyFlags = down ? KEY_DOWN : 0;
+    e.keySym = symbol;
+    return e;
+}
+
+SPlatformEvent touchEvent(int type, int id, int x, int y)
+{
+    SPlatformEvent e;
+    e.domain = EED_SCREEN;
+    e.screenType = type;
+    e.touchId = id;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+SPlatformEvent windowStateEvent(int windowState)
+{
+    SPlatformEvent e;
+    e.domain = EED_NAVIGATOR;
+    e.code = NAVIGATOR_WINDOW_STATE;
+    e.windowState = windowState;
+    return e;
+}
+
+/// One key symbol per code point of the UTF-8 text; malformed bytes are skipped.
+void queueText(const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p)
+    {
+        int length = 0;
+        int codePoint = 0;
+        if (*p < 0x80)
+        {
+            codePoint = *p;
+            length = 1;
+        }
+        else if ((*p & 0xE0) == 0xC0)
+        {
+            codePoint = *p & 0x1F;
+            length = 2;
+        }
+        else if ((*p & 0xF0) == 0xE0)
+        {
+            codePoint = *p & 0x0F;
+            length = 3;
+        }
+        else if ((*p & 0xF8) == 0xF0)
+        {
+            codePoint = *p & 0x07;
+            length = 4;
+        }
+        else
+        {
+            ++p;
+            continue;
+        }
+        int i = 1;
+        for (; i < length; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+                break;
+            codePoint = (codePoint << 6) | (p[i] & 0x3F);
+        }
+        if (i < length)
+        {
+            p += i;
+            continue;
+        }
+        p += length;
+        state().pending.push_back(keyEvent(codePoint, true));
+    }
+}
+
+int specialKeySymbol(SDL_Keycode key)
+{
+    switch (key)
+    {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return KEYCODE_RETURN;
+    case SDLK_BACKSPACE:
+        return KEYCODE_BACKSPACE;
+    default:
+        return 0;
+    }
+}
+
+/// Turns one SDL event into platform events on the pending queue.
+void translate(const SDL_Event& event)
+{
+    SQueueState& s = state();
+    switch (event.type)
+    {
+    case SDL_QUIT:
+    {
+        SPlatformEvent e;
+        e.domain = EED_NAVIGATOR;
+        e.code = NAVIGATOR_EXIT;
+        s.pending.push_back(e);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            s.pending.push_back(windowStateEvent(NAVIGATOR_WINDOW_FULLSCREEN));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            s.pending.push_back(windowStateEvent(NAVIGATOR_WINDOW_THUMBNAIL));
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            s.pending.push_back(windowStateEvent(NAVIGATOR_WINDOW_INVISIBLE));
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_TEXTINPUT:
+        queueText(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (const int symbol = specialKeySymbol(event.key.keysym.sym))
+            s.pending.push_back(keyEvent(symbol, event.type == SDL_KEYDOWN));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    {
+        TouchReport report;
+        if (translateTouchEvent(event, s.windowWidth, s.windowHeight, report))
+        {
+            const int type = report.kind == TouchReport::Press     ? SCREEN_EVENT_MTOUCH_TOUCH
+                             : report.kind == TouchReport::Release ? SCREEN_EVENT_MTOUCH_RELEASE
+                                                                   : SCREEN_EVENT_MTOUCH_MOVE;
+            s.pending.push_back(touchEvent(type, report.touchId, report.x, report.y));
+        }
+        break;
+    }
+    default:
+        if (event.type == s.keyboardEventType)
+        {
+            SPlatformEvent e;
+            e.domain = EED_VIRTUALKEYBOARD;
+            e.code = event.user.code;
+            s.pending.push_back(e);
+        }
+        break;
+    }
+}
+
+} // namespace
+
+bool initEvents(int windowWidth, int windowHeight)
+{
+    SQueueState& s = state();
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+    {
+        std::fprintf(stderr, "platform: SDL events init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    if (!s.started)
+        s.keyboardEventType = SDL_RegisterEvents(1);
+    s.started = true;
+    s.windowWidth = windowWidth;
+    s.windowHeight = windowHeight;
+    s.pending.clear();
+    // SDL starts with text input on; the game turns it on only while it shows the keyboard.
+    SDL_StopTextInput();
+    s.keyboardShown = false;
+    return true;
+}
+
+void shutdownEvents()
+{
+    SQueueState& s = state();
+    if (!s.started)
+        return;
+    SDL_StopTextInput();
+    s.keyboardShown = false;
+    s.pending.clear();
+    s.started = false;
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+bool getEvent(SPlatformEvent& event)
+{
+    SQueueState& s = state();
+    if (!s.started)
+        return false;
+    SDL_Event sdlEvent;
+    while (s.pending.empty())
+    {
+        if (!SDL_PollEvent(&sdlEvent))
+            return false;
+        translate(sdlEvent);
+    }
+    event = s.pending.front();
+    s.pending.pop_front();
+    return true;
+}
+
+bool waitForEvent(int timeoutMs)
+{
+    if (!state().pending.empty())
+        return true;
+    return SDL_WaitEventTimeout(nullptr, timeoutMs < 0 ? 0 : timeoutMs) == 1;
+}
+
+void showVirtualKeyboard()
+{
+    SDL_StartTextInput();
+    state().keyboardShown = true;
+}
+
+void hideVirtualKeyboard()
+{
+    SQueueState& s = state();
+    SDL_StopTextInput();
+    s.keyboardShown = false;
+    if (s.keyboardEventType == static_cast<Uint32>(-1))
+        return;
+    SDL_Event event{};
+    event.type = s.keyboardEventType;
+    event.user.code = VIRTUALKEYBOARD_HIDDEN;
+    SDL_PushEvent(&event);
+}
+
+bool isVirtualKeyboardShown()
+{
+    return state().keyboardShown;
+}
+
+void postExit()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+bool isNetworkAvailable()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool available = false;
+    for (const ifaddrs* entry = list; entry && !available; entry = entry->ifa_next)
+    {
+        if (!entry->ifa_addr)
+            continue;
+        const unsigned flags = entry->ifa_flags;
+        if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK))
+            available = entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return available;
+}
+
+} // namespace platform
