@@ -4,6 +4,7 @@
 #include "engine/video/CNullShader.h"
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/SColor.h"
+#include "FullProcessHeap.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -657,6 +658,60 @@ TEST_F(Builder, AnInvalidResultIsReplacedByThePinkRendererOfItsName)
                                     {"Material renderer name exists already: X", 1}}));
     EXPECT_FALSE(manager->isCreatingMaterialRenderer());
     EXPECT_EQ(globals->getUseCount(driver->getFogColorID(0)), uses);
+}
+
+// A driver kind without a pink program: the fallbacks add a pass without shader, once, with a log
+// line, and such a pass takes no global binding.
+class CNoPinkDriver : public CNullDriver
+{
+public:
+    CNoPinkDriver() : CNullDriver(static_cast<IDevice*>(nullptr)) {}
+    std::uint32_t getDriverType() const override { return 2; }
+};
+
+TEST(BuilderWithoutPinkShader, FallbacksAddAPassWithoutShader)
+{
+    intrusive_ptr<CNoPinkDriver> driver(new CNoPinkDriver);
+    Manager& manager = *driver->getMaterialRendererManager();
+    test::LogCapture log;
+    EXPECT_EQ(manager.createPinkWireFrameShader(), nullptr);
+    ASSERT_TRUE(manager.beginMaterialRenderer("R", true));
+    manager.beginTechnique("t", true);
+    EXPECT_FALSE(manager.addRenderPass(intrusive_ptr<IShader>(), detail::renderpass::SRenderState()));
+    const TempID t = manager.endTechnique(true);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(manager.getTechnique(t)->PassCount, 1);
+    EXPECT_FALSE(manager.bindGlobalParameter(driver->getFogColorID(0), t, 0, 0, 0));
+    const std::uint16_t id = manager.endMaterialRenderer();
+    ASSERT_NE(id, 0xFFFF);
+    const CMaterialRenderer::STechnique* technique = manager.get(id)->getTechnique(0);
+    ASSERT_EQ(technique->PassCount, 1);
+    EXPECT_EQ(technique->Passes[0].Shader, nullptr);
+    EXPECT_EQ(technique->Passes[0].BindingTable, nullptr);
+    std::vector<std::string> texts;
+    for (const auto& entry : log.entries)
+        texts.push_back(entry.text);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"no pink wire-frame shader for this driver: adding a pass without "
+                                        "shader",
+                                        "no shader in render pass"}));
+}
+
+// The creation state comes from the process-buffer heap without excess: a full heap refuses the
+// renderer, while the names (taken with excess) never fail for lack of room.
+TEST(BuilderHeap, AFullHeapRefusesTheCreationState)
+{
+    intrusive_ptr<CNullDriver> driver(new CNullDriver(static_cast<IDevice*>(nullptr)));
+    Manager& manager = *driver->getMaterialRendererManager();
+    test::LogCapture log;
+    {
+        test::FullProcessHeap full;
+        EXPECT_FALSE(manager.beginMaterialRenderer(nullptr, false));
+        EXPECT_FALSE(manager.isCreatingMaterialRenderer());
+    }
+    EXPECT_EQ(log.only(), "Could not allocate the material renderer creation state");
+    EXPECT_TRUE(manager.beginMaterialRenderer(nullptr, false));
+    EXPECT_NE(manager.endMaterialRenderer(), 0xFFFF);
 }
 
 } // namespace
