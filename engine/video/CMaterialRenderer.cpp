@@ -19,6 +19,8 @@ namespace
 {
 
 constexpr std::uint16_t GlobalBit = 0x8000;
+/// A binding entry that binds nothing.
+constexpr std::uint16_t UnboundEntry = 0xFFFF;
 
 std::size_t alignUp(std::size_t value, std::size_t alignment)
 {
@@ -156,6 +158,7 @@ CMaterialRenderer::allocate(IVideoDriver* driver, std::uint16_t id, const char* 
             // Plain values first, then textures, lights and texture biases, then globals; each group
             // in table order.
             const std::uint16_t vertexCount = from.Shader->getParameterCount(ESS_VERTEX);
+            // An entry that binds nothing goes with the globals, keeps its value and takes no use.
             auto groupOf = [&](std::uint16_t entry) -> int
             {
                 if (entry & GlobalBit)
@@ -175,8 +178,9 @@ CMaterialRenderer::allocate(IVideoDriver* driver, std::uint16_t id, const char* 
                                                 : static_cast<std::uint16_t>(GlobalBit | (i - vertexCount));
                 std::uint16_t* pair = list + 2 * cursor[group]++;
                 pair[0] = stage;
-                pair[1] = group == 2 ? static_cast<std::uint16_t>(entry & ~GlobalBit) : entry;
-                if (group == 2 && globals)
+                pair[1] = group == 2 && entry != UnboundEntry ? static_cast<std::uint16_t>(entry & ~GlobalBit)
+                                                              : entry;
+                if (group == 2 && entry != UnboundEntry && globals)
                     globals->grabInternal(static_cast<std::uint16_t>(entry & ~GlobalBit));
             }
             pass->MaterialBindingCount = static_cast<std::uint16_t>(sizes[0]);
@@ -204,7 +208,7 @@ CMaterialRenderer::~CMaterialRenderer()
             const std::uint32_t n = static_cast<std::uint32_t>(pass.Shader->getParameterCount(ESS_VERTEX)) +
                                     pass.Shader->getParameterCount(ESS_FRAGMENT);
             for (std::uint32_t e = 0; e < n; ++e)
-                if (pass.BindingTable[e] & GlobalBit)
+                if ((pass.BindingTable[e] & GlobalBit) && pass.BindingTable[e] != UnboundEntry)
                     globals->dropInternal(static_cast<std::uint16_t>(pass.BindingTable[e] & ~GlobalBit));
         }
         pass.~SRenderPass();

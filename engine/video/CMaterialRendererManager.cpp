@@ -62,6 +62,7 @@ CMaterialRendererManager::CMaterialRendererManager(IVideoDriver* driver) : Rende
 
 CMaterialRendererManager::~CMaterialRendererManager()
 {
+    clearCreationState();
     // Renderers kept alive by materials must not reach the driver once it is gone.
     for (auto it = Renderers.idBegin(); it != Renderers.idEnd(); ++it)
         Renderers.get(it->second.ID)->setDriver(nullptr);

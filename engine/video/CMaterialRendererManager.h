@@ -7,6 +7,10 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <vector>
 
 namespace vitrel
 {
@@ -14,6 +18,7 @@ namespace video
 {
 
 class CMaterialRendererManager;
+class IShader;
 class IVideoDriver;
 
 /// The built-in material types.
@@ -101,8 +106,122 @@ public:
 
     IVideoDriver* getDriver() const { return Driver; }
 
+    // Building renderers: one renderer at a time, opened, filled with up to 8 techniques of passes,
+    // parameters and bindings, then closed, which binds what is left, lays out the parameters,
+    // constructs the renderer and registers it.
+
+    struct SCreationState;
+    /// A technique or parameter under construction; null is none. Valid until the renderer closes.
+    struct STemporaryID
+    {
+        void* Pointer = nullptr;
+        explicit operator bool() const { return Pointer != nullptr; }
+        bool operator==(const STemporaryID& other) const { return Pointer == other.Pointer; }
+        bool operator!=(const STemporaryID& other) const { return Pointer != other.Pointer; }
+    };
+
+    /// Opens a renderer named `name` (which must be free with `uniqueName`), else a free name made
+    /// from `name` or "MaterialRenderer". A refused unique name leaves its registered id pending for
+    /// `endMaterialRenderer`.
+    bool beginMaterialRenderer(const char* name, bool uniqueName);
+    /// Opens a technique; names as for renderers, "Technique" being the default base.
+    bool beginTechnique(const char* name, bool uniqueName);
+    /// Appends a pass with `shader` and a copy of `passState`; a missing shader adds a pink
+    /// wire-frame pass instead and answers false. `materialState` is ignored.
+    bool addRenderPass(const boost::intrusive_ptr<IShader>& shader,
+                       const detail::renderpass::SRenderState& passState,
+                       const void* materialState = nullptr);
+    bool addRenderPass(std::uint16_t shaderId, const detail::renderpass::SRenderState& passState,
+                       const void* materialState = nullptr);
+    bool addRenderPass(const char* shaderName, const detail::renderpass::SRenderState& passState,
+                       const void* materialState = nullptr);
+    /// Completes the open technique, binding its shader parameters automatically with `autoBind`
+    /// (the first `materialLightCount` distinct lights become renderer parameters); null on failure.
+    STemporaryID endTechnique(bool autoBind, std::uint16_t materialLightCount = 0);
+    /// A renderer parameter; 255 types and array size -1 are deduced from the shaders at the end.
+    /// An existing name gives its parameter, or null (logged) with `reportDuplicate`.
+    STemporaryID addParameterInternal(const core::SSharedString& name, std::uint16_t type,
+                                      std::uint8_t valueType, std::int32_t arraySize, bool reportDuplicate);
+    STemporaryID getParameterIDInternal(const core::SSharedString& name) const;
+    STemporaryID getTechniqueID(const char* name) const;
+    /// The records designated by temporary ids; null when nothing is being built or the id is null.
+    struct STechniqueRecord;
+    struct SParameterDef;
+    STechniqueRecord* getTechnique(STemporaryID id) const;
+    SParameterDef* getParameterDef(STemporaryID id) const;
+    /// Binds renderer parameter `parameter` as `subtype` to shader parameter `index` of `stage` of
+    /// pass `pass` of `technique`; refusals are logged.
+    bool bindParameter(STemporaryID parameter, std::uint16_t subtype, STemporaryID technique,
+                       std::uint8_t pass, std::uint16_t index, std::uint8_t stage);
+    bool bindGlobalParameter(std::uint16_t globalId, std::uint16_t subtype, STemporaryID technique,
+                             std::uint8_t pass, std::uint16_t index, std::uint8_t stage);
+    /// As above with the global's own type as subtype, or, for a Light global, the shader's.
+    bool bindGlobalParameter(std::uint16_t globalId, STemporaryID technique, std::uint8_t pass,
+                             std::uint16_t index, std::uint8_t stage);
+    /// Closes the renderer and answers its registered id (the pending id after a refused unique
+    /// name; 0xFFFF when nothing is being built).
+    std::uint16_t endMaterialRenderer();
+    /// True while a technique is open; logs `message` (when given) while building without one.
+    bool isCreatingTechnique(const char* message) const;
+    bool isCreatingMaterialRenderer() const { return Creation != nullptr; }
+    /// The pink wire-frame program of the driver's kind; null when the kind has none.
+    boost::intrusive_ptr<IShader> createPinkWireFrameShader();
+    void createPinkWireFrameRenderPass();
+    STemporaryID createPinkWireFrameTechnique(const char* name);
+    boost::intrusive_ptr<CMaterialRenderer> createPinkWireFrameMaterialRenderer(const char* name);
+    /// Releases everything the renderer under construction holds.
+    void clearCreationState();
+
+    /// Binds shader parameter `index` of `stage` of `pass` of `technique` by the automatic rules,
+    /// the first `materialLightCount` lights becoming renderer parameters; answers the updated
+    /// material light counter.
+    std::uint16_t autoAddAndBindParameter(STechniqueRecord* technique, std::uint8_t pass, std::uint16_t index,
+                                          std::uint8_t stage, std::uint16_t materialLightCounter,
+                                          std::uint16_t materialLightCount);
+
+    /// A binding slot: unbound when zeroed.
+    struct SSlot
+    {
+        std::uint8_t Global;
+        std::uint16_t GlobalID;
+        SParameterDef* Parameter;
+    };
+    /// A pass under construction: the pass and one slot per bindable shader parameter.
+    struct SPassRecord
+    {
+        SRenderPass Pass;
+        SSlot* Slots = nullptr;
+    };
+    struct STechniqueRecord
+    {
+        core::SSharedString Name;
+        std::uint8_t PassCount = 0;
+        SPassRecord* Passes = nullptr;
+    };
+    /// A renderer parameter under construction.
+    struct SParameterDef : SShaderParameterDef
+    {
+        std::uint32_t Index = 0xFFFF;
+        std::uint32_t UseCount = 0;
+        bool DeduceType = false;
+        bool DeduceValueType = false;
+        bool DeduceArraySize = false;
+    };
+
 private:
     friend struct detail::materialrenderermanager::SProperties;
+
+    bool bindInternal(const SShaderParameterDef& def, std::uint16_t globalId, std::uint16_t subtype,
+                      STechniqueRecord* technique, std::uint8_t pass, std::uint16_t index,
+                      std::uint8_t stage);
+    std::uint16_t autoBind(STechniqueRecord* technique, std::uint8_t pass, std::uint16_t index,
+                           std::uint8_t stage, std::uint16_t counter, std::uint16_t materialLightCount,
+                           bool materialLights);
+    bool addPass(const boost::intrusive_ptr<IShader>& shader, const detail::renderpass::SRenderState& state);
+    std::uint16_t finalize();
+
+    SCreationState* Creation = nullptr;
+    std::uint16_t PendingID = 0xFFFF;
 
     Registry Renderers;
     IVideoDriver* Driver;

@@ -250,6 +250,9 @@ public:
                       const CPrimitiveStream& primitives, CDriverBinding** binding = nullptr,
                       const scene::CMeshBuffer* meshBuffer = nullptr);
 
+    /// The name of the global parameter of dynamic light n is this text followed by n.
+    static constexpr const char* DynamicLightParameterNamePrefix = "DynamicLight";
+
     virtual std::uint32_t getDriverType() const = 0;
     virtual std::uint32_t getMaximalPrimitiveCount() const { return 0xFFFFFFFFu; }
     virtual bool checkDriverReset() { return false; }
