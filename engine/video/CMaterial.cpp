@@ -23,11 +23,6 @@ constexpr std::uint16_t GlobalBit = 0x8000;
 
 CMaterial::EffectFileFinder g_effectFileFinder = nullptr;
 
-std::size_t alignUp(std::size_t value, std::size_t alignment)
-{
-    return (value + alignment - 1) / alignment * alignment;
-}
-
 std::uint32_t shaderKey(const SRenderPass& pass)
 {
     const std::uint16_t id = pass.Shader ? pass.Shader->getID() : 0;

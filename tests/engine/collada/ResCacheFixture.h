@@ -50,7 +50,9 @@ protected:
     {
         const std::size_t slash = path.rfind('/');
         if (slash != std::string::npos)
+        {
             ASSERT_EQ(std::system(("mkdir -p '" + m_root + "/" + path.substr(0, slash) + "'").c_str()), 0);
+        }
         WriteFile(path, std::string(bytes.begin(), bytes.end()));
     }
 

@@ -173,7 +173,9 @@ TEST_F(PVRLoaderTest, HeaderChecks)
         boost::intrusive_ptr<ITexture> texture = loadTexture(c.pvr.write());
         EXPECT_EQ(c.loads, texture != nullptr);
         if (texture)
+        {
             EXPECT_EQ(c.format, texture->getPixelFormat());
+        }
         if (c.message)
         {
             ASSERT_FALSE(log.entries.empty());

@@ -161,7 +161,9 @@ const SScript Scripts[] = {
              m.beginMaterialRenderer("M", false);
              last = m.get(m.endMaterialRenderer())->getName();
              if (i == 27)
+             {
                  EXPECT_EQ(last, "MAA");
+             }
          }
          EXPECT_EQ(last, "MBAA");
      },
@@ -190,7 +192,9 @@ const SScript Scripts[] = {
          {
              EXPECT_TRUE(m.beginTechnique(nullptr, false));
              if (i == 0)
+             {
                  EXPECT_FALSE(m.beginTechnique("u", true));
+             }
              EXPECT_TRUE(m.isCreatingTechnique("unused"));
              m.addRenderPass(s, b.state);
              EXPECT_TRUE(m.endTechnique(false));
