@@ -3,10 +3,12 @@
 #include "engine/os/Printer.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMeshBuffer.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/IShader.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +350,255 @@ bool overridePrimitiveStream(const CPrimitiveStream& src, std::uint32_t firstPri
         static_cast<const IBuffer*>(src.IndexBuffer.get())->unmap();
     dst.IndexBuffer->unmap();
     return true;
+}
+
+namespace
+{
+
+/// One source stream's move into its destination buffer.
+struct SQuantizationOpData
+{
+    const SVertexStream* Source;
+    boost::intrusive_ptr<IBuffer> Destination;
+    std::uint32_t Offset;
+    E_VERTEX_ATTRIBUTE_VALUE_TYPE ValueType;
+    std::uint16_t ComponentCount;
+    std::uint16_t Stride;
+};
+
+/// A destination buffer made for one source buffer, with its running vertex layout.
+struct SBufferData
+{
+    const IBuffer* Source;
+    boost::intrusive_ptr<IBuffer> Destination;
+    std::uint16_t VertexSize;
+    std::uint16_t Alignment;
+};
+
+std::uint32_t typeSize(E_VERTEX_ATTRIBUTE_VALUE_TYPE type)
+{
+    return video::detail::SVertexAttributeTypeInspection::valueSize(type);
+}
+
+std::uint32_t sourceStride(const SVertexStream& stream)
+{
+    return stream.Stride ? stream.Stride : stream.getValueBytes();
+}
+
+float readFloat(const std::uint8_t* at)
+{
+    float value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+/// The nearest stored integer of `value` truncated toward zero, within ±`limit`.
+std::int32_t clampTruncate(float value, std::int32_t limit)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= float(limit))
+        return limit;
+    if (value <= -float(limit))
+        return -limit;
+    return static_cast<std::int32_t>(value);
+}
+
+void storeInteger(std::uint8_t* at, E_VERTEX_ATTRIBUTE_VALUE_TYPE type, std::int32_t value)
+{
+    if (type == EVAVT_BYTE)
+    {
+        const std::int8_t v = static_cast<std::int8_t>(value);
+        std::memcpy(at, &v, 1);
+    }
+    else
+    {
+        const std::int16_t v = static_cast<std::int16_t>(value);
+        std::memcpy(at, &v, 2);
+    }
+}
+
+/// Quantises `axes` float components per vertex to shorts around the extent's centre; fills the
+/// record's scale and centre.
+void quantizeAxes(const std::uint8_t* in, std::uint32_t inStride, std::uint8_t* out, std::uint32_t outStride,
+                  std::uint32_t vertexCount, std::uint32_t axes, CVertexStreams::SDequantisation& record)
+{
+    float low[3] = {0, 0, 0};
+    float high[3] = {0, 0, 0};
+    for (std::uint32_t v = 0; v < vertexCount; ++v)
+        for (std::uint32_t a = 0; a < axes; ++a)
+        {
+            const float x = readFloat(in + std::uint64_t(v) * inStride + 4 * a);
+            if (v == 0 || x < low[a])
+                low[a] = x;
+            if (v == 0 || x > high[a])
+                high[a] = x;
+        }
+    float centre[3] = {0, 0, 0};
+    float scale[3] = {0, 0, 0};
+    for (std::uint32_t a = 0; a < axes; ++a)
+    {
+        centre[a] = (low[a] + high[a]) * 0.5f;
+        scale[a] = (high[a] - low[a]) * (1.0f / 65535.0f);
+    }
+    for (std::uint32_t v = 0; v < vertexCount; ++v)
+        for (std::uint32_t a = 0; a < axes; ++a)
+        {
+            const float x = readFloat(in + std::uint64_t(v) * inStride + 4 * a);
+            // A flat axis stores 0: every value decodes to the centre.
+            const std::int32_t q =
+                scale[a] == 0.0f ? 0 : clampTruncate((x - centre[a]) * (1.0f / scale[a]), 32767);
+            storeInteger(out + std::uint64_t(v) * outStride + 2 * a, EVAVT_SHORT, q);
+        }
+    record.Scale = core::vector3d<float>(scale[0], scale[1], scale[2]);
+    record.Offset = core::vector3d<float>(centre[0], centre[1], centre[2]);
+}
+
+} // namespace
+
+boost::intrusive_ptr<scene::CMeshBuffer> createQuantizedBuffer(const scene::CMeshBuffer& meshBuffer,
+                                                               bool shortNormals, bool quantizePositions,
+                                                               IVideoDriver* driver)
+{
+    const CVertexStreams& source = *meshBuffer.getVertexStreams();
+    const std::uint32_t vertexCount = source.getVertexCount();
+
+    // Plan: a destination buffer per source buffer, each stream's place and type in it.
+    std::vector<SBufferData> buffers;
+    std::vector<SQuantizationOpData> operations;
+    std::uint32_t mask = 0;
+    std::uint32_t texCoordCount = 0;
+    for (const SVertexStream* s = source.getStreams(); s != source.getStreamsEnd(); ++s)
+    {
+        if (!s->Buffer)
+            continue;
+        if (!s->Buffer->getData() && vertexCount)
+        {
+            os::Printer::log("createQuantizedBuffer: a vertex stream has no client data", ELL_ERROR);
+            return nullptr;
+        }
+        const std::uint64_t last =
+            vertexCount ? s->Offset + std::uint64_t(vertexCount - 1) * sourceStride(*s) + s->getValueBytes()
+                        : 0;
+        if (last > s->Buffer->getSize())
+        {
+            os::Printer::log("createQuantizedBuffer: a vertex stream ends before its last vertex", ELL_ERROR);
+            return nullptr;
+        }
+        mask |= 1u << s->Attribute;
+        auto found = std::find_if(buffers.begin(), buffers.end(),
+                                  [&](const SBufferData& b) { return b.Source == s->Buffer.get(); });
+        if (found == buffers.end())
+        {
+            buffers.push_back({s->Buffer.get(),
+                               driver->createBuffer(EBT_VERTEX, s->Buffer->getUsage(), 0, nullptr, true), 0,
+                               0});
+            found = buffers.end() - 1;
+        }
+        const E_VERTEX_ATTRIBUTE_VALUE_TYPE from = static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(s->ValueType);
+        E_VERTEX_ATTRIBUTE_VALUE_TYPE type = from;
+        const bool floats = from == EVAVT_FLOAT;
+        if (s->Attribute >= EVA_TEXCOORD0 && s->Attribute <= EVA_TEXCOORD15)
+        {
+            // Only float coordinates of up to three components, on channels the flags word can mark.
+            texCoordCount = std::max<std::uint32_t>(texCoordCount, s->Attribute - EVA_TEXCOORD0 + 1u);
+            if (floats && s->ComponentCount <= 3 && s->Attribute - EVA_TEXCOORD0 <= 12)
+                type = EVAVT_SHORT;
+        }
+        else if (s->Attribute == EVA_NORMAL && floats)
+            type = shortNormals ? EVAVT_SHORT : EVAVT_BYTE;
+        else if (s->Attribute == EVA_POSITION && quantizePositions && floats && s->ComponentCount <= 3)
+            type = EVAVT_SHORT;
+        const std::uint32_t size = typeSize(type);
+        found->Alignment = static_cast<std::uint16_t>(std::max<std::uint32_t>(found->Alignment, size));
+        const std::uint32_t offset = (found->VertexSize + size - 1) / size * size;
+        found->VertexSize = static_cast<std::uint16_t>(offset + size * s->ComponentCount);
+        operations.push_back({s, found->Destination, offset, type, s->ComponentCount, 0});
+    }
+
+    // Size: every destination buffer gets its whole storage at once.
+    for (SBufferData& b : buffers)
+    {
+        const std::uint32_t alignment = b.Alignment ? b.Alignment : 1;
+        const std::uint32_t stride = (b.VertexSize + alignment - 1) / alignment * alignment;
+        const std::uint64_t bytes = std::uint64_t(stride) * vertexCount;
+        if (bytes > 0xFFFFFFFFull)
+        {
+            os::Printer::log("createQuantizedBuffer: the quantised vertices exceed 4 GiB", ELL_ERROR);
+            return nullptr;
+        }
+        b.Destination->reset(static_cast<std::uint32_t>(bytes), bytes ? new std::uint8_t[bytes]() : nullptr,
+                             true);
+        b.VertexSize = static_cast<std::uint16_t>(stride);
+        for (SQuantizationOpData& op : operations)
+            if (op.Destination == b.Destination)
+                op.Stride = static_cast<std::uint16_t>(stride);
+    }
+
+    boost::intrusive_ptr<CVertexStreams> streams =
+        CVertexStreams::allocate(vertexCount, mask, static_cast<std::uint8_t>(texCoordCount),
+                                 static_cast<std::uint8_t>(operations.size()), nullptr, nullptr);
+    std::uint16_t flags = streams->getFlags();
+    CVertexStreams::SDequantisation* table = streams->getDequantisationTable();
+
+    // Fill, the i-th operation into the i-th slot.
+    SVertexStream* slot = streams->getStreams();
+    for (const SQuantizationOpData& op : operations)
+    {
+        const SVertexStream& src = *op.Source;
+        const std::uint8_t* in = static_cast<const std::uint8_t*>(src.Buffer->getData()) + src.Offset;
+        std::uint8_t* out = static_cast<std::uint8_t*>(op.Destination->getData());
+        if (out)
+            out += op.Offset;
+        const std::uint32_t inStride = sourceStride(src);
+        const E_VERTEX_ATTRIBUTE_VALUE_TYPE from = static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(src.ValueType);
+        if (out && vertexCount)
+        {
+            if (op.ValueType == from)
+            {
+                const std::uint32_t bytes = typeSize(from) * op.ComponentCount;
+                for (std::uint32_t v = 0; v < vertexCount; ++v)
+                    std::memcpy(out + std::uint64_t(v) * op.Stride, in + std::uint64_t(v) * inStride, bytes);
+            }
+            else if (src.Attribute == EVA_NORMAL)
+            {
+                const std::int32_t limit = op.ValueType == EVAVT_SHORT ? 32767 : 127;
+                for (std::uint32_t v = 0; v < vertexCount; ++v)
+                    for (std::uint32_t a = 0; a < op.ComponentCount; ++a)
+                        storeInteger(out + std::uint64_t(v) * op.Stride + typeSize(op.ValueType) * a,
+                                     op.ValueType,
+                                     clampTruncate(
+                                         readFloat(in + std::uint64_t(v) * inStride + 4 * a) * limit, limit));
+            }
+            else if (src.Attribute == EVA_POSITION)
+            {
+                quantizeAxes(in, inStride, out, op.Stride, vertexCount, op.ComponentCount, table[0]);
+                flags |= CVertexStreams::EVSF_QUANTIZED_POSITION;
+            }
+            else
+            {
+                const std::uint32_t k = src.Attribute - EVA_TEXCOORD0;
+                quantizeAxes(in, inStride, out, op.Stride, vertexCount, op.ComponentCount, table[1 + k]);
+                flags |= static_cast<std::uint16_t>(1u << (3 + k));
+            }
+        }
+        while (slot != streams->getStreamsEnd() && slot->Attribute != src.Attribute)
+            ++slot;
+        if (slot == streams->getStreamsEnd())
+            break;
+        slot->Buffer = op.Destination;
+        slot->Offset = op.Offset;
+        slot->ValueType = op.ValueType;
+        slot->ComponentCount = op.ComponentCount;
+        slot->Stride = op.Stride;
+        ++slot;
+    }
+    streams->setFlags(flags);
+    streams->updateHomogeneityInternal(false);
+
+    const CPrimitiveStream& primitives = meshBuffer.getPrimitiveStream();
+    return boost::intrusive_ptr<scene::CMeshBuffer>(
+        new scene::CMeshBuffer(streams, primitives, meshBuffer.hasPerSegmentBounds()), false);
 }
 
 } // namespace core

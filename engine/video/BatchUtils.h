@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 
 namespace vitrel
@@ -8,7 +10,12 @@ namespace video
 {
 class CMaterial;
 class CPrimitiveStream;
+class IVideoDriver;
 } // namespace video
+namespace scene
+{
+class CMeshBuffer;
+}
 
 namespace core
 {
@@ -38,6 +45,15 @@ bool compareParameter(const video::CMaterial& a, std::uint16_t aId, const video:
 bool overridePrimitiveStream(const video::CPrimitiveStream& src, std::uint32_t firstPrimitive,
                              std::uint32_t endPrimitive, video::CPrimitiveStream& dst,
                              std::uint32_t dstFirstTriangle, int vertexOffset);
+
+/// A copy of `meshBuffer` whose float texture coordinates, float normals and (with
+/// `quantizePositions`) float positions are stored as 16-bit integers (normals as 8-bit without
+/// `shortNormals`) with a per-axis scale and centre in the streams' dequantisation table. Streams
+/// of one source buffer are interleaved into one new buffer; the indices are shared. Null, with a
+/// log line, when a source stream does not hold all the vertices.
+boost::intrusive_ptr<scene::CMeshBuffer> createQuantizedBuffer(const scene::CMeshBuffer& meshBuffer,
+                                                               bool shortNormals, bool quantizePositions,
+                                                               video::IVideoDriver* driver);
 
 } // namespace core
 } // namespace vitrel

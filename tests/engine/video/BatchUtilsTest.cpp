@@ -4,6 +4,7 @@
 #include "engine/video/BatchUtils.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMeshBuffer.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "tests/support/video/MaterialRendererBuilder.h"
 
@@ -279,6 +280,149 @@ TEST(BatchUtils, OverridePrimitiveStreamStaysInsideBothIndexBuffers)
     EXPECT_FALSE(core::overridePrimitiveStream(strip, 0, 2, dst, 0, 0));
     EXPECT_EQ(SIndexFixture::read(*dst.IndexBuffer), std::vector<std::uint16_t>(6, 0xEEEE));
     EXPECT_TRUE(core::overridePrimitiveStream(src, 0, 2, dst, 0, 0));
+}
+
+/// A mesh buffer over float vertex data: positions (3) and normals (3) interleaved in one buffer,
+/// texture coordinates of channel 0 (2) in another.
+struct SQuantizeFixture
+{
+    boost::intrusive_ptr<test::CRecordingNullDriver> driver{new test::CRecordingNullDriver()};
+    boost::intrusive_ptr<scene::CMeshBuffer> mesh;
+
+    SQuantizeFixture(const std::vector<float>& positionsAndNormals, const std::vector<float>& uvs)
+    {
+        const std::uint32_t count = static_cast<std::uint32_t>(uvs.size() / 2);
+        boost::intrusive_ptr<CVertexStreams> streams =
+            CVertexStreams::allocate((1u << EVA_POSITION) | (1u << EVA_TEXCOORD0) | (1u << EVA_NORMAL));
+        streams->setVertexCount(count);
+        boost::intrusive_ptr<IBuffer> interleaved = floats(positionsAndNormals);
+        boost::intrusive_ptr<IBuffer> coordinates = floats(uvs);
+        *streams->getStream(EVA_POSITION) = stream(EVA_POSITION, interleaved, 0, 3, 24);
+        *streams->getStream(EVA_NORMAL) = stream(EVA_NORMAL, interleaved, 12, 3, 24);
+        *streams->getStream(EVA_TEXCOORD0) = stream(EVA_TEXCOORD0, coordinates, 0, 2, 8);
+        streams->updateHomogeneityInternal(false);
+        mesh = boost::intrusive_ptr<scene::CMeshBuffer>(
+            new scene::CMeshBuffer(streams,
+                                   CPrimitiveStream(nullptr, 0, 0, 0, count, EIT_NONE, EPT_TRIANGLES), true),
+            false);
+    }
+    boost::intrusive_ptr<IBuffer> floats(const std::vector<float>& values)
+    {
+        const std::uint32_t bytes = static_cast<std::uint32_t>(4 * values.size());
+        std::uint8_t* data = new std::uint8_t[bytes ? bytes : 1];
+        std::memcpy(data, values.data(), bytes);
+        return driver->createBuffer(EBT_VERTEX, EBU_STATIC, bytes, data, true);
+    }
+    static SVertexStream stream(E_VERTEX_ATTRIBUTE attribute, const boost::intrusive_ptr<IBuffer>& buffer,
+                                std::uint32_t offset, std::uint16_t components, std::uint16_t stride)
+    {
+        SVertexStream s;
+        s.Attribute = attribute;
+        s.Buffer = buffer;
+        s.Offset = offset;
+        s.ValueType = EVAVT_FLOAT;
+        s.ComponentCount = components;
+        s.Stride = stride;
+        return s;
+    }
+    template <class T>
+    static T at(const SVertexStream& s, std::uint32_t vertex, std::uint32_t component)
+    {
+        T value;
+        std::memcpy(&value,
+                    static_cast<const std::uint8_t*>(s.Buffer->getData()) + s.Offset + vertex * s.Stride +
+                        component * sizeof(T),
+                    sizeof(T));
+        return value;
+    }
+};
+
+TEST(BatchUtils, QuantizedBufferRoundTripsWithinAStepAndInterleavesPerSourceBuffer)
+{
+    // Three vertices: x spans [-1, 3], y is planar at 5, z spans [0, 10]; normals include values that
+    // round past the integer range.
+    SQuantizeFixture f({-1, 5, 0, 1, 0, 0,  //
+                        3, 5, 10, 0, -1, 0, //
+                        0.3f, 5, 7.7f, 1.5f, 0.5f, -0.25f},
+                       {0, 0, 1, 0.5f, 0.25f, 1});
+    boost::intrusive_ptr<scene::CMeshBuffer> q =
+        core::createQuantizedBuffer(*f.mesh, false, true, f.driver.get());
+    ASSERT_NE(q, nullptr);
+    const CVertexStreams& streams = *q->getVertexStreams();
+    EXPECT_EQ(streams.getVertexCount(), 3u);
+    EXPECT_TRUE(streams.getFlags() & CVertexStreams::EVSF_QUANTIZED_POSITION);
+    EXPECT_TRUE(streams.getFlags() & (1u << 3)); // channel 0
+    const SVertexStream& position = *streams.getStream(EVA_POSITION);
+    const SVertexStream& normal = *streams.getStream(EVA_NORMAL);
+    const SVertexStream& uv = *streams.getStream(EVA_TEXCOORD0);
+    // Positions (3 shorts at 0) and byte normals (at 6) share one buffer of stride 10 (alignment 2);
+    // the coordinates have their own, stride 4.
+    EXPECT_EQ(position.Buffer, normal.Buffer);
+    EXPECT_NE(position.Buffer, uv.Buffer);
+    EXPECT_EQ(position.ValueType, EVAVT_SHORT);
+    EXPECT_EQ(normal.ValueType, EVAVT_BYTE);
+    EXPECT_EQ(uv.ValueType, EVAVT_SHORT);
+    EXPECT_EQ(normal.Offset, 6u);
+    EXPECT_EQ(position.Stride, 10u);
+    EXPECT_EQ(uv.Stride, 4u);
+    EXPECT_EQ(position.Buffer->getSize(), 30u);
+
+    const CVertexStreams::SDequantisation& record = streams.getDequantisationTable()[0];
+    EXPECT_FLOAT_EQ(record.Offset.X, 1.0f);
+    EXPECT_FLOAT_EQ(record.Offset.Y, 5.0f); // planar axis: centre kept, scale 0, stored 0
+    EXPECT_EQ(record.Scale.Y, 0.0f);
+    EXPECT_FLOAT_EQ(record.Scale.Z, 10.0f / 65535.0f);
+    const float original[3][3] = {{-1, 5, 0}, {3, 5, 10}, {0.3f, 5, 7.7f}};
+    for (std::uint32_t v = 0; v < 3; ++v)
+    {
+        EXPECT_EQ(SQuantizeFixture::at<std::int16_t>(position, v, 1), 0);
+        const float scale[3] = {record.Scale.X, record.Scale.Y, record.Scale.Z};
+        const float centre[3] = {record.Offset.X, record.Offset.Y, record.Offset.Z};
+        for (std::uint32_t a = 0; a < 3; ++a)
+        {
+            const float decoded = centre[a] + SQuantizeFixture::at<std::int16_t>(position, v, a) * scale[a];
+            EXPECT_LE(std::fabs(decoded - original[v][a]), scale[a] + 1e-5f) << v << ", " << a;
+        }
+    }
+    // Extremes stay inside ±32767.
+    EXPECT_EQ(SQuantizeFixture::at<std::int16_t>(position, 1, 2), 32767);
+    // Normals times 127, truncated, clamped.
+    EXPECT_EQ(SQuantizeFixture::at<std::int8_t>(normal, 0, 0), 127);
+    EXPECT_EQ(SQuantizeFixture::at<std::int8_t>(normal, 1, 1), -127);
+    EXPECT_EQ(SQuantizeFixture::at<std::int8_t>(normal, 2, 0), 127); // 1.5 clamped
+    EXPECT_EQ(SQuantizeFixture::at<std::int8_t>(normal, 2, 1), 63);
+    EXPECT_EQ(SQuantizeFixture::at<std::int8_t>(normal, 2, 2), -31);
+    // Coordinates: u over [0, 1], v over [0, 1].
+    const CVertexStreams::SDequantisation& coordinates = streams.getDequantisationTable()[1];
+    EXPECT_FLOAT_EQ(coordinates.Offset.X, 0.5f);
+    const float decodedU =
+        coordinates.Offset.X + SQuantizeFixture::at<std::int16_t>(uv, 2, 0) * coordinates.Scale.X;
+    EXPECT_NEAR(decodedU, 0.25f, coordinates.Scale.X);
+}
+
+TEST(BatchUtils, QuantizedSingleVertexKeepsItsCoordinatesAsCentre)
+{
+    SQuantizeFixture f({2, -3, 4, 0, 0, 1}, {0.5f, 0.75f});
+    boost::intrusive_ptr<scene::CMeshBuffer> q =
+        core::createQuantizedBuffer(*f.mesh, true, true, f.driver.get());
+    ASSERT_NE(q, nullptr);
+    const CVertexStreams& streams = *q->getVertexStreams();
+    const CVertexStreams::SDequantisation& record = streams.getDequantisationTable()[0];
+    EXPECT_EQ(record.Scale, core::vector3d<float>(0, 0, 0));
+    EXPECT_EQ(record.Offset, core::vector3d<float>(2, -3, 4));
+    for (std::uint32_t a = 0; a < 3; ++a)
+        EXPECT_EQ(SQuantizeFixture::at<std::int16_t>(*streams.getStream(EVA_POSITION), 0, a), 0);
+    const SVertexStream& normal = *streams.getStream(EVA_NORMAL);
+    EXPECT_EQ(normal.ValueType, EVAVT_SHORT);
+    EXPECT_EQ(SQuantizeFixture::at<std::int16_t>(normal, 0, 2), 32767);
+}
+
+TEST(BatchUtils, QuantizingRefusesStreamsShorterThanTheVertexCount)
+{
+    test::LogCapture log;
+    SQuantizeFixture f({0, 0, 0, 0, 0, 1}, {0, 0});
+    f.mesh->getVertexStreams()->setVertexCount(2);
+    EXPECT_EQ(core::createQuantizedBuffer(*f.mesh, false, true, f.driver.get()), nullptr);
 }
 
 } // namespace
