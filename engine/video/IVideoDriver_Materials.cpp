@@ -206,8 +206,10 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
     const std::uint32_t n =
         primitives.VertexEnd > primitives.VertexStart ? primitives.VertexEnd - primitives.VertexStart : 0;
     const std::uint32_t p = primitives.getPrimitiveCount();
+    // Without a batch material (none could be built) a draw goes out directly with its own.
     const bool kindBatchable = n <= BatchVertexLimit && primitives.PrimitiveType > EPT_LINES &&
-                               (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT);
+                               (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT) &&
+                               (!BatchBaker || BatchMaterial);
     const bool batchable = kindBatchable && buffer->fitsEmpty(n, p);
     if (kindBatchable && !batchable)
         os::Printer::log("batching: draw too large for an empty batch buffer, drawn directly", ELL_WARNING);
