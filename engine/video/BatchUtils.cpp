@@ -134,10 +134,13 @@ bool copyParameter(CMaterial& dst, std::uint16_t dstId, const CMaterial& src, st
 
 void copyMaterialParameters(CMaterial& dst, const CMaterial& src)
 {
-    const CMaterialRenderer::STechnique* dstTechnique =
-        dst.getMaterialRenderer()->getTechnique(dst.getTechnique());
-    const CMaterialRenderer::STechnique* srcTechnique =
-        src.getMaterialRenderer()->getTechnique(src.getTechnique());
+    copyMaterialParameters(dst, dst.getTechnique(), src, src.getTechnique());
+}
+
+void copyMaterialParameters(CMaterial& dst, std::uint8_t dstT, const CMaterial& src, std::uint8_t srcT)
+{
+    const CMaterialRenderer::STechnique* dstTechnique = dst.getMaterialRenderer()->getTechnique(dstT);
+    const CMaterialRenderer::STechnique* srcTechnique = src.getMaterialRenderer()->getTechnique(srcT);
     if (!dstTechnique || !srcTechnique || !dstTechnique->PassCount || !srcTechnique->PassCount)
         return;
     const SRenderPass& dstPass = dstTechnique->Passes[0];

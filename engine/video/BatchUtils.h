@@ -30,6 +30,9 @@ bool copyParameter(video::CMaterial& dst, std::uint16_t dstId, const video::CMat
 /// slot of the destination pass's shader (vertex stage, then fragment stage); slots bound to
 /// global parameters on either side are skipped.
 void copyMaterialParameters(video::CMaterial& dst, const video::CMaterial& src);
+/// The same over pass 0 of the given techniques.
+void copyMaterialParameters(video::CMaterial& dst, std::uint8_t dstTechnique, const video::CMaterial& src,
+                            std::uint8_t srcTechnique);
 
 /// Whether parameter `aId` of `a` and `bId` of `b` hold equal values: same array size and value
 /// type, and every element equal (colorf within 1e-6 per component, samplers and lights by object,

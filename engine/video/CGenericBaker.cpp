@@ -176,11 +176,29 @@ void CGenericBaker::configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer
     appendBuffer->adjustStride(static_cast<std::uint16_t>(offset));
 }
 
-// The batch renderer is built through the material renderer manager's building calls, which this
-// library does not offer yet; until then no batch material exists and nothing is batched.
-boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial*, std::uint8_t)
+// The batch renderer is built on first use through the material renderer manager's building
+// calls, which this library does not offer yet; until then no batch material exists and the driver
+// draws every draw directly.
+boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial* material,
+                                                                std::uint8_t technique)
 {
+    if (!BatchMaterial || !material)
+        return BatchMaterial;
+    // The batch pass's render state follows the latest source.
+    const CMaterialRenderer::STechnique* source = material->getMaterialRenderer()->getTechnique(technique);
+    CMaterialRenderer* renderer = BatchMaterial->getMaterialRenderer().get();
+    const CMaterialRenderer::STechnique* batch = renderer->getTechnique(0);
+    if (source && source->PassCount && batch && batch->PassCount &&
+        !sameRenderState(source->Passes[0], batch->Passes[0]))
+        renderer->setRenderState(0, 0, source->Passes[0].RenderState);
+    initParameters(material, technique);
     return BatchMaterial;
+}
+
+void CGenericBaker::initParameters(const CMaterial* material, std::uint8_t technique)
+{
+    if (BatchMaterial && material)
+        core::copyMaterialParameters(*BatchMaterial, 0, *material, technique);
 }
 
 bool CGenericBaker::isCompatible(const CMaterial* material, std::uint8_t technique)

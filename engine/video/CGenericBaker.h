@@ -32,6 +32,9 @@ public:
         return AttributeMap;
     }
     void configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer) override;
+    /// Copies the values `material` binds in pass 0 of `technique` into the batch material, slot
+    /// by slot of the batch pass's shader; nothing without a batch material.
+    void initParameters(const CMaterial* material, std::uint8_t technique);
     bool isCompatible(const CMaterial* material, std::uint8_t technique) override;
 
     /// The bytes, value type and component count an attribute takes in the append buffer; 0 bytes

@@ -52,7 +52,8 @@ struct SBakeFixture
         std::memset(append->VertexBuffer->getData(), 0xAB, append->VertexBuffer->getSize());
     }
 
-    boost::intrusive_ptr<CMaterial> material(bool withDiffuse, const boost::intrusive_ptr<IShader>& pass)
+    boost::intrusive_ptr<CMaterial> material(bool withDiffuse, const boost::intrusive_ptr<IShader>& pass,
+                                             const detail::renderpass::SRenderState& state = {})
     {
         CMaterialRendererBuilder builder;
         if (withDiffuse)
@@ -61,7 +62,7 @@ struct SBakeFixture
             builder.parameter("Other", ESPT_CONSTANT, ESPVT_FLOAT);
         boost::intrusive_ptr<CMaterialRenderer> renderer =
             builder.technique("t")
-                .pass(pass, std::vector<std::uint16_t>(pass->getParameterCount(ESS_VERTEX), 0))
+                .pass(pass, std::vector<std::uint16_t>(pass->getParameterCount(ESS_VERTEX), 0), state)
                 .build();
         return CMaterial::allocate(renderer, "m", 0);
     }
@@ -238,6 +239,27 @@ TEST(CGenericBakerTest, CompatibleOnlyWithTheBatchShaderStateAndValues)
     EXPECT_TRUE(f.baker->isCompatible(same.get(), 0));
     EXPECT_FALSE(f.baker->isCompatible(otherValue.get(), 0));
     EXPECT_FALSE(f.baker->isCompatible(otherPass.get(), 0));
+}
+
+TEST(CGenericBakerTest, BatchMaterialFollowsTheSourceStateAndValues)
+{
+    SBakeFixture f;
+    // Not built yet: nothing to hand out.
+    boost::intrusive_ptr<CMaterial> probe = f.material(true, f.shader);
+    EXPECT_EQ(f.baker->getBatchMaterial(probe.get(), 0), nullptr);
+
+    boost::intrusive_ptr<CMaterial> batch = f.material(true, f.shader);
+    f.baker->hold(batch);
+    detail::renderpass::SRenderState blended;
+    blended.setBits(1, 16, 1, 1);
+    boost::intrusive_ptr<CMaterial> source = f.material(true, f.shader, blended);
+    source->setParameter(0, 0, SColor(255, 0, 0, 255));
+    EXPECT_EQ(f.baker->getBatchMaterial(source.get(), 0), batch);
+    SColor copied;
+    batch->getParameter(0, 0, copied);
+    EXPECT_EQ(copied.color, SColor(255, 0, 0, 255).color);
+    EXPECT_TRUE(batch->getMaterialRenderer()->getTechnique(0)->Passes[0].RenderState.getBlendEnable());
+    EXPECT_TRUE(f.baker->isCompatible(source.get(), 0));
 }
 
 } // namespace
