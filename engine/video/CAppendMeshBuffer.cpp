@@ -77,7 +77,8 @@ void CAppendMeshBuffer::adjustStride(std::uint16_t stride)
 {
     for (std::uint8_t slot : ConfiguredSlots)
         VertexStreams->getStreams()[slot].Stride = stride;
-    VertexSize = stride;
+    // A layout of no stored attributes keeps the size 1: users divide by it.
+    VertexSize = stride ? stride : 1;
 }
 
 void CAppendMeshBuffer::reset()

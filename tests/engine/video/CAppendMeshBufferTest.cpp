@@ -209,6 +209,9 @@ TEST(CAppendMeshBuffer, LayoutIsInterleavedInTheVertexBufferAndResetForgetsIt)
     EXPECT_TRUE(f.buffer->ConfiguredSlots.empty());
     EXPECT_EQ(slots[normal].Buffer, nullptr);
     EXPECT_EQ(slots[position].Buffer, nullptr);
+    // A layout storing nothing keeps a vertex size users can divide by.
+    f.buffer->adjustStride(0);
+    EXPECT_EQ(f.buffer->VertexSize, 1u);
 }
 
 } // namespace
