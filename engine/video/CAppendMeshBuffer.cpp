@@ -2,6 +2,8 @@
 
 #include "engine/video/IVideoDriver.h"
 
+#include <algorithm>
+
 namespace vitrel
 {
 namespace scene
@@ -55,6 +57,97 @@ CAppendMeshBuffer::~CAppendMeshBuffer()
         IndexBuffer->unmap();
     MappedVertices = nullptr;
     MappedIndices = nullptr;
+}
+
+void CAppendMeshBuffer::configureStream(std::uint8_t slot, int offset,
+                                        video::E_VERTEX_ATTRIBUTE_VALUE_TYPE valueType,
+                                        std::uint16_t componentCount)
+{
+    video::SVertexStream& stream = VertexStreams->getStreams()[slot];
+    stream.Buffer = VertexBuffer;
+    stream.Offset = static_cast<std::uint32_t>(offset);
+    stream.ValueType = static_cast<std::uint16_t>(valueType);
+    stream.ComponentCount = componentCount;
+    stream.Stride = 0;
+    VertexStreams->updateHomogeneityInternal(false);
+    ConfiguredSlots.push_back(slot);
+}
+
+void CAppendMeshBuffer::adjustStride(std::uint16_t stride)
+{
+    for (std::uint8_t slot : ConfiguredSlots)
+        VertexStreams->getStreams()[slot].Stride = stride;
+    // A layout of no stored attributes keeps the size 1: users divide by it.
+    VertexSize = stride ? stride : 1;
+}
+
+void CAppendMeshBuffer::reset()
+{
+    if (MappedVertices)
+        VertexBuffer->unmap();
+    if (MappedIndices)
+        IndexBuffer->unmap();
+    MappedVertices = nullptr;
+    MappedIndices = nullptr;
+    VertexUsed = 0;
+    IndexUsed = 0;
+    for (std::uint8_t slot : ConfiguredSlots)
+    {
+        VertexStreams->getStreams()[slot].clear();
+        VertexStreams->updateHomogeneityInternal(false);
+    }
+    std::vector<std::uint8_t>().swap(ConfiguredSlots);
+}
+
+bool CAppendMeshBuffer::fits(std::uint32_t vertices, std::uint32_t triangles) const
+{
+    const std::uint32_t vertexSize = VertexSize ? VertexSize : 1;
+    const std::uint32_t indexSize = IndexSize ? IndexSize : 2;
+    const std::uint64_t freeVertices = (VertexCapacity - std::min(VertexUsed, VertexCapacity)) / vertexSize;
+    const std::uint64_t freeIndices = (IndexCapacity - std::min(IndexUsed, IndexCapacity)) / indexSize;
+    return freeVertices >= vertices && freeIndices >= 3ull * triangles &&
+           std::uint64_t(VertexUsed / vertexSize) + vertices <= 0xFFFFu;
+}
+
+bool CAppendMeshBuffer::fitsEmpty(std::uint32_t vertices, std::uint32_t triangles) const
+{
+    const std::uint32_t vertexSize = VertexSize ? VertexSize : 1;
+    const std::uint32_t indexSize = IndexSize ? IndexSize : 2;
+    return VertexCapacity / vertexSize >= vertices && IndexCapacity / indexSize >= 3ull * triangles &&
+           vertices <= 0xFFFFu;
+}
+
+void CAppendMeshBuffer::advance(std::uint32_t vertices, std::uint32_t triangles)
+{
+    // Vertex numbers are 16-bit; the byte counts are not.
+    const std::uint32_t vertexCount = ((vertices & 0xFFFFu) + (VertexUsed / VertexSize & 0xFFFFu)) & 0xFFFFu;
+    VertexUsed = std::max(VertexUsed, VertexSize * vertexCount);
+    IndexUsed = std::max(IndexUsed, IndexSize * 3 * (triangles + IndexUsed / IndexSize / 3));
+}
+
+boost::intrusive_ptr<video::CVertexStreams>
+CAppendMeshBuffer::allocateConfiguredVertexStreams(const boost::intrusive_ptr<video::IBuffer>& buffer) const
+{
+    const video::SVertexStream* slots = VertexStreams->getStreams();
+    std::uint32_t mask = 0;
+    for (std::uint8_t slot : ConfiguredSlots)
+        mask |= 1u << slots[slot].Attribute;
+    boost::intrusive_ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(mask);
+    for (std::uint8_t slot : ConfiguredSlots)
+    {
+        const video::SVertexStream& from = slots[slot];
+        video::SVertexStream* to = streams->getStream(static_cast<video::E_VERTEX_ATTRIBUTE>(from.Attribute));
+        if (to == streams->getStreamsEnd())
+            continue;
+        to->Buffer = buffer;
+        to->Offset = from.Offset;
+        to->ValueType = from.ValueType;
+        to->ComponentCount = from.ComponentCount;
+        to->Stride = from.Stride;
+    }
+    streams->setVertexCount(VertexUsed / (VertexSize ? VertexSize : 1));
+    streams->updateHomogeneityInternal(false);
+    return streams;
 }
 
 } // namespace scene

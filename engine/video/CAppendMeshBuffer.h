@@ -31,6 +31,29 @@ public:
     /// Unmaps the buffers when they are mapped.
     ~CAppendMeshBuffer() override;
 
+    /// Points stream `slot` at the vertex buffer with `offset`, `valueType` and `componentCount`
+    /// (stride 0 until `adjustStride`) and lists the slot as configured.
+    void configureStream(std::uint8_t slot, int offset, video::E_VERTEX_ATTRIBUTE_VALUE_TYPE valueType,
+                         std::uint16_t componentCount);
+    /// Gives every configured slot `stride`, which becomes the vertex size; ends a layout.
+    void adjustStride(std::uint16_t stride);
+    /// Unmaps the buffers, forgets the appended geometry and empties every configured slot, ready
+    /// for a new layout. Buffers and capacities stay.
+    void reset();
+
+    /// Whether a piece of `vertices` vertices and `triangles` triangles fits after what is
+    /// appended already: the room left in both buffers and the 16-bit vertex numbers.
+    bool fits(std::uint32_t vertices, std::uint32_t triangles) const;
+    /// Whether the piece would fit the buffer emptied; a piece that does not can never be baked in.
+    bool fitsEmpty(std::uint32_t vertices, std::uint32_t triangles) const;
+    /// Counts a baked piece of `vertices` vertices and `triangles` triangles as used.
+    void advance(std::uint32_t vertices, std::uint32_t triangles);
+
+    /// New streams holding exactly the configured slots, pointing into `buffer` with the same
+    /// layout, for the vertices appended so far.
+    boost::intrusive_ptr<video::CVertexStreams>
+    allocateConfiguredVertexStreams(const boost::intrusive_ptr<video::IBuffer>& buffer) const;
+
     /// Forgets the appended geometry; layout, buffers and mapping stay.
     void clear()
     {

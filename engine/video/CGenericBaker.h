@@ -32,16 +32,32 @@ public:
         return AttributeMap;
     }
     void configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer) override;
+    /// Copies the values `material` binds in pass 0 of `technique` into the batch material, slot
+    /// by slot of the batch pass's shader; nothing without a batch material.
+    void initParameters(const CMaterial* material, std::uint8_t technique);
     bool isCompatible(const CMaterial* material, std::uint8_t technique) override;
 
+    /// The bytes, value type and component count an attribute takes in the append buffer; 0 bytes
+    /// for attributes that are not stored.
+    struct SLayoutEntry
+    {
+        std::uint8_t ValueType;
+        std::uint8_t ComponentCount;
+        std::uint8_t Bytes;
+    };
+    static SLayoutEntry getLayoutEntry(std::uint32_t attribute);
+
     const IShader* getShader() const { return Shader; }
+    const boost::intrusive_ptr<CMaterial>& getBatchMaterialHeld() const { return BatchMaterial; }
     /// The batch renderer's id; 0xFFFF until the batch material exists.
     std::uint16_t getBatchRendererId() const { return BatchRendererId; }
 
-private:
+protected:
     const IShader* Shader;
     boost::intrusive_ptr<CVertexAttributeMap> AttributeMap;
     std::uint16_t BatchRendererId = 0xFFFF;
+    /// Shared by every source material of the shader; empty until it is built.
+    boost::intrusive_ptr<CMaterial> BatchMaterial;
 };
 
 } // namespace video

@@ -206,19 +206,19 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
     const std::uint32_t n =
         primitives.VertexEnd > primitives.VertexStart ? primitives.VertexEnd - primitives.VertexStart : 0;
     const std::uint32_t p = primitives.getPrimitiveCount();
-    const std::uint64_t triangleIndices = 3ull * p;
-    const bool batchable = n <= buffer->VertexCapacity / buffer->VertexSize &&
-                           triangleIndices <= buffer->IndexCapacity / buffer->IndexSize &&
-                           n <= BatchVertexLimit && primitives.PrimitiveType > EPT_LINES &&
-                           (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT);
+    // Without a batch material (none could be built) a draw goes out directly with its own.
+    const bool kindBatchable = n <= BatchVertexLimit && primitives.PrimitiveType > EPT_LINES &&
+                               (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT) &&
+                               (!BatchBaker || BatchMaterial);
+    const bool batchable = kindBatchable && buffer->fitsEmpty(n, p);
+    if (kindBatchable && !batchable)
+        os::Printer::log("batching: draw too large for an empty batch buffer, drawn directly", ELL_WARNING);
     if (batchable)
     {
         // Set while batching with a material; a draw after setMaterial(null) has none.
         if (!BatchBaker)
             return true;
-        if (n > (buffer->VertexCapacity - buffer->VertexUsed) / buffer->VertexSize ||
-            triangleIndices > (buffer->IndexCapacity - buffer->IndexUsed) / buffer->IndexSize ||
-            buffer->VertexUsed / buffer->VertexSize + n >= 65536)
+        if (!buffer->fits(n, p))
         {
             drawPendingBatch();
             if (InternalFlags & EIF_CONFIGURE_BATCH_BUFFER)
@@ -251,10 +251,7 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
                          buffer->getVertexStreams(), buffer->getPrimitiveStream(), BatchMaterial.get(),
                          batchMap ? batchMap->getEntries() : nullptr, this, primitives.VertexStart,
                          primitives.VertexEnd, 0, p, firstVertex, firstTriangle, 0xFFFFFFFFu);
-        // Vertex numbers are 16-bit; the byte counts are not.
-        const std::uint32_t vertices = (n + firstVertex) & 0xFFFFu;
-        buffer->VertexUsed = std::max(buffer->VertexUsed, buffer->VertexSize * vertices);
-        buffer->IndexUsed = std::max(buffer->IndexUsed, 3 * buffer->IndexSize * (p + firstTriangle));
+        buffer->advance(n, p);
         return true;
     }
 

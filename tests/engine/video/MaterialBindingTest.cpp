@@ -326,6 +326,32 @@ TEST_F(MaterialBindingTest, BatchEndsBeforeItsVertexNumbersPass65535)
     EXPECT_NE(driver->getCurrentBatchBuffer(), first);
 }
 
+TEST_F(MaterialBindingTest, DrawTooLargeForAnEmptyBatchBufferIsLoggedAndDrawnDirectly)
+{
+    test::LogCapture log;
+    // 13107 bytes a vertex: an empty 131072-byte buffer holds 10 vertices.
+    baker->VertexSize = 13107;
+    driver->setOption(EVDO_BATCHING, true);
+    driver->setMaterial(a, 0, nullptr);
+    take();
+    drawTriangles(11, 1);
+    EXPECT_EQ(take(), (Events{"commit A copy", "draw 3 with A copy"}));
+    EXPECT_NE(log.only().find("too large for an empty batch buffer"), std::string::npos);
+    drawTriangles(10, 1);
+    EXPECT_EQ(take(), (Events{"bake 10 at 0/0"}));
+}
+
+TEST_F(MaterialBindingTest, WithoutABatchMaterialDrawsGoOutDirectly)
+{
+    baker->BatchMaterial.reset();
+    driver->setOption(EVDO_BATCHING, true);
+    driver->setMaterial(a, 0, nullptr);
+    take();
+    drawTriangles(3, 1);
+    drawTriangles(3, 1);
+    EXPECT_EQ(take(), (Events{"commit A copy", "draw 3 with A copy", "draw 3 with A copy"}));
+}
+
 TEST_F(MaterialBindingTest, ClearingBatchingDrawsThePendingBatch)
 {
     driver->setOption(EVDO_BATCHING, true);
