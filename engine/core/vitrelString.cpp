@@ -1,6 +1,8 @@
 #include "engine/core/vitrelString.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <cwchar>
 
 namespace vitrel
@@ -55,6 +57,15 @@ stringc stringw2stringc(const stringw& text)
 stringc string2stringc(const wchar_t* text)
 {
     return stringw2stringc(text);
+}
+
+stringc randomString(unsigned length)
+{
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string text(length, '0');
+    for (char& c : text)
+        c = alphabet[std::rand() % 62];
+    return stringc(text.c_str());
 }
 
 } // namespace core

@@ -29,5 +29,9 @@ stringc stringw2stringc(const stringw& text);
 /// The same narrowing as `stringw2stringc`, under the name the XML reader uses.
 stringc string2stringc(const wchar_t* text);
 
+/// `length` characters, each drawn with the C library's `rand()` modulo 62 from the digits, the
+/// capital and the small letters (in that order); names that need only differ from each other.
+stringc randomString(unsigned length);
+
 } // namespace core
 } // namespace vitrel

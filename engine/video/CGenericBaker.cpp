@@ -3,7 +3,10 @@
 #include "engine/os/Printer.h"
 #include "engine/video/BatchUtils.h"
 #include "engine/video/CAppendMeshBuffer.h"
+#include "engine/core/vitrelString.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRenderer.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShader.h"
@@ -182,7 +185,9 @@ void CGenericBaker::configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer
 boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial* material,
                                                                 std::uint8_t technique)
 {
-    if (!BatchMaterial || !material)
+    if (!material)
+        return BatchMaterial;
+    if (!BatchMaterial && !createBatchMaterial(*material, technique))
         return BatchMaterial;
     // The batch pass's render state follows the latest source.
     const CMaterialRenderer::STechnique* source = material->getMaterialRenderer()->getTechnique(technique);
@@ -193,6 +198,34 @@ boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial*
         renderer->setRenderState(0, 0, source->Passes[0].RenderState);
     initParameters(material, technique);
     return BatchMaterial;
+}
+
+bool CGenericBaker::createBatchMaterial(const CMaterial& material, std::uint8_t technique)
+{
+    // A renderer of one technique with one pass: this baker's shader, the source's pass-0 state.
+    CMaterialRenderer* source = material.getMaterialRenderer().get();
+    const CMaterialRenderer::STechnique* sourceTechnique = source ? source->getTechnique(technique) : nullptr;
+    IVideoDriver* driver = source ? source->getDriver() : nullptr;
+    CMaterialRendererManager* manager = driver ? driver->getMaterialRendererManager() : nullptr;
+    if (!sourceTechnique || !sourceTechnique->PassCount || !manager || !Shader)
+        return false;
+    const core::stringc name = core::randomString(20);
+    const detail::renderpass::SRenderState& state = sourceTechnique->Passes[0].RenderState;
+    if (!manager->beginMaterialRenderer(name.c_str(), true))
+        return false;
+    manager->beginTechnique("ZeTechnique", true);
+    manager->addRenderPass(boost::intrusive_ptr<IShader>(const_cast<IShader*>(Shader)), state, &state);
+    manager->endTechnique(true, source->getBindedLightCount(technique, 0));
+    manager->endMaterialRenderer();
+    BatchRendererId = manager->getId(name.c_str());
+    if (BatchRendererId == 0xFFFF)
+    {
+        os::Printer::log("batching: the batch material renderer could not be built", ELL_WARNING);
+        return false;
+    }
+    manager->get(BatchRendererId)->initParametersToIdentity();
+    BatchMaterial = manager->getMaterialInstance(BatchRendererId, false);
+    return BatchMaterial != nullptr;
 }
 
 void CGenericBaker::initParameters(const CMaterial* material, std::uint8_t technique)

@@ -53,6 +53,11 @@ public:
     std::uint16_t getBatchRendererId() const { return BatchRendererId; }
 
 protected:
+    /// The first request's work: builds the batch renderer (a random 20-character name, the
+    /// technique "ZeTechnique", one pass with this shader and the source's pass-0 state), sets its
+    /// parameters to identity and takes its shared material. False when it cannot be built.
+    bool createBatchMaterial(const CMaterial& material, std::uint8_t technique);
+
     const IShader* Shader;
     boost::intrusive_ptr<CVertexAttributeMap> AttributeMap;
     std::uint16_t BatchRendererId = 0xFFFF;
