@@ -4,7 +4,9 @@
 #include "engine/collada/CLightSceneNode.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SCollada.h"
+#include "engine/io/IReadFile.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/IMeshLoader.h"
 #include "engine/video/CMaterial.h"
 #include "tests/engine/collada/ResCacheFixture.h"
 
@@ -389,6 +391,35 @@ TEST_F(SceneConstructionTest, LightLinksResolveThroughTheSceneOrAreLogged)
     root->resolveURLs();
     EXPECT_TRUE(logged(log, "failed to resolve light parameter", ELL_ERROR));
     root->drop();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SceneConstructionTest, TheMeshLoaderHangsTheSceneUnderTheManagersRoot)
+{
+    const SDeviceHooks saved = getDeviceHooks();
+    collada::installDeviceHooks();
+    auto* smgr = new scene::CSceneManager(m_device->getVideoDriver(), m_device->getFileSystem(), nullptr,
+                                          nullptr, nullptr);
+    getDeviceHooks() = saved;
+    ASSERT_EQ(smgr->getMeshLoaderCount(), 1u);
+    scene::IMeshLoader* loader = smgr->getMeshLoader(0);
+    EXPECT_TRUE(loader->isALoadableFileExtension("levels/a.vdae.bak"));
+    EXPECT_FALSE(loader->isALoadableFileExtension("levels/a.dae"));
+
+    writeBytes("scene.vdae", sceneImage(defaultCameras()));
+    io::IReadFile* file = m_device->getFileSystem()->createAndOpenFile("scene.vdae");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(loader->createMesh(file), nullptr);
+    file->drop();
+    ASSERT_EQ(smgr->getRootSceneNode()->getChildren().size(), 1u);
+    const scene::ISceneNode& root = smgr->getRootSceneNode()->getChildren().front();
+    EXPECT_EQ(root.getType(), scene::makeSceneNodeTypeCode('d', 'a', 'e', 'r'));
+    EXPECT_NE(root.getSceneNodeFromUID("C"), nullptr);
+    smgr->drop();
 }
 
 } // namespace
