@@ -2,6 +2,8 @@
 
 #include "engine/collada/SAnimation.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 
 namespace vitrel
@@ -10,11 +12,23 @@ namespace io
 {
 class IReadFile;
 }
+namespace scene
+{
+class ISceneNode;
+}
+namespace video
+{
+class CMaterial;
+class CMaterialRenderer;
+class IVideoDriver;
+} // namespace video
 
 namespace collada
 {
 
+class CCameraSceneNode;
 class CColladaFactory;
+class CLightSceneNode;
 class CImage;
 class CResFile;
 class CRootSceneNode;
@@ -152,6 +166,54 @@ public:
     CImage* constructImage(SImage* record, CRootSceneNode* root) const;
     CImage* constructImage(int index, CRootSceneNode* root) const;
     CImage* constructImage(const char* id, CRootSceneNode* root) const;
+
+    // Scene construction. Nodes come with one reference for the caller; the factory decides the
+    // classes.
+
+    /// The root of the file's scene after `onPostLoad` and `resolveURLs`; null for an empty handle.
+    CRootSceneNode* constructScene(video::IVideoDriver* driver) const;
+    /// Builds one visual scene's top nodes under `root` (a new one when null); null for a null
+    /// record.
+    CRootSceneNode* constructVisualScene(video::IVideoDriver* driver, SVisualScene* scene,
+                                         CRootSceneNode* root) const;
+    CRootSceneNode* constructVisualScene(video::IVideoDriver* driver, int index, CRootSceneNode* root) const;
+    CRootSceneNode* constructVisualScene(video::IVideoDriver* driver, const char* id,
+                                         CRootSceneNode* root) const;
+    /// The scene node for `node` with its instances and subtree; null for a null record.
+    scene::ISceneNode* constructNode(video::IVideoDriver* driver, SNode* node, CRootSceneNode* root) const;
+    /// A new root holding `node`'s tree, after `onPostLoad`.
+    CRootSceneNode* constructNode(video::IVideoDriver* driver, SNode* node) const;
+    CRootSceneNode* constructNode(video::IVideoDriver* driver, const char* id) const;
+    /// The factory's camera, recorded by `root`; null for a null record.
+    CCameraSceneNode* constructCamera(SCamera* camera, CRootSceneNode* root) const;
+    CCameraSceneNode* constructCamera(int index, CRootSceneNode* root) const;
+    CCameraSceneNode* constructCamera(const char* id, CRootSceneNode* root) const;
+    /// The factory's light, recorded by `root`; null for a null record and while lights are
+    /// disabled.
+    CLightSceneNode* constructLight(SLight* light, CRootSceneNode* root) const;
+    CLightSceneNode* constructLight(int index, CRootSceneNode* root) const;
+    CLightSceneNode* constructLight(const char* id, CRootSceneNode* root) const;
+    /// Forwarded to the factory.
+    scene::ISceneNode* getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,
+                                                 unsigned short parameterId, unsigned int arrayIndex,
+                                                 const char* url) const;
+    scene::ISceneNode*
+    getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
+                              unsigned short parameterId, unsigned int arrayIndex, const char* url) const;
+
+    // File-level forms: the file is loaded through the cache with auto-unload off while they
+    // run (it stays cached); a null factory means `DefaultFactory` except for `constructNode`.
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, const char* path,
+                                          CColladaFactory* factory);
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, io::IReadFile* file, bool inPlace,
+                                          CColladaFactory* factory);
+    /// A new root holding the tree of the node `id`, after `onPostLoad`; the factory must not be
+    /// null.
+    static CRootSceneNode* constructNode(video::IVideoDriver* driver, const char* path, const char* id,
+                                         CColladaFactory* factory);
+
+    /// The factory of callers that have none of their own.
+    static CColladaFactory DefaultFactory;
 
     /// The track singleton for `animation`; null for a null animation or one no track serves.
     static IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation);

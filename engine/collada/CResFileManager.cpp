@@ -8,6 +8,7 @@
 #include "engine/io/CZipReader.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/io/IReadFile.h"
+#include "engine/collada/CColladaBinaryFileLoader.h"
 #include "engine/os/Printer.h"
 
 #include <vector>
@@ -286,6 +287,10 @@ bool CResFileManager::loadExternalFile(const char* name, void* user)
 void installDeviceHooks()
 {
     SDeviceHooks& hooks = getDeviceHooks();
+    hooks.createColladaMeshLoader =
+        [](scene::CSceneManager* manager,
+           const boost::intrusive_ptr<io::IFileSystem>& fileSystem) -> scene::IMeshLoader*
+    { return new scene::CColladaBinaryFileLoader(manager, fileSystem); };
     hooks.createResFileManager = [](IDevice* device) { return new CResFileManager(device); };
     hooks.dropResFileManager = [](CResFileManager* manager) { manager->drop(); };
     hooks.createAnimationStreamingManager = [] { return new CAnimationStreamingManager(); };

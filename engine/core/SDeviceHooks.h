@@ -25,7 +25,8 @@ class IGUIEnvironment;
 namespace scene
 {
 class CSceneManager;
-}
+class IMeshLoader;
+} // namespace scene
 namespace collada
 {
 class CResFileManager;
@@ -60,6 +61,10 @@ struct SDeviceHooks
     void (*dropSceneManager)(scene::CSceneManager* manager) = nullptr;
     /// The last link of the device's receiver chain.
     bool (*postEventToSceneManager)(scene::CSceneManager* manager, const SEvent& event) = nullptr;
+
+    /// The scene manager's first mesh loader (resource files); one reference for the caller.
+    scene::IMeshLoader* (*createColladaMeshLoader)(
+        scene::CSceneManager* manager, const boost::intrusive_ptr<io::IFileSystem>& fileSystem) = nullptr;
 
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;

@@ -54,8 +54,15 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
     // Without a cache given, a manager owns its own once the mesh cache exists; until then none.
     if (meshCache)
         meshCache->grab();
-    // The collision manager, the built-in mesh loader and the default node and animator
-    // factories are created here by the libraries that bring them.
+    // The built-in loader of resource files comes from the asset library when it is present.
+    if (getDeviceHooks().createColladaMeshLoader)
+        if (IMeshLoader* loader = getDeviceHooks().createColladaMeshLoader(this, fileSystem))
+        {
+            addExternalMeshLoader(loader);
+            loader->drop();
+        }
+    // The collision manager and the default node and animator factories are created here by the
+    // libraries that bring them.
     setShadowColor(ShadowColor);
 }
 

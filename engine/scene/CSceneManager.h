@@ -215,6 +215,11 @@ public:
     std::size_t getRegisteredSceneNodeFactoryCount() const { return m_nodeFactories.size(); }
     std::size_t getRegisteredSceneNodeAnimatorFactoryCount() const { return m_animatorFactories.size(); }
     std::size_t getMeshLoaderCount() const { return m_meshLoaders.size(); }
+    /// The mesh loader at `index` in registration order; null past the end.
+    IMeshLoader* getMeshLoader(std::size_t index) const
+    {
+        return index < m_meshLoaders.size() ? m_meshLoaders[index] : nullptr;
+    }
 
     /// Grabs `node` and queues it; the queue is processed at the end of `renderLists`. Null is
     /// ignored; a node queued twice is processed twice.

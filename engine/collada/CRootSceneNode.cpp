@@ -1,0 +1,154 @@
+#include "engine/collada/CRootSceneNode.h"
+
+#include "engine/collada/CCameraSceneNode.h"
+#include "engine/collada/CColladaFactory.h"
+#include "engine/collada/CImage.h"
+#include "engine/collada/CLightSceneNode.h"
+#include "engine/collada/SCamera.h"
+#include "engine/io/IAttributes.h"
+#include "engine/os/Printer.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRenderer.h"
+
+#include <cstring>
+
+namespace vitrel
+{
+namespace collada
+{
+
+CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(database, nullptr)
+{
+    setAutomaticCulling(scene::EAC_OFF);
+}
+
+CRootSceneNode::~CRootSceneNode()
+{
+    removeAll();
+}
+
+scene::E_SCENE_NODE_TYPE CRootSceneNode::getType() const
+{
+    return static_cast<scene::E_SCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('d', 'a', 'e', 'r'));
+}
+
+const char* CRootSceneNode::getUID() const
+{
+    return m_database.getFileName();
+}
+
+void CRootSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+{
+    CSceneNode::serializeAttributes(out, options);
+    const char* source = m_database.getFileName();
+    out->addString("Source", source ? source : "");
+}
+
+void CRootSceneNode::addCamera(CCameraSceneNode* camera)
+{
+    m_cameras.push_back(camera);
+}
+
+void CRootSceneNode::addLight(CLightSceneNode* light)
+{
+    if (!scene::m_zor_DisableLight)
+        m_lights.push_back(light);
+}
+
+void CRootSceneNode::addURLToResolve(const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint16_t parameterId, std::uint32_t arrayIndex,
+                                     const res::String& url)
+{
+    m_links.push_back({false, url.c_str(), material.get(), parameterId, arrayIndex});
+}
+
+void CRootSceneNode::addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
+                                     std::uint16_t parameterId, std::uint32_t arrayIndex,
+                                     const res::String& url)
+{
+    m_links.push_back({true, url.c_str(), renderer.get(), parameterId, arrayIndex});
+}
+
+CLightSceneNode* CRootSceneNode::getLight(const char* uid) const
+{
+    for (CLightSceneNode* light : m_lights)
+        if (uid && std::strcmp(light->getUID(), uid) == 0)
+            return light;
+    return nullptr;
+}
+
+boost::intrusive_ptr<CImage> CRootSceneNode::getImage(const char* id)
+{
+    for (const boost::intrusive_ptr<CImage>& image : m_images)
+        if (std::strcmp(image->getObjectID().c_str(), id ? id : "") == 0)
+            return image;
+    boost::intrusive_ptr<CImage> image(m_database.constructImage(id, nullptr), false);
+    if (image)
+        m_images.push_back(image);
+    return image;
+}
+
+void CRootSceneNode::attachCameras()
+{
+    for (CCameraSceneNode* camera : m_cameras)
+    {
+        SCamera* record = camera->getCameraRecord();
+        const char* url = record ? record->Target.c_str() : nullptr;
+        if (!url || !*url)
+            continue;
+        camera->setTargetNode(getSceneNodeFromUID(url + 1));
+    }
+}
+
+void CRootSceneNode::onPostLoad()
+{
+    attachCameras();
+    updateAbsolutePosition(true);
+    computeBoundingBox();
+    m_flags |= scene::ESNF_BOX_CHANGED;
+    m_postLoadDone = true;
+}
+
+void CRootSceneNode::resolveURLs()
+{
+    for (const SURLLink& link : m_links)
+    {
+        scene::ISceneNode* light = nullptr;
+        if (link.URL && link.URL[0] == '#')
+            light = getLight(link.URL + 1);
+        CColladaFactory* factory = m_database.getFactory();
+        if (!light && factory)
+        {
+            if (link.IsRenderer)
+                light = factory->getExternalLightSceneNode(
+                    m_database,
+                    boost::intrusive_ptr<const video::CMaterialRenderer>(
+                        static_cast<const video::CMaterialRenderer*>(link.Target)),
+                    link.ParameterId, link.ArrayIndex, link.URL);
+            else
+                light =
+                    factory->getExternalLightSceneNode(m_database,
+                                                       boost::intrusive_ptr<const video::CMaterial>(
+                                                           static_cast<const video::CMaterial*>(link.Target)),
+                                                       link.ParameterId, link.ArrayIndex, link.URL);
+        }
+        scene::CLightSceneNode* node = light ? dynamic_cast<scene::CLightSceneNode*>(light) : nullptr;
+        if (!node)
+        {
+            os::Printer::log("failed to resolve light parameter", ELL_ERROR);
+            continue;
+        }
+        const boost::intrusive_ptr<video::CLight>& value = node->getLight();
+        if (link.IsRenderer)
+            static_cast<video::CMaterialRenderer*>(link.Target)
+                ->setParameter(link.ParameterId, link.ArrayIndex, value);
+        else
+            static_cast<video::CMaterial*>(link.Target)
+                ->setParameter(link.ParameterId, link.ArrayIndex, value);
+    }
+    m_links.clear();
+}
+
+} // namespace collada
+} // namespace vitrel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/collada/CSceneNode.h"
+#include "engine/collada/RelPtr.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <list>
+
+namespace vitrel
+{
+namespace video
+{
+class CMaterial;
+class CMaterialRenderer;
+} // namespace video
+namespace collada
+{
+
+class CCameraSceneNode;
+class CImage;
+class CLightSceneNode;
+
+/// The top node of one instanced scene. While the scene is built, the objects that need late
+/// binding register with it; `onPostLoad` and `resolveURLs` finish those bindings, after which it
+/// serves the scene's lookups. Its database copy keeps the file loaded as long as the scene lives.
+/// The camera and light lists do not hold references: their nodes belong to the scene graph.
+class CRootSceneNode : public CSceneNode
+{
+public:
+    /// A link from a material or renderer parameter to a light named by URL.
+    struct SURLLink
+    {
+        bool IsRenderer;
+        const char* URL;
+        void* Target;
+        std::uint16_t ParameterId;
+        std::uint32_t ArrayIndex;
+    };
+
+    /// No node record, all lists empty, automatic culling off.
+    explicit CRootSceneNode(const CColladaDatabase& database);
+    ~CRootSceneNode() override;
+
+    scene::E_SCENE_NODE_TYPE getType() const override;
+    /// The name of the database's file; null without one.
+    const char* getUID() const override;
+    /// Registers nothing: the root draws nothing.
+    bool onRegisterSceneNode() override { return true; }
+    /// The base attributes, then "Source" with the file name.
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
+
+    void addCamera(CCameraSceneNode* camera);
+    /// Not recorded while lights are disabled.
+    void addLight(CLightSceneNode* light);
+    void addURLToResolve(const boost::intrusive_ptr<video::CMaterial>& material, std::uint16_t parameterId,
+                         std::uint32_t arrayIndex, const res::String& url);
+    void addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
+                         std::uint16_t parameterId, std::uint32_t arrayIndex, const res::String& url);
+
+    /// The first light whose UID equals `uid` (case-sensitive).
+    CLightSceneNode* getLight(const char* uid) const;
+    /// The image `id`, built and kept on first use; with a reference. Null when the file has none.
+    boost::intrusive_ptr<CImage> getImage(const char* id);
+
+    /// Points every camera at the node its record names (URL without its first character,
+    /// searched in this subtree; null when absent).
+    void attachCameras();
+    /// Cameras aimed, absolute transforms and the box updated; post-load done.
+    void onPostLoad();
+    /// Binds every recorded light link to its light (this scene's first, then the factory's);
+    /// unresolved links are logged. The links are consumed.
+    void resolveURLs();
+    bool isPostLoadDone() const { return m_postLoadDone; }
+
+private:
+    std::list<CCameraSceneNode*> m_cameras;
+    std::list<boost::intrusive_ptr<CImage>> m_images;
+    std::list<CLightSceneNode*> m_lights;
+    bool m_postLoadDone = false;
+    std::list<SURLLink> m_links;
+};
+
+} // namespace collada
+} // namespace vitrel
