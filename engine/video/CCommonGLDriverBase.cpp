@@ -1,6 +1,7 @@
 #include "engine/video/CCommonGLDriverBase.h"
 
 #include "engine/os/Printer.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/CLight.h"
 #include "engine/video/E_PIXEL_FORMAT.h"
 #include "engine/video/GLVersionParse.h"
@@ -61,7 +62,16 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
 {
 }
 
-CCommonGLDriverBase::~CCommonGLDriverBase() = default;
+CCommonGLDriverBase::~CCommonGLDriverBase()
+{
+    // Textures the registry holds (the placeholders among them) release their OpenGL objects
+    // through this driver: they go while it is still whole.
+    if (OwnsTextureManager && TextureManager)
+    {
+        TextureManager->clearPlaceHolders();
+        TextureManager->removeAll(true);
+    }
+}
 
 bool CCommonGLDriverBase::queryExtension(E_GL_EXTENSION extension) const
 {
