@@ -92,7 +92,8 @@ protected:
                 const SShaderParameterDef& def = shaders[s]->getParameter(ESS_VERTEX, i);
                 std::uint16_t bound = 0xFFFF;
                 for (std::size_t k = 0; k < parameters.size(); ++k)
-                    if (std::string(def.Name.c_str()) == parameters[k].Name)
+                    if (std::string(def.Name.c_str()).substr(0, std::string(def.Name.c_str()).find('[')) ==
+                        parameters[k].Name)
                         bound = static_cast<std::uint16_t>(k);
                 bindings.push_back(bound);
             }
@@ -420,6 +421,82 @@ TEST_F(GLDraw, TwoDimensionalProjectionMapsPixelsOntoTheViewport)
     expectColour(pixel(199, 599 - 200), {0, 0, 0, 255});
     expectColour(pixel(250, 599 - 249), {0, 0, 0, 255});
     driver->endScene2D();
+}
+
+const char* const MatrixArrayVertex = "attribute vec3 Position;\n"
+                                      "uniform mat4 Bones[3];\n"
+                                      "void main() { gl_Position = Bones[0] * Bones[1] * Bones[2] * "
+                                      "vec4(Position, 1.0); }\n";
+const char* const WhiteFragment = "precision mediump float;\n"
+                                  "void main() { gl_FragColor = vec4(1.0); }\n";
+
+TEST_F(GLDraw, MatrixArrayWithAnEmptyElementUploadsIdentity)
+{
+    auto shader = program(MatrixArrayVertex, WhiteFragment);
+    auto r = renderer({shader}, {{"Bones", ESPT_CONSTANT, ESPVT_FLOAT4X4, 3}});
+    ASSERT_NE(r, nullptr);
+    auto material = CMaterial::allocate(r, "bones", 0);
+    core::CMatrix4<float> first, last;
+    first.setTranslation(core::vector3d<float>(1, 2, 3));
+    last.setScale(core::vector3d<float>(2, 2, 2));
+    ASSERT_TRUE(material->setParameter(0, 0u, first));
+    ASSERT_TRUE(material->setParameter(0, 2u, last));
+    use(material);
+    std::vector<SVertex> vertices = leftHalf();
+    ASSERT_TRUE(draw(streams(vertices, nullptr, EBU_CLIENT_MEMORY),
+                     CPrimitiveStream(nullptr, 0, 6, 0, 6, EIT_NONE, EPT_TRIANGLES)));
+    auto read = [&](const char* name)
+    {
+        std::vector<float> values(16, -7.0f);
+        glGetUniformfv(shader->getProgram(), glGetUniformLocation(shader->getProgram(), name), values.data());
+        return values;
+    };
+    const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(read("Bones[1]"), identity);
+    std::vector<float> translated = identity;
+    translated[12] = 1;
+    translated[13] = 2;
+    translated[14] = 3;
+    EXPECT_EQ(read("Bones[0]"), translated);
+    EXPECT_EQ(read("Bones[2]")[0], 2.0f);
+}
+
+TEST_F(GLDraw, DequantisedPositionsDrawLikePlainOnesAndLeaveTheWorldAlone)
+{
+    auto shader = program(ColouredVertex, ColouredFragment);
+    auto r = renderer({shader}, {{"Tint", ESPT_CONSTANT, ESPVT_FLOAT4, 1}});
+    auto material = CMaterial::allocate(r, "quantised", 0);
+    const core::vector4d<float> tint(1, 1, 1, 1);
+    ASSERT_TRUE(material->setParameter(0, 0u, tint));
+    use(material);
+
+    // Real position = offset + scale × stored: stored x 0..0.5 and y -0.5..0.5 give the left half.
+    std::vector<SVertex> stored = leftHalf();
+    for (SVertex& v : stored)
+    {
+        v.X = (v.X + 1.0f) / 2.0f;
+        v.Y = v.Y / 2.0f;
+    }
+    auto s = streams(stored, nullptr, EBU_CLIENT_MEMORY);
+    s->setFlags(static_cast<std::uint16_t>(s->getFlags() | CVertexStreams::EVSF_QUANTIZED_POSITION));
+    s->getDequantisationTable()[0].Scale = core::vector3d<float>(2, 2, 1);
+    s->getDequantisationTable()[0].Offset = core::vector3d<float>(-1, 0, 0);
+    clear();
+    ASSERT_TRUE(draw(s, CPrimitiveStream(nullptr, 0, 6, 0, 6, EIT_NONE, EPT_TRIANGLES)));
+    std::vector<std::vector<int>> quantised;
+    for (int x : {2, 500, 514, 1000})
+        quantised.push_back(pixel(x, 300));
+
+    std::vector<SVertex> plain = leftHalf();
+    clear();
+    ASSERT_TRUE(draw(streams(plain, nullptr, EBU_CLIENT_MEMORY),
+                     CPrimitiveStream(nullptr, 0, 6, 0, 6, EIT_NONE, EPT_TRIANGLES)));
+    std::vector<std::vector<int>> expected;
+    for (int x : {2, 500, 514, 1000})
+        expected.push_back(pixel(x, 300));
+    EXPECT_EQ(quantised, expected);
+    EXPECT_EQ(expected[0], (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_TRUE(driver->getTransformForShader(ETS_WORLD) == driver->getTransform(ETS_WORLD));
 }
 
 } // namespace
