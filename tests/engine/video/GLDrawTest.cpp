@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,9 +50,22 @@ struct SVertex
     float X, Y, Z, U, V;
 };
 
-class GLDraw : public test::GLDriverTest
+/// Runs the software renderer on the test's own thread: the leak checker stops every thread at
+/// exit, and the renderer's worker threads make its tracer fault while they are parked in draws.
+struct SSingleThreadedRenderer
+{
+    SSingleThreadedRenderer() { setenv("LP_NUM_THREADS", "0", 1); }
+};
+
+class GLDraw : private SSingleThreadedRenderer, public test::GLDriverTest
 {
 protected:
+    void TearDown() override
+    {
+        // Let the software renderer's threads finish their work before the context goes.
+        glFinish();
+    }
+
     boost::intrusive_ptr<CGLSLShader> program(const char* vertexSource, const char* fragmentSource)
     {
         const char* vs[] = {vertexSource, nullptr};
