@@ -1,6 +1,7 @@
 #include "engine/video/CCommonGLDriverBase.h"
 
 #include "engine/os/Printer.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/CLight.h"
 #include "engine/video/E_PIXEL_FORMAT.h"
 #include "engine/video/GLVersionParse.h"
@@ -61,7 +62,16 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
 {
 }
 
-CCommonGLDriverBase::~CCommonGLDriverBase() = default;
+CCommonGLDriverBase::~CCommonGLDriverBase()
+{
+    // Textures the registry holds (the placeholders among them) release their OpenGL objects
+    // through this driver: they go while it is still whole.
+    if (OwnsTextureManager && TextureManager)
+    {
+        TextureManager->clearPlaceHolders();
+        TextureManager->removeAll(true);
+    }
+}
 
 bool CCommonGLDriverBase::queryExtension(E_GL_EXTENSION extension) const
 {
@@ -599,6 +609,53 @@ void apply(const renderpass::SRenderState& state, CCommonGLDriverBase& driver)
 }
 
 } // namespace detail
+
+void CCommonGLDriverBase::fixUpProjectionMatrix(core::CMatrix4<float>& matrix) const
+{
+    float* m = matrix.pointer();
+    if (m[11] == 0.0f)
+    {
+        m[14] = 2.0f * m[14] - 1.0f;
+        m[10] = 2.0f * m[10];
+    }
+    else
+    {
+        m[10] = 2.0f * m[10] - 1.0f;
+        m[14] = 2.0f * m[14];
+    }
+    if (FlipWinding)
+    {
+        m[1] = -m[1];
+        m[5] = -m[5];
+        m[9] = -m[9];
+        m[13] = -m[13];
+    }
+    matrix.setIdentityFlag(false);
+    fixUpProjectionMatrixOrientation(matrix);
+}
+
+const std::uint8_t* CCommonGLDriverBase::prepareBuffer(IBuffer* buffer)
+{
+    CBufferBase* gl = static_cast<CBufferBase*>(buffer);
+    if (gl->getUsage() != EBU_CLIENT_MEMORY)
+    {
+        if (gl->getName() == 0)
+            gl->bindImpl(false);
+        else if ((gl->getFlags() & IBuffer::EBF_DIRTY) != 0)
+            gl->update();
+    }
+    if (gl->getUsage() == EBU_CLIENT_MEMORY)
+    {
+        if (BoundBuffers[gl->getType()] != 0 && gl->getType() < EBT_PIXEL_PACK)
+        {
+            GL.glBindBuffer(gl->getType() == EBT_INDEX ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, 0);
+            BoundBuffers[gl->getType()] = 0;
+        }
+        return static_cast<const std::uint8_t*>(gl->getData());
+    }
+    gl->bind();
+    return nullptr;
+}
 
 } // namespace video
 } // namespace vitrel

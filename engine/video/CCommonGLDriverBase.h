@@ -259,6 +259,13 @@ public:
     /// empty and `allowEmpty` is false.
     bool fixUpScreenArea(const core::rect<int>& area, int& x, int& y, int& width, int& height,
                          bool allowEmpty, bool force) const;
+    /// Turns an engine projection (depth 0..1) into OpenGL's (depth -1..1), flips it vertically
+    /// while rendering into a texture, and turns it for the screen orientation.
+    void fixUpProjectionMatrix(core::CMatrix4<float>& matrix) const;
+    /// Brings `buffer`'s OpenGL copy up to date and binds it through the shadow. Returns the base
+    /// address the draw adds offsets to: the client data for client memory, else null.
+    const std::uint8_t* prepareBuffer(IBuffer* buffer);
+
     /// The orientation the scissor and viewport are sent under: the screen's while drawing to the
     /// screen, 0 while drawing into a texture.
     std::uint32_t getOrientationKey() const

@@ -131,9 +131,9 @@ bool COpenGLES2Driver::beginScene2D()
     BatchingWasOn = getOption(EVDO_BATCHING);
     if (!BatchingWasOn)
         setOption(EVDO_BATCHING, true);
-    FixedTransforms[3] = ShaderTransforms[ETS_PROJECTION];
-    FixedTransforms[4] = ShaderTransforms[ETS_WORLD];
-    FixedTransforms[5] = ShaderTransforms[ETS_VIEW];
+    FixedTransforms[3] = FixedTransforms[ETS_PROJECTION];
+    FixedTransforms[4] = FixedTransforms[ETS_WORLD];
+    FixedTransforms[5] = FixedTransforms[ETS_VIEW];
     setTransform(ETS_VIEW, core::CMatrix4<float>());
     setTransform(ETS_WORLD, core::CMatrix4<float>());
     RenderMode = 1;
@@ -147,9 +147,12 @@ bool COpenGLES2Driver::endScene2D()
     if (!BatchingWasOn)
         setOption(EVDO_BATCHING, false);
     RenderMode = 2;
-    setTransform(ETS_WORLD, FixedTransforms[4]);
-    setTransform(ETS_VIEW, FixedTransforms[5]);
-    setTransform(ETS_PROJECTION, FixedTransforms[3]);
+    const core::CMatrix4<float> world = FixedTransforms[4];
+    const core::CMatrix4<float> view = FixedTransforms[5];
+    const core::CMatrix4<float> projection = FixedTransforms[3];
+    setTransform(ETS_WORLD, world);
+    setTransform(ETS_VIEW, view);
+    setTransform(ETS_PROJECTION, projection);
     return true;
 }
 

@@ -39,18 +39,22 @@ public:
     void setTextureLODBiasTexEnv(const ITexture*) {}
     void onSet3DMode() {}
 
-    // Parts of the driver that are not available yet: drawing, material commit, render targets
-    // and context-loss recovery answer failure (or do nothing).
-    void draw2DRectangle(const core::rect<int>&, const core::rect<int>&, const SColor*,
-                         const core::rect<int>*) override
-    {
-    }
-    bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>&, const CPrimitiveStream&,
-                  CDriverBinding**) override
-    {
-        return false;
-    }
-    void commitCurrentMaterial() override {}
+    /// Draws every pass of the current material's technique; true when every pass drew.
+    bool drawImpl(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                  const CPrimitiveStream& primitives, CDriverBinding** binding) override;
+    /// Points the program's attributes at their streams (or at their default values) and enables
+    /// exactly the arrays that are used.
+    void setupArrays(const CGLSLShader* program, const CVertexStreams* streams,
+                     const std::uint8_t* attributeMap);
+    /// Draws `source` of the current material's first texture into `destination`, clipped to
+    /// `clip` when given; `colours` (upper left, lower left, lower right, upper right) may be null.
+    void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source,
+                         const SColor* colours, const core::rect<int>* clip) override;
+    /// One quad through the utility vertex buffer; white when `colours` is null.
+    bool drawQuads(const core::rect<int>& destination, const core::rect<float>& uv, const SColor* colours);
+
+    // Render targets and context-loss recovery are not available yet: they answer failure (or do
+    // nothing).
     boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
     void reloadShaders() override {}
     bool dropTexturesData() override { return false; }
@@ -61,6 +65,8 @@ public:
 
 private:
     bool BatchingWasOn = false;
+    /// The four vertices `drawQuads` draws from.
+    float QuadVertices[24] = {};
 };
 
 /// A new OpenGL ES 2 driver set up on the current context with the device's window size, with the
