@@ -41,12 +41,6 @@ T* byId(const res::vector<T>& library, const char* id)
     return nullptr;
 }
 
-/// The id of a URL ('#' and the id): the URL without its first character.
-const char* urlId(const char* url)
-{
-    return url && *url ? url + 1 : "";
-}
-
 bool passesTypeTest(const SChannel& channel, std::uint32_t type, unsigned char subIndex)
 {
     const std::uint32_t t = channel.ChannelType;

@@ -1,9 +1,11 @@
 #include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
 #include "engine/io/IReadFile.h"
 #include "engine/video/CGLSLShader.h"
 #include "engine/video/CGLSLShaderManager.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CMaterialRendererManager.h"
+#include "engine/video/CNullDriver.h"
 #include "engine/video/SColor.h"
 #include "LogCapture.h"
 #include "ShaderTestUtil.h"
@@ -165,20 +167,35 @@ TEST_F(GLProgramBinding, PinkProgramLinksWithTheOpenGLES2DriverType)
     driver.reset();
 }
 
-/// A device with the OpenGL ES 2 driver, or null.
+/// A device with the OpenGL ES 2 driver, or null. The engine's device hooks are installed while it
+/// lives (its destruction drops the driver through them) and put back after.
 struct SDeviceDeleter
 {
+    SDeviceHooks saved;
     void operator()(IDevice* device) const
     {
         if (device)
             device->drop();
+        getDeviceHooks() = saved;
     }
 };
 using DevicePtr = std::unique_ptr<IDevice, SDeviceDeleter>;
 
 DevicePtr makeGLDevice()
 {
-    return DevicePtr(createDevice(EDT_OGLES2, {64, 64}));
+    // The software renderer without worker threads, and one window for the whole process: Mesa
+    // stays loaded, so what it keeps is still known to the leak checker at exit.
+    setenv("LP_NUM_THREADS", "0", 1);
+    static platform::GLWindow* window = nullptr;
+    if (!window)
+    {
+        window = new platform::GLWindow();
+        if (!window->create(64, 64))
+            return DevicePtr(nullptr, SDeviceDeleter{getDeviceHooks()});
+    }
+    SDeviceDeleter deleter{getDeviceHooks()};
+    installDeviceHooks();
+    return DevicePtr(createDevice(EDT_OGLES2, {64, 64}), deleter);
 }
 
 /// The colour of the pixel at the centre of the 64 x 64 target.
@@ -230,7 +247,7 @@ TEST(GLDriverMaterialBuilder, PinkProgramDrawsItsColour)
     expectNear(drawWith(driver, pink->getID()), 204, 77, 128);
 }
 
-TEST(GLDriverMaterialBuilder, ProgramUniformsBindAndReadTheDriversGlobals)
+TEST(GLDriverMaterialBuilder, ProgramReadsTheDriversAmbientLightGlobal)
 {
     DevicePtr device = makeGLDevice();
     if (!device || !device->getVideoDriver())
@@ -245,7 +262,9 @@ TEST(GLDriverMaterialBuilder, ProgramUniformsBindAndReadTheDriversGlobals)
     CMaterialRendererManager& manager = *driver.getMaterialRendererManager();
     const std::uint16_t id = buildAround(manager, program, "lit");
     ASSERT_NE(id, 0xFFFF);
-    expectDriverGlobals(driver, *manager.get(id));
+    const CMaterialRenderer& renderer = *manager.get(id);
+    EXPECT_EQ(entryOf(renderer, "SceneAmbientLight"), 0x8000 | driver.getSceneAmbientLightID());
+    EXPECT_EQ(entryOf(renderer, "WorldViewProjectionMatrix"), 0xFFFF);
 
     // The program draws the scene ambient light it reads from the driver's global.
     driver.getGlobalMaterialParameterManager()->setParameterCvt(driver.getSceneAmbientLightID(), 0u,
