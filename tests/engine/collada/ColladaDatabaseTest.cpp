@@ -13,7 +13,7 @@ using collada::SChannel;
 using testsupport::VdaePlace;
 using testsupport::VdaeWriter;
 
-struct SChannelSpec
+struct SChannelRow
 {
     const char* target;
     std::uint32_t type;
@@ -24,7 +24,7 @@ struct SChannelSpec
 /// Scenes "first" (nodes A with child B, C) and "second" (node D); images "dup" and a null id;
 /// material "dup" with a parameter named "Diffuse"; controller "ctl" (a morph with weights
 /// 0.25, 0.75); light "L"; the animations `channels`; segments [0, 100) and [100, 200).
-std::vector<std::uint8_t> lookupFile(const std::vector<SChannelSpec>& channels)
+std::vector<std::uint8_t> lookupFile(const std::vector<SChannelRow>& channels)
 {
     VdaeWriter w;
     const VdaePlace root = w.root();
@@ -92,7 +92,7 @@ std::vector<std::uint8_t> lookupFile(const std::vector<SChannelSpec>& channels)
 class ColladaDatabaseTest : public test::ResCacheFixture
 {
 protected:
-    void open(const std::vector<SChannelSpec>& channels = {})
+    void open(const std::vector<SChannelRow>& channels = {})
     {
         writeBytes("look.vdae", lookupFile(channels));
         m_db = CColladaDatabase("look.vdae", nullptr);

@@ -52,7 +52,7 @@ void samplerValue(VdaeWriter& w, VdaePlace at, std::int32_t index)
     w.put32(slot, static_cast<std::uint32_t>(index));
 }
 
-struct SMaterialSpec
+struct SMaterialRow
 {
     std::string id;
     std::int32_t effect;
@@ -65,7 +65,7 @@ struct SMaterialSpec
 /// sampler of image 2) and fx1; `materials`; two geometries and a morph over targets 1 and 5;
 /// emitters of mesh source 2 over the node "N" (one instance) and over a missing node; an
 /// animation of node position with float keys and one with key storage 3.
-std::vector<std::uint8_t> mainFile(const std::vector<SMaterialSpec>& materials,
+std::vector<std::uint8_t> mainFile(const std::vector<SMaterialRow>& materials,
                                    const char* version = "0,0,0,777", std::uint32_t postProcessed = 0,
                                    std::uint32_t trailing = 0)
 {
@@ -101,19 +101,19 @@ std::vector<std::uint8_t> mainFile(const std::vector<SMaterialSpec>& materials,
     const VdaePlace records = w.array(root + 92, static_cast<std::uint32_t>(materials.size()), 36);
     for (std::size_t m = 0; m < materials.size(); ++m)
     {
-        const SMaterialSpec& spec = materials[m];
+        const SMaterialRow& row = materials[m];
         const VdaePlace at = records + static_cast<std::uint32_t>(36 * m);
-        w.refStr(at, spec.id);
-        if (!spec.externalFile.empty())
-            w.refStr(at + 8, spec.externalFile);
-        if (!spec.effectURL.empty())
-            w.refStr(at + 12, spec.effectURL);
-        w.put32(at + 24, static_cast<std::uint32_t>(spec.effect));
-        const VdaePlace params = w.array(at + 16, static_cast<std::uint32_t>(spec.samplerImages.size()), 24);
-        for (std::size_t p = 0; p < spec.samplerImages.size(); ++p)
+        w.refStr(at, row.id);
+        if (!row.externalFile.empty())
+            w.refStr(at + 8, row.externalFile);
+        if (!row.effectURL.empty())
+            w.refStr(at + 12, row.effectURL);
+        w.put32(at + 24, static_cast<std::uint32_t>(row.effect));
+        const VdaePlace params = w.array(at + 16, static_cast<std::uint32_t>(row.samplerImages.size()), 24);
+        for (std::size_t p = 0; p < row.samplerImages.size(); ++p)
         {
             w.put32(params + static_cast<std::uint32_t>(24 * p + 8), 11 + static_cast<std::uint32_t>(p % 4));
-            samplerValue(w, params + static_cast<std::uint32_t>(24 * p + 20), spec.samplerImages[p]);
+            samplerValue(w, params + static_cast<std::uint32_t>(24 * p + 20), row.samplerImages[p]);
         }
     }
 

@@ -28,7 +28,7 @@ using testsupport::VdaeWriter;
 const std::uint32_t DAEN = scene::makeSceneNodeTypeCode('d', 'a', 'e', 'n');
 const std::uint32_t DAEC = scene::makeSceneNodeTypeCode('d', 'a', 'e', 'c');
 
-struct SCameraSpec
+struct SCameraRow
 {
     const char* id;
     std::uint32_t projection;
@@ -43,7 +43,7 @@ struct SCameraSpec
 class SceneConstructionTest : public test::ResCacheFixture
 {
 protected:
-    std::vector<std::uint8_t> sceneImage(const std::vector<SCameraSpec>& cameras, std::uint32_t upAxis = 1)
+    std::vector<std::uint8_t> sceneImage(const std::vector<SCameraRow>& cameras, std::uint32_t upAxis = 1)
     {
         VdaeWriter w;
         VdaeNode a, b, c, d;
@@ -75,7 +75,7 @@ protected:
         const VdaePlace cams = w.array(w.root() + 60, static_cast<std::uint32_t>(cameras.size()), 28);
         for (std::uint32_t i = 0; i < cameras.size(); ++i)
         {
-            const SCameraSpec& s = cameras[i];
+            const SCameraRow& s = cameras[i];
             const VdaePlace at = cams + i * 28;
             w.refStr(at, s.id);
             w.put32(at + 4, s.projection);
@@ -99,10 +99,10 @@ protected:
         return w.build();
     }
 
-    static const std::vector<SCameraSpec>& defaultCameras()
+    static const std::vector<SCameraRow>& defaultCameras()
     {
-        static const std::vector<SCameraSpec> cameras = {{"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"},
-                                                         {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
+        static const std::vector<SCameraRow> cameras = {{"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"},
+                                                        {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
         return cameras;
     }
 

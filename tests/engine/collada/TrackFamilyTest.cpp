@@ -22,7 +22,7 @@ using test::LoadedAnimations;
 using V3 = core::vector3d<float>;
 
 AnimationSetup quantised(std::uint32_t type, int storage, std::vector<float> scales,
-                        std::vector<float> offsets)
+                         std::vector<float> offsets)
 {
     AnimationSetup s;
     s.type = type;
@@ -45,8 +45,8 @@ TEST(TrackFamily, KeysDequantisePerComponent)
         quantised(SChannel::SCALE_X, 0, {0.5f}, {1.0f}).msKeys({0}).keys(std::vector<std::int8_t>{-128}));
     // 16-bit X position: 32767 × 0.001.
     setups.push_back(quantised(SChannel::POSITION_X, 1, {0.001f}, {0.0f})
-                        .msKeys({0})
-                        .keys(std::vector<std::int16_t>{32767}));
+                         .msKeys({0})
+                         .keys(std::vector<std::int16_t>{32767}));
     // 16-bit whole position: each component with its own entry.
     AnimationSetup whole = quantised(SChannel::POSITION, 1, {0.25f, 0.5f, 2.0f}, {1.5f, 0.0f, -1.0f});
     whole.components = 3;

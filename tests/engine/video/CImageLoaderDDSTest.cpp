@@ -29,27 +29,27 @@ void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
         bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A file with the header fields of `spec` and numbered data bytes.
-std::vector<std::uint8_t> ddsFile(const SDDS& spec)
+// A file with the given header fields and numbered data bytes.
+std::vector<std::uint8_t> ddsFile(const SDDS& fields)
 {
-    std::vector<std::uint8_t> bytes(128 + spec.dataBytes, 0);
+    std::vector<std::uint8_t> bytes(128 + fields.dataBytes, 0);
     std::memcpy(bytes.data(), "DDS ", 4);
     put32(bytes, 4, 124);
-    put32(bytes, 8, spec.flags);
-    put32(bytes, 12, spec.height);
-    put32(bytes, 16, spec.width);
-    put32(bytes, 20, spec.pitchOrLinear);
-    put32(bytes, 24, spec.depth);
-    put32(bytes, 28, spec.mipCount);
+    put32(bytes, 8, fields.flags);
+    put32(bytes, 12, fields.height);
+    put32(bytes, 16, fields.width);
+    put32(bytes, 20, fields.pitchOrLinear);
+    put32(bytes, 24, fields.depth);
+    put32(bytes, 28, fields.mipCount);
     put32(bytes, 76, 32);
-    put32(bytes, 80, spec.pfFlags);
-    if (spec.fourCC)
-        std::memcpy(bytes.data() + 84, spec.fourCC, 4);
+    put32(bytes, 80, fields.pfFlags);
+    if (fields.fourCC)
+        std::memcpy(bytes.data() + 84, fields.fourCC, 4);
     for (int i = 0; i < 4; ++i)
-        put32(bytes, 92 + 4 * i, spec.masks[i]);
-    put32(bytes, 108, spec.caps);
-    put32(bytes, 112, spec.caps2);
-    for (std::size_t i = 0; i < spec.dataBytes; ++i)
+        put32(bytes, 92 + 4 * i, fields.masks[i]);
+    put32(bytes, 108, fields.caps);
+    put32(bytes, 112, fields.caps2);
+    for (std::size_t i = 0; i < fields.dataBytes; ++i)
         bytes[128 + i] = static_cast<std::uint8_t>(i * 7 + 1);
     return bytes;
 }
@@ -141,7 +141,7 @@ TEST_F(DDSLoaderTest, HeaderFormatsAndChains)
     struct SCase
     {
         const char* name;
-        SDDS spec;
+        SDDS fields;
         bool loads;
         E_PIXEL_FORMAT format;
         bool mipmaps;
@@ -198,7 +198,7 @@ TEST_F(DDSLoaderTest, HeaderFormatsAndChains)
         SCOPED_TRACE(c.name);
         log.entries.clear();
         STextureDesc desc;
-        boost::intrusive_ptr<ITexture> texture = loadTexture(ddsFile(c.spec), &desc);
+        boost::intrusive_ptr<ITexture> texture = loadTexture(ddsFile(c.fields), &desc);
         EXPECT_EQ(c.loads, texture != nullptr);
         if (c.loads && texture)
         {
@@ -232,7 +232,7 @@ TEST_F(DDSLoaderTest, SoftwareImagePathTakesBlockFormatsOnly)
     struct SCase
     {
         const char* name;
-        SDDS spec;
+        SDDS fields;
         bool loads;
         const char* message;
     };
@@ -259,7 +259,7 @@ TEST_F(DDSLoaderTest, SoftwareImagePathTakesBlockFormatsOnly)
     {
         SCOPED_TRACE(c.name);
         log.entries.clear();
-        boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(ddsFile(c.spec), "x.dds");
+        boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(ddsFile(c.fields), "x.dds");
         EXPECT_EQ(c.loads, loader.loadImage(file.get()) != nullptr);
         if (c.message)
         {
@@ -271,12 +271,12 @@ TEST_F(DDSLoaderTest, SoftwareImagePathTakesBlockFormatsOnly)
 
 TEST_F(DDSLoaderTest, HostileFilesNeverReadOutOfBounds)
 {
-    SDDS spec;
-    spec.width = spec.height = 8;
-    spec.caps |= 0x400000;
-    spec.mipCount = 4;
-    spec.dataBytes = 32 + 8 + 8 + 8;
-    const std::vector<std::uint8_t> valid = ddsFile(spec);
+    SDDS fields;
+    fields.width = fields.height = 8;
+    fields.caps |= 0x400000;
+    fields.mipCount = 4;
+    fields.dataBytes = 32 + 8 + 8 + 8;
+    const std::vector<std::uint8_t> valid = ddsFile(fields);
     ASSERT_TRUE(loadTexture(valid));
     test::expectEveryPrefixRefused(valid, "x.dds",
                                    [&](io::IReadFile* f)

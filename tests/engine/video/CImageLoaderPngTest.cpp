@@ -14,7 +14,7 @@ namespace
 using namespace vitrel;
 using namespace vitrel::video;
 
-struct SPngSpec
+struct SPngPicture
 {
     std::uint32_t width = 1, height = 1;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -33,7 +33,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
 }
 
 // A PNG made by libpng's write side.
-std::vector<std::uint8_t> writePng(const SPngSpec& spec)
+std::vector<std::uint8_t> writePng(const SPngPicture& picture)
 {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -45,17 +45,17 @@ std::vector<std::uint8_t> writePng(const SPngSpec& spec)
         return {};
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
+    if (!picture.transparency.empty())
+        png_set_tRNS(png, info, picture.transparency.data(), static_cast<int>(picture.transparency.size()),
                      nullptr);
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const std::vector<png_byte>& row : spec.rows)
+    for (const std::vector<png_byte>& row : picture.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -81,32 +81,32 @@ TEST_F(PngLoaderTest, EveryColourTypeDecodesToEightBitRGBOrRGBA)
     struct SCase
     {
         const char* name;
-        SPngSpec spec;
+        SPngPicture picture;
         E_PIXEL_FORMAT format;
         std::vector<std::uint8_t> pixels;
     };
-    SPngSpec palette;
+    SPngPicture palette;
     palette.width = 3;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     palette.rows = {{2, 0, 1}};
-    SPngSpec paletteAlpha = palette;
+    SPngPicture paletteAlpha = palette;
     paletteAlpha.transparency = {0, 128};
-    SPngSpec grey16;
+    SPngPicture grey16;
     grey16.width = 2;
     grey16.colourType = PNG_COLOR_TYPE_GRAY;
     grey16.bitDepth = 16;
     grey16.rows = {{0x12, 0x34, 0xAB, 0xCD}};
-    SPngSpec grey1;
+    SPngPicture grey1;
     grey1.width = 8;
     grey1.colourType = PNG_COLOR_TYPE_GRAY;
     grey1.bitDepth = 1;
     grey1.rows = {{0xB0}};
-    SPngSpec rgba;
+    SPngPicture rgba;
     rgba.width = 2;
     rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     rgba.rows = {{1, 2, 3, 4, 5, 6, 7, 8}};
-    SPngSpec greyAlpha;
+    SPngPicture greyAlpha;
     greyAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.rows = {{9, 77}};
 
@@ -123,41 +123,41 @@ TEST_F(PngLoaderTest, EveryColourTypeDecodesToEightBitRGBOrRGBA)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        boost::intrusive_ptr<CImage> image = load(writePng(c.spec));
+        boost::intrusive_ptr<CImage> image = load(writePng(c.picture));
         ASSERT_TRUE(image);
         EXPECT_EQ(c.format, image->getFormat());
-        EXPECT_EQ(static_cast<int>(c.spec.width), image->getDimension().Width);
+        EXPECT_EQ(static_cast<int>(c.picture.width), image->getDimension().Width);
         EXPECT_EQ(std::vector<std::uint8_t>(image->getData(), image->getData() + c.pixels.size()), c.pixels);
     }
 }
 
 TEST_F(PngLoaderTest, InterlacedImageComesOutInRowOrder)
 {
-    SPngSpec spec;
-    spec.width = 9;
-    spec.height = 7;
-    spec.interlaced = true;
+    SPngPicture picture;
+    picture.width = 9;
+    picture.height = 7;
+    picture.interlaced = true;
     std::vector<std::uint8_t> expected;
-    for (std::uint32_t y = 0; y < spec.height; ++y)
+    for (std::uint32_t y = 0; y < picture.height; ++y)
     {
         std::vector<png_byte> row;
-        for (std::uint32_t x = 0; x < spec.width * 3; ++x)
+        for (std::uint32_t x = 0; x < picture.width * 3; ++x)
             row.push_back(static_cast<png_byte>(y * 31 + x * 7));
         expected.insert(expected.end(), row.begin(), row.end());
-        spec.rows.push_back(row);
+        picture.rows.push_back(row);
     }
-    boost::intrusive_ptr<CImage> image = load(writePng(spec));
+    boost::intrusive_ptr<CImage> image = load(writePng(picture));
     ASSERT_TRUE(image);
     EXPECT_EQ(expected, std::vector<std::uint8_t>(image->getData(), image->getData() + expected.size()));
 }
 
 TEST_F(PngLoaderTest, TruncatedAndForeignFilesGiveNullWithALogLine)
 {
-    SPngSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.rows.assign(3, std::vector<png_byte>(12, 200));
-    const std::vector<std::uint8_t> bytes = writePng(spec);
+    SPngPicture picture;
+    picture.width = 4;
+    picture.height = 3;
+    picture.rows.assign(3, std::vector<png_byte>(12, 200));
+    const std::vector<std::uint8_t> bytes = writePng(picture);
 
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 20);
     EXPECT_FALSE(load(cut));
@@ -189,9 +189,9 @@ TEST_F(PngLoaderTest, TruncatedAndForeignFilesGiveNullWithALogLine)
 
 TEST_F(PngLoaderTest, ContentAndNameTests)
 {
-    SPngSpec spec;
-    spec.rows = {{1, 2, 3}};
-    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(writePng(spec), "x");
+    SPngPicture picture;
+    picture.rows = {{1, 2, 3}};
+    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(writePng(picture), "x");
     EXPECT_TRUE(loader.isALoadableFileFormat(file.get()));
     EXPECT_FALSE(loader.isALoadableFileFormat(nullptr));
     EXPECT_TRUE(loader.isALoadableFileExtension("a.png"));

@@ -45,8 +45,11 @@ const char* const LitFragment =
     "varying vec4 lit;\n"
     "void main()\n"
     "{\n"
-    "    gl_FragColor = vec4(SceneAmbientLight.rgb, 1.0) + 0.0 * (lit + Fog1Color * "
-    "Fog1Density + vec4(Fog1StartEnd, 0.0, 0.0));\n"
+    "    gl_FragColor = vec4(SceneAmbientLight.rgb, 1.0);\n"
+    // A branch on a uniform keeps every uniform active (a product with 0.0 is folded away and
+    // the compiler drops the uniforms), while the default fog density leaves the colour alone.
+    "    if (Fog1Density > 1.0e30)\n"
+    "        gl_FragColor += lit + Fog1Color + vec4(Fog1StartEnd, 0.0, 0.0);\n"
     "}\n";
 
 /// A program made by `shaders` from in-memory sources.
@@ -96,7 +99,7 @@ void expectDriverGlobals(const IVideoDriver& driver, const CMaterialRenderer& re
 }
 
 // Programs linked by Mesa's software renderer through a headless window, under a driver that
-// has the driver's global parameters.
+// has the driver's global parameters but no dynamic lights.
 class GLProgramBinding : public testing::Test
 {
 protected:
@@ -130,7 +133,12 @@ TEST_F(GLProgramBinding, LightFogAndAmbientUniformsBindTheDriversGlobals)
     test::LogCapture log;
     const std::uint16_t id = buildAround(manager, program, "lit");
     ASSERT_NE(id, 0xFFFF);
-    EXPECT_EQ(log.entries.size(), 0u) << log.entries[0].text;
+    // This driver has no dynamic lights: the light uniform stays unbound with the builder's
+    // warning, the fog and ambient uniforms bind the driver's globals.
+    ASSERT_FALSE(log.entries.empty());
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        EXPECT_EQ(entry.text, "Light0Position: light ID exceeds max dynamic light count");
+    EXPECT_EQ(setup.driver->getDynamicLightCapacity(), 0u);
     expectDriverGlobals(*setup.driver, *manager.get(id));
 }
 
@@ -247,7 +255,7 @@ TEST(GLDriverMaterialBuilder, PinkProgramDrawsItsColour)
     expectNear(drawWith(driver, pink->getID()), 204, 77, 128);
 }
 
-TEST(GLDriverMaterialBuilder, ProgramReadsTheDriversAmbientLightGlobal)
+TEST(GLDriverMaterialBuilder, ProgramUniformsBindAndReadTheDriversGlobals)
 {
     DevicePtr device = makeGLDevice();
     if (!device || !device->getVideoDriver())
@@ -262,9 +270,7 @@ TEST(GLDriverMaterialBuilder, ProgramReadsTheDriversAmbientLightGlobal)
     CMaterialRendererManager& manager = *driver.getMaterialRendererManager();
     const std::uint16_t id = buildAround(manager, program, "lit");
     ASSERT_NE(id, 0xFFFF);
-    const CMaterialRenderer& renderer = *manager.get(id);
-    EXPECT_EQ(entryOf(renderer, "SceneAmbientLight"), 0x8000 | driver.getSceneAmbientLightID());
-    EXPECT_EQ(entryOf(renderer, "WorldViewProjectionMatrix"), 0xFFFF);
+    expectDriverGlobals(driver, *manager.get(id));
 
     // The program draws the scene ambient light it reads from the driver's global.
     driver.getGlobalMaterialParameterManager()->setParameterCvt(driver.getSceneAmbientLightID(), 0u,
