@@ -59,9 +59,13 @@ void drawCommittedMaterial(benchmark::State& state)
     for (std::uint16_t i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
         bindings.push_back(std::string(shader->getParameter(ESS_VERTEX, i).Name.c_str()) == "Tint" ? 0
                                                                                                    : 0xFFFF);
-    test::CMaterialRendererBuilder builder;
-    builder.parameter("Tint", ESPT_CONSTANT, ESPVT_FLOAT4).technique("main").pass(shader, bindings);
-    boost::intrusive_ptr<CMaterialRenderer> renderer = builder.build(driver.get());
+    boost::intrusive_ptr<CMaterialRenderer> renderer;
+    {
+        // The builder holds the shader too: it goes before the driver does.
+        test::CMaterialRendererBuilder builder;
+        builder.parameter("Tint", ESPT_CONSTANT, ESPVT_FLOAT4).technique("main").pass(shader, bindings);
+        renderer = builder.build(driver.get());
+    }
     boost::intrusive_ptr<CMaterial> material = CMaterial::allocate(renderer, "bench", 0);
     driver->setMaterial(material, 0, nullptr);
 
