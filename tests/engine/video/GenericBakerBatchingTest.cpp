@@ -3,6 +3,7 @@
 
 #include "engine/video/CGenericBaker.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "tests/support/video/MaterialRendererBuilder.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -148,3 +150,33 @@ TEST(GenericBakerBatching, CompatibleRunsLeaveAsOneDrawOfWorldPositionsAndTriang
 }
 
 } // namespace
+
+TEST(GenericBakerBatching, TheFirstRequestBuildsTheBatchRendererFromTheSource)
+{
+    SBatchingFixture f;
+    CGenericBaker baker(f.shader.get());
+    // The blended material: its pass-0 state must be the batch pass's.
+    const boost::intrusive_ptr<CMaterial> batch = baker.getBatchMaterial(f.blended.get(), 0);
+    ASSERT_NE(batch, nullptr);
+    const CMaterialRenderer& renderer = *batch->getMaterialRenderer();
+    EXPECT_EQ(baker.getBatchRendererId(), renderer.getID());
+    EXPECT_EQ(f.driver->getMaterialRendererManager()->get(renderer.getID()).get(), &renderer);
+
+    // A random name of 20 letters and digits, one technique "ZeTechnique" of one pass.
+    const std::string name = renderer.getName();
+    ASSERT_EQ(name.size(), 20u);
+    for (char c : name)
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << name;
+    ASSERT_EQ(renderer.getTechniqueCount(), 1u);
+    const CMaterialRenderer::STechnique& technique = *renderer.getTechnique(0);
+    EXPECT_STREQ(technique.Name.c_str(), "ZeTechnique");
+    ASSERT_EQ(technique.PassCount, 1u);
+    EXPECT_EQ(technique.Passes[0].Shader.get(), f.shader.get());
+    const SRenderPass& source = f.blended->getMaterialRenderer()->getTechnique(0)->Passes[0];
+    EXPECT_EQ(std::memcmp(&technique.Passes[0].RenderState, &source.RenderState, sizeof(source.RenderState)),
+              0);
+
+    // Later requests give the same material and build nothing new.
+    EXPECT_EQ(baker.getBatchMaterial(f.a.get(), 0), batch);
+    EXPECT_EQ(baker.getBatchRendererId(), renderer.getID());
+}
