@@ -103,14 +103,13 @@ protected:
         ResCacheFixture::TearDown();
     }
 
-    /// Writes `geometries` (with `extra` adding records) to `path` and opens it as `m_database`;
+    /// Writes `geometries` (with `extra` adding the version or a scene) to `path` and opens it as `m_database`;
     /// `m_places` are where the records went. `mutate` changes the built image first.
     template <class Extra, class Mutate>
     void open(const std::vector<testsupport::VdaeGeometry>& geometries, Extra extra, Mutate mutate,
               const std::string& path = "mesh.vdae")
     {
         testsupport::VdaeWriter writer;
-        writer.refStr(writer.root(), "0,0,0,777");
         m_places = testsupport::writeGeometries(writer, geometries);
         extra(writer);
         std::vector<std::uint8_t> image = writer.build();
