@@ -8,6 +8,7 @@
 #include "engine/video/IShaderManager.h"
 #include "engine/video/ITexture.h"
 #include "platform/GLWindow.h"
+#include "tests/support/video/GLDrawPrograms.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -22,20 +23,6 @@ namespace
 {
 
 constexpr int QuadCount = 2000;
-
-const char* const VertexSource = "attribute vec3 Position;\n"
-                                 "attribute vec2 TexCoord0;\n"
-                                 "attribute vec4 Color0;\n"
-                                 "uniform mat4 WorldViewProjectionMatrix;\n"
-                                 "varying vec2 uv;\n"
-                                 "varying vec4 c;\n"
-                                 "void main() { uv = TexCoord0; c = Color0; gl_Position = "
-                                 "WorldViewProjectionMatrix * vec4(Position, 1.0); }\n";
-const char* const FragmentSource = "precision mediump float;\n"
-                                   "uniform sampler2D Texture;\n"
-                                   "varying vec2 uv;\n"
-                                   "varying vec4 c;\n"
-                                   "void main() { gl_FragColor = texture2D(Texture, uv) * c; }\n";
 
 /// The OpenGL ES 2 driver on a 1024 x 600 offscreen window, with one textured material whose
 /// shader is registered (so it has a batch baker).
@@ -54,8 +41,8 @@ struct SQuadScene
         driver = new COpenGLES2Driver(nullptr);
         if (!driver->genericDriverInit({1024, 600}))
             return;
-        const char* vs[] = {VertexSource, nullptr};
-        const char* fs[] = {FragmentSource, nullptr};
+        const char* vs[] = {test::TexturedColouredVertex, nullptr};
+        const char* fs[] = {test::TexturedColouredFragment, nullptr};
         boost::intrusive_ptr<CGLSLShader> shader(new CGLSLShader(
             0, "quads", new CGLSLShaderCode("quads.vs", vs, EST_VERTEX, driver.get(), true),
             new CGLSLShaderCode("quads.fs", fs, EST_FRAGMENT, driver.get(), true), driver.get(), true));

@@ -11,6 +11,7 @@
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShaderManager.h"
+#include "tests/support/video/GLDrawPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,10 @@ using namespace vitrel;
 using namespace vitrel::video;
 using test::GLCallLog;
 
-const char* const ColouredVertex = "attribute vec3 Position;\n"
-                                   "attribute vec4 Color0;\n"
-                                   "uniform mat4 WorldViewProjectionMatrix;\n"
-                                   "varying vec4 c;\n"
-                                   "void main() { c = Color0; gl_Position = WorldViewProjectionMatrix * "
-                                   "vec4(Position, 1.0); }\n";
-const char* const ColouredFragment = "precision mediump float;\n"
-                                     "uniform vec4 Tint;\n"
-                                     "varying vec4 c;\n"
-                                     "void main() { gl_FragColor = c * Tint; }\n";
-const char* const TexturedVertex = "attribute vec3 Position;\n"
-                                   "attribute vec2 TexCoord0;\n"
-                                   "attribute vec4 Color0;\n"
-                                   "uniform mat4 WorldViewProjectionMatrix;\n"
-                                   "varying vec2 uv;\n"
-                                   "varying vec4 c;\n"
-                                   "void main() { uv = TexCoord0; c = Color0; gl_Position = "
-                                   "WorldViewProjectionMatrix * vec4(Position, 1.0); }\n";
-const char* const TexturedFragment = "precision mediump float;\n"
-                                     "uniform sampler2D Texture;\n"
-                                     "varying vec2 uv;\n"
-                                     "varying vec4 c;\n"
-                                     "void main() { gl_FragColor = texture2D(Texture, uv) * c; }\n";
+using test::ColouredFragment;
+using test::ColouredVertex;
+using test::TexturedColouredFragment;
+using test::TexturedColouredVertex;
 
 /// Runs the software renderer on the test's own thread (see GLDrawTest.cpp).
 struct SSingleThreadedRenderer
@@ -204,24 +186,15 @@ protected:
         if (colour)
             mask |= 1u << EVA_COLOR0;
         boost::intrusive_ptr<CVertexStreams> s = CVertexStreams::allocate(mask);
-        describe(*s, EVA_POSITION, vertexBuffer, 0, EVAVT_FLOAT, 3, sizeof(SVertex));
-        describe(*s, EVA_TEXCOORD0, vertexBuffer, 12, EVAVT_FLOAT, 2, sizeof(SVertex));
+        EXPECT_TRUE(test::describeStream(*s, EVA_POSITION, vertexBuffer, 0, EVAVT_FLOAT, 3, sizeof(SVertex)));
+        EXPECT_TRUE(
+            test::describeStream(*s, EVA_TEXCOORD0, vertexBuffer, 12, EVAVT_FLOAT, 2, sizeof(SVertex)));
         if (colour)
-            describe(*s, EVA_COLOR0, colourBuffer, 0, EVAVT_UBYTE, 4, 4);
+        {
+            EXPECT_TRUE(test::describeStream(*s, EVA_COLOR0, colourBuffer, 0, EVAVT_UBYTE, 4, 4));
+        }
         s->setVertexCount(static_cast<std::uint32_t>(vertices.size()));
         return s;
-    }
-    static void describe(CVertexStreams& s, E_VERTEX_ATTRIBUTE attribute,
-                         const boost::intrusive_ptr<IBuffer>& buffer, std::uint32_t offset,
-                         std::uint16_t valueType, std::uint16_t components, std::uint16_t stride)
-    {
-        SVertexStream* stream = s.getStream(attribute);
-        ASSERT_NE(stream, nullptr);
-        stream->Buffer = buffer;
-        stream->Offset = offset;
-        stream->ValueType = valueType;
-        stream->ComponentCount = components;
-        stream->Stride = stride;
     }
 
     /// Draws `shape` with its lower-left corner at (x, y), scaled by `scale`, through the
@@ -276,7 +249,7 @@ protected:
 TEST_F(GLBatching, SameSequenceGivesTheSamePixelsWithBatchingOnAndOff)
 {
     auto coloured = renderer("coloured", ColouredVertex, ColouredFragment);
-    auto texturedRenderer = renderer("textured", TexturedVertex, TexturedFragment);
+    auto texturedRenderer = renderer("textured", TexturedColouredVertex, TexturedColouredFragment);
     ASSERT_NE(coloured, nullptr);
     ASSERT_NE(texturedRenderer, nullptr);
     auto warm = tinted(coloured, "warm", 1.0f, 0.5f, 0.25f);
@@ -355,7 +328,7 @@ TEST_F(GLBatching, SameSequenceGivesTheSamePixelsWithBatchingOnAndOff)
 TEST_F(GLBatching, TwoDimensionalRectanglesBatchThroughTheBaker)
 {
     auto coloured = renderer("coloured", ColouredVertex, ColouredFragment);
-    auto texturedRenderer = renderer("textured", TexturedVertex, TexturedFragment);
+    auto texturedRenderer = renderer("textured", TexturedColouredVertex, TexturedColouredFragment);
     auto warm = tinted(coloured, "warm", 1.0f, 0.5f, 0.25f);
     auto bright = texture("bright", 255);
     auto dim = texture("dim", 128);
