@@ -95,6 +95,11 @@ private:
     {
         if (!data)
             return nullptr;
+        if (Count == sizeof(Entries) / sizeof(Entries[0]))
+        {
+            buffer->unmap();
+            return nullptr;
+        }
         Entries[Count++] = {buffer, static_cast<std::uint8_t*>(data)};
         return Entries[Count - 1].Data;
     }
