@@ -3,6 +3,7 @@
 #include "engine/os/Printer.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/CLight.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/E_PIXEL_FORMAT.h"
 #include "engine/video/GLVersionParse.h"
 #include "engine/video/SRenderPass.h"
@@ -65,7 +66,13 @@ CCommonGLDriverBase::CCommonGLDriverBase(IDevice* device, IShaderManager* shader
 CCommonGLDriverBase::~CCommonGLDriverBase()
 {
     // Textures the registry holds (the placeholders among them) release their OpenGL objects
-    // through this driver: they go while it is still whole.
+    // through this driver: they go while it is still whole. So do the batch materials, which hold
+    // copies of their sources' textures: the bakers let them go, the instance cache drops them.
+    if (RendererManager)
+    {
+        RendererManager->removeAllBatchBaker();
+        RendererManager->clearUnusedInstances();
+    }
     if (OwnsTextureManager && TextureManager)
     {
         TextureManager->clearPlaceHolders();

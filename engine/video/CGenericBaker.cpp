@@ -55,36 +55,27 @@ void writeFloats(std::uint8_t* at, const float* values, std::uint32_t count)
     std::memcpy(at, values, 4 * count);
 }
 
-/// Buffers mapped for one bake, each once, unmapped together.
+/// Buffers mapped for one bake, each once, unmapped together. Each attribute reads one buffer and
+/// writes one, so a fixed table holds them all (no allocation per bake).
 class CMappings
 {
 public:
     ~CMappings()
     {
-        for (const SEntry& e : Entries)
-            e.Buffer->unmap();
+        for (std::uint32_t i = 0; i < Count; ++i)
+            Entries[i].Buffer->unmap();
     }
     std::uint8_t* write(IBuffer* buffer)
     {
-        for (const SEntry& e : Entries)
-            if (e.Buffer == buffer)
-                return e.Data;
-        void* data = buffer->map(EBMA_CLIENT_WRITE);
-        if (!data)
-            return nullptr;
-        Entries.push_back({buffer, static_cast<std::uint8_t*>(data)});
-        return Entries.back().Data;
+        if (std::uint8_t* found = find(buffer))
+            return found;
+        return add(buffer, buffer->map(EBMA_CLIENT_WRITE));
     }
     const std::uint8_t* read(const IBuffer* buffer)
     {
-        for (const SEntry& e : Entries)
-            if (e.Buffer == buffer)
-                return e.Data;
-        const void* data = buffer->map(EBRMA_CLIENT);
-        if (!data)
-            return nullptr;
-        Entries.push_back({buffer, const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(data))});
-        return Entries.back().Data;
+        if (std::uint8_t* found = find(buffer))
+            return found;
+        return add(buffer, const_cast<void*>(buffer->map(EBRMA_CLIENT)));
     }
 
 private:
@@ -93,7 +84,27 @@ private:
         const IBuffer* Buffer;
         std::uint8_t* Data;
     };
-    std::vector<SEntry> Entries;
+    std::uint8_t* find(const IBuffer* buffer) const
+    {
+        for (std::uint32_t i = 0; i < Count; ++i)
+            if (Entries[i].Buffer == buffer)
+                return Entries[i].Data;
+        return nullptr;
+    }
+    std::uint8_t* add(const IBuffer* buffer, void* data)
+    {
+        if (!data)
+            return nullptr;
+        if (Count == sizeof(Entries) / sizeof(Entries[0]))
+        {
+            buffer->unmap();
+            return nullptr;
+        }
+        Entries[Count++] = {buffer, static_cast<std::uint8_t*>(data)};
+        return Entries[Count - 1].Data;
+    }
+    SEntry Entries[2 * CVertexAttributeMap::EntryCount];
+    std::uint32_t Count = 0;
 };
 
 /// The stream an attribute map entry names, or null when it names none or the stream is empty.
@@ -373,6 +384,12 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& srcSt
             const std::uint32_t c = components < 3 ? components : 3;
             if (attribute == EVA_POSITION)
             {
+                if (src->ValueType == EVAVT_FLOAT && identity && c == 3)
+                {
+                    // Copied as they stand: the bytes are the value.
+                    std::memcpy(b, a, 12);
+                    continue;
+                }
                 if (src->ValueType == EVAVT_FLOAT)
                     for (std::uint32_t k = 0; k < c; ++k)
                         value[k] = readFloat(a + 4 * k);
@@ -401,6 +418,11 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& srcSt
             {
                 const std::uint32_t channel = attribute - EVA_TEXCOORD0;
                 const std::uint32_t uv = c < 2 ? c : 2;
+                if (src->ValueType == EVAVT_FLOAT && uv == 2)
+                {
+                    std::memcpy(b, a, 8);
+                    continue;
+                }
                 if (src->ValueType == EVAVT_FLOAT)
                     for (std::uint32_t k = 0; k < uv; ++k)
                         value[k] = readFloat(a + 4 * k);

@@ -382,8 +382,10 @@ bool COpenGLES2Driver::drawQuads(const core::rect<int>& destination, const core:
     UtilityVertexBuffer->reset(sizeof(vertices), QuadVertices, false);
     TexturedColouredStreams->setVertexCount(4);
     const CPrimitiveStream primitives(nullptr, 0, 4, 0, 4, EIT_NONE, EPT_TRIANGLE_STRIP);
-    // Drawn at once: batching 2D quads needs the shader's batch baker.
-    return drawImpl(TexturedColouredStreams, primitives, nullptr);
+    // Through the batching dispatch: in 2D mode batching is on, and runs of quads with compatible
+    // materials are baked into one draw (the vertices are copied out before the next quad).
+    draw(TexturedColouredStreams, primitives, nullptr, nullptr);
+    return true;
 }
 
 } // namespace video

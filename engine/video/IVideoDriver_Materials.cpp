@@ -103,7 +103,11 @@ void IVideoDriver::setMaterial(const boost::intrusive_ptr<CMaterial>& material, 
 {
     if (!(Options & EVDO_BATCHING))
     {
+        // The copy too: it stands for the last material set while batching, and a draw after
+        // batching comes back on must not go out with it.
         BatchBaker.reset();
+        if (BatchMaterialCopy)
+            releaseBatchMaterialCopy();
         if (!material)
         {
             CurrentAttributeMap = attributeMap;
@@ -206,18 +210,16 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
     const std::uint32_t n =
         primitives.VertexEnd > primitives.VertexStart ? primitives.VertexEnd - primitives.VertexStart : 0;
     const std::uint32_t p = primitives.getPrimitiveCount();
-    // Without a batch material (none could be built) a draw goes out directly with its own.
+    // Without a baker or a batch material (none could be built, or no material was set since
+    // batching came on) a draw goes out directly.
     const bool kindBatchable = n <= BatchVertexLimit && primitives.PrimitiveType > EPT_LINES &&
-                               (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT) &&
-                               (!BatchBaker || BatchMaterial);
+                               (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT) && BatchBaker &&
+                               BatchMaterial;
     const bool batchable = kindBatchable && buffer->fitsEmpty(n, p);
     if (kindBatchable && !batchable)
         os::Printer::log("batching: draw too large for an empty batch buffer, drawn directly", ELL_WARNING);
     if (batchable)
     {
-        // Set while batching with a material; a draw after setMaterial(null) has none.
-        if (!BatchBaker)
-            return true;
         if (!buffer->fits(n, p))
         {
             drawPendingBatch();
@@ -256,7 +258,13 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
     }
 
     if (!BatchMaterialCopy)
+    {
+        // No material was set since batching came on: the one committed before it (set while
+        // batching was off) draws. After setMaterial(null) there is none and nothing is drawn.
+        if (!BatchBaker && CurrentMaterial)
+            drawImpl(streams, primitives, binding);
         return true;
+    }
     if (!(Options & EVDO_DIRECT_DRAW_BESIDE_BATCH))
     {
         drawPendingBatch();

@@ -7,6 +7,7 @@
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexStreams.h"
+#include "tests/support/video/GLDrawPrograms.h"
 #include "tests/support/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,8 @@ using namespace vitrel;
 using namespace vitrel::video;
 using test::GLCallLog;
 
-const char* const ColouredVertex = "attribute vec3 Position;\n"
-                                   "attribute vec4 Color0;\n"
-                                   "uniform mat4 WorldViewProjectionMatrix;\n"
-                                   "varying vec4 c;\n"
-                                   "void main() { c = Color0; gl_Position = WorldViewProjectionMatrix * "
-                                   "vec4(Position, 1.0); }\n";
-const char* const ColouredFragment = "precision mediump float;\n"
-                                     "uniform vec4 Tint;\n"
-                                     "varying vec4 c;\n"
-                                     "void main() { gl_FragColor = c * Tint; }\n";
+using test::ColouredFragment;
+using test::ColouredVertex;
 const char* const TexturedVertex = "attribute vec3 Position;\n"
                                    "attribute vec2 TexCoord0;\n"
                                    "uniform mat4 WorldViewProjectionMatrix;\n"
@@ -143,13 +136,7 @@ protected:
                          const boost::intrusive_ptr<IBuffer>& buffer, std::uint32_t offset,
                          std::uint16_t valueType, std::uint16_t components, std::uint16_t stride)
     {
-        SVertexStream* stream = s.getStream(attribute);
-        ASSERT_NE(stream, nullptr);
-        stream->Buffer = buffer;
-        stream->Offset = offset;
-        stream->ValueType = valueType;
-        stream->ComponentCount = components;
-        stream->Stride = stride;
+        ASSERT_TRUE(test::describeStream(s, attribute, buffer, offset, valueType, components, stride));
     }
 
     boost::intrusive_ptr<ITexture> solidTexture(const char* name, std::uint8_t r, std::uint8_t g,

@@ -393,6 +393,28 @@ TEST_F(MaterialBindingTest, DrawAfterSettingNoMaterialWhileBatchingIsIgnored)
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(MaterialBindingTest, MaterialSetBeforeBatchingCameOnDrawsDirectly)
+{
+    // Set while batching was off: batching comes on (as 2D mode turns it on) with no baker yet.
+    driver->setMaterial(a, 0, nullptr);
+    driver->setOption(EVDO_BATCHING, true);
+    take();
+    drawTriangles(3, 1);
+    EXPECT_EQ(take(), (Events{"draw 3 with A"}));
+
+    // A copy made in an earlier batching period is stale once a material is set with batching
+    // off: B draws, not A's copy.
+    driver->setMaterial(a, 0, nullptr);
+    driver->setOption(EVDO_BATCHING, false);
+    driver->setMaterial(b, 0, nullptr);
+    EXPECT_EQ(driver->getBatchMaterialCopy(), nullptr);
+    driver->setOption(EVDO_BATCHING, true);
+    take();
+    drawTriangles(3, 1);
+    drawTriangles(65, 1);
+    EXPECT_EQ(take(), (Events{"draw 3 with B", "draw 3 with B"}));
+}
+
 TEST_F(MaterialBindingTest, DestroyedMaterialIsForgotten)
 {
     driver->setMaterial(a, 0, nullptr);
