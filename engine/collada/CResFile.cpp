@@ -3,11 +3,14 @@
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CResFileReader.h"
 #include "engine/collada/SCollada.h"
+#include "engine/core/IDevice.h"
 #include "engine/io/IReadFile.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <algorithm>
 
@@ -75,9 +78,23 @@ void CResFile::releaseObjects()
     SCollada* root = getRoot();
     if (!root)
         return;
+    CResFileManager* manager = CResFileManager::Inst;
+    IDevice* device = manager ? manager->getDevice() : nullptr;
+    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    const bool autoUnload = manager && manager->getAutoUnload();
     for (SImage& image : root->Images)
-        if (m_file.getObject(image.Texture))
-            m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
+    {
+        video::ITexture* texture = m_file.getObject(image.Texture);
+        if (!texture)
+            continue;
+        // Counted before this file lets go: a texture held by one more than this file alone
+        // lives on after the release, and when that holder is the manager nothing uses it.
+        const bool heldByOneMore = texture->getReferenceCount() == 2;
+        m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
+        if (autoUnload && textures && heldByOneMore)
+            textures->removeTexture(texture); // refused when the other holder is not the manager
+    }
     for (SInstanceMaterial* record = root->InstanceMaterials.get(); record; record = record->Next.get())
         m_file.setObject(record->AttributeMap, static_cast<video::CVertexAttributeMap*>(nullptr));
 }
