@@ -326,23 +326,11 @@ TEST_F(ResFilePostLoadTest, ImagesHoldTheirTextureAndTheFile)
     EXPECT_EQ(m_factory.made[0]->getReferenceCount(), 1);
 }
 
-/// A square `size` x `size` 24-bit TGA (top row first, every byte `shade`) with the footer that lets
-/// the loader know it by content, whatever its name says.
-std::vector<std::uint8_t> tga(std::uint8_t size, std::uint8_t shade = 7)
-{
-    std::vector<std::uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, size, 0, size, 0, 24, 0x20};
-    bytes.insert(bytes.end(), 3u * size * size, shade);
-    bytes.insert(bytes.end(), 8, 0);
-    const char signature[] = "TRUEVISION-XFILE.";
-    bytes.insert(bytes.end(), signature, signature + sizeof(signature));
-    return bytes;
-}
-
 /// A read file that hands out one external buffer, a 4 x 4 TGA, for the name "packed.tga".
 class ExternalBufferFile : public io::CMemoryReadFile
 {
 public:
-    ExternalBufferFile() : io::CMemoryReadFile(nullptr, 0, "holder", false), m_bytes(tga(4)) {}
+    ExternalBufferFile() : io::CMemoryReadFile(nullptr, 0, "holder", false), m_bytes(test::tgaFile(4)) {}
     void* getExternalBuffer(const char* name, long* size) override
     {
         ++asked;
@@ -360,9 +348,9 @@ private:
 TEST_F(ResFilePostLoadTest, TheDefaultFactoryTriesTheFolderThenTheBareNameThenTheReadFile)
 {
     // "both.tga" lies in the folder (2 x 2) and in the working directory (1 x 1): the folder wins.
-    writeBytes("d/both.tga", tga(2));
-    writeBytes("both.tga", tga(1));
-    writeBytes("bare.tga", tga(8));
+    writeBytes("d/both.tga", test::tgaFile(2));
+    writeBytes("both.tga", test::tgaFile(1));
+    writeBytes("bare.tga", test::tgaFile(8));
     video::CTextureManager* textures = m_device->getVideoDriver()->getTextureManager();
     const core::stringc folder = (m_root + "/d").c_str();
     collada::CResFactory factory;
@@ -407,8 +395,8 @@ protected:
         ResCacheFixture::SetUp();
         // The images of `mainFile` name "i0.png" and "i2.png" (kind 0): TGAs known by content.
         writeBytes("main.vdae", mainFile({}));
-        writeBytes("i0.png", tga(1));
-        writeBytes("i2.png", tga(2));
+        writeBytes("i0.png", test::tgaFile(1));
+        writeBytes("i2.png", test::tgaFile(2));
         m_textures = m_device->getVideoDriver()->getTextureManager();
     }
 
