@@ -9,7 +9,7 @@
 #include "engine/scene/ESceneNodeTypes.h"
 #include "engine/scene/ISceneNode.h"
 #include "tests/engine/io/DiskFixture.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 
