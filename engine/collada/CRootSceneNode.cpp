@@ -4,6 +4,7 @@
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CImage.h"
 #include "engine/collada/CLightSceneNode.h"
+#include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/collada/SCamera.h"
 #include "engine/io/IAttributes.h"
 #include "engine/os/Printer.h"
@@ -12,6 +13,7 @@
 #include "engine/video/CMaterialRenderer.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace vitrel
 {
@@ -101,9 +103,33 @@ void CRootSceneNode::attachCameras()
     }
 }
 
+void CRootSceneNode::addParticleSystem(IParticleSystemSceneNode* system)
+{
+    m_particleSystems.push_back(system);
+}
+
+IParticleSystemSceneNode* CRootSceneNode::getParticleSystem(const char* uid) const
+{
+    const char* wanted = uid ? uid : "";
+    for (IParticleSystemSceneNode* system : m_particleSystems)
+    {
+        const char* own = system->getUID();
+        if (strcasecmp(own ? own : "", wanted) == 0)
+            return system;
+    }
+    return nullptr;
+}
+
+void CRootSceneNode::attachParticleSystems()
+{
+    for (IParticleSystemSceneNode* system : m_particleSystems)
+        system->attach(this);
+}
+
 void CRootSceneNode::onPostLoad()
 {
     attachCameras();
+    attachParticleSystems();
     updateAbsolutePosition(true);
     computeBoundingBox();
     m_flags |= scene::ESNF_BOX_CHANGED;

@@ -21,6 +21,7 @@ namespace collada
 class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
+class IParticleSystemSceneNode;
 
 /// The top node of one instanced scene. While the scene is built, the objects that need late
 /// binding register with it; `onPostLoad` and `resolveURLs` finish those bindings, after which it
@@ -52,6 +53,8 @@ public:
     void serializeAttributes(io::IAttributes* out,
                              io::SAttributeReadWriteOptions* options = nullptr) const override;
 
+    /// Called by particle system nodes as they are built; not referenced (the scene owns them).
+    void addParticleSystem(IParticleSystemSceneNode* system);
     void addCamera(CCameraSceneNode* camera);
     /// Not recorded while lights are disabled.
     void addLight(CLightSceneNode* light);
@@ -62,13 +65,17 @@ public:
 
     /// The first light whose UID equals `uid` (case-sensitive).
     CLightSceneNode* getLight(const char* uid) const;
+    /// The first particle system whose UID equals `uid` ignoring case.
+    IParticleSystemSceneNode* getParticleSystem(const char* uid) const;
     /// The image `id`, built and kept on first use; with a reference. Null when the file has none.
     boost::intrusive_ptr<CImage> getImage(const char* id);
 
     /// Points every camera at the node its record names (URL without its first character,
     /// searched in this subtree; null when absent).
     void attachCameras();
-    /// Cameras aimed, absolute transforms and the box updated; post-load done.
+    /// Every particle system, in registration order, binds its forces in this scene.
+    void attachParticleSystems();
+    /// Cameras aimed, particle systems attached, absolute transforms and the box updated; post-load done.
     void onPostLoad();
     /// Binds every recorded light link to its light (this scene's first, then the factory's);
     /// unresolved links are logged. The links are consumed.
@@ -76,6 +83,7 @@ public:
     bool isPostLoadDone() const { return m_postLoadDone; }
 
 private:
+    std::list<IParticleSystemSceneNode*> m_particleSystems;
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;
     std::list<CLightSceneNode*> m_lights;
