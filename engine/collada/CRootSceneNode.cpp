@@ -11,6 +11,7 @@
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
+#include "engine/video/ITexture.h"
 
 #include <cstring>
 #include <strings.h>
@@ -118,6 +119,21 @@ IParticleSystemSceneNode* CRootSceneNode::getParticleSystem(const char* uid) con
             return system;
     }
     return nullptr;
+}
+
+void CRootSceneNode::addIFLAnimation(SAnimation* animation,
+                                     const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint16_t parameterId)
+{
+    m_iflAnimations[animation].push_back({material, parameterId});
+}
+
+void CRootSceneNode::setIFLAnimationValue(SAnimation* animation,
+                                          const boost::intrusive_ptr<video::ITexture>& texture)
+{
+    for (const CMaterialParameterInfo& info : m_iflAnimations[animation])
+        if (info.Material)
+            info.Material->setParameter(info.ParameterId, 0u, texture);
 }
 
 void CRootSceneNode::attachParticleSystems()

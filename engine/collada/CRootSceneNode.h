@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <vector>
 
 namespace vitrel
 {
@@ -14,6 +16,7 @@ namespace video
 {
 class CMaterial;
 class CMaterialRenderer;
+class ITexture;
 } // namespace video
 namespace collada
 {
@@ -22,6 +25,7 @@ class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
 class IParticleSystemSceneNode;
+struct SAnimation;
 
 /// The top node of one instanced scene. While the scene is built, the objects that need late
 /// binding register with it; `onPostLoad` and `resolveURLs` finish those bindings, after which it
@@ -38,6 +42,13 @@ public:
         void* Target;
         std::uint16_t ParameterId;
         std::uint32_t ArrayIndex;
+    };
+
+    /// A material parameter that an image-list animation sets.
+    struct CMaterialParameterInfo
+    {
+        boost::intrusive_ptr<video::CMaterial> Material;
+        std::uint16_t ParameterId;
     };
 
     /// No node record, all lists empty, automatic culling off.
@@ -63,6 +74,12 @@ public:
     void addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
                          std::uint16_t parameterId, std::uint32_t arrayIndex, const res::String& url);
 
+    /// Records that `animation` sets the texture parameter `parameterId` of `material`.
+    void addIFLAnimation(SAnimation* animation, const boost::intrusive_ptr<video::CMaterial>& material,
+                         std::uint16_t parameterId);
+    /// Sets element 0 of every material parameter recorded for `animation` to `texture`.
+    void setIFLAnimationValue(SAnimation* animation, const boost::intrusive_ptr<video::ITexture>& texture);
+
     /// The first light whose UID equals `uid` (case-sensitive).
     CLightSceneNode* getLight(const char* uid) const;
     /// The first particle system whose UID equals `uid` ignoring case.
@@ -87,6 +104,7 @@ private:
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;
     std::list<CLightSceneNode*> m_lights;
+    std::map<SAnimation*, std::vector<CMaterialParameterInfo>> m_iflAnimations;
     bool m_postLoadDone = false;
     std::list<SURLLink> m_links;
 };

@@ -2,8 +2,10 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/scene/ECullingTypes.h"
+#include "engine/collada/SAnimation.h"
 #include "engine/video/CMaterial.h"
 #include "tests/engine/collada/ResCacheFixture.h"
+#include "tests/support/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +47,7 @@ private:
     core::aabbox3d<float> m_box;
 };
 
-class ParticleSystemNodeTest : public test::ResCacheFixture
+class RootSceneNodeListsTest : public test::ResCacheFixture
 {
 protected:
     void SetUp() override
@@ -55,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(ParticleSystemNodeTest, SystemsRegisterWithTheRootAndAttachAtPostLoad)
+TEST_F(RootSceneNodeListsTest, SystemsRegisterWithTheRootAndAttachAtPostLoad)
 {
     CColladaDatabase db("fx.vdae", &CColladaDatabase::DefaultFactory);
     CRootSceneNode* root = db.constructScene(m_device->getVideoDriver());
@@ -80,7 +82,7 @@ TEST_F(ParticleSystemNodeTest, SystemsRegisterWithTheRootAndAttachAtPostLoad)
     root->drop();
 }
 
-TEST_F(ParticleSystemNodeTest, ASystemHasItsMaterialsIsNotClonedAndKeepsTheFileLoaded)
+TEST_F(RootSceneNodeListsTest, ASystemHasItsMaterialsIsNotClonedAndKeepsTheFileLoaded)
 {
     std::vector<std::string> log;
     RecordingParticleSystem* system = nullptr;
@@ -95,6 +97,50 @@ TEST_F(ParticleSystemNodeTest, ASystemHasItsMaterialsIsNotClonedAndKeepsTheFileL
     EXPECT_EQ(system->clone(), nullptr);
     system->drop();
     EXPECT_EQ(m_manager->getResFileCount(), 0u); // auto-unloaded with the last handle
+}
+
+TEST_F(RootSceneNodeListsTest, AnImageListAnimationSetsTheTextureOfEveryMaterialItRecorded)
+{
+    using namespace video;
+    boost::intrusive_ptr<CMaterialRenderer> renderer =
+        test::CMaterialRendererBuilder()
+            .parameter("Base", ESPT_TEXTURE, ESPVT_SAMPLER2D)
+            .parameter("Detail", ESPT_TEXTURE, ESPVT_SAMPLER2D, 2)
+            .technique("t")
+            .build();
+    ASSERT_TRUE(renderer);
+    boost::intrusive_ptr<CMaterial> first = CMaterial::allocate(renderer, "first", 0);
+    boost::intrusive_ptr<CMaterial> second = CMaterial::allocate(renderer, "second", 0);
+    boost::intrusive_ptr<ITexture> frame = test::makeFixtureTexture();
+    boost::intrusive_ptr<ITexture> other = test::makeFixtureTexture();
+    collada::SAnimation flicker{}, unrelated{};
+
+    CColladaDatabase db("fx.vdae", &CColladaDatabase::DefaultFactory);
+    CRootSceneNode* root = db.constructScene(m_device->getVideoDriver());
+    ASSERT_NE(root, nullptr);
+    root->addIFLAnimation(&flicker, first, 0);
+    root->addIFLAnimation(&flicker, second, 1);
+    root->addIFLAnimation(&unrelated, first, 1);
+    root->setIFLAnimationValue(&flicker, frame);
+    root->setIFLAnimationValue(&flicker, other);
+    root->setIFLAnimationValue(&flicker, frame);
+
+    boost::intrusive_ptr<ITexture> value;
+    ASSERT_TRUE(first->getParameter(0, 0, value));
+    EXPECT_EQ(value, frame);
+    ASSERT_TRUE(second->getParameter(1, 0, value));
+    EXPECT_EQ(value, frame);
+    ASSERT_TRUE(second->getParameter(1, 1, value)); // only element 0 is set
+    EXPECT_EQ(value, nullptr);
+    ASSERT_TRUE(first->getParameter(1, 0, value)); // the other animation's parameter is untouched
+    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(frame->getReferenceCount(), 3); // this test and the two materials
+
+    // An animation nothing recorded sets nothing; the root's references go with it.
+    root->setIFLAnimationValue(nullptr, other);
+    EXPECT_EQ(first->getReferenceCount(), 3); // this test and two records
+    root->drop();
+    EXPECT_EQ(first->getReferenceCount(), 1);
 }
 
 } // namespace
