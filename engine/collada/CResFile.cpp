@@ -7,6 +7,7 @@
 #include "engine/io/IReadFile.h"
 #include "engine/os/Printer.h"
 #include "engine/video/CTextureManager.h"
+#include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
@@ -96,7 +97,8 @@ void CResFile::releaseObjects()
             textures->removeTexture(texture); // refused when the other holder is not the manager
     }
     for (SInstanceMaterial* record = root->InstanceMaterials.get(); record; record = record->Next.get())
-        m_file.setObject(record->AttributeMap, static_cast<video::CVertexAttributeMap*>(nullptr));
+        m_file.setObject(record->AttributeMap,
+                         std::unique_ptr<boost::intrusive_ptr<video::CMaterialVertexAttributeMap>>());
 }
 
 void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
