@@ -7,6 +7,8 @@
 #include "app/GyroscopeIPhone.h"
 #include "app/TouchScreenIPhone.h"
 #include "app/gxGameState.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/collada/CRootSceneNode.h"
 #include "engine/core/IDevice.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/os/Timer.h"
@@ -15,7 +17,9 @@
 #include "engine/video/CGLSLShader.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
+#include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
+#include "game/objects/CGameObject.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/shop/CGameSettings.h"
@@ -93,13 +97,24 @@ void Application::Init(vitrel::IDevice* device)
     m_accelerometer.reset(new AccelerometerIPhone());
     m_gyroscope.reset(new GyroscopeIPhone());
 
-    // The texture hooks of the game's resource factory. Its installation in the Collada
-    // resource-file manager and the string packs and sprite manager come with their own libraries.
+    // The game's resource factory names and samples the textures of loaded resource files; files
+    // go as soon as nothing built from them is left, and every file is tested for a zip wrapper.
+    if (vitrel::collada::CResFileManager* resFiles = vitrel::collada::CResFileManager::Inst)
+    {
+        resFiles->setFactory(&g_customResFactory);
+        resFiles->setAutoUnload(true);
+        resFiles->setStopZipDetectionAfterPlainFile(false);
+    }
     CCustomResFactory::s_isLowMemoryDevice = &IsLowMemoryDevice;
     if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         if (vitrel::video::CTextureManager* textures = driver->getTextureManager())
             textures->setMipDropCallback([](const char* fileName) -> std::uint32_t
                                          { return CCustomResFactory::skipTopMipmaps(fileName) ? 1u : 0u; });
+
+    // Mesh records of game objects build their scenes with the game's Collada factory.
+    CGameObject::SetSceneConstructor([](const char* fileName) -> vitrel::scene::ISceneNode*
+                                     { return ConstructColladaScene(fileName); });
+    // The string packs and the sprite manager come with their own libraries.
 
     ClearStateStack();
 

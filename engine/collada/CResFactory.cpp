@@ -4,6 +4,7 @@
 #include "engine/collada/SMaterial.h"
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/io/IReadFile.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 
 namespace vitrel
@@ -11,52 +12,32 @@ namespace vitrel
 namespace collada
 {
 
-namespace
-{
-CResFactory::STextureSource TextureSource;
-}
-
-void CResFactory::setTextureSource(const STextureSource& source)
-{
-    TextureSource = source;
-}
-
-const CResFactory::STextureSource& CResFactory::getTextureSource()
-{
-    return TextureSource;
-}
-
 boost::intrusive_ptr<video::ITexture> CResFactory::getTexture(CResFile*, const core::stringc& folder,
                                                               io::IReadFile* readFile,
-                                                              video::IVideoDriver* driver, SImage* image)
+                                                              video::CTextureManager* textures, SImage* image)
 {
     if (!image)
         return nullptr;
     const bool byId = CResFileManager::Inst && CResFileManager::Inst->getUseImageIdAsTextureName();
-    return getTextureImpl(folder, readFile, driver, image->FileName.c_str(),
+    return getTextureImpl(folder, readFile, textures, image->FileName.c_str(),
                           byId ? image->Id.c_str() : nullptr);
 }
 
 boost::intrusive_ptr<video::ITexture> CResFactory::getTextureImpl(const core::stringc& folder,
                                                                   io::IReadFile* readFile,
-                                                                  video::IVideoDriver* driver,
+                                                                  video::CTextureManager* textures,
                                                                   const char* name, const char* alias)
 {
-    if (!name)
+    if (!name || !textures)
         return nullptr;
     core::stringc path = folder;
     path += '/';
     path += name;
-    if (TextureSource.byName)
-    {
-        if (boost::intrusive_ptr<video::ITexture> texture =
-                TextureSource.byName(driver, path.c_str(), alias, TextureSource.user))
-            return texture;
-        if (boost::intrusive_ptr<video::ITexture> texture =
-                TextureSource.byName(driver, name, alias, TextureSource.user))
-            return texture;
-    }
-    if (!readFile || !TextureSource.byFile)
+    if (boost::intrusive_ptr<video::ITexture> texture = textures->getTexture(path.c_str(), alias))
+        return texture;
+    if (boost::intrusive_ptr<video::ITexture> texture = textures->getTexture(name, alias))
+        return texture;
+    if (!readFile)
         return nullptr;
     long size = 0;
     void* buffer = readFile->getExternalBuffer(name, &size);
@@ -65,8 +46,7 @@ boost::intrusive_ptr<video::ITexture> CResFactory::getTextureImpl(const core::st
     io::IReadFile* memory = io::createMemoryReadFile(buffer, size, path.c_str(), false);
     if (!memory)
         return nullptr;
-    boost::intrusive_ptr<video::ITexture> texture =
-        TextureSource.byFile(driver, memory, alias, TextureSource.user);
+    boost::intrusive_ptr<video::ITexture> texture = textures->getTexture(memory, alias, false);
     memory->drop();
     return texture;
 }

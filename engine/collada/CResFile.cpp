@@ -2,13 +2,19 @@
 
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CResFileReader.h"
+#include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/SCollada.h"
+#include "engine/collada/SGeometry.h"
+#include "engine/core/IDevice.h"
 #include "engine/io/IReadFile.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/CMaterialVertexAttributeMap.h"
+#include "engine/video/CMeshBuffer.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <algorithm>
 
@@ -76,12 +82,69 @@ void CResFile::releaseObjects()
     SCollada* root = getRoot();
     if (!root)
         return;
+    CResFileManager* manager = CResFileManager::Inst;
+    IDevice* device = manager ? manager->getDevice() : nullptr;
+    video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    const bool autoUnload = manager && manager->getAutoUnload();
     for (SImage& image : root->Images)
-        if (m_file.getObject(image.Texture))
-            m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
+    {
+        video::ITexture* texture = m_file.getObject(image.Texture);
+        if (!texture)
+            continue;
+        // Counted before this file lets go: a texture held by one more than this file alone
+        // lives on after the release, and when that holder is the manager nothing uses it.
+        const bool heldByOneMore = texture->getReferenceCount() == 2;
+        m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
+        if (autoUnload && textures && heldByOneMore)
+            textures->removeTexture(texture); // refused when the other holder is not the manager
+    }
     for (SInstanceMaterial* record = root->InstanceMaterials.get(); record; record = record->Next.get())
         m_file.setObject(record->AttributeMap,
                          std::unique_ptr<boost::intrusive_ptr<video::CMaterialVertexAttributeMap>>());
+
+    // Buffers made over the image's memory forget it before the image goes; the groups' shared
+    // mesh buffers are let go as they stand.
+    for (SGeometry& geometry : root->Geometries)
+    {
+        SMesh* mesh = geometry.External == 0 ? meshRecordsInFile(geometry) : nullptr;
+        if (!mesh)
+            continue;
+        if (SInterleavedVertices* block = mesh->getInterleaved())
+            detachBuffer(block->Buffer);
+        else
+            for (std::uint32_t s = 0; s < mesh->Count; ++s)
+                detachBuffer(mesh->getStreams()[s].Buffer);
+        for (std::uint32_t g = 0; g < mesh->getGroupCount(); ++g)
+        {
+            SMeshBuffer& group = mesh->Groups.get()[g];
+            detachBuffer(group.IndexBuffer);
+            m_file.setObject(group.MeshBuffer, static_cast<scene::CMeshBuffer*>(nullptr));
+        }
+    }
+}
+
+SMesh* CResFile::meshRecordsInFile(const SGeometry& geometry) const
+{
+    // Meshes the builder refused may name records outside the file: nothing was made for them.
+    SMesh* mesh = geometry.Mesh.get();
+    if (!mesh || !liesInFile(m_file, mesh, sizeof(SMesh)) || mesh->GroupCount < 0 ||
+        !liesInFile(m_file, mesh->Groups.get(), std::uint64_t(mesh->getGroupCount()) * sizeof(SMeshBuffer)))
+        return nullptr;
+    if (mesh->Interleaved ? !liesInFile(m_file, mesh->getInterleaved(), sizeof(SInterleavedVertices))
+                          : !liesInFile(m_file, mesh->getStreams(),
+                                        std::uint64_t(mesh->Count) * sizeof(SVertexStreamRecord)))
+        return nullptr;
+    return mesh;
+}
+
+void CResFile::detachBuffer(res::ObjectSlot<video::IBuffer>& slot)
+{
+    boost::intrusive_ptr<video::IBuffer> buffer(m_file.getObject(slot));
+    if (!buffer)
+        return;
+    m_file.setObject(slot, static_cast<video::IBuffer*>(nullptr));
+    releaseBuffer(buffer);
 }
 
 void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)

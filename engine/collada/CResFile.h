@@ -23,6 +23,8 @@ namespace collada
 {
 
 struct SCollada;
+struct SGeometry;
+struct SMesh;
 
 /// One loaded resource file: its relocated image, the path it is cached under and, for files
 /// relocated in place, the read file that held them. The count starts at 1 (the creator's).
@@ -57,7 +59,8 @@ public:
     /// of an external file, a material handed out for this file's scenes). Once per file.
     void keepFile(CResFile* other);
 
-    /// Detaches the textures and vertex-attribute maps built from this file's records.
+    /// Detaches the textures, vertex-attribute maps, geometry buffers and shared mesh buffers built
+    /// from this file's records.
     void releaseObjects();
     /// Detaches `buffer` from the image: a buffer also held elsewhere forgets the image memory
     /// first (keeping its size when it asks to); then the field is cleared.
@@ -70,6 +73,11 @@ public:
     void releaseRemovableBuffer(unsigned char mask);
 
 private:
+    /// The geometry's mesh when its records (mesh, groups, vertex records) lie in the file.
+    SMesh* meshRecordsInFile(const SGeometry& geometry) const;
+    /// `releaseBuffer` for the buffer this file keeps in `slot`; the slot is emptied.
+    void detachBuffer(res::ObjectSlot<video::IBuffer>& slot);
+
     io::IReadFile* m_heldFile = nullptr;
     core::stringc m_path;
     res::File m_file;

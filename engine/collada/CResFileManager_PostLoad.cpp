@@ -9,6 +9,7 @@
 #include "engine/io/IReadFile.h"
 #include "engine/os/Printer.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <cstring>
 #include <memory>
@@ -86,13 +87,14 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
 
     io::IFileSystem* fileSystem = Device ? Device->getFileSystem().get() : nullptr;
     video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     const core::stringc folder = fileSystem ? fileSystem->getFileDir(resFile->getPath()) : core::stringc();
     for (SImage& image : root->Images)
     {
         if (image.Kind != SImage::EK_TEXTURE)
             continue;
         boost::intrusive_ptr<video::ITexture> texture;
-        quietly([&] { texture = Factory->getTexture(resFile, folder, readFile, driver, &image); });
+        quietly([&] { texture = Factory->getTexture(resFile, folder, readFile, textures, &image); });
         if (texture)
             file.setObject(image.Texture, texture.get());
     }
@@ -177,11 +179,12 @@ void CResFileManager::updateExternalResources(CResFile* resFile, io::IReadFile* 
         return;
     io::IFileSystem* fileSystem = Device ? Device->getFileSystem().get() : nullptr;
     video::IVideoDriver* driver = Device ? Device->getVideoDriver() : nullptr;
+    video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
     const core::stringc folder = fileSystem ? fileSystem->getFileDir(resFile->getPath()) : core::stringc();
     for (SImage& image : root->Images)
     {
         boost::intrusive_ptr<video::ITexture> texture;
-        quietly([&] { texture = Factory->getTexture(resFile, folder, readFile, driver, &image); });
+        quietly([&] { texture = Factory->getTexture(resFile, folder, readFile, textures, &image); });
         resFile->getFile().setObject(image.Texture, texture.get());
     }
 }

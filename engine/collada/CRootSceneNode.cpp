@@ -4,6 +4,7 @@
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CImage.h"
 #include "engine/collada/CLightSceneNode.h"
+#include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/collada/RecordCheck.h"
 #include "engine/collada/SCamera.h"
 #include "engine/collada/SMaterial.h"
@@ -12,8 +13,10 @@
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
+#include "engine/video/ITexture.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace vitrel
 {
@@ -149,9 +152,48 @@ void CRootSceneNode::attachCameras()
     }
 }
 
+void CRootSceneNode::addParticleSystem(IParticleSystemSceneNode* system)
+{
+    m_particleSystems.push_back(system);
+}
+
+IParticleSystemSceneNode* CRootSceneNode::getParticleSystem(const char* uid) const
+{
+    const char* wanted = uid ? uid : "";
+    for (IParticleSystemSceneNode* system : m_particleSystems)
+    {
+        const char* own = system->getUID();
+        if (strcasecmp(own ? own : "", wanted) == 0)
+            return system;
+    }
+    return nullptr;
+}
+
+void CRootSceneNode::addIFLAnimation(SAnimation* animation,
+                                     const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint16_t parameterId)
+{
+    m_iflAnimations[animation].push_back({material, parameterId});
+}
+
+void CRootSceneNode::setIFLAnimationValue(SAnimation* animation,
+                                          const boost::intrusive_ptr<video::ITexture>& texture)
+{
+    for (const CMaterialParameterInfo& info : m_iflAnimations[animation])
+        if (info.Material)
+            info.Material->setParameter(info.ParameterId, 0u, texture);
+}
+
+void CRootSceneNode::attachParticleSystems()
+{
+    for (IParticleSystemSceneNode* system : m_particleSystems)
+        system->attach(this);
+}
+
 void CRootSceneNode::onPostLoad()
 {
     attachCameras();
+    attachParticleSystems();
     updateAbsolutePosition(true);
     computeBoundingBox();
     m_flags |= scene::ESNF_BOX_CHANGED;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <vector>
 
 namespace vitrel
@@ -15,6 +16,7 @@ namespace video
 {
 class CMaterial;
 class CMaterialRenderer;
+class ITexture;
 class IVideoDriver;
 } // namespace video
 namespace collada
@@ -24,6 +26,8 @@ struct SMaterial;
 class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
+class IParticleSystemSceneNode;
+struct SAnimation;
 
 /// The top node of one instanced scene. While the scene is built, the objects that need late
 /// binding register with it; `onPostLoad` and `resolveURLs` finish those bindings, after which it
@@ -42,6 +46,13 @@ public:
         std::uint32_t ArrayIndex;
     };
 
+    /// A material parameter that an image-list animation sets.
+    struct CMaterialParameterInfo
+    {
+        boost::intrusive_ptr<video::CMaterial> Material;
+        std::uint16_t ParameterId;
+    };
+
     /// No node record, all lists empty, automatic culling off.
     explicit CRootSceneNode(const CColladaDatabase& database);
     ~CRootSceneNode() override;
@@ -55,6 +66,8 @@ public:
     void serializeAttributes(io::IAttributes* out,
                              io::SAttributeReadWriteOptions* options = nullptr) const override;
 
+    /// Called by particle system nodes as they are built; not referenced (the scene owns them).
+    void addParticleSystem(IParticleSystemSceneNode* system);
     void addCamera(CCameraSceneNode* camera);
     /// Not recorded while lights are disabled.
     void addLight(CLightSceneNode* light);
@@ -63,6 +76,11 @@ public:
     void addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
                          std::uint16_t parameterId, std::uint32_t arrayIndex, const res::String& url);
 
+    /// Records that `animation` sets the texture parameter `parameterId` of `material`.
+    void addIFLAnimation(SAnimation* animation, const boost::intrusive_ptr<video::CMaterial>& material,
+                         std::uint16_t parameterId);
+    /// Sets element 0 of every material parameter recorded for `animation` to `texture`.
+    void setIFLAnimationValue(SAnimation* animation, const boost::intrusive_ptr<video::ITexture>& texture);
     /// The scene's materials are reported as the root's own.
     unsigned int getMaterialCount() const override { return static_cast<unsigned int>(m_materials.size()); }
     /// The material of entry `index`; null past the end.
@@ -79,13 +97,17 @@ public:
 
     /// The first light whose UID equals `uid` (case-sensitive).
     CLightSceneNode* getLight(const char* uid) const;
+    /// The first particle system whose UID equals `uid` ignoring case.
+    IParticleSystemSceneNode* getParticleSystem(const char* uid) const;
     /// The image `id`, built and kept on first use; with a reference. Null when the file has none.
     boost::intrusive_ptr<CImage> getImage(const char* id);
 
     /// Points every camera at the node its record names (URL without its first character,
     /// searched in this subtree; null when absent).
     void attachCameras();
-    /// Cameras aimed, absolute transforms and the box updated; post-load done.
+    /// Every particle system, in registration order, binds its forces in this scene.
+    void attachParticleSystems();
+    /// Cameras aimed, particle systems attached, absolute transforms and the box updated; post-load done.
     void onPostLoad();
     /// Binds every recorded light link to its light (this scene's first, then the factory's);
     /// unresolved links are logged. The links are consumed.
@@ -93,9 +115,11 @@ public:
     bool isPostLoadDone() const { return m_postLoadDone; }
 
 private:
+    std::list<IParticleSystemSceneNode*> m_particleSystems;
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;
     std::list<CLightSceneNode*> m_lights;
+    std::map<SAnimation*, std::vector<CMaterialParameterInfo>> m_iflAnimations;
     bool m_postLoadDone = false;
     std::list<SURLLink> m_links;
     struct SMaterialEntry

@@ -1,12 +1,47 @@
 #include "game/fx/CCustomResFactory.h"
 
+#include "engine/collada/CResFileManager.h"
+#include "engine/collada/SMaterial.h"
+#include "engine/core/IDevice.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
 
 #include <cstring>
 
 CCustomResFactory g_customResFactory;
 
 bool (*CCustomResFactory::s_isLowMemoryDevice)() = nullptr;
+
+boost::intrusive_ptr<vitrel::video::ITexture>
+CCustomResFactory::getTexture(vitrel::collada::CResFile*, const vitrel::core::stringc& path,
+                              vitrel::io::IReadFile* file, vitrel::video::CTextureManager* textures,
+                              vitrel::collada::SImage* image)
+{
+    const char* fileName = image ? image->FileName.c_str() : nullptr;
+    if (!fileName)
+        return nullptr;
+    std::string hashName;
+    GetHashName(fileName, hashName);
+    boost::intrusive_ptr<vitrel::video::ITexture> texture =
+        getTextureImpl(path, file, textures, fileName, hashName.c_str());
+    if (texture)
+        SetResourceSampling(*texture);
+    return texture;
+}
+
+boost::intrusive_ptr<vitrel::video::ITexture> CCustomResFactory::getTexture(const char* name)
+{
+    vitrel::collada::CResFileManager* cache = vitrel::collada::CResFileManager::Inst;
+    vitrel::IDevice* device = cache ? cache->getDevice() : nullptr;
+    vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+    vitrel::video::CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    if (!textures || !name)
+        return nullptr;
+    std::string hashName;
+    GetHashName(name, hashName);
+    return textures->getTexture(name, hashName.c_str());
+}
 
 void CCustomResFactory::GetHashName(const std::string& path, std::string& hashName)
 {

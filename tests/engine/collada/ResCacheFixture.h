@@ -19,6 +19,18 @@ namespace vitrel
 namespace test
 {
 
+/// A square `size` x `size` 24-bit TGA (top row first, every byte `shade`) with the footer that
+/// lets the image loader know it by content, whatever its name says.
+inline std::vector<std::uint8_t> tgaFile(std::uint8_t size, std::uint8_t shade = 7)
+{
+    std::vector<std::uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, size, 0, size, 0, 24, 0x20};
+    bytes.insert(bytes.end(), 3u * size * size, shade);
+    bytes.insert(bytes.end(), 8, 0);
+    const char signature[] = "TRUEVISION-XFILE.";
+    bytes.insert(bytes.end(), signature, signature + sizeof(signature));
+    return bytes;
+}
+
 /// A null-driver device standing in a fresh temporary folder (its working directory) with a
 /// resource-file cache of its own, and helpers that write resource files there.
 class ResCacheFixture : public DiskFixture

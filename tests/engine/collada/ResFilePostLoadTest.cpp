@@ -4,6 +4,7 @@
 #include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/SCollada.h"
 #include "engine/io/CMemoryReadFile.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "tests/engine/collada/ResCacheFixture.h"
@@ -20,16 +21,18 @@ using collada::SCollada;
 using testsupport::VdaePlace;
 using testsupport::VdaeWriter;
 
-/// A factory that records the images it is asked for and gives each a new null-driver texture.
+/// A factory that records the images it is asked for and gives each a new null-driver texture,
+/// not registered with the texture manager.
 class RecordingFactory : public collada::CResFactory
 {
 public:
     boost::intrusive_ptr<video::ITexture> getTexture(CResFile*, const core::stringc& folder, io::IReadFile*,
-                                                     video::IVideoDriver* driver,
+                                                     video::CTextureManager* textures,
                                                      collada::SImage* image) override
     {
         asked.push_back(image->Id.c_str());
         folders.push_back(folder.c_str());
+        managers.push_back(textures);
         if (!driver)
             return nullptr;
         boost::intrusive_ptr<video::ITexture> texture =
@@ -37,8 +40,10 @@ public:
         made.push_back(texture);
         return texture;
     }
+    video::IVideoDriver* driver = nullptr;
     std::vector<std::string> asked;
     std::vector<std::string> folders;
+    std::vector<video::CTextureManager*> managers;
     std::vector<boost::intrusive_ptr<video::ITexture>> made;
 };
 
@@ -172,6 +177,7 @@ protected:
     void SetUp() override
     {
         ResCacheFixture::SetUp();
+        m_factory.driver = m_device->getVideoDriver();
         m_manager->setFactory(&m_factory);
     }
     RecordingFactory m_factory;
@@ -236,6 +242,7 @@ TEST_F(ResFilePostLoadTest, TexturesComeFromTheFactoryForKindZeroAndLeaveWithThe
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(m_factory.asked, (std::vector<std::string>{"i0", "i2"}));
     EXPECT_EQ(m_factory.folders[0], m_root + "/sub");
+    EXPECT_EQ(m_factory.managers[0], m_device->getVideoDriver()->getTextureManager());
     ASSERT_EQ(m_factory.made.size(), 2u);
     SCollada* root = file->getRoot();
     EXPECT_EQ(file->getFile().getObject(root->Images[0].Texture), m_factory.made[0].get());
@@ -319,70 +326,115 @@ TEST_F(ResFilePostLoadTest, ImagesHoldTheirTextureAndTheFile)
     EXPECT_EQ(m_factory.made[0]->getReferenceCount(), 1);
 }
 
-/// A read file that hands out one external buffer by name.
+/// A read file that hands out one external buffer, a 4 x 4 TGA, for the name "packed.tga".
 class ExternalBufferFile : public io::CMemoryReadFile
 {
 public:
-    ExternalBufferFile() : io::CMemoryReadFile(nullptr, 0, "holder", false) {}
+    ExternalBufferFile() : io::CMemoryReadFile(nullptr, 0, "holder", false), m_bytes(test::tgaFile(4)) {}
     void* getExternalBuffer(const char* name, long* size) override
     {
-        if (std::string(name) != "packed.png")
+        ++asked;
+        if (std::string(name) != "packed.tga")
             return nullptr;
-        *size = sizeof(m_bytes);
-        return m_bytes;
+        *size = static_cast<long>(m_bytes.size());
+        return m_bytes.data();
     }
+    int asked = 0;
 
 private:
-    char m_bytes[8] = {};
+    std::vector<std::uint8_t> m_bytes;
 };
 
 TEST_F(ResFilePostLoadTest, TheDefaultFactoryTriesTheFolderThenTheBareNameThenTheReadFile)
 {
-    struct SSource
-    {
-        std::vector<std::string> names;
-        std::vector<std::string> aliases;
-        std::string answerFor;
-        boost::intrusive_ptr<video::ITexture> texture;
-    } source;
-    boost::intrusive_ptr<video::ITexture> made =
-        m_device->getVideoDriver()->createTexture("t", video::STextureDesc());
-    source.texture = made;
-    collada::CResFactory::STextureSource hooks;
-    hooks.byName = [](video::IVideoDriver*, const char* path, const char* alias, void* user)
-    {
-        SSource* s = static_cast<SSource*>(user);
-        s->names.push_back(path);
-        s->aliases.push_back(alias ? alias : "-");
-        return s->answerFor == path ? s->texture : boost::intrusive_ptr<video::ITexture>();
-    };
-    hooks.byFile = [](video::IVideoDriver*, io::IReadFile* file, const char* alias, void* user)
-    {
-        SSource* s = static_cast<SSource*>(user);
-        s->names.push_back(std::string("file:") + file->getFileName() + ":" +
-                           std::to_string(file->getSize()));
-        s->aliases.push_back(alias ? alias : "-");
-        return s->texture;
-    };
-    hooks.user = &source;
-    const collada::CResFactory::STextureSource saved = collada::CResFactory::getTextureSource();
-    collada::CResFactory::setTextureSource(hooks);
+    // "both.tga" lies in the folder (2 x 2) and in the working directory (1 x 1): the folder wins.
+    writeBytes("d/both.tga", test::tgaFile(2));
+    writeBytes("both.tga", test::tgaFile(1));
+    writeBytes("bare.tga", test::tgaFile(8));
+    video::CTextureManager* textures = m_device->getVideoDriver()->getTextureManager();
+    const core::stringc folder = (m_root + "/d").c_str();
     collada::CResFactory factory;
     ExternalBufferFile holder;
+    test::LogCapture log;
 
-    source.answerFor = "tex.png";
-    EXPECT_EQ(factory.getTextureImpl("/d", nullptr, nullptr, "tex.png", "alias"), made);
-    EXPECT_EQ(source.names, (std::vector<std::string>{"/d/tex.png", "tex.png"}));
-    EXPECT_EQ(source.aliases, (std::vector<std::string>{"alias", "alias"}));
+    boost::intrusive_ptr<video::ITexture> both =
+        factory.getTextureImpl(folder, &holder, textures, "both.tga", "alias");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->getWidth(), 2u);
+    EXPECT_STREQ(both->getName().c_str(), "alias");
+    EXPECT_EQ(textures->getTexture("unused", "alias"), both); // registered under the alias
+    EXPECT_EQ(holder.asked, 0);
 
-    source.names.clear();
-    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, "packed.png", nullptr), made);
-    EXPECT_EQ(source.names.back(), "file:/d/packed.png:8");
-    source.names.clear();
-    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, "other.png", nullptr), nullptr);
-    EXPECT_EQ(source.names.size(), 2u);
-    EXPECT_EQ(factory.getTextureImpl("/d", &holder, nullptr, nullptr, nullptr), nullptr);
-    collada::CResFactory::setTextureSource(saved);
+    boost::intrusive_ptr<video::ITexture> bare =
+        factory.getTextureImpl(folder, &holder, textures, "bare.tga", nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getWidth(), 8u);
+    EXPECT_EQ(holder.asked, 0);
+
+    boost::intrusive_ptr<video::ITexture> packed =
+        factory.getTextureImpl(folder, &holder, textures, "packed.tga", nullptr);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->getWidth(), 4u);
+    EXPECT_STREQ(packed->getName().c_str(), (m_root + "/d/packed.tga").c_str()); // the memory file's name
+    EXPECT_EQ(holder.asked, 1);
+
+    EXPECT_EQ(factory.getTextureImpl(folder, &holder, textures, "other.tga", nullptr), nullptr);
+    EXPECT_EQ(holder.asked, 2);
+    EXPECT_EQ(factory.getTextureImpl(folder, nullptr, textures, "other.tga", nullptr), nullptr);
+    EXPECT_EQ(factory.getTextureImpl(folder, &holder, textures, nullptr, nullptr), nullptr);
+    EXPECT_EQ(factory.getTextureImpl(folder, &holder, nullptr, "bare.tga", nullptr), nullptr);
+    EXPECT_EQ(holder.asked, 2);
+}
+
+/// The default factory over the texture manager, for what a file's release does to its textures.
+class ResFileTextureReleaseTest : public test::ResCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResCacheFixture::SetUp();
+        // The images of `mainFile` name "i0.png" and "i2.png" (kind 0): TGAs known by content.
+        writeBytes("main.vdae", mainFile({}));
+        writeBytes("i0.png", test::tgaFile(1));
+        writeBytes("i2.png", test::tgaFile(2));
+        m_textures = m_device->getVideoDriver()->getTextureManager();
+    }
+
+    bool registered(const std::string& name) const
+    {
+        return m_textures->getRegistry().getId((m_root + "/" + name).c_str()) !=
+               video::CTextureManager::CRegistry::InvalidId;
+    }
+
+    video::CTextureManager* m_textures = nullptr;
+};
+
+TEST_F(ResFileTextureReleaseTest, TexturesOnlyTheManagerStillHoldsLeaveItWithTheFile)
+{
+    CResFile* file = m_manager->get("main.vdae", true);
+    ASSERT_NE(file, nullptr);
+    SCollada* root = file->getRoot();
+    video::ITexture* first = file->getFile().getObject(root->Images[0].Texture);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getWidth(), 1u);
+    EXPECT_EQ(file->getFile().getObject(root->Images[2].Texture)->getWidth(), 2u);
+    EXPECT_TRUE(registered("i0.png"));
+    EXPECT_TRUE(registered("i2.png"));
+
+    boost::intrusive_ptr<video::ITexture> kept(first); // someone else uses i0's texture
+    EXPECT_EQ(m_manager->unload("main.vdae", false), 0);
+    EXPECT_TRUE(registered("i0.png"));
+    EXPECT_FALSE(registered("i2.png"));
+    EXPECT_EQ(kept->getReferenceCount(), 2); // this test and the manager
+}
+
+TEST_F(ResFileTextureReleaseTest, WithoutAutoUnloadTheManagerKeepsThem)
+{
+    ASSERT_NE(m_manager->get("main.vdae", true), nullptr);
+    m_manager->setAutoUnload(false);
+    EXPECT_EQ(m_manager->unload("main.vdae", false), 0);
+    EXPECT_TRUE(registered("i0.png"));
+    EXPECT_TRUE(registered("i2.png"));
 }
 
 } // namespace
