@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -224,19 +225,25 @@ TEST_F(VideoPlayerTest, AFileThatCannotBePlayedEndsAtOnceWithALogLine)
     std::ifstream in(kVideo, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
-    std::ofstream("empty.m4v", std::ios::binary | std::ios::trunc).close();
-    std::ofstream("truncated.m4v", std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size() / 2);
+    // Written to a folder of their own, so running the test from a source tree leaves nothing behind.
+    char folder[] = "/tmp/videoplayer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    std::ofstream(dir + "/empty.m4v", std::ios::binary | std::ios::trunc).close();
+    std::ofstream(dir + "/truncated.m4v", std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), bytes.size() / 2);
 
-    for (const char* path : {"missing.m4v", "empty.m4v", "truncated.m4v"})
+    for (const std::string& path : {dir + "/missing.m4v", dir + "/empty.m4v", dir + "/truncated.m4v"})
     {
         auto player = makePlayer();
         testing::internal::CaptureStderr();
-        player->play(path);
+        player->play(path.c_str());
         const bool playing = player->isPlaying();
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(playing) << path;
         EXPECT_NE(log.find(path), std::string::npos) << path << ": " << log;
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(VideoPlayerTest, AnExitDuringTheHiddenIntroShutsTheGameDownWithoutAFrame)

@@ -236,7 +236,9 @@ TEST_F(MeshBufferTest, UploadFollowsTheConfiguration)
         {
             EXPECT_EQ(b->Binds, row.binds);
             if (row.binds)
+            {
                 EXPECT_EQ(b->LastDrop, row.config.releaseClientData != 0);
+            }
         }
         // A buffer on the device and clean is not uploaded again by a later build.
         const boost::intrusive_ptr<collada::IMesh> again = build();
