@@ -33,6 +33,7 @@ class CImage;
 class CResFile;
 class CRootSceneNode;
 class IAnimationTrackEx;
+class IMesh;
 struct SCamera;
 struct SCollada;
 struct SController;
@@ -42,6 +43,7 @@ struct SEmitter;
 struct SForce;
 struct SGeometry;
 struct SImage;
+struct SInstance;
 struct SInstanceEntry;
 struct SInstanceMaterial;
 struct SLight;
@@ -167,6 +169,21 @@ public:
     CImage* constructImage(int index, CRootSceneNode* root) const;
     CImage* constructImage(const char* id, CRootSceneNode* root) const;
 
+    // Geometry. Meshes come with one reference held by the returned pointer.
+
+    /// The factory's mesh for `geometry`; null for a null record or one whose mesh lies in
+    /// another file.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, SGeometry* geometry) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, int index) const;
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* id) const;
+    /// The geometry `id` of the file `file`, fetched relative to this file's folder and built with
+    /// this handle's factory; null with "File not found" or "Geometry not found" logged.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* file,
+                                                  const char* id) const;
+    /// The mesh of a geometry instance with its bound materials and their vertex-attribute maps.
+    boost::intrusive_ptr<IMesh> constructGeometry(video::IVideoDriver* driver, SInstance* instance,
+                                                  CRootSceneNode* root) const;
+
     // Scene construction. Nodes come with one reference for the caller; the factory decides the
     // classes.
 
@@ -220,6 +237,13 @@ public:
 
 private:
     void attach(CResFile* file);
+    /// The material record a bound material names: the external file's material by URL, else
+    /// this file's material at the bound record's index; null when absent.
+    SMaterial* getBoundMaterial(const SInstanceMaterial& bound) const;
+    /// Gives `mesh` each bound material k of `instance` as its material k, with the factory's
+    /// vertex-attribute map for it.
+    void bindMaterials(video::IVideoDriver* driver, SInstance& instance,
+                       const boost::intrusive_ptr<IMesh>& mesh, CRootSceneNode* root) const;
 
     CResFile* File = nullptr;
     CColladaFactory* Factory = nullptr;

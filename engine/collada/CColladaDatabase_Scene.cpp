@@ -4,6 +4,7 @@
 #include "engine/collada/CLightSceneNode.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
+#include "engine/collada/IMesh.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SCollada.h"
 #include "engine/os/Printer.h"
@@ -140,7 +141,14 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             skipUnbuiltInstance("controller", instance->URL.c_str());
             break;
         case SInstanceEntry::EIT_GEOMETRY:
-            skipUnbuiltInstance("geometry", instance->URL.c_str());
+            if (const boost::intrusive_ptr<IMesh> mesh =
+                    constructGeometry(driver, const_cast<SInstance*>(instance), root))
+            {
+                scene::ISceneNode* meshNode = Factory->createMeshNode(*this, mesh, node->UserProperty.get());
+                if (meshNode)
+                    meshNode->setRenderingLayer(instance->RenderingLayer);
+                adopt(sceneNode, meshNode);
+            }
             break;
         case SInstanceEntry::EIT_EMITTER:
             skipUnbuiltInstance("emitter", instance->URL.c_str());

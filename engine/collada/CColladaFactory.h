@@ -14,6 +14,8 @@ namespace video
 {
 class CMaterial;
 class CMaterialRenderer;
+class CMaterialVertexAttributeMap;
+class IVideoDriver;
 } // namespace video
 namespace collada
 {
@@ -23,7 +25,11 @@ class CColladaDatabase;
 class CLightSceneNode;
 class CRootSceneNode;
 class CSceneNode;
+class IMesh;
+struct SBufferConfig;
 struct SCamera;
+struct SGeometry;
+struct SInstanceMaterial;
 struct SLight;
 struct SNode;
 
@@ -56,6 +62,31 @@ public:
     getExternalLightSceneNode(const CColladaDatabase& database,
                               const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
                               std::uint16_t parameterId, std::uint32_t arrayIndex, const char* url);
+
+    // Meshes.
+
+    /// The map binding mesh buffer `meshBufferIndex`'s streams to each pass of `material`'s
+    /// renderer, from the bound material's vertex-input list of the renderer's driver family;
+    /// passes the list leaves out share one identity map. The first map made for `instance` is
+    /// kept in its record and handed out again unless `rebuild`. Null for a driver of no family.
+    virtual boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
+    createMaterialVertexAttributeMap(const CColladaDatabase& database, SInstanceMaterial* instance,
+                                     const boost::intrusive_ptr<IMesh>& mesh,
+                                     const boost::intrusive_ptr<video::CMaterial>& material,
+                                     std::uint32_t meshBufferIndex, bool rebuild);
+    /// How the vertex buffers of `geometry` are made: client memory, no upload.
+    virtual SBufferConfig getVertexBufferConfig(const CColladaDatabase& database, SGeometry* geometry);
+    /// How the index buffers of `geometry` are made: client memory, no upload.
+    virtual SBufferConfig getIndexBufferConfig(const CColladaDatabase& database, SGeometry* geometry);
+    /// Whether the meshes of `geometry` share their buffers: true.
+    virtual bool isSharingMeshBuffers(const CColladaDatabase& database, SGeometry* geometry);
+    /// A static mesh of `geometry` with the three answers above, holding one reference.
+    virtual boost::intrusive_ptr<IMesh> createGeometry(const CColladaDatabase& database,
+                                                       video::IVideoDriver* driver, SGeometry* geometry);
+    /// A node showing `mesh`: no node record, id −1, at the origin, unrotated, unit scale.
+    /// `userProperty` is for overriding factories.
+    virtual scene::ISceneNode* createMeshNode(const CColladaDatabase& database,
+                                              const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
 };
 
 } // namespace collada

@@ -5,6 +5,7 @@
 #include "engine/collada/SCollada.h"
 #include "engine/io/IReadFile.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
@@ -79,7 +80,8 @@ void CResFile::releaseObjects()
         if (m_file.getObject(image.Texture))
             m_file.setObject(image.Texture, static_cast<video::ITexture*>(nullptr));
     for (SInstanceMaterial* record = root->InstanceMaterials.get(); record; record = record->Next.get())
-        m_file.setObject(record->AttributeMap, static_cast<video::CVertexAttributeMap*>(nullptr));
+        m_file.setObject(record->AttributeMap,
+                         std::unique_ptr<boost::intrusive_ptr<video::CMaterialVertexAttributeMap>>());
 }
 
 void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/collada/ObjectSlot.h"
 #include "engine/collada/RelPtr.h"
 
 #include <cstddef>
@@ -9,11 +10,121 @@
 
 namespace vitrel
 {
+namespace scene
+{
+class CMeshBuffer;
+}
+namespace video
+{
+class IBuffer;
+}
+
 namespace collada
 {
 
 struct SMesh;
 struct SSkin;
+
+/// The vertex data of a mesh whose attributes are interleaved in one block (44 bytes). Stream k
+/// is entry k of each array; the arrays are counted like every array of the image.
+struct SInterleavedVertices
+{
+    /// Bytes of one vertex (below 65536).
+    std::uint32_t Stride;
+    /// Byte offset of each stream within a vertex.
+    res::vector<std::uint32_t> Offsets;
+    /// `video::E_VERTEX_ATTRIBUTE_VALUE_TYPE` of each stream.
+    res::vector<std::uint32_t> ValueTypes;
+    res::vector<std::uint32_t> ComponentCounts;
+    /// Per stream null, or six floats: scale x, y, z, then offset x, y, z.
+    res::vector<res::RelPtr<float>> Dequantisation;
+    /// Stride × vertex count bytes.
+    res::RelPtr<std::uint8_t> Data;
+    /// The vertex buffer made from the data, shared by every group (run time).
+    res::ObjectSlot<video::IBuffer> Buffer;
+};
+
+/// One attribute stream of a mesh whose attributes lie apart (20 bytes).
+struct SVertexStreamRecord
+{
+    std::uint32_t ValueType;
+    std::uint32_t ComponentCount;
+    /// Values in the data; the Position stream's count ÷ 3 is the mesh's vertex count.
+    std::uint32_t ValueCount;
+    res::RelPtr<std::uint8_t> Data;
+    /// The vertex buffer made from this stream (run time).
+    res::ObjectSlot<video::IBuffer> Buffer;
+};
+
+/// One primitive group of a mesh, drawn as one mesh buffer (56 bytes). Stream indices are
+/// signed bytes; a negative index marks the attribute absent.
+struct SMeshBuffer
+{
+    enum E_PRIMITIVE : std::uint32_t
+    {
+        EP_TRIANGLES = 0,
+        EP_TRIANGLE_STRIP,
+        EP_LINES,
+        EP_LINE_STRIP,
+        EP_LINE_LOOP,
+        EP_COUNT
+    };
+
+    std::uint32_t Primitive;
+    std::uint32_t m_cell4[2];
+    std::int8_t Position;
+    std::int8_t Normal;
+    std::int8_t Color0;
+    std::int8_t Color1;
+    /// The first negative entry ends each of these lists.
+    std::int8_t TexCoord[4];
+    std::int8_t Binormal[4];
+    std::int8_t Tangent[4];
+    std::int8_t SkinWeights;
+    std::int8_t SkinIndices;
+    std::uint8_t m_pad30[2];
+    /// Smallest and largest vertex index the group uses; indices are 16-bit when the largest is
+    /// below 65536, else 32-bit.
+    std::uint32_t MinIndex;
+    std::uint32_t MaxIndex;
+    std::uint32_t IndexCount;
+    res::RelPtr<std::uint8_t> Indices;
+    /// The index buffer made from the data (run time).
+    res::ObjectSlot<video::IBuffer> IndexBuffer;
+    /// The mesh buffer shared by every mesh of the geometry that shares buffers (run time).
+    res::ObjectSlot<scene::CMeshBuffer> MeshBuffer;
+
+    bool is32Bit() const { return MaxIndex >= 0x10000u; }
+    std::uint32_t getIndexBytes() const { return is32Bit() ? 4u : 2u; }
+};
+
+/// The mesh data of a geometry (44 bytes).
+struct SMesh
+{
+    /// Non-zero: every attribute lies in one interleaved block.
+    std::uint32_t Interleaved;
+    /// Interleaved: the vertex count; apart: the number of stream records.
+    std::uint32_t Count;
+    /// `SInterleavedVertices` or an array of `SVertexStreamRecord`.
+    res::RelPtr<void> Vertices;
+    std::int32_t GroupCount;
+    res::RelPtr<SMeshBuffer> Groups;
+    float Min[3];
+    float Max[3];
+
+    SInterleavedVertices* getInterleaved() const
+    {
+        return Interleaved ? Vertices.as<SInterleavedVertices>() : nullptr;
+    }
+    SVertexStreamRecord* getStreams() const
+    {
+        return Interleaved ? nullptr : Vertices.as<SVertexStreamRecord>();
+    }
+    std::uint32_t getGroupCount() const
+    {
+        return GroupCount > 0 ? static_cast<std::uint32_t>(GroupCount) : 0u;
+    }
+};
 
 /// A geometry of the geometries library (16 bytes).
 struct SGeometry
@@ -54,6 +165,25 @@ struct SController
     res::RelPtr<void> Record;
 };
 
+static_assert(sizeof(SInterleavedVertices) == 44 && offsetof(SInterleavedVertices, Offsets) == 4 &&
+                  offsetof(SInterleavedVertices, ValueTypes) == 12 &&
+                  offsetof(SInterleavedVertices, ComponentCounts) == 20 &&
+                  offsetof(SInterleavedVertices, Dequantisation) == 28 &&
+                  offsetof(SInterleavedVertices, Data) == 36 && offsetof(SInterleavedVertices, Buffer) == 40,
+              "SInterleavedVertices layout");
+static_assert(sizeof(SVertexStreamRecord) == 20 && offsetof(SVertexStreamRecord, ValueCount) == 8 &&
+                  offsetof(SVertexStreamRecord, Data) == 12 && offsetof(SVertexStreamRecord, Buffer) == 16,
+              "SVertexStreamRecord layout");
+static_assert(sizeof(SMeshBuffer) == 56 && offsetof(SMeshBuffer, Position) == 12 &&
+                  offsetof(SMeshBuffer, TexCoord) == 16 && offsetof(SMeshBuffer, Binormal) == 20 &&
+                  offsetof(SMeshBuffer, Tangent) == 24 && offsetof(SMeshBuffer, SkinWeights) == 28 &&
+                  offsetof(SMeshBuffer, MinIndex) == 32 && offsetof(SMeshBuffer, IndexCount) == 40 &&
+                  offsetof(SMeshBuffer, Indices) == 44 && offsetof(SMeshBuffer, IndexBuffer) == 48 &&
+                  offsetof(SMeshBuffer, MeshBuffer) == 52,
+              "SMeshBuffer layout");
+static_assert(sizeof(SMesh) == 44 && offsetof(SMesh, GroupCount) == 12 && offsetof(SMesh, Groups) == 16 &&
+                  offsetof(SMesh, Min) == 20 && offsetof(SMesh, Max) == 32,
+              "SMesh layout");
 static_assert(sizeof(SGeometry) == 16 && offsetof(SGeometry, External) == 8 &&
                   offsetof(SGeometry, Mesh) == 12,
               "SGeometry layout");

@@ -3,6 +3,8 @@
 #include "engine/collada/ObjectSlot.h"
 #include "engine/collada/RelPtr.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +15,7 @@ namespace vitrel
 namespace video
 {
 class ITexture;
+class CMaterialVertexAttributeMap;
 class CVertexAttributeMap;
 } // namespace video
 
@@ -120,6 +123,22 @@ struct SMaterial
     std::uint32_t m_cell28[2];
 };
 
+/// The vertex inputs of one pass: `Count` pairs {shader attribute, stream attribute} (12 bytes).
+struct SPassVertexInputs
+{
+    std::uint32_t m_cell0;
+    std::uint32_t Count;
+    res::RelPtr<std::uint8_t> Pairs;
+};
+
+/// The vertex inputs of one technique of a bound material, pass by pass (12 bytes).
+struct STechniqueVertexInputs
+{
+    res::String Technique;
+    std::uint32_t PassCount;
+    res::RelPtr<SPassVertexInputs> Passes;
+};
+
 /// A material bound to an instance (60 bytes).
 struct SInstanceMaterial
 {
@@ -129,9 +148,12 @@ struct SInstanceMaterial
     res::String MaterialURL;
     /// The material's index in this file's materials library.
     std::uint32_t MaterialIndex;
-    std::uint32_t m_cell12[10];
-    /// The vertex-attribute map made for this binding (run time).
-    res::ObjectSlot<video::CVertexAttributeMap> AttributeMap;
+    std::uint32_t m_cell12[2];
+    /// The vertex-input bindings of each driver family: [0] for driver type bits 5–6, [1] bits
+    /// 0–2, [2] bits 3–4 (OpenGL ES 2), [3] bits 8–9.
+    res::vector<STechniqueVertexInputs> VertexInputs[4];
+    /// The vertex-attribute map made for this binding (run time; the side table holds a reference).
+    res::ObjectSlot<boost::intrusive_ptr<video::CMaterialVertexAttributeMap>> AttributeMap;
     /// The next record of the root's list of bound materials (run time).
     res::RelPtr<SInstanceMaterial> Next;
 };
@@ -152,8 +174,11 @@ static_assert(sizeof(SMaterial) == 36 && offsetof(SMaterial, ExternalFile) == 8 
                   offsetof(SMaterial, EffectURL) == 12 && offsetof(SMaterial, Params) == 16 &&
                   offsetof(SMaterial, Effect) == 24,
               "SMaterial layout");
+static_assert(sizeof(SPassVertexInputs) == 12 && sizeof(STechniqueVertexInputs) == 12,
+              "vertex-input record layout");
 static_assert(sizeof(SInstanceMaterial) == 60 && offsetof(SInstanceMaterial, MaterialURL) == 4 &&
                   offsetof(SInstanceMaterial, MaterialIndex) == 8 &&
+                  offsetof(SInstanceMaterial, VertexInputs) == 20 &&
                   offsetof(SInstanceMaterial, AttributeMap) == 52 && offsetof(SInstanceMaterial, Next) == 56,
               "SInstanceMaterial layout");
 

@@ -10,10 +10,20 @@
 
 namespace vitrel
 {
+namespace collada
+{
+struct SBufferConfig;
+struct SMesh;
+} // namespace collada
+namespace res
+{
+class File;
+}
 namespace video
 {
 class CDriverBinding;
-}
+class IVideoDriver;
+} // namespace video
 
 namespace scene
 {
@@ -27,6 +37,14 @@ public:
     /// Takes references on `streams` and the primitive stream's index buffer.
     CMeshBuffer(const boost::intrusive_ptr<video::CVertexStreams>& streams,
                 const video::CPrimitiveStream& primitives, bool perSegmentBounds);
+    /// The buffer of primitive group `group` of `mesh`, a geometry record of the loaded `file`.
+    /// GPU buffers are made once per group, interleaved block or stream and kept in the file's
+    /// side table through the record's run-time slots; a later build reuses them, changing their
+    /// usage to the configuration's. The group must have passed the Collada library's record
+    /// checks (`collada::checkMeshGroup`), which also defines this constructor: it reads records
+    /// of that library, which sits above this one.
+    CMeshBuffer(video::IVideoDriver* driver, res::File& file, collada::SMesh& mesh, unsigned int group,
+                const collada::SBufferConfig& vertexConfig, const collada::SBufferConfig& indexConfig);
     /// Deletes the driver binding, then drops the index buffer and the vertex streams.
     ~CMeshBuffer() override;
 

@@ -155,6 +155,19 @@ void IBuffer::reset(std::uint32_t size, void* data, bool takeOwnership)
         Flags = static_cast<std::uint8_t>((Flags | EBF_OWNS_DATA) & ~EBF_STALE);
 }
 
+void IBuffer::setUsage(E_BUFFER_USAGE usage)
+{
+    if (usage == Usage)
+        return;
+    if ((Flags & EBF_HAS_STORAGE) != 0)
+        unbindImpl();
+    Usage = usage;
+    if (usage != EBU_CLIENT_MEMORY && Data != nullptr)
+        Flags |= EBF_DIRTY;
+    else
+        Flags &= static_cast<std::uint8_t>(~EBF_DIRTY);
+}
+
 bool IBuffer::copy()
 {
     if (((Flags & EBF_OWNS_DATA) != 0 && Data != nullptr) || Size == 0)

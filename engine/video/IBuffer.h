@@ -103,6 +103,9 @@ public:
     void reset(std::uint32_t size, void* data, bool takeOwnership);
     /// Turns borrowed data into an owned copy; false when the data is owned already or empty.
     bool copy();
+    /// Changes the usage: storage the buffer has is released first; a buffer that is not client
+    /// memory and still has client data is then marked dirty, so the next bind uploads it again.
+    void setUsage(E_BUFFER_USAGE usage);
     /// A buffer of the same driver, type, usage and size; it never shares ownership of a block.
     boost::intrusive_ptr<IBuffer> clone() const;
 
