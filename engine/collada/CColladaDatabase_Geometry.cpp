@@ -28,13 +28,13 @@ const char* urlId(const res::String& url)
 }
 
 /// The root's shared material for `record`.
-boost::intrusive_ptr<video::CMaterial> getSharedMaterial(SMaterial* record, video::IVideoDriver* driver,
-                                                         CRootSceneNode* root)
+boost::intrusive_ptr<video::CMaterial> getSharedMaterial(const CColladaDatabase& database, SMaterial* record,
+                                                         video::IVideoDriver* driver, CRootSceneNode* root)
 {
-    if (!record || !root)
+    if (!record)
         return nullptr;
-    (void)driver;
-    return nullptr;
+    // Without a root to share it, the binding gets a material of its own.
+    return root ? root->getMaterial(record, driver) : database.constructMaterial(driver, record, nullptr);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, SInstance& ins
     for (std::uint32_t k = 0; k < bound.size(); ++k)
     {
         const boost::intrusive_ptr<video::CMaterial> material =
-            getSharedMaterial(getBoundMaterial(bound[k]), driver, root);
+            getSharedMaterial(*this, getBoundMaterial(bound[k]), driver, root);
         const boost::intrusive_ptr<video::CMaterialVertexAttributeMap> map =
             material && Factory
                 ? Factory->createMaterialVertexAttributeMap(*this, &bound[k], mesh, material, k, false)

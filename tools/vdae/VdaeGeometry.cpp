@@ -98,6 +98,38 @@ std::vector<std::uint8_t> floatBytes(const std::vector<float>& values)
     return bytes;
 }
 
+VdaePlace writeBoundMaterial(VdaeWriter& writer, std::uint32_t materialIndex,
+                             const std::vector<std::vector<VdaeTechniqueInputs>>& lists)
+{
+    const VdaePlace record = writer.alloc(60);
+    writer.put32(record + 8, materialIndex);
+    for (std::uint32_t family = 0; family < lists.size() && family < 4; ++family)
+    {
+        const std::vector<VdaeTechniqueInputs>& list = lists[family];
+        const VdaePlace entries =
+            writer.array(record + 20 + 8 * family, static_cast<std::uint32_t>(list.size()), 12);
+        for (std::uint32_t e = 0; e < list.size(); ++e)
+        {
+            const VdaePlace entry = entries + 12 * e;
+            writer.refStr(entry, list[e].technique);
+            const VdaePlace passes =
+                writer.array(entry + 4, static_cast<std::uint32_t>(list[e].passes.size()), 12);
+            for (std::uint32_t j = 0; j < list[e].passes.size(); ++j)
+            {
+                const VdaePassInputs& pass = list[e].passes[j];
+                const VdaePlace at = passes + 12 * j;
+                const std::uint32_t count = pass.count >= 0
+                                                ? static_cast<std::uint32_t>(pass.count)
+                                                : static_cast<std::uint32_t>(pass.pairs.size() / 2);
+                writer.put32(at + 4, count);
+                if (!pass.pairs.empty())
+                    writer.ref(at + 8, writeBytes(writer, pass.pairs));
+            }
+        }
+    }
+    return record;
+}
+
 std::vector<VdaeGeometryPlaces> writeGeometries(VdaeWriter& writer,
                                                 const std::vector<VdaeGeometry>& geometries)
 {

@@ -80,6 +80,26 @@ struct VdaeGeometryPlaces
     std::vector<VdaePlace> indexData;
 };
 
+/// The vertex inputs of one pass of a bound material: pairs {shader attribute, stream attribute}.
+struct VdaePassInputs
+{
+    std::vector<std::uint8_t> pairs;
+    /// The pair count written; −1 writes pairs.size() / 2.
+    std::int64_t count = -1;
+};
+
+/// The vertex inputs of one technique of a bound material.
+struct VdaeTechniqueInputs
+{
+    std::string technique;
+    std::vector<VdaePassInputs> passes;
+};
+
+/// A bound-material record (60 bytes) naming material `materialIndex` of this file, with the
+/// vertex-input list of each driver family `lists[i]` at offset 20 + 8 i.
+VdaePlace writeBoundMaterial(VdaeWriter& writer, std::uint32_t materialIndex,
+                             const std::vector<std::vector<VdaeTechniqueInputs>>& lists);
+
 /// Writes `geometries` as the root's geometries library (root words 100 and 104).
 std::vector<VdaeGeometryPlaces> writeGeometries(VdaeWriter& writer,
                                                 const std::vector<VdaeGeometry>& geometries);

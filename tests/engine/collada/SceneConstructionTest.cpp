@@ -138,10 +138,9 @@ TEST_F(SceneConstructionTest, NodesCarryTheirRecordsTransformsAndVisibility)
     EXPECT_STREQ(a->getScopeID(), "sa");
     EXPECT_STREQ(a->getUserPropertyStr(), "up");
     EXPECT_EQ(a->getPosition(), core::vector3d<float>(1, 2, 3));
-    // camera, light and child B; the geometry instance is skipped and logged, type 7 silently.
+    // camera, light and child B; the geometry "mesh" is not in the file, so its instance builds
+    // nothing; type 7 is ignored silently.
     EXPECT_EQ(a->getChildren().size(), 3u);
-    EXPECT_TRUE(
-        logged(log, "Scene construction skips geometry instance [#mesh]: not supported", ELL_WARNING));
     EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(),
                             [](const test::LogCapture::SEntry& e)
                             { return e.text.find("ignored") != std::string::npos; }),
