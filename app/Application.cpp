@@ -20,6 +20,7 @@
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/shop/CGameSettings.h"
@@ -58,7 +59,10 @@ Application::~Application()
     m_updatables.clear();
     delete m_globalEvents;
     if (s_instance == this)
+    {
         SetGameLanguageSource(nullptr);
+        SetDebugRenderSceneManagerSource(nullptr);
+    }
 }
 
 int Application::S_GetTime()
@@ -90,6 +94,10 @@ void Application::Init(vitrel::IDevice* device)
 
     // The game's texts follow the application's language.
     SetGameLanguageSource([]() { return s_instance ? s_instance->m_language : -1; });
+    // Debug drawing goes through the engine device's scene manager.
+    SetDebugRenderSceneManagerSource(
+        []() -> vitrel::scene::CSceneManager*
+        { return s_instance && s_instance->m_device ? s_instance->m_device->getSceneManager() : nullptr; });
 
     // Touch screen, then the motion sensors; each becomes its class's singleton.
     m_touchScreen.reset(new TouchScreenIPhone(

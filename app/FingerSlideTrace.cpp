@@ -1,5 +1,11 @@
 #include "app/FingerSlideTrace.h"
 
+#include "app/AppPlatform.h"
+#include "engine/core/IDevice.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/ITexture.h"
+#include "engine/video/IVideoDriver.h"
+
 #include <cstdlib>
 #include <utility>
 
@@ -38,6 +44,16 @@ void walkDots(vitrel::core::position2d<int> a, vitrel::core::position2d<int> b, 
 }
 
 } // namespace
+
+FingerSlideTrace::FingerSlideTrace() : FingerSlideTrace(g_device ? g_device->getVideoDriver() : nullptr) {}
+
+FingerSlideTrace::FingerSlideTrace(vitrel::video::IVideoDriver* driver) : m_driver(driver)
+{
+    if (m_driver && m_driver->getTextureManager())
+        m_texture = m_driver->getTextureManager()->getTexture("spot.tga");
+}
+
+FingerSlideTrace::~FingerSlideTrace() = default;
 
 void FingerSlideTrace::PushFingerPosition(const vitrel::core::position2d<int>& point)
 {

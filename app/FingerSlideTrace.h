@@ -3,6 +3,17 @@
 #include "engine/core/position2d.h"
 #include "engine/core/rect.h"
 
+namespace vitrel
+{
+namespace video
+{
+class ITexture;
+class IVideoDriver;
+} // namespace video
+} // namespace vitrel
+
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -21,7 +32,15 @@ public:
         std::int32_t radius;
     };
 
-    FingerSlideTrace() = default;
+    /// Draws with the engine device's video driver (none before the device exists).
+    FingerSlideTrace();
+    /// Draws with `driver` (not owned; may be null, then nothing is drawn). Takes the dot image
+    /// "spot.tga" from the driver's texture manager.
+    explicit FingerSlideTrace(vitrel::video::IVideoDriver* driver);
+    /// Releases the dot image.
+    ~FingerSlideTrace();
+    FingerSlideTrace(const FingerSlideTrace&) = delete;
+    FingerSlideTrace& operator=(const FingerSlideTrace&) = delete;
 
     /// Ignored while fading out. The first point fills the whole trail; later ones push out the
     /// oldest.
@@ -40,8 +59,12 @@ public:
 
     const std::deque<vitrel::core::position2d<int>>& getTrail() const { return m_trail; }
     bool isFadingOut() const { return m_bFadingOut; }
+    const boost::intrusive_ptr<vitrel::video::ITexture>& getTexture() const { return m_texture; }
 
 private:
+    vitrel::video::IVideoDriver* m_driver = nullptr;
+    /// The 32 x 32 dot image; null when it could not be loaded.
+    boost::intrusive_ptr<vitrel::video::ITexture> m_texture;
     std::int32_t m_maxPoints = 10;
     bool m_bFadingOut = false;
     /// Oldest first.

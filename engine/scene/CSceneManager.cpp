@@ -4,6 +4,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Timer.h"
+#include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "engine/scene/CSceneManagerRootNode.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/IMeshCache.h"
@@ -61,8 +62,11 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
             addExternalMeshLoader(loader);
             loader->drop();
         }
-    // The collision manager and the default node and animator factories are created here by the
-    // libraries that bring them.
+    // The manager's registration holds the default factory's only reference. The collision manager
+    // and the default animator factory are created here by the libraries that bring them.
+    auto* nodeFactory = new CDefaultSceneNodeFactory(this, cursorControl, fileSystem);
+    registerSceneNodeFactory(nodeFactory);
+    nodeFactory->drop();
     setShadowColor(ShadowColor);
 }
 

@@ -1,5 +1,14 @@
 #include "app/FingerSlideTrace.h"
 
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/video/CNullDriver.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/ITexture.h"
+#include "tests/engine/video/ImageFileUtil.h"
+#include "tests/support/pvr/PvrWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -97,6 +106,55 @@ TEST(FingerSlideTraceTest, DotRectangleScalesWithTheDevice)
 {
     EXPECT_EQ(FingerSlideTrace::DotRect(Dot{100, 50, 3}, 1.f), vitrel::core::rect<int>(97, 47, 103, 53));
     EXPECT_EQ(FingerSlideTrace::DotRect(Dot{100, 50, 3}, 1.5f), vitrel::core::rect<int>(145, 70, 154, 79));
+}
+
+/// A null device whose file system reads a scratch folder.
+class FingerSlideTraceDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = vitrel::getDeviceHooks();
+        vitrel::video::installDeviceHooks();
+        device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->getFileSystem()->changeWorkingDirectoryTo(dir.Path.c_str()));
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->drop();
+        vitrel::getDeviceHooks() = saved;
+    }
+
+    vitrel::test::CScratchDir dir;
+    vitrel::SDeviceHooks saved;
+    vitrel::IDevice* device = nullptr;
+};
+
+TEST_F(FingerSlideTraceDevice, TakesTheDotImageFromTheTextureManager)
+{
+    // The game's file system reads texture names as their PowerVR files.
+    vitrel::test::SPvrWriter pvr;
+    pvr.fillChain();
+    vitrel::test::writeBytes(dir.file("spot.pvr"), pvr.write());
+    vitrel::video::CTextureManager* textures = device->getVideoDriver()->getTextureManager();
+    {
+        FingerSlideTrace trace(device->getVideoDriver());
+        ASSERT_TRUE(trace.getTexture());
+        EXPECT_EQ(trace.getTexture(), textures->getTexture("spot.tga")) << "one registered texture";
+        EXPECT_EQ(trace.getTexture()->getReferenceCount(), 2) << "the registry and the trace";
+    }
+    EXPECT_EQ(textures->getTexture("spot.tga")->getReferenceCount(), 2)
+        << "the registry and this lookup: the trace let go";
+}
+
+TEST_F(FingerSlideTraceDevice, WithoutTheImageFileTheTraceHasNoTexture)
+{
+    FingerSlideTrace trace(device->getVideoDriver());
+    EXPECT_FALSE(trace.getTexture());
+    FingerSlideTrace withoutDriver(nullptr);
+    EXPECT_FALSE(withoutDriver.getTexture());
 }
 
 } // namespace

@@ -38,7 +38,8 @@ TEST_F(SceneManagerTest, ConstructionState)
     for (int corner = 0; corner < 4; ++corner)
         EXPECT_EQ(manager->getShadowColor(corner).color, video::SColor(0, 0, 0, 150).color);
     EXPECT_EQ(manager->getAmbientLight().a, 0.0f);
-    EXPECT_EQ(manager->addSceneNode("emty"), nullptr) << "no factory";
+    EXPECT_EQ(manager->getRegisteredSceneNodeFactoryCount(), 1u) << "the default factory";
+    EXPECT_EQ(manager->addSceneNode("emty"), nullptr) << "type names, not codes";
     EXPECT_EQ(manager->setSceneNodeRenderPass(ESNRP_SOLID), ESNRP_NONE);
     EXPECT_EQ(manager->setSceneNodeRenderPass(ESNRP_NONE), ESNRP_SOLID);
 }
@@ -79,6 +80,7 @@ public:
         : m_name(name), m_type(typeName), m_log(log)
     {
     }
+    ISceneNode* addSceneNode(E_SCENE_NODE_TYPE, ISceneNode*) override { return nullptr; }
     ISceneNode* addSceneNode(const char* typeName, ISceneNode* parent) override
     {
         m_log->push_back(m_name + " " + typeName);
@@ -89,6 +91,9 @@ public:
         node->drop();
         return node;
     }
+    unsigned int getCreatableSceneNodeTypeCount() const override { return 1; }
+    E_SCENE_NODE_TYPE getCreateableSceneNodeType(unsigned int) const override { return ESNT_EMPTY; }
+    const char* getCreateableSceneNodeTypeName(unsigned int) const override { return m_name.c_str(); }
     const char* getCreateableSceneNodeTypeName(E_SCENE_NODE_TYPE type) const override
     {
         return type == ESNT_EMPTY ? m_name.c_str() : nullptr;
@@ -117,7 +122,7 @@ TEST_F(SceneManagerTest, FactoriesAreAskedNewestFirst)
     manager->registerSceneNodeAnimatorFactory(nullptr);
     manager->registerSceneNodeAnimatorFactory(older);
     manager->registerSceneNodeAnimatorFactory(newer);
-    EXPECT_EQ(manager->getRegisteredSceneNodeFactoryCount(), 2u);
+    EXPECT_EQ(manager->getRegisteredSceneNodeFactoryCount(), 3u) << "after the default factory";
     EXPECT_EQ(older->getReferenceCount(), 3);
 
     ISceneNode* node = manager->addSceneNode("emty");
@@ -128,7 +133,8 @@ TEST_F(SceneManagerTest, FactoriesAreAskedNewestFirst)
     EXPECT_EQ(manager->addSceneNode("none", node), nullptr);
     EXPECT_EQ(log, (Log{"newer none", "older none"}));
     EXPECT_STREQ(manager->getSceneNodeTypeName(ESNT_EMPTY), "newer");
-    EXPECT_EQ(manager->getSceneNodeTypeName(ESNT_MESH), nullptr);
+    EXPECT_STREQ(manager->getSceneNodeTypeName(ESNT_MESH), "mesh") << "the default factory answers last";
+    EXPECT_EQ(manager->getSceneNodeTypeName(ESNT_SCENE_MANAGER), nullptr);
     EXPECT_STREQ(manager->getAnimatorTypeName(ESNAT_ROTATION), "older") << "animator factories oldest first";
     EXPECT_EQ(manager->getAnimatorTypeName(ESNAT_TEXTURE), nullptr);
     older->drop();

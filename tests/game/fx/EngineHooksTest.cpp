@@ -1,8 +1,13 @@
 #include "engine/core/CDudFactory.h"
 #include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/video/CNullDriver.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/ITexture.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CCustomResFactory.h"
+#include "game/fx/CCustomSceneNodeFactory.h"
 #include "game/fx/CCustomVitrelFactory.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +28,36 @@ TEST(CustomVitrelFactoryTest, DevicesGetTheGamesFileSystem)
     // The device holds the only reference.
     EXPECT_EQ(device->getFileSystem()->getReferenceCount(), 1);
     device->drop();
+}
+
+TEST(CustomSceneNodeFactoryTest, MakesTheDefaultKindsForItsManager)
+{
+    using namespace vitrel::scene;
+    const vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
+    vitrel::video::installDeviceHooks();
+    vitrel::scene::installDeviceHooks();
+    // The hooks stay installed for the device's whole life: it releases its parts through them.
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    CSceneManager* manager = device->getSceneManager();
+    ASSERT_NE(manager, nullptr);
+    auto* factory = new CCustomSceneNodeFactory(manager, nullptr, device->getFileSystem());
+    manager->registerSceneNodeFactory(factory);
+    factory->drop();
+
+    EXPECT_EQ(factory->getCreatableSceneNodeTypeCount(), 16u);
+    ISceneNode* root = manager->getRootSceneNode();
+    // The default kinds, asked of the factory itself and through the manager that holds it.
+    ISceneNode* empty = factory->addSceneNode("empty", root);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getType(), ESNT_EMPTY);
+    EXPECT_EQ(empty->getParent(), root);
+    ISceneNode* camera = manager->addSceneNode("camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(manager->getActiveCamera(), camera);
+    EXPECT_EQ(factory->addSceneNode("shadowVolume", root), nullptr);
+    device->drop();
+    vitrel::getDeviceHooks() = saved;
 }
 
 TEST(CustomResFactoryTest, HashNames)

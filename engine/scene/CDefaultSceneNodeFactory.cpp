@@ -1,0 +1,159 @@
+#include "engine/scene/CDefaultSceneNodeFactory.h"
+
+#include "engine/io/IFileSystem.h"
+#include "engine/os/Printer.h"
+#include "engine/scene/CCameraSceneNode.h"
+#include "engine/scene/CDummyTransformationSceneNode.h"
+#include "engine/scene/CEmptySceneNode.h"
+#include "engine/scene/CLightSceneNode.h"
+#include "engine/scene/CSceneManager.h"
+
+#include <cstring>
+
+namespace vitrel
+{
+namespace scene
+{
+
+namespace
+{
+
+struct SListedKind
+{
+    E_SCENE_NODE_TYPE Type;
+    const char* Name;
+};
+
+/// The listed kinds in their fixed order: indices are part of the interface.
+const SListedKind ListedKinds[] = {{ESNT_CUBE, "cube"},
+                                   {ESNT_SPHERE, "sphere"},
+                                   {ESNT_TEXT, "text"},
+                                   {ESNT_TERRAIN, "terrain"},
+                                   {ESNT_SKY_BOX, "skyBox"},
+                                   {ESNT_SHADOW_VOLUME, "shadowVolume"},
+                                   {ESNT_MESH, "mesh"},
+                                   {ESNT_LIGHT, "light"},
+                                   {ESNT_EMPTY, "empty"},
+                                   {ESNT_DUMMY_TRANSFORMATION, "dummyTransformation"},
+                                   {ESNT_CAMERA, "camera"},
+                                   {ESNT_BILLBOARD, "billBoard"},
+                                   {ESNT_ANIMATED_MESH, "animatedMesh"},
+                                   {ESNT_PARTICLE_SYSTEM, "particleSystem"},
+                                   {ESNT_CAMERA_MAYA, "cameraMaya"},
+                                   {ESNT_CAMERA_FPS, "cameraFPS"}};
+
+/// Listed kinds whose node classes (or, for the Maya and FPS cameras, camera animators) the engine
+/// does not have yet make nothing, each request with one log line; grep for this function to find
+/// them.
+ISceneNode* unbuiltNodeKind(E_SCENE_NODE_TYPE type)
+{
+    const char* name = "?";
+    for (const SListedKind& kind : ListedKinds)
+        if (kind.Type == type)
+            name = kind.Name;
+    os::Printer::logf(ELL_WARNING, "Scene node factory cannot create %s nodes: not supported", name);
+    return nullptr;
+}
+
+} // namespace
+
+CDefaultSceneNodeFactory::CDefaultSceneNodeFactory(CSceneManager* manager, gui::ICursorControl* cursorControl,
+                                                   const boost::intrusive_ptr<io::IFileSystem>& fileSystem)
+    : m_manager(manager), m_cursorControl(cursorControl), m_fileSystem(fileSystem)
+{
+    m_types.reserve(sizeof(ListedKinds) / sizeof(ListedKinds[0]));
+    for (const SListedKind& kind : ListedKinds)
+        m_types.push_back(SSceneNodeTypePair{kind.Type, core::stringc(kind.Name)});
+}
+
+CDefaultSceneNodeFactory::~CDefaultSceneNodeFactory() = default;
+
+ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, ISceneNode* parent)
+{
+    ISceneNode* node = nullptr;
+    switch (type)
+    {
+    case ESNT_LIGHT:
+        node = new CLightSceneNode(true);
+        break;
+    case ESNT_EMPTY:
+        node = new CEmptySceneNode(-1);
+        break;
+    case ESNT_DUMMY_TRANSFORMATION:
+        node = new CDummyTransformationSceneNode(-1);
+        break;
+    case ESNT_CAMERA:
+    {
+        auto* camera =
+            new CCameraSceneNode(-1, core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 100), false);
+        // The new camera is made active even when it is not attached anywhere.
+        if (m_manager)
+            m_manager->setActiveCamera(camera);
+        node = camera;
+        break;
+    }
+    case ESNT_CUBE:
+    case ESNT_SPHERE:
+    case ESNT_MESH:
+    case ESNT_ANIMATED_MESH:
+    case ESNT_TEXT:
+    case ESNT_BILLBOARD:
+    case ESNT_TERRAIN:
+    case ESNT_SKY_BOX:
+    case ESNT_PARTICLE_SYSTEM:
+    case ESNT_CAMERA_MAYA:
+    case ESNT_CAMERA_FPS:
+        return unbuiltNodeKind(type);
+    default:
+        // Unlisted codes, and the listed shadow volume, make nothing without a message.
+        return nullptr;
+    }
+
+    if (parent)
+    {
+        parent->addChild(node);
+        node->drop();
+    }
+    return node;
+}
+
+ISceneNode* CDefaultSceneNodeFactory::addSceneNode(const char* typeName, ISceneNode* parent)
+{
+    return addSceneNode(getTypeFromName(typeName), parent);
+}
+
+unsigned int CDefaultSceneNodeFactory::getCreatableSceneNodeTypeCount() const
+{
+    return static_cast<unsigned int>(m_types.size());
+}
+
+E_SCENE_NODE_TYPE CDefaultSceneNodeFactory::getCreateableSceneNodeType(unsigned int index) const
+{
+    return index < m_types.size() ? m_types[index].Type : ESNT_UNKNOWN;
+}
+
+const char* CDefaultSceneNodeFactory::getCreateableSceneNodeTypeName(unsigned int index) const
+{
+    return index < m_types.size() ? m_types[index].TypeName.c_str() : nullptr;
+}
+
+const char* CDefaultSceneNodeFactory::getCreateableSceneNodeTypeName(E_SCENE_NODE_TYPE type) const
+{
+    for (const SSceneNodeTypePair& pair : m_types)
+        if (pair.Type == type)
+            return pair.TypeName.c_str();
+    return nullptr;
+}
+
+E_SCENE_NODE_TYPE CDefaultSceneNodeFactory::getTypeFromName(const char* name) const
+{
+    if (!name)
+        return ESNT_UNKNOWN;
+    for (const SSceneNodeTypePair& pair : m_types)
+        if (pair.TypeName == name)
+            return pair.Type;
+    return ESNT_UNKNOWN;
+}
+
+} // namespace scene
+} // namespace vitrel
