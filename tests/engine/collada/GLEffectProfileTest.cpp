@@ -58,9 +58,10 @@ VdaeBind local(const char* symbol, std::uint32_t param)
 class GLEffectProfileTest : public test::GLEffectFixture
 {
 protected:
-    /// "fx": technique "t" binding the diffuse colour to its red default, a symbol the program lacks
-    /// and the light uniform to the global "MyLight". "more": technique "t" again (two passes),
-    /// binding the ambient colour to its green default.
+    /// "fx": technique "t" binding the diffuse colour to its red default, a symbol the program
+    /// lacks, the light uniform to the global "MyLight" and the ambient colour to a parameter
+    /// index the effect lacks. "more": technique "t" again (two passes), binding the ambient
+    /// colour to its green default.
     CColladaDatabase open(collada::CColladaFactory* factory)
     {
         WriteFile("fx.vsh", VertexSource);
@@ -75,7 +76,7 @@ protected:
         light.symbol = "LightPos";
         light.global = true;
         light.globalName = "MyLight";
-        first.binds = {local("DiffuseColor", 0), local("Nope", 0), light};
+        first.binds = {local("DiffuseColor", 0), local("Nope", 0), light, local("AmbientColor", 9)};
         fx.gles2Techniques = {{"t", {first}}};
         fx.gles2Params = {{"DiffuseColor", ESPT_DIFFUSE_COLOR, 1, VdaeValue::floats(7, {1, 0, 0, 1})}};
         VdaeEffect more;
@@ -118,6 +119,11 @@ TEST_F(GLEffectProfileTest, BindsByNameDeclareMissingGlobalsAndReportMissingSymb
     EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
                             [](const test::LogCapture::SEntry& e) {
                                 return e.text == "fx/t: invalid bind symbol: Nope" && e.level == ELL_WARNING;
+                            }));
+    // A binding naming a declared parameter the effect does not have is skipped.
+    EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                            [](const test::LogCapture::SEntry& e) {
+                                return e.text == "fx/t: a binding names no declared parameter and is skipped";
                             }));
 
     // The light uniform's global is declared as a whole light.
