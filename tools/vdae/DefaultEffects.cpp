@@ -14,9 +14,7 @@ const std::uint32_t MeaningTexture = 2;
 const std::uint32_t MeaningDiffuseColor = 6;
 const std::uint32_t KindFloat4 = 7;
 const std::uint32_t KindSampler2D = 11;
-const std::uint32_t KindSampler3D = 12;
 const std::uint32_t KindSamplerCube = 13;
-const std::uint32_t KindSamplerRect = 14;
 
 // Blend factors, as the engine numbers them.
 const std::uint32_t BlendOne = 1;
@@ -156,7 +154,10 @@ VdaeRenderStates statesFor(unsigned flags)
         s.depthTestEnable = false;
         s.depthMask = false;
     }
-    s.cullFaceEnable = (flags & NoCulling) == 0;
+    // The engine draws these types on quads of either winding (the full-screen quad, 2D
+    // rectangles, billboards): no type culls faces, so those named "No Culling" differ from the
+    // others only in blending and depth.
+    s.cullFaceEnable = false;
     return s;
 }
 
@@ -196,11 +197,12 @@ VdaePass glesPass(const std::string& defines, const VdaeRenderStates& states)
     return pass;
 }
 
-VdaeBind fragmentBind(const char* symbol, std::uint32_t param)
+/// A program's uniforms all belong to its first stage.
+VdaeBind uniformBind(const char* symbol, std::uint32_t param)
 {
     VdaeBind bind;
     bind.symbol = symbol;
-    bind.stage = 1;
+    bind.stage = 0;
     bind.paramIndex = param;
     return bind;
 }
@@ -216,7 +218,7 @@ VdaeEffect unlitEffect(const SType& type)
 
     VdaePass pass = glesPass(definesFor(type.flags), states);
     effect.gles2Params.push_back({"DiffuseColor", MeaningDiffuseColor, 1, white()});
-    pass.binds.push_back(fragmentBind("DiffuseColor", 0));
+    pass.binds.push_back(uniformBind("DiffuseColor", 0));
     std::vector<std::string> textures;
     if (type.flags & (Textured | Cube | Lerp))
         textures.push_back("Texture0");
@@ -228,7 +230,7 @@ VdaeEffect unlitEffect(const SType& type)
     {
         const std::uint32_t kind = (type.flags & Cube) ? KindSamplerCube : KindSampler2D;
         pass.binds.push_back(
-            fragmentBind(name.c_str(), static_cast<std::uint32_t>(effect.gles2Params.size())));
+            uniformBind(name.c_str(), static_cast<std::uint32_t>(effect.gles2Params.size())));
         effect.gles2Params.push_back({name, MeaningTexture, 1, VdaeValue::sampler(kind, -1)});
     }
     effect.gles2Techniques = {{"Default", {pass}}};
@@ -246,7 +248,8 @@ VdaeEffect forceCommitEffect()
     states.depthMask = false;
     states.cullFaceEnable = false;
     const char* const names[] = {"Texture2D", "Texture3D", "TextureCube", "TextureRect"};
-    const std::uint32_t kinds[] = {KindSampler2D, KindSampler3D, KindSamplerCube, KindSamplerRect};
+    // The 3D and rectangle techniques sample as 2D, so their parameters are 2D samplers here.
+    const std::uint32_t kinds[] = {KindSampler2D, KindSampler2D, KindSamplerCube, KindSampler2D};
     for (std::uint32_t k = 0; k < 4; ++k)
     {
         VdaePass nullPass;
@@ -254,7 +257,7 @@ VdaeEffect forceCommitEffect()
         effect.nullTechniques.push_back({names[k], {nullPass}});
         VdaePass pass =
             glesPass(k == 2 ? "#define FORCE_COMMIT\n#define CUBE\n" : "#define FORCE_COMMIT\n", states);
-        pass.binds.push_back(fragmentBind("Texture", k));
+        pass.binds.push_back(uniformBind("Texture", k));
         effect.gles2Techniques.push_back({names[k], {pass}});
         effect.gles2Params.push_back({names[k], MeaningTexture, 1, VdaeValue::sampler(kinds[k], -1)});
     }
@@ -284,6 +287,9 @@ std::vector<VdaeEffect> defaultEffects()
 std::vector<std::uint8_t> buildDefaultEffects()
 {
     VdaeWriter writer;
+    // The version the loader expects, and the Y axis up.
+    writer.refStr(writer.root(), "0,0,0,777");
+    writer.put32(writer.root() + 12, 1);
     writeEffects(writer, defaultEffects());
     return writer.build();
 }

@@ -34,7 +34,7 @@ struct VdaeRenderStates
     std::uint32_t polygonModeFront = 0;
     std::uint32_t polygonModeBack = 0;
     bool blendEnable = false;
-    bool cullFaceEnable = true;
+    bool cullFaceEnable = false;
     std::uint32_t frontFace = 0;
     bool depthTestEnable = true;
     bool depthMask = true;

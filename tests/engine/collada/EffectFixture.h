@@ -28,6 +28,7 @@ protected:
     static std::vector<std::uint8_t> build(const SFile& file)
     {
         testsupport::VdaeWriter w;
+        w.refStr(w.root(), "0,0,0,777");
         if (!file.images.empty())
             testsupport::writeImages(w, file.images);
         testsupport::writeEffects(w, file.effects);
