@@ -66,7 +66,7 @@ std::uint32_t elementBytes(std::uint32_t kind)
 /// The value type a kind writes; 255 for none.
 std::uint32_t writtenValueType(std::uint32_t kind)
 {
-    return kind <= KIND_LIGHT ? kind + 1 : video::ESPVT_UNKNOWN;
+    return kind <= KIND_LIGHT ? kind + 1 : static_cast<std::uint32_t>(video::ESPVT_UNKNOWN);
 }
 
 /// Which kinds a target value type takes.

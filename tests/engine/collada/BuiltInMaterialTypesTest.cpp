@@ -121,8 +121,12 @@ TEST_F(BuiltInMaterialTypesTest, WithoutTheFileEveryTypeSharesThePinkRendererAnd
     EXPECT_STREQ(manager->get(id)->getName(), "Material PinkWireFrame");
     EXPECT_TRUE(logged(log, "cannot open the default effects file: ./DefaultEffects.vdae", ELL_ERROR));
     for (std::uint32_t t = 0; t < 17; ++t)
+    {
         if (t != 5)
+        {
             EXPECT_EQ(manager->getBuiltInRendererId(t), id) << t;
+        }
+    }
 
     ASSERT_TRUE(manager->remove(id));
     for (std::uint32_t t = 0; t < 17; ++t)
