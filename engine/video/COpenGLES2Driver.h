@@ -55,7 +55,6 @@ public:
 
     // Render targets and context-loss recovery are not available yet: they answer failure (or do
     // nothing).
-    boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
     void reloadShaders() override {}
     bool dropTexturesData() override { return false; }
     bool reloadTexturesData1() override { return false; }
