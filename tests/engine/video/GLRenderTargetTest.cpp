@@ -1,18 +1,12 @@
 // Render-to-texture targets and screenshots of the OpenGL ES 2 driver, on Mesa's software renderer.
 #include "GLDriverTestUtil.h"
+#include "GLTestMaterials.h"
 
-#include "engine/core/vector4d.h"
-#include "engine/video/CGLSLShader.h"
-#include "engine/video/CGLSLShaderCode.h"
 #include "engine/video/CImage.h"
 #include "engine/video/CMaterial.h"
-#include "engine/video/CMaterialRenderer.h"
-#include "engine/video/CPrimitiveStream.h"
-#include "engine/video/CVertexStreams.h"
 #include "engine/video/IMultipleRenderTarget.h"
 #include "engine/video/IRenderBuffer.h"
 #include "engine/video/SRenderPass.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +21,7 @@ using namespace vitrel;
 using namespace vitrel::video;
 using test::GLCallLog;
 
-// Texture coordinates follow image rows: v = 0 is the top of a picture.
-const char* const Vertex = "attribute vec3 Position;\n"
-                           "attribute vec2 TexCoord0;\n"
-                           "uniform mat4 WorldViewProjectionMatrix;\n"
-                           "varying vec2 uv;\n"
-                           "void main() { uv = TexCoord0; gl_Position = WorldViewProjectionMatrix * "
-                           "vec4(Position, 1.0); }\n";
-const char* const TintFragment = "precision mediump float;\n"
-                                 "uniform vec4 Tint;\n"
-                                 "void main() { gl_FragColor = Tint; }\n";
-const char* const TextureFragment = "precision mediump float;\n"
-                                    "uniform sampler2D Texture;\n"
-                                    "varying vec2 uv;\n"
-                                    "void main() { gl_FragColor = texture2D(Texture, uv); }\n";
-
-struct SVertex
-{
-    float X, Y, Z, U, V;
-};
+using test::SPictureVertex;
 
 /// See GLDrawTest.cpp: the software renderer runs on the test's own thread.
 struct SSingleThreadedRenderer
@@ -58,71 +34,20 @@ class GLRenderTarget : private SSingleThreadedRenderer, public test::GLDriverTes
 protected:
     void TearDown() override { glFinish(); }
 
-    /// A one-pass material over `fragment` whose only parameter is `parameter` (Tint or Texture).
     boost::intrusive_ptr<CMaterial> material(const char* fragment, bool textured,
                                              const detail::renderpass::SRenderState& state = {})
     {
-        const char* vs[] = {Vertex, nullptr};
-        const char* fs[] = {fragment, nullptr};
-        boost::intrusive_ptr<CGLSLShaderCode> vertex(
-            new CGLSLShaderCode("rt.vs", vs, EST_VERTEX, driver.get(), true));
-        boost::intrusive_ptr<CGLSLShaderCode> pixels(
-            new CGLSLShaderCode("rt.fs", fs, EST_FRAGMENT, driver.get(), true));
-        boost::intrusive_ptr<CGLSLShader> shader(
-            new CGLSLShader(1, "rt", vertex, pixels, driver.get(), true));
-        EXPECT_NE(shader->getProgram(), 0u);
-        test::CMaterialRendererBuilder builder;
-        const char* name = textured ? "Texture" : "Tint";
-        builder.parameter(name, textured ? ESPT_TEXTURE : ESPT_CONSTANT,
-                          textured ? ESPVT_SAMPLER2D : ESPVT_FLOAT4, 1);
-        builder.technique("main");
-        std::vector<std::uint16_t> bindings;
-        for (std::uint16_t i = 0; i < shader->getParameterCount(ESS_VERTEX); ++i)
-            bindings.push_back(
-                std::string(shader->getParameter(ESS_VERTEX, i).Name.c_str()) == name ? 0 : 0xFFFF);
-        builder.pass(shader, bindings, state);
-        boost::intrusive_ptr<CMaterialRenderer> renderer = builder.build(driver.get());
-        return CMaterial::allocate(renderer, "rt", 0);
+        return test::makeMaterial(driver.get(), fragment, textured, state);
     }
-
     void tint(const boost::intrusive_ptr<CMaterial>& m, float r, float g, float b)
     {
-        ASSERT_TRUE(m->setParameter(0, 0u, core::vector4d<float>(r, g, b, 1.0f)));
+        test::setTint(m, r, g, b);
     }
-
-    /// Draws the triangles of `vertices` with `m`.
-    void draw(const boost::intrusive_ptr<CMaterial>& m, std::vector<SVertex> vertices)
+    void draw(const boost::intrusive_ptr<CMaterial>& m, std::vector<SPictureVertex> vertices)
     {
-        driver->setMaterial(m, 0, nullptr);
-        boost::intrusive_ptr<CVertexStreams> s = CVertexStreams::allocate(1u << EVA_TEXCOORD0);
-        boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(
-            EBT_VERTEX, EBU_CLIENT_MEMORY, static_cast<std::uint32_t>(vertices.size() * sizeof(SVertex)),
-            vertices.data(), false);
-        SVertexStream* position = s->getStream(EVA_POSITION);
-        *position = SVertexStream();
-        position->Buffer = buffer;
-        position->ValueType = EVAVT_FLOAT;
-        position->ComponentCount = 3;
-        position->Stride = sizeof(SVertex);
-        SVertexStream* uv = s->getStream(EVA_TEXCOORD0);
-        uv->Buffer = buffer;
-        uv->Offset = 12;
-        uv->ValueType = EVAVT_FLOAT;
-        uv->ComponentCount = 2;
-        uv->Stride = sizeof(SVertex);
-        const auto count = static_cast<std::uint32_t>(vertices.size());
-        s->setVertexCount(count);
-        test::ScopedMesaLeakIgnore ignore;
-        ASSERT_TRUE(driver->drawImpl(
-            s, CPrimitiveStream(nullptr, 0, count, 0, count, EIT_NONE, EPT_TRIANGLES), nullptr));
+        test::drawTriangles(driver.get(), m, std::move(vertices));
     }
-
-    void clear(SColor colour)
-    {
-        test::ScopedMesaLeakIgnore ignore;
-        driver->setClearColor(colour);
-        driver->clearBuffers(3);
-    }
+    void clear(SColor colour) { test::clearTo(driver.get(), colour); }
 
     /// An empty RGBA texture of `width` x `height` to draw into.
     boost::intrusive_ptr<ITexture> targetTexture(const char* name, std::uint32_t width, std::uint32_t height)
@@ -140,18 +65,6 @@ protected:
     {
         const std::uint8_t* p = image.getData() + y * image.getPitch() + x * 3;
         return {p[0], p[1], p[2]};
-    }
-
-    /// Upper half of clip space (y > 0) and the whole of it; u, v from the top left.
-    static std::vector<SVertex> upperHalf()
-    {
-        return {{-1, 0, 0.5f, 0, 0}, {1, 0, 0.5f, 0, 0}, {-1, 1, 0.5f, 0, 0},
-                {1, 0, 0.5f, 0, 0},  {1, 1, 0.5f, 0, 0}, {-1, 1, 0.5f, 0, 0}};
-    }
-    static std::vector<SVertex> wholeWithPictureUv()
-    {
-        return {{-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}, {-1, 1, 0.5f, 0, 0},
-                {1, -1, 0.5f, 1, 1},  {1, 1, 0.5f, 1, 0},  {-1, 1, 0.5f, 0, 0}};
     }
 };
 
@@ -178,18 +91,18 @@ TEST_F(GLRenderTarget, DrawnIntoATextureThenSampledOnScreenTheRightWayUp)
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getSize(), core::dimension2d<int>(64, 64));
 
-    auto red = material(TintFragment, false);
+    auto red = material(test::TintFragmentShader, false);
     tint(red, 1, 0, 0);
     ASSERT_TRUE(driver->pushRenderTarget(target));
     clear(SColor(0, 0, 255, 255));
-    draw(red, upperHalf());
+    draw(red, test::upperHalf());
     driver->popRenderTarget();
 
     // On screen the picture's upper half (red) is on top, its lower half (blue) below.
-    auto sampled = material(TextureFragment, true);
+    auto sampled = material(test::TextureFragmentShader, true);
     ASSERT_TRUE(sampled->setParameter(0, 0u, texture));
     clear(SColor(0, 0, 0, 255));
-    draw(sampled, wholeWithPictureUv());
+    draw(sampled, test::wholePicture());
     boost::intrusive_ptr<CImage> shot = driver->createScreenShot();
     ASSERT_NE(shot, nullptr);
     expectRgb(at(*shot, 512, 100), {255, 0, 0});
@@ -200,12 +113,13 @@ TEST_F(GLRenderTarget, CullingKeepsTheSameFacesOnScreenAndInATarget)
 {
     detail::renderpass::SRenderState culling;
     culling.setBits(1, 17, 1, 1); // cull back faces, counter-clockwise front
-    auto green = material(TintFragment, false, culling);
+    auto green = material(test::TintFragmentShader, false, culling);
     tint(green, 0, 1, 0);
     // Left: counter-clockwise (front, kept); right: clockwise (back, culled).
-    const std::vector<SVertex> triangles = {{-1, -1, 0.5f, 0, 0}, {0, -1, 0.5f, 0, 0}, {-1, 1, 0.5f, 0, 0},
-                                            {0, -1, 0.5f, 0, 0},  {1, 1, 0.5f, 0, 0},  {1, -1, 0.5f, 0, 0}};
-    const std::vector<SVertex> screenTriangles = triangles;
+    const std::vector<SPictureVertex> triangles = {{-1, -1, 0.5f, 0, 0}, {0, -1, 0.5f, 0, 0},
+                                                   {-1, 1, 0.5f, 0, 0},  {0, -1, 0.5f, 0, 0},
+                                                   {1, 1, 0.5f, 0, 0},   {1, -1, 0.5f, 0, 0}};
+    const std::vector<SPictureVertex> screenTriangles = triangles;
 
     boost::intrusive_ptr<ITexture> texture = targetTexture("culled", 64, 64);
     boost::intrusive_ptr<IRenderTarget> target = driver->createRenderTarget(texture, 0);
@@ -253,14 +167,14 @@ TEST_F(GLRenderTarget, BindingFlipsWindingAndProjectionAndTheScreenRestoresBoth)
 
 TEST_F(GLRenderTarget, ScreenshotsComeTopRowFirstAtOddWidths)
 {
-    auto tinted = material(TintFragment, false);
+    auto tinted = material(test::TintFragmentShader, false);
     // A 101 x 37 target: rows 3 bytes x 101 wide are not a multiple of 4.
     boost::intrusive_ptr<IRenderTarget> target = driver->createRenderTarget(targetTexture("odd", 101, 37), 0);
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(driver->pushRenderTarget(target));
     clear(SColor(0, 0, 255, 255));
     tint(tinted, 1, 1, 0);
-    draw(tinted, upperHalf());
+    draw(tinted, test::upperHalf());
     boost::intrusive_ptr<CImage> shot = driver->createScreenShot();
     driver->popRenderTarget();
     ASSERT_NE(shot, nullptr);
@@ -276,7 +190,7 @@ TEST_F(GLRenderTarget, ScreenshotsComeTopRowFirstAtOddWidths)
     // The screen: 600 rows, the top one first.
     clear(SColor(0, 0, 255, 255));
     tint(tinted, 1, 0, 1);
-    draw(tinted, upperHalf());
+    draw(tinted, test::upperHalf());
     shot = driver->createScreenShot();
     ASSERT_NE(shot, nullptr);
     ASSERT_EQ(shot->getDimension(), core::dimension2d<int>(1024, 600));
@@ -417,13 +331,13 @@ TEST_F(GLRenderTarget, RefusedFormatsAndTheDepthBufferThatMakesDepthTestsWork)
     logs.entries.clear();
     ASSERT_TRUE(driver->pushRenderTarget(target));
     EXPECT_FALSE(logged(logs, "attachments")) << "the framebuffer is complete";
-    auto near = material(TintFragment, false);
-    auto far = material(TintFragment, false);
+    auto near = material(test::TintFragmentShader, false);
+    auto far = material(test::TintFragmentShader, false);
     tint(near, 1, 0, 0);
     tint(far, 0, 1, 0);
     clear(SColor(0, 0, 0, 255));
-    std::vector<SVertex> front = {{-1, -1, 0.2f, 0, 0}, {1, -1, 0.2f, 0, 0}, {-1, 1, 0.2f, 0, 0}};
-    std::vector<SVertex> back = {{-1, -1, 0.8f, 0, 0}, {1, -1, 0.8f, 0, 0}, {-1, 1, 0.8f, 0, 0}};
+    std::vector<SPictureVertex> front = {{-1, -1, 0.2f, 0, 0}, {1, -1, 0.2f, 0, 0}, {-1, 1, 0.2f, 0, 0}};
+    std::vector<SPictureVertex> back = {{-1, -1, 0.8f, 0, 0}, {1, -1, 0.8f, 0, 0}, {-1, 1, 0.8f, 0, 0}};
     draw(near, front);
     draw(far, back);
     boost::intrusive_ptr<CImage> shot = driver->createScreenShot();
