@@ -4,7 +4,7 @@
 #include "engine/collada/File.h"
 #include "engine/core/VitrelMemory.h"
 #include "engine/io/CMemoryReadFile.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -162,6 +162,18 @@ std::uint32_t Arena::offsetOf(const void* memory) const
     return static_cast<std::uint32_t>(p - m_base);
 }
 
+std::uint64_t Arena::available(std::uint32_t offset) const
+{
+    if (offset == 0)
+        return 0;
+    auto it = m_used.upper_bound(offset);
+    if (it == m_used.begin())
+        return 0;
+    --it;
+    const std::uint64_t end = std::uint64_t(it->first) + it->second;
+    return offset < end ? end - offset : 0;
+}
+
 std::uint32_t Arena::sizeOf(std::uint32_t offset) const
 {
     auto it = m_used.find(offset);

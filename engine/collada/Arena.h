@@ -41,6 +41,11 @@ public:
 
     /// Size of a range handed out at `offset` (as asked); 0 when none starts there.
     std::uint32_t sizeOf(std::uint32_t offset) const;
+    /// Whether the `size` bytes from `offset` lie inside one range handed out now (an image or a
+    /// block): what a reference read from a loaded record must satisfy before it is followed.
+    bool holds(std::uint32_t offset, std::uint64_t size) const { return size <= available(offset); }
+    /// The bytes from `offset` to the end of the range handed out that holds it; 0 when none does.
+    std::uint64_t available(std::uint32_t offset) const;
     /// Bytes handed out now (as asked, without alignment padding).
     std::uint64_t bytesInUse() const { return m_inUse; }
     /// Sets how much of the reservation may be handed out (for budgets and tests); at most the

@@ -193,6 +193,23 @@ public:
     CLightSceneNode* constructLight(SLight* light, CRootSceneNode* root) const;
     CLightSceneNode* constructLight(int index, CRootSceneNode* root) const;
     CLightSceneNode* constructLight(const char* id, CRootSceneNode* root) const;
+    /// The factory's material for the record, with the folder of this file mounted while it is
+    /// built (texture names resolve against it); null for a null record.
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, SMaterial* material,
+                                                             CRootSceneNode* root) const;
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, int index,
+                                                             CRootSceneNode* root) const;
+    boost::intrusive_ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, const char* id,
+                                                             CRootSceneNode* root) const;
+    /// The factory's renderer for the effect; a missing effect gives the pink wire-frame renderer
+    /// (logged). Must not be called on a handle without file.
+    boost::intrusive_ptr<video::CMaterialRenderer>
+    constructEffect(video::IVideoDriver* driver, SEffect* effect, CRootSceneNode* root) const;
+    boost::intrusive_ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, int index,
+                                                                   CRootSceneNode* root) const;
+    boost::intrusive_ptr<video::CMaterialRenderer>
+    constructEffect(video::IVideoDriver* driver, const char* id, CRootSceneNode* root) const;
+
     /// Forwarded to the factory.
     scene::ISceneNode* getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,
                                                  unsigned short parameterId, unsigned int arrayIndex,

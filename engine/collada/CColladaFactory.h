@@ -1,8 +1,13 @@
 #pragma once
 
+#include "engine/collada/CColladaDatabase.h"
+#include "engine/core/SProcessBufferAllocator.h"
+#include "engine/core/vitrelString.h"
+
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <list>
 
 namespace vitrel
 {
@@ -14,6 +19,7 @@ namespace video
 {
 class CMaterial;
 class CMaterialRenderer;
+class IVideoDriver;
 } // namespace video
 namespace collada
 {
@@ -24,8 +30,21 @@ class CLightSceneNode;
 class CRootSceneNode;
 class CSceneNode;
 struct SCamera;
+struct SEffect;
 struct SLight;
+struct SMaterial;
+struct SNewParam;
 struct SNode;
+
+/// One effect a renderer is built from, with the database whose file holds it (which keeps the
+/// file loaded).
+struct SEffectListEntry
+{
+    CColladaDatabase Database;
+    SEffect* Effect;
+};
+/// The effects of one renderer: the primary effect first, then the additional ones.
+using SEffectList = std::list<SEffectListEntry, core::SProcessBufferAllocator<SEffectListEntry>>;
 
 /// Turns records of a loaded resource file into live engine objects. Every construction of the
 /// database goes through one virtual operation here, so an application changes what a file
@@ -46,6 +65,28 @@ public:
     /// A new root scene node for the database.
     virtual CRootSceneNode* createScene(const CColladaDatabase& database);
 
+    /// Appends effects whose techniques and bindings join the primary effect's renderer; none by
+    /// default.
+    virtual void getAdditionalEffects(const CColladaDatabase& database, SEffect* effect, SEffectList& list);
+    /// The name the renderer of an effect is registered under: the effect id by default.
+    virtual core::stringc getEffectName(const CColladaDatabase& database, const char* effectId,
+                                        const char* fileName);
+    /// Not used by the engine: null.
+    virtual boost::intrusive_ptr<video::CMaterialRenderer>
+    createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver, SEffect* effect,
+                           CRootSceneNode* root);
+    /// The registered renderer of `effect` (built on first request, found by name afterwards);
+    /// the pink wire-frame renderer for a null or unusable effect; null when the driver has no
+    /// profile or the build fails.
+    virtual boost::intrusive_ptr<video::CMaterialRenderer>
+    createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver, SEffect* effect,
+                           const char* effectId, const char* fileName, CRootSceneNode* root);
+    /// A material of the record's effect with the record's parameter values; with a root, the
+    /// root's material of that id when it has one. Null when the effect gives no renderer.
+    virtual boost::intrusive_ptr<video::CMaterial> createMaterial(const CColladaDatabase& database,
+                                                                  video::IVideoDriver* driver,
+                                                                  SMaterial* material, CRootSceneNode* root);
+
     /// The light node of the resource-file manager's scene whose UID is `url` after its first
     /// '#' (all of it without one); null when there is none or it is not a light.
     virtual scene::ISceneNode*
@@ -57,6 +98,41 @@ public:
                               const boost::intrusive_ptr<const video::CMaterialRenderer>& renderer,
                               std::uint16_t parameterId, std::uint32_t arrayIndex, const char* url);
 };
+
+/// Builds the renderer `name` from the effects of `list` with the profile of the driver's type
+/// (null for a driver without one).
+boost::intrusive_ptr<video::CMaterialRenderer>
+createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver, const char* name,
+                       const SEffectList& list, CRootSceneNode* root);
+
+/// The two effect profiles: which technique list and parameter list of an effect they read, how a
+/// pass's shader is made and how a binding names its shader variable.
+struct SProfileNullTraits;
+struct SProfileGLES2Traits;
+template <class Traits>
+boost::intrusive_ptr<video::CMaterialRenderer>
+createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                 const char* name, const SEffectList& list, CRootSceneNode* root);
+
+/// A material instance of `renderer` named after the record, with the record's parameter values
+/// and base technique; null for a null renderer.
+boost::intrusive_ptr<video::CMaterial>
+createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+               const boost::intrusive_ptr<video::CMaterialRenderer>& renderer, SMaterial& material,
+               CRootSceneNode* root);
+
+/// Writes the new-param's value as the default of renderer parameter `index` by the value rules;
+/// false after a reported error (too few elements, a kind the parameter does not take).
+bool setMaterialParameter(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer, std::uint16_t index,
+                          SNewParam& param, CRootSceneNode* root);
+
+/// The same, with the images of sampler values found through `database`'s file.
+bool setMaterialParameterFrom(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
+                              std::uint16_t index, SNewParam& param, CRootSceneNode* root,
+                              const CColladaDatabase* database);
+
+/// The display name of a value kind (`SParam::E_TYPE`); "unknown" beyond the table.
+const char* getParameterString(std::uint32_t kind);
 
 } // namespace collada
 } // namespace vitrel

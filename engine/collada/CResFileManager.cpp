@@ -4,7 +4,9 @@
 #include "engine/collada/CResFactory.h"
 #include "engine/collada/CResFile.h"
 #include "engine/core/IDevice.h"
+#include "engine/collada/CColladaDatabase.h"
 #include "engine/core/SDeviceHooks.h"
+#include "engine/video/CMaterialRenderer.h"
 #include "engine/io/CZipReader.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/io/IReadFile.h"
@@ -291,6 +293,18 @@ void installDeviceHooks()
         [](scene::CSceneManager* manager,
            const boost::intrusive_ptr<io::IFileSystem>& fileSystem) -> scene::IMeshLoader*
     { return new scene::CColladaBinaryFileLoader(manager, fileSystem); };
+    hooks.constructEffects = [](video::IVideoDriver* driver, const char* path, const char* const* names,
+                                unsigned count, boost::intrusive_ptr<video::CMaterialRenderer>* renderers)
+    {
+        CColladaDatabase database(path, &CColladaDatabase::DefaultFactory);
+        // A handle without file must not construct effects.
+        if (!database.getResFile())
+            return false;
+        for (unsigned i = 0; i < count; ++i)
+            if (names[i])
+                renderers[i] = database.constructEffect(driver, names[i], nullptr);
+        return true;
+    };
     hooks.createResFileManager = [](IDevice* device) { return new CResFileManager(device); };
     hooks.dropResFileManager = [](CResFileManager* manager) { manager->drop(); };
     hooks.createAnimationStreamingManager = [] { return new CAnimationStreamingManager(); };

@@ -4,7 +4,9 @@
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CImage.h"
 #include "engine/collada/CLightSceneNode.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SCamera.h"
+#include "engine/collada/SMaterial.h"
 #include "engine/io/IAttributes.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/CSceneManager.h"
@@ -43,6 +45,52 @@ void CRootSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeRea
     CSceneNode::serializeAttributes(out, options);
     const char* source = m_database.getFileName();
     out->addString("Source", source ? source : "");
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(unsigned int index) const
+{
+    return index < m_materials.size() ? m_materials[index].Material : nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::addMaterial(SMaterial* record,
+                                                                   video::IVideoDriver* driver)
+{
+    boost::intrusive_ptr<video::CMaterial> material = m_database.constructMaterial(driver, record, this);
+    if (material)
+        m_materials.push_back({record, material});
+    return material;
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::hasMaterial(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (const SMaterialEntry& entry : m_materials)
+        if (std::strcmp(res::text(entry.Record->Id), id) == 0)
+            return entry.Material;
+    return nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(SMaterial* record,
+                                                                   video::IVideoDriver* driver)
+{
+    if (!record)
+        return nullptr;
+    if (boost::intrusive_ptr<video::CMaterial> material = hasMaterial(res::text(record->Id)))
+        return material;
+    return driver ? addMaterial(record, driver) : nullptr;
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const char* id,
+                                                                   video::IVideoDriver* driver)
+{
+    if (boost::intrusive_ptr<video::CMaterial> material = hasMaterial(id))
+        return material;
+    if (!driver || !id)
+        return nullptr;
+    unsigned int mask = CColladaDatabase::EL_MATERIALS;
+    SMaterial* record = static_cast<SMaterial*>(m_database.find(id, mask));
+    return record ? addMaterial(record, driver) : nullptr;
 }
 
 void CRootSceneNode::addCamera(CCameraSceneNode* camera)

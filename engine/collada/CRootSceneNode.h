@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 namespace vitrel
 {
@@ -14,10 +15,12 @@ namespace video
 {
 class CMaterial;
 class CMaterialRenderer;
+class IVideoDriver;
 } // namespace video
 namespace collada
 {
 
+struct SMaterial;
 class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
@@ -60,6 +63,20 @@ public:
     void addURLToResolve(const boost::intrusive_ptr<video::CMaterialRenderer>& renderer,
                          std::uint16_t parameterId, std::uint32_t arrayIndex, const res::String& url);
 
+    /// The scene's materials are reported as the root's own.
+    unsigned int getMaterialCount() const override { return static_cast<unsigned int>(m_materials.size()); }
+    /// The material of entry `index`; null past the end.
+    boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const override;
+    /// Builds the record's material through the database and appends it; null results are not
+    /// recorded.
+    boost::intrusive_ptr<video::CMaterial> addMaterial(SMaterial* record, video::IVideoDriver* driver);
+    /// The material of the first entry whose record id is `id`; never builds.
+    boost::intrusive_ptr<video::CMaterial> hasMaterial(const char* id) const;
+    /// The entry of the record's id, built and added on a miss when `driver` is not null.
+    boost::intrusive_ptr<video::CMaterial> getMaterial(SMaterial* record, video::IVideoDriver* driver);
+    /// The entry of `id`, else the file's material of that id built and added (with a driver).
+    boost::intrusive_ptr<video::CMaterial> getMaterial(const char* id, video::IVideoDriver* driver);
+
     /// The first light whose UID equals `uid` (case-sensitive).
     CLightSceneNode* getLight(const char* uid) const;
     /// The image `id`, built and kept on first use; with a reference. Null when the file has none.
@@ -81,6 +98,12 @@ private:
     std::list<CLightSceneNode*> m_lights;
     bool m_postLoadDone = false;
     std::list<SURLLink> m_links;
+    struct SMaterialEntry
+    {
+        SMaterial* Record;
+        boost::intrusive_ptr<video::CMaterial> Material;
+    };
+    std::vector<SMaterialEntry> m_materials;
 };
 
 } // namespace collada

@@ -73,23 +73,97 @@ struct SParam
     res::RelPtr<void> Value;
 };
 
-/// A parameter of an effect (24 bytes): like `SParam` with its value kind at 4.
+/// A parameter of an effect (24 bytes): like `SParam` with its value kind at 4, its meaning
+/// (`E_SHADER_PARAMETER_TYPE`) and its dimension count (only 1 is supported).
 struct SNewParam
 {
     res::String Name;
     std::uint32_t Type;
-    std::uint32_t m_cell8[2];
+    std::uint32_t Meaning;
+    std::uint32_t Dimensions;
     res::RelPtr<std::uint32_t> ElementCount;
     res::RelPtr<void> Value;
 };
 
-/// An effect of the effects library (116 bytes) with its four parameter lists.
+/// The packed render states of a pass (60 bytes), in the engine's enumeration values; converted
+/// field by field into the engine's pass state.
+struct SRenderStatesGLES
+{
+    std::uint8_t Bytes[60];
+};
+
+/// A binding of a null-profile pass (12 bytes): the shader parameter by meaning.
+struct SBindNull
+{
+    /// `E_SHADER_PARAMETER_TYPE`; 255 for none.
+    std::uint16_t Meaning;
+    /// 1 global, else local.
+    std::uint8_t Kind;
+    /// `E_SHADER_STAGE`.
+    std::uint8_t Stage;
+    std::uint32_t m_cell4;
+    /// Global: the global parameter's name (a string cell); local: the new-param index.
+    std::uint32_t Target;
+
+    const char* getGlobalName() const { return reinterpret_cast<const res::String*>(&Target)->c_str(); }
+};
+
+/// A binding of an OpenGL ES 2 pass (12 bytes): the shader variable by name.
+struct SBindGLES2
+{
+    res::String Symbol;
+    std::uint8_t Kind;
+    std::uint8_t Stage;
+    std::uint8_t m_cell6[2];
+    std::uint32_t Target;
+
+    const char* getGlobalName() const { return reinterpret_cast<const res::String*>(&Target)->c_str(); }
+};
+
+/// A pass of the null profile (224 bytes).
+struct SPassNull
+{
+    std::uint32_t m_cell0[35];
+    SRenderStatesGLES RenderStates;
+    std::uint32_t m_cell200[4];
+    res::vector<SBindNull> Binds;
+};
+
+/// A pass of the OpenGL ES 2 profile (116 bytes): the two shader files with their defines.
+struct SPassGLES2
+{
+    std::uint32_t m_cell0;
+    res::String VertexShader;
+    std::uint32_t m_cell8;
+    res::String VertexDefines;
+    res::String FragmentShader;
+    std::uint32_t m_cell20;
+    res::String FragmentDefines;
+    SRenderStatesGLES RenderStates;
+    std::uint32_t m_cell88[5];
+    res::vector<SBindGLES2> Binds;
+};
+
+/// A technique of an effect's profile (12 bytes): its name and passes.
+template <class Pass>
+struct STechnique
+{
+    res::String Name;
+    res::vector<Pass> Passes;
+};
+
+/// An effect of the effects library (116 bytes): per profile its techniques and its declared
+/// parameters; two further parameter lists of other profiles.
 struct SEffect
 {
     res::String Id;
-    std::uint32_t m_cell4[3];
+    std::uint32_t m_cell4;
+    /// The null profile.
+    res::vector<STechnique<SPassNull>> NullTechniques;
     res::vector<SNewParam> Params0;
-    std::uint32_t m_cell24[4];
+    std::uint32_t m_cell24[2];
+    /// The OpenGL ES 2 profile.
+    res::vector<STechnique<SPassGLES2>> GLES2Techniques;
     res::vector<SNewParam> Params1;
     std::uint32_t m_cell48[5];
     res::vector<SNewParam> Params2;
@@ -148,6 +222,23 @@ static_assert(sizeof(SEffect) == 116 && offsetof(SEffect, Params0) == 16 &&
                   offsetof(SEffect, Params1) == 40 && offsetof(SEffect, Params2) == 68 &&
                   offsetof(SEffect, Params3) == 96,
               "SEffect layout");
+static_assert(sizeof(SRenderStatesGLES) == 60 && sizeof(SBindNull) == 12 && sizeof(SBindGLES2) == 12 &&
+                  offsetof(SBindGLES2, Kind) == 4 && offsetof(SBindGLES2, Stage) == 5 &&
+                  offsetof(SBindGLES2, Target) == 8 && offsetof(SBindNull, Kind) == 2 &&
+                  offsetof(SBindNull, Stage) == 3 && offsetof(SBindNull, Target) == 8,
+              "bind layouts");
+static_assert(sizeof(SPassNull) == 224 && offsetof(SPassNull, RenderStates) == 140 &&
+                  offsetof(SPassNull, Binds) == 216,
+              "null pass layout");
+static_assert(sizeof(SPassGLES2) == 116 && offsetof(SPassGLES2, VertexShader) == 4 &&
+                  offsetof(SPassGLES2, VertexDefines) == 12 && offsetof(SPassGLES2, FragmentShader) == 16 &&
+                  offsetof(SPassGLES2, FragmentDefines) == 24 && offsetof(SPassGLES2, RenderStates) == 28 &&
+                  offsetof(SPassGLES2, Binds) == 108,
+              "OpenGL ES 2 pass layout");
+static_assert(sizeof(STechnique<SPassNull>) == 12 && offsetof(SEffect, NullTechniques) == 8 &&
+                  offsetof(SEffect, GLES2Techniques) == 32 && offsetof(SNewParam, Meaning) == 8 &&
+                  offsetof(SNewParam, Dimensions) == 12 && offsetof(SNewParam, ElementCount) == 16,
+              "effect layout");
 static_assert(sizeof(SMaterial) == 36 && offsetof(SMaterial, ExternalFile) == 8 &&
                   offsetof(SMaterial, EffectURL) == 12 && offsetof(SMaterial, Params) == 16 &&
                   offsetof(SMaterial, Effect) == 24,

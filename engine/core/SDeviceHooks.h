@@ -16,6 +16,7 @@ namespace video
 {
 class IVideoDriver;
 class C2DDriver;
+class CMaterialRenderer;
 } // namespace video
 namespace gui
 {
@@ -65,6 +66,13 @@ struct SDeviceHooks
     /// The scene manager's first mesh loader (resource files); one reference for the caller.
     scene::IMeshLoader* (*createColladaMeshLoader)(
         scene::CSceneManager* manager, const boost::intrusive_ptr<io::IFileSystem>& fileSystem) = nullptr;
+
+    /// Builds the renderers of the effects `names` (`count` entries; null entries are skipped)
+    /// of the resource file `path` for `driver` into `renderers`, opening the file once. False
+    /// when the file cannot be opened (nothing is built then).
+    bool (*constructEffects)(video::IVideoDriver* driver, const char* path, const char* const* names,
+                             unsigned count,
+                             boost::intrusive_ptr<video::CMaterialRenderer>* renderers) = nullptr;
 
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;

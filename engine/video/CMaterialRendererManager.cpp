@@ -1,5 +1,7 @@
 #include "engine/video/CMaterialRendererManager.h"
 
+#include "engine/core/SDeviceHooks.h"
+#include "engine/os/Printer.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/IShaderManager.h"
 #include "engine/video/IVideoDriver.h"
@@ -45,10 +47,16 @@ namespace detail
 namespace materialrenderermanager
 {
 
-void SProperties::onRemove(CMaterialRendererManager& owner, std::uint16_t)
+void SProperties::onRemove(CMaterialRendererManager& owner, std::uint16_t id)
 {
-    if (BuiltInType < EMT_COUNT)
-        owner.BuiltIn[BuiltInType] = 0xFFFF;
+    // Types that share one renderer (the pink fallback) all hold its id, while the renderer
+    // records only the last of them: every entry holding the id is cleared, so that none keeps
+    // an id the registry may give to the next renderer.
+    if (BuiltInType >= EMT_COUNT)
+        return;
+    for (std::uint16_t& entry : owner.BuiltIn)
+        if (entry == id)
+            entry = 0xFFFF;
 }
 
 } // namespace materialrenderermanager
@@ -82,6 +90,44 @@ void CMaterialRendererManager::setBuiltInRenderer(std::uint32_t type, std::uint1
         return;
     BuiltIn[type] = id;
     Renderers.getProperties(id).BuiltInType = static_cast<std::uint16_t>(type);
+}
+
+std::uint16_t CMaterialRendererManager::createMaterialRenderer(std::uint32_t type)
+{
+    if (type >= EMT_COUNT || type == EMT_TODO)
+        return 0xFFFF;
+    if (BuiltIn[type] != 0xFFFF)
+        return BuiltIn[type];
+
+    const char* names[EMT_COUNT] = {};
+    for (std::uint32_t t = 0; t < EMT_COUNT; ++t)
+        if (t != EMT_TODO && BuiltIn[t] == 0xFFFF)
+            names[t] = MaterialTypeNames[t];
+    boost::intrusive_ptr<CMaterialRenderer> renderers[EMT_COUNT];
+    const SDeviceHooks& hooks = getDeviceHooks();
+    if (!hooks.constructEffects ||
+        !hooks.constructEffects(Driver, DefaultEffectsFile, names, EMT_COUNT, renderers))
+    {
+        os::Printer::log("cannot open the default effects file", DefaultEffectsFile, ELL_ERROR);
+        for (std::uint32_t t = 0; t < EMT_COUNT; ++t)
+            if (names[t])
+                renderers[t] = createPinkWireFrameMaterialRenderer("Material PinkWireFrame");
+    }
+    for (std::uint32_t t = 0; t < EMT_COUNT; ++t)
+    {
+        if (!names[t] || !renderers[t])
+            continue;
+        const std::uint16_t id = renderers[t]->getID();
+        if (Renderers.get(id) == renderers[t])
+            setBuiltInRenderer(t, id);
+    }
+    return BuiltIn[type];
+}
+
+boost::intrusive_ptr<CMaterial> CMaterialRendererManager::createMaterialInstance(std::uint32_t type)
+{
+    const boost::intrusive_ptr<CMaterialRenderer>& renderer = Renderers.get(createMaterialRenderer(type));
+    return renderer ? CMaterial::allocate(renderer, nullptr, 0) : nullptr;
 }
 
 boost::intrusive_ptr<CMaterial> CMaterialRendererManager::getMaterialInstance(std::uint16_t id, bool reset)

@@ -92,6 +92,16 @@ public:
     }
     /// Records renderer `id` as the one of built-in `type`.
     void setBuiltInRenderer(std::uint32_t type, std::uint16_t id);
+    /// The renderer id of built-in `type`; the first request of a missing type builds every
+    /// missing type at once from the default effects file (a type whose effect is missing, or
+    /// every type when the file cannot be opened, gets the pink wire-frame renderer). 0xFFFF for
+    /// type 5 and values beyond 16.
+    std::uint16_t createMaterialRenderer(std::uint32_t type);
+    /// A new material of the renderer of built-in `type`; null for type 5 and unknown types.
+    boost::intrusive_ptr<CMaterial> createMaterialInstance(std::uint32_t type);
+
+    /// The file the built-in types are made from.
+    static constexpr const char* DefaultEffectsFile = "./DefaultEffects.vdae";
 
     /// The shared instance of renderer `id`, made on first request; with `reset` an existing one
     /// goes back to the renderer's defaults. Null for an id without renderer.

@@ -659,7 +659,6 @@ protected:
     CMaterial* BatchMaterialCopy = nullptr;
     CMaterial* BatchMaterialSource = nullptr;
     std::uint8_t BatchMaterialCopyTechnique = 0xFF;
-    bool ForceCommitLogged = false;
 };
 
 /// Sets a driver option for a scope: records the option's state to restore, and puts it back at

@@ -2,6 +2,8 @@
 #include "engine/os/Printer.h"
 #include "engine/video/CAppendMeshBuffer.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRendererManager.h"
+#include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/ITexture.h"
@@ -359,17 +361,38 @@ void IVideoDriver::onMaterialDestroyed(CMaterial* material)
         BatchMaterialSource = nullptr;
 }
 
-void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>&)
+void IVideoDriver::forceCommitTexture(const boost::intrusive_ptr<ITexture>& texture)
 {
-    if (!(Options & EVDO_FORCE_COMMIT_TEXTURE))
+    if (!(Options & EVDO_FORCE_COMMIT_TEXTURE) || !texture || !ForceCommitStreams || !RendererManager)
         return;
-    // The built-in "Force Commit Texture" renderer comes with the renderer registry.
-    if (!ForceCommitLogged)
+    // Batching is off for the call, which draws the pending batch.
+    SScopedDriverOption batching(this, EVDO_BATCHING, false);
+    const std::uint16_t id = RendererManager->createMaterialRenderer(EMT_FORCE_COMMIT_TEXTURE);
+    boost::intrusive_ptr<CMaterial> instance = RendererManager->getMaterialInstance(id, true);
+    if (!instance)
+        return;
+    // Technique and parameter k serve textures of type k.
+    const std::uint8_t k = static_cast<std::uint8_t>(texture->getType());
+    if (k >= instance->getMaterialRenderer()->getTechniqueCount() || k >= 4)
+        return;
+    instance->setParameter(k, 0u, texture);
+
+    CMaterial* previous = CurrentMaterial;
+    const std::uint8_t previousTechnique = CurrentTechnique;
+    const boost::intrusive_ptr<CVertexAttributeMap>* previousMap = CurrentAttributeMap;
+    setMaterialInternal(instance.get(), k, &ForceCommitAttributeMaps[k]);
+    draw(ForceCommitStreams, CPrimitiveStream(nullptr, 0, 1, 0, 1, EIT_NONE, EPT_POINTS));
+    instance->setParameter(k, 0u, boost::intrusive_ptr<ITexture>());
+
+    if (previous)
     {
-        os::Printer::log(
-            "forceCommitTexture: no Force Commit Texture renderer; textures are committed when drawn",
-            ELL_WARNING);
-        ForceCommitLogged = true;
+        setMaterialInternal(previous, previousTechnique, previousMap);
+    }
+    else
+    {
+        CurrentAttributeMap = previousMap;
+        CurrentTechnique = previousTechnique;
+        CurrentMaterial = nullptr;
     }
 }
 

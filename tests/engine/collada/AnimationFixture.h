@@ -9,7 +9,7 @@
 #include "engine/collada/SAnimationAccessor.h"
 #include "engine/collada/SCollada.h"
 #include "engine/scene/ISceneNode.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/collada/Arena.h"
 #include "engine/collada/File.h"
 #include "tests/engine/collada/VdaeTestUtil.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/io/CMemoryReadFile.h"
 #include "tests/engine/collada/VdaeTestUtil.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/collada/File.h"
 #include "tests/engine/collada/VdaeTestUtil.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/video/CNullDriver.h"
 #include "tests/engine/io/DiskFixture.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <algorithm>
 #include <string>

@@ -3,10 +3,12 @@
 
 #include "engine/video/CAppendMeshBuffer.h"
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/ITexture.h"
+#include "tests/support/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -403,16 +405,19 @@ TEST_F(MaterialBindingTest, DestroyedMaterialIsForgotten)
     EXPECT_EQ(driver->getCurrentTechnique(), 0xFF);
 }
 
-TEST_F(MaterialBindingTest, ForceCommitTextureLogsOnceOnlyWhileItsOptionIsOn)
+TEST_F(MaterialBindingTest, ForceCommitTextureNeedsItsOptionAndTheDriversForceCommitGeometry)
 {
+    // Off: nothing, not even the built-in renderer. On, on a driver without the force-commit
+    // geometry (feature 24 unreported): nothing either, and batching stays as it was.
     test::LogCapture log;
-    driver->forceCommitTexture(nullptr);
-    EXPECT_TRUE(log.entries.empty());
+    const boost::intrusive_ptr<ITexture> texture = test::makeFixtureTexture();
+    driver->forceCommitTexture(texture);
     driver->setOption(EVDO_FORCE_COMMIT_TEXTURE, true);
     driver->setOption(EVDO_BATCHING, true);
+    driver->forceCommitTexture(texture);
     driver->forceCommitTexture(nullptr);
-    driver->forceCommitTexture(nullptr);
-    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_TRUE(log.entries.empty());
+    EXPECT_EQ(driver->getMaterialRendererManager()->getBuiltInRendererId(EMT_FORCE_COMMIT_TEXTURE), 0xFFFF);
     EXPECT_TRUE(driver->getOption(EVDO_BATCHING));
 }
 

@@ -1,4 +1,4 @@
-#include "tests/support/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <cstdlib>
 #include <cstring>

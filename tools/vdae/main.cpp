@@ -1,0 +1,22 @@
+// default-effects: writes the engine's default effects file "DefaultEffects.vdae" and the two
+// shader files its passes name into each folder given (the current folder when none is).
+//
+//   default-effects [folder...]
+#include "tools/vdae/DefaultEffects.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    const int folders = argc > 1 ? argc - 1 : 1;
+    for (int i = 0; i < folders; ++i)
+    {
+        const char* folder = argc > 1 ? argv[i + 1] : ".";
+        if (!testsupport::writeDefaultEffects(folder))
+        {
+            std::fprintf(stderr, "default-effects: cannot write the default effects into %s\n", folder);
+            return 1;
+        }
+    }
+    return 0;
+}
