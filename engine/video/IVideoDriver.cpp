@@ -5,6 +5,7 @@
 #include "engine/os/Printer.h"
 #include "engine/core/IDevice.h"
 #include "engine/os/Timer.h"
+#include "engine/video/C2DDriver.h"
 #include "engine/video/CAppendMeshBuffer.h"
 #include "engine/video/CDriverBinding.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
@@ -300,6 +301,8 @@ void IVideoDriver::resetDefaultDynamicLight()
 
 void IVideoDriver::removeUnused()
 {
+    if (C2DDriver* driver2D = C2DDriver::get(this))
+        driver2D->freeTextures();
     RendererManager->removeAllBatchBaker();
     RendererManager->clearUnusedInstances();
     RendererManager->removeAll();
