@@ -5,6 +5,7 @@
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/ITexture.h"
 #include "tests/engine/collada/GLEffectFixture.h"
+#include "tests/engine/video/GLDriverTestUtil.h"
 #include "tools/vdae/DefaultEffects.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
     /// Clears to black and draws `texture` over the whole 64 x 64 window in 2D mode.
     void drawImage(const boost::intrusive_ptr<ITexture>& texture, const SColor* colours)
     {
+        test::ScopedMesaLeakIgnore ignore;
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         driver()->beginScene2D();
@@ -129,6 +131,7 @@ TEST_F(GL2DDriverTest, ImagesWithoutCornerColoursAreDrawnInWhite)
     drawImage(solidTexture("image", SColor(200, 100, 40, 255)), nullptr);
     expectNear(pixel(), 200, 100, 40);
     // The 2D batch copied the texture into its batch material: let it go while the driver is whole.
+    test::ScopedMesaLeakIgnore ignore;
     driver()->releaseBatchingState();
     driver()->removeUnused();
 }
