@@ -1,10 +1,13 @@
 #include "engine/video/CCommonGLDriver.h"
 
 #include "engine/video/CGLSLShaderHandler.h"
+#include "engine/os/Printer.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CProgrammableGLDriver.h"
 #include "engine/video/SRenderPass.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,8 +29,63 @@ bool CCommonGLDriver<TBase, TFunctions>::CFramebuffer::bind()
     {
         driver->setFlipWinding(false);
         driver->sendFrontFace(driver->getShadowState().FrontFace);
+        const core::CMatrix4<float> projection = driver->getTransform(ETS_PROJECTION);
+        driver->setTransform(ETS_PROJECTION, projection);
     }
     return true;
+}
+
+template <class TBase, class TFunctions>
+boost::intrusive_ptr<IRenderBuffer>
+CCommonGLDriver<TBase, TFunctions>::createRenderBuffer(const core::dimension2d<int>& size,
+                                                       E_PIXEL_FORMAT format)
+{
+    if (!this->queryFeature(EVDF_FRAMEBUFFER_OBJECT))
+        return nullptr;
+    const auto rowFormat = static_cast<E_PIXEL_FORMAT>(this->getTextureFormat(format).RenderBufferFormat);
+    if (rowFormat == UNKNOWN)
+    {
+        os::Printer::log("Render buffer format not supported", pixel_format::getName(format), ELL_ERROR);
+        return nullptr;
+    }
+    if (rowFormat != format)
+    {
+        char hint[128];
+        std::snprintf(hint, sizeof(hint), "using %s instead of %s", pixel_format::getName(rowFormat),
+                      pixel_format::getName(format));
+        os::Printer::log("Render buffer format not supported", hint, ELL_ERROR);
+    }
+    return new CRenderBuffer(this, rowFormat, size);
+}
+
+template <class TBase, class TFunctions>
+boost::intrusive_ptr<IRenderTarget>
+CCommonGLDriver<TBase, TFunctions>::createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                       std::uint32_t mipLevel)
+{
+    if (!texture)
+        return nullptr;
+    const E_PIXEL_FORMAT format = texture->getPixelFormat();
+    const auto suggested = static_cast<E_PIXEL_FORMAT>(this->getTextureFormat(format).RenderBufferFormat);
+    if (suggested != format)
+    {
+        char hint[128];
+        std::snprintf(hint, sizeof(hint), "%s (%s is suggested instead)", pixel_format::getName(format),
+                      pixel_format::getName(suggested));
+        os::Printer::log("Texture has an unsupported render target pixel format", hint, ELL_ERROR);
+        return nullptr;
+    }
+    boost::intrusive_ptr<CRenderTarget> target(new CRenderTarget(this));
+    if (!target->addTarget(IRenderTarget::EAT_COLOR, texture, ETCMF_POSITIVE_X,
+                           static_cast<std::uint8_t>(std::min<std::uint32_t>(mipLevel, 255))))
+        return nullptr;
+    return target;
+}
+
+template <class TBase, class TFunctions>
+boost::intrusive_ptr<IMultipleRenderTarget> CCommonGLDriver<TBase, TFunctions>::createMultipleRenderTarget()
+{
+    return new CRenderTarget(this);
 }
 
 template <class TBase, class TFunctions>

@@ -28,6 +28,20 @@ public:
         bool bind() override;
     };
 
+    /// A render-to-texture target of this driver.
+    class CRenderTarget : public CCommonGLDriverBase::CRenderTargetBase
+    {
+    public:
+        using CRenderTargetBase::CRenderTargetBase;
+    };
+
+    /// A render buffer of this driver.
+    class CRenderBuffer : public CCommonGLDriverBase::CRenderBufferBase
+    {
+    public:
+        using CRenderBufferBase::CRenderBufferBase;
+    };
+
     class CBuffer : public CCommonGLDriverBase::CBufferBase
     {
     public:
@@ -101,6 +115,15 @@ public:
     void commitMaterialRenderer(CMaterialRenderer* renderer) override;
     /// The 2D projection for the viewport of the current target: pixel (0, 0) is its top left.
     void set2DProjection();
+
+    /// Needs framebuffer objects; a format without render buffers is replaced by its row's
+    /// stand-in (logged) or refused (logged).
+    boost::intrusive_ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& size,
+                                                           E_PIXEL_FORMAT format) override;
+    /// Refused (logged) when render buffers of the texture's format would be made in another one.
+    boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>& texture,
+                                                           std::uint32_t mipLevel) override;
+    boost::intrusive_ptr<IMultipleRenderTarget> createMultipleRenderTarget() override;
 
     boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, std::uint32_t size,
                                                void* data, bool takeOwnership) override;

@@ -78,6 +78,12 @@ CCommonGLDriverBase::~CCommonGLDriverBase()
         TextureManager->clearPlaceHolders();
         TextureManager->removeAll(true);
     }
+    // Render targets delete their framebuffers through this driver; render buffers that outlive
+    // it give up their OpenGL object now and forget the driver.
+    RenderTargetStack.clear();
+    for (CRenderBufferBase* buffer : RenderBuffers)
+        buffer->detach();
+    RenderBuffers.clear();
 }
 
 bool CCommonGLDriverBase::queryExtension(E_GL_EXTENSION extension) const

@@ -4,12 +4,15 @@
 #include "engine/video/CProgrammableGLFunctionPointerSet.h"
 #include "engine/video/E_GL_EXTENSION.h"
 #include "engine/video/IBuffer.h"
+#include "engine/video/IMultipleRenderTarget.h"
+#include "engine/video/IRenderBuffer.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/SDriverRenderState.h"
 
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 namespace vitrel
 {
@@ -71,6 +74,121 @@ public:
 
     protected:
         std::uint32_t Name;
+    };
+
+    /// Storage for a render-to-texture target: the OpenGL render buffer is made (with the storage
+    /// format of its pixel format's row) when a target first uses it. Lives in the driver's list of
+    /// render buffers from construction to destruction.
+    class CRenderBufferBase : public IRenderBuffer
+    {
+    public:
+        CRenderBufferBase(CCommonGLDriverBase* driver, E_PIXEL_FORMAT format,
+                          const core::dimension2d<int>& size);
+        /// Deletes the OpenGL render buffer and leaves the driver's list.
+        ~CRenderBufferBase() override;
+        /// Deletes the OpenGL render buffer; the next use makes a new one.
+        void unbind();
+        /// Forgets the OpenGL name without deleting it (its context is gone).
+        void resetBind() { Name = 0; }
+        /// Deletes the OpenGL render buffer and forgets the driver, which is going away.
+        void detach()
+        {
+            unbind();
+            Driver = nullptr;
+        }
+        std::uint32_t getGLName() const { return Name; }
+        /// Makes the OpenGL render buffer with its storage when there is none yet.
+        void compile();
+
+    protected:
+        CCommonGLDriverBase* Driver;
+        std::uint32_t Name = 0;
+    };
+
+    /// A render-to-texture target: up to `getMaxColorAttachments()` colour attachments, a depth
+    /// and a stencil attachment (a packed depth-stencil object sits in both), compiled into an
+    /// OpenGL framebuffer object at the first bind after any change. Binding it flips the picture
+    /// vertically and inverts the front-face winding; binding the screen undoes both. Without
+    /// framebuffer objects the screen is copied into the first texture when it is unbound.
+    class CRenderTargetBase : public IMultipleRenderTarget
+    {
+    public:
+        /// One attachment: kind 0 texture, 1 render buffer, 255 empty.
+        struct SAttachment
+        {
+            enum : std::uint8_t
+            {
+                EK_TEXTURE = 0,
+                EK_RENDER_BUFFER = 1,
+                EK_EMPTY = 255
+            };
+            std::uint8_t Kind = EK_EMPTY;
+            std::uint8_t Face = 0;
+            std::uint8_t Level = 0;
+            boost::intrusive_ptr<ITexture> Texture;
+            boost::intrusive_ptr<IRenderBuffer> Buffer;
+
+            bool empty() const { return Kind == EK_EMPTY; }
+            /// The attached object, whichever kind it is (null when empty).
+            const void* object() const
+            {
+                return Kind == EK_TEXTURE ? static_cast<const void*>(Texture.get())
+                                          : static_cast<const void*>(Buffer.get());
+            }
+            E_PIXEL_FORMAT format() const;
+            void release() { *this = SAttachment(); }
+        };
+
+        /// Size (-1, -1) until the first attachment fixes it.
+        explicit CRenderTargetBase(CCommonGLDriverBase* driver);
+        /// Deletes the OpenGL framebuffer and releases every attachment.
+        ~CRenderTargetBase() override;
+
+        E_PIXEL_FORMAT getColorFormat() const override { return static_cast<E_PIXEL_FORMAT>(ColorFormat); }
+        bool addTarget(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<IRenderBuffer>& buffer) override;
+        bool addTarget(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<ITexture>& texture,
+                       E_TEXTURE_CUBE_MAP_FACE face, std::uint8_t level) override;
+        bool setTarget(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<IRenderBuffer>& buffer,
+                       std::uint32_t index) override;
+        bool setTarget(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<ITexture>& texture,
+                       E_TEXTURE_CUBE_MAP_FACE face, std::uint8_t level, std::uint32_t index) override;
+        std::uint32_t getTargetCount(E_ATTACHMENT_TYPE type) const override;
+        bool removeTarget(E_ATTACHMENT_TYPE type, std::uint32_t index) override;
+
+        /// Sends the viewport, compiles the framebuffer when needed and binds it, and turns the
+        /// flip on.
+        bool bind() override;
+        /// Without framebuffer objects: copies the screen into the first colour texture.
+        void unbind() override;
+
+        std::uint32_t getGLName() const { return Name; }
+        bool needsCompile() const { return NeedsCompile != 0; }
+        const SAttachment& getColorAttachment(std::uint32_t index) const { return Colors[index & 3]; }
+        const SAttachment& getDepthAttachment() const { return Depth; }
+        const SAttachment& getStencilAttachment() const { return Stencil; }
+
+    protected:
+        /// Picks the slot an attachment of `type`, `format` and `size` goes to (index -1 adds),
+        /// releasing what it held; null (logged) when the attachment does not fit.
+        SAttachment* setTarget(E_ATTACHMENT_TYPE type, E_PIXEL_FORMAT format,
+                               const core::dimension2d<int>& size, const void* object, std::int32_t index);
+        bool attachBuffer(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<IRenderBuffer>& buffer,
+                          std::int32_t index);
+        bool attachTexture(E_ATTACHMENT_TYPE type, const boost::intrusive_ptr<ITexture>& texture,
+                           E_TEXTURE_CUBE_MAP_FACE face, std::uint8_t level, std::int32_t index);
+        /// Every attachment has its OpenGL object.
+        bool isReady() const;
+        /// Attaches `attachment` at `point` of the bound framebuffer, making its OpenGL object first.
+        void compileAttachment(GLenum point, const SAttachment& attachment);
+
+        CCommonGLDriverBase* GLDriver;
+        std::uint32_t Name = 0;
+        SAttachment Colors[4];
+        SAttachment Depth;
+        SAttachment Stencil;
+        std::uint8_t ColorFormat = UNKNOWN;
+        std::uint8_t ColorCount = 0;
+        std::uint8_t NeedsCompile = 1;
     };
 
     /// A vertex or index buffer whose OpenGL object is made at the first bind and uploaded again
@@ -251,6 +369,14 @@ public:
     /// Checks and adapts `desc` for this driver and makes the texture (logs every refusal).
     boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
 
+    /// The current render target's pixels as an R8G8B8 image, top row first (read as RGBA, the
+    /// pair every OpenGL ES 2 implementation can read, and converted); null without pixel memory.
+    boost::intrusive_ptr<CImage> createScreenShot() override;
+    /// How many colour attachments a render target may have.
+    std::uint32_t getMaxColorAttachments() const { return MaxColorAttachments; }
+    /// The render buffers alive now, in creation order.
+    const std::vector<CRenderBufferBase*>& getRenderBuffers() const { return RenderBuffers; }
+
     /// This driver's function table (tests replace entries to count calls or answer errors).
     detail::CProgrammableGLFunctionPointerSet GL;
 
@@ -385,6 +511,8 @@ protected:
     std::int32_t ColorFormat = 10;
     bool AttribEnableShadowOff = false;
     bool FlipWinding = false;
+    std::uint32_t MaxColorAttachments = 1;
+    std::vector<CRenderBufferBase*> RenderBuffers;
 };
 
 } // namespace video

@@ -1,5 +1,6 @@
 #include "engine/video/CNullDriver.h"
 
+#include "engine/video/C2DDriver.h"
 #include "engine/video/ITexture.h"
 
 #include "engine/core/IDevice.h"
@@ -130,6 +131,8 @@ void installDeviceHooks()
     { return createOpenGLES2Driver(device); };
     hooks.dropVideoDriver = [](IVideoDriver* driver) { driver->drop(); };
     hooks.flushVideoDriver = [](IVideoDriver* driver) { driver->flush(); };
+    hooks.create2DDriver = [](IVideoDriver* driver) -> C2DDriver* { return new C2DDriver(driver); };
+    hooks.drop2DDriver = [](C2DDriver* driver2D) { driver2D->drop(); };
 }
 
 } // namespace video

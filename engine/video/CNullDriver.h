@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/core/matrix4.h"
+#include "engine/video/CImage.h"
 #include "engine/video/IBuffer.h"
+#include "engine/video/IMultipleRenderTarget.h"
+#include "engine/video/IRenderBuffer.h"
 #include "engine/video/IVideoDriver.h"
 
 namespace vitrel
@@ -78,7 +81,18 @@ public:
     boost::intrusive_ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, std::uint32_t size,
                                                void* data, bool takeOwnership) override;
     boost::intrusive_ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& desc) override;
-    boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
+    boost::intrusive_ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>&,
+                                                           E_PIXEL_FORMAT) override
+    {
+        return nullptr;
+    }
+    boost::intrusive_ptr<IRenderTarget> createRenderTarget(const boost::intrusive_ptr<ITexture>&,
+                                                           std::uint32_t) override
+    {
+        return nullptr;
+    }
+    boost::intrusive_ptr<IMultipleRenderTarget> createMultipleRenderTarget() override { return nullptr; }
+    boost::intrusive_ptr<CImage> createScreenShot() override { return nullptr; }
     bool setRenderTarget(void*, int) { return false; }
 
     bool dropTexturesData() override { return true; }

@@ -3,6 +3,7 @@
 #include "engine/video/CCommonGLDriver.h"
 #include "engine/video/CGLSLShaderHandler.h"
 #include "engine/video/CProgrammableGLDriver.h"
+#include "engine/video/CTextureManager.h"
 
 namespace vitrel
 {
@@ -53,18 +54,37 @@ public:
     /// One quad through the utility vertex buffer; white when `colours` is null.
     bool drawQuads(const core::rect<int>& destination, const core::rect<float>& uv, const SColor* colours);
 
-    // Render targets and context-loss recovery are not available yet: they answer failure (or do
-    // nothing).
-    boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() override { return nullptr; }
-    void reloadShaders() override {}
-    bool dropTexturesData() override { return false; }
-    bool reloadTexturesData1() override { return false; }
-    bool ReinitDriver() override { return false; }
-    bool reloadTexturesData() override { return false; }
-    void resetTexturesLoader() override {}
+    // After a lost context, one stage per frame (see `ReinitDriver`).
+
+    /// Rebuilds every program of the shader manager on the current context.
+    void reloadShaders() override;
+    /// Gives up the OpenGL data of every registered texture (their entries stay); true.
+    bool dropTexturesData() override;
+    /// One texture per call: a new object loaded from the texture's file (unregistered, then
+    /// dropped); true while textures remain.
+    bool reloadTexturesData1() override;
+    /// Sets the driver up again on the new, current context: programs, screen framebuffer,
+    /// viewport, shader handler, buffers and the whole shadowed state; true.
+    bool ReinitDriver() override;
+    /// One texture per call: a texture with a client copy is uploaded again at its next bind; one
+    /// without is read again from its file and uploaded now (except loading and splash sprites and
+    /// avatars); one without a file ends unbound. True while textures remain.
+    bool reloadTexturesData() override;
+    /// Restarts the texture walk at the first texture of the registry.
+    void resetTexturesLoader() override;
+    /// Textures handled by the walk since it was reset, and how many there were at the reset.
+    std::uint32_t getTexturesLoaderCount() const { return TexturesLoaderCount; }
+    std::uint32_t getTexturesLoaderTotal() const { return TexturesLoaderTotal; }
 
 private:
+    /// Whether the walk has an entry at its position.
+    bool texturesLoaderAtEnd() const;
+
     bool BatchingWasOn = false;
+    CTextureManager::SIterator TexturesLoaderPosition;
+    std::uint32_t TexturesLoaderCount = 0;
+    std::uint32_t TexturesLoaderTotal = 0;
+    bool TexturesLoaderValid = false;
     /// The four vertices `drawQuads` draws from.
     float QuadVertices[24] = {};
 };

@@ -307,79 +307,87 @@ CTextureManager::createTextureFromImage(const char* name, const boost::intrusive
             name, nameOf(layout));
 
     boost::intrusive_ptr<ITexture> texture = m_driver->createTexture(name, desc);
-    if (!texture)
+    if (!texture || !fillTextureFromImage(*texture, *image, name))
         return nullptr;
+    return texture;
+}
+
+bool CTextureManager::fillTextureFromImage(ITexture& texture, const CImage& image, const char* name)
+{
+    const std::uint32_t width = static_cast<std::uint32_t>(image.getDimension().Width);
+    const std::uint32_t height = static_cast<std::uint32_t>(image.getDimension().Height);
+    const bool imageLevelsUsable = image.getMipLevelCount() > 0 && (m_creationFlags & ECF_USE_FILE_MIPMAPS);
     const bool fullChain =
-        imageLevelsUsable && image->getMipLevelCount() == std::max(floorLog2(width), floorLog2(height));
+        imageLevelsUsable && image.getMipLevelCount() == std::max(floorLog2(width), floorLog2(height));
     const bool level0Only = !fullChain;
     const bool keep = (m_creationFlags & ECF_KEEP_CLIENT_DATA) != 0;
     bool shared = false;
 
-    if (!image->getData())
-        texture->setData(nullptr, false, level0Only);
-    else if (texture->getPixelFormat() == image->getFormat() && !keep &&
-             (m_creationFlags & ECF_UPLOAD_AT_CREATION) && texture->getPitch() == image->getPitch() &&
-             (texture->getLevelCount() == 1 || level0Only ||
-              texture->getSizeInBytes() == image->getDataSize()))
+    if (!image.getData())
+        texture.setData(nullptr, false, level0Only);
+    else if (texture.getPixelFormat() == image.getFormat() && !keep &&
+             (m_creationFlags & ECF_UPLOAD_AT_CREATION) && texture.getPitch() == image.getPitch() &&
+             (texture.getLevelCount() == 1 || level0Only || texture.getSizeInBytes() == image.getDataSize()))
     {
-        texture->setData(image->getData(), false, level0Only);
+        texture.setData(image.getData(), false, level0Only);
         shared = true;
     }
     else
     {
-        const E_PIXEL_FORMAT textureFormat = texture->getPixelFormat();
-        const std::uint32_t levelZero = texture->getLevelOffset(1) - texture->getLevelOffset(0);
-        const std::uint32_t size = fullChain ? texture->getLevelOffset(texture->getLevelCount()) : levelZero;
+        const E_PIXEL_FORMAT textureFormat = texture.getPixelFormat();
+        const std::uint32_t levelZero = texture.getLevelOffset(1) - texture.getLevelOffset(0);
+        const std::uint32_t size = fullChain ? texture.getLevelOffset(texture.getLevelCount()) : levelZero;
         std::uint8_t* buffer = new (std::nothrow) std::uint8_t[size];
         if (!buffer)
         {
             os::Printer::logf(ELL_ERROR, "adding texture %s: out of memory", name);
-            return nullptr;
+            return false;
         }
-        texture->setData(buffer, true, level0Only);
-        if (textureFormat != image->getFormat())
-            os::Printer::logf(
-                ELL_WARNING, "adding texture %s: slow path pixel format conversion from %s to %s", name,
-                pixel_format::getName(image->getFormat()), pixel_format::getName(textureFormat));
-        else if (!keep &&
-                 (texture->getPitch() != image->getPitch() ||
-                  (texture->getLevelCount() > 1 && texture->getSizeInBytes() != image->getDataSize())))
+        texture.setData(buffer, true, level0Only);
+        if (textureFormat != image.getFormat())
+            os::Printer::logf(ELL_WARNING,
+                              "adding texture %s: slow path pixel format conversion from %s to %s", name,
+                              pixel_format::getName(image.getFormat()), pixel_format::getName(textureFormat));
+        else if (!keep && (texture.getPitch() != image.getPitch() ||
+                           (texture.getLevelCount() > 1 && texture.getSizeInBytes() != image.getDataSize())))
             os::Printer::logf(ELL_WARNING, "adding texture %s: repacking", name);
 
-        const std::uint32_t lastLevel = fullChain ? texture->getLevelCount() - 1u : 0u;
-        std::uint32_t levelWidth = texture->getWidth(), levelHeight = texture->getHeight();
+        const std::uint32_t lastLevel = fullChain ? texture.getLevelCount() - 1u : 0u;
+        std::uint32_t levelWidth = texture.getWidth(), levelHeight = texture.getHeight();
+        const boost::intrusive_ptr<ITexture> held(&texture);
         for (std::uint32_t level = 0; level <= lastLevel; ++level)
         {
-            SMapTextureWrite map(texture, EBMA_CLIENT_WRITE, ETCMF_POSITIVE_X,
-                                 static_cast<std::uint8_t>(level));
-            const void* source = level == 0 ? image->getData() : image->getMipLevelData(level);
+            SMapTextureWrite map(held, EBMA_CLIENT_WRITE, ETCMF_POSITIVE_X, static_cast<std::uint8_t>(level));
+            const void* source = level == 0 ? image.getData() : image.getMipLevelData(level);
             const std::uint32_t pitch = pixel_format::computePitch(
-                textureFormat, desc.Layout == ETL_LINEAR_UNIFORM_PITCH ? texture->getWidth() : levelWidth);
+                textureFormat,
+                texture.getLayout() == ETL_LINEAR_UNIFORM_PITCH ? texture.getWidth() : levelWidth);
             if (!map.Data || !source ||
-                !pixel_format::convert(image->getFormat(), source, 0, textureFormat, map.Data, pitch,
+                !pixel_format::convert(image.getFormat(), source, 0, textureFormat, map.Data, pitch,
                                        levelWidth, levelHeight, false))
-                return nullptr;
+                return false;
             levelWidth = std::max(1u, levelWidth / 2u);
             levelHeight = std::max(1u, levelHeight / 2u);
         }
     }
     if (m_creationFlags & ECF_UPLOAD_AT_CREATION)
-        texture->bind(!keep);
+        texture.bind(!keep);
     // A texture still reading the image's memory (its upload failed or the driver keeps client
     // copies) takes its own copy, since the image may go before the texture.
-    if (shared && texture->getData() == image->getData())
+    if (shared && texture.getData() == image.getData())
     {
-        const std::uint32_t size = texture->getSizeInBytes();
+        const std::uint32_t size = texture.getSizeInBytes();
         std::uint8_t* copy = new (std::nothrow) std::uint8_t[size];
         if (!copy)
         {
             os::Printer::logf(ELL_ERROR, "adding texture %s: out of memory", name);
-            return nullptr;
+            texture.setData(nullptr, true, level0Only);
+            return false;
         }
-        std::memcpy(copy, image->getData(), size);
-        texture->setData(copy, true, level0Only);
+        std::memcpy(copy, image.getData(), size);
+        texture.setData(copy, true, level0Only);
     }
-    return texture;
+    return true;
 }
 
 boost::intrusive_ptr<ITexture> CTextureManager::checkName(const char* name, bool keepExisting,

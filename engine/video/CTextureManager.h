@@ -99,6 +99,24 @@ public:
     /// Removes the entries nothing else holds (every entry with `force`); returns how many.
     std::uint16_t removeAll(bool force);
 
+    // After a lost graphics context. `name` arguments are used in messages only.
+
+    /// Gives up the client data and the graphics-library object of the entry's texture; the entry,
+    /// the texture, its name and id stay.
+    void dropTexture(const SIterator& entry);
+    /// Deletes the graphics-library object of every bound texture, in name order.
+    void clearDriverSpecificResources();
+    /// Reads the entry's texture data again from its recorded file into the same texture: straight
+    /// through a staged loader, else through a software image. Clears creation flag 0x01 for good.
+    /// A texture without a file, or whose file cannot be opened or read, is left without data.
+    void rmReloadDataTexture1(const SIterator& entry, const char* name);
+    /// The software-image branch of `rmReloadDataTexture1`.
+    void rmReloadDataTexture(const SIterator& entry, const char* name);
+    /// A new, unregistered texture loaded from the entry's file (the registry keeps the old one);
+    /// the old texture when the file cannot be opened, null when there is no file or it fails to
+    /// load. Leaves driver option 0x10 set to whether the old texture had mip levels.
+    boost::intrusive_ptr<ITexture> reloadTexture(const SIterator& entry);
+
     boost::intrusive_ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size) const;
     /// The first loader that accepts the file decodes it.
     boost::intrusive_ptr<CImage> createImageFromFile(io::IReadFile* file) const;
@@ -130,6 +148,11 @@ private:
                                              const char*& result) const;
     boost::intrusive_ptr<ITexture> getTextureInternal(io::IReadFile* file, const char* key);
     E_BUFFER_USAGE creationUsage(E_BUFFER_USAGE fallback) const;
+    /// Fills `texture` from `image` (shared memory, or a converted owned copy) and binds it under
+    /// creation flag 0x02; false (logged) when a level cannot be converted.
+    bool fillTextureFromImage(ITexture& texture, const CImage& image, const char* name);
+    /// The texture of the entry and its recorded source file (empty when none).
+    ITexture* entryTexture(const SIterator& entry, const char*& path) const;
 
     CRegistry m_registry;
     IVideoDriver* m_driver;

@@ -4,6 +4,8 @@
 #include "engine/core/dimension2d.h"
 #include "engine/core/rect.h"
 
+#include <cstdint>
+
 namespace vitrel
 {
 namespace video
@@ -16,6 +18,16 @@ class IVideoDriver;
 class IRenderTarget : public IReferenceCounted
 {
 public:
+    /// What an attachment of a render-to-texture target is used for.
+    enum E_ATTACHMENT_TYPE : std::uint32_t
+    {
+        EAT_COLOR = 0,
+        EAT_DEPTH = 1,
+        EAT_STENCIL = 2,
+        /// One packed object in the depth and the stencil slot.
+        EAT_DEPTH_STENCIL = 3
+    };
+
     /// The viewport starts as the whole target. `driver` is not owned.
     IRenderTarget(IVideoDriver* driver, const core::dimension2d<int>& size);
     ~IRenderTarget() override = default;

@@ -5,6 +5,7 @@
 #include "engine/os/Printer.h"
 #include "engine/core/IDevice.h"
 #include "engine/os/Timer.h"
+#include "engine/video/C2DDriver.h"
 #include "engine/video/CAppendMeshBuffer.h"
 #include "engine/video/CDriverBinding.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
@@ -241,11 +242,12 @@ boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, con
                           safeName, desc.Width, desc.Height, desc.Depth);
         return nullptr;
     }
-    if (!((Features >> EVDF_TEXTURE_NSQUARE) & 1u) && (desc.Width != desc.Height || (is3D && depth != desc.Width)))
+    if (!((Features >> EVDF_TEXTURE_NSQUARE) & 1u) &&
+        (desc.Width != desc.Height || (is3D && depth != desc.Width)))
     {
         os::Printer::logf(ELL_ERROR,
-                          "adding texture %s: non square dimension not supported (provided: %ux%ux%u)", safeName,
-                          desc.Width, desc.Height, desc.Depth);
+                          "adding texture %s: non square dimension not supported (provided: %ux%ux%u)",
+                          safeName, desc.Width, desc.Height, desc.Depth);
         return nullptr;
     }
     if (desc.Type != ETT_RECTANGLE && !((Features >> EVDF_TEXTURE_NPOT) & 1u) &&
@@ -262,10 +264,11 @@ boost::intrusive_ptr<ITexture> IVideoDriver::createTexture(const char* name, con
     const std::uint32_t blockDepth = format.BlockDepth ? format.BlockDepth : 1u;
     if (desc.Width % blockWidth != 0 || desc.Height % blockHeight != 0 || depth % blockDepth != 0)
     {
-        os::Printer::logf(ELL_ERROR,
-                          "adding texture %s: texture size is not a multiple of its pixel format's (%s) block "
-                          "size (%ux%ux%u)",
-                          safeName, pixel_format::getName(desc.PixelFormat), blockWidth, blockHeight, blockDepth);
+        os::Printer::logf(
+            ELL_ERROR,
+            "adding texture %s: texture size is not a multiple of its pixel format's (%s) block "
+            "size (%ux%ux%u)",
+            safeName, pixel_format::getName(desc.PixelFormat), blockWidth, blockHeight, blockDepth);
         return nullptr;
     }
     return createTextureImpl(safeName, desc);
@@ -298,6 +301,8 @@ void IVideoDriver::resetDefaultDynamicLight()
 
 void IVideoDriver::removeUnused()
 {
+    if (C2DDriver* driver2D = C2DDriver::get(this))
+        driver2D->freeTextures();
     RendererManager->removeAllBatchBaker();
     RendererManager->clearUnusedInstances();
     RendererManager->removeAll();
@@ -450,7 +455,9 @@ void IVideoDriver::clearImplementationDependentData()
     CurrentBatchBufferIndex = 0;
     BatchMaterial.reset();
     releaseBatchMaterialCopy();
-    if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID != 0xFFFF)
+    if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID == 0xFFFF && TextureManager)
+        TextureManager->clearDriverSpecificResources();
+    else if ((InternalFlags & EIF_OWNS_TEXTURES_AND_GLOBALS) && DynamicLight0ID != 0xFFFF)
     {
         for (std::uint16_t i = 0; i < DynamicLightCapacity; ++i)
             GlobalParameters->dropInternal(static_cast<std::uint16_t>(DynamicLight0ID + i));
@@ -464,6 +471,8 @@ void IVideoDriver::clearImplementationDependentData()
         DynamicLight0ID = 0xFFFF;
         SceneAmbientLightID = 0xFFFF;
         GlobalParameters->clearParameters();
+        if (TextureManager)
+            TextureManager->clearDriverSpecificResources();
     }
     if (ShaderManager)
         ShaderManager->clearDriverSpecificResources();

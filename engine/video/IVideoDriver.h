@@ -11,6 +11,7 @@
 #include "engine/core/vitrelString.h"
 #include "engine/video/CFPSCounter.h"
 #include "engine/video/ERenderStates.h"
+#include "engine/video/E_PIXEL_FORMAT.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/IRenderTarget.h"
 #include "engine/video/SColor.h"
@@ -35,6 +36,9 @@ namespace video
 
 class CDriverBinding;
 class CGlobalMaterialParameterManager;
+class CImage;
+class IMultipleRenderTarget;
+class IRenderBuffer;
 class CLight;
 class CMaterial;
 class CMaterialRenderer;
@@ -272,7 +276,18 @@ public:
     /// that is not a whole number of the pixel format's blocks).
     boost::intrusive_ptr<ITexture> createTexture(const char* name, const STextureDesc& desc);
     virtual void setMaxTextureSize(const core::dimension2d<int>& size) { MaxTextureSize = size; }
-    virtual boost::intrusive_ptr<IRenderTarget> createMultipleRenderTarget() = 0;
+    /// A render buffer of `size` for render-to-texture targets; null (logged) when the driver
+    /// cannot make one in `format` or any stand-in format.
+    virtual boost::intrusive_ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& size,
+                                                                   E_PIXEL_FORMAT format) = 0;
+    /// A render target drawing into level `mipLevel` of `texture`; null (logged) when refused.
+    virtual boost::intrusive_ptr<IRenderTarget>
+    createRenderTarget(const boost::intrusive_ptr<ITexture>& texture, std::uint32_t mipLevel) = 0;
+    /// A render target without attachments.
+    virtual boost::intrusive_ptr<IMultipleRenderTarget> createMultipleRenderTarget() = 0;
+    /// The current render target's pixels as an R8G8B8 image, top row first; null when the driver
+    /// cannot read them.
+    virtual boost::intrusive_ptr<CImage> createScreenShot() = 0;
 
     // Screen area, orientation and render targets.
 
