@@ -2,6 +2,7 @@
 
 #include "app/AppPlatform.h"
 #include "engine/core/IDevice.h"
+#include "engine/video/C2DDriver.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
@@ -93,4 +94,18 @@ vitrel::core::rect<int> FingerSlideTrace::DotRect(const SDot& dot, float scale)
     const int y = static_cast<int>(static_cast<float>(dot.y - dot.radius) * scale);
     const int size = static_cast<int>(static_cast<float>(2 * dot.radius) * scale);
     return vitrel::core::rect<int>(x, y, x + size, y + size);
+}
+
+void FingerSlideTrace::Draw()
+{
+    if (!m_driver || !m_texture || m_trail.empty())
+        return;
+    std::vector<SDot> dots;
+    CollectDots(dots);
+    const float scale = GetDeviceScaleFactor();
+    // The dot image is 32 x 32 pixels, drawn whole.
+    const vitrel::core::rect<int> source(0, 0, 32, 32);
+    for (const SDot& dot : dots)
+        vitrel::video::C2DDriver::draw2DImage(m_driver, m_texture, DotRect(dot, scale), source, nullptr,
+                                              nullptr, true);
 }

@@ -50,6 +50,9 @@ public:
     void Update(int elapsedMs);
     /// Empties the trail and stops fading.
     void Reset();
+    /// Draws every dot of the trail as the whole dot image, with its alpha channel, through the
+    /// device's 2D driver; nothing without a driver, an image or a trail.
+    void Draw();
 
     /// Appends the dots of the trail in drawing order: for each pair of consecutive points, oldest
     /// first, the dots of an integer Bresenham walk between them.

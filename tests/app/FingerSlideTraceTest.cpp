@@ -157,4 +157,68 @@ TEST_F(FingerSlideTraceDevice, WithoutTheImageFileTheTraceHasNoTexture)
     EXPECT_FALSE(withoutDriver.getTexture());
 }
 
+/// A null driver that records the 2D rectangles drawn through it.
+class RectangleDriver : public vitrel::video::CNullDriver
+{
+public:
+    explicit RectangleDriver(vitrel::IDevice* device) : CNullDriver(device) {}
+    void draw2DRectangle(const vitrel::core::rect<int>& destination, const vitrel::core::rect<int>& source,
+                         const vitrel::video::SColor* colours, const vitrel::core::rect<int>* clip) override
+    {
+        destinations.push_back(destination);
+        sources.push_back(source);
+        EXPECT_EQ(clip, nullptr);
+        if (colours)
+        {
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                EXPECT_EQ(colours[corner].color, vitrel::video::SColor(255, 255, 255, 255).color);
+            }
+        }
+    }
+
+    std::vector<vitrel::core::rect<int>> destinations;
+    std::vector<vitrel::core::rect<int>> sources;
+};
+
+TEST_F(FingerSlideTraceDevice, DrawsOneDotImagePerDotThroughThe2DDriver)
+{
+    // A device over the recording driver, with the 2D driver the device makes for it.
+    vitrel::getDeviceHooks().createNullDriver = [](vitrel::IDevice* device) -> vitrel::video::IVideoDriver*
+    {
+        auto* driver = new RectangleDriver(device);
+        driver->grab();
+        return driver;
+    };
+    vitrel::IDevice* recording = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(recording, nullptr);
+    ASSERT_TRUE(recording->getFileSystem()->changeWorkingDirectoryTo(dir.Path.c_str()));
+    vitrel::test::SPvrWriter pvr;
+    pvr.Width = pvr.Height = 32;
+    pvr.fillChain();
+    vitrel::test::writeBytes(dir.file("spot.pvr"), pvr.write());
+    auto* driver = static_cast<RectangleDriver*>(recording->getVideoDriver());
+    {
+        FingerSlideTrace trace(driver);
+        ASSERT_TRUE(trace.getTexture());
+        trace.Draw();
+        EXPECT_TRUE(driver->destinations.empty()) << "an empty trail draws nothing";
+
+        // Two points: nine pairs at (10, 20), the last from (10, 20) to (12, 21).
+        trace.PushFingerPosition(position2d<int>(10, 20));
+        trace.PushFingerPosition(position2d<int>(12, 21));
+        trace.Draw();
+        // Radii 3 to 10 at (10, 20); then radius 11 at (10, 20), (11, 20) or (11, 21), (12, 21).
+        ASSERT_EQ(driver->destinations.size(), 8u + 3u);
+        for (int radius = 3; radius <= 10; ++radius)
+            EXPECT_EQ(driver->destinations[radius - 3],
+                      vitrel::core::rect<int>(10 - radius, 20 - radius, 10 + radius, 20 + radius));
+        EXPECT_EQ(driver->destinations[8], vitrel::core::rect<int>(-1, 9, 21, 31));
+        EXPECT_EQ(driver->destinations[10], vitrel::core::rect<int>(1, 10, 23, 32));
+        for (const vitrel::core::rect<int>& source : driver->sources)
+            EXPECT_EQ(source, vitrel::core::rect<int>(0, 0, 32, 32)) << "the whole dot image";
+    }
+    recording->drop();
+}
+
 } // namespace

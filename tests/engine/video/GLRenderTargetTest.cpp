@@ -286,7 +286,9 @@ TEST_F(GLRenderTarget, AttachmentRules)
             logs.entries.clear();
             EXPECT_EQ(step.step(*target), step.expected);
             if (step.message)
+            {
                 EXPECT_TRUE(logged(logs, step.message)) << step.message;
+            }
         }
     }
 
