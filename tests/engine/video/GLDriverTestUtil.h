@@ -84,6 +84,10 @@ struct ScopedMesaLeakIgnore
     {
         __lsan_enable();
     }
+#else
+    // Declared so a scope holding one needs no "unused" exemption in builds without the checker.
+    ScopedMesaLeakIgnore() {}
+    ~ScopedMesaLeakIgnore() {}
 #endif
 };
 
