@@ -243,7 +243,7 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
     std::size_t maxTechniques = 0;
     std::size_t maxParams = 0;
     for (const SEffectListEntry& entry : list)
-        if (entry.Effect)
+        if (effectRecordHolds(entry.Effect))
         {
             maxTechniques = std::max<std::size_t>(maxTechniques, Traits::techniques(*entry.Effect).size());
             maxParams = std::max<std::size_t>(maxParams, Traits::params(*entry.Effect).size());
@@ -298,13 +298,23 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
                 if (param.Dimensions > 1)
                     logf(ELL_WARNING, "%s/%s: multidimensional parameters not supported yet", name,
                          paramName);
+                // The declared array size is the file's element count only where the values it
+                // counts lie in the file; otherwise the shader's size is taken.
+                const std::uint32_t elements = res::countAt(param.ElementCount);
+                const std::uint32_t elementBytes = valueElementBytes(param.Type);
+                std::int32_t arraySize = static_cast<std::int32_t>(elements);
+                if (elementBytes ? !res::holds(param.Value, elements, elementBytes) : elements > 1)
+                {
+                    logf(ELL_WARNING, "%s/%s: element count %s does not match the values in the file", name,
+                         paramName, std::to_string(elements).c_str());
+                    arraySize = -1;
+                }
                 TemporaryID id;
                 if (!primary)
                     id = manager.getParameterIDInternal(paramName);
                 if (!id)
-                    id = manager.addParameterInternal(
-                        paramName, static_cast<std::uint16_t>(param.Meaning), 0xFF,
-                        static_cast<std::int32_t>(res::countAt(param.ElementCount)), true);
+                    id = manager.addParameterInternal(paramName, static_cast<std::uint16_t>(param.Meaning),
+                                                      0xFF, arraySize, true);
                 paramIds[k] = id;
             }
 
@@ -332,6 +342,12 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
                     const video::IShader& shader = *record->Passes[j].Pass.Shader;
                     for (const typename Traits::Bind& bind : pass.Binds)
                     {
+                        if (bind.Stage >= video::ESS_COUNT)
+                        {
+                            logf(ELL_WARNING, "%s/%s: a binding names shader stage %s and is skipped", name,
+                                 techniqueName, std::to_string(bind.Stage).c_str());
+                            continue;
+                        }
                         const std::uint16_t variable = Traits::findVariable(shader, bind);
                         if (variable == 0xFFFF)
                         {
@@ -343,7 +359,14 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
                         const video::SShaderParameterDef& def = shader.getParameter(stage, variable);
                         if (bind.Kind == 1)
                         {
-                            const std::uint16_t globalId = declareGlobal(driver, bind.getGlobalName(), def);
+                            const char* globalName = res::text(bind.getGlobalName());
+                            if (!*globalName)
+                            {
+                                logf(ELL_WARNING, "%s/%s: a global binding without name is skipped", name,
+                                     techniqueName);
+                                continue;
+                            }
+                            const std::uint16_t globalId = declareGlobal(driver, globalName, def);
                             if (globalId != 0xFFFF)
                                 manager.bindGlobalParameter(globalId, techniqueIds[i],
                                                             static_cast<std::uint8_t>(j), variable,
@@ -374,7 +397,10 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
         }
     }
 
-    const std::uint16_t id = manager.endMaterialRenderer();
+    // A start refused because the name is taken ends with that renderer; one refused while another
+    // build is open leaves that build alone.
+    const std::uint16_t id = began || !manager.isCreatingMaterialRenderer() ? manager.endMaterialRenderer()
+                                                                            : std::uint16_t(0xFFFF);
     boost::intrusive_ptr<video::CMaterialRenderer> renderer = manager.get(id);
 
     if (began && renderer)

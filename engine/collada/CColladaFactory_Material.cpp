@@ -58,9 +58,7 @@ enum : std::uint32_t
 /// strings) are 4-byte cells. 0 for kinds without values.
 std::uint32_t elementBytes(std::uint32_t kind)
 {
-    static const std::uint8_t Bytes[] = {4, 8, 12, 16, 4, 8,  12, 16, 16, 36, 64,
-                                         4, 4, 4,  4,  4, 16, 4,  0,  4,  0};
-    return kind < KindCount ? Bytes[kind] : 0;
+    return valueElementBytes(kind);
 }
 
 /// The value type a kind writes; 255 for none.
@@ -373,7 +371,7 @@ boost::intrusive_ptr<video::CMaterial> CColladaFactory::createMaterial(const CCo
     const char* url = res::text(material->EffectURL);
     const char* effectId = *url ? url + 1 : url;
     boost::intrusive_ptr<video::CMaterialRenderer> renderer = createMaterialRenderer(
-        database, driver, material->Effect.get(), effectId, material->ExternalFile.c_str(), root);
+        database, driver, material->Effect.get(), effectId, res::text(material->ExternalFile), root);
     if (!renderer)
         return nullptr;
     return collada::createMaterial(database, driver, renderer, *material, root);

@@ -93,17 +93,23 @@ const char* checkSeparateStream(const res::File& file, const SMesh& mesh, std::u
     return nullptr;
 }
 
+/// Why an index of the group is unusable: one at or past the vertex count, or one outside the
+/// group's lowest-to-highest range (draws and batching take only that range of vertices); null
+/// when every index is usable.
 template <class T>
-bool indicesBelow(const std::uint8_t* data, std::uint32_t count, std::uint32_t limit)
+const char* checkIndices(const std::uint8_t* data, std::uint32_t count, std::uint32_t limit,
+                         std::uint32_t lowest, std::uint32_t highest)
 {
     for (std::uint32_t i = 0; i < count; ++i)
     {
         T index;
         std::memcpy(&index, data + i * sizeof(T), sizeof(T));
         if (index >= limit)
-            return false;
+            return "index beyond the vertex count";
+        if (index < lowest || index > highest)
+            return "index outside the group's lowest to highest index";
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -229,22 +235,23 @@ bool checkMeshGroup(const res::File& file, const SGeometry& geometry, std::uint3
             return refuse(file, geometry, group, why);
     }
 
-    if (record.IndexCount == 0)
-        return true;
+    // The range also bounds the vertices of an unindexed group.
     if (record.MinIndex > record.MaxIndex || record.MaxIndex >= vertexCount)
         return refuse(file, geometry, group, "index range outside the vertices");
+    if (record.IndexCount == 0)
+        return true;
     const std::uint64_t indexBytes = std::uint64_t(record.IndexCount) * record.getIndexBytes();
     if (!liesInFile(file, record.Indices.get(), indexBytes))
         return refuse(file, geometry, group, "index data outside the file");
     // A group whose index buffer exists passed this scan when the buffer was made.
     if (file.getObject(record.IndexBuffer))
         return true;
-    const bool below =
-        record.is32Bit() ? indicesBelow<std::uint32_t>(record.Indices.get(), record.IndexCount, vertexCount)
-                         : indicesBelow<std::uint16_t>(record.Indices.get(), record.IndexCount, vertexCount);
-    if (!below)
-        return refuse(file, geometry, group, "index beyond the vertex count");
-    return true;
+    const char* why = record.is32Bit()
+                          ? checkIndices<std::uint32_t>(record.Indices.get(), record.IndexCount, vertexCount,
+                                                        record.MinIndex, record.MaxIndex)
+                          : checkIndices<std::uint16_t>(record.Indices.get(), record.IndexCount, vertexCount,
+                                                        record.MinIndex, record.MaxIndex);
+    return why ? refuse(file, geometry, group, why) : true;
 }
 
 } // namespace collada

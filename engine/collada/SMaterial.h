@@ -88,6 +88,16 @@ struct SNewParam
     res::RelPtr<void> Value;
 };
 
+/// Bytes one element of a parameter value kind ("int" 0 ... "technique" 20) occupies in a
+/// record's values; references (samplers, light and URL strings) are 4-byte cells. 0 for kinds
+/// without values and unknown kinds.
+inline std::uint32_t valueElementBytes(std::uint32_t kind)
+{
+    static const std::uint8_t Bytes[] = {4, 8, 12, 16, 4, 8,  12, 16, 16, 36, 64,
+                                         4, 4, 4,  4,  4, 16, 4,  0,  4,  0};
+    return kind < sizeof(Bytes) ? Bytes[kind] : 0;
+}
+
 /// The packed render states of a pass (60 bytes), in the engine's enumeration values; converted
 /// field by field into the engine's pass state.
 struct SRenderStatesGLES
@@ -108,7 +118,8 @@ struct SBindNull
     /// Global: the global parameter's name (a string cell); local: the new-param index.
     std::uint32_t Target;
 
-    const char* getGlobalName() const { return reinterpret_cast<const res::String*>(&Target)->c_str(); }
+    /// The global name's string cell; read it through the record checks.
+    const res::String& getGlobalName() const { return *reinterpret_cast<const res::String*>(&Target); }
 };
 
 /// A binding of an OpenGL ES 2 pass (12 bytes): the shader variable by name.
@@ -120,7 +131,8 @@ struct SBindGLES2
     std::uint8_t m_cell6[2];
     std::uint32_t Target;
 
-    const char* getGlobalName() const { return reinterpret_cast<const res::String*>(&Target)->c_str(); }
+    /// The global name's string cell; read it through the record checks.
+    const res::String& getGlobalName() const { return *reinterpret_cast<const res::String*>(&Target); }
 };
 
 /// A pass of the null profile (224 bytes).

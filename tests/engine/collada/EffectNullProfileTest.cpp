@@ -84,6 +84,32 @@ TEST_F(EffectNullProfileTest, AMissingOrDamagedEffectGivesThePinkWireFrameRender
     EXPECT_EQ(driver()->getMaterialRendererManager()->getId("fx"), 0xFFFF);
 }
 
+TEST_F(EffectNullProfileTest, AnElementCountPastItsValuesOrABindOnAnUnknownStageIsLoggedAndSkipped)
+{
+    VdaeEffect fx;
+    fx.id = "fx";
+    fx.nullTechniques = {technique("t", 1)};
+    testsupport::VdaeBind bind;
+    bind.meaning = 0;
+    bind.stage = 200;
+    fx.nullTechniques[0].passes[0].binds = {bind};
+    testsupport::VdaeNewParam param;
+    param.name = "Diffuse";
+    param.value = testsupport::VdaeValue::floats(7, {1, 1, 1, 1});
+    param.value.count = 0x40000001; // four floats in the file
+    fx.nullParams = {param};
+    CColladaDatabase db = open({{}, {fx}, {}});
+    ASSERT_TRUE(db.getResFile());
+
+    test::LogCapture log;
+    boost::intrusive_ptr<CMaterialRenderer> renderer = db.constructEffect(driver(), "fx", nullptr);
+    ASSERT_TRUE(renderer);
+    EXPECT_STREQ(renderer->getName(), "fx");
+    EXPECT_TRUE(logged(log, "fx/Diffuse: element count 1073741825 does not match the values in the file",
+                       ELL_WARNING));
+    EXPECT_TRUE(logged(log, "fx/t: a binding names shader stage 200 and is skipped", ELL_WARNING));
+}
+
 /// Each row of the packed render-state block set alone changes exactly its engine field.
 struct SStateRow
 {

@@ -96,6 +96,11 @@ TEST_F(MeshRecordCheckTest, UnusableGroupsAreLeftOutWithALogLine)
          "index beyond the vertex count", true},
         {"largest index beyond the vertices", false, none, group0(36, 3), "index range outside the vertices",
          true},
+        // Index 0 lies below a lowest index of 1: drawing and batching take vertices 1 to 2 only.
+        {"index below the lowest index", false, none, group0(32, 1),
+         "index outside the group's lowest to highest index", true},
+        {"lowest index above the highest", false, none, group0(32, 3), "index range outside the vertices",
+         true},
         {"index count past the file", false, none, group0(40, 0x40000000), "index data outside the file",
          true},
         {"vertex count past the file", false, none,
