@@ -81,6 +81,8 @@ CCommonGLDriverBase::~CCommonGLDriverBase()
     // Render targets delete their framebuffers through this driver; render buffers that outlive
     // it give up their OpenGL object now and forget the driver.
     RenderTargetStack.clear();
+    while (!RenderTargets.empty())
+        RenderTargets.back()->detach();
     for (CRenderBufferBase* buffer : RenderBuffers)
         buffer->detach();
     RenderBuffers.clear();

@@ -163,6 +163,16 @@ public:
 
         std::uint32_t getGLName() const { return Name; }
         bool needsCompile() const { return NeedsCompile != 0; }
+        /// Forgets the framebuffer, whose name died with a lost context: the next bind makes and
+        /// compiles a new one.
+        void resetBind()
+        {
+            Name = 0;
+            NeedsCompile = 1;
+        }
+        /// Deletes the framebuffer and forgets the driver, which is going away; binding does
+        /// nothing afterwards.
+        void detach();
         const SAttachment& getColorAttachment(std::uint32_t index) const { return Colors[index & 3]; }
         const SAttachment& getDepthAttachment() const { return Depth; }
         const SAttachment& getStencilAttachment() const { return Stencil; }
@@ -513,6 +523,9 @@ protected:
     bool FlipWinding = false;
     std::uint32_t MaxColorAttachments = 1;
     std::vector<CRenderBufferBase*> RenderBuffers;
+    /// Live render targets (not counted): their framebuffer names die with a lost context and
+    /// with the driver.
+    std::vector<CRenderTargetBase*> RenderTargets;
 };
 
 } // namespace video

@@ -90,12 +90,26 @@ E_PIXEL_FORMAT CCommonGLDriverBase::CRenderTargetBase::SAttachment::format() con
 CCommonGLDriverBase::CRenderTargetBase::CRenderTargetBase(CCommonGLDriverBase* driver)
     : IMultipleRenderTarget(driver, core::dimension2d<int>(-1, -1)), GLDriver(driver)
 {
+    GLDriver->RenderTargets.push_back(this);
 }
 
 CCommonGLDriverBase::CRenderTargetBase::~CRenderTargetBase()
 {
+    if (!GLDriver)
+        return;
+    detach();
+}
+
+void CCommonGLDriverBase::CRenderTargetBase::detach()
+{
+    if (!GLDriver)
+        return;
     if (Name != 0)
         GLDriver->GL.glDeleteFramebuffers(1, &Name);
+    Name = 0;
+    std::vector<CRenderTargetBase*>& list = GLDriver->RenderTargets;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    GLDriver = nullptr;
 }
 
 CCommonGLDriverBase::CRenderTargetBase::SAttachment*
@@ -225,7 +239,7 @@ bool CCommonGLDriverBase::CRenderTargetBase::attachBuffer(E_ATTACHMENT_TYPE type
                                                           const boost::intrusive_ptr<IRenderBuffer>& buffer,
                                                           std::int32_t index)
 {
-    if (!buffer || !GLDriver->queryFeature(EVDF_FRAMEBUFFER_OBJECT))
+    if (!buffer || !GLDriver || !GLDriver->queryFeature(EVDF_FRAMEBUFFER_OBJECT))
         return false;
     SAttachment* slot = setTarget(type, buffer->getPixelFormat(), buffer->getSize(), buffer.get(), index);
     if (!slot)
@@ -242,7 +256,7 @@ bool CCommonGLDriverBase::CRenderTargetBase::attachTexture(E_ATTACHMENT_TYPE typ
                                                            E_TEXTURE_CUBE_MAP_FACE face, std::uint8_t level,
                                                            std::int32_t index)
 {
-    if (!texture || texture->getType() == ETT_3D ||
+    if (!texture || !GLDriver || texture->getType() == ETT_3D ||
         (type != EAT_COLOR && !GLDriver->queryFeature(EVDF_FRAMEBUFFER_OBJECT)))
         return false;
     SAttachment* slot =
@@ -374,6 +388,8 @@ void CCommonGLDriverBase::CRenderTargetBase::compileAttachment(GLenum point, con
 
 bool CCommonGLDriverBase::CRenderTargetBase::bind()
 {
+    if (!GLDriver)
+        return false;
     GLDriver->setViewportImpl(Viewport);
     auto& gl = GLDriver->GL;
     if (GLDriver->queryFeature(EVDF_FRAMEBUFFER_OBJECT))
@@ -408,6 +424,8 @@ bool CCommonGLDriverBase::CRenderTargetBase::bind()
 
 void CCommonGLDriverBase::CRenderTargetBase::unbind()
 {
+    if (!GLDriver)
+        return;
     if (GLDriver->queryFeature(EVDF_FRAMEBUFFER_OBJECT))
         return;
     for (std::uint32_t i = 0; i < ColorCount; ++i)

@@ -71,6 +71,10 @@ bool COpenGLES2Driver::ReinitDriver()
     // old context.
     for (CRenderBufferBase* buffer : RenderBuffers)
         buffer->resetBind();
+    // So are the targets' framebuffers: reusing a dead name could share, or later delete, a
+    // framebuffer the new context gave to another target.
+    for (CRenderTargetBase* target : RenderTargets)
+        target->resetBind();
     if (!RenderTargetStack.empty())
         RenderTargetStack.front()->bind();
     core::dimension2d<int> window;

@@ -155,6 +155,30 @@ TEST_F(GLContextLoss, TheSceneDrawsTheSamePixelsOnANewContext)
     EXPECT_EQ(screen(), before);
 }
 
+TEST_F(GLContextLoss, ARenderTargetMakesANewFramebufferOnTheNewContext)
+{
+    STextureDesc desc;
+    desc.PixelFormat = R8G8B8A8;
+    desc.Width = desc.Height = 16;
+    desc.HasMipmaps = false;
+    boost::intrusive_ptr<IMultipleRenderTarget> target = driver->createMultipleRenderTarget();
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_COLOR, driver->createTexture("target", desc),
+                                  ETCMF_POSITIVE_X, 0));
+    ASSERT_TRUE(driver->pushRenderTarget(target));
+    driver->popRenderTarget();
+    auto* base = static_cast<CCommonGLDriverBase::CRenderTargetBase*>(target.get());
+    ASSERT_NE(base->getGLName(), 0u);
+
+    loseContext();
+    recover();
+    EXPECT_EQ(base->getGLName(), 0u) << "the old name died with the old context";
+    EXPECT_TRUE(base->needsCompile());
+    ASSERT_TRUE(driver->pushRenderTarget(target));
+    EXPECT_NE(base->getGLName(), 0u);
+    EXPECT_TRUE(glIsFramebuffer(base->getGLName()));
+    driver->popRenderTarget();
+}
+
 TEST_F(GLContextLoss, ReinitDriverSendsTheShadowedStateAgain)
 {
     driver->setBlendEnable(true);

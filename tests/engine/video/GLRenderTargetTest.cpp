@@ -370,4 +370,17 @@ TEST_F(GLRenderTarget, ARenderBufferMayOutliveItsDriver)
     EXPECT_EQ(buffer->getGLName(), 0u);
     depth.reset();
 }
+
+TEST_F(GLRenderTarget, ARenderTargetMayOutliveItsDriver)
+{
+    boost::intrusive_ptr<IMultipleRenderTarget> target = driver->createMultipleRenderTarget();
+    ASSERT_TRUE(target->addTarget(IRenderTarget::EAT_DEPTH, driver->createRenderBuffer({16, 16}, DEPTH16)));
+    driver->pushRenderTarget(target);
+    driver->popRenderTarget();
+    driver.reset();
+    auto* base = static_cast<CCommonGLDriverBase::CRenderTargetBase*>(target.get());
+    EXPECT_EQ(base->getGLName(), 0u) << "the framebuffer went with the driver";
+    EXPECT_FALSE(target->bind());
+    target.reset();
+}
 } // namespace
