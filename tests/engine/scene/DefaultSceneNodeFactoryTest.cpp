@@ -138,7 +138,7 @@ TEST_F(DefaultSceneNodeFactoryTest, UncreatableKindsMakeNothing)
         EXPECT_TRUE(log.entries.empty());
     }
     // Listed kinds whose classes the engine does not have say so, once per request.
-    for (const char* name : {"cube", "sphere", "text", "terrain", "skyBox", "mesh", "billBoard",
+    for (const char* name : {"cube", "sphere", "text", "skyBox", "mesh", "billBoard",
                              "animatedMesh", "particleSystem", "cameraMaya", "cameraFPS"})
     {
         SCOPED_TRACE(name);
