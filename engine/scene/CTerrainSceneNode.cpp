@@ -597,8 +597,10 @@ float CTerrainSceneNode::getHeight(float x, float z) const
     const SRotation rotation(t.Rotation);
     const float gx = (x * rotation.R[0][0] + z * rotation.R[2][0] - t.Position.X) / t.Scale.X;
     const float gz = (x * rotation.R[0][2] + z * rotation.R[2][2] - t.Position.Z) / t.Scale.Z;
-    // Compared as floats first: a zero or non-finite scale gives quotients no integer holds.
-    if (!std::isfinite(gx) || !std::isfinite(gz) || t.Size < 2)
+    // Compared as floats first: quotients of a zero or non-finite spacing, or of far points, fit
+    // no integer.
+    if (t.Scale.X == 0.0f || t.Scale.Z == 0.0f || !std::isfinite(t.Scale.X) || !std::isfinite(t.Scale.Z) ||
+        !std::isfinite(gx) || !std::isfinite(gz) || t.Size < 2)
         return outside;
     const float fi = std::floor(gx);
     const float fj = std::floor(gz);
