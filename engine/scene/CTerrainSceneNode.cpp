@@ -339,6 +339,8 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
                                   indexBytes ? new std::uint8_t[indexBytes]() : nullptr, true);
     primitives.IndexType = wide ? video::EIT_32BIT : video::EIT_16BIT;
     primitives.IndexCount = capacity;
+    // The last frame's count belongs to the old index buffer.
+    m_indicesToRender = 0;
     primitives.VertexStart = 0;
     primitives.VertexEnd = n;
 

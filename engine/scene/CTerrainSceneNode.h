@@ -165,7 +165,7 @@ public:
     /// Replaces the vector's contents with every patch's level in patch order; the patch count.
     int getCurrentLODOfPatches(std::vector<int>& lods) const;
     /// The vertex number of offset (dx along x, dz along z) in patch (r, s) after snapping the
-    /// edges towards coarser neighbours.
+    /// edges towards coarser neighbours; −1 for a patch index outside the patches.
     int getIndex(int s, int r, int patchIndex, unsigned int dz, unsigned int dx) const;
     /// The indices of patch (r, s) at `lod` (−1: its current level, edges snapped; else no edge
     /// snapped), written from the start of `indices`, which is sized to (patch size)² × 6. The

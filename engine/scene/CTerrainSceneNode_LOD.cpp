@@ -123,6 +123,8 @@ int CTerrainSceneNode::getCurrentLODOfPatches(std::vector<int>& lods) const
 
 int CTerrainSceneNode::getIndex(int s, int r, int patchIndex, unsigned int dz, unsigned int dx) const
 {
+    if (patchIndex < 0 || static_cast<std::size_t>(patchIndex) >= m_patches.size())
+        return -1;
     const SPatch& patch = m_patches[static_cast<std::size_t>(patchIndex)];
     const int lod = patch.CurrentLOD;
     const unsigned int w = static_cast<unsigned int>(m_terrainData.CalcPatchSize);
