@@ -1,5 +1,6 @@
 #include "bench/BaselineRatio.h"
 #include "engine/io/CMemoryReadFile.h"
+#include "engine/io/IFileSystem.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CMesh.h"
 #include "engine/scene/CSceneManager.h"
@@ -8,6 +9,7 @@
 #include "engine/video/CGLSLShaderCode.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
+#include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/COpenGLES2Driver.h"
@@ -31,10 +33,9 @@ namespace
 
 using vector3df = core::vector3d<float>;
 
-constexpr int MapSize = 257;
-
-/// A 257 x 257 top-first 24-bit TGA of gentle hills, named so that the TGA loader takes it.
-boost::intrusive_ptr<io::IReadFile> hillsFile()
+/// A `MapSize` x `MapSize` top-first 24-bit TGA of gentle hills, named so that the TGA loader
+/// takes it.
+boost::intrusive_ptr<io::IReadFile> hillsFile(int MapSize)
 {
     std::vector<std::uint8_t> bytes(18 + MapSize * MapSize * 3);
     bytes[2] = 2;
@@ -47,7 +48,8 @@ boost::intrusive_ptr<io::IReadFile> hillsFile()
     for (int y = 0; y < MapSize; ++y)
         for (int x = 0; x < MapSize; ++x)
         {
-            const auto grey = static_cast<std::uint8_t>(128.0 + 100.0 * std::sin(x * 0.05) * std::cos(y * 0.07));
+            const auto grey =
+                static_cast<std::uint8_t>(128.0 + 100.0 * std::sin(x * 0.05) * std::cos(y * 0.07));
             std::memset(&bytes[18 + (static_cast<std::size_t>(y) * MapSize + x) * 3], grey, 3);
         }
     auto* data = new std::uint8_t[bytes.size()];
@@ -56,13 +58,13 @@ boost::intrusive_ptr<io::IReadFile> hillsFile()
         new io::CMemoryReadFile(data, static_cast<long>(bytes.size()), "hills.tga", true), false);
 }
 
-CTerrainSceneNode* addTerrain(CSceneManager* manager)
+CTerrainSceneNode* addTerrain(CSceneManager* manager, int size)
 {
     auto* terrain = new CTerrainSceneNode(nullptr, -1, 0, 17, ETPS_17, vector3df(0, 0, 0), core::quaternion(),
                                           vector3df(1, 0.1f, 1));
     manager->getRootSceneNode()->addChild(terrain);
     terrain->drop();
-    terrain->loadHeightMap(hillsFile().get());
+    terrain->loadHeightMap(hillsFile(size).get());
     return terrain;
 }
 
@@ -73,12 +75,15 @@ const char* const VertexSource =
 const char* const FragmentSource = "precision mediump float;\n"
                                    "void main() { gl_FragColor = vec4(0.2, 0.6, 0.1, 1.0); }\n";
 
-/// One frame of a 257 x 257 terrain on Mesa's software renderer with the camera 10 units to one
-/// side each frame, so that the levels are chosen every time (most patches take level 2 or 3):
-/// registration, selection, index generation and the draw. `vs_full_grid_draw` is its time over
-/// one draw of the full-detail grid on the same buffers and material.
+/// One frame of a 241 x 241 terrain (15 x 15 patches of 17) on Mesa's software renderer with the
+/// camera 10 units to one side each frame, so that the levels are chosen every time (most patches
+/// take level 2 or 3): registration, selection, index generation and the draw.
+/// `vs_full_grid_draw` is its time over one draw of the full-detail grid on the same buffers and
+/// material. 241 is the largest whole number of patches whose vertices 16-bit indices reach: the
+/// OpenGL ES 2 driver draws no 32-bit indices, which a 257 x 257 grid needs.
 void terrainFrame(benchmark::State& state)
 {
+    const int MapSize = 241;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     platform::GLWindow window;
     if (!window.create(256, 256))
@@ -98,25 +103,27 @@ void terrainFrame(benchmark::State& state)
         const char* fs[] = {FragmentSource, nullptr};
         boost::intrusive_ptr<video::CGLSLShader> shader(new video::CGLSLShader(
             1, "terrain", new video::CGLSLShaderCode("terrain.vs", vs, video::EST_VERTEX, driver.get(), true),
-            new video::CGLSLShaderCode("terrain.fs", fs, video::EST_FRAGMENT, driver.get(), true), driver.get(),
-            true));
+            new video::CGLSLShaderCode("terrain.fs", fs, video::EST_FRAGMENT, driver.get(), true),
+            driver.get(), true));
         test::CMaterialRendererBuilder builder;
-        builder.technique("main").pass(shader, std::vector<std::uint16_t>(shader->getParameterCount(video::ESS_VERTEX), 0xFFFF));
+        builder.technique("main").pass(
+            shader, std::vector<std::uint16_t>(shader->getParameterCount(video::ESS_VERTEX), 0xFFFF));
         material = video::CMaterial::allocate(builder.build(driver.get()), "terrain", 0);
     }
     auto* manager = new CSceneManager(driver.get(), nullptr, nullptr, nullptr, nullptr);
-    CTerrainSceneNode* terrain = addTerrain(manager);
+    CTerrainSceneNode* terrain = addTerrain(manager, MapSize);
     terrain->getMesh()->setMaterial(0, material, nullptr);
-    auto* camera = new CCameraSceneNode(-1, vector3df(128, 160, -60), vector3df(128, 0, 128));
+    auto* camera = new CCameraSceneNode(-1, vector3df(120, 160, -60), vector3df(120, 0, 120));
     manager->getRootSceneNode()->addChild(camera);
     camera->drop();
     manager->setActiveCamera(camera);
 
     float side = 0.0f;
-    auto frame = [&] {
+    auto frame = [&]
+    {
         side = side == 0.0f ? 10.0f : 0.0f;
-        camera->setPosition(vector3df(128 + side, 160, -60));
-        camera->setTarget(vector3df(128 + side, 0, 128));
+        camera->setPosition(vector3df(120 + side, 160, -60));
+        camera->setTarget(vector3df(120 + side, 0, 120));
         camera->updateAbsolutePosition();
         manager->drawAll();
         glFinish();
@@ -125,25 +132,31 @@ void terrainFrame(benchmark::State& state)
         frame();
 
     // The full grid in one index list, drawn with the frame's camera and material.
-    std::vector<std::uint32_t> grid;
+    std::vector<std::uint16_t> grid;
     for (int i = 0; i + 1 < MapSize; ++i)
         for (int j = 0; j + 1 < MapSize; ++j)
         {
-            const std::uint32_t a = static_cast<std::uint32_t>(i * MapSize + j);
-            const std::uint32_t e = a + MapSize;
-            grid.insert(grid.end(), {e, a, e + 1, e + 1, a, a + 1});
+            const auto a = static_cast<std::uint16_t>(i * MapSize + j);
+            const auto e = static_cast<std::uint16_t>(a + MapSize);
+            grid.insert(grid.end(),
+                        {e, a, static_cast<std::uint16_t>(e + 1), static_cast<std::uint16_t>(e + 1), a,
+                         static_cast<std::uint16_t>(a + 1)});
         }
     boost::intrusive_ptr<video::IBuffer> indices =
-        driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, static_cast<std::uint32_t>(grid.size() * 4),
-                             grid.data(), false);
+        driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY,
+                             static_cast<std::uint32_t>(grid.size() * 2), grid.data(), false);
     const video::CPrimitiveStream full(indices, 0, static_cast<std::uint32_t>(grid.size()), 0,
-                                       MapSize * MapSize, video::EIT_32BIT, video::EPT_TRIANGLES);
+                                       static_cast<std::uint32_t>(MapSize * MapSize), video::EIT_16BIT,
+                                       video::EPT_TRIANGLES);
     const boost::intrusive_ptr<CMeshBuffer> buffer = terrain->getRenderBuffer();
-    bench::setBaselineRatio(state, "vs_full_grid_draw", frame, [&] {
-        driver->setMaterial(material, 0, nullptr);
-        driver->draw(buffer->getVertexStreams(), full, buffer->getDriverBindingSlot());
-        glFinish();
-    });
+    bench::setBaselineRatio(state, "vs_full_grid_draw", frame,
+                            [&]
+                            {
+                                driver->setMaterial(material, 0, nullptr);
+                                driver->draw(buffer->getVertexStreams(), full,
+                                             buffer->getDriverBindingSlot());
+                                glFinish();
+                            });
     std::vector<int> lods;
     terrain->getCurrentLODOfPatches(lods);
     int coarse = 0;
@@ -151,6 +164,8 @@ void terrainFrame(benchmark::State& state)
         coarse += lod >= 2;
     state.counters["patches_at_level_2_or_more"] = coarse;
     state.counters["patches"] = static_cast<double>(lods.size());
+    state.counters["indices_per_frame"] = terrain->getIndicesToRender();
+    state.counters["full_grid_indices"] = static_cast<double>(grid.size());
     manager->drop();
     material = nullptr;
     driver = nullptr;
@@ -164,7 +179,7 @@ void terrainIndicesAtFullDetail(benchmark::State& state)
 {
     boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
     auto* manager = new CSceneManager(driver.get(), nullptr, nullptr, nullptr, nullptr);
-    CTerrainSceneNode* terrain = addTerrain(manager);
+    CTerrainSceneNode* terrain = addTerrain(manager, 257);
     terrain->setCurrentLODOfPatches(0);
     for (auto _ : state)
     {
@@ -177,7 +192,8 @@ void terrainIndicesAtFullDetail(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(count));
     bench::setBaselineRatio(
         state, "vs_copy", [&] { terrain->preRenderIndicesCalculations(); },
-        [&] {
+        [&]
+        {
             std::memcpy(target.data(), source.data(), count * sizeof(std::uint32_t));
             benchmark::ClobberMemory();
         });

@@ -499,6 +499,7 @@ void CTerrainSceneNode::createPatches()
     m_terrainData.PatchCount = cells >= 1 && m_terrainData.Size > 1 ? (m_terrainData.Size - 1) / cells : 0;
     const std::size_t count = static_cast<std::size_t>(m_terrainData.PatchCount) * m_terrainData.PatchCount;
     std::vector<SPatch>(count).swap(m_patches);
+    calculateIndexPatterns();
     calculatePatchData();
 }
 

@@ -209,6 +209,8 @@ protected:
     void applyTransformation();
     void createPatches();
     void calculatePatchData();
+    /// The indices of a patch at each level when no edge snaps, relative to its first vertex.
+    void calculateIndexPatterns();
 
 private:
     /// The scene manager's driver, or null.
@@ -217,6 +219,9 @@ private:
 
     STerrainData m_terrainData;
     std::vector<SPatch> m_patches;
+    /// Per level: the index list of a patch without snapping, from vertex 0; empty for a level
+    /// whose step does not divide the patch.
+    std::vector<std::vector<std::uint32_t>> m_indexPatterns;
     boost::intrusive_ptr<CMesh> m_mesh;
     boost::intrusive_ptr<CMeshBuffer> m_renderBuffer;
     int m_indicesToRender = 0;

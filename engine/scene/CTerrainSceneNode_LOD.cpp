@@ -169,6 +169,28 @@ T* writePatchIndices(T* out, int w, int t, Index&& index)
     return out;
 }
 
+/// Writes pattern[k] + base for every k; returns the end. In blocks of eight, which the compiler
+/// turns into vector additions (the pointers never overlap).
+template <class T>
+T* addToPattern(T* __restrict out, const std::uint32_t* __restrict pattern, std::size_t n, std::uint32_t base)
+{
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        out[k] = static_cast<T>(pattern[k] + base);
+        out[k + 1] = static_cast<T>(pattern[k + 1] + base);
+        out[k + 2] = static_cast<T>(pattern[k + 2] + base);
+        out[k + 3] = static_cast<T>(pattern[k + 3] + base);
+        out[k + 4] = static_cast<T>(pattern[k + 4] + base);
+        out[k + 5] = static_cast<T>(pattern[k + 5] + base);
+        out[k + 6] = static_cast<T>(pattern[k + 6] + base);
+        out[k + 7] = static_cast<T>(pattern[k + 7] + base);
+    }
+    for (; k < n; ++k)
+        out[k] = static_cast<T>(pattern[k] + base);
+    return out + n;
+}
+
 bool hasCoarserNeighbour(const CTerrainSceneNode::SPatch& patch)
 {
     const int l = patch.CurrentLOD;
@@ -179,6 +201,24 @@ bool hasCoarserNeighbour(const CTerrainSceneNode::SPatch& patch)
 }
 
 } // namespace
+
+void CTerrainSceneNode::calculateIndexPatterns()
+{
+    const int w = m_terrainData.CalcPatchSize;
+    const int size = m_terrainData.Size;
+    m_indexPatterns.assign(static_cast<std::size_t>(m_terrainData.MaxLOD), std::vector<std::uint32_t>());
+    for (int l = 0; l < m_terrainData.MaxLOD && w >= 1 && (1 << l) <= w; ++l)
+    {
+        // Only levels whose step divides the patch keep every offset inside it.
+        const int t = 1 << l;
+        if (w % t != 0)
+            continue;
+        std::vector<std::uint32_t>& pattern = m_indexPatterns[static_cast<std::size_t>(l)];
+        pattern.resize(static_cast<std::size_t>(w / t) * static_cast<std::size_t>(w / t) * 6u);
+        writePatchIndices(pattern.data(), w, t,
+                          [&](int dz, int dx) { return static_cast<std::uint32_t>(dx * size + dz); });
+    }
+}
 
 template <class T>
 void CTerrainSceneNode::preRenderIndicesCalculationsDirect(T* indices)
@@ -195,20 +235,22 @@ void CTerrainSceneNode::preRenderIndicesCalculationsDirect(T* indices)
             if (patch.CurrentLOD < 0)
                 continue;
             const int t = 1 << patch.CurrentLOD;
-            if (hasCoarserNeighbour(patch))
+            const std::vector<std::uint32_t>* pattern =
+                static_cast<std::size_t>(patch.CurrentLOD) < m_indexPatterns.size()
+                    ? &m_indexPatterns[static_cast<std::size_t>(patch.CurrentLOD)]
+                    : nullptr;
+            if (pattern && !pattern->empty() && !hasCoarserNeighbour(patch))
+            {
+                // Nothing snaps: the patch's indices are its level's pattern moved to its corner.
+                out = addToPattern(out, pattern->data(), pattern->size(),
+                                   static_cast<std::uint32_t>(r * w * size + s * w));
+            }
+            else
                 out = writePatchIndices(out, w, t,
                                         [&](int dz, int dx) {
                                             return getIndex(s, r, patchIndex, static_cast<unsigned int>(dz),
                                                             static_cast<unsigned int>(dx));
                                         });
-            else
-            {
-                // Offsets past the patch's last vertex count as its last vertex.
-                const int base = r * w * size + s * w;
-                out = writePatchIndices(out, w, t,
-                                        [&](int dz, int dx)
-                                        { return base + (dx < w ? dx : w) * size + (dz < w ? dz : w); });
-            }
         }
     m_indicesToRender = static_cast<int>(out - indices);
 }
