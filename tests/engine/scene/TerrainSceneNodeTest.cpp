@@ -4,6 +4,7 @@
 #include "engine/io/CAttributes.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/pvr/PvrWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -99,6 +100,78 @@ TEST_F(TerrainSceneNodeTest, HeightsAreTheLuminanceOfTheMirroredImage)
             EXPECT_EQ(grid.position(i, j).X, static_cast<float>(i));
             EXPECT_EQ(grid.position(i, j).Z, static_cast<float>(j));
         }
+}
+
+TEST_F(TerrainSceneNodeTest, MapsFromImageMagickInEveryLoadersFormat)
+{
+    // A 17 x 17 picture of hills and the three primaries in row 0, written by ImageMagick in each
+    // format the loaders turn into pixels; ImageMagick's own reading of each file gives the expected
+    // luminance of every vertex.
+    const std::string source = scratch.file("source.png");
+    ASSERT_TRUE(
+        test::magick("-size 17x17 plasma:fractal -seed 5 -blur 0x1 -fill red -draw 'point 0,0' -fill lime "
+                     "-draw 'point 1,0' -fill blue -draw 'point 2,0' -depth 8 -type truecolor '" +
+                     source + "'"));
+    const struct
+    {
+        const char* File;
+        const char* Options;
+        const char* Prefix;
+    } formats[] = {{"hills.png", "", ""},
+                   {"hills.tga", "-type truecolor -compress None", ""},
+                   {"hills-rle.tga", "-type truecolor -compress RLE", ""},
+                   {"hills.bmp", "-type truecolor", "BMP3:"}};
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE(f.File);
+        const std::string path = scratch.file(f.File);
+        ASSERT_TRUE(test::magick("'" + source + "' " + f.Options + " " + f.Prefix + "'" + path + "'"));
+        const std::vector<std::uint8_t> rgba = test::magickRGBA(path, scratch.file("oracle.rgba"));
+        ASSERT_EQ(rgba.size(), 17u * 17u * 4u);
+        CTerrainSceneNode* terrain = addTerrain();
+        ASSERT_TRUE(load(terrain, test::readBytes(path), 0, f.File));
+        const GridReader grid = localGrid(terrain);
+        for (int i = 0; i < 17; ++i)
+            for (int j = 0; j < 17; ++j)
+            {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(j) * 17 + (16 - i)) * 4];
+                const float expected = 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+                ASSERT_NEAR(grid.height(i, j), expected, 1e-3f) << i << ", " << j;
+            }
+        terrain->remove();
+    }
+    // In the source, pixels (0, 0), (1, 0) and (2, 0) are pure red, green and blue.
+    CTerrainSceneNode* terrain = addTerrain();
+    ASSERT_TRUE(load(terrain, test::readBytes(source)));
+    EXPECT_NEAR(localGrid(terrain).height(16, 0), 76.5f, 1e-3f);
+    EXPECT_NEAR(localGrid(terrain).height(15, 0), 150.45f, 1e-3f);
+    EXPECT_NEAR(localGrid(terrain).height(14, 0), 28.05f, 1e-3f);
+    // DDS images are DXT blocks, which no converter here turns into pixels: refused.
+    const std::string dxt = scratch.file("hills.dds");
+    ASSERT_TRUE(test::magick("'" + source + "' -define dds:compression=dxt1 -define dds:mipmaps=0 DDS:'" +
+                             dxt + "'"));
+    test::LogCapture log;
+    EXPECT_FALSE(load(terrain, test::readBytes(dxt), 0, "hills.dds"));
+    EXPECT_TRUE(logged(log, "Unable to load heightmap."));
+    EXPECT_EQ(terrain->getTerrainData().Size, 17);
+}
+
+TEST_F(TerrainSceneNodeTest, PvrMapsReadAsTheirPixels)
+{
+    // 4 x 4 RGBA pixels (50 x, 40 y, 10): vertex (i, j) reads pixel (3 - i, j).
+    test::SPvrWriter pvr;
+    pvr.Flags = 18;
+    pvr.BitCount = 32;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            pvr.Face.insert(pvr.Face.end(), {std::uint8_t(50 * x), std::uint8_t(40 * y), 10, 255});
+    CTerrainSceneNode* terrain = addTerrain();
+    ASSERT_TRUE(load(terrain, pvr.write(), 0, "height.pvr"));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(localGrid(terrain).height(i, j), 0.3f * 50 * (3 - i) + 0.59f * 40 * j + 0.11f * 10,
+                        1e-3f)
+                << i << ", " << j;
 }
 
 TEST_F(TerrainSceneNodeTest, NonSquareImagesTakeTheirWidth)
