@@ -232,12 +232,13 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
             driver->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, 0, nullptr, false), mask);
     }
     const SVertexLayout layout(localStreams);
+    const char* fileName = file->getFileName() ? file->getFileName() : "";
     const int size = image->getDimension().Width;
     const int cells = m_terrainData.CalcPatchSize;
     if (size < 2 || cells < 1)
     {
         os::Printer::logf(ELL_WARNING, "Unable to load heightmap %s: a terrain needs at least 2 x 2 pixels",
-                          file->getFileName());
+                          fileName);
         return false;
     }
     const std::uint64_t vertices = static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(size);
@@ -250,11 +251,11 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
             ELL_WARNING,
             "Unable to load heightmap %s: %d x %d vertices exceed the terrain's limit of %u bytes "
             "per buffer",
-            file->getFileName(), size, size, static_cast<unsigned>(MaxBufferBytes));
+            fileName, size, size, static_cast<unsigned>(MaxBufferBytes));
         return false;
     }
 
-    m_heightmapFile = file->getFileName();
+    m_heightmapFile = fileName;
     m_terrainData.Size = size;
     const int lodLimit = lodLimitOf(m_terrainData.PatchSize);
     if (lodLimit >= 0 && m_terrainData.MaxLOD > lodLimit)
