@@ -7,6 +7,8 @@
 #include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/CLightSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/CTerrainSceneNode.h"
+#include "engine/video/EVertexAttributes.h"
 
 #include <cstring>
 
@@ -92,13 +94,18 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         node = camera;
         break;
     }
+    case ESNT_TERRAIN:
+        // Texture coordinates of set 1 only; 17 levels, lowered at load to what a patch of 17 allows.
+        node = new CTerrainSceneNode(m_fileSystem, -1, 1u << video::EVA_TEXCOORD1, 17, ETPS_17,
+                                     core::vector3d<float>(0, 0, 0), core::quaternion(0, 0, 0, 1),
+                                     core::vector3d<float>(1, 1, 1));
+        break;
     case ESNT_CUBE:
     case ESNT_SPHERE:
     case ESNT_MESH:
     case ESNT_ANIMATED_MESH:
     case ESNT_TEXT:
     case ESNT_BILLBOARD:
-    case ESNT_TERRAIN:
     case ESNT_SKY_BOX:
     case ESNT_PARTICLE_SYSTEM:
     case ESNT_CAMERA_MAYA:

@@ -11,6 +11,7 @@
 #include "engine/scene/IMeshLoader.h"
 #include "engine/scene/ISceneNodeAnimatorFactory.h"
 #include "engine/scene/ISceneNodeFactory.h"
+#include "engine/scene/IShadowReceiverTarget.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/IVideoDriver.h"
 
@@ -93,6 +94,8 @@ CSceneManager::~CSceneManager()
     m_animatorFactories.clear();
     m_root->drop();
     m_root = nullptr;
+    // Targets hold textures of the driver: they go while it is surely alive.
+    std::vector<boost::intrusive_ptr<IShadowReceiverTarget>>().swap(m_shadowReceiverTargets);
     if (m_videoDriver)
         m_videoDriver->drop();
     m_videoDriver = nullptr;
@@ -350,7 +353,7 @@ void CSceneManager::clearDeletionList()
 void CSceneManager::clear()
 {
     m_root->removeAll();
-    // The shadow-receiver targets are dropped here once they exist.
+    std::vector<boost::intrusive_ptr<IShadowReceiverTarget>>().swap(m_shadowReceiverTargets);
 }
 
 CSceneManager* CSceneManager::createNewSceneManager(bool cloneContent)

@@ -31,6 +31,7 @@ class IGUIEnvironment;
 namespace video
 {
 class CMaterial;
+class ITexture;
 class IVideoDriver;
 } // namespace video
 
@@ -44,6 +45,7 @@ class IMeshLoader;
 class ISceneNode;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
+class IShadowReceiverTarget;
 
 /// The process-wide switch of dynamic lights: while set, the scene manager neither sorts nor draws
 /// the light pass. The application sets it once at start-up.
@@ -173,14 +175,24 @@ public:
     virtual void setupCamera();
     /// Draws the lists in their fixed order and processes the deletion queue.
     virtual void renderLists(video::IVideoDriver* driver);
-    /// Draws the shadow casters into the shadow-receiver targets; there are none yet.
-    virtual void drawShadowReceivers() {}
+    /// Draws the frame's shadow casters (pass 7) into every shadow-receiver target, pass by pass,
+    /// each through its target's camera with a horizontally mirrored projection, culled against
+    /// that camera. The casters are kept until the last target's last pass, then dropped. Nothing
+    /// without targets or casters. The active camera and the clear colour are restored.
+    virtual void drawShadowReceivers();
+    /// Appends `target` unless the list holds it already.
+    void addShadowReceiverTarget(const boost::intrusive_ptr<IShadowReceiverTarget>& target);
+    /// Removes the first entry equal to `target`; nothing when absent.
+    void removeShadowReceiverTarget(const boost::intrusive_ptr<IShadowReceiverTarget>& target);
+    /// Removes the first target drawing into `texture`; nothing when none does.
+    void removeShadowReceiverTarget(const boost::intrusive_ptr<video::ITexture>& texture);
+    std::size_t getShadowReceiverTargetCount() const { return m_shadowReceiverTargets.size(); }
     /// Animates the tree: `time` is added to the accumulated time, or the marker −123456 takes
     /// the timer's time instead; the root gets `onAnimate`, or `onUpdateTime` when `timeOnly`.
     virtual void update(float time, bool timeOnly);
     /// The active camera's answer; false without one.
     virtual bool postEventFromUser(const SEvent& event);
-    /// Detaches and drops every node below the root.
+    /// Detaches and drops every node below the root, then every shadow-receiver target.
     virtual void clear();
     /// Asks the node factories, newest first; null when none makes the type.
     virtual ISceneNode* addSceneNode(const char* typeName, ISceneNode* parent = nullptr);
@@ -294,6 +306,7 @@ private:
     std::vector<SUnsortedNodeEntry> m_skyList;
     std::vector<SSolidNodeEntry> m_solidList;
     std::vector<STransparentNodeEntry> m_transparentList;
+    std::vector<boost::intrusive_ptr<IShadowReceiverTarget>> m_shadowReceiverTargets;
 
     SCursorEntry m_currentEntry;
     SCursorEntry m_nextEntry;

@@ -138,8 +138,8 @@ TEST_F(DefaultSceneNodeFactoryTest, UncreatableKindsMakeNothing)
         EXPECT_TRUE(log.entries.empty());
     }
     // Listed kinds whose classes the engine does not have say so, once per request.
-    for (const char* name : {"cube", "sphere", "text", "terrain", "skyBox", "mesh", "billBoard",
-                             "animatedMesh", "particleSystem", "cameraMaya", "cameraFPS"})
+    for (const char* name : {"cube", "sphere", "text", "skyBox", "mesh", "billBoard", "animatedMesh",
+                             "particleSystem", "cameraMaya", "cameraFPS"})
     {
         SCOPED_TRACE(name);
         test::LogCapture log;
