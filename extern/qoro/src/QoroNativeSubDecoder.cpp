@@ -1,0 +1,907 @@
+#include "extern/qoro/src/QoroNativeSubDecoder.h"
+
+#include "extern/qoro/src/NativePlaylistsManager.h"
+#include "extern/qoro/src/QoroLog.h"
+#include "extern/qoro/src/QoroMemory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qoro
+{
+
+namespace
+{
+
+/// Fade and delay lengths stay well inside 32 bits whatever the file's times say.
+const int64_t kMaxFadeFrames = 1 << 28;
+
+int32_t Clamp16(int32_t v)
+{
+    return v > 32767 ? 32767 : (v < -32768 ? -32768 : v);
+}
+
+} // namespace
+
+int32_t* QoroNativeSubDecoder::s_pMixingBuffer = nullptr;
+int32_t QoroNativeSubDecoder::s_nbMixingBufferBytes = 0;
+
+NativeSubDecoderState::NativeSubDecoderState(const NativePlaylistsManager* playlists)
+{
+    if (playlists)
+        m_playlists = QoroNew<NativePlaylistsManager>(*playlists);
+}
+
+NativeSubDecoderState::~NativeSubDecoderState()
+{
+    QoroDelete(m_playlists);
+}
+
+bool NativeSubDecoderState::IsValid() const
+{
+    return m_playlists && m_playlists->IsValid();
+}
+
+QoroNativeSubDecoder::QoroNativeSubDecoder(StreamCursorInterface* stream, const NativeChunks* chunks,
+                                           DecoderNative* tables, NativePlaylistsManager* playlists)
+    : m_stream(stream), m_tables(tables), m_playlists(playlists)
+{
+    if (chunks)
+    {
+        m_formatTag = chunks->format.formatTag;
+        m_channels = chunks->format.channels;
+        m_rate = static_cast<int32_t>(chunks->format.sampleRate);
+        m_blockAlign = chunks->format.blockAlign;
+        m_bitsPerSample = 16;
+        m_dataOffset = static_cast<int32_t>(chunks->GetDataOffset());
+    }
+    for (int i = 0; i < 3; ++i)
+        StopSlotValues(i, 3 - i);
+    // The output frame is channels × 2 bytes and the loops index buffers by it: refuse what cannot
+    // be decoded before anything else looks at the format.
+    if (m_channels <= 0 || m_channels > 8)
+        Refuse("channel count outside 1..8");
+    else if (m_rate <= 0)
+        Refuse("sample rate");
+}
+
+void QoroNativeSubDecoder::Refuse(const char* why)
+{
+    if (m_channels != 0 || m_rate != 0 || m_blockAlign != 0)
+        QORO_PRINT(1, "Native music format refused: %s\n", why);
+    m_channels = 0;
+    m_rate = 0;
+    m_blockAlign = 0;
+    m_bitsPerSample = 0;
+}
+
+TrackParams QoroNativeSubDecoder::GetTrackParams() const
+{
+    TrackParams p;
+    p.numChannels = m_channels;
+    p.samplingRate = m_rate;
+    p.bitsPerSample = m_channels > 0 ? 16 : 0;
+    p.numSamples = 0;
+    return p;
+}
+
+void QoroNativeSubDecoder::Clean()
+{
+    QoroFree(s_pMixingBuffer);
+    s_pMixingBuffer = nullptr;
+    s_nbMixingBufferBytes = 0;
+}
+
+const AudioSegmentInfo* QoroNativeSubDecoder::Segment(int index) const
+{
+    if (!m_tables || index < 0 || index >= static_cast<int>(m_tables->m_segments.size()))
+        return nullptr;
+    return &m_tables->m_segments[static_cast<std::size_t>(index)];
+}
+
+int32_t QoroNativeSubDecoder::CueCount(int segment) const
+{
+    if (!m_tables || segment < 0 || segment >= static_cast<int>(m_tables->m_cues.size()))
+        return 0;
+    return static_cast<int32_t>(m_tables->m_cues[static_cast<std::size_t>(segment)].size());
+}
+
+int32_t QoroNativeSubDecoder::Cue(int segment, int index) const
+{
+    const int32_t count = CueCount(segment);
+    if (index < 0)
+        index = count - 1;
+    if (index < 0 || index >= count)
+        return 0;
+    return m_tables->m_cues[static_cast<std::size_t>(segment)][static_cast<std::size_t>(index)];
+}
+
+int32_t QoroNativeSubDecoder::LastCue(int segment) const
+{
+    return Cue(segment, -1);
+}
+
+int32_t QoroNativeSubDecoder::FramesOf(float seconds) const
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0f)
+        return 0;
+    const float product = static_cast<float>(m_rate) * seconds;
+    if (!(product < static_cast<float>(kMaxFadeFrames)))
+        return static_cast<int32_t>(kMaxFadeFrames);
+    return static_cast<int32_t>(static_cast<int64_t>(product));
+}
+
+// ---- playlists -------------------------------------------------------------------------------
+
+PlaylistElement* QoroNativeSubDecoder::GetPlaylistElement(int playlist, int mode)
+{
+    return m_playlists ? m_playlists->GetPlaylistElement(playlist, mode, 0) : nullptr;
+}
+
+PlaylistElement* QoroNativeSubDecoder::PeekAtNextPlaylistElement(int playlist)
+{
+    return m_playlists ? m_playlists->PeekAtNextPlaylistElement(playlist) : nullptr;
+}
+
+void QoroNativeSubDecoder::ResetPlaylist(int playlist)
+{
+    if (m_playlists)
+        m_playlists->ResetPlaylist(playlist);
+}
+
+void QoroNativeSubDecoder::SetPlaylistToPreviousState(int playlist)
+{
+    if (m_playlists)
+        m_playlists->SetPlaylistToPreviousState(playlist);
+}
+
+void QoroNativeSubDecoder::TransposePlaylistParameters(int from, int to)
+{
+    if (m_playlists)
+        m_playlists->TransposePlaylistParameters(from, to);
+}
+
+int32_t QoroNativeSubDecoder::GetNbPlaylists() const
+{
+    return m_playlists ? m_playlists->GetNbPlaylists() : 0;
+}
+
+// ---- states and rules ------------------------------------------------------------------------
+
+void QoroNativeSubDecoder::SetState(int state)
+{
+    if (!m_tables || state < 0 || state >= static_cast<int>(m_tables->m_states.size()) || !IsUsable())
+        return;
+    m_targetState = state;
+    if (m_currentState >= 0)
+    {
+        m_currentRule = -1;
+        m_resetFlag = false;
+        if (m_currentState < static_cast<int>(m_tables->m_transitions.size()))
+        {
+            const QoroVector<TransitionParams>& row =
+                m_tables->m_transitions[static_cast<std::size_t>(m_currentState)];
+            if (state < static_cast<int>(row.size()))
+            {
+                m_currentRule = row[static_cast<std::size_t>(state)].rule;
+                m_resetFlag = row[static_cast<std::size_t>(state)].reset != 0;
+            }
+        }
+    }
+    m_targetPlaylist = m_tables->m_states[static_cast<std::size_t>(state)];
+    if (m_currentRule >= 0 && m_currentRule < static_cast<int>(m_tables->m_rules.size()))
+        InterpretTransitionRule(m_currentRule);
+    else if (m_currentState == -1)
+        UpdateSegmentsStates();
+}
+
+void QoroNativeSubDecoder::InterpretTransitionRule(int rule)
+{
+    const TransitionRule& r = m_tables->m_rules[static_cast<std::size_t>(rule)];
+    const SegmentState& current = m_slots[SLOT_CURRENT];
+    if (r.syncKind != 0 && current.segment >= 0)
+    {
+        if (const PlaylistElement* next = PeekAtNextPlaylistElement(m_targetPlaylist))
+        {
+            m_switchPoint = Cue(current.segment, 2);
+            if (next->startAtSegmentStart == 1)
+                m_switchPoint -= Cue(next->segment, 1);
+            return;
+        }
+    }
+    UpdateSegmentsStates();
+}
+
+void QoroNativeSubDecoder::UpdateSegmentsStates()
+{
+    const int32_t playlist = m_targetPlaylist;
+    const TransitionRule* rule = nullptr;
+    // A change between two states whose cell names no rule is made like a change within a state.
+    const bool ruled = m_currentRule >= 0 && m_currentRule < static_cast<int>(m_tables->m_rules.size());
+    if (m_targetState == m_currentState || m_currentState == -1 || !ruled)
+    {
+        const PlaylistElement* element = GetPlaylistElement(playlist, 0);
+        if (element)
+            m_nextElement = *element;
+        else
+            m_nextElement.segment = -1;
+    }
+    else
+    {
+        rule = &m_tables->m_rules[static_cast<std::size_t>(m_currentRule)];
+        ApplyTransitionRule(*rule);
+    }
+
+    if (m_nextElement.segment >= 0)
+    {
+        const bool extra = IsExtraSegmentNeeded(rule);
+        if (extra && m_activeSegments <= 2)
+            ++m_activeSegments;
+        if (m_activeSegments > 2)
+        {
+            UpdateDyingSegmentState(rule);
+            UpdateOldSegmentState(rule);
+        }
+        else if (m_activeSegments == 2)
+            UpdateOldSegmentState(rule);
+        UpdateCurrentSegmentState(rule, extra);
+
+        SegmentState& current = m_slots[SLOT_CURRENT];
+        // The slot holds another segment now: its decoded block (if any) is refilled where it
+        // starts reading, whatever frame that is.
+        current.repositionPending = 1;
+        m_switchPoint = -1;
+        if (current.playsLeft == 1)
+        {
+            if (const PlaylistElement* next = PeekAtNextPlaylistElement(playlist))
+            {
+                if (next->startAtSegmentStart == 1)
+                    m_switchPoint = Cue(current.segment, 2) - Cue(next->segment, 1);
+                else if (m_nextElement.playsToEnd == 1)
+                    m_switchPoint = Cue(current.segment, 2);
+            }
+        }
+    }
+    else
+        UpdateCurrentSegmentState(rule, false);
+
+    m_previousState = m_currentState;
+    m_currentState = m_targetState;
+    m_previousPlaylist = m_currentPlaylist;
+    m_currentPlaylist = m_targetPlaylist;
+    m_previousElement = m_currentElement;
+    m_currentElement = m_nextElement;
+    m_previousRule = m_currentRule;
+}
+
+void QoroNativeSubDecoder::ApplyTransitionRule(const TransitionRule& rule)
+{
+    const int32_t life = GetNextDyingSegmentLifeState();
+    const PlaylistElement* element;
+    if (rule.switchMode == 1)
+    {
+        if (life == 2)
+            TransposePlaylistParameters(m_currentPlaylist, m_targetPlaylist);
+        else
+        {
+            if (m_currentPlaylist == m_previousPlaylist)
+                SetPlaylistToPreviousState(m_previousPlaylist);
+            TransposePlaylistParameters(m_previousPlaylist, m_targetPlaylist);
+            SwapOldAndCurrentSegments();
+        }
+        element = GetPlaylistElement(m_targetPlaylist, 1);
+        if (FramesOf(rule.fadeOutTime) <= 0)
+        {
+            for (int slot : {SLOT_OLD, SLOT_DYING})
+            {
+                if (m_slots[slot].life > 2)
+                {
+                    m_slots[slot].life = 0;
+                    --m_activeSegments;
+                }
+            }
+        }
+    }
+    else
+    {
+        if (m_resetFlag)
+        {
+            ResetPlaylist(m_targetPlaylist);
+            m_resetFlag = false;
+        }
+        element = GetPlaylistElement(m_targetPlaylist, 0);
+    }
+    if (!element)
+        m_nextElement.segment = -1;
+    else
+    {
+        m_nextElement = *element;
+        m_nextElement.switchMode = static_cast<int32_t>(rule.switchMode);
+        m_nextElement.startAtSegmentStart = static_cast<int32_t>(rule.startAtSegmentStart);
+    }
+}
+
+int32_t QoroNativeSubDecoder::GetNextDyingSegmentLifeState() const
+{
+    if (m_activeSegments > 1)
+    {
+        const SegmentState& current = m_slots[SLOT_CURRENT];
+        if (m_currentElement.switchMode == 1)
+        {
+            if (m_targetState != m_currentState && current.fadeGain < m_slots[SLOT_OLD].fadeGain)
+                return 1;
+        }
+        else if (m_currentElement.startAtSegmentStart == 1 && current.framePosition < Cue(current.segment, 1))
+            return 1;
+    }
+    return 2;
+}
+
+void QoroNativeSubDecoder::SwapOldAndCurrentSegments()
+{
+    std::swap(m_slots[SLOT_OLD], m_slots[SLOT_CURRENT]);
+    m_slots[SLOT_CURRENT].role = 1;
+    m_slots[SLOT_OLD].role = 2;
+}
+
+bool QoroNativeSubDecoder::IsExtraSegmentNeeded(const TransitionRule* rule) const
+{
+    if (m_activeSegments == 0)
+        return true;
+    if (m_activeSegments < 0)
+        return false;
+    if (rule)
+        return rule->syncKind != 0 || FramesOf(rule->fadeOutTime) > 0;
+    return m_currentElement.playsToEnd == 1 || m_nextElement.startAtSegmentStart == 1;
+}
+
+void QoroNativeSubDecoder::OverwriteSlot(int to, int from)
+{
+    const int32_t held = m_slots[to].decodingBuffer;
+    if (held >= 0 && held != m_slots[from].decodingBuffer)
+        ReleaseDecodingBuffer(held);
+    m_slots[to] = m_slots[from];
+}
+
+void QoroNativeSubDecoder::UpdateDyingSegmentState(const TransitionRule* rule)
+{
+    OverwriteSlot(SLOT_DYING, SLOT_OLD);
+    SegmentState& s = m_slots[SLOT_DYING];
+    s.role = 3;
+    s.life = 4;
+    int32_t b;
+    if (s.fadeLength != 0)
+        b = s.fadeLeft;
+    else
+    {
+        s.fadeGain = kUnityGain;
+        b = 256;
+    }
+    if (rule)
+        b = FramesOf(rule->fadeOutTime);
+    const int32_t end = s.playsToEnd == 1 ? LastCue(s.segment) : Cue(s.segment, 2);
+    b = static_cast<int32_t>(std::min<int64_t>(b, static_cast<int64_t>(end) - s.framePosition + 1));
+    if (b < 0)
+        b = 0;
+    s.fadeLength = b;
+    s.fadeLeft = b;
+    if (b > 0)
+        s.fadeStep = -s.fadeGain / b;
+}
+
+void QoroNativeSubDecoder::UpdateOldSegmentState(const TransitionRule* rule)
+{
+    const int32_t ownFadeLength = m_slots[SLOT_CURRENT].fadeLength;
+    OverwriteSlot(SLOT_OLD, SLOT_CURRENT);
+    SegmentState& s = m_slots[SLOT_OLD];
+    s.role = 2;
+    auto playOutWithoutFade = [&s]()
+    {
+        s.fadeDelay = s.fadeLength = s.fadeLeft = s.fadeStep = s.fadeGain = 0;
+        s.playCount = s.playsLeft = 1;
+        s.life = 4;
+    };
+    if (!rule)
+    {
+        playOutWithoutFade();
+        return;
+    }
+    s.playsToEnd = static_cast<int32_t>(rule->playsToEnd);
+    int64_t fade = FramesOf(rule->fadeOutTime);
+    if (fade <= 0)
+    {
+        playOutWithoutFade();
+        return;
+    }
+    const int64_t d = FramesOf(rule->fadeOutDelay);
+    const int32_t p = s.framePosition;
+    int64_t reference = 0;
+    int64_t delay;
+    bool bounded = true;
+    switch (rule->syncKind)
+    {
+    case 0:
+        reference = p;
+        delay = d;
+        bounded = s.playsLeft == 1;
+        break;
+    case 4:
+    case 5:
+    {
+        const int32_t count = CueCount(s.segment);
+        for (int i = rule->syncKind == 4 ? 0 : 3; i < count; ++i)
+        {
+            if (Cue(s.segment, i) > p)
+            {
+                reference = Cue(s.segment, i);
+                break;
+            }
+        }
+        delay = reference - p + d;
+        break;
+    }
+    case 6:
+        reference = Cue(s.segment, 2);
+        delay = reference - p + d;
+        break;
+    default:
+        delay = -static_cast<int64_t>(p) + d;
+        break;
+    }
+    if (delay < 0)
+    {
+        fade = std::max<int64_t>(0, fade + delay);
+        delay = 0;
+    }
+    if (bounded)
+    {
+        const int32_t end = rule->playsToEnd == 1 ? LastCue(s.segment) : Cue(s.segment, 2);
+        fade = std::min<int64_t>(fade, end - reference + 1);
+    }
+    if (fade <= 0)
+    {
+        // A fade shortened to nothing is no fade: the segment plays out to its end cue.
+        playOutWithoutFade();
+        return;
+    }
+    const int32_t startGain = ownFadeLength == 0 ? kUnityGain : s.fadeGain;
+    s.fadeDelay = static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX));
+    s.fadeLength = s.fadeLeft = static_cast<int32_t>(fade);
+    s.fadeGain = startGain;
+    s.fadeStep = -startGain / static_cast<int32_t>(fade);
+    if (bounded)
+    {
+        s.playCount = s.playsLeft = 1;
+        s.life = 4;
+    }
+}
+
+void QoroNativeSubDecoder::UpdateCurrentSegmentState(const TransitionRule* rule, bool extra)
+{
+    SegmentState& s = m_slots[SLOT_CURRENT];
+    const PlaylistElement& next = m_nextElement;
+    const int32_t switchOffset = m_switchOffset;
+    auto noFade = [&s]() { s.fadeDelay = s.fadeLength = s.fadeLeft = s.fadeStep = s.fadeGain = 0; };
+    if (next.segment < 0)
+    {
+        m_switchPoint = -1;
+        s.playCount = s.playsLeft = 1;
+        s.life = 4;
+        noFade();
+        return;
+    }
+    s.segment = next.segment;
+    if (next.switchMode == 1)
+        s.bytePosition = GetBytePositionFromSampleOffset(s.framePosition);
+    else
+    {
+        s.loopStart = next.startAtSegmentStart == 1 ? Cue(s.segment, 0) : Cue(s.segment, 1);
+        s.playCount = s.playsLeft = next.playCount;
+        s.playsToEnd = next.playsToEnd;
+        s.endCue = Cue(s.segment, 2);
+        s.framePosition = switchOffset < 0 ? -switchOffset : s.loopStart;
+        // A negative offset places this start only; later starts do not see it again.
+        if (switchOffset < 0)
+            m_switchOffset = 0;
+        s.bytePosition = GetBytePositionFromSampleOffset(s.framePosition);
+        s.life = 3;
+    }
+    // Each sounding slot reads through its own decoded block: the current one needs a fresh buffer
+    // when the old slot keeps sounding with the buffer they shared.
+    const SegmentState& old = m_slots[SLOT_OLD];
+    const bool shared = s.decodingBuffer >= 0 && old.decodingBuffer == s.decodingBuffer && old.life >= 3;
+    if (UsesDecodingBuffers() && (extra || shared))
+    {
+        if (s.decodingBuffer >= 0 && !shared)
+            ReleaseDecodingBuffer(s.decodingBuffer);
+        s.decodingBuffer = GetDecodingBuffer();
+        s.repositionPending = 0;
+    }
+
+    if (!rule)
+    {
+        noFade();
+        return;
+    }
+    int64_t fade = FramesOf(rule->fadeInTime);
+    if (fade <= 0)
+    {
+        noFade();
+        return;
+    }
+    int64_t delay;
+    int64_t reference = 0;
+    if (rule->syncKind == 0)
+    {
+        const float in = std::isfinite(rule->fadeInTime) && rule->fadeInTime > 0 ? rule->fadeInTime : 0.0f;
+        const float end =
+            std::isfinite(rule->fadeInEndTime) && rule->fadeInEndTime > 0 ? rule->fadeInEndTime : 0.0f;
+        const float gap = end - in;
+        delay = gap >= 0 ? FramesOf(gap) : -static_cast<int64_t>(FramesOf(-gap));
+        if (next.switchMode != 0)
+            reference = s.framePosition;
+        else
+            reference = next.startAtSegmentStart != 0 ? 0 : Cue(s.segment, 1);
+    }
+    else if (rule->syncKind == 6 && next.switchMode == 0)
+    {
+        delay = static_cast<int64_t>(FramesOf(rule->fadeInEndTime)) - fade + switchOffset;
+        if (next.startAtSegmentStart == 1)
+            delay += Cue(s.segment, 1);
+        reference = next.startAtSegmentStart == 1 ? 0 : Cue(s.segment, 1);
+    }
+    else
+        delay = s.fadeDelay;
+    if (delay < 0)
+    {
+        fade = std::max<int64_t>(0, fade + delay);
+        delay = 0;
+    }
+    if (s.playsLeft == 1)
+    {
+        const int32_t end = rule->playsToEnd == 1 ? LastCue(s.segment) : Cue(s.segment, 2);
+        fade = std::min<int64_t>(fade, end - reference + 1);
+    }
+    if (fade <= 0)
+    {
+        noFade();
+        return;
+    }
+    s.fadeDelay = static_cast<int32_t>(std::min<int64_t>(delay, INT32_MAX));
+    s.fadeLength = s.fadeLeft = static_cast<int32_t>(fade);
+    s.fadeStep = kUnityGain / static_cast<int32_t>(fade);
+    s.fadeGain = 0;
+}
+
+// ---- decoding and mixing ---------------------------------------------------------------------
+
+int32_t QoroNativeSubDecoder::Decode(void* buffer, int bytes)
+{
+    return buffer ? Run(buffer, bytes, false) : 0;
+}
+
+int32_t QoroNativeSubDecoder::EmulateDecode(int bytes)
+{
+    const int32_t advanced = Run(nullptr, bytes, true);
+    if (UsesDecodingBuffers())
+    {
+        // Emulated blocks hold no samples: every sounding slot decodes its block again before it
+        // is next read.
+        for (SegmentState& s : m_slots)
+            if (s.life == 3 || s.life == 4)
+                s.repositionPending = 1;
+    }
+    return advanced;
+}
+
+int32_t QoroNativeSubDecoder::Run(void* buffer, int bytes, bool emulate)
+{
+    if (!IsUsable() || bytes <= 0)
+        return 0;
+    const int frameSize = m_channels * 2;
+    const int frames = bytes / frameSize;
+    const SegmentState& current = m_slots[SLOT_CURRENT];
+    if (m_switchPoint >= 0 && static_cast<int64_t>(frames) + current.framePosition >= m_switchPoint)
+    {
+        m_switchOffset = m_switchPoint - current.framePosition;
+        UpdateSegmentsStates();
+    }
+    const int whole = frames * frameSize;
+    int32_t produced = 0;
+    if (m_activeSegments == 1 && m_slots[SLOT_CURRENT].fadeLeft <= 0)
+        produced =
+            emulate ? EmulateDecodeSegment(whole, SLOT_CURRENT) : DecodeSegment(buffer, whole, SLOT_CURRENT);
+    else if (m_activeSegments >= 1)
+        produced = MixMultipleSegments(buffer, whole, emulate);
+    for (int slot : {SLOT_DYING, SLOT_OLD, SLOT_CURRENT})
+        if (m_slots[slot].life < 2)
+            StopSegment(slot);
+    return produced;
+}
+
+int32_t QoroNativeSubDecoder::MixMultipleSegments(void* buffer, int bytes, bool emulate)
+{
+    if (!emulate && s_nbMixingBufferBytes < 2 * bytes)
+    {
+        QoroFree(s_pMixingBuffer);
+        s_pMixingBuffer =
+            static_cast<int32_t*>(QoroAlloc(static_cast<unsigned>(2 * bytes), QORO_MEM_DEFAULT));
+        s_nbMixingBufferBytes = s_pMixingBuffer ? 2 * bytes : 0;
+        if (!s_pMixingBuffer)
+        {
+            for (SegmentState& s : m_slots)
+                s.life = 1;
+            return 0;
+        }
+    }
+    const int samples = bytes / 2;
+    if (!emulate)
+        std::memset(s_pMixingBuffer, 0, static_cast<std::size_t>(s_nbMixingBufferBytes));
+    int16_t* out = static_cast<int16_t*>(buffer);
+    int32_t largest = 0;
+    for (int slot : {SLOT_DYING, SLOT_OLD, SLOT_CURRENT})
+    {
+        if (m_slots[slot].life < 3)
+            continue;
+        int32_t n;
+        if (slot == SLOT_CURRENT)
+            n = emulate ? EmulateDecodeCurrentSegmentWithOffset(bytes)
+                        : DecodeCurrentSegmentWithOffset(buffer, bytes);
+        else
+            n = emulate ? EmulateDecodeSegment(bytes, slot) : DecodeSegment(buffer, bytes, slot);
+        MixSegmentInBuffer(emulate ? nullptr : out, n, slot);
+        largest = std::max(largest, n);
+    }
+    if (!emulate)
+        for (int i = 0; i < samples; ++i)
+            out[i] = static_cast<int16_t>(Clamp16(s_pMixingBuffer[i]));
+    return largest;
+}
+
+void QoroNativeSubDecoder::MixSegmentInBuffer(const int16_t* samples, int bytes, int slot)
+{
+    SegmentState& s = m_slots[slot];
+    const int channels = m_channels;
+    int frames = bytes / (channels * 2);
+    int32_t* mix = s_pMixingBuffer;
+    int at = 0; // frame index into `samples`
+    auto addFull = [&](int count)
+    {
+        if (samples)
+            for (int i = at * channels; i < (at + count) * channels; ++i)
+                mix[i] += samples[i];
+    };
+
+    const int32_t delay = s.fadeDelay;
+    s.fadeDelay = std::max(0, delay - frames);
+    if (delay > 0)
+    {
+        const int waited = std::min(frames, delay);
+        // A fade-out waits at full level, a fade-in in silence.
+        if (s.fadeStep < 0)
+            addFull(waited);
+        at += waited;
+        frames -= waited;
+    }
+    const int32_t step = s.fadeStep;
+    if (s.fadeLeft > 0)
+    {
+        const int covered = std::min(frames, s.fadeLeft);
+        if (slot == SLOT_DYING && frames > 0 && frames < s.fadeLeft)
+            s.fadeStep = -s.fadeGain / frames;
+        int64_t gain = s.fadeGain;
+        for (int f = 0; f < covered; ++f)
+        {
+            if (samples)
+            {
+                const int32_t g = static_cast<int32_t>(gain >> 15);
+                for (int c = 0; c < channels; ++c)
+                {
+                    const int i = (at + f) * channels + c;
+                    mix[i] += static_cast<int32_t>((static_cast<int64_t>(samples[i]) * g) >> 15);
+                }
+            }
+            gain += s.fadeStep;
+        }
+        s.fadeGain = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, gain)));
+        s.fadeLeft = std::max(0, s.fadeLeft - covered);
+        at += covered;
+        frames -= covered;
+    }
+    if (s.fadeLeft == 0)
+    {
+        const bool fadingOut = s.fadeStep < 0 || step < 0;
+        s.fadeDelay = s.fadeLength = s.fadeLeft = s.fadeStep = s.fadeGain = 0;
+        if (fadingOut)
+            s.life = 1;
+        else
+            addFull(frames);
+    }
+    if (slot == SLOT_DYING)
+        s.life = 1;
+}
+
+void QoroNativeSubDecoder::StopSlotValues(int slot, int role)
+{
+    SegmentState stopped;
+    stopped.role = role;
+    m_slots[slot] = stopped;
+}
+
+void QoroNativeSubDecoder::StopSegment(int slot)
+{
+    SegmentState& s = m_slots[slot];
+    if (s.decodingBuffer >= 0)
+    {
+        // Another slot may still read through the same buffer.
+        bool shared = false;
+        for (int other = 0; other < 3; ++other)
+            shared = shared || (other != slot && m_slots[other].decodingBuffer == s.decodingBuffer &&
+                                m_slots[other].life >= 2);
+        if (!shared)
+            ReleaseDecodingBuffer(s.decodingBuffer);
+    }
+    if (s.life == 1)
+        --m_activeSegments;
+    if (s.role == 1)
+        m_hasData = false;
+    StopSlotValues(slot, s.role);
+}
+
+void QoroNativeSubDecoder::Reset()
+{
+    if (m_playlists)
+        for (int p = 0; p < m_playlists->GetNbPlaylists(); ++p)
+            m_playlists->ResetPlaylist(p);
+    for (int i = 0; i < 3; ++i)
+        StopSlotValues(i, 3 - i);
+    m_switchPoint = -1;
+    m_switchOffset = 0;
+    m_activeSegments = 0;
+    m_hasData = true;
+    m_previousRule = m_currentRule = -1;
+    m_previousState = m_currentState = m_targetState = -1;
+    m_previousPlaylist = m_currentPlaylist = m_targetPlaylist = -1;
+    m_resetFlag = true;
+    m_previousElement.Reset();
+    m_currentElement.Reset();
+    m_nextElement.Reset();
+}
+
+void QoroNativeSubDecoder::GetState(NativeSubDecoderState& snapshot)
+{
+    if (snapshot.m_playlists && m_playlists)
+        snapshot.m_playlists->SetState(*m_playlists);
+    snapshot.m_previousState = m_previousState;
+    snapshot.m_currentState = m_currentState;
+    snapshot.m_targetState = m_targetState;
+    snapshot.m_previousPlaylist = m_previousPlaylist;
+    snapshot.m_currentPlaylist = m_currentPlaylist;
+    snapshot.m_targetPlaylist = m_targetPlaylist;
+    snapshot.m_resetFlag = m_resetFlag;
+    snapshot.m_previousElement = m_previousElement;
+    snapshot.m_currentElement = m_currentElement;
+    snapshot.m_nextElement = m_nextElement;
+    snapshot.m_previousRule = m_previousRule;
+    snapshot.m_currentRule = m_currentRule;
+    snapshot.m_activeSegments = m_activeSegments;
+    for (int i = 0; i < 3; ++i)
+        snapshot.m_slots[i] = m_slots[i];
+    snapshot.m_switchPoint = m_switchPoint;
+    snapshot.m_switchOffset = m_switchOffset;
+    snapshot.m_hasData = m_hasData;
+}
+
+void QoroNativeSubDecoder::SetState(NativeSubDecoderState& snapshot)
+{
+    if (snapshot.m_playlists && m_playlists)
+        m_playlists->SetState(*snapshot.m_playlists);
+    m_previousState = snapshot.m_previousState;
+    m_currentState = snapshot.m_currentState;
+    m_targetState = snapshot.m_targetState;
+    m_previousPlaylist = snapshot.m_previousPlaylist;
+    m_currentPlaylist = snapshot.m_currentPlaylist;
+    m_targetPlaylist = snapshot.m_targetPlaylist;
+    m_resetFlag = snapshot.m_resetFlag;
+    m_previousElement = snapshot.m_previousElement;
+    m_currentElement = snapshot.m_currentElement;
+    m_nextElement = snapshot.m_nextElement;
+    m_previousRule = snapshot.m_previousRule;
+    m_currentRule = snapshot.m_currentRule;
+    m_activeSegments = snapshot.m_activeSegments;
+    for (int i = 0; i < 3; ++i)
+        m_slots[i] = snapshot.m_slots[i];
+    m_switchPoint = snapshot.m_switchPoint;
+    m_switchOffset = snapshot.m_switchOffset;
+    m_hasData = snapshot.m_hasData;
+}
+
+// ---- the reading loop ------------------------------------------------------------------------
+
+int32_t QoroNativeSubDecoder::DecodeSegment(void* buffer, int bytes, int slot)
+{
+    return ReadSlot(slot, static_cast<unsigned char*>(buffer), bytes, false, false);
+}
+
+int32_t QoroNativeSubDecoder::DecodeCurrentSegmentWithOffset(void* buffer, int bytes)
+{
+    return ReadSlot(SLOT_CURRENT, static_cast<unsigned char*>(buffer), bytes, true, false);
+}
+
+int32_t QoroNativeSubDecoder::EmulateDecodeSegment(int bytes, int slot)
+{
+    return ReadSlot(slot, nullptr, bytes, false, true);
+}
+
+int32_t QoroNativeSubDecoder::EmulateDecodeCurrentSegmentWithOffset(int bytes)
+{
+    return ReadSlot(SLOT_CURRENT, nullptr, bytes, true, true);
+}
+
+int32_t QoroNativeSubDecoder::ReadSlot(int slot, unsigned char* out, int bytes, bool withOffset, bool emulate)
+{
+    if (!IsUsable())
+        return 0;
+    SegmentState& s = m_slots[slot];
+    const int frameSize = m_channels * 2;
+    int frames = bytes / frameSize;
+    int produced = 0;
+    if (withOffset && m_switchOffset > 0)
+    {
+        const int silence = std::min(frames, m_switchOffset);
+        if (out)
+            std::memset(out, 0, static_cast<std::size_t>(silence) * frameSize);
+        produced += silence;
+        frames -= silence;
+        m_switchOffset = 0;
+    }
+    int idle = 0;
+    while (frames > 0 && s.segment >= 0 && s.life >= 3)
+    {
+        const int32_t n = ReadFrames(
+            slot, out ? out + static_cast<std::size_t>(produced) * frameSize : nullptr, frames, emulate);
+        if (n < 0)
+        {
+            s.life = 1;
+            break;
+        }
+        produced += n;
+        frames -= n;
+        // Two passes in a row without a frame: a zero-length play or a loop start past its end cue
+        // would repeat for ever.
+        idle = n == 0 ? idle + 1 : 0;
+        if (idle >= 2)
+        {
+            s.life = 1;
+            break;
+        }
+        if (s.framePosition <= s.endCue)
+            continue;
+        if (s.playCount >= 2 && s.playsLeft == s.playCount)
+            s.loopStart = Cue(s.segment, 1);
+        --s.playsLeft;
+        if (s.playsLeft == 0)
+        {
+            if (s.playsToEnd == 1)
+                s.endCue = LastCue(s.segment);
+            if (s.role == 1 || withOffset)
+                UpdateSegmentsStates();
+        }
+        if (s.life == 3)
+        {
+            if (s.playsLeft != 0)
+                SeekSlot(-1, slot, emulate);
+        }
+        else if (s.life == 4 && s.framePosition > s.endCue)
+        {
+            s.life = 1;
+            break;
+        }
+    }
+    if (s.role == 3 && !withOffset)
+        s.life = 1;
+    return produced * frameSize;
+}
+
+} // namespace qoro
