@@ -145,6 +145,8 @@ private:
     int64_t m_bytesSinceNewerSnapshot = 0;
     int32_t m_snapshotInterval = 0;
     int64_t m_bytesSinceStateChange = 0;
+    /// Bytes asked of the last `Decode`: a rewind advances in pieces of this size.
+    int32_t m_lastRequest = 0;
     Mutex m_mutex;
 };
 

@@ -113,6 +113,7 @@ int32_t DecoderNativeCursor::Decode(void* dst, int size)
     if (m_trackParams.numChannels <= 0 || !dst || size <= 0)
         return 0;
     const bool first = m_decodeCalls == 0;
+    m_lastRequest = size;
     if (m_decodeCalls == 1 || m_bytesSinceNewerSnapshot + size > m_snapshotInterval)
     {
         // The newer snapshot becomes the older; the older record takes the present state.
@@ -213,10 +214,13 @@ void DecoderNativeCursor::Rewind(int bytes)
         std::printf("[QORO W%d] %s\n", 4, "Trying to rewind native decoder before oldest snapshot");
         return;
     }
-    // Advance in pieces that fit the sub-decoder's byte counts.
+    // Advance in pieces of the size the decoding calls asked for: the state machine decides at the
+    // start of each call (switch points, where a fade starts), so only the same pieces repeat what
+    // those calls did.
+    const int64_t request = m_lastRequest > 0 ? m_lastRequest : (1 << 30);
     for (int64_t left = base - bytes; left > 0;)
     {
-        const int piece = static_cast<int>(std::min<int64_t>(left, 1 << 30));
+        const int piece = static_cast<int>(std::min<int64_t>(left, request));
         const int32_t advanced = m_subDecoder->EmulateDecode(piece);
         if (advanced <= 0)
             break;

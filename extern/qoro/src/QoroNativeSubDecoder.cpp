@@ -356,10 +356,18 @@ bool QoroNativeSubDecoder::IsExtraSegmentNeeded(const TransitionRule* rule) cons
     return m_currentElement.playsToEnd == 1 || m_nextElement.startAtSegmentStart == 1;
 }
 
+bool QoroNativeSubDecoder::IsBufferHeldElsewhere(int32_t buffer, int slot) const
+{
+    for (int other = 0; other < 3; ++other)
+        if (other != slot && m_slots[other].decodingBuffer == buffer)
+            return true;
+    return false;
+}
+
 void QoroNativeSubDecoder::OverwriteSlot(int to, int from)
 {
     const int32_t held = m_slots[to].decodingBuffer;
-    if (held >= 0 && held != m_slots[from].decodingBuffer)
+    if (held >= 0 && !IsBufferHeldElsewhere(held, to))
         ReleaseDecodingBuffer(held);
     m_slots[to] = m_slots[from];
 }
@@ -513,7 +521,7 @@ void QoroNativeSubDecoder::UpdateCurrentSegmentState(const TransitionRule* rule,
     const bool shared = s.decodingBuffer >= 0 && old.decodingBuffer == s.decodingBuffer && old.life >= 3;
     if (UsesDecodingBuffers() && (extra || shared))
     {
-        if (s.decodingBuffer >= 0 && !shared)
+        if (s.decodingBuffer >= 0 && !IsBufferHeldElsewhere(s.decodingBuffer, SLOT_CURRENT))
             ReleaseDecodingBuffer(s.decodingBuffer);
         s.decodingBuffer = GetDecodingBuffer();
         s.repositionPending = 0;
@@ -732,16 +740,9 @@ void QoroNativeSubDecoder::StopSlotValues(int slot, int role)
 void QoroNativeSubDecoder::StopSegment(int slot)
 {
     SegmentState& s = m_slots[slot];
-    if (s.decodingBuffer >= 0)
-    {
-        // Another slot may still read through the same buffer.
-        bool shared = false;
-        for (int other = 0; other < 3; ++other)
-            shared = shared || (other != slot && m_slots[other].decodingBuffer == s.decodingBuffer &&
-                                m_slots[other].life >= 2);
-        if (!shared)
-            ReleaseDecodingBuffer(s.decodingBuffer);
-    }
+    // Another slot may still read through the same buffer.
+    if (s.decodingBuffer >= 0 && !IsBufferHeldElsewhere(s.decodingBuffer, slot))
+        ReleaseDecodingBuffer(s.decodingBuffer);
     if (s.life == 1)
         --m_activeSegments;
     if (s.role == 1)

@@ -215,7 +215,8 @@ private:
     void UpdateDyingSegmentState(const TransitionRule* rule);
     void UpdateOldSegmentState(const TransitionRule* rule);
     void UpdateCurrentSegmentState(const TransitionRule* rule, bool extra);
-    /// Copies slot `from` over slot `to`, releasing the buffer `to` held unless both share it.
+    bool IsBufferHeldElsewhere(int32_t buffer, int slot) const;
+    /// Copies slot `from` over slot `to`, releasing the buffer `to` held unless another slot holds it.
     void OverwriteSlot(int to, int from);
     int32_t Run(void* buffer, int bytes, bool emulate);
     int32_t MixMultipleSegments(void* buffer, int bytes, bool emulate);
