@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -179,6 +181,36 @@ TEST(NativeSubDecoderTest, AFadeInLongerThanTheLastPlayIsCutToIt)
         music.Cursor().SetInteractiveMusicState("fight");
         music.Decode(1);
         EXPECT_EQ(music.Sub().GetSlot(QoroNativeSubDecoder::SLOT_CURRENT).fadeLength, c.length) << c.fadeIn;
+    }
+}
+
+TEST(NativeSubDecoderTest, FadeTimesThatAreNotFiniteOrBelowZeroCountAsNone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float time;
+        int fadeLength; // of the new segment's fade-in
+    } cases[] = {{nan, 0}, {-1.0f, 0}, {-inf, 0}, {inf, 0}, {1e30f, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        TwoStates t(1000, 2000);
+        t.m.rate = 1000;
+        t.States({{t.a}}, {{t.b}});
+        t.m.matrix[0][1] = t.m.Rule({0, 0, 0, 0, c.time, c.time, c.time, c.time});
+        NativeUnderTest music(t.m.Bytes());
+        music.Decode(8);
+        music.Cursor().SetInteractiveMusicState("fight");
+        const std::vector<int16_t> out = music.Decode(8);
+        ASSERT_EQ(out.size(), 8u);
+        // A huge time is capped to what is left of B's only play (100 frames).
+        EXPECT_EQ(music.Sub().GetSlot(QoroNativeSubDecoder::SLOT_CURRENT).fadeLength, c.fadeLength);
+        if (c.fadeLength == 0)
+        {
+            EXPECT_EQ(out, Constant(8, 2000));
+        }
     }
 }
 
