@@ -87,13 +87,6 @@ const RecordChunk kRecordChunks[] = {
 
 } // namespace
 
-DecoderNativeCursor::DecoderNativeCursor(DecoderNative* decoder, StreamCursorInterface* streamCursor)
-    : DecoderCursorInterface(decoder, streamCursor), m_native(decoder)
-{
-    if (m_native && m_native->m_needsParse)
-        ParseFile();
-}
-
 bool DecoderNativeCursor::ParseFile()
 {
     DecoderNative& d = *m_native;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extern/qoro/src/DecoderInterface.h"
+#include "extern/qoro/src/Mutex.h"
 #include "extern/qoro/src/QoroString.h"
 #include "extern/qoro/src/SAllocator.h"
 
@@ -13,6 +14,8 @@ namespace qoro
 {
 
 class NativePlaylistsManager;
+class NativeSubDecoderState;
+class QoroNativeSubDecoder;
 
 /// The "Afmt" record. Bits per sample always reads 16 after loading.
 struct NativeAudioFormat
@@ -83,40 +86,68 @@ struct FmtExtendedInfos
     int16_t coefficients[256][2];
 };
 
-/// Byte-wise order of the common length; on equal prefixes the shorter name first.
-struct StringCompare
-{
-    bool operator()(const QoroString& a, const QoroString& b) const
-    {
-        const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-        const int c = std::memcmp(a.data(), b.data(), common);
-        return c != 0 ? c < 0 : a.size() < b.size();
-    }
-};
-
 template <class T>
 using QoroVector = std::vector<T, SAllocator<T>>;
 using StateNameMap =
     std::map<QoroString, int32_t, StringCompare, SAllocator<std::pair<const QoroString, int32_t>>>;
 
-/// A cursor of the native music decoder. Its construction loads the file's tables into the decoder
-/// when they are not loaded yet; playing the segments is not part of this cursor yet, so it reports
-/// no track and produces nothing.
+/// One playback position over a native music file: owns a segment sub-decoder for the file's
+/// encoding, its own copy of the playlists, a queue of requested states and two snapshots of the
+/// sub-decoder that let the emitter take back output it has not handed on yet. Decoding runs on the
+/// thread that processes the emitter; `SetInteractiveMusicState` may run on another, and the
+/// queue is guarded by the cursor's mutex. A cursor whose set-up failed reports zero track
+/// parameters.
 class DecoderNativeCursor : public DecoderCursorInterface
 {
 public:
     DecoderNativeCursor(class DecoderNative* decoder, StreamCursorInterface* streamCursor);
+    ~DecoderNativeCursor() override;
 
-    int32_t Decode(void* dst, int size) override { return 0; }
-    int32_t Seek(unsigned int frame) override { return -1; }
-    bool HasData() override { return false; }
+    /// Bytes decoded (whole frames). Takes a snapshot before any state change of the call at most
+    /// once per second of output, then applies one queued state (state 0 on the first call when
+    /// none was queued).
+    int32_t Decode(void* dst, int size) override;
+    /// 0 and no effect: positions in interactive music are set by states and playlists.
+    int32_t Seek(unsigned int frame) override;
+    bool HasData() override;
+    /// Playlists restart, slots stop, counters and queue empty.
+    int32_t Reset() override;
+    /// Bytes the cursor can rewind: 0 when a state change was applied after the newer snapshot.
+    int32_t GetRewindLimit() override;
+    /// Restores the nearest snapshot at or before the target and advances silently to it.
+    void Rewind(int bytes) override;
+    /// Queues the named state; names the file does not define are ignored.
+    void SetInteractiveMusicState(const char* name) override;
+    /// Looping comes from the playlists' play counts: no effect.
+    void SetLoop(bool loop) override;
+
+    /// The oldest queued state index, removed from the queue; −1 when empty.
+    int32_t GetStateIndex();
 
     /// Loads the file's tables into the decoder; true on success. A file that breaks the format's
     /// rules fails with a log line and leaves the decoder's tables empty.
     bool ParseFile();
 
+    QoroNativeSubDecoder* GetSubDecoder() { return m_subDecoder; }
+
 private:
+    void FailSetUp();
+
     class DecoderNative* m_native;
+    NativePlaylistsManager* m_playlists = nullptr;
+    QoroVector<int32_t> m_pendingStates;
+    QoroNativeSubDecoder* m_subDecoder = nullptr;
+    int32_t m_decodeCalls = 0;
+    NativeSubDecoderState* m_olderSnapshot = nullptr;
+    NativeSubDecoderState* m_newerSnapshot = nullptr;
+    /// Byte counters in 64 bits: hours of music overflow 32.
+    int64_t m_bytesSinceOlderSnapshot = 0;
+    int64_t m_bytesSinceNewerSnapshot = 0;
+    int32_t m_snapshotInterval = 0;
+    int64_t m_bytesSinceStateChange = 0;
+    /// Bytes asked of the last `Decode`: a rewind advances in pieces of this size.
+    int32_t m_lastRequest = 0;
+    Mutex m_mutex;
 };
 
 /// The native interactive-music decoder (type 4): owns the tables of one file, shared by its

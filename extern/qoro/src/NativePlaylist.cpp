@@ -287,14 +287,12 @@ void NativePlaylist::SetState(NativePlaylist& other)
     m_valid = other.m_valid;
     m_groupOrder = other.m_groupOrder;
     m_playCount = other.m_playCount;
-    m_currentGroup = other.m_currentGroup;
-    m_currentElement = other.m_currentElement;
-    m_passesLeft = other.m_passesLeft;
-    m_previousGroup = other.m_previousGroup;
-    m_previousElement = other.m_previousElement;
-    m_previousPassesLeft = other.m_previousPassesLeft;
-    for (std::size_t i = 0; i < m_groups.size() && i < other.m_groups.size(); ++i)
-        m_groups[i]->SetState(*other.m_groups[i]);
+    // A snapshot put back must also bring back where each group stands (a sequential group's
+    // next index, a random group's pool and recent draws), or a rewound cursor would pick other
+    // elements than it did the first time.
+    PlaylistState state;
+    other.GetState(&state);
+    SetState(&state);
 }
 
 } // namespace qoro

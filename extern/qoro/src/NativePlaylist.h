@@ -53,7 +53,7 @@ public:
     /// Takes another playlist's position; refused with a log line when the groups differ in number
     /// or kind.
     void SetState(const PlaylistState* state);
-    /// Takes the position of another copy of this playlist (counters only, for snapshots).
+    /// Takes the whole position of another copy of this playlist, its groups' included (snapshots).
     void SetState(NativePlaylist& other);
     bool IsValid() const { return m_valid; }
 

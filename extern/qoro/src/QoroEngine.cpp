@@ -3,6 +3,7 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "extern/qoro/src/DecoderMPC8.h"
 #include "extern/qoro/src/DecoderMSWav.h"
+#include "extern/qoro/src/DecoderNative.h"
 #include "extern/qoro/src/DecoderRaw.h"
 #include "extern/qoro/src/DecoderStbVorbis.h"
 #include "extern/qoro/src/StreamCFile.h"
@@ -33,7 +34,7 @@ const DecoderFactory kDecoderFactories[] = {
     &DecoderMSWavFactory,
     &DecoderStbVorbisFactory,
     &DecoderMPC8Factory,
-    nullptr, // native interactive music
+    &DecoderNativeFactory,
     nullptr, // no decoder
 };
 

@@ -3,6 +3,7 @@
 #include "extern/qoro/src/FileSystemInterface.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
+#include "extern/qoro/src/QoroNativeSubDecoder.h"
 
 namespace qoro
 {
@@ -57,7 +58,7 @@ QoroEngineInternal::~QoroEngineInternal()
     if (!m_dataSources.Empty() || !m_pendingDataSources.Empty() || !m_emitters.Empty() ||
         !m_pendingEmitters.Empty())
         QORO_ASSERT_FAILED("~QoroEngineInternal", "Not all data was released\n");
-    // (The native music decoders' shared mixing buffer is freed here once that decoder exists.)
+    QoroNativeSubDecoder::Clean();
     QoroDelete(m_priorityBankManager);
     m_priorityBankManager = nullptr;
     QoroDelete(m_driver);
