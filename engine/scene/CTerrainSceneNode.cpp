@@ -331,7 +331,8 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
 
     calculateDistanceThresholds(false);
     createPatches();
-    m_terrainData.RotationPivot = m_terrainData.Center;
+    if (m_verticesFinite)
+        m_terrainData.RotationPivot = m_terrainData.Center;
     setRotation(m_terrainData.Rotation);
 
     const bool wide = n > 65534u;
@@ -516,6 +517,7 @@ void CTerrainSceneNode::calculatePatchData()
         m_renderBuffer->getVertexStreams()->getStream(video::EVA_POSITION);
     const auto* world =
         positions->Buffer ? static_cast<const std::uint8_t*>(positions->Buffer->getData()) : nullptr;
+    bool finite = true;
     for (int r = 0; r < count; ++r)
         for (int s = 0; s < count; ++s)
         {
@@ -524,9 +526,12 @@ void CTerrainSceneNode::calculatePatchData()
             patch.BoundingBox = core::aabbox3d<float>(1e30f, 1e30f, 1e30f, -1e30f, -1e30f, -1e30f);
             for (int i = r * cells; i <= (r + 1) * cells; ++i)
                 for (int j = s * cells; j <= (s + 1) * cells; ++j)
-                    patch.BoundingBox.addInternalPoint(
-                        readVec3(world + (static_cast<std::size_t>(i) * t.Size + j) * layout.Stride +
-                                 layout.Position));
+                {
+                    const Vec3 p = readVec3(
+                        world + (static_cast<std::size_t>(i) * t.Size + j) * layout.Stride + layout.Position);
+                    finite = finite && std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
+                    patch.BoundingBox.addInternalPoint(p);
+                }
             t.BoundingBox.addInternalBox(patch.BoundingBox);
             patch.Center = patch.BoundingBox.getCenter();
             patch.NeighbourLowerX = r > 0 ? &m_patches[static_cast<std::size_t>(r - 1) * count + s] : nullptr;
@@ -537,7 +542,14 @@ void CTerrainSceneNode::calculatePatchData()
             patch.NeighbourLowerZ = s > 0 ? &m_patches[static_cast<std::size_t>(r) * count + s - 1] : nullptr;
         }
     t.Center = t.BoundingBox.getCenter();
-    if (m_useDefaultRotationPivot)
+    // Infinite or NaN vertices (from such a position, rotation or scale) leave boxes that say
+    // nothing about where the grid is: the pivot stays where it was, so that the grid is back in
+    // place as soon as a finite value is set again.
+    m_verticesFinite = finite;
+    if (!finite)
+        os::Printer::log("Terrain placement gives vertices that are not finite; the rotation pivot is kept",
+                         ELL_WARNING);
+    else if (m_useDefaultRotationPivot)
         t.RotationPivot = t.Center;
 }
 

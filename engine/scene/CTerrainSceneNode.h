@@ -228,6 +228,8 @@ private:
     bool m_overrideDistanceThreshold = false;
     bool m_useDefaultRotationPivot = true;
     bool m_forceRecalculation = false;
+    /// Whether the last patch data saw only finite vertex positions.
+    bool m_verticesFinite = true;
     core::vector3d<float> m_oldCameraPosition{-99999.9f, -99999.9f, -99999.9f};
     core::vector3d<float> m_oldCameraRotation{-99999.9f, -99999.9f, -99999.9f};
     float m_oldCameraFOV = 0.0f;

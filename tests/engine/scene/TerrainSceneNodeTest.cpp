@@ -7,6 +7,7 @@
 #include "tests/support/pvr/PvrWriter.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -288,6 +289,54 @@ TEST_F(TerrainSceneNodeTest, TheRenderCopyIsPlacedScaledAndTurnedAboutTheCentre)
     EXPECT_EQ(terrain->getPosition(), vector3df(0, 0, 0));
     // The local grid never moves.
     EXPECT_EQ(localGrid(terrain).position(5, 11).X, 5.0f);
+}
+
+TEST_F(TerrainSceneNodeTest, NonFinitePlacementsDoNotOutliveTheirReplacement)
+{
+    // A placement that makes the vertices infinite or NaN must not move the point the grid turns
+    // about: as soon as the value is set back, the grid is where it was before.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float h = std::sqrt(0.5f);
+    const core::quaternion quarterTurn(0, h, 0, h);
+    using Step = std::function<void(CTerrainSceneNode*)>;
+    const Step unitScale = [](CTerrainSceneNode* t) { t->setScale(vector3df(1, 1, 1)); };
+    const Step origin = [](CTerrainSceneNode* t) { t->setPosition(vector3df(0, 0, 0)); };
+    const Step turn = [&](CTerrainSceneNode* t) { t->setRotation(quarterTurn); };
+    const struct
+    {
+        const char* Name;
+        Step Bad, Back;
+    } cases[] = {
+        {"infinite height scale", [&](CTerrainSceneNode* t) { t->setScale(vector3df(1, inf, 1)); },
+         unitScale},
+        {"infinite spacing", [&](CTerrainSceneNode* t) { t->setScale(vector3df(inf, 1, 1)); }, unitScale},
+        {"overflowing spacing", [&](CTerrainSceneNode* t) { t->setScale(vector3df(3e38f, 1, 3e38f)); },
+         unitScale},
+        {"infinite position", [&](CTerrainSceneNode* t) { t->setPosition(vector3df(0, inf, 0)); }, origin},
+        {"NaN position", [&](CTerrainSceneNode* t) { t->setPosition(vector3df(nan, 0, 0)); }, origin},
+        {"NaN rotation", [&](CTerrainSceneNode* t) { t->setRotation(core::quaternion(nan, 0, 0, 1)); }, turn},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CTerrainSceneNode* terrain = addTerrain();
+        ASSERT_TRUE(load(terrain, greyPicture(17, 17, [](std::uint32_t x, std::uint32_t) { return 4 * x; })));
+        // A quarter turn about y about the grid's centre (8, 8): (i, y, j) goes to (j, y, 16 - i).
+        terrain->setRotation(quarterTurn);
+        c.Bad(terrain);
+        c.Back(terrain);
+        const GridReader world = worldGrid(terrain);
+        for (int i : {0, 5, 16})
+            for (int j : {0, 11, 16})
+            {
+                const vector3df p = world.position(i, j);
+                EXPECT_NEAR(p.X, static_cast<float>(j), 1e-4f) << i << ", " << j;
+                EXPECT_NEAR(p.Y, 4.0f * (16 - i), 1e-3f) << i << ", " << j;
+                EXPECT_NEAR(p.Z, 16.0f - i, 1e-4f) << i << ", " << j;
+            }
+        terrain->remove();
+    }
 }
 
 TEST_F(TerrainSceneNodeTest, ScaleChangesMoveVerticesBoxesAndThresholds)
