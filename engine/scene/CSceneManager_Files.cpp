@@ -67,6 +67,10 @@ struct CSceneManager::SSceneFile
     io::IXMLWriter* Writer = nullptr;
     ISceneUserDataSerializer* Serializer = nullptr;
     bool DepthLogged = false;
+    /// A "dud_scene" element was found at the top.
+    bool SceneFound = false;
+    /// The document ended inside an element a node was read from.
+    bool Unclosed = false;
 
     /// A new, empty container (the caller drops it).
     io::IAttributes* createAttributes() const
@@ -105,8 +109,11 @@ struct CSceneManager::SSceneFile
                                      ELL_INFORMATION);
             }
         }
-        else if (named(Reader, SceneElement))
+        else if (named(Reader, SceneElement) && Reader->getNodeType() == io::EXN_ELEMENT)
+        {
             node = Manager.getRootSceneNode();
+            SceneFound = true;
+        }
 
         if (Reader->getNodeType() == io::EXN_ELEMENT && Reader->isEmptyElement())
         {
@@ -115,6 +122,7 @@ struct CSceneManager::SSceneFile
             return;
         }
 
+        bool closed = false;
         while (Reader->read())
         {
             const io::E_XML_NODE_TYPE type = Reader->getNodeType();
@@ -326,6 +334,11 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataSerializer* ser
     while (reader->read())
         sceneFile.readSceneNode(nullptr, 0);
     reader->drop();
+    // What was read stays; the file is reported but loading is not undone.
+    if (!sceneFile.SceneFound)
+        os::Printer::log("Scene file has no dud_scene element", file->getFileName(), ELL_WARNING);
+    else if (sceneFile.Unclosed)
+        os::Printer::log("Scene file ends inside an unclosed element", file->getFileName(), ELL_WARNING);
     return true;
 }
 
