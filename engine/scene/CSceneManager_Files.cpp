@@ -44,14 +44,13 @@ bool named(io::IXMLReader* reader, const wchar_t* name)
 }
 
 /// Reads past the end of the element the reader stands on, whatever it holds, without recursion.
+/// The reader reports an end for empty elements too.
 void skipElement(io::IXMLReader* reader)
 {
-    if (reader->isEmptyElement())
-        return;
     int depth = 1;
     while (depth > 0 && reader->read())
     {
-        if (reader->getNodeType() == io::EXN_ELEMENT && !reader->isEmptyElement())
+        if (reader->getNodeType() == io::EXN_ELEMENT)
             ++depth;
         else if (reader->getNodeType() == io::EXN_ELEMENT_END)
             --depth;
@@ -85,12 +84,8 @@ struct CSceneManager::SSceneFile
     io::IAttributes* readAttributes(bool positioned)
     {
         io::IAttributes* attributes = createAttributes();
-        // An empty element has no content to read, and reading on would take the following ones.
-        if (!Reader->isEmptyElement())
-        {
-            io::CXMLAttributesReader attributesReader(Reader, positioned, nullptr);
-            attributesReader.read(attributes);
-        }
+        io::CXMLAttributesReader attributesReader(Reader, positioned, nullptr);
+        attributesReader.read(attributes);
         return attributes;
     }
 
@@ -113,13 +108,6 @@ struct CSceneManager::SSceneFile
         {
             node = Manager.getRootSceneNode();
             SceneFound = true;
-        }
-
-        if (Reader->getNodeType() == io::EXN_ELEMENT && Reader->isEmptyElement())
-        {
-            if (node && Serializer)
-                Serializer->nodeCreated(node);
-            return;
         }
 
         bool closed = false;
@@ -165,8 +153,13 @@ struct CSceneManager::SSceneFile
             }
             else if (type == io::EXN_ELEMENT_END &&
                      (named(Reader, NodeElement) || named(Reader, SceneElement)))
+            {
+                closed = true;
                 break;
+            }
         }
+        if (!closed && node)
+            Unclosed = true;
         if (node && Serializer)
             Serializer->nodeCreated(node);
     }
@@ -175,8 +168,6 @@ struct CSceneManager::SSceneFile
     template <class Use>
     void readBlocks(const wchar_t* element, Use use)
     {
-        if (Reader->isEmptyElement())
-            return;
         while (Reader->read())
         {
             if (Reader->getNodeType() == io::EXN_ELEMENT && named(Reader, AttributesElement))

@@ -30,8 +30,8 @@ protected:
     GeometryCreatorTest() : driver(new video::CNullDriver(static_cast<IDevice*>(nullptr))) {}
 
     /// Values of `attribute` (as floats, `n` components) of every vertex of buffer `b`.
-    static std::vector<std::vector<float>> values(const CMesh& mesh, std::uint32_t b, video::E_VERTEX_ATTRIBUTE attribute,
-                                                  int n)
+    static std::vector<std::vector<float>> values(const CMesh& mesh, std::uint32_t b,
+                                                  video::E_VERTEX_ATTRIBUTE attribute, int n)
     {
         const intrusive_ptr<CMeshBuffer> buffer = mesh.getMeshBuffer(b);
         const video::CVertexStreams& streams = *buffer->getVertexStreams();
@@ -156,8 +156,9 @@ TEST_F(GeometryCreatorTest, CylinderHullAndCaps)
 
 TEST_F(GeometryCreatorTest, ArrowHeadEndsAtTheHeight)
 {
-    const intrusive_ptr<CMesh> arrow = createArrowMesh(AllWritten, driver.get(), 4, 8, 5.0f, 3.0f, 0.2f, 0.5f,
-                                                       video::SColor(0xFFFFFFFFu), video::SColor(0xFF00FF00u));
+    const intrusive_ptr<CMesh> arrow =
+        createArrowMesh(AllWritten, driver.get(), 4, 8, 5.0f, 3.0f, 0.2f, 0.5f, video::SColor(0xFFFFFFFFu),
+                        video::SColor(0xFF00FF00u));
     ASSERT_TRUE(arrow);
     ASSERT_EQ(arrow->getMeshBufferCount(), 2u);
     EXPECT_EQ(vertexCount(*arrow, 1), 2u * 8 + 2);
@@ -186,8 +187,8 @@ TEST_F(GeometryCreatorTest, HillPlaneTilesAndTextureSteps)
     EXPECT_EQ(uv.back(), (std::vector<float>{3, 1 - 4.0f}));
     EXPECT_EQ(values(*plane, 0, video::EVA_NORMAL, 3)[4], (std::vector<float>{0, -1, 0}));
 
-    const intrusive_ptr<CMesh> hills =
-        createHillPlaneMesh(PositionOnly, driver.get(), {1, 1}, {4, 4}, nullptr, nullptr, 2.0f, {1, 1}, {1, 1});
+    const intrusive_ptr<CMesh> hills = createHillPlaneMesh(PositionOnly, driver.get(), {1, 1}, {4, 4},
+                                                           nullptr, nullptr, 2.0f, {1, 1}, {1, 1});
     ASSERT_TRUE(hills);
     // Vertex (x 1, y 2): sin(pi (1 - 2) / 2) · 2 · cos(0) = −2.
     EXPECT_NEAR(positions(*hills)[1 * 5 + 2].Y, -2.0f, 1e-5f);
@@ -201,7 +202,8 @@ TEST_F(GeometryCreatorTest, PositionOnlyMaskStillGivesPositionsAndIndices)
     EXPECT_EQ(positions(*cube)[2], vector3df(0.5f, 0.5f, -0.5f));
     EXPECT_EQ(indices(*cube)[35], 23);
     // An attribute the creator does not write gets a stream all the same, left zero.
-    const intrusive_ptr<CMesh> tangents = createCubeMesh(PositionOnly | (1u << video::EVA_TANGENT0), driver.get(), 1.0f);
+    const intrusive_ptr<CMesh> tangents =
+        createCubeMesh(PositionOnly | (1u << video::EVA_TANGENT0), driver.get(), 1.0f);
     EXPECT_EQ(values(*tangents, 0, video::EVA_TANGENT0, 3)[7], (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(positions(*tangents)[2], vector3df(0.5f, 0.5f, -0.5f));
 }
@@ -210,14 +212,18 @@ TEST_F(GeometryCreatorTest, InputsWhoseLoopsWouldNotFitGiveNoMeshAndALogLine)
 {
     test::LogCapture log;
     EXPECT_FALSE(createCylinderMesh(AllWritten, driver.get(), 1, 1, 0, video::SColor(0u), false, 0));
-    EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 0, 4, 2, 1, 0.1f, 0.2f, video::SColor(0u), video::SColor(0u)));
-    EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 4, 0, 2, 1, 0.1f, 0.2f, video::SColor(0u), video::SColor(0u)));
+    EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 0, 4, 2, 1, 0.1f, 0.2f, video::SColor(0u),
+                                 video::SColor(0u)));
+    EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 4, 0, 2, 1, 0.1f, 0.2f, video::SColor(0u),
+                                 video::SColor(0u)));
     // 40000 x 50000 leaves no row; 70000 x 2 gives 16383 segments around (16-bit rule), kept.
     EXPECT_FALSE(createSphereMesh(AllWritten, driver.get(), 1, 40000, 50000));
     EXPECT_FALSE(createSphereMesh(AllWritten, driver.get(), 1, 0xFFFFFFFFu, 0xFFFFFFFEu));
     EXPECT_TRUE(createSphereMesh(PositionOnly, driver.get(), 1, 70000, 2));
-    EXPECT_FALSE(createHillPlaneMesh(AllWritten, driver.get(), {1, 1}, {0, 3}, nullptr, nullptr, 1, {1, 1}, {1, 1}));
-    EXPECT_FALSE(createHillPlaneMesh(AllWritten, driver.get(), {1, 1}, {3, 0}, nullptr, nullptr, 1, {1, 1}, {1, 1}));
+    EXPECT_FALSE(
+        createHillPlaneMesh(AllWritten, driver.get(), {1, 1}, {0, 3}, nullptr, nullptr, 1, {1, 1}, {1, 1}));
+    EXPECT_FALSE(
+        createHillPlaneMesh(AllWritten, driver.get(), {1, 1}, {3, 0}, nullptr, nullptr, 1, {1, 1}, {1, 1}));
     EXPECT_FALSE(createTerrainMesh(nullptr, nullptr, {1, 1}, 1, driver.get(), {1, 1}, false));
     EXPECT_EQ(log.entries.size(), 7u);
 }

@@ -54,14 +54,23 @@ TEST_F(MeshCacheTest, NamesAreKeptInLowerCaseAndOrderAndFoundInAnyCase)
         std::vector<std::string> Order;
     };
     const SCase cases[] = {
-        {"letter case", {"Levels/Box.VDAE"}, {{"levels/box.vdae", 0}, {"LEVELS/BOX.VDAE", 0}, {"box", -1}},
+        {"letter case",
+         {"Levels/Box.VDAE"},
+         {{"levels/box.vdae", 0}, {"LEVELS/BOX.VDAE", 0}, {"box", -1}},
          {"levels/box.vdae"}},
-        {"added out of order", {"c", "a", "b"}, {{"a", 1}, {"b", 2}, {"c", 0}, {"d", -1}, {"", -1}},
+        {"added out of order",
+         {"c", "a", "b"},
+         {{"a", 1}, {"b", 2}, {"c", 0}, {"d", -1}, {"", -1}},
          {"a", "b", "c"}},
-        {"a prefix sorts first", {"mesh2", "mesh"}, {{"mesh", 1}, {"mesh2", 0}, {"mesh1", -1}, {"mes", -1}},
+        {"a prefix sorts first",
+         {"mesh2", "mesh"},
+         {{"mesh", 1}, {"mesh2", 0}, {"mesh1", -1}, {"mes", -1}},
          {"mesh", "mesh2"}},
         // Bytes compare as signed values: 0xC3 (negative) sorts before 'a'.
-        {"signed bytes", {"a", "\xC3\xA9t\xC3\xA9"}, {{"a", 0}, {"\xC3\xA9t\xC3\xA9", 1}}, {"\xC3\xA9t\xC3\xA9", "a"}},
+        {"signed bytes",
+         {"a", "\xC3\xA9t\xC3\xA9"},
+         {{"a", 0}, {"\xC3\xA9t\xC3\xA9", 1}},
+         {"\xC3\xA9t\xC3\xA9", "a"}},
     };
     for (const SCase& c : cases)
     {
@@ -156,11 +165,12 @@ TEST_F(MeshCacheTest, ProceduralMeshesAreMadeOnceUnderTheirName)
     EXPECT_EQ(cache->addTerrainMesh("BALL", nullptr, nullptr, {1, 1}, 1.0f, {1, 1}), first)
         << "a cached name answers";
 
-    const intrusive_ptr<IAnimatedMesh> arrow =
-        cache->addArrowMesh(1, "arrow", video::SColor(0xFFFFFFFFu), video::SColor(0xFFFFFFFFu), 4, 8, 2, 1, 0.1f, 0.3f);
+    const intrusive_ptr<IAnimatedMesh> arrow = cache->addArrowMesh(
+        1, "arrow", video::SColor(0xFFFFFFFFu), video::SColor(0xFFFFFFFFu), 4, 8, 2, 1, 0.1f, 0.3f);
     ASSERT_TRUE(arrow);
     EXPECT_EQ(arrow->getMeshBufferCount(), 2u);
-    EXPECT_FALSE(cache->addArrowMesh(1, "bad arrow", video::SColor(0u), video::SColor(0u), 0, 8, 2, 1, 0.1f, 0.3f))
+    EXPECT_FALSE(
+        cache->addArrowMesh(1, "bad arrow", video::SColor(0u), video::SColor(0u), 0, 8, 2, 1, 0.1f, 0.3f))
         << "the creator refuses, so nothing is stored";
     EXPECT_FALSE(cache->isMeshLoaded("bad arrow"));
     const intrusive_ptr<IAnimatedMesh> plane =

@@ -17,7 +17,8 @@ namespace scenetest
 class TestMeshLoader : public vitrel::scene::IMeshLoader
 {
 public:
-    TestMeshLoader(std::string name, std::string extension, std::vector<std::string>* log, bool makesMesh = true)
+    TestMeshLoader(std::string name, std::string extension, std::vector<std::string>* log,
+                   bool makesMesh = true)
         : m_name(std::move(name)), m_extension(std::move(extension)), m_log(log), m_makesMesh(makesMesh)
     {
     }
@@ -35,7 +36,8 @@ public:
         m_log->push_back(m_name + " loads at " + std::to_string(file->getPos()));
         if (!m_makesMesh)
             return nullptr;
-        auto* mesh = new vitrel::scene::SAnimatedMesh(boost::intrusive_ptr<vitrel::scene::IMesh>(new vitrel::scene::CMesh()));
+        auto* mesh = new vitrel::scene::SAnimatedMesh(
+            boost::intrusive_ptr<vitrel::scene::IMesh>(new vitrel::scene::CMesh()));
         mesh->grab(); // the creation reference handed to the caller
         return mesh;
     }

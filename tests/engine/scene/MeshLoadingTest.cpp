@@ -31,9 +31,9 @@ TEST_F(MeshLoadingTest, LoadersAreAskedNewestFirstAndTheMeshIsCachedUnderItsName
     const intrusive_ptr<IAnimatedMesh> mesh = manager->getMesh("Models/Box.TST");
     ASSERT_TRUE(mesh);
     // The lower-case copy serves the extension tests; the accepting loader gets the file rewound.
-    EXPECT_EQ(loaderLog, (std::vector<std::string>{"other asked models/box.tst", "refusing asked models/box.tst",
-                                                   "refusing loads at 0", "older asked models/box.tst",
-                                                   "older loads at 0"}));
+    EXPECT_EQ(loaderLog, (std::vector<std::string>{"other asked models/box.tst",
+                                                   "refusing asked models/box.tst", "refusing loads at 0",
+                                                   "older asked models/box.tst", "older loads at 0"}));
     EXPECT_EQ(capture.only(), "Loaded mesh: Models/Box.TST");
     EXPECT_EQ(manager->getMeshCache()->getMeshByFilename("models/box.tst"), mesh);
 
@@ -68,7 +68,8 @@ TEST_F(MeshLoadingTest, MissingFilesAndUnreadFormatsAreLoggedAsErrors)
         test::LogCapture capture;
         EXPECT_FALSE(manager->getMesh("missing.tst"));
         ASSERT_EQ(capture.entries.size(), 1u);
-        EXPECT_EQ(capture.entries[0].text, "Could not load mesh, because file could not be opened.: missing.tst");
+        EXPECT_EQ(capture.entries[0].text,
+                  "Could not load mesh, because file could not be opened.: missing.tst");
         EXPECT_EQ(capture.entries[0].level, ELL_ERROR);
     }
     WriteFile("model.obj", "v 0 0 0");
@@ -76,7 +77,8 @@ TEST_F(MeshLoadingTest, MissingFilesAndUnreadFormatsAreLoggedAsErrors)
         test::LogCapture capture;
         EXPECT_FALSE(manager->getMesh("model.obj"));
         ASSERT_EQ(capture.entries.size(), 1u);
-        EXPECT_EQ(capture.entries[0].text, "Could not load mesh, file format seems to be unsupported: model.obj");
+        EXPECT_EQ(capture.entries[0].text,
+                  "Could not load mesh, file format seems to be unsupported: model.obj");
         EXPECT_EQ(capture.entries[0].level, ELL_ERROR);
     }
     EXPECT_EQ(manager->getMeshCache()->getMeshCount(), 0u);
