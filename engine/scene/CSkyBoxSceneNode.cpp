@@ -217,10 +217,13 @@ void CSkyBoxSceneNode::render(void*)
     core::dimension2d<int> size(0, 0);
     if (const video::IRenderTarget* target = driver->getCurrentRenderTarget())
         size = target->getSize();
+    // The driver draws rectangles in pixels only in its 2D mode.
+    driver->beginScene2D();
     video::C2DDriver::draw2DImage(
         driver, texture, core::rect<int>(-1, 0, size.Width - 1, size.Height),
         core::rect<int>(0, 0, static_cast<int>(texture->getWidth()), static_cast<int>(texture->getHeight())),
         nullptr, nullptr, false);
+    driver->endScene2D();
 }
 
 ISceneNode* CSkyBoxSceneNode::clone(ISceneNode*, CSceneManager* newManager)
