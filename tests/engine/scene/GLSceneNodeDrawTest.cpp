@@ -203,7 +203,7 @@ TEST_F(GLSceneNodeDrawTest, BillboardFacesACameraAtItsSideAndTurnsWithItsRotatio
     expectPixel(32, 28, 255, 0, 0);
 }
 
-TEST_F(GLSceneNodeDrawTest, SkyBoxShowsTheSixthTexturesColourLookingAlongPlusZAnywhere)
+TEST_F(GLSceneNodeDrawTest, SkyBoxFollowsThePerspectiveCameraAndFillsAnOrthogonalOne)
 {
     const SColor colours[6] = {SColor(255, 0, 0, 255),   SColor(0, 255, 0, 255),   SColor(0, 0, 255, 255),
                                SColor(255, 255, 0, 255), SColor(0, 255, 255, 255), SColor(255, 0, 255, 255)};
@@ -228,20 +228,12 @@ TEST_F(GLSceneNodeDrawTest, SkyBoxShowsTheSixthTexturesColourLookingAlongPlusZAn
             expectPixel(xy, 63 - xy, 255, 0, 255);
         }
     }
-}
 
-TEST_F(GLSceneNodeDrawTest, OrthogonalCameraGetsOneFacesTextureOverTheTarget)
-{
-    const SColor colours[6] = {SColor(255, 0, 0, 255),   SColor(0, 255, 0, 255),   SColor(0, 0, 255, 255),
-                               SColor(255, 255, 0, 255), SColor(0, 255, 255, 255), SColor(255, 0, 255, 255)};
-    intrusive_ptr<video::ITexture> t[6];
-    for (int i = 0; i < 6; ++i)
-        t[i] = texture(("flat" + std::to_string(i)).c_str(), colours[i], colours[i]);
-    auto* sky = new CSkyBoxSceneNode(driver(), t[0], t[1], t[2], t[3], t[4], t[5], -1);
-    manager->getRootSceneNode()->addChild(sky);
-    sky->drop();
+    // An orthogonal camera gets one face's texture over the whole target. Along (1, 1, 0) the tie
+    // goes to X: face 0, whose texture is the fifth argument's.
+    camera->setPosition(vector3df(0, 0, 0));
+    camera->updateAbsolutePosition();
     camera->setProjectionMatrix(core::buildProjectionMatrixOrtho(64.0f, 64.0f, 1.0f, 100.0f), true);
-    // Along (1, 1, 0) the tie goes to X: face 0, whose texture is the fifth argument's.
     camera->setTarget(vector3df(1, 1, 0));
     draw();
     for (const int xy : {1, 32, 62})
