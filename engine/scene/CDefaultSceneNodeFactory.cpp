@@ -2,13 +2,21 @@
 
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Printer.h"
+#include "engine/scene/CAnimatedMeshSceneNode.h"
+#include "engine/scene/CBillboardSceneNode.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CDummyTransformationSceneNode.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/CLightSceneNode.h"
+#include "engine/scene/CMesh.h"
+#include "engine/scene/CMeshSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/CSkyBoxSceneNode.h"
 #include "engine/scene/CTerrainSceneNode.h"
+#include "engine/scene/CTextSceneNode.h"
+#include "engine/scene/GeometryCreator.h"
 #include "engine/video/EVertexAttributes.h"
+#include "engine/video/ITexture.h"
 
 #include <cstring>
 
@@ -43,6 +51,12 @@ const SListedKind ListedKinds[] = {{ESNT_CUBE, "cube"},
                                    {ESNT_PARTICLE_SYSTEM, "particleSystem"},
                                    {ESNT_CAMERA_MAYA, "cameraMaya"},
                                    {ESNT_CAMERA_FPS, "cameraFPS"}};
+
+/// Position, Normal, Color0 and TexCoord0.
+constexpr std::uint32_t ShapeAttributeMask = 0x60003;
+
+const core::vector3d<float> Origin(0, 0, 0);
+const core::vector3d<float> UnitScale(1, 1, 1);
 
 /// Listed kinds whose node classes (or, for the Maya and FPS cameras, camera animators) the engine
 /// does not have yet make nothing, each request with one log line; grep for this function to find
@@ -102,11 +116,36 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     case ESNT_CUBE:
     case ESNT_SPHERE:
+    {
+        video::IVideoDriver* driver = m_manager ? m_manager->getVideoDriver() : nullptr;
+        const boost::intrusive_ptr<IMesh> mesh =
+            type == ESNT_CUBE ? createCubeMesh(ShapeAttributeMask, driver, 1.0f)
+                              : createSphereMesh(ShapeAttributeMask, driver, 5.0f, 16, 16);
+        node = new CMeshSceneNode(mesh, -1, Origin, core::quaternion(), UnitScale);
+        break;
+    }
     case ESNT_MESH:
+        node = new CMeshSceneNode(nullptr, -1, Origin, core::quaternion(), UnitScale);
+        break;
     case ESNT_ANIMATED_MESH:
+        node = new CAnimatedMeshSceneNode(nullptr, -1, Origin, core::quaternion(), UnitScale);
+        break;
     case ESNT_TEXT:
+        node = new CTextSceneNode(-1, nullptr, m_manager ? m_manager->getSceneCollisionManager() : nullptr,
+                                  Origin, L"example", video::SColor(255, 255, 255, 100));
+        break;
     case ESNT_BILLBOARD:
+        node = new CBillboardSceneNode(m_manager ? m_manager->getVideoDriver() : nullptr, -1, Origin,
+                                       core::dimension2d<float>(0, 0), video::SColor(255, 255, 255, 255),
+                                       video::SColor(255, 255, 255, 255));
+        break;
     case ESNT_SKY_BOX:
+    {
+        const boost::intrusive_ptr<video::ITexture> none;
+        node = new CSkyBoxSceneNode(m_manager ? m_manager->getVideoDriver() : nullptr, none, none, none, none,
+                                    none, none, -1);
+        break;
+    }
     case ESNT_PARTICLE_SYSTEM:
     case ESNT_CAMERA_MAYA:
     case ESNT_CAMERA_FPS:

@@ -5,6 +5,8 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Timer.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
+#include "engine/scene/CMeshCache.h"
+#include "engine/scene/CSceneCollisionManager.h"
 #include "engine/scene/CSceneManagerRootNode.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/IMeshCache.h"
@@ -53,9 +55,11 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
     if (cursorControl)
         cursorControl->grab();
     // The GUI environment is kept and passed on but not held: this platform has none.
-    // Without a cache given, a manager owns its own once the mesh cache exists; until then none.
     if (meshCache)
         meshCache->grab();
+    else
+        m_meshCache = new CMeshCache(driver);
+    m_collisionManager = new CSceneCollisionManager(this, driver);
     // The built-in loader of resource files comes from the asset library when it is present.
     if (getDeviceHooks().createColladaMeshLoader)
         if (IMeshLoader* loader = getDeviceHooks().createColladaMeshLoader(this, fileSystem))
@@ -63,8 +67,8 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
             addExternalMeshLoader(loader);
             loader->drop();
         }
-    // The manager's registration holds the default factory's only reference. The collision manager
-    // and the default animator factory are created here by the libraries that bring them.
+    // The manager's registration holds the default factory's only reference. The default animator
+    // factory is created here by the library that brings it.
     auto* nodeFactory = new CDefaultSceneNodeFactory(this, cursorControl, fileSystem);
     registerSceneNodeFactory(nodeFactory);
     nodeFactory->drop();
@@ -77,6 +81,9 @@ CSceneManager::~CSceneManager()
     if (m_cursorControl)
         m_cursorControl->drop();
     m_cursorControl = nullptr;
+    if (m_collisionManager)
+        m_collisionManager->drop();
+    m_collisionManager = nullptr;
     for (IMeshLoader* loader : m_meshLoaders)
         loader->drop();
     m_meshLoaders.clear();

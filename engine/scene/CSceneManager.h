@@ -22,7 +22,9 @@ struct SEvent;
 namespace io
 {
 class IFileSystem;
-}
+class IReadFile;
+class IWriteFile;
+} // namespace io
 namespace gui
 {
 class ICursorControl;
@@ -38,10 +40,15 @@ class IVideoDriver;
 namespace scene
 {
 
+class CSceneCollisionManager;
 class CSceneManagerRootNode;
+class IAnimatedMesh;
 class ICameraSceneNode;
 class IMeshCache;
 class IMeshLoader;
+class IMeshWriter;
+class ISceneCollisionManager;
+class ISceneUserDataSerializer;
 class ISceneNode;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
@@ -120,8 +127,8 @@ public:
     };
 
     /// Builds the manager on `driver` (grabbed; may be null), stores the file system, cursor
-    /// control (grabbed) and GUI environment, creates the root node, and shares `meshCache` when
-    /// given (grabbed).
+    /// control (grabbed) and GUI environment, creates the root node, shares `meshCache` when given
+    /// (grabbed) or else owns a new one, and creates its collision manager.
     CSceneManager(video::IVideoDriver* driver, const boost::intrusive_ptr<io::IFileSystem>& fileSystem,
                   gui::ICursorControl* cursorControl, IMeshCache* meshCache,
                   gui::IGUIEnvironment* guiEnvironment);
@@ -199,6 +206,28 @@ public:
     /// A new manager (one reference, the caller's) on the same driver, file system, cursor, mesh
     /// cache and GUI environment; with `cloneContent` its root is a clone of this one's.
     virtual CSceneManager* createNewSceneManager(bool cloneContent = false);
+
+    /// Writes the tree below the root as an XML scene file ("dud_scene"); debug objects and their
+    /// subtrees are left out. False when the file or its writer cannot be made. `serializer` may
+    /// be null.
+    virtual bool saveScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
+    virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* serializer = nullptr);
+    /// Adds the nodes of an XML scene file under the root through the node factories, with their
+    /// attributes and animators; false (logged) when the file cannot be opened or read as XML.
+    /// Nesting deeper than `MaxSceneFileDepth` is skipped with a log line.
+    virtual bool loadScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
+    virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* serializer = nullptr);
+    /// No mesh writers exist: always null.
+    virtual IMeshWriter* createMeshWriter(std::uint32_t type);
+    /// The mesh of a file, from the mesh cache or loaded (newest loader first) and then cached;
+    /// null, logged, when the file cannot be opened or no loader reads it.
+    boost::intrusive_ptr<IAnimatedMesh> getMesh(const char* fileName);
+    /// The same for an open file, under its own name; the file is not dropped. Null for null.
+    boost::intrusive_ptr<IAnimatedMesh> getMesh(io::IReadFile* file);
+    ISceneCollisionManager* getSceneCollisionManager() const;
+
+    /// The deepest "node" nesting a scene file may have.
+    static constexpr int MaxSceneFileDepth = 256;
 
     /// Called by nodes when children are added or removed, and when visibility changes; the base
     /// keeps no state for them.
@@ -308,6 +337,12 @@ private:
     std::vector<STransparentNodeEntry> m_transparentList;
     std::vector<boost::intrusive_ptr<IShadowReceiverTarget>> m_shadowReceiverTargets;
 
+    /// The scene-file reader and writer.
+    struct SSceneFile;
+    friend struct SSceneFile;
+    /// Loading through the loaders, for both `getMesh` forms; `name` is the cache key.
+    boost::intrusive_ptr<IAnimatedMesh> loadMesh(io::IReadFile* file, const char* name);
+
     SCursorEntry m_currentEntry;
     SCursorEntry m_nextEntry;
 
@@ -321,6 +356,7 @@ private:
     video::SColorf m_ambientLight{0.0f, 0.0f, 0.0f, 0.0f};
     io::CAttributes m_parameters;
     IMeshCache* m_meshCache = nullptr;
+    CSceneCollisionManager* m_collisionManager = nullptr;
     E_SCENE_NODE_RENDER_PASS m_currentRenderPass = ESNRP_NONE;
     std::uint8_t m_cullingEnabled = 1;
     float m_accumulatedTime = 0.0f;

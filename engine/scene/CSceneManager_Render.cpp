@@ -52,14 +52,6 @@ int vertexCount(const Entry& e)
     return e.Node->getRenderVertexCount(e.RenderData);
 }
 
-/// Whether a material's technique blends in its first pass.
-bool blendsInFirstPass(const video::CMaterial& material)
-{
-    const video::CMaterialRenderer::STechnique* technique =
-        material.getMaterialRenderer()->getTechnique(material.getTechnique());
-    return technique && technique->PassCount > 0 && technique->Passes[0].RenderState.getBlendEnable();
-}
-
 } // namespace
 
 // Entries and their orders.
@@ -180,7 +172,7 @@ bool CSceneManager::registerNodeForRendering(ISceneNode* node,
         m_shadowCasterList.push_back({node, renderData});
         return true;
     case ESNRP_AUTOMATIC:
-        if (material && !m_forceSolid && blendsInFirstPass(*material))
+        if (material && !m_forceSolid && detail::blendsInFirstPass(*material))
             m_transparentList.emplace_back(node, m_cameraPosition, material, renderData, position,
                                            renderingLayer);
         else

@@ -15,6 +15,10 @@ namespace detail
 /// count as equal (same material state), positive otherwise. Both are non-null.
 int compareMaterials(const video::CMaterial& a, const video::CMaterial& b);
 
+/// Whether the first pass of the material's current technique blends (render state
+/// "BlendEnable"): such draws go with the transparent nodes.
+bool blendsInFirstPass(const video::CMaterial& material);
+
 } // namespace detail
 } // namespace scene
 } // namespace vitrel

@@ -1,6 +1,11 @@
 #include "SceneManagerTestSupport.h"
 
+#include "engine/scene/CAnimatedMeshSceneNode.h"
+#include "engine/scene/CBillboardSceneNode.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
+#include "engine/scene/CMeshSceneNode.h"
+#include "engine/scene/CSkyBoxSceneNode.h"
+#include "engine/scene/CTextSceneNode.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "tests/engine/video/LogCapture.h"
 
@@ -138,8 +143,7 @@ TEST_F(DefaultSceneNodeFactoryTest, UncreatableKindsMakeNothing)
         EXPECT_TRUE(log.entries.empty());
     }
     // Listed kinds whose classes the engine does not have say so, once per request.
-    for (const char* name : {"cube", "sphere", "text", "skyBox", "mesh", "billBoard", "animatedMesh",
-                             "particleSystem", "cameraMaya", "cameraFPS"})
+    for (const char* name : {"particleSystem", "cameraMaya", "cameraFPS"})
     {
         SCOPED_TRACE(name);
         test::LogCapture log;
@@ -150,6 +154,66 @@ TEST_F(DefaultSceneNodeFactoryTest, UncreatableKindsMakeNothing)
     EXPECT_EQ(root->getChildren().size(), 1u);
     EXPECT_EQ(manager->getActiveCamera(), active)
         << "a camera kind that made nothing leaves the active camera";
+}
+
+TEST_F(DefaultSceneNodeFactoryTest, MeshBillboardSkyAndTextKindsAreMadeOwnedByTheirParent)
+{
+    ISceneNode* root = manager->getRootSceneNode();
+    struct SCase
+    {
+        const char* Name;
+        E_SCENE_NODE_TYPE Type;
+        bool (*IsClass)(ISceneNode*);
+    };
+    const SCase cases[] = {
+        {"cube", ESNT_MESH, [](ISceneNode* n) { return dynamic_cast<CMeshSceneNode*>(n) != nullptr; }},
+        {"sphere", ESNT_MESH, [](ISceneNode* n) { return dynamic_cast<CMeshSceneNode*>(n) != nullptr; }},
+        {"mesh", ESNT_MESH, [](ISceneNode* n) { return dynamic_cast<CMeshSceneNode*>(n) != nullptr; }},
+        {"animatedMesh", ESNT_ANIMATED_MESH,
+         [](ISceneNode* n) { return dynamic_cast<CAnimatedMeshSceneNode*>(n) != nullptr; }},
+        {"text", ESNT_TEXT, [](ISceneNode* n) { return dynamic_cast<CTextSceneNode*>(n) != nullptr; }},
+        {"billBoard", ESNT_BILLBOARD,
+         [](ISceneNode* n) { return dynamic_cast<CBillboardSceneNode*>(n) != nullptr; }},
+        {"skyBox", ESNT_SKY_BOX, [](ISceneNode* n) { return dynamic_cast<CSkyBoxSceneNode*>(n) != nullptr; }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        ISceneNode* node = factory->addSceneNode(c.Name, root);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(c.IsClass(node));
+        EXPECT_EQ(node->getType(), c.Type);
+        EXPECT_EQ(node->getID(), -1);
+        EXPECT_EQ(node->getParent(), root);
+        EXPECT_EQ(node->getReferenceCount(), 1) << "the parent holds the only reference";
+    }
+
+    // The shapes come with a generated mesh whose buffers have no material; "mesh" has none.
+    auto* cube = static_cast<CMeshSceneNode*>(factory->addSceneNode("cube", nullptr));
+    const boost::intrusive_ptr<IMesh> cubeMesh = cube->getMesh();
+    ASSERT_TRUE(cubeMesh);
+    EXPECT_EQ(cubeMesh->getReferenceCount(), 2) << "the node and this pointer: the factory's is dropped";
+    EXPECT_EQ(cubeMesh->getBoundingBox().MaxEdge.X, 0.5f);
+    EXPECT_EQ(cube->getMaterial(0), nullptr);
+    EXPECT_EQ(cube->getReferenceCount(), 1) << "without parent the caller holds the creation reference";
+    cube->drop();
+    auto* sphere = static_cast<CMeshSceneNode*>(factory->addSceneNode("sphere", nullptr));
+    ASSERT_TRUE(sphere->getMesh());
+    EXPECT_EQ(sphere->getMesh()->getBoundingBox().MaxEdge.Y, 5.0f);
+    sphere->drop();
+
+    auto* text = dynamic_cast<CTextSceneNode*>(factory->addSceneNode("text", nullptr));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->getText(), L"example");
+    EXPECT_EQ(text->getTextColor(), video::SColor(255, 255, 255, 100));
+    text->drop();
+
+    auto* bill = dynamic_cast<CBillboardSceneNode*>(factory->addSceneNode("billBoard", nullptr));
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->getSize(), core::dimension2d<float>(1, 1));
+    EXPECT_EQ(bill->getBoundingBox().MinEdge, core::vector3d<float>(0, 0, 0));
+    EXPECT_EQ(bill->getBoundingBox().MaxEdge, core::vector3d<float>(0, 0, 0));
+    bill->drop();
 }
 
 TEST_F(DefaultSceneNodeFactoryTest, TheManagerCreatesThroughItsOwnDefaultFactory)

@@ -4,6 +4,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/IMeshCache.h"
 #include "engine/video/CNullDriver.h"
 
 #include "SceneTestNodes.h"
@@ -40,7 +41,9 @@ TEST(DeviceSceneManagerTest, DeviceMakesTheManagerAndPassesItTheUsersEvents)
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->getReferenceCount(), 1);
     EXPECT_EQ(manager->getVideoDriver(), device->getVideoDriver());
-    EXPECT_EQ(manager->getMeshCache(), nullptr);
+    ASSERT_NE(manager->getMeshCache(), nullptr) << "a manager made without a cache owns one";
+    EXPECT_EQ(manager->getMeshCache()->getReferenceCount(), 1);
+    EXPECT_NE(manager->getSceneCollisionManager(), nullptr);
 
     auto* camera =
         new scene::CCameraSceneNode(-1, core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 1));

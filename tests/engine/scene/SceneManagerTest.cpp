@@ -3,7 +3,7 @@
 #include "engine/io/CAttributes.h"
 #include "engine/os/Timer.h"
 #include "engine/scene/CEmptySceneNode.h"
-#include "engine/scene/IMeshCache.h"
+#include "engine/scene/CMeshCache.h"
 #include "engine/scene/ISceneNodeAnimatorFactory.h"
 #include "engine/scene/ISceneNodeFactory.h"
 
@@ -34,7 +34,11 @@ TEST_F(SceneManagerTest, ConstructionState)
     EXPECT_FALSE(manager->isForceSolid());
     EXPECT_EQ(manager->getVideoDriver(), driver.get());
     EXPECT_EQ(manager->getCurrentDriver(), driver.get());
-    EXPECT_EQ(driver->getReferenceCount(), 2);
+    EXPECT_EQ(driver->getReferenceCount(), 3) << "the fixture, the manager and its collision manager";
+    ASSERT_NE(manager->getMeshCache(), nullptr);
+    EXPECT_EQ(manager->getMeshCache()->getReferenceCount(), 1) << "its own cache";
+    EXPECT_NE(manager->getSceneCollisionManager(), nullptr);
+    EXPECT_EQ(manager->createMeshWriter(0), nullptr);
     for (int corner = 0; corner < 4; ++corner)
         EXPECT_EQ(manager->getShadowColor(corner).color, video::SColor(0, 0, 0, 150).color);
     EXPECT_EQ(manager->getAmbientLight().a, 0.0f);
@@ -178,18 +182,9 @@ TEST_F(SceneManagerTest, UpdateAccumulatesTimeOrTakesTheTimers)
     EXPECT_EQ(manager->getAccumulatedTime(), 5000.0f);
 }
 
-/// A mesh cache that holds nothing.
-class EmptyMeshCache : public IMeshCache
-{
-public:
-    IAnimatedMesh* getMeshByFilename(const char*) override { return nullptr; }
-    void addMesh(const char*, const boost::intrusive_ptr<IAnimatedMesh>&) override {}
-    const char* getMeshFilename(const boost::intrusive_ptr<const IMesh>&) const override { return ""; }
-};
-
 TEST_F(SceneManagerTest, NewManagerSharesTheCacheAndMayCloneTheTree)
 {
-    auto* cache = new EmptyMeshCache();
+    auto* cache = new CMeshCache(driver.get());
     auto* owner = new CSceneManager(driver.get(), nullptr, nullptr, cache, nullptr);
     EXPECT_EQ(cache->getReferenceCount(), 2);
     auto* parent = new CEmptySceneNode(7);
