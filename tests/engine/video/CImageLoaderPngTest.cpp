@@ -203,7 +203,9 @@ TEST_F(PngLoaderTest, AChunkLongerThanTheFileIsNeverAllocated)
     EXPECT_FALSE(load(bytes));
     EXPECT_FALSE(log.entries.empty());
     if (test::LargestAllocation::watching())
+    {
         EXPECT_LT(largest.size(), 1u << 20);
+    }
 
     // Ancillary chunks of a sound file are still read over.
     std::vector<std::uint8_t> withText(valid.begin(), valid.begin() + 33);
