@@ -75,9 +75,13 @@ void action_buffer::read(stream* in)
     membuf& bytes = m_shared->m_buffer;
     const int tag_end = in->get_tag_end_position();
     const int remaining = tag_end - in->get_position();
-    if (remaining > 0)
+    // The tag's length is only a claim: reserve no more than a record's worth ahead, and let the
+    // buffer grow with the records actually read.
+    const int reserve_limit = 0x10000 + 3;
+    const int ahead = remaining < reserve_limit ? remaining : reserve_limit;
+    if (ahead > 0 && bytes.size() <= 0x7FFFFF00 - ahead)
     {
-        bytes.reserve(bytes.size() + remaining);
+        bytes.reserve(bytes.size() + ahead);
     }
     m_start_offset = in->get_position() + (in->get_compressed() ? 8 : 0);
 
@@ -172,13 +176,24 @@ as_object* action_buffer::load_as_plugin(player* owner, const rt_string& class_n
 {
     auto& libs = get_shared_libs();
     rt_loadlib* lib = nullptr;
+    // A script can name any number of classes: once the cache is full, a library is looked up
+    // and let go again.
+    rt_loadlib* uncached = nullptr;
     if (!libs.get(class_name, &lib))
     {
         lib = new (swf::MEMHINT_DEFAULT) rt_loadlib(class_name.c_str());
-        libs.add(class_name, lib);
+        if (libs.size() < MAX_SHARED_LIBS)
+        {
+            libs.add(class_name, lib);
+        }
+        else
+        {
+            uncached = lib;
+        }
     }
     typedef as_object* (*module_init)(player*, const array<as_value>&);
     void* entry = lib->get_function("flashrt_module_init");
+    destruct(uncached);
     if (entry == nullptr)
     {
         return nullptr;

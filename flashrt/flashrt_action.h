@@ -34,12 +34,18 @@ public:
         int m_ref_count;
         /// Permanent strings of the player; not owned.
         array<const rt_string*> m_dictionary;
+        /// The strings rewritten string pushes refer to (permanent, not owned). Kept apart from
+        /// the constant pool so that a pool processed later cannot change what they push.
+        array<const rt_string*> m_rewritten;
     };
 
     /// Operations one outermost run (with every run it nests) may carry out before it is ended.
     static constexpr int DEFAULT_OPERATION_BUDGET = 10000000;
-    /// Dictionary entries a buffer can address: string pushes refer to them with 16 bits.
+    /// Dictionary entries a buffer can address: string pushes refer to them with 16 bits (the
+    /// limit of the constant pool and of the rewritten strings alike).
     static constexpr int MAX_DICTIONARY_SIZE = 65536;
+    /// Plug-in libraries remembered by name; names beyond this are looked up without caching.
+    static constexpr int MAX_SHARED_LIBS = 256;
 
     action_buffer();
     action_buffer(const action_buffer& other);
@@ -76,6 +82,8 @@ public:
     void set_start_offset(int offset) { m_start_offset = offset; }
     int get_dictionary_size() const { return m_shared->m_dictionary.size(); }
     const rt_string* get_dictionary_entry(int index) const { return m_shared->m_dictionary[index]; }
+    int get_rewritten_size() const { return m_shared->m_rewritten.size(); }
+    const rt_string* get_rewritten_entry(int index) const { return m_shared->m_rewritten[index]; }
 
 private:
     void release();

@@ -86,6 +86,18 @@ void push_dictionary_entry(run_state& r, int index)
     r.m_env->push(as_value(*r.m_buffer->get_dictionary_entry(index)));
 }
 
+/// Pushes the string a rewritten string push refers to.
+void push_rewritten_entry(run_state& r, int index)
+{
+    if (index >= r.m_buffer->get_rewritten_size())
+    {
+        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+        r.m_env->push(as_value(0));
+        return;
+    }
+    r.m_env->push(as_value(*r.m_buffer->get_rewritten_entry(index)));
+}
+
 void push_data(run_state& r, array<const rt_string*>& dictionary)
 {
     as_environment* env = r.m_env;
@@ -231,7 +243,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             {
                 return;
             }
-            push_dictionary_entry(r, index);
+            push_rewritten_entry(r, index);
             p = after;
             break;
         }
@@ -670,7 +682,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             continue;
         }
         // Every code that no family claims does nothing; a long record is stepped over by its length.
-        if (!run_control(r, code, m_shared->m_dictionary) && !action_run::run_operator(r, code))
+        if (!run_control(r, code, m_shared->m_rewritten) && !action_run::run_operator(r, code))
         {
             action_run::run_object_operator(r, code);
         }

@@ -26,6 +26,9 @@ struct SChoice
     std::uint32_t Components = 0;
     std::uint32_t ElementSize = 4;
     bool Quantised = false;
+    /// Floats the track reads from the animation's default value when it has one: the whole
+    /// vector a component is written into, or the axis of an angle.
+    std::uint32_t DefaultFloats = 0;
 };
 
 template <template <class> class Member>
@@ -73,6 +76,13 @@ bool isVectorType(std::uint32_t t)
     return t == 33 || t == 39 || t == 57 || t == 58 || t == 67;
 }
 
+/// `c` reading three floats of the default value.
+SChoice withVectorDefault(SChoice c)
+{
+    c.DefaultFloats = 3;
+    return c;
+}
+
 SChoice choose(std::uint32_t type, std::uint32_t storage)
 {
     switch (type)
@@ -80,26 +90,26 @@ SChoice choose(std::uint32_t type, std::uint32_t storage)
     case SChannel::POSITION:
         return member<SceneNodePositionTrack>(storage, 3);
     case SChannel::POSITION_X:
-        return member<SceneNodePositionXTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodePositionXTrack>(storage, 1));
     case SChannel::POSITION_Y:
-        return member<SceneNodePositionYTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodePositionYTrack>(storage, 1));
     case SChannel::POSITION_Z:
-        return member<SceneNodePositionZTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodePositionZTrack>(storage, 1));
     case SChannel::ROTATION:
         return member<SceneNodeQuaternionTrack>(storage, 4);
     case 6:
     case 7:
     case 8:
     case 9:
-        return member<SceneNodeQuaternionAngleTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodeQuaternionAngleTrack>(storage, 1));
     case SChannel::SCALE:
         return member<SceneNodeScaleTrack>(storage, 3);
     case SChannel::SCALE_X:
-        return member<SceneNodeScaleXTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodeScaleXTrack>(storage, 1));
     case SChannel::SCALE_Y:
-        return member<SceneNodeScaleYTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodeScaleYTrack>(storage, 1));
     case SChannel::SCALE_Z:
-        return member<SceneNodeScaleZTrack>(storage, 1);
+        return withVectorDefault(member<SceneNodeScaleZTrack>(storage, 1));
     case SChannel::MORPH_WEIGHT:
         return valueTrack(&CWeightEx::s_Instance, 1);
     case SChannel::VISIBILITY:
@@ -156,6 +166,10 @@ const char* check(const SAnimation& animation, const SChoice& choice, const SAni
 {
     if (choice.Quantised && (!animation.OffsetScale->Scales || !animation.OffsetScale->Offsets))
         return "quantised keys without offsets and scales";
+    if (choice.DefaultFloats != 0 && animation.DefaultValue &&
+        animation.DefaultValue->Value.get() != nullptr &&
+        animation.DefaultValue->Count < choice.DefaultFloats)
+        return "a default value holds fewer numbers than the track reads";
     if (!data)
         return nullptr;
     const SAnimationSampler& sampler = animation.Samplers[0];

@@ -41,7 +41,9 @@ const char* FileRelocator::translate(std::uint32_t value, std::uint32_t& out) co
     std::uint32_t offset = value - f.m_base;
     if (offset <= f.m_size)
     {
-        if (f.m_onDemandSize && offset >= f.m_onDemandStart)
+        // The on-demand start is also the data's end: a reference equal to it is one past the end
+        // of the data (no block begins there), as the in-order path takes it.
+        if (f.m_onDemandSize && offset > f.m_onDemandStart)
         {
             // A reference into the on-demand region names a block: its payload after the flag word.
             auto it = std::lower_bound(f.m_descriptors.begin(), f.m_descriptors.end(), offset,

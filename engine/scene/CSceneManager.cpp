@@ -258,7 +258,13 @@ void CSceneManager::update(float time, bool timeOnly)
         m_accumulatedTime = static_cast<float>(os::Timer::getTime());
     else
         m_accumulatedTime += time;
-    const auto ms = static_cast<unsigned int>(m_accumulatedTime);
+    // The total may fall below zero (or beyond 32 bits): the nodes get it clamped, as the
+    // converting instruction of the target saturates.
+    unsigned int ms = 0;
+    if (m_accumulatedTime >= 4294967296.0f)
+        ms = 0xFFFFFFFFu;
+    else if (m_accumulatedTime > 0.0f)
+        ms = static_cast<unsigned int>(m_accumulatedTime);
     if (timeOnly)
         m_root->onUpdateTime(ms);
     else

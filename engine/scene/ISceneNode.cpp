@@ -6,7 +6,10 @@
 #include "engine/scene/ITriangleSelector.h"
 #include "engine/video/CMaterial.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace vitrel
 {
@@ -377,39 +380,87 @@ const core::aabbox3d<float>& ISceneNode::getTransformedBoundingBox() const
 
 // Passes.
 
+namespace
+{
+
+/// Calls `call` on each animator listed in `list` when the pass starts, in list order, skipping
+/// those an earlier call took out of the list. An animator may change the list from inside the
+/// call (remove itself or others, empty it); the list is not walked across a call.
+template <class Call>
+void forEachAnimator(const ISceneNode::AnimatorList& list, Call call)
+{
+    const std::size_t count = list.size();
+    if (count == 0)
+        return;
+    ISceneNodeAnimator* fixed[8];
+    std::vector<ISceneNodeAnimator*> grown;
+    ISceneNodeAnimator** snapshot = fixed;
+    if (count > 8)
+    {
+        grown.resize(count);
+        snapshot = grown.data();
+    }
+    std::copy(list.begin(), list.end(), snapshot);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        // Only pointers are compared: an animator no longer listed may have been destroyed.
+        if (i > 0 && std::find(list.begin(), list.end(), snapshot[i]) == list.end())
+            continue;
+        call(snapshot[i]);
+    }
+}
+
+/// Calls `call` on each child of `node` in list order. The child and the one after it are held
+/// across each call, so that the call may remove either of them (or other children) from `node`.
+template <class Call>
+void forEachChildHeld(ISceneNode* node, Call call)
+{
+    const ISceneNode::ChildList& children = node->getChildren();
+    for (auto it = children.begin(); it != children.end();)
+    {
+        ISceneNode* child = const_cast<ISceneNode*>(&*it);
+        ++it;
+        ISceneNode* next = it != children.end() ? const_cast<ISceneNode*>(&*it) : nullptr;
+        child->grab();
+        if (next != nullptr)
+            next->grab();
+        call(*child);
+        if (next != nullptr && next->getParent() == node)
+            it = children.iterator_to(*next);
+        else if (child->getParent() == node)
+            it = std::next(children.iterator_to(*child));
+        else
+            it = children.end();
+        if (next != nullptr)
+            next->drop();
+        child->drop();
+    }
+}
+
+} // namespace
+
 void ISceneNode::onAnimate(unsigned int timeMs)
 {
     if (!(m_flags & ESNF_ANIMATED) || ((m_flags & ESNF_ANIMATE_ONLY_VISIBLE) && !(m_flags & ESNF_VISIBLE)))
         return;
-    // The next entry is taken before the call, so an animator may remove itself.
-    for (auto it = m_animators.begin(); it != m_animators.end();)
-    {
-        ISceneNodeAnimator* animator = *it++;
-        animator->animateNode(this, timeMs);
-    }
+    // An animator may remove this node from its parent, which may have held the only reference.
+    grab();
+    forEachAnimator(m_animators,
+                    [this, timeMs](ISceneNodeAnimator* animator) { animator->animateNode(this, timeMs); });
     updateAbsolutePosition(false);
-    for (auto it = m_children.begin(); it != m_children.end();)
-    {
-        ISceneNode& child = *it++;
-        child.onAnimate(timeMs);
-    }
+    forEachChildHeld(this, [timeMs](ISceneNode& child) { child.onAnimate(timeMs); });
     m_flags &= ~ESNF_ABSOLUTE_CHANGED;
+    drop();
 }
 
 void ISceneNode::onUpdateTime(unsigned int timeMs)
 {
     if ((m_flags & (ESNF_VISIBLE | ESNF_ANIMATED)) != (ESNF_VISIBLE | ESNF_ANIMATED))
         return;
-    for (auto it = m_animators.begin(); it != m_animators.end();)
-    {
-        ISceneNodeAnimator* animator = *it++;
-        animator->updateTime(timeMs);
-    }
-    for (auto it = m_children.begin(); it != m_children.end();)
-    {
-        ISceneNode& child = *it++;
-        child.onUpdateTime(timeMs);
-    }
+    grab();
+    forEachAnimator(m_animators, [timeMs](ISceneNodeAnimator* animator) { animator->updateTime(timeMs); });
+    forEachChildHeld(this, [timeMs](ISceneNode& child) { child.onUpdateTime(timeMs); });
+    drop();
 }
 
 // Hierarchy.

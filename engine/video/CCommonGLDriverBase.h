@@ -402,12 +402,14 @@ public:
     /// address the draw adds offsets to: the client data for client memory, else null.
     const std::uint8_t* prepareBuffer(IBuffer* buffer);
 
-    /// The orientation the scissor and viewport are sent under: the screen's while drawing to the
-    /// screen, 0 while drawing into a texture.
+    /// The key the scissor and viewport are sent under: the screen's orientation while drawing to
+    /// the screen, a key of its own while drawing into a texture. The two map one rectangle to
+    /// different OpenGL rectangles, so a rectangle sent for one must be re-sent for the other.
     std::uint32_t getOrientationKey() const
     {
-        return RenderTargetStack.size() <= 1 ? static_cast<std::uint32_t>(Orientation) : 0u;
+        return RenderTargetStack.size() <= 1 ? static_cast<std::uint32_t>(Orientation) : TextureTargetKey;
     }
+    static constexpr std::uint32_t TextureTargetKey = 0xFFFFFFFFu;
 
     /// Re-sends the shadow to OpenGL without comparing (after foreign code disturbed it).
     void restoreRenderState();

@@ -104,6 +104,18 @@ std::uint16_t CGlobalMaterialParameterManager::addParameter(const char* name, E_
         os::Printer::log(name, "parameter too large", ELL_ERROR);
         return 0xFFFF;
     }
+    const std::uint32_t offset = static_cast<std::uint32_t>(start);
+    const core::SSharedString interned(name);
+    const SShaderParameterDef def(interned, static_cast<std::uint16_t>(type),
+                                  static_cast<std::uint8_t>(valueType), subId, arraySize, offset);
+    // The interned text lives as long as the definition that holds it. The block grows only for a
+    // definition the registry took.
+    const std::uint16_t id = Parameters.insert(def.Name.c_str(), def, false);
+    if (id == Registry::InvalidId)
+    {
+        os::Printer::log(name, "no parameter id left", ELL_ERROR);
+        return 0xFFFF;
+    }
     if (newUsed > Capacity)
     {
         std::uint8_t* grown = new std::uint8_t[static_cast<std::size_t>(capacity)]();
@@ -113,15 +125,9 @@ std::uint16_t CGlobalMaterialParameterManager::addParameter(const char* name, E_
         Values = grown;
         Capacity = static_cast<std::uint32_t>(capacity);
     }
-    const std::uint32_t offset = static_cast<std::uint32_t>(start);
     Used = static_cast<std::uint32_t>(newUsed);
     Packed = Packable && Capacity == Used;
-
-    const core::SSharedString interned(name);
-    const SShaderParameterDef def(interned, static_cast<std::uint16_t>(type),
-                                  static_cast<std::uint8_t>(valueType), subId, arraySize, offset);
-    // The interned text lives as long as the definition that holds it.
-    return Parameters.insert(def.Name.c_str(), def, false);
+    return id;
 }
 
 std::uint16_t CGlobalMaterialParameterManager::getParameterID(const char* name) const

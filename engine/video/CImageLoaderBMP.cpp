@@ -178,6 +178,13 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
         os::Printer::logf(ELL_ERROR, "loading %s: pixel data too short", nameOf(file));
         return nullptr;
     }
+    // A run (a count and a value) gives at most 255 pixels: refuse a size the data cannot fill
+    // before allocating for it.
+    if (rle && static_cast<std::uint64_t>(w) * h > 255u * ((imageSize + 1u) / 2u))
+    {
+        os::Printer::logf(ELL_ERROR, "loading %s: run-length data too short for the image", nameOf(file));
+        return nullptr;
+    }
     if (!file->seek(static_cast<long>(dataOffset)))
     {
         os::Printer::logf(ELL_ERROR, "loading %s: read error", nameOf(file));

@@ -44,6 +44,12 @@ bool decode(png_structp png, png_infop info, io::IReadFile* file, CImage** image
 
     png_set_read_fn(png, file, readCallback);
     png_set_sig_bytes(png, 8);
+    // No chunk is longer than the file. libpng only warns about a longer one and then allocates
+    // its claimed length for the ancillary chunks it keeps (texts, profiles): skip every
+    // ancillary chunk but the transparency the decode uses, which reads them without a buffer.
+    const long fileSize = file->getSize();
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(fileSize > 0 ? fileSize : 1));
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colourType = 0;

@@ -140,6 +140,14 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
     const std::uint64_t left = static_cast<std::uint64_t>(file->getSize() - file->getPos());
     if (imageType == 2 && left < bytes)
         return truncated();
+    // A run packet (a header byte and one pixel) gives at most 128 pixels: refuse a size the rest
+    // of the file cannot fill before allocating for it.
+    const std::uint64_t pixelCount = static_cast<std::uint64_t>(width) * height;
+    if (imageType == 10 && left < (pixelCount + 127u) / 128u * (1u + pixelBytes))
+    {
+        os::Printer::logf(ELL_ERROR, "loading %s: run-length data too short for the image", nameOf(file));
+        return nullptr;
+    }
 
     boost::intrusive_ptr<CImage> image(
         new CImage(imageFormat, core::dimension2d<int>(static_cast<int>(width), static_cast<int>(height))));

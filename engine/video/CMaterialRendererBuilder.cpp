@@ -34,6 +34,18 @@ constexpr std::size_t LastNamePosition = 1014;
 constexpr std::uint8_t MaxTechniques = 8;
 constexpr std::uint8_t MaxPasses = 255;
 
+/// Where a texture unit is bound: technique index, pass index, the texture's sub id and a zero
+/// byte, ordered bytewise.
+struct SPassIdentifier
+{
+    std::uint8_t Bytes[4];
+    SPassIdentifier(std::uint8_t technique, std::uint8_t pass, std::uint8_t subId)
+        : Bytes{technique, pass, subId, 0}
+    {
+    }
+    bool operator<(const SPassIdentifier& other) const { return std::memcmp(Bytes, other.Bytes, 4) < 0; }
+};
+
 const char* const PinkShaderName = "Pink Bad Shader";
 const char* const PinkParameterName = "invalid pink stuff";
 const char PinkVertexCode[] = "attribute highp   vec4 Vertex;\n"
@@ -925,8 +937,8 @@ std::uint16_t CMaterialRendererManager::finalize()
     // an entry's position is its parameter's position in the shader's tables.
     std::vector<std::uint16_t> bindings;
     std::vector<CMaterialRenderer::STechniqueDesc> techniques;
-    std::map<std::uint32_t, std::uint16_t> textureEntries;
-    std::vector<std::pair<std::size_t, std::uint32_t>> biasEntries;
+    std::map<SPassIdentifier, std::uint16_t> textureEntries;
+    std::vector<std::pair<std::size_t, SPassIdentifier>> biasEntries;
     std::uint8_t t = 0;
     for (STechniqueRecord& technique : creation.Techniques)
     {
@@ -959,9 +971,7 @@ std::uint16_t CMaterialRendererManager::finalize()
                         else if (slot.Parameter)
                             entry = static_cast<std::uint16_t>(slot.Parameter->Index);
                     }
-                    const std::uint32_t key = static_cast<std::uint32_t>(t) |
-                                              (static_cast<std::uint32_t>(p) << 8) |
-                                              (static_cast<std::uint32_t>(target.SubID) << 16);
+                    const SPassIdentifier key(t, p, target.SubID);
                     if (target.Type == ESPT_TEXTURE)
                         textureEntries[key] = entry;
                     else if (target.Type == ESPT_TEXTURE_BIAS)

@@ -42,6 +42,8 @@ IShader::~IShader()
 std::uint16_t IShader::getParameterID(E_SHADER_PARAMETER_TYPE type, E_SHADER_STAGE stage,
                                       std::uint16_t start) const
 {
+    if (static_cast<std::uint32_t>(stage) >= ESS_COUNT)
+        return 0xFFFF;
     const SStage& table = Stages[stage];
     for (std::uint16_t i = start; i < table.Count; ++i)
         if (table.Parameters[i].Type == type)
@@ -53,7 +55,7 @@ std::uint16_t IShader::getParameterID(const char* name, E_SHADER_STAGE stage, st
 {
     // Look the text up without interning it: a text nobody interned names no parameter.
     const core::SSharedString::SData* data = core::SSharedString::SData::get(name, false);
-    if (!data)
+    if (!data || static_cast<std::uint32_t>(stage) >= ESS_COUNT)
         return 0xFFFF;
     const SStage& table = Stages[stage];
     for (std::uint16_t i = start; i < table.Count; ++i)

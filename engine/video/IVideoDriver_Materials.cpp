@@ -213,8 +213,10 @@ bool IVideoDriver::appendBatch(const boost::intrusive_ptr<const CVertexStreams>&
         primitives.VertexEnd > primitives.VertexStart ? primitives.VertexEnd - primitives.VertexStart : 0;
     const std::uint32_t p = primitives.getPrimitiveCount();
     // Without a baker or a batch material (none could be built, or no material was set since
-    // batching came on) a draw goes out directly.
+    // batching came on) a draw goes out directly. Bakers rewrite triangle lists, strips and fans
+    // only: quads and quad strips go out directly too rather than as triangles that draw nothing.
     const bool kindBatchable = n <= BatchVertexLimit && primitives.PrimitiveType > EPT_LINES &&
+                               primitives.PrimitiveType < EPT_QUAD_STRIP &&
                                (!primitives.IndexBuffer || primitives.IndexType == EIT_16BIT) && BatchBaker &&
                                BatchMaterial;
     const bool batchable = kindBatchable && buffer->fitsEmpty(n, p);

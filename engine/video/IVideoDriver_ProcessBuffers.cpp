@@ -79,11 +79,14 @@ void IVideoDriver::releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type,
                                         const boost::intrusive_ptr<CVertexStreams>& streams,
                                         std::uint32_t start, std::uint32_t mask, CDriverBinding* binding)
 {
+    // The streams were given offsets moved by −start × stride: clearing takes off first × stride,
+    // so first = −start gives them back their places inside one vertex.
+    const std::uint32_t first = 0u - start;
     if (type == EPBT_SCRATCH)
     {
         if (mask == 0 || !streams)
             return;
-        boost::intrusive_ptr<IBuffer> buffer = detail::clearBuffer(start, mask, streams);
+        boost::intrusive_ptr<IBuffer> buffer = detail::clearBuffer(first, mask, streams);
         if (!buffer)
             return;
         void* block = buffer->map(EBMA_CLIENT_WRITE);
@@ -99,7 +102,7 @@ void IVideoDriver::releaseProcessBuffer(E_PROCESS_BUFFER_TYPE type,
     {
         if (mask == 0)
             return;
-        boost::intrusive_ptr<IBuffer> buffer = detail::clearBuffer(start, mask, streams);
+        boost::intrusive_ptr<IBuffer> buffer = detail::clearBuffer(first, mask, streams);
         if (buffer)
             buffer->reset(0, nullptr, true);
         return;

@@ -338,6 +338,9 @@ bool convertWith(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint3
                  E_PIXEL_FORMAT destinationFormat, void* destinationData, std::uint32_t destinationPitch,
                  std::uint32_t width, std::uint32_t height, bool flip, bool specialised)
 {
+    // An image without pixels has nothing to convert, however many empty rows it claims.
+    if (width == 0 || height == 0)
+        return true;
     const std::uint8_t* source = static_cast<const std::uint8_t*>(sourceData);
     std::uint8_t* destination = static_cast<std::uint8_t*>(destinationData);
     const SPixelFormatDesc& s = getDesc(sourceFormat);
@@ -472,6 +475,8 @@ bool unpackPalettized(const void* sourceData, std::uint32_t sourcePitch, std::ui
         Printer::log("palette format not supported", getName(paletteFormat), ELL_ERROR);
         return false;
     }
+    if (width == 0 || height == 0)
+        return true;
     const std::uint8_t* source = static_cast<const std::uint8_t*>(sourceData);
     const std::uint8_t* palette = static_cast<const std::uint8_t*>(paletteData);
     std::uint8_t* destination = static_cast<std::uint8_t*>(destinationData);

@@ -134,10 +134,11 @@ public:
     /// Registers `value` under `name`, which must not be registered yet (callers check with
     /// `getId`). With `managedName` the collection owns the text (array new) and frees it with the
     /// entry; else the text must live as long as the entry. Returns the new id, or `InvalidId` when
-    /// every id is taken, the name is null or registered already (a managed name is then freed).
+    /// every id is taken, the name is null or registered already, or the value is empty (a slot
+    /// holding it would read as free); a managed name is then freed.
     TId insert(const char* name, const T& value, bool managedName)
     {
-        if (m_nextId == InvalidId || !name)
+        if (m_nextId == InvalidId || !name || TValueTraits::isEmpty(value))
         {
             if (managedName)
                 delete[] name;
@@ -211,12 +212,17 @@ public:
     TId removeUnused() { return removeAll(false); }
 
     /// Gives the entry `id` the name `newName` (managed as `insert` does); refused when there is no
-    /// such entry or the name is taken. The entry keeps its id and value; its properties start again.
+    /// such entry or the name is null or taken (a refused managed name is freed). The entry keeps its
+    /// id and value; its properties start again.
     bool rename(TId id, const char* newName, bool managedName)
     {
         if (!newName || id >= m_entries.size() || TValueTraits::isEmpty(m_entries[id].Value) ||
             getId(newName) != InvalidId)
+        {
+            if (managedName)
+                delete[] newName;
             return false;
+        }
         iterator node =
             m_names
                 .emplace(std::piecewise_construct, std::forward_as_tuple(newName), std::forward_as_tuple(id))

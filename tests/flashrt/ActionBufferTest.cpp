@@ -69,6 +69,23 @@ TEST_F(ActionBufferTest, ReadCopiesRecordsUpToTheEndCodeAndTheTagsEnd)
     EXPECT_EQ(log().size(), 2u);
 }
 
+TEST_F(ActionBufferTest, ATagLongerThanItsFileReservesNoMoreThanARecord)
+{
+    // A DoAction claiming almost 2 GiB in a file of a few bytes: the claim reaches past the end of
+    // the stream, and the records read are all there is.
+    const std::vector<std::uint8_t> body = {0x06, 0x07, 0x00};
+    std::vector<std::uint8_t> bytes = {
+        (12u << 6 | 0x3F) & 0xFF, (12u << 6 | 0x3F) >> 8, 0xF0, 0xFF, 0xFF, 0x7F};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    MemoryFile file(bytes);
+    flashrt::stream in(file.file(), false);
+    ASSERT_EQ(in.open_tag(), 12);
+    action_buffer buffer;
+    buffer.read(&in);
+    EXPECT_EQ(contents(buffer), body);
+    EXPECT_LE(buffer.get_buffer().get_capacity(), 0x20000);
+}
+
 TEST_F(ActionBufferTest, CallMethodByNameLeavesTheStackAsFound)
 {
     // function join(a, b) { return a + "-" + b; } and function five() { return 5; }
@@ -148,6 +165,15 @@ TEST_F(ActionBufferTest, PluginsAreNeverFoundButRemembered)
     EXPECT_EQ(flashrt::get_shared_libs().size(), 1);
     flashrt::clear_shared_libs();
     EXPECT_EQ(flashrt::get_shared_libs().size(), 0);
+
+    // A script naming ever new classes fills the cache only up to its bound.
+    for (int i = 0; i < action_buffer::MAX_SHARED_LIBS + 10; ++i)
+    {
+        const std::string name = "Class" + std::to_string(i);
+        EXPECT_EQ(action_buffer::load_as_plugin(get_player(), name.c_str(), args), nullptr);
+    }
+    EXPECT_EQ(flashrt::get_shared_libs().size(), action_buffer::MAX_SHARED_LIBS);
+    flashrt::clear_shared_libs();
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST_F(ActionControlTest, StringPushesAreRewrittenOnceAndShared)
         EXPECT_EQ(m_env.bottom(2).get_type(), as_value::SHARED_STRING);
         // Only the string of two or more bytes became a dictionary reference.
         EXPECT_EQ(m_buffer.get_buffer()[3], 10);
-        EXPECT_EQ(m_buffer.get_dictionary_size(), 1);
+        EXPECT_EQ(m_buffer.get_rewritten_size(), 1);
         EXPECT_EQ(m_buffer.get_buffer()[3 + 7], 0);
         EXPECT_EQ(m_buffer.get_buffer()[3 + 7 + 2], 0);
     }
@@ -148,7 +148,32 @@ TEST_F(ActionControlTest, StringPushesAreRewrittenOnceAndShared)
     action_buffer copy = m_buffer;
     m_env.set_stack_size(0);
     copy.execute(&m_env);
-    EXPECT_EQ(&m_env.bottom(0).to_rt_string(), m_buffer.get_dictionary_entry(0));
+    EXPECT_EQ(&m_env.bottom(0).to_rt_string(), m_buffer.get_rewritten_entry(0));
+}
+
+TEST_F(ActionControlTest, RewrittenPushesKeepTheirStringsAcrossConstantPools)
+{
+    // A pool after the push: its processing must not change what the rewritten push means.
+    ActionAssembler program;
+    program.push({PushItem::str("ab")}).constantPool({"zz", "yy"}).push({PushItem::dict8(0)});
+    m_buffer = make_buffer(program.bytes());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        m_env.set_stack_size(0);
+        m_buffer.execute(&m_env);
+        EXPECT_EQ(stack_texts(), (std::vector<std::string>{"ab", "zz"})) << "run " << pass;
+    }
+    // A pool before the push: a copy (as a defined function holds) processes the pool again and
+    // must not lose the rewritten entry.
+    ActionAssembler pooled;
+    pooled.constantPool({"zz"}).push({PushItem::str("cd"), PushItem::dict8(0)});
+    m_buffer = make_buffer(pooled.bytes());
+    m_env.set_stack_size(0);
+    m_buffer.execute(&m_env);
+    action_buffer copy = m_buffer;
+    copy.execute(&m_env);
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"cd", "zz", "cd", "zz"}));
+    EXPECT_TRUE(log().empty());
 }
 
 TEST_F(ActionControlTest, PushItemsOfEveryType)

@@ -137,7 +137,7 @@ TEST_F(ActionRobustnessTest, TheDictionaryStopsGrowingAtItsAddressableSize)
         }
     }
     run(program);
-    EXPECT_EQ(m_buffer.get_dictionary_size(), action_buffer::MAX_DICTIONARY_SIZE);
+    EXPECT_EQ(m_buffer.get_rewritten_size(), action_buffer::MAX_DICTIONARY_SIZE);
     for (int pass = 0; pass < 2; ++pass)
     {
         ASSERT_EQ(m_env.stack_size(), total);
@@ -148,7 +148,7 @@ TEST_F(ActionRobustnessTest, TheDictionaryStopsGrowingAtItsAddressableSize)
         m_env.set_stack_size(0);
         m_buffer.execute(&m_env);
     }
-    EXPECT_EQ(m_buffer.get_dictionary_size(), action_buffer::MAX_DICTIONARY_SIZE);
+    EXPECT_EQ(m_buffer.get_rewritten_size(), action_buffer::MAX_DICTIONARY_SIZE);
 }
 
 TEST_F(ActionRobustnessTest, ArraysAndStringsStayBounded)

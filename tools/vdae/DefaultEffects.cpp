@@ -41,22 +41,26 @@ struct SType
     unsigned flags;
 };
 
-// Types 0 to 15 but 5, in order; the names state what each does.
+// Types 0 to 15 but 5, in order; the names state what each does. Every type whose clients pass
+// vertex colours multiplies by them (the 2D driver's corners, particles, billboards, bullets); a
+// draw without a colour stream gets opaque white, so the colour changes nothing there.
 const SType Types[] = {
     {"Unlit Non Textured", VertexColor},
     {"Unlit Non Textured Blend", VertexColor | Blend},
     {"Unlit Non Textured Blend Material Color", VertexColor | Blend},
     {"Unlit Non Textured No Depth", VertexColor | NoDepth},
     {"Unlit Non Textured Blend No Depth", VertexColor | Blend | NoDepth},
-    {"Unlit Textured Blend", Textured | Blend},
-    {"Unlit Textured Blend No Depth", Textured | Blend | NoDepth},
-    {"Unlit Textured Additive Blend No Depth No Culling", Textured | Blend | Additive | NoDepth | NoCulling},
-    {"Unlit Textured Blend Texture Alpha No Culling", Textured | Blend | NoCulling},
-    {"Unlit Textured Blend Texture Alpha No Culling No Depth", Textured | Blend | NoCulling | NoDepth},
-    {"Unlit Textured No Depth", Textured | NoDepth},
-    {"Unlit Cube Map No Depth", Cube | NoDepth},
-    {"Unlit Textured Blend Color Filter", Textured | Blend},
-    {"Unlit Multi Textured Blend", Textured | Multi | Blend},
+    {"Unlit Textured Blend", VertexColor | Textured | Blend},
+    {"Unlit Textured Blend No Depth", VertexColor | Textured | Blend | NoDepth},
+    {"Unlit Textured Additive Blend No Depth No Culling",
+     VertexColor | Textured | Blend | Additive | NoDepth | NoCulling},
+    {"Unlit Textured Blend Texture Alpha No Culling", VertexColor | Textured | Blend | NoCulling},
+    {"Unlit Textured Blend Texture Alpha No Culling No Depth",
+     VertexColor | Textured | Blend | NoCulling | NoDepth},
+    {"Unlit Textured No Depth", VertexColor | Textured | NoDepth},
+    {"Unlit Cube Map No Depth", VertexColor | Cube | NoDepth},
+    {"Unlit Textured Blend Color Filter", VertexColor | Textured | Blend},
+    {"Unlit Multi Textured Blend", VertexColor | Textured | Multi | Blend},
     {"Unlit Two Texture Lerp No Matrices", Lerp | NoMatrices},
 };
 

@@ -115,6 +115,13 @@ TEST(AnimationTrackChoice, MalformedAnimationsGetNoTrack)
     AnimationSetup noChannel = shaped(1, 3, -1);
     noChannel.channelCount = 0;
     setups.push_back(noChannel);
+    // Component and axis-angle tracks read three floats of the default value.
+    for (std::uint32_t type : {2u, 4u, 6u, 9u, 11u, 13u})
+    {
+        AnimationSetup shortDefault = shaped(type, 1, -1);
+        shortDefault.defaultValue = {0, 1};
+        setups.push_back(shortDefault);
+    }
     setups.push_back(shaped(1, 3, -1)); // good; corrupted below
     setups.push_back(shaped(1, 3, -1));
     const LoadedAnimations loaded(setups);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace vitrel;
 using testsupport::VdaePlace;
@@ -83,5 +85,40 @@ TEST(ResFileBlocks, BothLayoutsRelocateIntoTheBlocks)
         EXPECT_EQ(res::Arena::Instance().bytesInUse(), inUse + file.getImageSize());
         file.release();
         EXPECT_EQ(res::Arena::Instance().bytesInUse(), inUse);
+    }
+}
+
+// A reference equal to the on-demand start is the end of the data, whether its cell is taken in
+// table order or out of it.
+TEST(ResFileBlocks, AReferenceToTheOnDemandStartIsTheDataEndInAnyTableOrder)
+{
+    VdaeWriter w;
+    testsupport::writeScene(w, {});
+    const VdaePlace edge = w.alloc(4);
+    const VdaePlace record = w.alloc(4);
+    const VdaePlace b0 = w.block(1, 8);
+    w.ref(edge, {VdaePlace::OnDemand, 0, 0});
+    w.ref(record, b0);
+    const std::vector<std::uint8_t> written = w.build();
+    const testsupport::VdaeLayout& l = w.layout();
+    const std::uint32_t n = testsupport::getWord(written, 16);
+    std::vector<std::uint32_t> entries;
+    for (std::uint32_t i = 1; i < n; ++i)
+        entries.push_back(testsupport::getWord(written, 60 + 4 * i));
+    std::vector<std::uint32_t> ascending = entries;
+    std::sort(ascending.begin(), ascending.end());
+    std::vector<std::uint32_t> descending(ascending.rbegin(), ascending.rend());
+    for (const auto* order : {&ascending, &descending})
+    {
+        SCOPED_TRACE(order == &ascending ? "ascending" : "descending");
+        std::vector<std::uint8_t> bytes = written;
+        for (std::uint32_t i = 1; i < n; ++i)
+            testsupport::setEntry(bytes, i, (*order)[i - 1]);
+        res::File file;
+        ASSERT_EQ(test::loadStreamed(file, bytes), 0);
+        const std::uint32_t edgeAt = file.getImageOffset() + 60 + (w.fileOffset(edge) - l.tableEnd);
+        EXPECT_EQ(wordAt(edgeAt), file.getImageOffset() + 60 + (l.dataEnd - l.tableEnd));
+        EXPECT_EQ(wordAt(edgeAt + 4), file.getBlockOffset(0) + 4);
+        file.release();
     }
 }

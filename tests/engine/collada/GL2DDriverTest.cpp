@@ -53,15 +53,20 @@ protected:
         return texture;
     }
 
-    /// Clears to black and draws `texture` over the whole 64 x 64 window in 2D mode.
-    void drawImage(const boost::intrusive_ptr<ITexture>& texture, const SColor* colours)
+    /// Clears to `clear` (black by default) and draws `texture` over the whole 64 x 64 window in
+    /// 2D mode.
+    void drawImage(const boost::intrusive_ptr<ITexture>& texture, const SColor* colours,
+                   bool useAlphaChannel = false, const float clear[3] = nullptr)
     {
         test::ScopedMesaLeakIgnore ignore;
-        glClearColor(0, 0, 0, 1);
+        if (clear)
+            glClearColor(clear[0], clear[1], clear[2], 1);
+        else
+            glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         driver()->beginScene2D();
         C2DDriver::draw2DImage(driver(), texture, core::rect<int>(0, 0, 64, 64), core::rect<int>(0, 0, 2, 2),
-                               nullptr, colours, false);
+                               nullptr, colours, useAlphaChannel);
         driver()->endScene2D();
     }
 
@@ -131,6 +136,30 @@ TEST_F(GL2DDriverTest, ImagesWithoutCornerColoursAreDrawnInWhite)
     drawImage(solidTexture("image", SColor(200, 100, 40, 255)), nullptr);
     expectNear(pixel(), 200, 100, 40);
     // The 2D batch copied the texture into its batch material: let it go while the driver is whole.
+    test::ScopedMesaLeakIgnore ignore;
+    driver()->releaseBatchingState();
+    driver()->removeUnused();
+}
+
+TEST_F(GL2DDriverTest, CornerColoursTintTexturedImages)
+{
+    // Half-alpha white corners over blue: half white, half blue, with and without the texture's
+    // own alpha.
+    const float blue[3] = {0, 0, 1};
+    const SColor halfWhite(255, 255, 255, 128);
+    const SColor corners[4] = {halfWhite, halfWhite, halfWhite, halfWhite};
+    boost::intrusive_ptr<ITexture> white = solidTexture("white", SColor(255, 255, 255, 255));
+    for (bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha ? "alpha texture" : "texture");
+        drawImage(white, corners, alpha, blue);
+        expectNear(pixel(), 128, 128, 255);
+    }
+    // Red corners on a white texture.
+    const SColor red[4] = {SColor(255, 0, 0, 255), SColor(255, 0, 0, 255), SColor(255, 0, 0, 255),
+                           SColor(255, 0, 0, 255)};
+    drawImage(white, red);
+    expectNear(pixel(), 255, 0, 0);
     test::ScopedMesaLeakIgnore ignore;
     driver()->releaseBatchingState();
     driver()->removeUnused();

@@ -147,6 +147,29 @@ TEST_F(GLBuiltInMaterialTypesTest, QuadsOfTheUnlitTypesGiveTheirColours)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Clients pass colours with textured types too (2D corners, particles, bullets): a white texture
+// under red corners shows red through every textured type.
+TEST_F(GLBuiltInMaterialTypesTest, TexturedTypesMultiplyByTheVertexColour)
+{
+    const float black[3] = {0, 0, 0};
+    const unsigned char white[4] = {255, 255, 255, 255};
+    boost::intrusive_ptr<ITexture> texture = solidTexture("white", white);
+    ASSERT_TRUE(texture);
+    const char* const* names = getStringsInternal(static_cast<E_MATERIAL_TYPE*>(nullptr));
+    for (std::uint32_t type : {6u, 7u, 8u, 9u, 10u, 11u, 13u, 14u})
+    {
+        SCOPED_TRACE(names[type]);
+        boost::intrusive_ptr<CMaterial> material = renderers().createMaterialInstance(type);
+        ASSERT_TRUE(material);
+        const boost::intrusive_ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+        for (std::uint16_t id = renderer->getParameterID(ESPT_TEXTURE); id != 0xFFFF;
+             id = renderer->getParameterID(ESPT_TEXTURE, static_cast<std::uint16_t>(id + 1)))
+            ASSERT_TRUE(material->setParameter(id, 0u, texture));
+        expectNear(draw(material, SColor(255, 0, 0, 255), black), 255, 0, 0);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLBuiltInMaterialTypesTest, ForceCommitTextureDrawsWithoutErrorAndRestoresTheMaterial)
 {
     ASSERT_TRUE(driver()->getOption(EVDO_FORCE_COMMIT_TEXTURE))

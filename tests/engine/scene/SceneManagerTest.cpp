@@ -180,6 +180,15 @@ TEST_F(SceneManagerTest, UpdateAccumulatesTimeOrTakesTheTimers)
     os::Timer::setTime(saved);
     EXPECT_EQ(log, (Log{"clock: animate 10", "clock: time 30", "clock: animate 5000"}));
     EXPECT_EQ(manager->getAccumulatedTime(), 5000.0f);
+
+    // A time that takes the total below zero reaches the nodes as 0, one beyond 32 bits as the
+    // largest time; the total itself is kept.
+    log.clear();
+    manager->update(-7000.0f, false);
+    manager->update(-1.0f, true);
+    EXPECT_EQ(manager->getAccumulatedTime(), -2001.0f);
+    manager->update(5e9f, false);
+    EXPECT_EQ(log, (Log{"clock: animate 0", "clock: time 0", "clock: animate 4294967295"}));
 }
 
 TEST_F(SceneManagerTest, NewManagerSharesTheCacheAndMayCloneTheTree)

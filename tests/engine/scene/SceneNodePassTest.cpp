@@ -113,3 +113,55 @@ TEST_F(PassFixture, AnimatorMayRemoveItselfDuringThePass)
                         "once: delete", "after: animate 7", "a1: animate 7", "b: animate 7"}));
     EXPECT_EQ(a->getAnimators().size(), 2u);
 }
+
+// Changes made from inside the pass: each finishes cleanly (the AddressSanitizer build checks that
+// nothing freed is touched) and the rest of the tree is still animated.
+TEST_F(PassFixture, AnimatorMayEmptyItsNodesAnimatorsWhileAnotherFollows)
+{
+    auto* clearing = new TestAnimator("clearing", &log);
+    clearing->m_action = [](ISceneNode* node) { node->removeAnimators(); };
+    a->removeAnimators();
+    a->addAnimator(clearing);
+    clearing->drop();
+    auto* follower = new TestAnimator("follower", &log);
+    a->addAnimator(follower);
+    follower->drop();
+    log.clear();
+    root->onAnimate(5);
+    EXPECT_EQ(log, (Log{"root: animate 5", "clearing: animate 5", "clearing: unbind a", "clearing: delete",
+                        "follower: unbind a", "follower: delete", "a1: animate 5", "b: animate 5"}));
+    EXPECT_TRUE(a->getAnimators().empty());
+}
+
+TEST_F(PassFixture, AnimatorMayRemoveItsNodeHeldOnlyByTheParent)
+{
+    auto* leaving = new TestAnimator("leaving", &log);
+    leaving->m_action = [](ISceneNode* node) { node->remove(); };
+    a->addAnimator(leaving);
+    leaving->drop();
+    log.clear();
+    root->onAnimate(6);
+    // The node finishes its pass (its children included) before it goes; the next sibling follows.
+    EXPECT_EQ(log, (Log{"root: animate 6", "a: animate 6", "leaving: animate 6", "a1: animate 6",
+                        "a: unbind a", "a: delete", "leaving: unbind a", "leaving: delete", "delete a",
+                        "a1: unbind a1", "a1: delete", "delete a1", "b: animate 6"}));
+    ASSERT_EQ(root->getChildren().size(), 1u);
+    EXPECT_EQ(&root->getChildren().front(), b);
+}
+
+TEST_F(PassFixture, AnimatorMayRemoveItsNodesNextSibling)
+{
+    auto* pruning = new TestAnimator("pruning", &log);
+    TestNode* sibling = b;
+    pruning->m_action = [sibling](ISceneNode*) { sibling->remove(); };
+    a->addAnimator(pruning);
+    pruning->drop();
+    auto* c = Make("c", root);
+    log.clear();
+    root->onAnimate(8);
+    EXPECT_EQ(log, (Log{"root: animate 8", "a: animate 8", "pruning: animate 8", "a1: animate 8",
+                        "b: unbind b", "b: delete", "delete b", "c: animate 8"}));
+    ASSERT_EQ(root->getChildren().size(), 2u);
+    EXPECT_EQ(&root->getChildren().back(), c);
+    b = nullptr;
+}

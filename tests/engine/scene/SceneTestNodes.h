@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,16 @@ public:
         if (m_step != vector3df(0, 0, 0))
             node->setPosition(node->getPosition() + m_step);
         if (m_removeSelf)
-            node->removeAnimator(this);
+        {
+            node->removeAnimator(this); // may release this animator
+            return;
+        }
+        if (m_action)
+        {
+            // The action may release this animator: call a copy and touch no member after it.
+            const std::function<void(vitrel::scene::ISceneNode*)> action = m_action;
+            action(node);
+        }
     }
     void updateTime(unsigned int timeMs) override { note("time " + std::to_string(timeMs)); }
     vitrel::scene::ISceneNodeAnimator* createClone() override
@@ -137,6 +147,8 @@ public:
     Log* m_log;
     vector3df m_step{0, 0, 0};
     bool m_removeSelf = false;
+    /// Run at the end of each `animateNode`, for changes made from inside the pass.
+    std::function<void(vitrel::scene::ISceneNode*)> m_action;
 };
 
 /// A selector with no triangles.

@@ -257,8 +257,13 @@ TEST_F(BMPLoaderTest, RefusedAndHostileFilesGiveNull)
     std::vector<std::uint8_t> badMasks = bmpHeader(1, 1, 16, 3, 3);
     put32(badMasks, 54, 0x0F0F);
     badMasks.insert(badMasks.end(), 4, 0);
+    // 8000 x 8000 run-length pixels from 4 bytes: a run gives at most 255 pixels.
+    std::vector<std::uint8_t> rleTooLarge = bmpHeader(8000, 8000, 8, 1, 0);
+    rleTooLarge.insert(rleTooLarge.end(), {255, 1, 0, 1});
     const SCase cases[] = {
         {"compression 4", bmpHeader(1, 1, 24, 4, 0), "Compression mode not supported."},
+        {"run-length size the data cannot fill", rleTooLarge,
+         "loading x.bmp: run-length data too short for the image"},
         {"data offset inside the headers", lowOffset, "loading x.bmp: bad data offset"},
         {"data offset past the file", farOffset, "loading x.bmp: bad data offset"},
         {"top-down", topDown, "loading x.bmp: top-down bitmaps not supported"},

@@ -1,5 +1,6 @@
 #include "engine/video/CImageLoaderPng.h"
 #include "ImageFileUtil.h"
+#include "LargestAllocation.h"
 #include "LogCapture.h"
 #include "tests/support/video/PngWriter.h"
 
@@ -140,6 +141,39 @@ TEST_F(PngLoaderTest, TruncatedAndForeignFilesGiveNullWithALogLine)
     log.entries.clear();
     EXPECT_FALSE(load(huge));
     EXPECT_FALSE(log.entries.empty());
+}
+
+TEST_F(PngLoaderTest, AChunkLongerThanTheFileIsNeverAllocated)
+{
+    SPngPicture picture;
+    picture.width = 1;
+    picture.height = 1;
+    picture.rows.assign(1, std::vector<png_byte>(3, 9));
+    const std::vector<std::uint8_t> valid = writePng(picture);
+    // The signature and the header chunk, then a text chunk claiming 0x72000025 bytes: 41 bytes.
+    std::vector<std::uint8_t> bytes(valid.begin(), valid.begin() + 33);
+    bytes.insert(bytes.end(), {0x72, 0x00, 0x00, 0x25, 't', 'E', 'X', 't'});
+    ASSERT_EQ(bytes.size(), 41u);
+    test::LargestAllocation largest;
+    EXPECT_FALSE(load(bytes));
+    EXPECT_FALSE(log.entries.empty());
+    if (test::LargestAllocation::watching())
+    {
+        EXPECT_LT(largest.size(), 1u << 20);
+    }
+
+    // Ancillary chunks of a sound file are still read over.
+    std::vector<std::uint8_t> withText(valid.begin(), valid.begin() + 33);
+    const std::vector<std::uint8_t> text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b'};
+    withText.insert(withText.end(), text.begin(), text.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), text.data() + 4, 7);
+    withText.insert(withText.end(),
+                    {static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                     static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)});
+    withText.insert(withText.end(), valid.begin() + 33, valid.end());
+    boost::intrusive_ptr<CImage> image = load(withText);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getData()[0], 9);
 }
 
 TEST_F(PngLoaderTest, ContentAndNameTests)

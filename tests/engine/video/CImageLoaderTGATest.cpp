@@ -153,8 +153,13 @@ TEST_F(TGALoaderTest, RefusedAndHostileFilesGiveNullWithALogLine)
     colourMapPastEnd[1] = 1;
     colourMapPastEnd[6] = 0xFF;
     colourMapPastEnd[7] = 24;
+    // 8192 x 8192 pixels from 12 bytes: 30 bytes in all, far from enough for 128 pixels a packet.
+    std::vector<std::uint8_t> rleTooLarge = tgaHeader(10, 8192, 8192, 24);
+    rleTooLarge.insert(rleTooLarge.end(), {0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xFF, 1, 2, 3});
     const SCase cases[] = {
         {"colour-mapped", tgaHeader(1, 1, 1, 8), "Unsupported TGA format: x.tga"},
+        {"run-length size the file cannot fill", rleTooLarge,
+         "loading x.tga: run-length data too short for the image"},
         {"grey type", tgaHeader(3, 1, 1, 24), "Unsupported TGA file type: x.tga"},
         {"huge", tgaHeader(2, 0xFFFF, 0xFFFF, 32), "loading x.tga: image too large"},
         {"empty", tgaHeader(2, 0, 4, 32), "loading x.tga: empty image"},

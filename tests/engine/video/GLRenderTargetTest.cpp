@@ -383,4 +383,72 @@ TEST_F(GLRenderTarget, ARenderTargetMayOutliveItsDriver)
     EXPECT_FALSE(target->bind());
     target.reset();
 }
+
+// A rectangle sent for the screen maps to other OpenGL coordinates than the same rectangle in a
+// texture target (the screen is flipped to OpenGL's bottom-up rows), so each change of target
+// must send it again. Pixels are picked inside (or outside) the rectangle whichever way a target
+// counts its rows.
+TEST_F(GLRenderTarget, ScissorIsSentAgainOnEachChangeBetweenScreenAndTarget)
+{
+    const core::rect<int> area(10, 20, 110, 70);
+    boost::intrusive_ptr<IRenderTarget> target =
+        driver->createRenderTarget(targetTexture("scissored", 128, 128), 0);
+    ASSERT_NE(target, nullptr);
+    auto clearInside = [&](SColor outside, SColor inside)
+    {
+        driver->setScissorEnable(false);
+        clear(outside);
+        driver->setScissorEnable(true);
+        driver->setScissor(area);
+        clear(inside);
+        driver->setScissorEnable(false);
+    };
+
+    clearInside(SColor(0, 0, 0, 255), SColor(0, 0, 255, 255));
+    ASSERT_TRUE(driver->pushRenderTarget(target));
+    clearInside(SColor(0, 0, 0, 255), SColor(255, 0, 0, 255));
+    boost::intrusive_ptr<CImage> inTarget = driver->createScreenShot();
+    driver->popRenderTarget();
+    clearInside(SColor(0, 0, 0, 255), SColor(0, 255, 0, 255));
+    boost::intrusive_ptr<CImage> onScreen = driver->createScreenShot();
+
+    ASSERT_NE(inTarget, nullptr);
+    ASSERT_NE(onScreen, nullptr);
+    expectRgb(at(*inTarget, 50, 64), {255, 0, 0});
+    expectRgb(at(*inTarget, 120, 64), {0, 0, 0});
+    expectRgb(at(*inTarget, 50, 120), {0, 0, 0});
+    expectRgb(at(*onScreen, 60, 45), {0, 255, 0});
+    expectRgb(at(*onScreen, 60, 555), {0, 0, 0});
+}
+
+TEST_F(GLRenderTarget, ViewportWithAnOriginIsSentAgainOnEachChangeBetweenScreenAndTarget)
+{
+    const core::rect<int> area(10, 20, 110, 70);
+    auto tinted = material(test::TintFragmentShader, false);
+    boost::intrusive_ptr<IRenderTarget> target =
+        driver->createRenderTarget(targetTexture("viewed", 128, 128), 0);
+    ASSERT_NE(target, nullptr);
+    target->setViewport(area);
+    boost::intrusive_ptr<IRenderTarget> screen = driver->getCurrentRenderTarget();
+    screen->setViewport(area);
+
+    ASSERT_TRUE(driver->pushRenderTarget(target));
+    clear(SColor(0, 0, 0, 255));
+    tint(tinted, 1, 0, 0);
+    draw(tinted, test::wholePicture());
+    boost::intrusive_ptr<CImage> inTarget = driver->createScreenShot();
+    driver->popRenderTarget();
+    clear(SColor(0, 0, 0, 255));
+    tint(tinted, 0, 1, 0);
+    draw(tinted, test::wholePicture());
+    boost::intrusive_ptr<CImage> onScreen = driver->createScreenShot();
+
+    ASSERT_NE(inTarget, nullptr);
+    ASSERT_NE(onScreen, nullptr);
+    expectRgb(at(*inTarget, 50, 64), {255, 0, 0});
+    expectRgb(at(*inTarget, 120, 64), {0, 0, 0});
+    expectRgb(at(*inTarget, 50, 120), {0, 0, 0});
+    expectRgb(at(*onScreen, 60, 45), {0, 255, 0});
+    expectRgb(at(*onScreen, 60, 555), {0, 0, 0});
+}
 } // namespace

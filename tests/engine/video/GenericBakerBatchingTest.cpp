@@ -149,6 +149,28 @@ TEST(GenericBakerBatching, CompatibleRunsLeaveAsOneDrawOfWorldPositionsAndTriang
     EXPECT_EQ(f.driver->draws[4].Primitives.IndexCount, 3u);
 }
 
+// The baker writes triangles only: quads and quad strips leave as they came, after the batch
+// pending before them, instead of as triangles that draw nothing.
+TEST(GenericBakerBatching, QuadsAndQuadStripsAreDrawnDirectly)
+{
+    SBatchingFixture f;
+    f.driver->setOption(EVDO_BATCHING, true);
+    f.driver->setMaterial(f.a, 0, nullptr);
+    f.draw(EPT_TRIANGLES, 0, 3);
+    f.draw(EPT_QUADS, 0, 8);
+    f.draw(EPT_QUAD_STRIP, 8, 14);
+    f.driver->flush();
+    ASSERT_EQ(f.driver->draws.size(), 3u);
+    EXPECT_EQ(f.driver->draws[0].Primitives.PrimitiveType, EPT_TRIANGLES);
+    EXPECT_EQ(f.driver->draws[0].Primitives.IndexCount, 3u);
+    EXPECT_EQ(f.driver->draws[1].Primitives.PrimitiveType, EPT_QUADS);
+    EXPECT_EQ(f.driver->draws[1].Primitives.VertexStart, 0u);
+    EXPECT_EQ(f.driver->draws[1].Primitives.VertexEnd, 8u);
+    EXPECT_EQ(f.driver->draws[2].Primitives.PrimitiveType, EPT_QUAD_STRIP);
+    EXPECT_EQ(f.driver->draws[2].Primitives.VertexStart, 8u);
+    EXPECT_EQ(f.driver->draws[2].Primitives.VertexEnd, 14u);
+}
+
 } // namespace
 
 TEST(GenericBakerBatching, TheFirstRequestBuildsTheBatchRendererFromTheSource)

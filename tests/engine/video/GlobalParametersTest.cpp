@@ -203,6 +203,24 @@ TEST(GlobalParameterManager, BlockGrowsByDoublingAndRefusalsLeaveItAlone)
     EXPECT_EQ(globals.getParameterDef(0)->Offset, 0u);
 }
 
+TEST(GlobalParameterManager, AParameterTheRegistryRefusesLeavesTheBlockAlone)
+{
+    CGlobalMaterialParameterManager globals(nullptr);
+    for (unsigned i = 0; i < 65535; ++i)
+        ASSERT_EQ(
+            globals.addParameter(("P" + std::to_string(i)).c_str(), ESPT_FOG_START_END, ESPVT_FLOAT, 1, 255),
+            i);
+    const std::uint32_t used = globals.getValueBlockSize();
+    const std::uint32_t capacity = globals.getValueBlockCapacity();
+    EXPECT_EQ(used, 65535u * 4u);
+    test::LogCapture log;
+    EXPECT_EQ(globals.addParameter("Big", ESPT_FOG_COLOR, ESPVT_FLOAT4, 100000, 255), 0xFFFF);
+    EXPECT_EQ(log.only(), "Big: no parameter id left");
+    EXPECT_EQ(globals.getValueBlockSize(), used);
+    EXPECT_EQ(globals.getValueBlockCapacity(), capacity);
+    EXPECT_EQ(globals.getParameterID("Big"), 0xFFFF);
+}
+
 TEST(GlobalParameterManager, RemovalIsRefusedWhileARendererBindsTheParameter)
 {
     boost::intrusive_ptr<CThreeLightDriver> driver(new CThreeLightDriver());

@@ -95,6 +95,12 @@ TEST_F(IShaderTest, ParameterLookUps)
     EXPECT_EQ(3, shader->getParameterID("u_detail", ESS_VERTEX, 1));
     EXPECT_EQ(0xFFFF, shader->getParameterID("u_tint", ESS_VERTEX, 2));
     EXPECT_EQ(0xFFFF, shader->getParameterID("u_tint", ESS_FRAGMENT, 0));
+    // A stage beyond the shader's (a binding record's byte) finds nothing.
+    for (const int stage : {int(ESS_COUNT), 3})
+    {
+        EXPECT_EQ(0xFFFF, shader->getParameterID(ESPT_TEXTURE, static_cast<E_SHADER_STAGE>(stage), 0));
+        EXPECT_EQ(0xFFFF, shader->getParameterID("u_tint", static_cast<E_SHADER_STAGE>(stage), 0));
+    }
     // A text nobody ever interned finds nothing and interns nothing.
     const std::size_t entries = core::detail::CSharedStringHeap::getEntryCount();
     EXPECT_EQ(0xFFFF, shader->getParameterID("never_interned_parameter_name_77", ESS_VERTEX, 0));

@@ -254,6 +254,20 @@ TEST(PixelFormatConvert, ZeroHeightConvertsNothing)
     EXPECT_EQ(Bytes(16, 0xCD), out);
 }
 
+TEST(PixelFormatConvert, ZeroWidthConvertsNothingWhateverTheHeight)
+{
+    // 2^31 rows of no pixels: nothing to visit, so the call returns at once.
+    Bytes in(16, 1), out(16, 0xCD);
+    const std::uint32_t rows = 0x80000000u;
+    EXPECT_TRUE(convert(R8G8B8A8, in.data(), 0, R8G8B8A8, out.data(), 0, 0, rows, true));
+    EXPECT_TRUE(convert(R8G8B8A8, in.data(), 0, R5G6B5, out.data(), 0, 0, rows, false));
+    EXPECT_TRUE(convert(R8G8B8, in.data(), 0, R8G8B8A8, out.data(), 0, 0, rows, true));
+    EXPECT_TRUE(convert(B8G8R8A8, in.data(), 0, R8G8B8A8, out.data(), 0, 0, rows, false));
+    const std::uint8_t palette[4] = {};
+    EXPECT_TRUE(unpackPalettized(in.data(), 0, 8, L8, palette, out.data(), 0, 0, rows, true));
+    EXPECT_EQ(Bytes(16, 0xCD), out);
+}
+
 TEST(PixelFormatConvert, PitchedRowsAreHonoured)
 {
     // Source rows padded to 8 bytes, destination rows padded to 6: padding is neither read nor

@@ -92,6 +92,9 @@ TEST_F(ProcessBufferTest, ScratchBufferIsAttachedFilledAndGivenBack)
     driver->releaseProcessBuffer(EPBT_SCRATCH, streams, 10, PositionAndColour, nullptr);
     EXPECT_EQ(driver->getProcessBufferPoolSize(), 2u);
     EXPECT_EQ(streams->getStream(EVA_POSITION)->Buffer, nullptr);
+    // The offsets are back at their places inside one vertex.
+    EXPECT_EQ(position->Offset, 0u);
+    EXPECT_EQ(colour->Offset, 12u);
     EXPECT_EQ(used->getSize(), 0u);
     EXPECT_EQ(used->getData(), nullptr);
     // Both scratch blocks went back: the stack-like heap hands out the first one's place again.
@@ -153,6 +156,7 @@ TEST_F(ProcessBufferTest, BindingReleaseWithStreamsFreesTheBlock)
               EDAR_SUCCESS);
     driver->releaseProcessBuffer(EPBT_BINDING, streams, 2, 1u << EVA_POSITION, binding);
     EXPECT_EQ(streams->getStream(EVA_POSITION)->Buffer, nullptr);
+    EXPECT_EQ(streams->getStream(EVA_POSITION)->Offset, 0u);
     EXPECT_FALSE(binding->hasData());
     delete binding;
 }

@@ -185,6 +185,23 @@ TEST(SIDedCollection, ATakenNameIsRefused)
     EXPECT_EQ(1, collection.getNextId());
 }
 
+TEST(SIDedCollection, RefusedManagedNamesAreFreedAndEmptyValuesRefused)
+{
+    // The leak checker of the sanitizer build sees a refused managed name that is kept.
+    Collection collection;
+    EXPECT_EQ(0, collection.insert("a", new CItem(1), false));
+    EXPECT_FALSE(collection.rename(0, managed("a"), true));
+    EXPECT_FALSE(collection.rename(3, managed("b"), true));
+    // An empty slot is a free one: an entry with an empty value would be overwritten.
+    EXPECT_EQ(0xFFFF, collection.insert(managed("empty"), ItemPtr(), true));
+    EXPECT_EQ(0xFFFF, collection.insert("empty", ItemPtr(), false));
+    EXPECT_EQ(1, collection.size());
+    EXPECT_EQ(1, collection.getNextId());
+    EXPECT_EQ(0xFFFF, collection.getId("empty"));
+    EXPECT_EQ(1, collection.insert("b", new CItem(2), false));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), namesInOrder(collection));
+}
+
 struct SOwner;
 struct SOwnerProperties
 {
