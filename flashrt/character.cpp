@@ -50,16 +50,28 @@ character* character::get_parent() const
 
 void character::set_name(const rt_string& name)
 {
+    // The parent's name index points at the name string: it forgets the old name first.
+    character* parent = get_parent();
+    if (parent != nullptr)
+    {
+        parent->child_name_changing(this);
+    }
     if (name.is_permanent())
     {
         m_name = &name;
-        return;
     }
-    custom* c = ensure_custom();
-    // The copy takes over the source's hash, computed on the source first.
-    name.get_hashi();
-    c->m_name = name;
-    m_name = &c->m_name;
+    else
+    {
+        custom* c = ensure_custom();
+        // The copy takes over the source's hash, computed on the source first.
+        name.get_hashi();
+        c->m_name = name;
+        m_name = &c->m_name;
+    }
+    if (parent != nullptr)
+    {
+        parent->child_name_changed(this);
+    }
 }
 
 void character::set_matrix(const matrix& m)

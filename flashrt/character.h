@@ -189,6 +189,11 @@ public:
     virtual int get_movie_height() { return 0; }
     virtual float get_movie_fps() { return 0.0f; }
     virtual bool is_enabled() const { return true; }
+    /// Called by a child around a change of its name (a MovieClip keeps its name index in step).
+    virtual void child_name_changing(character* /*child*/) {}
+    virtual void child_name_changed(character* /*child*/) {}
+    /// The character's own script environment when it has made one; never creates it.
+    virtual as_environment* peek_environment() const { return nullptr; }
 
     // Placement state.
     /// The parent when it lives; a dead link is cleared.
