@@ -408,7 +408,8 @@ void sprite_instance::call_frame_actions(const as_value& frame_spec)
     }
     if (frame < 0 || frame >= m_def->get_frame_count())
     {
-        log_error("error: call_frame('%s') -- unknown frame\n", frame_spec.to_rt_string().c_str());
+        rt_string text;
+        log_error("error: call_frame('%s') -- unknown frame\n", frame_spec.to_string(text).c_str());
         return;
     }
     smart_ptr<sprite_instance> hold(this);

@@ -26,6 +26,14 @@ public:
     }
     int get_width() const override { return m_width; }
     int get_height() const override { return m_height; }
+    void set_texture(vitrel::video::ITexture* texture, int width, int height) override
+    {
+        m_texture = texture;
+        m_width = width;
+        m_height = height;
+    }
+
+    vitrel::video::ITexture* m_texture = nullptr;
 
     int m_width;
     int m_height;
