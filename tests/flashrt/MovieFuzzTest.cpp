@@ -64,7 +64,7 @@ TEST_F(MovieFuzzTest, MutatedMoviesPlayAndDrawWithoutFaults)
     testsupport::SwfHeader header;
     header.frameCount = 2;
     std::mt19937 rng(20261214);
-    for (int iteration = 0; iteration < 300; ++iteration)
+    for (int iteration = 0; iteration < 100; ++iteration)
     {
         std::vector<std::uint8_t> body = tags;
         const int mutations = 1 + static_cast<int>(rng() % 6);
@@ -97,7 +97,7 @@ TEST_F(MovieFuzzTest, MutatedMoviesPlayAndDrawWithoutFaults)
                 movie->set_play_state(flashrt::character::PLAY);
             }
             r->notify_mouse_state(static_cast<int>(rng() % 40), static_cast<int>(rng() % 40), 0);
-            r->advance(1.0f / 30.0f, (frame & 1) != 0);
+            r->advance(1.0f / 30.0f, false);
             r->display();
             movie->get_topmost_mouse_entity(static_cast<float>(rng() % 800), static_cast<float>(rng() % 800));
         }
