@@ -118,6 +118,14 @@ TEST_F(SpriteChildrenTest, DuplicatesCopyVariablesTransformsRatioAndClipDepth)
     EXPECT_EQ(script_test::text_of(script_test::member(dup, "_currentframe")), "1");
     EXPECT_EQ(movie->get_display_list().get_character_at_depth(16400), dup);
 
+    // An attached clip (id -1) of a sprite, not a movie, is duplicated with its own definition.
+    character* attached = movie->attach_movie(rt_string("sym"), rt_string("att"), 16410);
+    ASSERT_NE(attached, nullptr);
+    character* second = attached->clone_display_object(rt_string("att2"), 16411);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->get_id(), 0);
+    EXPECT_EQ(second->get_character_def(), attached->get_character_def());
+
     EXPECT_EQ(movie->clone_display_object(rt_string("x"), 16401), nullptr);
     EXPECT_TRUE(logged("can't clone _root\n"));
 }
@@ -245,6 +253,31 @@ TEST_F(SpriteChildrenTest, OnlyUnheldClipsArePooledAndWeakPointersToThemDie)
     EXPECT_EQ(get_player()->get_sprite_pool_size(), 0);
     EXPECT_FALSE(script_test::member(again, "x").is_number());
     EXPECT_EQ(again->get_name(), rt_string("again"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SpriteChildrenTest, KeyPressHandlersJoinTheRootsListenersWhilePlaced)
+{
+    sprite_instance* movie = start([](SwfWriter& w) {
+        testsupport::SwfClipActionRecord key;
+        key.flags = 0x20000;
+        key.keyCode = 65;
+        key.actions = note_actions("key");
+        place(w, 5, 6, "keys", 0, 0, false, testsupport::makeClipActions(10, {key}));
+        testsupport::writeSetBackgroundColor(w, 10, 20, 30);
+    });
+    EXPECT_EQ(m_root->get_keypress_listeners().size(), 1);
+    movie->remove_display_object(6, 5);
+    EXPECT_EQ(m_root->get_keypress_listeners().size(), 0);
+    // The background colour keeps the alpha the root has.
+    EXPECT_EQ(m_root->get_background_color(), flashrt::rgba(10, 20, 30, 255));
+    m_root->set_background_color(flashrt::rgba(0, 0, 0, 128));
+    m_def->get_playlist(0)[m_def->get_playlist(0).size() - 1]->execute(movie);
+    EXPECT_EQ(m_root->get_background_color(), flashrt::rgba(10, 20, 30, 128));
 }
 
 } // namespace
