@@ -52,8 +52,8 @@ bitmap_info* read_lossless(stream* in, int tag_type, int format, int width, int 
     }
     if (image_bytes(kind, width, height) > MAX_IMAGE_BYTES)
     {
-        log_error("define_bits_lossless_2_loader: %d x %d bitmap exceeds the size limit; empty bitmap\n", width,
-                  height);
+        log_error("define_bits_lossless_2_loader: %d x %d bitmap exceeds the size limit; empty bitmap\n",
+                  width, height);
         return render::create_bitmap_info_empty();
     }
     const int table_entry = alpha ? 4 : 3;
@@ -75,8 +75,8 @@ bitmap_info* read_lossless(stream* in, int tag_type, int format, int width, int 
     const std::int64_t data_bytes = colours * table_entry + row_bytes * height;
     if (data_bytes > MAX_IMAGE_BYTES)
     {
-        log_error("define_bits_lossless_2_loader: %d x %d bitmap exceeds the size limit; empty bitmap\n", width,
-                  height);
+        log_error("define_bits_lossless_2_loader: %d x %d bitmap exceeds the size limit; empty bitmap\n",
+                  width, height);
         return render::create_bitmap_info_empty();
     }
     // Zero-filled, so that damaged data keeps what was inflated and leaves the rest black.
@@ -126,7 +126,8 @@ bitmap_info* read_lossless(stream* in, int tag_type, int format, int width, int 
             }
             else if (format == 4)
             {
-                const unsigned v = static_cast<unsigned>(src[x * 2]) | (static_cast<unsigned>(src[x * 2 + 1]) << 8);
+                const unsigned v =
+                    static_cast<unsigned>(src[x * 2]) | (static_cast<unsigned>(src[x * 2 + 1]) << 8);
                 r = static_cast<std::uint8_t>(((v >> 11) & 0x1F) << 3);
                 g = static_cast<std::uint8_t>(((v >> 5) & 0x3F) << 2);
                 b = static_cast<std::uint8_t>((v & 0x1F) << 3);

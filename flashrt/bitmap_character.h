@@ -36,7 +36,10 @@ public:
     bitmap_character(player* owner, bitmap_info* bi);
     ~bitmap_character() override;
 
-    bool is(int class_id) const override { return class_id == AS_BITMAP_CHARACTER || class_id == AS_CHARACTER_DEF; }
+    bool is(int class_id) const override
+    {
+        return class_id == AS_BITMAP_CHARACTER || class_id == AS_CHARACTER_DEF;
+    }
     /// The whole bitmap through `draw_bitmap`, tinted by the instance's world colour transform.
     void display(character* instance) override;
     /// Inside the bounds, edges included.

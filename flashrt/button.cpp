@@ -256,8 +256,9 @@ button_character_instance::button_character_instance(button_character_definition
 {
     m_record_character.resize(def->m_button_records.size());
     movie_definition* movie = parent != nullptr ? parent->get_movie_definition() : nullptr;
-    movie_definition_sub* sub =
-        movie != nullptr && movie->is(AS_MOVIE_DEFINITION_SUB) ? static_cast<movie_definition_sub*>(movie) : nullptr;
+    movie_definition_sub* sub = movie != nullptr && movie->is(AS_MOVIE_DEFINITION_SUB)
+                                    ? static_cast<movie_definition_sub*>(movie)
+                                    : nullptr;
     for (int i = 0; i < def->m_button_records.size(); ++i)
     {
         button_record& record = def->m_button_records[i];
@@ -484,7 +485,8 @@ bool button_character_instance::on_event(const event_id& id)
 void button_character_loader(stream* in, int tag_type, movie_definition_sub* m)
 {
     const int id = in->read_u16();
-    button_character_definition* def = new (swf::MEMHINT_DEFAULT) button_character_definition(m->get_player());
+    button_character_definition* def =
+        new (swf::MEMHINT_DEFAULT) button_character_definition(m->get_player());
     smart_ptr<button_character_definition> hold(def);
     def->read(in, tag_type, m);
     m->add_character(id, def);

@@ -89,7 +89,8 @@ int display_list::find_character(const character* ch) const
 }
 
 void display_list::add_display_object(character* ch, int depth, bool replace, const cxform* cx,
-                                      const matrix* mat, const effect* eff, float ratio, std::uint16_t clip_depth)
+                                      const matrix* mat, const effect* eff, float ratio,
+                                      std::uint16_t clip_depth)
 {
     int pos = find_display_index(depth);
     if (replace && pos < m_display_object_array.size() &&
@@ -286,7 +287,8 @@ void display_list::remove_display_object(int depth, int id)
         {
             ++pos;
         }
-        if (pos >= m_display_object_array.size() || m_display_object_array[pos].m_character->get_depth() != depth)
+        if (pos >= m_display_object_array.size() ||
+            m_display_object_array[pos].m_character->get_depth() != depth)
         {
             log_error("remove_display_object: no character at depth %d with id %d\n", depth, id);
             return;

@@ -37,8 +37,8 @@ public:
 
     void add_display_object(character* ch, int depth, bool replace, const cxform* cx, const matrix* mat,
                             const effect* eff, float ratio, std::uint16_t clip_depth);
-    void replace_display_object(character* ch, int depth, const cxform* cx, const matrix* mat, const effect* eff,
-                                float ratio, std::uint16_t clip_depth);
+    void replace_display_object(character* ch, int depth, const cxform* cx, const matrix* mat,
+                                const effect* eff, float ratio, std::uint16_t clip_depth);
     void move_display_object(int depth, const cxform* cx, const matrix* mat, const effect* eff, float ratio,
                              std::uint16_t clip_depth);
     void remove_display_object(int depth, int id);

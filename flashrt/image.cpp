@@ -102,20 +102,21 @@ image_alpha::image_alpha(int width, int height)
 image_rgb* create_rgb(int width, int height)
 {
     return size_allowed(image_base::RGB, width, height) ? new (swf::MEMHINT_DEFAULT) image_rgb(width, height)
-                                                         : nullptr;
+                                                        : nullptr;
 }
 
 image_rgba* create_rgba(int width, int height)
 {
-    return size_allowed(image_base::RGBA, width, height) ? new (swf::MEMHINT_DEFAULT) image_rgba(width, height)
-                                                          : nullptr;
+    return size_allowed(image_base::RGBA, width, height) ? new (swf::MEMHINT_DEFAULT)
+                                                               image_rgba(width, height)
+                                                         : nullptr;
 }
 
 image_alpha* create_alpha(int width, int height)
 {
-    return size_allowed(image_base::ALPHA, width, height)
-               ? new (swf::MEMHINT_DEFAULT) image_alpha(width, height)
-               : nullptr;
+    return size_allowed(image_base::ALPHA, width, height) ? new (swf::MEMHINT_DEFAULT)
+                                                                image_alpha(width, height)
+                                                          : nullptr;
 }
 
 std::uint8_t* scanline(image_base* image, int y)

@@ -408,7 +408,8 @@ root* movie_def_impl::create_root()
     }
     r->set_root_movie(movie);
     const rt_string version(get_flashrt_version());
-    const rt_string* interned = owner != nullptr ? owner->get_const_string(version) : get_static_string(version);
+    const rt_string* interned =
+        owner != nullptr ? owner->get_const_string(version) : get_static_string(version);
     as_value value;
     value.set_rt_string(*interned);
     movie->set_member(rt_stringi("$version"), value);

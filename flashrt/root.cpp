@@ -543,14 +543,16 @@ int root::get_movie_version()
 
 int root::get_movie_width()
 {
-    return m_def != nullptr ? static_cast<int>((m_def->get_frame_size().m_x_max - m_def->get_frame_size().m_x_min) * 0.05f)
-                            : 0;
+    return m_def != nullptr
+               ? static_cast<int>((m_def->get_frame_size().m_x_max - m_def->get_frame_size().m_x_min) * 0.05f)
+               : 0;
 }
 
 int root::get_movie_height()
 {
-    return m_def != nullptr ? static_cast<int>((m_def->get_frame_size().m_y_max - m_def->get_frame_size().m_y_min) * 0.05f)
-                            : 0;
+    return m_def != nullptr
+               ? static_cast<int>((m_def->get_frame_size().m_y_max - m_def->get_frame_size().m_y_min) * 0.05f)
+               : 0;
 }
 
 float root::get_movie_fps()

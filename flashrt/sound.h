@@ -14,7 +14,10 @@ class sound_sample : public character_def
 {
 public:
     explicit sound_sample(player* owner) : character_def(owner) {}
-    bool is(int class_id) const override { return class_id == AS_SOUND_SAMPLE || class_id == AS_CHARACTER_DEF; }
+    bool is(int class_id) const override
+    {
+        return class_id == AS_SOUND_SAMPLE || class_id == AS_CHARACTER_DEF;
+    }
 };
 
 /// The host's sound handler; none exists in this system.

@@ -195,7 +195,8 @@ void sprite_definition::add_execute_tag(execute_tag* tag)
     {
         if (!m_dropped_frame_tags_logged)
         {
-            log_error("sprite_definition: frame tags beyond the sprite's %d frames are dropped\n", m_frame_count);
+            log_error("sprite_definition: frame tags beyond the sprite's %d frames are dropped\n",
+                      m_frame_count);
             m_dropped_frame_tags_logged = true;
         }
         destroy_tag(tag);

@@ -365,7 +365,8 @@ void sprite_instance::do_actions()
         smart_ptr<as_function> script = m_frame_script;
         m_frame_script = nullptr;
         as_environment* env = get_environment();
-        flashrt::call_method(as_value(script.get_ptr()), env, as_value(this), 0, env->get_top_index(), "frame script");
+        flashrt::call_method(as_value(script.get_ptr()), env, as_value(this), 0, env->get_top_index(),
+                             "frame script");
     }
 }
 

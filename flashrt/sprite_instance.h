@@ -81,8 +81,8 @@ public:
 
     // Children and clones.
     character* add_display_object(std::uint16_t character_id, const rt_string& name,
-                                  const array<swf_event*>& events, int depth, bool replace,
-                                  const cxform* cx, const matrix* mat, const effect* eff, float ratio,
+                                  const array<swf_event*>& events, int depth, bool replace, const cxform* cx,
+                                  const matrix* mat, const effect* eff, float ratio,
                                   std::uint16_t clip_depth) override;
     void move_display_object(int depth, const cxform* cx, const matrix* mat, const effect* eff, float ratio,
                              std::uint16_t clip_depth) override;

@@ -87,8 +87,8 @@ void sprite_instance::move_display_object(int depth, const cxform* cx, const mat
 }
 
 void sprite_instance::replace_display_object(std::uint16_t character_id, const char* name, int depth,
-                                             const cxform* cx, const matrix* mat, const effect* eff, float ratio,
-                                             std::uint16_t clip_depth)
+                                             const cxform* cx, const matrix* mat, const effect* eff,
+                                             float ratio, std::uint16_t clip_depth)
 {
     character_def* def = m_def != nullptr ? m_def->get_character_def(character_id) : nullptr;
     if (def == nullptr)
@@ -152,9 +152,9 @@ character* sprite_instance::attach_movie(const rt_string& export_name, const rt_
     }
     movie_definition_sub* sprite_def = static_cast<movie_definition_sub*>(def);
     player* owner = get_player();
-    smart_ptr<character> clip = owner != nullptr
-                                    ? owner->create_sprite_instance(sprite_def, m_root, this, -1)
-                                    : new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, sprite_def, m_root, this, -1);
+    smart_ptr<character> clip = owner != nullptr ? owner->create_sprite_instance(sprite_def, m_root, this, -1)
+                                                 : new (swf::MEMHINT_DEFAULT)
+                                                       sprite_instance(nullptr, sprite_def, m_root, this, -1);
     clip->set_name(new_name);
     m_display_list.add_display_object(clip.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
     // The new clip starts with copies of this clip's transforms, in its own block: this clip's
@@ -172,7 +172,8 @@ character* sprite_instance::add_empty_movieclip(const char* name, int depth)
     smart_ptr<sprite_definition> def = new (swf::MEMHINT_DEFAULT) sprite_definition(owner, nullptr);
     smart_ptr<character> clip = owner != nullptr
                                     ? owner->create_sprite_instance(def.get_ptr(), m_root, this, 0)
-                                    : new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, def.get_ptr(), m_root, this, 0);
+                                    : new (swf::MEMHINT_DEFAULT)
+                                          sprite_instance(nullptr, def.get_ptr(), m_root, this, 0);
     clip->set_name(rt_string(name != nullptr ? name : ""));
     m_display_list.add_display_object(clip.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
     return clip.get_ptr();
@@ -193,7 +194,8 @@ character* sprite_instance::clone_display_object(const rt_string& new_name, int 
     player* owner = get_player();
     smart_ptr<character> clip = owner != nullptr
                                     ? owner->create_sprite_instance(m_def.get_ptr(), m_root, parent, id)
-                                    : new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, m_def.get_ptr(), m_root, parent, id);
+                                    : new (swf::MEMHINT_DEFAULT)
+                                          sprite_instance(nullptr, m_def.get_ptr(), m_root, parent, id);
     clip->set_name(new_name);
     parent_clip->m_display_list.add_display_object(clip.get_ptr(), depth, true, nullptr, nullptr, nullptr,
                                                    m_ratio, m_clip_depth);
@@ -218,8 +220,8 @@ character* sprite_instance::replace_me(character_def* def)
         return nullptr;
     }
     ch->set_parent(parent);
-    parent->replace_display_object(ch.get_ptr(), get_name().c_str(), m_depth, nullptr, nullptr, nullptr, m_ratio,
-                                   m_clip_depth);
+    parent->replace_display_object(ch.get_ptr(), get_name().c_str(), m_depth, nullptr, nullptr, nullptr,
+                                   m_ratio, m_clip_depth);
     return ch.get_ptr();
 }
 
@@ -235,9 +237,9 @@ character* sprite_instance::replace_me(movie_definition* def)
     player* owner = get_player();
     if (parent != nullptr)
     {
-        smart_ptr<character> clip = owner != nullptr
-                                        ? owner->create_sprite_instance(movie, m_root, parent, -1)
-                                        : new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, movie, m_root, parent, -1);
+        smart_ptr<character> clip =
+            owner != nullptr ? owner->create_sprite_instance(movie, m_root, parent, -1)
+                             : new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, movie, m_root, parent, -1);
         parent->replace_display_object(clip.get_ptr(), get_name().c_str(), m_depth, nullptr, nullptr, nullptr,
                                        m_ratio, m_clip_depth);
         return clip.get_ptr();
@@ -361,7 +363,8 @@ bool sprite_instance::hit_test(character* other)
     }
     const rect a = world_bound(this);
     const rect b = world_bound(other);
-    return a.m_x_min <= b.m_x_max && b.m_x_min <= a.m_x_max && a.m_y_min <= b.m_y_max && b.m_y_min <= a.m_y_max;
+    return a.m_x_min <= b.m_x_max && b.m_x_min <= a.m_x_max && a.m_y_min <= b.m_y_max &&
+           b.m_y_min <= a.m_y_max;
 }
 
 void sprite_instance::get_bound(rect* bound)

@@ -13,9 +13,8 @@ namespace flashrt
 namespace
 {
 
-const char* const s_mouse_handler_names[] = {"onKeyPress",       "onRelease", "onDragOver", "onDragOut",
-                                             "onPress",          "onReleaseOutside", "onRollout",
-                                             "onRollover"};
+const char* const s_mouse_handler_names[] = {"onKeyPress", "onRelease",        "onDragOver", "onDragOut",
+                                             "onPress",    "onReleaseOutside", "onRollout",  "onRollover"};
 
 /// A frame counter as a script number; undefined when negative.
 void frame_value(int value, as_value* out)

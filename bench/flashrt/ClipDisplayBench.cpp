@@ -158,8 +158,8 @@ void BM_StoppedBitmapClips(benchmark::State& state)
         {
             for (int i = 0; i < CLIPS; ++i)
             {
-                flashrt::s_render_handler->draw_bitmap(matrices[static_cast<std::size_t>(i)], bi.get_ptr(), coords,
-                                                       uv, flashrt::rgba(255, 255, 255, 255));
+                flashrt::s_render_handler->draw_bitmap(matrices[static_cast<std::size_t>(i)], bi.get_ptr(),
+                                                       coords, uv, flashrt::rgba(255, 255, 255, 255));
             }
         };
         for (auto _ : state)

@@ -57,14 +57,33 @@ TEST_F(BitmapTest, LosslessFormatsDecodeAsTheTableSays)
 {
     const std::vector<LosslessCase> cases = {
         // 16-bit 5-6-5 values, little-endian, rows padded to 4 bytes (3 pixels = 6 + 2 bytes).
-        {"565", 20, 4, 3, 1, 0, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}, {248, 0, 0, 0, 252, 0, 0, 0, 248}},
+        {"565",
+         20,
+         4,
+         3,
+         1,
+         0,
+         {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
+         {248, 0, 0, 0, 252, 0, 0, 0, 248}},
         // Colour map of two entries, 3 pixels wide: rows of 4 index bytes, the 4th unused.
-        {"map3", 20, 3, 3, 2, 2, {10, 20, 30, 40, 50, 60, 0, 1, 0, 9, 1, 1, 0, 9},
+        {"map3",
+         20,
+         3,
+         3,
+         2,
+         2,
+         {10, 20, 30, 40, 50, 60, 0, 1, 0, 9, 1, 1, 0, 9},
          {10, 20, 30, 40, 50, 60, 10, 20, 30, 40, 50, 60, 40, 50, 60, 10, 20, 30}},
         // 32-bit for tag 20: byte 0 dropped.
         {"xrgb", 20, 5, 1, 1, 0, {99, 1, 2, 3}, {1, 2, 3}},
         // Premultiplied ARGB: transparent, half, colour above alpha clamped to 255.
-        {"argb", 36, 5, 3, 1, 0, {0, 9, 9, 9, 128, 64, 64, 64, 100, 200, 10, 10},
+        {"argb",
+         36,
+         5,
+         3,
+         1,
+         0,
+         {0, 9, 9, 9, 128, 64, 64, 64, 100, 200, 10, 10},
          {0, 0, 0, 0, 127, 127, 127, 128, 255, 25, 25, 100}},
         // RGBA map; index 200 of two colours is transparent black.
         {"map36", 36, 3, 2, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 0, 0}, {5, 6, 7, 8, 0, 0, 0, 0}},
@@ -97,14 +116,24 @@ TEST_F(BitmapTest, EmptyAndJpegBitmapsAreEmptyWithTheirMessages)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"jpeg", 0, [](SwfWriter& w) { testsupport::writeDefineBitsJpeg(w, 6, 3, {1, 2, 3}); },
+        {"jpeg", 0,
+         [](SwfWriter& w) {
+             testsupport::writeDefineBitsJpeg(w, 6, 3, {1, 2, 3});
+         },
          "flashrt is not linked to jpeglib -- can't load jpeg image data!\n"},
-        {"jpeg2", 0, [](SwfWriter& w) { testsupport::writeDefineBitsJpeg(w, 21, 3, {1, 2, 3}); },
+        {"jpeg2", 0,
+         [](SwfWriter& w) {
+             testsupport::writeDefineBitsJpeg(w, 21, 3, {1, 2, 3});
+         },
          "flashrt is not linked to jpeglib -- can't load jpeg image data!\n"},
-        {"jpeg3", 0, [](SwfWriter& w) { testsupport::writeDefineBitsJpeg(w, 35, 3, {1, 2, 3}); },
+        {"jpeg3", 0,
+         [](SwfWriter& w) {
+             testsupport::writeDefineBitsJpeg(w, 35, 3, {1, 2, 3});
+         },
          "flashrt is not linked to jpeglib/zlib -- can't load jpeg/zipped image data!\n"},
         {"no data", 0,
-         [](SwfWriter& w) {
+         [](SwfWriter& w)
+         {
              w.beginTag(36, true);
              w.writeU16(3);
              w.writeU8(5);
@@ -144,10 +173,13 @@ TEST_F(BitmapTest, HostileBitmapsGiveEmptyBitmapsWithoutLargeAllocations)
         std::vector<int> pixels;
     };
     const std::vector<Case> cases = {
-        {"65535 square", [](SwfWriter& w) { testsupport::writeDefineBitsLossless(w, 36, 3, 5, 65535, 65535, 0, {1}); },
-         "create alpha 2x2", {255, 0, 0, 0}},
+        {"65535 square",
+         [](SwfWriter& w) { testsupport::writeDefineBitsLossless(w, 36, 3, 5, 65535, 65535, 0, {1}); },
+         "create alpha 2x2",
+         {255, 0, 0, 0}},
         {"truncated zlib",
-         [](SwfWriter& w) {
+         [](SwfWriter& w)
+         {
              std::vector<std::uint8_t> data(4 * 4 * 4);
              for (std::size_t i = 0; i < data.size(); ++i)
              {
@@ -163,17 +195,32 @@ TEST_F(BitmapTest, HostileBitmapsGiveEmptyBitmapsWithoutLargeAllocations)
              w.writeBytes(packed.data(), packed.size());
              w.endTag();
          },
-         "create rgb 4x4", {}},
+         "create rgb 4x4",
+         {}},
         {"native past its tag",
-         [](SwfWriter& w) { testsupport::writeNativeImage(w, 3, 2, 2, false, {1, 2, 3, 4}, 1 << 20); },
-         "create alpha 2x2", {255, 0, 0, 0}},
+         [](SwfWriter& w) {
+             testsupport::writeNativeImage(w, 3, 2, 2, false, {1, 2, 3, 4}, 1 << 20);
+         },
+         "create alpha 2x2",
+         {255, 0, 0, 0}},
         {"native above the cap",
-         [](SwfWriter& w) { testsupport::writeNativeImage(w, 3, 2, 2, true, {1, 2, 3, 4}, 0x7FFFFFFF); },
-         "create alpha 2x2", {255, 0, 0, 0}},
-        {"native raw", [](SwfWriter& w) { testsupport::writeNativeImage(w, 3, 1, 1, false, {1, 2, 3, 4}); },
-         "create native 1x1", {1, 2, 3, 4}},
-        {"native compressed", [](SwfWriter& w) { testsupport::writeNativeImage(w, 3, 1, 1, true, {5, 6, 7, 8}); },
-         "create native 1x1", {5, 6, 7, 8}},
+         [](SwfWriter& w) {
+             testsupport::writeNativeImage(w, 3, 2, 2, true, {1, 2, 3, 4}, 0x7FFFFFFF);
+         },
+         "create alpha 2x2",
+         {255, 0, 0, 0}},
+        {"native raw",
+         [](SwfWriter& w) {
+             testsupport::writeNativeImage(w, 3, 1, 1, false, {1, 2, 3, 4});
+         },
+         "create native 1x1",
+         {1, 2, 3, 4}},
+        {"native compressed",
+         [](SwfWriter& w) {
+             testsupport::writeNativeImage(w, 3, 1, 1, true, {5, 6, 7, 8});
+         },
+         "create native 1x1",
+         {5, 6, 7, 8}},
     };
     for (const Case& c : cases)
     {
@@ -252,7 +299,8 @@ TEST_F(BitmapTest, ExportedBitmapsAreOfferedForTextureSubstitution)
 
     flashrt::bitmap_info* known = def->get_bitmap_character(3)->get_bitmap_info();
     flashrt::bitmap_info* unknown = def->get_bitmap_character(4)->get_bitmap_info();
-    EXPECT_EQ(static_cast<recorded_bitmap*>(known)->m_texture, reinterpret_cast<vitrel::video::ITexture*>(0x1234));
+    EXPECT_EQ(static_cast<recorded_bitmap*>(known)->m_texture,
+              reinterpret_cast<vitrel::video::ITexture*>(0x1234));
     EXPECT_EQ(static_cast<recorded_bitmap*>(unknown)->m_texture, nullptr);
     EXPECT_EQ(known->get_width(), 8);
     EXPECT_EQ(known->get_height(), 33);

@@ -55,8 +55,9 @@ protected:
         m_root = m_def->create_instance();
         m_movie = static_cast<sprite_instance*>(m_root->get_root_movie());
         character* ch = m_movie->get_display_list().get_character_at_depth(1);
-        return ch != nullptr && ch->get_kind() == character::KIND_BUTTON ? static_cast<button_character_instance*>(ch)
-                                                                           : nullptr;
+        return ch != nullptr && ch->get_kind() == character::KIND_BUTTON
+                   ? static_cast<button_character_instance*>(ch)
+                   : nullptr;
     }
     button_character_definition* definition() const
     {
@@ -81,24 +82,44 @@ TEST_F(ButtonTest, DefineButton2ActionLists)
     const std::vector<Case> cases = {
         {"offset 0", {{0x08, note_actions("a")}}, 0, {}, nullptr},
         {"two actions", {{0x08, note_actions("a")}, {0x01, note_actions("b")}}, -1, {0x08, 0x01}, nullptr},
-        {"last size 0 ends the list", {{0x08, note_actions("a"), 0}, {0x01, note_actions("b")}}, -1, {0x08}, nullptr},
-        {"offset backwards", {{0x08, note_actions("a")}}, 1, {},
+        {"last size 0 ends the list",
+         {{0x08, note_actions("a"), 0}, {0x01, note_actions("b")}},
+         -1,
+         {0x08},
+         nullptr},
+        {"offset backwards",
+         {{0x08, note_actions("a")}},
+         1,
+         {},
          "button_character_definition: action offset 1 does not lead forward into the tag; no actions\n"},
-        {"offset past the tag", {{0x08, note_actions("a")}}, 5000, {},
+        {"offset past the tag",
+         {{0x08, note_actions("a")}},
+         5000,
+         {},
          "button_character_definition: action offset 5000 does not lead forward into the tag; no actions\n"},
-        {"size past the tag", {{0x08, note_actions("a"), 4000}, {0x01, note_actions("b")}}, -1, {0x08},
-         "button_character_definition: action size 4000 does not lead forward into the tag; the actions end here\n"},
-        {"size backwards", {{0x08, note_actions("a"), 2}, {0x01, note_actions("b")}}, -1, {0x08},
-         "button_character_definition: action size 2 does not lead forward into the tag; the actions end here\n"},
+        {"size past the tag",
+         {{0x08, note_actions("a"), 4000}, {0x01, note_actions("b")}},
+         -1,
+         {0x08},
+         "button_character_definition: action size 4000 does not lead forward into the tag; the actions end "
+         "here\n"},
+        {"size backwards",
+         {{0x08, note_actions("a"), 2}, {0x01, note_actions("b")}},
+         -1,
+         {0x08},
+         "button_character_definition: action size 2 does not lead forward into the tag; the actions end "
+         "here\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         script_test::log_capture::lines().clear();
-        button_character_instance* b = start([&](SwfWriter& w) {
-            testsupport::writeDefineButton2(w, 9, true, {record(true, false, false, true)}, c.actions,
-                                            c.offset_override);
-        });
+        button_character_instance* b = start(
+            [&](SwfWriter& w)
+            {
+                testsupport::writeDefineButton2(w, 9, true, {record(true, false, false, true)}, c.actions,
+                                                c.offset_override);
+            });
         ASSERT_NE(b, nullptr);
         button_character_definition* def = definition();
         EXPECT_TRUE(def->m_menu);
@@ -118,12 +139,17 @@ TEST_F(ButtonTest, DefineButton2ActionLists)
 
 TEST_F(ButtonTest, EventsSelectStatesAndActions)
 {
-    button_character_instance* b = start([](SwfWriter& w) {
-        testsupport::writeDefineButton2(
-            w, 9, false, {record(true, false, false, true)},
-            {{0x04, note_actions("press")}, {0x08, note_actions("release")}, {0x10, note_actions("drag out")},
-             {65 << 9, note_actions("key A")}, {16 << 9, note_actions("page up")}, {7 << 9, note_actions("none")}});
-    });
+    button_character_instance* b = start(
+        [](SwfWriter& w)
+        {
+            testsupport::writeDefineButton2(w, 9, false, {record(true, false, false, true)},
+                                            {{0x04, note_actions("press")},
+                                             {0x08, note_actions("release")},
+                                             {0x10, note_actions("drag out")},
+                                             {65 << 9, note_actions("key A")},
+                                             {16 << 9, note_actions("page up")},
+                                             {7 << 9, note_actions("none")}});
+        });
     ASSERT_NE(b, nullptr);
     struct Case
     {
@@ -157,9 +183,10 @@ TEST_F(ButtonTest, EventsSelectStatesAndActions)
 
 TEST_F(ButtonTest, DefineButtonAnswersOnlyRelease)
 {
-    button_character_instance* b = start([](SwfWriter& w) {
-        testsupport::writeDefineButton(w, 9, {record(true, true, true, true)}, note_actions("released"));
-    });
+    button_character_instance* b = start(
+        [](SwfWriter& w) {
+            testsupport::writeDefineButton(w, 9, {record(true, true, true, true)}, note_actions("released"));
+        });
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(definition()->m_button_actions.size(), 1);
     EXPECT_EQ(definition()->m_button_actions[0]->m_conditions, 8);
@@ -173,12 +200,15 @@ TEST_F(ButtonTest, DefineButtonAnswersOnlyRelease)
 
 TEST_F(ButtonTest, StatesShowTheirRecordsAndHitRecordsAlwaysHit)
 {
-    button_character_instance* b = start([](SwfWriter& w) {
-        testsupport::writeDefineButton2(w, 9, false,
-                                        {record(true, false, false, false, 1), record(false, true, false, false, 2, 400),
-                                         record(false, false, false, true, 1, 1000), record(true, false, false, false, 77)},
-                                        {});
-    });
+    button_character_instance* b = start(
+        [](SwfWriter& w)
+        {
+            testsupport::writeDefineButton2(
+                w, 9, false,
+                {record(true, false, false, false, 1), record(false, true, false, false, 2, 400),
+                 record(false, false, false, true, 1, 1000), record(true, false, false, false, 77)},
+                {});
+        });
     ASSERT_NE(b, nullptr);
     // The record whose character is not in the dictionary gets none.
     EXPECT_EQ(b->get_record_character(3), nullptr);
@@ -203,15 +233,17 @@ TEST_F(ButtonTest, StatesShowTheirRecordsAndHitRecordsAlwaysHit)
 
 TEST_F(ButtonTest, BoundsWithoutRecordsOrActiveRecords)
 {
-    button_character_instance* empty = start([](SwfWriter& w) { testsupport::writeDefineButton2(w, 9, false, {}, {}); });
+    button_character_instance* empty =
+        start([](SwfWriter& w) { testsupport::writeDefineButton2(w, 9, false, {}, {}); });
     ASSERT_NE(empty, nullptr);
     flashrt::rect bound(1.0f, 2.0f, 3.0f, 4.0f);
     empty->get_bound(&bound);
     EXPECT_EQ(bound.m_x_min, 1.0f);
     EXPECT_EQ(bound.m_y_max, 4.0f);
 
-    button_character_instance* hidden = start(
-        [](SwfWriter& w) { testsupport::writeDefineButton2(w, 9, false, {record(false, false, true, true)}, {}); });
+    button_character_instance* hidden =
+        start([](SwfWriter& w)
+              { testsupport::writeDefineButton2(w, 9, false, {record(false, false, true, true)}, {}); });
     ASSERT_NE(hidden, nullptr);
     hidden->get_bound(&bound);
     EXPECT_EQ(bound.m_x_min, FLT_MAX);
@@ -220,12 +252,14 @@ TEST_F(ButtonTest, BoundsWithoutRecordsOrActiveRecords)
 
 TEST_F(ButtonTest, ButtonSoundsAreReadWithoutSamples)
 {
-    button_character_instance* b = start([](SwfWriter& w) {
-        testsupport::writeDefineButton2(w, 9, false, {record(true, false, false, true)}, {});
-        const std::uint16_t sounds[4] = {0, 12, 0, 13};
-        testsupport::writeDefineButtonSound(w, 9, sounds);
-        testsupport::writeDefineButtonSound(w, 1, sounds);
-    });
+    button_character_instance* b = start(
+        [](SwfWriter& w)
+        {
+            testsupport::writeDefineButton2(w, 9, false, {record(true, false, false, true)}, {});
+            const std::uint16_t sounds[4] = {0, 12, 0, 13};
+            testsupport::writeDefineButtonSound(w, 9, sounds);
+            testsupport::writeDefineButtonSound(w, 1, sounds);
+        });
     ASSERT_NE(b, nullptr);
     button_character_definition* def = definition();
     ASSERT_NE(def->m_sound, nullptr);

@@ -23,7 +23,8 @@ std::vector<std::string>* s_events = nullptr;
 class probe : public character
 {
 public:
-    probe(flashrt::player* owner, const char* tag, int id = 1) : character(owner, nullptr, id, KIND_BUTTON), m_tag(tag)
+    probe(flashrt::player* owner, const char* tag, int id = 1)
+        : character(owner, nullptr, id, KIND_BUTTON), m_tag(tag)
     {
     }
     bool on_event(const flashrt::event_id& id) override
@@ -117,7 +118,8 @@ TEST_F(DisplayListTest, HighestDepth)
 
 TEST_F(DisplayListTest, MovesAndRemovalsThatFindNothing)
 {
-    const flashrt::matrix moved = [] {
+    const flashrt::matrix moved = []
+    {
         flashrt::matrix m;
         m.m_[0][2] = 40.0f;
         return m;
@@ -174,15 +176,18 @@ TEST_F(DisplayListTest, MasksAsRecordedHandlerCalls)
         int transparent = -1;
     };
     const std::vector<Case> cases = {
-        {"one range", {{5, 10}, {6, 0}, {10, 0}, {11, 0}},
+        {"one range",
+         {{5, 10}, {6, 0}, {10, 0}, {11, 0}},
          {"begin_submit_mask", "draw 5", "end_submit_mask", "draw 6", "draw 10", "disable_mask", "draw 11"}},
-        {"narrowed", {{5, 10}, {6, 0}, {7, 8}, {9, 0}},
+        {"narrowed",
+         {{5, 10}, {6, 0}, {7, 8}, {9, 0}},
          {"begin_submit_mask", "draw 5", "end_submit_mask", "draw 6", "begin_submit_mask", "draw 7",
           "end_submit_mask", "disable_mask", "draw 9"}},
         {"invisible mask", {{5, 10}, {6, 0}}, {"draw 6"}, 5},
         {"transparent mask", {{5, 10}, {6, 0}}, {"draw 6"}, -1, 5},
-        {"mask at the end", {{1, 0}, {5, 10}}, {"draw 1", "begin_submit_mask", "draw 5", "end_submit_mask",
-                                                "disable_mask"}},
+        {"mask at the end",
+         {{1, 0}, {5, 10}},
+         {"draw 1", "begin_submit_mask", "draw 5", "end_submit_mask", "disable_mask"}},
     };
     flashrt::cxform clear;
     clear.m_[3][0] = 0.0f;
@@ -220,7 +225,8 @@ TEST_F(DisplayListTest, AdvanceWalksASnapshot)
     probe* second = add("second", 2);
     probe* third = add("third", 3);
     third->set_needs_advance(false);
-    first->m_on_advance = [this, second] {
+    first->m_on_advance = [this, second]
+    {
         m_list.remove_display_object(second);
         add("late", 0);
     };

@@ -36,8 +36,9 @@ std::vector<std::uint8_t> sample_tags()
     testsupport::SwfButtonRecord record;
     record.hitTest = true;
     record.characterId = 1;
-    testsupport::writeDefineButton2(w, 6, false, {record},
-                                    {{0x08, movie_test::note_actions("a")}, {0x04, movie_test::note_actions("b")}});
+    testsupport::writeDefineButton2(
+        w, 6, false, {record},
+        {{0x08, movie_test::note_actions("a")}, {0x04, movie_test::note_actions("b")}});
     testsupport::writeExportAssets(w, {{5, "sym"}, {1, "pic"}});
     testsupport::writeDefineSound(w, 7, 3, 1, true, false, 10, {1, 2, 3});
     testsupport::writeStartSound(w, 7);

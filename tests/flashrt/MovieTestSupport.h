@@ -57,13 +57,14 @@ inline std::vector<std::uint8_t> note_actions(const std::string& text)
 /// A DefineBitsLossless2 of `width` × `height` opaque white pixels.
 inline void write_bitmap(SwfWriter& w, std::uint16_t id, std::uint16_t width = 1, std::uint16_t height = 1)
 {
-    testsupport::writeLosslessFromRgba(w, 36, id, width, height,
-                                       std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255));
+    testsupport::writeLosslessFromRgba(
+        w, 36, id, width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255));
 }
 
 /// PlaceObject2 of a character at a depth, with an optional name and translation (twips).
-inline void place(SwfWriter& w, std::uint16_t id, std::uint16_t depth, const std::string& name = "", int tx = 0,
-                  int ty = 0, bool move = false, std::vector<std::uint8_t> clip_actions = {})
+inline void place(SwfWriter& w, std::uint16_t id, std::uint16_t depth, const std::string& name = "",
+                  int tx = 0, int ty = 0, bool move = false, std::vector<std::uint8_t> clip_actions = {})
 {
     testsupport::SwfPlaceRecord r;
     r.depth = depth;
@@ -88,7 +89,8 @@ protected:
         flashrt::ensure_loaders_registered();
         notes().clear();
         m_note = make_native(&note_native);
-        get_player()->get_global()->set_member(flashrt::rt_stringi("note"), flashrt::as_value(m_note.get_ptr()));
+        get_player()->get_global()->set_member(flashrt::rt_stringi("note"),
+                                               flashrt::as_value(m_note.get_ptr()));
     }
 
     /// A definition read from a movie of `tags` (the End tag is appended). Place tags find only

@@ -77,7 +77,8 @@ public:
     {
         return note("texture", 1, 1, nullptr);
     }
-    flashrt::bitmap_info* create_bitmap_info_native(int width, int height, const flashrt::membuf* data) override
+    flashrt::bitmap_info* create_bitmap_info_native(int width, int height,
+                                                    const flashrt::membuf* data) override
     {
         flashrt::bitmap_info* bi = note("native", width, height, nullptr);
         if (data != nullptr)
@@ -150,7 +151,8 @@ private:
         {
             return note(what, 1, 1, nullptr);
         }
-        recorded_bitmap* bi = static_cast<recorded_bitmap*>(note(what, image->m_width, image->m_height, nullptr));
+        recorded_bitmap* bi =
+            static_cast<recorded_bitmap*>(note(what, image->m_width, image->m_height, nullptr));
         for (int y = 0; y < image->m_height; ++y)
         {
             const unsigned char* row = flashrt::scanline(image, y);

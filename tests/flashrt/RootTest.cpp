@@ -180,8 +180,9 @@ TEST_F(RootTest, EmptyFrameLeavesBoundsAndScale)
     r->get_display_bounds(&b[0], &b[1], &b[2], &b[3]);
     EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(r->get_pixel_scale(), 1.0f);
-    EXPECT_EQ(count_logged("root: the movie's frame is empty; display bounds and pixel scale stay as they are\n"),
-              1);
+    EXPECT_EQ(
+        count_logged("root: the movie's frame is empty; display bounds and pixel scale stay as they are\n"),
+        1);
     point p(5.0f, 5.0f);
     r->screen_to_logical(p);
     EXPECT_EQ(p.m_x, 5.0f);

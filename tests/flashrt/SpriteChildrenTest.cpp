@@ -87,20 +87,23 @@ TEST_F(SpriteChildrenTest, AttachEmptyAndRefusedAttachments)
 
 TEST_F(SpriteChildrenTest, DuplicatesCopyVariablesTransformsRatioAndClipDepth)
 {
-    sprite_instance* movie = start([](SwfWriter& w) {
-        testsupport::SwfPlaceRecord r;
-        r.depth = 3;
-        r.hasCharacter = true;
-        r.characterId = 5;
-        r.hasName = true;
-        r.name = "orig";
-        r.hasRatio = true;
-        r.ratio = 65535;
-        r.hasClipDepth = true;
-        r.clipDepth = 9;
-        testsupport::writePlaceObject2(w, r);
-    });
-    sprite_instance* orig = static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(3));
+    sprite_instance* movie = start(
+        [](SwfWriter& w)
+        {
+            testsupport::SwfPlaceRecord r;
+            r.depth = 3;
+            r.hasCharacter = true;
+            r.characterId = 5;
+            r.hasName = true;
+            r.name = "orig";
+            r.hasRatio = true;
+            r.ratio = 65535;
+            r.hasClipDepth = true;
+            r.clipDepth = 9;
+            testsupport::writePlaceObject2(w, r);
+        });
+    sprite_instance* orig =
+        static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(3));
     ASSERT_NE(orig, nullptr);
     orig->set_member(rt_stringi("score"), as_value(42.0));
     flashrt::matrix m;
@@ -132,28 +135,36 @@ TEST_F(SpriteChildrenTest, DuplicatesCopyVariablesTransformsRatioAndClipDepth)
 
 TEST_F(SpriteChildrenTest, PickingWithHitZonesAndHandlers)
 {
-    sprite_instance* movie = start([](SwfWriter& w) {
-        testsupport::writeDefineSprite(w, 6, 1, [] {
-            SwfWriter inner;
-            place(inner, 1, 1, "pic");
-            place(inner, 1, 2, "hitzone", 10000, 10000);
-            testsupport::writeShowFrame(inner);
-            testsupport::writeEnd(inner);
-            return inner.bytes();
-        }());
-        place(w, 6, 1, "zoned");
-        testsupport::writeDefineSprite(w, 7, 1, [] {
-            SwfWriter inner;
-            place(inner, 1, 1, "pic");
-            testsupport::writeShowFrame(inner);
-            testsupport::writeEnd(inner);
-            return inner.bytes();
-        }());
-        place(w, 7, 2, "plain", 4000, 0);
-    });
+    sprite_instance* movie = start(
+        [](SwfWriter& w)
+        {
+            testsupport::writeDefineSprite(w, 6, 1,
+                                           []
+                                           {
+                                               SwfWriter inner;
+                                               place(inner, 1, 1, "pic");
+                                               place(inner, 1, 2, "hitzone", 10000, 10000);
+                                               testsupport::writeShowFrame(inner);
+                                               testsupport::writeEnd(inner);
+                                               return inner.bytes();
+                                           }());
+            place(w, 6, 1, "zoned");
+            testsupport::writeDefineSprite(w, 7, 1,
+                                           []
+                                           {
+                                               SwfWriter inner;
+                                               place(inner, 1, 1, "pic");
+                                               testsupport::writeShowFrame(inner);
+                                               testsupport::writeEnd(inner);
+                                               return inner.bytes();
+                                           }());
+            place(w, 7, 2, "plain", 4000, 0);
+        });
     movie->advance(1.0f);
-    sprite_instance* zoned = static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(1));
-    sprite_instance* plain = static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(2));
+    sprite_instance* zoned =
+        static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(1));
+    sprite_instance* plain =
+        static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(2));
     // The hit zone above the picture is not hit: what lies beneath it is hidden from the mouse.
     EXPECT_EQ(zoned->get_topmost_mouse_entity(100.0f, 100.0f), nullptr);
     // Without handlers the answer is the last child tested.
@@ -180,30 +191,34 @@ TEST_F(SpriteChildrenTest, PickingWithHitZonesAndHandlers)
 
 TEST_F(SpriteChildrenTest, NestedBlendModesDrawWithTheOuterOne)
 {
-    sprite_instance* movie = start([](SwfWriter& w) {
-        testsupport::writeDefineSprite(w, 6, 1, [] {
-            SwfWriter inner;
-            testsupport::SwfPlaceRecord r;
-            r.tagType = 70;
-            r.depth = 1;
-            r.hasCharacter = true;
-            r.characterId = 1;
-            r.hasBlendMode = true;
-            r.blendMode = 3; // multiply
-            testsupport::writePlaceObject2(inner, r);
-            testsupport::writeShowFrame(inner);
-            testsupport::writeEnd(inner);
-            return inner.bytes();
-        }());
-        testsupport::SwfPlaceRecord outer;
-        outer.tagType = 70;
-        outer.depth = 1;
-        outer.hasCharacter = true;
-        outer.characterId = 6;
-        outer.hasBlendMode = true;
-        outer.blendMode = 8; // add
-        testsupport::writePlaceObject2(w, outer);
-    });
+    sprite_instance* movie = start(
+        [](SwfWriter& w)
+        {
+            testsupport::writeDefineSprite(w, 6, 1,
+                                           []
+                                           {
+                                               SwfWriter inner;
+                                               testsupport::SwfPlaceRecord r;
+                                               r.tagType = 70;
+                                               r.depth = 1;
+                                               r.hasCharacter = true;
+                                               r.characterId = 1;
+                                               r.hasBlendMode = true;
+                                               r.blendMode = 3; // multiply
+                                               testsupport::writePlaceObject2(inner, r);
+                                               testsupport::writeShowFrame(inner);
+                                               testsupport::writeEnd(inner);
+                                               return inner.bytes();
+                                           }());
+            testsupport::SwfPlaceRecord outer;
+            outer.tagType = 70;
+            outer.depth = 1;
+            outer.hasCharacter = true;
+            outer.characterId = 6;
+            outer.hasBlendMode = true;
+            outer.blendMode = 8; // add
+            testsupport::writePlaceObject2(w, outer);
+        });
     m_handler.handler.calls.clear();
     movie->display();
     EXPECT_EQ(m_handler.handler.calls,
@@ -214,7 +229,8 @@ TEST_F(SpriteChildrenTest, NestedBlendModesDrawWithTheOuterOne)
 TEST_F(SpriteChildrenTest, ReplacingAClip)
 {
     sprite_instance* movie = start([](SwfWriter& w) { place(w, 5, 4, "target", 200, 0); });
-    sprite_instance* target = static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(4));
+    sprite_instance* target =
+        static_cast<sprite_instance*>(movie->get_display_list().get_character_at_depth(4));
     ASSERT_NE(target, nullptr);
     character* image = target->replace_me(m_def->get_character_def(1));
     ASSERT_NE(image, nullptr);
@@ -231,10 +247,12 @@ TEST_F(SpriteChildrenTest, ReplacingAClip)
 
 TEST_F(SpriteChildrenTest, OnlyUnheldClipsArePooledAndWeakPointersToThemDie)
 {
-    sprite_instance* movie = start([](SwfWriter& w) {
-        place(w, 5, 1, "free");
-        place(w, 5, 2, "held");
-    });
+    sprite_instance* movie = start(
+        [](SwfWriter& w)
+        {
+            place(w, 5, 1, "free");
+            place(w, 5, 2, "held");
+        });
     flashrt::weak_ptr<character> free_weak = movie->get_display_list().get_character_at_depth(1);
     smart_ptr<character> held = movie->get_display_list().get_character_at_depth(2);
     character* free_clip = free_weak.get_ptr();
@@ -262,14 +280,16 @@ namespace
 
 TEST_F(SpriteChildrenTest, KeyPressHandlersJoinTheRootsListenersWhilePlaced)
 {
-    sprite_instance* movie = start([](SwfWriter& w) {
-        testsupport::SwfClipActionRecord key;
-        key.flags = 0x20000;
-        key.keyCode = 65;
-        key.actions = note_actions("key");
-        place(w, 5, 6, "keys", 0, 0, false, testsupport::makeClipActions(10, {key}));
-        testsupport::writeSetBackgroundColor(w, 10, 20, 30);
-    });
+    sprite_instance* movie = start(
+        [](SwfWriter& w)
+        {
+            testsupport::SwfClipActionRecord key;
+            key.flags = 0x20000;
+            key.keyCode = 65;
+            key.actions = note_actions("key");
+            place(w, 5, 6, "keys", 0, 0, false, testsupport::makeClipActions(10, {key}));
+            testsupport::writeSetBackgroundColor(w, 10, 20, 30);
+        });
     EXPECT_EQ(m_root->get_keypress_listeners().size(), 1);
     movie->remove_display_object(6, 5);
     EXPECT_EQ(m_root->get_keypress_listeners().size(), 0);

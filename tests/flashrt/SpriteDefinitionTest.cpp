@@ -48,43 +48,57 @@ TEST_F(SpriteDefinitionTest, TimelinesLabelsAndRefusedDefinitions)
     };
     const std::vector<Case> cases = {
         {"frame count 0", 0, [](SwfWriter&) {}, {0}, {}, {}},
-        {"place, label, remove", 2,
-         [](SwfWriter& w) {
+        {"place, label, remove",
+         2,
+         [](SwfWriter& w)
+         {
              movie_test::place(w, 1, 1);
              testsupport::writeShowFrame(w);
              testsupport::writeFrameLabel(w, "b");
              testsupport::writeRemoveObject(w, 28, 1);
              testsupport::writeShowFrame(w);
          },
-         {1, 1}, {{"b", 1}, {"B", 1}}, {}},
-        {"label twice", 3,
-         [](SwfWriter& w) {
+         {1, 1},
+         {{"b", 1}, {"B", 1}},
+         {}},
+        {"label twice",
+         3,
+         [](SwfWriter& w)
+         {
              testsupport::writeFrameLabel(w, "intro");
              testsupport::writeShowFrame(w);
              testsupport::writeShowFrame(w);
              testsupport::writeFrameLabel(w, "INTRO");
              testsupport::writeShowFrame(w);
          },
-         {0, 0, 0}, {{"Intro", 2}},
+         {0, 0, 0},
+         {{"Intro", 2}},
          {"add_frame_name(2, 'INTRO') -- frame name already assigned to frame 0; overriding\n"}},
-        {"definitions refused", 1,
-         [](SwfWriter& w) {
+        {"definitions refused",
+         1,
+         [](SwfWriter& w)
+         {
              movie_test::write_bitmap(w, 9);
              testsupport::writeDefineSprite(w, 10, 1, {0, 0});
              testsupport::writeDoInitAction(w, 5, {0});
              testsupport::writeExportAssets(w, {{1, "x"}});
              testsupport::writeShowFrame(w);
          },
-         {0}, {},
+         {0},
+         {},
          {"add_bc appears in sprite tags!\n", "add_character tag appears in sprite tags!\n",
           "sprite_definition::add_init_action called!  Ignored.\n", "can't export from sprite\n"}},
-        {"frame tags after the last frame", 1,
-         [](SwfWriter& w) {
+        {"frame tags after the last frame",
+         1,
+         [](SwfWriter& w)
+         {
              testsupport::writeShowFrame(w);
              movie_test::place(w, 1, 1);
              movie_test::place(w, 1, 2);
          },
-         {0}, {}, {"sprite_definition: frame tags beyond the sprite's 1 frames are dropped\n"}},
+         {0},
+         {},
+         {"sprite_definition: frame tags beyond the sprite's 1 frames are dropped\n"}},
     };
     for (const Case& c : cases)
     {
@@ -142,7 +156,8 @@ TEST_F(SpriteDefinitionTest, LookupsGoToTheOwningMovie)
     clip->execute_frame_tags(0, false);
     flashrt::sprite_instance* si = static_cast<flashrt::sprite_instance*>(clip.get_ptr());
     ASSERT_NE(si->get_display_list().get_character_at_depth(3), nullptr);
-    EXPECT_EQ(si->get_display_list().get_character_at_depth(3)->get_character_def(), def->get_character_def(1));
+    EXPECT_EQ(si->get_display_list().get_character_at_depth(3)->get_character_def(),
+              def->get_character_def(1));
 }
 
 TEST_F(SpriteDefinitionTest, EmptyClipDefinitionAndForwardingWithoutOwner)

@@ -87,11 +87,24 @@ TEST_F(SpriteInstanceTest, ParentsLoadBeforeChildrenAndEnterFrameStartsOnTheSeco
     testsupport::writeShowFrame(inner);
     SwfWriter outer;
     place(outer, 5, 1, "inner", 0, 0, false,
-          clip_events({{ON_LOAD, "inner load"}, {ON_ENTER_FRAME, "inner enter"}, {ON_CONSTRUCT, "inner construct"}}));
+          clip_events(
+              {{ON_LOAD, "inner load"}, {ON_ENTER_FRAME, "inner enter"}, {ON_CONSTRUCT, "inner construct"}}));
     testsupport::writeShowFrame(outer);
     SwfWriter w;
-    testsupport::writeDefineSprite(w, 5, 1, [&] { SwfWriter t = inner; testsupport::writeEnd(t); return t.bytes(); }());
-    testsupport::writeDefineSprite(w, 6, 1, [&] { SwfWriter t = outer; testsupport::writeEnd(t); return t.bytes(); }());
+    testsupport::writeDefineSprite(w, 5, 1,
+                                   [&]
+                                   {
+                                       SwfWriter t = inner;
+                                       testsupport::writeEnd(t);
+                                       return t.bytes();
+                                   }());
+    testsupport::writeDefineSprite(w, 6, 1,
+                                   [&]
+                                   {
+                                       SwfWriter t = outer;
+                                       testsupport::writeEnd(t);
+                                       return t.bytes();
+                                   }());
     place(w, 6, 1, "outer", 0, 0, false, clip_events({{ON_LOAD, "outer load"}}));
     testsupport::writeShowFrame(w);
     smart_ptr<movie_def_impl> def = load(w);
@@ -226,12 +239,12 @@ TEST_F(SpriteInstanceTest, GotoRunsTheTargetFramesActionsAtTheNextAdvance)
         bool result;
     };
     const std::vector<Case> cases = {
-        {{3}, {"f3"}, true},      // forward: frames 1 and 2 state only
-        {{1}, {"f1"}, true},      // backward
-        {{1}, {}, false},         // the current frame
-        {{4}, {}, false},         // the frame count
-        {{-1}, {}, false},        // negative
-        {{3, 2}, {"f2"}, true},   // the second goto replaces the queue
+        {{3}, {"f3"}, true},    // forward: frames 1 and 2 state only
+        {{1}, {"f1"}, true},    // backward
+        {{1}, {}, false},       // the current frame
+        {{4}, {}, false},       // the frame count
+        {{-1}, {}, false},      // negative
+        {{3, 2}, {"f2"}, true}, // the second goto replaces the queue
     };
     for (const Case& c : cases)
     {

@@ -73,8 +73,9 @@ void writeRemoveObject(SwfWriter& w, int tagType, std::uint16_t depth, std::uint
     w.endTag();
 }
 
-void writeDefineBitsLossless(SwfWriter& w, int tagType, std::uint16_t id, std::uint8_t format, std::uint16_t width,
-                             std::uint16_t height, int colorCount, const std::vector<std::uint8_t>& data)
+void writeDefineBitsLossless(SwfWriter& w, int tagType, std::uint16_t id, std::uint8_t format,
+                             std::uint16_t width, std::uint16_t height, int colorCount,
+                             const std::vector<std::uint8_t>& data)
 {
     w.beginTag(tagType, true);
     w.writeU16(id);
@@ -90,8 +91,8 @@ void writeDefineBitsLossless(SwfWriter& w, int tagType, std::uint16_t id, std::u
     w.endTag();
 }
 
-void writeLosslessFromRgba(SwfWriter& w, int tagType, std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                           const std::vector<std::uint8_t>& rgba)
+void writeLosslessFromRgba(SwfWriter& w, int tagType, std::uint16_t id, std::uint16_t width,
+                           std::uint16_t height, const std::vector<std::uint8_t>& rgba)
 {
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(width) * height * 4);
@@ -107,15 +108,16 @@ void writeLosslessFromRgba(SwfWriter& w, int tagType, std::uint16_t id, std::uin
     writeDefineBitsLossless(w, tagType, id, 5, width, height, 0, data);
 }
 
-void writeNativeImage(SwfWriter& w, std::uint16_t id, std::uint16_t width, std::uint16_t height, bool compressed,
-                      const std::vector<std::uint8_t>& data, long long declaredSize)
+void writeNativeImage(SwfWriter& w, std::uint16_t id, std::uint16_t width, std::uint16_t height,
+                      bool compressed, const std::vector<std::uint8_t>& data, long long declaredSize)
 {
     w.beginTag(200, true);
     w.writeU16(id);
     w.writeU16(width);
     w.writeU16(height);
     w.writeU8(compressed ? 1 : 0);
-    w.writeU32(static_cast<std::uint32_t>(declaredSize >= 0 ? declaredSize : static_cast<long long>(data.size())));
+    w.writeU32(
+        static_cast<std::uint32_t>(declaredSize >= 0 ? declaredSize : static_cast<long long>(data.size())));
     if (compressed)
     {
         const std::vector<std::uint8_t> packed = SwfWriter::compress(data);
@@ -147,9 +149,9 @@ void writeButtonRecord(SwfWriter& w, const SwfButtonRecord& r, bool button2)
 {
     const bool hasFilters = button2 && !r.filterList.empty();
     const bool hasBlend = button2 && r.hasBlendMode;
-    std::uint8_t flags = static_cast<std::uint8_t>((r.up ? 1 : 0) | (r.over ? 2 : 0) | (r.down ? 4 : 0) |
-                                                   (r.hitTest ? 8 : 0) | (hasFilters ? 0x10 : 0) |
-                                                   (hasBlend ? 0x20 : 0));
+    std::uint8_t flags =
+        static_cast<std::uint8_t>((r.up ? 1 : 0) | (r.over ? 2 : 0) | (r.down ? 4 : 0) | (r.hitTest ? 8 : 0) |
+                                  (hasFilters ? 0x10 : 0) | (hasBlend ? 0x20 : 0));
     w.writeU8(flags);
     w.writeU16(r.characterId);
     w.writeU16(r.depth);
@@ -184,7 +186,8 @@ void writeDefineButton(SwfWriter& w, std::uint16_t id, const std::vector<SwfButt
     w.endTag();
 }
 
-void writeDefineButton2(SwfWriter& w, std::uint16_t id, bool trackAsMenu, const std::vector<SwfButtonRecord>& records,
+void writeDefineButton2(SwfWriter& w, std::uint16_t id, bool trackAsMenu,
+                        const std::vector<SwfButtonRecord>& records,
                         const std::vector<SwfButtonCondAction>& actions, int actionOffsetOverride)
 {
     SwfWriter recordBytes;

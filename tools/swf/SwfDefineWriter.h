@@ -29,16 +29,17 @@ void writeRemoveObject(SwfWriter& w, int tagType, std::uint16_t depth, std::uint
 /// DefineBitsLossless (20) or DefineBitsLossless2 (36) with the given format and the uncompressed
 /// data the tag holds after the header (colour table and rows), zlib-compressed here. For format 3
 /// `colorCount` is written (as count − 1) before the compressed data.
-void writeDefineBitsLossless(SwfWriter& w, int tagType, std::uint16_t id, std::uint8_t format, std::uint16_t width,
-                             std::uint16_t height, int colorCount, const std::vector<std::uint8_t>& data);
+void writeDefineBitsLossless(SwfWriter& w, int tagType, std::uint16_t id, std::uint8_t format,
+                             std::uint16_t width, std::uint16_t height, int colorCount,
+                             const std::vector<std::uint8_t>& data);
 /// The same in format 5 from straight RGBA pixels (row by row): alpha, red, green, blue per pixel,
 /// the colour premultiplied by alpha for tag 36, alpha 255 for tag 20.
-void writeLosslessFromRgba(SwfWriter& w, int tagType, std::uint16_t id, std::uint16_t width, std::uint16_t height,
-                           const std::vector<std::uint8_t>& rgba);
+void writeLosslessFromRgba(SwfWriter& w, int tagType, std::uint16_t id, std::uint16_t width,
+                           std::uint16_t height, const std::vector<std::uint8_t>& rgba);
 /// The runtime's native image (200): id, size, compressed flag, data size (of the uncompressed
 /// data), then the data, zlib-compressed when asked. `declaredSize` overrides the written size.
-void writeNativeImage(SwfWriter& w, std::uint16_t id, std::uint16_t width, std::uint16_t height, bool compressed,
-                      const std::vector<std::uint8_t>& data, long long declaredSize = -1);
+void writeNativeImage(SwfWriter& w, std::uint16_t id, std::uint16_t width, std::uint16_t height,
+                      bool compressed, const std::vector<std::uint8_t>& data, long long declaredSize = -1);
 /// DefineBits (6), DefineBitsJPEG2 (21) or DefineBitsJPEG3 (35, with an alpha offset) with opaque
 /// image bytes.
 void writeDefineBitsJpeg(SwfWriter& w, int tagType, std::uint16_t id, const std::vector<std::uint8_t>& bytes);
@@ -74,7 +75,8 @@ void writeDefineButton(SwfWriter& w, std::uint16_t id, const std::vector<SwfButt
                        const std::vector<std::uint8_t>& actions);
 /// DefineButton2 (34). The action offset and every size are computed (the last size 0) unless
 /// overridden; `actionOffsetOverride` replaces the offset when not negative.
-void writeDefineButton2(SwfWriter& w, std::uint16_t id, bool trackAsMenu, const std::vector<SwfButtonRecord>& records,
+void writeDefineButton2(SwfWriter& w, std::uint16_t id, bool trackAsMenu,
+                        const std::vector<SwfButtonRecord>& records,
                         const std::vector<SwfButtonCondAction>& actions, int actionOffsetOverride = -1);
 /// DefineButtonSound (17): four sound ids, each non-zero one followed by an empty SOUNDINFO.
 void writeDefineButtonSound(SwfWriter& w, std::uint16_t buttonId, const std::uint16_t soundIds[4]);
@@ -85,7 +87,8 @@ void writeDefineSound(SwfWriter& w, std::uint16_t id, std::uint8_t format, std::
 /// StartSound (15) with an empty SOUNDINFO.
 void writeStartSound(SwfWriter& w, std::uint16_t soundId);
 /// SoundStreamHead (18) or SoundStreamHead2 (45); MP3 (format 2) writes a latency seek.
-void writeSoundStreamHead(SwfWriter& w, int tagType, std::uint8_t format, std::uint8_t rate, std::uint16_t samplesPerBlock);
+void writeSoundStreamHead(SwfWriter& w, int tagType, std::uint8_t format, std::uint8_t rate,
+                          std::uint16_t samplesPerBlock);
 void writeSoundStreamBlock(SwfWriter& w, const std::vector<std::uint8_t>& data);
 
 } // namespace testsupport
