@@ -140,7 +140,8 @@ public:
     {
         if (m_size > 0)
         {
-            resize(m_size - 1);
+            --m_size;
+            m_buffer[m_size].~T();
         }
     }
 

@@ -186,12 +186,17 @@ bitmap_character::~bitmap_character() = default;
 
 void bitmap_character::display(character* instance)
 {
-    const rgba colour = instance->get_world_cxform().transform(rgba(255, 255, 255, 255));
     if (s_render_handler == nullptr)
     {
         return;
     }
-    s_render_handler->draw_bitmap(instance->get_world_matrix(), m_bitmap_info.get_ptr(), m_bound,
+    // The instance's display brought its world transforms up to date.
+    const cxform& world = instance->get_cached_world_cxform();
+    const bool untinted = world.m_[0][0] == 1.0f && world.m_[1][0] == 1.0f && world.m_[2][0] == 1.0f &&
+                          world.m_[3][0] == 1.0f && world.m_[0][1] == 0.0f && world.m_[1][1] == 0.0f &&
+                          world.m_[2][1] == 0.0f && world.m_[3][1] == 0.0f;
+    const rgba colour = untinted ? rgba(255, 255, 255, 255) : world.transform(rgba(255, 255, 255, 255));
+    s_render_handler->draw_bitmap(instance->get_cached_world_matrix(), m_bitmap_info.get_ptr(), m_bound,
                                   rect(0.0f, 1.0f, 0.0f, 1.0f), colour);
 }
 

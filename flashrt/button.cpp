@@ -378,6 +378,30 @@ void button_character_instance::display()
     }
 }
 
+void button_character_instance::update_world_matrix()
+{
+    character::update_world_matrix();
+    for (int i = 0; i < m_record_character.size(); ++i)
+    {
+        if (character* ch = m_record_character[i].get_ptr())
+        {
+            ch->update_world_matrix();
+        }
+    }
+}
+
+void button_character_instance::update_world_cxform()
+{
+    character::update_world_cxform();
+    for (int i = 0; i < m_record_character.size(); ++i)
+    {
+        if (character* ch = m_record_character[i].get_ptr())
+        {
+            ch->update_world_cxform();
+        }
+    }
+}
+
 void button_character_instance::get_bound(rect* bound)
 {
     if (m_def->m_button_records.size() == 0)

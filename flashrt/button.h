@@ -144,6 +144,9 @@ public:
     bool hit_test(float x, float y) override { return get_topmost_mouse_entity(x, y) != nullptr; }
     void execute_frame_tags(int frame, bool state_only) override;
     void display() override;
+    /// The button's update, then the same for every record character.
+    void update_world_matrix() override;
+    void update_world_cxform() override;
     void get_bound(rect* bound) override;
     character_def* get_character_def() override { return m_def.get_ptr(); }
     bool has_keypress_event() override;

@@ -14,10 +14,11 @@ namespace flashrt
 {
 
 character::character(player* owner, character* parent, int id, int kind)
-    : as_object(owner), m_id(id), m_parent(parent), m_name(&empty_name()), m_cxform(&cxform::identity),
-      m_matrix(&matrix::identity), m_effect(&effect::identity), m_custom(nullptr), m_ratio(0.0f), m_depth(0),
-      m_clip_depth(0), m_kind(static_cast<std::int8_t>(kind)), m_world_matrix_dirty(true),
-      m_world_cxform_dirty(true), m_visible(true), m_has_mouse_handler(false), m_need_advance(true)
+    : as_object(owner), m_id(id), m_ratio(0.0f), m_depth(0), m_clip_depth(0),
+      m_kind(static_cast<std::int8_t>(kind)), m_world_matrix_dirty(true), m_world_cxform_dirty(true),
+      m_visible(true), m_has_mouse_handler(false), m_need_advance(true), m_cxform(&cxform::identity),
+      m_effect(&effect::identity), m_parent(parent), m_name(&empty_name()), m_matrix(&matrix::identity),
+      m_custom(nullptr)
 {
 }
 

@@ -17,6 +17,15 @@ namespace flashrt
 namespace
 {
 
+/// Starts loading the first bytes of a child (its flags, depth and transform pointers).
+inline void prefetch(const character* ch)
+{
+    const char* p = reinterpret_cast<const char*>(ch);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
+
 /// A remembered transform of the child being replaced: a copy when it lived in the child's own
 /// block, else the shared pointer.
 template <class T>
@@ -228,9 +237,27 @@ void display_list::remove(int index)
         return;
     }
     smart_ptr<character> ch = m_display_object_array[index].m_character;
+    // A handler that removes the child again while its removal runs (an "onUnload" that removes
+    // its own clip) is ignored: the removal under way finishes it.
+    for (int i = 0; i < m_removing.size(); ++i)
+    {
+        if (m_removing[i] == ch.get_ptr())
+        {
+            return;
+        }
+    }
+    m_removing.push_back(ch.get_ptr());
     ch->clear_display_objects();
     ch->on_event(event_id(event_id::KILLFOCUS));
     ch->on_event(event_id(event_id::UNLOAD));
+    for (int i = m_removing.size() - 1; i >= 0; --i)
+    {
+        if (m_removing[i] == ch.get_ptr())
+        {
+            m_removing.remove(i);
+            break;
+        }
+    }
     ch->set_depth(0);
     if (root* r = ch->get_root())
     {
@@ -245,10 +272,12 @@ void display_list::remove(int index)
                             m_display_object_array[index].m_character.get_ptr() == ch.get_ptr()
                         ? index
                         : find_character(ch.get_ptr());
-    if (pos >= 0)
+    if (pos < 0)
     {
-        m_display_object_array.remove(pos);
+        // An event handler removed it already (and dealt with pooling).
+        return;
     }
+    m_display_object_array.remove(pos);
     // Pooled only when nothing but this temporary reference, the player's heap and the child's own
     // environment holds it: a clip a script still holds is never made new under it.
     player* owner = ch->get_player();
@@ -475,13 +504,25 @@ bool display_list::advance(float delta_time)
         return false;
     }
     array<smart_ptr<character>>& stack = owner->get_advance_stack();
+    if (stack.capacity() < stack.size() + count)
+    {
+        stack.reserve(stack.size() + count + count / 2);
+    }
     for (int i = count - 1; i >= 0; --i)
     {
+        if (i >= 2)
+        {
+            prefetch(m_display_object_array[i - 2].m_character.get_ptr());
+        }
         stack.push_back(m_display_object_array[i].m_character);
     }
     bool needs_advance = false;
     for (int i = 0; i < count; ++i)
     {
+        if (i + 2 < count)
+        {
+            prefetch(stack[stack.size() - 3].get_ptr());
+        }
         character* ch = stack.back().get_ptr();
         if (ch->get_needs_advance())
         {
@@ -524,6 +565,11 @@ void display_list::display()
     blend_mode::id restore = blend_mode::BLEND_NORMAL;
     for (int i = 0; i < m_display_object_array.size(); ++i)
     {
+        // The children lie apart in memory: ask for the next ones while this one draws.
+        if (i + 2 < m_display_object_array.size())
+        {
+            prefetch(m_display_object_array[i + 2].m_character.get_ptr());
+        }
         // Held: a display callback may change the list.
         smart_ptr<character> ch = m_display_object_array[i].m_character;
         if (!ch->get_visible())

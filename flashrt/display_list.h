@@ -82,6 +82,8 @@ private:
 
     array<display_object_info> m_display_object_array;
     name_index* m_names = nullptr;
+    /// Children whose removal events are running.
+    array<character*> m_removing;
 };
 
 } // namespace flashrt

@@ -24,9 +24,9 @@ const int STACK_SNAPSHOT = 32;
 } // namespace
 
 sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root* r, character* parent, int id)
-    : character(owner, parent, id, KIND_SPRITE), m_def(def), m_root(r), m_init_actions(nullptr),
-      m_as_environment(nullptr), m_current_frame(0), m_play_state(PLAY), m_on_event_enterframe(false),
-      m_enabled(true), m_constructed(false), m_advanced_once(false), m_has_looped(false),
+    : character(owner, parent, id, KIND_SPRITE), m_current_frame(0), m_play_state(PLAY),
+      m_on_event_enterframe(false), m_enabled(true), m_constructed(false), m_advanced_once(false),
+      m_has_looped(false), m_def(def), m_root(r), m_init_actions(nullptr), m_as_environment(nullptr),
       m_frame_scripts(nullptr)
 {
     if (def != nullptr && def->has_init_actions())

@@ -162,13 +162,8 @@ private:
     void run_snapshot(array<action_buffer*>* queue);
     void release_frame_scripts();
 
-    smart_ptr<movie_definition_sub> m_def;
-    root* m_root;
+    // Display and advance read these first.
     display_list m_display_list;
-    array<action_buffer*> m_action_list;
-    array<action_buffer*> m_goto_frame_action_list;
-    init_actions* m_init_actions;
-    as_environment* m_as_environment;
     int m_current_frame;
     std::int8_t m_play_state;
     bool m_on_event_enterframe;
@@ -176,6 +171,12 @@ private:
     bool m_constructed;
     bool m_advanced_once;
     bool m_has_looped;
+    smart_ptr<movie_definition_sub> m_def;
+    root* m_root;
+    array<action_buffer*> m_action_list;
+    array<action_buffer*> m_goto_frame_action_list;
+    init_actions* m_init_actions;
+    as_environment* m_as_environment;
     smart_ptr<character> m_canvas;
     frame_script_table* m_frame_scripts;
     smart_ptr<as_function> m_frame_script;

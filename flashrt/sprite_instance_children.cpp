@@ -388,7 +388,7 @@ void sprite_instance::display()
     {
         return;
     }
-    smart_ptr<sprite_instance> hold(this);
+    // The parent's display list (or the root) holds the clip while it draws.
     if (m_world_matrix_dirty)
     {
         update_world_matrix();
@@ -403,9 +403,9 @@ void sprite_instance::display()
     }
     if (m_display_list.size() > 0)
     {
-        player* owner = get_player();
         const int mode = get_effect().m_blend_mode;
-        if (mode != blend_mode::BLEND_NORMAL && owner != nullptr && owner->get_blend_mode_stack().size() == 0)
+        player* owner = mode != blend_mode::BLEND_NORMAL ? get_player() : nullptr;
+        if (owner != nullptr && owner->get_blend_mode_stack().size() == 0)
         {
             owner->get_blend_mode_stack().push_back(mode);
             if (s_render_handler != nullptr)

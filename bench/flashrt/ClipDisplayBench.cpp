@@ -4,6 +4,7 @@
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/matrix.h"
+#include "flashrt/membuf.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/rect.h"
 #include "flashrt/render_handler.h"
@@ -31,7 +32,8 @@ public:
     int get_height() const override { return 8; }
 };
 
-/// A render handler that only counts what it is asked to draw.
+/// A render handler that does what a batching handler does with a bitmap: the quad's four corners
+/// through the matrix, with their texture coordinates and colour, into a vertex buffer.
 class counting_handler : public flashrt::render_handler
 {
 public:
@@ -69,9 +71,24 @@ public:
     void line_style_color(flashrt::rgba) override {}
     void line_style_width(float) override {}
     void draw_bitmap(const flashrt::matrix& m, flashrt::bitmap_info*, const flashrt::rect& coords,
-                     const flashrt::rect&, flashrt::rgba color) override
+                     const flashrt::rect& uv, flashrt::rgba color) override
     {
-        m_sum += m.m_[0][2] + coords.m_x_max + color.m_a;
+        const float xs[4] = {coords.m_x_min, coords.m_x_max, coords.m_x_min, coords.m_x_max};
+        const float ys[4] = {coords.m_y_min, coords.m_y_min, coords.m_y_max, coords.m_y_max};
+        const float us[4] = {uv.m_x_min, uv.m_x_max, uv.m_x_min, uv.m_x_max};
+        const float vs[4] = {uv.m_y_min, uv.m_y_min, uv.m_y_max, uv.m_y_max};
+        const std::uint32_t packed = static_cast<std::uint32_t>(color.m_r) | (color.m_g << 8) |
+                                     (color.m_b << 16) | (static_cast<std::uint32_t>(color.m_a) << 24);
+        for (int i = 0; i < 4; ++i)
+        {
+            vertex& v = m_vertices[m_next];
+            v.x = m.m_[0][0] * xs[i] + m.m_[0][1] * ys[i] + m.m_[0][2];
+            v.y = m.m_[1][0] * xs[i] + m.m_[1][1] * ys[i] + m.m_[1][2];
+            v.u = us[i];
+            v.v = vs[i];
+            v.color = packed;
+            m_next = (m_next + 1) % VERTICES;
+        }
         ++m_draws;
     }
     void set_antialiased(bool) override {}
@@ -81,7 +98,14 @@ public:
     bool is_visible(const flashrt::rect&) override { return true; }
     void open() override {}
 
-    double m_sum = 0.0;
+    struct vertex
+    {
+        float x, y, u, v;
+        std::uint32_t color;
+    };
+    static const int VERTICES = 4096;
+    vertex m_vertices[VERTICES];
+    int m_next = 0;
     long m_draws = 0;
 
 private:
@@ -166,7 +190,7 @@ void BM_StoppedBitmapClips(benchmark::State& state)
         {
             frame();
         }
-        benchmark::DoNotOptimize(handler.m_sum);
+        benchmark::DoNotOptimize(handler.m_vertices);
         bench::setBaselineRatio(state, "vs_direct", frame, direct);
         r = nullptr;
         def = nullptr;

@@ -2,6 +2,7 @@
 
 #include "flashrt/display_list.h"
 #include "flashrt/sprite_definition.h"
+#include "flashrt/sprite_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,43 @@ TEST_F(DisplayListTest, ClearUnaffectedDepthsChangesAndSwaps)
     flashrt::array<int> none;
     m_list.clear_unaffected(none);
     EXPECT_EQ(m_list.size(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+/// A clip whose unload handler removes it from the list again.
+class self_removing_clip : public flashrt::sprite_instance
+{
+public:
+    self_removing_clip(flashrt::player* owner, flashrt::movie_definition_sub* def, display_list* list)
+        : sprite_instance(owner, def, nullptr, nullptr, 0), m_list(list)
+    {
+    }
+    bool on_event(const flashrt::event_id& id) override
+    {
+        if (id.m_id == flashrt::event_id::UNLOAD)
+        {
+            m_list->remove_display_object(this);
+        }
+        return true;
+    }
+    display_list* m_list;
+};
+
+TEST_F(DisplayListTest, AChildRemovedAgainByItsUnloadHandlerIsPooledOnce)
+{
+    smart_ptr<flashrt::sprite_definition> def =
+        new (swf::MEMHINT_DEFAULT) flashrt::sprite_definition(get_player(), nullptr);
+    self_removing_clip* clip =
+        new (swf::MEMHINT_DEFAULT) self_removing_clip(get_player(), def.get_ptr(), &m_list);
+    m_list.add_display_object(clip, 1, false, nullptr, nullptr, nullptr, 0.0f, 0);
+    add("other", 2);
+    m_list.remove_display_object(1, -1);
+    EXPECT_EQ(order(), (std::vector<std::string>{"other"}));
+    EXPECT_EQ(get_player()->get_sprite_pool_size(), 1);
 }
 
 } // namespace
