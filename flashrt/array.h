@@ -140,7 +140,8 @@ public:
     {
         if (m_size > 0)
         {
-            resize(m_size - 1);
+            --m_size;
+            m_buffer[m_size].~T();
         }
     }
 
@@ -155,6 +156,28 @@ public:
         std::memmove(static_cast<void*>(m_buffer + index), static_cast<const void*>(m_buffer + index + 1),
                      sizeof(T) * static_cast<std::size_t>(m_size - index - 1));
         --m_size;
+    }
+
+    /// Inserts `value` before the element at `index` (0 to size); the later ones move up one.
+    void insert(int index, const T& value)
+    {
+        if (index < 0 || index > m_size)
+        {
+            return;
+        }
+        T copy(value);
+        resize(m_size + 1);
+        if (m_size - 1 != index)
+        {
+            m_buffer[m_size - 1].~T();
+            std::memmove(static_cast<void*>(m_buffer + index + 1), static_cast<const void*>(m_buffer + index),
+                         sizeof(T) * static_cast<std::size_t>(m_size - 1 - index));
+            new (static_cast<void*>(m_buffer + index)) T(copy);
+        }
+        else
+        {
+            m_buffer[index] = copy;
+        }
     }
 
     void clear() { resize(0); }

@@ -14,10 +14,11 @@ namespace flashrt
 {
 
 character::character(player* owner, character* parent, int id, int kind)
-    : as_object(owner), m_id(id), m_parent(parent), m_name(&empty_name()), m_cxform(&cxform::identity),
-      m_matrix(&matrix::identity), m_effect(&effect::identity), m_custom(nullptr), m_ratio(0.0f), m_depth(0),
-      m_clip_depth(0), m_kind(static_cast<std::int8_t>(kind)), m_world_matrix_dirty(true),
-      m_world_cxform_dirty(true), m_visible(true), m_has_mouse_handler(false), m_need_advance(true)
+    : as_object(owner), m_id(id), m_ratio(0.0f), m_depth(0), m_clip_depth(0),
+      m_kind(static_cast<std::int8_t>(kind)), m_world_matrix_dirty(true), m_world_cxform_dirty(true),
+      m_visible(true), m_has_mouse_handler(false), m_need_advance(true), m_cxform(&cxform::identity),
+      m_effect(&effect::identity), m_parent(parent), m_name(&empty_name()), m_matrix(&matrix::identity),
+      m_custom(nullptr)
 {
 }
 
@@ -50,16 +51,28 @@ character* character::get_parent() const
 
 void character::set_name(const rt_string& name)
 {
+    // The parent's name index points at the name string: it forgets the old name first.
+    character* parent = get_parent();
+    if (parent != nullptr)
+    {
+        parent->child_name_changing(this);
+    }
     if (name.is_permanent())
     {
         m_name = &name;
-        return;
     }
-    custom* c = ensure_custom();
-    // The copy takes over the source's hash, computed on the source first.
-    name.get_hashi();
-    c->m_name = name;
-    m_name = &c->m_name;
+    else
+    {
+        custom* c = ensure_custom();
+        // The copy takes over the source's hash, computed on the source first.
+        name.get_hashi();
+        c->m_name = name;
+        m_name = &c->m_name;
+    }
+    if (parent != nullptr)
+    {
+        parent->child_name_changed(this);
+    }
 }
 
 void character::set_matrix(const matrix& m)

@@ -189,6 +189,11 @@ public:
     virtual int get_movie_height() { return 0; }
     virtual float get_movie_fps() { return 0.0f; }
     virtual bool is_enabled() const { return true; }
+    /// Called by a child around a change of its name (a MovieClip keeps its name index in step).
+    virtual void child_name_changing(character* /*child*/) {}
+    virtual void child_name_changed(character* /*child*/) {}
+    /// The character's own script environment when it has made one; never creates it.
+    virtual as_environment* peek_environment() const { return nullptr; }
 
     // Placement state.
     /// The parent when it lives; a dead link is cleared.
@@ -237,6 +242,10 @@ public:
     /// The cached world transforms, brought up to date from the highest dirty ancestor.
     const matrix& get_world_matrix();
     const cxform& get_world_cxform();
+    /// The cached world transforms as they stand. Drawing uses them: a clip brings its own and
+    /// its subtree's up to date before its children draw.
+    const matrix& get_cached_world_matrix() const { return m_world_matrix; }
+    const cxform& get_cached_world_cxform() const { return m_world_cxform; }
 
     /// One step of the drag in progress when this character is the one dragged.
     void do_mouse_drag();
@@ -253,15 +262,8 @@ public:
 protected:
     custom* ensure_custom();
 
+    // The fields every frame reads (drawing, advancing, depth search) share the first cache line.
     int m_id;
-    mutable weak_ptr<character> m_parent;
-    const rt_string* m_name;
-    const cxform* m_cxform;
-    const matrix* m_matrix;
-    const effect* m_effect;
-    custom* m_custom;
-    cxform m_world_cxform;
-    matrix m_world_matrix;
     float m_ratio;
     std::uint16_t m_depth;
     std::uint16_t m_clip_depth;
@@ -271,6 +273,14 @@ protected:
     bool m_visible;
     bool m_has_mouse_handler;
     bool m_need_advance;
+    const cxform* m_cxform;
+    const effect* m_effect;
+    mutable weak_ptr<character> m_parent;
+    const rt_string* m_name;
+    const matrix* m_matrix;
+    custom* m_custom;
+    cxform m_world_cxform;
+    matrix m_world_matrix;
 
 private:
     bool get_standard_property(int index, as_value* out);

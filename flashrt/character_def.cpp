@@ -20,7 +20,11 @@ player* character_def::get_player() const
 
 character* character_def::create_character_instance(character* parent, int id)
 {
-    character* ch = new (swf::MEMHINT_DEFAULT) generic_character(this, get_player(), parent, id);
+    if (player* owner = get_player())
+    {
+        return owner->create_generic_character(this, parent, id);
+    }
+    character* ch = new (swf::MEMHINT_DEFAULT) generic_character(this, nullptr, parent, id);
     ch->set_needs_advance(false);
     return ch;
 }

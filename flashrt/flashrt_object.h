@@ -31,6 +31,7 @@ enum as_type_id
     AS_MOVIE_DEFINITION_SUB = 9,
     AS_CHARACTER_DEF = 10,
     AS_SPRITE_DEFINITION = 11,
+    AS_BUTTON_DEFINITION = 12,
     AS_SOUND_SAMPLE = 13,
     AS_KEY = 15,
     AS_ARRAY = 16,
@@ -122,6 +123,9 @@ public:
     virtual void advance(float /*dt*/) {}
     virtual void notify_set_member(const rt_stringi& /*name*/, const as_value& /*value*/) {}
 
+    /// Drops every member (each value's references released); a pooled display object starts
+    /// again without members.
+    void drop_members() { clear_members(); }
     /// Stores a built-in member: the value with `DONT_ENUM` set.
     void builtin_member(const rt_stringi& name, const as_value& value);
     void set_ctor(const as_value& ctor) { m_ctor = ctor; }
@@ -141,6 +145,9 @@ public:
     void set_proto(as_object* proto) { m_proto = proto; }
     int get_gc_mark() const { return m_gc_mark; }
     void set_gc_mark(int pass) { m_gc_mark = pass; }
+    /// Whether the player's heap holds a reference to the object (kept by the player).
+    bool is_in_heap() const { return m_in_heap; }
+    void set_in_heap(bool in_heap) { m_in_heap = in_heap; }
     const member_table* get_members() const { return m_members; }
 
     /// Marks `start` and everything reachable from it with `pass`, walking an explicit list.
@@ -171,6 +178,7 @@ private:
     smart_ptr<as_object> m_proto;
     mutable weak_ptr<player> m_player;
     int m_gc_mark;
+    bool m_in_heap = false;
 };
 
 /// Destroying an object releases the objects it holds through this queue, after its own

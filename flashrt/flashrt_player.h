@@ -14,8 +14,11 @@ namespace flashrt
 {
 
 class character;
+class character_def;
+class movie_definition_sub;
 class player;
 class root;
+class sprite_instance;
 class rt_file;
 class rt_loadlib;
 
@@ -84,6 +87,32 @@ public:
     /// The player's permanent copy of `s`.
     const rt_string* get_const_string(const rt_string& s);
 
+    /// Strong references shared by every display list of the player: a list pushes a snapshot of
+    /// its children on top and pops exactly those entries before it returns.
+    array<smart_ptr<character>>& get_advance_stack() { return m_advance_stack; }
+    /// Blend modes of the clips being drawn; a clip with a non-normal mode pushes it while its
+    /// children draw, when the stack is empty.
+    array<int>& get_blend_mode_stack() { return m_blend_mode_stack; }
+    /// The "name=value,name=value" text the root applies before the first frame.
+    const rt_string& get_flash_vars() const { return m_flash_vars; }
+    void set_flash_vars(const rt_string& vars) { m_flash_vars = vars; }
+    /// Set when an instance went into a reuse pool; the root clears it after each collection.
+    bool has_unused_instances() const { return m_has_unused_instances; }
+    void clear_unused_instances_flag() { m_has_unused_instances = false; }
+
+    /// A MovieClip of `def`: the last pooled one made new with `recycle`, or a new one.
+    sprite_instance* create_sprite_instance(movie_definition_sub* def, root* r, character* parent, int id);
+    /// A plain display instance of `def`: a pooled one or a new one.
+    character* create_generic_character(character_def* def, character* parent, int id);
+    /// Takes an instance nothing else uses into the pool of its kind (MovieClips and plain
+    /// characters; other kinds are left alone): weak pointers to it read null, its members and
+    /// the references it holds are dropped.
+    void notify_unused_instance(character* ch);
+    int get_sprite_pool_size() const { return m_sprite_pool.size(); }
+    int get_character_pool_size() const { return m_character_pool.size(); }
+    /// True while `object` is among the heap's references.
+    bool is_in_heap(const as_object* object) const;
+
 private:
     array<smart_ptr<as_object>> m_heap;
     permanent_string_cache m_permanent_strings;
@@ -96,6 +125,12 @@ private:
     void* m_owner;
     bool m_render_caching_enabled;
     player_context* m_context;
+    array<smart_ptr<character>> m_advance_stack;
+    array<int> m_blend_mode_stack;
+    rt_string m_flash_vars;
+    bool m_has_unused_instances = false;
+    array<smart_ptr<character>> m_sprite_pool;
+    array<smart_ptr<character>> m_character_pool;
 };
 
 /// The process-wide permanent copy of `s`, for objects without a player.
@@ -109,6 +144,11 @@ typedef void (*fscommand_callback)(character* target, const char* command, const
 void register_file_opener_callback(file_opener_callback opener);
 file_opener_callback get_file_opener_callback();
 void register_fscommand_callback(fscommand_callback handler);
+/// The host's rule for display objects without mouse handlers (whether a named clip acts as a
+/// button). Without one, no such object takes mouse events.
+typedef bool (*mouse_event_rule_callback)(character* ch);
+void register_sprite_can_handle_mouse_event_callback(mouse_event_rule_callback rule);
+bool sprite_can_handle_mouse_event(character* ch);
 fscommand_callback get_fscommand_callback();
 const char* get_flashrt_version();
 

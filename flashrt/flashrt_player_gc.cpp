@@ -156,6 +156,12 @@ permanent_string_cache* s_static_strings = nullptr;
 void player::add_to_heap(as_object* object)
 {
     m_heap.push_back(object);
+    object->set_in_heap(true);
+}
+
+bool player::is_in_heap(const as_object* object) const
+{
+    return object != nullptr && object->is_in_heap();
 }
 
 void player::clear_garbage()
@@ -186,6 +192,7 @@ void player::clear_garbage()
         }
         // The last entry fills the hole; dropping the heap's reference frees the object unless
         // something outside its cycles keeps it.
+        object->set_in_heap(false);
         m_heap[i] = m_heap.back();
         m_heap.pop_back();
     }
@@ -208,6 +215,13 @@ void player::clear_heap()
         if (object != nullptr && object->get_ref_count() > 1)
         {
             cut_cycles_through(object, cycles.components());
+        }
+    }
+    for (int i = 0; i < m_heap.size(); ++i)
+    {
+        if (as_object* object = m_heap[i].get_ptr())
+        {
+            object->set_in_heap(false);
         }
     }
     m_heap.release_buffer();

@@ -22,7 +22,10 @@ void generic_character::display()
     {
         get_world_cxform();
     }
-    m_def->display(this);
+    if (m_def != nullptr)
+    {
+        m_def->display(this);
+    }
     if (has_display_callback())
     {
         do_display_callback();
@@ -35,7 +38,7 @@ character* generic_character::get_topmost_mouse_entity(float x, float y)
     inverse.set_inverse(get_matrix());
     point local;
     inverse.transform(&local, point(x, y));
-    return m_def->point_test_local(local.m_x, local.m_y) ? this : nullptr;
+    return m_def != nullptr && m_def->point_test_local(local.m_x, local.m_y) ? this : nullptr;
 }
 
 } // namespace flashrt

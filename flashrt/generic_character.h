@@ -23,6 +23,8 @@ public:
     character* get_topmost_mouse_entity(float x, float y) override;
     bool hit_test(float x, float y) override { return get_topmost_mouse_entity(x, y) != nullptr; }
     character_def* get_character_def() override { return m_def.get_ptr(); }
+    /// The definition drawn; null while the character waits in the player's pool.
+    void set_definition(character_def* def) { m_def = def; }
 
 private:
     smart_ptr<character_def> m_def;

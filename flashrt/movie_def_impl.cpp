@@ -1,10 +1,14 @@
 #include "flashrt/movie_def_impl.h"
 
+#include "flashrt/bitmap_character.h"
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/render_handler.h"
+#include "flashrt/root.h"
+#include "flashrt/sound.h"
+#include "flashrt/sprite_instance.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/stream.h"
 #include "flashrt/zlib_adapter.h"
@@ -111,6 +115,8 @@ movie_def_impl::~movie_def_impl()
     m_init_action_list.release_buffer();
     m_playlist.resize(0);
     m_playlist.release_buffer();
+    m_sound_samples.clear();
+    m_bitmap_characters.clear();
     m_characters.clear();
     // A definition destroyed while loading (never in practice) still frees its readers.
     end_loading();
@@ -361,6 +367,63 @@ void movie_def_impl::visit_imported_movies(import_visitor* visitor)
 void movie_def_impl::add_bitmap_info(bitmap_info* b)
 {
     m_bitmap_list.push_back(smart_ptr<bitmap_info>(b));
+}
+
+bitmap_character_def* movie_def_impl::get_bitmap_character(int id)
+{
+    smart_ptr<bitmap_character_def> found;
+    return m_bitmap_characters.get(id, &found) ? found.get_ptr() : nullptr;
+}
+
+void movie_def_impl::add_bitmap_character(int id, bitmap_character_def* c)
+{
+    m_bitmap_characters.set(id, c);
+    add_bitmap_info(c->get_bitmap_info());
+}
+
+sound_sample* movie_def_impl::get_sound_sample(int id)
+{
+    smart_ptr<sound_sample> found;
+    return m_sound_samples.get(id, &found) ? found.get_ptr() : nullptr;
+}
+
+void movie_def_impl::add_sound_sample(int id, sound_sample* s)
+{
+    m_sound_samples.set(id, s);
+}
+
+root* movie_def_impl::create_root()
+{
+    player* owner = get_player();
+    // Both start without references: the root takes the movie's, the caller the root's.
+    root* r = new (swf::MEMHINT_DEFAULT) root(owner, this);
+    sprite_instance* movie = nullptr;
+    if (owner != nullptr)
+    {
+        movie = owner->create_sprite_instance(this, r, nullptr, -1);
+    }
+    else
+    {
+        movie = new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, this, r, nullptr, -1);
+    }
+    r->set_root_movie(movie);
+    const rt_string version(get_flashrt_version());
+    const rt_string* interned =
+        owner != nullptr ? owner->get_const_string(version) : get_static_string(version);
+    as_value value;
+    value.set_rt_string(*interned);
+    movie->set_member(rt_stringi("$version"), value);
+    return r;
+}
+
+root* movie_def_impl::create_instance()
+{
+    root* r = create_root();
+    if (character* movie = r->get_root_movie())
+    {
+        movie->execute_frame_tags(0, false);
+    }
+    return r;
 }
 
 void movie_def_impl::add_symbol_class(int id, const rt_string& class_name)

@@ -11,6 +11,7 @@ namespace flashrt
 {
 
 class movie_definition_sub;
+class root;
 class rt_file;
 class stream;
 
@@ -85,6 +86,14 @@ public:
     void export_resource(const rt_string& symbol, character_def* c) override;
     void add_import(const rt_string& source_url, int id, const rt_string& symbol) override;
     void add_bitmap_info(bitmap_info* b) override;
+    bitmap_character_def* get_bitmap_character(int id) override;
+    void add_bitmap_character(int id, bitmap_character_def* c) override;
+    sound_sample* get_sound_sample(int id) override;
+    void add_sound_sample(int id, sound_sample* s) override;
+    /// A root with its root movie (a MovieClip with id -1 carrying "$version").
+    root* create_root();
+    /// `create_root`, then the root movie's frame 0.
+    root* create_instance() override;
     int get_create_bitmaps() const override { return m_create_bitmaps; }
     int get_create_font_shapes() const override { return m_create_font_shapes; }
 
@@ -107,6 +116,8 @@ private:
     void end_loading();
 
     hash<int, smart_ptr<character_def>> m_characters;
+    hash<int, smart_ptr<bitmap_character_def>> m_bitmap_characters;
+    hash<int, smart_ptr<sound_sample>> m_sound_samples;
     array<array<execute_tag*>> m_playlist;
     array<array<execute_tag*>> m_init_action_list;
     hash<stringi_pointer, int, string_pointer_hash_functor<stringi_pointer>> m_named_frames;

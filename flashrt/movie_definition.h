@@ -10,8 +10,11 @@
 namespace flashrt
 {
 
+class bitmap_character_def;
 class bitmap_info;
 class cxform;
+class root;
+class sound_sample;
 class execute_tag;
 class matrix;
 class rt_string;
@@ -30,6 +33,8 @@ public:
     virtual float get_frame_rate() const = 0;
     virtual int get_bitmap_info_count() const = 0;
     virtual bitmap_info* get_bitmap_info(int i) const = 0;
+    /// A new root playing the movie with its first frame built; null for a sprite.
+    virtual root* create_instance() { return nullptr; }
 };
 
 /// The definition interface that tag loaders fill: movies and sprites.
@@ -67,6 +72,11 @@ public:
     virtual void export_resource(const rt_string& symbol, character_def* c) = 0;
     virtual void add_import(const rt_string& source_url, int id, const rt_string& symbol) = 0;
     virtual void add_bitmap_info(bitmap_info* b) = 0;
+    virtual bitmap_character_def* get_bitmap_character(int id) = 0;
+    /// Adds the bitmap character under `id` and its bitmap to the bitmap list.
+    virtual void add_bitmap_character(int id, bitmap_character_def* c) = 0;
+    virtual sound_sample* get_sound_sample(int id) = 0;
+    virtual void add_sound_sample(int id, sound_sample* s) = 0;
     virtual int get_create_bitmaps() const = 0;
     virtual int get_create_font_shapes() const = 0;
     virtual bool is_multithread() const { return false; }

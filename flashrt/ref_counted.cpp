@@ -23,15 +23,12 @@ ref_counted::~ref_counted()
     }
 }
 
-void ref_counted::drop_ref()
+void ref_counted::destroy()
 {
-    if (--m_ref_count == 0)
-    {
-        // The block starts at the most derived object, which need not be this base.
-        void* block = dynamic_cast<void*>(this);
-        this->~ref_counted();
-        free_internal(block, 0);
-    }
+    // The block starts at the most derived object, which need not be this base.
+    void* block = dynamic_cast<void*>(this);
+    this->~ref_counted();
+    free_internal(block, 0);
 }
 
 weak_proxy* ref_counted::get_weak_proxy() const

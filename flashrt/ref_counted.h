@@ -38,7 +38,13 @@ public:
 
     void add_ref() const { ++m_ref_count; }
     /// Drops one reference; at zero the object is destroyed and its memory returned to the host.
-    void drop_ref();
+    void drop_ref()
+    {
+        if (--m_ref_count == 0)
+        {
+            destroy();
+        }
+    }
     int get_ref_count() const { return m_ref_count; }
 
     /// The object's proxy, created (alive, held once by the object) on first call.
@@ -48,6 +54,9 @@ public:
     void detach_weak_proxy();
 
 private:
+    /// Destroys the object and frees its memory.
+    void destroy();
+
     mutable int m_ref_count;
     mutable weak_proxy* m_weak_proxy;
 };

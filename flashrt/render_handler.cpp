@@ -1,6 +1,7 @@
 #include "flashrt/render_handler.h"
 
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/membuf.h"
 
 namespace flashrt
 {
@@ -66,6 +67,7 @@ bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data
 {
     if (s_render_handler == nullptr)
     {
+        destruct(data);
         return make_bogus();
     }
     return s_render_handler->create_bitmap_info_native(width, height, data);

@@ -133,7 +133,8 @@ public:
     virtual bitmap_info* create_bitmap_info_rgba(image_rgba* image) = 0;
     /// Wraps an existing engine texture and keeps it alive.
     virtual bitmap_info* create_bitmap_info_texture(vitrel::video::ITexture* texture) = 0;
-    /// Pixel data already in the host's format.
+    /// Pixel data already in the host's format. The handler takes the buffer over (the bitmap keeps
+    /// it as its texture's source data) and frees it with `destruct`.
     virtual bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data) = 0;
     virtual bitmap_info* create_bitmap_info_target(int width, int height) = 0;
     virtual video_handler* create_video_handler() = 0;
@@ -217,6 +218,7 @@ bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data
 bitmap_info* create_bitmap_info_rgb(image_rgb* image);
 bitmap_info* create_bitmap_info_rgba(image_rgba* image);
 bitmap_info* create_bitmap_info_texture(vitrel::video::ITexture* texture);
+/// Hands `data` over to the handler; without one the buffer is freed here.
 bitmap_info* create_bitmap_info_native(int width, int height, const membuf* data);
 /// With a handler a 2×2 alpha bitmap with the bytes 255, 0, 0, 0.
 bitmap_info* create_bitmap_info_empty();

@@ -1,5 +1,7 @@
 #include "flashrt/tag_loaders.h"
 
+#include "flashrt/bitmap_character.h"
+#include "flashrt/button.h"
 #include "flashrt/character.h"
 #include "flashrt/do_action.h"
 #include "flashrt/flashrt_action.h"
@@ -10,6 +12,8 @@
 #include "flashrt/remove_object_2.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
+#include "flashrt/sound.h"
+#include "flashrt/sprite_definition.h"
 #include "flashrt/stream.h"
 
 #include <zlib.h>
@@ -116,10 +120,19 @@ void export_loader(stream* in, int, movie_definition_sub* m)
         const int id = in->read_u16();
         rt_string symbol;
         in->read_string(&symbol);
-        // Fonts, bitmaps and sounds have dictionaries of their own that join this lookup.
+        // Fonts join this lookup, first, with their dictionary.
         if (character_def* def = m->get_character_def(id))
         {
             m->export_resource(symbol, def);
+        }
+        else if (bitmap_character_def* bitmap = m->get_bitmap_character(id))
+        {
+            m->export_resource(symbol, bitmap);
+            substitute_bitmap_character(symbol, bitmap, m);
+        }
+        else if (sound_sample* sound = m->get_sound_sample(id))
+        {
+            m->export_resource(symbol, sound);
         }
         else
         {
@@ -234,10 +247,24 @@ void ensure_loaders_registered()
     {
         return;
     }
-    // The loaders of shapes, morphs, sprites, buttons, fonts, texts, bitmaps, sounds, native
-    // images, actions and ActionScript 3 blocks join with their definitions;
-    // until then the tag loop reports their tags as having no loader.
+    // The loaders of shapes, morphs, fonts, texts and ActionScript 3 blocks join with their
+    // definitions; until then the tag loop reports their tags as having no loader.
     register_tag_loader(0, end_loader);
+    register_tag_loader(6, define_bits_jpeg_loader);
+    register_tag_loader(7, button_character_loader);
+    register_tag_loader(14, define_sound_loader);
+    register_tag_loader(15, start_sound_loader);
+    register_tag_loader(17, button_sound_loader);
+    register_tag_loader(18, sound_stream_head_loader);
+    register_tag_loader(19, sound_stream_block_loader);
+    register_tag_loader(20, define_bits_lossless_2_loader);
+    register_tag_loader(21, define_bits_jpeg2_loader);
+    register_tag_loader(34, button_character_loader);
+    register_tag_loader(35, define_bits_jpeg3_loader);
+    register_tag_loader(36, define_bits_lossless_2_loader);
+    register_tag_loader(39, sprite_loader);
+    register_tag_loader(45, sound_stream_head_loader);
+    register_tag_loader(200, define_native_image_loader);
     register_tag_loader(4, place_object_2_loader);
     register_tag_loader(26, place_object_2_loader);
     register_tag_loader(70, place_object_2_loader);

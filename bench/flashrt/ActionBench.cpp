@@ -2,7 +2,7 @@
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_player.h"
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "flashrt/stream.h"
 #include "flashrt/zlib_adapter.h"
 #include "tests/support/swf/MemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
 

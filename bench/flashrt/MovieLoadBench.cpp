@@ -4,10 +4,10 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/tag_loaders.h"
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfPlaceWriter.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfPlaceWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

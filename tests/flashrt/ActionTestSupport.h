@@ -3,7 +3,7 @@
 #include "ScriptTestSupport.h"
 
 #include "flashrt/as_array.h"
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 
 #include <string>
 #include <vector>

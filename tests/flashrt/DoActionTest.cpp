@@ -4,9 +4,9 @@
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/tag_loaders.h"
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <algorithm>
 #include <cstdint>

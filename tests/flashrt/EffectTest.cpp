@@ -2,8 +2,8 @@
 #include "flashrt/flashrt_log.h"
 #include "flashrt/stream.h"
 #include "tests/support/swf/MemoryFile.h"
-#include "tests/support/swf/SwfFilterWriter.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfFilterWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <gtest/gtest.h>
 

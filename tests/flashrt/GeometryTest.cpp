@@ -7,7 +7,7 @@
 #include "flashrt/rgba.h"
 #include "flashrt/stream.h"
 #include "tests/support/swf/MemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/stream.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <cstdint>
 #include <random>

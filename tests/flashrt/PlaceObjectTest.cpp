@@ -8,11 +8,11 @@
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/place_object_2.h"
 #include "flashrt/tag_loaders.h"
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfFilterWriter.h"
-#include "tests/support/swf/SwfPlaceWriter.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfFilterWriter.h"
+#include "tools/swf/SwfPlaceWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/image.h"
+#include "flashrt/matrix.h"
+#include "flashrt/rect.h"
+#include "flashrt/membuf.h"
 #include "flashrt/render_handler.h"
 
 #include <string>
@@ -22,6 +26,14 @@ public:
     }
     int get_width() const override { return m_width; }
     int get_height() const override { return m_height; }
+    void set_texture(vitrel::video::ITexture* texture, int width, int height) override
+    {
+        m_texture = texture;
+        m_width = width;
+        m_height = height;
+    }
+
+    vitrel::video::ITexture* m_texture = nullptr;
 
     int m_width;
     int m_height;
@@ -32,37 +44,67 @@ public:
 class recording_render_handler : public flashrt::render_handler
 {
 public:
+    struct drawn_bitmap
+    {
+        flashrt::matrix m;
+        flashrt::bitmap_info* bi;
+        flashrt::rect coords;
+        flashrt::rect uv;
+        flashrt::rgba color;
+    };
+
     std::vector<std::string> calls;
+    std::vector<drawn_bitmap> bitmaps;
+    orientation_mode orientation = ORIENTATION_0;
+    int viewport[4] = {0, 0, 0, 0};
+    float corners[4] = {0, 0, 0, 0};
+    orientation_mode get_orientation() override { return orientation; }
 
     flashrt::bitmap_info* create_bitmap_info_empty() override { return note("empty", 0, 0, nullptr); }
     flashrt::bitmap_info* create_bitmap_info_alpha(int width, int height, unsigned char* data) override
     {
         return note("alpha", width, height, data);
     }
-    flashrt::bitmap_info* create_bitmap_info_rgb(flashrt::image_rgb*) override
+    flashrt::bitmap_info* create_bitmap_info_rgb(flashrt::image_rgb* image) override
     {
-        return note("rgb", 1, 1, nullptr);
+        return note_image("rgb", image, 3);
     }
-    flashrt::bitmap_info* create_bitmap_info_rgba(flashrt::image_rgba*) override
+    flashrt::bitmap_info* create_bitmap_info_rgba(flashrt::image_rgba* image) override
     {
-        return note("rgba", 1, 1, nullptr);
+        return note_image("rgba", image, 4);
     }
     flashrt::bitmap_info* create_bitmap_info_texture(vitrel::video::ITexture*) override
     {
         return note("texture", 1, 1, nullptr);
     }
-    flashrt::bitmap_info* create_bitmap_info_native(int width, int height, const flashrt::membuf*) override
+    flashrt::bitmap_info* create_bitmap_info_native(int width, int height,
+                                                    const flashrt::membuf* data) override
     {
-        return note("native", width, height, nullptr);
+        flashrt::bitmap_info* bi = note("native", width, height, nullptr);
+        if (data != nullptr)
+        {
+            static_cast<recorded_bitmap*>(bi)->m_pixels.assign(data->data(), data->data() + data->size());
+        }
+        flashrt::destruct(data);
+        return bi;
     }
     flashrt::bitmap_info* create_bitmap_info_target(int width, int height) override
     {
         return note("target", width, height, nullptr);
     }
     video_handler* create_video_handler() override { return nullptr; }
-    void begin_display(flashrt::rgba, int, int, int, int, float, float, float, float) override
+    void begin_display(flashrt::rgba, int vx, int vy, int vw, int vh, float x0, float x1, float y0,
+                       float y1) override
     {
         calls.push_back("begin_display");
+        viewport[0] = vx;
+        viewport[1] = vy;
+        viewport[2] = vw;
+        viewport[3] = vh;
+        corners[0] = x0;
+        corners[1] = x1;
+        corners[2] = y0;
+        corners[3] = y1;
     }
     void end_display() override { calls.push_back("end_display"); }
     void set_blend_mode(flashrt::blend_mode::id mode) override
@@ -87,21 +129,38 @@ public:
     void line_style_disable() override {}
     void line_style_color(flashrt::rgba) override {}
     void line_style_width(float) override {}
-    void draw_bitmap(const flashrt::matrix&, flashrt::bitmap_info*, const flashrt::rect&,
-                     const flashrt::rect&, flashrt::rgba) override
+    void draw_bitmap(const flashrt::matrix& m, flashrt::bitmap_info* bi, const flashrt::rect& coords,
+                     const flashrt::rect& uv, flashrt::rgba color) override
     {
         calls.push_back("draw_bitmap");
+        bitmaps.push_back({m, bi, coords, uv, color});
     }
     void set_antialiased(bool) override {}
-    void begin_submit_mask() override {}
-    void end_submit_mask() override {}
-    void disable_mask() override {}
+    void begin_submit_mask() override { calls.push_back("begin_submit_mask"); }
+    void end_submit_mask() override { calls.push_back("end_submit_mask"); }
+    void disable_mask() override { calls.push_back("disable_mask"); }
     bool is_visible(const flashrt::rect&) override { return true; }
     void open() override {}
     void begin_display_callback() override { calls.push_back("begin_display_callback"); }
     void end_display_callback() override { calls.push_back("end_display_callback"); }
 
 private:
+    flashrt::bitmap_info* note_image(const char* what, flashrt::image_base* image, int bytes_per_pixel)
+    {
+        if (image == nullptr)
+        {
+            return note(what, 1, 1, nullptr);
+        }
+        recorded_bitmap* bi =
+            static_cast<recorded_bitmap*>(note(what, image->m_width, image->m_height, nullptr));
+        for (int y = 0; y < image->m_height; ++y)
+        {
+            const unsigned char* row = flashrt::scanline(image, y);
+            bi->m_pixels.insert(bi->m_pixels.end(), row, row + image->m_width * bytes_per_pixel);
+        }
+        return bi;
+    }
+
     flashrt::bitmap_info* note(const char* what, int width, int height, const unsigned char* data)
     {
         calls.push_back(std::string("create ") + what + " " + std::to_string(width) + "x" +

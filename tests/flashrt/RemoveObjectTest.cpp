@@ -4,7 +4,7 @@
 #include "flashrt/remove_object_2.h"
 #include "flashrt/tag_loaders.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <string>
 #include <vector>

@@ -72,7 +72,7 @@ class test_root : public flashrt::root
 {
 public:
     test_root(flashrt::player* owner, int width, int height)
-        : flashrt::root(owner), m_width(width), m_height(height)
+        : flashrt::root(owner, nullptr), m_width(width), m_height(height)
     {
     }
     int get_movie_width() override { return m_width; }

@@ -8,7 +8,7 @@
 #include "flashrt/tag_loaders.h"
 #include "tests/support/swf/MemoryFile.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <cstring>
 #include <string>

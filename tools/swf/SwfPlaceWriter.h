@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tests/support/swf/SwfFilterWriter.h"
+#include "tools/swf/SwfFilterWriter.h"
 
 namespace testsupport
 {

@@ -1,4 +1,4 @@
-#include "tests/support/swf/ActionAssembler.h"
+#include "tools/swf/ActionAssembler.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tests/support/swf/SwfPlaceWriter.h"
+#include "tools/swf/SwfPlaceWriter.h"
 
 namespace testsupport
 {

@@ -1,4 +1,4 @@
-#include "tests/support/swf/SwfWriter.h"
+#include "tools/swf/SwfWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,235 @@
+#include "flashrt/flashrt_action.h"
+#include "flashrt/flashrt_environment.h"
+#include "flashrt/flashrt_log.h"
+#include "flashrt/flashrt_player.h"
+#include "flashrt/sprite_instance.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace flashrt
+{
+
+namespace
+{
+
+const char* const s_mouse_handler_names[] = {"onKeyPress", "onRelease",        "onDragOver", "onDragOut",
+                                             "onPress",    "onReleaseOutside", "onRollout",  "onRollover"};
+
+/// A frame counter as a script number; undefined when negative.
+void frame_value(int value, as_value* out)
+{
+    if (value < 0)
+    {
+        *out = as_value();
+    }
+    else
+    {
+        out->set_double(value);
+    }
+}
+
+} // namespace
+
+bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
+{
+    if (character* child = m_display_list.get_character_by_name_i(name))
+    {
+        if (out != nullptr)
+        {
+            out->set_as_object(child);
+        }
+        return true;
+    }
+    if (character::get_member(name, out))
+    {
+        return true;
+    }
+    if (get_builtin(BUILTIN_SPRITE_METHOD, name, out))
+    {
+        return true;
+    }
+    as_value scratch;
+    as_value* result = out != nullptr ? out : &scratch;
+    switch (get_standard_member(name))
+    {
+    case M_CURRENTFRAME:
+        frame_value(m_current_frame + 1, result);
+        return true;
+    case M_TOTALFRAMES:
+        frame_value(get_frame_count(), result);
+        return true;
+    case M_FRAMESLOADED:
+        frame_value(get_loading_frame(), result);
+        return true;
+    case MENABLED:
+        result->set_bool(m_enabled);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sprite_instance::set_member(const rt_stringi& name, const as_value& value)
+{
+    if (get_standard_member(name) == MENABLED)
+    {
+        m_enabled = value.to_bool();
+        return true;
+    }
+    return character::set_member(name, value);
+}
+
+void sprite_instance::notify_set_member(const rt_stringi& name, const as_value& /*value*/)
+{
+    const char* text = name.c_str();
+    if (std::strcmp(text, "onEnterFrame") == 0)
+    {
+        m_on_event_enterframe = true;
+        set_needs_advance_up(this);
+        return;
+    }
+    if (text[0] != 'o' || text[1] != 'n')
+    {
+        return;
+    }
+    for (const char* handler : s_mouse_handler_names)
+    {
+        if (rt_string::stricmp(text, handler) == 0)
+        {
+            m_has_mouse_handler = true;
+            return;
+        }
+    }
+}
+
+bool sprite_instance::on_event(const event_id& id)
+{
+    smart_ptr<sprite_instance> hold(this);
+    const rt_stringi& name = id.get_function_name();
+    as_value method;
+    if (!as_object::get_member(name, &method))
+    {
+        return false;
+    }
+    as_environment* env = get_environment();
+    int nargs = 0;
+    if (id.m_args != nullptr)
+    {
+        nargs = id.m_args->size();
+        for (int i = nargs - 1; i >= 0; --i)
+        {
+            env->push((*id.m_args)[i]);
+        }
+    }
+    flashrt::call_method(method, env, as_value(this), nargs, env->get_top_index(), name.c_str());
+    env->drop(nargs);
+    return true;
+}
+
+void sprite_instance::enumerate(as_environment* env)
+{
+    character::enumerate(env);
+    for (int i = 0; i < m_display_list.size(); ++i)
+    {
+        const rt_string& name = m_display_list.get_character(i)->get_name();
+        if (name.length() > 0)
+        {
+            as_value v;
+            v.set_rt_string(name);
+            env->push(v);
+        }
+    }
+}
+
+bool sprite_instance::has_keypress_event()
+{
+    return as_object::get_member(rt_stringi("onKeyPress"), nullptr);
+}
+
+bool sprite_instance::is_enabled() const
+{
+    if (!m_enabled)
+    {
+        return false;
+    }
+    character* parent = get_parent();
+    return parent == nullptr || parent->is_enabled();
+}
+
+bool sprite_instance::can_handle_mouse_event()
+{
+    if (!is_enabled())
+    {
+        return false;
+    }
+    if (m_has_mouse_handler)
+    {
+        return true;
+    }
+    return sprite_can_handle_mouse_event(this);
+}
+
+const char* sprite_instance::get_variable(const char* path) const
+{
+    static as_value s_result;
+    as_environment* env = const_cast<sprite_instance*>(this)->get_environment();
+    const array<with_stack_entry> empty;
+    s_result = env->get_variable(rt_string(path != nullptr ? path : ""), empty);
+    return s_result.to_rt_string().c_str();
+}
+
+void sprite_instance::set_variable(const char* path, const char* value)
+{
+    if (path == nullptr)
+    {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (value == nullptr)
+    {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    const array<with_stack_entry> empty;
+    get_environment()->set_variable(rt_string(path), as_value(value), empty);
+}
+
+void sprite_instance::set_variable(const char* path, const wchar_t* value)
+{
+    if (path == nullptr)
+    {
+        log_error("error: NULL path_to_var passed to set_variable()\n");
+        return;
+    }
+    if (value == nullptr)
+    {
+        log_error("error: NULL passed to set_variable('%s', NULL)\n", path);
+        return;
+    }
+    const array<with_stack_entry> empty;
+    get_environment()->set_variable(rt_string(path), as_value(value), empty);
+}
+
+rt_string sprite_instance::call_method(const char* name, as_value* args, int nargs)
+{
+    smart_ptr<sprite_instance> hold(this);
+    return flashrt::call_method(get_environment(), this, name, args, nargs);
+}
+
+const char* sprite_instance::call_method_args(const char* name, const char* arg_format, va_list args)
+{
+    smart_ptr<sprite_instance> hold(this);
+    return call_method_parsed(get_environment(), this, name, arg_format, args);
+}
+
+void sprite_instance::dump(rt_string& indent)
+{
+    indent += "  ";
+    std::printf("%s*** movieclip 0x%p ***\n", indent.c_str(), static_cast<void*>(this));
+    as_object::dump(indent);
+    m_display_list.dump(indent);
+    indent.resize(indent.length() - 2);
+}
+
+} // namespace flashrt

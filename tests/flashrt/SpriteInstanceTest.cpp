@@ -1,0 +1,406 @@
+#include "MovieTestSupport.h"
+
+#include "flashrt/sprite_definition.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using flashrt::as_value;
+using flashrt::character;
+using flashrt::movie_def_impl;
+using flashrt::root;
+using flashrt::rt_string;
+using flashrt::rt_stringi;
+using flashrt::smart_ptr;
+using flashrt::sprite_instance;
+using movie_test::note_actions;
+using movie_test::notes;
+using movie_test::place;
+using testsupport::SwfClipActionRecord;
+using testsupport::SwfWriter;
+
+namespace
+{
+
+const std::uint32_t ON_LOAD = 1u << 0;
+const std::uint32_t ON_ENTER_FRAME = 1u << 1;
+const std::uint32_t ON_CONSTRUCT = 1u << 18;
+
+std::vector<std::uint8_t> clip_events(const std::vector<std::pair<std::uint32_t, std::string>>& events)
+{
+    std::vector<SwfClipActionRecord> records;
+    for (const auto& e : events)
+    {
+        SwfClipActionRecord r;
+        r.flags = e.first;
+        r.actions = note_actions(e.second);
+        records.push_back(r);
+    }
+    return testsupport::makeClipActions(10, records);
+}
+
+/// The children of a clip as "id@depth(tx,ty)".
+std::string snapshot(sprite_instance* clip)
+{
+    std::ostringstream out;
+    flashrt::display_list& list = clip->get_display_list();
+    for (int i = 0; i < list.size(); ++i)
+    {
+        character* ch = list.get_character(i);
+        out << ch->get_id() << "@" << ch->get_depth() << "(" << ch->get_matrix().m_[0][2] << ","
+            << ch->get_matrix().m_[1][2] << ") ";
+    }
+    return out.str();
+}
+
+class SpriteInstanceTest : public movie_test::movie_fixture
+{
+protected:
+    /// A root of `def` with its first frame built.
+    sprite_instance* start(movie_def_impl* def)
+    {
+        m_root = def->create_instance();
+        return static_cast<sprite_instance*>(m_root->get_root_movie());
+    }
+    static void step(character* clip, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            clip->advance(1.0f / 30.0f);
+        }
+    }
+    static sprite_instance* child(sprite_instance* clip, int depth)
+    {
+        return static_cast<sprite_instance*>(clip->get_display_list().get_character_at_depth(depth));
+    }
+
+    smart_ptr<root> m_root;
+};
+
+TEST_F(SpriteInstanceTest, ParentsLoadBeforeChildrenAndEnterFrameStartsOnTheSecondAdvance)
+{
+    SwfWriter inner;
+    testsupport::writeDoAction(inner, note_actions("inner frame"));
+    testsupport::writeShowFrame(inner);
+    SwfWriter outer;
+    place(outer, 5, 1, "inner", 0, 0, false,
+          clip_events(
+              {{ON_LOAD, "inner load"}, {ON_ENTER_FRAME, "inner enter"}, {ON_CONSTRUCT, "inner construct"}}));
+    testsupport::writeShowFrame(outer);
+    SwfWriter w;
+    testsupport::writeDefineSprite(w, 5, 1,
+                                   [&]
+                                   {
+                                       SwfWriter t = inner;
+                                       testsupport::writeEnd(t);
+                                       return t.bytes();
+                                   }());
+    testsupport::writeDefineSprite(w, 6, 1,
+                                   [&]
+                                   {
+                                       SwfWriter t = outer;
+                                       testsupport::writeEnd(t);
+                                       return t.bytes();
+                                   }());
+    place(w, 6, 1, "outer", 0, 0, false, clip_events({{ON_LOAD, "outer load"}}));
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w);
+    sprite_instance* movie = start(def.get_ptr());
+    // Placing runs the child's first frame; "onConstruct" follows it.
+    EXPECT_EQ(notes(), (std::vector<std::string>{"inner construct"}));
+    notes().clear();
+    step(movie, 1);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"outer load", "inner load", "inner frame"}));
+    notes().clear();
+    step(movie, 2);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"inner enter", "inner enter"}));
+}
+
+TEST_F(SpriteInstanceTest, LoopingKeepsTheChildrenFrameZeroPlaces)
+{
+    SwfWriter nested;
+    for (int i = 0; i < 5; ++i)
+    {
+        testsupport::writeShowFrame(nested);
+    }
+    testsupport::writeEnd(nested);
+    SwfWriter w;
+    movie_test::write_bitmap(w, 1);
+    testsupport::writeDefineSprite(w, 5, 5, nested.bytes());
+    place(w, 5, 3, "a");
+    testsupport::writeShowFrame(w);
+    place(w, 1, 4);
+    testsupport::writeShowFrame(w);
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 3);
+    sprite_instance* movie = start(def.get_ptr());
+    sprite_instance* a = child(movie, 3);
+    ASSERT_NE(a, nullptr);
+    step(movie, 3);
+    EXPECT_EQ(movie->get_current_frame(), 2);
+    ASSERT_NE(movie->get_display_list().get_character_at_depth(4), nullptr);
+    step(movie, 1);
+    EXPECT_EQ(movie->get_current_frame(), 0);
+    EXPECT_TRUE(movie->has_looped());
+    EXPECT_EQ(child(movie, 3), a);
+    EXPECT_EQ(movie->get_display_list().get_character_at_depth(4), nullptr);
+    // The nested clip kept playing: its frame was not reset by the loop.
+    EXPECT_EQ(a->get_current_frame(), 3);
+}
+
+/// Six frames that place, move, replace and remove characters at five depths. A timeline goes
+/// back over a remove or a replace by placing the depth again as its last place tag did, so no
+/// depth here moves between its place and a later remove or replace.
+SwfWriter six_frames()
+{
+    SwfWriter w;
+    movie_test::write_bitmap(w, 1);
+    movie_test::write_bitmap(w, 2, 2, 2);
+    place(w, 1, 1);
+    place(w, 2, 2, "", 100, 20);
+    testsupport::writeShowFrame(w);
+    place(w, 0, 2, "", 300, 0, true);
+    place(w, 1, 3, "", 60, 60);
+    testsupport::writeShowFrame(w);
+    testsupport::writeRemoveObject(w, 28, 3);
+    testsupport::writeShowFrame(w);
+    testsupport::SwfPlaceRecord r;
+    r.depth = 1;
+    r.move = true;
+    r.hasCharacter = true;
+    r.characterId = 2;
+    testsupport::writePlaceObject2(w, r);
+    testsupport::writeShowFrame(w);
+    place(w, 1, 4, "", 500, 0);
+    place(w, 0, 1, "", 200, 0, true);
+    testsupport::writeShowFrame(w);
+    place(w, 0, 4, "", 500, 80, true);
+    place(w, 2, 5, "", 10, 10);
+    testsupport::writeShowFrame(w);
+    return w;
+}
+
+TEST_F(SpriteInstanceTest, GotoEitherWayGivesTheListOfPlayingThere)
+{
+    smart_ptr<movie_def_impl> def = load(six_frames(), false, 6);
+    std::vector<std::string> played;
+    {
+        sprite_instance* movie = start(def.get_ptr());
+        step(movie, 1);
+        played.push_back(snapshot(movie));
+        for (int f = 1; f < 6; ++f)
+        {
+            step(movie, 1);
+            ASSERT_EQ(movie->get_current_frame(), f);
+            played.push_back(snapshot(movie));
+        }
+    }
+    EXPECT_EQ(played[0], "1@1(0,0) 2@2(100,20) ");
+    EXPECT_EQ(played[1], "1@1(0,0) 2@2(300,0) 1@3(60,60) ");
+    EXPECT_EQ(played[2], "1@1(0,0) 2@2(300,0) ");
+    EXPECT_EQ(played[3], "2@1(0,0) 2@2(300,0) ");
+    EXPECT_EQ(played[4], "2@1(200,0) 2@2(300,0) 1@4(500,0) ");
+    EXPECT_EQ(played[5], "2@1(200,0) 2@2(300,0) 1@4(500,80) 2@5(10,10) ");
+    for (int a = 0; a < 6; ++a)
+    {
+        for (int b = 0; b < 6; ++b)
+        {
+            SCOPED_TRACE(std::to_string(a) + " -> " + std::to_string(b));
+            sprite_instance* movie = start(def.get_ptr());
+            step(movie, a + 1);
+            ASSERT_EQ(movie->get_current_frame(), a);
+            EXPECT_EQ(movie->goto_frame(b), a != b);
+            EXPECT_EQ(movie->get_play_state(), character::STOP);
+            EXPECT_EQ(snapshot(movie), played[b]);
+        }
+    }
+}
+
+TEST_F(SpriteInstanceTest, GotoRunsTheTargetFramesActionsAtTheNextAdvance)
+{
+    SwfWriter w;
+    for (int f = 0; f < 4; ++f)
+    {
+        testsupport::writeDoAction(w, note_actions("f" + std::to_string(f)));
+        testsupport::writeShowFrame(w);
+    }
+    smart_ptr<movie_def_impl> def = load(w, false, 4);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f0"}));
+
+    struct Case
+    {
+        std::vector<int> gotos;
+        std::vector<std::string> expected;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {{3}, {"f3"}, true},    // forward: frames 1 and 2 state only
+        {{1}, {"f1"}, true},    // backward
+        {{1}, {}, false},       // the current frame
+        {{4}, {}, false},       // the frame count
+        {{-1}, {}, false},      // negative
+        {{3, 2}, {"f2"}, true}, // the second goto replaces the queue
+    };
+    for (const Case& c : cases)
+    {
+        notes().clear();
+        bool result = false;
+        for (int g : c.gotos)
+        {
+            result = movie->goto_frame(g);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(movie->get_play_state(), character::STOP);
+        EXPECT_TRUE(notes().empty());
+        step(movie, 1);
+        EXPECT_EQ(notes(), c.expected);
+    }
+    notes().clear();
+    EXPECT_TRUE(movie->goto_frame(rt_string("1")));
+    EXPECT_EQ(movie->get_current_frame(), 0);
+    movie->call_frame_actions(as_value(3.0));
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f2"}));
+    notes().clear();
+    movie->call_frame_actions(as_value("3"));
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f3"}));
+    movie->call_frame_actions(as_value(9.0));
+    EXPECT_TRUE(logged("error: call_frame('9') -- unknown frame\n"));
+}
+
+TEST_F(SpriteInstanceTest, GotoLoopsStopAfterTwelvePasses)
+{
+    SwfWriter w;
+    testsupport::ActionAssembler a0;
+    movie_test::note_call(a0, "f0").gotoFrame(1).op(0x06).end();
+    testsupport::ActionAssembler a1;
+    movie_test::note_call(a1, "f1").gotoFrame(0).op(0x06).end();
+    testsupport::writeDoAction(w, a0.bytes());
+    testsupport::writeShowFrame(w);
+    testsupport::writeDoAction(w, a1.bytes());
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 2);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f0"}));
+    EXPECT_EQ(count_logged("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)"), 0);
+    notes().clear();
+    // Twelve passes of goto-queued actions, then the frame the clip steps to runs its own.
+    step(movie, 1);
+    EXPECT_EQ(notes().size(), 13u);
+    EXPECT_EQ(count_logged("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)"), 1);
+}
+
+TEST_F(SpriteInstanceTest, InitActionsRunOnce)
+{
+    SwfWriter w;
+    testsupport::writeDoInitAction(w, 5, note_actions("init"));
+    testsupport::writeShowFrame(w);
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 2);
+    sprite_instance* movie = start(def.get_ptr());
+    m_root->advance(1.0f, false);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"init"}));
+    notes().clear();
+    movie->goto_frame(1);
+    movie->goto_frame(0);
+    movie->do_init_actions();
+    step(movie, 3);
+    EXPECT_TRUE(notes().empty());
+}
+
+TEST_F(SpriteInstanceTest, MembersFlagsAndEvents)
+{
+    SwfWriter w;
+    testsupport::writeDefineSprite(w, 5, 1, {0x40, 0, 0, 0});
+    place(w, 5, 1, "bar");
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 2);
+    sprite_instance* bar = child(movie, 1);
+    ASSERT_NE(bar, nullptr);
+    movie->as_object::set_member(rt_stringi("bar"), as_value(7.0));
+    as_value got;
+    ASSERT_TRUE(movie->get_member(rt_stringi("BAR"), &got));
+    EXPECT_EQ(got.to_object(), bar);
+    EXPECT_EQ(script_test::text_of(script_test::member(bar, "_currentframe")), "1");
+    EXPECT_EQ(script_test::text_of(script_test::member(bar, "_totalframes")), "1");
+    EXPECT_EQ(script_test::text_of(script_test::member(bar, "_framesloaded")), "1");
+
+    // A stopped one-frame clip rests until "onEnterFrame" is stored on it.
+    bar->set_play_state(character::STOP);
+    step(movie, 2);
+    EXPECT_FALSE(bar->get_needs_advance());
+    EXPECT_FALSE(movie->get_needs_advance());
+    bar->set_member(rt_stringi("onenterframe"), as_value(m_note.get_ptr()));
+    EXPECT_FALSE(bar->get_needs_advance());
+    bar->set_member(rt_stringi("onEnterFrame"), as_value(m_note.get_ptr()));
+    EXPECT_TRUE(bar->get_needs_advance());
+    EXPECT_TRUE(movie->get_needs_advance());
+
+    EXPECT_FALSE(bar->has_mouse_handler());
+    bar->set_member(rt_stringi("press"), as_value(1.0));
+    EXPECT_FALSE(bar->has_mouse_handler());
+    bar->set_member(rt_stringi("onPRESS"), as_value(1.0));
+    EXPECT_TRUE(bar->has_mouse_handler());
+    EXPECT_TRUE(bar->can_handle_mouse_event());
+    movie->set_member(rt_stringi("enabled"), as_value(false));
+    EXPECT_FALSE(bar->is_enabled());
+    EXPECT_FALSE(bar->can_handle_mouse_event());
+    movie->set_member(rt_stringi("enabled"), as_value(true));
+
+    EXPECT_FALSE(bar->on_event(flashrt::event_id(flashrt::event_id::UNLOAD)));
+
+    movie->set_variable("v", "one");
+    const char* first = movie->get_variable("v");
+    movie->set_variable("v", L"two");
+    const char* second = movie->get_variable("v");
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(second, "two");
+    movie->set_variable(nullptr, "x");
+    EXPECT_TRUE(logged("error: NULL path_to_var passed to set_variable()\n"));
+    movie->set_variable("v", static_cast<const char*>(nullptr));
+    EXPECT_TRUE(logged("error: NULL passed to set_variable('v', NULL)\n"));
+}
+
+TEST_F(SpriteInstanceTest, InvisibleClipsStandStill)
+{
+    SwfWriter w;
+    testsupport::writeDoAction(w, note_actions("f0"));
+    testsupport::writeShowFrame(w);
+    testsupport::writeDoAction(w, note_actions("f1"));
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 2);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    movie->set_visible(false);
+    notes().clear();
+    step(movie, 3);
+    EXPECT_EQ(movie->get_current_frame(), 0);
+    EXPECT_TRUE(notes().empty());
+    movie->set_visible(true);
+    step(movie, 1);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f1"}));
+}
+
+TEST_F(SpriteInstanceTest, AddedScriptsRunOnceAtTheNextActions)
+{
+    SwfWriter w;
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    notes().clear();
+    movie->add_script(5, m_note.get_ptr());
+    movie->add_script(0, m_note.get_ptr());
+    movie->do_actions();
+    movie->do_actions();
+    EXPECT_EQ(notes(), (std::vector<std::string>{"<call>"}));
+}
+
+} // namespace
