@@ -228,6 +228,21 @@ public:
     boost::intrusive_ptr<video::CMaterialRenderer>
     constructEffect(video::IVideoDriver* driver, const char* id, CRootSceneNode* root) const;
 
+    /// Kind 0: `constructSkin`; kind 1: `constructMorph`; other kinds and null records: null.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, SController* controller,
+                                                    CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, int index,
+                                                    CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const char* id,
+                                                    CRootSceneNode* root) const;
+    /// The instance's skin or morph: bound materials set, `init(driver, initFlag)`, then each
+    /// material again with the factory's vertex-attribute map. Null when the controller is
+    /// missing, of another kind or builds nothing.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, SInstance* instance,
+                                                    CRootSceneNode* root, bool initFlag) const;
+    /// The factory's skin, handed to `root`'s `attachSkin`.
+    boost::intrusive_ptr<IMesh> constructSkin(video::IVideoDriver* driver, SController* controller,
+                                              CRootSceneNode* root) const;
     /// The factory's corona node for the record; null for a null record.
     CCoronasSceneNode* constructCoronas(SCoronas* coronas, video::IVideoDriver* driver,
                                         CRootSceneNode* root) const;

@@ -138,7 +138,20 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             }
             break;
         case SInstanceEntry::EIT_CONTROLLER:
-            skipUnbuiltInstance("controller", instance->URL.c_str());
+            if (const boost::intrusive_ptr<IMesh> mesh =
+                    constructController(driver, const_cast<SInstance*>(instance), root, true))
+            {
+                void* property = node->UserProperty.get();
+                scene::ISceneNode* meshNode = mesh->getType() == 2 || mesh->getType() == 3
+                                                  ? Factory->createSkinNode(*this, mesh, property)
+                                                  : Factory->createMeshNode(*this, mesh, property);
+                if (meshNode)
+                {
+                    meshNode->setRenderingLayer(instance->RenderingLayer);
+                    meshNode->setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
+                }
+                adopt(sceneNode, meshNode);
+            }
             break;
         case SInstanceEntry::EIT_GEOMETRY:
             if (const boost::intrusive_ptr<IMesh> mesh =

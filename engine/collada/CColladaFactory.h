@@ -34,6 +34,7 @@ class CSceneNode;
 class IMesh;
 struct SBufferConfig;
 struct SCamera;
+struct SController;
 struct SCoronas;
 struct SEffect;
 struct SGeometry;
@@ -130,6 +131,13 @@ public:
     /// A node showing `mesh`: no node record, id −1, at the origin, unrotated, unit scale.
     /// `userProperty` is for overriding factories.
     virtual scene::ISceneNode* createMeshNode(const CColladaDatabase& database,
+                                              const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+    /// A skinned mesh of the skin controller; null (logged) when its record fails the checks.
+    virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& database,
+                                                   video::IVideoDriver* driver, SController* controller,
+                                                   CRootSceneNode* root);
+    /// A skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
+    virtual scene::ISceneNode* createSkinNode(const CColladaDatabase& database,
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
     /// A corona node for the record, keeping `root`.
     virtual CCoronasSceneNode* createCoronas(const CColladaDatabase& database, video::IVideoDriver* driver,

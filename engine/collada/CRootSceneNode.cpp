@@ -1,4 +1,5 @@
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/CSkinnedMesh.h"
 
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/collada/CColladaFactory.h"
@@ -190,8 +191,26 @@ void CRootSceneNode::attachParticleSystems()
         system->attach(this);
 }
 
+void CRootSceneNode::attachSkin(CSkinnedMesh* skin)
+{
+    if (!skin)
+        return;
+    if (m_postLoadDone)
+        skin->attach(this);
+    else
+        m_waitingSkins.emplace_back(skin);
+}
+
+void CRootSceneNode::attachSkin()
+{
+    for (const boost::intrusive_ptr<CSkinnedMesh>& skin : m_waitingSkins)
+        skin->attach(this);
+    m_waitingSkins.clear();
+}
+
 void CRootSceneNode::onPostLoad()
 {
+    attachSkin();
     attachCameras();
     attachParticleSystems();
     updateAbsolutePosition(true);
