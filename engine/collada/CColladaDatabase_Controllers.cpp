@@ -2,6 +2,7 @@
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CCoronasSceneNode.h"
 #include "engine/collada/CResFile.h"
+#include "engine/collada/CMorphingMesh.h"
 #include "engine/collada/CSkinnedMesh.h"
 #include "engine/collada/IMesh.h"
 #include "engine/video/CMaterialVertexAttributeMap.h"
@@ -50,6 +51,8 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
     {
     case SController::EK_SKIN:
         return constructSkin(driver, controller, root);
+    case SController::EK_MORPH:
+        return constructMorph(driver, controller, root);
     default:
         return nullptr;
     }
@@ -110,6 +113,18 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructSkin(video::IVideoDriver*
     boost::intrusive_ptr<IMesh> mesh = Factory->createSkin(*this, driver, controller, root);
     if (root)
         root->attachSkin(dynamic_cast<CSkinnedMesh*>(mesh.get()));
+    return mesh;
+}
+
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructMorph(video::IVideoDriver* driver,
+                                                             SController* controller,
+                                                             CRootSceneNode* root) const
+{
+    if (!controller || !Factory)
+        return nullptr;
+    boost::intrusive_ptr<IMesh> mesh = Factory->createMorph(*this, driver, controller, root);
+    if (root)
+        root->addMorphingMesh(dynamic_cast<CMorphingMesh*>(mesh.get()));
     return mesh;
 }
 

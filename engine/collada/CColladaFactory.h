@@ -136,6 +136,10 @@ public:
     virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& database,
                                                    video::IVideoDriver* driver, SController* controller,
                                                    CRootSceneNode* root);
+    /// A morphing mesh of the morph controller, keeping `root`.
+    virtual boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& database,
+                                                    video::IVideoDriver* driver, SController* controller,
+                                                    CRootSceneNode* root);
     /// A skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
     virtual scene::ISceneNode* createSkinNode(const CColladaDatabase& database,
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);

@@ -1,6 +1,7 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CMesh.h"
+#include "engine/collada/CMorphingMesh.h"
 #include "engine/collada/CSkinnedMesh.h"
 #include "engine/collada/CSkinnedMeshSceneNode.h"
 #include "engine/collada/CMeshSceneNode.h"
@@ -185,6 +186,13 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& 
         return nullptr;
     boost::intrusive_ptr<CSkinnedMesh> mesh(new CSkinnedMesh(database, driver, *controller, root));
     return mesh->isValid() ? mesh : nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase& database,
+                                                         video::IVideoDriver* driver, SController* controller,
+                                                         CRootSceneNode* root)
+{
+    return controller ? new CMorphingMesh(database, driver, *controller, root) : nullptr;
 }
 
 scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,

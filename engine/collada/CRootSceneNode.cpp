@@ -1,4 +1,5 @@
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/CMorphingMesh.h"
 #include "engine/collada/CSkinnedMesh.h"
 
 #include "engine/collada/CCameraSceneNode.h"
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vitrel
 {
 namespace collada
@@ -32,6 +36,9 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 CRootSceneNode::~CRootSceneNode()
 {
     removeAll();
+    // Morphing meshes that outlive the scene must not unregister from a root that is gone.
+    for (CMorphingMesh* mesh : m_morphingMeshes)
+        mesh->detachRoot();
 }
 
 scene::E_SCENE_NODE_TYPE CRootSceneNode::getType() const
@@ -189,6 +196,27 @@ void CRootSceneNode::attachParticleSystems()
 {
     for (IParticleSystemSceneNode* system : m_particleSystems)
         system->attach(this);
+}
+
+void CRootSceneNode::addMorphingMesh(CMorphingMesh* mesh)
+{
+    if (mesh)
+        m_morphingMeshes.push_back(mesh);
+}
+
+void CRootSceneNode::removeMorphingMesh(CMorphingMesh* mesh)
+{
+    const auto it = std::find(m_morphingMeshes.begin(), m_morphingMeshes.end(), mesh);
+    if (it != m_morphingMeshes.end())
+        m_morphingMeshes.erase(it);
+}
+
+CMorphingMesh* CRootSceneNode::getMorphingMesh(const char* id) const
+{
+    for (CMorphingMesh* mesh : m_morphingMeshes)
+        if (id && std::strcmp(mesh->getObjectID().c_str(), id) == 0)
+            return mesh;
+    return nullptr;
 }
 
 void CRootSceneNode::attachSkin(CSkinnedMesh* skin)

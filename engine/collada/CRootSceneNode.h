@@ -27,6 +27,7 @@ class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
 class CSkinnedMesh;
+class CMorphingMesh;
 class IParticleSystemSceneNode;
 struct SAnimation;
 
@@ -73,6 +74,12 @@ public:
     void attachSkin(CSkinnedMesh* skin);
     /// Attaches every waiting skin to this root, in order, and empties the list.
     void attachSkin();
+    /// Records a morphing mesh built for this scene (not referenced); null is ignored.
+    void addMorphingMesh(CMorphingMesh* mesh);
+    /// Forgets the first entry equal to `mesh`.
+    void removeMorphingMesh(CMorphingMesh* mesh);
+    /// The first morphing mesh whose id equals `id` (case-sensitive), else null.
+    CMorphingMesh* getMorphingMesh(const char* id) const;
     /// Called by particle system nodes as they are built; not referenced (the scene owns them).
     void addParticleSystem(IParticleSystemSceneNode* system);
     void addCamera(CCameraSceneNode* camera);
@@ -124,6 +131,7 @@ public:
 private:
     std::list<IParticleSystemSceneNode*> m_particleSystems;
     std::list<boost::intrusive_ptr<CSkinnedMesh>> m_waitingSkins;
+    std::list<CMorphingMesh*> m_morphingMeshes;
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;
     std::list<CLightSceneNode*> m_lights;
