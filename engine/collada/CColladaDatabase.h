@@ -28,6 +28,7 @@ namespace collada
 
 class CCameraSceneNode;
 class CColladaFactory;
+class CCoronasSceneNode;
 class CLightSceneNode;
 class CImage;
 class CResFile;
@@ -227,6 +228,34 @@ public:
     boost::intrusive_ptr<video::CMaterialRenderer>
     constructEffect(video::IVideoDriver* driver, const char* id, CRootSceneNode* root) const;
 
+    /// Kind 0: `constructSkin`; kind 1: `constructMorph`; other kinds and null records: null.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, SController* controller,
+                                                    CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, int index,
+                                                    CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, const char* id,
+                                                    CRootSceneNode* root) const;
+    /// The instance's skin or morph: bound materials set, `init(driver, initFlag)`, then each
+    /// material again with the factory's vertex-attribute map. Null when the controller is
+    /// missing, of another kind or builds nothing.
+    boost::intrusive_ptr<IMesh> constructController(video::IVideoDriver* driver, SInstance* instance,
+                                                    CRootSceneNode* root, bool initFlag) const;
+    /// The factory's skin, handed to `root`'s `attachSkin`.
+    boost::intrusive_ptr<IMesh> constructSkin(video::IVideoDriver* driver, SController* controller,
+                                              CRootSceneNode* root) const;
+    /// The factory's morphing mesh, handed to `root`'s `addMorphingMesh`.
+    boost::intrusive_ptr<IMesh> constructMorph(video::IVideoDriver* driver, SController* controller,
+                                               CRootSceneNode* root) const;
+    /// The factory's corona node for the record; null for a null record.
+    CCoronasSceneNode* constructCoronas(SCoronas* coronas, video::IVideoDriver* driver,
+                                        CRootSceneNode* root) const;
+    CCoronasSceneNode* constructCoronas(const char* id, video::IVideoDriver* driver,
+                                        CRootSceneNode* root) const;
+    /// The corona of the instance's URL; each bound material that `root` gives replaces the
+    /// node's material, so the last one wins.
+    CCoronasSceneNode* constructCoronas(SInstance* instance, video::IVideoDriver* driver,
+                                        CRootSceneNode* root) const;
+
     /// Forwarded to the factory.
     scene::ISceneNode* getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,
                                                  unsigned short parameterId, unsigned int arrayIndex,
@@ -259,6 +288,8 @@ private:
     SMaterial* getBoundMaterial(const SInstanceMaterial& bound) const;
     /// Gives `mesh` each bound material k of `instance` as its material k, with the factory's
     /// vertex-attribute map for it.
+    /// Whether the instance's bound-material list lies in the file; logged when not.
+    bool holdsBoundMaterials(const SInstance& instance) const;
     void bindMaterials(video::IVideoDriver* driver, SInstance& instance,
                        const boost::intrusive_ptr<IMesh>& mesh, CRootSceneNode* root) const;
 

@@ -50,14 +50,8 @@ void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, SInstance& ins
                                      const boost::intrusive_ptr<IMesh>& mesh, CRootSceneNode* root) const
 {
     const res::vector<SInstanceMaterial>& bound = instance.BoundMaterials;
-    if (!File ||
-        !liesInFile(File->getFile(), bound.data(), std::uint64_t(bound.size()) * sizeof(SInstanceMaterial)))
-    {
-        os::Printer::logf(ELL_ERROR, "Bound materials of [%s] in file [%s] skipped: list outside the file",
-                          instance.URL.c_str() ? instance.URL.c_str() : "",
-                          getFileName() ? getFileName() : "");
+    if (!holdsBoundMaterials(instance))
         return;
-    }
     for (std::uint32_t k = 0; k < bound.size(); ++k)
     {
         const boost::intrusive_ptr<video::CMaterial> material =

@@ -1,6 +1,7 @@
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
+#include "engine/collada/CCoronasSceneNode.h"
 #include "engine/collada/CLightSceneNode.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
@@ -105,9 +106,8 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
 {
     if (!node || !Factory)
         return nullptr;
-    if (node->Billboard.get())
-        skipUnbuiltInstance("billboard", node->Id.c_str());
-    scene::ISceneNode* sceneNode = Factory->createNode(*this, node);
+    scene::ISceneNode* sceneNode =
+        node->Billboard ? Factory->createBillboard(*this, node) : Factory->createNode(*this, node);
     if (!sceneNode)
         return nullptr;
     for (const SInstanceEntry& entry : node->Instances)
@@ -138,7 +138,20 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             }
             break;
         case SInstanceEntry::EIT_CONTROLLER:
-            skipUnbuiltInstance("controller", instance->URL.c_str());
+            if (const boost::intrusive_ptr<IMesh> mesh =
+                    constructController(driver, const_cast<SInstance*>(instance), root, true))
+            {
+                void* property = node->UserProperty.get();
+                scene::ISceneNode* meshNode = mesh->getType() == 2 || mesh->getType() == 3
+                                                  ? Factory->createSkinNode(*this, mesh, property)
+                                                  : Factory->createMeshNode(*this, mesh, property);
+                if (meshNode)
+                {
+                    meshNode->setRenderingLayer(instance->RenderingLayer);
+                    meshNode->setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
+                }
+                adopt(sceneNode, meshNode);
+            }
             break;
         case SInstanceEntry::EIT_GEOMETRY:
             if (const boost::intrusive_ptr<IMesh> mesh =
@@ -157,7 +170,7 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             skipUnbuiltInstance("newer emitter", instance->URL.c_str());
             break;
         case SInstanceEntry::EIT_CORONAS:
-            skipUnbuiltInstance("coronas", instance->URL.c_str());
+            adopt(sceneNode, constructCoronas(const_cast<SInstance*>(instance), driver, root));
             break;
         case SInstanceEntry::EIT_FORCE:
             skipUnbuiltInstance("force", instance->URL.c_str());

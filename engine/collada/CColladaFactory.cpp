@@ -1,6 +1,8 @@
 #include "engine/collada/CColladaFactory.h"
 
+#include "engine/collada/CBillboardSceneNode.h"
 #include "engine/collada/CCameraSceneNode.h"
+#include "engine/collada/CCoronasSceneNode.h"
 #include "engine/collada/CLightSceneNode.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
@@ -39,6 +41,18 @@ CLightSceneNode* CColladaFactory::createLight(const CColladaDatabase& database, 
 CSceneNode* CColladaFactory::createNode(const CColladaDatabase& database, SNode* node)
 {
     return new CSceneNode(database, node);
+}
+
+CSceneNode* CColladaFactory::createBillboard(const CColladaDatabase& database, SNode* node)
+{
+    return new CBillboardSceneNode(database, node);
+}
+
+CCoronasSceneNode* CColladaFactory::createCoronas(const CColladaDatabase& database,
+                                                  video::IVideoDriver* driver, SCoronas* coronas,
+                                                  CRootSceneNode* root)
+{
+    return coronas ? new CCoronasSceneNode(database, driver, *coronas, root) : nullptr;
 }
 
 CCameraSceneNode* CColladaFactory::createCameraNode(const CColladaDatabase& database, SCamera* camera)

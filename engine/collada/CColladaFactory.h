@@ -27,12 +27,15 @@ namespace collada
 
 class CCameraSceneNode;
 class CColladaDatabase;
+class CCoronasSceneNode;
 class CLightSceneNode;
 class CRootSceneNode;
 class CSceneNode;
 class IMesh;
 struct SBufferConfig;
 struct SCamera;
+struct SController;
+struct SCoronas;
 struct SEffect;
 struct SGeometry;
 struct SInstanceMaterial;
@@ -65,6 +68,8 @@ public:
     virtual CLightSceneNode* createLight(const CColladaDatabase& database, SLight* light);
     /// A collada scene node for the record.
     virtual CSceneNode* createNode(const CColladaDatabase& database, SNode* node);
+    /// A billboard node for a node record that carries a billboard record.
+    virtual CSceneNode* createBillboard(const CColladaDatabase& database, SNode* node);
     /// A collada camera node for the record.
     virtual CCameraSceneNode* createCameraNode(const CColladaDatabase& database, SCamera* camera);
     /// A new root scene node for the database.
@@ -127,6 +132,20 @@ public:
     /// `userProperty` is for overriding factories.
     virtual scene::ISceneNode* createMeshNode(const CColladaDatabase& database,
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+    /// A skinned mesh of the skin controller; null (logged) when its record fails the checks.
+    virtual boost::intrusive_ptr<IMesh> createSkin(const CColladaDatabase& database,
+                                                   video::IVideoDriver* driver, SController* controller,
+                                                   CRootSceneNode* root);
+    /// A morphing mesh of the morph controller, keeping `root`.
+    virtual boost::intrusive_ptr<IMesh> createMorph(const CColladaDatabase& database,
+                                                    video::IVideoDriver* driver, SController* controller,
+                                                    CRootSceneNode* root);
+    /// A skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
+    virtual scene::ISceneNode* createSkinNode(const CColladaDatabase& database,
+                                              const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+    /// A corona node for the record, keeping `root`.
+    virtual CCoronasSceneNode* createCoronas(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                             SCoronas* coronas, CRootSceneNode* root);
 };
 
 /// Builds the renderer `name` from the effects of `list` with the profile of the driver's type

@@ -1,6 +1,9 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CMesh.h"
+#include "engine/collada/CMorphingMesh.h"
+#include "engine/collada/CSkinnedMesh.h"
+#include "engine/collada/CSkinnedMeshSceneNode.h"
 #include "engine/collada/CMeshSceneNode.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/MeshRecordCheck.h"
@@ -173,6 +176,30 @@ scene::ISceneNode* CColladaFactory::createMeshNode(const CColladaDatabase&,
 {
     return new CMeshSceneNode(mesh, nullptr, -1, core::vector3d<float>(0, 0, 0), core::quaternion(0, 0, 0, 1),
                               core::vector3d<float>(1, 1, 1));
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createSkin(const CColladaDatabase& database,
+                                                        video::IVideoDriver* driver, SController* controller,
+                                                        CRootSceneNode* root)
+{
+    if (!controller)
+        return nullptr;
+    boost::intrusive_ptr<CSkinnedMesh> mesh(new CSkinnedMesh(database, driver, *controller, root));
+    return mesh->isValid() ? mesh : nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase& database,
+                                                         video::IVideoDriver* driver, SController* controller,
+                                                         CRootSceneNode* root)
+{
+    return controller ? new CMorphingMesh(database, driver, *controller, root) : nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,
+                                                   const boost::intrusive_ptr<IMesh>& mesh, void*)
+{
+    return new CSkinnedMeshSceneNode(mesh, nullptr, -1, core::vector3d<float>(0, 0, 0), core::quaternion(),
+                                     core::vector3d<float>(1, 1, 1));
 }
 
 } // namespace collada

@@ -88,7 +88,9 @@ void CMeshSceneNode::render(void* data)
     video::IVideoDriver* driver = manager ? manager->getVideoDriver() : nullptr;
     if (!m_mesh || !driver)
         return;
-    m_mesh->setTransform(driver, getAbsoluteTransformation());
+    // The node's own transformation: nodes whose absolute transformation already holds the
+    // mesh's part (skinned nodes) must not have it applied twice.
+    m_mesh->setTransform(driver, m_absoluteTransformation);
     if (!data)
         return;
     const std::uint32_t i = bufferIndex(data);
@@ -99,6 +101,14 @@ void CMeshSceneNode::render(void* data)
     const int result = m_mesh->isBufferReady(i)
                            ? IMesh::EPR_READY
                            : m_mesh->onPrepareBufferForRendering(EPBS_DRAWING, driver, i);
+    // Only a buffer with current data or freshly filled storage is drawn: a proxy the driver
+    // gave no storage has nothing to draw.
+    if (result != IMesh::EPR_READY && result != IMesh::EPR_FILLED)
+    {
+        if ((result & IMesh::EPR_FILLED) != 0)
+            m_mesh->releaseProcessBuffer(driver, i);
+        return;
+    }
     const std::uint8_t technique = material->getTechnique();
     const boost::intrusive_ptr<video::CMaterialVertexAttributeMap> map =
         m_mesh->getMaterialVertexAttributeMap(i);

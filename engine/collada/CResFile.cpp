@@ -1,4 +1,5 @@
 #include "engine/collada/CResFile.h"
+#include "engine/collada/SSkin.h"
 
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CResFileReader.h"
@@ -121,6 +122,12 @@ void CResFile::releaseObjects()
             detachBuffer(group.IndexBuffer);
             m_file.setObject(group.MeshBuffer, static_cast<scene::CMeshBuffer*>(nullptr));
         }
+    }
+    for (SController& controller : root->Controllers)
+    {
+        SSkin* skin = liesInFile(m_file, &controller, sizeof(SController)) ? controller.getSkin() : nullptr;
+        if (skin && liesInFile(m_file, skin, sizeof(SSkin)))
+            detachBuffer(skin->InfluenceBuffer);
     }
 }
 

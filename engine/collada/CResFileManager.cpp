@@ -294,9 +294,10 @@ void installDeviceHooks()
            const boost::intrusive_ptr<io::IFileSystem>& fileSystem) -> scene::IMeshLoader*
     { return new scene::CColladaBinaryFileLoader(manager, fileSystem); };
     hooks.constructEffects = [](video::IVideoDriver* driver, const char* path, const char* const* names,
-                                unsigned count, boost::intrusive_ptr<video::CMaterialRenderer>* renderers)
+                                unsigned count, boost::intrusive_ptr<video::CMaterialRenderer>* renderers,
+                                CColladaFactory* factory)
     {
-        CColladaDatabase database(path, &CColladaDatabase::DefaultFactory);
+        CColladaDatabase database(path, factory ? factory : &CColladaDatabase::DefaultFactory);
         // A handle without file must not construct effects.
         if (!database.getResFile())
             return false;

@@ -3,6 +3,7 @@
 #include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SCollada.h"
 #include "engine/core/IDevice.h"
 #include "engine/io/IFileSystem.h"
@@ -145,7 +146,9 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
     for (SController& controller : root->Controllers)
     {
         SMorph* morph = controller.getMorph();
-        if (!morph || !morph->Targets)
+        // A target array that does not lie in the file is left as it is; the morphing mesh
+        // checks it again before reading.
+        if (!morph || !morph->Targets || !res::holds(morph->Targets, morph->TargetCount))
             continue;
         res::RelPtr<SGeometry>* targets = morph->Targets.get();
         for (std::uint32_t i = 0; i < morph->TargetCount; ++i)

@@ -1,4 +1,6 @@
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/CMorphingMesh.h"
+#include "engine/collada/CSkinnedMesh.h"
 
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/collada/CColladaFactory.h"
@@ -18,6 +20,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vitrel
 {
 namespace collada
@@ -31,6 +36,9 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 CRootSceneNode::~CRootSceneNode()
 {
     removeAll();
+    // Morphing meshes that outlive the scene must not unregister from a root that is gone.
+    for (CMorphingMesh* mesh : m_morphingMeshes)
+        mesh->detachRoot();
 }
 
 scene::E_SCENE_NODE_TYPE CRootSceneNode::getType() const
@@ -190,8 +198,47 @@ void CRootSceneNode::attachParticleSystems()
         system->attach(this);
 }
 
+void CRootSceneNode::addMorphingMesh(CMorphingMesh* mesh)
+{
+    if (mesh)
+        m_morphingMeshes.push_back(mesh);
+}
+
+void CRootSceneNode::removeMorphingMesh(CMorphingMesh* mesh)
+{
+    const auto it = std::find(m_morphingMeshes.begin(), m_morphingMeshes.end(), mesh);
+    if (it != m_morphingMeshes.end())
+        m_morphingMeshes.erase(it);
+}
+
+CMorphingMesh* CRootSceneNode::getMorphingMesh(const char* id) const
+{
+    for (CMorphingMesh* mesh : m_morphingMeshes)
+        if (id && std::strcmp(mesh->getObjectID().c_str(), id) == 0)
+            return mesh;
+    return nullptr;
+}
+
+void CRootSceneNode::attachSkin(CSkinnedMesh* skin)
+{
+    if (!skin)
+        return;
+    if (m_postLoadDone)
+        skin->attach(this);
+    else
+        m_waitingSkins.emplace_back(skin);
+}
+
+void CRootSceneNode::attachSkin()
+{
+    for (const boost::intrusive_ptr<CSkinnedMesh>& skin : m_waitingSkins)
+        skin->attach(this);
+    m_waitingSkins.clear();
+}
+
 void CRootSceneNode::onPostLoad()
 {
+    attachSkin();
     attachCameras();
     attachParticleSystems();
     updateAbsolutePosition(true);

@@ -26,6 +26,8 @@ struct SMaterial;
 class CCameraSceneNode;
 class CImage;
 class CLightSceneNode;
+class CSkinnedMesh;
+class CMorphingMesh;
 class IParticleSystemSceneNode;
 struct SAnimation;
 
@@ -66,6 +68,18 @@ public:
     void serializeAttributes(io::IAttributes* out,
                              io::SAttributeReadWriteOptions* options = nullptr) const override;
 
+    /// A skin built for this scene: attached at once after post-load, else kept (with a reference,
+    /// so a skin whose node was never made cannot leave a dangling entry) until `onPostLoad`.
+    /// Null is ignored.
+    void attachSkin(CSkinnedMesh* skin);
+    /// Attaches every waiting skin to this root, in order, and empties the list.
+    void attachSkin();
+    /// Records a morphing mesh built for this scene (not referenced); null is ignored.
+    void addMorphingMesh(CMorphingMesh* mesh);
+    /// Forgets the first entry equal to `mesh`.
+    void removeMorphingMesh(CMorphingMesh* mesh);
+    /// The first morphing mesh whose id equals `id` (case-sensitive), else null.
+    CMorphingMesh* getMorphingMesh(const char* id) const;
     /// Called by particle system nodes as they are built; not referenced (the scene owns them).
     void addParticleSystem(IParticleSystemSceneNode* system);
     void addCamera(CCameraSceneNode* camera);
@@ -116,6 +130,8 @@ public:
 
 private:
     std::list<IParticleSystemSceneNode*> m_particleSystems;
+    std::list<boost::intrusive_ptr<CSkinnedMesh>> m_waitingSkins;
+    std::list<CMorphingMesh*> m_morphingMeshes;
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;
     std::list<CLightSceneNode*> m_lights;

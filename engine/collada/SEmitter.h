@@ -61,11 +61,22 @@ struct SForce
     std::uint32_t m_cell12;
 };
 
-/// A coronas record (36 bytes).
+/// A coronas record (36 bytes): one glow sprite.
 struct SCoronas
 {
     res::String Id;
-    std::uint32_t m_cell4[8];
+    /// Becomes the node's name.
+    res::String Name;
+    /// Half-width and half-height factors of the quad.
+    float Width;
+    float Height;
+    /// Spin per unit of camera distance, in hundredths of a full turn.
+    float SpinRate;
+    /// Spin angle at distance 0, in radians.
+    float SpinOffset;
+    float Reserved[2];
+    std::uint8_t ReservedFlag;
+    std::uint8_t m_pad33[3];
 };
 
 static_assert(sizeof(SEmitterShape) == 8, "SEmitterShape layout");
@@ -74,7 +85,9 @@ static_assert(sizeof(SEmitter) == 144 && offsetof(SEmitter, MeshSource) == 80 &&
               "SEmitter layout");
 static_assert(sizeof(SVNPSEmitter) == 232, "SVNPSEmitter layout");
 static_assert(sizeof(SForce) == 16 && offsetof(SForce, Kind) == 8, "SForce layout");
-static_assert(sizeof(SCoronas) == 36, "SCoronas layout");
+static_assert(sizeof(SCoronas) == 36 && offsetof(SCoronas, Width) == 8 &&
+                  offsetof(SCoronas, SpinOffset) == 20 && offsetof(SCoronas, ReservedFlag) == 32,
+              "SCoronas layout");
 
 } // namespace collada
 } // namespace vitrel

@@ -139,7 +139,17 @@ struct SGeometry
 /// A morph controller's record: its targets and their default weights.
 struct SMorph
 {
-    std::uint32_t m_cell0[4];
+    enum : std::int32_t
+    {
+        /// The base weight is 1 minus the sum of the target weights.
+        EMM_NORMALIZED = 0
+    };
+
+    /// "#" and the id of the base geometry or controller.
+    res::String Source;
+    /// `EMM_NORMALIZED`, or any other value: relative (the targets are added to the base).
+    std::int32_t Method;
+    std::uint32_t m_cell8[2];
     std::uint32_t TargetCount;
     /// In the file geometry indices; after post-load processing references to the geometries.
     res::RelPtr<res::RelPtr<SGeometry>> Targets;

@@ -32,6 +32,7 @@ namespace collada
 {
 class CResFileManager;
 class CAnimationStreamingManager;
+class CColladaFactory;
 } // namespace collada
 
 /// How the device, which lives below them, makes, uses and releases the parts that live in the
@@ -68,11 +69,12 @@ struct SDeviceHooks
         scene::CSceneManager* manager, const boost::intrusive_ptr<io::IFileSystem>& fileSystem) = nullptr;
 
     /// Builds the renderers of the effects `names` (`count` entries; null entries are skipped)
-    /// of the resource file `path` for `driver` into `renderers`, opening the file once. False
-    /// when the file cannot be opened (nothing is built then).
+    /// of the resource file `path` for `driver` into `renderers` with `factory` (the default
+    /// factory when null), opening the file once. False when the file cannot be opened (nothing
+    /// is built then).
     bool (*constructEffects)(video::IVideoDriver* driver, const char* path, const char* const* names,
-                             unsigned count,
-                             boost::intrusive_ptr<video::CMaterialRenderer>* renderers) = nullptr;
+                             unsigned count, boost::intrusive_ptr<video::CMaterialRenderer>* renderers,
+                             collada::CColladaFactory* factory) = nullptr;
 
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRendererManager.h"
 
 #include "engine/core/ProcessBuffer.h"
 #include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
@@ -547,6 +548,15 @@ void setColorMask(CMaterial& material, bool red, bool green, bool blue, bool alp
     CMaterialRenderer* renderer = material.getMaterialRenderer().get();
     if (renderer && renderer->getDriver())
         renderer->getDriver()->setColorMask(red, green, blue, alpha);
+}
+
+std::uint8_t CMaterial::getTechnique() const
+{
+    const IVideoDriver* driver = Renderer ? Renderer->getDriver() : nullptr;
+    const CMaterialRendererManager* manager = driver ? driver->getTechniqueMapManager() : nullptr;
+    if (!manager || !driver->getCurrentTechniqueMap())
+        return State.BaseTechnique;
+    return manager->mapTechnique(Renderer->getID(), State.TechniqueMapGroup, State.BaseTechnique);
 }
 
 } // namespace video

@@ -91,8 +91,9 @@ public:
     void setRenderStateInternal(const SRenderState*) {}
 
     const boost::intrusive_ptr<CMaterialRenderer>& getMaterialRenderer() const { return Renderer; }
-    /// The technique to draw with: the base technique, no technique map being current.
-    std::uint8_t getTechnique() const { return State.BaseTechnique; }
+    /// The technique to draw with: the base technique, or, when the driver has a current
+    /// technique map with a table for this material's group, that table's choice for it.
+    std::uint8_t getTechnique() const;
     SStateWithoutRenderState& getState() { return State; }
     const SStateWithoutRenderState& getState() const { return State; }
     const char* getName() const { return Name.c_str(); }

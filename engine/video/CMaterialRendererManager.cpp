@@ -71,6 +71,9 @@ CMaterialRendererManager::CMaterialRendererManager(IVideoDriver* driver) : Rende
 CMaterialRendererManager::~CMaterialRendererManager()
 {
     clearCreationState();
+    // The driver's current technique map points into this manager's tables.
+    if (Driver && Driver->getTechniqueMapManager() == this)
+        Driver->setCurrentTechniqueMap(nullptr, nullptr);
     // Renderers kept alive by materials must not reach the driver once it is gone.
     for (auto it = Renderers.idBegin(); it != Renderers.idEnd(); ++it)
         Renderers.get(it->second.ID)->setDriver(nullptr);
@@ -106,7 +109,7 @@ std::uint16_t CMaterialRendererManager::createMaterialRenderer(std::uint32_t typ
     boost::intrusive_ptr<CMaterialRenderer> renderers[EMT_COUNT];
     const SDeviceHooks& hooks = getDeviceHooks();
     if (!hooks.constructEffects ||
-        !hooks.constructEffects(Driver, DefaultEffectsFile, names, EMT_COUNT, renderers))
+        !hooks.constructEffects(Driver, DefaultEffectsFile, names, EMT_COUNT, renderers, nullptr))
     {
         os::Printer::log("cannot open the default effects file", DefaultEffectsFile, ELL_ERROR);
         for (std::uint32_t t = 0; t < EMT_COUNT; ++t)

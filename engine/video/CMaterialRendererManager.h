@@ -10,10 +10,20 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace vitrel
 {
+namespace collada
+{
+class CColladaFactory;
+}
+namespace io
+{
+class IReadFile;
+}
 namespace video
 {
 
@@ -218,6 +228,26 @@ public:
         bool DeduceArraySize = false;
     };
 
+    // Technique maps: named maps and material groups, one remap table per declared pair.
+
+    class CMaterialTechniqueMapLoadState;
+    /// Loads the technique maps of `file` (`factory` builds renderers named by "url"; the
+    /// default factory when null). The driver's current map is null afterwards.
+    bool loadMaterialTechniqueMaps(io::IReadFile* file, collada::CColladaFactory* factory);
+    /// The same from the file `path` of the device's file system; false when it cannot be opened.
+    bool loadMaterialTechniqueMaps(const char* path, collada::CColladaFactory* factory);
+    /// The id of map (`group` 0) or group (`group` 1) `name`; −1 when there is none.
+    std::int32_t getNameID(const char* name, std::int32_t group) const;
+    /// The remap table of (`map`, `group`); null when the pair has none.
+    const std::uint8_t* getTechniqueMapTable(std::int32_t map, std::int32_t group) const;
+    /// Makes map `map` the driver's current technique map (−1 or an unknown map: none). False
+    /// for an unknown map. Nothing else makes a map current.
+    bool setCurrentTechniqueMap(std::int32_t map);
+    /// The technique drawn for base technique `base` of renderer `renderer` in material group
+    /// `group` under the driver's current map; `base` when no table applies.
+    std::uint8_t mapTechnique(std::uint16_t renderer, std::uint8_t group, std::uint8_t base) const;
+    std::uint32_t getTechniqueMapTechniqueCount() const { return TechniqueMapTechniqueCount; }
+
 private:
     friend struct detail::materialrenderermanager::SProperties;
 
@@ -236,6 +266,16 @@ private:
     Registry Renderers;
     IVideoDriver* Driver;
     std::uint16_t BuiltIn[EMT_COUNT];
+
+    /// Map and group names (`strcmp` order) to their ids.
+    std::map<std::string, std::int32_t> TechniqueMapNames[2];
+    /// T: the technique count of all renderers with a slice.
+    std::uint32_t TechniqueMapTechniqueCount = 0;
+    std::uint32_t TechniqueMapCount = 0;
+    std::uint32_t TechniqueGroupCount = 0;
+    /// The grid of map × group table pointers, the tables, then the map and group name arrays
+    /// (pointer-sized cells).
+    std::unique_ptr<std::uint8_t[]> TechniqueMapBuffer;
 };
 
 } // namespace video

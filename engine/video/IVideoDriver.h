@@ -485,6 +485,15 @@ public:
     std::uint16_t getFogColorID(std::uint32_t set) const { return set < 4 ? FogColorIDs[set] : 0xFFFF; }
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return GlobalParameters; }
     CMaterialRendererManager* getMaterialRendererManager() const { return RendererManager; }
+    /// The current technique map: one row of a renderer manager's grid (a table pointer per
+    /// material group), null when no map is current; and the manager whose tables it uses.
+    const std::uint8_t* const* getCurrentTechniqueMap() const { return CurrentTechniqueMap; }
+    CMaterialRendererManager* getTechniqueMapManager() const { return TechniqueMapManager; }
+    void setCurrentTechniqueMap(const std::uint8_t* const* row, CMaterialRendererManager* manager)
+    {
+        CurrentTechniqueMap = row;
+        TechniqueMapManager = manager;
+    }
     /// The texture manager; every named texture is made and found through it.
     CTextureManager* getTextureManager() const { return TextureManager; }
     /// Releases the batch baker, the batch material and the batch copy of a material.
@@ -630,6 +639,8 @@ protected:
     /// Entry 0 is the screen framebuffer; the last entry is current.
     std::vector<boost::intrusive_ptr<IRenderTarget>> RenderTargetStack;
     IDevice* Device;
+    const std::uint8_t* const* CurrentTechniqueMap = nullptr;
+    CMaterialRendererManager* TechniqueMapManager = nullptr;
     IShaderManager* ShaderManager;
     IShader* LastCommittedShader = nullptr;
     CMaterialRendererManager* RendererManager = nullptr;

@@ -258,6 +258,12 @@ VdaePlace writeNodes(VdaeWriter& writer, VdaePlace countAt, const std::vector<Vd
         {
             const VdaeInstance& instance = node.instances[k];
             const VdaePlace entryAt = entries + static_cast<std::uint32_t>(8 * k);
+            if (instance.ownRecord)
+            {
+                writer.put32(entryAt, instance.type);
+                writer.ref(entryAt + 4, instance.record);
+                continue;
+            }
             const bool emitter = instance.type == 9 || instance.type == 10;
             const VdaePlace record = writer.alloc(emitter ? 32 : 24);
             writer.put32(entryAt, instance.type);
@@ -270,6 +276,17 @@ VdaePlace writeNodes(VdaeWriter& writer, VdaePlace countAt, const std::vector<Vd
                 writer.array(record + 12, static_cast<std::uint32_t>(instance.materials.size()), 60);
             for (std::size_t m = 0; m < instance.materials.size(); ++m)
                 writer.put32(bound + static_cast<std::uint32_t>(60 * m + 8), instance.materials[m]);
+        }
+        if (node.hasBillboard)
+        {
+            const VdaePlace billboard = writer.alloc(32);
+            writer.put32(billboard, node.billboard.mode);
+            writer.put32(billboard + 4, node.billboard.facing);
+            writer.putFloats(billboard + 8,
+                             {node.billboard.axis[0], node.billboard.axis[1], node.billboard.axis[2]});
+            writer.putFloats(billboard + 20,
+                             {node.billboard.upAxis[0], node.billboard.upAxis[1], node.billboard.upAxis[2]});
+            writer.ref(at + 76, billboard);
         }
         if (!node.userProperty.empty())
         {

@@ -136,6 +136,19 @@ struct VdaeInstance
     std::int32_t layer = 0;
     /// Materials-library indices of the bound materials.
     std::vector<std::uint32_t> materials;
+    /// When set, the entry points at `record` (written by the caller, such as a modular-skin
+    /// instance) instead of a record made from the fields above.
+    bool ownRecord = false;
+    VdaePlace record{};
+};
+
+/// A billboard record (32 bytes) of a node.
+struct VdaeBillboard
+{
+    std::uint32_t mode = 0;
+    std::uint32_t facing = 0;
+    float axis[3] = {0, 0, 1};
+    float upAxis[3] = {0, 1, 0};
 };
 
 /// A node and its subtree.
@@ -149,6 +162,9 @@ struct VdaeNode
     float scale[3] = {1, 1, 1};
     bool visible = true;
     std::string userProperty;
+    /// Written as the node's billboard record when set.
+    bool hasBillboard = false;
+    VdaeBillboard billboard;
     std::vector<VdaeInstance> instances;
     std::vector<VdaeNode> children;
 };

@@ -26,16 +26,16 @@ protected:
         collada::installDeviceHooks();
         Original = getDeviceHooks().constructEffects;
         Opens = 0;
-        getDeviceHooks().constructEffects = [](video::IVideoDriver* driver, const char* path,
-                                               const char* const* names, unsigned count,
-                                               boost::intrusive_ptr<video::CMaterialRenderer>* out)
+        getDeviceHooks().constructEffects =
+            [](video::IVideoDriver* driver, const char* path, const char* const* names, unsigned count,
+               boost::intrusive_ptr<video::CMaterialRenderer>* out, collada::CColladaFactory* factory)
         {
             ++Opens;
             Built.clear();
             for (unsigned i = 0; i < count; ++i)
                 if (names[i])
                     Built.insert(i);
-            return Original(driver, path, names, count, out);
+            return Original(driver, path, names, count, out, factory);
         };
         manager = m_device->getVideoDriver()->getMaterialRendererManager();
     }
