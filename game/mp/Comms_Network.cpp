@@ -458,8 +458,8 @@ bool Comms::UpdateAcceptConnection(int device, const sockaddr_in& from, int leng
     {
         if (!discovery)
             return true;
-        // A repeated discovery: answer it again; it also shows that the device is still there.
-        m_devices[device].lastReceiveTime = MP_GetTime();
+        // A repeated discovery: answer it again and drop it. It does not count as a sign of life,
+        // or a device that never joins could hold its slot for ever by asking every 29 s.
         SendDeviceDetails(device);
         return false;
     }
