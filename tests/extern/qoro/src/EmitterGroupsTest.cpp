@@ -124,14 +124,15 @@ TEST_F(EmitterTest, AnEmitterIsInItsBankExactlyWhileListedWhateverThePassDoes)
     qoro::PriorityBankManager* banks = internal->GetPriorityBankManager();
 
     std::atomic<bool> done{false};
-    std::thread pass(
-        [&]
-        {
-            while (!done.load())
-                banks->Update();
-        });
+    auto passes = [&]
+    {
+        while (!done.load())
+            banks->Update();
+    };
+    std::thread first(passes);
+    std::thread second(passes);
     int broken = 0;
-    for (int i = 0; i < 20000 && broken == 0; ++i)
+    for (int i = 0; i < 200000 && broken == 0; ++i)
     {
         engine->Stop(handle, 0.0f);
         engine->Play(handle, false, 0.0f);
@@ -147,7 +148,8 @@ TEST_F(EmitterTest, AnEmitterIsInItsBankExactlyWhileListedWhateverThePassDoes)
             broken = i + 1;
     }
     done = true;
-    pass.join();
+    first.join();
+    second.join();
     EXPECT_EQ(broken, 0) << "flag and list disagreed after play " << broken;
     engine->Stop(handle, 0.0f);
 }
