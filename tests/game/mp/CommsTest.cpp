@@ -717,6 +717,35 @@ TEST_F(CommsTest, AReliableDatagramMeetingAFullQueueIsRefusedUntilItsResend)
     EXPECT_EQ(readLE32(received[0], 9), 1u);
 }
 
+TEST_F(CommsTest, AReceiveFailureFromAKnownDeviceRemovesItsPlayer)
+{
+    Recorder recorder;
+    recorder.removeDevices = false;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    std::unique_ptr<RawPeer> peer(new RawPeer());
+    const int device = joinRaw(*server, *peer, "raw");
+    ASSERT_GE(device, 1);
+    RawPeer other;
+    const int stays = joinRaw(*server, other, "other");
+    ASSERT_GE(stays, 1);
+    recorder.calls.clear();
+
+    // The peer's port closes; the next datagram to it comes back as unreachable.
+    peer.reset();
+    ASSERT_EQ(sendReload(*server, device, 1, false), 1);
+    server->update();
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(device)),
+              1);
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(stays)), 0);
+    EXPECT_TRUE(logged("Comms: UpdateInGameCommunication recvfrom failed iResult -1 err 111, client " +
+                       std::to_string(device) + "\n"));
+    EXPECT_EQ(server->GetLastError(), 24);
+
+    // Sending to the other device goes on as before.
+    ASSERT_EQ(sendReload(*server, stays, 2, false), 1);
+    EXPECT_EQ(other.receiveAll().size(), 1u);
+}
+
 TEST_F(CommsTest, ReadsPerFrameAreBounded)
 {
     Recorder recorder;
