@@ -132,13 +132,8 @@ bool appInit(int width, int height, int language)
     g_device = vitrel::createDevice(vitrel::video::EDT_OGLES2, size, 32, false, false, false, nullptr);
     if (!g_device)
     {
-        std::printf("appInit: the OpenGL ES 2 video driver could not be created; running with the null "
-                    "driver, nothing is drawn\n");
-        g_device = vitrel::createDevice(vitrel::video::EDT_NULL, size, 32, false, false, false, nullptr);
-    }
-    if (!g_device)
-    {
-        std::printf("appInit: the engine device could not be created\n");
+        // A game that draws nothing is no game: the start fails, as it does without a window.
+        std::printf("appInit: the OpenGL ES 2 video driver could not be created; the game cannot start\n");
         std::fflush(stdout);
         return false;
     }

@@ -42,8 +42,8 @@ extern bool mbAppRequestExit;
 extern float mAccelerometerX, mAccelerometerY, mAccelerometerZ;
 extern float mOrientationX, mOrientationY, mOrientationZ;
 
-/// Creates the engine device (the OpenGL ES 2 driver; the null driver, with a log line, when that
-/// cannot be made) and the application. False, with a log line, when no device can be made.
+/// Creates the engine device with the OpenGL ES 2 driver and the application. False, with a log
+/// line, when the device or its driver cannot be made.
 bool appInit(int width, int height, int language);
 /// One frame; nothing before `appInit`, while paused or after `appDeinit`.
 void appRender();

@@ -21,9 +21,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    // With no display the game runs on the offscreen driver for a bounded number of frames.
+    // With no display, or on the offscreen driver, the game runs for a bounded number of frames.
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-    if (headless || (noDisplay && !std::getenv("SDL_VIDEODRIVER")))
+    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+    const bool offscreen = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
+    if (headless || offscreen || (noDisplay && !videoDriver))
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -23,6 +23,9 @@ namespace platform
 namespace
 {
 
+/// How far the data may end before the length the header gives without a word about it.
+const std::int64_t kDataEndToleranceMs = 100;
+
 /// The sound through SDL's queued audio output.
 class SdlAudioSink : public IMediaAudioSink
 {
@@ -288,6 +291,7 @@ bool MediaPlayer::open(const char* path)
     m_audioFromMs = 0;
     m_endOfFile = m_drained = false;
     m_lastPtsMs = 0;
+    m_videoEndMs = m_audioEndMs = 0;
     m_lastError.clear();
     return true;
 }
@@ -404,6 +408,7 @@ bool MediaPlayer::seek(int positionMs)
     }
     clearQueue();
     m_endOfFile = m_drained = false;
+    m_videoEndMs = m_audioEndMs = 0;
     m_positionMs = positionMs;
     m_audioFromMs = positionMs;
     return true;
@@ -428,6 +433,7 @@ void MediaPlayer::queueAudio(AVFrame* frame)
     if (pts != AV_NOPTS_VALUE)
     {
         const std::int64_t startMs = toMs(pts, m_format->streams[m_audioStream]->time_base);
+        m_audioEndMs = std::max(m_audioEndMs, startMs + static_cast<std::int64_t>(converted) * 1000 / rate);
         if (startMs < m_audioFromMs)
             skip =
                 static_cast<int>(std::min<std::int64_t>(converted, (m_audioFromMs - startMs) * rate / 1000));
@@ -446,6 +452,9 @@ void MediaPlayer::receiveFrames(AVCodecContext* decoder, bool video)
             const std::int64_t ms =
                 pts != AV_NOPTS_VALUE ? toMs(pts, m_format->streams[m_videoStream]->time_base) : m_lastPtsMs;
             m_lastPtsMs = ms;
+            const AVRational rate = m_format->streams[m_videoStream]->avg_frame_rate;
+            const std::int64_t frameMs = rate.num > 0 && rate.den > 0 ? 1000 * rate.den / rate.num : 0;
+            m_videoEndMs = std::max(m_videoEndMs, ms + frameMs);
             AVFrame* copy = av_frame_clone(m_decoded);
             if (copy)
                 m_queue.push_back(SQueuedFrame{ms, copy});
@@ -519,8 +528,16 @@ bool MediaPlayer::update()
 
     const std::int64_t end = m_durationMs > 0 ? m_durationMs : m_lastPtsMs;
     m_positionMs = static_cast<int>(std::min(now, end));
-    if (m_drained && m_queue.empty() && now >= end)
+    // A file cut short (its index at the front still gives the whole length, an hour in a hostile
+    // one) ends with its data: once the decoders are drained and no picture is left, past the end
+    // of the last picture and sound.
+    const std::int64_t dataEnd = std::max(m_videoEndMs, m_audioEndMs);
+    if (m_drained && m_queue.empty() && (now >= end || now >= dataEnd))
     {
+        if (now < end && dataEnd + kDataEndToleranceMs < end)
+            std::fprintf(stderr,
+                         "MediaPlayer: the data of '%s' ends at %lld ms, before the %d ms its header gives\n",
+                         m_path.c_str(), static_cast<long long>(dataEnd), m_durationMs);
         m_playing = false;
         if (m_audioOpen)
             (m_sink ? m_sink : m_sdlSink.get())->setPaused(true);

@@ -131,6 +131,9 @@ private:
     int m_positionMs = 0;
     int m_durationMs = 0;
     std::int64_t m_lastPtsMs = 0;
+    /// Where the pictures and the sound decoded so far end: the true end of a cut file.
+    std::int64_t m_videoEndMs = 0;
+    std::int64_t m_audioEndMs = 0;
 
     int m_outputWidth = 0;
     int m_outputHeight = 0;

@@ -12,8 +12,10 @@
 #include "engine/io/IFileArchive.h"
 #include "engine/os/Printer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vitrel
@@ -56,11 +58,23 @@ void DropAll(std::vector<IFileArchive*>& archives)
 
 // Opens `path` while the process stands in the save folder when `inSaveFolder`, then returns to the
 // data folder whether or not the open succeeded.
+// A folder opens for reading on this platform and reports a size of 2^31 - 1: only plain files are
+// files here.
+std::FILE* RefuseFolder(std::FILE* stream, const core::stringc& path)
+{
+    struct stat info;
+    if (!stream || (::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode)))
+        return stream;
+    std::fclose(stream);
+    os::Printer::logf(ELL_ERROR, "Not a file: %s", path.c_str());
+    return nullptr;
+}
+
 std::FILE* OpenOnDisk(const core::stringc& path, const char* mode, bool inSaveFolder)
 {
     Trace("fopen(%s)\n", path.c_str());
     if (!inSaveFolder)
-        return std::fopen(path.c_str(), mode);
+        return RefuseFolder(std::fopen(path.c_str(), mode), path);
     // Opening a save name while still in the data folder would reach a different file.
     if (CFileSystem::SaveFolder.empty() || ::chdir(CFileSystem::SaveFolder.c_str()) != 0)
     {
@@ -68,7 +82,7 @@ std::FILE* OpenOnDisk(const core::stringc& path, const char* mode, bool inSaveFo
                           CFileSystem::SaveFolder.c_str(), path.c_str());
         return nullptr;
     }
-    std::FILE* stream = std::fopen(path.c_str(), mode);
+    std::FILE* stream = RefuseFolder(std::fopen(path.c_str(), mode), path);
     if (CFileSystem::DataFolder.empty() || ::chdir(CFileSystem::DataFolder.c_str()) != 0)
         os::Printer::logf(ELL_ERROR, "Could not return to the data folder '%s'",
                           CFileSystem::DataFolder.c_str());
@@ -91,6 +105,11 @@ IReadFile* CFileSystem::createAndOpenFile(const char* fileName)
 {
     if (fileName == nullptr)
         return nullptr;
+    if (*fileName == '\0')
+    {
+        os::Printer::log("An empty file name names no file", ELL_ERROR);
+        return nullptr;
+    }
     Trace("createAndOpenFile(%s)\n", fileName);
     if (IReadFile* file = createAndOpenFileFromArchives(fileName))
     {
@@ -264,7 +283,12 @@ int CFileSystem::releaseUnusedPoolHandles(const char* fileName)
 bool CFileSystem::changeWorkingDirectoryTo(const char* newDirectory)
 {
     if (newDirectory == nullptr || ::chdir(newDirectory) != 0)
+    {
+        os::Printer::logf(ELL_ERROR, "Could not change the working directory to '%s' (%s); it stays '%s'",
+                          newDirectory ? newDirectory : "(null)", std::strerror(errno),
+                          WorkingDirectory.c_str());
         return false;
+    }
     WorkingDirectory = newDirectory;
     return true;
 }
@@ -274,6 +298,10 @@ core::stringc CFileSystem::getAbsolutePath(const core::stringc& fileName) const
     if (!fileName.empty() && fileName[0] == '/')
         return fileName;
     core::stringc path = WorkingDirectory;
+    // Until a working directory is set, relative names are opened from the process's current one.
+    char current[4096];
+    if (path.empty() && ::getcwd(current, sizeof current))
+        path = current;
     if (path.empty() || path.back() != '/')
         path += '/';
     path += fileName;
@@ -354,7 +382,9 @@ boost::intrusive_ptr<CFile> CFileSystem::open(const char* fileName, const char* 
         name.erase(0, kSavePrefixLength);
 
     core::stringc path;
-    if (!WorkingDirectory.empty() && WorkingDirectory[0] == '/')
+    // An empty working directory (none was ever set) leaves relative names to the process's current
+    // directory rather than the disk's root.
+    if (WorkingDirectory.empty() || WorkingDirectory[0] == '/')
         path = name;
     else
     {

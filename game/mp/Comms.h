@@ -225,7 +225,8 @@ private:
         READ_DATAGRAM,
         READ_NOTHING,
         READ_SKIP,
-        READ_FAILED
+        READ_FAILED,
+        READ_FAILED_FROM ///< a failure that names the peer it concerns (`from`)
     };
 
     int InitDiscover_WiFi(bool server);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -43,6 +44,31 @@ DeviceDetails* newDetails(const sockaddr_in& address)
     DeviceDetails* details = new DeviceDetails();
     details->address = new sockaddr_in(normalised(address));
     return details;
+}
+
+// Takes the oldest error the network reported for a datagram this socket sent (a peer's port
+// closed, its host unreachable): `to` is where that datagram went. False when none is queued.
+bool takeQueuedError(int socket, sockaddr_in& to, int& error)
+{
+    unsigned char data[64];
+    unsigned char control[256];
+    iovec part{data, sizeof data};
+    msghdr message;
+    std::memset(&message, 0, sizeof message);
+    std::memset(&to, 0, sizeof to);
+    message.msg_name = &to;
+    message.msg_namelen = sizeof to;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        return false;
+    error = 0;
+    for (cmsghdr* entry = CMSG_FIRSTHDR(&message); entry; entry = CMSG_NXTHDR(&message, entry))
+        if (entry->cmsg_level == IPPROTO_IP && entry->cmsg_type == IP_RECVERR)
+            error = static_cast<int>(reinterpret_cast<const sock_extended_err*>(CMSG_DATA(entry))->ee_errno);
+    return message.msg_namelen == sizeof to && to.sin_family == AF_INET;
 }
 
 // Whether the socket can be read (or written) now, or within the timeout; -1 when select failed.
@@ -132,6 +158,10 @@ int Comms::InitDiscover_WiFi(bool server)
         CleanUp(true);
         return 0;
     }
+    // The network's errors for sent datagrams are queued with their destination, so that a
+    // receive failure can name the peer it concerns.
+    int reportErrors = 1;
+    setsockopt(m_socket, IPPROTO_IP, IP_RECVERR, &reportErrors, sizeof reportErrors);
     if (server)
     {
         int bound = bind(m_socket, result->ai_addr, result->ai_addrlen);
@@ -173,6 +203,14 @@ Comms::EReadResult Comms::ReadDatagram(int& length, sockaddr_in& from)
 {
     if (m_socket < 0)
         return READ_NOTHING;
+    sockaddr_in target;
+    int error = 0;
+    if (takeQueuedError(m_socket, target, error))
+    {
+        from = normalised(target);
+        errno = error;
+        return READ_FAILED_FROM;
+    }
     int ready = pollSocket(m_socket, false, 0);
     if (ready == 0)
         return READ_NOTHING;
@@ -189,6 +227,14 @@ Comms::EReadResult Comms::ReadDatagram(int& length, sockaddr_in& from)
     {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return READ_NOTHING;
+        const int failure = errno;
+        if (takeQueuedError(m_socket, target, error))
+        {
+            from = normalised(target);
+            errno = error;
+            return READ_FAILED_FROM;
+        }
+        errno = failure;
         return READ_FAILED;
     }
     if (senderLength != sizeof(sockaddr_in) || sender.sin_family != AF_INET)
@@ -247,6 +293,11 @@ int Comms::SendToDevice(unsigned char* data, int length, int device)
         CleanUp(false);
         return -2;
     }
+    // An error the network reported for an earlier datagram is left to the reads, which know its
+    // peer: it must not be taken for this send's own.
+    int pending = 0;
+    socklen_t pendingLength = sizeof pending;
+    getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &pendingLength);
     const sockaddr_in* address = m_devices[device].details->address;
     if (sendto(m_socket, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(address),
                sizeof(sockaddr_in)) >= 0)
@@ -395,9 +446,11 @@ int Comms::ReadDatagrams()
             break;
         if (read == READ_SKIP)
             continue;
-        if (read == READ_FAILED)
+        if (read == READ_FAILED || read == READ_FAILED_FROM)
         {
             int error = errno;
+            // A failure for a known device costs its player, in every state.
+            const int failed = read == READ_FAILED_FROM ? GetPeerIndexFromAddress(&from) : -1;
             if (m_state == COMMS_STATE_DISCOVERING)
             {
                 CommsLog(2, "Comms: UpdateDiscoverServers recvfrom failed err: %d\n", error);
@@ -411,9 +464,11 @@ int Comms::ReadDatagrams()
             else
             {
                 CommsLog(2, "Comms: UpdateInGameCommunication recvfrom failed iResult %d err %d, client %d\n",
-                         -1, error, -1);
+                         -1, error, failed);
                 SetErrCode(24);
             }
+            if (failed >= 0)
+                RemovePlayerOfDevice(failed);
             break;
         }
         int device = GetPeerIndexFromAddress(&from);
@@ -458,8 +513,8 @@ bool Comms::UpdateAcceptConnection(int device, const sockaddr_in& from, int leng
     {
         if (!discovery)
             return true;
-        // A repeated discovery: answer it again; it also shows that the device is still there.
-        m_devices[device].lastReceiveTime = MP_GetTime();
+        // A repeated discovery: answer it again and drop it. It does not count as a sign of life,
+        // or a device that never joins could hold its slot for ever by asking every 29 s.
         SendDeviceDetails(device);
         return false;
     }

@@ -15,6 +15,32 @@
 
 using CommsInternal::ReadLE32;
 
+namespace
+{
+
+// The messages of a datagram that may go to the incoming queue: all but the transport's own
+// (a quit is counted, although one from a device not yet connected is consumed). The count
+// stops at the first malformed message, which ends the datagram anyway.
+int CountQueueableMessages(const unsigned char* data, int length, int offset)
+{
+    int count = 0;
+    while (offset < length)
+    {
+        const int type = data[offset];
+        if (type == 0 || type >= MP_MESSAGE_COUNT)
+            break;
+        const int messageLength = MP_MESSAGES_LENGTHS[type];
+        if (messageLength == 0 || messageLength > length - offset)
+            break;
+        if (type != MP_MESSAGE_DEVICE_DETAILS && type != MP_MESSAGE_ACK && type != MP_MESSAGE_PING)
+            ++count;
+        offset += messageLength;
+    }
+    return count;
+}
+
+} // namespace
+
 bool Comms::RecordReliable(int device, uint32_t sequence)
 {
     SDevice& slot = m_devices[device];
@@ -63,8 +89,19 @@ int Comms::OnDataRecv(unsigned char* data, int length, int device, const sockadd
     if (IsDeviceIndex(device) && m_devices[device].state != COMMS_DEVICE_FREE)
     {
         const bool reliable = data[0] != 0;
-        if (reliable && !RecordReliable(device, ReadLE32(data + 1)))
-            return RECV_DUPLICATE;
+        if (reliable)
+        {
+            // A reliable datagram is acknowledged only once all of its messages can be queued;
+            // otherwise it is refused whole, unacknowledged, and its sender resends it.
+            const int free = (m_queueRead - m_queueWrite - 1 + QUEUE_SLOTS) % QUEUE_SLOTS;
+            if (CountQueueableMessages(data, length, HEADER_SIZE) > free)
+            {
+                CommsLog(2, "Comms: OnDataRecv game queue full!\n");
+                return RECV_DROPPED;
+            }
+            if (!RecordReliable(device, ReadLE32(data + 1)))
+                return RECV_DUPLICATE;
+        }
         ApplyAcknowledgements(device, ReadLE32(data + 5), ReadLE32(data + 9));
         m_devices[device].lastReceiveTime = MP_GetTime();
     }

@@ -192,8 +192,11 @@ void LuaThread::HandleYield()
     CComponentListenerArray* listeners = ListenersFor(object, waitKind);
     if (listeners == nullptr)
         return;
-    // A full array or one that already holds a script thread refuses: then no event ends the wait.
+    // A full array or one that already holds a script thread refuses: then no event ends the wait,
+    // and the thread records none (its stop would otherwise look for it where it never was).
     listeners->AddComponent(this);
+    if (!listeners->Contains(this))
+        return;
     m_waitKind = waitKind;
     m_waitObject = object;
 }

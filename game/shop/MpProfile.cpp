@@ -1,5 +1,6 @@
 #include "game/shop/MpProfile.h"
 
+#include "engine/io/SaveFile.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "extern/Zentra/src/Online/Common/ZentraFilePath.h"
 
@@ -14,7 +15,6 @@ namespace
 {
 
 const char kFileName[] = "mpprofile.sav";
-const char kNewFileName[] = "mpprofile.sav.new";
 
 void PutInt(unsigned char* at, int value)
 {
@@ -83,28 +83,12 @@ bool MpProfile::SaveProfile(bool reset)
     Serialize(bytes);
 
     char path[256];
-    char newPath[256];
     GetSaveFilePath(path, kFileName);
-    GetSaveFilePath(newPath, kNewFileName);
-    // The new profile goes beside the old one and replaces it only once it is whole on the disk.
-    const int file = ZT_API_FILE_OPEN(newPath, "wb+");
-    if (file == 0)
+    // Written like every other save: a new file beside the old one, synced to the disk, then renamed
+    // over it, so that neither a failed write nor a power cut loses the last good profile.
+    if (!vitrel::io::writeSaveFile(path, bytes, FILE_SIZE))
     {
         ZT_DEBUG_OUT("MpProfile::SaveProfile(), Error creating file %s \n", path);
-        return false;
-    }
-    const bool written = ZT_API_FILE_WRITE(bytes, 1, FILE_SIZE, file) == FILE_SIZE;
-    ZT_API_FILE_CLOSE(file);
-    // The close reports nothing through this layer: read the file back to see that all of it
-    // reached the disk before it may replace the old one.
-    unsigned char check[FILE_SIZE + 1];
-    bool found = false;
-    const bool complete = written && ReadFile(newPath, check, sizeof check, found) == FILE_SIZE &&
-                          std::memcmp(check, bytes, FILE_SIZE) == 0;
-    if (!complete || !ZT_API_FILE_RENAME(newPath, path))
-    {
-        ZT_DEBUG_OUT("MpProfile::SaveProfile(), Error writing file %s \n", path);
-        ZT_API_FILE_REMOVE(newPath);
         return false;
     }
     return true;

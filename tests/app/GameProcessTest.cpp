@@ -30,8 +30,9 @@ RunResult runGame(const std::string& dir, const std::string& environment, const 
     // The game's memory errors still stop it; leaks are not looked for in the child, because Mesa,
     // unloaded as the window closes, leaves behind what its shader compiler kept, where the leak
     // checker can no longer tell whose it is. The libraries' own tests check their leaks.
+    // A game that does not end by itself is stopped after two minutes (status 124).
     const std::string command = "cd '" + dir + "' && env ASAN_OPTIONS=detect_leaks=0 " + environment +
-                                " " QUILLORI_EXE " " + arguments + " > '" + out + "' 2> '" + dir +
+                                " timeout 120 " QUILLORI_EXE " " + arguments + " > '" + out + "' 2> '" + dir +
                                 "/stderr.txt'";
     const int raw = std::system(command.c_str());
     std::ifstream in(out);
@@ -57,6 +58,16 @@ TEST(GameProcess, RunsHeadlessForAFewFramesAndEndsWithStatusZero)
     EXPECT_NE(videoLine, std::string::npos) << run.out;
     EXPECT_LT(dataLine, workingLine);
     EXPECT_LT(workingLine, videoLine);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(GameProcess, OnTheOffscreenDriverWithoutAFrameCountItRunsThreeHundredFrames)
+{
+    const std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/app/native/data' '" + dir + "/data'").c_str()), 0);
+    const RunResult run = runGame(dir, "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "");
+    EXPECT_EQ(run.status, 0) << "124 means it was still running after two minutes\n" << run.out;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

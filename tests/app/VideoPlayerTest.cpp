@@ -246,6 +246,63 @@ TEST_F(VideoPlayerTest, AFileThatCannotBePlayedEndsAtOnceWithALogLine)
     std::filesystem::remove_all(dir);
 }
 
+// The index at the front gives the whole 8 s although the data stops after about one: playback
+// ends with the data, with a log line, instead of showing the last picture until the 8 s are up.
+TEST_F(VideoPlayerTest, ACutFileWithItsIndexInFrontEndsWithItsData)
+{
+    char folder[] = "/tmp/videoplayer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string whole = dir + "/faststart.m4v";
+    const std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -i ") + kVideo +
+                                " -c copy -movflags +faststart -f mp4 " + whole;
+    ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg could not make the fixture";
+    std::ifstream in(whole, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The top-level boxes: the index ("moov") must come before the data ("mdat").
+    std::size_t offset = 0, moov = 0, mdat = 0, mdatSize = 0;
+    while (offset + 8 <= bytes.size())
+    {
+        const std::size_t size = (static_cast<std::uint8_t>(bytes[offset]) << 24) |
+                                 (static_cast<std::uint8_t>(bytes[offset + 1]) << 16) |
+                                 (static_cast<std::uint8_t>(bytes[offset + 2]) << 8) |
+                                 static_cast<std::uint8_t>(bytes[offset + 3]);
+        const std::string type(&bytes[offset + 4], 4);
+        if (type == "moov")
+            moov = offset + 1;
+        if (type == "mdat")
+        {
+            mdat = offset;
+            mdatSize = size;
+        }
+        if (size < 8)
+            break;
+        offset += size;
+    }
+    ASSERT_NE(moov, 0u);
+    ASSERT_GT(mdat, moov);
+    // Cut after an eighth of the data: about the first second.
+    const std::string cut = dir + "/cut.m4v";
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), mdat + 8 + (mdatSize - 8) / 8);
+
+    auto player = makePlayer();
+    m_now = 0;
+    player->play(cut.c_str());
+    m_now = 300;
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_TRUE(centreIs(255, 0, 0)) << m_centre.r << "," << m_centre.g << "," << m_centre.b;
+    EXPECT_GE(player->media().duration(), 7900);
+    testing::internal::CaptureStderr();
+    bool playing = true;
+    for (m_now = 300; playing && m_now <= 4000; m_now += 100)
+        playing = player->isPlaying();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(playing) << "still playing at " << m_now << " ms";
+    EXPECT_LT(m_now, 3000);
+    EXPECT_NE(log.find("ms its header gives"), std::string::npos) << log;
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(VideoPlayerTest, AnExitDuringTheHiddenIntroShutsTheGameDownWithoutAFrame)
 {
     m_window.destroy();

@@ -208,7 +208,7 @@ DecoderMSWavCursor::DecoderMSWavCursor(DecoderMSWav* decoder, StreamCursorInterf
     }
     if (!m_subDecoder)
     {
-        QORO_ASSERT_FAILED("DecoderMSWavCursor", "Could not initialize MSWav subdecoder\n");
+        QORO_ASSERT_FAILED_AT("DecoderMSWavCursor", 77, "Could not initialize MSWav subdecoder\n");
         return;
     }
     m_trackParams = m_subDecoder->GetTrackParams();
@@ -223,7 +223,7 @@ int32_t DecoderMSWavCursor::Decode(void* dst, int size)
 {
     if (!m_subDecoder)
     {
-        QORO_ASSERT_FAILED("Decode", "Not MSWav subdecoder, cannot decode\n\n");
+        QORO_ASSERT_FAILED_AT("Decode", 98, "Not MSWav subdecoder, cannot decode\n\n");
         return 0;
     }
     return m_subDecoder->Decode(dst, size);
@@ -233,7 +233,7 @@ int32_t DecoderMSWavCursor::Seek(unsigned int frame)
 {
     if (!m_subDecoder)
     {
-        QORO_ASSERT_FAILED("Seek", "Not MSWav subdecoder, cannot Seek\n\n");
+        QORO_ASSERT_FAILED_AT("Seek", 109, "Not MSWav subdecoder, cannot Seek\n\n");
         return -1;
     }
     return m_subDecoder->Seek(frame);
@@ -243,7 +243,7 @@ void DecoderMSWavCursor::SetLoop(bool loop)
 {
     if (!m_subDecoder)
     {
-        QORO_ASSERT_FAILED("SetLoop", "Not MSWav subdecoder, cannot SetLoop\n\n");
+        QORO_ASSERT_FAILED_AT("SetLoop", 119, "Not MSWav subdecoder, cannot SetLoop\n\n");
         return;
     }
     m_subDecoder->SetLoop(loop);

@@ -1,5 +1,6 @@
 #include "extern/qoro/src/DecoderStbVorbis.h"
 
+#include "extern/qoro/src/OggVorbisHeaderCheck.h"
 #include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/StreamInterface.h"
@@ -95,6 +96,19 @@ namespace qoro
 DecoderStbVorbisCursor::DecoderStbVorbisCursor(DecoderInterface* decoder, StreamCursorInterface* streamCursor)
     : DecoderCursorInterface(decoder, streamCursor)
 {
+    // The library trusts the sizes in the headers: a damaged stream could make it loop over them
+    // or leave its setup half-way without freeing what it took, so the headers are checked first.
+    const char* reason = "";
+    const OggVorbisHeaderCheck check = CheckOggVorbisHeaders(streamCursor, reason);
+    if (check != OGG_VORBIS_HEADERS_OK)
+    {
+        const int error = check == OGG_VORBIS_NOT_OGG ? VORBIS_missing_capture_pattern
+                          : check == OGG_VORBIS_CUT   ? VORBIS_unexpected_eof
+                                                      : VORBIS_invalid_setup;
+        QORO_PRINT(3, "Could not open vorbis stream, error %d\n", error);
+        QORO_PRINT(3, "Vorbis stream refused: %s\n", reason);
+        return;
+    }
     int error = 0;
     m_vorbis = stb_vorbis_open_file(streamCursor, 0, &error, nullptr);
     if (!m_vorbis)

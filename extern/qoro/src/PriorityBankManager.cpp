@@ -74,6 +74,11 @@ bool PriorityBankManager::_CanAddEmitter(int bankId, int priority)
 bool PriorityBankManager::AddEmitter(int bankId, EmitterObj* emitter)
 {
     ScopedLock lock(m_mutex);
+    return _AddEmitter(bankId, emitter);
+}
+
+bool PriorityBankManager::_AddEmitter(int bankId, EmitterObj* emitter)
+{
     if (!emitter || bankId < 0 || bankId >= m_bankCount)
         return false;
     int32_t priority;

@@ -52,6 +52,11 @@ public:
     bool SetPriorityBank(int bankId, int minPriority, int playbackLimit, PriorityBankBehavior behaviour);
     /// Admits `emitter` (stopping a victim when its bank is full) or refuses it.
     bool AddEmitter(int bankId, EmitterObj* emitter);
+    /// `AddEmitter` for a caller that holds `GetMutex()`, so that it can start the emitter and flag
+    /// it as listed before any pass or other admission sees it.
+    bool _AddEmitter(int bankId, EmitterObj* emitter);
+    /// The lock of every bank; taken before any emitter's own lock.
+    Mutex& GetMutex() { return m_mutex; }
     /// Removes the first element naming `emitter`; false when absent or out of range.
     bool RemoveEmitter(int bankId, EmitterObj* emitter);
     /// Forgets emitters that are neither playing, asked to play, nor paused.

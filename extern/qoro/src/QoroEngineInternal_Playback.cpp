@@ -38,18 +38,24 @@ void QoroEngineInternal::Play(EmitterObj* emitter, bool loop, float fade)
     }
     if (!m_priorityBankManager)
         return;
-    if (!m_priorityBankManager->AddEmitter(bankId, emitter))
     {
-        emitter->Stop(0.0f);
-        return;
+        // Admission, start and flag under the banks' lock: a pass in between would drop the
+        // emitter as not playing, and another admission could steal it, leaving it flagged but
+        // unlisted.
+        ScopedLock bankLock(m_priorityBankManager->GetMutex());
+        if (m_priorityBankManager->_AddEmitter(bankId, emitter))
+        {
+            // A playing emitter starts again from its beginning.
+            if (emitter->IsPlaying())
+                emitter->Reset();
+            emitter->Play(fade);
+            emitter->SetLoop(loop);
+            ScopedLock lock(emitter->m_mutex);
+            emitter->m_inPriorityBank = true;
+            return;
+        }
     }
-    // A playing emitter starts again from its beginning.
-    if (emitter->IsPlaying())
-        emitter->Reset();
-    emitter->Play(fade);
-    emitter->SetLoop(loop);
-    ScopedLock lock(emitter->m_mutex);
-    emitter->m_inPriorityBank = true;
+    emitter->Stop(0.0f);
 }
 
 void QoroEngineInternal::Stop(EmitterObj* emitter, float fade)

@@ -9,3 +9,7 @@
 /// is a literal that follows the prefix unchanged (it carries its own line ends).
 #define QORO_ASSERT_FAILED(operation, text)                                                                  \
     std::printf("[QORO W%d] Assertion failed (%s:%d): " text, 1, (operation), __LINE__)
+
+/// The same with the line number the message is known by, for the checks whose lines are fixed.
+#define QORO_ASSERT_FAILED_AT(operation, line, text)                                                         \
+    std::printf("[QORO W%d] Assertion failed (%s:%d): " text, 1, (operation), (line))

@@ -37,7 +37,10 @@ int32_t QoroMSWavSubDecoderPCM::Decode(void* dst, int size)
     const uint32_t numSamples = static_cast<uint32_t>(m_trackParams.numSamples);
     if (frameBytes == 0)
         return 0;
-    if (m_chunkBytesRead >= CurrentDataSize())
+    // Only whole frames are delivered: the bytes of a frame that a chunk or the file cuts short
+    // would shift every later sample into the wrong channel.
+    auto wholeFrames = [this, frameBytes]() { return CurrentDataSize() - CurrentDataSize() % frameBytes; };
+    if (m_chunkBytesRead >= wholeFrames())
         GoToNextDataChunk();
     size -= size % m_header->blockAlign;
     unsigned char* out = static_cast<unsigned char*>(dst);
@@ -50,7 +53,7 @@ int32_t QoroMSWavSubDecoderPCM::Decode(void* dst, int size)
                 break;
             continue;
         }
-        while (m_currentNode && m_chunkBytesRead >= CurrentDataSize())
+        while (m_currentNode && m_chunkBytesRead >= wholeFrames())
             GoToNextDataChunk();
         if (!m_currentNode)
         {
@@ -59,10 +62,17 @@ int32_t QoroMSWavSubDecoderPCM::Decode(void* dst, int size)
             continue;
         }
         const uint32_t want =
-            std::min<uint32_t>(static_cast<uint32_t>(size - delivered), CurrentDataSize() - m_chunkBytesRead);
+            std::min<uint32_t>(static_cast<uint32_t>(size - delivered), wholeFrames() - m_chunkBytesRead);
         int32_t count = m_streamCursor->Read(out + delivered, static_cast<int>(want));
         if (count < 0)
             count = 0;
+        const int32_t part = count % static_cast<int32_t>(frameBytes);
+        if (part != 0)
+        {
+            // A frame read in part is left in the stream for the next read.
+            m_streamCursor->Seek(-part, 1);
+            count -= part;
+        }
         NoteDelivery(count);
         if (count == 0)
         {

@@ -71,7 +71,7 @@ DataHandle QoroUtils::LoadDataSourceFromFileToRAM(const char* filename, int deco
     }
     fileSystem->CloseFile(file);
     if (total > size)
-        QORO_ASSERT_FAILED("LoadDataSourceFromFileToRAM", "Read more data from file then size\n");
+        QORO_ASSERT_FAILED_AT("LoadDataSourceFromFileToRAM", 115, "Read more data from file then size\n");
     // The stream adopts the buffer; bytes not read stay zero.
     StreamMemoryBufferParams params{buffer, size, false, true};
     return engine->LoadDataSource(0, &params, decoderType, nullptr, group);

@@ -287,6 +287,41 @@ TEST_F(CFileSystemTest, WorkingDirectory)
     EXPECT_STREQ(m_fs->getWorkingDirectory(), "");
 }
 
+TEST_F(CFileSystemTest, AFailedChangeKeepsTheDirectoryFilesAreOpenedFrom)
+{
+    // A file system whose working directory was never set: its files come from the process's
+    // current directory, and a failed change leaves that so.
+    WriteFile("app/strings.qva", "texts");
+    boost::intrusive_ptr<IFileSystem> fresh(new TestFileSystem());
+    ASSERT_STREQ(fresh->getWorkingDirectory(), "");
+    EXPECT_FALSE(fresh->changeWorkingDirectoryTo((m_root + "/missing").c_str()));
+    EXPECT_STREQ(fresh->getWorkingDirectory(), "");
+    EXPECT_EQ(CurrentDirectory(), m_dataFolder);
+    IReadFile* file = fresh->createAndOpenFile("strings.qva");
+    ASSERT_NE(file, nullptr) << "opened from the disk's root instead";
+    EXPECT_EQ(file->getSize(), 5);
+    file->drop();
+    EXPECT_EQ(fresh->getAbsolutePath("strings.qva"), stringc(m_dataFolder.c_str()) + "/strings.qva");
+}
+
+TEST_F(CFileSystemTest, EmptyNamesAndFoldersAreNoFiles)
+{
+    ASSERT_EQ(mkdir((m_dataFolder + "/states").c_str(), 0700), 0);
+    m_fs->addFolderFileArchive("states/");
+    for (const char* name : {"", "states", "states/", ".", m_dataFolder.c_str()})
+    {
+        SCOPED_TRACE(name);
+        IReadFile* file = m_fs->createAndOpenFile(name);
+        EXPECT_EQ(file, nullptr) << "size " << (file ? file->getSize() : 0);
+        if (file)
+            file->drop();
+        EXPECT_FALSE(m_fs->existFile(name));
+    }
+    // A plain file is still one.
+    WriteFile("app/states/a.graphml", "<g/>");
+    EXPECT_EQ(Open("states/a.graphml"), "<g/>");
+}
+
 TEST_F(CFileSystemTest, SmallOperations)
 {
     EXPECT_EQ(m_fs->createMemoryReadFile(nullptr, 4, "x", false), nullptr);

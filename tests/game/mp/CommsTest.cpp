@@ -522,6 +522,29 @@ TEST_F(CommsTest, IdleDevicesAreRemovedAfterThirtySeconds)
     EXPECT_EQ(std::count(clientRecorder.calls.begin(), clientRecorder.calls.end(), "remove 0"), 1);
 }
 
+TEST_F(CommsTest, RepeatedDiscoveriesDoNotKeepADeviceThatNeverJoins)
+{
+    Recorder recorder;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    RawPeer lurker;
+    const int first = s_now;
+    lurker.sendTo(port, discovery());
+    server->update();
+    const int slot = 1;
+    ASSERT_TRUE(server->IsDeviceKnown(slot));
+    ASSERT_EQ(lurker.receiveAll().size(), 1u);
+
+    // Asked again after 29 s: answered, but the device still expires 30 s after it first came.
+    s_now = first + 29000;
+    lurker.sendTo(port, discovery());
+    server->update();
+    EXPECT_EQ(lurker.receiveAll().size(), 1u) << "the repeated discovery is answered";
+    s_now = first + 30001;
+    server->update();
+    EXPECT_FALSE(server->IsDeviceKnown(slot));
+    EXPECT_TRUE(logged("Removed idle deviceId 1\n"));
+}
+
 TEST_F(CommsTest, DiscoveryBroadcastsFifteenTimesUntilReset)
 {
     useNetwork();
@@ -654,6 +677,73 @@ TEST_F(CommsTest, IncomingQueueHoldsTwoHundredFiftyFiveMessages)
     ASSERT_EQ(received.size(), 255u);
     EXPECT_EQ(received.front(), std::make_pair(device, reload(0)));
     EXPECT_EQ(received.back(), std::make_pair(device, reload(254)));
+}
+
+TEST_F(CommsTest, AReliableDatagramMeetingAFullQueueIsRefusedUntilItsResend)
+{
+    Recorder recorder;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    RawPeer peer;
+    const int device = joinRaw(*server, peer, "raw");
+    ASSERT_GE(device, 1);
+    std::vector<Bytes> filler;
+    for (int i = 0; i < 255; ++i)
+        filler.push_back(reload(static_cast<unsigned char>(i)));
+    peer.sendTo(port, datagram(false, 0, 0, 0, filler));
+    server->update();
+
+    // The queue is full: the reliable datagram is neither queued nor acknowledged.
+    const Bytes reliable = datagram(true, 5, 0, 0, {reload(0xA1), reload(0xA2)});
+    peer.sendTo(port, reliable);
+    server->update();
+    EXPECT_TRUE(logged("Comms: OnDataRecv game queue full!\n"));
+    ASSERT_EQ(sendReload(*server, device, 3, false), 1);
+    auto received = peer.receiveAll();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(readLE32(received[0], 9), 0u) << "sequence 5 was acknowledged";
+    EXPECT_EQ(drain(*server).size(), 255u);
+
+    // The sender's resend is delivered whole and acknowledged.
+    peer.sendTo(port, reliable);
+    server->update();
+    const auto messages = drain(*server);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], std::make_pair(device, reload(0xA1)));
+    EXPECT_EQ(messages[1], std::make_pair(device, reload(0xA2)));
+    ASSERT_EQ(sendReload(*server, device, 4, false), 1);
+    received = peer.receiveAll();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(readLE32(received[0], 5), 5u);
+    EXPECT_EQ(readLE32(received[0], 9), 1u);
+}
+
+TEST_F(CommsTest, AReceiveFailureFromAKnownDeviceRemovesItsPlayer)
+{
+    Recorder recorder;
+    recorder.removeDevices = false;
+    std::unique_ptr<Comms> server = makeServer(recorder);
+    std::unique_ptr<RawPeer> peer(new RawPeer());
+    const int device = joinRaw(*server, *peer, "raw");
+    ASSERT_GE(device, 1);
+    RawPeer other;
+    const int stays = joinRaw(*server, other, "other");
+    ASSERT_GE(stays, 1);
+    recorder.calls.clear();
+
+    // The peer's port closes; the next datagram to it comes back as unreachable.
+    peer.reset();
+    ASSERT_EQ(sendReload(*server, device, 1, false), 1);
+    server->update();
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(device)),
+              1);
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(stays)), 0);
+    EXPECT_TRUE(logged("Comms: UpdateInGameCommunication recvfrom failed iResult -1 err 111, client " +
+                       std::to_string(device) + "\n"));
+    EXPECT_EQ(server->GetLastError(), 24);
+
+    // Sending to the other device goes on as before.
+    ASSERT_EQ(sendReload(*server, stays, 2, false), 1);
+    EXPECT_EQ(other.receiveAll().size(), 1u);
 }
 
 TEST_F(CommsTest, ReadsPerFrameAreBounded)

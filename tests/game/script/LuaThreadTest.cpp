@@ -266,6 +266,16 @@ TEST_F(LuaThreadTest, RefusedRegistrationsLeaveTheThreadWaitingUntilStopped)
             EXPECT_EQ(host->GetThread(i).GetStatus(), LuaThread::STATUS_EVENT_WAIT);
         }
     }
+    // The registered thread has finished; the refused ones and those without an object record no
+    // wait at all.
+    for (int i = 0; i < CLuaScriptManager::kThreadCount; ++i)
+    {
+        const LuaThread& thread = host->GetThread(i);
+        if (!thread.IsBusy())
+            continue;
+        EXPECT_EQ(thread.GetWaitObject(), nullptr) << i;
+        EXPECT_EQ(thread.GetWaitKind(), -1) << i;
+    }
 
     host->Init();
     EXPECT_EQ(BusyThreads(), 0);

@@ -4,8 +4,33 @@
 
 #include <csignal>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+namespace
+{
+
+/// Each file synced to the disk by this process, with its size at the time.
+std::vector<std::pair<std::string, long>> g_synced;
+
+} // namespace
+
+// Stands in for the system's fsync in this test program to see what reaches the disk.
+extern "C" int fsync(int fd)
+{
+    char link[64];
+    char target[4096] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    struct stat info;
+    const long size = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long>(info.st_size) : -1;
+    g_synced.emplace_back(std::string(target, length > 0 ? static_cast<std::size_t>(length) : 0), size);
+    using Sync = int (*)(int);
+    static Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    return real ? real(fd) : 0;
+}
 
 namespace
 {
@@ -167,6 +192,23 @@ TEST_F(MpProfileTest, ACutWriteKeepsTheOldProfile)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the cut write was reported as a success";
     EXPECT_EQ(ReadSave("mpprofile.sav"), before);
+    EXPECT_FALSE(Exists("mpprofile.sav.new"));
+}
+
+// A power cut right after the save must not leave an empty profile: the new bytes are synced to the
+// disk before the new file takes the profile's name.
+TEST_F(MpProfileTest, TheSavedProfileIsSyncedBeforeItReplacesTheOldOne)
+{
+    MpProfile profile;
+    profile.m_iKills = 3;
+    g_synced.clear();
+    ASSERT_TRUE(profile.SaveProfile(false));
+    const std::string temporary = m_saveFolder + "/mpprofile.sav.new";
+    bool synced = false;
+    for (const auto& entry : g_synced)
+        synced = synced || (entry.first == temporary && entry.second == 64);
+    EXPECT_TRUE(synced) << g_synced.size() << " files synced";
+    EXPECT_EQ(ReadSave("mpprofile.sav").size(), 64u);
     EXPECT_FALSE(Exists("mpprofile.sav.new"));
 }
 

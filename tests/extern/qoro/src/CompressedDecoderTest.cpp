@@ -151,6 +151,156 @@ TEST(CompressedDecoderTest, OnlyTheStartCanBeSought)
     }
 }
 
+/// LSB-first bits, as the Vorbis setup header stores them.
+class VorbisBits
+{
+public:
+    VorbisBits& Put(uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i, ++m_bit)
+        {
+            if (m_bit % 8 == 0)
+                bytes.push_back(0);
+            bytes.back() |= static_cast<uint8_t>(((value >> i) & 1) << (m_bit % 8));
+        }
+        return *this;
+    }
+    std::vector<uint8_t> bytes;
+
+private:
+    int m_bit = 0;
+};
+
+std::vector<uint8_t> VorbisHeader(uint8_t type, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> out{type, 'v', 'o', 'r', 'b', 'i', 's'};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+/// One Ogg page holding whole packets (flags: 2 first page); the checksum is left 0.
+std::vector<uint8_t> OggPage(uint8_t flags, uint32_t sequence,
+                             const std::vector<std::vector<uint8_t>>& packets)
+{
+    std::vector<uint8_t> table, body;
+    for (const std::vector<uint8_t>& packet : packets)
+    {
+        std::size_t left = packet.size();
+        for (; left >= 255; left -= 255)
+            table.push_back(255);
+        table.push_back(static_cast<uint8_t>(left));
+        body.insert(body.end(), packet.begin(), packet.end());
+    }
+    std::vector<uint8_t> page{'O', 'g', 'g', 'S', 0, flags, 0, 0, 0, 0, 0, 0, 0, 0};
+    PutLE32(page, 0x1234);
+    PutLE32(page, sequence);
+    PutLE32(page, 0);
+    page.push_back(static_cast<uint8_t>(table.size()));
+    page.insert(page.end(), table.begin(), table.end());
+    page.insert(page.end(), body.begin(), body.end());
+    return page;
+}
+
+/// A mono 8000 Hz stream's three headers: the comment packet and the setup packet's codebook given.
+std::vector<uint8_t> OggHeaders(const std::vector<uint8_t>& comment, const std::vector<uint8_t>& setup)
+{
+    std::vector<uint8_t> identification;
+    PutLE32(identification, 0); // version
+    identification.push_back(1);
+    PutLE32(identification, 8000);
+    for (int i = 0; i < 3; ++i)
+        PutLE32(identification, 0);
+    identification.push_back(0x86); // block sizes 64 and 256
+    identification.push_back(1);
+    std::vector<uint8_t> stream = OggPage(2, 0, {VorbisHeader(1, identification)});
+    const std::vector<uint8_t> second = OggPage(0, 1, {VorbisHeader(3, comment), VorbisHeader(5, setup)});
+    stream.insert(stream.end(), second.begin(), second.end());
+    return stream;
+}
+
+std::vector<uint8_t> CommentPacket(uint32_t vendorLength, uint32_t comments)
+{
+    std::vector<uint8_t> out;
+    PutLE32(out, vendorLength);
+    out.insert(out.end(), {'q', 'o'});
+    PutLE32(out, comments);
+    out.push_back(1);
+    return out;
+}
+
+/// One codebook of one dimension, its entries' lengths given (0: an unused entry of a sparse book).
+std::vector<uint8_t> SetupPacket(uint32_t entries, bool sparse, const std::vector<uint32_t>& lengths)
+{
+    VorbisBits bits;
+    bits.Put(0, 8)
+        .Put(0x42, 8)
+        .Put(0x43, 8)
+        .Put(0x56, 8)
+        .Put(1, 16)
+        .Put(entries, 24)
+        .Put(0, 1)
+        .Put(sparse, 1);
+    for (uint32_t length : lengths)
+    {
+        if (sparse)
+            bits.Put(length != 0, 1);
+        if (length != 0)
+            bits.Put(length - 1, 5);
+    }
+    bits.Put(0, 4); // no lookup table
+    return bits.bytes;
+}
+
+// Headers whose sizes the Vorbis library would trust: a vendor length past the packet (it writes
+// before its buffer), a comment count no packet can hold, a 32-bit code length or a Huffman tree
+// with more codes than room in a sparse book (the library gives up holding memory), a book with
+// more entries than the packet has bits. Each is refused before the library sees it.
+TEST(CompressedDecoderTest, DamagedVorbisHeadersAreRefusedBeforeTheLibraryReadsThem)
+{
+    const std::vector<uint8_t> goodComment = CommentPacket(2, 0);
+    const std::vector<uint8_t> goodSetup = SetupPacket(2, false, {1, 1});
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> stream;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"vendor length past the end", OggHeaders(CommentPacket(0xFFFFFFFFu, 0), goodSetup),
+         "a comment header whose sizes pass its end"},
+        {"comment count past the end", OggHeaders(CommentPacket(2, 0x40000000u), goodSetup),
+         "a comment header whose sizes pass its end"},
+        {"32-bit length in a sparse book", OggHeaders(goodComment, SetupPacket(4, true, {2, 32, 0, 2})),
+         "a damaged setup header"},
+        // Three codes of 16 entries: the book stays sparse.
+        {"overfull tree in a sparse book",
+         OggHeaders(goodComment, SetupPacket(16, true, {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})),
+         "a damaged setup header"},
+        {"more entries than bits", OggHeaders(goodComment, SetupPacket(0xFFFFFF, false, {1, 1})),
+         "a damaged setup header"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        DecoderUnderTest under(&qoro::DecoderStbVorbisFactory, c.stream);
+        qoro::DecoderCursorInterface* cursor = under.NewCursor();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string("[QORO W3] Could not open vorbis stream, error 20\n"
+                                   "[QORO W3] Vorbis stream refused: ") +
+                           c.reason + "\n");
+        EXPECT_EQ(cursor->GetTrackParams().numChannels, 0);
+        char buffer[64];
+        EXPECT_EQ(cursor->Decode(buffer, sizeof(buffer)), 0);
+    }
+}
+
 TEST(CompressedDecoderTest, BrokenStreamsAreRefusedOrEndTheCall)
 {
     TempDir dir;

@@ -3,6 +3,10 @@
 
 #include "extern/qoro/src/PriorityBankManager.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace
 {
 
@@ -105,6 +109,49 @@ TEST_F(EmitterTest, PausedEmitterKeepsItsPlaceUntilStopped)
     engine->Play(second, false, 0.0f);
     Pass();
     EXPECT_EQ(v2->plays, 1);
+}
+
+// The emitters pass runs on its own thread: it must never see an emitter admitted to its bank but
+// not yet started, which it would drop as done while the emitter goes on flagged as listed.
+TEST_F(EmitterTest, AnEmitterIsInItsBankExactlyWhileListedWhateverThePassDoes)
+{
+    DataHandle data = Load();
+    engine->SetPriorityBankId(data, 1);
+    engine->SetPriorityBank(1, -100, 1, qoro::PRIORITY_BANK_STEAL_OLDEST);
+    FakeVoice* voice = nullptr;
+    EmitterHandle handle = Create(data, voice);
+    auto* emitter = static_cast<qoro::EmitterObj*>(handle.GetObjectPointer());
+    qoro::PriorityBankManager* banks = internal->GetPriorityBankManager();
+
+    std::atomic<bool> done{false};
+    auto passes = [&]
+    {
+        while (!done.load())
+            banks->Update();
+    };
+    std::thread first(passes);
+    std::thread second(passes);
+    int broken = 0;
+    for (int i = 0; i < 200000 && broken == 0; ++i)
+    {
+        engine->Stop(handle, 0.0f);
+        engine->Play(handle, false, 0.0f);
+        // Playing now: the pass keeps it, so the flag and the list must agree.
+        const std::vector<qoro::EmitterObj*> listed = banks->GetEmitters(1);
+        bool flagged;
+        {
+            qoro::ScopedLock lock(emitter->m_mutex);
+            flagged = emitter->m_inPriorityBank;
+        }
+        const bool inList = std::find(listed.begin(), listed.end(), emitter) != listed.end();
+        if (!flagged || !inList || listed.size() > 1)
+            broken = i + 1;
+    }
+    done = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(broken, 0) << "flag and list disagreed after play " << broken;
+    engine->Stop(handle, 0.0f);
 }
 
 TEST_F(EmitterTest, SetPriorityBankRejectsIdsOutsideTheBanks)

@@ -89,6 +89,35 @@ TEST(WavDecoderTest, DecodeDeliversWholeBlocksOnly)
     EXPECT_EQ(cursor->Decode(buffer.data(), 1), 0);
 }
 
+TEST(WavDecoderTest, AChunkCutInsideAFrameDeliversItsWholeFramesOnly)
+{
+    // 16-bit stereo: 4 bytes a frame. A chunk of 10 bytes holds two frames and half of a third.
+    const std::vector<uint8_t> first = WavWriter::Ramp16(7, 5);
+    const std::vector<uint8_t> second = WavWriter::Ramp16(100, 4);
+    const std::vector<uint8_t> frames = WavWriter::Ramp16(0, 50);
+    auto cut = WavWriter().Pcm(2, 8000, 16).Data(frames).Bytes();
+    cut.resize(cut.size() - 3); // the file ends inside the last frame
+    const LayoutCase cases[] = {
+        {"two chunks, the first cut", WavWriter().Pcm(2, 8000, 16).Data(first).Data(second).Bytes(), 2, 4,
+         Concat(std::vector<uint8_t>(first.begin(), first.begin() + 8), second)},
+        {"file cut", cut, 2, 24, std::vector<uint8_t>(frames.begin(), frames.begin() + 96)},
+    };
+    for (const LayoutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WavUnderTest wav(c.file);
+        qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+        ASSERT_NE(cursor->GetSubDecoder(), nullptr);
+        EXPECT_EQ(cursor->GetTrackParams().numSamples, c.numSamples);
+        for (const int request : {4, 12, 400})
+        {
+            SCOPED_TRACE(request);
+            ASSERT_EQ(cursor->Seek(0), 0);
+            EXPECT_EQ(DecodeAll(cursor, request), c.expected);
+        }
+    }
+}
+
 TEST(WavDecoderTest, SeeksLandOnTheRightFrameAcrossChunks)
 {
     struct SeekCase
@@ -185,15 +214,20 @@ TEST(WavDecoderTest, UnusableHeadersAreRefusedAtConstruction)
         testing::internal::CaptureStdout();
         qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("Could not initialize MSWav subdecoder"), std::string::npos) << out;
+        // The lines name the operations and the line numbers these messages are known by.
+        EXPECT_EQ(out, "[QORO W1] Assertion failed (DecoderMSWavCursor:77): Could not initialize MSWav "
+                       "subdecoder\n");
         EXPECT_EQ(cursor->GetTrackParams().numChannels, 0);
         EXPECT_EQ(cursor->GetTrackParams().numSamples, 0);
         testing::internal::CaptureStdout();
         EXPECT_EQ(cursor->Decode(nullptr, 4), 0);
         EXPECT_EQ(cursor->Seek(0), -1);
+        cursor->SetLoop(true);
         EXPECT_FALSE(cursor->HasData());
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("Not MSWav subdecoder, cannot Seek"),
-                  std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "[QORO W1] Assertion failed (Decode:98): Not MSWav subdecoder, cannot decode\n\n"
+                  "[QORO W1] Assertion failed (Seek:109): Not MSWav subdecoder, cannot Seek\n\n"
+                  "[QORO W1] Assertion failed (SetLoop:119): Not MSWav subdecoder, cannot SetLoop\n\n");
     }
 }
 

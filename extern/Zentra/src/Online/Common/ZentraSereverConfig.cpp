@@ -333,6 +333,13 @@ void ZentraSereverConfig::ReadReplyPairs(bool skipConfigured)
         if (key[0] == '\0')
             break;
         GetNextResponseToken(value.data(), value.size());
+        // Each pair becomes one line of the saved copy: a line break inside would split it or end
+        // the file early.
+        if (std::strpbrk(key.data(), "\r\n") || std::strpbrk(value.data(), "\r\n"))
+        {
+            ZT_DEBUG_OUT("[GetWebConfig] a configuration pair with a line break is refused\n");
+            continue;
+        }
         if (skipConfigured && std::strcmp(key.data(), "configured") == 0)
             continue;
         if (value[0] == '\0')

@@ -49,6 +49,14 @@ bool Connection::connect()
         }
         if (m_pSocket->ConnectByName(m_pServerName, 0))
         {
+            // The socket connects without blocking and stays so: a server that stops reading must
+            // never hold the caller's thread in a send.
+            if (!m_pSocket->SetNonBlocking())
+            {
+                m_pSocket->m_connectProgress = ECP_NOT_STARTED;
+                m_iConnectState = kFailed;
+                return false;
+            }
             m_bConnected = true;
             sendEstablishConnectionPackage();
             if (receiveDataLen() < 0)

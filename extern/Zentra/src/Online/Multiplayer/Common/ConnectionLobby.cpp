@@ -4,6 +4,7 @@
 #include "extern/Zentra/src/Online/Common/ZentraSocket.h"
 #include "extern/Zentra/src/Online/Multiplayer/Common/DataPacketLobby.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -58,6 +59,11 @@ void ConnectionLobby::sendData()
         int sent = m_pSocket->Send(bytes + m_iOutHeadSent, length - m_iOutHeadSent);
         if (sent < 0)
         {
+            // The socket is non-blocking: a full send buffer holds the packet at the head, and the
+            // request time-out ends a connection whose server no longer reads.
+            const int error = m_pSocket->GetLastError();
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+                return;
             disconnect();
             return;
         }
@@ -98,6 +104,9 @@ int ConnectionLobby::receiveDataLen()
         return 0;
     int missing = m_iNeedRecvDataLen - m_iRecvDataBufLen;
     int got = m_pSocket->Recv(reinterpret_cast<char*>(m_RecvBuf) + m_iRecvDataBufLen, missing);
+    if (got < 0 && (m_pSocket->GetLastError() == EAGAIN || m_pSocket->GetLastError() == EWOULDBLOCK ||
+                    m_pSocket->GetLastError() == EINTR))
+        return 0;
     if (got < 0)
     {
         ZT_DEBUG_OUT("Connection::receiveDataLen-- error, receive error\n");

@@ -3,6 +3,7 @@
 #include "LobbyClientFixture.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <random>
 #include <sys/syscall.h>
 
@@ -145,6 +146,34 @@ TEST_F(LobbyClient, HeldPacketGoesOutOnTheNextUpdate)
     EXPECT_FALSE(m_client->GetConnection()->HasOutgoingPackets());
     EXPECT_EQ(ToHex(Message(19)), ToHex(NextRequest()));
     EXPECT_EQ(ToHex(Message(101)), ToHex(NextRequest()));
+}
+
+// The lobby server stops reading: the requests fill the connection until one is held, the game's
+// thread never waits in a send, and the request time-out ends the connection.
+TEST_F(LobbyClient, AServerThatStopsReadingNeverHoldsTheClient)
+{
+    LogIn();
+    Connection* connection = m_client->GetConnection();
+    const int descriptor = connection->GetSocket()->GetDescriptor();
+    ASSERT_NE(0, fcntl(descriptor, F_GETFL, 0) & O_NONBLOCK) << "a send on this socket could block";
+    std::string value(4000, 'v');
+    int sends = 0;
+    while (sends < 20000 && !connection->HasOutgoingPackets())
+    {
+        m_client->m_ClientStatus = ZentraMPBase::kLoggedIn;
+        m_client->mpSendSetUserParameter(&value[0], 4000);
+        ++sends;
+    }
+    ASSERT_TRUE(connection->HasOutgoingPackets()) << sends << " requests all went out";
+    m_client->Update();
+    EXPECT_TRUE(connection->isConnected());
+    EXPECT_TRUE(connection->HasOutgoingPackets());
+    EXPECT_TRUE(m_observer.calls.empty());
+
+    LobbyClock::Now() += 18001;
+    m_client->Update();
+    EXPECT_EQ("function error 16434", m_observer.Joined());
+    EXPECT_EQ(ZentraMPBase::kDisconnected, m_client->m_ClientStatus);
 }
 
 TEST_F(LobbyClient, PingWorkerRunsWhileConnected)
