@@ -1,6 +1,7 @@
 #include "extern/qoro/src/DecoderNative.h"
 
 #include "extern/qoro/src/NativePlaylistsManager.h"
+#include "extern/qoro/src/QoroLog.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroNativeSubDecoderIMAADPCM.h"
 #include "extern/qoro/src/QoroNativeSubDecoderMSADPCM.h"
@@ -72,8 +73,7 @@ DecoderNativeCursor::DecoderNativeCursor(DecoderNative* decoder, StreamCursorInt
     }
     if (!made)
     {
-        std::printf("[QORO W%d] Assertion failed (%s:%d): Could not initialize Qoro native subdecoder\n", 1,
-                    "DecoderNativeCursor", 256);
+        QORO_ASSERT_FAILED_AT("DecoderNativeCursor", 256, "Could not initialize Qoro native subdecoder\n");
         FailSetUp();
         return;
     }
@@ -106,8 +106,7 @@ int32_t DecoderNativeCursor::Decode(void* dst, int size)
 {
     if (!m_subDecoder)
     {
-        std::printf("[QORO W%d] Assertion failed (%s:%d): Not Qoro native subdecoder, cannot decode\n\n", 1,
-                    "Decode", 324);
+        QORO_ASSERT_FAILED_AT("Decode", 324, "Not Qoro native subdecoder, cannot decode\n\n");
         return 0;
     }
     if (m_trackParams.numChannels <= 0 || !dst || size <= 0)
@@ -146,8 +145,7 @@ int32_t DecoderNativeCursor::Seek(unsigned int)
 {
     if (!m_subDecoder)
     {
-        std::printf("[QORO W%d] Assertion failed (%s:%d): Not Qoro native subdecoder, cannot Seek\n\n", 1,
-                    "Seek", 906);
+        QORO_ASSERT_FAILED_AT("Seek", 906, "Not Qoro native subdecoder, cannot Seek\n\n");
         return -1;
     }
     return 0;
@@ -156,8 +154,7 @@ int32_t DecoderNativeCursor::Seek(unsigned int)
 void DecoderNativeCursor::SetLoop(bool)
 {
     if (!m_subDecoder)
-        std::printf("[QORO W%d] Assertion failed (%s:%d): Not Qoro native subdecoder, cannot SetLoop\n\n", 1,
-                    "SetLoop", 967);
+        QORO_ASSERT_FAILED_AT("SetLoop", 967, "Not Qoro native subdecoder, cannot SetLoop\n\n");
 }
 
 bool DecoderNativeCursor::HasData()
