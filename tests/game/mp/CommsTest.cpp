@@ -656,7 +656,9 @@ TEST_F(CommsTest, FramingOfReceivedDatagrams)
         EXPECT_EQ(drain(*server), expected) << c.what;
         EXPECT_EQ(server->GetLastError(), c.error) << c.what;
         if (c.line)
+        {
             EXPECT_TRUE(logged(c.line)) << c.what;
+        }
     }
 }
 
