@@ -125,7 +125,8 @@ float CAnimatedMeshSceneNode::buildFrameNr(std::uint32_t timeMs)
 {
     const float start = static_cast<float>(m_startFrame);
     const float end = static_cast<float>(m_endFrame);
-    if (m_startFrame == m_endFrame || m_speed == 0.0f)
+    // A NaN speed (a scene file can give one) stands still like speed 0.
+    if (m_startFrame == m_endFrame || m_speed == 0.0f || std::isnan(m_speed))
         return start;
     const std::uint32_t elapsed = timeMs - m_beginFrameTime;
     if (m_looping)
@@ -140,9 +141,11 @@ float CAnimatedMeshSceneNode::buildFrameNr(std::uint32_t timeMs)
         return m_speed > 0.0f ? start + r * m_speed : end + r * m_speed;
     }
     const float d = static_cast<float>(elapsed);
+    // Nothing has run yet at the begin time; an infinite speed times 0 would be NaN.
+    const float advance = elapsed == 0 ? 0.0f : d * m_speed;
     if (m_speed > 0.0f)
     {
-        const float frame = start + d * m_speed;
+        const float frame = start + advance;
         if (frame > end)
         {
             if (m_endCallback)
@@ -151,7 +154,7 @@ float CAnimatedMeshSceneNode::buildFrameNr(std::uint32_t timeMs)
         }
         return frame;
     }
-    const float frame = end + m_speed * d;
+    const float frame = end + advance;
     if (frame < start)
     {
         if (m_endCallback)

@@ -5,12 +5,33 @@
 #include "engine/video/IRenderTarget.h"
 #include "engine/video/IVideoDriver.h"
 
+#include <climits>
 #include <cmath>
 
 namespace vitrel
 {
 namespace scene
 {
+
+namespace
+{
+
+/// half + offset as a 32-bit integer. A point close to the camera's plane (W near 0) gives offsets far
+/// outside the integer range, and a non-finite point none at all: those saturate, and NaN lands off
+/// screen, rather than overflowing the conversion or the sum.
+int screenCoordinate(int half, float offset)
+{
+    if (std::isnan(offset))
+        return -10000;
+    const double sum = static_cast<double>(half) + static_cast<double>(offset);
+    if (sum >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (sum <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(sum);
+}
+
+} // namespace
 
 CSceneCollisionManager::CSceneCollisionManager(CSceneManager* manager, video::IVideoDriver* driver)
     : IReferenceCounted(1), m_sceneManager(manager), m_driver(driver)
@@ -52,8 +73,8 @@ CSceneCollisionManager::getScreenCoordinatesFrom3DPosition(const core::vector3d<
     const float divisor = W == 0.0f ? 1.0f : 1.0f / W;
     const float fx = static_cast<float>(halfWidth);
     const float fy = static_cast<float>(halfHeight);
-    return core::position2d<int>(halfWidth + static_cast<int>(std::floor(X * divisor * fx + 0.5f)),
-                                 halfHeight - static_cast<int>(std::floor(Y * divisor * fy + 0.5f)));
+    return core::position2d<int>(screenCoordinate(halfWidth, std::floor(X * divisor * fx + 0.5f)),
+                                 screenCoordinate(halfHeight, -std::floor(Y * divisor * fy + 0.5f)));
 }
 
 } // namespace scene

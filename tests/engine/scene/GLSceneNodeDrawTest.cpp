@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -260,6 +262,23 @@ TEST_F(GLSceneNodeDrawTest, TextIsCentredOnTheProjectedPixelAndNeedsAFont)
     EXPECT_EQ(manager->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(vector3df(0, 0, -5)),
               core::position2d<int>(-10000, -10000))
         << "behind the camera";
+    // Next to the camera's plane W is tiny but positive: the offsets run far past the integer range
+    // and saturate; a NaN point lands off screen.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        vector3df Point;
+        core::position2d<int> Expected;
+    } extremes[] = {
+        {vector3df(-1, 0, 1e-30f), core::position2d<int>(INT_MAX, 32)},
+        {vector3df(1, 0, 1e-30f), core::position2d<int>(INT_MIN, 32)},
+        {vector3df(0, 1, 1e-30f), core::position2d<int>(32, INT_MIN)},
+        {vector3df(nan, 0, 10), core::position2d<int>(-10000, -10000)},
+    };
+    for (const auto& c : extremes)
+        EXPECT_EQ(manager->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(c.Point),
+                  c.Expected)
+            << c.Point.X << ", " << c.Point.Y << ", " << c.Point.Z;
     // Screen row 29 is GL row 63 − 29.
     expectPixel(26, 34, 255, 255, 0);
     expectPixel(20, 20, 0, 0, 0);

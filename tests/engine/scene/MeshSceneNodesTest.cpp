@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -252,6 +254,45 @@ TEST_F(MeshSceneNodesTest, AnimatedNodeCallsBackOnEveryComputationPastTheEnd)
     copy->drop();
     node->setAnimationEndCallback(nullptr);
     EXPECT_EQ(callback->getReferenceCount(), 1);
+}
+
+TEST_F(MeshSceneNodesTest, AnimatedNodeFramesStayFiniteForNonFiniteSpeedsFromAttributes)
+{
+    // A scene file's "1.0e99" reads as an infinite speed and "0.0e99" as NaN.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto* node = new CAnimatedMeshSceneNode(frames(10, mixedMesh()), -1, {0, 0, 0}, {}, {1, 1, 1});
+    manager->getRootSceneNode()->addChild(node);
+    node->drop();
+    const struct
+    {
+        float Speed;
+        bool Looping;
+        std::uint32_t Time;
+        float Frame;
+    } cases[] = {
+        // At the begin time nothing has run: the start (the end when running backwards).
+        {inf, false, 1000, 0.0f},
+        {-inf, false, 1000, 9.0f},
+        // Any time later an infinite speed has run to its end.
+        {inf, false, 1001, 9.0f},
+        {-inf, false, 1001, 0.0f},
+        {inf, true, 1500, 0.0f},
+        // NaN stands still at the start, like speed 0.
+        {nan, false, 1000, 0.0f},
+        {nan, false, 4000, 0.0f},
+        {nan, true, 4000, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        io::CAttributes attributes;
+        attributes.addFloat("FramesPerSecond", c.Speed);
+        attributes.addBool("Looping", c.Looping);
+        node->deserializeAttributes(&attributes);
+        node->setFrameLoop(0, 9); // begins at 1000
+        node->onAnimate(c.Time);
+        EXPECT_EQ(node->getFrameNr(), c.Frame) << c.Speed << (c.Looping ? " looping at " : " at ") << c.Time;
+    }
 }
 
 TEST_F(MeshSceneNodesTest, AnimatedNodeDrawsByPassAndKeepsItsAttributes)
