@@ -350,8 +350,12 @@ void define_native_image_loader(stream* in, int, movie_definition_sub* m)
     const int compressed = in->read_u8();
     const std::uint32_t size = in->read_u32();
     const std::int64_t left = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+    // Deflate expands at most 1032 to 1: a larger size cannot come from the tag's compressed bytes,
+    // and the buffer is kept with the texture, so it is not allocated for them.
+    const std::int64_t max_inflated = left * 1032;
     if (size > static_cast<std::uint32_t>(MAX_NATIVE_IMAGE_BYTES) ||
-        (compressed == 0 && static_cast<std::int64_t>(size) > left))
+        (compressed == 0 && static_cast<std::int64_t>(size) > left) ||
+        (compressed != 0 && static_cast<std::int64_t>(size) > max_inflated))
     {
         log_error("define_native_image_loader: image %d declares %u bytes, more than its tag or the limit "
                   "holds; empty bitmap\n",

@@ -271,6 +271,10 @@ button_character_instance::button_character_instance(button_character_definition
             // A record whose character cannot be resolved gets none and is skipped.
             continue;
         }
+        if (character_nesting_refused(this, record.m_character_def, record.m_character_id))
+        {
+            continue;
+        }
         smart_ptr<character> ch = record.m_character_def->create_character_instance(this, id);
         if (ch == nullptr)
         {

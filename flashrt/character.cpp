@@ -2,6 +2,7 @@
 
 #include "flashrt/character_def.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_math.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/point.h"
@@ -376,6 +377,26 @@ void character::do_mouse_drag()
             infinite_to_zero(fclamp(local.m_[1][2], st.m_bound_y0 * 20.0f, st.m_bound_y1 * 20.0f));
     }
     set_matrix(local);
+}
+
+bool character_nesting_refused(character* parent, const character_def* def, int id)
+{
+    int depth = 0;
+    for (character* c = parent; c != nullptr; c = c->get_parent())
+    {
+        if (c->get_character_def() == def)
+        {
+            log_error("character %d contains itself; not created\n", id);
+            return true;
+        }
+        if (++depth >= MAX_CHARACTER_NESTING)
+        {
+            log_error("character %d is nested deeper than %d characters; not created\n", id,
+                      MAX_CHARACTER_NESTING);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace flashrt

@@ -288,4 +288,12 @@ private:
     void get_target_path(as_value* out);
 };
 
+/// Deepest chain of characters a movie's timeline or button records may build below the root.
+constexpr int MAX_CHARACTER_NESTING = 256;
+
+/// True (with a log line) when an instance of `def` must not be created as a child of `parent`:
+/// `def` is already the definition of `parent` or one of its ancestors (a sprite or button that
+/// contains itself would create children without end), or the chain is MAX_CHARACTER_NESTING deep.
+bool character_nesting_refused(character* parent, const character_def* def, int id);
+
 } // namespace flashrt

@@ -105,7 +105,16 @@ void root::advance(float dt, bool catch_up)
                 movie->on_event(event_id(event_id::LOAD));
             }
         }
+        const float owed = m_time_remainder;
         m_time_remainder -= m_frame_time;
+        if (!(m_time_remainder < owed))
+        {
+            // An infinite or vast step no longer counts down by a frame: the frames would never end
+            // (and the remainder would turn NaN and stop the movie for good). The rest is dropped.
+            log_error("root::advance: %g s owed cannot be counted in frames; dropped\n", owed);
+            m_time_remainder = 0.0f;
+            break;
+        }
         if (!catch_up)
         {
             break;

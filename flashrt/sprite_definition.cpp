@@ -67,7 +67,10 @@ void sprite_definition::read(stream* in)
     {
         m_frame_count = 1;
     }
-    m_playlist.resize(m_frame_count);
+    // Each frame ends with a two-byte ShowFrame, so frames past what the tag's bytes can reach hold
+    // no tags: they get no list (a declared count of 65535 in a tiny tag must not allocate per frame).
+    const int reachable = (tag_end - in->get_position()) / 2 + 1;
+    m_playlist.resize(m_frame_count < reachable ? m_frame_count : reachable);
     while (in->get_position() < tag_end && !m_stop_loading && !in->is_at_end())
     {
         const int tag_type = in->open_tag();

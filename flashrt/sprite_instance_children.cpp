@@ -65,6 +65,10 @@ character* sprite_instance::add_display_object(std::uint16_t character_id, const
         move_display_object(depth, cx, mat, eff, ratio, clip_depth);
         return nullptr;
     }
+    if (character_nesting_refused(this, def, character_id))
+    {
+        return nullptr;
+    }
     smart_ptr<character> ch = def->create_character_instance(this, character_id);
     if (ch == nullptr)
     {
@@ -94,6 +98,10 @@ void sprite_instance::replace_display_object(std::uint16_t character_id, const c
     if (def == nullptr)
     {
         log_error("sprite::replace_display_object(): unknown cid = %d\n", character_id);
+        return;
+    }
+    if (character_nesting_refused(this, def, character_id))
+    {
         return;
     }
     smart_ptr<character> ch = def->create_character_instance(this, character_id);

@@ -209,6 +209,12 @@ TEST_F(BitmapTest, HostileBitmapsGiveEmptyBitmapsWithoutLargeAllocations)
          },
          "create alpha 2x2",
          {255, 0, 0, 0}},
+        {"native compressed past what its data inflates to",
+         [](SwfWriter& w) {
+             testsupport::writeNativeImage(w, 3, 2, 2, true, {1, 2, 3, 4}, 64 * 1024 * 1024);
+         },
+         "create alpha 2x2",
+         {255, 0, 0, 0}},
         {"native raw",
          [](SwfWriter& w) {
              testsupport::writeNativeImage(w, 3, 1, 1, false, {1, 2, 3, 4});

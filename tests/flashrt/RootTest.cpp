@@ -89,6 +89,42 @@ TEST_F(RootTest, TimingWithAndWithoutCatchUp)
     EXPECT_TRUE(t->steps.empty());
 }
 
+TEST_F(RootTest, InfiniteOrVastStepsRunOneFrameAndDropTheRest)
+{
+    timing_movie* t = nullptr;
+    smart_ptr<root> r = timed_root(&t);
+    const float ft = 1.0f / 30.0f;
+    r->advance(0.0f, false);
+    t->steps.clear();
+    struct step_case
+    {
+        const char* name;
+        float dt;
+        bool catch_up;
+    };
+    // 1e9 s less a thirtieth of a second is still 1e9 in single precision.
+    const std::vector<step_case> cases = {
+        {"infinite", INFINITY, false},
+        {"infinite, catching up", INFINITY, true},
+        {"vast, catching up", 1.0e9f, true},
+    };
+    for (const step_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        r->advance(c.dt, c.catch_up);
+        EXPECT_EQ(t->steps.size(), 1u);
+        EXPECT_EQ(r->get_time_remainder(), 0.0f);
+        EXPECT_TRUE(logged(std::string("root::advance: ") + (c.dt == INFINITY ? "inf" : "1e+09") +
+                           " s owed cannot be counted in frames; dropped\n"));
+        // Playing goes on at the usual pace.
+        t->steps.clear();
+        r->advance(0.05f, true);
+        EXPECT_EQ(t->steps, (std::vector<float>{ft}));
+        t->steps.clear();
+        r->advance(-r->get_time_remainder(), false);
+    }
+}
+
 TEST_F(RootTest, HeaderRateZeroPlaysAtOneFrameASecond)
 {
     m_def = movie(0);

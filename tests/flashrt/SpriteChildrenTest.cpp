@@ -301,3 +301,102 @@ TEST_F(SpriteChildrenTest, KeyPressHandlersJoinTheRootsListenersWhilePlaced)
 }
 
 } // namespace
+
+namespace
+{
+
+/// The chain of clips placed at depth 1, one inside the other, below `movie`.
+int depth_one_chain(sprite_instance* movie)
+{
+    int n = 0;
+    character* ch = movie->get_display_list().get_character_at_depth(1);
+    while (ch != nullptr && ch->get_kind() == character::KIND_SPRITE)
+    {
+        ++n;
+        ch = static_cast<sprite_instance*>(ch)->get_display_list().get_character_at_depth(1);
+    }
+    return n;
+}
+
+class NestingTest : public movie_test::movie_fixture
+{
+};
+
+// Sprites and buttons that contain themselves, directly or through others, would create children
+// without end; every other placement is made.
+TEST_F(NestingTest, CharactersContainingThemselvesAreNotCreated)
+{
+    struct nesting_case
+    {
+        const char* name;
+        std::function<void(SwfWriter&)> define;
+        std::uint16_t placed;
+        const char* line;
+        int times;
+        int chain;
+    };
+    const auto sprite_placing = [](SwfWriter& w, std::uint16_t id, std::vector<std::uint16_t> ids)
+    {
+        SwfWriter tags;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+        {
+            place(tags, ids[i], static_cast<std::uint16_t>(i + 1));
+        }
+        testsupport::writeShowFrame(tags);
+        testsupport::writeEnd(tags);
+        testsupport::writeDefineSprite(w, id, 1, tags.bytes());
+    };
+    const auto button_of = [](SwfWriter& w, std::uint16_t id, std::uint16_t record)
+    {
+        testsupport::SwfButtonRecord r;
+        r.characterId = record;
+        testsupport::writeDefineButton2(w, id, false, {r}, {});
+    };
+    const std::vector<nesting_case> cases = {
+        {"sprite placing itself", [&](SwfWriter& w) { sprite_placing(w, 5, {5}); }, 5,
+         "character 5 contains itself; not created\n", 1, 1},
+        {"two sprites placing each other twice",
+         [&](SwfWriter& w)
+         {
+             sprite_placing(w, 5, {6, 6});
+             sprite_placing(w, 6, {5, 5});
+         },
+         5, "character 5 contains itself; not created\n", 4, 2},
+        {"button showing itself", [&](SwfWriter& w) { button_of(w, 9, 9); }, 9,
+         "character 9 contains itself; not created\n", 1, 0},
+        {"button showing a sprite placing the button",
+         [&](SwfWriter& w)
+         {
+             sprite_placing(w, 5, {9});
+             button_of(w, 9, 5);
+         },
+         9, "character 9 contains itself; not created\n", 1, 0},
+        {"sprites nested 20000 deep",
+         [&](SwfWriter& w)
+         {
+             for (std::uint16_t id = 1; id <= 20000; ++id)
+             {
+                 sprite_placing(w, id, {static_cast<std::uint16_t>(id + 1)});
+             }
+         },
+         1, "character 256 is nested deeper than 256 characters; not created\n", 1, 255},
+    };
+    for (const nesting_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        script_test::log_capture::lines().clear();
+        SwfWriter w;
+        c.define(w);
+        place(w, c.placed, 1);
+        testsupport::writeShowFrame(w);
+        smart_ptr<movie_def_impl> def = load(w);
+        smart_ptr<root> r = def->create_instance();
+        sprite_instance* movie = static_cast<sprite_instance*>(r->get_root_movie());
+        movie->advance(1.0f);
+        ASSERT_NE(movie->get_display_list().get_character_at_depth(1), nullptr);
+        EXPECT_EQ(count_logged(c.line), c.times);
+        EXPECT_EQ(depth_one_chain(movie), c.chain);
+    }
+}
+
+} // namespace

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's running total of allocated bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using flashrt::movie_def_impl;
 using flashrt::rt_stringi;
 using flashrt::smart_ptr;
@@ -176,6 +183,42 @@ TEST_F(SpriteDefinitionTest, EmptyClipDefinitionAndForwardingWithoutOwner)
     EXPECT_EQ(s->get_exported_resource(flashrt::rt_string("x")), nullptr);
     EXPECT_EQ(s->get_sound_sample(1), nullptr);
     EXPECT_EQ(s->get_bitmap_character(1), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// A sprite may declare up to 65535 frames in a tag of a few bytes; the frames its bytes cannot
+// reach hold nothing and must not cost memory each, while the declared count still plays.
+TEST_F(SpriteDefinitionTest, DeclaredFrameCountDoesNotAllocatePerFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    SwfWriter w;
+    for (std::uint16_t id = 5; id < 21; ++id)
+    {
+        SwfWriter inner;
+        movie_test::place(inner, 1, 1);
+        testsupport::writeShowFrame(inner);
+        testsupport::writeEnd(inner);
+        testsupport::writeDefineSprite(w, id, 65535, inner.bytes());
+    }
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    smart_ptr<movie_def_impl> def = load(w);
+    const std::size_t grown = __sanitizer_get_current_allocated_bytes() - before;
+    // Sixteen sprites of under twenty bytes each: far below a megabyte (one list per declared
+    // frame would take well over sixteen).
+    EXPECT_LT(grown, std::size_t{1} << 20);
+    sprite_definition* s = static_cast<sprite_definition*>(def->get_character_def(5));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->get_frame_count(), 65535);
+    EXPECT_EQ(s->get_playlist(0).size(), 1);
+    EXPECT_EQ(s->get_playlist(1).size(), 0);
+    EXPECT_EQ(s->get_playlist(65534).size(), 0);
+#else
+    GTEST_SKIP() << "allocation totals need the address sanitizer";
+#endif
 }
 
 } // namespace
