@@ -241,6 +241,20 @@ TEST_F(MorphingMeshTest, ShortTargetsAndMissingBasesAreLogged)
     EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
 }
 
+TEST_F(MorphingMeshTest, AMorphThatIsItsOwnBaseHasNoBuffers)
+{
+    // The base chain leads back to the morph itself: refused and logged instead of recursing.
+    test::LogCapture log;
+    CMorphingMesh* mesh = build(1, {1, 1}, true, true, 3, "#morph");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+    bool logged = false;
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        logged = logged || (entry.text.find("[morph] in file") != std::string::npos &&
+                            entry.text.find("it is its own source") != std::string::npos);
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(MorphingMeshTest, AMorphOutlivingItsRootLeavesItAlone)
 {
     CMorphingMesh* mesh = build(0, {1, 0});

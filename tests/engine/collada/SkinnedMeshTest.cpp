@@ -225,6 +225,20 @@ TEST_F(SkinnedMeshTest, TheBoxCountsEveryJoint)
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 3, 1));
 }
 
+TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
+{
+    CSkinnedMesh* mesh = build(twoJointSkin());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 2, 0)); // joints resolved
+    const boost::intrusive_ptr<collada::IMesh> held(mesh);
+    m_root->drop();
+    m_root = nullptr;
+    // The joints went with the scene: both now count as the identity, at the origin.
+    held->onAnimate(0);
+    EXPECT_EQ(held->getBoundingBox().MinEdge, vec3(0, 0, 0));
+    EXPECT_EQ(held->getBoundingBox().MaxEdge, vec3(0, 0, 0));
+}
+
 TEST_F(SkinnedMeshTest, SkinningOffUsesTheNodeTransformAfterTheBindShape)
 {
     VdaeController c = twoJointSkin();
@@ -262,6 +276,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         {"joint count past the names", [](VdaeController& c) { c.skin.jointCountOverride = 100000; },
          "joint names outside the file"},
         {"no source", [](VdaeController& c) { c.skin.source = "#missing"; }, "no source mesh"},
+        {"its own source", [](VdaeController& c) { c.skin.source = "#skin"; }, "it is its own source"},
     };
     for (const Case& c : cases)
     {
