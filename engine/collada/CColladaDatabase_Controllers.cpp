@@ -31,8 +31,12 @@ const char* urlId(const res::String& url)
 }
 
 /// Controllers being built on this thread, innermost last: a skin or morph whose source chain
-/// leads back to itself would otherwise recurse until the stack runs out.
+/// leads back to itself, or a hostile chain thousands deep, would otherwise recurse until the
+/// stack runs out.
 thread_local std::vector<const SController*> t_building;
+
+/// Controllers built inside one another at most; assets nest two or three (a skin over a morph).
+const std::size_t MaxNestedControllers = 32;
 
 struct SBuildingScope
 {
@@ -62,6 +66,12 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
     if (std::find(t_building.begin(), t_building.end(), controller) != t_building.end())
     {
         os::Printer::logf(ELL_ERROR, "Controller [%s] in file [%s] not built: it is its own source",
+                          res::text(controller->Id), getFileName() ? getFileName() : "");
+        return nullptr;
+    }
+    if (t_building.size() >= MaxNestedControllers)
+    {
+        os::Printer::logf(ELL_ERROR, "Controller [%s] in file [%s] not built: sources nested too deeply",
                           res::text(controller->Id), getFileName() ? getFileName() : "");
         return nullptr;
     }
