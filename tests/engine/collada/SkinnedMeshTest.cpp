@@ -80,7 +80,8 @@ protected:
     }
 
     /// Builds the scene: the joints, and node "S" instancing the skin.
-    CSkinnedMesh* build(const VdaeController& skin, bool normals = false)
+    CSkinnedMesh* build(const VdaeController& skin, bool normals = false,
+                        void (*patch)(const testsupport::VdaeWriter&, std::vector<std::uint8_t>&) = nullptr)
     {
         testsupport::VdaeWriter w;
         VdaeNode j0, j1, s;
@@ -93,7 +94,10 @@ protected:
         testsupport::writeGeometries(w, {strip(normals)});
         testsupport::writeControllers(w, {skin});
         const std::string path = "skin" + std::to_string(m_files++) + ".vdae";
-        writeBytes(path, w.build());
+        std::vector<std::uint8_t> image = w.build();
+        if (patch)
+            patch(w, image);
+        writeBytes(path, image);
         if (m_root)
             m_root->drop();
         m_root = CColladaDatabase::constructScene(m_device->getVideoDriver(), path.c_str(), nullptr);
@@ -223,6 +227,25 @@ TEST_F(SkinnedMeshTest, TheBoxCountsEveryJoint)
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getBoundingBox().MinEdge, vec3(-1, -1, -1));
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 3, 1));
+}
+
+TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileResolvesNoJoint)
+{
+    // Joint 1's name points at the image's end, where no text can end: it resolves nothing and
+    // counts as the identity, so both joints lie at the origin.
+    CSkinnedMesh* mesh =
+        build(twoJointSkin(), false,
+              [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
+              {
+                  const auto at = [&](std::uint32_t offset)
+                  { return testsupport::getWord(image, offset) - w.base(); };
+                  const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
+                  const std::uint32_t names = at(at(controller + 8) + 120);
+                  testsupport::setWord(image, names + 4, w.base() + static_cast<std::uint32_t>(image.size()));
+              });
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getBoundingBox().MinEdge, vec3(0, 0, 0));
+    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 0, 0));
 }
 
 TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
