@@ -8,11 +8,13 @@
 #include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/MeshRecordCheck.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SCollada.h"
 #include "engine/os/Printer.h"
 #include "engine/video/CMaterial.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vitrel
 {
@@ -27,6 +29,20 @@ const char* urlId(const res::String& url)
     const char* text = url.c_str();
     return text && *text ? text + 1 : "";
 }
+
+/// Controllers being built on this thread, innermost last: a skin or morph whose source chain
+/// leads back to itself, or a hostile chain thousands deep, would otherwise recurse until the
+/// stack runs out.
+thread_local std::vector<const SController*> t_building;
+
+/// Controllers built inside one another at most; assets nest two or three (a skin over a morph).
+const std::size_t MaxNestedControllers = 32;
+
+struct SBuildingScope
+{
+    explicit SBuildingScope(const SController* controller) { t_building.push_back(controller); }
+    ~SBuildingScope() { t_building.pop_back(); }
+};
 
 } // namespace
 
@@ -47,6 +63,19 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
 {
     if (!controller)
         return nullptr;
+    if (std::find(t_building.begin(), t_building.end(), controller) != t_building.end())
+    {
+        os::Printer::logf(ELL_ERROR, "Controller [%s] in file [%s] not built: it is its own source",
+                          res::text(controller->Id), getFileName() ? getFileName() : "");
+        return nullptr;
+    }
+    if (t_building.size() >= MaxNestedControllers)
+    {
+        os::Printer::logf(ELL_ERROR, "Controller [%s] in file [%s] not built: sources nested too deeply",
+                          res::text(controller->Id), getFileName() ? getFileName() : "");
+        return nullptr;
+    }
+    const SBuildingScope building(controller);
     switch (controller->Kind)
     {
     case SController::EK_SKIN:

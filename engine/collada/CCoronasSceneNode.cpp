@@ -1,4 +1,5 @@
 #include "engine/collada/CCoronasSceneNode.h"
+#include "engine/collada/RecordCheck.h"
 
 #include "engine/collada/SEmitter.h"
 #include "engine/io/IAttributes.h"
@@ -53,8 +54,7 @@ CCoronasSceneNode::CCoronasSceneNode(const CColladaDatabase& database, video::IV
       m_reservedFlag(record.ReservedFlag != 0), m_size(record.Width, record.Height),
       m_box(-1, -1, -1, 1, 1, 1), m_vertices{}, m_root(root), m_database(database)
 {
-    const char* name = record.Name.c_str();
-    setName(name ? name : "");
+    setName(res::text(record.Name));
     static const float texCoords[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
     for (int i = 0; i < 4; ++i)
     {

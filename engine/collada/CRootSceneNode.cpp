@@ -35,6 +35,10 @@ CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CSceneNode(da
 
 CRootSceneNode::~CRootSceneNode()
 {
+    // Skins that outlive the scene must not follow its joints' transformations once they are gone.
+    for (const boost::intrusive_ptr<CSkinnedMesh>& skin : m_attachedSkins)
+        skin->attach(nullptr);
+    m_attachedSkins.clear();
     removeAll();
     // Morphing meshes that outlive the scene must not unregister from a root that is gone.
     for (CMorphingMesh* mesh : m_morphingMeshes)
@@ -224,7 +228,10 @@ void CRootSceneNode::attachSkin(CSkinnedMesh* skin)
     if (!skin)
         return;
     if (m_postLoadDone)
+    {
         skin->attach(this);
+        m_attachedSkins.emplace_back(skin);
+    }
     else
         m_waitingSkins.emplace_back(skin);
 }
@@ -233,7 +240,7 @@ void CRootSceneNode::attachSkin()
 {
     for (const boost::intrusive_ptr<CSkinnedMesh>& skin : m_waitingSkins)
         skin->attach(this);
-    m_waitingSkins.clear();
+    m_attachedSkins.splice(m_attachedSkins.end(), m_waitingSkins);
 }
 
 void CRootSceneNode::onPostLoad()

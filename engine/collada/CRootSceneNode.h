@@ -70,6 +70,7 @@ public:
 
     /// A skin built for this scene: attached at once after post-load, else kept (with a reference,
     /// so a skin whose node was never made cannot leave a dangling entry) until `onPostLoad`.
+    /// Attached skins are referenced until this root goes, which detaches them from its joints.
     /// Null is ignored.
     void attachSkin(CSkinnedMesh* skin);
     /// Attaches every waiting skin to this root, in order, and empties the list.
@@ -131,6 +132,7 @@ public:
 private:
     std::list<IParticleSystemSceneNode*> m_particleSystems;
     std::list<boost::intrusive_ptr<CSkinnedMesh>> m_waitingSkins;
+    std::list<boost::intrusive_ptr<CSkinnedMesh>> m_attachedSkins;
     std::list<CMorphingMesh*> m_morphingMeshes;
     std::list<CCameraSceneNode*> m_cameras;
     std::list<boost::intrusive_ptr<CImage>> m_images;

@@ -1,6 +1,7 @@
 #include "engine/collada/IColladaSkinTechnique.h"
 
 #include "engine/collada/File.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SSkin.h"
 #include "engine/collada/SSkinBuffer.h"
 #include "engine/collada/SSkinCache.h"
@@ -71,8 +72,8 @@ void IColladaSkinTechnique::preparePtrCache()
     const res::String* names = m_skin.JointNames.get();
     for (std::uint32_t i = 0; i < count && m_node; ++i)
     {
-        const char* name = names[i].c_str();
-        if (const scene::ISceneNode* joint = m_node->getSceneNodeFromScopeID(name ? name : ""))
+        // A name whose text does not end inside the file reads as "" and resolves no joint.
+        if (const scene::ISceneNode* joint = m_node->getSceneNodeFromScopeID(res::text(names[i])))
             m_cache.jointTransforms[i] = &joint->getAbsoluteTransformation();
     }
     m_cache.flags &= ~SSkinCache::ESCF_JOINT_LOOKUP;

@@ -325,4 +325,27 @@ TEST_F(CoronaTest, NoCameraOrNoProjectedDepthLeavesTheQuadAlone)
     expectNear(node->getVertices()[1].Position, vec3());
 }
 
+TEST_F(BillboardCoronasTest, ACoronaNameRunningOffTheFileIsEmpty)
+{
+    // The record's name points at the image's end, where no text can end: read as "".
+    VdaeWriter w;
+    VdaeNode k;
+    k.id = "K";
+    k.instances.push_back({11, "#glow", "", 0, {}});
+    testsupport::writeScene(w, {k});
+    testsupport::writeCoronas(w, {{"glow", "Glow"}});
+    std::vector<std::uint8_t> image = w.build();
+    const std::uint32_t library = testsupport::getWord(image, w.fileOffset(w.root() + 144)) - w.base();
+    testsupport::setWord(image, library + 4, w.base() + static_cast<std::uint32_t>(image.size()));
+    writeBytes("unended.vdae", image);
+    CRootSceneNode* root =
+        CColladaDatabase::constructScene(m_device->getVideoDriver(), "unended.vdae", nullptr);
+    ASSERT_NE(root, nullptr);
+    m_smgr->getRootSceneNode()->addChild(root);
+    root->drop();
+    scene::ISceneNode* node = root->getSceneNodeFromUID("K");
+    ASSERT_TRUE(node && !node->getChildren().empty());
+    EXPECT_STREQ(node->getChildren().front().getName(), "");
+}
+
 } // namespace

@@ -241,6 +241,67 @@ TEST_F(MorphingMeshTest, ShortTargetsAndMissingBasesAreLogged)
     EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
 }
 
+TEST_F(MorphingMeshTest, AMorphThatIsItsOwnBaseHasNoBuffers)
+{
+    // The base chain leads back to the morph itself: refused and logged instead of recursing.
+    test::LogCapture log;
+    CMorphingMesh* mesh = build(1, {1, 1}, true, true, 3, "#morph");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+    bool logged = false;
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        logged = logged || (entry.text.find("[morph] in file") != std::string::npos &&
+                            entry.text.find("it is its own source") != std::string::npos);
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(MorphingMeshTest, SourcesNestedTooDeeplyAreRefused)
+{
+    // Morph "c0" blends "c1", which blends "c2" ... the last blends geometry "base": a short chain
+    // still blends the base, a hostile one deeper than any asset nests is refused, not recursed.
+    struct Case
+    {
+        std::uint32_t depth;
+        std::uint32_t buffers;
+    };
+    for (const Case& c : {Case{3, 1}, Case{12000, 0}})
+    {
+        SCOPED_TRACE(c.depth);
+        test::LogCapture log;
+        testsupport::VdaeWriter w;
+        VdaeNode m;
+        m.id = "M";
+        m.instances.push_back({2, "#c0", "", 0, {}});
+        testsupport::writeScene(w, {m});
+        testsupport::writeGeometries(w, {shape("base", 0, true)});
+        std::vector<VdaeController> chain(c.depth);
+        for (std::uint32_t k = 0; k < c.depth; ++k)
+        {
+            chain[k].morph = true;
+            chain[k].morphRecord.id = "c" + std::to_string(k);
+            chain[k].morphRecord.source = k + 1 < c.depth ? "#c" + std::to_string(k + 1) : "#base";
+            chain[k].morphRecord.method = 1;
+        }
+        testsupport::writeControllers(w, chain);
+        const std::string path = "chain" + std::to_string(m_files++) + ".vdae";
+        writeBytes(path, w.build());
+        if (m_root)
+            m_root->drop();
+        m_root = CColladaDatabase::constructScene(m_device->getVideoDriver(), path.c_str(), nullptr);
+        ASSERT_NE(m_root, nullptr);
+        scene::ISceneNode* node = m_root->getSceneNodeFromUID("M");
+        ASSERT_TRUE(node && !node->getChildren().empty());
+        auto* meshNode = dynamic_cast<collada::CMeshSceneNode*>(
+            &const_cast<scene::ISceneNode&>(node->getChildren().front()));
+        ASSERT_NE(meshNode, nullptr);
+        EXPECT_EQ(meshNode->getColladaMesh()->getMeshBufferCount(), c.buffers);
+        bool logged = false;
+        for (const test::LogCapture::SEntry& entry : log.entries)
+            logged = logged || entry.text.find("sources nested too deeply") != std::string::npos;
+        EXPECT_EQ(logged, c.buffers == 0);
+    }
+}
+
 TEST_F(MorphingMeshTest, AMorphOutlivingItsRootLeavesItAlone)
 {
     CMorphingMesh* mesh = build(0, {1, 0});

@@ -80,7 +80,8 @@ protected:
     }
 
     /// Builds the scene: the joints, and node "S" instancing the skin.
-    CSkinnedMesh* build(const VdaeController& skin, bool normals = false)
+    CSkinnedMesh* build(const VdaeController& skin, bool normals = false,
+                        void (*patch)(const testsupport::VdaeWriter&, std::vector<std::uint8_t>&) = nullptr)
     {
         testsupport::VdaeWriter w;
         VdaeNode j0, j1, s;
@@ -93,7 +94,10 @@ protected:
         testsupport::writeGeometries(w, {strip(normals)});
         testsupport::writeControllers(w, {skin});
         const std::string path = "skin" + std::to_string(m_files++) + ".vdae";
-        writeBytes(path, w.build());
+        std::vector<std::uint8_t> image = w.build();
+        if (patch)
+            patch(w, image);
+        writeBytes(path, image);
         if (m_root)
             m_root->drop();
         m_root = CColladaDatabase::constructScene(m_device->getVideoDriver(), path.c_str(), nullptr);
@@ -225,6 +229,39 @@ TEST_F(SkinnedMeshTest, TheBoxCountsEveryJoint)
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 3, 1));
 }
 
+TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileResolvesNoJoint)
+{
+    // Joint 1's name points at the image's end, where no text can end: it resolves nothing and
+    // counts as the identity, so both joints lie at the origin.
+    CSkinnedMesh* mesh =
+        build(twoJointSkin(), false,
+              [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
+              {
+                  const auto at = [&](std::uint32_t offset)
+                  { return testsupport::getWord(image, offset) - w.base(); };
+                  const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
+                  const std::uint32_t names = at(at(controller + 8) + 120);
+                  testsupport::setWord(image, names + 4, w.base() + static_cast<std::uint32_t>(image.size()));
+              });
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getBoundingBox().MinEdge, vec3(0, 0, 0));
+    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 0, 0));
+}
+
+TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
+{
+    CSkinnedMesh* mesh = build(twoJointSkin());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 2, 0)); // joints resolved
+    const boost::intrusive_ptr<collada::IMesh> held(mesh);
+    m_root->drop();
+    m_root = nullptr;
+    // The joints went with the scene: both now count as the identity, at the origin.
+    held->onAnimate(0);
+    EXPECT_EQ(held->getBoundingBox().MinEdge, vec3(0, 0, 0));
+    EXPECT_EQ(held->getBoundingBox().MaxEdge, vec3(0, 0, 0));
+}
+
 TEST_F(SkinnedMeshTest, SkinningOffUsesTheNodeTransformAfterTheBindShape)
 {
     VdaeController c = twoJointSkin();
@@ -262,6 +299,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         {"joint count past the names", [](VdaeController& c) { c.skin.jointCountOverride = 100000; },
          "joint names outside the file"},
         {"no source", [](VdaeController& c) { c.skin.source = "#missing"; }, "no source mesh"},
+        {"its own source", [](VdaeController& c) { c.skin.source = "#skin"; }, "it is its own source"},
     };
     for (const Case& c : cases)
     {
