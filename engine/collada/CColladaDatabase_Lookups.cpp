@@ -2,6 +2,7 @@
 
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SCollada.h"
 #include "engine/os/Printer.h"
 
@@ -263,9 +264,15 @@ int CColladaDatabase::getDefaultValue(const char* target, SChannel::Type type, v
     case SChannel::MORPH_WEIGHT:
     {
         SController* controller = getController(target);
-        SMorph* morph = controller ? controller->getMorph() : nullptr;
+        // Animation writes through the pointer handed out, so the morph record and the weight
+        // must both lie in the loaded file.
+        SMorph* morph = controller && controller->Kind == SController::EK_MORPH &&
+                                res::holds(controller->Record, 1, sizeof(SMorph))
+                            ? controller->getMorph()
+                            : nullptr;
         const std::uint32_t element = extra ? *static_cast<const std::uint8_t*>(extra) : 0;
-        if (!morph || !morph->Weights || element >= morph->TargetCount)
+        if (!morph || !morph->Weights || element >= morph->TargetCount ||
+            !res::holds(morph->Weights, element + 1))
             return 0;
         *out = morph->Weights.get() + element;
         return 1;

@@ -312,4 +312,40 @@ TEST_F(MorphingMeshTest, AMorphOutlivingItsRootLeavesItAlone)
     EXPECT_EQ(held->getType(), 1); // destroyed after the root, under ASan
 }
 
+TEST_F(MorphingMeshTest, WeightLookupsStayInsideTheFile)
+{
+    ASSERT_NE(build(0, {0.25f, 0.75f}), nullptr);
+    const std::string path = "morph" + std::to_string(m_files - 1) + ".vdae";
+    CColladaDatabase db(path.c_str(), nullptr);
+    collada::SController* controller = db.getController("morph");
+    ASSERT_NE(controller, nullptr);
+    collada::SMorph* morph = controller->getMorph();
+    ASSERT_NE(morph, nullptr);
+
+    // The default weights of targets 0 and 1 are handed out; there is no target 2.
+    void* out = nullptr;
+    for (std::uint8_t element : {0, 1})
+    {
+        ASSERT_EQ(db.getDefaultValue("morph", collada::SChannel::MORPH_WEIGHT, &out, &element), 1);
+        EXPECT_EQ(*static_cast<float*>(out), element == 0 ? 0.25f : 0.75f);
+    }
+    std::uint8_t past = 2;
+    EXPECT_EQ(db.getDefaultValue("morph", collada::SChannel::MORPH_WEIGHT, &out, &past), 0);
+
+    // Damaged references: weights or the morph record outside every loaded range are not handed
+    // out, since animation writes through them.
+    const std::uint32_t outside = 0xFFFFFFF0u;
+    const std::uint32_t weights = morph->Weights.raw();
+    morph->Weights.setRaw(outside);
+    std::uint8_t first = 0;
+    EXPECT_EQ(db.getDefaultValue("morph", collada::SChannel::MORPH_WEIGHT, &out, &first), 0);
+    EXPECT_EQ(out, nullptr);
+    morph->Weights.setRaw(weights);
+
+    const std::uint32_t record = controller->Record.raw();
+    controller->Record.setRaw(outside);
+    EXPECT_EQ(db.getDefaultValue("morph", collada::SChannel::MORPH_WEIGHT, &out, &first), 0);
+    controller->Record.setRaw(record);
+}
+
 } // namespace
