@@ -30,25 +30,6 @@ bool isFloat3(const video::SVertexStream* s)
     return s && s->Buffer && s->ValueType == video::EVAVT_FLOAT && s->ComponentCount >= 3;
 }
 
-std::uint32_t strideOf(const video::SVertexStream& s)
-{
-    return s.Stride ? s.Stride : s.getValueBytes();
-}
-
-/// Positions off the shared buffer: no buffer, packed floats.
-void detach(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
-{
-    video::SVertexStream* s = streams.getStream(attribute);
-    if (!s)
-        return;
-    s->Buffer.reset();
-    s->Offset = 0;
-    s->ValueType = video::EVAVT_FLOAT;
-    s->ComponentCount = 3;
-    s->Stride = 0;
-    streams.updateHomogeneityInternal(false);
-}
-
 } // namespace
 
 void CColladaSoftwareSkinTechnique::prepareCache()
@@ -60,8 +41,8 @@ bool CColladaSoftwareSkinTechnique::init(SSkinBuffer& buffer, scene::CMeshBuffer
                                          video::IVideoDriver* driver, bool perDraw)
 {
     scene::CMeshBuffer* proxy = initProxyBuffer(source, buffer, m_skin, driver);
-    detach(*proxy->getVertexStreams(), video::EVA_POSITION);
-    detach(*proxy->getVertexStreams(), video::EVA_NORMAL);
+    detail::detachFloat3Stream(*proxy->getVertexStreams(), video::EVA_POSITION);
+    detail::detachFloat3Stream(*proxy->getVertexStreams(), video::EVA_NORMAL);
     if (perDraw)
         return false;
     const std::uint32_t mask = SkinnedAttributeMask & getPass0AttributeMask(buffer.material.get());
@@ -122,9 +103,9 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
     if (!sourceMap.Pointer || !influenceMap.Pointer || !positionMap.Pointer)
         return;
     const std::uint8_t* sp = static_cast<const std::uint8_t*>(sourceMap.Pointer) + sourcePosition->Offset;
-    const std::uint32_t sps = strideOf(*sourcePosition);
+    const std::uint32_t sps = detail::strideOf(*sourcePosition);
     std::uint8_t* dp = static_cast<std::uint8_t*>(positionMap.Pointer) + position->Offset;
-    const std::uint32_t dps = strideOf(*position);
+    const std::uint32_t dps = detail::strideOf(*position);
     const std::uint8_t* records = static_cast<const std::uint8_t*>(influenceMap.Pointer);
 
     const std::uint8_t* sn = nullptr;
@@ -136,8 +117,8 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
     {
         sn = static_cast<const std::uint8_t*>(sourceNormalMap.Pointer) + sourceNormal->Offset;
         dn = static_cast<std::uint8_t*>(normalMap.Pointer) + normal->Offset;
-        sns = strideOf(*sourceNormal);
-        dns = strideOf(*normal);
+        sns = detail::strideOf(*sourceNormal);
+        dns = detail::strideOf(*normal);
     }
 
     const std::uint32_t n = m_skin.MaxInfluences;

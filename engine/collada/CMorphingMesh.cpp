@@ -29,11 +29,6 @@ bool isFloat3(const video::SVertexStream* s, std::uint32_t first, std::uint32_t 
            s->covers(first, end);
 }
 
-std::uint32_t strideOf(const video::SVertexStream& s)
-{
-    return s.Stride ? s.Stride : s.getValueBytes();
-}
-
 /// Blends one attribute: `out` = w × `in` (first contribution) or `out` += w × `in`.
 void blend(const video::SVertexStream& in, const video::SVertexStream& out, std::uint32_t first,
            std::uint32_t end, float weight, bool first_contribution)
@@ -45,7 +40,7 @@ void blend(const video::SVertexStream& in, const video::SVertexStream& out, std:
         return;
     const std::uint8_t* src = static_cast<const std::uint8_t*>(from.Pointer) + in.Offset;
     std::uint8_t* dst = static_cast<std::uint8_t*>(to.Pointer) + out.Offset;
-    const std::uint32_t sStride = strideOf(in), dStride = strideOf(out);
+    const std::uint32_t sStride = detail::strideOf(in), dStride = detail::strideOf(out);
     if (first_contribution && weight == 1.0f && sStride == 12 && dStride == 12)
     {
         std::memcpy(dst + std::size_t(first) * 12, src + std::size_t(first) * 12,
@@ -67,20 +62,6 @@ void blend(const video::SVertexStream& in, const video::SVertexStream& out, std:
         }
         std::memcpy(dst + std::size_t(v) * dStride, a, sizeof a);
     }
-}
-
-/// Position and Normal off the shared buffers: no buffer, packed floats.
-void detach(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
-{
-    video::SVertexStream* s = streams.getStream(attribute);
-    if (!s)
-        return;
-    s->Buffer.reset();
-    s->Offset = 0;
-    s->ValueType = video::EVAVT_FLOAT;
-    s->ComponentCount = 3;
-    s->Stride = 0;
-    streams.updateHomogeneityInternal(false);
 }
 
 } // namespace
@@ -224,8 +205,8 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perDraw)
         video::CVertexStreams& streams = *entry.buffer->getVertexStreams();
         streams.setVertexCount(sourceStreams->getVertexCount());
         streams.setStreams(sourceStreams, video::EVA_VALID_MASK & ~PositionAndNormal, 0, true);
-        detach(streams, video::EVA_POSITION);
-        detach(streams, video::EVA_NORMAL);
+        detail::detachFloat3Stream(streams, video::EVA_POSITION);
+        detail::detachFloat3Stream(streams, video::EVA_NORMAL);
         if (perDraw)
             setBufferReady(i, false);
         else

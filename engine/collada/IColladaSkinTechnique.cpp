@@ -204,6 +204,24 @@ scene::CMeshBuffer* IColladaSkinTechnique::initProxyBuffer(scene::CMeshBuffer* s
     return buffer.proxy.get();
 }
 
+std::uint32_t strideOf(const video::SVertexStream& stream)
+{
+    return stream.Stride ? stream.Stride : stream.getValueBytes();
+}
+
+void detachFloat3Stream(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
+{
+    video::SVertexStream* s = streams.getStream(attribute);
+    if (!s)
+        return;
+    s->Buffer.reset();
+    s->Offset = 0;
+    s->ValueType = video::EVAVT_FLOAT;
+    s->ComponentCount = 3;
+    s->Stride = 0;
+    streams.updateHomogeneityInternal(false);
+}
+
 } // namespace detail
 } // namespace collada
 } // namespace vitrel

@@ -4,6 +4,7 @@
 #include "engine/core/aabbox3d.h"
 #include "engine/core/matrix4.h"
 #include "engine/video/CMaterialRenderer.h"
+#include "engine/video/EVertexAttributes.h"
 
 #include <cstdint>
 
@@ -20,8 +21,10 @@ class ISceneNode;
 } // namespace scene
 namespace video
 {
+class CVertexStreams;
 class IVideoDriver;
-}
+struct SVertexStream;
+} // namespace video
 
 namespace collada
 {
@@ -94,6 +97,13 @@ constexpr std::uint32_t SkinnedAttributeMask = 0x20001u;
 /// The attribute mask of the pass-0 shader of the technique `material` currently selects; 0
 /// when there is none.
 std::uint32_t getPass0AttributeMask(const video::CMaterial* material);
+
+/// The bytes from one value of `stream` to the next (its stride, or its value size when packed).
+std::uint32_t strideOf(const video::SVertexStream& stream);
+
+/// Takes `attribute` off its shared buffer: no buffer, packed three floats (the layout skinning
+/// and morphing write into their own storage).
+void detachFloat3Stream(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute);
 
 } // namespace detail
 } // namespace collada
