@@ -12,6 +12,23 @@
 namespace qoro
 {
 
+int16_t AdpcmState::DecodeNibble(int nibble)
+{
+    const int step = AdpcmDecoder::cAdpcmStepSizeTable[stepIndex];
+    int diff = step >> 3;
+    if (nibble & 4)
+        diff += step;
+    if (nibble & 2)
+        diff += step >> 1;
+    if (nibble & 1)
+        diff += step >> 2;
+    const int value = predictor + ((nibble & 8) ? -diff : diff);
+    predictor = static_cast<int16_t>(std::max(-32768, std::min(32767, value)));
+    stepIndex =
+        static_cast<int8_t>(std::max(0, std::min(88, stepIndex + AdpcmDecoder::cAdpcmIndexTable[nibble])));
+    return predictor;
+}
+
 const int16_t AdpcmDecoder::cAdpcmStepSizeTable[89] = {
     7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
     31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
@@ -217,21 +234,7 @@ int32_t QoroMSWavSubDecoderIMAADPCM::DecodeBlock(int16_t* out)
             AdpcmState& state = m_channelStates[c];
             for (int k = 0; k < 8; ++k)
             {
-                const int nibble = (word >> (4 * k)) & 0xF;
-                const int step = AdpcmDecoder::cAdpcmStepSizeTable[state.stepIndex];
-                int diff = step >> 3;
-                if (nibble & 4)
-                    diff += step;
-                if (nibble & 2)
-                    diff += step >> 1;
-                if (nibble & 1)
-                    diff += step >> 2;
-                int value = state.predictor + ((nibble & 8) ? -diff : diff);
-                value = std::max(-32768, std::min(32767, value));
-                state.predictor = static_cast<int16_t>(value);
-                const int index = state.stepIndex + AdpcmDecoder::cAdpcmIndexTable[nibble];
-                state.stepIndex = static_cast<int8_t>(std::max(0, std::min(88, index)));
-                out[(1 + 8 * g + k) * channels + c] = state.predictor;
+                out[(1 + 8 * g + k) * channels + c] = state.DecodeNibble((word >> (4 * k)) & 0xF);
             }
         }
     }

@@ -17,6 +17,10 @@ struct AdpcmDecoder
 /// IMA ADPCM state of one channel.
 struct AdpcmState
 {
+    /// Decodes one 4-bit code: steps the predictor (kept in 16 bits) and the step index (kept in
+    /// 0..88) and answers the new predictor.
+    int16_t DecodeNibble(int nibble);
+
     int16_t predictor = -1;
     int8_t stepIndex = 0;
     uint8_t reserved = 0;

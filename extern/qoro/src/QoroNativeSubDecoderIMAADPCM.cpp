@@ -61,21 +61,7 @@ int32_t QoroNativeSubDecoderIMAADPCM::DecodeBlock(const unsigned char* block, in
                 int16_t sample = state.predictor;
                 if (byteIndex < count)
                 {
-                    const int nibble = (block[byteIndex] >> (4 * (k & 1))) & 15;
-                    const int step = AdpcmDecoder::cAdpcmStepSizeTable[state.stepIndex];
-                    int diff = step >> 3;
-                    if (nibble & 4)
-                        diff += step;
-                    if (nibble & 2)
-                        diff += step >> 1;
-                    if (nibble & 1)
-                        diff += step >> 2;
-                    int predicted = state.predictor + ((nibble & 8) ? -diff : diff);
-                    predicted = std::max(-32768, std::min(32767, predicted));
-                    state.predictor = static_cast<int16_t>(predicted);
-                    state.stepIndex = static_cast<int8_t>(
-                        std::max(0, std::min(88, state.stepIndex + AdpcmDecoder::cAdpcmIndexTable[nibble])));
-                    sample = state.predictor;
+                    sample = state.DecodeNibble((block[byteIndex] >> (4 * (k & 1))) & 15);
                 }
                 out[(1 + g * 8 + k) * channels + c] = sample;
             }
