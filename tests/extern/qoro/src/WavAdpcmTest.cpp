@@ -112,7 +112,9 @@ TEST(WavAdpcmTest, FramesPerBlockFollowTheBlockLayout)
         // A full block decodes to exactly the frames the layout gives.
         EXPECT_EQ(sub->DecodeBlock(sub->m_decoded), c.decodedFrames);
         if (c.tag == 0x11)
+        {
             EXPECT_EQ(sub->FramesPerBlock(), c.framesPerBlock);
+        }
         EXPECT_EQ(out.find("Block size of adpcm is not compatible with 3 channels") != std::string::npos,
                   c.warns)
             << out;
