@@ -90,8 +90,8 @@ int blur_radius(float amount)
     return static_cast<int>(amount);
 }
 
-/// One blur pass over `count` lines of `length` pixels. Along a line pixels are `step` bytes apart,
-/// lines are `line_step` bytes apart (in the source and in the destination).
+/// One blur pass over `count` lines of `length` pixels. Along a line pixels are `*_step` bytes
+/// apart, lines `*_line_step` bytes apart, in the source and in the destination.
 void blur_lines(const unsigned char* src, std::ptrdiff_t src_step, std::ptrdiff_t src_line_step,
                 unsigned char* dst, std::ptrdiff_t dst_step, std::ptrdiff_t dst_line_step, int length,
                 int count, int r)
@@ -114,6 +114,33 @@ void blur_lines(const unsigned char* src, std::ptrdiff_t src_step, std::ptrdiff_
             const int value = static_cast<int>(sum);
             d[x * dst_step] = static_cast<unsigned char>(value > 255 ? 255 : value);
         }
+    }
+}
+
+/// One pass of `apply_blur_h` or `apply_blur_v`. An empty image touches nothing (and its rasters
+/// are not looked at).
+void blur_pass(filter_engine::params& p, bool vertical)
+{
+    const char* caller = vertical ? "filter_engine::apply_blur_v" : "filter_engine::apply_blur_h";
+    const int r =
+        p.m_filter == nullptr ? -1 : blur_radius(vertical ? p.m_filter->m_blur_y : p.m_filter->m_blur_x);
+    const raster& src = p.m_src;
+    const raster& dst = p.m_dst;
+    if (r < 0 || src.m_width <= 0 || src.m_height <= 0 ||
+        !fits(src, src.m_width, src.m_height, caller, "source") ||
+        !fits(dst, src.m_width, src.m_height, caller, "destination"))
+    {
+        return;
+    }
+    if (vertical)
+    {
+        blur_lines(first_byte(src), src.m_pitch, 1, first_byte(dst), dst.m_pitch, 1, src.m_height,
+                   src.m_width, r);
+    }
+    else
+    {
+        blur_lines(first_byte(src), 1, src.m_pitch, first_byte(dst), 1, dst.m_pitch, src.m_width,
+                   src.m_height, r);
     }
 }
 
@@ -160,34 +187,12 @@ void filter_engine::apply(params& p)
 
 void filter_engine::apply_blur_h(params& p)
 {
-    const int r = p.m_filter != nullptr ? blur_radius(p.m_filter->m_blur_x) : -1;
-    const raster& src = p.m_src;
-    const raster& dst = p.m_dst;
-    // An empty image touches nothing (and its rasters are not looked at).
-    if (r < 0 || src.m_width <= 0 || src.m_height <= 0 ||
-        !fits(src, src.m_width, src.m_height, "filter_engine::apply_blur_h", "source") ||
-        !fits(dst, src.m_width, src.m_height, "filter_engine::apply_blur_h", "destination"))
-    {
-        return;
-    }
-    blur_lines(first_byte(src), 1, src.m_pitch, first_byte(dst), 1, dst.m_pitch, src.m_width, src.m_height,
-               r);
+    blur_pass(p, false);
 }
 
 void filter_engine::apply_blur_v(params& p)
 {
-    const int r = p.m_filter != nullptr ? blur_radius(p.m_filter->m_blur_y) : -1;
-    const raster& src = p.m_src;
-    const raster& dst = p.m_dst;
-    // An empty image touches nothing (and its rasters are not looked at).
-    if (r < 0 || src.m_width <= 0 || src.m_height <= 0 ||
-        !fits(src, src.m_width, src.m_height, "filter_engine::apply_blur_v", "source") ||
-        !fits(dst, src.m_width, src.m_height, "filter_engine::apply_blur_v", "destination"))
-    {
-        return;
-    }
-    blur_lines(first_byte(src), src.m_pitch, 1, first_byte(dst), dst.m_pitch, 1, src.m_height, src.m_width,
-               r);
+    blur_pass(p, true);
 }
 
 } // namespace flashrt
