@@ -46,6 +46,8 @@ CGameObject::~CGameObject()
     }
     ClearQuickAccess();
     DetachPlayerEventsFromGlobalEventManager();
+    ReleaseMaterials();
+    m_batchIds.clear();
     // A non-player object outside any zone is subscribed at the global manager; it must not stay
     // there once gone.
     if (m_zone == nullptr)
@@ -103,6 +105,10 @@ void CGameObject::Update(int elapsedMs)
         if (m_components[i]->IsEnabled())
             m_components[i]->Update(elapsedMs);
     }
+    if (!m_lodNodes.empty())
+        UpdateLevelOfDetail();
+    if (!m_materials.empty())
+        UpdateMaterialParams();
 }
 
 bool CGameObject::ForceUpdate()
