@@ -32,7 +32,8 @@ boost::intrusive_ptr<vitrel::scene::IMesh> ColladaMeshOf(ISceneNode* node)
 {
     using vitrel::scene::makeSceneNodeTypeCode;
     const std::uint32_t type = node->getType();
-    if (type != makeSceneNodeTypeCode('d', 'a', 'e', 'm') && type != makeSceneNodeTypeCode('d', 'a', 'e', 's') &&
+    if (type != makeSceneNodeTypeCode('d', 'a', 'e', 'm') &&
+        type != makeSceneNodeTypeCode('d', 'a', 'e', 's') &&
         type != makeSceneNodeTypeCode('d', 'a', 'e', 'M'))
         return nullptr;
     auto* meshNode = dynamic_cast<vitrel::scene::IMeshSceneNode*>(node);
@@ -122,7 +123,8 @@ void CGameObject::InitMaterials(ISceneNode* node)
                 const MaterialPtr material = mesh.getMaterial(i);
                 if (!material)
                     continue;
-                if ((features & (EMF_FADE_IN | EMF_FADE_OUT)) != 0 && HasParameter(material.get(), "FadeFactor"))
+                if ((features & (EMF_FADE_IN | EMF_FADE_OUT)) != 0 &&
+                    HasParameter(material.get(), "FadeFactor"))
                 {
                     std::int32_t shared = -1;
                     for (std::size_t j = 0; j < m_materials.size(); ++j)
@@ -150,8 +152,8 @@ void CGameObject::InitMaterials(ISceneNode* node)
                     mesh.setMaterial(i, clone, map);
                     meshNode->notifyMaterialChanged();
                 }
-                else if ((features & EMF_SCROLLING) != 0 &&
-                         (HasParameter(material.get(), "TexFactorX") || HasParameter(material.get(), "TexFactorY")))
+                else if ((features & EMF_SCROLLING) != 0 && (HasParameter(material.get(), "TexFactorX") ||
+                                                             HasParameter(material.get(), "TexFactorY")))
                     m_materials.push_back({material, meshNode, nullptr, -1});
                 else if ((features & EMF_POINT_LIGHT) != 0 && (HasParameter(material.get(), "inPLightPos") ||
                                                                HasParameter(material.get(), "inPLightColor")))
@@ -207,8 +209,8 @@ void CGameObject::CollectNodesWithMaterial()
                                entry.m_mesh = &mesh;
                                entry.m_renderingLayer = meshNode->getRenderingLayer();
                                for (std::uint32_t j = 0; j < mesh.getMeshBufferCount(); ++j)
-                                   entry.m_packs.push_back(
-                                       {TMaterialPack{mesh.getMaterial(j), mesh.getMaterialVertexAttributeMap(j)}});
+                                   entry.m_packs.push_back({TMaterialPack{
+                                       mesh.getMaterial(j), mesh.getMaterialVertexAttributeMap(j)}});
                                m_materialNodes.push_back(std::move(entry));
                            });
     m_materialSetCount = 1;
@@ -221,7 +223,8 @@ int CGameObject::AddMaterialToAllNodes(const char* colladaFile, const char* mate
         Printer::log("Object material set not added: no scene file or material name", vitrel::ELL_ERROR);
         return -1;
     }
-    vitrel::collada::CColladaDatabase database(colladaFile, &vitrel::collada::CColladaDatabase::DefaultFactory);
+    vitrel::collada::CColladaDatabase database(colladaFile,
+                                               &vitrel::collada::CColladaDatabase::DefaultFactory);
     if (database.getResFile() == nullptr)
     {
         Printer::logf(vitrel::ELL_ERROR, "Object material set not added: %s does not open", colladaFile);
@@ -243,7 +246,8 @@ int CGameObject::AddMaterialToAllNodes(const char* colladaFile, const char* mate
     {
         for (std::size_t j = 0; j < node.m_packs.size(); ++j)
             node.m_packs[j].push_back(
-                {material, AttributeMapFor(*material, node.m_mesh->getMeshBuffer(static_cast<std::uint32_t>(j)))});
+                {material,
+                 AttributeMapFor(*material, node.m_mesh->getMeshBuffer(static_cast<std::uint32_t>(j)))});
     }
     return m_materialSetCount - 1;
 }
@@ -276,8 +280,8 @@ void CGameObject::SetMaterialsParamf(int set, const char* name, float value)
         return;
     if (set < 0 || set >= m_materialSetCount)
     {
-        Printer::logf(vitrel::ELL_ERROR, "Object %d: parameter %s of material set %d refused, it has %d", m_id,
-                      name, set, m_materialSetCount);
+        Printer::logf(vitrel::ELL_ERROR, "Object %d: parameter %s of material set %d refused, it has %d",
+                      m_id, name, set, m_materialSetCount);
         return;
     }
     for (TMaterialNode& node : m_materialNodes)
@@ -400,7 +404,8 @@ void CGameObject::UpdateMaterialParams()
         if (entry.m_sourceIndex < 0 || static_cast<std::size_t>(entry.m_sourceIndex) >= m_materials.size())
             continue;
         // Clones follow the scrolling of the material they were cloned from.
-        const vitrel::video::CMaterial* source = m_materials[static_cast<std::size_t>(entry.m_sourceIndex)].m_material.get();
+        const vitrel::video::CMaterial* source =
+            m_materials[static_cast<std::size_t>(entry.m_sourceIndex)].m_material.get();
         for (const char* name : {"TexFactorX", "TexFactorY"})
         {
             const std::uint16_t from = ParameterOf(source, name);

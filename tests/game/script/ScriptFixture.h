@@ -52,7 +52,10 @@ public:
     vitrel::core::vector3d<float> GenDirectionToSun() override { return DefaultDirectionToSun(); }
     float GetFadeNear() override { return kDefaultFadeNear; }
     float GetFadeFar() override { return kDefaultFadeFar; }
-    bool GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&) override { return false; }
+    bool GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&) override
+    {
+        return false;
+    }
 
     /// An object with a motion and an animation component.
     CGameObject* AddActor(int id)
