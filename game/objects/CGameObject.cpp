@@ -420,4 +420,6 @@ void CGameObject::InitComponentBase(CComponentBase* record, bool owned)
     SetRotation(record->m_rotation);
     SetScale(record->m_scale);
     SetVisible(m_visible);
+    // A reused object starts again with the materials its scene was loaded with.
+    SwitchMaterials(0);
 }

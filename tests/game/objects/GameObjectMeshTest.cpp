@@ -10,6 +10,7 @@
 #include "engine/scene/IMeshSceneNode.h"
 #include "engine/scene/ISceneNodeAnimator.h"
 #include "engine/video/CMeshBuffer.h"
+#include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IActorsCollision.h"
@@ -555,6 +556,14 @@ TEST_F(GameObjectMeshTest, MaterialSetsAreAddedSwitchedAndSet)
     object->SwitchMaterials(0);
     EXPECT_EQ(nodes[0]->getMesh()->getMaterial(0), first);
     EXPECT_EQ(nodes[1]->getMesh()->getMaterial(0), second);
+
+    // A placement record brings a reused object back to set 0.
+    object->SwitchMaterials(2);
+    EXPECT_EQ(nodes[0]->getMesh()->getMaterial(0), object->GetMaterialNodes()[0].m_packs[0][2].m_material);
+    CComponentBase placement;
+    object->InitComponentBase(&placement, false);
+    EXPECT_EQ(object->GetCurrentMaterialSet(), 0);
+    EXPECT_EQ(nodes[0]->getMesh()->getMaterial(0), first);
 
     object->SetMaterialsParamf(0, "FadeFactor", 0.25f);
     EXPECT_EQ(Float(first, "FadeFactor"), 0.25f);
