@@ -46,6 +46,8 @@ CGameObject::~CGameObject()
     }
     ClearQuickAccess();
     DetachPlayerEventsFromGlobalEventManager();
+    ReleaseMaterials();
+    m_batchIds.clear();
     // A non-player object outside any zone is subscribed at the global manager; it must not stay
     // there once gone.
     if (m_zone == nullptr)
@@ -103,6 +105,10 @@ void CGameObject::Update(int elapsedMs)
         if (m_components[i]->IsEnabled())
             m_components[i]->Update(elapsedMs);
     }
+    if (!m_lodNodes.empty())
+        UpdateLevelOfDetail();
+    if (!m_materials.empty())
+        UpdateMaterialParams();
 }
 
 bool CGameObject::ForceUpdate()
@@ -414,4 +420,6 @@ void CGameObject::InitComponentBase(CComponentBase* record, bool owned)
     SetRotation(record->m_rotation);
     SetScale(record->m_scale);
     SetVisible(m_visible);
+    // A reused object starts again with the materials its scene was loaded with.
+    SwitchMaterials(0);
 }

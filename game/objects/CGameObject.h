@@ -3,9 +3,14 @@
 #include "engine/core/matrix4.h"
 #include "engine/core/vector3d.h"
 #include "engine/core/vitrelString.h"
+#include "engine/scene/IMesh.h"
+#include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialVertexAttributeMap.h"
 #include "game/objects/CComponentListenerArray.h"
 #include "game/objects/EventManager.h"
 #include "game/objects/IEventRecv.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -52,6 +57,49 @@ public:
 
     /// The template id of the doors that link zones; the level keeps them in several zones.
     static constexpr short kZoneLinkDoorTemplateId = 20001;
+
+    using MaterialPtr = boost::intrusive_ptr<vitrel::video::CMaterial>;
+    using AttributeMapPtr = boost::intrusive_ptr<vitrel::video::CMaterialVertexAttributeMap>;
+
+    /// Material feature flags of a mesh record.
+    enum E_MATERIAL_FEATURE
+    {
+        EMF_SCROLLING = 0x01,      ///< "TexFactorY" follows the object's time
+        EMF_FADE_IN = 0x02,        ///< "FadeFactor" grows from the near to the far fade distance
+        EMF_FADE_OUT = 0x04,       ///< "FadeFactor" falls from the near to the far fade distance
+        EMF_SCREEN_TEXTURE = 0x08, ///< the scene binds the post-effect screen texture
+        EMF_POINT_LIGHT = 0x10     ///< "inPLightPos" and "inPLightColor" from the level's lights
+    };
+
+    /// A material whose parameters the object drives each frame.
+    struct TMaterial
+    {
+        MaterialPtr m_material;
+        /// The mesh node that draws with it; not owned.
+        vitrel::scene::ISceneNode* m_node = nullptr;
+        /// Set only for clones: the map built for the clone's renderer.
+        AttributeMapPtr m_attributeMap;
+        /// The entry whose material this one was cloned from, −1 for none.
+        std::int32_t m_sourceIndex = -1;
+    };
+
+    /// One material of a material set.
+    struct TMaterialPack
+    {
+        MaterialPtr m_material;
+        AttributeMapPtr m_attributeMap;
+    };
+
+    /// One Collada mesh node of the scene with, for every material index of its mesh, the pack
+    /// of each material set.
+    struct TMaterialNode
+    {
+        vitrel::scene::ISceneNode* m_node = nullptr;
+        boost::intrusive_ptr<vitrel::scene::IMesh> m_mesh;
+        std::int32_t m_renderingLayer = 0;
+        /// [material index][material set]
+        std::vector<std::vector<TMaterialPack>> m_packs;
+    };
 
     explicit CGameObject(short templateId);
     /// Deletes the components, an owned base record and the scene node reference; withdraws the
@@ -139,9 +187,39 @@ public:
     static void SetSceneConstructor(SceneConstructor constructor);
     /// Applies a mesh record: keeps the file name; a non-empty batch-id text makes the object a
     /// batched one (ids read as decimal integers, each followed by ", "; no scene of its own); else
-    /// builds the scene from the file and uses it as the object's node with the record's material
-    /// features. The record is not kept.
+    /// builds the scene from the file and uses it as the object's node: animators removed, the
+    /// object's placement given to it, the record's material features applied, and the
+    /// level-of-detail nodes "lod_00-node", "lod_01-node", ... collected up to the first missing
+    /// one. The record is not kept.
     void InitComponentMesh(CComponentMesh* record);
+    /// Adds the materials of the tree's Collada mesh nodes that use one of the object's material
+    /// features to the material list; a fading material shared by several buffers or nodes is
+    /// cloned so that each gets its own fade value.
+    void InitMaterials(vitrel::scene::ISceneNode* node);
+    /// Binds the post-effect screen texture into the materials of the tree's Collada mesh nodes;
+    /// a node with at least one such material goes to rendering layer 10000.
+    void BindParamsFromRTT(vitrel::scene::ISceneNode* node);
+    /// Sets "ScreenTexture" (and "size", to twice the screen size) of `material` from the level's
+    /// post effects; false without post effects or without a "ScreenTexture" parameter.
+    bool SetMaterialParamsFromRTT(MaterialPtr& material);
+    /// Once per object: records every Collada mesh node of the scene with its materials as
+    /// material set 0.
+    void CollectNodesWithMaterial();
+    /// Adds a material set in which every mesh material is the material `materialName` of the
+    /// scene file `colladaFile`; the new set's index, or −1 (logged, nothing changed) when an
+    /// argument is null or empty, the file does not open or has no such material.
+    int AddMaterialToAllNodes(const char* colladaFile, const char* materialName);
+    /// Gives every mesh the materials of `set`; nothing when it is already current. A set that
+    /// does not exist is refused with a log line.
+    void SwitchMaterials(int set);
+    /// Sets the parameter `name` of every material of `set` that has it. A set that does not
+    /// exist is refused with a log line.
+    void SetMaterialsParamf(int set, const char* name, float value);
+    const std::vector<vitrel::scene::ISceneNode*>& GetLodNodes() const { return m_lodNodes; }
+    const std::vector<TMaterial>& GetMaterials() const { return m_materials; }
+    const std::vector<TMaterialNode>& GetMaterialNodes() const { return m_materialNodes; }
+    std::int32_t GetMaterialSetCount() const { return m_materialSetCount; }
+    std::int32_t GetCurrentMaterialSet() const { return m_currentMaterialSet; }
     /// Builds one cover point per element of the record, placed by the object's current
     /// placement. Null or an empty list adds nothing. The object owns the cover points.
     void InitComponentCover(CComponentBuiltinCover* record);
@@ -190,6 +268,11 @@ public:
     const vector3df& GetUp() const { return m_up; }
     CGameObject* GetAttachParent() const { return m_attachParent; }
 
+    /// The actors-collision component's height and radius; 0 without one.
+    float GetHeight() const;
+    float GetRadius() const;
+    bool HasActorsCollision() const { return m_actorsCollisionComponent != nullptr; }
+
     /// The soldier AI's team when the object has one, else the object's own team (-1 unset).
     int GetTeam() const;
     /// Sets the object's own team.
@@ -230,6 +313,12 @@ protected:
     void SetAxesFrom(const vitrel::core::CMatrix4<float>& rotation);
     /// The soldier AI slot seen as a soldier AI, or null.
     const ISoldierAI* SoldierAI() const;
+    /// Shows the level-of-detail node for the active camera's distance and hides the others.
+    void UpdateLevelOfDetail();
+    /// Writes the per-frame values of the material list: blended light, scrolling and fading.
+    void UpdateMaterialParams();
+    /// Drops the scene's materials, level-of-detail nodes and material sets.
+    void ReleaseMaterials();
 
     IObjectPool* m_pool = nullptr;
     bool m_valid = false;
@@ -242,6 +331,7 @@ protected:
     std::int32_t m_team = -1;
     vitrel::scene::ISceneNode* m_sceneNode = nullptr;
     vitrel::core::stringc m_meshFile;
+    std::vector<vitrel::scene::ISceneNode*> m_lodNodes;
     std::int32_t m_materialFeatures = 0;
     vector3df m_side{1.0f, 0.0f, 0.0f};
     vector3df m_front{0.0f, 1.0f, 0.0f};
@@ -252,6 +342,7 @@ protected:
     std::vector<IComponent*> m_components;
     CComponentBase* m_baseRecord = nullptr;
     bool m_ownsBaseRecord = false;
+    std::vector<TMaterial> m_materials;
     std::int32_t m_timeAccumulator = 0;
     bool m_enabled = true;
     CComponentListenerArray m_listeners;
@@ -262,4 +353,8 @@ protected:
     std::vector<CCoverPoint*> m_coverPoints;
     bool m_batched = false;
     std::vector<std::int32_t> m_batchIds;
+    std::vector<TMaterialNode> m_materialNodes;
+    bool m_materialNodesCollected = false;
+    std::int32_t m_materialSetCount = 0;
+    std::int32_t m_currentMaterialSet = 0;
 };

@@ -5,6 +5,7 @@
 #include "game/objects/CCoverPoint.h"
 #include "game/objects/CGameObject.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,13 +13,6 @@ namespace
 {
 
 CGameObject::SceneConstructor g_sceneConstructor = nullptr;
-
-// Material feature bits of a mesh record.
-constexpr std::int32_t kFeatureScrolling = 0x01;
-constexpr std::int32_t kFeatureFadeIn = 0x02;
-constexpr std::int32_t kFeatureFadeOut = 0x04;
-constexpr std::int32_t kFeatureScreenTexture = 0x08;
-constexpr std::int32_t kFeaturePointLight = 0x10;
 
 } // namespace
 
@@ -55,22 +49,41 @@ void CGameObject::InitComponentMesh(CComponentMesh* record)
         return;
     if (m_sceneNode != nullptr)
     {
+        // The materials and nodes kept from the old scene go with it.
+        ReleaseMaterials();
         m_sceneNode->remove();
         m_sceneNode->drop();
         m_sceneNode = nullptr;
     }
+    node->removeAnimators();
     SetNode(node);
+    m_materials.clear();
     m_materialFeatures = 0;
     if (record->m_scrolling)
-        m_materialFeatures |= kFeatureScrolling;
+        m_materialFeatures |= EMF_SCROLLING;
     if (record->m_fadeIn)
-        m_materialFeatures |= kFeatureFadeIn;
+        m_materialFeatures |= EMF_FADE_IN;
     else if (record->m_fadeOut)
-        m_materialFeatures |= kFeatureFadeOut;
+        m_materialFeatures |= EMF_FADE_OUT;
     if (record->m_pointLight && !record->m_fadeIn && !record->m_fadeOut)
-        m_materialFeatures |= kFeaturePointLight;
+        m_materialFeatures |= EMF_POINT_LIGHT;
+    if (m_materialFeatures != 0)
+        InitMaterials(node);
     if (record->m_screenTexture)
-        m_materialFeatures |= kFeatureScreenTexture;
+    {
+        m_materialFeatures |= EMF_SCREEN_TEXTURE;
+        BindParamsFromRTT(node);
+    }
+    m_lodNodes.clear();
+    for (int n = 0;; ++n)
+    {
+        char uid[32];
+        std::snprintf(uid, sizeof uid, "lod_%02d-node", n);
+        vitrel::scene::ISceneNode* lod = node->getSceneNodeFromUID(uid);
+        if (lod == nullptr)
+            break;
+        m_lodNodes.push_back(lod);
+    }
 }
 
 void CGameObject::InitComponentCover(CComponentBuiltinCover* record)

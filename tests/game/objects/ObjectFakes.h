@@ -184,7 +184,8 @@ public:
     std::vector<std::uint32_t> m_received;
 };
 
-/// The level: a zone table, a flat floor at a given height and a flash log.
+/// The level: a zone table, a flat floor at a given height, a flash log, and the lights, sun,
+/// fade distances and screen texture that object materials read.
 class FakeLevel : public ILevelServices
 {
 public:
@@ -209,8 +210,34 @@ public:
     }
     void StartFlash(int duration) override { m_flashes.push_back(duration); }
     CGameObject* FindObject(int id) override { return nullptr; }
+    int getLightsCount() override { return static_cast<int>(m_lights.size()); }
+    bool getLight(int index, SLight& out) override
+    {
+        if (index < 0 || index >= getLightsCount())
+            return false;
+        out = m_lights[static_cast<std::size_t>(index)];
+        return true;
+    }
+    vector3df GenDirectionToSun() override { return m_sun; }
+    float GetFadeNear() override { return m_fadeNear; }
+    float GetFadeFar() override { return m_fadeFar; }
+    bool GetPostEffectsScreen(vitrel::video::ITexture*& texture, vitrel::core::vector2d<float>& size) override
+    {
+        if (!m_hasPostEffects)
+            return false;
+        texture = m_screenTexture;
+        size = m_screenSize;
+        return true;
+    }
 
     std::vector<IZone*> m_zones;
+    std::vector<SLight> m_lights;
+    vector3df m_sun = DefaultDirectionToSun();
+    float m_fadeNear = kDefaultFadeNear;
+    float m_fadeFar = kDefaultFadeFar;
+    bool m_hasPostEffects = false;
+    vitrel::video::ITexture* m_screenTexture = nullptr;
+    vitrel::core::vector2d<float> m_screenSize;
     bool m_hasFloor = true;
     float m_floor = 0.0f;
     std::vector<int> m_flashes;

@@ -47,6 +47,15 @@ public:
         return false;
     }
     void StartFlash(int duration) override {}
+    int getLightsCount() override { return 0; }
+    bool getLight(int, SLight&) override { return false; }
+    vitrel::core::vector3d<float> GenDirectionToSun() override { return DefaultDirectionToSun(); }
+    float GetFadeNear() override { return kDefaultFadeNear; }
+    float GetFadeFar() override { return kDefaultFadeFar; }
+    bool GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&) override
+    {
+        return false;
+    }
 
     /// An object with a motion and an animation component.
     CGameObject* AddActor(int id)
