@@ -131,6 +131,8 @@ void morph2_character_def::read(stream* in, int tag_type, bool /*with_style*/, m
         rect unused;
         unused.read(in);
         unused.read(in);
+        // The flag byte follows the padding of the RECT record.
+        in->align();
         in->read_uint(6);
         m_uses_nonscaling_strokes = in->read_bool();
         m_uses_scaling_strokes = in->read_bool();
@@ -180,14 +182,18 @@ void morph2_character_def::read(stream* in, int tag_type, bool /*with_style*/, m
 void morph2_character_def::interpolate(float ratio)
 {
     m_bound.set_lerp(m_shape1->m_bound, m_shape2->m_bound, ratio);
+    // Styles come in start and end pairs, but a new-styles record inside the start edges (a
+    // malformed tag) adds start styles without partners: those are blended with themselves.
     for (int i = 0; i < m_fill_styles.size(); ++i)
     {
-        m_fill_styles[i].set_lerp(m_shape1->m_fill_styles[i], m_shape2->m_fill_styles[i], ratio);
+        const fill_style& a = m_shape1->m_fill_styles[i];
+        const fill_style& b = i < m_shape2->m_fill_styles.size() ? m_shape2->m_fill_styles[i] : a;
+        m_fill_styles[i].set_lerp(a, b, ratio);
     }
     for (int i = 0; i < m_line_styles.size(); ++i)
     {
         const line_style& a = m_shape1->m_line_styles[i];
-        const line_style& b = m_shape2->m_line_styles[i];
+        const line_style& b = i < m_shape2->m_line_styles.size() ? m_shape2->m_line_styles[i] : a;
         m_line_styles[i].m_width = static_cast<std::uint16_t>(static_cast<int>(
             a.m_width + 0.5f + static_cast<float>(b.m_width - a.m_width) * ratio));
         m_line_styles[i].m_color.set_lerp(a.m_color, b.m_color, ratio);
