@@ -75,9 +75,10 @@ base_fill_style::~base_fill_style() = default;
 fill_style::fill_style() : m_type(SOLID) {}
 
 fill_style::fill_style(const fill_style& other)
-    : base_fill_style(), m_type(other.m_type), m_color(other.m_color), m_gradient_matrix(other.m_gradient_matrix),
-      m_gradients(other.m_gradients), m_gradient_bitmap_info(other.m_gradient_bitmap_info),
-      m_bitmap_character(other.m_bitmap_character), m_bitmap_matrix(other.m_bitmap_matrix)
+    : base_fill_style(), m_type(other.m_type), m_color(other.m_color),
+      m_gradient_matrix(other.m_gradient_matrix), m_gradients(other.m_gradients),
+      m_gradient_bitmap_info(other.m_gradient_bitmap_info), m_bitmap_character(other.m_bitmap_character),
+      m_bitmap_matrix(other.m_bitmap_matrix)
 {
 }
 
@@ -176,9 +177,9 @@ rgba fill_style::sample_gradient(int ratio) const
         if (b.m_ratio >= ratio)
         {
             const gradient_record& a = m_gradients[i - 1];
-            const float t = a.m_ratio == b.m_ratio
-                                ? 0.0f
-                                : static_cast<float>(ratio - a.m_ratio) / static_cast<float>(b.m_ratio - a.m_ratio);
+            const float t = a.m_ratio == b.m_ratio ? 0.0f
+                                                   : static_cast<float>(ratio - a.m_ratio) /
+                                                         static_cast<float>(b.m_ratio - a.m_ratio);
             rgba result;
             result.set_lerp(a.m_color, b.m_color, t);
             return result;
@@ -291,8 +292,8 @@ void fill_style::set_lerp(const fill_style& a, const fill_style& b, float t)
 base_line_style::~base_line_style() = default;
 
 line_style::line_style()
-    : m_width(0), m_start_capstyle(0), m_joinstyle(0), m_has_fill(false), m_no_hscale(false), m_no_vscale(false),
-      m_pixelhinting(false), m_noclose(false), m_end_capstyle(0), m_miter_limit_factor(0)
+    : m_width(0), m_start_capstyle(0), m_joinstyle(0), m_has_fill(false), m_no_hscale(false),
+      m_no_vscale(false), m_pixelhinting(false), m_noclose(false), m_end_capstyle(0), m_miter_limit_factor(0)
 {
 }
 

@@ -26,7 +26,8 @@ int read_count(stream* in)
 }
 
 /// One morph FILLSTYLE: the start and end styles side by side.
-void read_morph_fill_style(stream* in, int tag_type, movie_definition_sub* m, fill_style* start, fill_style* end)
+void read_morph_fill_style(stream* in, int tag_type, movie_definition_sub* m, fill_style* start,
+                           fill_style* end)
 {
     const int type = in->read_u8();
     start->m_type = type;
@@ -76,7 +77,8 @@ void read_morph_fill_style(stream* in, int tag_type, movie_definition_sub* m, fi
     }
 }
 
-void read_morph_line_style(stream* in, int tag_type, movie_definition_sub* m, line_style* start, line_style* end)
+void read_morph_line_style(stream* in, int tag_type, movie_definition_sub* m, line_style* start,
+                           line_style* end)
 {
     start->m_width = in->read_u16();
     end->m_width = in->read_u16();
@@ -194,8 +196,8 @@ void morph2_character_def::interpolate(float ratio)
     {
         const line_style& a = m_shape1->m_line_styles[i];
         const line_style& b = i < m_shape2->m_line_styles.size() ? m_shape2->m_line_styles[i] : a;
-        m_line_styles[i].m_width = static_cast<std::uint16_t>(static_cast<int>(
-            a.m_width + 0.5f + static_cast<float>(b.m_width - a.m_width) * ratio));
+        m_line_styles[i].m_width = static_cast<std::uint16_t>(
+            static_cast<int>(a.m_width + 0.5f + static_cast<float>(b.m_width - a.m_width) * ratio));
         m_line_styles[i].m_color.set_lerp(a.m_color, b.m_color, ratio);
     }
 

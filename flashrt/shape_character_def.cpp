@@ -197,7 +197,8 @@ void shape_character_def::read(stream* in, int tag_type, bool with_style, movie_
     int fill_base = 0;
     int line_base = 0;
     // Appends the path in progress when it has edges; it keeps its styles and start point.
-    auto close_path = [this, &current]() {
+    auto close_path = [this, &current]()
+    {
         if (current.m_edges.size() > 0)
         {
             m_paths.push_back(current);
@@ -313,8 +314,8 @@ void shape_character_def::display(character* instance)
     {
         pixel_scale = parent->get_pixel_scale();
     }
-    display(instance->get_cached_world_matrix(), instance->get_cached_world_cxform(), pixel_scale, m_fill_styles,
-            m_line_styles);
+    display(instance->get_cached_world_matrix(), instance->get_cached_world_cxform(), pixel_scale,
+            m_fill_styles, m_line_styles);
 }
 
 bool shape_character_def::point_test_local(float x, float y)

@@ -235,8 +235,8 @@ canvas* sprite_instance::get_canvas()
             return nullptr;
         }
         m_canvas = ch;
-        m_display_list.add_display_object(ch.get_ptr(), get_highest_depth(), true, nullptr, nullptr, nullptr, 0.0f,
-                                          0);
+        m_display_list.add_display_object(ch.get_ptr(), get_highest_depth(), true, nullptr, nullptr, nullptr,
+                                          0.0f, 0);
     }
     character_def* def = m_canvas->get_character_def();
     return def != nullptr && def->is(AS_CANVAS) ? static_cast<canvas*>(def) : nullptr;

@@ -53,7 +53,8 @@ TEST_F(CanvasTest, DrawingCallsBuildTheEdgeList)
          0,
          0},
         {"moving to the pen does nothing; moving elsewhere starts a path",
-         [](canvas& c) {
+         [](canvas& c)
+         {
              c.move_to(0, 0);
              c.move_to(10, 10);
          },
@@ -61,7 +62,8 @@ TEST_F(CanvasTest, DrawingCallsBuildTheEdgeList)
          0,
          0},
         {"end_fill closes a filled path back to its start",
-         [red](canvas& c) {
+         [red](canvas& c)
+         {
              c.begin_fill(red);
              c.line_to(100, 0);
              c.line_to(100, 100);
@@ -71,7 +73,8 @@ TEST_F(CanvasTest, DrawingCallsBuildTheEdgeList)
          1,
          0},
         {"a path already back at its start gets no closing edge",
-         [red](canvas& c) {
+         [red](canvas& c)
+         {
              c.begin_fill(red);
              c.line_to(100, 0);
              c.line_to(100, 100);
@@ -82,7 +85,8 @@ TEST_F(CanvasTest, DrawingCallsBuildTheEdgeList)
          1,
          0},
         {"begin_fill closes the line path in progress first",
-         [red, black](canvas& c) {
+         [red, black](canvas& c)
+         {
              c.set_line_style(40, black);
              c.line_to(100, 0);
              c.begin_fill(red);
@@ -91,7 +95,8 @@ TEST_F(CanvasTest, DrawingCallsBuildTheEdgeList)
          1,
          1},
         {"each begin_fill adds a style, even of the same colour",
-         [red](canvas& c) {
+         [red](canvas& c)
+         {
              c.begin_fill(red);
              c.begin_fill(red);
          },

@@ -26,7 +26,8 @@ namespace
 class FillStyleTest : public movie_test::movie_fixture
 {
 protected:
-    shape_character_def* read_shape(int tag, const SwfShape& shape, int create_bitmaps = 0, bool with_bitmap = false)
+    shape_character_def* read_shape(int tag, const SwfShape& shape, int create_bitmaps = 0,
+                                    bool with_bitmap = false)
     {
         SwfWriter w;
         if (with_bitmap)
@@ -49,7 +50,8 @@ protected:
     /// The colour at pixel (x, y) of a gradient bitmap the recording handler made.
     static rgba pixel(const fill_style& style, int x, int y)
     {
-        const recorded_bitmap* bi = static_cast<const recorded_bitmap*>(style.m_gradient_bitmap_info.get_ptr());
+        const recorded_bitmap* bi =
+            static_cast<const recorded_bitmap*>(style.m_gradient_bitmap_info.get_ptr());
         const std::size_t at = (static_cast<std::size_t>(y) * bi->m_width + x) * 4;
         return rgba(bi->m_pixels[at], bi->m_pixels[at + 1], bi->m_pixels[at + 2], bi->m_pixels[at + 3]);
     }

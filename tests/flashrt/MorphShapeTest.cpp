@@ -93,8 +93,10 @@ TEST_F(MorphShapeTest, ReadsPairedStylesOfBothTags)
         g.end.type = 0x12;
         for (int i = 0; i < 18; ++i)
         {
-            g.start.gradient.push_back({static_cast<std::uint8_t>(i * 10), {static_cast<std::uint8_t>(i), 0, 0, 255}});
-            g.end.gradient.push_back({static_cast<std::uint8_t>(i * 12), {0, static_cast<std::uint8_t>(i), 0, 255}});
+            g.start.gradient.push_back(
+                {static_cast<std::uint8_t>(i * 10), {static_cast<std::uint8_t>(i), 0, 0, 255}});
+            g.end.gradient.push_back(
+                {static_cast<std::uint8_t>(i * 12), {0, static_cast<std::uint8_t>(i), 0, 255}});
         }
         m.fills.push_back(g);
         SwfMorphLineStyle line;
@@ -181,8 +183,10 @@ TEST_F(MorphShapeTest, EndEdgesAreWalkedAcrossTheirOwnPaths)
         float y;
     };
     // End edges (0,0), (0,1), (1,0) for the first start path; end path 2 for the second.
-    const edge_case cases[] = {{p0.m_edges[0], 10000, 100}, {p0.m_edges[1], 10000, 300},
-                               {p0.m_edges[2], 20000, 100}, {p1.m_edges[0], 30000, 100},
+    const edge_case cases[] = {{p0.m_edges[0], 10000, 100},
+                               {p0.m_edges[1], 10000, 300},
+                               {p0.m_edges[2], 20000, 100},
+                               {p1.m_edges[0], 30000, 100},
                                {p1.m_edges[1], 30000, 300}};
     for (const edge_case& c : cases)
     {

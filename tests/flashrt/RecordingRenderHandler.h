@@ -171,7 +171,8 @@ public:
         current_fill_bitmap = nullptr;
         current_wrap = -1;
     }
-    void fill_style_bitmap(int, flashrt::bitmap_info* bi, const flashrt::matrix& m, bitmap_wrap_mode wrap) override
+    void fill_style_bitmap(int, flashrt::bitmap_info* bi, const flashrt::matrix& m,
+                           bitmap_wrap_mode wrap) override
     {
         current_fill_bitmap = bi;
         current_fill_matrix = m;

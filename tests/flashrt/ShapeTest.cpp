@@ -167,7 +167,7 @@ TEST_F(ShapeTest, StyleChangesCloseAndStartPathsAsRecorded)
         s.fills = {shape_test::solid(1, 1, 1)};
         s.lines = {SwfLineStyle()};
         s.records = {SwfShapeRecord::styles(1, -1, -1), SwfShapeRecord::straight(100, 0),
-                     SwfShapeRecord::straight(0, 100), SwfShapeRecord::straight(-100, 0),
+                     SwfShapeRecord::straight(0, 100),  SwfShapeRecord::straight(-100, 0),
                      SwfShapeRecord::styles(-1, -1, 1), SwfShapeRecord::straight(0, -100)};
         shape_character_def* shape = read_shape(22, s);
         ASSERT_EQ(shape->m_paths.size(), 2);
@@ -234,8 +234,10 @@ path polygon_path(const std::vector<std::pair<float, float>>& corners, int fill0
 TEST_F(ShapeTest, PointTestsFollowTheBoundAndEachPathAlone)
 {
     const std::vector<std::pair<float, float>> outer = {{0, 0}, {3000, 0}, {3000, 3000}, {0, 3000}};
-    const std::vector<std::pair<float, float>> inner = {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}};
-    const std::vector<std::pair<float, float>> wide = {{-100, -100}, {3100, -100}, {3100, 3100}, {-100, 3100}};
+    const std::vector<std::pair<float, float>> inner = {
+        {1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}};
+    const std::vector<std::pair<float, float>> wide = {
+        {-100, -100}, {3100, -100}, {3100, 3100}, {-100, 3100}};
     struct point_case
     {
         const char* name;
@@ -251,7 +253,11 @@ TEST_F(ShapeTest, PointTestsFollowTheBoundAndEachPathAlone)
         {"inside a square", {polygon_path(outer, 1)}, 1500, 1500, true},
         {"on the bound's border", {polygon_path(wide, 1)}, 3000, 1500, true},
         {"outside the bound", {polygon_path(outer, 1)}, 3001, 1500, false},
-        {"in the hole of a two-path ring", {polygon_path(outer, 1), polygon_path(inner, 1)}, 1500, 1500, true},
+        {"in the hole of a two-path ring",
+         {polygon_path(outer, 1), polygon_path(inner, 1)},
+         1500,
+         1500,
+         true},
         {"twice round the same square", {polygon_path(outer, 1, 2)}, 1500, 1500, false},
         {"fill reset to -1", {polygon_path(outer, -1)}, 1500, 1500, false},
         {"no fill, closed outline", {polygon_path(outer, 0)}, 1500, 1500, true},
@@ -539,7 +545,8 @@ TEST_F(ShapeTest, MutatedShapeTagsNeitherCrashNorRunAway)
         shape_character_def* shape = static_cast<shape_character_def*>(def);
         for (float scale : scales)
         {
-            shape->display(scaled(scale), flashrt::cxform(), 1.0f, shape->m_fill_styles, shape->m_line_styles);
+            shape->display(scaled(scale), flashrt::cxform(), 1.0f, shape->m_fill_styles,
+                           shape->m_line_styles);
         }
         shape->point_test_local(100, 100);
         m_handler.handler.strips.clear();

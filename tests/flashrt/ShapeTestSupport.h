@@ -44,7 +44,8 @@ public:
         for (const trap& t : traps)
         {
             sum += (static_cast<double>(t.tr.m_y1) - t.tr.m_y0) *
-                   ((static_cast<double>(t.tr.m_rx0) - t.tr.m_lx0) + (static_cast<double>(t.tr.m_rx1) - t.tr.m_lx1)) *
+                   ((static_cast<double>(t.tr.m_rx0) - t.tr.m_lx0) +
+                    (static_cast<double>(t.tr.m_rx1) - t.tr.m_lx1)) *
                    0.5;
         }
         return sum;
@@ -61,7 +62,8 @@ inline void cover_strip(const std::vector<float>& coords, std::set<std::pair<int
     for (std::size_t i = 2; i < n; ++i)
     {
         const double x[3] = {coords[(i - 2) * 2] / 20.0, coords[(i - 1) * 2] / 20.0, coords[i * 2] / 20.0};
-        const double y[3] = {coords[(i - 2) * 2 + 1] / 20.0, coords[(i - 1) * 2 + 1] / 20.0, coords[i * 2 + 1] / 20.0};
+        const double y[3] = {coords[(i - 2) * 2 + 1] / 20.0, coords[(i - 1) * 2 + 1] / 20.0,
+                             coords[i * 2 + 1] / 20.0};
         const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
         if (area == 0.0)
         {
@@ -84,7 +86,8 @@ inline void cover_strip(const std::vector<float>& coords, std::set<std::pair<int
                     const int b = (k + 1) % 3;
                     e[k] = (x[b] - x[a]) * (cy - y[a]) - (y[b] - y[a]) * (cx - x[a]);
                 }
-                const bool inside = (e[0] >= 0 && e[1] >= 0 && e[2] >= 0) || (e[0] <= 0 && e[1] <= 0 && e[2] <= 0);
+                const bool inside =
+                    (e[0] >= 0 && e[1] >= 0 && e[2] >= 0) || (e[0] <= 0 && e[1] <= 0 && e[2] <= 0);
                 if (inside)
                 {
                     covered->insert({px, py});

@@ -122,9 +122,8 @@ TEST(TesselateTest, ASquareWithAHoleCutAlongOneEdgeGivesFourTrapezoids)
 {
     // One path: the outer 300 × 300 square clockwise, down a vertical cut to the hole, round the
     // 100 × 100 hole the other way and back up the same cut.
-    const std::vector<pt> outline = {{150, 0},   {300, 0},   {300, 300}, {0, 300},   {0, 0},
-                                     {150, 0},   {150, 100}, {100, 100}, {100, 200}, {200, 200},
-                                     {200, 100}, {150, 100}};
+    const std::vector<pt> outline = {{150, 0},   {300, 0},   {300, 300}, {0, 300},   {0, 0},     {150, 0},
+                                     {150, 100}, {100, 100}, {100, 200}, {200, 200}, {200, 100}, {150, 100}};
     trapezoid_log log;
     tesselate_paths(&log, {outline}, 0, -1);
     ASSERT_EQ(log.traps.size(), 4u);
@@ -132,7 +131,8 @@ TEST(TesselateTest, ASquareWithAHoleCutAlongOneEdgeGivesFourTrapezoids)
     {
         float y0, y1, lx, rx;
     };
-    const expected_trap expected[] = {{0, 100, 0, 300}, {100, 200, 0, 100}, {100, 200, 200, 300}, {200, 300, 0, 300}};
+    const expected_trap expected[] = {
+        {0, 100, 0, 300}, {100, 200, 0, 100}, {100, 200, 200, 300}, {200, 300, 0, 300}};
     for (int i = 0; i < 4; ++i)
     {
         const tess::trapezoid& t = log.traps[i].tr;
@@ -211,7 +211,8 @@ TEST(TesselateTest, LinesWithoutFillsGiveStripsOnly)
 }
 
 /// A star-shaped (so simple) polygon round (cx, cy) with radii in [r0, r1].
-std::vector<pt> random_star(std::mt19937& rng, int count, float cx, float cy, float r0, float r1, bool reverse)
+std::vector<pt> random_star(std::mt19937& rng, int count, float cx, float cy, float r0, float r1,
+                            bool reverse)
 {
     std::uniform_real_distribution<float> radius(r0, r1);
     std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
@@ -220,7 +221,8 @@ std::vector<pt> random_star(std::mt19937& rng, int count, float cx, float cy, fl
     {
         const double angle = (i + 0.5 + jitter(rng)) * 2.0 * M_PI / count;
         const float r = radius(rng);
-        points.push_back({cx + r * static_cast<float>(std::cos(angle)), cy + r * static_cast<float>(std::sin(angle))});
+        points.push_back(
+            {cx + r * static_cast<float>(std::cos(angle)), cy + r * static_cast<float>(std::sin(angle))});
     }
     if (reverse)
     {
@@ -256,7 +258,8 @@ TEST(TesselateTest, TrapezoidAreasSumToTheShoelaceAreaOfRandomPolygonsAndRings)
         EXPECT_NEAR(polygon.area(), expected, expected * 1e-4) << "polygon " << round;
 
         // The hole runs the other way round, so the fill lies on the other side of its edges.
-        const std::vector<pt> inner = random_star(rng, 3 + static_cast<int>(rng() % 30), 5000, 4000, 500, 1500, true);
+        const std::vector<pt> inner =
+            random_star(rng, 3 + static_cast<int>(rng() % 30), 5000, 4000, 500, 1500, true);
         trapezoid_log ring;
         tesselate_paths(&ring, {outer, inner}, 0, -1);
         const double ring_area = expected - shoelace(inner);

@@ -287,10 +287,12 @@ void writeDefineShape(SwfWriter& w, int tagType, std::uint16_t id, const SwfShap
     }
     writeFillStyles(w, tagType, shape.fills);
     writeLineStyles(w, tagType, shape.lines);
-    const int fillBits = shape.fillBits >= 0 ? shape.fillBits
-                                             : SwfWriter::ubitsNeeded(static_cast<std::uint32_t>(shape.fills.size()));
-    const int lineBits = shape.lineBits >= 0 ? shape.lineBits
-                                             : SwfWriter::ubitsNeeded(static_cast<std::uint32_t>(shape.lines.size()));
+    const int fillBits = shape.fillBits >= 0
+                             ? shape.fillBits
+                             : SwfWriter::ubitsNeeded(static_cast<std::uint32_t>(shape.fills.size()));
+    const int lineBits = shape.lineBits >= 0
+                             ? shape.lineBits
+                             : SwfWriter::ubitsNeeded(static_cast<std::uint32_t>(shape.lines.size()));
     writeShapeRecords(w, tagType, fillBits, lineBits, shape.records);
     w.endTag();
 }
