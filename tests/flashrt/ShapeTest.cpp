@@ -1,5 +1,4 @@
 #include "ShapeTestSupport.h"
-#include "tests/support/swf/MemoryFile.h"
 
 #include "flashrt/cxform.h"
 #include "flashrt/generic_character.h"
@@ -9,6 +8,7 @@
 #include "flashrt/shape_character_def.h"
 #include "flashrt/sprite_instance.h"
 #include "flashrt/stream.h"
+#include "tests/support/swf/MemoryFile.h"
 
 #include <gtest/gtest.h>
 
