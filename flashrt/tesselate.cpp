@@ -49,12 +49,54 @@ bool segment_x_less(const fill_segment& a, const fill_segment& b)
     return a.m_end.m_x < b.m_end.m_x;
 }
 
-// A merge sort: its comparisons stay within the range even for a comparator that is not a strict
-// order (coordinates that overflowed to infinity compare oddly).
+// The sort's scratch space, kept between sorts.
+array<fill_segment> s_sort_buffer;
+
+/// A stable merge sort through the runtime's arrays: its comparisons stay within the range even
+/// for values that do not order (coordinates that overflowed to infinity or NaN).
+template <class Less>
+void merge_sort(fill_segment* data, int count, Less less)
+{
+    if (count < 2)
+    {
+        return;
+    }
+    s_sort_buffer.resize(count);
+    fill_segment* from = data;
+    fill_segment* to = s_sort_buffer.data();
+    for (int width = 1; width < count; width *= 2)
+    {
+        for (int start = 0; start < count; start += 2 * width)
+        {
+            const int mid = std::min(start + width, count);
+            const int end = std::min(start + 2 * width, count);
+            int a = start;
+            int b = mid;
+            int out = start;
+            while (a < mid && b < end)
+            {
+                to[out++] = less(from[b], from[a]) ? from[b++] : from[a++];
+            }
+            while (a < mid)
+            {
+                to[out++] = from[a++];
+            }
+            while (b < end)
+            {
+                to[out++] = from[b++];
+            }
+        }
+        std::swap(from, to);
+    }
+    if (from != data)
+    {
+        std::copy(from, from + count, data);
+    }
+}
+
 void sort_y(int from, int to)
 {
-    fill_segment* data = s_current_segments.data();
-    std::stable_sort(data + from, data + to, segment_y_less);
+    merge_sort(s_current_segments.data() + from, to - from, segment_y_less);
 }
 
 void peel_off_and_emit(int i, int j, float y0, float y1)
@@ -75,7 +117,7 @@ void peel_off_and_emit(int i, int j, float y0, float y1)
         s_band.push_back(piece);
         seg.m_begin = point(x, y1);
     }
-    std::stable_sort(s_band.data(), s_band.data() + s_band.size(), segment_x_less);
+    merge_sort(s_band.data(), s_band.size(), segment_x_less);
 
     // Uncross neighbours that cross inside the band, and drop edges walked both ways.
     int k = 0;
@@ -268,6 +310,7 @@ void end_shape()
     s_current_path.resize(0);
     s_current_path.release_buffer();
     s_band.release_buffer();
+    s_sort_buffer.release_buffer();
     s_accepter = nullptr;
 }
 
