@@ -176,7 +176,6 @@ void morph2_character_def::read(stream* in, int tag_type, bool /*with_style*/, m
     for (int i = 0; i < m_paths.size(); ++i)
     {
         m_paths[i] = path();
-        m_paths[i].m_new_shape = m_shape1->m_paths[i].m_new_shape;
         m_paths[i].m_edges.resize(m_shape1->m_paths[i].m_edges.size());
     }
 }
