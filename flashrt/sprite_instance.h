@@ -12,6 +12,7 @@ namespace flashrt
 
 class action_buffer;
 class as_environment;
+class canvas;
 class as_function;
 class root;
 
@@ -102,6 +103,9 @@ public:
     /// A new empty one-frame clip (id 0), not advanced.
     character* add_empty_movieclip(const char* name, int depth);
     character* clone_display_object(const rt_string& new_name, int depth) override;
+    /// The clip's drawing canvas, made on first use (with a child showing it at the highest depth,
+    /// identity transforms); null when the drawing child does not hold a canvas.
+    canvas* get_canvas();
     character* replace_me(character_def* def) override;
     character* replace_me(movie_definition* def) override;
     void recycle(character* parent, int id) override;

@@ -1,3 +1,4 @@
+#include "flashrt/canvas.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_environment.h"
@@ -205,6 +206,15 @@ character* sprite_instance::clone_display_object(const rt_string& new_name, int 
                                     : new (swf::MEMHINT_DEFAULT)
                                           sprite_instance(nullptr, m_def.get_ptr(), m_root, parent, id);
     clip->set_name(new_name);
+    if (m_id != -1 && m_canvas != nullptr)
+    {
+        canvas* own = get_canvas();
+        canvas* copy = own != nullptr ? static_cast<sprite_instance*>(clip.get_ptr())->get_canvas() : nullptr;
+        if (copy != nullptr)
+        {
+            copy->copy_from(*own);
+        }
+    }
     parent_clip->m_display_list.add_display_object(clip.get_ptr(), depth, true, nullptr, nullptr, nullptr,
                                                    m_ratio, m_clip_depth);
     clip->set_cxform(get_cxform());
@@ -212,6 +222,24 @@ character* sprite_instance::clone_display_object(const rt_string& new_name, int 
     clip->set_effect(get_effect());
     copy_to(clip.get_ptr());
     return clip.get_ptr();
+}
+
+canvas* sprite_instance::get_canvas()
+{
+    if (m_canvas == nullptr)
+    {
+        smart_ptr<canvas> def = new (swf::MEMHINT_DEFAULT) canvas(get_player());
+        smart_ptr<character> ch = def->create_character_instance(this, -1);
+        if (ch == nullptr)
+        {
+            return nullptr;
+        }
+        m_canvas = ch;
+        m_display_list.add_display_object(ch.get_ptr(), get_highest_depth(), true, nullptr, nullptr, nullptr,
+                                          0.0f, 0);
+    }
+    character_def* def = m_canvas->get_character_def();
+    return def != nullptr && def->is(AS_CANVAS) ? static_cast<canvas*>(def) : nullptr;
 }
 
 character* sprite_instance::replace_me(character_def* def)

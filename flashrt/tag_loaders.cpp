@@ -7,11 +7,13 @@
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
+#include "flashrt/morph2_character_def.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/place_object_2.h"
 #include "flashrt/remove_object_2.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
+#include "flashrt/shape_character_def.h"
 #include "flashrt/sound.h"
 #include "flashrt/sprite_definition.h"
 #include "flashrt/stream.h"
@@ -247,9 +249,15 @@ void ensure_loaders_registered()
     {
         return;
     }
-    // The loaders of shapes, morphs, fonts, texts and ActionScript 3 blocks join with their
-    // definitions; until then the tag loop reports their tags as having no loader.
+    // The loaders of fonts, texts and ActionScript 3 blocks join with their definitions; until
+    // then the tag loop reports their tags as having no loader.
     register_tag_loader(0, end_loader);
+    register_tag_loader(2, define_shape_loader);
+    register_tag_loader(22, define_shape_loader);
+    register_tag_loader(32, define_shape_loader);
+    register_tag_loader(83, define_shape_loader);
+    register_tag_loader(46, define_shape_morph_loader);
+    register_tag_loader(84, define_shape_morph_loader);
     register_tag_loader(6, define_bits_jpeg_loader);
     register_tag_loader(7, button_character_loader);
     register_tag_loader(14, define_sound_loader);

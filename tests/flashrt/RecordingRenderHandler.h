@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flashrt/cxform.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/image.h"
 #include "flashrt/matrix.h"
@@ -53,8 +54,32 @@ public:
         flashrt::rgba color;
     };
 
+    /// One triangle strip or line strip with the state it was drawn in.
+    struct drawn_strip
+    {
+        bool line;
+        std::vector<float> coords;
+        flashrt::matrix m;
+        flashrt::cxform cx;
+        flashrt::rgba fill_color;
+        flashrt::bitmap_info* fill_bitmap; // null for a solid fill
+        flashrt::matrix fill_matrix;
+        int wrap;
+        flashrt::rgba line_color;
+        float line_width;
+    };
+
     std::vector<std::string> calls;
     std::vector<drawn_bitmap> bitmaps;
+    std::vector<drawn_strip> strips;
+    flashrt::matrix current_matrix;
+    flashrt::cxform current_cxform;
+    flashrt::rgba current_fill_color;
+    flashrt::bitmap_info* current_fill_bitmap = nullptr;
+    flashrt::matrix current_fill_matrix;
+    int current_wrap = -1;
+    flashrt::rgba current_line_color;
+    float current_line_width = 0.0f;
     orientation_mode orientation = ORIENTATION_0;
     int viewport[4] = {0, 0, 0, 0};
     float corners[4] = {0, 0, 0, 0};
@@ -117,18 +142,45 @@ public:
     void set_wire_frame(bool) override {}
     void set_buffer_capacity(buffer_mode, int) override {}
     void set_context(flashrt::player_context*) override {}
-    void set_matrix(const flashrt::matrix&) override { calls.push_back("set_matrix"); }
-    void set_cxform(const flashrt::cxform&) override { calls.push_back("set_cxform"); }
-    void draw_mesh_strip(const void*, int) override { calls.push_back("draw_mesh_strip"); }
+    void set_matrix(const flashrt::matrix& m) override
+    {
+        calls.push_back("set_matrix");
+        current_matrix = m;
+    }
+    void set_cxform(const flashrt::cxform& cx) override
+    {
+        calls.push_back("set_cxform");
+        current_cxform = cx;
+    }
+    void draw_mesh_strip(const void* coords, int vertex_count) override
+    {
+        calls.push_back("draw_mesh_strip");
+        record_strip(false, coords, vertex_count);
+    }
     void draw_triangle_list(const void*, int, const unsigned short*, int) override {}
-    void draw_line_strip(const void*, int) override { calls.push_back("draw_line_strip"); }
+    void draw_line_strip(const void* coords, int vertex_count) override
+    {
+        calls.push_back("draw_line_strip");
+        record_strip(true, coords, vertex_count);
+    }
     void draw(flashrt::render_cache*, flashrt::character*) override {}
     void fill_style_disable(int) override {}
-    void fill_style_color(int, const flashrt::rgba&) override {}
-    void fill_style_bitmap(int, flashrt::bitmap_info*, const flashrt::matrix&, bitmap_wrap_mode) override {}
+    void fill_style_color(int, const flashrt::rgba& color) override
+    {
+        current_fill_color = color;
+        current_fill_bitmap = nullptr;
+        current_wrap = -1;
+    }
+    void fill_style_bitmap(int, flashrt::bitmap_info* bi, const flashrt::matrix& m,
+                           bitmap_wrap_mode wrap) override
+    {
+        current_fill_bitmap = bi;
+        current_fill_matrix = m;
+        current_wrap = wrap;
+    }
     void line_style_disable() override {}
-    void line_style_color(flashrt::rgba) override {}
-    void line_style_width(float) override {}
+    void line_style_color(flashrt::rgba color) override { current_line_color = color; }
+    void line_style_width(float width) override { current_line_width = width; }
     void draw_bitmap(const flashrt::matrix& m, flashrt::bitmap_info* bi, const flashrt::rect& coords,
                      const flashrt::rect& uv, flashrt::rgba color) override
     {
@@ -145,6 +197,22 @@ public:
     void end_display_callback() override { calls.push_back("end_display_callback"); }
 
 private:
+    void record_strip(bool line, const void* coords, int vertex_count)
+    {
+        const float* values = static_cast<const float*>(coords);
+        drawn_strip strip{line,
+                          std::vector<float>(values, values + vertex_count * 2),
+                          current_matrix,
+                          current_cxform,
+                          current_fill_color,
+                          current_fill_bitmap,
+                          current_fill_matrix,
+                          current_wrap,
+                          current_line_color,
+                          current_line_width};
+        strips.push_back(strip);
+    }
+
     flashrt::bitmap_info* note_image(const char* what, flashrt::image_base* image, int bytes_per_pixel)
     {
         if (image == nullptr)

@@ -2,8 +2,10 @@
 
 #include "flashrt/character_def.h"
 #include "flashrt/do_action.h"
+#include "flashrt/morph2_character_def.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/rt_file.h"
+#include "flashrt/shape_character_def.h"
 #include "flashrt/stream.h"
 #include "flashrt/tag_loaders.h"
 #include "tests/support/swf/MemoryFile.h"
@@ -110,7 +112,17 @@ TEST_F(TagLoaderTest, RegisteringAgainChangesNothing)
     // Tags whose definitions are not loaded here have no loader yet.
     EXPECT_FALSE(flashrt::get_tag_loader(1, nullptr));
     EXPECT_FALSE(flashrt::get_tag_loader(23, nullptr));
-    EXPECT_FALSE(flashrt::get_tag_loader(2, nullptr));
+    EXPECT_FALSE(flashrt::get_tag_loader(10, nullptr));
+    for (int shape_tag : {2, 22, 32, 83})
+    {
+        ASSERT_TRUE(flashrt::get_tag_loader(shape_tag, &found));
+        EXPECT_EQ(found, &flashrt::define_shape_loader);
+    }
+    for (int morph_tag : {46, 84})
+    {
+        ASSERT_TRUE(flashrt::get_tag_loader(morph_tag, &found));
+        EXPECT_EQ(found, &flashrt::define_shape_morph_loader);
+    }
     ASSERT_TRUE(flashrt::get_tag_loader(12, &found));
     EXPECT_EQ(found, &flashrt::do_action_loader);
     ASSERT_TRUE(flashrt::get_tag_loader(59, &found));
