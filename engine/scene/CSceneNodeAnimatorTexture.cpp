@@ -45,7 +45,7 @@ void CSceneNodeAnimatorTexture::animateNode(ISceneNode* node, unsigned int timeM
         index = ((timeMs - m_startTime) / frameTime()) % count;
 
     const boost::intrusive_ptr<video::CMaterial> material = node->getMaterial(0);
-    if (!material)
+    if (!material || !material->getMaterialRenderer())
         return;
     const std::uint16_t parameter = material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE, 0);
     // The material refuses an id that is not one of its renderer's parameters.

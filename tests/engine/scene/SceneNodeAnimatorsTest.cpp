@@ -251,6 +251,16 @@ TEST_F(SceneNodeAnimatorsTest, FollowSplineThroughTheFactoryPoints)
     CSceneNodeAnimatorFollowSpline none(0, {});
     none.animateNode(node, 777);
     EXPECT_EQ(node->getPosition(), vector3df(3, 4, 5));
+
+    // A speed read from a file can put the segment number out of any integer's range: the node
+    // then stays where it is.
+    for (float speed : {1e30f, -1e30f, std::nanf("")})
+    {
+        CSceneNodeAnimatorFollowSpline wild(0, {vector3df(1, 1, 1), vector3df(2, 2, 2), vector3df(3, 3, 3)},
+                                            speed);
+        wild.animateNode(node, 5000);
+        EXPECT_EQ(node->getPosition(), vector3df(3, 4, 5)) << speed;
+    }
 }
 
 TEST_F(SceneNodeAnimatorsTest, SplinePointsUseNumberedKeys)
