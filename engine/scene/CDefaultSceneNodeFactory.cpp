@@ -11,6 +11,8 @@
 #include "engine/scene/CMesh.h"
 #include "engine/scene/CMeshSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/CSceneNodeAnimatorCameraFPS.h"
+#include "engine/scene/CSceneNodeAnimatorCameraMaya.h"
 #include "engine/scene/CSkyBoxSceneNode.h"
 #include "engine/scene/CTerrainSceneNode.h"
 #include "engine/scene/CTextSceneNode.h"
@@ -58,9 +60,8 @@ constexpr std::uint32_t ShapeAttributeMask = 0x60003;
 const core::vector3d<float> Origin(0, 0, 0);
 const core::vector3d<float> UnitScale(1, 1, 1);
 
-/// Listed kinds whose node classes (or, for the Maya and FPS cameras, camera animators) the engine
-/// does not have yet make nothing, each request with one log line; grep for this function to find
-/// them.
+/// Listed kinds whose node classes the engine does not have yet make nothing, each request with one log line;
+/// grep for this function to find them.
 ISceneNode* unbuiltNodeKind(E_SCENE_NODE_TYPE type)
 {
     const char* name = "?";
@@ -99,9 +100,22 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         node = new CDummyTransformationSceneNode(-1);
         break;
     case ESNT_CAMERA:
+    case ESNT_CAMERA_MAYA:
+    case ESNT_CAMERA_FPS:
     {
         auto* camera =
             new CCameraSceneNode(-1, core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 100), false);
+        ISceneNodeAnimator* animator = nullptr;
+        if (type == ESNT_CAMERA_MAYA)
+            animator = new CSceneNodeAnimatorCameraMaya(m_cursorControl, -1500.0f, 200.0f, 1500.0f);
+        else if (type == ESNT_CAMERA_FPS)
+            animator =
+                new CSceneNodeAnimatorCameraFPS(m_cursorControl, 100.0f, 500.0f, 0.0f, nullptr, 0, false);
+        if (animator)
+        {
+            camera->addAnimator(animator);
+            animator->drop();
+        }
         // The new camera is made active even when it is not attached anywhere.
         if (m_manager)
             m_manager->setActiveCamera(camera);
@@ -147,8 +161,6 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     }
     case ESNT_PARTICLE_SYSTEM:
-    case ESNT_CAMERA_MAYA:
-    case ESNT_CAMERA_FPS:
         return unbuiltNodeKind(type);
     default:
         // Unlisted codes, and the listed shadow volume, make nothing without a message.

@@ -4,6 +4,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Timer.h"
+#include "engine/scene/CDefaultSceneNodeAnimatorFactory.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "engine/scene/CMeshCache.h"
 #include "engine/scene/CSceneCollisionManager.h"
@@ -67,11 +68,13 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
             addExternalMeshLoader(loader);
             loader->drop();
         }
-    // The manager's registration holds the default factory's only reference. The default animator
-    // factory is created here by the library that brings it.
+    // The manager's registrations hold the default factories' only references.
     auto* nodeFactory = new CDefaultSceneNodeFactory(this, cursorControl, fileSystem);
     registerSceneNodeFactory(nodeFactory);
     nodeFactory->drop();
+    auto* animatorFactory = new CDefaultSceneNodeAnimatorFactory(this, cursorControl);
+    registerSceneNodeAnimatorFactory(animatorFactory);
+    animatorFactory->drop();
     setShadowColor(ShadowColor);
 }
 

@@ -143,17 +143,35 @@ TEST_F(DefaultSceneNodeFactoryTest, UncreatableKindsMakeNothing)
         EXPECT_TRUE(log.entries.empty());
     }
     // Listed kinds whose classes the engine does not have say so, once per request.
-    for (const char* name : {"particleSystem", "cameraMaya", "cameraFPS"})
     {
-        SCOPED_TRACE(name);
         test::LogCapture log;
-        EXPECT_EQ(factory->addSceneNode(name, root), nullptr);
-        EXPECT_EQ(log.only(),
-                  std::string("Scene node factory cannot create ") + name + " nodes: not supported");
+        EXPECT_EQ(factory->addSceneNode("particleSystem", root), nullptr);
+        EXPECT_EQ(log.only(), "Scene node factory cannot create particleSystem nodes: not supported");
     }
     EXPECT_EQ(root->getChildren().size(), 1u);
-    EXPECT_EQ(manager->getActiveCamera(), active)
-        << "a camera kind that made nothing leaves the active camera";
+    EXPECT_EQ(manager->getActiveCamera(), active);
+}
+
+TEST_F(DefaultSceneNodeFactoryTest, OrbitAndFirstPersonCamerasCarryTheirAnimatorAndBecomeActive)
+{
+    ISceneNode* root = manager->getRootSceneNode();
+    const struct
+    {
+        const char* Name;
+        E_SCENE_NODE_ANIMATOR_TYPE Animator;
+    } cases[] = {{"cameraMaya", ESNAT_CAMERA_MAYA}, {"cameraFPS", ESNAT_CAMERA_FPS}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.Name);
+        ISceneNode* node = factory->addSceneNode(row.Name, root);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->getType(), ESNT_CAMERA) << "a plain camera";
+        EXPECT_EQ(manager->getActiveCamera(), node);
+        ASSERT_EQ(node->getAnimators().size(), 1u);
+        EXPECT_EQ(node->getAnimators().front()->getType(), row.Animator);
+        EXPECT_EQ(node->getAnimators().front()->getReferenceCount(), 1) << "the node's only";
+        EXPECT_EQ(static_cast<ICameraSceneNode*>(node)->getTarget(), core::vector3d<float>(0, 0, 100));
+    }
 }
 
 TEST_F(DefaultSceneNodeFactoryTest, MeshBillboardSkyAndTextKindsAreMadeOwnedByTheirParent)

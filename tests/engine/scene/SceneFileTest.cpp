@@ -25,6 +25,16 @@ using boost::intrusive_ptr;
 class TestAnimatorFactory : public ISceneNodeAnimatorFactory
 {
 public:
+    ISceneNodeAnimator* createSceneNodeAnimator(E_SCENE_NODE_ANIMATOR_TYPE type, ISceneNode* target) override
+    {
+        return type == ESNAT_UNKNOWN ? createSceneNodeAnimator("testAnimator", target) : nullptr;
+    }
+    unsigned int getCreatableSceneNodeAnimatorTypeCount() const override { return 1; }
+    E_SCENE_NODE_ANIMATOR_TYPE getCreateableSceneNodeAnimatorType(unsigned int) const override
+    {
+        return ESNAT_UNKNOWN;
+    }
+    const char* getCreateableSceneNodeAnimatorTypeName(unsigned int) const override { return "testAnimator"; }
     ISceneNodeAnimator* createSceneNodeAnimator(const char* typeName, ISceneNode* target) override
     {
         if (std::string(typeName) != "testAnimator")

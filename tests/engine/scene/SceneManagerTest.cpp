@@ -43,6 +43,7 @@ TEST_F(SceneManagerTest, ConstructionState)
         EXPECT_EQ(manager->getShadowColor(corner).color, video::SColor(0, 0, 0, 150).color);
     EXPECT_EQ(manager->getAmbientLight().a, 0.0f);
     EXPECT_EQ(manager->getRegisteredSceneNodeFactoryCount(), 1u) << "the default factory";
+    EXPECT_EQ(manager->getRegisteredSceneNodeAnimatorFactoryCount(), 1u) << "the default animator factory";
     EXPECT_EQ(manager->addSceneNode("emty"), nullptr) << "type names, not codes";
     EXPECT_EQ(manager->setSceneNodeRenderPass(ESNRP_SOLID), ESNRP_NONE);
     EXPECT_EQ(manager->setSceneNodeRenderPass(ESNRP_NONE), ESNRP_SOLID);
@@ -102,10 +103,20 @@ public:
     {
         return type == ESNT_EMPTY ? m_name.c_str() : nullptr;
     }
+    ISceneNodeAnimator* createSceneNodeAnimator(E_SCENE_NODE_ANIMATOR_TYPE, ISceneNode*) override
+    {
+        return nullptr;
+    }
     ISceneNodeAnimator* createSceneNodeAnimator(const char*, ISceneNode*) override { return nullptr; }
+    unsigned int getCreatableSceneNodeAnimatorTypeCount() const override { return 1; }
+    E_SCENE_NODE_ANIMATOR_TYPE getCreateableSceneNodeAnimatorType(unsigned int) const override
+    {
+        return ESNAT_UNKNOWN;
+    }
+    const char* getCreateableSceneNodeAnimatorTypeName(unsigned int) const override { return m_name.c_str(); }
     const char* getCreateableSceneNodeAnimatorTypeName(E_SCENE_NODE_ANIMATOR_TYPE type) const override
     {
-        return type == ESNAT_ROTATION ? m_name.c_str() : nullptr;
+        return type == ESNAT_UNKNOWN ? m_name.c_str() : nullptr;
     }
 
     std::string m_name;
@@ -139,8 +150,10 @@ TEST_F(SceneManagerTest, FactoriesAreAskedNewestFirst)
     EXPECT_STREQ(manager->getSceneNodeTypeName(ESNT_EMPTY), "newer");
     EXPECT_STREQ(manager->getSceneNodeTypeName(ESNT_MESH), "mesh") << "the default factory answers last";
     EXPECT_EQ(manager->getSceneNodeTypeName(ESNT_SCENE_MANAGER), nullptr);
-    EXPECT_STREQ(manager->getAnimatorTypeName(ESNAT_ROTATION), "older") << "animator factories oldest first";
-    EXPECT_EQ(manager->getAnimatorTypeName(ESNAT_TEXTURE), nullptr);
+    EXPECT_STREQ(manager->getAnimatorTypeName(ESNAT_UNKNOWN), "older") << "animator factories oldest first";
+    EXPECT_STREQ(manager->getAnimatorTypeName(ESNAT_TEXTURE), "texture")
+        << "the default factory answers first";
+    EXPECT_EQ(manager->getAnimatorTypeName(static_cast<E_SCENE_NODE_ANIMATOR_TYPE>(9)), nullptr);
     older->drop();
     newer->drop();
 }
