@@ -246,10 +246,14 @@ int IColladaSkinTechnique::prepareForShader(E_PREPARE_BUFFER_STEP step, SSkinBuf
     return IMesh::EPR_READY;
 }
 
+core::vector4d<float> computeWeightMask(std::uint32_t n)
+{
+    return core::vector4d<float>(n > 0 ? 1.f : 0.f, n > 1 ? 1.f : 0.f, n > 2 ? 1.f : 0.f, n > 3 ? 1.f : 0.f);
+}
+
 core::vector4d<float> IColladaSkinTechnique::getWeightMask() const
 {
-    const std::uint32_t n = m_skin.MaxInfluences;
-    return core::vector4d<float>(n > 0 ? 1.f : 0.f, n > 1 ? 1.f : 0.f, n > 2 ? 1.f : 0.f, n > 3 ? 1.f : 0.f);
+    return computeWeightMask(m_skin.MaxInfluences);
 }
 
 std::uint32_t strideOf(const video::SVertexStream& stream)

@@ -90,7 +90,7 @@ protected:
     /// Makes the influence buffer Static, so that the next bind uploads it for the shader; a Static
     /// buffer is left alone.
     void promoteInfluenceBuffer() const;
-    /// Slot k of (m0, m1, m2, m3) is 1 when the skin uses more than k influences.
+    /// The weight mask of this technique's skin.
     core::vector4d<float> getWeightMask() const;
     /// Kᵢ of every joint, without storing them (joints looked up first when stale).
     template <class F>
@@ -121,6 +121,9 @@ protected:
 /// Whether the passes' shaders together read SkinWeights and SkinIndices (a shader-blended
 /// technique's first test).
 bool readsInfluences(const video::CMaterialRenderer::STechnique& technique);
+
+/// The weight mask a shader gets: slot k is 1 when more than k influences are in use, else 0.
+core::vector4d<float> computeWeightMask(std::uint32_t maxInfluences);
 
 /// Position and Normal (the attributes skinning writes).
 constexpr std::uint32_t SkinnedAttributeMask = 0x20001u;
