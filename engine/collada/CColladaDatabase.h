@@ -45,6 +45,7 @@ struct SForce;
 struct SGeometry;
 struct SImage;
 struct SInstance;
+struct SInstanceModularSkin;
 struct SInstanceEntry;
 struct SInstanceMaterial;
 struct SLight;
@@ -244,6 +245,8 @@ public:
     boost::intrusive_ptr<IMesh> constructSkin(video::IVideoDriver* driver, SController* controller,
                                               CRootSceneNode* root) const;
     /// The factory's morphing mesh, handed to `root`'s `addMorphingMesh`.
+    /// The factory's `createModularSkin` for the instance record.
+    boost::intrusive_ptr<IMesh> constructModularSkin(SInstanceModularSkin* instance, CRootSceneNode* root) const;
     boost::intrusive_ptr<IMesh> constructMorph(video::IVideoDriver* driver, SController* controller,
                                                CRootSceneNode* root) const;
     /// The factory's corona node for the record; null for a null record.
