@@ -246,7 +246,8 @@ public:
                                               CRootSceneNode* root) const;
     /// The factory's morphing mesh, handed to `root`'s `addMorphingMesh`.
     /// The factory's `createModularSkin` for the instance record.
-    boost::intrusive_ptr<IMesh> constructModularSkin(SInstanceModularSkin* instance, CRootSceneNode* root) const;
+    boost::intrusive_ptr<IMesh> constructModularSkin(SInstanceModularSkin* instance,
+                                                     CRootSceneNode* root) const;
     boost::intrusive_ptr<IMesh> constructMorph(video::IVideoDriver* driver, SController* controller,
                                                CRootSceneNode* root) const;
     /// The factory's corona node for the record; null for a null record.

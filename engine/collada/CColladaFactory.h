@@ -146,11 +146,12 @@ public:
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
     /// A modular skinned mesh of the instance record under `root`; null (logged) when its
     /// categories or modules lie outside the file.
-    virtual boost::intrusive_ptr<IMesh> createModularSkin(const CColladaDatabase& database,
-                                                          SInstanceModularSkin* instance, CRootSceneNode* root);
+    virtual boost::intrusive_ptr<IMesh>
+    createModularSkin(const CColladaDatabase& database, SInstanceModularSkin* instance, CRootSceneNode* root);
     /// A modular skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
     virtual scene::ISceneNode* createModularSkinNode(const CColladaDatabase& database,
-                                                     const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+                                                     const boost::intrusive_ptr<IMesh>& mesh,
+                                                     void* userProperty);
     /// A corona node for the record, keeping `root`.
     virtual CCoronasSceneNode* createCoronas(const CColladaDatabase& database, video::IVideoDriver* driver,
                                              SCoronas* coronas, CRootSceneNode* root);

@@ -95,7 +95,8 @@ video::IVideoDriver* moduleDriver()
 bool CModularSkinnedMesh::SModularBuffer::reallocate(std::uint32_t vertexBytes, std::uint32_t indexBytes,
                                                      bool exact)
 {
-    const auto resize = [exact](video::IBuffer* buffer, std::uint32_t bytes) {
+    const auto resize = [exact](video::IBuffer* buffer, std::uint32_t bytes)
+    {
         if (!buffer)
             return;
         const bool empty = buffer->getData() == nullptr;
@@ -111,8 +112,8 @@ bool CModularSkinnedMesh::SModularBuffer::reallocate(std::uint32_t vertexBytes, 
 CModularSkinnedMesh::CModularSkinnedMesh(const CColladaDatabase& database, SInstanceModularSkin* instance,
                                          CRootSceneNode* root, int reallocation, bool positionsApart,
                                          video::IVideoDriver*)
-    : ISkinnedMesh(database), m_instance(instance), m_root(root), m_exactReallocation(reallocation == 0 ? 1 : 0),
-      m_boundingBox(-1, -1, -1, 1, 1, 1)
+    : ISkinnedMesh(database), m_instance(instance), m_root(root),
+      m_exactReallocation(reallocation == 0 ? 1 : 0), m_boundingBox(-1, -1, -1, 1, 1, 1)
 {
     m_skinningEnabled = true;
     m_valid = checkRecord();
@@ -122,7 +123,8 @@ CModularSkinnedMesh::CModularSkinnedMesh(const CColladaDatabase& database, SInst
                           database.getFileName() ? database.getFileName() : "");
         return;
     }
-    const std::uint32_t slots = static_cast<std::uint32_t>(m_instance->CategoryCount + m_instance->ExtraSlotCount);
+    const std::uint32_t slots =
+        static_cast<std::uint32_t>(m_instance->CategoryCount + m_instance->ExtraSlotCount);
     m_modules.resize(slots);
     const SModularSkinCategory* categories = m_instance->Categories.get();
     for (std::uint32_t j = 0; j < slots; ++j)
@@ -154,7 +156,8 @@ bool CModularSkinnedMesh::checkRecord() const
         m_instance->CategoryCount < 0 || m_instance->ExtraSlotCount < 0)
         return false;
     // Every slot reads a category record, the extra ones included.
-    const std::uint64_t slots = std::uint64_t(m_instance->CategoryCount) + std::uint64_t(m_instance->ExtraSlotCount);
+    const std::uint64_t slots =
+        std::uint64_t(m_instance->CategoryCount) + std::uint64_t(m_instance->ExtraSlotCount);
     if (!res::holds(m_instance->Categories, slots))
         return false;
     const SModularSkinCategory* categories = m_instance->Categories.get();
@@ -222,7 +225,8 @@ void CModularSkinnedMesh::setCategoryModule(int slot, int module, bool update)
     if (module >= 0 && module < category.ModuleCount)
     {
         SInstance* instance = category.Modules.get()[module].Instance.get();
-        const boost::intrusive_ptr<IMesh> mesh = getDatabase().constructController(moduleDriver(), instance, m_root, true);
+        const boost::intrusive_ptr<IMesh> mesh =
+            getDatabase().constructController(moduleDriver(), instance, m_root, true);
         // Only skins can be modules.
         if (auto* skinned = dynamic_cast<ISkinnedMesh*>(mesh.get()))
         {
@@ -315,9 +319,10 @@ void CModularSkinnedMesh::buildMergedBuffer(SModularBuffer& buffer, bool positio
     const std::uint32_t mask = detail::getPass0AttributeMask(buffer.material.get());
     const boost::intrusive_ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(mask);
     buffer.vertexBuffer = driver->createBuffer(
-        video::EBT_VERTEX, video::m_zor_UseVBOs ? video::EBU_DYNAMIC : video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-    const std::uint32_t laidOut =
-        positionsApart ? streams->getAttributeMask() & ~detail::SkinnedAttributeMask : streams->getAttributeMask();
+        video::EBT_VERTEX, video::m_zor_UseVBOs ? video::EBU_DYNAMIC : video::EBU_CLIENT_MEMORY, 0, nullptr,
+        true);
+    const std::uint32_t laidOut = positionsApart ? streams->getAttributeMask() & ~detail::SkinnedAttributeMask
+                                                 : streams->getAttributeMask();
     const std::uint32_t stride = streams->setupStreams(buffer.vertexBuffer, laidOut);
     if (positionsApart)
     {
@@ -360,7 +365,8 @@ void CModularSkinnedMesh::buildMergedBuffer(SModularBuffer& buffer, bool positio
         const std::uint64_t end = std::uint64_t(from.Offset) + std::uint64_t(from.IndexCount) * 2u;
         const std::uint32_t available =
             read.Pointer && from.IndexBuffer && end <= from.IndexBuffer->getSize() ? from.IndexCount : 0;
-        const auto* in = read.Pointer ? reinterpret_cast<const std::uint8_t*>(read.Pointer) + from.Offset : nullptr;
+        const auto* in =
+            read.Pointer ? reinterpret_cast<const std::uint8_t*>(read.Pointer) + from.Offset : nullptr;
         for (std::uint32_t k = 0; out && k < available && written < indices; ++k)
         {
             std::uint16_t index;
@@ -401,7 +407,8 @@ CModularSkinnedMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
     return index < m_buffers.size() ? m_buffers[index].attributeMap : nullptr;
 }
 
-void CModularSkinnedMesh::setMaterial(std::uint32_t index, const boost::intrusive_ptr<video::CMaterial>& material,
+void CModularSkinnedMesh::setMaterial(std::uint32_t index,
+                                      const boost::intrusive_ptr<video::CMaterial>& material,
                                       const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
 {
     if (index >= m_buffers.size())
@@ -459,7 +466,8 @@ int CModularSkinnedMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step,
     scene::CMeshBuffer* merged = buffer.meshBuffer.get();
     if (!merged || !driver)
         return EPR_NO_BUFFER;
-    const std::uint32_t mask = detail::SkinnedAttributeMask & detail::getPass0AttributeMask(buffer.material.get());
+    const std::uint32_t mask =
+        detail::SkinnedAttributeMask & detail::getPass0AttributeMask(buffer.material.get());
     const video::CPrimitiveStream& primitives = merged->getPrimitiveStream();
     const int result = driver->getProcessBuffer(
         step == EPBS_REGISTRATION ? video::EPBT_BINDING : video::EPBT_SCRATCH, primitives.VertexStart,

@@ -2,17 +2,16 @@
 
 #include "engine/collada/ISkinnedMesh.h"
 #include "engine/collada/SNode.h"
+#include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialVertexAttributeMap.h"
+#include "engine/video/CMeshBuffer.h"
+#include "engine/video/IBuffer.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace vitrel
 {
-namespace video
-{
-class IBuffer;
-}
-
 namespace collada
 {
 
@@ -57,8 +56,9 @@ public:
     /// `updateBuffer`; the driver is not used (modules are built with the resource-file
     /// manager's). A record whose categories or modules lie outside the file builds nothing
     /// (logged; see `isValid`).
-    CModularSkinnedMesh(const CColladaDatabase& database, SInstanceModularSkin* instance, CRootSceneNode* root,
-                        int reallocation, bool positionsApart, video::IVideoDriver* driver);
+    CModularSkinnedMesh(const CColladaDatabase& database, SInstanceModularSkin* instance,
+                        CRootSceneNode* root, int reallocation, bool positionsApart,
+                        video::IVideoDriver* driver);
     ~CModularSkinnedMesh() override;
 
     /// False when the record's categories or modules do not lie in the file.

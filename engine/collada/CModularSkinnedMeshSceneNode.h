@@ -18,9 +18,11 @@ public:
                                  const core::vector3d<float>& scale);
     ~CModularSkinnedMeshSceneNode() override;
 
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     /// A text that names no module ("not used (-1)" included) empties the category.
-    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+    void deserializeAttributes(io::IAttributes* in,
+                               io::SAttributeReadWriteOptions* options = nullptr) override;
     scene::E_SCENE_NODE_TYPE getType() const override;
 };
 

@@ -93,8 +93,8 @@ struct SInstanceModularSkin
 };
 
 static_assert(sizeof(SModularSkinModule) == 8 && sizeof(SModularSkinCategory) == 16 &&
-                  sizeof(SInstanceModularSkin) == 24 && offsetof(SInstanceModularSkin, RenderingLayer) ==
-                                                            offsetof(SInstance, RenderingLayer),
+                  sizeof(SInstanceModularSkin) == 24 &&
+                  offsetof(SInstanceModularSkin, RenderingLayer) == offsetof(SInstance, RenderingLayer),
               "modular-skin records");
 
 /// An instance of either kind of particle emitter: the common head, then the list of strings that
