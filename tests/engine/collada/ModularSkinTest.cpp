@@ -316,7 +316,9 @@ TEST_F(ModularSkinTest, MergingStopsWhereSixteenBitIndicesEnd)
         EXPECT_EQ(alone.moduleIndices, (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(alone.hasOutput, c.headMergedAlone);
         if (!c.headMergedAlone)
+        {
             EXPECT_EQ(mesh->getMeshBuffer(1), mesh->getModules()[1].mesh->getMeshBuffer(0));
+        }
         // Skinned into the buffer's storage (the module's own when it is not merged).
         const std::vector<vec3> p = skinned(*mesh, 1);
         ASSERT_EQ(p.size(), c.head);
