@@ -355,6 +355,27 @@ TEST_F(GLSkinTechniquesTest, TheFirstTechniqueWhoseShaderDeclaresItsDataIsChosen
         drawWith(0);
         EXPECT_EQ(choiceOf(mesh()->getSkinBuffer(0).technique), c.expected);
     }
+    // In the last quaternion case nothing but joint data reaches "bonequat2": the weight mask
+    // (1, 1, 0, 0) stays with the parameter it belongs to.
+    ASSERT_NE(build({declaring({"attribute vec4 skinweights;", "attribute vec4 skinindices;",
+                                "uniform vec4 bonequat1[2];", "uniform vec4 bonequat2[2];",
+                                "uniform vec4 weightmask;"},
+                               " + skinweights + skinindices + bonequat1[0] + bonequat2[1] + weightmask")}),
+              nullptr);
+    drawWith(0);
+    const video::CMaterial& material = *mesh()->getMaterial(0);
+    const video::CMaterialRenderer& renderer = *material.getMaterialRenderer();
+    std::uint16_t second = renderer.getParameterID(video::ESPT_BONE_QUATERNIONS);
+    if (second != 0xFFFF && renderer.getParameterDef(second)->SubID != 2)
+        second =
+            renderer.getParameterID(video::ESPT_BONE_QUATERNIONS, static_cast<std::uint16_t>(second + 1));
+    ASSERT_NE(second, 0xFFFF);
+    ASSERT_EQ(renderer.getParameterDef(second)->SubID, 2);
+    core::vector4d<float> first(9, 9, 9, 9), mask;
+    ASSERT_TRUE(material.getParameter(second, 0u, first));
+    EXPECT_EQ(first, core::vector4d<float>(0, 0, 0, 0));
+    ASSERT_TRUE(material.getParameter(renderer.getParameterID(video::ESPT_WEIGHT_MASK), 0u, mask));
+    EXPECT_EQ(mask, core::vector4d<float>(1, 1, 0, 0));
 }
 
 TEST_F(GLSkinTechniquesTest, BoneTextureSizeSharingAndRefusal)
