@@ -45,6 +45,7 @@ struct SForce;
 struct SGeometry;
 struct SImage;
 struct SInstance;
+struct SInstanceModularSkin;
 struct SInstanceEntry;
 struct SInstanceMaterial;
 struct SLight;
@@ -243,6 +244,9 @@ public:
     /// The factory's skin, handed to `root`'s `attachSkin`.
     boost::intrusive_ptr<IMesh> constructSkin(video::IVideoDriver* driver, SController* controller,
                                               CRootSceneNode* root) const;
+    /// The factory's `createModularSkin` for the instance record.
+    boost::intrusive_ptr<IMesh> constructModularSkin(SInstanceModularSkin* instance,
+                                                     CRootSceneNode* root) const;
     /// The factory's morphing mesh, handed to `root`'s `addMorphingMesh`.
     boost::intrusive_ptr<IMesh> constructMorph(video::IVideoDriver* driver, SController* controller,
                                                CRootSceneNode* root) const;

@@ -133,6 +133,12 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
     return mesh;
 }
 
+boost::intrusive_ptr<IMesh> CColladaDatabase::constructModularSkin(SInstanceModularSkin* instance,
+                                                                   CRootSceneNode* root) const
+{
+    return instance && Factory ? Factory->createModularSkin(*this, instance, root) : nullptr;
+}
+
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructSkin(video::IVideoDriver* driver,
                                                             SController* controller,
                                                             CRootSceneNode* root) const

@@ -176,7 +176,18 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             skipUnbuiltInstance("force", instance->URL.c_str());
             break;
         case SInstanceEntry::EIT_MODULAR_SKIN:
-            skipUnbuiltInstance("modular skin", instance->URL.c_str());
+            if (const boost::intrusive_ptr<IMesh> mesh =
+                    constructModularSkin(entry.get<SInstanceModularSkin>(), root))
+            {
+                scene::ISceneNode* meshNode =
+                    Factory->createModularSkinNode(*this, mesh, node->UserProperty.get());
+                if (meshNode)
+                {
+                    meshNode->setRenderingLayer(instance->RenderingLayer);
+                    meshNode->setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
+                }
+                adopt(sceneNode, meshNode);
+            }
             break;
         default: // 5 to 8 and unknown kinds build nothing
             break;

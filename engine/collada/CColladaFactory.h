@@ -39,6 +39,7 @@ struct SCoronas;
 struct SEffect;
 struct SGeometry;
 struct SInstanceMaterial;
+struct SInstanceModularSkin;
 struct SLight;
 struct SMaterial;
 struct SNewParam;
@@ -143,6 +144,14 @@ public:
     /// A skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
     virtual scene::ISceneNode* createSkinNode(const CColladaDatabase& database,
                                               const boost::intrusive_ptr<IMesh>& mesh, void* userProperty);
+    /// A modular skinned mesh of the instance record under `root`; null (logged) when its
+    /// categories or modules lie outside the file.
+    virtual boost::intrusive_ptr<IMesh>
+    createModularSkin(const CColladaDatabase& database, SInstanceModularSkin* instance, CRootSceneNode* root);
+    /// A modular skinned-mesh node showing `mesh`, placed like `createMeshNode`'s.
+    virtual scene::ISceneNode* createModularSkinNode(const CColladaDatabase& database,
+                                                     const boost::intrusive_ptr<IMesh>& mesh,
+                                                     void* userProperty);
     /// A corona node for the record, keeping `root`.
     virtual CCoronasSceneNode* createCoronas(const CColladaDatabase& database, video::IVideoDriver* driver,
                                              SCoronas* coronas, CRootSceneNode* root);

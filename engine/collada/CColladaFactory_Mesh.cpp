@@ -1,6 +1,8 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CMesh.h"
+#include "engine/collada/CModularSkinnedMesh.h"
+#include "engine/collada/CModularSkinnedMeshSceneNode.h"
 #include "engine/collada/CMorphingMesh.h"
 #include "engine/collada/CSkinnedMesh.h"
 #include "engine/collada/CSkinnedMeshSceneNode.h"
@@ -193,6 +195,24 @@ boost::intrusive_ptr<IMesh> CColladaFactory::createMorph(const CColladaDatabase&
                                                          CRootSceneNode* root)
 {
     return controller ? new CMorphingMesh(database, driver, *controller, root) : nullptr;
+}
+
+boost::intrusive_ptr<IMesh> CColladaFactory::createModularSkin(const CColladaDatabase& database,
+                                                               SInstanceModularSkin* instance,
+                                                               CRootSceneNode* root)
+{
+    if (!instance)
+        return nullptr;
+    boost::intrusive_ptr<CModularSkinnedMesh> mesh(
+        new CModularSkinnedMesh(database, instance, root, -1, true, nullptr));
+    return mesh->isValid() ? mesh : nullptr;
+}
+
+scene::ISceneNode* CColladaFactory::createModularSkinNode(const CColladaDatabase&,
+                                                          const boost::intrusive_ptr<IMesh>& mesh, void*)
+{
+    return new CModularSkinnedMeshSceneNode(mesh, nullptr, -1, core::vector3d<float>(0, 0, 0),
+                                            core::quaternion(), core::vector3d<float>(1, 1, 1));
 }
 
 scene::ISceneNode* CColladaFactory::createSkinNode(const CColladaDatabase&,

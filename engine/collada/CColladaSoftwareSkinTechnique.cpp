@@ -30,6 +30,88 @@ bool isFloat3(const video::SVertexStream* s)
     return s && s->Buffer && s->ValueType == video::EVAVT_FLOAT && s->ComponentCount >= 3;
 }
 
+/// What one blend over a vertex range reads and writes.
+struct SBlendRange
+{
+    const std::uint8_t* records;
+    std::uint32_t recordStride;
+    const core::CMatrix4<float>* matrices;
+    std::uint32_t jointCount;
+    const std::uint8_t* sp;
+    std::uint32_t sps;
+    std::uint8_t* dp;
+    std::uint32_t dps;
+    const std::uint8_t* sn;
+    std::uint32_t sns;
+    std::uint8_t* dn;
+    std::uint32_t dns;
+    std::uint32_t first, end;
+};
+
+/// Blends vertices [first, end) by `N` influences: the weighted sum of the joints' affine parts
+/// (up to the first zero weight; a joint past the count adds nothing) transforms the position
+/// and, with `Normals`, the normal.
+template <std::uint32_t N, bool Normals>
+void blend(const SBlendRange& r)
+{
+    for (std::uint32_t v = r.first; v < r.end; ++v)
+    {
+        const std::uint8_t* record = r.records + std::size_t(v) * r.recordStride;
+        float weights[N > 0 ? N : 1];
+        std::memcpy(weights, record + 4, 4u * N);
+        // Columns 0–2 (bXY: column X, row Y) and the translation of the blended matrix, kept in
+        // registers.
+        float b00 = 0, b01 = 0, b02 = 0, b10 = 0, b11 = 0, b12 = 0;
+        float b20 = 0, b21 = 0, b22 = 0, b30 = 0, b31 = 0, b32 = 0;
+        for (std::uint32_t k = 0; k < N; ++k)
+        {
+            const float w = weights[k];
+            if (w == 0.0f)
+                break;
+            // Joint indices were checked against the count when the skin was built.
+            const std::uint32_t joint = record[k];
+            if (joint >= r.jointCount)
+                continue;
+            const float* m = r.matrices[joint].pointer();
+            b00 += w * m[0];
+            b01 += w * m[1];
+            b02 += w * m[2];
+            b10 += w * m[4];
+            b11 += w * m[5];
+            b12 += w * m[6];
+            b20 += w * m[8];
+            b21 += w * m[9];
+            b22 += w * m[10];
+            b30 += w * m[12];
+            b31 += w * m[13];
+            b32 += w * m[14];
+        }
+        float in[3], out[3];
+        std::memcpy(in, r.sp + std::size_t(v) * r.sps, sizeof in);
+        out[0] = b00 * in[0] + b10 * in[1] + b20 * in[2] + b30;
+        out[1] = b01 * in[0] + b11 * in[1] + b21 * in[2] + b31;
+        out[2] = b02 * in[0] + b12 * in[1] + b22 * in[2] + b32;
+        std::memcpy(r.dp + std::size_t(v) * r.dps, out, sizeof out);
+        if (Normals)
+        {
+            std::memcpy(in, r.sn + std::size_t(v) * r.sns, sizeof in);
+            out[0] = b00 * in[0] + b10 * in[1] + b20 * in[2];
+            out[1] = b01 * in[0] + b11 * in[1] + b21 * in[2];
+            out[2] = b02 * in[0] + b12 * in[1] + b22 * in[2];
+            std::memcpy(r.dn + std::size_t(v) * r.dns, out, sizeof out);
+        }
+    }
+}
+
+template <std::uint32_t N>
+void blendDispatch(const SBlendRange& r)
+{
+    if (r.sn && r.dn)
+        blend<N, true>(r);
+    else
+        blend<N, false>(r);
+}
+
 } // namespace
 
 void CColladaSoftwareSkinTechnique::prepareCache()
@@ -121,39 +203,39 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
         dns = detail::strideOf(*normal);
     }
 
-    const std::uint32_t n = m_skin.MaxInfluences;
-    const core::CMatrix4<float>* matrices = m_cache.matrices.data();
-    const std::uint32_t jointCount = static_cast<std::uint32_t>(m_cache.matrices.size());
-    for (std::uint32_t v = first; v < end; ++v)
+    SBlendRange range;
+    range.records = records;
+    range.recordStride = recordStride;
+    range.matrices = m_cache.matrices.data();
+    range.jointCount = static_cast<std::uint32_t>(m_cache.matrices.size());
+    range.sp = sp;
+    range.sps = sps;
+    range.dp = dp;
+    range.dps = dps;
+    range.sn = sn;
+    range.sns = sns;
+    range.dn = dn;
+    range.dns = dns;
+    range.first = first;
+    range.end = end;
+    // One loop per influence count and normal presence, so that the inner loops unroll.
+    switch (m_skin.MaxInfluences)
     {
-        const std::uint8_t* record = records + std::size_t(v) * recordStride;
-        float weights[4];
-        std::memcpy(weights, record + 4, 4u * n);
-        float in[3], out[3] = {0, 0, 0}, inN[3] = {0, 0, 0}, outN[3] = {0, 0, 0};
-        std::memcpy(in, sp + std::size_t(v) * sps, sizeof in);
-        if (sn)
-            std::memcpy(inN, sn + std::size_t(v) * sns, sizeof inN);
-        for (std::uint32_t k = 0; k < n && weights[k] != 0.0f; ++k)
-        {
-            // Joint indices were checked against the count when the skin was built.
-            const std::uint32_t joint = record[k];
-            if (joint >= jointCount)
-                continue;
-            const float* m = matrices[joint].pointer();
-            const float w = weights[k];
-            out[0] += w * (m[0] * in[0] + m[4] * in[1] + m[8] * in[2] + m[12]);
-            out[1] += w * (m[1] * in[0] + m[5] * in[1] + m[9] * in[2] + m[13]);
-            out[2] += w * (m[2] * in[0] + m[6] * in[1] + m[10] * in[2] + m[14]);
-            if (sn)
-            {
-                outN[0] += w * (m[0] * inN[0] + m[4] * inN[1] + m[8] * inN[2]);
-                outN[1] += w * (m[1] * inN[0] + m[5] * inN[1] + m[9] * inN[2]);
-                outN[2] += w * (m[2] * inN[0] + m[6] * inN[1] + m[10] * inN[2]);
-            }
-        }
-        std::memcpy(dp + std::size_t(v) * dps, out, sizeof out);
-        if (dn)
-            std::memcpy(dn + std::size_t(v) * dns, outN, sizeof outN);
+    case 1:
+        blendDispatch<1>(range);
+        break;
+    case 2:
+        blendDispatch<2>(range);
+        break;
+    case 3:
+        blendDispatch<3>(range);
+        break;
+    case 4:
+        blendDispatch<4>(range);
+        break;
+    default: // 0 influences: every vertex at the origin
+        blendDispatch<0>(range);
+        break;
     }
 }
 

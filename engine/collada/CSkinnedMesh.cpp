@@ -1,5 +1,8 @@
 #include "engine/collada/CSkinnedMesh.h"
 
+#include "engine/collada/CColladaHardwareMatrixSkinTechnique.h"
+#include "engine/collada/CColladaHardwareQuatSkinTechnique.h"
+#include "engine/collada/CColladaHardwareTextureSkinTechnique.h"
 #include "engine/collada/CColladaSoftwareSkinTechnique.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/RecordCheck.h"
@@ -36,14 +39,20 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver
     if (!m_valid)
         return;
     CResFile* file = database.getResFile();
-    m_techniques.emplace_back(
-        new detail::CColladaSoftwareSkinTechnique(*m_skin, m_cache, file ? &file->getFile() : nullptr));
+    res::File* image = file ? &file->getFile() : nullptr;
+    // In the order they are tried: the shader techniques first, software (accepting all) last.
+    m_techniques.emplace_back(new detail::CColladaHardwareTextureSkinTechnique(*m_skin, m_cache, image));
+    m_techniques.emplace_back(new detail::CColladaHardwareMatrixSkinTechnique(*m_skin, m_cache, image));
+    m_techniques.emplace_back(new detail::CColladaHardwareQuatSkinTechnique(*m_skin, m_cache, image));
+    m_techniques.emplace_back(new detail::CColladaSoftwareSkinTechnique(*m_skin, m_cache, image));
 }
 
 CSkinnedMesh::~CSkinnedMesh()
 {
     m_cache.matrices.clear();
     m_cache.jointTransforms.clear();
+    m_cache.dualQuaternions.clear();
+    m_cache.boneTexture.reset();
     m_source.reset();
     m_buffers.clear();
     m_techniques.clear();

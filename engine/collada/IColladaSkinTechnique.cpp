@@ -96,6 +96,12 @@ void IColladaSkinTechnique::computeSkinningMatrix(std::uint32_t joint, core::CMa
     affineAfter(out, m.pointer(), m_skin.BindShapeMatrix);
 }
 
+std::uint32_t IColladaSkinTechnique::resolveJoints()
+{
+    preparePtrCache();
+    return static_cast<std::uint32_t>(m_cache.jointTransforms.size());
+}
+
 void IColladaSkinTechnique::prepareMatrices()
 {
     if ((m_cache.flags & SSkinCache::ESCF_MATRICES) == 0)
@@ -202,6 +208,52 @@ scene::CMeshBuffer* IColladaSkinTechnique::initProxyBuffer(scene::CMeshBuffer* s
     weights->Stride = static_cast<std::uint16_t>(stride);
     streams->updateHomogeneityInternal(false);
     return buffer.proxy.get();
+}
+
+bool readsInfluences(const video::CMaterialRenderer::STechnique& technique)
+{
+    std::uint32_t mask = 0;
+    for (std::uint8_t p = 0; p < technique.PassCount; ++p)
+        if (const video::IShader* shader = technique.Passes[p].Shader.get())
+            mask |= shader->getVertexAttributeMask();
+    const std::uint32_t influences = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
+    return (mask & influences) == influences;
+}
+
+void IColladaSkinTechnique::promoteInfluenceBuffer() const
+{
+    video::IBuffer* influences = m_file ? m_file->getObject(m_skin.InfluenceBuffer) : nullptr;
+    // Changing the usage releases the storage it has and marks held data dirty, so the next bind
+    // uploads the records to the graphics library.
+    if (influences && influences->getUsage() != video::EBU_STATIC)
+        influences->setUsage(video::EBU_STATIC);
+}
+
+bool IColladaSkinTechnique::initForShader(SSkinBuffer& buffer, scene::CMeshBuffer* source,
+                                          video::IVideoDriver* driver)
+{
+    if (source)
+        initProxyBuffer(source, buffer, m_skin, driver);
+    promoteInfluenceBuffer();
+    return false;
+}
+
+int IColladaSkinTechnique::prepareForShader(E_PREPARE_BUFFER_STEP step, SSkinBuffer& buffer,
+                                            scene::CMeshBuffer* source)
+{
+    if (step == EPBS_DRAWING)
+        skin(buffer, source);
+    return IMesh::EPR_READY;
+}
+
+core::vector4d<float> computeWeightMask(std::uint32_t n)
+{
+    return core::vector4d<float>(n > 0 ? 1.f : 0.f, n > 1 ? 1.f : 0.f, n > 2 ? 1.f : 0.f, n > 3 ? 1.f : 0.f);
+}
+
+core::vector4d<float> IColladaSkinTechnique::getWeightMask() const
+{
+    return computeWeightMask(m_skin.MaxInfluences);
 }
 
 std::uint32_t strideOf(const video::SVertexStream& stream)

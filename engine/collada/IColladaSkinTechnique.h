@@ -3,6 +3,7 @@
 #include "engine/collada/IMesh.h"
 #include "engine/core/aabbox3d.h"
 #include "engine/core/matrix4.h"
+#include "engine/core/vector4d.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/EVertexAttributes.h"
 
@@ -80,8 +81,34 @@ public:
     void computeSkinningMatrix(std::uint32_t joint, core::CMatrix4<float>& out) const;
 
 protected:
+    /// Shared steps of the techniques that leave blending to the vertex shader: `init` builds or
+    /// refreshes the proxy and promotes the influence buffer (the result, false, is the buffer's
+    /// ready bit); `onPrepareBufferForRendering` sets the joint data at the drawing step and
+    /// answers that the data is current.
+    bool initForShader(SSkinBuffer& buffer, scene::CMeshBuffer* source, video::IVideoDriver* driver);
+    int prepareForShader(E_PREPARE_BUFFER_STEP step, SSkinBuffer& buffer, scene::CMeshBuffer* source);
+    /// Makes the influence buffer Static, so that the next bind uploads it for the shader; a Static
+    /// buffer is left alone.
+    void promoteInfluenceBuffer() const;
+    /// The weight mask of this technique's skin.
+    core::vector4d<float> getWeightMask() const;
+    /// Kᵢ of every joint, without storing them (joints looked up first when stale).
+    template <class F>
+    void forEachSkinningMatrix(F visit)
+    {
+        const std::uint32_t count = resolveJoints();
+        core::CMatrix4<float> k(core::CMatrix4<float>::EM4CONST_NOTHING);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            computeSkinningMatrix(i, k);
+            visit(i, k);
+        }
+    }
+
     /// Looks the joint nodes up below the attached node when the cache asks for it.
     void preparePtrCache();
+    /// `preparePtrCache`, then the number of joints.
+    std::uint32_t resolveJoints();
     /// The cache's skinning matrices, behind the matrices bit.
     void prepareMatrices();
 
@@ -90,6 +117,13 @@ protected:
     res::File* m_file;
     scene::ISceneNode* m_node = nullptr;
 };
+
+/// Whether the passes' shaders together read SkinWeights and SkinIndices (a shader-blended
+/// technique's first test).
+bool readsInfluences(const video::CMaterialRenderer::STechnique& technique);
+
+/// The weight mask a shader gets: slot k is 1 when more than k influences are in use, else 0.
+core::vector4d<float> computeWeightMask(std::uint32_t maxInfluences);
 
 /// Position and Normal (the attributes skinning writes).
 constexpr std::uint32_t SkinnedAttributeMask = 0x20001u;

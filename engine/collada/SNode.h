@@ -63,7 +63,39 @@ using SInstanceCamera = SInstance;
 using SInstanceLight = SInstance;
 using SInstanceCoronas = SInstance;
 using SInstanceForce = SInstance;
-using SInstanceModularSkin = SInstance;
+
+/// A module of a modular skin (8 bytes): the skin controller instance it shows.
+struct SModularSkinModule
+{
+    std::uint32_t m_cell0;
+    res::RelPtr<SInstance> Instance;
+};
+
+/// A category of a modular skin (16 bytes): its name, its default module's name and its modules.
+struct SModularSkinCategory
+{
+    res::String Name;
+    res::String DefaultModule;
+    std::int32_t ModuleCount;
+    res::RelPtr<SModularSkinModule> Modules;
+};
+
+/// A modular-skin instance (24 bytes): the categories, then the number of extra module slots
+/// (filled from category records past the counted ones); the rendering layer sits where every
+/// instance keeps it.
+struct SInstanceModularSkin
+{
+    std::int32_t CategoryCount;
+    res::RelPtr<SModularSkinCategory> Categories;
+    std::int32_t ExtraSlotCount;
+    std::uint32_t m_cell12[2];
+    std::int32_t RenderingLayer;
+};
+
+static_assert(sizeof(SModularSkinModule) == 8 && sizeof(SModularSkinCategory) == 16 &&
+                  sizeof(SInstanceModularSkin) == 24 &&
+                  offsetof(SInstanceModularSkin, RenderingLayer) == offsetof(SInstance, RenderingLayer),
+              "modular-skin records");
 
 /// An instance of either kind of particle emitter: the common head, then the list of strings that
 /// the emitter's node is given by address.

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/core/SAllocator.h"
+#include "engine/core/dual_quaternion.h"
 #include "engine/core/matrix4.h"
+#include "engine/video/ITexture.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +37,11 @@ struct SSkinCache
     /// The absolute transformation of each joint's node; null when no node has its scope id.
     std::vector<const core::CMatrix4<float>*, core::SAllocator<const core::CMatrix4<float>*, 0>>
         jointTransforms;
+    /// Per joint, the rigid part of Kᵢ as a unit dual quaternion.
+    std::vector<core::dual_quaternion, core::SAllocator<core::dual_quaternion, 0>> dualQuaternions;
+    /// One texel row per joint row of Kᵢ (RGBA32F, four texels a joint); may be shared with other
+    /// skins through the texture manager.
+    boost::intrusive_ptr<video::ITexture> boneTexture;
 };
 
 } // namespace collada

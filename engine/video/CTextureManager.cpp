@@ -575,13 +575,13 @@ void CTextureManager::clearPlaceHolders()
                 slots[type] = nullptr;
 }
 
-bool CTextureManager::removeTexture(ITexture* texture)
+bool CTextureManager::removeTexture(ITexture* texture, bool force)
 {
     if (!texture)
         return false;
     const E_TEXTURE_TYPE type = texture->getType();
     const std::uint16_t id = m_registry.getId(texture->getName().c_str());
-    if (id == CRegistry::InvalidId || m_registry.get(id).get() != texture || !m_registry.remove(id, false))
+    if (id == CRegistry::InvalidId || m_registry.get(id).get() != texture || !m_registry.remove(id, force))
         return false;
     clearPlaceHolder(type, texture);
     return true;

@@ -1,4 +1,5 @@
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CColladaHardwareQuatSkinTechnique.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/CSkinnedMesh.h"
 #include "engine/collada/CSkinnedMeshSceneNode.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -315,6 +319,57 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
             logged = logged || entry.text.find(c.message) != std::string::npos;
         EXPECT_TRUE(logged) << c.message;
     }
+}
+
+TEST(SkinTechniqueData, DualQuaternionsOfRigidSkinningMatricesWorkedByHand)
+{
+    const float h = std::sqrt(0.5f);
+    struct Case
+    {
+        const char* what;
+        // Column-major: elements 0–2 the image of X, 4–6 of Y, 8–10 of Z, 12–14 the translation.
+        std::array<float, 16> k;
+        std::array<float, 4> real, dual;
+    };
+    const Case cases[] = {
+        // A pure translation t: q = (0, 0, 0, 1), d = (t/2, 0).
+        {"translation (3, 4, 5)",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1},
+         {0, 0, 0, 1},
+         {1.5f, 2, 2.5f, 0}},
+        // Trace 1 > 0: w = √2/2, z = (K4 − K1)·½/√2 = −√2/2; d = ½ (2, 0, 0, 0) ⊗ q.
+        {"quarter turn about Z, then (2, 0, 0)",
+         {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1},
+         {0, 0, -h, h},
+         {h, h, 0, 0}},
+        // Trace −1, K10 largest: z = √4 / 2 = 1, w = 0.
+        {"half turn about Z", {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core::CMatrix4<float> k(core::CMatrix4<float>::EM4CONST_NOTHING);
+        for (int i = 0; i < 16; ++i)
+            k[i] = c.k[i];
+        k.setIdentityFlag(false);
+        const core::dual_quaternion dq =
+            collada::detail::CColladaHardwareQuatSkinTechnique::toDualQuaternion(k);
+        const float got[8] = {dq.Real.X, dq.Real.Y, dq.Real.Z, dq.Real.W,
+                              dq.Dual.X, dq.Dual.Y, dq.Dual.Z, dq.Dual.W};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(got[i], c.real[i], 1e-6f) << "real " << i;
+            EXPECT_NEAR(got[4 + i], c.dual[i], 1e-6f) << "dual " << i;
+        }
+    }
+}
+
+TEST(SkinTechniqueData, WeightMaskCountsTheInfluencesInUse)
+{
+    const std::pair<std::uint32_t, core::vector4d<float>> cases[] = {
+        {0, {0, 0, 0, 0}}, {1, {1, 0, 0, 0}}, {2, {1, 1, 0, 0}}, {4, {1, 1, 1, 1}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(collada::detail::computeWeightMask(c.first), c.second) << c.first << " influences";
 }
 
 } // namespace
