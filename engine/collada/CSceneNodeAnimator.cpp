@@ -100,12 +100,10 @@ void CSceneNodeAnimator::checkBindings(const SAnimationData* data)
         return;
     m_checkedData = data;
     m_fits.assign(m_bindings.size(), 0);
-    const SAnimationSegment* segment = m_currentBlock ? m_currentBlock->getSegment() : nullptr;
-    const std::uint32_t size = segment ? segment->Data.Size : 0;
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
     {
         const SBinding& b = m_bindings[i];
-        m_fits[i] = b.Track && collada::getAnimationTrackEx(b.Animation, data, size, m_database.getFileName()) == b.Track;
+        m_fits[i] = fitsData(b.Animation, b.Track, data, m_currentBlock.get(), m_database.getFileName());
     }
 }
 
@@ -137,11 +135,17 @@ void CSceneNodeAnimator::evaluate(unsigned int timeMs, bool apply)
 
 const SAnimationData* CSceneNodeAnimator::getAnimationData(int timeMs)
 {
+    return fetchAnimationData(m_database, getTimelineCtrl(), timeMs, m_currentBlock);
+}
+
+const SAnimationData* CSceneNodeAnimator::fetchAnimationData(const CColladaDatabase& database,
+                                                             const scene::ITimelineController* controller,
+                                                             int timeMs, boost::intrusive_ptr<CAnimationBlock>& block)
+{
     CAnimationStreamingManager* manager = CAnimationStreamingManager::Instance;
-    SCollada* root = m_database.getRoot();
+    SCollada* root = database.getRoot();
     if (!manager || !root)
         return nullptr;
-    const scene::ITimelineController* controller = getTimelineCtrl();
     const int index = controller ? controller->getCurrentClipIndex() : 0;
     const SAnimationClip* clip = &root->DefaultClip;
     if (root->AnimationClips.Count > 0)
@@ -151,9 +155,17 @@ const SAnimationData* CSceneNodeAnimator::getAnimationData(int timeMs)
             return nullptr;
         clip = &root->AnimationClips[static_cast<std::uint32_t>(index)];
     }
-    SAnimationBlockSearchKey key{m_database, clip, std::max(clip->Start, std::min(timeMs, clip->End))};
-    manager->getAnimationBlock(key, m_currentBlock);
-    return m_currentBlock ? m_currentBlock->getData() : nullptr;
+    SAnimationBlockSearchKey key{database, clip, std::max(clip->Start, std::min(timeMs, clip->End))};
+    manager->getAnimationBlock(key, block);
+    return block ? block->getData() : nullptr;
+}
+
+bool CSceneNodeAnimator::fitsData(const SAnimation* animation, const IAnimationTrackEx* track,
+                                  const SAnimationData* data, const CAnimationBlock* block, const char* name)
+{
+    const SAnimationSegment* segment = block ? block->getSegment() : nullptr;
+    const std::uint32_t size = segment ? segment->Data.Size : 0;
+    return track && animation && collada::getAnimationTrackEx(animation, data, size, name) == track;
 }
 
 const CSceneNodeAnimator::SBinding* CSceneNodeAnimator::binding(int i) const

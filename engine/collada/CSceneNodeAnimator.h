@@ -67,6 +67,15 @@ public:
 
     /// The key data of the block that covers `timeMs` in the current clip; null when none.
     const SAnimationData* getAnimationData(int timeMs);
+    /// The key data of `database`'s block for the controller's clip (clip 0 without a controller,
+    /// the whole range without clips) at `timeMs`, clamped into the clip; `block` holds the block.
+    /// Null when no block or no data can be had.
+    static const SAnimationData* fetchAnimationData(const CColladaDatabase& database,
+                                                    const scene::ITimelineController* controller, int timeMs,
+                                                    boost::intrusive_ptr<CAnimationBlock>& block);
+    /// Whether `animation` plays from `data` (the table of `block`'s segment) with `track`.
+    static bool fitsData(const SAnimation* animation, const IAnimationTrackEx* track, const SAnimationData* data,
+                         const CAnimationBlock* block, const char* name);
 
     float getBlendOutWeight() const { return m_blendOutWeight; }
     void setBlendOutWeight(float weight) { m_blendOutWeight = weight; }
