@@ -76,7 +76,8 @@ struct Scene
         }
         testsupport::VdaeWriter w;
         testsupport::writeScene(w, nodes);
-        const std::vector<std::uint8_t> bytes = testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+        const std::vector<std::uint8_t> bytes =
+            testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
         FILE* f = std::fopen((m_folder + "/bench.vdae").c_str(), "wb");
         if (!f)
             return;
@@ -109,7 +110,8 @@ struct Scene
         const auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
         const int k = std::max(0, std::min(static_cast<int>(it - m_times.begin()) - 1, Keys - 2));
         const float t = static_cast<float>(time - m_times[static_cast<std::size_t>(k)]) /
-                        static_cast<float>(m_times[static_cast<std::size_t>(k + 1)] - m_times[static_cast<std::size_t>(k)]);
+                        static_cast<float>(m_times[static_cast<std::size_t>(k + 1)] -
+                                           m_times[static_cast<std::size_t>(k)]);
         for (int n = 0; n < Nodes; ++n)
         {
             core::vector3d<float> p;

@@ -359,7 +359,8 @@ IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation, const SAnima
     const std::uint32_t storage =
         animation->OffsetScale ? animation->OffsetScale->Type : std::uint32_t(SAnimationOffsetScale::FLOAT);
     const std::uint32_t type = animation->Channels[0].ChannelType;
-    const SChoice choice = type == SChannel::MATERIAL_PARAMETER ? chooseMaterial(*animation) : choose(type, storage);
+    const SChoice choice =
+        type == SChannel::MATERIAL_PARAMETER ? chooseMaterial(*animation) : choose(type, storage);
     if (!choice.Track)
         return nullptr;
     if (const char* fault = check(*animation, choice, data, dataSize))

@@ -89,8 +89,8 @@ CAnimationBlock* CAnimationBlock::getBlock(const SAnimationBlockSearchKey& key)
         return nullptr;
     CAnimationBlock* block = this;
     // A chain never holds more blocks than the registry; the bound keeps a damaged chain finite.
-    std::size_t steps = CAnimationStreamingManager::Instance ? CAnimationStreamingManager::Instance->getBlockCount()
-                                                             : 1;
+    std::size_t steps =
+        CAnimationStreamingManager::Instance ? CAnimationStreamingManager::Instance->getBlockCount() : 1;
     do
     {
         const SAnimationSegment* segment = block->m_segment;

@@ -28,13 +28,15 @@ bool takes(const SChannel& existing, const SChannel& channel)
 {
     if (existing.ChannelType == 0xFFFFFFFFu || channel.ChannelType == 0xFFFFFFFFu)
         return false;
-    if (!detail::IColladaSceneNodeAnimatorChannelType::isCompatible(existing.ChannelType, channel.ChannelType))
+    if (!detail::IColladaSceneNodeAnimatorChannelType::isCompatible(existing.ChannelType,
+                                                                    channel.ChannelType))
         return false;
     if (!sameText(existing.TargetId, channel.TargetId))
         return false;
     if (channel.ChannelType == SChannel::MORPH_WEIGHT && existing.getSubIndex() != channel.getSubIndex())
         return false;
-    if (channel.ChannelType == SChannel::MATERIAL_PARAMETER && !sameText(existing.Parameter, channel.Parameter))
+    if (channel.ChannelType == SChannel::MATERIAL_PARAMETER &&
+        !sameText(existing.Parameter, channel.Parameter))
         return false;
     return true;
 }
@@ -58,7 +60,8 @@ const SChannel* CAnimationSet::getChannel(unsigned int i) const
 
 IAnimationTrackEx* CAnimationSet::getAnimationTrackEx(int i)
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_tracks.size() ? m_tracks[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && static_cast<std::size_t>(i) < m_tracks.size() ? m_tracks[static_cast<std::size_t>(i)]
+                                                                   : nullptr;
 }
 
 int CAnimationSet::addAnimation(const SAnimation* animation)
@@ -185,7 +188,8 @@ void CAnimationSet::compile()
 
 int CAnimationSet::getAnimationStart(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_starts.size() ? m_starts[static_cast<std::size_t>(i)] : 0;
+    return i >= 0 && static_cast<std::size_t>(i) < m_starts.size() ? m_starts[static_cast<std::size_t>(i)]
+                                                                   : 0;
 }
 
 int CAnimationSet::getAnimationEnd(int i) const
@@ -195,7 +199,8 @@ int CAnimationSet::getAnimationEnd(int i) const
 
 int CAnimationSet::getAnimationLength(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_lengths.size() ? m_lengths[static_cast<std::size_t>(i)] : 0;
+    return i >= 0 && static_cast<std::size_t>(i) < m_lengths.size() ? m_lengths[static_cast<std::size_t>(i)]
+                                                                    : 0;
 }
 
 void CAnimationSet::setTemplate(IAnimationSetTemplate* t)

@@ -51,7 +51,10 @@ public:
     virtual SChannel* getChannel(unsigned int i);
     virtual const SChannel* getChannel(unsigned int i) const;
     virtual void setMismatchBehavior(E_MISMATCH_BEHAVIOR behavior) { m_mismatch = behavior; }
-    virtual const SChannel* getAnimationTrack(int i) const { return getChannel(static_cast<unsigned int>(i)); }
+    virtual const SChannel* getAnimationTrack(int i) const
+    {
+        return getChannel(static_cast<unsigned int>(i));
+    }
     virtual IAnimationTrackEx* getAnimationTrackEx(int i);
     /// Loads the file through the resource cache (auto-unload off meanwhile) and adds it; on
     /// failure prints a line to standard output and returns the last library's index (−1: none).

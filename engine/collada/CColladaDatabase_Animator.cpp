@@ -80,7 +80,8 @@ CSceneNodeAnimator* CColladaDatabase::constructAnimator(const char* path, CColla
     return animatorFromFile(manager ? manager->load(path, false, nullptr) : nullptr, factory);
 }
 
-CSceneNodeAnimator* CColladaDatabase::constructAnimator(io::IReadFile* file, bool inPlace, CColladaFactory* factory)
+CSceneNodeAnimator* CColladaDatabase::constructAnimator(io::IReadFile* file, bool inPlace,
+                                                        CColladaFactory* factory)
 {
     CResFileManager* manager = CResFileManager::Inst;
     return animatorFromFile(manager ? manager->load(file, false, nullptr, inPlace) : nullptr, factory);

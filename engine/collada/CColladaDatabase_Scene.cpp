@@ -292,8 +292,8 @@ CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, co
     return constructScene(driver, path, true, factory);
 }
 
-CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* path, bool withAnimator,
-                                                 CColladaFactory* factory)
+CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* path,
+                                                 bool withAnimator, CColladaFactory* factory)
 {
     CResFile* file = manager() ? manager()->load(path, false, nullptr) : nullptr;
     return buildFromFile(file, factory ? factory : &DefaultFactory,

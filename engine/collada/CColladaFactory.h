@@ -77,7 +77,8 @@ public:
     /// A new root scene node for the database.
     virtual CRootSceneNode* createScene(const CColladaDatabase& database);
     /// A new `CSceneNodeAnimator` (count 1, the caller's) for the database and its clip library.
-    virtual CSceneNodeAnimator* createAnimator(const CColladaDatabase& database, SLibraryAnimationClips* clips);
+    virtual CSceneNodeAnimator* createAnimator(const CColladaDatabase& database,
+                                               SLibraryAnimationClips* clips);
 
     /// Appends effects whose techniques and bindings join the primary effect's renderer; none by
     /// default.

@@ -7,7 +7,8 @@ namespace vitrel
 namespace collada
 {
 
-CSceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase& database, SLibraryAnimationClips* clips)
+CSceneNodeAnimator* CColladaFactory::createAnimator(const CColladaDatabase& database,
+                                                    SLibraryAnimationClips* clips)
 {
     return clips ? new CSceneNodeAnimator(database, *clips) : nullptr;
 }

@@ -56,7 +56,8 @@ CEventsManager* CEventsManager::create(const SAnimationEvents* table, const char
     if (!table)
         return nullptr;
     const char* fault = nullptr;
-    if (!res::Arena::Base || !res::Arena::Instance().holds(res::Arena::Instance().offsetOf(table), sizeof *table))
+    if (!res::Arena::Base ||
+        !res::Arena::Instance().holds(res::Arena::Instance().offsetOf(table), sizeof *table))
         fault = "the table lies outside the file";
     const std::uint32_t keys = fault ? 0 : std::min(table->KeyCount, table->ListCount);
     if (!fault && isKnownEncoding(table->TimeInternalType) &&

@@ -58,7 +58,8 @@ inline core::vector3d<float> convert(const void* value, core::vector3d<float>*)
 }
 inline core::vector4d<float> convert(const void* value, core::vector4d<float>*)
 {
-    return core::vector4d<float>(readFloat(value, 0), readFloat(value, 1), readFloat(value, 2), readFloat(value, 3));
+    return core::vector4d<float>(readFloat(value, 0), readFloat(value, 1), readFloat(value, 2),
+                                 readFloat(value, 3));
 }
 } // namespace detail
 
@@ -87,8 +88,8 @@ public:
     {
         const unsigned char* c = static_cast<const unsigned char*>(value);
         const video::SColor color(c[0], c[1], c[2], N > 3 ? c[3] : 255u);
-        static_cast<video::CMaterial*>(material)->setParameterCvt<video::SColor>(detail::materialParameterId(info),
-                                                                                  0u, color);
+        static_cast<video::CMaterial*>(material)->setParameterCvt<video::SColor>(
+            detail::materialParameterId(info), 0u, color);
     }
     static void retrieveValueEx(void*, void*) {}
 };

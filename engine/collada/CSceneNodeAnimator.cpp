@@ -91,7 +91,8 @@ int CSceneNodeAnimator::evaluationTime(unsigned int timeMs) const
     // Without a controller the clock wraps over the length; a length of 0 holds the start.
     if (m_length <= 0)
         return m_start;
-    return static_cast<int>(timeMs % static_cast<unsigned int>(m_length) + static_cast<unsigned int>(m_start));
+    return static_cast<int>(timeMs % static_cast<unsigned int>(m_length) +
+                            static_cast<unsigned int>(m_start));
 }
 
 void CSceneNodeAnimator::checkBindings(const SAnimationData* data)
@@ -140,7 +141,8 @@ const SAnimationData* CSceneNodeAnimator::getAnimationData(int timeMs)
 
 const SAnimationData* CSceneNodeAnimator::fetchAnimationData(const CColladaDatabase& database,
                                                              const scene::ITimelineController* controller,
-                                                             int timeMs, boost::intrusive_ptr<CAnimationBlock>& block)
+                                                             int timeMs,
+                                                             boost::intrusive_ptr<CAnimationBlock>& block)
 {
     CAnimationStreamingManager* manager = CAnimationStreamingManager::Instance;
     SCollada* root = database.getRoot();
@@ -170,8 +172,9 @@ bool CSceneNodeAnimator::fitsData(const SAnimation* animation, const IAnimationT
 
 const CSceneNodeAnimator::SBinding* CSceneNodeAnimator::binding(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_bindings.size() ? &m_bindings[static_cast<std::size_t>(i)]
-                                                                      : nullptr;
+    return i >= 0 && static_cast<std::size_t>(i) < m_bindings.size()
+               ? &m_bindings[static_cast<std::size_t>(i)]
+               : nullptr;
 }
 
 const SChannel* CSceneNodeAnimator::getAnimationTrack(int i)

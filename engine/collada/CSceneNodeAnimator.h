@@ -38,7 +38,8 @@ public:
     CSceneNodeAnimator(const CColladaDatabase& database, SLibraryAnimationClips& clips);
     ~CSceneNodeAnimator() override;
 
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     /// Applies the values at the clock `timeMs`; `node` is not used.
     void animateNode(scene::ISceneNode* node, unsigned int timeMs) override;
     /// The base update, only while there are bindings or always animate is set.
@@ -74,8 +75,8 @@ public:
                                                     const scene::ITimelineController* controller, int timeMs,
                                                     boost::intrusive_ptr<CAnimationBlock>& block);
     /// Whether `animation` plays from `data` (the table of `block`'s segment) with `track`.
-    static bool fitsData(const SAnimation* animation, const IAnimationTrackEx* track, const SAnimationData* data,
-                         const CAnimationBlock* block, const char* name);
+    static bool fitsData(const SAnimation* animation, const IAnimationTrackEx* track,
+                         const SAnimationData* data, const CAnimationBlock* block, const char* name);
 
     float getBlendOutWeight() const { return m_blendOutWeight; }
     void setBlendOutWeight(float weight) { m_blendOutWeight = weight; }

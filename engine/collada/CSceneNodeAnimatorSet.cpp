@@ -140,8 +140,8 @@ const SAnimationData* CSceneNodeAnimatorSet::getAnimationData(int timeMs)
 {
     if (!hasCurrent())
         return nullptr;
-    return CSceneNodeAnimator::fetchAnimationData(m_set->getDatabase(m_currentAnimation), getTimelineCtrl(), timeMs,
-                                                  m_currentBlock);
+    return CSceneNodeAnimator::fetchAnimationData(m_set->getDatabase(m_currentAnimation), getTimelineCtrl(),
+                                                  timeMs, m_currentBlock);
 }
 
 void CSceneNodeAnimatorSet::animateNode(scene::ISceneNode*, unsigned int timeMs)

@@ -78,7 +78,8 @@ public:
         Mixin::getInterpolatedChangeValueEx(a, ref, k0, k1, t, v.Bytes);
         Mixin::applyValueEx(v.Bytes, target, info);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target, CApplicatorInfo* info) const
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                            CApplicatorInfo* info) const
     {
         SValue v(true);
         Mixin::getChangeValueEx(a, ref, k, v.Bytes);

@@ -54,8 +54,8 @@ public:
     virtual void applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
                                     CApplicatorInfo* info) const;
     /// Writes the interpolated change into `target` (targets that are the value itself).
-    virtual void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target,
-                                    CApplicatorInfo* info) const;
+    virtual void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
+                                    void* target, CApplicatorInfo* info) const;
     /// Writes key k's value into `target` (targets that are the value itself).
     virtual void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
                                     CApplicatorInfo* info) const;

@@ -31,8 +31,8 @@ const IColladaSceneNodeAnimatorChannelType::Row* constructCompatibilityTable()
             row.reset();
         for (int t = 0; t < IColladaSceneNodeAnimatorChannelType::TypeCount; ++t)
             table[t].set(static_cast<std::size_t>(t));
-        static const int Groups[][2] = {{1, 4},   {5, 9},   {10, 13}, {21, 25}, {71, 75},
-                                        {76, 80}, {81, 85}, {87, 91}};
+        static const int Groups[][2] = {{1, 4},   {5, 9},   {10, 13}, {21, 25},
+                                        {71, 75}, {76, 80}, {81, 85}, {87, 91}};
         for (const auto& group : Groups)
             for (int a = group[0]; a <= group[1]; ++a)
                 for (int b = group[0]; b <= group[1]; ++b)
@@ -61,29 +61,49 @@ namespace
 /// The particle-system parameter a channel type animates; null outside 28 to 70.
 const char* particleParameter(std::uint32_t type)
 {
-    static const char* const Names[] = {
-        "BirthRate",           "TargetSize",
-        "SizeVariation",       "Speed",
-        "SpeedVariation",      "Direction",
-        "DirectionVariation",  "SpinTime",
-        "SpinVariation",       "SpinPhase",
-        "SpinPhaseVariation",  "SpinAxis",
-        "SpinAxisVariation",   "AnimOffset",
-        "AnimOffsetVariation", "AnimLength",
-        "AnimLengthVariation", "AnimScaleMultiplier",
-        "AnimScaleMultiplierVariation",
-        "BirthRate",           "BirthRateVariation",
-        "Life",                "LifeVariation",
-        "TargetSize",          "SizeVariation",
-        "SizeScale",           "Speed",
-        "SpeedVariation",      "SpeedScale",
-        "Direction",           "DirectionVariation",
-        "RadiusLength",        "Width",
-        "Height",              "SpinPhase",
-        "SpinPhaseVariation",  "SpinTime",
-        "SpinVariation",       "SpinScale",
-        "SpinPivotPoint",      "MotionRandom",
-        "MotionRandomVariation", "MotionRandomScale"};
+    static const char* const Names[] = {"BirthRate",
+                                        "TargetSize",
+                                        "SizeVariation",
+                                        "Speed",
+                                        "SpeedVariation",
+                                        "Direction",
+                                        "DirectionVariation",
+                                        "SpinTime",
+                                        "SpinVariation",
+                                        "SpinPhase",
+                                        "SpinPhaseVariation",
+                                        "SpinAxis",
+                                        "SpinAxisVariation",
+                                        "AnimOffset",
+                                        "AnimOffsetVariation",
+                                        "AnimLength",
+                                        "AnimLengthVariation",
+                                        "AnimScaleMultiplier",
+                                        "AnimScaleMultiplierVariation",
+                                        "BirthRate",
+                                        "BirthRateVariation",
+                                        "Life",
+                                        "LifeVariation",
+                                        "TargetSize",
+                                        "SizeVariation",
+                                        "SizeScale",
+                                        "Speed",
+                                        "SpeedVariation",
+                                        "SpeedScale",
+                                        "Direction",
+                                        "DirectionVariation",
+                                        "RadiusLength",
+                                        "Width",
+                                        "Height",
+                                        "SpinPhase",
+                                        "SpinPhaseVariation",
+                                        "SpinTime",
+                                        "SpinVariation",
+                                        "SpinScale",
+                                        "SpinPivotPoint",
+                                        "MotionRandom",
+                                        "MotionRandomVariation",
+                                        "MotionRandomScale"};
     static_assert(sizeof(Names) / sizeof(Names[0]) == 43, "types 28 to 70");
     return type >= 28 && type <= 70 ? Names[type - 28] : nullptr;
 }

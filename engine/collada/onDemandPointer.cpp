@@ -17,7 +17,8 @@ std::uint32_t loadOnDemand(onDemandReader* reader, std::uint32_t offset, std::ui
     const char* what = name ? name : "";
     if (size == 0 || size % 4 != 0 || size > 0x7FFFFFFFu || offset > 0x7FFFFFFFu)
     {
-        os::Printer::logf(ELL_ERROR, "On-demand data of \"%s\" not loaded: %u bytes at %u", what, size, offset);
+        os::Printer::logf(ELL_ERROR, "On-demand data of \"%s\" not loaded: %u bytes at %u", what, size,
+                          offset);
         return 0;
     }
     Arena& arena = Arena::Instance();
@@ -28,8 +29,8 @@ std::uint32_t loadOnDemand(onDemandReader* reader, std::uint32_t offset, std::ui
     const int read = reader->read(static_cast<int>(size), static_cast<int>(offset), buffer);
     if (read != static_cast<int>(size))
     {
-        os::Printer::logf(ELL_ERROR, "On-demand data of \"%s\" not loaded: read %d of %u bytes at %u", what, read,
-                          size, offset);
+        os::Printer::logf(ELL_ERROR, "On-demand data of \"%s\" not loaded: read %d of %u bytes at %u", what,
+                          read, size, offset);
         arena.release(at);
         return 0;
     }

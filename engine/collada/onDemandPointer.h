@@ -69,7 +69,8 @@ public:
         {
             if (cells->RefCount != 0 || !reader)
                 return false;
-            const std::uint32_t offset = detail::loadOnDemand(reader, cells->Offset, cells->Size, name, &T::prepare);
+            const std::uint32_t offset =
+                detail::loadOnDemand(reader, cells->Offset, cells->Size, name, &T::prepare);
             if (offset == 0)
                 return false;
             cells->Data.setRaw(offset);

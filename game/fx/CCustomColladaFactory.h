@@ -8,7 +8,7 @@ namespace collada
 {
 class CRootSceneNode;
 class CSceneNodeAnimator;
-}
+} // namespace collada
 } // namespace vitrel
 
 /// The game's Collada factory: every camera of a scene it builds is a `CCustomCameraSceneNode`;

@@ -55,7 +55,8 @@ void writeAnimation(VdaeWriter& w, VdaePlace a, const VdaeAnimation& s, std::uin
     {
         const VdaePlace record = w.alloc(12);
         w.put32(record, s.defaultMask);
-        w.put32(record + 4, s.defaultCount ? s.defaultCount : static_cast<std::uint32_t>(s.defaultValue.size() / 4));
+        w.put32(record + 4,
+                s.defaultCount ? s.defaultCount : static_cast<std::uint32_t>(s.defaultValue.size() / 4));
         if (!s.defaultValue.empty())
             w.ref(record + 8, bytesPlace(w, s.defaultValue));
         w.ref(a + 24, record);
@@ -95,7 +96,8 @@ void writeEvents(VdaeWriter& w, const VdaeEvents& e)
         {
             const std::vector<std::string>& names = e.keys[k].names;
             w.put32(lists + 8 * k, static_cast<std::uint32_t>(names.size()));
-            const VdaePlace cells = w.alloc(static_cast<std::uint32_t>(4 * (names.empty() ? 1 : names.size())));
+            const VdaePlace cells =
+                w.alloc(static_cast<std::uint32_t>(4 * (names.empty() ? 1 : names.size())));
             for (std::size_t n = 0; n < names.size(); ++n)
                 w.refStr(cells + static_cast<std::uint32_t>(4 * n), names[n]);
             w.ref(lists + 8 * k + 4, cells);
@@ -166,8 +168,9 @@ VdaeAnimationPlaces writeAnimations(VdaeWriter& w, const VdaeAnimationLibrary& l
         w.put32(record + 4, static_cast<std::uint32_t>(segments[s].end));
         std::vector<VdaeKeys> keys(count);
         for (std::uint32_t i = 0; i < count; ++i)
-            keys[i] = i < segments[s].keys.size() && segments[s].keys[i].keyCount != 0 ? segments[s].keys[i]
-                                                                                       : library.animations[i].keys;
+            keys[i] = i < segments[s].keys.size() && segments[s].keys[i].keyCount != 0
+                          ? segments[s].keys[i]
+                          : library.animations[i].keys;
         places.segments.push_back({record, sourceTable(keys)});
     }
     return places;

@@ -121,8 +121,8 @@ public:
             {
                 const VdaePlace record = w.alloc(12);
                 w.put32(record, s.defaultMask);
-                w.put32(record + 4, s.defaultCount ? s.defaultCount
-                                                   : static_cast<std::uint32_t>(s.defaultValue.size()));
+                w.put32(record + 4,
+                        s.defaultCount ? s.defaultCount : static_cast<std::uint32_t>(s.defaultValue.size()));
                 const std::vector<std::uint8_t> bytes =
                     s.defaultBytes.empty() ? bytesOf(s.defaultValue) : s.defaultBytes;
                 const VdaePlace value = w.alloc(static_cast<std::uint32_t>(bytes.size()));

@@ -33,7 +33,8 @@ protected:
     }
 
     /// Writes a file of `nodes` and `library` to `path`; its bytes.
-    std::vector<std::uint8_t> writeFile(const std::string& path, const std::vector<testsupport::VdaeNode>& nodes,
+    std::vector<std::uint8_t> writeFile(const std::string& path,
+                                        const std::vector<testsupport::VdaeNode>& nodes,
                                         const testsupport::VdaeAnimationLibrary& library)
     {
         testsupport::VdaeWriter w;
@@ -44,13 +45,17 @@ protected:
         return bytes;
     }
 
-    collada::CAnimationStreamingManager& streaming() { return *collada::CAnimationStreamingManager::Instance; }
+    collada::CAnimationStreamingManager& streaming()
+    {
+        return *collada::CAnimationStreamingManager::Instance;
+    }
 
     std::unique_ptr<collada::CAnimationStreamingManager> m_streaming;
 };
 
 /// A position animation of node `target`: keys at the given milliseconds with three floats each.
-inline testsupport::VdaeAnimation positionKeys(const std::string& target, const std::vector<std::int32_t>& times,
+inline testsupport::VdaeAnimation positionKeys(const std::string& target,
+                                               const std::vector<std::int32_t>& times,
                                                const std::vector<float>& values)
 {
     testsupport::VdaeAnimation a;

@@ -67,7 +67,8 @@ protected:
         return CColladaDatabase(path.c_str(), nullptr);
     }
 
-    boost::intrusive_ptr<CAnimationSet> makeSet(std::initializer_list<CColladaDatabase> libraries, int mismatch = 0)
+    boost::intrusive_ptr<CAnimationSet> makeSet(std::initializer_list<CColladaDatabase> libraries,
+                                                int mismatch = 0)
     {
         boost::intrusive_ptr<CAnimationSet> set(new CAnimationSet(), false);
         for (const CColladaDatabase& l : libraries)
@@ -98,10 +99,9 @@ TEST_F(AnimationSets, MismatchPassKeepsWhatEveryLibraryCanDrive)
 {
     // "A" is animated by the first library only but stands in both scenes (a rest value); "X" is
     // animated by the first only and stands nowhere else.
-    CColladaDatabase one =
-        library("one.vdae", {bone("A"), bone("X")},
-                {test::positionKeys("A", {0, 1000}, {0, 0, 0, 1, 1, 1}),
-                 test::positionKeys("X", {0, 1000}, {0, 0, 0, 1, 1, 1})});
+    CColladaDatabase one = library("one.vdae", {bone("A"), bone("X")},
+                                   {test::positionKeys("A", {0, 1000}, {0, 0, 0, 1, 1, 1}),
+                                    test::positionKeys("X", {0, 1000}, {0, 0, 0, 1, 1, 1})});
     CColladaDatabase two = library("two.vdae", {bone("A", 7)}, {quaternionKeys("A")});
     boost::intrusive_ptr<CAnimationSet> removing = makeSet({one, two});
     ASSERT_EQ(removing->getAnimatedTrackCount(), 2); // A's position and A's rotation
@@ -117,7 +117,8 @@ TEST_F(AnimationSets, MismatchPassKeepsWhatEveryLibraryCanDrive)
 
 TEST_F(AnimationSets, SetAnimatorPlaysOneLibraryAtATime)
 {
-    CColladaDatabase one = library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {0, 0, 0, 10, 0, 0})});
+    CColladaDatabase one =
+        library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {0, 0, 0, 10, 0, 0})});
     CColladaDatabase two = library("two.vdae", {bone("A", 3)}, {quaternionKeys("A")}, 2000);
     boost::intrusive_ptr<CAnimationSet> set = makeSet({one, two});
     boost::intrusive_ptr<CSceneNodeAnimatorSet> animator(new CSceneNodeAnimatorSet(set), false);
@@ -146,8 +147,8 @@ TEST_F(AnimationSets, SetAnimatorPlaysOneLibraryAtATime)
 
 TEST_F(AnimationSets, DeltaGivesTheChangeFromTheReferenceTime)
 {
-    CColladaDatabase one = library(
-        "one.vdae", {bone("A")}, {test::positionKeys("A", {0, 500, 1000}, {0, 0, 0, 5, 0, 0, 10, 0, 0})});
+    CColladaDatabase one = library("one.vdae", {bone("A")},
+                                   {test::positionKeys("A", {0, 500, 1000}, {0, 0, 0, 5, 0, 0, 10, 0, 0})});
     boost::intrusive_ptr<CAnimationSet> set = makeSet({one});
     // The reference is the key at or before the reference time: key 1 (5) for 600.
     boost::intrusive_ptr<CSceneNodeAnimatorDelta> delta(new CSceneNodeAnimatorDelta(set), false);
@@ -221,12 +222,14 @@ TEST_F(AnimationSets, BlenderNormalisesWeightsAndMeetsChildrenAtCompatibleSlots)
 
 TEST_F(AnimationSets, AdditiveAddsChildrenInFull)
 {
-    CColladaDatabase one = library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {1, 0, 0, 1, 0, 0})});
-    CColladaDatabase two = library("two.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {2, 0, 0, 2, 0, 0})});
+    CColladaDatabase one =
+        library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {1, 0, 0, 1, 0, 0})});
+    CColladaDatabase two =
+        library("two.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {2, 0, 0, 2, 0, 0})});
     boost::intrusive_ptr<CAnimationSet> setOne = makeSet({one});
     boost::intrusive_ptr<CAnimationSet> setTwo = makeSet({two});
-    boost::intrusive_ptr<collada::CSceneNodeAnimatorAdditive> additive(new collada::CSceneNodeAnimatorAdditive(),
-                                                                       false);
+    boost::intrusive_ptr<collada::CSceneNodeAnimatorAdditive> additive(
+        new collada::CSceneNodeAnimatorAdditive(), false);
     CSceneNodeAnimatorSet* first = new CSceneNodeAnimatorSet(setOne);
     CSceneNodeAnimatorSet* second = new CSceneNodeAnimatorSet(setTwo);
     additive->addAnimator(first);

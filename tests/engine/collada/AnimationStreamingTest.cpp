@@ -155,7 +155,8 @@ TEST_F(AnimationStreaming, CacheKeepsSegmentsUpToItsMaximum)
         test::LogCapture log;
         Held held;
         fetch(held, 0, 2500);
-        EXPECT_TRUE(logged(log, "AnimationStreamingManager : Memory usage exceed maximum cache size", ELL_WARNING));
+        EXPECT_TRUE(
+            logged(log, "AnimationStreamingManager : Memory usage exceed maximum cache size", ELL_WARNING));
         EXPECT_EQ(segment(0).Data.RefCount, 2u); // the prepared block and the cache
     }
     // Releasing the database drops its entries, used or not.
@@ -207,16 +208,13 @@ TEST_F(AnimationStreaming, BadStreamsGiveNoDataAndALogLine)
     };
     const std::uint32_t size = static_cast<std::uint32_t>(m_bytes.size());
     const Case cases[] = {
-        {"short read",
-         [&](std::vector<std::uint8_t>& b, std::uint32_t r)
+        {"short read", [&](std::vector<std::uint8_t>& b, std::uint32_t r)
          { testsupport::setWord(b, r + 16, testsupport::getWord(b, r + 16) + 64); }},
         {"past the end",
          [&](std::vector<std::uint8_t>& b, std::uint32_t r) { testsupport::setWord(b, r + 12, size + 100); }},
-        {"odd size",
-         [&](std::vector<std::uint8_t>& b, std::uint32_t r)
+        {"odd size", [&](std::vector<std::uint8_t>& b, std::uint32_t r)
          { testsupport::setWord(b, r + 16, testsupport::getWord(b, r + 16) - 2); }},
-        {"table refused",
-         [&](std::vector<std::uint8_t>& b, std::uint32_t r)
+        {"table refused", [&](std::vector<std::uint8_t>& b, std::uint32_t r)
          { testsupport::setWord(b, testsupport::getWord(b, r + 12), 0x10000); }},
     };
     m_database = CColladaDatabase();
@@ -224,9 +222,9 @@ TEST_F(AnimationStreaming, BadStreamsGiveNoDataAndALogLine)
     {
         std::vector<std::uint8_t> bytes = m_bytes;
         // The last segment's record: find its offset cell by the value the writer put there.
-        const std::uint32_t lastOffset = size - static_cast<std::uint32_t>(testsupport::sourceTable(
-                                                                               {m_library.animations[0].keys})
-                                                                               .size());
+        const std::uint32_t lastOffset =
+            size -
+            static_cast<std::uint32_t>(testsupport::sourceTable({m_library.animations[0].keys}).size());
         std::uint32_t record = 0;
         for (std::uint32_t at = 0; at + 4 <= size; at += 4)
             if (testsupport::getWord(bytes, at) == lastOffset && testsupport::getWord(bytes, at - 8) == 2999u)

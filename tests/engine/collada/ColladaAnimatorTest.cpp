@@ -95,8 +95,8 @@ TEST_F(ColladaAnimator, ScenesPlayThroughTheSceneManagerStepAgainstLinear)
     for (const Case& c : cases)
     {
         // A fresh manager per case: its clock starts at 0.
-        scene::CSceneManager* manager = new scene::CSceneManager(m_device->getVideoDriver(),
-                                                                 m_device->getFileSystem(), nullptr, nullptr, nullptr);
+        scene::CSceneManager* manager = new scene::CSceneManager(
+            m_device->getVideoDriver(), m_device->getFileSystem(), nullptr, nullptr, nullptr);
         ASSERT_NE(build("moving" + std::to_string(file++) + ".vdae", moving()), nullptr);
         ASSERT_NE(animator(), nullptr);
         animator()->setInterpolationMode(c.mode);
@@ -111,7 +111,8 @@ TEST_F(ColladaAnimator, ScenesPlayThroughTheSceneManagerStepAgainstLinear)
         EXPECT_EQ(n->getPosition(), core::vector3d<float>(c.at750[0], c.at750[1], c.at750[2])) << c.mode;
         // The child follows its own channel.
         if (c.mode != ISceneNodeAnimator::EIM_STEP)
-            EXPECT_EQ(m_scene->getSceneNodeFromUID("M")->getPosition(), core::vector3d<float>(0.75f, 0.75f, 0.75f));
+            EXPECT_EQ(m_scene->getSceneNodeFromUID("M")->getPosition(),
+                      core::vector3d<float>(0.75f, 0.75f, 0.75f));
         m_scene->remove();
         m_scene->drop();
         m_scene = nullptr;
@@ -170,10 +171,23 @@ TEST(ChannelCompatibility, GroupsAndTypesOutsideTheTable)
         std::uint32_t target, source;
         bool compatible;
     };
-    const Case cases[] = {{5, 6, true},   {9, 5, true},   {1, 4, true},    {3, 2, true},   {1, 5, false},
-                          {10, 13, true}, {10, 1, false}, {87, 91, true},  {86, 87, false}, {14, 14, true},
-                          {16, 20, false}, {21, 25, true}, {76, 80, true}, {75, 76, false}, {92, 92, false},
-                          {5, 0xFFFFFFFFu, false}, {0xFFFFFFFFu, 0xFFFFFFFFu, false}};
+    const Case cases[] = {{5, 6, true},
+                          {9, 5, true},
+                          {1, 4, true},
+                          {3, 2, true},
+                          {1, 5, false},
+                          {10, 13, true},
+                          {10, 1, false},
+                          {87, 91, true},
+                          {86, 87, false},
+                          {14, 14, true},
+                          {16, 20, false},
+                          {21, 25, true},
+                          {76, 80, true},
+                          {75, 76, false},
+                          {92, 92, false},
+                          {5, 0xFFFFFFFFu, false},
+                          {0xFFFFFFFFu, 0xFFFFFFFFu, false}};
     for (const Case& c : cases)
         EXPECT_EQ(Table::isCompatible(c.target, c.source), c.compatible) << c.target << " " << c.source;
     EXPECT_EQ(Table::CompatibilityTable, collada::detail::constructCompatibilityTable());

@@ -112,8 +112,9 @@ boost::intrusive_ptr<video::CMaterial> parameterMaterial()
 
 /// A material-parameter animation: `components` numbers a key of kind `outputType`, keys at 0 and
 /// 100 ms, with a default record of `count` and `mask` when `defaults` is not empty.
-AnimationSetup materialKeys(std::uint32_t outputType, std::uint32_t components, const std::vector<float>& values,
-                            std::vector<float> defaults = {}, std::uint32_t mask = 15, std::uint32_t count = 0)
+AnimationSetup materialKeys(std::uint32_t outputType, std::uint32_t components,
+                            const std::vector<float>& values, std::vector<float> defaults = {},
+                            std::uint32_t mask = 15, std::uint32_t count = 0)
 {
     AnimationSetup s;
     s.type = 86;
@@ -184,9 +185,8 @@ TEST(MaterialParameterTracks, SelectionFollowsElementTypeComponentsCountAndMask)
                                         c.mask, c.count);
         s.msKeys({0, 100});
         LoadedAnimations loaded({s});
-        EXPECT_EQ(loaded.choose(0), c.expected)
-            << "type " << c.outputType << " components " << c.components << " count " << c.count << " mask "
-            << c.mask;
+        EXPECT_EQ(loaded.choose(0), c.expected) << "type " << c.outputType << " components " << c.components
+                                                << " count " << c.count << " mask " << c.mask;
     }
 }
 
@@ -205,11 +205,11 @@ TEST(MaterialParameterTracks, AppliesValuesThroughTheRecordsParameter)
     boost::intrusive_ptr<video::CMaterial> material = parameterMaterial();
     collada::SKeyFrameCache cache = test::noCache();
     LoadedAnimations loaded({
-        materialKeys(1, 3, {10, 20, 30, 40, 50, 60}),        // 0: three-byte colour
-        materialKeys(6, 1, {9, 5}, {1, 2, 3, 4}, 4, 4),      // 1: component 2 of a four-float
-        materialKeys(6, 1, {7, 8}, {1, 2, 3}, 4, 3),         // 2: component 2 of a three-float
-        materialKeys(1, 1, {10, 20}, {0, 0, 0, 0}, 1, 4),    // 3: byte component 0
-        materialKeys(6, 2, {1, 2, 3, 4}),                    // 4: whole two-float
+        materialKeys(1, 3, {10, 20, 30, 40, 50, 60}),     // 0: three-byte colour
+        materialKeys(6, 1, {9, 5}, {1, 2, 3, 4}, 4, 4),   // 1: component 2 of a four-float
+        materialKeys(6, 1, {7, 8}, {1, 2, 3}, 4, 3),      // 2: component 2 of a three-float
+        materialKeys(1, 1, {10, 20}, {0, 0, 0, 0}, 1, 4), // 3: byte component 0
+        materialKeys(6, 2, {1, 2, 3, 4}),                 // 4: whole two-float
     });
     const std::uint16_t colour = material->getMaterialRenderer()->getParameterID("Colour", 0);
     const std::uint16_t tint = material->getMaterialRenderer()->getParameterID("Tint", 0);
@@ -233,7 +233,8 @@ TEST(MaterialParameterTracks, AppliesValuesThroughTheRecordsParameter)
 
     // Count 3, mask 4: component 2 animated, 0 and 1 at the default; 7 to 8 at 0.5 gives 7.5.
     CMaterialApplicatorInfo directionInfo("Direction", direction);
-    loaded.choose(2)->applyKeyBasedValue(loaded.accessor(2, &cache), 0, 1, 0.5f, material.get(), &directionInfo);
+    loaded.choose(2)->applyKeyBasedValue(loaded.accessor(2, &cache), 0, 1, 0.5f, material.get(),
+                                         &directionInfo);
     core::vector3d<float> v3;
     ASSERT_TRUE(material->getParameter(direction, 0, v3));
     EXPECT_EQ(v3.X, 1.0f);
@@ -272,7 +273,8 @@ TEST(MaterialParameterTracks, AppliesValuesThroughTheRecordsParameter)
 
     // Change values reach the material through the record (the delta path).
     int hint = 0;
-    static_cast<collada::CAnimationTrackEx*>(loaded.choose(3))->applyValue(loaded.accessor(3, &cache), 0, 150, material.get(), &colourInfo, hint, false);
+    static_cast<collada::CAnimationTrackEx*>(loaded.choose(3))
+        ->applyValue(loaded.accessor(3, &cache), 0, 150, material.get(), &colourInfo, hint, false);
     ASSERT_TRUE(material->getParameter(colour, 0, c));
     EXPECT_EQ(c.getRed(), 10u);
 }
@@ -281,10 +283,10 @@ TEST(MaterialParameterTracks, ByteInterpolationsAndChanges)
 {
     collada::SKeyFrameCache cache = test::noCache();
     LoadedAnimations loaded({
-        materialKeys(1, 4, {10, 0, 0, 0, 20, 0, 0, 0}),              // whole four bytes
-        materialKeys(1, 1, {10, 20}, {0, 0, 0, 0}, 8, 4),            // component 3
-        materialKeys(1, 1, {250, 5, 20}, {0, 0, 0, 0}, 2, 4),        // component 1
-        materialKeys(6, 1, {1.5f, 4.0f, 2.0f}, {0, 0, 0, 0}, 8, 4),  // float component 3
+        materialKeys(1, 4, {10, 0, 0, 0, 20, 0, 0, 0}),             // whole four bytes
+        materialKeys(1, 1, {10, 20}, {0, 0, 0, 0}, 8, 4),           // component 3
+        materialKeys(1, 1, {250, 5, 20}, {0, 0, 0, 0}, 2, 4),       // component 1
+        materialKeys(6, 1, {1.5f, 4.0f, 2.0f}, {0, 0, 0, 0}, 8, 4), // float component 3
     });
     unsigned char out[4] = {0, 0, 0, 0};
     loaded.choose(0)->getKeyBasedValue(loaded.accessor(0, &cache), 0, 1, 0.26f, out);

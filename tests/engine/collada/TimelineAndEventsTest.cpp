@@ -239,7 +239,8 @@ TEST(AnimationEvents, DefaultCallbackLogsTheWarningThenTheName)
     test::LogCapture log;
     s.manager->onUpdate(0, 10);
     ASSERT_EQ(log.entries.size(), 2u);
-    EXPECT_EQ(log.entries[0].text, "Warning - Event not handled : See collada::CSceneNodeAnimator::setEventsCallback");
+    EXPECT_EQ(log.entries[0].text,
+              "Warning - Event not handled : See collada::CSceneNodeAnimator::setEventsCallback");
     EXPECT_EQ(log.entries[0].level, ELL_INFORMATION);
     EXPECT_EQ(log.entries[1].text, "footstep");
 }

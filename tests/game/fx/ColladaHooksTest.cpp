@@ -149,7 +149,8 @@ TEST_F(ColladaHooksTest, GameScenesAndAnimatorsComeWithTheFilesAnimations)
     move.components = 3;
     move.msKeys({0, 1000}).values(std::vector<float>{0, 0, 0, 4, 0, 0});
     library.animations = {move};
-    writeBytes("level/moving.vdae", testsupport::buildWithStream(w, testsupport::writeAnimations(w, library)));
+    writeBytes("level/moving.vdae",
+               testsupport::buildWithStream(w, testsupport::writeAnimations(w, library)));
 
     collada::CRootSceneNode* root = ConstructColladaScene("level/moving.vdae");
     ASSERT_NE(root, nullptr);
