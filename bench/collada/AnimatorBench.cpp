@@ -56,6 +56,8 @@ struct Scene
         std::vector<testsupport::VdaeNode> nodes(Nodes);
         testsupport::VdaeAnimationLibrary library;
         library.defaultClip = {"", 0, 33 * (Keys - 1)};
+        // Every channel keys the same times: the library says so, and the searches share one cache.
+        library.sharedKeys = true;
         std::vector<std::int32_t> times(Keys);
         for (int k = 0; k < Keys; ++k)
             times[static_cast<std::size_t>(k)] = 33 * k;
