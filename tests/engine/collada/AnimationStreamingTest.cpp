@@ -187,8 +187,12 @@ TEST_F(AnimationStreaming, RandomWalkOfHeldPointersEndsEmpty)
             break;
         }
         for (const Held& x : held)
+        {
             if (x)
+            {
                 ASSERT_NE(x->getData(), nullptr);
+            }
+        }
     }
     held.clear();
     EXPECT_EQ(streaming().getBlockCount(), 0u);

@@ -111,8 +111,10 @@ TEST_F(ColladaAnimator, ScenesPlayThroughTheSceneManagerStepAgainstLinear)
         EXPECT_EQ(n->getPosition(), core::vector3d<float>(c.at750[0], c.at750[1], c.at750[2])) << c.mode;
         // The child follows its own channel.
         if (c.mode != ISceneNodeAnimator::EIM_STEP)
+        {
             EXPECT_EQ(m_scene->getSceneNodeFromUID("M")->getPosition(),
                       core::vector3d<float>(0.75f, 0.75f, 0.75f));
+        }
         m_scene->remove();
         m_scene->drop();
         m_scene = nullptr;
