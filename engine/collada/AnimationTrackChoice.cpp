@@ -1,6 +1,9 @@
 #include "engine/collada/AnimationTrackChoice.h"
 
 #include "engine/collada/CFloatEx.h"
+#include "engine/collada/CLightColorEx.h"
+#include "engine/collada/CMaterialParameterEx.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/CVector3dEx.h"
 #include "engine/collada/CTextureTransformEx.h"
 #include "engine/collada/CVisibilityEx.h"
@@ -29,7 +32,152 @@ struct SChoice
     /// Floats the track reads from the animation's default value when it has one: the whole
     /// vector a component is written into, or the axis of an angle.
     std::uint32_t DefaultFloats = 0;
+    /// Material component members: bytes of the default value they read (as many elements as the
+    /// record holds, at most the value's).
+    std::uint32_t DefaultBytes = 0;
 };
+
+/// A material member reading `components` stored numbers of `elementSize` bytes per key.
+SChoice materialMember(IAnimationTrackEx* track, std::uint32_t components, std::uint32_t elementSize)
+{
+    SChoice c;
+    c.Track = track;
+    c.Components = components;
+    c.ElementSize = elementSize;
+    return c;
+}
+
+/// A material component member: one number per key, completed from the default value.
+SChoice materialComponent(IAnimationTrackEx* track, std::uint32_t elementSize, std::uint32_t elements,
+                          const SAnimationDefaultValue& record)
+{
+    SChoice c = materialMember(track, 1, elementSize);
+    c.DefaultBytes = elementSize * (record.Count < elements ? record.Count : elements);
+    return c;
+}
+
+/// The member for a material-parameter animation: by the first sampler's output element type and
+/// component count and, for one number per key, the default-value record's count and mask.
+SChoice chooseMaterial(const SAnimation& animation)
+{
+    const SAnimationSampler& sampler = animation.Samplers[0];
+    const SAnimationDefaultValue* record =
+        res::holds(animation.DefaultValue, 1) ? animation.DefaultValue.get() : nullptr;
+    if (sampler.OutputType == 1)
+    {
+        switch (sampler.OutputComponentCount)
+        {
+        case 3:
+            return materialMember(CMaterialColor3Ex::getInstance(), 3, 1);
+        case 4:
+            return materialMember(CMaterialColor4Ex<-1>::getInstance(), 4, 1);
+        case 1:
+            if (!record || record->Count <= 1)
+                return SChoice();
+            switch (record->Mask)
+            {
+            case 1:
+                return materialComponent(CMaterialColor4Ex<0>::getInstance(), 1, 4, *record);
+            case 2:
+                return materialComponent(CMaterialColor4Ex<1>::getInstance(), 1, 4, *record);
+            case 4:
+                return materialComponent(CMaterialColor4Ex<2>::getInstance(), 1, 4, *record);
+            case 8:
+                return materialComponent(CMaterialColor4Ex<3>::getInstance(), 1, 4, *record);
+            case 15:
+                return materialMember(CMaterialColor4Ex<-1>::getInstance(), 4, 1);
+            default:
+                return SChoice();
+            }
+        default:
+            return SChoice();
+        }
+    }
+    if (sampler.OutputType != 6)
+        return SChoice();
+    switch (sampler.OutputComponentCount)
+    {
+    case 2:
+        return materialMember(CMaterialFloat2Ex<-1>::getInstance(), 2, 4);
+    case 3:
+        return materialMember(CMaterialFloat3Ex<-1>::getInstance(), 3, 4);
+    case 4:
+        return materialMember(CMaterialFloat4Ex<-1>::getInstance(), 4, 4);
+    case 1:
+        break;
+    default:
+        return SChoice();
+    }
+    if (!record)
+        return SChoice();
+    int component = -1;
+    switch (record->Mask)
+    {
+    case 1:
+        component = 0;
+        break;
+    case 2:
+        component = 1;
+        break;
+    case 4:
+        component = 2;
+        break;
+    case 8:
+        component = 3;
+        break;
+    default:
+        break;
+    }
+    switch (record->Count)
+    {
+    case 1:
+        return component <= 0 ? materialMember(CMaterialFloatEx<-1>::getInstance(), 1, 4) : SChoice();
+    case 2:
+        switch (component)
+        {
+        case -1:
+            return materialMember(CMaterialFloat2Ex<-1>::getInstance(), 2, 4);
+        case 0:
+            return materialComponent(CMaterialFloat2Ex<0>::getInstance(), 4, 2, *record);
+        case 1:
+            return materialComponent(CMaterialFloat2Ex<1>::getInstance(), 4, 2, *record);
+        default:
+            return SChoice();
+        }
+    case 3:
+        switch (component)
+        {
+        case -1:
+            return materialMember(CMaterialFloat3Ex<-1>::getInstance(), 3, 4);
+        case 0:
+            return materialComponent(CMaterialFloat3Ex<0>::getInstance(), 4, 3, *record);
+        case 1:
+            return materialComponent(CMaterialFloat3Ex<1>::getInstance(), 4, 3, *record);
+        case 2:
+            return materialComponent(CMaterialFloat3Ex<2>::getInstance(), 4, 3, *record);
+        default:
+            return SChoice();
+        }
+    case 4:
+        switch (component)
+        {
+        case -1:
+            return materialMember(CMaterialFloat4Ex<-1>::getInstance(), 4, 4);
+        case 0:
+            return materialComponent(CMaterialFloat4Ex<0>::getInstance(), 4, 4, *record);
+        case 1:
+            return materialComponent(CMaterialFloat4Ex<1>::getInstance(), 4, 4, *record);
+        case 2:
+            return materialComponent(CMaterialFloat4Ex<2>::getInstance(), 4, 4, *record);
+        case 3:
+            return materialComponent(CMaterialFloat4Ex<3>::getInstance(), 4, 4, *record);
+        default:
+            return SChoice();
+        }
+    default:
+        return SChoice();
+    }
+}
 
 template <template <class> class Member>
 SChoice member(std::uint32_t storage, std::uint32_t components)
@@ -112,6 +260,13 @@ SChoice choose(std::uint32_t type, std::uint32_t storage)
         return withVectorDefault(member<SceneNodeScaleZTrack>(storage, 1));
     case SChannel::MORPH_WEIGHT:
         return valueTrack(&CWeightEx::s_Instance, 1);
+    case SChannel::LIGHT_COLOR:
+    {
+        // Three bytes per key whatever the key storage record says.
+        SChoice c = valueTrack(CLightColorEx::getInstance(), 3);
+        c.ElementSize = 1;
+        return c;
+    }
     case SChannel::VISIBILITY:
         return valueTrack(&CVisibilityEx::s_Instance, 1);
     case 87:
@@ -170,6 +325,9 @@ const char* check(const SAnimation& animation, const SChoice& choice, const SAni
         animation.DefaultValue->Value.get() != nullptr &&
         animation.DefaultValue->Count < choice.DefaultFloats)
         return "a default value holds fewer numbers than the track reads";
+    if (choice.DefaultBytes != 0 && animation.DefaultValue->Value &&
+        !res::holds(animation.DefaultValue->Value, choice.DefaultBytes, 1))
+        return "a default value lies outside the file";
     if (!data)
         return nullptr;
     const SAnimationSampler& sampler = animation.Samplers[0];
@@ -200,7 +358,9 @@ IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation, const SAnima
     }
     const std::uint32_t storage =
         animation->OffsetScale ? animation->OffsetScale->Type : std::uint32_t(SAnimationOffsetScale::FLOAT);
-    const SChoice choice = choose(animation->Channels[0].ChannelType, storage);
+    const std::uint32_t type = animation->Channels[0].ChannelType;
+    const SChoice choice =
+        type == SChannel::MATERIAL_PARAMETER ? chooseMaterial(*animation) : choose(type, storage);
     if (!choice.Track)
         return nullptr;
     if (const char* fault = check(*animation, choice, data, dataSize))

@@ -117,16 +117,16 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int time, void* ou
 }
 
 void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int referenceTime, int time, void* target,
-                                   CApplicatorInfo*, int& hint, bool interpolate) const
+                                   CApplicatorInfo* info, int& hint, bool interpolate) const
 {
     int k;
     float t;
     const bool between = find(a, time, k, t, &hint, interpolate);
     const int r = findReference(a, referenceTime);
     if (between)
-        applyKeyBasedValue(a, r, k, k + 1, t, target);
+        applyKeyBasedValue(a, r, k, k + 1, t, target, info);
     else
-        applyKeyBasedValue(a, r, k, target);
+        applyKeyBasedValue(a, r, k, target, info);
 }
 
 void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int time, void* target, CApplicatorInfo* info,

@@ -20,18 +20,27 @@ public:
     virtual CApplicatorInfo* clone() const { return new CApplicatorInfo(*this); }
 };
 
-/// The applicator record of a material target: the identifier of the material parameter.
+/// The applicator record of a material target: the material parameter's name (the channel's, not
+/// owned) and the id the material's renderer gives it (−1 until resolved).
 class CMaterialApplicatorInfo : public CApplicatorInfo
 {
 public:
     explicit CMaterialApplicatorInfo(std::uint16_t parameterId = 0xFFFF) : m_parameterId(parameterId) {}
+    CMaterialApplicatorInfo(const char* parameterName, std::int32_t parameterId)
+        : m_parameterName(parameterName), m_parameterId(parameterId)
+    {
+    }
     CApplicatorInfo* clone() const override { return new CMaterialApplicatorInfo(*this); }
 
-    std::uint16_t getParameterID() const { return m_parameterId; }
-    void setParameterID(std::uint16_t id) { m_parameterId = id; }
+    /// The low 16 bits of the id: 0xFFFF while unresolved or when the renderer has no such
+    /// parameter.
+    std::uint16_t getParameterID() const { return static_cast<std::uint16_t>(m_parameterId & 0xFFFF); }
+    void setParameterID(std::int32_t id) { m_parameterId = id; }
+    const char* getParameterName() const { return m_parameterName; }
 
 private:
-    std::uint16_t m_parameterId;
+    const char* m_parameterName = nullptr;
+    std::int32_t m_parameterId;
 };
 
 } // namespace animation_track

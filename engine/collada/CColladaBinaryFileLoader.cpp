@@ -1,5 +1,7 @@
 #include "engine/collada/CColladaBinaryFileLoader.h"
 
+#include "engine/collada/CSceneNodeAnimator.h"
+
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
 #include "engine/collada/CResFileManager.h"
@@ -36,9 +38,13 @@ IAnimatedMesh* CColladaBinaryFileLoader::createMesh(io::IReadFile* file)
     // Auto-unload stays as it is: releasing the handle unloads the file when nothing built from
     // it keeps one.
     const collada::CColladaDatabase database(resFile, &collada::CColladaDatabase::DefaultFactory);
-    // The animator joins here once animators are built from files.
     if (collada::CRootSceneNode* root = database.constructScene(m_manager->getVideoDriver()))
     {
+        if (collada::CSceneNodeAnimator* animator = database.constructAnimator())
+        {
+            root->addAnimator(animator);
+            animator->drop();
+        }
         m_manager->getRootSceneNode()->addChild(root);
         root->drop();
     }

@@ -1,6 +1,7 @@
 #include "engine/collada/CColladaDatabase.h"
 
 #include "engine/collada/AnimationTrackChoice.h"
+#include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/SCollada.h"
@@ -76,6 +77,9 @@ CColladaDatabase::~CColladaDatabase()
     // by force is left to its other holders.
     if (manager && manager->getAutoUnload() && file->getReferenceCount() == 1 && manager->isCached(file))
     {
+        // Cached segments of this file go first: their data lies in the file's stream.
+        if (CAnimationStreamingManager::Instance)
+            CAnimationStreamingManager::Instance->release(file->getPath().c_str());
         const core::stringc path = file->getPath();
         manager->unload(path.c_str(), false);
     }

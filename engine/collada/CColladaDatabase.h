@@ -33,6 +33,7 @@ class CLightSceneNode;
 class CImage;
 class CResFile;
 class CRootSceneNode;
+class CSceneNodeAnimator;
 class IAnimationTrackEx;
 class IMesh;
 struct SCamera;
@@ -191,6 +192,12 @@ public:
 
     /// The root of the file's scene after `onPostLoad` and `resolveURLs`; null for an empty handle.
     CRootSceneNode* constructScene(video::IVideoDriver* driver) const;
+    /// The same; with `withAnimator` the file's animator (when it has one) is added to the root.
+    CRootSceneNode* constructScene(video::IVideoDriver* driver, bool withAnimator) const;
+    /// The factory's animator for the file's animations, with one binding per animation that has a
+    /// track and an events manager over the file's event table; null (count 1 otherwise, the
+    /// caller's) when the file has no animations, no image-list images and no events.
+    CSceneNodeAnimator* constructAnimator() const;
     /// Builds one visual scene's top nodes under `root` (a new one when null); null for a null
     /// record.
     CRootSceneNode* constructVisualScene(video::IVideoDriver* driver, SVisualScene* scene,
@@ -272,8 +279,17 @@ public:
     // run (it stays cached); a null factory means `DefaultFactory` except for `constructNode`.
     static CRootSceneNode* constructScene(video::IVideoDriver* driver, const char* path,
                                           CColladaFactory* factory);
-    static CRootSceneNode* constructScene(video::IVideoDriver* driver, io::IReadFile* file, bool inPlace,
+    /// The file's scene with its animator whenever it has one.
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, const char* path, bool withAnimator,
                                           CColladaFactory* factory);
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, io::IReadFile* file, bool withAnimator,
+                                          bool inPlace, CColladaFactory* factory);
+    static CRootSceneNode* constructScene(video::IVideoDriver* driver, io::IReadFile* file, bool withAnimator,
+                                          CColladaFactory* factory);
+    /// The file's animator (count 1, the caller's), or null.
+    static CSceneNodeAnimator* constructAnimator(const char* path, CColladaFactory* factory);
+    static CSceneNodeAnimator* constructAnimator(io::IReadFile* file, bool inPlace, CColladaFactory* factory);
+    static CSceneNodeAnimator* constructAnimator(io::IReadFile* file, CColladaFactory* factory);
     /// A new root holding the tree of the node `id`, after `onPostLoad`; the factory must not be
     /// null.
     static CRootSceneNode* constructNode(video::IVideoDriver* driver, const char* path, const char* id,

@@ -113,7 +113,9 @@ SAnimationSegment* CColladaDatabase::getAnimationSegment(int time) const
 {
     SCollada* root = getRoot();
     SAnimationSegmentList* list = root ? root->Segments.get() : nullptr;
-    if (!list || list->Count <= 0 || !list->Segments)
+    // A list or segments outside the file count as no segments.
+    if (!list || !res::holds(root->Segments, 1) || list->Count <= 0 ||
+        !res::holds(list->Segments, static_cast<std::uint32_t>(list->Count)))
         return nullptr;
     SAnimationSegment* segments = list->Segments.get();
     for (std::int32_t i = 0; i < list->Count; ++i)

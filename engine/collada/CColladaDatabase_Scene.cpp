@@ -300,19 +300,31 @@ CRootSceneNode* buildFromFile(CResFile* file, CColladaFactory* factory, Build bu
 CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* path,
                                                  CColladaFactory* factory)
 {
+    return constructScene(driver, path, true, factory);
+}
+
+CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, const char* path,
+                                                 bool withAnimator, CColladaFactory* factory)
+{
     CResFile* file = manager() ? manager()->load(path, false, nullptr) : nullptr;
     return buildFromFile(file, factory ? factory : &DefaultFactory,
-                         [driver](const CColladaDatabase& database)
-                         { return database.constructScene(driver); });
+                         [driver, withAnimator](const CColladaDatabase& database)
+                         { return database.constructScene(driver, withAnimator); });
 }
 
 CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, io::IReadFile* readFile,
-                                                 bool inPlace, CColladaFactory* factory)
+                                                 bool withAnimator, bool inPlace, CColladaFactory* factory)
 {
     CResFile* file = manager() ? manager()->load(readFile, false, nullptr, inPlace) : nullptr;
     return buildFromFile(file, factory ? factory : &DefaultFactory,
-                         [driver](const CColladaDatabase& database)
-                         { return database.constructScene(driver); });
+                         [driver, withAnimator](const CColladaDatabase& database)
+                         { return database.constructScene(driver, withAnimator); });
+}
+
+CRootSceneNode* CColladaDatabase::constructScene(video::IVideoDriver* driver, io::IReadFile* readFile,
+                                                 bool withAnimator, CColladaFactory* factory)
+{
+    return constructScene(driver, readFile, withAnimator, false, factory);
 }
 
 CRootSceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, const char* path, const char* id,

@@ -31,6 +31,8 @@ class CCoronasSceneNode;
 class CLightSceneNode;
 class CRootSceneNode;
 class CSceneNode;
+class CSceneNodeAnimator;
+struct SLibraryAnimationClips;
 class IMesh;
 struct SBufferConfig;
 struct SCamera;
@@ -75,6 +77,9 @@ public:
     virtual CCameraSceneNode* createCameraNode(const CColladaDatabase& database, SCamera* camera);
     /// A new root scene node for the database.
     virtual CRootSceneNode* createScene(const CColladaDatabase& database);
+    /// A new `CSceneNodeAnimator` (count 1, the caller's) for the database and its clip library.
+    virtual CSceneNodeAnimator* createAnimator(const CColladaDatabase& database,
+                                               SLibraryAnimationClips* clips);
 
     /// Appends effects whose techniques and bindings join the primary effect's renderer; none by
     /// default.

@@ -107,6 +107,29 @@ private:
     const float* m_offsets;
 };
 
+/// A float truncated toward zero to an unsigned 32-bit integer, of which a byte keeps the low
+/// eight bits: negative values and NaN give 0, values past the range the largest integer (never an
+/// out-of-range cast).
+inline unsigned char byteOf(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 4294967296.0f)
+        return 0xFF;
+    return static_cast<unsigned char>(static_cast<std::uint32_t>(v) & 0xFFu);
+}
+/// A float truncated toward zero to a signed integer, of which a byte keeps the low eight bits
+/// (a difference of bytes modulo 256); NaN gives 0 and values past the range are clamped.
+inline unsigned char wrappedByteOf(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return 0xFF;
+    if (v <= -2147483648.0f)
+        return 0;
+    return static_cast<unsigned char>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) & 0xFFu);
+}
 /// A float as an element of type E: itself, or truncated toward zero into a byte.
 template <class E>
 inline E toElement(float v)
@@ -116,7 +139,7 @@ inline E toElement(float v)
 template <>
 inline unsigned char toElement<unsigned char>(float v)
 {
-    return static_cast<unsigned char>(static_cast<int>(v));
+    return byteOf(v);
 }
 /// A difference as an element: bytes wrap modulo 256.
 template <class E>
@@ -127,7 +150,7 @@ inline E toDifference(float v)
 template <>
 inline unsigned char toDifference<unsigned char>(float v)
 {
-    return static_cast<unsigned char>(static_cast<int>(v) & 0xFF);
+    return wrappedByteOf(v);
 }
 
 /// Reads values of N elements of type E from keys stored as `Policy::Storage`.

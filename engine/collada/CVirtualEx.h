@@ -69,18 +69,21 @@ public:
         Mixin::getKeyValueEx(a, k, v.Bytes);
         Mixin::applyValueEx(v.Bytes, target, info);
     }
-    /// The change values go to the target through the applicator too, started from the identity.
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target) const
+    /// The change values go to the target through the applicator too, started from the identity,
+    /// with the target's applicator record (material members read their parameter from it).
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target,
+                            CApplicatorInfo* info) const
     {
         SValue v(true);
         Mixin::getInterpolatedChangeValueEx(a, ref, k0, k1, t, v.Bytes);
-        Mixin::applyValueEx(v.Bytes, target, nullptr);
+        Mixin::applyValueEx(v.Bytes, target, info);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                            CApplicatorInfo* info) const
     {
         SValue v(true);
         Mixin::getChangeValueEx(a, ref, k, v.Bytes);
-        Mixin::applyValueEx(v.Bytes, target, nullptr);
+        Mixin::applyValueEx(v.Bytes, target, info);
     }
     void applyValue(void* value, void* target, CApplicatorInfo* info) const
     {
@@ -166,19 +169,20 @@ public:
     {
         X::applyKeyBasedValue(a, k0, k1, t, target, info);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
-                            void* target) const override
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target,
+                            CApplicatorInfo* info) const override
     {
-        X::applyKeyBasedValue(a, ref, k0, k1, t, target);
+        X::applyKeyBasedValue(a, ref, k0, k1, t, target, info);
     }
     void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
                             CApplicatorInfo* info) const override
     {
         X::applyKeyBasedValue(a, k, target, info);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const override
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                            CApplicatorInfo* info) const override
     {
-        X::applyKeyBasedValue(a, ref, k, target);
+        X::applyKeyBasedValue(a, ref, k, target, info);
     }
     void applyValue(void* value, void* target, CApplicatorInfo* info) const override
     {

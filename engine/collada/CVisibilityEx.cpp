@@ -105,8 +105,8 @@ void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int k0, int,
 {
     setVisible(target, keyVisibility(a, k0));
 }
-void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int, int k0, int, float,
-                                       void* target) const
+void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int, int k0, int, float, void* target,
+                                       CApplicatorInfo*) const
 {
     setVisible(target, keyVisibility(a, k0));
 }
@@ -115,7 +115,8 @@ void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int k, void*
 {
     setVisible(target, keyVisibility(a, k));
 }
-void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int, int k, void* target) const
+void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int, int k, void* target,
+                                       CApplicatorInfo*) const
 {
     setVisible(target, keyVisibility(a, k));
 }

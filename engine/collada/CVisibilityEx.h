@@ -42,11 +42,12 @@ public:
     void getKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* out) const override;
     void applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
                             CApplicatorInfo* info) const override;
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
-                            void* target) const override;
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t, void* target,
+                            CApplicatorInfo* info) const override;
     void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
                             CApplicatorInfo* info) const override;
-    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const override;
+    void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                            CApplicatorInfo* info) const override;
     void applyValue(void* value, void* target, CApplicatorInfo* info) const override;
     /// Writes the node's visibility, 1 or 0, as the whole value.
     void retrieveValue(void* target, void* out) const override;

@@ -18,7 +18,7 @@ void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int k0, 
     getKeyBasedValue(a, k0, k1, t, target);
 }
 void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
-                                           void* target) const
+                                           void* target, CApplicatorInfo*) const
 {
     getKeyBasedValue(a, ref, k0, k1, t, target);
 }
@@ -27,7 +27,8 @@ void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int k, v
 {
     getKeyBasedValue(a, k, target);
 }
-void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const
+void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                                           CApplicatorInfo*) const
 {
     getKeyBasedValue(a, ref, k, target);
 }

@@ -55,12 +55,13 @@ public:
                                     CApplicatorInfo* info) const;
     /// Writes the interpolated change into `target` (targets that are the value itself).
     virtual void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k0, int k1, float t,
-                                    void* target) const;
+                                    void* target, CApplicatorInfo* info) const;
     /// Writes key k's value into `target` (targets that are the value itself).
     virtual void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target,
                                     CApplicatorInfo* info) const;
     /// Writes the change from key ref to key k into `target` (targets that are the value itself).
-    virtual void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target) const;
+    virtual void applyKeyBasedValue(const SAnimationAccessor& a, int ref, int k, void* target,
+                                    CApplicatorInfo* info) const;
     virtual void applyBlendedValue(void* values, float* weights, int count, void* target,
                                    CApplicatorInfo* info, float weight) const;
     virtual void applyAddedValue(void* values, float* weights, int count, void* target, CApplicatorInfo* info,

@@ -83,6 +83,14 @@ protected:
     std::vector<boost::intrusive_ptr<video::CMaterial>> m_materials;
     /// Id of material 0's "Diffuse Color" parameter; looked up by the subclass's `init`.
     std::uint16_t m_diffuseColorParameterId = 0;
+
+public:
+    /// Set by a particle node from its description: while set, animation binding leaves the
+    /// channel of "SizeScale", "SpeedScale", "SpinScale" or "MotionRandomScale" untouched.
+    bool m_sizeScale = false;
+    bool m_speedScale = false;
+    bool m_spinScale = false;
+    bool m_motionRandomScale = false;
 };
 
 } // namespace collada

@@ -2,6 +2,7 @@
 
 #include "engine/collada/ObjectSlot.h"
 #include "engine/collada/RelPtr.h"
+#include "engine/collada/onDemandPointer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -146,12 +147,14 @@ struct SAnimationData
     static bool prepare(void* data, std::uint32_t size, const char* name);
 };
 
-/// A time range of the streamed animation data (24 bytes); the later cells belong to the streaming.
+/// A time range of the streamed animation data (24 bytes): its start and end (ms), then the
+/// on-demand cells of its key data in the stream file (reference count, byte offset, byte size, a
+/// multiple of four, and the arena offset of the loaded source table, 0 while not loaded).
 struct SAnimationSegment
 {
     std::int32_t Start;
     std::int32_t End;
-    std::uint32_t m_cell8[4];
+    res::onDemandData<SAnimationData> Data;
 };
 
 /// The segment list the root record points to.
@@ -161,11 +164,32 @@ struct SAnimationSegmentList
     res::RelPtr<SAnimationSegment> Segments;
 };
 
-/// A named animation clip (12 bytes).
+/// A named animation clip (12 bytes): its name, start and end (ms).
 struct SAnimationClip
 {
     res::String Id;
-    std::uint32_t m_cell4[2];
+    std::int32_t Start;
+    std::int32_t End;
+};
+
+/// The names of one event key: `Count` string cells.
+struct SAnimationEventList
+{
+    std::uint32_t Count;
+    res::RelPtr<res::String> Names;
+};
+
+/// The event table of an animation library (24 bytes): named markers at key times.
+struct SAnimationEvents
+{
+    /// 1 unsigned 8-bit frames, 3 unsigned 16-bit frames, 4 signed 32-bit milliseconds; any other
+    /// value: the table reports nothing.
+    std::uint32_t TimeInternalType;
+    std::uint32_t m_cell4;
+    std::uint32_t KeyCount;
+    res::RelPtr<const void> KeyTimes;
+    std::uint32_t ListCount;
+    res::RelPtr<SAnimationEventList> Lists;
 };
 
 /// The clip library: the root record's clip count and array as one record.
@@ -192,6 +216,10 @@ static_assert(sizeof(SAnimationSegment) == 24 && offsetof(SAnimationSegment, End
               "SAnimationSegment layout");
 static_assert(sizeof(SAnimationSegmentList) == 8, "segment list layout");
 static_assert(sizeof(SAnimationClip) == 12 && sizeof(SLibraryAnimationClips) == 8, "clip layout");
+static_assert(sizeof(SAnimationEvents) == 24 && offsetof(SAnimationEvents, KeyTimes) == 12 &&
+                  offsetof(SAnimationEvents, Lists) == 20 && sizeof(SAnimationEventList) == 8,
+              "event table layout");
+static_assert(offsetof(SAnimationSegment, Data) == 8, "segment cells");
 
 } // namespace collada
 } // namespace vitrel

@@ -18,8 +18,6 @@ namespace vitrel
 namespace collada
 {
 
-struct SAnimationEvents;
-
 /// The root record of a loaded resource image (188 bytes), reached through `res::File::getRoot`.
 /// Each library is a count and a reference to its records.
 struct SCollada
@@ -34,7 +32,10 @@ struct SCollada
     std::uint32_t UpAxis;
     /// 0 in the file, 1 after post-load processing.
     std::uint32_t PostProcessed;
-    std::uint32_t m_cell20[4];
+    /// Non-zero: all channels of the animations share one list of key times.
+    std::uint32_t SharedKeys;
+    /// The whole range of the animations, played when there are no clips.
+    SAnimationClip DefaultClip;
     res::vector<SAnimation> Animations;
     /// Null when the file has no events.
     res::RelPtr<SAnimationEvents> Events;
@@ -60,6 +61,7 @@ struct SCollada
 static_assert(sizeof(SCollada) == 188, "SCollada size");
 static_assert(offsetof(SCollada, FullPath) == 4 && offsetof(SCollada, InstanceMaterials) == 8 &&
                   offsetof(SCollada, UpAxis) == 12 && offsetof(SCollada, PostProcessed) == 16 &&
+                  offsetof(SCollada, SharedKeys) == 20 && offsetof(SCollada, DefaultClip) == 24 &&
                   offsetof(SCollada, Animations) == 36 && offsetof(SCollada, Events) == 44 &&
                   offsetof(SCollada, Segments) == 48 && offsetof(SCollada, AnimationClips) == 52 &&
                   offsetof(SCollada, Cameras) == 60 && offsetof(SCollada, Lights) == 68 &&

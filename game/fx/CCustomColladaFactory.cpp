@@ -3,6 +3,7 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/CSceneNodeAnimator.h"
 #include "engine/core/IDevice.h"
 #include "game/fx/CCustomCameraSceneNode.h"
 
@@ -24,4 +25,9 @@ vitrel::collada::CRootSceneNode* ConstructColladaScene(const char* file)
         return nullptr;
     return vitrel::collada::CColladaDatabase::constructScene(device->getVideoDriver(), file,
                                                              &g_customColladaFactory);
+}
+
+vitrel::collada::CSceneNodeAnimator* ConstructColladaAnimator(const char* file)
+{
+    return vitrel::collada::CColladaDatabase::constructAnimator(file, &g_customColladaFactory);
 }

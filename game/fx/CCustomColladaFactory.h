@@ -7,7 +7,8 @@ namespace vitrel
 namespace collada
 {
 class CRootSceneNode;
-}
+class CSceneNodeAnimator;
+} // namespace collada
 } // namespace vitrel
 
 /// The game's Collada factory: every camera of a scene it builds is a `CCustomCameraSceneNode`;
@@ -29,3 +30,7 @@ extern CCustomColladaFactory g_customColladaFactory;
 /// of the device that owns the resource-file cache; the caller holds the root's one reference.
 /// Null when the file does not load or there is no cache.
 vitrel::collada::CRootSceneNode* ConstructColladaScene(const char* file);
+
+/// The animator of the resource file `file`, built with `g_customColladaFactory`; the caller holds
+/// its one reference. Null when the file does not load or has nothing to animate.
+vitrel::collada::CSceneNodeAnimator* ConstructColladaAnimator(const char* file);

@@ -9,7 +9,7 @@
 #include "engine/collada/SAnimationAccessor.h"
 #include "engine/collada/SCollada.h"
 #include "engine/scene/ISceneNode.h"
-#include "tools/vdae/VdaeWriter.h"
+#include "tools/vdae/VdaeAnimations.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,7 @@ namespace vitrel
 namespace test
 {
 
-/// Raw little-endian bytes of a list of values.
-template <class T>
-std::vector<std::uint8_t> bytesOf(const std::vector<T>& values)
-{
-    std::vector<std::uint8_t> out(values.size() * sizeof(T));
-    if (!out.empty())
-        std::memcpy(out.data(), values.data(), out.size());
-    return out;
-}
+using testsupport::bytesOf;
 
 /// One animation as written: its first channel's type, one sampler, key times and key values.
 struct AnimationSetup
@@ -56,6 +48,13 @@ struct AnimationSetup
     std::vector<float> defaultValue;
     std::uint32_t samplerCount = 1;
     std::uint32_t channelCount = 1;
+    /// Output value kind: 1 unsigned byte, 6 float.
+    std::uint32_t outputType = 6;
+    /// Default-value record: mask, count (0: the number of default floats), and byte defaults
+    /// (used instead of the floats when not empty; the count then must be given).
+    std::uint32_t defaultMask = 15;
+    std::uint32_t defaultCount = 0;
+    std::vector<std::uint8_t> defaultBytes;
 
     AnimationSetup& msKeys(const std::vector<std::int32_t>& ms)
     {
@@ -111,21 +110,23 @@ public:
             w.put32(sampler, s.interpolation);
             w.put32(sampler + 4, s.encoding);
             w.put32(sampler + 12, 0);
-            w.put32(sampler + 16, 6);
+            w.put32(sampler + 16, s.outputType);
             w.put32(sampler + 20, s.components);
             w.put32(sampler + 24, 1);
             const VdaePlace channel = w.array(a + 12, 1, 16);
             w.put32(a + 12, s.channelCount);
             w.refStr(channel + 4, "node");
             w.put32(channel + 8, s.type);
-            if (!s.defaultValue.empty())
+            if (!s.defaultValue.empty() || !s.defaultBytes.empty())
             {
                 const VdaePlace record = w.alloc(12);
-                w.put32(record, 15);
-                w.put32(record + 4, static_cast<std::uint32_t>(s.defaultValue.size()));
-                const VdaePlace value = w.alloc(static_cast<std::uint32_t>(4 * s.defaultValue.size()));
-                for (std::size_t c = 0; c < s.defaultValue.size(); ++c)
-                    w.putFloat(value + static_cast<std::uint32_t>(4 * c), s.defaultValue[c]);
+                w.put32(record, s.defaultMask);
+                w.put32(record + 4,
+                        s.defaultCount ? s.defaultCount : static_cast<std::uint32_t>(s.defaultValue.size()));
+                const std::vector<std::uint8_t> bytes =
+                    s.defaultBytes.empty() ? bytesOf(s.defaultValue) : s.defaultBytes;
+                const VdaePlace value = w.alloc(static_cast<std::uint32_t>(bytes.size()));
+                putBytes(w, value, bytes);
                 w.ref(record + 8, value);
                 w.ref(a + 24, record);
             }

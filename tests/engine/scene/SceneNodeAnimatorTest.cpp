@@ -37,8 +37,25 @@ public:
         }
         return -1;
     }
-    using ITimelineController::setClip;
     void setClip(int index) override { m_log->push_back("clip " + std::to_string(index)); }
+    int setClip(const char* name) override
+    {
+        const int index = getClipIndex(name);
+        if (index >= 0)
+            setClip(index);
+        return index;
+    }
+    int getClipCount() const override { return 2; }
+    int getClipStart(int) const override { return 0; }
+    int getClipEnd(int) const override { return 0; }
+    int getClipLength(int) const override { return 0; }
+    int getCurrentClipStart() const override { return 0; }
+    int getCurrentClipEnd() const override { return 0; }
+    int getCurrentClipLength() const override { return 0; }
+    int getCurrentClipIndex() const override { return 0; }
+    const char* getClipName(int) const override { return ""; }
+    void setLoop(bool) override {}
+    void setRange(int, int, bool) override {}
 
     Log* m_log;
 };

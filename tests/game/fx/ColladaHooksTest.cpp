@@ -1,4 +1,6 @@
+#include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CSceneNodeAnimator.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SCollada.h"
 #include "engine/video/CTextureManager.h"
@@ -8,6 +10,7 @@
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
 #include "tests/engine/collada/ResCacheFixture.h"
+#include "tools/vdae/VdaeAnimations.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,44 @@ TEST_F(ColladaHooksTest, TexturesByFileNameComeFromTheManagerUnderTheirBaseName)
     test::LogCapture log;
     EXPECT_EQ(g_customResFactory.getTexture("ui/missing.tga"), nullptr);
     EXPECT_EQ(g_customResFactory.getTexture(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+/// The game's entry points build the file's animator: beside the scene, and alone.
+TEST_F(ColladaHooksTest, GameScenesAndAnimatorsComeWithTheFilesAnimations)
+{
+    collada::CAnimationStreamingManager streaming;
+    VdaeWriter w;
+    testsupport::VdaeNode a;
+    a.id = "A";
+    testsupport::writeScene(w, {a});
+    testsupport::VdaeAnimationLibrary library;
+    testsupport::VdaeAnimation move;
+    move.target = "A";
+    move.type = 1;
+    move.components = 3;
+    move.msKeys({0, 1000}).values(std::vector<float>{0, 0, 0, 4, 0, 0});
+    library.animations = {move};
+    writeBytes("level/moving.vdae",
+               testsupport::buildWithStream(w, testsupport::writeAnimations(w, library)));
+
+    collada::CRootSceneNode* root = ConstructColladaScene("level/moving.vdae");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getAnimators().size(), 1u);
+    root->onAnimate(100);
+    root->onAnimate(600);
+    EXPECT_EQ(root->getSceneNodeFromUID("A")->getPosition().X, 2.0f);
+    root->drop();
+
+    collada::CSceneNodeAnimator* animator = ConstructColladaAnimator("level/moving.vdae");
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->getTargetCount(), 1);
+    animator->drop();
+    EXPECT_EQ(ConstructColladaAnimator("level/missing.vdae"), nullptr);
 }
 
 } // namespace
