@@ -81,8 +81,11 @@ edge::edge(float cx, float cy, float ax, float ay)
 
 path::path() : m_fill0(0), m_fill1(0), m_line(0), m_ax(0.0f), m_ay(0.0f), m_new_shape(false) {}
 
+// The start point follows the edges' finite rule: a path begun at a pen that is not finite (the
+// canvas keeps such a pen) starts where its closing edge returns, at 0.
 path::path(float ax, float ay, int fill0, int fill1, int line)
-    : m_fill0(fill0), m_fill1(fill1), m_line(line), m_ax(ax), m_ay(ay), m_new_shape(false)
+    : m_fill0(fill0), m_fill1(fill1), m_line(line), m_ax(finite_or_zero(ax)), m_ay(finite_or_zero(ay)),
+      m_new_shape(false)
 {
 }
 

@@ -191,6 +191,39 @@ TEST_F(CanvasTest, ChangesDropTheCachedMeshesAndEndFillShowsTheClosingEdgeAtOnce
     EXPECT_EQ(drawing.get_cached_meshes().size(), 0);
 }
 
+TEST_F(CanvasTest, APathStartedAtANonFinitePenStartsWhereItsEdgesReturn)
+{
+    // The pen keeps a non-finite position, but the path's edges store it as 0: the filled path
+    // below is the 100 x 100 pixel square from (0, 0) that its closing edge returns to.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> pens[] = {{inf, inf}, {nan, nan}, {-inf, 0.0f}, {0.0f, -inf}};
+    for (const auto& pen : pens)
+    {
+        const std::string what = std::to_string(pen.first) + ", " + std::to_string(pen.second);
+        canvas drawing(get_player());
+        drawing.move_to(pen.first, pen.second);
+        drawing.begin_fill(rgba(255, 0, 0, 255));
+        drawing.line_to(2000, 0);
+        drawing.line_to(2000, 2000);
+        drawing.line_to(0, 2000);
+        drawing.end_fill();
+        m_handler.handler.strips.clear();
+        drawing.display(flashrt::matrix(), flashrt::cxform(), 1.0f, drawing.m_fill_styles,
+                        drawing.m_line_styles);
+        std::set<std::pair<int, int>> pixels;
+        for (const auto& strip : m_handler.handler.strips)
+        {
+            for (float c : strip.coords)
+            {
+                EXPECT_TRUE(std::isfinite(c)) << what;
+            }
+            shape_test::cover_strip(strip.coords, &pixels);
+        }
+        EXPECT_EQ(pixels.size(), 10000u) << what;
+    }
+}
+
 TEST_F(CanvasTest, AClipDrawsThroughItsCanvasAndItsDuplicateDrawsTheSame)
 {
     testsupport::SwfWriter sprite;
