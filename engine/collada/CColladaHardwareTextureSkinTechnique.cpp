@@ -28,6 +28,14 @@ std::uint32_t nextPowerOfTwo(std::uint32_t n)
     return p;
 }
 
+/// Whether `texture` holds `texels` float texels: joints are written as four floats a texel, which
+/// a texture of another format (one the driver substituted, or another texture of that name) does
+/// not have room for.
+bool holds(const video::ITexture& texture, std::uint32_t texels)
+{
+    return texture.getPixelFormat() == video::RGBA32F && texture.getWidth() >= texels;
+}
+
 } // namespace
 
 bool CColladaHardwareTextureSkinTechnique::ensureBoneTexture(video::IVideoDriver* driver) const
@@ -35,11 +43,12 @@ bool CColladaHardwareTextureSkinTechnique::ensureBoneTexture(video::IVideoDriver
     const std::uint32_t joints = m_skin.JointCount > 0 ? static_cast<std::uint32_t>(m_skin.JointCount) : 0;
     const std::uint32_t needed = 4u * joints;
     video::CTextureManager* manager = driver ? driver->getTextureManager() : nullptr;
-    if (m_cache.boneTexture && m_cache.boneTexture->getWidth() >= needed)
+    if (m_cache.boneTexture && holds(*m_cache.boneTexture, needed))
         return true;
     if (m_cache.boneTexture)
     {
-        // Too narrow for this skin: leaves the registry, so that the name takes a wider one.
+        // Too narrow for this skin, or not float texels: leaves the registry, so that the name
+        // takes a fitting one.
         const boost::intrusive_ptr<video::ITexture> narrow = std::move(m_cache.boneTexture);
         if (manager)
             manager->removeTexture(narrow.get(), true);
@@ -54,18 +63,18 @@ bool CColladaHardwareTextureSkinTechnique::ensureBoneTexture(video::IVideoDriver
         video::SScopedDriverOption noMipmaps(driver, video::EVDO_MIPMAPS, false);
         const core::dimension2d<int> size(static_cast<int>(width), 1);
         texture = manager->addTexture(size, BoneTextureName, video::RGBA32F, true);
-        // The name is registered for a skin with fewer joints: that texture is replaced before
-        // anything is written to it (its holders keep it).
-        if (texture && texture->getWidth() < needed)
+        // The name is registered for a skin with fewer joints (or with texels of another
+        // format): that texture is replaced before anything is written to it (its holders keep it).
+        if (texture && !holds(*texture, needed))
         {
             manager->removeTexture(texture.get(), true);
             texture = manager->addTexture(size, BoneTextureName, video::RGBA32F, true);
         }
     }
-    if (!texture || texture->getWidth() < needed)
+    if (!texture || !holds(*texture, needed))
     {
-        os::Printer::logf(ELL_WARNING, "Bone texture of %u texels not made; the skin is drawn another way",
-                          width);
+        os::Printer::logf(ELL_WARNING,
+                          "Bone texture of %u float texels not made; the skin is drawn another way", width);
         return false;
     }
     texture->setMinFilter(video::ETFT_NEAREST);

@@ -3,6 +3,8 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/CSkinnedMesh.h"
 #include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/IColladaSkinTechnique.h"
 #include "engine/collada/RecordCheck.h"
@@ -218,6 +220,10 @@ void CModularSkinnedMesh::setCategoryModule(int slot, int module, bool update)
         return;
     if (entry.mesh)
     {
+        // The root holds the skins it attaches until it goes: it lets go of this one now, so that
+        // switching modules back and forth does not pile up meshes.
+        if (m_root)
+            m_root->detachSkin(dynamic_cast<CSkinnedMesh*>(entry.mesh.get()));
         entry.mesh.reset();
         entry.moduleId = -1;
     }

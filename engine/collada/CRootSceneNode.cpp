@@ -243,6 +243,17 @@ void CRootSceneNode::attachSkin()
     m_attachedSkins.splice(m_attachedSkins.end(), m_waitingSkins);
 }
 
+void CRootSceneNode::detachSkin(CSkinnedMesh* skin)
+{
+    if (!skin)
+        return;
+    const boost::intrusive_ptr<CSkinnedMesh> held(skin);
+    const auto same = [skin](const boost::intrusive_ptr<CSkinnedMesh>& s) { return s.get() == skin; };
+    m_attachedSkins.remove_if(same);
+    m_waitingSkins.remove_if(same);
+    skin->attach(nullptr);
+}
+
 void CRootSceneNode::onPostLoad()
 {
     attachSkin();

@@ -75,6 +75,9 @@ public:
     void attachSkin(CSkinnedMesh* skin);
     /// Attaches every waiting skin to this root, in order, and empties the list.
     void attachSkin();
+    /// Forgets `skin` (waiting or attached) and detaches it from this root's joints: for a skin
+    /// its user lets go of before the root goes, such as a module switched away.
+    void detachSkin(CSkinnedMesh* skin);
     /// Records a morphing mesh built for this scene (not referenced); null is ignored.
     void addMorphingMesh(CMorphingMesh* mesh);
     /// Forgets the first entry equal to `mesh`.

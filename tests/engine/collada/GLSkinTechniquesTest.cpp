@@ -12,6 +12,7 @@
 #include "engine/collada/CSkinnedMeshSceneNode.h"
 #include "engine/collada/SSkinBuffer.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/video/CCommonGLDriverBase.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CTextureManager.h"
@@ -442,6 +443,67 @@ TEST_F(GLSkinTechniquesTest, BoneTextureSizeSharingAndRefusal)
     drawWith(0);
     EXPECT_EQ(choiceOf(mesh()->getSkinBuffer(0).technique), Matrix);
     driver()->setFeature(video::EVDF_TEXTURE_NSQUARE, true);
+}
+
+/// The texture-format table of a driver, to play a context without float textures.
+struct FormatTable : video::CCommonGLDriverBase
+{
+    static STextureFormat& row(video::CCommonGLDriverBase& driver, video::E_PIXEL_FORMAT format)
+    {
+        return (driver.*(&FormatTable::TextureFormats))[format];
+    }
+};
+
+TEST_F(GLSkinTechniquesTest, BoneTextureOfAnotherPixelFormatIsNotWrittenAsFloats)
+{
+    auto* gl = dynamic_cast<video::CCommonGLDriverBase*>(driver());
+    ASSERT_NE(gl, nullptr);
+    video::CTextureManager& textures = *driver()->getTextureManager();
+    const std::string shader = declaring({"attribute vec4 skinweights;", "attribute vec4 skinindices;",
+                                          "uniform mat4 bonematrices[8];", "uniform sampler2D bonetexture;",
+                                          "uniform float bonetextureparams;"},
+                                         " + skinweights + skinindices + bonematrices[0][0]"
+                                         " + texture2DLod(bonetexture, vec2(0.5), 0.0) + bonetextureparams");
+    // 8 joints need 32 texels of 16 bytes. A texture of four-byte texels is a quarter of that.
+    struct Case
+    {
+        const char* what;
+        bool driverHasFloatTextures;
+        bool registeredBytesTexture;
+        EChoice expected;
+    };
+    const Case cases[] = {
+        {"driver without float textures", false, false, Matrix},
+        {"\"TextureSkin\" registered with byte texels", true, true, Texture},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const video::CCommonGLDriverBase::STextureFormat saved = FormatTable::row(*gl, video::RGBA32F);
+        if (!c.driverHasFloatTextures)
+            FormatTable::row(*gl, video::RGBA32F).UploadFormat = video::R8G8B8A8;
+        boost::intrusive_ptr<video::ITexture> bytes;
+        if (c.registeredBytesTexture)
+        {
+            bytes = textures.addTexture(core::dimension2d<int>(32, 1), "TextureSkin", video::R8G8B8A8, false);
+            ASSERT_NE(bytes, nullptr);
+        }
+        ASSERT_NE(build({shader}, 8), nullptr);
+        drawWith(0);
+        FormatTable::row(*gl, video::RGBA32F) = saved;
+        EXPECT_EQ(choiceOf(mesh()->getSkinBuffer(0).technique), c.expected);
+        const boost::intrusive_ptr<video::ITexture> bone = mesh()->getCache().boneTexture;
+        if (c.expected == Texture)
+        {
+            ASSERT_NE(bone, nullptr);
+            EXPECT_EQ(bone->getPixelFormat(), video::RGBA32F);
+            EXPECT_GE(bone->getWidth(), 32u);
+        }
+        if (bone)
+            textures.removeTexture(bone.get(), true);
+        if (bytes)
+            textures.removeTexture(bytes.get(), true);
+    }
 }
 
 } // namespace

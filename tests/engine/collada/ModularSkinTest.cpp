@@ -373,6 +373,24 @@ TEST_F(ModularSkinTest, ModulesSwitchThroughTheNodeAttributes)
     }
 }
 
+TEST_F(ModularSkinTest, AModuleSwitchedAwayIsFreed)
+{
+    CModularSkinnedMesh* mesh = build();
+    ASSERT_NE(mesh, nullptr);
+    // Switching back and forth, as a player trying outfits does: each module switched away
+    // is held by nothing but this test.
+    for (int round = 0; round < 3; ++round)
+        for (const int module : {1, 0})
+        {
+            SCOPED_TRACE(module);
+            const boost::intrusive_ptr<collada::ISkinnedMesh> away = mesh->getModules()[0].mesh;
+            ASSERT_NE(away, nullptr);
+            mesh->setCategoryModule(0, module, true);
+            ASSERT_EQ(mesh->getCurrentModuleId(0), module);
+            EXPECT_EQ(away->getReferenceCount(), 1);
+        }
+}
+
 TEST_F(ModularSkinTest, AMeshWithNoModuleHasNoBuffersAndTheInitialBox)
 {
     CModularSkinnedMesh* mesh = build(1,
