@@ -17,7 +17,7 @@ class stream;
 class edit_text_character_def : public character_def
 {
 public:
-    enum alignment
+    enum alignment : int
     {
         ALIGN_LEFT = 0,
         ALIGN_RIGHT = 1,

@@ -12,12 +12,6 @@
 namespace flashrt
 {
 
-/// Attribute table of one mark-up tag; the tag's own name is stored under "name".
-template <class V>
-class stringi_hash : public hash<rt_stringi, V, stringi_hash_functor<rt_stringi>>
-{
-};
-
 /// The mark-up helpers that do not depend on the text field.
 namespace html
 {
