@@ -80,4 +80,10 @@ struct string_pointer_hash_functor<stringi_pointer>
     }
 };
 
+/// A table keyed by strings compared without regard to case.
+template <class V>
+class stringi_hash : public hash<rt_stringi, V, stringi_hash_functor<rt_stringi>>
+{
+};
+
 } // namespace flashrt

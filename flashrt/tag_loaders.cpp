@@ -4,6 +4,7 @@
 #include "flashrt/button.h"
 #include "flashrt/character.h"
 #include "flashrt/do_action.h"
+#include "flashrt/edit_text_character_def.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
@@ -17,6 +18,7 @@
 #include "flashrt/sound.h"
 #include "flashrt/sprite_definition.h"
 #include "flashrt/stream.h"
+#include "flashrt/text_character_def.h"
 
 #include <zlib.h>
 
@@ -249,8 +251,8 @@ void ensure_loaders_registered()
     {
         return;
     }
-    // The loaders of fonts, texts and ActionScript 3 blocks join with their definitions; until
-    // then the tag loop reports their tags as having no loader.
+    // The loaders of fonts and ActionScript 3 blocks join with their definitions; until then the
+    // tag loop reports their tags as having no loader.
     register_tag_loader(0, end_loader);
     register_tag_loader(2, define_shape_loader);
     register_tag_loader(22, define_shape_loader);
@@ -273,6 +275,9 @@ void ensure_loaders_registered()
     register_tag_loader(39, sprite_loader);
     register_tag_loader(45, sound_stream_head_loader);
     register_tag_loader(200, define_native_image_loader);
+    register_tag_loader(11, define_text_loader);
+    register_tag_loader(33, define_text_loader);
+    register_tag_loader(37, define_edit_text_loader);
     register_tag_loader(4, place_object_2_loader);
     register_tag_loader(26, place_object_2_loader);
     register_tag_loader(70, place_object_2_loader);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "flashrt/array.h"
+#include "flashrt/character_def.h"
+#include "flashrt/glyph.h"
+#include "flashrt/matrix.h"
+#include "flashrt/rect.h"
+#include "flashrt/rgba.h"
+
+namespace flashrt
+{
+
+class movie_definition_sub;
+class stream;
+
+/// One style run of a text: glyphs that share a font, colour, height and baseline.
+struct text_glyph_record
+{
+    /// Character id of the font in the movie definition; the font itself is resolved when drawn.
+    int m_font_id = -1;
+    rgba m_color;
+    bool m_underline = false;
+    /// x of the run's first glyph (twips), when `m_has_x_offset`; otherwise the run continues
+    /// where the previous one ended.
+    float m_x_offset = 0.0f;
+    /// Baseline y (twips), when `m_has_y_offset`; otherwise the previous run's baseline.
+    float m_y_offset = 0.0f;
+    /// Em height in twips.
+    float m_text_height = 1.0f;
+    bool m_has_x_offset = false;
+    bool m_has_y_offset = false;
+    /// False only for an inline image.
+    bool m_has_font = true;
+    array<glyph> m_glyphs;
+};
+
+/// Static text of DefineText and DefineText2: bounds, text matrix and style runs.
+class text_character_def : public character_def
+{
+public:
+    text_character_def(player* owner, movie_definition_sub* root_def);
+
+    /// Reads the tag body after the character id. Runs stop at a zero byte, at the tag end, or
+    /// at a glyph count that the bytes left in the tag cannot hold (logged).
+    void read(stream* in, int tag_type, movie_definition_sub* movie);
+    void get_bound(rect* bound) override { *bound = m_rect; }
+    void csm_textsetting(stream* in, int tag_type) override;
+
+    movie_definition_sub* m_root_def;
+    rect m_rect;
+    matrix m_matrix;
+    array<text_glyph_record> m_text_glyph_records;
+    bool m_use_flash_type;
+    int m_grid_fit;
+    float m_thickness;
+    float m_sharpness;
+};
+
+/// Reads the CSMTextSettings fields shared by static and edit text: use-flash-type, grid fit,
+/// thickness and sharpness.
+void read_csm_textsetting(stream* in, bool* use_flash_type, int* grid_fit, float* thickness,
+                          float* sharpness);
+
+/// Loader of DefineText (11) and DefineText2 (33).
+void define_text_loader(stream* in, int tag_type, movie_definition_sub* movie);
+
+} // namespace flashrt
