@@ -571,6 +571,7 @@ boost::intrusive_ptr<video::CVertexStreams> loadHeadersAndSkipData(IReadFile* fi
         os::Printer::log("reading mesh buffer headers", error.c_str(), ELL_ERROR);
         return nullptr;
     }
+    applyLayout(*streams, headers, nullptr);
     return streams;
 }
 
