@@ -18,8 +18,11 @@ using video::CVertexStreams;
 class IOUtilsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_driver = new video::CNullDriver(static_cast<IDevice*>(nullptr)); }
-    void TearDown() override { m_driver->drop(); }
+    void SetUp() override
+    {
+        m_holder.reset(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
+        m_driver = m_holder.get();
+    }
 
     boost::intrusive_ptr<video::IBuffer> buffer(video::E_BUFFER_TYPE type, const std::vector<std::uint8_t>& bytes)
     {
@@ -75,6 +78,7 @@ protected:
         return v;
     }
 
+    boost::intrusive_ptr<video::CNullDriver> m_holder;
     video::CNullDriver* m_driver = nullptr;
 };
 
