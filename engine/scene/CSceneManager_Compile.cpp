@@ -199,13 +199,16 @@ CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& 
             false));
 
     drawInit(batchDriver);
+    // Transparent registrations go to the solid list and are captured in material order. The flag
+    // stays set while the lists are drawn too: nodes read it to draw their blending buffers in the
+    // solid pass, which would otherwise drop them from the compiled geometry.
     const bool forced = isForceSolid();
     if (!forced)
         setForceSolid(true);
     registerSceneNodesCompile(nodes);
+    renderLists(batchDriver);
     if (!forced)
         setForceSolid(false);
-    renderLists(batchDriver);
     batchDriver->flush();
     batches.finalize();
     batchNode->setup(skipPostCompile, m_videoDriver);
