@@ -41,7 +41,6 @@ namespace
 
 using vector3df = core::vector3d<float>;
 
-
 /// 1,000 small cubes (a few pixels each, so that filling costs little beside the calls) in a
 /// 40 × 25 grid in front of the camera, drawn with one material: first one
 /// draw call each, then compiled into one batch node. `vs_one_call_each` is the compiled frame's
@@ -88,8 +87,8 @@ void compiledFrame(benchmark::State& state)
     {
         boost::intrusive_ptr<CMesh> cube = createCubeMesh(1, driver.get(), 0.1f);
         cube->setMaterial(0, material,
-                          video::CMaterialVertexAttributeMap::allocate(material->getMaterialRenderer(),
-                                                                       cube->getMeshBuffer(0)->getVertexStreams()));
+                          video::CMaterialVertexAttributeMap::allocate(
+                              material->getMaterialRenderer(), cube->getMeshBuffer(0)->getVertexStreams()));
         auto* node = new CMeshSceneNode(cube, -1, vector3df(-20.0f + (i % 40), -12.0f + (i / 40), 0), {},
                                         vector3df(1, 1, 1));
         group->addChild(node);
@@ -145,8 +144,8 @@ void segmentRegistration(benchmark::State& state)
     boost::intrusive_ptr<video::CNullDriver> driver(new video::CNullDriver(static_cast<IDevice*>(nullptr)));
     auto* shaders = static_cast<video::CNullShaderManager*>(driver->getShaderManager());
     boost::intrusive_ptr<video::IShader> shader = shaders->createShader("segments");
-    auto renderer = video::CMaterialRenderer::allocate(driver.get(), 1, "segments",
-                                                       {{"main", {{video::detail::renderpass::SRenderState(), shader}}}});
+    auto renderer = video::CMaterialRenderer::allocate(
+        driver.get(), 1, "segments", {{"main", {{video::detail::renderpass::SRenderState(), shader}}}});
     boost::intrusive_ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, "segments", 0);
 
     const int side = 100;
@@ -160,22 +159,25 @@ void segmentRegistration(benchmark::State& state)
         const float x = -100.0f + 2.0f * (s % side), z = 5.0f + 2.0f * (s / side);
         const float p[9] = {x, -1, z, x + 1, -1, z, x, 1, z};
         std::memcpy(vertices + 36 * s, p, 36);
-        const std::uint16_t idx[3] = {static_cast<std::uint16_t>(3 * s), static_cast<std::uint16_t>(3 * s + 1),
+        const std::uint16_t idx[3] = {static_cast<std::uint16_t>(3 * s),
+                                      static_cast<std::uint16_t>(3 * s + 1),
                                       static_cast<std::uint16_t>(3 * s + 2)};
         std::memcpy(indices + 6 * s, idx, 6);
         mesh->addSegment(3, 3, 0);
     }
     boost::intrusive_ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(0u);
     video::SVertexStream& position = *streams->getStreams();
-    position.Buffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, segments * 36, vertices, true);
+    position.Buffer =
+        driver->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, segments * 36, vertices, true);
     position.ValueType = video::EVAVT_FLOAT;
     position.ComponentCount = 3;
     position.Stride = 12;
     streams->setVertexCount(segments * 3);
     const video::CPrimitiveStream ps(
-        driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, segments * 6, indices, true), 0, segments * 3, 0,
-        segments * 3, video::EIT_16BIT, video::EPT_TRIANGLES);
-    mesh->setBuffer(0, boost::intrusive_ptr<CMeshBuffer>(new CMeshBuffer(streams, ps, false), false), material);
+        driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, segments * 6, indices, true), 0,
+        segments * 3, 0, segments * 3, video::EIT_16BIT, video::EPT_TRIANGLES);
+    mesh->setBuffer(0, boost::intrusive_ptr<CMeshBuffer>(new CMeshBuffer(streams, ps, false), false),
+                    material);
 
     auto* manager = new CSceneManager(driver.get(), nullptr, nullptr, nullptr, nullptr);
     auto* camera = new CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 100));

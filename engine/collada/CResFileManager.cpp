@@ -307,9 +307,9 @@ void installDeviceHooks()
                 renderers[i] = database.constructEffect(driver, names[i], nullptr);
         return true;
     };
-    hooks.constructBatchMaterials = [](video::IVideoDriver* driver, io::IReadFile* file, const unsigned short* indices,
-                                       unsigned count, boost::intrusive_ptr<video::CMaterial>* materials,
-                                       CRootSceneNode* root, CColladaFactory* factory)
+    hooks.constructBatchMaterials =
+        [](video::IVideoDriver* driver, io::IReadFile* file, const unsigned short* indices, unsigned count,
+           boost::intrusive_ptr<video::CMaterial>* materials, CRootSceneNode* root, CColladaFactory* factory)
     {
         CColladaDatabase database(file, factory ? factory : &CColladaDatabase::DefaultFactory);
         if (!database.getResFile())

@@ -83,9 +83,11 @@ struct SDeviceHooks
     /// read from `file` into `materials`, with `factory` (the default factory when null) and `root`.
     /// Answers 0 when built, 1 when the resource does not load and 2, building nothing, when an
     /// index lies outside the library.
-    int (*constructBatchMaterials)(video::IVideoDriver* driver, io::IReadFile* file, const unsigned short* indices,
-                                   unsigned count, boost::intrusive_ptr<video::CMaterial>* materials,
-                                   collada::CRootSceneNode* root, collada::CColladaFactory* factory) = nullptr;
+    int (*constructBatchMaterials)(video::IVideoDriver* driver, io::IReadFile* file,
+                                   const unsigned short* indices, unsigned count,
+                                   boost::intrusive_ptr<video::CMaterial>* materials,
+                                   collada::CRootSceneNode* root,
+                                   collada::CColladaFactory* factory) = nullptr;
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;
     collada::CAnimationStreamingManager* (*createAnimationStreamingManager)() = nullptr;

@@ -16,8 +16,8 @@ namespace vitrel
 namespace video
 {
 
-using core::SKdElement;
 using core::aabbox3d;
+using core::SKdElement;
 using core::vector3d;
 
 // Clustering.
@@ -54,8 +54,8 @@ void kdTreeClustering(SClusters& clusters, const std::vector<SKdElement>& elemen
     }
 }
 
-void distributeMeans(std::uint32_t depth, const aabbox3d<float>& box, std::vector<vector3d<float>>& means, int axis,
-                     std::uint32_t& remaining)
+void distributeMeans(std::uint32_t depth, const aabbox3d<float>& box, std::vector<vector3d<float>>& means,
+                     int axis, std::uint32_t& remaining)
 {
     if (remaining == 0)
         return;
@@ -92,8 +92,8 @@ std::uint32_t ceilLog2(std::uint32_t value)
 
 } // namespace
 
-void kMeansClustering(SClusters& clusters, const std::vector<SKdElement>& elements, std::uint32_t clusterCount,
-                      const aabbox3d<float>& bounds)
+void kMeansClustering(SClusters& clusters, const std::vector<SKdElement>& elements,
+                      std::uint32_t clusterCount, const aabbox3d<float>& bounds)
 {
     std::uint32_t n = 1;
     while (n < clusterCount && n < 0x80000000u)
@@ -209,7 +209,8 @@ void spatialGridClustering(SClusters& clusters, const std::vector<SKdElement>& e
         std::uint32_t h = 0;
         for (const char* c = text; *c; ++c)
         {
-            const std::uint32_t ch = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*c)));
+            const std::uint32_t ch =
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*c)));
             h ^= ch + 0x9E3779B9u + (h << 6) + (h >> 2);
         }
         clusters[h].push_back(static_cast<std::uint32_t>(i));
@@ -223,7 +224,8 @@ CBatchDriver::CBatchDriver(std::uint32_t vertexBytes, std::uint32_t indexBytes, 
 {
     setOption(EVDO_BATCHING, true);
     for (std::uint32_t f = 0; f < EVDF_COUNT; ++f)
-        setFeature(static_cast<E_VIDEO_DRIVER_FEATURE>(f), realDriver->queryFeature(static_cast<E_VIDEO_DRIVER_FEATURE>(f)));
+        setFeature(static_cast<E_VIDEO_DRIVER_FEATURE>(f),
+                   realDriver->queryFeature(static_cast<E_VIDEO_DRIVER_FEATURE>(f)));
 }
 
 CBatchDriver::~CBatchDriver()
@@ -255,8 +257,9 @@ void CBatchDriver::releaseCompileState()
     CompileInfo = scene::SCompileInfo();
 }
 
-void CBatchDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
-                        CDriverBinding**, const scene::CMeshBuffer* meshBuffer)
+void CBatchDriver::draw(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                        const CPrimitiveStream& primitives, CDriverBinding**,
+                        const scene::CMeshBuffer* meshBuffer)
 {
     thisAppendBatch(streams, primitives, meshBuffer);
 }
@@ -278,8 +281,8 @@ void CBatchDriver::flush()
     buffer->clear();
 }
 
-void CBatchDriver::report(const boost::intrusive_ptr<CVertexStreams>& streams, const CPrimitiveStream& primitives,
-                          const scene::CMeshBuffer* meshBuffer)
+void CBatchDriver::report(const boost::intrusive_ptr<CVertexStreams>& streams,
+                          const CPrimitiveStream& primitives, const scene::CMeshBuffer* meshBuffer)
 {
     CompileInfo.VertexStreams = streams;
     CompileInfo.PrimitiveStream = &primitives;
@@ -315,7 +318,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
     for (const SVertexStream* s = streams->getStreams(); s != streams->getStreamsEnd(); ++s)
         if (s->Buffer && !s->covers(0, primitives.VertexEnd))
         {
-            os::Printer::log("compiling: a draw's stream is shorter than its vertex range, kept whole", ELL_WARNING);
+            os::Printer::log("compiling: a draw's stream is shorter than its vertex range, kept whole",
+                             ELL_WARNING);
             return false;
         }
     if (static_cast<std::uint64_t>(primitives.Offset) + static_cast<std::uint64_t>(triangles) * 6 >
@@ -339,7 +343,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
         {
             if (idx[c] < primitives.VertexStart || idx[c] >= primitives.VertexEnd)
             {
-                os::Printer::log("compiling: an index outside the draw's vertex range, kept whole", ELL_WARNING);
+                os::Printer::log("compiling: an index outside the draw's vertex range, kept whole",
+                                 ELL_WARNING);
                 return false;
             }
             float p[3];
@@ -381,8 +386,9 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
         largestEnd = s->Offset + elementSize(*s) > largestEnd ? s->Offset + elementSize(*s) : largestEnd;
         sumSizes += elementSize(*s);
     }
-    interleaved = interleaved && largestEnd - smallest <= first.Stride &&
-                  smallest + static_cast<std::uint64_t>(primitives.VertexEnd) * first.Stride <= first.Buffer->getSize();
+    interleaved =
+        interleaved && largestEnd - smallest <= first.Stride &&
+        smallest + static_cast<std::uint64_t>(primitives.VertexEnd) * first.Stride <= first.Buffer->getSize();
     const std::uint32_t vertexSize = interleaved ? first.Stride : sumSizes;
 
     for (const auto& cluster : clusters)
@@ -391,7 +397,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
         const std::uint32_t vertexBytes = t * 3 * vertexSize;
         std::uint8_t* vertexData = new std::uint8_t[vertexBytes > 0 ? vertexBytes : 1];
         std::uint8_t* indexData = new std::uint8_t[t * 6];
-        boost::intrusive_ptr<IBuffer> vb = createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, vertexBytes, vertexData, true);
+        boost::intrusive_ptr<IBuffer> vb =
+            createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, vertexBytes, vertexData, true);
         boost::intrusive_ptr<IBuffer> ib = createBuffer(EBT_INDEX, EBU_CLIENT_MEMORY, t * 6, indexData, true);
         boost::intrusive_ptr<CVertexStreams> copy = streams->clone();
         std::uint32_t running = 0;
@@ -407,7 +414,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
             if (!s->Buffer)
                 continue;
             if (!interleaved)
-                sources.push_back({static_cast<const std::uint8_t*>(s->Buffer->getData()) + s->Offset, s->Stride, elementSize(*s)});
+                sources.push_back({static_cast<const std::uint8_t*>(s->Buffer->getData()) + s->Offset,
+                                   s->Stride, elementSize(*s)});
             s->Buffer = vb;
             if (interleaved)
             {
@@ -422,7 +430,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
         }
         copy->updateHomogeneityInternal(false);
 
-        const std::uint8_t* interleavedSource = static_cast<const std::uint8_t*>(positionMap.Pointer) + smallest;
+        const std::uint8_t* interleavedSource =
+            static_cast<const std::uint8_t*>(positionMap.Pointer) + smallest;
         std::map<std::uint16_t, std::uint16_t> remap;
         std::uint16_t counter = 0;
         std::uint16_t* out = reinterpret_cast<std::uint16_t*>(indexData);
@@ -443,7 +452,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
                 // copyVertex: the whole stride when interleaved, else each stream's element.
                 if (interleaved)
                 {
-                    std::memcpy(cursor, interleavedSource + static_cast<std::size_t>(source) * first.Stride, first.Stride);
+                    std::memcpy(cursor, interleavedSource + static_cast<std::size_t>(source) * first.Stride,
+                                first.Stride);
                     cursor += first.Stride;
                 }
                 else
@@ -481,7 +491,8 @@ void CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStrea
     }
     if (!buffer || !BatchBaker || !BatchMaterial)
     {
-        os::Printer::log("compiling: a draw without append buffer, baker or batch material is not recorded", ELL_WARNING);
+        os::Printer::log("compiling: a draw without append buffer, baker or batch material is not recorded",
+                         ELL_WARNING);
         return;
     }
     for (const SPiece& piece : pieces)
@@ -489,8 +500,8 @@ void CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStrea
         const CPrimitiveStream& ps = piece.Primitives;
         // Bakers write triangle lists, strips and fans; quads, other index sizes and unindexed
         // draws are neither baked nor reported.
-        if (ps.PrimitiveType <= EPT_LINES || ps.PrimitiveType >= EPT_QUAD_STRIP || ps.IndexType != EIT_16BIT ||
-            !ps.IndexBuffer)
+        if (ps.PrimitiveType <= EPT_LINES || ps.PrimitiveType >= EPT_QUAD_STRIP ||
+            ps.IndexType != EIT_16BIT || !ps.IndexBuffer)
             continue;
         const std::uint32_t n = ps.VertexEnd > ps.VertexStart ? ps.VertexEnd - ps.VertexStart : 0;
         const std::uint32_t p = ps.getPrimitiveCount();
@@ -515,7 +526,8 @@ void CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStrea
         {
             std::memset(DefaultAttribMap, 0xFF, sizeof(DefaultAttribMap));
             std::uint8_t k = 0;
-            for (const SVertexStream* s = piece.Streams->getStreams(); s != piece.Streams->getStreamsEnd(); ++s, ++k)
+            for (const SVertexStream* s = piece.Streams->getStreams(); s != piece.Streams->getStreamsEnd();
+                 ++s, ++k)
                 if (s->Attribute < sizeof(DefaultAttribMap))
                     DefaultAttribMap[s->Attribute] = k;
             sourceMap = DefaultAttribMap;
@@ -523,8 +535,9 @@ void CBatchDriver::thisAppendBatch(const boost::intrusive_ptr<const CVertexStrea
         const boost::intrusive_ptr<CVertexAttributeMap>& batchMap = BatchBaker->getVertexAttributeMap();
         BatchBaker->bake(piece.Streams, ps, BatchMaterialCopy, BatchMaterialCopyTechnique, sourceMap,
                          buffer->getVertexStreams(), buffer->getPrimitiveStream(), BatchMaterial.get(),
-                         batchMap ? batchMap->getEntries() : nullptr, this, ps.VertexStart, ps.VertexEnd, 0, p,
-                         buffer->VertexUsed / buffer->VertexSize, buffer->IndexUsed / buffer->IndexSize / 3, 0xFFFFFFFFu);
+                         batchMap ? batchMap->getEntries() : nullptr, this, ps.VertexStart, ps.VertexEnd, 0,
+                         p, buffer->VertexUsed / buffer->VertexSize,
+                         buffer->IndexUsed / buffer->IndexSize / 3, 0xFFFFFFFFu);
         buffer->advance(n, p);
         if (SegmentCallback)
         {

@@ -22,15 +22,15 @@ using SClusters = std::map<std::uint32_t, std::vector<std::uint32_t>>;
 
 /// Gathers the elements into clusters of about `clusterSize` elements around seeds taken farthest
 /// from the centre of `bounds` first.
-void kdTreeClustering(SClusters& clusters, const std::vector<core::SKdElement>& elements, std::uint32_t clusterSize,
-                      const core::aabbox3d<float>& bounds);
+void kdTreeClustering(SClusters& clusters, const std::vector<core::SKdElement>& elements,
+                      std::uint32_t clusterSize, const core::aabbox3d<float>& bounds);
 /// k-means over the element centres with the smallest power of two of means not below
 /// `clusterCount`, five rounds with reseeding.
-void kMeansClustering(SClusters& clusters, const std::vector<core::SKdElement>& elements, std::uint32_t clusterCount,
-                      const core::aabbox3d<float>& bounds);
+void kMeansClustering(SClusters& clusters, const std::vector<core::SKdElement>& elements,
+                      std::uint32_t clusterCount, const core::aabbox3d<float>& bounds);
 /// Appends up to `remaining` random points of `box`, one in each cell of a split `depth` deep.
-void distributeMeans(std::uint32_t depth, const core::aabbox3d<float>& box, std::vector<core::vector3d<float>>& means,
-                     int axis, std::uint32_t& remaining);
+void distributeMeans(std::uint32_t depth, const core::aabbox3d<float>& box,
+                     std::vector<core::vector3d<float>>& means, int axis, std::uint32_t& remaining);
 /// Clusters by the cell of a uniform grid holding each element's centre; an axis of zero size
 /// puts every element in cell 0 on that axis.
 void spatialGridClustering(SClusters& clusters, const std::vector<core::SKdElement>& elements,
@@ -55,12 +55,15 @@ public:
     bool checkDriverReset() override { return false; }
 
     /// The recording of one draw.
-    void thisAppendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
-                         const scene::CMeshBuffer* meshBuffer);
+    void thisAppendBatch(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                         const CPrimitiveStream& primitives, const scene::CMeshBuffer* meshBuffer);
 
     void setEndOfBatchCallback(scene::IEndOfBatchCallback* callback) { EndOfBatchCallback = callback; }
     void setSegmentCallback(scene::ISegmentCompileCallback* callback) { SegmentCallback = callback; }
-    void setSplitChoiceCallback(scene::ISplitSegmentChoiceCallback* callback) { SplitChoiceCallback = callback; }
+    void setSplitChoiceCallback(scene::ISplitSegmentChoiceCallback* callback)
+    {
+        SplitChoiceCallback = callback;
+    }
     /// Kd-tree clustering with clusters of about `bytes` bytes of vertices; 0 splits nothing.
     void setClusterBytes(std::uint32_t bytes)
     {
@@ -89,8 +92,8 @@ private:
     };
 
     /// Splits a 16-bit triangle list into one piece per cluster; false when no clusters apply.
-    bool splitIntoPieces(const boost::intrusive_ptr<const CVertexStreams>& streams, const CPrimitiveStream& primitives,
-                         std::vector<SPiece>& pieces);
+    bool splitIntoPieces(const boost::intrusive_ptr<const CVertexStreams>& streams,
+                         const CPrimitiveStream& primitives, std::vector<SPiece>& pieces);
     void report(const boost::intrusive_ptr<CVertexStreams>& streams, const CPrimitiveStream& primitives,
                 const scene::CMeshBuffer* meshBuffer);
 

@@ -42,7 +42,8 @@ void merge(core::aabbox3d<float>& into, const core::aabbox3d<float>& box)
 
 std::uint32_t recordSizeFor(std::uint32_t stride)
 {
-    const std::uint32_t extension = stride > CBatchMesh::DefaultSegmentStride ? stride - CBatchMesh::DefaultSegmentStride : 0;
+    const std::uint32_t extension =
+        stride > CBatchMesh::DefaultSegmentStride ? stride - CBatchMesh::DefaultSegmentStride : 0;
     const std::uint32_t size = static_cast<std::uint32_t>(sizeof(CBatchMesh::SSegment)) + extension;
     return (size + 7u) & ~7u;
 }
@@ -68,7 +69,8 @@ CBatchMesh::CBatchMesh() : CBatchMesh(DefaultSegmentStride) {}
 
 CBatchMesh::CBatchMesh(std::uint32_t stride)
     : IMesh(0), StaticBox(DefaultBox), WholeBox(DefaultBox),
-      SegmentStride(stride < DefaultSegmentStride ? DefaultSegmentStride : stride), RecordSize(recordSizeFor(stride))
+      SegmentStride(stride < DefaultSegmentStride ? DefaultSegmentStride : stride),
+      RecordSize(recordSizeFor(stride))
 {
 }
 
@@ -104,7 +106,8 @@ boost::intrusive_ptr<video::CMaterial> CBatchMesh::getMaterial(std::uint32_t ind
     return index < Batches.size() ? Batches[index].Material : nullptr;
 }
 
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap> CBatchMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
+boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
+CBatchMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
 {
     return index < Batches.size() ? Batches[index].AttributeMap : nullptr;
 }
@@ -154,7 +157,8 @@ std::uint32_t CBatchMesh::addBatch()
     return static_cast<std::uint32_t>(Batches.size() - 1);
 }
 
-std::uint32_t CBatchMesh::addSegment(std::uint16_t vertexCount, std::uint32_t indexCount, std::int16_t renderingLayer)
+std::uint32_t CBatchMesh::addSegment(std::uint16_t vertexCount, std::uint32_t indexCount,
+                                     std::int16_t renderingLayer)
 {
     if (Batches.empty())
         addBatch();
@@ -198,8 +202,8 @@ void CBatchMesh::setBuffer(std::uint32_t batch, const boost::intrusive_ptr<CMesh
     const core::stringc name = core::randomString(14);
     b.Material = material->clone(name.c_str());
     if (b.Material && meshBuffer)
-        b.AttributeMap =
-            video::CMaterialVertexAttributeMap::allocate(b.Material->getMaterialRenderer(), meshBuffer->getVertexStreams());
+        b.AttributeMap = video::CMaterialVertexAttributeMap::allocate(b.Material->getMaterialRenderer(),
+                                                                      meshBuffer->getVertexStreams());
 }
 
 bool CBatchMesh::isTransparent(const video::CMaterial* material)
@@ -244,8 +248,8 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
     video::CVertexStreams& streams = *meshBuffer->getVertexStreams();
     const video::CPrimitiveStream& primitives = meshBuffer->getPrimitiveStream();
     const video::SVertexStream& first = *streams.getStreams();
-    if (!first.Buffer || !primitives.IndexBuffer || primitives.IndexType != video::EIT_16BIT || first.Stride == 0 ||
-        !streams.isHomogeneous(streams.getActiveAttributeMask()))
+    if (!first.Buffer || !primitives.IndexBuffer || primitives.IndexType != video::EIT_16BIT ||
+        first.Stride == 0 || !streams.isHomogeneous(streams.getActiveAttributeMask()))
         return false;
     const std::uint32_t stride = first.Stride;
     std::uint32_t vertexTotal = 0;
@@ -259,7 +263,8 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
         indexTotal += seg->IndexEnd - seg->IndexStart;
         if (static_cast<std::uint64_t>(first.Offset) + static_cast<std::uint64_t>(seg->VertexEnd) * stride >
                 first.Buffer->getSize() ||
-            primitives.Offset + static_cast<std::uint64_t>(seg->IndexEnd) * 2 > primitives.IndexBuffer->getSize())
+            primitives.Offset + static_cast<std::uint64_t>(seg->IndexEnd) * 2 >
+                primitives.IndexBuffer->getSize())
             return false;
     }
     if (static_cast<std::uint64_t>(first.Offset) + static_cast<std::uint64_t>(vertexTotal) * stride >
@@ -269,31 +274,31 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
 
     // Gather the geometry in the new order, rebasing the indices, then copy it back.
     std::uint8_t* vertices = static_cast<std::uint8_t*>(first.Buffer->map(video::EBMA_CLIENT_READ_WRITE));
-    std::uint8_t* indexBytes = static_cast<std::uint8_t*>(primitives.IndexBuffer->map(video::EBMA_CLIENT_READ_WRITE));
+    std::uint8_t* indexBytes =
+        static_cast<std::uint8_t*>(primitives.IndexBuffer->map(video::EBMA_CLIENT_READ_WRITE));
     char* scratchVertices = core::allocProcessBuffer(static_cast<int>(vertexTotal * stride + 1));
     char* scratchIndices = core::allocProcessBuffer(static_cast<int>(indexTotal * 2 + 2));
     bool ready = vertices && indexBytes && scratchVertices && scratchIndices;
     if (ready)
     {
-    // Stable partition of the records: static ones first.
+        // Stable partition of the records: static ones first.
         const std::size_t recordBytes = RecordSize;
         std::uint8_t* records = reinterpret_cast<std::uint8_t*>(getSegment(batch.FirstSegment));
         char* scratchRecords = core::allocProcessBuffer(static_cast<int>(recordBytes * s));
         ready = scratchRecords != nullptr;
         if (ready)
         {
-        std::uint32_t out = 0;
-        for (int pass = 0; pass < 2; ++pass)
-            for (std::uint32_t k = 0; k < s; ++k)
-            {
-                const SSegment* seg = reinterpret_cast<const SSegment*>(records + k * recordBytes);
-                if ((seg->Source != nullptr) == (pass == 1))
-                    std::memcpy(scratchRecords + out++ * recordBytes, seg, recordBytes);
-            }
-        std::memcpy(records, scratchRecords, recordBytes * s);
-        core::releaseProcessBuffer(scratchRecords);
+            std::uint32_t out = 0;
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::uint32_t k = 0; k < s; ++k)
+                {
+                    const SSegment* seg = reinterpret_cast<const SSegment*>(records + k * recordBytes);
+                    if ((seg->Source != nullptr) == (pass == 1))
+                        std::memcpy(scratchRecords + out++ * recordBytes, seg, recordBytes);
+                }
+            std::memcpy(records, scratchRecords, recordBytes * s);
+            core::releaseProcessBuffer(scratchRecords);
         }
-
     }
     if (ready)
     {
@@ -311,8 +316,10 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
                         vertices + static_cast<std::size_t>(seg->VertexStart) * stride,
                         static_cast<std::size_t>(vertexCount) * stride);
             for (std::uint32_t n = 0; n < indexCount; ++n)
-                newIndices[i + n] = static_cast<std::uint16_t>(indices[seg->IndexStart + n] - seg->VertexStart + v);
-            seg->VertexCapacityEnd = static_cast<std::uint16_t>(seg->VertexCapacityEnd - seg->VertexStart + v);
+                newIndices[i + n] =
+                    static_cast<std::uint16_t>(indices[seg->IndexStart + n] - seg->VertexStart + v);
+            seg->VertexCapacityEnd =
+                static_cast<std::uint16_t>(seg->VertexCapacityEnd - seg->VertexStart + v);
             seg->VertexEnd = static_cast<std::uint16_t>(v + vertexCount);
             seg->VertexStart = static_cast<std::uint16_t>(v);
             seg->IndexCapacityEnd = seg->IndexCapacityEnd - seg->IndexStart + i;
@@ -357,8 +364,9 @@ std::uint32_t CBatchMesh::sort(const video::IVideoDriver* driver)
             {
                 // Geometry that cannot be rearranged keeps its order: only the leading static
                 // segments count as static.
-                os::Printer::log("sorting a batch mesh: mixed batch not interleaved with 16-bit indices, left unsorted",
-                                 ELL_WARNING);
+                os::Printer::log(
+                    "sorting a batch mesh: mixed batch not interleaved with 16-bit indices, left unsorted",
+                    ELL_WARNING);
                 statics = 0;
                 while (statics < s && !getSegment(batch.FirstSegment + statics)->Source)
                     ++statics;
@@ -400,7 +408,8 @@ void CBatchMesh::updateBoundingBox() const
         {
             core::aabbox3d<float> box = DefaultBox;
             bool any = false;
-            const video::CVertexStreams* streams = batch.MeshBuffer ? batch.MeshBuffer->getVertexStreams().get() : nullptr;
+            const video::CVertexStreams* streams =
+                batch.MeshBuffer ? batch.MeshBuffer->getVertexStreams().get() : nullptr;
             for (std::uint32_t k = 0; streams && k < batch.StaticSegmentCount; ++k)
             {
                 const SSegment* seg = getSegment(batch.FirstSegment + k);
@@ -449,7 +458,8 @@ void CBatchMesh::initStaticSegmentBoundingBoxes()
 {
     for (const SBatch& batch : Batches)
     {
-        const video::CVertexStreams* streams = batch.MeshBuffer ? batch.MeshBuffer->getVertexStreams().get() : nullptr;
+        const video::CVertexStreams* streams =
+            batch.MeshBuffer ? batch.MeshBuffer->getVertexStreams().get() : nullptr;
         for (std::uint32_t k = 0; k < batch.StaticSegmentCount; ++k)
         {
             SSegment* seg = getSegment(batch.FirstSegment + k);
@@ -493,7 +503,8 @@ void CBatchMesh::updateSegmentContent(void* segmentId, const CMeshBuffer* source
     {
         const video::CMaterialRenderer::STechnique* technique =
             material->getMaterialRenderer()->getTechnique(material->getTechnique());
-        video::IShader* shader = technique && technique->PassCount > 0 ? technique->Passes[0].Shader.get() : nullptr;
+        video::IShader* shader =
+            technique && technique->PassCount > 0 ? technique->Passes[0].Shader.get() : nullptr;
         boost::intrusive_ptr<video::IBatchBaker> baker = shader ? shader->getBatchBaker() : nullptr;
         if (!baker)
             return;
@@ -507,7 +518,8 @@ void CBatchMesh::updateSegmentContent(void* segmentId, const CMeshBuffer* source
                     const_cast<video::IVideoDriver*>(driver), primitives.VertexStart, primitives.VertexEnd, 0,
                     primitives.getPrimitiveCount(), seg->VertexStart, seg->IndexStart / 3, bake);
     }
-    seg->VertexEnd = static_cast<std::uint16_t>(seg->VertexStart + (primitives.VertexEnd - primitives.VertexStart));
+    seg->VertexEnd =
+        static_cast<std::uint16_t>(seg->VertexStart + (primitives.VertexEnd - primitives.VertexStart));
     seg->IndexEnd = seg->IndexStart + 3 * primitives.getPrimitiveCount();
 }
 
@@ -518,11 +530,13 @@ void CBatchMesh::clear()
     SegmentInfos.clear();
 }
 
-std::uint16_t getNbVertexAttributeMapsDataSize(const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
+std::uint16_t
+getNbVertexAttributeMapsDataSize(const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
 {
     if (!map || !map->getMaterialRenderer())
         return 0;
-    return static_cast<std::uint16_t>(video::CMaterialVertexAttributeMap::totalMapCount(*map->getMaterialRenderer()));
+    return static_cast<std::uint16_t>(
+        video::CMaterialVertexAttributeMap::totalMapCount(*map->getMaterialRenderer()));
 }
 
 } // namespace scene

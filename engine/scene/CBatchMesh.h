@@ -135,7 +135,8 @@ public:
     /// Opens a batch after every existing segment; its index.
     std::uint32_t addBatch();
     /// Adds a segment to the last batch, right after the batch's previous one; its id.
-    std::uint32_t addSegment(std::uint16_t vertexCount, std::uint32_t indexCount, std::int16_t renderingLayer);
+    std::uint32_t addSegment(std::uint16_t vertexCount, std::uint32_t indexCount,
+                             std::int16_t renderingLayer);
     /// Gives batch `batch` its geometry and a clone of `material` under a random 14-character name.
     void setBuffer(std::uint32_t batch, const boost::intrusive_ptr<CMeshBuffer>& meshBuffer,
                    const boost::intrusive_ptr<video::CMaterial>& material);
@@ -204,7 +205,8 @@ protected:
 };
 
 /// The number of attribute maps a map of the renderer holds: every pass of every technique.
-std::uint16_t getNbVertexAttributeMapsDataSize(const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map);
+std::uint16_t
+getNbVertexAttributeMapsDataSize(const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map);
 
 } // namespace scene
 } // namespace vitrel

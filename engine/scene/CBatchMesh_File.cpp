@@ -111,15 +111,16 @@ bool readEntry(io::CZipReader& zip, const char* name, std::vector<std::uint8_t>&
 
 } // namespace
 
-bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFileSystem*, collada::CRootSceneNode* root,
-                      collada::CColladaFactory* factory)
+bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFileSystem*,
+                      collada::CRootSceneNode* root, collada::CColladaFactory* factory)
 {
     const char* archiveName = file ? file->getFileName() : "(none)";
     std::string entry = "archive";
     std::string error;
     auto refuse = [&]()
     {
-        os::Printer::logf(ELL_ERROR, "loading batch mesh %s: %s: %s", archiveName, entry.c_str(), error.c_str());
+        os::Printer::logf(ELL_ERROR, "loading batch mesh %s: %s: %s", archiveName, entry.c_str(),
+                          error.c_str());
         return false;
     };
     if (!file || !driver)
@@ -182,7 +183,8 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
     for (SStoredBatch& b : batches)
     {
         bi.Position += 4;
-        if (!bi.get(b.SegmentCount) || !bi.get(b.StaticCount) || !bi.get(b.MapBytes) || !bi.get(b.MaterialIndex))
+        if (!bi.get(b.SegmentCount) || !bi.get(b.StaticCount) || !bi.get(b.MapBytes) ||
+            !bi.get(b.MaterialIndex))
         {
             error = "batch record truncated";
             return refuse();
@@ -304,11 +306,14 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
         for (std::uint32_t i = 0; i < batchCount; ++i)
             indices[i] = batches[i].MaterialIndex;
         const auto construct = getDeviceHooks().constructBatchMaterials;
-        const int result = construct ? construct(driver, library, indices.data(), batchCount, materials.data(), root, factory) : 1;
+        const int result = construct ? construct(driver, library, indices.data(), batchCount,
+                                                 materials.data(), root, factory)
+                                     : 1;
         library->drop();
         if (result != 0)
         {
-            error = result == 2 ? "material index past the material library" : "material library does not load";
+            error =
+                result == 2 ? "material index past the material library" : "material library does not load";
             return refuse();
         }
         for (std::uint32_t i = 0; i < batchCount; ++i)
@@ -319,7 +324,8 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
                 error = "material not built";
                 return refuse();
             }
-            const std::uint32_t maps = video::CMaterialVertexAttributeMap::totalMapCount(*materials[i]->getMaterialRenderer());
+            const std::uint32_t maps =
+                video::CMaterialVertexAttributeMap::totalMapCount(*materials[i]->getMaterialRenderer());
             if (maps * video::CVertexAttributeMap::EntryCount != batches[i].MapBytes)
             {
                 entry = "batch_info.bin";
@@ -341,13 +347,14 @@ bool CBatchMesh::load(io::IReadFile* file, video::IVideoDriver* driver, io::IFil
     }
 
     // Everything checked: build.
-    StaticBox = core::aabbox3d<float>(staticBox[0], staticBox[1], staticBox[2], staticBox[3], staticBox[4], staticBox[5]);
+    StaticBox = core::aabbox3d<float>(staticBox[0], staticBox[1], staticBox[2], staticBox[3], staticBox[4],
+                                      staticBox[5]);
     DynamicBatchCount = dynamicCount;
     Dirty = false;
     SegmentInfos = std::move(infos);
     resizeStorage(segmentCount);
-    io::IReadFile* extensions = io::createMemoryReadFile(segmentsInfo.data(), static_cast<long>(segmentsInfo.size()),
-                                                         "segments_info.bin", false);
+    io::IReadFile* extensions = io::createMemoryReadFile(
+        segmentsInfo.data(), static_cast<long>(segmentsInfo.size()), "segments_info.bin", false);
     for (SStoredBatch& b : batches)
     {
         const std::uint32_t first = b.SegmentCount > 0 ? b.Segments[0].Id : 0;
@@ -438,7 +445,8 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
         const SBatch& batch = Batches[b];
         const std::uint32_t start = static_cast<std::uint32_t>(data.getPos());
         std::uint32_t vertexDataOffset = 0;
-        io::save(boost::intrusive_ptr<const CMeshBuffer>(batch.MeshBuffer), &data, swap, &vertexDataOffset, nullptr);
+        io::save(boost::intrusive_ptr<const CMeshBuffer>(batch.MeshBuffer), &data, swap, &vertexDataOffset,
+                 nullptr);
         const video::CVertexStreams& streams = *batch.MeshBuffer->getVertexStreams();
         const std::uint32_t stride = io::getVertexStreamsStride(batch.MeshBuffer->getVertexStreams());
         const video::CPrimitiveStream& primitives = batch.MeshBuffer->getPrimitiveStream();
@@ -447,13 +455,15 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
                                         : primitives.IndexType == video::EIT_32BIT ? 4
                                                                                    : 0;
         std::uint32_t vertexOffset = start + vertexDataOffset;
-        std::uint32_t indexOffset = vertexOffset + io::PrimitiveStreamHeaderSize + streams.getVertexCount() * stride;
+        std::uint32_t indexOffset =
+            vertexOffset + io::PrimitiveStreamHeaderSize + streams.getVertexCount() * stride;
 
         batchInfo.Bytes.insert(batchInfo.Bytes.end(), {'A', 'B', 'A', 'T'});
         batchInfo.put<std::uint16_t>(static_cast<std::uint16_t>(batch.getSegmentCount()));
         batchInfo.put<std::uint16_t>(static_cast<std::uint16_t>(batch.StaticSegmentCount));
         const std::uint16_t maps = getNbVertexAttributeMapsDataSize(batch.AttributeMap);
-        batchInfo.put<std::uint16_t>(static_cast<std::uint16_t>(maps * video::CVertexAttributeMap::EntryCount));
+        batchInfo.put<std::uint16_t>(
+            static_cast<std::uint16_t>(maps * video::CVertexAttributeMap::EntryCount));
         // Each batch keeps its own material: the batch index names its entry in the library that
         // is stored beside the set.
         batchInfo.put<std::uint16_t>(static_cast<std::uint16_t>(b));
@@ -463,12 +473,14 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
             for (std::uint8_t tech = 0; tech < renderer.getTechniqueCount(); ++tech)
             {
                 const video::CMaterialRenderer::STechnique* technique = renderer.getTechnique(tech);
-                const video::CMaterialVertexAttributeMap::MapPointer* slots = batch.AttributeMap->getMaps(tech);
+                const video::CMaterialVertexAttributeMap::MapPointer* slots =
+                    batch.AttributeMap->getMaps(tech);
                 for (std::uint8_t pass = 0; technique && pass < technique->PassCount; ++pass)
                 {
                     const video::CVertexAttributeMap* map = slots ? slots[pass].get() : nullptr;
                     for (std::uint32_t e = 0; e < video::CVertexAttributeMap::EntryCount; ++e)
-                        batchInfo.Bytes.push_back(map ? map->getEntry(e) : video::CVertexAttributeMap::Unmapped);
+                        batchInfo.Bytes.push_back(map ? map->getEntry(e)
+                                                      : video::CVertexAttributeMap::Unmapped);
                 }
             }
         }
@@ -478,9 +490,10 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
             const SSegment* seg = getSegment(batch.FirstSegment + k);
             io::SRecordWriter record{{}, swap};
             record.put(seg->Id);
-            const core::aabbox3d<float> segmentBox = seg->Box ? *seg->Box : core::aabbox3d<float>(-1, -1, -1, 1, 1, 1);
-            for (float f : {segmentBox.MinEdge.X, segmentBox.MinEdge.Y, segmentBox.MinEdge.Z, segmentBox.MaxEdge.X,
-                            segmentBox.MaxEdge.Y, segmentBox.MaxEdge.Z})
+            const core::aabbox3d<float> segmentBox =
+                seg->Box ? *seg->Box : core::aabbox3d<float>(-1, -1, -1, 1, 1, 1);
+            for (float f : {segmentBox.MinEdge.X, segmentBox.MinEdge.Y, segmentBox.MinEdge.Z,
+                            segmentBox.MaxEdge.X, segmentBox.MaxEdge.Y, segmentBox.MaxEdge.Z})
                 record.put(f);
             record.put(seg->IndexStart);
             record.put(seg->IndexEnd);

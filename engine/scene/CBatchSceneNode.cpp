@@ -17,7 +17,10 @@ namespace vitrel
 namespace scene
 {
 
-CBatchSceneNode::CBatchSceneNode(int id) : CBatchSceneNode(id, boost::intrusive_ptr<CBatchMesh>(new CBatchMesh())) {}
+CBatchSceneNode::CBatchSceneNode(int id)
+    : CBatchSceneNode(id, boost::intrusive_ptr<CBatchMesh>(new CBatchMesh()))
+{
+}
 
 CBatchSceneNode::CBatchSceneNode(int id, const boost::intrusive_ptr<CBatchMesh>& mesh)
     : IMeshSceneNode(id, core::vector3d<float>(0, 0, 0)), Mesh(mesh)
@@ -25,7 +28,8 @@ CBatchSceneNode::CBatchSceneNode(int id, const boost::intrusive_ptr<CBatchMesh>&
     setAutomaticCulling(EAC_FRUSTUM_BOX);
 }
 
-CBatchSceneNode::CBatchSceneNode(int id, boost::intrusive_ptr<CBatchMesh>& mesh, bool registerSolidBatchesOnce)
+CBatchSceneNode::CBatchSceneNode(int id, boost::intrusive_ptr<CBatchMesh>& mesh,
+                                 bool registerSolidBatchesOnce)
     : CBatchSceneNode(id, boost::intrusive_ptr<CBatchMesh>(mesh))
 {
     RegisterSolidBatchesOnce = registerSolidBatchesOnce;
@@ -95,7 +99,8 @@ void CBatchSceneNode::postCompile()
     {
         Records[b] = {0, 0, 0, 1u, slot};
         slot += batches[b].getSegmentCount();
-        const std::uint32_t indices = batches[b].MeshBuffer ? batches[b].MeshBuffer->getPrimitiveStream().IndexCount : 0;
+        const std::uint32_t indices =
+            batches[b].MeshBuffer ? batches[b].MeshBuffer->getPrimitiveStream().IndexCount : 0;
         std::uint32_t& largest = b < SolidBatchCount ? MaxSolidIndexCount : MaxTransparentIndexCount;
         if (indices > largest)
             largest = indices;
@@ -231,19 +236,21 @@ bool CBatchSceneNode::onRegisterSceneNode()
         }
     }
 
-    const std::uint32_t solid = SolidBatchCount < batches.size() ? SolidBatchCount : static_cast<std::uint32_t>(batches.size());
+    const std::uint32_t solid =
+        SolidBatchCount < batches.size() ? SolidBatchCount : static_cast<std::uint32_t>(batches.size());
     if (RegisterSolidBatchesOnce)
     {
         if (updateInfo(0, solid) != 0)
-            m_sceneManager->registerNodeForRendering(this, nullptr, nullptr, ESNRP_AUTOMATIC, nullptr, INT_MAX);
+            m_sceneManager->registerNodeForRendering(this, nullptr, nullptr, ESNRP_AUTOMATIC, nullptr,
+                                                     INT_MAX);
     }
     else
     {
         for (std::uint32_t b = 0; b < solid; ++b)
             if (Records[b].VisibleCount != 0)
-                m_sceneManager->registerNodeForRendering(this, batches[b].Material,
-                                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(b + 1)),
-                                                         ESNRP_SOLID, nullptr, INT_MAX);
+                m_sceneManager->registerNodeForRendering(
+                    this, batches[b].Material, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b + 1)),
+                    ESNRP_SOLID, nullptr, INT_MAX);
         for (std::uint32_t b = 0; b < solid; ++b)
         {
             Records[b].Tick = now;
@@ -262,11 +269,13 @@ bool CBatchSceneNode::onRegisterSceneNode()
             if (s->Box)
                 box = *s->Box;
             else if (batches[b].MeshBuffer)
-                batches[b].MeshBuffer->getVertexStreams()->computeBoundingBox(s->VertexStart, s->VertexEnd, box);
+                batches[b].MeshBuffer->getVertexStreams()->computeBoundingBox(s->VertexStart, s->VertexEnd,
+                                                                              box);
             const core::vector3d<float> centre = box.getCenter();
             // The segment's place in its batch, which `sort` wrote into the info table.
             const std::uint32_t k = s->getPosition();
-            const std::uintptr_t data = static_cast<std::uintptr_t>(b) | (static_cast<std::uintptr_t>(k + 1) << 16);
+            const std::uintptr_t data =
+                static_cast<std::uintptr_t>(b) | (static_cast<std::uintptr_t>(k + 1) << 16);
             m_sceneManager->registerNodeForRendering(this, batches[b].Material, reinterpret_cast<void*>(data),
                                                      ESNRP_TRANSPARENT, &centre, s->RenderingLayer);
         }
@@ -278,7 +287,8 @@ bool CBatchSceneNode::onRegisterSceneNode()
     return true;
 }
 
-std::uint32_t CBatchSceneNode::updateIndices(std::uint32_t batch, const boost::intrusive_ptr<video::IBuffer>& destination,
+std::uint32_t CBatchSceneNode::updateIndices(std::uint32_t batch,
+                                             const boost::intrusive_ptr<video::IBuffer>& destination,
                                              const boost::intrusive_ptr<const video::IBuffer>& source)
 {
     if (batch >= Records.size() || !destination || !source)
@@ -337,19 +347,21 @@ void CBatchSceneNode::drawSolidBatch(video::IVideoDriver* driver, std::uint32_t 
 {
     SBatchRecord& r = Records[batch];
     const CBatchMesh::SBatch& b = Mesh->getBatches()[batch];
-    const bool sixteenBit = b.MeshBuffer && b.MeshBuffer->getPrimitiveStream().IndexType == video::EIT_16BIT &&
+    const bool sixteenBit = b.MeshBuffer &&
+                            b.MeshBuffer->getPrimitiveStream().IndexType == video::EIT_16BIT &&
                             b.MeshBuffer->getPrimitiveStream().IndexBuffer;
     if (r.VisibleCount != 0 && sixteenBit)
     {
-        const boost::intrusive_ptr<const video::IBuffer> source = b.MeshBuffer->getPrimitiveStream().IndexBuffer;
+        const boost::intrusive_ptr<const video::IBuffer> source =
+            b.MeshBuffer->getPrimitiveStream().IndexBuffer;
         if (HasVisibleIndexCache && batch < CacheHeaders.size())
         {
             SCacheHeader& h = CacheHeaders[batch];
             if (h.Capacity != 0)
             {
                 std::uint16_t* area = CacheIndices.data() + (h.Start - 6 * CacheHeaders.size());
-                boost::intrusive_ptr<video::IBuffer> buffer =
-                    driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, h.Capacity * 2, area, false);
+                boost::intrusive_ptr<video::IBuffer> buffer = driver->createBuffer(
+                    video::EBT_INDEX, video::EBU_CLIENT_MEMORY, h.Capacity * 2, area, false);
                 if (r.Dirty & 1u)
                     h.Count = updateIndices(batch, buffer, source);
                 drawBatch(driver, batch, buffer, h.Count);
@@ -363,8 +375,8 @@ void CBatchSceneNode::drawSolidBatch(video::IVideoDriver* driver, std::uint32_t 
             char* scratch = capacity > 0 ? core::allocProcessBuffer(static_cast<int>(capacity * 2)) : nullptr;
             if (scratch)
             {
-                boost::intrusive_ptr<video::IBuffer> buffer =
-                    driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, capacity * 2, scratch, false);
+                boost::intrusive_ptr<video::IBuffer> buffer = driver->createBuffer(
+                    video::EBT_INDEX, video::EBU_CLIENT_MEMORY, capacity * 2, scratch, false);
                 const std::uint32_t count = updateIndices(batch, buffer, source);
                 drawBatch(driver, batch, buffer, count);
                 buffer.reset();
@@ -385,14 +397,16 @@ void CBatchSceneNode::flushTransparentBatch(video::IVideoDriver* driver)
     std::uint32_t capacity = MaxTransparentIndexCount;
     if (capacity == 0)
         capacity = listedIndexTotal(batch);
-    const bool sixteenBit = b.MeshBuffer && b.MeshBuffer->getPrimitiveStream().IndexType == video::EIT_16BIT &&
+    const bool sixteenBit = b.MeshBuffer &&
+                            b.MeshBuffer->getPrimitiveStream().IndexType == video::EIT_16BIT &&
                             b.MeshBuffer->getPrimitiveStream().IndexBuffer;
-    char* scratch = capacity > 0 && sixteenBit ? core::allocProcessBuffer(static_cast<int>(capacity * 2)) : nullptr;
+    char* scratch =
+        capacity > 0 && sixteenBit ? core::allocProcessBuffer(static_cast<int>(capacity * 2)) : nullptr;
     if (scratch)
     {
         if (!TransparentIndexBuffer)
-            TransparentIndexBuffer =
-                driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, capacity * 2, scratch, false);
+            TransparentIndexBuffer = driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY,
+                                                          capacity * 2, scratch, false);
         else
             TransparentIndexBuffer->reset(capacity * 2, scratch, false);
         const std::uint32_t count =
@@ -429,7 +443,8 @@ void CBatchSceneNode::render(void* data)
     // Batched geometry is drawn with its own gathered indices: the driver must not merge it.
     video::SScopedDriverOption batching(driver, video::EVDO_BATCHING, false);
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(data);
-    const std::uint32_t solid = SolidBatchCount < Records.size() ? SolidBatchCount : static_cast<std::uint32_t>(Records.size());
+    const std::uint32_t solid =
+        SolidBatchCount < Records.size() ? SolidBatchCount : static_cast<std::uint32_t>(Records.size());
     if (value == 0)
     {
         for (std::uint32_t b = 0; b < solid; ++b)
@@ -505,7 +520,8 @@ void CBatchSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeR
     if (!in)
         return;
     IMeshSceneNode::deserializeAttributes(in, options);
-    SegmentCulling = static_cast<E_CULLING_TYPE>(getCullingTypeFromName(in->getEnum("SegmentAutomaticCulling")));
+    SegmentCulling =
+        static_cast<E_CULLING_TYPE>(getCullingTypeFromName(in->getEnum("SegmentAutomaticCulling")));
     RegisterSolidBatchesOnce = in->getBool("RegisterSolidBatchesOnce");
     const bool cache = in->getBool("HasVisibleIndexCache");
     if (cache == HasVisibleIndexCache)

@@ -42,11 +42,14 @@ public:
     virtual bool isSegmentVisible(const CBatchMesh::SSegment& segment) const { return segment.Visible != 0; }
     /// Appends the indices of the segments listed for `batch` from `source` to `destination`, never
     /// past either buffer; clears the batch's dirty bit; the number of indices written.
-    virtual std::uint32_t updateIndices(std::uint32_t batch, const boost::intrusive_ptr<video::IBuffer>& destination,
+    virtual std::uint32_t updateIndices(std::uint32_t batch,
+                                        const boost::intrusive_ptr<video::IBuffer>& destination,
                                         const boost::intrusive_ptr<const video::IBuffer>& source);
 
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
-    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void deserializeAttributes(io::IAttributes* in,
+                               io::SAttributeReadWriteOptions* options = nullptr) override;
     bool onRegisterSceneNode() override;
     void render(void* data) override;
     const core::aabbox3d<float>& getBoundingBox() const override;
@@ -77,7 +80,10 @@ public:
     {
         return batch < Records.size() ? Records[batch].VisibleCount : 0;
     }
-    bool isBatchDirty(std::uint32_t batch) const { return batch < Records.size() && (Records[batch].Dirty & 1u); }
+    bool isBatchDirty(std::uint32_t batch) const
+    {
+        return batch < Records.size() && (Records[batch].Dirty & 1u);
+    }
     /// How many times solid indices were gathered, for diagnostics.
     std::uint32_t getGatherCount() const { return GatherCount; }
 
@@ -101,8 +107,8 @@ private:
     void buildCache();
     void drawSolidBatch(video::IVideoDriver* driver, std::uint32_t batch);
     void flushTransparentBatch(video::IVideoDriver* driver);
-    void drawBatch(video::IVideoDriver* driver, std::uint32_t batch, const boost::intrusive_ptr<video::IBuffer>& indices,
-                   std::uint32_t count);
+    void drawBatch(video::IVideoDriver* driver, std::uint32_t batch,
+                   const boost::intrusive_ptr<video::IBuffer>& indices, std::uint32_t count);
     std::uint32_t listedIndexTotal(std::uint32_t batch) const;
 
     boost::intrusive_ptr<CBatchMesh> Mesh;

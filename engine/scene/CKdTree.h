@@ -188,8 +188,9 @@ private:
         findFarthestElemInternal(node->Right, best, found);
     }
 
-    void findKNearestElemsInternal(std::uint32_t& slots, const E& query, std::priority_queue<SKdDistance>& queue,
-                                   const SKdNode* node, float& bound) const
+    void findKNearestElemsInternal(std::uint32_t& slots, const E& query,
+                                   std::priority_queue<SKdDistance>& queue, const SKdNode* node,
+                                   float& bound) const
     {
         if (!node)
             return;

@@ -52,7 +52,8 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
         const IDevice* device = driver->getDevice();
         const SCreationParameters defaults;
         const SCreationParameters& parameters = device ? device->getCreationParameters() : defaults;
-        m_batchDriver.reset(new video::CBatchDriver(parameters.BatchVertexSize, parameters.BatchIndexSize, driver));
+        m_batchDriver.reset(
+            new video::CBatchDriver(parameters.BatchVertexSize, parameters.BatchIndexSize, driver));
         driver->setClearStencil(127);
     }
     m_root = new CSceneManagerRootNode(this);

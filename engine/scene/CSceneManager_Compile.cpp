@@ -65,8 +65,8 @@ void SDefaultEndOfBatchCallback::operator()(const CAppendMeshBuffer& buffer,
     }
     boost::intrusive_ptr<video::IBuffer> vb = Driver->createBuffer(
         video::EBT_VERTEX, static_cast<video::E_BUFFER_USAGE>(Usage), vertexBytes, vertices, true);
-    boost::intrusive_ptr<video::IBuffer> ib =
-        Driver->createBuffer(video::EBT_INDEX, static_cast<video::E_BUFFER_USAGE>(Usage), indexBytes, indices, true);
+    boost::intrusive_ptr<video::IBuffer> ib = Driver->createBuffer(
+        video::EBT_INDEX, static_cast<video::E_BUFFER_USAGE>(Usage), indexBytes, indices, true);
     boost::intrusive_ptr<video::CVertexStreams> streams = buffer.allocateConfiguredVertexStreams(vb);
     const video::CPrimitiveStream ps(ib, 0, indexBytes / buffer.IndexSize, 0, vertexBytes / buffer.VertexSize,
                                      video::EIT_16BIT, video::EPT_TRIANGLES);
@@ -148,7 +148,8 @@ CBatchSceneNode* CSceneManager::compile(ISceneNode* root, CBatchSceneNode* batch
 
 CBatchSceneNode* CSceneManager::compile(ISceneNode* root, CBatchSceneNode* batchNode, bool skipPostCompile,
                                         ISegmentCompileCallback* segmentCallback,
-                                        ISplitSegmentChoiceCallback* splitCallback, const core::vector3d<float>& cellSize)
+                                        ISplitSegmentChoiceCallback* splitCallback,
+                                        const core::vector3d<float>& cellSize)
 {
     return compile(std::vector<ISceneNode*>{root}, batchNode, skipPostCompile, segmentCallback, splitCallback,
                    cellSize);
@@ -165,15 +166,17 @@ CBatchSceneNode* CSceneManager::compile(const std::vector<ISceneNode*>& nodes, C
 
 CBatchSceneNode* CSceneManager::compile(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
                                         bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
-                                        ISplitSegmentChoiceCallback* splitCallback, const core::vector3d<float>& cellSize)
+                                        ISplitSegmentChoiceCallback* splitCallback,
+                                        const core::vector3d<float>& cellSize)
 {
     if (m_batchDriver)
         m_batchDriver->setCellSize(cellSize);
     return compileInternal(nodes, batchNode, skipPostCompile, segmentCallback, splitCallback);
 }
 
-CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
-                                                bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
+CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& nodes,
+                                                CBatchSceneNode* batchNode, bool skipPostCompile,
+                                                ISegmentCompileCallback* segmentCallback,
                                                 ISplitSegmentChoiceCallback* splitCallback)
 {
     if (!batchNode)
@@ -194,8 +197,8 @@ CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& 
     batchDriver->setSplitChoiceCallback(splitCallback);
     if (!batchDriver->getCurrentBatchBuffer())
         batchDriver->setAppendBuffer(boost::intrusive_ptr<CAppendMeshBuffer>(
-            new CAppendMeshBuffer(batchDriver->getVertexCapacity(), batchDriver->getIndexCapacity(), batchDriver,
-                                  video::EBU_DYNAMIC, 0xFFFFFFFFu),
+            new CAppendMeshBuffer(batchDriver->getVertexCapacity(), batchDriver->getIndexCapacity(),
+                                  batchDriver, video::EBU_DYNAMIC, 0xFFFFFFFFu),
             false));
 
     drawInit(batchDriver);

@@ -159,7 +159,8 @@ boost::intrusive_ptr<video::CVertexStreams> readLayout(SIn& in, std::vector<SStr
     for (float& v : values)
         if (!in.get(v, "quantisation vectors missing"))
             return nullptr;
-    std::memcpy(static_cast<void*>(streams->getDequantisationTable()), values.data(), values.size() * sizeof(float));
+    std::memcpy(static_cast<void*>(streams->getDequantisationTable()), values.data(),
+                values.size() * sizeof(float));
     std::uint16_t flags = streams->getFlags();
     flags = static_cast<std::uint16_t>(flags & ~0x4u);
     if (headers[0].ValueType != video::EVAVT_FLOAT)
@@ -169,8 +170,8 @@ boost::intrusive_ptr<video::CVertexStreams> readLayout(SIn& in, std::vector<SStr
     {
         const std::uint16_t bit = static_cast<std::uint16_t>(1u << (3 + k));
         flags = static_cast<std::uint16_t>(flags & ~bit);
-        if (slots[k + 1].Attribute >= video::EVA_TEXCOORD0 && slots[k + 1].Attribute <= video::EVA_TEXCOORD15 &&
-            headers[k + 1].ValueType != video::EVAVT_FLOAT)
+        if (slots[k + 1].Attribute >= video::EVA_TEXCOORD0 &&
+            slots[k + 1].Attribute <= video::EVA_TEXCOORD15 && headers[k + 1].ValueType != video::EVAVT_FLOAT)
             flags |= bit;
     }
     streams->setFlags(flags);
@@ -232,8 +233,8 @@ void SRecordWriter::pad(std::size_t from, std::uint32_t multiple)
 
 bool SRecordWriter::flush(IWriteFile* file) const
 {
-    return Bytes.empty() ||
-           file->write(Bytes.data(), static_cast<unsigned int>(Bytes.size())) == static_cast<int>(Bytes.size());
+    return Bytes.empty() || file->write(Bytes.data(), static_cast<unsigned int>(Bytes.size())) ==
+                                static_cast<int>(Bytes.size());
 }
 
 std::uint32_t getVertexStreamsStride(const boost::intrusive_ptr<const video::CVertexStreams>& streams)
@@ -271,7 +272,8 @@ std::uint32_t save(const video::CPrimitiveStream& primitives, IWriteFile* file, 
         const void* data = buffer.map(video::EBRMA_CLIENT);
         if (data && primitives.Offset + bytes <= buffer.getSize())
         {
-            out.putValues(static_cast<const std::uint8_t*>(data) + primitives.Offset, size, primitives.IndexCount);
+            out.putValues(static_cast<const std::uint8_t*>(data) + primitives.Offset, size,
+                          primitives.IndexCount);
         }
         else
         {
@@ -286,7 +288,8 @@ std::uint32_t save(const video::CPrimitiveStream& primitives, IWriteFile* file, 
     return PrimitiveStreamHeaderSize;
 }
 
-std::uint32_t save(const boost::intrusive_ptr<const video::CVertexStreams>& streams, IWriteFile* file, bool swap)
+std::uint32_t save(const boost::intrusive_ptr<const video::CVertexStreams>& streams, IWriteFile* file,
+                   bool swap)
 {
     SRecordWriter out{{}, swap};
     std::vector<const SVertexStream*> used;
@@ -346,8 +349,8 @@ std::uint32_t save(const boost::intrusive_ptr<const video::CVertexStreams>& stre
     return headerSize;
 }
 
-std::uint32_t save(const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer, IWriteFile* file, bool swap,
-                   std::uint32_t* vertexDataOffset, std::uint32_t* indexHeaderSize)
+std::uint32_t save(const boost::intrusive_ptr<const scene::CMeshBuffer>& meshBuffer, IWriteFile* file,
+                   bool swap, std::uint32_t* vertexDataOffset, std::uint32_t* indexHeaderSize)
 {
     const std::uint8_t flag = meshBuffer->hasPerSegmentBounds() ? 1 : 0;
     file->write(&flag, 1);
@@ -395,8 +398,8 @@ boost::intrusive_ptr<video::CVertexStreams> loadVS(IReadFile* file, bool swap, v
     if (read && swap)
         for (std::uint32_t v = 0; v < vertices; ++v)
             for (const SStreamHeader& h : headers)
-                swapValues(data + static_cast<std::size_t>(v) * stride + h.Offset, ValueInspection::valueSize(h.ValueType),
-                           h.ComponentCount);
+                swapValues(data + static_cast<std::size_t>(v) * stride + h.Offset,
+                           ValueInspection::valueSize(h.ValueType), h.ComponentCount);
     if (data)
         buffer->unmap();
     if (!read)
@@ -425,8 +428,8 @@ bool loadPS(IReadFile* file, bool swap, video::IVideoDriver* driver, video::CPri
         return in.fail("vertex end below vertex start");
     if (indexType == video::EIT_NONE)
     {
-        out = video::CPrimitiveStream(nullptr, 0, vertexEnd - vertexStart, vertexStart, vertexEnd, video::EIT_NONE,
-                                      static_cast<video::E_PRIMITIVE_TYPE>(primitiveType));
+        out = video::CPrimitiveStream(nullptr, 0, vertexEnd - vertexStart, vertexStart, vertexEnd,
+                                      video::EIT_NONE, static_cast<video::E_PRIMITIVE_TYPE>(primitiveType));
         return true;
     }
     const std::uint32_t size = indexTypeSize(indexType);
@@ -435,7 +438,8 @@ bool loadPS(IReadFile* file, bool swap, video::IVideoDriver* driver, video::CPri
     const std::uint64_t bytes = static_cast<std::uint64_t>(indexCount) * size;
     if (bytes > in.remaining())
         return in.fail("index data past the end of the entry");
-    boost::intrusive_ptr<video::IBuffer> buffer = newBuffer(driver, video::EBT_INDEX, static_cast<std::uint32_t>(bytes));
+    boost::intrusive_ptr<video::IBuffer> buffer =
+        newBuffer(driver, video::EBT_INDEX, static_cast<std::uint32_t>(bytes));
     if (!buffer)
         return in.fail("no index buffer");
     std::uint8_t* data = static_cast<std::uint8_t*>(buffer->map(video::EBMA_CLIENT_WRITE));
@@ -500,7 +504,8 @@ boost::intrusive_ptr<scene::CMeshBuffer> loadMB(IReadFile* file, bool swap, vide
             }
         }
     }
-    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, flag != 0), false);
+    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, flag != 0),
+                                                    false);
 }
 
 boost::intrusive_ptr<video::CVertexStreams> loadVS(IReadFile* file, bool swap, video::IVideoDriver* driver)
@@ -533,8 +538,8 @@ boost::intrusive_ptr<scene::CMeshBuffer> loadMB(IReadFile* file, bool swap, vide
     return buffer;
 }
 
-boost::intrusive_ptr<video::CVertexStreams> loadHeadersAndSkipData(IReadFile* file, SPrimitiveStreamDesc& desc,
-                                                                   bool swap)
+boost::intrusive_ptr<video::CVertexStreams> loadHeadersAndSkipData(IReadFile* file,
+                                                                   SPrimitiveStreamDesc& desc, bool swap)
 {
     std::string error;
     SIn in{file, swap, error};

@@ -91,8 +91,8 @@ video::CPrimitiveStream loadPS(IReadFile* file, bool swap, video::IVideoDriver* 
 boost::intrusive_ptr<scene::CMeshBuffer> loadMB(IReadFile* file, bool swap, video::IVideoDriver* driver);
 /// Reads a record's layout (streams without buffers, vertex count 0) and its primitive-stream
 /// header, and moves past its data.
-boost::intrusive_ptr<video::CVertexStreams> loadHeadersAndSkipData(IReadFile* file, SPrimitiveStreamDesc& desc,
-                                                                   bool swap);
+boost::intrusive_ptr<video::CVertexStreams> loadHeadersAndSkipData(IReadFile* file,
+                                                                   SPrimitiveStreamDesc& desc, bool swap);
 
 /// The checked forms behind the readers: on failure `error` says why and nothing is logged.
 boost::intrusive_ptr<video::CVertexStreams> loadVS(IReadFile* file, bool swap, video::IVideoDriver* driver,

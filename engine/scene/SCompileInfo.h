@@ -50,7 +50,8 @@ class IEndOfBatchCallback
 {
 public:
     virtual ~IEndOfBatchCallback() = default;
-    virtual void operator()(const CAppendMeshBuffer& buffer, const boost::intrusive_ptr<video::CMaterial>& material) = 0;
+    virtual void operator()(const CAppendMeshBuffer& buffer,
+                            const boost::intrusive_ptr<video::CMaterial>& material) = 0;
 };
 
 } // namespace scene

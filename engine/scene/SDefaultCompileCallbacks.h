@@ -23,7 +23,8 @@ class CSceneManager;
 /// batch for the first piece of each.
 struct SDefaultSegmentCompileCallback : ISegmentCompileCallback
 {
-    SDefaultSegmentCompileCallback(CBatchSceneNode* node, CSceneManager* manager, ISegmentCompileCallback* user)
+    SDefaultSegmentCompileCallback(CBatchSceneNode* node, CSceneManager* manager,
+                                   ISegmentCompileCallback* user)
         : BatchNode(node), SceneManager(manager), UserCallback(user)
     {
     }
@@ -54,7 +55,8 @@ struct SDefaultEndOfBatchCallback : IEndOfBatchCallback
         : BatchNode(node), SegmentCallback(segments), Driver(driver)
     {
     }
-    void operator()(const CAppendMeshBuffer& buffer, const boost::intrusive_ptr<video::CMaterial>& material) override;
+    void operator()(const CAppendMeshBuffer& buffer,
+                    const boost::intrusive_ptr<video::CMaterial>& material) override;
     void finalize();
 
     CBatchSceneNode* BatchNode;

@@ -199,8 +199,8 @@ std::map<std::string, std::vector<std::uint8_t>> batchMeshEntries(const BatchMes
 
 std::vector<std::uint8_t> zipEntries(const std::map<std::string, std::vector<std::uint8_t>>& entries)
 {
-    static const char* const order[] = {"header.bin",        "segments_table.bin", "segment_streaming_info.bin",
-                                        "batch_info.bin",    "segments_info.bin",  "batch_data.bin",
+    static const char* const order[] = {"header.bin",     "segments_table.bin", "segment_streaming_info.bin",
+                                        "batch_info.bin", "segments_info.bin",  "batch_data.bin",
                                         "materials.vdae"};
     vitrel::io::CMemoryWriteFile file;
     {
@@ -216,7 +216,8 @@ std::vector<std::uint8_t> zipEntries(const std::map<std::string, std::vector<std
         }
         for (const auto& entry : entries)
             if (std::find(written.begin(), written.end(), entry.first) == written.end())
-                zip.addNewFile(entry.first.c_str(), entry.second.data(), static_cast<unsigned int>(entry.second.size()));
+                zip.addNewFile(entry.first.c_str(), entry.second.data(),
+                               static_cast<unsigned int>(entry.second.size()));
         zip.close();
     }
     return std::vector<std::uint8_t>(file.getBuffer(), file.getBuffer() + file.getBufferSize());

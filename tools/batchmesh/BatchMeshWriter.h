@@ -82,7 +82,8 @@ std::map<std::string, std::vector<std::uint8_t>> batchMeshEntries(const BatchMes
 std::vector<std::uint8_t> zipEntries(const std::map<std::string, std::vector<std::uint8_t>>& entries);
 /// The archive of `batchMeshEntries`.
 std::vector<std::uint8_t> writeBatchMeshSet(const BatchMeshSet& set, bool bigEndian,
-                                            const std::vector<std::uint8_t>& materials, bool streamingInfo = false);
+                                            const std::vector<std::uint8_t>& materials,
+                                            bool streamingInfo = false);
 /// A ".vdae" resource whose material library holds `materials` over `effects`.
 std::vector<std::uint8_t> batchMaterialsLibrary(const std::vector<VdaeEffect>& effects,
                                                 const std::vector<VdaeMaterial>& materials);

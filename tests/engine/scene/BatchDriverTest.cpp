@@ -28,8 +28,12 @@ struct SSegmentLog : scene::ISegmentCompileCallback
     {
         EXPECT_EQ(mesh, nullptr);
         EXPECT_EQ(data, nullptr);
-        SEntry e{info.PrimitiveStream->VertexEnd - info.PrimitiveStream->VertexStart, {}, {}, info.MeshBuffer.get()};
-        const std::uint16_t* idx = static_cast<const std::uint16_t*>(info.PrimitiveStream->IndexBuffer->getData());
+        SEntry e{info.PrimitiveStream->VertexEnd - info.PrimitiveStream->VertexStart,
+                 {},
+                 {},
+                 info.MeshBuffer.get()};
+        const std::uint16_t* idx =
+            static_cast<const std::uint16_t*>(info.PrimitiveStream->IndexBuffer->getData());
         e.Indices.assign(idx, idx + info.PrimitiveStream->IndexCount);
         const video::SVertexStream& p = *info.VertexStreams->getStreams();
         const std::uint8_t* base = static_cast<const std::uint8_t*>(p.Buffer->getData()) + p.Offset;
@@ -45,7 +49,8 @@ struct SSegmentLog : scene::ISegmentCompileCallback
 
 struct SBatchLog : scene::IEndOfBatchCallback
 {
-    void operator()(const scene::CAppendMeshBuffer& buffer, const boost::intrusive_ptr<video::CMaterial>& material) override
+    void operator()(const scene::CAppendMeshBuffer& buffer,
+                    const boost::intrusive_ptr<video::CMaterial>& material) override
     {
         Batches.push_back(buffer.IndexUsed / buffer.IndexSize);
         Materials.push_back(material.get());
@@ -62,7 +67,8 @@ protected:
         BatchMeshFixture::SetUp();
         m_batchHolder.reset(new video::CBatchDriver(5242880, 655360, driver()));
         m_batch = m_batchHolder.get();
-        m_append.reset(new scene::CAppendMeshBuffer(5242880, 655360, m_batch, video::EBU_DYNAMIC, 0xFFFFFFFFu), false);
+        m_append.reset(
+            new scene::CAppendMeshBuffer(5242880, 655360, m_batch, video::EBU_DYNAMIC, 0xFFFFFFFFu), false);
         m_batch->setAppendBuffer(m_append);
         m_batch->setSegmentCallback(&m_segments);
         m_batch->setEndOfBatchCallback(&m_batches);
@@ -113,7 +119,8 @@ protected:
         d.Streams->updateHomogeneityInternal(false);
         if (indexType == video::EIT_NONE)
         {
-            d.Primitives = video::CPrimitiveStream(nullptr, 0, vertices, 0, vertices, video::EIT_NONE, video::EPT_TRIANGLES);
+            d.Primitives = video::CPrimitiveStream(nullptr, 0, vertices, 0, vertices, video::EIT_NONE,
+                                                   video::EPT_TRIANGLES);
             return d;
         }
         const std::uint32_t size = indexType == video::EIT_8BIT ? 1 : indexType == video::EIT_16BIT ? 2 : 4;
@@ -128,8 +135,8 @@ protected:
                 reinterpret_cast<std::uint32_t*>(idx)[i] = i;
         }
         d.Primitives = video::CPrimitiveStream(
-            driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, vertices * size, idx, true), 0, vertices,
-            0, vertices, indexType, video::EPT_TRIANGLES);
+            driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, vertices * size, idx, true), 0,
+            vertices, 0, vertices, indexType, video::EPT_TRIANGLES);
         return d;
     }
 
@@ -178,7 +185,8 @@ TEST_F(BatchDriverTest, ClusterVerticesAreNumberedInOrderOfFirstUse)
     // Triangles (3, 1, 2) and (2, 1, 0) near the origin share two vertices; (4, 5, 6) lies in
     // another cell of 10.
     SDraw d = strip(3);
-    const float positions[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {20, 0, 0}, {21, 0, 0}, {20, 1, 0}};
+    const float positions[7][3] = {{0, 0, 0},  {1, 0, 0},  {0, 1, 0}, {1, 1, 0},
+                                   {20, 0, 0}, {21, 0, 0}, {20, 1, 0}};
     std::uint8_t* v = static_cast<std::uint8_t*>(d.Streams->getStreams()->Buffer->getData());
     for (int i = 0; i < 7; ++i)
         std::memcpy(v + 32 * i, positions[i], 12);

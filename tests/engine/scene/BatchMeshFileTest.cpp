@@ -35,11 +35,12 @@ std::string describe(scene::CBatchMesh& mesh)
         for (std::uint32_t k = batch.FirstSegment; k < batch.EndSegment; ++k)
         {
             const scene::CBatchMesh::SSegment* s = mesh.getSegment(k);
-            out << " seg " << s->Id << " i" << s->IndexStart << "-" << s->IndexEnd << "/" << s->IndexCapacityEnd << " v"
-                << s->VertexStart << "-" << s->VertexEnd << "/" << s->VertexCapacityEnd << " vis " << int(s->Visible)
-                << " layer " << s->RenderingLayer << " box " << s->Box->MinEdge.X << " " << s->Box->MinEdge.Y << " "
-                << s->Box->MinEdge.Z << " " << s->Box->MaxEdge.X << " " << s->Box->MaxEdge.Y << " "
-                << s->Box->MaxEdge.Z << " src " << (s->Source != nullptr) << "\n";
+            out << " seg " << s->Id << " i" << s->IndexStart << "-" << s->IndexEnd << "/"
+                << s->IndexCapacityEnd << " v" << s->VertexStart << "-" << s->VertexEnd << "/"
+                << s->VertexCapacityEnd << " vis " << int(s->Visible) << " layer " << s->RenderingLayer
+                << " box " << s->Box->MinEdge.X << " " << s->Box->MinEdge.Y << " " << s->Box->MinEdge.Z << " "
+                << s->Box->MaxEdge.X << " " << s->Box->MaxEdge.Y << " " << s->Box->MaxEdge.Z << " src "
+                << (s->Source != nullptr) << "\n";
         }
         const video::CVertexStreams& streams = *batch.MeshBuffer->getVertexStreams();
         const video::SVertexStream& p = *streams.getStreams();
@@ -92,7 +93,8 @@ TEST_F(BatchMeshFileTest, LoadsWhatTheWriterWroteInEitherByteOrder)
     const video::CPrimitiveStream& ps = little.getMeshBuffer(1)->getPrimitiveStream();
     EXPECT_EQ(ps.IndexCount, 6u);
     EXPECT_EQ(static_cast<const std::uint16_t*>(ps.IndexBuffer->getData())[3], 5u);
-    const float* f = static_cast<const float*>(little.getMeshBuffer(1)->getVertexStreams()->getStreams()->Buffer->getData());
+    const float* f = static_cast<const float*>(
+        little.getMeshBuffer(1)->getVertexStreams()->getStreams()->Buffer->getData());
     EXPECT_EQ(f[3 * 4 + 0], 104.0f);
     EXPECT_EQ(f[3 * 4 + 1], 8.0f);
     EXPECT_EQ(f[3 * 4 + 2], -4.0f);
@@ -133,7 +135,8 @@ TEST_F(BatchMeshFileTest, SavedEntriesHaveTheFormatsSizesAndLoadBack)
 }
 
 /// Writes `bytes` to a file of the fixture's folder; its path.
-std::string writeFile(const std::string& root, const std::string& name, const std::vector<std::uint8_t>& bytes)
+std::string writeFile(const std::string& root, const std::string& name,
+                      const std::vector<std::uint8_t>& bytes)
 {
     const std::string path = root + "/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -164,7 +167,8 @@ TEST_F(BatchMeshFileTest, ArchivesAgreeWithInfoZip)
     for (const char* level : {"-0", "-9"})
     {
         const std::string out = m_root + "/infozip" + level + ".zip";
-        ASSERT_EQ(std::system(("cd '" + m_root + "/x' && zip -q -X " + level + " '" + out + "' *").c_str()), 0);
+        ASSERT_EQ(std::system(("cd '" + m_root + "/x' && zip -q -X " + level + " '" + out + "' *").c_str()),
+                  0);
         scene::CBatchMesh reloaded;
         ASSERT_TRUE(load(reloaded, readFile(out))) << level;
         EXPECT_EQ(describe(reloaded), expected) << level;
@@ -189,11 +193,14 @@ TEST_F(BatchMeshFileTest, HostileSetsAreRefusedAndLeaveTheMeshEmpty)
 {
     const std::vector<SHostileCase> cases = {
         {"header truncated", "header.bin", nullptr, [](Entries& e) { e["header.bin"].resize(40); }},
-        {"table truncated", "segments_table.bin", nullptr, [](Entries& e) { e["segments_table.bin"].resize(20); }},
-        {"batch records truncated", "batch_info.bin", nullptr, [](Entries& e) { e["batch_info.bin"].resize(50); }},
+        {"table truncated", "segments_table.bin", nullptr,
+         [](Entries& e) { e["segments_table.bin"].resize(20); }},
+        {"batch records truncated", "batch_info.bin", nullptr,
+         [](Entries& e) { e["batch_info.bin"].resize(50); }},
         {"segment records truncated", "segments_info.bin", nullptr,
          [](Entries& e) { e["segments_info.bin"].resize(200); }},
-        {"geometry truncated", "batch_data.bin", nullptr, [](Entries& e) { e["batch_data.bin"].resize(150); }},
+        {"geometry truncated", "batch_data.bin", nullptr,
+         [](Entries& e) { e["batch_data.bin"].resize(150); }},
         {"segment count past the data", "segments_table.bin", nullptr,
          [](Entries& e) { put32(e["header.bin"], 36, 0x20000000u); }},
         {"batch count past the data", "batch_info.bin", nullptr,
@@ -201,19 +208,24 @@ TEST_F(BatchMeshFileTest, HostileSetsAreRefusedAndLeaveTheMeshEmpty)
         {"segment id past the storage", "segments_info.bin",
          [](testsupport::BatchMeshSet& s) { s.batches[1].segments[0].id = 4; }, nullptr},
         {"table entry naming no segment", "segments_table.bin",
-         [](testsupport::BatchMeshSet& s) { s.table[2] = {0, 7}; }, nullptr},
-        {"attribute 40", "batch_data.bin", [](testsupport::BatchMeshSet& s) { s.batches[0].streams[0].attribute = 40; },
+         [](testsupport::BatchMeshSet& s) {
+             s.table[2] = {0, 7};
+         },
          nullptr},
+        {"attribute 40", "batch_data.bin",
+         [](testsupport::BatchMeshSet& s) { s.batches[0].streams[0].attribute = 40; }, nullptr},
         {"no position stream", "batch_data.bin",
          [](testsupport::BatchMeshSet& s) { s.batches[0].streams[0].attribute = 17; }, nullptr},
-        {"value type 7", "batch_data.bin", [](testsupport::BatchMeshSet& s) { s.batches[0].streams[0].valueType = 7; },
-         nullptr},
+        {"value type 7", "batch_data.bin",
+         [](testsupport::BatchMeshSet& s) { s.batches[0].streams[0].valueType = 7; }, nullptr},
         // The first stream header's offset (after the flag and the stream count) moved to 4:
         // 4 + 12 bytes pass the stride of 12.
-        {"offset past the stride", "batch_data.bin", nullptr, [](Entries& e) { put32(e["batch_data.bin"], 5, 4); }},
+        {"offset past the stride", "batch_data.bin", nullptr,
+         [](Entries& e) { put32(e["batch_data.bin"], 5, 4); }},
         {"vertex count past the data", "batch_data.bin", nullptr,
          [](Entries& e) { put32(e["batch_data.bin"], 1 + 4 + 12 + 24, 0x40000000u); }},
-        {"index type 7", "batch_data.bin", [](testsupport::BatchMeshSet& s) { s.batches[0].indexType = 7; }, nullptr},
+        {"index type 7", "batch_data.bin", [](testsupport::BatchMeshSet& s) { s.batches[0].indexType = 7; },
+         nullptr},
         {"index past the vertices", "batch_data.bin",
          [](testsupport::BatchMeshSet& s) { s.batches[0].indices[4] = 9; }, nullptr},
         {"segment range outside its batch", "batch_data.bin",

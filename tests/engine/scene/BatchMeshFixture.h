@@ -57,7 +57,8 @@ protected:
     boost::intrusive_ptr<video::CMaterial> material(unsigned short index)
     {
         std::vector<std::uint8_t> bytes = materialsLibrary();
-        io::IReadFile* file = io::createMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "m.vdae", false);
+        io::IReadFile* file =
+            io::createMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "m.vdae", false);
         boost::intrusive_ptr<video::CMaterial> out;
         getDeviceHooks().constructBatchMaterials(driver(), file, &index, 1, &out, nullptr, nullptr);
         file->drop();
@@ -100,7 +101,8 @@ protected:
             s.vertexStart = static_cast<std::uint16_t>(3 * k);
             s.vertexEnd = s.vertexCapacityEnd = static_cast<std::uint16_t>(3 * k + 3);
             s.layer = static_cast<std::int16_t>(k);
-            s.box = {{100.0f * b + 3 * k, 6.0f * k, -3.0f * k - 2, 100.0f * b + 3 * k + 2, 6.0f * k + 4, -3.0f * k}};
+            s.box = {{100.0f * b + 3 * k, 6.0f * k, -3.0f * k - 2, 100.0f * b + 3 * k + 2, 6.0f * k + 4,
+                      -3.0f * k}};
             r.segments.push_back(s);
             // The triangle's indices in reverse, so an index is not its own position.
             for (std::uint32_t i = 0; i < 3; ++i)

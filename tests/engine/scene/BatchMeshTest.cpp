@@ -36,15 +36,16 @@ protected:
         }
         boost::intrusive_ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(0u);
         video::SVertexStream& s = *streams->getStreams();
-        s.Buffer = driver()->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, vertices * 12, v, true);
+        s.Buffer =
+            driver()->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, vertices * 12, v, true);
         s.ValueType = video::EVAVT_FLOAT;
         s.ComponentCount = 3;
         s.Stride = 12;
         streams->setVertexCount(vertices);
         streams->updateHomogeneityInternal(false);
         video::CPrimitiveStream ps(
-            driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, vertices * 2, ix, true), 0, vertices, 0,
-            vertices, video::EIT_16BIT, video::EPT_TRIANGLES);
+            driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, vertices * 2, ix, true), 0,
+            vertices, 0, vertices, video::EIT_16BIT, video::EPT_TRIANGLES);
         return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, ps, false), false);
     }
 
@@ -54,7 +55,8 @@ protected:
         const scene::CBatchMesh::SSegment* s = mesh.getSegmentById(id);
         const scene::CMeshBuffer& mb = *mesh.getMeshBuffer(s->getBatch());
         const float* v = static_cast<const float*>(mb.getVertexStreams()->getStreams()->Buffer->getData());
-        const std::uint16_t* idx = static_cast<const std::uint16_t*>(mb.getPrimitiveStream().IndexBuffer->getData());
+        const std::uint16_t* idx =
+            static_cast<const std::uint16_t*>(mb.getPrimitiveStream().IndexBuffer->getData());
         std::vector<float> out;
         for (std::uint32_t i = s->IndexStart; i < s->IndexEnd; ++i)
         {

@@ -73,7 +73,8 @@ protected:
         BatchMeshFixture::SetUp();
         m_recorder.reset(new DrawRecorder(driver()));
         m_manager = new scene::CSceneManager(m_recorder.get(), nullptr, nullptr, nullptr, nullptr);
-        m_camera = new scene::CCameraSceneNode(-1, core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 100));
+        m_camera =
+            new scene::CCameraSceneNode(-1, core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 100));
         m_manager->getRootSceneNode()->addChild(m_camera);
         m_camera->drop();
         m_manager->setActiveCamera(m_camera);
@@ -198,7 +199,7 @@ TEST_F(BatchSceneNodeTest, CullingValuesTravelUnderTheirOwnLiterals)
 {
     scene::CBatchSceneNode* node = addBatchNode();
     for (scene::E_CULLING_TYPE culling : {scene::EAC_OFF, scene::EAC_BOX, scene::EAC_FRUSTUM_BOX,
-                                           scene::EAC_FRUSTUM_SPHERE, scene::EAC_FRUSTUM_BOX_3})
+                                          scene::EAC_FRUSTUM_SPHERE, scene::EAC_FRUSTUM_BOX_3})
     {
         node->setSegmentCulling(culling);
         io::CAttributes attributes(nullptr);

@@ -10,8 +10,8 @@ namespace vitrel
 namespace
 {
 
-using core::SKdElement;
 using core::aabbox3d;
+using core::SKdElement;
 using core::vector3d;
 using video::SClusters;
 
@@ -93,7 +93,10 @@ TEST(Clustering, GridCellsTruncateTowardZero)
         std::vector<std::uint32_t> Keys;
     } cases[] = {
         // (5,5,5) and (−5,−5,−5) are both in cell (0,0,0), text "000"; (15,5,5) is "100".
-        {{10, 10, 10}, {at(0, 5, 5, 5), at(1, -5, -5, -5), at(2, 15, 5, 5)}, {{2}, {0, 1}}, {4216573410u, 4216577137u}},
+        {{10, 10, 10},
+         {at(0, 5, 5, 5), at(1, -5, -5, -5), at(2, 15, 5, 5)},
+         {{2}, {0, 1}},
+         {4216573410u, 4216577137u}},
         // (15, −25, 5): cells 1, −2, 0 give the text "1-20".
         {{10, 10, 10}, {at(0, 15, -25, 5)}, {{0}}, {1252833941u}},
         // A zero Y size puts every element in cell 0 on Y.

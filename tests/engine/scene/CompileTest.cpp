@@ -62,12 +62,14 @@ protected:
         s.ComponentCount = 3;
         s.Stride = 12;
         streams->setVertexCount(3);
-        video::CPrimitiveStream ps(driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 6, ix, true), 0, 3,
-                                   0, 3, video::EIT_16BIT, video::EPT_TRIANGLES);
+        video::CPrimitiveStream ps(
+            driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 6, ix, true), 0, 3, 0, 3,
+            video::EIT_16BIT, video::EPT_TRIANGLES);
         boost::intrusive_ptr<scene::CMeshBuffer> buffer(new scene::CMeshBuffer(streams, ps, false), false);
         boost::intrusive_ptr<scene::CMesh> mesh(new scene::CMesh());
         boost::intrusive_ptr<video::CMaterial> m = this->material(material);
-        mesh->addMeshBuffer(buffer, m, video::CMaterialVertexAttributeMap::allocate(m->getMaterialRenderer(), streams));
+        mesh->addMeshBuffer(buffer, m,
+                            video::CMaterialVertexAttributeMap::allocate(m->getMaterialRenderer(), streams));
         auto* node = new scene::CMeshSceneNode(mesh, -1, core::vector3d<float>(0, 0, 0), core::quaternion(),
                                                core::vector3d<float>(1, 1, 1));
         node->setRenderingLayer(layer);

@@ -90,8 +90,8 @@ protected:
         intrusive_ptr<scene::CMesh> plate = scene::createCubeMesh(0x60003, driver(), 1.0f);
         const intrusive_ptr<video::CMaterial> red = material(0, video::SColor(255, 200, 40, 40));
         plate->setMaterial(0, red,
-                           video::CMaterialVertexAttributeMap::allocate(red->getMaterialRenderer(),
-                                                                        plate->getMeshBuffer(0)->getVertexStreams()));
+                           video::CMaterialVertexAttributeMap::allocate(
+                               red->getMaterialRenderer(), plate->getMeshBuffer(0)->getVertexStreams()));
         auto* back = new scene::CMeshSceneNode(plate, -1, vector3df(0, 0, 30), {}, vector3df(60, 40, 1));
         group->addChild(back);
         back->drop();

@@ -24,23 +24,25 @@ protected:
         m_driver = m_holder.get();
     }
 
-    boost::intrusive_ptr<video::IBuffer> buffer(video::E_BUFFER_TYPE type, const std::vector<std::uint8_t>& bytes)
+    boost::intrusive_ptr<video::IBuffer> buffer(video::E_BUFFER_TYPE type,
+                                                const std::vector<std::uint8_t>& bytes)
     {
         std::uint8_t* data = new std::uint8_t[bytes.size()];
         std::memcpy(data, bytes.data(), bytes.size());
-        return m_driver->createBuffer(type, video::EBU_CLIENT_MEMORY, static_cast<std::uint32_t>(bytes.size()), data,
-                                      true);
+        return m_driver->createBuffer(type, video::EBU_CLIENT_MEMORY,
+                                      static_cast<std::uint32_t>(bytes.size()), data, true);
     }
 
     /// A stream in a buffer of its own, values packed (stride = element size).
-    void setStream(CVertexStreams& streams, std::uint32_t slot, std::uint16_t valueType, std::uint16_t components,
-                   const std::vector<std::uint8_t>& bytes)
+    void setStream(CVertexStreams& streams, std::uint32_t slot, std::uint16_t valueType,
+                   std::uint16_t components, const std::vector<std::uint8_t>& bytes)
     {
         video::SVertexStream& s = streams.getStreams()[slot];
         s.Buffer = buffer(video::EBT_VERTEX, bytes);
         s.ValueType = valueType;
         s.ComponentCount = components;
-        s.Stride = static_cast<std::uint16_t>(components * video::detail::SVertexAttributeTypeInspection::valueSize(valueType));
+        s.Stride = static_cast<std::uint16_t>(
+            components * video::detail::SVertexAttributeTypeInspection::valueSize(valueType));
     }
 
     template <class T>
@@ -88,22 +90,24 @@ TEST_F(IOUtilsTest, PackedLayoutOfMixedValueTypes)
     EXPECT_EQ(io::getVertexStreamsStride(mb->getVertexStreams()), 20u);
     io::CMemoryWriteFile file;
     std::uint32_t vertexData = 0, indexHeader = 0;
-    EXPECT_EQ(io::save(boost::intrusive_ptr<const scene::CMeshBuffer>(mb), &file, false, &vertexData, &indexHeader), 24u);
+    EXPECT_EQ(
+        io::save(boost::intrusive_ptr<const scene::CMeshBuffer>(mb), &file, false, &vertexData, &indexHeader),
+        24u);
     EXPECT_EQ(vertexData, 93u);
     EXPECT_EQ(indexHeader, 24u);
     const std::vector<std::uint8_t> b = bytes(file);
     // Flag, stream count, then three headers {offset, attribute, type, components, stride}.
     EXPECT_EQ(b[0], 0);
     EXPECT_EQ(u32(b, 1), 3u);
-    const std::uint8_t headers[36] = {0,  0, 0, 0, 0,  0, 6, 0, 3, 0, 20, 0, 12, 0, 0, 0, 1,  0,
-                                      2,  0, 2, 0, 20, 0, 16, 0, 0, 0, 18, 0, 1, 0, 4, 0, 20, 0};
+    const std::uint8_t headers[36] = {0, 0, 0, 0, 0,  0, 6,  0, 3, 0, 20, 0, 12, 0, 0, 0, 1,  0,
+                                      2, 0, 2, 0, 20, 0, 16, 0, 0, 0, 18, 0, 1,  0, 4, 0, 20, 0};
     EXPECT_EQ(std::memcmp(b.data() + 5, headers, 36), 0);
     // Four zero quantisation vectors (position and one texture channel), the vertex count.
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 41, b.begin() + 89), std::vector<std::uint8_t>(48, 0));
     EXPECT_EQ(u32(b, 89), 2u);
     // Vertex 0 at 93: 1.0f 2.0f 3.0f, 7 −8, 11 22 33 44; vertex 1 at 113.
-    const std::uint8_t vertex0[20] = {0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 7, 0, 0xF8, 0xFF,
-                                      0x11, 0x22, 0x33, 0x44};
+    const std::uint8_t vertex0[20] = {0,    0,    0x80, 0x3F, 0,    0,    0,    0x40, 0,    0,
+                                      0x40, 0x40, 7,    0,    0xF8, 0xFF, 0x11, 0x22, 0x33, 0x44};
     EXPECT_EQ(std::memcmp(b.data() + 93, vertex0, 20), 0);
     EXPECT_EQ(b[113 + 16], 0x55);
     // Primitive block at 133: triangles, u16, 3 indices, 1 triangle, vertices 0 to 2, then 1 0 1.
@@ -127,7 +131,8 @@ TEST_F(IOUtilsTest, PaddingInsideAVertex)
     EXPECT_EQ(u32(b, 4), 0u);
     EXPECT_EQ(u32(b, 16), 8u);
     // Vertex data: 1 2 3 as shorts, two zero bytes, then the floats.
-    const std::uint8_t vertex[20] = {1, 0, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0x3F, 0, 0, 0x80, 0x3E, 0, 0, 0x80, 0x3F};
+    const std::uint8_t vertex[20] = {1, 0,    2, 0, 3,    0,    0, 0, 0,    0,
+                                     0, 0x3F, 0, 0, 0x80, 0x3E, 0, 0, 0x80, 0x3F};
     ASSERT_EQ(b.size(), 56u + 20);
     EXPECT_EQ(std::memcmp(b.data() + 56, vertex, 20), 0);
 }
@@ -176,7 +181,8 @@ TEST_F(IOUtilsTest, PrimitiveStreamsWithoutIndicesAndWithByteIndices)
     for (bool swap : {false, true})
     {
         io::CMemoryWriteFile file;
-        EXPECT_EQ(io::save(video::CPrimitiveStream(nullptr, 0, 7, 3, 10, video::EIT_NONE, video::EPT_TRIANGLE_STRIP),
+        EXPECT_EQ(io::save(video::CPrimitiveStream(nullptr, 0, 7, 3, 10, video::EIT_NONE,
+                                                   video::EPT_TRIANGLE_STRIP),
                            &file, swap),
                   24u);
         EXPECT_EQ(file.getBufferSize(), 24u);
