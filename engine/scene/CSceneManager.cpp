@@ -47,15 +47,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
       m_meshCache(meshCache)
 {
     if (driver)
-    {
-        // Compilation draws into a batch driver with the device's compile-batch capacities.
-        const IDevice* device = driver->getDevice();
-        const SCreationParameters defaults;
-        const SCreationParameters& parameters = device ? device->getCreationParameters() : defaults;
-        m_batchDriver.reset(
-            new video::CBatchDriver(parameters.BatchVertexSize, parameters.BatchIndexSize, driver));
         driver->setClearStencil(127);
-    }
     m_root = new CSceneManagerRootNode(this);
     m_root->setSceneManager(this);
     m_cullingEnabled = 1;
@@ -117,6 +109,21 @@ CSceneManager::~CSceneManager()
         m_videoDriver->drop();
     m_videoDriver = nullptr;
     m_currentDriver = nullptr;
+}
+
+video::CBatchDriver* CSceneManager::getBatchDriver()
+{
+    // Made on the first compilation with the device's compile-batch capacities: the game itself
+    // never compiles, so a manager that does not keeps no recording driver around.
+    if (!m_batchDriver && m_videoDriver)
+    {
+        const IDevice* device = m_videoDriver->getDevice();
+        const SCreationParameters defaults;
+        const SCreationParameters& parameters = device ? device->getCreationParameters() : defaults;
+        m_batchDriver.reset(
+            new video::CBatchDriver(parameters.BatchVertexSize, parameters.BatchIndexSize, m_videoDriver));
+    }
+    return m_batchDriver.get();
 }
 
 ISceneNode* CSceneManager::getRootSceneNode() const

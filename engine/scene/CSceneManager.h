@@ -206,8 +206,8 @@ public:
     /// its `onRegisterSceneNode` answers true.
     virtual void registerSceneNodesCompile(ISceneNode* start = nullptr);
     virtual void registerSceneNodesCompile(const std::vector<ISceneNode*>& nodes);
-    /// The driver compilation draws into; null without a video driver.
-    video::CBatchDriver* getBatchDriver() const { return m_batchDriver.get(); }
+    /// The driver compilation draws into, made on first use; null without a video driver.
+    video::CBatchDriver* getBatchDriver();
     /// Draws the lists in their fixed order and processes the deletion queue.
     virtual void renderLists(video::IVideoDriver* driver);
     /// Draws the frame's shadow casters (pass 7) into every shadow-receiver target, pass by pass,

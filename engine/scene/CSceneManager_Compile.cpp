@@ -159,8 +159,8 @@ CBatchSceneNode* CSceneManager::compile(const std::vector<ISceneNode*>& nodes, C
                                         bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
                                         ISplitSegmentChoiceCallback* splitCallback, std::uint32_t sizeLimit)
 {
-    if (m_batchDriver)
-        m_batchDriver->setClusterBytes(sizeLimit);
+    if (video::CBatchDriver* batchDriver = getBatchDriver())
+        batchDriver->setClusterBytes(sizeLimit);
     return compileInternal(nodes, batchNode, skipPostCompile, segmentCallback, splitCallback);
 }
 
@@ -169,8 +169,8 @@ CBatchSceneNode* CSceneManager::compile(const std::vector<ISceneNode*>& nodes, C
                                         ISplitSegmentChoiceCallback* splitCallback,
                                         const core::vector3d<float>& cellSize)
 {
-    if (m_batchDriver)
-        m_batchDriver->setCellSize(cellSize);
+    if (video::CBatchDriver* batchDriver = getBatchDriver())
+        batchDriver->setCellSize(cellSize);
     return compileInternal(nodes, batchNode, skipPostCompile, segmentCallback, splitCallback);
 }
 
@@ -184,12 +184,12 @@ CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& 
         batchNode = new CBatchSceneNode(-1);
         batchNode->setSceneManager(this);
     }
-    if (!m_batchDriver)
+    video::CBatchDriver* batchDriver = getBatchDriver();
+    if (!batchDriver)
     {
         os::Printer::log("compile: no video driver, nothing compiled", ELL_ERROR);
         return batchNode;
     }
-    video::CBatchDriver* batchDriver = m_batchDriver.get();
     SDefaultSegmentCompileCallback segments(batchNode, this, segmentCallback);
     SDefaultEndOfBatchCallback batches(batchNode, &segments, m_videoDriver);
     batchDriver->setEndOfBatchCallback(&batches);
