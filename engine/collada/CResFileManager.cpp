@@ -6,6 +6,7 @@
 #include "engine/core/IDevice.h"
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/core/SDeviceHooks.h"
+#include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/io/CZipReader.h"
 #include "engine/io/IFileSystem.h"
@@ -305,6 +306,20 @@ void installDeviceHooks()
             if (names[i])
                 renderers[i] = database.constructEffect(driver, names[i], nullptr);
         return true;
+    };
+    hooks.constructBatchMaterials =
+        [](video::IVideoDriver* driver, io::IReadFile* file, const unsigned short* indices, unsigned count,
+           boost::intrusive_ptr<video::CMaterial>* materials, CRootSceneNode* root, CColladaFactory* factory)
+    {
+        CColladaDatabase database(file, factory ? factory : &CColladaDatabase::DefaultFactory);
+        if (!database.getResFile())
+            return 1;
+        for (unsigned i = 0; i < count; ++i)
+            if (!database.getMaterial(static_cast<int>(indices[i])))
+                return 2;
+        for (unsigned i = 0; i < count; ++i)
+            materials[i] = database.constructMaterial(driver, static_cast<int>(indices[i]), root);
+        return 0;
     };
     hooks.createResFileManager = [](IDevice* device) { return new CResFileManager(device); };
     hooks.dropResFileManager = [](CResFileManager* manager) { manager->drop(); };

@@ -11,11 +11,13 @@ struct SEvent;
 namespace io
 {
 class IFileSystem;
-}
+class IReadFile;
+} // namespace io
 namespace video
 {
 class IVideoDriver;
 class C2DDriver;
+class CMaterial;
 class CMaterialRenderer;
 } // namespace video
 namespace gui
@@ -33,6 +35,7 @@ namespace collada
 class CResFileManager;
 class CAnimationStreamingManager;
 class CColladaFactory;
+class CRootSceneNode;
 } // namespace collada
 
 /// How the device, which lives below them, makes, uses and releases the parts that live in the
@@ -76,6 +79,15 @@ struct SDeviceHooks
                              unsigned count, boost::intrusive_ptr<video::CMaterialRenderer>* renderers,
                              collada::CColladaFactory* factory) = nullptr;
 
+    /// Builds the materials at `indices` (`count` entries) of the material library of the resource
+    /// read from `file` into `materials`, with `factory` (the default factory when null) and `root`.
+    /// Answers 0 when built, 1 when the resource does not load and 2, building nothing, when an
+    /// index lies outside the library.
+    int (*constructBatchMaterials)(video::IVideoDriver* driver, io::IReadFile* file,
+                                   const unsigned short* indices, unsigned count,
+                                   boost::intrusive_ptr<video::CMaterial>* materials,
+                                   collada::CRootSceneNode* root,
+                                   collada::CColladaFactory* factory) = nullptr;
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;
     collada::CAnimationStreamingManager* (*createAnimationStreamingManager)() = nullptr;

@@ -1,9 +1,11 @@
 #include "engine/scene/CSceneManager.h"
 
 #include "engine/core/ICursorControl.h"
+#include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Timer.h"
+#include "engine/scene/CBatchDriver.h"
 #include "engine/scene/CDefaultSceneNodeAnimatorFactory.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "engine/scene/CMeshCache.h"
@@ -45,7 +47,6 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
       m_guiEnvironment(guiEnvironment), m_cursorControl(cursorControl), m_parameters(nullptr),
       m_meshCache(meshCache)
 {
-    // The batch driver of static-geometry compilation joins here with the batching library.
     if (driver)
         driver->setClearStencil(127);
     m_root = new CSceneManagerRootNode(this);
@@ -104,12 +105,28 @@ CSceneManager::~CSceneManager()
     m_animatorFactories.clear();
     m_root->drop();
     m_root = nullptr;
+    m_batchDriver.reset();
     // Targets hold textures of the driver: they go while it is surely alive.
     std::vector<boost::intrusive_ptr<IShadowReceiverTarget>>().swap(m_shadowReceiverTargets);
     if (m_videoDriver)
         m_videoDriver->drop();
     m_videoDriver = nullptr;
     m_currentDriver = nullptr;
+}
+
+video::CBatchDriver* CSceneManager::getBatchDriver()
+{
+    // Made on the first compilation with the device's compile-batch capacities: the game itself
+    // never compiles, so a manager that does not keeps no recording driver around.
+    if (!m_batchDriver && m_videoDriver)
+    {
+        const IDevice* device = m_videoDriver->getDevice();
+        const SCreationParameters defaults;
+        const SCreationParameters& parameters = device ? device->getCreationParameters() : defaults;
+        m_batchDriver.reset(
+            new video::CBatchDriver(parameters.BatchVertexSize, parameters.BatchIndexSize, m_videoDriver));
+    }
+    return m_batchDriver.get();
 }
 
 ISceneNode* CSceneManager::getRootSceneNode() const
@@ -218,12 +235,17 @@ void CSceneManager::setupCamera()
 
 void CSceneManager::registerSceneNodes(ISceneNode* start)
 {
+    registerWalk(start, true);
+}
+
+void CSceneManager::registerWalk(ISceneNode* start, bool cull)
+{
     if (!start)
         start = m_root;
     ISceneNode* node = start;
     for (;;)
     {
-        if (node->isVisible() && !isCulled(node) && node->onRegisterSceneNode() &&
+        if (node->isVisible() && !(cull && isCulled(node)) && node->onRegisterSceneNode() &&
             !node->getChildren().empty())
         {
             node = const_cast<ISceneNode*>(&node->getChildren().front());

@@ -32,6 +32,7 @@ class IGUIEnvironment;
 } // namespace gui
 namespace video
 {
+class CBatchDriver;
 class CMaterial;
 class ITexture;
 class IVideoDriver;
@@ -40,6 +41,7 @@ class IVideoDriver;
 namespace scene
 {
 
+class CBatchSceneNode;
 class CSceneCollisionManager;
 class CSceneManagerRootNode;
 class IAnimatedMesh;
@@ -52,7 +54,9 @@ class ISceneUserDataSerializer;
 class ISceneNode;
 class ISceneNodeAnimatorFactory;
 class ISceneNodeFactory;
+class ISegmentCompileCallback;
 class IShadowReceiverTarget;
+class ISplitSegmentChoiceCallback;
 
 /// The process-wide switch of dynamic lights: while set, the scene manager neither sorts nor draws
 /// the light pass. The application sets it once at start-up.
@@ -180,6 +184,30 @@ public:
     virtual void drawInit(video::IVideoDriver* driver);
     /// Registers the active camera and takes its absolute position as the camera position.
     virtual void setupCamera();
+    /// Compiles the static nodes under `root` (or under each listed node) into one batch node:
+    /// `batchNode`, or a new one (id −1, the caller's reference) when null. The batch driver splits
+    /// large draws into clusters of about `sizeLimit` bytes (0: none), or by a grid of `cellSize`
+    /// (a zero vector: none). `skipPostCompile` is handed to the node's `setup`.
+    virtual CBatchSceneNode* compile(ISceneNode* root, CBatchSceneNode* batchNode, bool skipPostCompile,
+                                     ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback, std::uint32_t sizeLimit);
+    virtual CBatchSceneNode* compile(ISceneNode* root, CBatchSceneNode* batchNode, bool skipPostCompile,
+                                     ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback,
+                                     const core::vector3d<float>& cellSize);
+    virtual CBatchSceneNode* compile(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
+                                     bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback, std::uint32_t sizeLimit);
+    virtual CBatchSceneNode* compile(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
+                                     bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback,
+                                     const core::vector3d<float>& cellSize);
+    /// The registration walk without culling: a node's subtree is visited when it is visible and
+    /// its `onRegisterSceneNode` answers true.
+    virtual void registerSceneNodesCompile(ISceneNode* start = nullptr);
+    virtual void registerSceneNodesCompile(const std::vector<ISceneNode*>& nodes);
+    /// The driver compilation draws into, made on first use; null without a video driver.
+    video::CBatchDriver* getBatchDriver();
     /// Draws the lists in their fixed order and processes the deletion queue.
     virtual void renderLists(video::IVideoDriver* driver);
     /// Draws the frame's shadow casters (pass 7) into every shadow-receiver target, pass by pass,
@@ -340,6 +368,11 @@ private:
     /// The scene-file reader and writer.
     struct SSceneFile;
     friend struct SSceneFile;
+    /// The depth-first registration walk, with or without the culling test.
+    void registerWalk(ISceneNode* start, bool cull);
+    CBatchSceneNode* compileInternal(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
+                                     bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
+                                     ISplitSegmentChoiceCallback* splitCallback);
     /// Loading through the loaders, for both `getMesh` forms; `name` is the cache key.
     boost::intrusive_ptr<IAnimatedMesh> loadMesh(io::IReadFile* file, const char* name);
 
@@ -357,6 +390,7 @@ private:
     io::CAttributes m_parameters;
     IMeshCache* m_meshCache = nullptr;
     CSceneCollisionManager* m_collisionManager = nullptr;
+    boost::intrusive_ptr<video::CBatchDriver> m_batchDriver;
     E_SCENE_NODE_RENDER_PASS m_currentRenderPass = ESNRP_NONE;
     std::uint8_t m_cullingEnabled = 1;
     float m_accumulatedTime = 0.0f;

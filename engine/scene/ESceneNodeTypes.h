@@ -27,6 +27,7 @@ enum E_SCENE_NODE_TYPE : std::uint32_t
     ESNT_SKY_BOX = makeSceneNodeTypeCode('s', 'k', 'y', '_'),
     ESNT_SHADOW_VOLUME = makeSceneNodeTypeCode('s', 'h', 'd', 'w'),
     ESNT_MESH = makeSceneNodeTypeCode('m', 'e', 's', 'h'),
+    ESNT_BATCH = makeSceneNodeTypeCode('b', 'a', 's', 'n'),
     ESNT_LIGHT = makeSceneNodeTypeCode('l', 'g', 'h', 't'),
     ESNT_EMPTY = makeSceneNodeTypeCode('e', 'm', 't', 'y'),
     ESNT_DUMMY_TRANSFORMATION = makeSceneNodeTypeCode('d', 'm', 'm', 'y'),

@@ -63,6 +63,8 @@ public:
     /// The slot passed to `IVideoDriver::draw`, where the driver keeps its per-buffer data.
     video::CDriverBinding** getDriverBindingSlot() { return &DriverBinding; }
     bool hasPerSegmentBounds() const { return PerSegmentBounds != 0; }
+    /// Batch meshes flag the buffers of batches that hold moving segments.
+    void setPerSegmentBounds(bool on) { PerSegmentBounds = on ? 1 : 0; }
 
 protected:
     boost::intrusive_ptr<video::CVertexStreams> VertexStreams;
