@@ -167,6 +167,38 @@ TEST_F(AnimationStreaming, CacheKeepsSegmentsUpToItsMaximum)
         EXPECT_EQ(segment(i).Data.RefCount, 0u) << i;
 }
 
+TEST_F(AnimationStreaming, CachedSegmentsGoWithTheirFile)
+{
+    // A file the cache was forced to drop goes when its last handle does: the segments cached from
+    // it go too, so that evicting or clearing the cache later touches nothing of the freed file.
+    streaming().setMaximumCacheSize(1 << 20);
+    {
+        Held held;
+        fetch(held, 0, 10);
+    }
+    ASSERT_EQ(streaming().getCacheEntryCount(), 2u);
+    m_manager->unload("stream.vdae", true);
+    m_database = CColladaDatabase();
+    EXPECT_EQ(streaming().getCacheEntryCount(), 0u);
+    EXPECT_EQ(streaming().getCurrentUsage(), 0);
+    streaming().setMaximumCacheSize(0);
+    streaming().checkMemoryUsage();
+
+    // The same when the file cache itself goes first (the device's order at shutdown).
+    m_manager->setAutoUnload(false);
+    m_database = CColladaDatabase("stream.vdae", nullptr);
+    streaming().setMaximumCacheSize(1 << 20);
+    {
+        Held held;
+        fetch(held, 0, 10);
+    }
+    m_database = CColladaDatabase();
+    ASSERT_EQ(streaming().getCacheEntryCount(), 2u);
+    m_manager->drop();
+    m_manager = nullptr;
+    EXPECT_EQ(streaming().getCacheEntryCount(), 0u);
+}
+
 TEST_F(AnimationStreaming, RandomWalkOfHeldPointersEndsEmpty)
 {
     std::mt19937 random(65);
