@@ -1,6 +1,7 @@
 #include "engine/collada/CResFile.h"
 #include "engine/collada/SSkin.h"
 
+#include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CResFileReader.h"
 #include "engine/collada/MeshRecordCheck.h"
@@ -54,6 +55,10 @@ CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace) : m_path
 
 CResFile::~CResFile()
 {
+    // Segments cached from this file hold counts in its records: they go before the image, however
+    // the file came to be freed (a forced unload, the file cache going first).
+    if (CAnimationStreamingManager::Instance)
+        CAnimationStreamingManager::Instance->release(getPath().c_str());
     if (m_file.isLoaded())
         releaseObjects();
     m_file.release();

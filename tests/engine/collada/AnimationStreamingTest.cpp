@@ -167,6 +167,38 @@ TEST_F(AnimationStreaming, CacheKeepsSegmentsUpToItsMaximum)
         EXPECT_EQ(segment(i).Data.RefCount, 0u) << i;
 }
 
+TEST_F(AnimationStreaming, CachedSegmentsGoWithTheirFile)
+{
+    // A file the cache was forced to drop goes when its last handle does: the segments cached from
+    // it go too, so that evicting or clearing the cache later touches nothing of the freed file.
+    streaming().setMaximumCacheSize(1 << 20);
+    {
+        Held held;
+        fetch(held, 0, 10);
+    }
+    ASSERT_EQ(streaming().getCacheEntryCount(), 2u);
+    m_manager->unload("stream.vdae", true);
+    m_database = CColladaDatabase();
+    EXPECT_EQ(streaming().getCacheEntryCount(), 0u);
+    EXPECT_EQ(streaming().getCurrentUsage(), 0);
+    streaming().setMaximumCacheSize(0);
+    streaming().checkMemoryUsage();
+
+    // The same when the file cache itself goes first (the device's order at shutdown).
+    m_manager->setAutoUnload(false);
+    m_database = CColladaDatabase("stream.vdae", nullptr);
+    streaming().setMaximumCacheSize(1 << 20);
+    {
+        Held held;
+        fetch(held, 0, 10);
+    }
+    m_database = CColladaDatabase();
+    ASSERT_EQ(streaming().getCacheEntryCount(), 2u);
+    m_manager->drop();
+    m_manager = nullptr;
+    EXPECT_EQ(streaming().getCacheEntryCount(), 0u);
+}
+
 TEST_F(AnimationStreaming, RandomWalkOfHeldPointersEndsEmpty)
 {
     std::mt19937 random(65);
@@ -261,6 +293,48 @@ TEST_F(AnimationStreaming, BadStreamsGiveNoDataAndALogLine)
         EXPECT_EQ(held->getData(), nullptr);
         EXPECT_FALSE(log.entries.empty());
     }
+}
+
+TEST_F(AnimationStreaming, LoadedStateCellsStoredInTheFileAreIgnored)
+{
+    // A file whose segment claims to be loaded already, its data cell naming the image itself:
+    // nothing holds a segment of a freshly loaded file, so the data comes from the stream and
+    // releasing it frees only what was read.
+    const std::uint32_t size = static_cast<std::uint32_t>(m_bytes.size());
+    const std::uint32_t lastOffset =
+        size - static_cast<std::uint32_t>(testsupport::sourceTable({m_library.animations[0].keys}).size());
+    std::uint32_t record = 0;
+    for (std::uint32_t at = 12; at + 4 <= size; at += 4)
+        if (testsupport::getWord(m_bytes, at) == lastOffset && testsupport::getWord(m_bytes, at - 8) == 2999u)
+            record = at - 12;
+    ASSERT_NE(record, 0u);
+    const std::uint32_t image = res::Arena::Instance().offsetOf(m_database.getRoot());
+    ASSERT_NE(image, 0u);
+    for (std::uint32_t refCount : {0u, 1u})
+    {
+        std::vector<std::uint8_t> bytes = m_bytes;
+        testsupport::setWord(bytes, record + 8, refCount);
+        testsupport::setWord(bytes, record + 20, image);
+        const std::string path = "preset" + std::to_string(refCount) + ".vdae";
+        writeBytes(path, bytes);
+        CColladaDatabase database(path.c_str(), nullptr);
+        ASSERT_NE(database.getRoot(), nullptr);
+        {
+            Held held;
+            SAnimationBlockSearchKey k{database, database.getAnimationClip(0), 2500};
+            streaming().getAnimationBlock(k, held);
+            ASSERT_TRUE(held);
+            ASSERT_NE(held->getData(), nullptr) << refCount;
+            EXPECT_NE(static_cast<const void*>(held->getData()),
+                      static_cast<const void*>(m_database.getRoot()));
+            EXPECT_EQ(held->getSegment()->Data.Size,
+                      res::Arena::Instance().sizeOf(held->getSegment()->Data.Data.raw()));
+        }
+        EXPECT_EQ(database.getRoot()->Segments->Segments.get()[2].Data.Data.raw(), 0u) << refCount;
+    }
+    // The image the cell named is still whole.
+    EXPECT_NE(m_database.getAnimationSegment(2500), nullptr);
+    EXPECT_EQ(segment(2).End, 2999);
 }
 
 TEST_F(AnimationStreaming, NoSegmentsOrNoAnimationsGiveNoBlock)
