@@ -223,7 +223,7 @@ TEST(TextureCache, UnlockAllEndsEachLockOnce)
     texture_cache::unlock_all(nullptr);
 
     context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(64, 64, true, 1.0f);
-    context.m_bitmap_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::bitmap_glyph_provider(0, 0, true);
+    context.m_bitmap_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(0, 0, true);
     ASSERT_EQ(nullptr, context.m_bitmap_glyph_provider->m_texture_cache);
     texture_cache* cache = context.m_glyph_provider->m_glyph_cache;
     ASSERT_NE(nullptr, cache);
