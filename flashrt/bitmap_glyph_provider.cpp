@@ -69,7 +69,8 @@ bitmap_info* bitmap_font_entity::get_char_image(unsigned short code, int size, r
         entity = new (swf::MEMHINT_DEFAULT) glyph_entity();
         entity->m_bounds.m_x_max = static_cast<float>(metrics.width) / static_cast<float>(rw);
         entity->m_bounds.m_y_max = static_cast<float>(metrics.height) / static_cast<float>(rh);
-        entity->m_bounds.m_x_min = entity->m_bounds.m_x_max * metrics.left / static_cast<float>(metrics.width);
+        entity->m_bounds.m_x_min =
+            entity->m_bounds.m_x_max * metrics.left / static_cast<float>(metrics.width);
         entity->m_bounds.m_y_min =
             entity->m_bounds.m_y_max * metrics.baseline / static_cast<float>(metrics.height);
         entity->m_advance = static_cast<float>(metrics.advance) * 20.0f;
@@ -193,8 +194,8 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigne
     // The record must lie after the table, inside the file, with its offsets in order.
     if (start < table_bytes || end < start || end > m_file_length || end - start < 4)
     {
-        log_error("bitmap font '%s': glyph %u has offsets %lld..%lld outside its data\n", m_name.c_str(), code,
-                  static_cast<long long>(start), static_cast<long long>(end));
+        log_error("bitmap font '%s': glyph %u has offsets %lld..%lld outside its data\n", m_name.c_str(),
+                  code, static_cast<long long>(start), static_cast<long long>(end));
         return false;
     }
     const int length = static_cast<int>(end - start);
@@ -206,8 +207,8 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigne
     else if (m_file != nullptr)
     {
         m_read_buffer.resize(length);
-        if (m_file->set_position(static_cast<int>(start)) != 0 ||
-            m_file->read_bytes(m_read_buffer.data(), length) != length)
+        m_file->set_position(static_cast<int>(start));
+        if (m_file->get_position() != start || m_file->read_bytes(m_read_buffer.data(), length) != length)
         {
             log_error("bitmap font '%s': glyph %u cannot be read\n", m_name.c_str(), code);
             return false;
@@ -235,8 +236,8 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigne
         {
             if (at >= length)
             {
-                log_error("bitmap font '%s': glyph %u is cut off after %d of %d pixels\n", m_name.c_str(), code,
-                          written, count);
+                log_error("bitmap font '%s': glyph %u is cut off after %d of %d pixels\n", m_name.c_str(),
+                          code, written, count);
                 return false;
             }
             const int k = record[at++];
@@ -286,13 +287,16 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigne
         metrics->baseline = static_cast<std::int32_t>(header_word(24));
         metrics->width = width;
         metrics->height = height;
-        metrics->advance =
-            static_cast<int>((spacing + right - left + 1) * 1024.0f / (20.0f * static_cast<float>(pixel_size)));
+        metrics->advance = static_cast<int>((spacing + right - left + 1) * 1024.0f /
+                                            (20.0f * static_cast<float>(pixel_size)));
     }
     return true;
 }
 
-bitmap_glyph_texture_cache::bitmap_glyph_texture_cache(int width, int height) : texture_cache(width, height, 4) {}
+bitmap_glyph_texture_cache::bitmap_glyph_texture_cache(int width, int height)
+    : texture_cache(width, height, 4)
+{
+}
 
 texture_cache::key bitmap_glyph_texture_cache::make_key(unsigned short code, void* entity, int size) const
 {

@@ -56,7 +56,8 @@ void font::read_glyph_shapes(stream* in, int table_base, const array<std::uint32
                       static_cast<unsigned>(offsets[i]));
             continue;
         }
-        if (in->set_position(static_cast<int>(position)) != 0)
+        in->set_position(static_cast<int>(position));
+        if (in->get_position() != position)
         {
             continue;
         }

@@ -66,7 +66,8 @@ bool get_fontfile(const char* name, rt_string& path, bool bold, bool italic)
     {
         return false;
     }
-    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr || std::strstr(name, "..") != nullptr)
+    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
+        std::strstr(name, "..") != nullptr)
     {
         log_error("get_fontfile: font name '%s' holds a path; it is not looked up\n", name);
         return false;
@@ -218,8 +219,8 @@ face_entity* glyph_provider::get_face_entity(const rt_string& name, bool bold, b
     return entity;
 }
 
-bitmap_info* glyph_provider::get_char_image(unsigned short code, const rt_string& name, bool bold, bool italic,
-                                            int size, rect* bounds, float* advance)
+bitmap_info* glyph_provider::get_char_image(unsigned short code, const rt_string& name, bool bold,
+                                            bool italic, int size, rect* bounds, float* advance)
 {
     face_entity* face = get_face_entity(name, bold, italic);
     if (face == nullptr)
@@ -275,10 +276,11 @@ bitmap_info* glyph_provider::get_char_image(unsigned short code, const rt_string
         entity->m_bounds.m_x_max = x_max;
         entity->m_bounds.m_y_max = y_max;
         entity->m_bounds.m_x_min =
-            m.width > 0 ? -x_max * static_cast<float>(m.horiBearingX - 64) / static_cast<float>(m.width + 128) : 0.0f;
-        entity->m_bounds.m_y_min =
-            m.height > 0 ? y_max * static_cast<float>(m.horiBearingY + 64) / static_cast<float>(m.height + 128)
-                         : 0.0f;
+            m.width > 0 ? -x_max * static_cast<float>(m.horiBearingX - 64) / static_cast<float>(m.width + 128)
+                        : 0.0f;
+        entity->m_bounds.m_y_min = m.height > 0 ? y_max * static_cast<float>(m.horiBearingY + 64) /
+                                                      static_cast<float>(m.height + 128)
+                                                : 0.0f;
         entity->m_advance = 16.0f / static_cast<float>(size) * static_cast<float>(m.horiAdvance);
         face->m_glyphs.add(key, entity);
     }
@@ -412,7 +414,8 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
     face_entity* face = static_cast<face_entity*>(entity);
     if (face == nullptr || render(face, code, size) != 0)
     {
-        log_error("glyph_texture_cache: glyph %u at size %d cannot be rendered; it is not drawn\n", code, size);
+        log_error("glyph_texture_cache: glyph %u at size %d cannot be rendered; it is not drawn\n", code,
+                  size);
         m_refused.set(k, true);
         return false;
     }
@@ -457,9 +460,10 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
         get_region_size_requirement(w, h);
         if (w > tex_width || h > tex_height)
         {
-            log_error("glyph_texture_cache: glyph %u at size %d needs %d x %d texels, more than the texture; it "
-                      "is not drawn\n",
-                      code, size, w, h);
+            log_error(
+                "glyph_texture_cache: glyph %u at size %d needs %d x %d texels, more than the texture; it "
+                "is not drawn\n",
+                code, size, w, h);
             m_refused.set(k, true);
         }
         else if (region* r = reuse ? find_used_region(w, h) : find_available_region(w, h))
@@ -485,8 +489,8 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
                 {
                     for (int dx = -g; dx <= g + 1; ++dx)
                     {
-                        int weight = static_cast<int>((255.0f / (2 * g)) *
-                                                      static_cast<float>(2 * g - std::abs(dx) - std::abs(dy)));
+                        int weight = static_cast<int>(
+                            (255.0f / (2 * g)) * static_cast<float>(2 * g - std::abs(dx) - std::abs(dy)));
                         weight = weight < 0 ? 0 : (weight > 255 ? 255 : weight);
                         const float factor = sqrt_table.values[sqrt_table.values[weight]] / 255.0f;
                         for (int rr = 0; rr < rows; ++rr)
@@ -514,9 +518,15 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
                 const int half = (w + 2 * bx) * (h + 2 * by);
                 m_scratch.resize(2 * half);
                 std::memset(m_scratch.data(), 0, static_cast<std::size_t>(2) * half);
-                filter_engine::raster src{bitmap->buffer, 0, 0, static_cast<int>(bitmap->width), rows, pitch, 1,
-                                          static_cast<std::size_t>(pitch) * rows};
-                filter_engine::raster dst{m_scratch.data(), bx, by, static_cast<int>(bitmap->width), rows, w, 1,
+                filter_engine::raster src{bitmap->buffer, 0,     0, static_cast<int>(bitmap->width),
+                                          rows,           pitch, 1, static_cast<std::size_t>(pitch) * rows};
+                filter_engine::raster dst{m_scratch.data(),
+                                          bx,
+                                          by,
+                                          static_cast<int>(bitmap->width),
+                                          rows,
+                                          w,
+                                          1,
                                           static_cast<std::size_t>(half)};
                 filter_engine::copy(src, dst);
                 flashrt::filter blur{};
@@ -526,12 +536,13 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
                 blur.m_blur_passes = 1;
                 filter_engine::params p{};
                 p.m_filter = &blur;
-                p.m_src = filter_engine::raster{m_scratch.data(), 0, 0, w - 1, h - 1, w, 1,
-                                                static_cast<std::size_t>(half)};
-                p.m_dst = filter_engine::raster{m_scratch.data() + half, 0, 0, w - 1, h - 1, w, 1,
+                p.m_src = filter_engine::raster{
+                    m_scratch.data(), 0, 0, w - 1, h - 1, w, 1, static_cast<std::size_t>(half)};
+                p.m_dst = filter_engine::raster{m_scratch.data() + half,       0, 0, w - 1, h - 1, w, 1,
                                                 static_cast<std::size_t>(half)};
                 filter_engine::apply(p);
-                image = p.m_dst.m_data + p.m_dst.m_x + static_cast<std::size_t>(p.m_dst.m_y) * p.m_dst.m_pitch;
+                image =
+                    p.m_dst.m_data + p.m_dst.m_x + static_cast<std::size_t>(p.m_dst.m_y) * p.m_dst.m_pitch;
                 image_width = p.m_dst.m_width;
                 image_rows = p.m_dst.m_height;
                 stride = p.m_dst.m_pitch;
@@ -539,7 +550,8 @@ bool glyph_texture_cache::add_glyph_region(unsigned short code, void* entity, in
             for (int row = 0; row < image_rows; ++row)
             {
                 std::memcpy(m_locked_pixels + static_cast<std::size_t>(y + 1 + row) * tex_width + x + 1,
-                            image + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(image_width));
+                            image + static_cast<std::size_t>(row) * stride,
+                            static_cast<std::size_t>(image_width));
             }
             placed = true;
         }
