@@ -32,9 +32,10 @@ public:
     player_context();
     ~player_context() override;
 
-    /// Device-font glyph source, owned; null until the front end installs one.
+    /// Device-font glyph source, owned (made with `new (swf::MEMHINT_DEFAULT)`); null until the
+    /// front end installs one.
     glyph_provider* m_glyph_provider = nullptr;
-    /// Bitmap-font glyph source, owned; null until the front end installs one.
+    /// Bitmap-font glyph source, owned likewise; null until the front end installs one.
     bitmap_glyph_provider* m_bitmap_glyph_provider = nullptr;
 
     /// The players made with this context, in creation order.
