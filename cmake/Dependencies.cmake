@@ -12,6 +12,7 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
 
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 find_path(MPCDEC_INCLUDE_DIR mpc/mpcdec.h REQUIRED)

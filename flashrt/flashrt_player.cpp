@@ -1,5 +1,8 @@
 #include "flashrt/flashrt_player.h"
 
+#include "flashrt/bitmap_glyph_provider.h"
+#include "flashrt/glyph_provider.h"
+
 #include "flashrt/flashrt_value.h"
 #include "flashrt/root.h"
 #include "flashrt/rt_loadlib.h"
@@ -71,6 +74,8 @@ player_context::player_context()
 
 player_context::~player_context()
 {
+    destruct(m_glyph_provider);
+    destruct(m_bitmap_glyph_provider);
     m_players.release_buffer();
 }
 

@@ -13,8 +13,10 @@
 namespace flashrt
 {
 
+class bitmap_glyph_provider;
 class character;
 class character_def;
+class glyph_provider;
 class movie_definition_sub;
 class player;
 class root;
@@ -29,6 +31,12 @@ class player_context : public ref_counted
 public:
     player_context();
     ~player_context() override;
+
+    /// Device-font glyph source, owned (made with `new (swf::MEMHINT_DEFAULT)`); null until the
+    /// front end installs one.
+    glyph_provider* m_glyph_provider = nullptr;
+    /// Bitmap-font glyph source, owned likewise; null until the front end installs one.
+    bitmap_glyph_provider* m_bitmap_glyph_provider = nullptr;
 
     /// The players made with this context, in creation order.
     array<player*> m_players;

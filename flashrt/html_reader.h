@@ -42,7 +42,8 @@ int saturate_int(long long value);
 ///
 /// `Field` supplies: the types `text_attributes` (fields `m_font`, a `smart_ptr<font_type>`,
 /// `m_size` in twips, `m_color`, `m_underline`) and `font_type` (constructible from a player,
-/// with `copy_from`, `set_name`, `set_bold` and `set_italic`); `get_text()`, `get_font()`,
+/// with `copy_from` and the fields `m_name`, `m_bold` and `m_italic`, as `font` has them);
+/// `get_text()`, `get_font()`,
 /// `get_text_height()` (twips), `get_text_color()`, `get_player()`,
 /// `append_text(const rt_string&, text_attributes&, bool)` and
 /// `append_image(const rt_string&, int, int)`.
@@ -103,7 +104,7 @@ void html_reader<Field>::handle_tag(Field* field, const char* tag_text, int* par
         if (table.get(rt_stringi("face"), &value))
         {
             working.m_font = derive_font(field, m_stack.back().m_font.get_ptr());
-            working.m_font->set_name(value.c_str());
+            working.m_font->m_name = value.c_str();
         }
         if (table.get(rt_stringi("color"), &value) && value.length() > 0)
         {
@@ -120,11 +121,11 @@ void html_reader<Field>::handle_tag(Field* field, const char* tag_text, int* par
         working.m_font = derive_font(field, m_stack.back().m_font.get_ptr());
         if (name == "b")
         {
-            working.m_font->set_bold(true);
+            working.m_font->m_bold = true;
         }
         else
         {
-            working.m_font->set_italic(true);
+            working.m_font->m_italic = true;
         }
         m_stack.push_back(working);
     }

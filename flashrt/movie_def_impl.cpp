@@ -4,6 +4,7 @@
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
+#include "flashrt/font.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/root.h"
@@ -117,6 +118,7 @@ movie_def_impl::~movie_def_impl()
     m_playlist.release_buffer();
     m_sound_samples.clear();
     m_bitmap_characters.clear();
+    m_fonts.clear();
     m_characters.clear();
     // A definition destroyed while loading (never in practice) still frees its readers.
     end_loading();
@@ -390,6 +392,17 @@ sound_sample* movie_def_impl::get_sound_sample(int id)
 void movie_def_impl::add_sound_sample(int id, sound_sample* s)
 {
     m_sound_samples.set(id, s);
+}
+
+void movie_def_impl::add_font(int id, font* f)
+{
+    m_fonts.add(id, f);
+}
+
+font* movie_def_impl::get_font(int id)
+{
+    smart_ptr<font> found;
+    return m_fonts.get(id, &found) ? found.get_ptr() : nullptr;
 }
 
 root* movie_def_impl::create_root()

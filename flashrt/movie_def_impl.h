@@ -89,6 +89,8 @@ public:
     bitmap_character_def* get_bitmap_character(int id) override;
     void add_bitmap_character(int id, bitmap_character_def* c) override;
     sound_sample* get_sound_sample(int id) override;
+    void add_font(int id, font* f) override;
+    font* get_font(int id) override;
     void add_sound_sample(int id, sound_sample* s) override;
     /// A root with its root movie (a MovieClip with id -1 carrying "$version").
     root* create_root();
@@ -118,6 +120,7 @@ private:
     hash<int, smart_ptr<character_def>> m_characters;
     hash<int, smart_ptr<bitmap_character_def>> m_bitmap_characters;
     hash<int, smart_ptr<sound_sample>> m_sound_samples;
+    hash<int, smart_ptr<font>> m_fonts;
     array<array<execute_tag*>> m_playlist;
     array<array<execute_tag*>> m_init_action_list;
     hash<stringi_pointer, int, string_pointer_hash_functor<stringi_pointer>> m_named_frames;

@@ -12,6 +12,7 @@ namespace flashrt
 
 class bitmap_character_def;
 class bitmap_info;
+class font;
 class cxform;
 class root;
 class sound_sample;
@@ -62,6 +63,9 @@ public:
     virtual void add_scene(int frame, const rt_string& name) = 0;
     virtual void add_frame_label(int frame, const rt_string& label) = 0;
     virtual void add_character(int id, character_def* c) = 0;
+    /// The font dictionary by character id; `get_font` gives null for an id that names no font.
+    virtual void add_font(int id, font* f) = 0;
+    virtual font* get_font(int id) = 0;
     /// Appends a frame tag (owned from now on) to the list of the loading frame. Frame tags and init
     /// actions are made in the definition's tag memory (`allocate_tag`).
     virtual void add_execute_tag(execute_tag* tag) = 0;

@@ -4,6 +4,7 @@
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
+#include "flashrt/font.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/sound.h"
@@ -166,6 +167,17 @@ void sprite_definition::add_character(int, character_def* c)
 {
     log_error("add_character tag appears in sprite tags!\n");
     release_refused(c);
+}
+
+void sprite_definition::add_font(int, font* f)
+{
+    log_error("add_font tag appears in sprite tags!\n");
+    release_refused(f);
+}
+
+font* sprite_definition::get_font(int id)
+{
+    return m_owning_movie != nullptr ? m_owning_movie->get_font(id) : nullptr;
 }
 
 void sprite_definition::add_bitmap_character(int, bitmap_character_def* c)

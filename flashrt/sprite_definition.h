@@ -56,6 +56,8 @@ public:
     int get_create_bitmaps() const override { return 0; }
     int get_create_font_shapes() const override { return 0; }
     bitmap_character_def* get_bitmap_character(int id) override;
+    void add_font(int id, font* f) override;
+    font* get_font(int id) override;
     void add_bitmap_character(int id, bitmap_character_def* c) override;
     sound_sample* get_sound_sample(int id) override;
     void add_sound_sample(int id, sound_sample* s) override;

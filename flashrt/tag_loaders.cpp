@@ -8,6 +8,7 @@
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
+#include "flashrt/font.h"
 #include "flashrt/morph2_character_def.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/place_object_2.h"
@@ -124,8 +125,11 @@ void export_loader(stream* in, int, movie_definition_sub* m)
         const int id = in->read_u16();
         rt_string symbol;
         in->read_string(&symbol);
-        // Fonts join this lookup, first, with their dictionary.
-        if (character_def* def = m->get_character_def(id))
+        if (font* f = m->get_font(id))
+        {
+            m->export_resource(symbol, f);
+        }
+        else if (character_def* def = m->get_character_def(id))
         {
             m->export_resource(symbol, def);
         }
@@ -251,8 +255,15 @@ void ensure_loaders_registered()
     {
         return;
     }
-    // The loaders of fonts and ActionScript 3 blocks join with their definitions; until then the
-    // tag loop reports their tags as having no loader.
+    // The loaders of ActionScript 3 blocks join with their definitions; until then the tag loop
+    // reports their tags as having no loader.
+    register_tag_loader(10, define_font_loader);
+    register_tag_loader(48, define_font_loader);
+    register_tag_loader(75, define_font_loader);
+    register_tag_loader(13, define_font_info_loader);
+    register_tag_loader(62, define_font_info_loader);
+    register_tag_loader(73, define_font_alignzones);
+    register_tag_loader(88, define_font_name_loader);
     register_tag_loader(0, end_loader);
     register_tag_loader(2, define_shape_loader);
     register_tag_loader(22, define_shape_loader);

@@ -31,9 +31,6 @@ public:
         m_bold = other->m_bold;
         m_italic = other->m_italic;
     }
-    void set_name(const char* name) { m_name = name; }
-    void set_bold(bool bold) { m_bold = bold; }
-    void set_italic(bool italic) { m_italic = italic; }
 
     std::string m_name = "Base";
     bool m_bold = false;

@@ -34,7 +34,21 @@ public:
         m_height = height;
     }
 
+    /// Maps the pixels (width × height × bytes per pixel) and counts the calls.
+    unsigned char* lock() override
+    {
+        m_pixels.resize(static_cast<std::size_t>(m_width) * m_height * m_bytes_per_pixel);
+        ++m_locks;
+        return m_pixels.data();
+    }
+    void unlock() override { ++m_unlocks; }
+    void set_writable() override { m_writable = true; }
+
     vitrel::video::ITexture* m_texture = nullptr;
+    int m_bytes_per_pixel = 1;
+    int m_locks = 0;
+    int m_unlocks = 0;
+    bool m_writable = false;
 
     int m_width;
     int m_height;
@@ -221,6 +235,7 @@ private:
         }
         recorded_bitmap* bi =
             static_cast<recorded_bitmap*>(note(what, image->m_width, image->m_height, nullptr));
+        bi->m_bytes_per_pixel = bytes_per_pixel;
         for (int y = 0; y < image->m_height; ++y)
         {
             const unsigned char* row = flashrt::scanline(image, y);

@@ -1,3 +1,4 @@
+#include "flashrt/font.h"
 #include "ScriptTestSupport.h"
 
 #include "flashrt/character_def.h"
@@ -112,7 +113,11 @@ TEST_F(TagLoaderTest, RegisteringAgainChangesNothing)
     // Tags whose definitions are not loaded here have no loader yet.
     EXPECT_FALSE(flashrt::get_tag_loader(1, nullptr));
     EXPECT_FALSE(flashrt::get_tag_loader(23, nullptr));
-    EXPECT_FALSE(flashrt::get_tag_loader(10, nullptr));
+    for (int font_tag : {10, 48, 75})
+    {
+        ASSERT_TRUE(flashrt::get_tag_loader(font_tag, &found));
+        EXPECT_EQ(found, &flashrt::define_font_loader);
+    }
     for (int shape_tag : {2, 22, 32, 83})
     {
         ASSERT_TRUE(flashrt::get_tag_loader(shape_tag, &found));
