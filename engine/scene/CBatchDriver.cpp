@@ -448,6 +448,14 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
                     *out++ = found->second;
                     continue;
                 }
+                if (remap.size() == 0xFFFFu)
+                {
+                    // A piece counts its vertices in 16 bits: this cluster needs more.
+                    os::Printer::log(
+                        "compiling: a cluster uses more vertices than a piece can number, kept whole",
+                        ELL_WARNING);
+                    return false;
+                }
                 remap.emplace(source, counter);
                 // copyVertex: the whole stride when interleaved, else each stream's element.
                 if (interleaved)

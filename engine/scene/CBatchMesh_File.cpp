@@ -34,7 +34,11 @@ struct SCursor
     bool Swap;
     std::size_t Position = 0;
 
-    bool has(std::uint64_t count) const { return count <= Bytes.size() - Position; }
+    /// Skips are taken unchecked, so the position may stand past the end: nothing is left then.
+    bool has(std::uint64_t count) const
+    {
+        return Position <= Bytes.size() && count <= Bytes.size() - Position;
+    }
     template <class T>
     bool get(T& value)
     {

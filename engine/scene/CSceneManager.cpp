@@ -49,6 +49,8 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
 {
     if (driver)
         driver->setClearStencil(127);
+    // The recording driver static-geometry compilation draws into.
+    getBatchDriver();
     m_root = new CSceneManagerRootNode(this);
     m_root->setSceneManager(this);
     m_cullingEnabled = 1;
@@ -116,8 +118,8 @@ CSceneManager::~CSceneManager()
 
 video::CBatchDriver* CSceneManager::getBatchDriver()
 {
-    // Made on the first compilation with the device's compile-batch capacities: the game itself
-    // never compiles, so a manager that does not keeps no recording driver around.
+    // Made at construction with the device's compile-batch capacities (defaults without a
+    // device); a manager without a video driver has none.
     if (!m_batchDriver && m_videoDriver)
     {
         const IDevice* device = m_videoDriver->getDevice();

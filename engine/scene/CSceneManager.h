@@ -206,7 +206,7 @@ public:
     /// its `onRegisterSceneNode` answers true.
     virtual void registerSceneNodesCompile(ISceneNode* start = nullptr);
     virtual void registerSceneNodesCompile(const std::vector<ISceneNode*>& nodes);
-    /// The driver compilation draws into, made on first use; null without a video driver.
+    /// The driver compilation draws into, made at construction; null without a video driver.
     video::CBatchDriver* getBatchDriver();
     /// Draws the lists in their fixed order and processes the deletion queue.
     virtual void renderLists(video::IVideoDriver* driver);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace vitrel
 {
 namespace test
@@ -239,6 +241,39 @@ TEST_F(BatchDriverTest, FittingDrawsMakeOneBatchOfThreeSegments)
     ASSERT_EQ(m_segments.Entries.size(), 3u);
     EXPECT_EQ(m_segments.Entries[2].Vertices, 12u);
     EXPECT_EQ(m_segments.Entries[0].MeshBuffer, source.get());
+}
+
+TEST_F(BatchDriverTest, ClusterNeedingAllSixteenBitVerticesIsNotRenumberedPastThem)
+{
+    // Vertices 0 .. 65,535 at the origin except 65,533 at x = −100 and 65,534, 65,535 at x = 100.
+    // Triangles (3k, 3k+1, 3k+2) for k < 21,844, (65532, 65533, 65534) and (65535, 65534, 65533)
+    // centre on the origin: one cell of 10 whose cluster uses all 65,536 vertices, more than
+    // 16-bit numbers from 0 can count. (65534, 65534, 65535) lies in another cell.
+    SDraw d = strip(21847);
+    std::uint8_t* v = static_cast<std::uint8_t*>(d.Streams->getStreams()->Buffer->getData());
+    for (std::uint32_t i = 0; i < 3 * 21847; ++i)
+    {
+        const float x = i == 65533 ? -100.0f : (i == 65534 || i == 65535) ? 100.0f : 0.0f;
+        const float p[3] = {x, 0, 0};
+        std::memcpy(v + 32 * static_cast<std::size_t>(i), p, 12);
+    }
+    std::uint16_t* idx = static_cast<std::uint16_t*>(d.Primitives.IndexBuffer->getData());
+    for (std::uint32_t i = 0; i < 3 * 21844; ++i)
+        idx[i] = static_cast<std::uint16_t>(i);
+    const std::uint16_t tail[9] = {65532, 65533, 65534, 65535, 65534, 65533, 65534, 65534, 65535};
+    std::memcpy(idx + 3 * 21844, tail, sizeof(tail));
+    d.Primitives.VertexEnd = 65536;
+    m_batch->setCellSize(core::vector3d<float>(10, 10, 10));
+    LogCapture log;
+    draw(d);
+    // Whatever is recorded indexes only its own vertices.
+    for (const SSegmentLog::SEntry& e : m_segments.Entries)
+    {
+        std::set<std::uint16_t> distinct(e.Indices.begin(), e.Indices.end());
+        EXPECT_EQ(e.Vertices, distinct.size());
+        for (std::uint16_t i : e.Indices)
+            ASSERT_LT(i, e.Vertices);
+    }
 }
 
 } // namespace

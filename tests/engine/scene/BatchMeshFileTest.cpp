@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 namespace vitrel
@@ -197,6 +198,9 @@ TEST_F(BatchMeshFileTest, HostileSetsAreRefusedAndLeaveTheMeshEmpty)
          [](Entries& e) { e["segments_table.bin"].resize(20); }},
         {"batch records truncated", "batch_info.bin", nullptr,
          [](Entries& e) { e["batch_info.bin"].resize(50); }},
+        // Batch 0 with its map ends at 42: the next record's leading four bytes pass the end.
+        {"batch record cut in its first bytes", "batch_info.bin", nullptr,
+         [](Entries& e) { e["batch_info.bin"].resize(44); }},
         {"segment records truncated", "segments_info.bin", nullptr,
          [](Entries& e) { e["segments_info.bin"].resize(200); }},
         {"geometry truncated", "batch_data.bin", nullptr,
@@ -297,6 +301,45 @@ TEST_F(BatchMeshFileTest, LoadedMeshKeepsItsBoxAcrossFrames)
     ++os::Timer::TickCount;
     EXPECT_EQ(&mesh.getBoundingBox(), &mesh.getBoundingBox());
     EXPECT_EQ(mesh.getBoundingBox().MaxEdge, box.MaxEdge);
+}
+
+// Random byte changes and truncations of each entry of a valid set, in both byte orders: a load
+// either succeeds or refuses, never reading or writing outside an entry (checked under the address
+// sanitizer) or hanging.
+TEST_F(BatchMeshFileTest, MutatedEntriesNeverBreakTheLoader)
+{
+    std::mt19937 random(63);
+    for (bool bigEndian : {false, true})
+    {
+        const Entries original = testsupport::batchMeshEntries(twoBatches(), bigEndian, materialsLibrary());
+        for (const auto& entry : original)
+        {
+            if (entry.first == "materials.vdae")
+                continue;
+            for (int round = 0; round < 150; ++round)
+            {
+                Entries entries = original;
+                std::vector<std::uint8_t>& bytes = entries[entry.first];
+                if (bytes.empty())
+                    continue;
+                if (round % 5 == 4)
+                    bytes.resize(random() % bytes.size());
+                else
+                {
+                    const int changes = 1 + static_cast<int>(random() % 4);
+                    for (int k = 0; k < changes; ++k)
+                        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+                }
+                LogCapture log;
+                scene::CBatchMesh mesh;
+                if (load(mesh, testsupport::zipEntries(entries)))
+                {
+                    mesh.sort(driver());
+                    mesh.getBoundingBox();
+                }
+            }
+        }
+    }
 }
 
 } // namespace
