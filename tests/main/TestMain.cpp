@@ -31,6 +31,10 @@ int main(int argc, char** argv)
     // Keep what the caller chose; default to running with no display and no sound device.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Mesa's software rasteriser draws on the calling thread: pictures are the same, the parallel
+    // test run is not oversubscribed, and the leak checker's exit-time scan has no rasteriser
+    // threads to stop (it crashed now and then while stopping them).
+    setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
