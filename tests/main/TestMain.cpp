@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 
+// The address sanitizer's own record of dynamic thread-local blocks is left off: with the system's
+// C library it now and then records a block with a wild address, and the leak checker's exit scan
+// then crashes reading it. Those blocks come from malloc, so the scan still reaches them through
+// the thread's own block table.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1";
+    return "detect_leaks=1:allocator_may_return_null=1:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 
 // The thread sanitizer's allocator aborts on a request it cannot serve unless told to return null;
