@@ -68,6 +68,7 @@ struct Scene
             for (int k = 0; k < Keys; ++k)
                 for (int c = 0; c < 3; ++c)
                     values.push_back(keyValue(n, k, c));
+            m_values.insert(m_values.end(), values.begin(), values.end());
             testsupport::VdaeAnimation a;
             a.id = "a" + std::to_string(n);
             a.target = nodes[static_cast<std::size_t>(n)].id;
@@ -106,7 +107,8 @@ struct Scene
             std::system(("rm -rf '" + m_folder + "'").c_str());
     }
 
-    /// The same key frames, searched and interpolated in a plain loop.
+    /// The same key frames, held in one plain table (node by node, key by key), searched and
+    /// interpolated in a plain loop.
     void flat(int time)
     {
         const auto it = std::upper_bound(m_times.begin(), m_times.end(), time);
@@ -116,10 +118,13 @@ struct Scene
                                            m_times[static_cast<std::size_t>(k)]);
         for (int n = 0; n < Nodes; ++n)
         {
+            const float* a =
+                &m_values[(static_cast<std::size_t>(n) * Keys + static_cast<std::size_t>(k)) * 3];
+            const float* b = a + 3;
             core::vector3d<float> p;
-            p.X = (1.0f - t) * keyValue(n, k, 0) + t * keyValue(n, k + 1, 0);
-            p.Y = (1.0f - t) * keyValue(n, k, 1) + t * keyValue(n, k + 1, 1);
-            p.Z = (1.0f - t) * keyValue(n, k, 2) + t * keyValue(n, k + 1, 2);
+            p.X = (1.0f - t) * a[0] + t * b[0];
+            p.Y = (1.0f - t) * a[1] + t * b[1];
+            p.Z = (1.0f - t) * a[2] + t * b[2];
             m_nodes[static_cast<std::size_t>(n)]->setPosition(p);
         }
     }
@@ -132,6 +137,7 @@ struct Scene
     collada::CSceneNodeAnimator* m_animator = nullptr;
     std::vector<scene::ISceneNode*> m_nodes;
     std::vector<std::int32_t> m_times;
+    std::vector<float> m_values;
 };
 
 void BM_SceneNodeAnimator(benchmark::State& state)
