@@ -153,13 +153,13 @@ bool CheckRecord(const CMemoryStream& stream, s32& emitterKind)
 CFpsParticleSystemSceneNode::CFpsParticleSystemSceneNode(bool createDefaultEmitter, int id,
                                                          const vector3d<f32>& position,
                                                          const vector3d<f32>& rotation, const vector3d<f32>& scale)
-    : IFpsParticleSystemSceneNode(), m_uvMapping(0.0f, 0.0f, 1.0f, 1.0f), m_boundingBox(-1, -1, -1, 1, 1, 1)
+    : m_uvMapping(0.0f, 0.0f, 1.0f, 1.0f), m_boundingBox(-1, -1, -1, 1, 1, 1)
 {
-    m_id = id;
-    m_position = position;
-    m_rotation = core::quaternion(rotation);
-    m_scale = scale;
-    rebuildRelativeTransformation();
+    setID(id);
+    setPosition(position);
+    setRotation(core::quaternion(rotation));
+    setScale(scale);
+    updateAbsolutePosition();
     setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
     if (createDefaultEmitter)
         installDefaultEmitter();
