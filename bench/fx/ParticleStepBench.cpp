@@ -48,7 +48,8 @@ struct Scene
         for (int i = 0; i < Count; ++i)
         {
             SFpsParticle& p = *node->getParticles().addNew();
-            p.position = p.lastPosition = vector3df(value(random) * 10, value(random) * 10, value(random) * 10);
+            p.position = p.lastPosition =
+                vector3df(value(random) * 10, value(random) * 10, value(random) * 10);
             p.velocity = vector3df(value(random), value(random), value(random)) * 0.001f;
             p.size = core::dimension2d<float>(2, 3);
             p.color = video::SColor(255, 128, 64, 255);
@@ -123,12 +124,14 @@ void BM_GameParticleStepAndFill(benchmark::State& state)
     PlainParticles plain(scene);
     u32 now = 1000;
     float plainTime = 0;
-    auto measured = [&]() {
+    auto measured = [&]()
+    {
         now += 16;
         scene.node->doParticleSystem(now);
         scene.node->render(nullptr);
     };
-    auto baseline = [&]() {
+    auto baseline = [&]()
+    {
         plainTime += 16;
         plain.step(16.0f);
     };

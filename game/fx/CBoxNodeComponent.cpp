@@ -44,7 +44,8 @@ void CBoxNodeComponent::Init()
     if (!node)
         return;
     node->Init(m_owner->GetComponent(TriggerComponentId) != nullptr);
-    node->ChangeSize(vitrel::core::vector3d<float>(m_record.m_size[0], m_record.m_size[1], m_record.m_size[2]));
+    node->ChangeSize(
+        vitrel::core::vector3d<float>(m_record.m_size[0], m_record.m_size[1], m_record.m_size[2]));
     for (int i = 0; i < 6; ++i)
     {
         node->SetFaceType(i, m_record.m_faces[i].m_faceType);

@@ -119,7 +119,8 @@ void CBoxSceneNode::GenerateBoxIndices()
         int& count = isOpaque ? m_opaqueCount : m_blendedCount;
         const std::uint16_t b = static_cast<std::uint16_t>(4 * face);
         const int type = m_faceTypes[face];
-        auto add = [&](int a, int c, int e) {
+        auto add = [&](int a, int c, int e)
+        {
             list[count++] = static_cast<std::uint16_t>(b + a);
             list[count++] = static_cast<std::uint16_t>(b + c);
             list[count++] = static_cast<std::uint16_t>(b + e);
@@ -154,7 +155,8 @@ void CBoxSceneNode::CollectTriangles(std::vector<core::triangle3d<float>>& out) 
 {
     const core::CMatrix4<float>& transform = getAbsoluteTransformation();
     VolumeNode::CollectTriangles(transform, m_vertexBuffer, VertexCount, m_opaqueIndices, m_opaqueCount, out);
-    VolumeNode::CollectTriangles(transform, m_vertexBuffer, VertexCount, m_blendedIndices, m_blendedCount, out);
+    VolumeNode::CollectTriangles(transform, m_vertexBuffer, VertexCount, m_blendedIndices, m_blendedCount,
+                                 out);
 }
 
 bool CBoxSceneNode::onRegisterSceneNode()
@@ -174,9 +176,11 @@ void CBoxSceneNode::render(void* data)
     driver->setTransform(video::ETS_WORLD, getAbsoluteTransformation());
     const auto part = reinterpret_cast<std::uintptr_t>(data);
     if (part == 0 || part == 1)
-        VolumeNode::DrawPart(driver, m_opaqueMaterial, m_streams, m_opaqueIndices, m_opaqueCount, VertexCount);
+        VolumeNode::DrawPart(driver, m_opaqueMaterial, m_streams, m_opaqueIndices, m_opaqueCount,
+                             VertexCount);
     if (part == 0 || part == 2)
-        VolumeNode::DrawPart(driver, m_blendedMaterial, m_streams, m_blendedIndices, m_blendedCount, VertexCount);
+        VolumeNode::DrawPart(driver, m_blendedMaterial, m_streams, m_blendedIndices, m_blendedCount,
+                             VertexCount);
 }
 
 boost::intrusive_ptr<video::CMaterial> CBoxSceneNode::getMaterial(unsigned int index) const

@@ -25,8 +25,8 @@ class IBuffer;
 class CBoxSceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type =
-        static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(vitrel::scene::makeSceneNodeTypeCode('v', 's', 'b', 'x'));
+    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type = static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(
+        vitrel::scene::makeSceneNodeTypeCode('v', 's', 'b', 'x'));
 
     explicit CBoxSceneNode(int id);
     ~CBoxSceneNode() override;
@@ -57,8 +57,14 @@ public:
     int getOpaqueIndexCount() const { return m_opaqueCount; }
     int getBlendedIndexCount() const { return m_blendedCount; }
     const boost::intrusive_ptr<vitrel::video::IBuffer>& getVertexBuffer() const { return m_vertexBuffer; }
-    const boost::intrusive_ptr<vitrel::video::IBuffer>& getOpaqueIndexBuffer() const { return m_opaqueIndices; }
-    const boost::intrusive_ptr<vitrel::video::IBuffer>& getBlendedIndexBuffer() const { return m_blendedIndices; }
+    const boost::intrusive_ptr<vitrel::video::IBuffer>& getOpaqueIndexBuffer() const
+    {
+        return m_opaqueIndices;
+    }
+    const boost::intrusive_ptr<vitrel::video::IBuffer>& getBlendedIndexBuffer() const
+    {
+        return m_blendedIndices;
+    }
     bool isTrigger() const { return m_trigger; }
 
 private:

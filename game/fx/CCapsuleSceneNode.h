@@ -8,8 +8,8 @@
 class CCapsuleSceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type =
-        static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(vitrel::scene::makeSceneNodeTypeCode('v', 's', 'c', 'p'));
+    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type = static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(
+        vitrel::scene::makeSceneNodeTypeCode('v', 's', 'c', 'p'));
 
     explicit CCapsuleSceneNode(int id);
     ~CCapsuleSceneNode() override;

@@ -25,7 +25,8 @@ void CCylinderNodeComponent::Load(CMemoryStream* stream)
         m_record = *shared;
         return;
     }
-    vitrel::os::Printer::logf(vitrel::ELL_ERROR, "CCylinderNodeComponent: no record to read; the cylinder stays empty");
+    vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                              "CCylinderNodeComponent: no record to read; the cylinder stays empty");
 }
 
 void CCylinderNodeComponent::Init()

@@ -130,8 +130,8 @@ void CCylinderSceneNode::ChangeNoSectors(int sectors)
     if (sectors < 1)
     {
         vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                  "CCylinderSceneNode: %d sectors refused; the cylinder keeps its %d sectors", sectors,
-                                  m_sectors);
+                                  "CCylinderSceneNode: %d sectors refused; the cylinder keeps its %d sectors",
+                                  sectors, m_sectors);
         return;
     }
     if (sectors > MaxSectors)
@@ -161,7 +161,8 @@ void CCylinderSceneNode::GenerateCylinderVertices()
     {
         if (m_streams)
             m_streams->setVertexCount(static_cast<std::uint32_t>(m_vertexCount));
-        VolumeNode::ResetBuffer(m_vertexBuffer, static_cast<std::uint32_t>(m_vertexCount) * sizeof(VolumeNode::SVertex));
+        VolumeNode::ResetBuffer(m_vertexBuffer,
+                                static_cast<std::uint32_t>(m_vertexCount) * sizeof(VolumeNode::SVertex));
         m_allocatedVertices = m_vertexCount;
     }
     video::SMapBufferWrite map(m_vertexBuffer, video::EBMA_WRITE);
@@ -179,7 +180,8 @@ void CCylinderSceneNode::GenerateCylinderVertices()
         rimX[static_cast<std::size_t>(i)] = m_radius * static_cast<float>(std::cos(radians));
         rimY[static_cast<std::size_t>(i)] = m_radius * static_cast<float>(std::sin(radians));
     }
-    auto put = [&](int index, float x, float y, float z, video::SColor colour) {
+    auto put = [&](int index, float x, float y, float z, video::SColor colour)
+    {
         v[index].position[0] = x;
         v[index].position[1] = y;
         v[index].position[2] = z;
@@ -230,7 +232,8 @@ void CCylinderSceneNode::GenerateCylinderIndices()
         return;
     auto* opaqueList = static_cast<std::uint16_t*>(opaque.Pointer);
     auto* blendedList = static_cast<std::uint16_t*>(blended.Pointer);
-    auto add = [&](bool isOpaque, int a, int b, int c) {
+    auto add = [&](bool isOpaque, int a, int b, int c)
+    {
         std::uint16_t* list = isOpaque ? opaqueList : blendedList;
         int& count = isOpaque ? m_opaqueCount : m_blendedCount;
         list[count++] = static_cast<std::uint16_t>(a);
@@ -284,7 +287,8 @@ void CCylinderSceneNode::GenerateCylinderIndices()
     if (closing)
     {
         const bool capsOpaque = VolumeNode::IsOpaque(m_topColor) && VolumeNode::IsOpaque(m_bottomColor);
-        const bool lastOpaque = capsOpaque && VolumeNode::IsOpaque((e - 1) % 2 == 0 ? m_evenColor : m_oddColor);
+        const bool lastOpaque =
+            capsOpaque && VolumeNode::IsOpaque((e - 1) % 2 == 0 ? m_evenColor : m_oddColor);
         const int p = 2 * n + 2 + 4 * (e - 1);
         if (inward(s))
             add(lastOpaque, p + 1, 0, p + 2);

@@ -25,8 +25,8 @@ class IBuffer;
 class CCylinderSceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type =
-        static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(vitrel::scene::makeSceneNodeTypeCode('v', 's', 'c', 'y'));
+    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type = static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(
+        vitrel::scene::makeSceneNodeTypeCode('v', 's', 'c', 'y'));
     /// The most sectors: 6n + 2 vertices must stay addressable by 16-bit indices.
     static constexpr int MaxSectors = 10922;
 
@@ -71,8 +71,14 @@ public:
     float getRadius() const { return m_radius; }
     float getHeight() const { return m_height; }
     const boost::intrusive_ptr<vitrel::video::IBuffer>& getVertexBuffer() const { return m_vertexBuffer; }
-    const boost::intrusive_ptr<vitrel::video::IBuffer>& getOpaqueIndexBuffer() const { return m_opaqueIndices; }
-    const boost::intrusive_ptr<vitrel::video::IBuffer>& getBlendedIndexBuffer() const { return m_blendedIndices; }
+    const boost::intrusive_ptr<vitrel::video::IBuffer>& getOpaqueIndexBuffer() const
+    {
+        return m_opaqueIndices;
+    }
+    const boost::intrusive_ptr<vitrel::video::IBuffer>& getBlendedIndexBuffer() const
+    {
+        return m_blendedIndices;
+    }
 
 private:
     vitrel::video::SColor m_topColor;

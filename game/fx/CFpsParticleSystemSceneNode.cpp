@@ -104,13 +104,15 @@ bool CheckRecord(const CMemoryStream& stream, s32& emitterKind)
     const s64 size = stream.GetSize();
     s64 pos = stream.GetPos();
     auto has = [&](s64 n) { return n >= 0 && pos >= 0 && pos + n <= size; };
-    auto readInt = [&]() {
+    auto readInt = [&]()
+    {
         const u32 v = static_cast<u32>(data[pos]) << 24 | static_cast<u32>(data[pos + 1]) << 16 |
                       static_cast<u32>(data[pos + 2]) << 8 | static_cast<u32>(data[pos + 3]);
         pos += 4;
         return static_cast<s32>(v);
     };
-    auto skipString = [&]() {
+    auto skipString = [&]()
+    {
         if (!has(4))
             return false;
         const s32 length = readInt();
@@ -152,7 +154,8 @@ bool CheckRecord(const CMemoryStream& stream, s32& emitterKind)
 
 CFpsParticleSystemSceneNode::CFpsParticleSystemSceneNode(bool createDefaultEmitter, int id,
                                                          const vector3d<f32>& position,
-                                                         const vector3d<f32>& rotation, const vector3d<f32>& scale)
+                                                         const vector3d<f32>& rotation,
+                                                         const vector3d<f32>& scale)
     : m_uvMapping(0.0f, 0.0f, 1.0f, 1.0f), m_boundingBox(-1, -1, -1, 1, 1, 1)
 {
     setID(id);
@@ -348,27 +351,27 @@ void CFpsParticleSystemSceneNode::removeAllSizeAffectors()
 }
 
 IFpsParticleEmitter* CFpsParticleSystemSceneNode::createBoxEmitter(
-    const core::aabbox3d<f32>& box, const vector3d<f32>& direction, u32 speedVariation, u32 minParticlesPerSecond,
-    u32 maxParticlesPerSecond, f32 width, f32 height, s32 sizeVariation, const video::SColor& minStartColor,
-    const video::SColor& maxStartColor, u32 minLifeTime, u32 maxLifeTime, s32 maxAngleDegreesXY,
-    s32 maxAngleDegreesYZ, s32 maxAngleDegreesXZ, s32 initialRotMin, s32 initialRotMax)
+    const core::aabbox3d<f32>& box, const vector3d<f32>& direction, u32 speedVariation,
+    u32 minParticlesPerSecond, u32 maxParticlesPerSecond, f32 width, f32 height, s32 sizeVariation,
+    const video::SColor& minStartColor, const video::SColor& maxStartColor, u32 minLifeTime, u32 maxLifeTime,
+    s32 maxAngleDegreesXY, s32 maxAngleDegreesYZ, s32 maxAngleDegreesXZ, s32 initialRotMin, s32 initialRotMax)
 {
-    return new CFpsParticleBoxEmitter(box, direction, speedVariation, minParticlesPerSecond, maxParticlesPerSecond,
-                                      width, height, sizeVariation, minStartColor, maxStartColor, minLifeTime,
-                                      maxLifeTime, maxAngleDegreesXY, maxAngleDegreesYZ, maxAngleDegreesXZ,
-                                      initialRotMin, initialRotMax);
+    return new CFpsParticleBoxEmitter(box, direction, speedVariation, minParticlesPerSecond,
+                                      maxParticlesPerSecond, width, height, sizeVariation, minStartColor,
+                                      maxStartColor, minLifeTime, maxLifeTime, maxAngleDegreesXY,
+                                      maxAngleDegreesYZ, maxAngleDegreesXZ, initialRotMin, initialRotMax);
 }
 
-IFpsParticleAttractionAffector* CFpsParticleSystemSceneNode::createAttractionAffector(const vector3d<f32>& point,
-                                                                                      f32 speed, bool attract,
-                                                                                      bool affectX, bool affectY,
-                                                                                      bool affectZ)
+IFpsParticleAttractionAffector*
+CFpsParticleSystemSceneNode::createAttractionAffector(const vector3d<f32>& point, f32 speed, bool attract,
+                                                      bool affectX, bool affectY, bool affectZ)
 {
     return new CFpsParticleAttractionAffector(point, speed, attract, affectX, affectY, affectZ);
 }
 
-IFpsParticleFadeOutAffector* CFpsParticleSystemSceneNode::createFadeOutParticleAffector(
-    const video::SColor& targetColor, f32 startTimePercent, f32 endTimePercent)
+IFpsParticleFadeOutAffector*
+CFpsParticleSystemSceneNode::createFadeOutParticleAffector(const video::SColor& targetColor,
+                                                           f32 startTimePercent, f32 endTimePercent)
 {
     return new CFpsParticleFadeOutAffector(targetColor, startTimePercent, endTimePercent);
 }
@@ -380,24 +383,25 @@ IFpsParticleGravityAffector* CFpsParticleSystemSceneNode::createGravityAffector(
     return new CFpsParticleGravityAffector(gravity, startTimePercent, endTimePercent);
 }
 
-IFpsParticleRotationAffector* CFpsParticleSystemSceneNode::createRotationAffector(const vector3d<f32>& minSpeed,
-                                                                                  const vector3d<f32>& maxSpeed,
-                                                                                  const vector3d<f32>& pivotPoint,
-                                                                                  f32 startTimePercent,
-                                                                                  f32 endTimePercent)
+IFpsParticleRotationAffector* CFpsParticleSystemSceneNode::createRotationAffector(
+    const vector3d<f32>& minSpeed, const vector3d<f32>& maxSpeed, const vector3d<f32>& pivotPoint,
+    f32 startTimePercent, f32 endTimePercent)
 {
-    return new CFpsParticleRotationAffector(this, minSpeed, maxSpeed, pivotPoint, startTimePercent, endTimePercent);
+    return new CFpsParticleRotationAffector(this, minSpeed, maxSpeed, pivotPoint, startTimePercent,
+                                            endTimePercent);
 }
 
 IFpsParticleSizeAffector* CFpsParticleSystemSceneNode::createSizeAffector(f32 targetWidth, f32 targetHeight,
                                                                           u32 variation, f32 startTimePercent,
                                                                           f32 endTimePercent)
 {
-    return new CFpsParticleSizeAffector(targetWidth, targetHeight, variation, startTimePercent, endTimePercent);
+    return new CFpsParticleSizeAffector(targetWidth, targetHeight, variation, startTimePercent,
+                                        endTimePercent);
 }
 
 IFpsParticleSpinAffector* CFpsParticleSystemSceneNode::createSpinAffector(s32 minSpin, s32 maxSpin,
-                                                                          f32 startTimePercent, f32 endTimePercent)
+                                                                          f32 startTimePercent,
+                                                                          f32 endTimePercent)
 {
     return new CFpsParticleSpinAffector(minSpin, maxSpin, startTimePercent, endTimePercent);
 }
@@ -409,7 +413,8 @@ void CFpsParticleSystemSceneNode::SetRandomLifeTime()
     m_delayElapsed = 0;
     // The bound difference is taken in 64 bits: bounds far apart (a −1 against a large maximum)
     // would wrap in 32.
-    auto draw = [](s32 low, s32 high) {
+    auto draw = [](s32 low, s32 high)
+    {
         if (low == high)
             return low;
         const s64 value = static_cast<s64>(low) + FpsParticleRecord::RandomMod(static_cast<s64>(high) - low);
@@ -478,7 +483,8 @@ void CFpsParticleSystemSceneNode::doParticleSystem(u32 now)
         m_delayElapsed += static_cast<s32>(dt);
         inDelay = true;
     }
-    else if (m_sysMinLifeTime == -1 || m_sysMaxLifeTime == -1 || m_lifeElapsed <= static_cast<u32>(m_lifeTime))
+    else if (m_sysMinLifeTime == -1 || m_sysMaxLifeTime == -1 ||
+             m_lifeElapsed <= static_cast<u32>(m_lifeTime))
     {
         alive = true;
     }
@@ -507,8 +513,9 @@ void CFpsParticleSystemSceneNode::doParticleSystem(u32 now)
         {
             SFpsParticle& p = m_particles[i];
             const vector3d<f32> v = p.startVelocity;
-            p.startVelocity = vector3d<f32>(v.X * M[0] + v.Y * M[4] + v.Z * M[8], v.X * M[1] + v.Y * M[5] + v.Z * M[9],
-                                            v.X * M[2] + v.Y * M[6] + v.Z * M[10]);
+            p.startVelocity =
+                vector3d<f32>(v.X * M[0] + v.Y * M[4] + v.Z * M[8], v.X * M[1] + v.Y * M[5] + v.Z * M[9],
+                              v.X * M[2] + v.Y * M[6] + v.Z * M[10]);
             p.velocity = p.startVelocity;
             if (m_bParticlesAreGlobal)
             {
@@ -529,7 +536,8 @@ void CFpsParticleSystemSceneNode::doParticleSystem(u32 now)
     for (IFpsParticleAffector* affector : m_affectors)
         affector->affect(now - dt, now, m_particles, m_particles.size());
 
-    const vector3d<f32> origin = m_bParticlesAreGlobal ? vector3d<f32>(M[12], M[13], M[14]) : vector3d<f32>(0, 0, 0);
+    const vector3d<f32> origin =
+        m_bParticlesAreGlobal ? vector3d<f32>(M[12], M[13], M[14]) : vector3d<f32>(0, 0, 0);
     m_boundingBox.reset(origin);
 
     const f32 step = static_cast<f32>(dt);
@@ -592,9 +600,10 @@ bool CFpsParticleSystemSceneNode::project3DTo2D(const vector3d<f32>& point, core
     const f32 w = point.X * M[3] + point.Y * M[7] + point.Z * M[11] + M[15];
     if (w < 0.01f)
         return false;
-    out->X = static_cast<f32>(m_halfScreenWidth) * ((point.X * M[0] + point.Y * M[4] + point.Z * M[8] + M[12]) / w + 1.0f);
-    out->Y =
-        static_cast<f32>(m_halfScreenHeight) * (1.0f - (point.X * M[1] + point.Y * M[5] + point.Z * M[9] + M[13]) / w);
+    out->X = static_cast<f32>(m_halfScreenWidth) *
+             ((point.X * M[0] + point.Y * M[4] + point.Z * M[8] + M[12]) / w + 1.0f);
+    out->Y = static_cast<f32>(m_halfScreenHeight) *
+             (1.0f - (point.X * M[1] + point.Y * M[5] + point.Z * M[9] + M[13]) / w);
     return true;
 }
 
@@ -664,12 +673,15 @@ void CFpsParticleSystemSceneNode::render(void* data)
             if (m_transparency < 1.0f && hasFade)
             {
                 const f32 k = std::min(std::max(1.0f - m_transparency, 0.0f), 1.0f);
-                auto pull = [k](u32 c, u32 target) {
-                    const f32 value = static_cast<f32>(c) + k * (static_cast<f32>(target) - static_cast<f32>(c));
+                auto pull = [k](u32 c, u32 target)
+                {
+                    const f32 value =
+                        static_cast<f32>(c) + k * (static_cast<f32>(target) - static_cast<f32>(c));
                     return static_cast<u32>(std::min(std::max(value, 0.0f), 255.0f));
                 };
-                p.color = video::SColor(pull(p.color.getRed(), fade.getRed()), pull(p.color.getGreen(), fade.getGreen()),
-                                        pull(p.color.getBlue(), fade.getBlue()), pull(p.color.getAlpha(), fade.getAlpha()));
+                p.color = video::SColor(
+                    pull(p.color.getRed(), fade.getRed()), pull(p.color.getGreen(), fade.getGreen()),
+                    pull(p.color.getBlue(), fade.getBlue()), pull(p.color.getAlpha(), fade.getAlpha()));
             }
 
             if (p.initialRotation != 0.0f)
@@ -792,10 +804,11 @@ void CFpsParticleSystemSceneNode::Deserialize(CMemoryStream& stream)
     {
         // Only the box emitter has a record; with another kind the rest of the record cannot be
         // found, so the read ends here.
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                  "CFpsParticleSystemSceneNode: unknown emitter kind in record \"%s\"; the rest "
-                                  "is not read",
-                                  getName());
+        vitrel::os::Printer::logf(
+            vitrel::ELL_ERROR,
+            "CFpsParticleSystemSceneNode: unknown emitter kind in record \"%s\"; the rest "
+            "is not read",
+            getName());
         return;
     }
     installDefaultEmitter();
@@ -844,7 +857,8 @@ void CFpsParticleSystemSceneNode::Deserialize(CMemoryStream& stream)
     applyMaterial(textureName, effectName, materialFile);
 }
 
-void CFpsParticleSystemSceneNode::applyMaterial(const core::stringc& textureName, const core::stringc& effectName,
+void CFpsParticleSystemSceneNode::applyMaterial(const core::stringc& textureName,
+                                                const core::stringc& effectName,
                                                 const core::stringc& materialFile)
 {
     video::IVideoDriver* driver = m_sceneManager ? m_sceneManager->getVideoDriver() : nullptr;
@@ -853,7 +867,8 @@ void CFpsParticleSystemSceneNode::applyMaterial(const core::stringc& textureName
     {
         if (!materialFile.empty())
         {
-            collada::CColladaDatabase database(materialFile.c_str(), &collada::CColladaDatabase::DefaultFactory);
+            collada::CColladaDatabase database(materialFile.c_str(),
+                                               &collada::CColladaDatabase::DefaultFactory);
             if (database.getResFile())
             {
                 if (collada::SEffect* effect = database.getEffect(effectName.c_str()))
@@ -872,7 +887,8 @@ void CFpsParticleSystemSceneNode::applyMaterial(const core::stringc& textureName
                 u16 id = renderers->getBuiltInRendererId(type);
                 if (id == 0xFFFF)
                     id = renderers->createMaterialRenderer(type);
-                const boost::intrusive_ptr<video::CMaterial> shared = renderers->getMaterialInstance(id, true);
+                const boost::intrusive_ptr<video::CMaterial> shared =
+                    renderers->getMaterialInstance(id, true);
                 if (!shared || !shared->getMaterialRenderer())
                     continue;
                 const char* name = shared->getMaterialRenderer()->getName();
@@ -930,8 +946,8 @@ scene::ISceneNode* CFpsParticleSystemSceneNode::clone()
         case EFPAT_ATTRACT:
         {
             auto* a = static_cast<IFpsParticleAttractionAffector*>(affector);
-            made = copy->createAttractionAffector(a->getPoint(), a->getSpeed(), a->getAttract(), a->getAffectX(),
-                                                  a->getAffectY(), a->getAffectZ());
+            made = copy->createAttractionAffector(a->getPoint(), a->getSpeed(), a->getAttract(),
+                                                  a->getAffectX(), a->getAffectY(), a->getAffectZ());
             break;
         }
         case EFPAT_FADE_OUT:
@@ -944,7 +960,8 @@ scene::ISceneNode* CFpsParticleSystemSceneNode::clone()
         case EFPAT_GRAVITY:
         {
             auto* a = static_cast<IFpsParticleGravityAffector*>(affector);
-            made = copy->createGravityAffector(a->getGravity(), a->getStartTimePercent(), a->getEndTimePercent());
+            made = copy->createGravityAffector(a->getGravity(), a->getStartTimePercent(),
+                                               a->getEndTimePercent());
             break;
         }
         case EFPAT_ROTATE:
@@ -990,7 +1007,8 @@ scene::ISceneNode* CFpsParticleSystemSceneNode::clone()
             e->getMaxParticlesPerSecond(), static_cast<f32>(e->getParticleWidth()),
             static_cast<f32>(e->getParticleHeight()), e->getSizeVariation(), e->getMinStartColor(),
             e->getMaxStartColor(), e->getMinLifeTime(), e->getMaxLifeTime(), e->getMaxAngleDegreesXY(),
-            e->getMaxAngleDegreesYZ(), e->getMaxAngleDegreesXZ(), e->getInitialRotMin(), e->getInitialRotMax());
+            e->getMaxAngleDegreesYZ(), e->getMaxAngleDegreesXZ(), e->getInitialRotMin(),
+            e->getInitialRotMax());
         copy->setEmitter(made);
         made->drop();
     }

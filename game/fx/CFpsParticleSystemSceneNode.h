@@ -73,8 +73,9 @@ public:
     IFpsParticleEmitter* createBoxEmitter(const vitrel::core::aabbox3d<vitrel::f32>& box,
                                           const vitrel::core::vector3d<vitrel::f32>& direction,
                                           vitrel::u32 speedVariation, vitrel::u32 minParticlesPerSecond,
-                                          vitrel::u32 maxParticlesPerSecond, vitrel::f32 width, vitrel::f32 height,
-                                          vitrel::s32 sizeVariation, const vitrel::video::SColor& minStartColor,
+                                          vitrel::u32 maxParticlesPerSecond, vitrel::f32 width,
+                                          vitrel::f32 height, vitrel::s32 sizeVariation,
+                                          const vitrel::video::SColor& minStartColor,
                                           const vitrel::video::SColor& maxStartColor, vitrel::u32 minLifeTime,
                                           vitrel::u32 maxLifeTime, vitrel::s32 maxAngleDegreesXY,
                                           vitrel::s32 maxAngleDegreesYZ, vitrel::s32 maxAngleDegreesXZ,
@@ -88,16 +89,17 @@ public:
     IFpsParticleGravityAffector* createGravityAffector(const vitrel::core::vector3d<vitrel::f32>& gravity,
                                                        vitrel::f32 startTimePercent,
                                                        vitrel::f32 endTimePercent) override;
-    IFpsParticleRotationAffector* createRotationAffector(const vitrel::core::vector3d<vitrel::f32>& minSpeed,
-                                                         const vitrel::core::vector3d<vitrel::f32>& maxSpeed,
-                                                         const vitrel::core::vector3d<vitrel::f32>& pivotPoint,
-                                                         vitrel::f32 startTimePercent,
-                                                         vitrel::f32 endTimePercent) override;
+    IFpsParticleRotationAffector*
+    createRotationAffector(const vitrel::core::vector3d<vitrel::f32>& minSpeed,
+                           const vitrel::core::vector3d<vitrel::f32>& maxSpeed,
+                           const vitrel::core::vector3d<vitrel::f32>& pivotPoint,
+                           vitrel::f32 startTimePercent, vitrel::f32 endTimePercent) override;
     IFpsParticleSizeAffector* createSizeAffector(vitrel::f32 targetWidth, vitrel::f32 targetHeight,
                                                  vitrel::u32 variation, vitrel::f32 startTimePercent,
                                                  vitrel::f32 endTimePercent) override;
     IFpsParticleSpinAffector* createSpinAffector(vitrel::s32 minSpin, vitrel::s32 maxSpin,
-                                                 vitrel::f32 startTimePercent, vitrel::f32 endTimePercent) override;
+                                                 vitrel::f32 startTimePercent,
+                                                 vitrel::f32 endTimePercent) override;
     vitrel::u32 getNumberOfParticles() const override { return m_particles.size(); }
     void setBillboardType(E_FPS_PARTICLE_BILLBOARD_TYPE type) override { m_billboardType = type; }
     void setTransparency(vitrel::f32 transparency) override { m_transparency = transparency; }
@@ -131,13 +133,17 @@ public:
     /// The update step at time `now` (ms).
     void doParticleSystem(vitrel::u32 now);
     /// The screen point of `point` through the cached view-projection; false when it lies behind.
-    bool project3DTo2D(const vitrel::core::vector3d<vitrel::f32>& point, vitrel::core::vector2d<vitrel::f32>* out) const;
+    bool project3DTo2D(const vitrel::core::vector3d<vitrel::f32>& point,
+                       vitrel::core::vector2d<vitrel::f32>* out) const;
 
     /// The node's live particles (read by tests and the drawing).
     CParticleArray& getParticles() { return m_particles; }
     /// Quads the render buffers hold.
     vitrel::u32 getCapacity() const { return m_capacity; }
-    const boost::intrusive_ptr<vitrel::video::CVertexStreams>& getVertexStreams() const { return m_vertexStreams; }
+    const boost::intrusive_ptr<vitrel::video::CVertexStreams>& getVertexStreams() const
+    {
+        return m_vertexStreams;
+    }
     const boost::intrusive_ptr<vitrel::video::IBuffer>& getVertexBuffer() const { return m_vertexBuffer; }
     const boost::intrusive_ptr<vitrel::video::IBuffer>& getIndexBuffer() const { return m_indexBuffer; }
     vitrel::f32 getTransparency() const { return m_transparency; }

@@ -25,7 +25,8 @@ void CPlaneNodeComponent::Load(CMemoryStream* stream)
         m_record = *shared;
         return;
     }
-    vitrel::os::Printer::logf(vitrel::ELL_ERROR, "CPlaneNodeComponent: no record to read; the plane stays empty");
+    vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                              "CPlaneNodeComponent: no record to read; the plane stays empty");
 }
 
 void CPlaneNodeComponent::Init()

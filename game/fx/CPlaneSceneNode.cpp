@@ -84,7 +84,8 @@ void CPlaneSceneNode::GenerateBoxIndices()
     if (!map.Pointer)
         return;
     auto* list = static_cast<std::uint16_t*>(map.Pointer);
-    auto add = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+    auto add = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c)
+    {
         list[m_indexCount++] = a;
         list[m_indexCount++] = b;
         list[m_indexCount++] = c;
@@ -116,8 +117,8 @@ void CPlaneSceneNode::setBoundingBox(const core::aabbox3d<float>& box)
 
 void CPlaneSceneNode::CollectTriangles(std::vector<core::triangle3d<float>>& out) const
 {
-    VolumeNode::CollectTriangles(getAbsoluteTransformation(), m_vertexBuffer, VertexCount, m_indexBuffer, m_indexCount,
-                                 out);
+    VolumeNode::CollectTriangles(getAbsoluteTransformation(), m_vertexBuffer, VertexCount, m_indexBuffer,
+                                 m_indexCount, out);
 }
 
 bool CPlaneSceneNode::onRegisterSceneNode()

@@ -24,8 +24,8 @@ class IBuffer;
 class CPlaneSceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type =
-        static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(vitrel::scene::makeSceneNodeTypeCode('v', 's', 'p', 'l'));
+    static constexpr vitrel::scene::E_SCENE_NODE_TYPE Type = static_cast<vitrel::scene::E_SCENE_NODE_TYPE>(
+        vitrel::scene::makeSceneNodeTypeCode('v', 's', 'p', 'l'));
 
     explicit CPlaneSceneNode(int id);
     ~CPlaneSceneNode() override;

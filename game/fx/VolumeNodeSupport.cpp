@@ -25,7 +25,8 @@ namespace
 bool g_collisionDisplay = false;
 bool g_triggerDisplay = false;
 
-boost::intrusive_ptr<video::CMaterial> SharedInstance(video::CMaterialRendererManager& renderers, std::uint32_t type)
+boost::intrusive_ptr<video::CMaterial> SharedInstance(video::CMaterialRendererManager& renderers,
+                                                      std::uint32_t type)
 {
     std::uint16_t id = renderers.getBuiltInRendererId(type);
     if (id == 0xFFFF)
@@ -65,8 +66,8 @@ void GetSharedMaterials(video::IVideoDriver* driver, boost::intrusive_ptr<video:
     blended = SharedInstance(*renderers, 1);
 }
 
-boost::intrusive_ptr<video::CVertexStreams> MakeStreams(const boost::intrusive_ptr<video::IBuffer>& vertexBuffer,
-                                                        std::uint32_t vertexCount)
+boost::intrusive_ptr<video::CVertexStreams>
+MakeStreams(const boost::intrusive_ptr<video::IBuffer>& vertexBuffer, std::uint32_t vertexCount)
 {
     boost::intrusive_ptr<video::CVertexStreams> streams =
         video::CVertexStreams::allocate(static_cast<std::uint8_t>(0), 1u << video::EVA_COLOR0);
@@ -109,8 +110,8 @@ void ResetBuffer(const boost::intrusive_ptr<video::IBuffer>& buffer, std::uint32
         buffer->reset(size, size > 0 ? new std::uint8_t[size]() : nullptr, true);
 }
 
-void RegisterParts(scene::ISceneNode* node, const boost::intrusive_ptr<video::CMaterial>& opaque, int opaqueCount,
-                   const boost::intrusive_ptr<video::CMaterial>& blended, int blendedCount)
+void RegisterParts(scene::ISceneNode* node, const boost::intrusive_ptr<video::CMaterial>& opaque,
+                   int opaqueCount, const boost::intrusive_ptr<video::CMaterial>& blended, int blendedCount)
 {
     scene::CSceneManager* manager = node->getSceneManager();
     if (!manager)
@@ -125,19 +126,21 @@ void RegisterParts(scene::ISceneNode* node, const boost::intrusive_ptr<video::CM
 
 void DrawPart(video::IVideoDriver* driver, const boost::intrusive_ptr<video::CMaterial>& material,
               const boost::intrusive_ptr<video::CVertexStreams>& streams,
-              const boost::intrusive_ptr<video::IBuffer>& indexBuffer, int indexCount, std::uint32_t vertexCount)
+              const boost::intrusive_ptr<video::IBuffer>& indexBuffer, int indexCount,
+              std::uint32_t vertexCount)
 {
     if (!driver || !streams || indexCount <= 0)
         return;
     driver->setMaterial(material, material ? material->getTechnique() : 255, nullptr);
-    const video::CPrimitiveStream primitives(indexBuffer, 0, static_cast<std::uint32_t>(indexCount), 0, vertexCount,
-                                             video::EIT_16BIT, video::EPT_TRIANGLES);
+    const video::CPrimitiveStream primitives(indexBuffer, 0, static_cast<std::uint32_t>(indexCount), 0,
+                                             vertexCount, video::EIT_16BIT, video::EPT_TRIANGLES);
     driver->draw(streams, primitives, nullptr, nullptr);
 }
 
-void CollectTriangles(const core::CMatrix4<float>& transform, const boost::intrusive_ptr<video::IBuffer>& vertexBuffer,
-                      std::uint32_t vertexCount, const boost::intrusive_ptr<video::IBuffer>& indexBuffer,
-                      int indexCount, std::vector<core::triangle3d<float>>& out)
+void CollectTriangles(const core::CMatrix4<float>& transform,
+                      const boost::intrusive_ptr<video::IBuffer>& vertexBuffer, std::uint32_t vertexCount,
+                      const boost::intrusive_ptr<video::IBuffer>& indexBuffer, int indexCount,
+                      std::vector<core::triangle3d<float>>& out)
 {
     if (indexCount <= 0)
         return;
@@ -148,9 +151,10 @@ void CollectTriangles(const core::CMatrix4<float>& transform, const boost::intru
     const auto* v = static_cast<const SVertex*>(vertices.Pointer);
     const auto* index = static_cast<const std::uint16_t*>(indices.Pointer);
     vertexCount = std::min<std::uint32_t>(vertexCount, vertexBuffer->getSize() / sizeof(SVertex));
-    const int available = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(indexCount),
-                                                                    indexBuffer->getSize() / 2));
-    auto point = [&](std::uint16_t i) {
+    const int available = static_cast<int>(
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(indexCount), indexBuffer->getSize() / 2));
+    auto point = [&](std::uint16_t i)
+    {
         core::vector3d<float> p(v[i].position[0], v[i].position[1], v[i].position[2]);
         transform.transformVect(p);
         return p;

@@ -53,12 +53,13 @@ void SetTriggerDisplay(bool on);
 
 /// The shared instances of "Unlit Non Textured" (opaque) and "Unlit Non Textured Blend"
 /// (blended), made on first request.
-void GetSharedMaterials(vitrel::video::IVideoDriver* driver, boost::intrusive_ptr<vitrel::video::CMaterial>& opaque,
+void GetSharedMaterials(vitrel::video::IVideoDriver* driver,
+                        boost::intrusive_ptr<vitrel::video::CMaterial>& opaque,
                         boost::intrusive_ptr<vitrel::video::CMaterial>& blended);
 
 /// Position and colour streams over `vertexBuffer` (stride 16), with `vertexCount` vertices.
-boost::intrusive_ptr<vitrel::video::CVertexStreams> MakeStreams(const boost::intrusive_ptr<vitrel::video::IBuffer>& vertexBuffer,
-                                                                std::uint32_t vertexCount);
+boost::intrusive_ptr<vitrel::video::CVertexStreams>
+MakeStreams(const boost::intrusive_ptr<vitrel::video::IBuffer>& vertexBuffer, std::uint32_t vertexCount);
 
 /// A client-memory buffer of `type` (0 vertex, 1 index) owning `size` zeroed bytes (none for 0).
 boost::intrusive_ptr<vitrel::video::IBuffer> MakeBuffer(vitrel::video::IVideoDriver* driver, int type,
@@ -67,12 +68,13 @@ boost::intrusive_ptr<vitrel::video::IBuffer> MakeBuffer(vitrel::video::IVideoDri
 void ResetBuffer(const boost::intrusive_ptr<vitrel::video::IBuffer>& buffer, std::uint32_t size);
 
 /// Registers each part that has indices: the opaque one with data 1, the blended one with data 2.
-void RegisterParts(vitrel::scene::ISceneNode* node, const boost::intrusive_ptr<vitrel::video::CMaterial>& opaque,
-                   int opaqueCount, const boost::intrusive_ptr<vitrel::video::CMaterial>& blended,
-                   int blendedCount);
+void RegisterParts(vitrel::scene::ISceneNode* node,
+                   const boost::intrusive_ptr<vitrel::video::CMaterial>& opaque, int opaqueCount,
+                   const boost::intrusive_ptr<vitrel::video::CMaterial>& blended, int blendedCount);
 
 /// Sets the material and draws `indexCount` 16-bit indices of `indexBuffer` as triangles.
-void DrawPart(vitrel::video::IVideoDriver* driver, const boost::intrusive_ptr<vitrel::video::CMaterial>& material,
+void DrawPart(vitrel::video::IVideoDriver* driver,
+              const boost::intrusive_ptr<vitrel::video::CMaterial>& material,
               const boost::intrusive_ptr<vitrel::video::CVertexStreams>& streams,
               const boost::intrusive_ptr<vitrel::video::IBuffer>& indexBuffer, int indexCount,
               std::uint32_t vertexCount);
@@ -80,7 +82,8 @@ void DrawPart(vitrel::video::IVideoDriver* driver, const boost::intrusive_ptr<vi
 /// Appends the triangles of the first `indexCount` indices, each carried by `transform`, with
 /// the corners in the reverse of the index order. Indices past the vertices are skipped.
 void CollectTriangles(const vitrel::core::CMatrix4<float>& transform,
-                      const boost::intrusive_ptr<vitrel::video::IBuffer>& vertexBuffer, std::uint32_t vertexCount,
+                      const boost::intrusive_ptr<vitrel::video::IBuffer>& vertexBuffer,
+                      std::uint32_t vertexCount,
                       const boost::intrusive_ptr<vitrel::video::IBuffer>& indexBuffer, int indexCount,
                       std::vector<vitrel::core::triangle3d<float>>& out);
 

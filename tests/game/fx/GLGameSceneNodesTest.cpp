@@ -65,7 +65,8 @@ protected:
         intrusive_ptr<video::ITexture> t = driver()->createTexture("halves", desc);
         video::SMapTextureWrite map(t, video::EBMA_WRITE);
         for (int i = 0; i < 16; ++i)
-            std::memcpy(static_cast<unsigned char*>(map.Data) + 4 * i, i % 4 < 2 ? &left.color : &right.color, 4);
+            std::memcpy(static_cast<unsigned char*>(map.Data) + 4 * i, i % 4 < 2 ? &left.color : &right.color,
+                        4);
         return t;
     }
     void draw()

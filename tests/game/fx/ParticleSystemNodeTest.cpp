@@ -222,7 +222,8 @@ TEST_F(ParticleNodeStepTest, RemoveAllSizeAffectorsKeepsTheOthersInOrder)
 {
     NodeHolder node;
     IFpsParticleAffector* made[] = {node->createFadeOutParticleAffector(SColor(0, 0, 0, 0), 0, 1),
-                                    node->createSizeAffector(1, 1, 0, 0, 1), node->createSizeAffector(2, 2, 0, 0, 1),
+                                    node->createSizeAffector(1, 1, 0, 0, 1),
+                                    node->createSizeAffector(2, 2, 0, 0, 1),
                                     node->createSpinAffector(0, 10, 0, 1)};
     for (IFpsParticleAffector* affector : made)
     {
@@ -249,9 +250,9 @@ TEST_F(ParticleNodeStepTest, LifeDrawTakesBoundDifferencesInSixtyFourBits)
 /// A record with every affector kind and a specific emitter.
 fpsfx::SParticleSystemRecord FullRecord()
 {
-    CFpsParticleBoxEmitter emitter(core::aabbox3d<f32>(-2, 0, -4, 2, 6, 4), vector3d<f32>(0, 0.05f, 0), 10, 20, 40,
-                                   3.0f, 4.0f, 15, SColor(10, 20, 30, 255), SColor(200, 210, 220, 128), 700, 900,
-                                   5, 6, 7, 8, 9);
+    CFpsParticleBoxEmitter emitter(core::aabbox3d<f32>(-2, 0, -4, 2, 6, 4), vector3d<f32>(0, 0.05f, 0), 10,
+                                   20, 40, 3.0f, 4.0f, 15, SColor(10, 20, 30, 255),
+                                   SColor(200, 210, 220, 128), 700, 900, 5, 6, 7, 8, 9);
     NodeHolder maker(false);
     fpsfx::SParticleSystemRecord record;
     record.name = "sparks";
@@ -273,8 +274,8 @@ fpsfx::SParticleSystemRecord FullRecord()
         maker->createAttractionAffector(vector3d<f32>(1, 2, 3), 4, false, true, false, true),
         maker->createFadeOutParticleAffector(SColor(1, 2, 3, 4), 0.5f, 1.0f),
         maker->createGravityAffector(vector3d<f32>(0, -0.01f, 0), 0.25f, 0.75f),
-        maker->createRotationAffector(vector3d<f32>(1, 2, 3), vector3d<f32>(4, 5, 6), vector3d<f32>(7, 8, 9), 0.1f,
-                                      0.9f),
+        maker->createRotationAffector(vector3d<f32>(1, 2, 3), vector3d<f32>(4, 5, 6), vector3d<f32>(7, 8, 9),
+                                      0.1f, 0.9f),
         maker->createSizeAffector(20, 30, 10, 0.0f, 1.0f),
         maker->createSpinAffector(-90, 90, 0.2f, 0.3f)};
     for (IFpsParticleAffector* affector : affectors)
@@ -496,7 +497,8 @@ TEST_F(ParticleNodeRenderTest, SixtyFiveParticlesGrowTheBuffersToOneHundredTwent
     ASSERT_EQ(node->getIndexBuffer()->getSize(), 128u * 12);
     const auto* indices = static_cast<const u16*>(node->getIndexBuffer()->getData());
     // Quad 64 (the first of the new block) and quad 127.
-    EXPECT_EQ(std::vector<u16>(indices + 6 * 64, indices + 6 * 65), (std::vector<u16>{256, 258, 257, 256, 259, 258}));
+    EXPECT_EQ(std::vector<u16>(indices + 6 * 64, indices + 6 * 65),
+              (std::vector<u16>{256, 258, 257, 256, 259, 258}));
     EXPECT_EQ(std::vector<u16>(indices + 6 * 127, indices + 6 * 128),
               (std::vector<u16>{508, 510, 509, 508, 511, 510}));
     // One draw of all 65 quads.
@@ -576,8 +578,8 @@ TEST_F(ParticleNodeRenderTest, CloneCopiesSettingsAndBindsItsRotationAffectorToT
     node->setSysMaxLifeTime(300);
     node->setParticlesAreGlobal(false);
     node->setTransparency(0.5f);
-    IFpsParticleAffector* rotation = node->createRotationAffector(vector3d<f32>(0, 90, 0), vector3d<f32>(0, 90, 0),
-                                                                  vector3d<f32>(0, 0, 0), 0.0f, 1.0f);
+    IFpsParticleAffector* rotation = node->createRotationAffector(
+        vector3d<f32>(0, 90, 0), vector3d<f32>(0, 90, 0), vector3d<f32>(0, 0, 0), 0.0f, 1.0f);
     IFpsParticleAffector* gravity = node->createGravityAffector(vector3d<f32>(0, -1, 0), 0.0f, 0.5f);
     node->addAffector(rotation);
     node->addAffector(gravity);

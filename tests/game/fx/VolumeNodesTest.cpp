@@ -120,7 +120,8 @@ TEST_F(VolumeNodesTest, BoxFaceTypesAndAlphaMoveTrianglesBetweenLists)
     box->SetFaceType(0, 3);
     EXPECT_EQ(box->getOpaqueIndexCount(), 42);
     // Inward pair first, then outward.
-    EXPECT_EQ(std::vector<std::uint16_t>(Indices(box->getOpaqueIndexBuffer()), Indices(box->getOpaqueIndexBuffer()) + 12),
+    EXPECT_EQ(std::vector<std::uint16_t>(Indices(box->getOpaqueIndexBuffer()),
+                                         Indices(box->getOpaqueIndexBuffer()) + 12),
               (std::vector<std::uint16_t>{0, 2, 1, 2, 0, 3, 0, 1, 2, 2, 3, 0}));
     box->ChangeFaceColor(1, SColor(1, 2, 3, 254));
     EXPECT_EQ(box->getOpaqueIndexCount(), 36);
@@ -288,7 +289,8 @@ TEST_F(VolumeNodesTest, PlaneFaceTypesAndMaterialByAlpha)
         EXPECT_EQ(plane->getIndexCount(), c.count) << c.type;
         if (c.count > 0)
         {
-            EXPECT_EQ(std::vector<std::uint16_t>(Indices(plane->getIndexBuffer()), Indices(plane->getIndexBuffer()) + 3),
+            EXPECT_EQ(std::vector<std::uint16_t>(Indices(plane->getIndexBuffer()),
+                                                 Indices(plane->getIndexBuffer()) + 3),
                       c.first);
         }
     }
@@ -306,7 +308,8 @@ TEST_F(VolumeNodesTest, PlaneFaceTypesAndMaterialByAlpha)
 /// A standalone object whose component node hangs under the scene manager's root.
 struct ObjectWith
 {
-    explicit ObjectWith(int id, scene::CSceneManager* manager, const fpsfx::Bytes* record, void* templateRecord)
+    explicit ObjectWith(int id, scene::CSceneManager* manager, const fpsfx::Bytes* record,
+                        void* templateRecord)
     {
         component = CComponentFactory::CreateComponent(id, &object, templateRecord);
         if (!component)
