@@ -25,7 +25,10 @@ void CBoxNodeComponent::Load(CMemoryStream* stream)
 {
     if (stream)
     {
-        m_record.Load(stream);
+        // A record cut short (logged by the reader) leaves the component's record as it was.
+        CComponentBuiltinBox read;
+        if (read.Load(stream))
+            m_record = read;
         return;
     }
     if (const auto* shared = dynamic_cast<const CComponentBuiltinBox*>(m_template))

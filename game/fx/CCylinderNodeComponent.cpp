@@ -17,7 +17,10 @@ void CCylinderNodeComponent::Load(CMemoryStream* stream)
 {
     if (stream)
     {
-        m_record.Load(stream);
+        // A record cut short (logged by the reader) leaves the component's record as it was.
+        CComponentBuiltinCylinder read;
+        if (read.Load(stream))
+            m_record = read;
         return;
     }
     if (const auto* shared = dynamic_cast<const CComponentBuiltinCylinder*>(m_template))

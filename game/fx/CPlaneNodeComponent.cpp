@@ -17,7 +17,10 @@ void CPlaneNodeComponent::Load(CMemoryStream* stream)
 {
     if (stream)
     {
-        m_record.Load(stream);
+        // A record cut short (logged by the reader) leaves the component's record as it was.
+        CComponentBuiltinPlane read;
+        if (read.Load(stream))
+            m_record = read;
         return;
     }
     if (const auto* shared = dynamic_cast<const CComponentBuiltinPlane*>(m_template))

@@ -394,6 +394,47 @@ TEST_F(VolumeNodesTest, ComponentsReadTheirRecordOrTheSharedTemplate)
     EXPECT_EQ(boxNode->getBoundingBox(), core::aabbox3d<float>(0, 0, 0, 0, 0, 0));
 }
 
+TEST_F(VolumeNodesTest, RecordsCutAtEveryByteLeaveTheComponentRecordEmpty)
+{
+    FX_RegisterComponents();
+    CComponentBuiltinBox box;
+    box.m_size[0] = box.m_size[1] = box.m_size[2] = 4;
+    CComponentBuiltinCylinder cylinder;
+    cylinder.m_radius = 3;
+    cylinder.m_sectors = 8;
+    CComponentBuiltinPlane plane;
+    plane.m_width = 2;
+    const struct
+    {
+        int id;
+        fpsfx::Bytes bytes;
+        std::size_t size;
+    } cases[] = {{CBoxNodeComponent::Id, fpsfx::WriteBoxRecord(box), 60},
+                 {CCylinderNodeComponent::Id, fpsfx::WriteCylinderRecord(cylinder), 45},
+                 {CPlaneNodeComponent::Id, fpsfx::WritePlaneRecord(plane), 16}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(c.bytes.size(), c.size) << c.id;
+        for (std::size_t cut = 0; cut < c.bytes.size(); ++cut)
+        {
+            SCOPED_TRACE(std::to_string(c.id) + " cut at " + std::to_string(cut));
+            const fpsfx::Bytes part(c.bytes.begin(), c.bytes.begin() + static_cast<long>(cut));
+            CGameObject object(1);
+            IComponent* component = CComponentFactory::CreateComponent(c.id, &object, nullptr);
+            ASSERT_NE(component, nullptr);
+            object.AddComponent(component);
+            CMemoryStream stream(part.data(), static_cast<unsigned>(part.size()), false);
+            component->Load(&stream);
+            if (c.id == CBoxNodeComponent::Id)
+                EXPECT_EQ(static_cast<CBoxNodeComponent*>(component)->GetRecord().m_size[0], 0.0f);
+            else if (c.id == CCylinderNodeComponent::Id)
+                EXPECT_EQ(static_cast<CCylinderNodeComponent*>(component)->GetRecord().m_radius, 0.0f);
+            else
+                EXPECT_EQ(static_cast<CPlaneNodeComponent*>(component)->GetRecord().m_width, 0.0f);
+        }
+    }
+}
+
 TEST_F(VolumeNodesTest, ComponentsPushTheOwnersTransform)
 {
     FX_RegisterComponents();
