@@ -3,6 +3,7 @@
 // files. The camera sits at the origin looking along +Z with a 90° field of view over 64 × 64
 // pixels, so one world unit at distance d spans 32 / d pixels from the centre.
 
+#include "engine/io/CMemoryStream.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/CMaterial.h"
@@ -14,6 +15,7 @@
 #include "game/fx/VolumeNodeSupport.h"
 #include "tests/engine/collada/GLEffectFixture.h"
 #include "tests/engine/video/GLDriverTestUtil.h"
+#include "tools/fpsfx/FpsFxWriter.h"
 #include "tools/vdae/DefaultEffects.h"
 #include "tools/vdae/VdaeWriter.h"
 
@@ -120,6 +122,36 @@ TEST_F(GLGameSceneNodesTest, ParticleQuadCarriesTextureTimesColour)
     expectPixel(40, 32, 0, 128, 64);
     expectPixel(8, 32, 0, 0, 0);
     expectPixel(32, 56, 0, 0, 0);
+}
+
+TEST_F(GLGameSceneNodesTest, RecordNamesABuiltInMaterialByItsRendererName)
+{
+    struct Case
+    {
+        const char* effect;
+        const char* expected;
+    } cases[] = {{"Unlit Textured Additive Blend No Depth No Culling",
+                  "Unlit Textured Additive Blend No Depth No Culling"},
+                 {"no such renderer", "Unlit Textured Blend"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.effect);
+        auto* node = new CFpsParticleSystemSceneNode(true, -1, vector3df(0, 0, 0), vector3df(0, 0, 0),
+                                                     vector3df(1, 1, 1));
+        manager->getRootSceneNode()->addChild(node);
+        node->drop();
+        node->Init();
+        fpsfx::SParticleSystemRecord record;
+        record.name = "smoke";
+        record.emitterRecord = fpsfx::EmitterRecord(*node->getEmitter());
+        record.effectName = c.effect;
+        const fpsfx::Bytes bytes = fpsfx::WriteParticleSystem(record);
+        CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+        node->Deserialize(stream);
+        ASSERT_NE(node->getMaterial(0), nullptr);
+        EXPECT_STREQ(node->getMaterial(0)->getMaterialRenderer()->getName(), c.expected);
+        node->remove();
+    }
 }
 
 TEST_F(GLGameSceneNodesTest, BoxShowsOnlyWithTheCollisionDisplay)
