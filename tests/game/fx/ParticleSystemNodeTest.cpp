@@ -541,6 +541,50 @@ TEST_F(ParticleNodeRenderTest, InitialRotationTurnsTheQuadAboutTheViewAxis)
     }
 }
 
+TEST_F(ParticleNodeRenderTest, OrientationModesTurnTheQuad)
+{
+    // Camera right (1, 0, 0), up (0, −1, 0), view axis (0, 0, 1); a 4 × 2 particle has R = (2, 0, 0)
+    // and U = (0, −1, 0) before any turn. The particle moved from (0, 0, 10) to (1, 0, 10).
+    manager->getActiveCamera()->setUpVector(vector3d<f32>(0, -1, 0));
+    const struct
+    {
+        const char* what;
+        bool directional;
+        bool spin;
+        f32 spinAngle;
+        vector3d<f32> firstVertex; // P − R − U
+    } cases[] = {
+        // No turn at all.
+        {"fixed", false, false, 0, vector3d<f32>(-1, 1, 10)},
+        // Emitter direction +Y onto the motion +X: −90° about +Z, R = (0, −2, 0), U = (−1, 0, 0).
+        {"motion", true, false, 0, vector3d<f32>(2, 2, 10)},
+        // A spin affector overrides the motion: +90°, R = (0, 2, 0), U = (1, 0, 0).
+        {"spin", true, true, 3.14159265f / 2, vector3d<f32>(0, -2, 10)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CFpsParticleSystemSceneNode* node = addNode();
+        SetEmitter(node, 0, 1000, vector3d<f32>(0, 0.5f, 0));
+        node->setDirectionalRotation(c.directional);
+        if (c.spin)
+        {
+            IFpsParticleAffector* spin = node->createSpinAffector(0, 0, 0, 1);
+            node->addAffector(spin);
+            spin->drop();
+        }
+        SFpsParticle& p = addParticle(node, vector3d<f32>(1, 0, 10));
+        p.lastPosition = vector3d<f32>(0, 0, 10);
+        p.spinAngle = c.spinAngle;
+        manager->drawAll();
+        const float* v = vertex(node, 0);
+        EXPECT_NEAR(v[0], c.firstVertex.X, 1e-5f);
+        EXPECT_NEAR(v[1], c.firstVertex.Y, 1e-5f);
+        EXPECT_NEAR(v[2], c.firstVertex.Z, 1e-5f);
+        node->remove();
+    }
+}
+
 TEST_F(ParticleNodeRenderTest, TransparencyPullsTowardTheFadeColourOnlyWithAFadeOutAffector)
 {
     CFpsParticleSystemSceneNode* node = addNode();
