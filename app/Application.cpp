@@ -19,6 +19,8 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
+#include "game/fx/CFpsParticleSystemSceneNode.h"
+#include "game/fx/FxComponents.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
@@ -91,6 +93,7 @@ void Application::Init(vitrel::IDevice* device)
     g_nBuildType = 0;
     m_bIsXperia = isXperiaPlayPhone();
     m_bOption2Ena = false;
+    FX_RegisterComponents();
 
     // The game's texts follow the application's language.
     SetGameLanguageSource([]() { return s_instance ? s_instance->m_language : -1; });
@@ -185,6 +188,8 @@ void Application::Update()
     gxGameState* top = CurrentState();
     if (!top)
         return;
+    // Game particle systems freeze while any state other than gameplay is on top.
+    CFpsParticleSystemSceneNode::m_bInterrupt = !top->isKindOf(KIND_GAMEPLAY);
     top->Update();
     gxGameState* newTop = CurrentState();
     if (newTop != top)

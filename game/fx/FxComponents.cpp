@@ -1,0 +1,24 @@
+#include "game/fx/FxComponents.h"
+
+#include "game/fx/CBoxNodeComponent.h"
+#include "game/fx/CCylinderNodeComponent.h"
+#include "game/fx/CPlaneNodeComponent.h"
+#include "game/objects/CComponentFactory.h"
+
+namespace
+{
+
+template <class T>
+IComponent* Make(CGameObject* owner)
+{
+    return new T(owner);
+}
+
+} // namespace
+
+void FX_RegisterComponents()
+{
+    CComponentFactory::RegisterMaker(CBoxNodeComponent::Id, &Make<CBoxNodeComponent>);
+    CComponentFactory::RegisterMaker(CPlaneNodeComponent::Id, &Make<CPlaneNodeComponent>);
+    CComponentFactory::RegisterMaker(CCylinderNodeComponent::Id, &Make<CCylinderNodeComponent>);
+}
