@@ -480,7 +480,9 @@ void CFpsParticleSystemSceneNode::doParticleSystem(u32 now)
     bool inDelay = false;
     if (m_delayElapsed < m_startDelay)
     {
-        m_delayElapsed += static_cast<s32>(dt);
+        // Summed in 64 bits and held at the largest s32: a delay near that value from a record,
+        // or a long step, must not wrap the elapsed delay negative.
+        m_delayElapsed = static_cast<s32>(std::min<s64>(static_cast<s64>(m_delayElapsed) + dt, INT_MAX));
         inDelay = true;
     }
     else if (m_sysMinLifeTime == -1 || m_sysMaxLifeTime == -1 ||

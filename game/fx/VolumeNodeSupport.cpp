@@ -185,12 +185,21 @@ void PushOwnerTransform(CGameObject* owner, scene::ISceneNode* node)
 
 void SetOwnerNode(CGameObject* owner, scene::ISceneNode* node)
 {
-    if (!owner)
+    if (!owner || !node)
         return;
     scene::ISceneNode* old = owner->GetSceneNode();
     if (old && old != node)
     {
         old->remove();
+        // The owner may still point into its old scene (level-of-detail nodes, the nodes of its
+        // material lists) and updates them every frame. Such a scene is kept, hidden under the new
+        // node, and goes with it; one the owner no longer uses is freed now.
+        if (!owner->GetLodNodes().empty() || !owner->GetMaterials().empty() ||
+            !owner->GetMaterialNodes().empty())
+        {
+            old->setVisible(false);
+            node->addChild(old);
+        }
         old->drop();
     }
     owner->SetSceneNode(node);

@@ -90,7 +90,8 @@ void CollectTriangles(const vitrel::core::CMatrix4<float>& transform,
 /// Gives `node` the owner's id, position, scale and rotation (Euler degrees made a quaternion).
 void PushOwnerTransform(CGameObject* owner, vitrel::scene::ISceneNode* node);
 
-/// Makes `node` the owner's scene node, dropping the node the owner had.
+/// Makes `node` (not null) the owner's scene node. The node the owner had is dropped, or, while
+/// the owner still uses nodes of it, hung hidden under `node`.
 void SetOwnerNode(CGameObject* owner, vitrel::scene::ISceneNode* node);
 
 /// True when the colour is fully opaque.

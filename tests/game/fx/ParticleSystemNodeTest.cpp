@@ -84,6 +84,23 @@ TEST_F(ParticleNodeStepTest, NegativeStartDelayBurstsAtTheFirstStep)
     EXPECT_EQ(node->getNumberOfParticles(), 30u);
 }
 
+TEST_F(ParticleNodeStepTest, StartDelayNearTheLargestIntEndsWithoutWrapping)
+{
+    NodeHolder node;
+    SetEmitter(node.node, 100, 100000);
+    node->setStartDelay(INT_MAX);
+    node->SetRandomLifeTime();
+    const u32 start = 1;
+    node->doParticleSystem(start);
+    node->doParticleSystem(start + INT_MAX - 1u); // delay elapsed: INT_MAX - 1
+    // 1000 ms more pass the delay; the sum is past INT_MAX and must not wrap to a negative
+    // elapsed delay (the system would then wait another 24 days).
+    node->doParticleSystem(start + INT_MAX + 999u);
+    EXPECT_EQ(node->getNumberOfParticles(), 0u);
+    node->doParticleSystem(start + INT_MAX + 1099u); // 100 ms at 100 a second
+    EXPECT_EQ(node->getNumberOfParticles(), 10u);
+}
+
 TEST_F(ParticleNodeStepTest, LifeThenRestartWaitThenANewCycleKeepingLiveParticles)
 {
     NodeHolder node;

@@ -16,6 +16,7 @@
 #include "game/fx/FxComponents.h"
 #include "game/fx/VolumeNodeSupport.h"
 #include "game/objects/CComponentFactory.h"
+#include "game/objects/CComponentMesh.h"
 #include "game/objects/CGameObject.h"
 #include "tests/engine/video/DriverTestUtil.h"
 #include "tools/fpsfx/FpsFxWriter.h"
@@ -462,6 +463,59 @@ TEST_F(VolumeNodesTest, ComponentsPushTheOwnersTransform)
     EXPECT_NEAR(triangles[0].pointC.X, 3.0f, 1e-4f);
     EXPECT_NEAR(triangles[0].pointC.Y, 0.0f, 1e-4f);
     EXPECT_NEAR(triangles[0].pointC.Z, 3.0f, 1e-4f);
+}
+
+/// A node of a mesh scene; the level-of-detail one answers to its UID.
+class MeshPart : public scene::ISceneNode
+{
+public:
+    explicit MeshPart(const char* uid) : m_uid(uid) {}
+    const char* getUID() const override { return m_uid; }
+    void render(void*) override {}
+    const core::aabbox3d<float>& getBoundingBox() const override { return m_box; }
+
+private:
+    const char* m_uid;
+    core::aabbox3d<float> m_box;
+};
+
+/// A mesh scene whose root holds one level-of-detail node.
+scene::ISceneNode* MeshWithLevelOfDetail(const char*)
+{
+    auto* root = new MeshPart("");
+    auto* lod = new MeshPart("lod_00-node");
+    root->addChild(lod);
+    lod->drop();
+    return root;
+}
+
+// A volume component on an object that already has a mesh scene replaces the object's node. The
+// object still points at the mesh's level-of-detail nodes, so those must outlive its updates.
+TEST_F(VolumeNodesTest, VolumeComponentAfterAMeshKeepsTheMeshNodesTheObjectStillUses)
+{
+    FX_RegisterComponents();
+    CGameObject::SetSceneConstructor(&MeshWithLevelOfDetail);
+    for (int id : {CBoxNodeComponent::Id, CCylinderNodeComponent::Id, CPlaneNodeComponent::Id})
+    {
+        SCOPED_TRACE(id);
+        CGameObject object(1);
+        CComponentMesh mesh;
+        mesh.m_meshFile = "mesh.vdae";
+        object.InitComponentMesh(&mesh);
+        ASSERT_EQ(object.GetLodNodes().size(), 1u);
+        IComponent* component = CComponentFactory::CreateComponent(id, &object, nullptr);
+        ASSERT_NE(component, nullptr);
+        object.AddComponent(component);
+        ASSERT_NE(object.GetSceneNode(), nullptr);
+        EXPECT_EQ(object.GetSceneNode()->getType(), id == CBoxNodeComponent::Id ? CBoxSceneNode::Type
+                                                    : id == CCylinderNodeComponent::Id
+                                                        ? CCylinderSceneNode::Type
+                                                        : CPlaneSceneNode::Type);
+        // No camera: the update hides every level-of-detail node, which must still be alive.
+        object.Update(16);
+        EXPECT_FALSE(object.GetLodNodes()[0]->isVisible());
+    }
+    CGameObject::SetSceneConstructor(nullptr);
 }
 
 TEST_F(VolumeNodesTest, CapsuleChildrenFollowHeightAndRadius)
