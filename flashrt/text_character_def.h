@@ -2,6 +2,7 @@
 
 #include "flashrt/array.h"
 #include "flashrt/character_def.h"
+#include "flashrt/font.h"
 #include "flashrt/glyph.h"
 #include "flashrt/matrix.h"
 #include "flashrt/rect.h"
@@ -10,7 +11,9 @@
 namespace flashrt
 {
 
+class character;
 class movie_definition_sub;
+class point;
 class stream;
 
 /// One style run of a text: glyphs that share a font, colour, height and baseline.
@@ -18,6 +21,8 @@ struct text_glyph_record
 {
     /// Character id of the font in the movie definition; the font itself is resolved when drawn.
     int m_font_id = -1;
+    /// The resolved font: filled on first draw (static text) or at layout (edit text).
+    smart_ptr<font> m_font;
     rgba m_color;
     bool m_underline = false;
     /// x of the run's first glyph (twips), when `m_has_x_offset`; otherwise the run continues
@@ -43,6 +48,8 @@ public:
     /// Reads the tag body after the character id. Runs stop at a zero byte, at the tag end, or
     /// at a glyph count that the bytes left in the tag cannot hold (logged).
     void read(stream* in, int tag_type, movie_definition_sub* movie);
+    /// Draws the runs for an instance: no offset, own colours, no filter passes.
+    void display(character* inst) override;
     void get_bound(rect* bound) override { *bound = m_rect; }
     void csm_textsetting(stream* in, int tag_type) override;
 
@@ -60,6 +67,15 @@ public:
 /// thickness and sharpness.
 void read_csm_textsetting(stream* in, bool* use_flash_type, int* grid_fit, float* thickness,
                           float* sharpness);
+
+/// Draws glyph records for display object `inst` through the render handler: outline glyphs as
+/// shapes, bitmap glyphs as textured quads from the glyph texture caches, missing glyphs as a box.
+/// Fonts are resolved into the records on first use. `color_override` (when given) replaces the
+/// records' colour for bitmaps and boxes; `glow_size`, `blur_x` and `blur_y` pick the filtered
+/// images of device-font glyphs and widen their quads by the filter's border.
+void display_glyph_records(character* inst, array<text_glyph_record>& records, movie_definition_sub* root_def,
+                           const point& offset, const rgba* color_override, unsigned char glow_size,
+                           unsigned char blur_x, unsigned char blur_y);
 
 /// Loader of DefineText (11) and DefineText2 (33).
 void define_text_loader(stream* in, int tag_type, movie_definition_sub* movie);
