@@ -257,7 +257,8 @@ const char* edit_text_character::to_string()
         as_value value;
         if (target->get_member(rt_stringi(name.c_str()), &value) && value.to_object() != this)
         {
-            const rt_string text = value.to_rt_string();
+            rt_string buffer;
+            const rt_string text = value.to_string(buffer);
             if (!(text == m_text))
             {
                 set_text(text, false);
@@ -344,13 +345,14 @@ bool edit_text_character::get_member(const rt_stringi& name, as_value* out)
 
 bool edit_text_character::set_member(const rt_stringi& name, const as_value& value)
 {
+    rt_string buffer;
     switch (get_standard_member(name))
     {
     case M_TEXT:
-        set_text_value(value.to_rt_string(), false);
+        set_text_value(value.to_string(buffer), false);
         break;
     case M_HTMLTEXT:
-        set_text_value(value.to_rt_string(), true);
+        set_text_value(value.to_string(buffer), true);
         break;
     case M_TEXTCOLOR:
         m_color = color_from_number(value.to_number());
@@ -463,6 +465,7 @@ void edit_text_character::reset_format(as_object* format)
                                     {"rightMargin", &m_right_margin}, {"leading", &m_leading},
                                     {"letterSpacing", &m_letter_spacing}, {"size", &m_text_height}};
     as_value value;
+    rt_string buffer;
     for (const twips_member& n : numbers)
     {
         if (format->get_member(rt_stringi(n.name), &value))
@@ -476,7 +479,7 @@ void edit_text_character::reset_format(as_object* format)
     }
     if (format->get_member(rt_stringi("align"), &value))
     {
-        const rt_string align = value.to_rt_string();
+        const rt_string align = value.to_string(buffer);
         if (align == "left")
         {
             m_alignment = 0;
@@ -500,7 +503,7 @@ void edit_text_character::reset_format(as_object* format)
     bool italic = current != nullptr && current->m_italic;
     if (format->get_member(rt_stringi("font"), &value))
     {
-        name = value.to_rt_string();
+        name = value.to_string(buffer);
     }
     if (format->get_member(rt_stringi("bold"), &value))
     {
@@ -512,7 +515,7 @@ void edit_text_character::reset_format(as_object* format)
     }
     if (format->get_member(rt_stringi("imageWrapping"), &value))
     {
-        m_image_width_only = value.to_rt_string() == "widthOnly";
+        m_image_width_only = value.to_string(buffer) == "widthOnly";
     }
     const bool same = current != nullptr && current->m_bold == bold && current->m_italic == italic &&
                       current->m_name == name;
