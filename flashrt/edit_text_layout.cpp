@@ -75,6 +75,28 @@ bool unsafe_image_name(const rt_string& name)
     return std::strstr(n, "..") != nullptr || static_cast<int>(std::strlen(n)) != name.length();
 }
 
+/// Room for the glyphs of a new line: as many as the line before held (a first line: up to 64),
+/// never more than the bytes left, so that a line grows without reallocating at every glyph.
+void reserve_line(text_glyph_record& rec, int previous_line, std::ptrdiff_t bytes_left)
+{
+    const std::ptrdiff_t wanted = previous_line > 0 ? previous_line + 4 : 64;
+    const int n = static_cast<int>(wanted < bytes_left ? wanted : bytes_left);
+    if (n > rec.m_glyphs.capacity())
+    {
+        rec.m_glyphs.reserve(n);
+    }
+}
+
+/// Appends `rec` to `records`, moving its glyphs rather than copying them; `rec` is left without
+/// glyphs.
+void append_record(array<text_glyph_record>& records, text_glyph_record& rec)
+{
+    array<glyph> glyphs;
+    glyphs.swap(rec.m_glyphs);
+    records.push_back(rec);
+    records.back().m_glyphs.swap(glyphs);
+}
+
 } // namespace
 
 void edit_text_character::align_line(float extra)
@@ -212,6 +234,7 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
 
     const float start_x = m_pen_x + first_margin;
     text_glyph_record rec = style;
+    reserve_line(rec, 0, static_cast<std::ptrdiff_t>(text.length()));
     rec.m_x_offset = start_x;
     rec.m_y_offset = y;
     m_xcursor = start_x;
@@ -223,6 +246,7 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
     const char* cursor = chars;
     const char* end = chars + text.length();
     int previous = -1;
+    const bool has_kerning = f->m_kerning_pairs.size() > 0;
     while (cursor < end)
     {
         const unsigned int decoded = decode_next_unicode_character(&cursor);
@@ -233,7 +257,10 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
         const int c = decoded > 0xFFFF ? 0xFFFD : static_cast<int>(decoded);
         const int last = previous;
         previous = c;
-        x += f->get_kerning_adjustment(last, c) * a;
+        if (has_kerning)
+        {
+            x += f->get_kerning_adjustment(last, c) * a;
+        }
         const float next_y = y + m_leading + a * f->m_leading + h;
 
         if (c == 10 || c == 13)
@@ -242,9 +269,11 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
             {
                 continue;
             }
-            m_text_glyph_records.push_back(rec);
+            const int line_glyphs = rec.m_glyphs.size();
+            append_record(m_text_glyph_records, rec);
             align_line(limit - x);
             rec = style;
+            reserve_line(rec, line_glyphs, end - cursor);
             rec.m_x_offset = first_margin;
             rec.m_y_offset = next_y;
             m_line_start_record = m_break_record = m_text_glyph_records.size();
@@ -283,7 +312,8 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
             cursor += 5;
         }
 
-        glyph g;
+        rec.m_glyphs.resize(rec.m_glyphs.size() + 1);
+        glyph& g = rec.m_glyphs.back();
         if (!f->get_glyph(&g, static_cast<unsigned short>(code), glyph_size) && s_missing_glyph_messages > 0)
         {
             --s_missing_glyph_messages;
@@ -294,15 +324,15 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
         g.m_code = static_cast<std::uint16_t>(code);
         g.m_size = static_cast<std::uint16_t>(glyph_size < 0 ? 0 : (glyph_size > 0xFFFF ? 0xFFFF : glyph_size));
         g.m_advance = a * (m_letter_spacing + g.m_advance) * factor;
-        rec.m_glyphs.push_back(g);
 
         const float next_x = x + g.m_advance;
         if (next_x >= limit)
         {
-            m_text_glyph_records.push_back(rec);
+            append_record(m_text_glyph_records, rec);
             const int r_index = m_text_glyph_records.size() - 1;
             text_glyph_record& finished = m_text_glyph_records[r_index];
             rec = style;
+            reserve_line(rec, finished.m_glyphs.size(), end - cursor + 1);
             rec.m_x_offset = m_left_margin;
             rec.m_y_offset = next_y;
             float width = next_x;
@@ -364,7 +394,7 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
 
     m_xcursor += a * f->m_leading;
     m_ycursor = m_ycursor - size + a * (f->m_descent - f->m_leading);
-    m_text_glyph_records.push_back(rec);
+    append_record(m_text_glyph_records, rec);
     m_pen_x += x - start_x;
     m_pen_y += y - first_y;
 }

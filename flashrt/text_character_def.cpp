@@ -144,16 +144,18 @@ matrix translated(const matrix& m, float x, float y)
 const float MISSING_GLYPH_BOX[10] = {32, 32, 480, 32, 480, -656, 32, -656, 32, 32};
 
 /// The quad of a font glyph drawn from its texture: `d` in glyph units, `t` in texture fractions.
-/// False when the glyph has no usable region (nothing is drawn).
-bool glyph_quad(const glyph& g, const font* f, glyph_texture_cache* device_cache,
-                bitmap_glyph_texture_cache* bitmap_cache, unsigned char glow_size, unsigned char blur_x,
-                unsigned char blur_y, float ps, rect* d, rect* t)
+/// False when the glyph has no usable region (nothing is drawn). A quad computed from a cache is
+/// remembered in the glyph until the cache gives regions up or the filter changes.
+bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_texture_cache* device_cache, bitmap_glyph_texture_cache* bitmap_cache,
+                unsigned char glow_size, unsigned char blur_x, unsigned char blur_y, float ps, rect* d, rect* t)
 {
     const rect& b = g.m_bounds;
     *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
     float w = 0.0f;
     float h = 0.0f;
     bitmap_info* bi = g.m_bitmap.get_ptr();
+    const texture_cache* cache = nullptr;
+    std::uint32_t filter_key = 0;
     if (device_cache == nullptr && bitmap_cache == nullptr)
     {
         *t = rect(0.0f, b.m_x_max, 0.0f, b.m_y_max);
@@ -163,6 +165,15 @@ bool glyph_quad(const glyph& g, const font* f, glyph_texture_cache* device_cache
     else
     {
         const bool in_device_cache = device_cache != nullptr && device_cache->m_texture.get_ptr() == bi;
+        cache = in_device_cache ? static_cast<const texture_cache*>(device_cache) : bitmap_cache;
+        filter_key = in_device_cache ? (1u << 24) | glow_size | (blur_x << 8) | (blur_y << 16) : (1u << 24);
+        if (cache != nullptr && memo.m_cache == cache && memo.m_generation == cache->get_generation() &&
+            memo.m_filter == filter_key && cache->m_texture.get_ptr() == bi)
+        {
+            *d = memo.m_coords;
+            *t = memo.m_uv;
+            return true;
+        }
         rect r;
         if (in_device_cache)
         {
@@ -186,19 +197,19 @@ bool glyph_quad(const glyph& g, const font* f, glyph_texture_cache* device_cache
         if (in_device_cache && (blur_x != 0 || blur_y != 0))
         {
             glyph_texture_cache::filter_info blur = {0, blur_x, blur_y};
-            rect f = r;
-            device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, blur, f);
-            *t = rect(f.m_x_min, f.m_x_min + w * b.m_x_max + pad_x, f.m_y_min, f.m_y_min + h * b.m_y_max + pad_y);
+            rect fr = r;
+            device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, blur, fr);
+            *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_x, fr.m_y_min, fr.m_y_min + h * b.m_y_max + pad_y);
             d->m_x_max += pad_x / w;
             d->m_y_max += pad_y / h;
         }
         else if (in_device_cache && glow_size != 0)
         {
             glyph_texture_cache::filter_info glow = {glow_size, 0, 0};
-            rect f = r;
-            device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, glow, f);
-            *t = rect(f.m_x_min, f.m_x_min + w * b.m_x_max + pad_glow, f.m_y_min,
-                      f.m_y_min + h * b.m_y_max + pad_glow);
+            rect fr = r;
+            device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, glow, fr);
+            *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_glow, fr.m_y_min,
+                      fr.m_y_min + h * b.m_y_max + pad_glow);
             d->m_x_max += pad_glow / w;
             d->m_y_max += pad_glow / h;
         }
@@ -226,6 +237,16 @@ bool glyph_quad(const glyph& g, const font* f, glyph_texture_cache* device_cache
     d->m_x_max *= sx;
     d->m_y_min *= sy;
     d->m_y_max *= sy;
+    if (cache != nullptr)
+    {
+        // The lookups above may have given regions up: the generation read now is the one the
+        // quad belongs to.
+        memo.m_cache = cache;
+        memo.m_generation = cache->get_generation();
+        memo.m_filter = filter_key;
+        memo.m_coords = *d;
+        memo.m_uv = *t;
+    }
     return true;
 }
 
@@ -297,11 +318,19 @@ void display_glyph_records(character* inst, array<text_glyph_record>& records, m
         }
         fills[0].m_color = rec.m_color;
         const rgba color = cx.transform(color_override != nullptr ? *color_override : rec.m_color);
+        // Scaling leaves the translation alone: the record's linear terms are computed once and
+        // each glyph only moves the origin.
+        matrix m = scaled(base, s);
+        if (rec.m_quads.size() != rec.m_glyphs.size())
+        {
+            rec.m_quads.resize(rec.m_glyphs.size());
+        }
 
         for (int i = 0; i < rec.m_glyphs.size(); ++i)
         {
             const glyph& g = rec.m_glyphs[i];
-            const matrix m = scaled(translated(base, x, y), s);
+            m.m_[0][2] = infinite_to_zero(base.m_[0][2] + base.m_[0][0] * x + base.m_[0][1] * y);
+            m.m_[1][2] = infinite_to_zero(base.m_[1][2] + base.m_[1][0] * x + base.m_[1][1] * y);
             if (g.m_glyph_index == -1 && g.m_bitmap == nullptr)
             {
                 rh->set_matrix(m);
@@ -328,7 +357,7 @@ void display_glyph_records(character* inst, array<text_glyph_record>& records, m
                         rh->draw_bitmap(m, g.m_bitmap.get_ptr(), d, t, color);
                     }
                     else if (g.m_bounds.m_x_max > 0.0f && g.m_bounds.m_y_max > 0.0f &&
-                             glyph_quad(g, f, device_cache, bitmap_cache, glow_size, blur_x, blur_y, ps, &d, &t))
+                             glyph_quad(g, rec.m_quads[i], f, device_cache, bitmap_cache, glow_size, blur_x, blur_y, ps, &d, &t))
                     {
                         rh->draw_bitmap(m, g.m_bitmap.get_ptr(), d, t, color);
                     }

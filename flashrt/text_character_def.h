@@ -16,6 +16,18 @@ class movie_definition_sub;
 class point;
 class stream;
 
+/// What the last drawing of a glyph computed from a texture cache: its quad in glyph units and
+/// texture fractions, valid while the cache's generation and the filter are unchanged. Drawing a
+/// text every frame then needs no region lookup per glyph.
+struct glyph_quad_memo
+{
+    const void* m_cache = nullptr;
+    std::uint32_t m_generation = 0;
+    std::uint32_t m_filter = 0;
+    rect m_coords;
+    rect m_uv;
+};
+
 /// One style run of a text: glyphs that share a font, colour, height and baseline.
 struct text_glyph_record
 {
@@ -37,6 +49,8 @@ struct text_glyph_record
     /// False only for an inline image.
     bool m_has_font = true;
     array<glyph> m_glyphs;
+    /// One per glyph once the run has been drawn; empty after layout.
+    array<glyph_quad_memo> m_quads;
 };
 
 /// Static text of DefineText and DefineText2: bounds, text matrix and style runs.

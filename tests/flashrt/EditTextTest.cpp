@@ -490,6 +490,24 @@ TEST_F(EditTextTest, BitmapGlyphQuadsFromTheCacheAsWorkedByHand)
     EXPECT_EQ(quad.color, rgba(10, 20, 30, 255));
     EXPECT_EQ(quad.bi, m_context.m_bitmap_glyph_provider->m_texture_cache->m_texture.get_ptr());
 
+    // Drawn again: the same quad. After the cache gave its regions up and placed another glyph in
+    // the first cell, the glyph is looked up again and drawn from its new cell.
+    const auto first = quad;
+    f->display();
+    ASSERT_EQ(rh().bitmaps.size(), 2u);
+    EXPECT_EQ(rh().bitmaps[1].uv.m_x_max, first.uv.m_x_max);
+    EXPECT_EQ(rh().bitmaps[1].coords.m_x_min, first.coords.m_x_min);
+    flashrt::bitmap_glyph_texture_cache* cache = m_context.m_bitmap_glyph_provider->m_texture_cache;
+    cache->reset();
+    rect other;
+    cache->get_glyph_region('A', f->m_text_glyph_records[0].m_glyphs[0].m_fontentity, 30, other);
+    EXPECT_EQ(other.m_x_min, 0.0f);
+    f->display();
+    ASSERT_EQ(rh().bitmaps.size(), 3u);
+    EXPECT_FLOAT_EQ(rh().bitmaps[2].uv.m_x_min, 16.0f / 64.0f);
+    EXPECT_FLOAT_EQ(rh().bitmaps[2].uv.m_x_max, 31.0f / 64.0f);
+    EXPECT_FLOAT_EQ(rh().bitmaps[2].coords.m_x_min, first.coords.m_x_min);
+
     flashrt::register_fontfile_callback(nullptr);
     std::remove(path.c_str());
 }
