@@ -103,7 +103,8 @@ rgba color_from_number(double number)
 
 } // namespace
 
-edit_text_character::edit_text_character(player* owner, character* parent, edit_text_character_def* def, int id)
+edit_text_character::edit_text_character(player* owner, character* parent, edit_text_character_def* def,
+                                         int id)
     : character(owner, parent, id, KIND_EDIT_TEXT), m_def(def), m_has_focus(false), m_image_width_only(false),
       m_cursor(0), m_xcursor(0.0f), m_ycursor(0.0f), m_pen_x(0.0f), m_pen_y(0.0f), m_line_start_record(0),
       m_break_record(0), m_break_glyph(-1), m_color(255, 255, 255, 255), m_text_height(0.0f), m_alignment(0),
@@ -176,8 +177,9 @@ void edit_text_character::recycle(character* parent, int id)
 
 bool edit_text_character::assign_text(const rt_string& text)
 {
-    if (&text == &m_text || (text.length() == m_text.length() &&
-                             std::memcmp(text.c_str(), m_text.c_str(), static_cast<std::size_t>(text.length())) == 0))
+    if (&text == &m_text ||
+        (text.length() == m_text.length() &&
+         std::memcmp(text.c_str(), m_text.c_str(), static_cast<std::size_t>(text.length())) == 0))
     {
         return false;
     }
@@ -461,8 +463,8 @@ void edit_text_character::reset_format(as_object* format)
         const char* name;
         float* field;
     };
-    const twips_member numbers[] = {{"leftMargin", &m_left_margin},   {"indent", &m_indent},
-                                    {"rightMargin", &m_right_margin}, {"leading", &m_leading},
+    const twips_member numbers[] = {{"leftMargin", &m_left_margin},       {"indent", &m_indent},
+                                    {"rightMargin", &m_right_margin},     {"leading", &m_leading},
                                     {"letterSpacing", &m_letter_spacing}, {"size", &m_text_height}};
     as_value value;
     rt_string buffer;
@@ -614,7 +616,8 @@ void edit_text_character::on_key(int key_code)
         m_cursor = 0;
     }
     // Keep the cursor on a character boundary whatever moved it.
-    while (m_cursor > 0 && m_cursor < length && (static_cast<unsigned char>(m_text.c_str()[m_cursor]) & 0xC0) == 0x80)
+    while (m_cursor > 0 && m_cursor < length &&
+           (static_cast<unsigned char>(m_text.c_str()[m_cursor]) & 0xC0) == 0x80)
     {
         --m_cursor;
     }
@@ -633,7 +636,8 @@ void edit_text_character::on_key(int key_code)
     case 46:
         if (m_cursor < length)
         {
-            const rt_string edited = splice(m_text, m_cursor, char_length_at(chars, length, m_cursor), rt_string());
+            const rt_string edited =
+                splice(m_text, m_cursor, char_length_at(chars, length, m_cursor), rt_string());
             set_text_value(edited, false);
         }
         break;
@@ -780,8 +784,9 @@ void edit_text_character::display()
             for (int i = eff->m_filters.size() - 1; i >= 0; --i)
             {
                 const filter& f = eff->m_filters[i];
-                const rgba color(static_cast<std::uint8_t>(f.m_color >> 16), static_cast<std::uint8_t>(f.m_color >> 8),
-                                 static_cast<std::uint8_t>(f.m_color), static_cast<std::uint8_t>(f.m_color >> 24));
+                const rgba color(
+                    static_cast<std::uint8_t>(f.m_color >> 16), static_cast<std::uint8_t>(f.m_color >> 8),
+                    static_cast<std::uint8_t>(f.m_color), static_cast<std::uint8_t>(f.m_color >> 24));
                 if (f.m_kind == filter::GLOW)
                 {
                     rgba glow = color;
@@ -790,8 +795,9 @@ void edit_text_character::display()
                     {
                         continue;
                     }
-                    const point offset(-static_cast<float>(static_cast<int>(fclamp(f.m_blur_x, 0.0f, 255.0f))) * 20.0f,
-                                       -static_cast<float>(static_cast<int>(fclamp(f.m_blur_y, 0.0f, 255.0f))) * 20.0f);
+                    const point offset(
+                        -static_cast<float>(static_cast<int>(fclamp(f.m_blur_x, 0.0f, 255.0f))) * 20.0f,
+                        -static_cast<float>(static_cast<int>(fclamp(f.m_blur_y, 0.0f, 255.0f))) * 20.0f);
                     const std::uint8_t size = to_byte(f.m_blur_x > f.m_blur_y ? f.m_blur_x : f.m_blur_y);
                     display_glyph_records(this, m_text_glyph_records, root_def, offset, &glow, size, 0, 0);
                 }
@@ -799,9 +805,11 @@ void edit_text_character::display()
                 {
                     const point offset(
                         (-static_cast<float>(static_cast<int>(fclamp(f.m_blur_x, 0.0f, 255.0f))) +
-                         std::cos(f.m_angle) * f.m_distance) * 20.0f,
+                         std::cos(f.m_angle) * f.m_distance) *
+                            20.0f,
                         (-static_cast<float>(static_cast<int>(fclamp(f.m_blur_y, 0.0f, 255.0f))) +
-                         std::sin(f.m_angle) * f.m_distance) * 20.0f);
+                         std::sin(f.m_angle) * f.m_distance) *
+                            20.0f);
                     rgba shadow = color;
                     display_glyph_records(this, m_text_glyph_records, root_def, offset, &shadow, 0,
                                           to_byte(f.m_blur_x), to_byte(f.m_blur_y));
@@ -812,8 +820,8 @@ void edit_text_character::display()
                     const std::uint8_t by = to_byte(f.m_blur_y);
                     if (bx != 0 || by != 0)
                     {
-                        display_glyph_records(this, m_text_glyph_records, root_def, point(-bx * 20.0f, -by * 20.0f),
-                                              nullptr, 0, bx, by);
+                        display_glyph_records(this, m_text_glyph_records, root_def,
+                                              point(-bx * 20.0f, -by * 20.0f), nullptr, 0, bx, by);
                         blurred = true;
                     }
                 }
@@ -871,8 +879,8 @@ void edit_text_character::preload_glyphs(const filter* f)
     }
 }
 
-int edit_text_character::preload_glyph_codes(player_context* context, unsigned short* codes, int count, font* f,
-                                             int size, const filter* filt)
+int edit_text_character::preload_glyph_codes(player_context* context, unsigned short* codes, int count,
+                                             font* f, int size, const filter* filt)
 {
     if (count <= 0)
     {
@@ -884,8 +892,9 @@ int edit_text_character::preload_glyph_codes(player_context* context, unsigned s
     }
     glyph_texture_cache* device_cache =
         context->m_glyph_provider != nullptr ? context->m_glyph_provider->m_glyph_cache : nullptr;
-    bitmap_glyph_texture_cache* bitmap_cache =
-        context->m_bitmap_glyph_provider != nullptr ? context->m_bitmap_glyph_provider->m_texture_cache : nullptr;
+    bitmap_glyph_texture_cache* bitmap_cache = context->m_bitmap_glyph_provider != nullptr
+                                                   ? context->m_bitmap_glyph_provider->m_texture_cache
+                                                   : nullptr;
     for (int i = 0; i < count; ++i)
     {
         glyph g;

@@ -112,8 +112,8 @@ public:
     void preload_glyphs(const filter* f);
     /// Warms the glyph caches for `count` codes of a font at a pixel size; answers `count` (0 when
     /// `count` <= 0).
-    static int preload_glyph_codes(player_context* context, unsigned short* codes, int count, font* f, int size,
-                                   const filter* filt);
+    static int preload_glyph_codes(player_context* context, unsigned short* codes, int count, font* f,
+                                   int size, const filter* filt);
 
     // Layout.
     void format_text(bool html);

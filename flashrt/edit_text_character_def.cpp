@@ -17,9 +17,9 @@ namespace flashrt
 edit_text_character_def::edit_text_character_def(player* owner, movie_definition_sub* root_def)
     : character_def(owner), m_root_def(root_def), m_word_wrap(false), m_multiline(false), m_password(false),
       m_readonly(false), m_auto_size(false), m_no_select(false), m_border(false), m_html(false),
-      m_use_outlines(false), m_font_id(-1), m_text_height(240.0f), m_color(0, 0, 0, 255),
-      m_max_length(0), m_alignment(ALIGN_LEFT), m_left_margin(0.0f), m_right_margin(0.0f), m_indent(0.0f),
-      m_leading(0.0f), m_use_flash_type(false), m_grid_fit(0), m_thickness(0.0f), m_sharpness(0.0f)
+      m_use_outlines(false), m_font_id(-1), m_text_height(240.0f), m_color(0, 0, 0, 255), m_max_length(0),
+      m_alignment(ALIGN_LEFT), m_left_margin(0.0f), m_right_margin(0.0f), m_indent(0.0f), m_leading(0.0f),
+      m_use_flash_type(false), m_grid_fit(0), m_thickness(0.0f), m_sharpness(0.0f)
 {
 }
 

@@ -20,7 +20,8 @@ int s_missing_glyph_messages = 10;
 float provider_scale(const player* owner)
 {
     const player_context* context = owner != nullptr ? owner->get_context() : nullptr;
-    return context != nullptr && context->m_glyph_provider != nullptr ? context->m_glyph_provider->m_scale : 1.0f;
+    return context != nullptr && context->m_glyph_provider != nullptr ? context->m_glyph_provider->m_scale
+                                                                      : 1.0f;
 }
 
 /// A new record in the style of the last laid-out one (new-record defaults when there is none).
@@ -322,7 +323,8 @@ void edit_text_character::append_text(const rt_string& text, text_attributes& at
                       c, f->m_name.c_str());
         }
         g.m_code = static_cast<std::uint16_t>(code);
-        g.m_size = static_cast<std::uint16_t>(glyph_size < 0 ? 0 : (glyph_size > 0xFFFF ? 0xFFFF : glyph_size));
+        g.m_size =
+            static_cast<std::uint16_t>(glyph_size < 0 ? 0 : (glyph_size > 0xFFFF ? 0xFFFF : glyph_size));
         g.m_advance = a * (m_letter_spacing + g.m_advance) * factor;
 
         const float next_x = x + g.m_advance;
@@ -416,7 +418,8 @@ void edit_text_character::append_image(const rt_string& name, int width, int hei
         }
         if (unsafe_image_name(name))
         {
-            log_error("edit_text_character: image name '%s' refused: not a plain texture name\n", name.c_str());
+            log_error("edit_text_character: image name '%s' refused: not a plain texture name\n",
+                      name.c_str());
             return;
         }
         vitrel::video::ITexture* texture = loader(name.c_str(), width, height);

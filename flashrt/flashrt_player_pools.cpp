@@ -73,7 +73,8 @@ character* player::create_generic_character(character_def* def, character* paren
     return ch;
 }
 
-edit_text_character* player::create_edit_text_character(edit_text_character_def* def, character* parent, int id)
+edit_text_character* player::create_edit_text_character(edit_text_character_def* def, character* parent,
+                                                        int id)
 {
     if (m_edit_text_pool.size() == 0)
     {

@@ -190,13 +190,15 @@ character* sprite_instance::add_empty_movieclip(const char* name, int depth)
     return clip.get_ptr();
 }
 
-character* sprite_instance::create_text_field(const char* name, int depth, int x, int y, int width, int height)
+character* sprite_instance::create_text_field(const char* name, int depth, int x, int y, int width,
+                                              int height)
 {
     player* owner = get_player();
-    smart_ptr<edit_text_character_def> def = new (swf::MEMHINT_DEFAULT) edit_text_character_def(owner, width, height);
-    smart_ptr<character> field = owner != nullptr
-                                     ? owner->create_edit_text_character(def.get_ptr(), this, 0)
-                                     : new (swf::MEMHINT_DEFAULT) edit_text_character(nullptr, this, def.get_ptr(), 0);
+    smart_ptr<edit_text_character_def> def =
+        new (swf::MEMHINT_DEFAULT) edit_text_character_def(owner, width, height);
+    smart_ptr<character> field = owner != nullptr ? owner->create_edit_text_character(def.get_ptr(), this, 0)
+                                                  : new (swf::MEMHINT_DEFAULT)
+                                                        edit_text_character(nullptr, this, def.get_ptr(), 0);
     field->set_name(rt_string(name != nullptr ? name : ""));
     m_display_list.add_display_object(field.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
     matrix m;

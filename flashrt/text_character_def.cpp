@@ -146,8 +146,9 @@ const float MISSING_GLYPH_BOX[10] = {32, 32, 480, 32, 480, -656, 32, -656, 32, 3
 /// The quad of a font glyph drawn from its texture: `d` in glyph units, `t` in texture fractions.
 /// False when the glyph has no usable region (nothing is drawn). A quad computed from a cache is
 /// remembered in the glyph until the cache gives regions up or the filter changes.
-bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_texture_cache* device_cache, bitmap_glyph_texture_cache* bitmap_cache,
-                unsigned char glow_size, unsigned char blur_x, unsigned char blur_y, float ps, rect* d, rect* t)
+bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_texture_cache* device_cache,
+                bitmap_glyph_texture_cache* bitmap_cache, unsigned char glow_size, unsigned char blur_x,
+                unsigned char blur_y, float ps, rect* d, rect* t)
 {
     const rect& b = g.m_bounds;
     *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
@@ -199,7 +200,8 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
             glyph_texture_cache::filter_info blur = {0, blur_x, blur_y};
             rect fr = r;
             device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, blur, fr);
-            *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_x, fr.m_y_min, fr.m_y_min + h * b.m_y_max + pad_y);
+            *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_x, fr.m_y_min,
+                      fr.m_y_min + h * b.m_y_max + pad_y);
             d->m_x_max += pad_x / w;
             d->m_y_max += pad_y / h;
         }
@@ -357,7 +359,8 @@ void display_glyph_records(character* inst, array<text_glyph_record>& records, m
                         rh->draw_bitmap(m, g.m_bitmap.get_ptr(), d, t, color);
                     }
                     else if (g.m_bounds.m_x_max > 0.0f && g.m_bounds.m_y_max > 0.0f &&
-                             glyph_quad(g, rec.m_quads[i], f, device_cache, bitmap_cache, glow_size, blur_x, blur_y, ps, &d, &t))
+                             glyph_quad(g, rec.m_quads[i], f, device_cache, bitmap_cache, glow_size, blur_x,
+                                        blur_y, ps, &d, &t))
                     {
                         rh->draw_bitmap(m, g.m_bitmap.get_ptr(), d, t, color);
                     }

@@ -144,8 +144,8 @@ void BM_DrawLaidOutGlyphs(benchmark::State& state)
         const flashrt::point origin(0.0f, 0.0f);
         const auto draw = [&]
         {
-            flashrt::display_glyph_records(field.get_ptr(), field->m_text_glyph_records, nullptr, origin, nullptr,
-                                           0, 0, 0);
+            flashrt::display_glyph_records(field.get_ptr(), field->m_text_glyph_records, nullptr, origin,
+                                           nullptr, 0, 0, 0);
         };
         handler.m_capture = true;
         draw();

@@ -60,12 +60,11 @@ SwfFont test_font(const std::string& name = "Mono")
         }
         else
         {
-            f.glyphs.push_back({testsupport::SwfShapeRecord::move(0, -100),
-                                testsupport::SwfShapeRecord::styles(0, 1, 0),
-                                testsupport::SwfShapeRecord::straight(100, 0),
-                                testsupport::SwfShapeRecord::straight(0, 100),
-                                testsupport::SwfShapeRecord::straight(-100, 0),
-                                testsupport::SwfShapeRecord::straight(0, -100)});
+            f.glyphs.push_back(
+                {testsupport::SwfShapeRecord::move(0, -100), testsupport::SwfShapeRecord::styles(0, 1, 0),
+                 testsupport::SwfShapeRecord::straight(100, 0), testsupport::SwfShapeRecord::straight(0, 100),
+                 testsupport::SwfShapeRecord::straight(-100, 0),
+                 testsupport::SwfShapeRecord::straight(0, -100)});
         }
     }
     return f;
@@ -171,7 +170,8 @@ protected:
     /// A field of the loaded definition under `parent` (the root clip when null).
     edit_text_character* make_field(flashrt::character* parent = nullptr)
     {
-        flashrt::character* ch = definition()->create_character_instance(parent != nullptr ? parent : clip(), 2);
+        flashrt::character* ch =
+            definition()->create_character_instance(parent != nullptr ? parent : clip(), 2);
         m_fields.push_back(ch);
         return static_cast<edit_text_character*>(ch);
     }
@@ -225,10 +225,26 @@ TEST_F(EditTextTest, LayoutBreaksAlignsAndPlacesRunsAsWorkedByHand)
     const line_case cases[] = {
         // 'Hello wor' fits, 'Hello worl' does not (limit 1300 from x 160): 'Hello' stays, the space
         // is dropped, 'world' starts line 2 at the left margin without the indent.
-        {"hello world", 1380, "Hello world", false, true, 0, 100, 0, 60,
+        {"hello world",
+         1380,
+         "Hello world",
+         false,
+         true,
+         0,
+         100,
+         0,
+         60,
          {{"Hello", 160.0f, 240.0f}, {"world", 100.0f, 480.0f}}},
         // No break point: the line breaks before each glyph that would cross 400.
-        {"long word", 480, "abcdefgh", false, true, 0, 0, 0, 0,
+        {"long word",
+         480,
+         "abcdefgh",
+         false,
+         true,
+         0,
+         0,
+         0,
+         0,
          {{"abc", 0.0f, 240.0f}, {"def", 0.0f, 480.0f}, {"gh", 0.0f, 720.0f}}},
         // '|' is a glyph of advance 0 (a space code) and a break point.
         {"bar fits", 2000, "AB|CD", false, true, 0, 0, 0, 0, {{"AB CD", 0.0f, 240.0f}}},
@@ -240,10 +256,26 @@ TEST_F(EditTextTest, LayoutBreaksAlignsAndPlacesRunsAsWorkedByHand)
         {"center", 2000, "ab", false, false, 2, 0, 100, 0, {{"ab", 790.0f, 240.0f}}},
         {"justify", 2000, "ab", false, false, 3, 0, 100, 0, {{"ab", 0.0f, 240.0f}}},
         // Not multiline, two lines: both move by Y0 - H0/2 - M/2 = 240 - 120 - 240.
-        {"single-line shift", 480, "abcdef", false, false, 0, 0, 0, 0,
+        {"single-line shift",
+         480,
+         "abcdef",
+         false,
+         false,
+         0,
+         0,
+         0,
+         0,
          {{"abc", 0.0f, 120.0f}, {"def", 0.0f, 360.0f}}},
         // A larger run in mid-line lowers the runs before it; a smaller one after it stays there.
-        {"baseline drop", 4000, "a<font size=\"24\">B</font>c", true, true, 0, 0, 0, 0,
+        {"baseline drop",
+         4000,
+         "a<font size=\"24\">B</font>c",
+         true,
+         true,
+         0,
+         0,
+         0,
+         0,
          {{"a", 0.0f, 480.0f}, {"B", 120.0f, 480.0f}, {"c", 360.0f, 480.0f}}},
         // &nbsp; is one space glyph and no break point.
         {"nbsp", 2000, "a&nbsp;b", true, true, 0, 0, 0, 0, {{"a b", 0.0f, 240.0f}}},
@@ -400,7 +432,8 @@ TEST_F(EditTextTest, InlineImagesStandOnTheBaselineAndNeverLoadUnsafeNames)
     EXPECT_EQ(quad.color, rgba(255, 255, 255, 255));
 
     // "widthOnly" keeps the line's baseline.
-    smart_ptr<flashrt::as_textformat> format = new (swf::MEMHINT_DEFAULT) flashrt::as_textformat(get_player());
+    smart_ptr<flashrt::as_textformat> format =
+        new (swf::MEMHINT_DEFAULT) flashrt::as_textformat(get_player());
     format->set_member("imageWrapping", as_value("widthOnly"));
     f->reset_format(format.get_ptr());
     f->format_text(true);
@@ -454,7 +487,8 @@ TEST_F(EditTextTest, BitmapGlyphQuadsFromTheCacheAsWorkedByHand)
     }
     s_font_files["Cells"] = path;
     flashrt::register_fontfile_callback(&lookup_font);
-    m_context.m_bitmap_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(64, 64, true);
+    m_context.m_bitmap_glyph_provider =
+        new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(64, 64, true);
 
     SwfEditText tag = field_tag(8000);
     tag.fontHeight = 400; // 20 pixels
@@ -600,11 +634,13 @@ TEST_F(EditTextTest, BorderDrawsBackgroundAndOutline)
 
 TEST_F(EditTextTest, KeysWorkOnWholeUtf8Characters)
 {
-    load_movie([] {
-        SwfEditText t = field_tag(8000, "abc");
-        t.variableName = "typed";
-        return t;
-    }());
+    load_movie(
+        []
+        {
+            SwfEditText t = field_tag(8000, "abc");
+            t.variableName = "typed";
+            return t;
+        }());
     edit_text_character* f = make_field();
     ASSERT_TRUE(f->on_event(event_id(event_id::SETFOCUS)));
     struct step
@@ -617,22 +653,31 @@ TEST_F(EditTextTest, KeysWorkOnWholeUtf8Characters)
         {8, "ab", 2},
         {37, "ab", 1},
         {65, "aAb", 2},
-        {0xE9, "aA\xC3\xA9" "b", 4}, // 'é' goes in as its two UTF-8 bytes
-        {37, "aA\xC3\xA9" "b", 2},   // and the cursor steps over both
-        {39, "aA\xC3\xA9" "b", 4},
+        {0xE9,
+         "aA\xC3\xA9"
+         "b",
+         4}, // 'é' goes in as its two UTF-8 bytes
+        {37,
+         "aA\xC3\xA9"
+         "b",
+         2}, // and the cursor steps over both
+        {39,
+         "aA\xC3\xA9"
+         "b",
+         4},
         {8, "aAb", 2},
         {39, "aAb", 3},
         {0xE9, "aAb\xC3\xA9", 5},
         {37, "aAb\xC3\xA9", 3},
-        {46, "aAb", 3},              // delete takes the whole character at the cursor
+        {46, "aAb", 3}, // delete takes the whole character at the cursor
         {34, "aAb", 0},
         {33, "aAb", 3},
         {38, "aAb", 0},
         {46, "Ab", 0},
         {40, "Ab", 2},
-        {39, "Ab", 2},               // not past the end
+        {39, "Ab", 2}, // not past the end
         {36, "Ab", 0},
-        {37, "Ab", 0},               // not below 0
+        {37, "Ab", 0}, // not below 0
         {8, "Ab", 0},
     };
     for (const step& s : steps)
@@ -675,12 +720,17 @@ TEST_F(EditTextTest, PasswordFieldsDrawOneStarPerCharacter)
     tag.variableName = "secret";
     load_movie(tag);
     edit_text_character* f = make_field();
-    f->set_text_value(rt_string("a\xC3\xA9" "b"), false);
+    f->set_text_value(rt_string("a\xC3\xA9"
+                                "b"),
+                      false);
     ASSERT_EQ(f->m_text_glyph_records.size(), 1);
     EXPECT_EQ(glyph_codes(f->m_text_glyph_records[0]), "***");
-    EXPECT_EQ(text_of(f->m_text), "a\xC3\xA9" "b");
-    EXPECT_EQ(script_test::text_of(script_test::member(clip(), "secret")), "a\xC3\xA9" "b");
-    EXPECT_EQ(script_test::text_of(script_test::member(f, "text")), "a\xC3\xA9" "b");
+    EXPECT_EQ(text_of(f->m_text), "a\xC3\xA9"
+                                  "b");
+    EXPECT_EQ(script_test::text_of(script_test::member(clip(), "secret")), "a\xC3\xA9"
+                                                                           "b");
+    EXPECT_EQ(script_test::text_of(script_test::member(f, "text")), "a\xC3\xA9"
+                                                                    "b");
     // The cursor stands after the stars of the characters before it: 'é' ends at byte 3.
     ASSERT_TRUE(f->on_event(event_id(event_id::SETFOCUS)));
     f->on_event(event_id(event_id::KEY_PRESS, 37));
@@ -705,11 +755,13 @@ TEST_F(EditTextTest, VariableBindingPullsAndWrites)
     EXPECT_EQ(script_test::text_of(script_test::member(clip(), "score")), "115");
 
     // A path names another clip's variable.
-    load_movie([] {
-        SwfEditText t = field_tag(8000, "x");
-        t.variableName = "inner.count";
-        return t;
-    }());
+    load_movie(
+        []
+        {
+            SwfEditText t = field_tag(8000, "x");
+            t.variableName = "inner.count";
+            return t;
+        }());
     flashrt::character* inner = clip()->add_empty_movieclip("inner", 3);
     inner->set_member("count", as_value("7"));
     edit_text_character* g = make_field();
@@ -776,7 +828,8 @@ TEST_F(EditTextTest, GetTextFormatOfWhiteGivesMinusOneAndRestoresWhite)
     EXPECT_EQ(f->m_color, rgba(0, 0, 0, 255));
     env.push(result);
     as_value ignored;
-    flashrt::set_textformat(flashrt::fn_call(&ignored, f, &this_value, &env, 1, env.get_top_index(), "setTextFormat"));
+    flashrt::set_textformat(
+        flashrt::fn_call(&ignored, f, &this_value, &env, 1, env.get_top_index(), "setTextFormat"));
     env.drop(1);
     EXPECT_EQ(f->m_color, rgba(255, 255, 255, 255));
     EXPECT_EQ(f->m_alignment, 2);
@@ -787,7 +840,8 @@ TEST_F(EditTextTest, GetTextFormatOfWhiteGivesMinusOneAndRestoresWhite)
     smart_ptr<flashrt::as_object> plain = make_object();
     plain->set_member("color", as_value(-1));
     env.push(as_value(plain.get_ptr()));
-    flashrt::set_textformat(flashrt::fn_call(&ignored, f, &this_value, &env, 1, env.get_top_index(), "setTextFormat"));
+    flashrt::set_textformat(
+        flashrt::fn_call(&ignored, f, &this_value, &env, 1, env.get_top_index(), "setTextFormat"));
     env.drop(1);
     EXPECT_EQ(f->m_color, rgba(0, 0, 0, 255));
 
@@ -942,11 +996,15 @@ TEST_F(EditTextTest, RandomKeySequencesKeepTextAndCursorWhole)
         tag.maxLength = static_cast<std::uint16_t>(rng() % 12);
         tag.variableName = "k";
         edit_text_character* f = field_with(tag);
-        f->set_text_value(rt_string("\xC3\xA9" "a\xE2\x82\xAC" "b"), rng() % 2 == 0);
+        f->set_text_value(rt_string("\xC3\xA9"
+                                    "a\xE2\x82\xAC"
+                                    "b"),
+                          rng() % 2 == 0);
         ASSERT_TRUE(f->on_event(event_id(event_id::SETFOCUS)));
         for (int i = 0; i < 80; ++i)
         {
-            f->on_event(event_id(event_id::KEY_PRESS, static_cast<std::uint8_t>(keys[rng() % (sizeof(keys) / sizeof(keys[0]))])));
+            f->on_event(event_id(event_id::KEY_PRESS,
+                                 static_cast<std::uint8_t>(keys[rng() % (sizeof(keys) / sizeof(keys[0]))])));
             const int length = f->m_text.length();
             ASSERT_GE(f->m_cursor, 0);
             ASSERT_LE(f->m_cursor, length);
