@@ -151,7 +151,6 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
                 unsigned char blur_y, float ps, rect* d, rect* t)
 {
     const rect& b = g.m_bounds;
-    *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
     float w = 0.0f;
     float h = 0.0f;
     bitmap_info* bi = g.m_bitmap.get_ptr();
@@ -159,6 +158,7 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
     std::uint32_t filter_key = 0;
     if (device_cache == nullptr && bitmap_cache == nullptr)
     {
+        *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
         *t = rect(0.0f, b.m_x_max, 0.0f, b.m_y_max);
         w = static_cast<float>(bi->get_width());
         h = static_cast<float>(bi->get_height());
@@ -175,6 +175,7 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
             *t = memo.m_uv;
             return true;
         }
+        *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
         rect r;
         if (in_device_cache)
         {
