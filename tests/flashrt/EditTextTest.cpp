@@ -501,6 +501,19 @@ TEST_F(EditTextTest, BitmapGlyphQuadsFromTheCacheAsWorkedByHand)
     EXPECT_FLOAT_EQ(r.m_glyphs[0].m_advance, 460.0f * 400.0f / 1024.0f);
     EXPECT_EQ(r.m_y_offset, 400.0f);
 
+    // Preloading places the glyph in the cache before any drawing.
+    flashrt::bitmap_glyph_texture_cache* cache = m_context.m_bitmap_glyph_provider->m_texture_cache;
+    EXPECT_EQ(cache->m_used_regions.size(), 0);
+    f->preload_glyphs();
+    EXPECT_EQ(cache->m_used_regions.size(), 1);
+    unsigned short codes[2] = {'A', '#'};
+    EXPECT_EQ(edit_text_character::preload_glyph_codes(&m_context, codes, 2, f->get_font(), 20, nullptr), 2);
+    EXPECT_EQ(cache->m_used_regions.size(), 1); // 'A' at 20 pixels is there already; '#' has no glyph
+    EXPECT_EQ(edit_text_character::preload_glyph_codes(&m_context, codes, 1, f->get_font(), 30, nullptr), 1);
+    EXPECT_EQ(cache->m_used_regions.size(), 2);
+    cache->reset();
+    EXPECT_EQ(edit_text_character::preload_glyph_codes(&m_context, codes, 0, f->get_font(), 20, nullptr), 0);
+
     rh().bitmaps.clear();
     f->display();
     ASSERT_EQ(rh().bitmaps.size(), 1u);
@@ -531,7 +544,6 @@ TEST_F(EditTextTest, BitmapGlyphQuadsFromTheCacheAsWorkedByHand)
     ASSERT_EQ(rh().bitmaps.size(), 2u);
     EXPECT_EQ(rh().bitmaps[1].uv.m_x_max, first.uv.m_x_max);
     EXPECT_EQ(rh().bitmaps[1].coords.m_x_min, first.coords.m_x_min);
-    flashrt::bitmap_glyph_texture_cache* cache = m_context.m_bitmap_glyph_provider->m_texture_cache;
     cache->reset();
     rect other;
     cache->get_glyph_region('A', f->m_text_glyph_records[0].m_glyphs[0].m_fontentity, 30, other);
