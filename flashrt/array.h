@@ -182,6 +182,27 @@ public:
 
     void clear() { resize(0); }
 
+    /// Exchanges the contents of two arrays without copying elements. Both must own their storage.
+    void swap(array& other)
+    {
+        if (m_using_static_buffer || other.m_using_static_buffer)
+        {
+            array copy(*this);
+            *this = other;
+            other = copy;
+            return;
+        }
+        T* buffer = m_buffer;
+        const int size = m_size;
+        const int buffer_size = m_buffer_size;
+        m_buffer = other.m_buffer;
+        m_size = other.m_size;
+        m_buffer_size = other.m_buffer_size;
+        other.m_buffer = buffer;
+        other.m_size = size;
+        other.m_buffer_size = buffer_size;
+    }
+
     /// Destroys every element and frees the buffer (unless the storage is static).
     void release_buffer()
     {

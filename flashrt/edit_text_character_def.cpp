@@ -1,6 +1,10 @@
 #include "flashrt/edit_text_character_def.h"
 
+#include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_log.h"
+#include "flashrt/flashrt_player.h"
+#include "flashrt/font.h"
 #include "flashrt/movie_definition.h"
 #include "flashrt/stream.h"
 #include "flashrt/text_character_def.h"
@@ -13,10 +17,48 @@ namespace flashrt
 edit_text_character_def::edit_text_character_def(player* owner, movie_definition_sub* root_def)
     : character_def(owner), m_root_def(root_def), m_word_wrap(false), m_multiline(false), m_password(false),
       m_readonly(false), m_auto_size(false), m_no_select(false), m_border(false), m_html(false),
-      m_use_outlines(false), m_font_id(-1), m_font(nullptr), m_text_height(240.0f), m_color(0, 0, 0, 255),
-      m_max_length(0), m_alignment(ALIGN_LEFT), m_left_margin(0.0f), m_right_margin(0.0f), m_indent(0.0f),
-      m_leading(0.0f), m_use_flash_type(false), m_grid_fit(0), m_thickness(0.0f), m_sharpness(0.0f)
+      m_use_outlines(false), m_font_id(-1), m_text_height(240.0f), m_color(0, 0, 0, 255), m_max_length(0),
+      m_alignment(ALIGN_LEFT), m_left_margin(0.0f), m_right_margin(0.0f), m_indent(0.0f), m_leading(0.0f),
+      m_use_flash_type(false), m_grid_fit(0), m_thickness(0.0f), m_sharpness(0.0f)
 {
+}
+
+edit_text_character_def::edit_text_character_def(player* owner, int width, int height)
+    : edit_text_character_def(owner, nullptr)
+{
+    m_rect = rect(0.0f, static_cast<float>(width) * 20.0f, 0.0f, static_cast<float>(height) * 20.0f);
+    m_font = new (swf::MEMHINT_DEFAULT) font(owner);
+}
+
+edit_text_character_def::~edit_text_character_def() = default;
+
+character* edit_text_character_def::create_character_instance(character* parent, int id)
+{
+    if (m_font == nullptr && m_root_def != nullptr)
+    {
+        if (m_font_class.length() > 0)
+        {
+            character_def* exported = m_root_def->get_exported_resource(m_font_class);
+            if (exported != nullptr && exported->is(AS_FONT))
+            {
+                m_font = static_cast<font*>(exported);
+            }
+        }
+        else
+        {
+            m_font = m_root_def->get_font(m_font_id);
+        }
+        if (m_font == nullptr)
+        {
+            log_error("error: text style with undefined font; font_id = %d\n", m_font_id);
+        }
+    }
+    player* owner = get_player();
+    if (owner != nullptr)
+    {
+        return owner->create_edit_text_character(this, parent, id);
+    }
+    return new (swf::MEMHINT_DEFAULT) edit_text_character(nullptr, parent, this, id);
 }
 
 void edit_text_character_def::read(stream* in, int, movie_definition_sub*)
@@ -31,7 +73,7 @@ void edit_text_character_def::read(stream* in, int, movie_definition_sub*)
     const bool has_color = in->read_bool();
     const bool has_max_length = in->read_bool();
     const bool has_font = in->read_bool();
-    in->read_bool(); // has font class: no class name is read
+    const bool has_font_class = in->read_bool();
     m_auto_size = in->read_bool();
     const bool has_layout = in->read_bool();
     m_no_select = in->read_bool();
@@ -40,9 +82,18 @@ void edit_text_character_def::read(stream* in, int, movie_definition_sub*)
     m_html = in->read_bool();
     m_use_outlines = in->read_bool();
 
+    // A tag that names its font by class carries the class string after the (absent) id and the
+    // height after both; reading it keeps every later field in place.
     if (has_font)
     {
         m_font_id = in->read_u16();
+    }
+    if (has_font_class)
+    {
+        in->read_string(&m_font_class);
+    }
+    if (has_font || has_font_class)
+    {
         m_text_height = static_cast<float>(in->read_u16());
     }
     if (has_color)

@@ -4,6 +4,7 @@
 #include "flashrt/rect.h"
 #include "flashrt/rgba.h"
 #include "flashrt/rt_string.h"
+#include "flashrt/smart_ptr.h"
 
 namespace flashrt
 {
@@ -26,11 +27,16 @@ public:
     };
 
     edit_text_character_def(player* owner, movie_definition_sub* root_def);
+    /// A definition made by code: a box of `width` × `height` pixels, no movie, a new empty font.
+    edit_text_character_def(player* owner, int width, int height);
+    ~edit_text_character_def() override;
 
     /// Reads the tag body after the character id; fields past the tag end read as zero.
     void read(stream* in, int tag_type, movie_definition_sub* movie);
     void get_bound(rect* bound) override { *bound = m_rect; }
     void csm_textsetting(stream* in, int tag_type) override;
+    /// Resolves the font on first use and answers a field from the player's pool or a new one.
+    character* create_character_instance(character* parent, int id) override;
 
     movie_definition_sub* m_root_def;
     rect m_rect;
@@ -45,8 +51,10 @@ public:
     bool m_html;
     bool m_use_outlines;
     int m_font_id;
-    /// Resolved from `m_font_id` through the movie's fonts when the first instance is made.
-    font* m_font;
+    /// Export name of the font when the tag names its font by class rather than by id.
+    rt_string m_font_class;
+    /// Resolved from `m_font_id` (or `m_font_class`) when the first instance is made.
+    smart_ptr<font> m_font;
     float m_text_height;
     rgba m_color;
     /// Maximum text length in bytes; 0: none.

@@ -16,6 +16,8 @@ namespace flashrt
 class bitmap_glyph_provider;
 class character;
 class character_def;
+class edit_text_character;
+class edit_text_character_def;
 class glyph_provider;
 class movie_definition_sub;
 class player;
@@ -112,10 +114,13 @@ public:
     sprite_instance* create_sprite_instance(movie_definition_sub* def, root* r, character* parent, int id);
     /// A plain display instance of `def`: a pooled one or a new one.
     character* create_generic_character(character_def* def, character* parent, int id);
-    /// Takes an instance nothing else uses into the pool of its kind (MovieClips and plain
-    /// characters; other kinds are left alone): weak pointers to it read null, its members and
-    /// the references it holds are dropped.
+    /// A text field of `def`: a pooled one made new with `recycle`, or a new one.
+    edit_text_character* create_edit_text_character(edit_text_character_def* def, character* parent, int id);
+    /// Takes an instance nothing else uses into the pool of its kind (MovieClips, plain characters
+    /// and text fields, whose text is emptied first; other kinds are left alone): weak pointers to
+    /// it read null, its members and the references it holds are dropped.
     void notify_unused_instance(character* ch);
+    int get_edit_text_pool_size() const { return m_edit_text_pool.size(); }
     int get_sprite_pool_size() const { return m_sprite_pool.size(); }
     int get_character_pool_size() const { return m_character_pool.size(); }
     /// True while `object` is among the heap's references.
@@ -139,6 +144,7 @@ private:
     bool m_has_unused_instances = false;
     array<smart_ptr<character>> m_sprite_pool;
     array<smart_ptr<character>> m_character_pool;
+    array<smart_ptr<character>> m_edit_text_pool;
 };
 
 /// The process-wide permanent copy of `s`, for objects without a player.

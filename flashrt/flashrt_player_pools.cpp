@@ -1,4 +1,5 @@
 #include "flashrt/character_def.h"
+#include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/generic_character.h"
@@ -72,6 +73,29 @@ character* player::create_generic_character(character_def* def, character* paren
     return ch;
 }
 
+edit_text_character* player::create_edit_text_character(edit_text_character_def* def, character* parent,
+                                                        int id)
+{
+    if (m_edit_text_pool.size() == 0)
+    {
+        return new (swf::MEMHINT_DEFAULT) edit_text_character(this, parent, def, id);
+    }
+    smart_ptr<character> pooled = m_edit_text_pool.back();
+    m_edit_text_pool.pop_back();
+    edit_text_character* field = static_cast<edit_text_character*>(pooled.get_ptr());
+    if (field->get_definition() != def)
+    {
+        field->set_definition(def);
+    }
+    field->recycle(parent, id);
+    if (field->get_ref_count() == 1 && !field->is_in_heap())
+    {
+        add_to_heap(field);
+    }
+    pooled = nullptr;
+    return field;
+}
+
 void player::notify_unused_instance(character* ch)
 {
     if (ch == nullptr)
@@ -87,6 +111,11 @@ void player::notify_unused_instance(character* ch)
     {
         static_cast<generic_character*>(ch)->set_definition(nullptr);
         pool = &m_character_pool;
+    }
+    else if (ch->get_kind() == character::KIND_EDIT_TEXT && ch->is(AS_EDIT_TEXT))
+    {
+        static_cast<edit_text_character*>(ch)->set_text_value(rt_string(), false);
+        pool = &m_edit_text_pool;
     }
     if (pool == nullptr)
     {

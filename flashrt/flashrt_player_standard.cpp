@@ -1,3 +1,4 @@
+#include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
@@ -157,6 +158,11 @@ void standard_method_map_init()
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);
+        }
+        if (kind == BUILTIN_TEXTFIELD_METHOD)
+        {
+            add_method(kind, "setTextFormat", &set_textformat);
+            add_method(kind, "getTextFormat", &get_textformat);
         }
     }
 }

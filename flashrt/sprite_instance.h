@@ -102,6 +102,9 @@ public:
     character* attach_movie(const rt_string& export_name, const rt_string& new_name, int depth);
     /// A new empty one-frame clip (id 0), not advanced.
     character* add_empty_movieclip(const char* name, int depth);
+    /// A new input text field of `width` × `height` pixels at (`x`, `y`) pixels, named and placed at
+    /// `depth`; not advanced.
+    character* create_text_field(const char* name, int depth, int x, int y, int width, int height);
     character* clone_display_object(const rt_string& new_name, int depth) override;
     /// The clip's drawing canvas, made on first use (with a child showing it at the highest depth,
     /// identity transforms); null when the drawing child does not hold a canvas.

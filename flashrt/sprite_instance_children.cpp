@@ -1,3 +1,5 @@
+#include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_math.h"
 #include "flashrt/canvas.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
@@ -186,6 +188,24 @@ character* sprite_instance::add_empty_movieclip(const char* name, int depth)
     clip->set_name(rt_string(name != nullptr ? name : ""));
     m_display_list.add_display_object(clip.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
     return clip.get_ptr();
+}
+
+character* sprite_instance::create_text_field(const char* name, int depth, int x, int y, int width,
+                                              int height)
+{
+    player* owner = get_player();
+    smart_ptr<edit_text_character_def> def =
+        new (swf::MEMHINT_DEFAULT) edit_text_character_def(owner, width, height);
+    smart_ptr<character> field = owner != nullptr ? owner->create_edit_text_character(def.get_ptr(), this, 0)
+                                                  : new (swf::MEMHINT_DEFAULT)
+                                                        edit_text_character(nullptr, this, def.get_ptr(), 0);
+    field->set_name(rt_string(name != nullptr ? name : ""));
+    m_display_list.add_display_object(field.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
+    matrix m;
+    m.m_[0][2] = infinite_to_zero(static_cast<float>(x) * 20.0f);
+    m.m_[1][2] = infinite_to_zero(static_cast<float>(y) * 20.0f);
+    field->set_matrix(m);
+    return field.get_ptr();
 }
 
 character* sprite_instance::clone_display_object(const rt_string& new_name, int depth)

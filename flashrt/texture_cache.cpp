@@ -84,6 +84,7 @@ void texture_cache::reset()
     m_used_regions.clear();
     m_available_regions.resize(0);
     ++m_clock;
+    ++m_generation;
     int width = 0;
     int height = 0;
     if (m_texture != nullptr)
@@ -182,6 +183,7 @@ texture_cache::region* texture_cache::find_used_region(int width, int height)
         return nullptr;
     }
     m_used_regions.remove(oldest_key);
+    ++m_generation;
     if (oldest->width > w || oldest->height > h)
     {
         subdivide_region(oldest, w, h);

@@ -63,7 +63,12 @@ public:
     int get_region_x(const region* r) const;
     int get_region_y(const region* r) const;
 
+    /// Grows whenever a placed region stops belonging to its glyph (reset, reuse, texture gone), so
+    /// that a region remembered by a drawing is known to be stale.
+    std::uint32_t get_generation() const { return m_generation; }
+
     std::uint64_t m_clock;
+    std::uint32_t m_generation = 0;
     array<region> m_grid;
     array<region*> m_available_regions;
     hash<key, region*> m_used_regions;
