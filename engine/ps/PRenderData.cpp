@@ -1,0 +1,26 @@
+#include "engine/ps/PRenderData.h"
+
+#include "engine/video/CMeshBuffer.h"
+
+namespace vitrel
+{
+namespace ps
+{
+
+void PRenderData::setRenderDataInfo(scene::CMeshBuffer* mesh, video::IVideoDriver*)
+{
+    if (!mesh || !mesh->getVertexStreams())
+        return;
+    const video::CVertexStreams& source = *mesh->getVertexStreams();
+    const std::uint32_t mask = source.getActiveAttributeMask();
+    boost::intrusive_ptr<video::IBuffer> buffer;
+    if (RenderVertexStreams && RenderVertexStreams->getStreamCount() > 0)
+        buffer = RenderVertexStreams->getStreams()[0].Buffer;
+    if (!RenderVertexStreams || (mask & ~RenderVertexStreams->getAttributeMask()) != 0)
+        RenderVertexStreams = video::CVertexStreams::allocate(mask);
+    const std::uint16_t stride = RenderVertexStreams->setupStreams(buffer, mask);
+    BytesPerTemplateCopy = static_cast<std::uint32_t>(stride) * source.getVertexCount();
+}
+
+} // namespace ps
+} // namespace vitrel
