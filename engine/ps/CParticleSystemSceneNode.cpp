@@ -10,6 +10,7 @@
 #include "engine/ps/PMotionModel.h"
 #include "engine/ps/PRenderDataBillboardModel.h"
 #include "engine/ps/PSBillboardBakers.h"
+#include "engine/ps/PSBillboardGeometry.h"
 #include "engine/ps/PSGenericBakers.h"
 #include "engine/ps/PSManager.h"
 #include "engine/ps/PSNodeGeometry.h"
@@ -26,9 +27,7 @@ namespace collada
 
 using ps::SParticle;
 
-boost::intrusive_ptr<scene::CMeshBuffer> CParticleSystemSceneNode::BillboardMeshBuffer;
-boost::intrusive_ptr<video::IBuffer> CParticleSystemSceneNode::OutBillboardIndexBuffer;
-std::int32_t CParticleSystemSceneNode::BillboardMaxParticles = 0;
+using Shared = ps::PSBillboardGeometry<SParticle>;
 
 namespace
 {
@@ -169,18 +168,12 @@ void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, b
     Context& system = *m_particleSystem;
     if (billboards)
     {
-        if (!BillboardMeshBuffer)
-            BillboardMeshBuffer = ps::createBillboardTemplate(driver);
-        m_particleMesh = BillboardMeshBuffer;
-        if (BillboardMeshBuffer)
-        {
-            if (!OutBillboardIndexBuffer && driver)
-                OutBillboardIndexBuffer =
-                    driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-            ps::growCopyIndexBuffer(driver, *BillboardMeshBuffer, OutBillboardIndexBuffer, BillboardMaxParticles,
-                                    std::max(m_emitter->MaxParticles, 0));
-        }
-        system.setParameter("OutIndexBuffer", OutBillboardIndexBuffer);
+        Shared::prepare(driver, std::max<long long>(m_emitter->MaxParticles, 0));
+        // The shared indices exist even for a maximum of 0 (no limit), so they can grow later.
+        if (!Shared::OutBillboardIndexBuffer && driver)
+            ps::growQuadIndexBuffer(driver, Shared::OutBillboardIndexBuffer, 0);
+        m_particleMesh = Shared::BillboardMeshBuffer;
+        system.setParameter("OutIndexBuffer", Shared::OutBillboardIndexBuffer);
         m_vertexAttributeMask = ps::PS_BILLBOARD_ATTRIBUTES;
     }
     system.setParameter("RenderMesh", m_particleMesh.get());
@@ -268,11 +261,13 @@ void CParticleSystemSceneNode::render(void*)
         return;
     const std::int64_t count = static_cast<std::int64_t>(m_particleSystem->Particles.size());
     video::IVideoDriver* driver = getSceneManager() ? getSceneManager()->getVideoDriver() : nullptr;
+    // A system holding more particles than its indices cover (no maximum, or a maximum beyond
+    // the records seen so far) grows them, as far as 16-bit indices reach.
     if (m_billboard)
     {
-        auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > BillboardMaxParticles && held && *held == OutBillboardIndexBuffer && OutBillboardIndexBuffer)
-            ps::growCopyIndexBuffer(driver, *m_particleMesh, OutBillboardIndexBuffer, BillboardMaxParticles, count);
+        const auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        if (count > Shared::BillboardMaxParticles && held && *held && *held == Shared::OutBillboardIndexBuffer)
+            Shared::prepare(driver, count);
     }
     else if (count > m_meshIndexCopies && m_meshIndexBuffer)
         ps::growCopyIndexBuffer(driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, count);
@@ -295,9 +290,7 @@ const core::aabbox3d<float>& CParticleSystemSceneNode::getTransformedBoundingBox
 
 void CParticleSystemSceneNode::deleteSharedBuffer()
 {
-    OutBillboardIndexBuffer = nullptr;
-    BillboardMeshBuffer = nullptr;
-    BillboardMaxParticles = 0;
+    Shared::deleteSharedBuffer();
 }
 
 } // namespace collada

@@ -36,9 +36,6 @@ public:
     /// The code made of 'd', 'a', 'e', 'p', the first in the lowest byte.
     static const scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(1885692260);
 
-    static boost::intrusive_ptr<scene::CMeshBuffer> BillboardMeshBuffer;
-    static boost::intrusive_ptr<video::IBuffer> OutBillboardIndexBuffer;
-    static std::int32_t BillboardMaxParticles;
 
     /// Registers with `root`; the record belongs to the database.
     CParticleSystemSceneNode(const CColladaDatabase& database, SEmitter& emitter,
@@ -62,6 +59,8 @@ public:
     void init() override;
     void attach(scene::ISceneNode* root) override;
 
+    /// Releases the billboard quad and index buffer shared by the nodes of this particle kind
+    /// (`PSBillboardGeometry`); the next billboard node makes them again.
     static void deleteSharedBuffer();
 
     ps::IParticleSystem<ps::SParticle>* getParticleSystem() const { return m_particleSystem; }

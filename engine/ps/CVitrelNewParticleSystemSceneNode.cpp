@@ -6,6 +6,7 @@
 #include "engine/ps/PForcesModel.h"
 #include "engine/ps/PRenderDataBillboardModel.h"
 #include "engine/ps/PSBillboardBakers.h"
+#include "engine/ps/PSBillboardGeometry.h"
 #include "engine/ps/PSGenericBakers.h"
 #include "engine/ps/PSManager.h"
 #include "engine/ps/PSNodeGeometry.h"
@@ -29,9 +30,7 @@ namespace collada
 
 using ps::VNPSParticle;
 
-boost::intrusive_ptr<scene::CMeshBuffer> CVitrelNewParticleSystemSceneNode::BillboardMeshBuffer;
-boost::intrusive_ptr<video::IBuffer> CVitrelNewParticleSystemSceneNode::OutBillboardIndexBuffer;
-std::int32_t CVitrelNewParticleSystemSceneNode::BillboardMaxParticles = 0;
+using Shared = ps::PSBillboardGeometry<VNPSParticle>;
 
 namespace
 {
@@ -186,22 +185,15 @@ void CVitrelNewParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* 
     Context& system = *m_particleSystem;
     if (billboards)
     {
-        if (!BillboardMeshBuffer)
-            BillboardMeshBuffer = ps::createBillboardTemplate(driver);
-        m_particleMesh = BillboardMeshBuffer;
-        if (BillboardMeshBuffer)
-        {
-            // Room for the maximum and its whole variation; a system holding more grows the
-            // buffer when it draws.
-            const std::int64_t wanted = std::max<std::int64_t>(m_emitter->MaxParticles, 0) +
-                                        std::llabs(static_cast<long long>(m_emitter->MaxParticlesVariation));
-            if (!OutBillboardIndexBuffer && driver)
-                OutBillboardIndexBuffer =
-                    driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-            ps::growCopyIndexBuffer(driver, *BillboardMeshBuffer, OutBillboardIndexBuffer, BillboardMaxParticles,
-                                    wanted);
-        }
-        system.setParameter("OutIndexBuffer", OutBillboardIndexBuffer);
+        // Room for the maximum and its whole variation; a system holding more grows the indices
+        // when it draws.
+        Shared::prepare(driver, std::max<long long>(m_emitter->MaxParticles, 0) +
+                                    std::llabs(static_cast<long long>(m_emitter->MaxParticlesVariation)));
+        // The shared indices exist even for a maximum of 0 (no limit), so they can grow later.
+        if (!Shared::OutBillboardIndexBuffer && driver)
+            ps::growQuadIndexBuffer(driver, Shared::OutBillboardIndexBuffer, 0);
+        m_particleMesh = Shared::BillboardMeshBuffer;
+        system.setParameter("OutIndexBuffer", Shared::OutBillboardIndexBuffer);
         m_vertexAttributeMask = ps::PS_BILLBOARD_ATTRIBUTES;
     }
     system.setParameter("RenderMesh", m_particleMesh.get());
@@ -301,13 +293,13 @@ void CVitrelNewParticleSystemSceneNode::render(void*)
         return;
     const std::int64_t count = static_cast<std::int64_t>(m_particleSystem->Particles.size());
     video::IVideoDriver* driver = getSceneManager() ? getSceneManager()->getVideoDriver() : nullptr;
+    // A system holding more particles than its indices cover (no maximum, or a maximum beyond
+    // the records seen so far) grows them, as far as 16-bit indices reach.
     if (m_billboard)
     {
-        // A system holding more particles than the shared indices cover (no maximum, or a
-        // maximum beyond the records seen so far) grows them.
-        auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > BillboardMaxParticles && held && *held == OutBillboardIndexBuffer && OutBillboardIndexBuffer)
-            ps::growCopyIndexBuffer(driver, *m_particleMesh, OutBillboardIndexBuffer, BillboardMaxParticles, count);
+        const auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        if (count > Shared::BillboardMaxParticles && held && *held && *held == Shared::OutBillboardIndexBuffer)
+            Shared::prepare(driver, count);
     }
     else if (count > m_meshIndexCopies && m_meshIndexBuffer)
         ps::growCopyIndexBuffer(driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, count);
@@ -330,9 +322,7 @@ const core::aabbox3d<float>& CVitrelNewParticleSystemSceneNode::getTransformedBo
 
 void CVitrelNewParticleSystemSceneNode::deleteSharedBuffer()
 {
-    OutBillboardIndexBuffer = nullptr;
-    BillboardMeshBuffer = nullptr;
-    BillboardMaxParticles = 0;
+    Shared::deleteSharedBuffer();
 }
 
 } // namespace collada

@@ -36,12 +36,6 @@ public:
     /// The code made of 'd', 'a', 'e', 'v', the first in the lowest byte.
     static const scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(0x76656164);
 
-    /// The quad every billboard is baked from; null until the first billboard node is built.
-    static boost::intrusive_ptr<scene::CMeshBuffer> BillboardMeshBuffer;
-    /// The indices all billboard systems draw with.
-    static boost::intrusive_ptr<video::IBuffer> OutBillboardIndexBuffer;
-    /// The quads `OutBillboardIndexBuffer` holds indices for.
-    static std::int32_t BillboardMaxParticles;
 
     /// Registers with `root` twice; the record belongs to the database.
     CVitrelNewParticleSystemSceneNode(const CColladaDatabase& database, SVNPSEmitter* emitter,
@@ -69,8 +63,8 @@ public:
     void init() override;
     void attach(scene::ISceneNode* root) override;
 
-    /// Releases the shared billboard quad and index buffer; the next billboard node makes them
-    /// again.
+    /// Releases the billboard quad and index buffer shared by the nodes of this particle kind
+    /// (`PSBillboardGeometry`); the next billboard node makes them again.
     static void deleteSharedBuffer();
 
     /// The composed system; null until `initParticleSystem` (and for render types the factory

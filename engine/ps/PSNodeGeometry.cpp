@@ -19,8 +19,6 @@ namespace ps
 namespace
 {
 
-const std::uint16_t QuadIndices[6] = {0, 1, 2, 0, 2, 3};
-
 /// A mesh buffer over `indices` (not owned, client memory) and an owned vertex buffer of
 /// `vertexCount` zeroed vertices of `mask`.
 boost::intrusive_ptr<scene::CMeshBuffer> createTemplate(video::IVideoDriver* driver, std::uint32_t mask,
@@ -59,23 +57,6 @@ void writeAttribute(scene::CMeshBuffer& mesh, video::E_VERTEX_ATTRIBUTE attribut
 }
 
 } // namespace
-
-boost::intrusive_ptr<scene::CMeshBuffer> createBillboardTemplate(video::IVideoDriver* driver)
-{
-    if (!driver)
-        return nullptr;
-    const boost::intrusive_ptr<video::IBuffer> indices =
-        driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, sizeof(QuadIndices),
-                             const_cast<std::uint16_t*>(QuadIndices), false);
-    boost::intrusive_ptr<scene::CMeshBuffer> mesh =
-        createTemplate(driver, PS_BILLBOARD_ATTRIBUTES, 4, indices, 6);
-    if (mesh)
-    {
-        const float texCoords[8] = {0, 0, 0, 1, 1, 1, 1, 0};
-        writeAttribute(*mesh, video::EVA_TEXCOORD0, texCoords, 4, 2);
-    }
-    return mesh;
-}
 
 boost::intrusive_ptr<scene::CMeshBuffer> createStarMesh(video::IVideoDriver* driver)
 {

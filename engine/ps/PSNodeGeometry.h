@@ -1,8 +1,8 @@
 #pragma once
 
-// Geometry the Collada particle-system nodes draw with: the 4-vertex billboard template they
-// share per particle kind, the index buffers holding one copy of a template's indices per
-// particle, and the built-in star mesh of mesh-style emitters.
+// Geometry of the mesh-style Collada particle systems: the index buffers holding one copy of a
+// template mesh's indices per particle, and the built-in star mesh. (Billboards share the
+// geometry of `PSBillboardGeometry`.)
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -27,11 +27,6 @@ namespace ps
 const std::uint32_t PS_BILLBOARD_ATTRIBUTES = 0x60003;
 /// Attribute mask of the vertex memory of mesh-style particles: Position, TexCoord0, Normal.
 const std::uint32_t PS_MESH_ATTRIBUTES = 0x20003;
-
-/// The billboard template: 4 vertices of mask 0x60003 with texture coordinates (0, 0), (0, 1),
-/// (1, 1), (1, 0), over the constant indices 0, 1, 2, 0, 2, 3 (referenced in place, client
-/// memory). Null when the driver makes no buffer.
-boost::intrusive_ptr<scene::CMeshBuffer> createBillboardTemplate(video::IVideoDriver* driver);
 
 /// The built-in star of mesh-style emitters: three unit squares through the origin in the XY, XZ
 /// and YZ planes, each twice with opposite normals (24 vertices, 36 indices, mask 0x60003 with

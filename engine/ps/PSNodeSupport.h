@@ -122,9 +122,11 @@ void attachForces(Node* node, const res::vector<res::String>* names, scene::ISce
         scene::ISceneNode* target = root->getSceneNodeFromUID(uid);
         if (!target)
             continue;
-        for (scene::ISceneNode& child : target->getChildren())
+        for (const scene::ISceneNode& child : target->getChildren())
             if (child.getType() == collada::particle_system::CForceSceneNode::Type)
-                static_cast<collada::particle_system::CForceSceneNode&>(child).bind(node);
+                if (auto* force = dynamic_cast<collada::particle_system::CForceSceneNode*>(
+                        const_cast<scene::ISceneNode*>(&child)))
+                    force->bind(node);
     }
 }
 
