@@ -14,7 +14,7 @@ namespace
 
 TEST(PSRandomTest, Compiles)
 {
-    std::unique_ptr<IParticleSystem<VNPSParticle>> system(test::createVNPS());
+    std::unique_ptr<IParticleSystem<VNPSParticle>> system(createVNPSParticleSystem(true));
     system->init();
     system->update(1.0f);
 }
