@@ -2,21 +2,10 @@
 
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SEmitter.h"
-#include "engine/ps/PColorModel.h"
-#include "engine/ps/PEmitterModel.h"
-#include "engine/ps/PForcesModel.h"
-#include "engine/ps/PGenerationModel.h"
-#include "engine/ps/PLifeModel.h"
-#include "engine/ps/PMotionModel.h"
-#include "engine/ps/PRenderDataBillboardModel.h"
-#include "engine/ps/PSBillboardBakers.h"
 #include "engine/ps/PSBillboardGeometry.h"
-#include "engine/ps/PSGenericBakers.h"
-#include "engine/ps/PSManager.h"
+#include "engine/ps/PSParticleSystems.h"
 #include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/PSNodeSupport.h"
-#include "engine/ps/PSizeModel.h"
-#include "engine/ps/PSpinModel.h"
 #include "engine/scene/ECullingTypes.h"
 #include "engine/scene/ESceneNodeRenderPass.h"
 
@@ -34,24 +23,6 @@ namespace
 
 using Context = ps::IParticleContext<SParticle>;
 
-template <class RenderData>
-ps::IParticleSystem<SParticle>* compose()
-{
-    return ps::PSManager::getInstance()
-        .createParticleSystem<SParticle, ps::PGenerationModel<SParticle>, ps::PSizeModel<SParticle>,
-                              ps::PColorModel<SParticle>, ps::PEmitterModel<SParticle>, ps::PMotionModel<SParticle>,
-                              ps::PForcesModel<SParticle>, ps::PSpinModel<SParticle>, ps::PLifeModel<SParticle>,
-                              RenderData>();
-}
-
-using BillboardRenderData =
-    ps::PRenderDataBillboardModel<SParticle, ps::PSNullShaderParametersBaker, ps::PSBillboardColorBaker<SParticle>,
-                                  ps::PSBillboardNormalBaker<SParticle>, ps::PSBillboardPositionBaker<SParticle>,
-                                  ps::PSBillboardTexCoordsBaker<SParticle>>;
-using MeshRenderData =
-    ps::PRenderDataBillboardModel<SParticle, ps::PSNullShaderParametersBaker, ps::PSNullColorBaker<SParticle>,
-                                  ps::PSGenericNormalBaker<SParticle>, ps::PSGenericPositionBaker<SParticle>,
-                                  ps::PSGenericTexCoordsBaker<SParticle>>;
 
 const char* idOf(const SEmitter* emitter)
 {
@@ -161,7 +132,7 @@ void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, b
 {
     if (m_particleSystem || !m_emitter)
         return;
-    m_particleSystem = billboards ? compose<BillboardRenderData>() : compose<MeshRenderData>();
+    m_particleSystem = ps::createSParticleSystem(billboards);
     copyRecord();
     m_billboard = billboards;
     m_driver = driver;

@@ -2,21 +2,10 @@
 
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SEmitter.h"
-#include "engine/ps/PEmitterModel.h"
-#include "engine/ps/PForcesModel.h"
-#include "engine/ps/PRenderDataBillboardModel.h"
-#include "engine/ps/PSBillboardBakers.h"
 #include "engine/ps/PSBillboardGeometry.h"
-#include "engine/ps/PSGenericBakers.h"
-#include "engine/ps/PSManager.h"
+#include "engine/ps/PSParticleSystems.h"
 #include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/PSNodeSupport.h"
-#include "engine/ps/VNPSColorModel.h"
-#include "engine/ps/VNPSGenerationModel.h"
-#include "engine/ps/VNPSLifeModel.h"
-#include "engine/ps/VNPSMotionModel.h"
-#include "engine/ps/VNPSSizeModel.h"
-#include "engine/ps/VNPSSpinModel.h"
 #include "engine/scene/ECullingTypes.h"
 #include "engine/scene/ESceneNodeRenderPass.h"
 
@@ -37,24 +26,6 @@ namespace
 
 using Context = ps::IParticleContext<VNPSParticle>;
 
-template <class RenderData>
-ps::IParticleSystem<VNPSParticle>* compose()
-{
-    return ps::PSManager::getInstance()
-        .createParticleSystem<VNPSParticle, ps::VNPSGenerationModel<VNPSParticle>, ps::VNPSSizeModel<VNPSParticle>,
-                              ps::VNPSColorModel<VNPSParticle>, ps::PEmitterModel<VNPSParticle>,
-                              ps::VNPSMotionModel<VNPSParticle>, ps::PForcesModel<VNPSParticle>,
-                              ps::VNPSSpinModel<VNPSParticle>, ps::VNPSLifeModel<VNPSParticle>, RenderData>();
-}
-
-using BillboardRenderData =
-    ps::PRenderDataBillboardModel<VNPSParticle, ps::PSNullShaderParametersBaker, ps::PSBillboardColorBaker<VNPSParticle>,
-                                  ps::PSBillboardNormalBaker<VNPSParticle>, ps::PSBillboardPositionBaker<VNPSParticle>,
-                                  ps::PSBillboardTexCoordsBaker<VNPSParticle>>;
-using GenericRenderData =
-    ps::PRenderDataBillboardModel<VNPSParticle, ps::PSNullShaderParametersBaker, ps::PSNullColorBaker<VNPSParticle>,
-                                  ps::PSGenericNormalBaker<VNPSParticle>, ps::PSGenericPositionBaker<VNPSParticle>,
-                                  ps::PSGenericTexCoordsBaker<VNPSParticle>>;
 
 /// A byte of the record into the low byte of its 32-bit parameter.
 void setByte(Context& system, const char* name, std::uint8_t value)
@@ -178,7 +149,7 @@ void CVitrelNewParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* 
 {
     if (m_particleSystem || !m_emitter)
         return;
-    m_particleSystem = billboards ? compose<BillboardRenderData>() : compose<GenericRenderData>();
+    m_particleSystem = ps::createVNPSParticleSystem(billboards);
     copyRecord();
     m_billboard = billboards;
     m_driver = driver;

@@ -2,6 +2,7 @@
 
 #include "engine/core/SDeviceHooks.h"
 #include "engine/ps/PSBillboardGeometry.h"
+#include "engine/ps/ParticleFactoryHooks.h"
 #include "engine/ps/SParticle.h"
 #include "engine/ps/VNPSParticle.h"
 
@@ -18,6 +19,7 @@ PSManager& PSManager::getInstance()
 
 void installDeviceHooks()
 {
+    installParticleFactoryHooks();
     getDeviceHooks().deleteParticleSharedBuffers = []()
     {
         PSBillboardGeometry<SParticle>::deleteSharedBuffer();

@@ -138,7 +138,7 @@ struct VdaeInstance
     std::vector<std::uint32_t> materials;
     /// Emitter instances (types 9 and 10): the force names given to the emitter's node ("#" and
     /// the force node's id).
-    std::vector<std::string> forces;
+    std::vector<std::string> forces{};
     /// When set, the entry points at `record` (written by the caller, such as a modular-skin
     /// instance) instead of a record made from the fields above.
     bool ownRecord = false;
