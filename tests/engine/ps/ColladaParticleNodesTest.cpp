@@ -21,12 +21,15 @@
 #include "engine/video/EShaderParameterTypes.h"
 #include "tests/engine/collada/GLEffectFixture.h"
 #include "tests/engine/video/GLDriverTestUtil.h"
+#include "engine/video/ITexture.h"
+#include "tools/vdae/DefaultEffects.h"
 #include "tools/vdae/VdaeAnimations.h"
 #include "tools/vdae/VdaeEffects.h"
 #include "tools/vdae/VdaeParticles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -292,6 +295,44 @@ TEST_F(ColladaParticleNodesTest, OneBillboardLandsOnItsPixels)
         test::GLEffectFixture::expectNear(pixel(32 + d, 32), 0, 0, 0);
         test::GLEffectFixture::expectNear(pixel(32, 32 + d), 0, 0, 0);
     }
+
+    // Textured: the built-in textured type over an 8 × 8 texture whose left half is red and right
+    // half green. The quad's left edge has u = 0, so the left of the billboard shows red and its
+    // right green, each out to 8 pixels from the centre.
+    ASSERT_TRUE(testsupport::writeDefaultEffects(m_root));
+    video::STextureDesc desc;
+    desc.PixelFormat = video::R8G8B8A8;
+    desc.Width = 8;
+    desc.Height = 8;
+    boost::intrusive_ptr<video::ITexture> texture = driver()->createTexture("halves", desc);
+    ASSERT_TRUE(texture);
+    {
+        video::SMapTextureWrite map(texture, video::EBMA_WRITE);
+        ASSERT_NE(map.Data, nullptr);
+        auto* texels = static_cast<unsigned char*>(map.Data);
+        for (int i = 0; i < 64; ++i)
+        {
+            const unsigned char red[4] = {255, 0, 0, 255};
+            const unsigned char green[4] = {0, 255, 0, 255};
+            std::memcpy(texels + 4 * i, i % 8 < 4 ? red : green, 4);
+        }
+    }
+    boost::intrusive_ptr<video::CMaterial> textured = renderers().createMaterialInstance(6);
+    ASSERT_TRUE(textured);
+    ASSERT_TRUE(textured->setParameter(textured->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE), 0u,
+                                       texture));
+    node->getMaterials()[0] = textured;
+    node->init();
+    animate(0);
+    animate(100);
+    ASSERT_EQ(node->getParticleCount(), 1);
+    draw();
+    test::GLEffectFixture::expectNear(pixel(32 - 5, 32), 255, 0, 0);
+    test::GLEffectFixture::expectNear(pixel(32 - 5, 32 + 5), 255, 0, 0);
+    test::GLEffectFixture::expectNear(pixel(32 + 5, 32), 0, 255, 0);
+    test::GLEffectFixture::expectNear(pixel(32 + 5, 32 - 5), 0, 255, 0);
+    test::GLEffectFixture::expectNear(pixel(32 + 11, 32), 0, 0, 0);
+    test::GLEffectFixture::expectNear(pixel(32 - 11, 32), 0, 0, 0);
 }
 
 TEST_F(ColladaParticleNodesTest, ForceChildrenOfTheNamedNodesAreBoundTwiceForTheNewerKind)
