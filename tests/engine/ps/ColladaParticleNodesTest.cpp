@@ -18,6 +18,8 @@
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ITimelineController.h"
+#include "engine/video/CMeshBuffer.h"
+#include "engine/video/IBuffer.h"
 #include "engine/video/EShaderParameterTypes.h"
 #include "tests/engine/collada/GLEffectFixture.h"
 #include "tests/engine/video/GLDriverTestUtil.h"
@@ -25,6 +27,7 @@
 #include "tools/vdae/DefaultEffects.h"
 #include "tools/vdae/VdaeAnimations.h"
 #include "tools/vdae/VdaeEffects.h"
+#include "tools/vdae/VdaeGeometry.h"
 #include "tools/vdae/VdaeParticles.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +61,11 @@ struct SFile
     std::vector<testsupport::VdaeVNPSEmitter> vnps;
     std::vector<testsupport::VdaeEmitter> old;
     std::vector<testsupport::VdaeAnimation> animations;
+    std::vector<testsupport::VdaeGeometry> geometries;
+    /// Further nodes of the scene, beside "E" and "F".
+    std::vector<testsupport::VdaeNode> nodes;
     float z = 10;
+    bool materials = true;
 };
 
 /// A force node that counts the systems bound to it, by kind.
@@ -113,19 +120,26 @@ protected:
         e.position[2] = file.z;
         for (const auto& emitter : file.vnps)
         {
-            testsupport::VdaeInstance instance{10, "#" + emitter.id, "", 0, {0}};
+            testsupport::VdaeInstance instance{10, "#" + emitter.id, "", 0, {}};
+            if (file.materials)
+                instance.materials = {0};
             instance.forces = {"#F"};
             e.instances.push_back(instance);
         }
         for (const auto& emitter : file.old)
         {
-            testsupport::VdaeInstance instance{9, "#" + emitter.id, "", 0, {0}};
+            testsupport::VdaeInstance instance{9, "#" + emitter.id, "", 0, {}};
+            if (file.materials)
+                instance.materials = {0};
             instance.forces = {"F"};
             e.instances.push_back(instance);
         }
         testsupport::VdaeNode f;
         f.id = "F";
-        testsupport::writeScene(w, {e, f});
+        std::vector<testsupport::VdaeNode> nodes{e, f};
+        nodes.insert(nodes.end(), file.nodes.begin(), file.nodes.end());
+        testsupport::writeScene(w, nodes);
+        testsupport::writeGeometries(w, file.geometries);
         testsupport::VdaePass pass;
         pass.vertexShader = "fx.vsh";
         pass.fragmentShader = "fx.fsh";
@@ -429,6 +443,128 @@ TEST_F(ColladaParticleNodesTest, ASetSizeScaleFlagKeepsItsChannelUnbound)
         EXPECT_FLOAT_EQ(*constant, overLife ? 0.0f : 3.0f);
         manager->getRootSceneNode()->removeChild(root);
     }
+}
+
+/// Mesh-style emitters of the older kind draw copies of a cube, the star, a sphere or a mesh of
+/// the scene; each copy's indices are offset by the template's vertex count.
+TEST_F(ColladaParticleNodesTest, MeshStyleEmittersDrawCopiesOfTheirTemplate)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint32_t meshSource;
+        std::uint32_t kind;
+        std::uint32_t vertices;
+        std::uint32_t indices;
+    };
+    const SCase cases[] = {{"cube", 0, 1, 24, 36}, {"star", 0, 2, 24, 36}, {"sphere", 0, 7, 16 * 16 + 2, 0},
+                           {"scene mesh", 2, 0, 3, 3}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFile file;
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        old.maxParticles = 5;
+        old.birthRate = 100;
+        old.life = 10;
+        old.speed = 1;
+        old.meshSource = c.meshSource;
+        old.shape.kind = c.kind;
+        old.shape.nodeURL = "#G";
+        file.old = {old};
+        testsupport::VdaeGeometry triangle;
+        triangle.id = "tri";
+        triangle.vertexCount = 3;
+        triangle.vertexData = testsupport::floatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        triangle.streams.resize(1);
+        triangle.groups.resize(1);
+        triangle.groups[0].indices = {0, 1, 2};
+        triangle.max[0] = 1;
+        triangle.max[1] = 1;
+        file.geometries = {triangle};
+        testsupport::VdaeNode g;
+        g.id = "G";
+        g.instances.push_back({3, "#tri", "", 0, {}});
+        file.nodes = {g};
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        auto* node = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->getParticleSystem(), nullptr);
+        auto* mesh = static_cast<scene::CMeshBuffer**>(node->getParticleSystemParameter("RenderMesh"));
+        ASSERT_TRUE(mesh && *mesh);
+        if (c.indices)
+        {
+            EXPECT_EQ((*mesh)->getVertexStreams()->getVertexCount(), c.vertices);
+            EXPECT_EQ((*mesh)->getPrimitiveStream().IndexCount, c.indices);
+        }
+        // Copy q of the template's indices is offset by q × its vertex count.
+        auto* indices = node->getParticleSystem()->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        ASSERT_TRUE(indices && *indices);
+        const std::uint32_t count = (*mesh)->getPrimitiveStream().IndexCount;
+        const std::uint32_t vertices = (*mesh)->getVertexStreams()->getVertexCount();
+        ASSERT_GE((*indices)->getSize(), 5u * count * 2u);
+        {
+            video::SMapBufferRead first((*mesh)->getPrimitiveStream().IndexBuffer, video::EBRMA_CLIENT);
+            video::SMapBufferRead copies(*indices, video::EBRMA_CLIENT);
+            const auto* a = static_cast<const std::uint16_t*>(first.Pointer);
+            const auto* b = static_cast<const std::uint16_t*>(copies.Pointer);
+            ASSERT_TRUE(a && b);
+            for (std::uint32_t j = 0; j < count; ++j)
+                EXPECT_EQ(b[4 * count + j], a[j] + 4 * vertices);
+        }
+        for (unsigned int t = 0; t <= 500; t += 100)
+            animate(t);
+        EXPECT_EQ(node->getParticleCount(), 5);
+        draw();
+        manager->getRootSceneNode()->removeChild(root);
+    }
+}
+
+/// An emitter without materials steps but draws nothing; an older-kind node without a parent
+/// emits from its own place.
+TEST_F(ColladaParticleNodesTest, NoMaterialAndNoParentAreHandled)
+{
+    SFile file;
+    file.vnps = {oneBillboard()};
+    file.materials = false;
+    file.z = 4;
+    testsupport::VdaeEmitter old;
+    old.id = "old";
+    old.emitterType = 0;
+    old.shapeValues = {0, 0, 0};
+    old.maxParticles = 1;
+    old.birthRate = 100;
+    old.life = 10;
+    old.shape.kind = 1;
+    file.old = {old};
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logged(log, "has no material"));
+    animate(0);
+    animate(100);
+    auto* node = root->getParticleSystem("vnps");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getParticleCount(), 1);
+    draw();
+    test::GLEffectFixture::expectNear(pixel(32, 32), 0, 0, 0);
+
+    const collada::CColladaDatabase& database = node->getDatabase();
+    collada::IParticleSystemSceneNode* alone = database.constructEmitter("old", driver(), nullptr, nullptr);
+    ASSERT_NE(alone, nullptr);
+    alone->setPosition(vec3(3, 4, 5));
+    alone->updateAbsolutePosition();
+    alone->init();
+    alone->onAnimate(0);
+    alone->onAnimate(100);
+    ASSERT_EQ(alone->getParticleCount(), 1);
+    const vec3 at = static_cast<CParticleSystemSceneNode*>(alone)->getParticleSystem()->Particles[0].Position;
+    EXPECT_NEAR(at.X, 3.0f, 1e-3f);
+    EXPECT_NEAR(at.Y, 4.0f, 1e-3f);
+    EXPECT_NEAR(at.Z, 5.0f, 1e-3f);
+    alone->drop();
 }
 
 struct SHostileCase
