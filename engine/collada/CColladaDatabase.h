@@ -273,11 +273,14 @@ public:
     // the factory builds none), with `forceUIDs` as its list of force names; the node holds the
     // creator's reference.
     IParticleSystemSceneNode* constructEmitter(SEmitter* emitter, video::IVideoDriver* driver,
-                                               res::vector<res::String>* forceUIDs, CRootSceneNode* root) const;
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
     IParticleSystemSceneNode* constructEmitter(int index, video::IVideoDriver* driver,
-                                               res::vector<res::String>* forceUIDs, CRootSceneNode* root) const;
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
     IParticleSystemSceneNode* constructEmitter(const char* id, video::IVideoDriver* driver,
-                                               res::vector<res::String>* forceUIDs, CRootSceneNode* root) const;
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
     /// The node of the instance's emitter with the instance's force names, and the materials of
     /// its bound materials (made by the root the node keeps); its rendering layer and `init` are
     /// left to the caller.

@@ -29,10 +29,11 @@ const char* urlId(const res::String& url)
 res::vector<res::String>* CColladaDatabase::forceNamesOf(SInstanceEmitter& instance) const
 {
     res::vector<res::String>& names = instance.Strings;
-    if (names.empty() ||
-        (File && liesInFile(File->getFile(), names.data(), std::uint64_t(names.size()) * sizeof(res::String))))
+    if (names.empty() || (File && liesInFile(File->getFile(), names.data(),
+                                             std::uint64_t(names.size()) * sizeof(res::String))))
         return &names;
-    os::Printer::logf(ELL_ERROR, "Force names of emitter instance [%s] in file [%s] skipped: list outside the file",
+    os::Printer::logf(ELL_ERROR,
+                      "Force names of emitter instance [%s] in file [%s] skipped: list outside the file",
                       instance.URL.c_str() ? instance.URL.c_str() : "", getFileName() ? getFileName() : "");
     return nullptr;
 }
@@ -58,7 +59,8 @@ IParticleSystemSceneNode* CColladaDatabase::constructEmitter(SEmitter* emitter, 
                                                              res::vector<res::String>* forceUIDs,
                                                              CRootSceneNode* root) const
 {
-    return emitter && Factory ? Factory->createParticleSystem(*this, driver, emitter, forceUIDs, root) : nullptr;
+    return emitter && Factory ? Factory->createParticleSystem(*this, driver, emitter, forceUIDs, root)
+                              : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructEmitter(int index, video::IVideoDriver* driver,
@@ -93,8 +95,9 @@ IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(SVNPSEmitter* e
                                                                  res::vector<res::String>* forceUIDs,
                                                                  CRootSceneNode* root) const
 {
-    return emitter && Factory ? Factory->createVitrelNewParticleSystem(*this, driver, emitter, forceUIDs, root)
-                              : nullptr;
+    return emitter && Factory
+               ? Factory->createVitrelNewParticleSystem(*this, driver, emitter, forceUIDs, root)
+               : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(int index, video::IVideoDriver* driver,

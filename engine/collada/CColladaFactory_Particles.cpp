@@ -42,11 +42,13 @@ IParticleSystemSceneNode* CColladaFactory::createVitrelNewParticleSystem(const C
         logUnavailable(idOf(emitter->Id));
         return nullptr;
     }
-    return getParticleFactoryHooks().createVitrelNewParticleSystem(database, driver, emitter, forceUIDs, root);
+    return getParticleFactoryHooks().createVitrelNewParticleSystem(database, driver, emitter, forceUIDs,
+                                                                   root);
 }
 
 IParticleSystemSceneNode* CColladaFactory::createParticleSystem(const CColladaDatabase& database,
-                                                                video::IVideoDriver* driver, SEmitter* emitter,
+                                                                video::IVideoDriver* driver,
+                                                                SEmitter* emitter,
                                                                 res::vector<res::String>* forceUIDs,
                                                                 CRootSceneNode* root)
 {

@@ -225,11 +225,14 @@ static_assert(sizeof(SVNPSLock) == 32 && offsetof(SVNPSLock, Axis0) == 8 && offs
               "SVNPSLock layout");
 static_assert(sizeof(SVNPSEmitter) == 232 && offsetof(SVNPSEmitter, RenderType) == 40 &&
                   offsetof(SVNPSEmitter, Lock) == 44 && offsetof(SVNPSEmitter, SizeScaleOverLife) == 60 &&
-                  offsetof(SVNPSEmitter, Direction) == 80 && offsetof(SVNPSEmitter, DirectionVariation) == 92 &&
+                  offsetof(SVNPSEmitter, Direction) == 80 &&
+                  offsetof(SVNPSEmitter, DirectionVariation) == 92 &&
                   offsetof(SVNPSEmitter, StartAngleType) == 104 && offsetof(SVNPSEmitter, SpinPhase) == 108 &&
-                  offsetof(SVNPSEmitter, SpinScaleOverLife) == 128 && offsetof(SVNPSEmitter, SpinAxisType) == 132 &&
-                  offsetof(SVNPSEmitter, SpinAxis) == 136 && offsetof(SVNPSEmitter, SpinAxisVariation) == 148 &&
-                  offsetof(SVNPSEmitter, SpinPivotPoint) == 164 && offsetof(SVNPSEmitter, MotionRandom) == 180 &&
+                  offsetof(SVNPSEmitter, SpinScaleOverLife) == 128 &&
+                  offsetof(SVNPSEmitter, SpinAxisType) == 132 && offsetof(SVNPSEmitter, SpinAxis) == 136 &&
+                  offsetof(SVNPSEmitter, SpinAxisVariation) == 148 &&
+                  offsetof(SVNPSEmitter, SpinPivotPoint) == 164 &&
+                  offsetof(SVNPSEmitter, MotionRandom) == 180 &&
                   offsetof(SVNPSEmitter, MotionRandomScaleOverLife) == 192 &&
                   offsetof(SVNPSEmitter, TextureSubDivise) == 196 &&
                   offsetof(SVNPSEmitter, TextureSubDiviseRandomPick) == 198,

@@ -10,7 +10,8 @@ namespace particle_system
 {
 
 CForceSceneNode::CForceSceneNode(const CColladaDatabase& database, SForce* force)
-    : scene::ISceneNode(-1, core::vector3d<float>(0, 0, 0), core::quaternion(), core::vector3d<float>(1, 1, 1)),
+    : scene::ISceneNode(-1, core::vector3d<float>(0, 0, 0), core::quaternion(),
+                        core::vector3d<float>(1, 1, 1)),
       collada::IObject(database, force && force->Id.c_str() ? force->Id.c_str() : ""), m_force(force)
 {
 }

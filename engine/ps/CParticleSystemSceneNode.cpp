@@ -23,7 +23,6 @@ namespace
 
 using Context = ps::IParticleContext<SParticle>;
 
-
 const char* idOf(const SEmitter* emitter)
 {
     return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
@@ -79,7 +78,8 @@ void CParticleSystemSceneNode::copyRecord()
     if (e.MaxParticles < 0)
         os::Printer::logf(ELL_WARNING, "Emitter [%s] has a negative maximum (%d): no particle is born", id,
                           e.MaxParticles);
-    system.setParameter<std::uint32_t>("MaxParticles", static_cast<std::uint32_t>(std::max(e.MaxParticles, 0)));
+    system.setParameter<std::uint32_t>("MaxParticles",
+                                       static_cast<std::uint32_t>(std::max(e.MaxParticles, 0)));
     system.setParameter("BirthRate", e.MaxParticles < 0 ? 0.0f : e.BirthRate);
     system.setParameter("Life", e.Life);
     system.setParameter("LifeVariation", e.LifeVariation);
@@ -236,14 +236,16 @@ void CParticleSystemSceneNode::render(void*)
     // the records seen so far) grows them, as far as 16-bit indices reach.
     if (m_billboard)
     {
-        const auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > Shared::BillboardMaxParticles && held && *held && *held == Shared::OutBillboardIndexBuffer)
+        const auto* held =
+            m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        if (count > Shared::BillboardMaxParticles && held && *held &&
+            *held == Shared::OutBillboardIndexBuffer)
             Shared::prepare(driver, count);
     }
     else if (count > m_meshIndexCopies && m_meshIndexBuffer)
         ps::growCopyIndexBuffer(driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, count);
-    ps::drawParticles(getSceneManager(), *m_particleSystem, *m_particleMesh, m_vertexAttributeMask, getMaterial(0),
-                      m_diffuseColorParameterId, m_viewMatrix);
+    ps::drawParticles(getSceneManager(), *m_particleSystem, *m_particleMesh, m_vertexAttributeMask,
+                      getMaterial(0), m_diffuseColorParameterId, m_viewMatrix);
 }
 
 const core::aabbox3d<float>& CParticleSystemSceneNode::getBoundingBox() const

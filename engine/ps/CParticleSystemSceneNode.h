@@ -36,7 +36,6 @@ public:
     /// The code made of 'd', 'a', 'e', 'p', the first in the lowest byte.
     static const scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(1885692260);
 
-
     /// Registers with `root`; the record belongs to the database.
     CParticleSystemSceneNode(const CColladaDatabase& database, SEmitter& emitter,
                              res::vector<res::String>* forceRefs, CRootSceneNode* root);

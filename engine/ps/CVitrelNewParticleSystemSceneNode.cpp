@@ -26,7 +26,6 @@ namespace
 
 using Context = ps::IParticleContext<VNPSParticle>;
 
-
 /// A byte of the record into the low byte of its 32-bit parameter.
 void setByte(Context& system, const char* name, std::uint8_t value)
 {
@@ -202,7 +201,8 @@ void CVitrelNewParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<sce
     m_meshIndexCopies = 0;
     m_meshIndexBuffer = nullptr;
     if (m_driver)
-        m_meshIndexBuffer = m_driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
+        m_meshIndexBuffer =
+            m_driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
     ps::growCopyIndexBuffer(m_driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, wanted);
     m_particleSystem->setParameter("OutIndexBuffer", m_meshIndexBuffer);
 }
@@ -268,14 +268,16 @@ void CVitrelNewParticleSystemSceneNode::render(void*)
     // the records seen so far) grows them, as far as 16-bit indices reach.
     if (m_billboard)
     {
-        const auto* held = m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > Shared::BillboardMaxParticles && held && *held && *held == Shared::OutBillboardIndexBuffer)
+        const auto* held =
+            m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        if (count > Shared::BillboardMaxParticles && held && *held &&
+            *held == Shared::OutBillboardIndexBuffer)
             Shared::prepare(driver, count);
     }
     else if (count > m_meshIndexCopies && m_meshIndexBuffer)
         ps::growCopyIndexBuffer(driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, count);
-    ps::drawParticles(getSceneManager(), *m_particleSystem, *m_particleMesh, m_vertexAttributeMask, getMaterial(0),
-                      m_diffuseColorParameterId, m_viewMatrix);
+    ps::drawParticles(getSceneManager(), *m_particleSystem, *m_particleMesh, m_vertexAttributeMask,
+                      getMaterial(0), m_diffuseColorParameterId, m_viewMatrix);
 }
 
 const core::aabbox3d<float>& CVitrelNewParticleSystemSceneNode::getBoundingBox() const

@@ -36,7 +36,6 @@ public:
     /// The code made of 'd', 'a', 'e', 'v', the first in the lowest byte.
     static const scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(0x76656164);
 
-
     /// Registers with `root` twice; the record belongs to the database.
     CVitrelNewParticleSystemSceneNode(const CColladaDatabase& database, SVNPSEmitter* emitter,
                                       res::vector<res::String>* forceUIDs, CRootSceneNode* root);

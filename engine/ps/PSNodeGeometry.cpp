@@ -37,7 +37,8 @@ boost::intrusive_ptr<scene::CMeshBuffer> createTemplate(video::IVideoDriver* dri
     streams->setVertexCount(vertexCount);
     const video::CPrimitiveStream primitives(indices, 0, indexCount, 0, vertexCount, video::EIT_16BIT,
                                              video::EPT_TRIANGLES);
-    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, false), false);
+    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, false),
+                                                    false);
 }
 
 /// Writes `count` values of `floats` floats of attribute `attribute` at vertex 0 onwards.
@@ -98,12 +99,14 @@ boost::intrusive_ptr<scene::CMeshBuffer> createStarMesh(video::IVideoDriver* dri
 
 std::int32_t maxIndexedCopies(const scene::CMeshBuffer& templateMesh)
 {
-    const std::uint32_t vertices = templateMesh.getVertexStreams() ? templateMesh.getVertexStreams()->getVertexCount() : 0;
+    const std::uint32_t vertices =
+        templateMesh.getVertexStreams() ? templateMesh.getVertexStreams()->getVertexCount() : 0;
     return vertices ? static_cast<std::int32_t>(65536u / vertices) : 0;
 }
 
 bool growCopyIndexBuffer(video::IVideoDriver* driver, const scene::CMeshBuffer& templateMesh,
-                         boost::intrusive_ptr<video::IBuffer>& buffer, std::int32_t& held, std::int64_t copies)
+                         boost::intrusive_ptr<video::IBuffer>& buffer, std::int32_t& held,
+                         std::int64_t copies)
 {
     const std::int32_t limit = maxIndexedCopies(templateMesh);
     if (copies > limit)

@@ -42,7 +42,8 @@ std::int32_t maxIndexedCopies(const scene::CMeshBuffer& templateMesh);
 /// `copies` is above `held`; `copies` is capped at `maxIndexedCopies` (logged). `held` becomes the
 /// copies the buffer holds. The buffer only grows. False when nothing could be made.
 bool growCopyIndexBuffer(video::IVideoDriver* driver, const scene::CMeshBuffer& templateMesh,
-                         boost::intrusive_ptr<video::IBuffer>& buffer, std::int32_t& held, std::int64_t copies);
+                         boost::intrusive_ptr<video::IBuffer>& buffer, std::int32_t& held,
+                         std::int64_t copies);
 
 } // namespace ps
 } // namespace vitrel

@@ -81,7 +81,8 @@ void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaData
         {
             const collada::SAnimationClip* clip =
                 root->AnimationClips.Count > 0 ? &root->AnimationClips[0] : &root->DefaultClip;
-            collada::SAnimationBlockSearchKey key{database, clip, std::max(0, std::min(clip->Start, clip->End))};
+            collada::SAnimationBlockSearchKey key{database, clip,
+                                                  std::max(0, std::min(clip->Start, clip->End))};
             manager->getAnimationBlock(key, block);
             if (block)
                 system.AnimationData = block->getData();
@@ -89,14 +90,18 @@ void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaData
         const char* name = material->getName();
         const video::CMaterialRenderer* renderer = material->getMaterialRenderer().get();
         const std::uint16_t diffuse = diffuseColorParameter(material.get());
-        const video::SShaderParameterDef* def = renderer && diffuse != 0xFFFF ? renderer->getParameterDef(diffuse) : nullptr;
+        const video::SShaderParameterDef* def =
+            renderer && diffuse != 0xFFFF ? renderer->getParameterDef(diffuse) : nullptr;
         const char* diffuseName = def ? def->Name.get() : nullptr;
         const collada::SAnimation* colour =
-            diffuseName ? database.getAnimation(name, collada::SChannel::MATERIAL_PARAMETER, diffuseName) : nullptr;
+            diffuseName ? database.getAnimation(name, collada::SChannel::MATERIAL_PARAMETER, diffuseName)
+                        : nullptr;
         if (!colour)
-            colour = database.getAnimation(name, static_cast<collada::SChannel::Type>(25), static_cast<unsigned char>(255));
+            colour = database.getAnimation(name, static_cast<collada::SChannel::Type>(25),
+                                           static_cast<unsigned char>(255));
         if (!colour)
-            colour = database.getAnimation(name, collada::SChannel::MATERIAL_PARAMETER, "__vitrel_Diffuse_color");
+            colour =
+                database.getAnimation(name, collada::SChannel::MATERIAL_PARAMETER, "__vitrel_Diffuse_color");
         system.template setParameter<PAnimationRef>("DiffuseColorTrack", animationRef(colour));
         system.template setParameter<PAnimationRef>(
             "TextureTransformTrack",

@@ -40,7 +40,8 @@ void applyLock(IParticleContext<VNPSParticle>& system, const collada::SVNPSLock*
 {
     if (!lock)
     {
-        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no axis-lock record: its billboards face the camera", id);
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no axis-lock record: its billboards face the camera",
+                          id);
         return;
     }
     if (!lock->Enabled)
@@ -70,7 +71,8 @@ void applyLock(IParticleContext<VNPSParticle>& system, const collada::SVNPSLock*
 collada::IParticleSystemSceneNode* createVitrelNewParticleSystem(const CColladaDatabase& database,
                                                                  video::IVideoDriver* driver,
                                                                  collada::SVNPSEmitter* emitter,
-                                                                 res::vector<res::String>* names, CRootSceneNode* root)
+                                                                 res::vector<res::String>* names,
+                                                                 CRootSceneNode* root)
 {
     auto* node = new collada::CVitrelNewParticleSystemSceneNode(database, emitter, names, root);
     switch (emitter->RenderType)
@@ -140,7 +142,8 @@ void lockBillboards(IParticleContext<SParticle>& system, const collada::SEmitter
 }
 
 collada::IParticleSystemSceneNode* createParticleSystem(const CColladaDatabase& database,
-                                                        video::IVideoDriver* driver, collada::SEmitter* emitter,
+                                                        video::IVideoDriver* driver,
+                                                        collada::SEmitter* emitter,
                                                         res::vector<res::String>* names, CRootSceneNode* root)
 {
     auto* node = new collada::CParticleSystemSceneNode(database, *emitter, names, root);
@@ -158,7 +161,8 @@ collada::IParticleSystemSceneNode* createParticleSystem(const CColladaDatabase& 
     }
     if (emitter->MeshSource != collada::SEmitter::EMS_SHAPE)
     {
-        os::Printer::logf(ELL_WARNING, "Emitter [%s] of mesh source %u is not built", id, emitter->MeshSource);
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] of mesh source %u is not built", id,
+                          emitter->MeshSource);
         return node;
     }
     switch (shape->Kind)

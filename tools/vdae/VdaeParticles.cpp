@@ -118,7 +118,8 @@ VdaePlace writeVNPSEmitters(VdaeWriter& writer, const std::vector<VdaeVNPSEmitte
         putVector(writer, at + 80, e.direction);
         putVector(writer, at + 92, e.directionVariation);
         writer.put32(at + 104, bytes(e.startAngleType, e.spinKeepAlignedToMotion));
-        writer.putFloats(at + 108, {e.spinPhase, e.spinPhaseVariation, e.spinTime, e.spinVariation, e.spinScale});
+        writer.putFloats(at + 108,
+                         {e.spinPhase, e.spinPhaseVariation, e.spinTime, e.spinVariation, e.spinScale});
         writer.put32(at + 128, bytes(e.spinScaleOverLife));
         writer.put32(at + 132, bytes(e.spinAxisType));
         putVector(writer, at + 136, e.spinAxis);

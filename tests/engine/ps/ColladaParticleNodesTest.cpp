@@ -163,7 +163,9 @@ protected:
         library.animations = file.animations;
         library.defaultClip = {"", 0, 1000};
         const std::vector<std::uint8_t> bytes =
-            file.animations.empty() ? w.build() : testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
+            file.animations.empty()
+                ? w.build()
+                : testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
         WriteFile("p.vdae", std::string(bytes.begin(), bytes.end()));
         collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
             driver(), "p.vdae", withAnimator, &collada::CColladaDatabase::DefaultFactory);
@@ -252,7 +254,7 @@ TEST_F(ColladaParticleNodesTest, BothEmitterKindsAreBuiltFromTheFileAndStep)
     ASSERT_NE(newer, nullptr);
     ASSERT_NE(older, nullptr);
     EXPECT_EQ(static_cast<std::uint32_t>(newer->getType()), 0x76656164u); // "daev"
-    EXPECT_EQ(static_cast<std::uint32_t>(older->getType()), 1885692260u);  // "daep"
+    EXPECT_EQ(static_cast<std::uint32_t>(older->getType()), 1885692260u); // "daep"
     ASSERT_NE(newer->getParticleSystem(), nullptr);
     ASSERT_NE(older->getParticleSystem(), nullptr);
     EXPECT_EQ(newer->getMaterialCount(), 1u);
@@ -333,8 +335,8 @@ TEST_F(ColladaParticleNodesTest, OneBillboardLandsOnItsPixels)
     }
     boost::intrusive_ptr<video::CMaterial> textured = renderers().createMaterialInstance(6);
     ASSERT_TRUE(textured);
-    ASSERT_TRUE(textured->setParameter(textured->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE), 0u,
-                                       texture));
+    ASSERT_TRUE(textured->setParameter(textured->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE),
+                                       0u, texture));
     node->getMaterials()[0] = textured;
     node->init();
     animate(0);
@@ -457,7 +459,9 @@ TEST_F(ColladaParticleNodesTest, MeshStyleEmittersDrawCopiesOfTheirTemplate)
         std::uint32_t vertices;
         std::uint32_t indices;
     };
-    const SCase cases[] = {{"cube", 0, 1, 24, 36}, {"star", 0, 2, 24, 36}, {"sphere", 0, 7, 16 * 16 + 2, 0},
+    const SCase cases[] = {{"cube", 0, 1, 24, 36},
+                           {"star", 0, 2, 24, 36},
+                           {"sphere", 0, 7, 16 * 16 + 2, 0},
                            {"scene mesh", 2, 0, 3, 3}};
     for (const SCase& c : cases)
     {
@@ -500,7 +504,8 @@ TEST_F(ColladaParticleNodesTest, MeshStyleEmittersDrawCopiesOfTheirTemplate)
             EXPECT_EQ((*mesh)->getPrimitiveStream().IndexCount, c.indices);
         }
         // Copy q of the template's indices is offset by q × its vertex count.
-        auto* indices = node->getParticleSystem()->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        auto* indices =
+            node->getParticleSystem()->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
         ASSERT_TRUE(indices && *indices);
         const std::uint32_t count = (*mesh)->getPrimitiveStream().IndexCount;
         const std::uint32_t vertices = (*mesh)->getVertexStreams()->getVertexCount();
@@ -595,32 +600,41 @@ testsupport::VdaeEmitter hostileOld()
 }
 
 const SHostileCase HostileCases[] = {
-    {"newer type 7", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].emitterType = 7; }, "emitter type 7", 50},
-    {"newer type -1", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].emitterType = -1; }, "emitter type -1", 50},
-    {"newer maximum -5", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = -5; }, "negative", 0},
+    {"newer type 7", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].emitterType = 7; }, "emitter type 7",
+     50},
+    {"newer type -1", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].emitterType = -1; },
+     "emitter type -1", 50},
+    {"newer maximum -5", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = -5; }, "negative",
+     0},
     {"newer maximum 2^31-1",
-     [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = 2147483647, f.vnps[0].birthRate = 1e9f; },
+     [](SFile& f)
+     { f.vnps = {hostileNew()}, f.vnps[0].maxParticles = 2147483647, f.vnps[0].birthRate = 1e9f; },
      "held to", ps::PS_MAX_PARTICLES},
     {"newer null shape", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].shapeDimensions.clear(); },
      "no shape dimensions", 50},
-    {"newer null lock", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].hasLock = false; }, "no axis-lock record",
+    {"newer null lock", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].hasLock = false; },
+     "no axis-lock record", 50},
+    {"newer render type 5", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].renderType = 5; },
+     "render type 5", -1},
+    {"older type 7", [](SFile& f) { f.old = {hostileOld()}, f.old[0].emitterType = 7; }, "emitter type 7",
      50},
-    {"newer render type 5", [](SFile& f) { f.vnps = {hostileNew()}, f.vnps[0].renderType = 5; }, "render type 5", -1},
-    {"older type 7", [](SFile& f) { f.old = {hostileOld()}, f.old[0].emitterType = 7; }, "emitter type 7", 50},
-    {"older type -1", [](SFile& f) { f.old = {hostileOld()}, f.old[0].emitterType = -1; }, "emitter type -1", 50},
-    {"older maximum -5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = -5; }, "negative maximum", 0},
+    {"older type -1", [](SFile& f) { f.old = {hostileOld()}, f.old[0].emitterType = -1; }, "emitter type -1",
+     50},
+    {"older maximum -5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = -5; },
+     "negative maximum", 0},
     {"older maximum 2^31-1",
      [](SFile& f) { f.old = {hostileOld()}, f.old[0].maxParticles = 2147483647, f.old[0].birthRate = 1e9f; },
      "held to", ps::PS_MAX_PARTICLES},
     {"older null shape values", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shapeValues.clear(); },
      "no shape values", 50},
-    {"older null direction",
-     [](SFile& f) { f.old = {hostileOld()}, f.old[0].directionMode = 1; }, "no direction values", 50},
+    {"older null direction", [](SFile& f) { f.old = {hostileOld()}, f.old[0].directionMode = 1; },
+     "no direction values", 50},
     {"older null spin axis", [](SFile& f) { f.old = {hostileOld()}, f.old[0].spinAxisType = 1; },
      "no spin-axis values", 50},
     {"older null shape record", [](SFile& f) { f.old = {hostileOld()}, f.old[0].hasShape = false; },
      "no shape record", -1},
-    {"older shape kind 5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shape.kind = 5; }, "shape kind 5", -1},
+    {"older shape kind 5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shape.kind = 5; }, "shape kind 5",
+     -1},
     {"older scene mesh without geometry",
      [](SFile& f)
      {
@@ -647,9 +661,10 @@ TEST_F(ColladaParticleNodesTest, HostileRecordsBuildSafelyAndSayWhy)
             animate(t);
         draw();
         EXPECT_TRUE(logged(log, c.logPart)) << "no log line with \"" << c.logPart << "\"";
-        const bool hasSystem = file.vnps.empty()
-                                   ? static_cast<CParticleSystemSceneNode*>(node)->getParticleSystem() != nullptr
-                                   : static_cast<CVitrelNewParticleSystemSceneNode*>(node)->getParticleSystem() != nullptr;
+        const bool hasSystem =
+            file.vnps.empty()
+                ? static_cast<CParticleSystemSceneNode*>(node)->getParticleSystem() != nullptr
+                : static_cast<CVitrelNewParticleSystemSceneNode*>(node)->getParticleSystem() != nullptr;
         EXPECT_EQ(hasSystem, c.maxParticles >= 0);
         EXPECT_LE(node->getParticleCount(), std::max(c.maxParticles, 0));
         if (c.maxParticles == 0)
