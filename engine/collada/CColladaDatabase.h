@@ -343,9 +343,11 @@ private:
     bool holdsBoundMaterials(const SInstance& instance) const;
     /// The emitter instance's force names when the list lies in the file; null (logged) when not.
     res::vector<res::String>* forceNamesOf(SInstanceEmitter& instance) const;
-    /// Appends the materials of the instance's bound materials to `node`'s list.
-    void bindEmitterMaterials(video::IVideoDriver* driver, SInstanceEmitter& instance,
-                              IParticleSystemSceneNode& node) const;
+    /// Appends the materials of the instance's bound materials to `node`'s list (made by the
+    /// root `node` keeps); `node`, which may be null.
+    IParticleSystemSceneNode* withEmitterMaterials(IParticleSystemSceneNode* node,
+                                                   video::IVideoDriver* driver,
+                                                   SInstanceEmitter& instance) const;
     void bindMaterials(video::IVideoDriver* driver, SInstance& instance,
                        const boost::intrusive_ptr<IMesh>& mesh, CRootSceneNode* root) const;
 

@@ -38,21 +38,23 @@ res::vector<res::String>* CColladaDatabase::forceNamesOf(SInstanceEmitter& insta
     return nullptr;
 }
 
-void CColladaDatabase::bindEmitterMaterials(video::IVideoDriver* driver, SInstanceEmitter& instance,
-                                            IParticleSystemSceneNode& node) const
+IParticleSystemSceneNode* CColladaDatabase::withEmitterMaterials(IParticleSystemSceneNode* node,
+                                                                 video::IVideoDriver* driver,
+                                                                 SInstanceEmitter& instance) const
 {
     // The bound-material list has the common instance head's place and form.
-    if (!holdsBoundMaterials(reinterpret_cast<const SInstance&>(instance)))
-        return;
-    CRootSceneNode* root = node.getRoot();
+    if (!node || !holdsBoundMaterials(reinterpret_cast<const SInstance&>(instance)))
+        return node;
+    CRootSceneNode* root = node->getRoot();
     for (const SInstanceMaterial& bound : instance.BoundMaterials)
     {
         SMaterial* record = getMaterial(static_cast<int>(bound.MaterialIndex));
         if (!root || !record)
             continue;
         if (boost::intrusive_ptr<video::CMaterial> material = root->addMaterial(record, driver))
-            node.getMaterials().push_back(std::move(material));
+            node->getMaterials().push_back(std::move(material));
     }
+    return node;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructEmitter(SEmitter* emitter, video::IVideoDriver* driver,
@@ -83,11 +85,9 @@ IParticleSystemSceneNode* CColladaDatabase::constructEmitter(SInstanceEmitter* i
 {
     if (!instance)
         return nullptr;
-    IParticleSystemSceneNode* node =
-        constructEmitter(getEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root);
-    if (node)
-        bindEmitterMaterials(driver, *instance, *node);
-    return node;
+    return withEmitterMaterials(
+        constructEmitter(getEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root), driver,
+        *instance);
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(SVNPSEmitter* emitter,
@@ -120,11 +120,9 @@ IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(SInstanceEmitte
 {
     if (!instance)
         return nullptr;
-    IParticleSystemSceneNode* node =
-        constructVNPSEmitter(getVNPSEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root);
-    if (node)
-        bindEmitterMaterials(driver, *instance, *node);
-    return node;
+    return withEmitterMaterials(
+        constructVNPSEmitter(getVNPSEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root),
+        driver, *instance);
 }
 
 } // namespace collada

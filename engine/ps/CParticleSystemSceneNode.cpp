@@ -171,13 +171,8 @@ void CParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<scene::CMesh
         return;
     if (!m_billboard && m_particleMesh && m_particleMesh->getVertexStreams())
     {
-        if (!m_meshIndexBuffer && m_driver)
-            m_meshIndexBuffer =
-                m_driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-        m_meshIndexCopies = 0;
-        ps::growCopyIndexBuffer(m_driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies,
-                                std::max(m_emitter->MaxParticles, 0));
-        m_particleSystem->setParameter("OutIndexBuffer", m_meshIndexBuffer);
+        ps::prepareCopyIndices(*m_particleSystem, m_driver, *m_particleMesh, m_meshIndices,
+                               std::max(m_emitter->MaxParticles, 0));
         m_vertexAttributeMask = ps::PS_MESH_ATTRIBUTES;
     }
     m_particleSystem->setParameter("RenderMesh", m_particleMesh.get());
@@ -208,9 +203,7 @@ void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
 
 bool CParticleSystemSceneNode::onRegisterSceneNode()
 {
-    if (m_particleSystem && !m_particleSystem->Particles.empty() && getSceneManager())
-        getSceneManager()->registerNodeForRendering(this, getMaterial(0), nullptr, scene::ESNRP_TRANSPARENT,
-                                                    nullptr, 2147483647);
+    ps::registerParticleNode(*this, m_particleSystem);
     return true;
 }
 
@@ -228,31 +221,15 @@ void CParticleSystemSceneNode::onAnimate(unsigned int timeMs)
 
 void CParticleSystemSceneNode::render(void*)
 {
-    if (!m_particleSystem || !m_particleMesh)
-        return;
-    const std::int64_t count = static_cast<std::int64_t>(m_particleSystem->Particles.size());
-    video::IVideoDriver* driver = getSceneManager() ? getSceneManager()->getVideoDriver() : nullptr;
-    // A system holding more particles than its indices cover (no maximum, or a maximum beyond
-    // the records seen so far) grows them, as far as 16-bit indices reach.
-    if (m_billboard)
-    {
-        const auto* held =
-            m_particleSystem->getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > Shared::BillboardMaxParticles && held && *held &&
-            *held == Shared::OutBillboardIndexBuffer)
-            Shared::prepare(driver, count);
-    }
-    else if (count > m_meshIndexCopies && m_meshIndexBuffer)
-        ps::growCopyIndexBuffer(driver, *m_particleMesh, m_meshIndexBuffer, m_meshIndexCopies, count);
-    ps::drawParticles(getSceneManager(), *m_particleSystem, *m_particleMesh, m_vertexAttributeMask,
-                      getMaterial(0), m_diffuseColorParameterId, m_viewMatrix);
+    if (m_particleSystem && m_particleMesh)
+        ps::renderParticleNode(*this, *m_particleSystem, *m_particleMesh, m_billboard, m_meshIndices,
+                               m_vertexAttributeMask, m_diffuseColorParameterId, m_viewMatrix);
 }
 
 const core::aabbox3d<float>& CParticleSystemSceneNode::getBoundingBox() const
 {
     static core::aabbox3d<float> Box;
-    Box = m_boundingBox ? ps::relativeBox(*m_boundingBox, getAbsoluteTransformation())
-                        : core::aabbox3d<float>(core::vector3d<float>(0, 0, 0));
+    Box = ps::relativeBox(m_boundingBox, getAbsoluteTransformation());
     return Box;
 }
 

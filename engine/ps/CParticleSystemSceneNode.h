@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/collada/IParticleSystemSceneNode.h"
+#include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/SParticle.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -76,8 +77,7 @@ private:
     std::uint32_t m_vertexAttributeMask = 0;
     SEmitter* m_emitter;
     unsigned int m_lastAnimateTime = 0;
-    boost::intrusive_ptr<video::IBuffer> m_meshIndexBuffer;
-    std::int32_t m_meshIndexCopies = 0;
+    ps::SCopyIndices m_meshIndices;
     boost::intrusive_ptr<CAnimationBlock> m_animationBlock;
 };
 

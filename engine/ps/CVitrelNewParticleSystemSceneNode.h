@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/collada/IParticleSystemSceneNode.h"
+#include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/VNPSParticle.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -80,9 +81,8 @@ private:
     bool m_billboard = false;
     video::IVideoDriver* m_driver = nullptr;
     std::uint32_t m_vertexAttributeMask = 0;
-    /// Generic systems: the indices of their mesh copies, and how many copies they hold.
-    boost::intrusive_ptr<video::IBuffer> m_meshIndexBuffer;
-    std::int32_t m_meshIndexCopies = 0;
+    /// Generic systems: the indices of their mesh copies.
+    ps::SCopyIndices m_meshIndices;
     /// The streamed animation data "AnimationDatabase" points into.
     boost::intrusive_ptr<CAnimationBlock> m_animationBlock;
 };

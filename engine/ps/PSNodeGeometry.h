@@ -4,6 +4,8 @@
 // template mesh's indices per particle, and the built-in star mesh. (Billboards share the
 // geometry of `PSBillboardGeometry`.)
 
+#include "engine/video/IBuffer.h"
+
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
@@ -22,6 +24,13 @@ class IVideoDriver;
 
 namespace ps
 {
+
+/// The indices of a mesh-style system's template copies, and how many copies they hold.
+struct SCopyIndices
+{
+    boost::intrusive_ptr<video::IBuffer> Buffer;
+    std::int32_t Copies = 0;
+};
 
 /// Attribute mask of billboard vertices: Position, TexCoord0, Normal, Color0.
 const std::uint32_t PS_BILLBOARD_ATTRIBUTES = 0x60003;

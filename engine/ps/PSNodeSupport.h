@@ -13,9 +13,12 @@
 #include "engine/os/Printer.h"
 #include "engine/ps/CForceSceneNode.h"
 #include "engine/ps/IParticleSystem.h"
+#include "engine/ps/PSBillboardGeometry.h"
+#include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/PAnimationRef.h"
 #include "engine/ps/PRenderData.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/ESceneNodeRenderPass.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/SViewFrustum.h"
 #include "engine/video/CMaterial.h"
@@ -135,12 +138,14 @@ void attachForces(Node* node, const res::vector<res::String>* names, scene::ISce
     }
 }
 
-/// `box` moved by minus the translation of `transformation`.
-inline core::aabbox3d<float> relativeBox(const core::aabbox3d<float>& box,
+/// `box` moved by minus the translation of `transformation`; a point at the origin without box.
+inline core::aabbox3d<float> relativeBox(const core::aabbox3d<float>* box,
                                          const core::CMatrix4<float>& transformation)
 {
+    if (!box)
+        return core::aabbox3d<float>(core::vector3d<float>(0, 0, 0));
     const core::vector3d<float> t = transformation.getTranslation();
-    return core::aabbox3d<float>(box.MinEdge - t, box.MaxEdge - t);
+    return core::aabbox3d<float>(box->MinEdge - t, box->MaxEdge - t);
 }
 
 /// Draws the baked particles of `system` with `material` (null draws with technique 255): the
@@ -179,6 +184,53 @@ void drawParticles(scene::CSceneManager* manager, IParticleContext<P>& system, c
             driver->draw(streams, data->DrawRange, nullptr, &mesh);
     }
     driver->releaseProcessBuffer(video::EPBT_SCRATCH, streams, 0, mask, nullptr);
+}
+
+/// Makes `indices` hold `copies` copies of `mesh`'s indices (a new buffer for the node) and hands
+/// them to `system` as "OutIndexBuffer".
+template <class P>
+void prepareCopyIndices(IParticleContext<P>& system, video::IVideoDriver* driver,
+                        const scene::CMeshBuffer& mesh, SCopyIndices& indices, std::int64_t copies)
+{
+    indices = SCopyIndices();
+    if (driver)
+        indices.Buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
+    growCopyIndexBuffer(driver, mesh, indices.Buffer, indices.Copies, copies);
+    system.setParameter("OutIndexBuffer", indices.Buffer);
+}
+
+/// Registers `node` for the transparent pass while `system` holds particles.
+template <class P>
+void registerParticleNode(scene::ISceneNode& node, const IParticleContext<P>* system)
+{
+    if (system && !system->Particles.empty() && node.getSceneManager())
+        node.getSceneManager()->registerNodeForRendering(&node, node.getMaterial(0), nullptr,
+                                                         scene::ESNRP_TRANSPARENT, nullptr, 2147483647);
+}
+
+/// The draw of a particle node: a system holding more particles than its indices cover (no
+/// maximum, or a maximum beyond the records seen so far) grows them first, as far as 16-bit
+/// indices reach; the shared billboard indices only while the system still draws with them.
+template <class P>
+void renderParticleNode(scene::ISceneNode& node, IParticleContext<P>& system, const scene::CMeshBuffer& mesh,
+                        bool billboard, SCopyIndices& own, std::uint32_t mask, std::uint16_t diffuse,
+                        core::CMatrix4<float>* viewMatrix)
+{
+    scene::CSceneManager* manager = node.getSceneManager();
+    video::IVideoDriver* driver = manager ? manager->getVideoDriver() : nullptr;
+    const std::int64_t count = static_cast<std::int64_t>(system.Particles.size());
+    if (billboard)
+    {
+        using Shared = PSBillboardGeometry<P>;
+        const auto* held =
+            system.template getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
+        if (count > Shared::BillboardMaxParticles && held && *held &&
+            *held == Shared::OutBillboardIndexBuffer)
+            Shared::prepare(driver, count);
+    }
+    else if (count > own.Copies && own.Buffer)
+        growCopyIndexBuffer(driver, mesh, own.Buffer, own.Copies, count);
+    drawParticles(manager, system, mesh, mask, node.getMaterial(0), diffuse, viewMatrix);
 }
 
 } // namespace ps

@@ -572,6 +572,20 @@ TEST_F(ColladaParticleNodesTest, NoMaterialAndNoParentAreHandled)
     alone->drop();
 }
 
+/// Without the particle library's hooks the factory builds no particle system and says so.
+TEST_F(ColladaParticleNodesTest, WithoutTheParticleLibraryNoSystemIsBuilt)
+{
+    collada::getParticleFactoryHooks() = collada::SParticleFactoryHooks();
+    SFile file;
+    file.vnps = {oneBillboard()};
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logged(log, "particle systems are not available"));
+    EXPECT_EQ(root->getParticleSystem("vnps"), nullptr);
+    EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
+}
+
 struct SHostileCase
 {
     const char* name;
