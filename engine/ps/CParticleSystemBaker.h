@@ -54,7 +54,7 @@ public:
         if (copies == 0)
             return 0;
 
-        std::uint8_t* out = static_cast<std::uint8_t*>(first.Buffer->map(EBMA_WRITE));
+        std::uint8_t* out = static_cast<std::uint8_t*>(first.Buffer->map(EBMA_CLIENT_WRITE));
         if (!out)
             return 0;
         const std::uint8_t* in = static_cast<const std::uint8_t*>(
