@@ -4,6 +4,7 @@
 #include "engine/core/matrix4.h"
 #include "engine/core/vector3d.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CVertexStreams.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,10 +15,6 @@
 
 namespace vitrel
 {
-namespace video
-{
-class CVertexStreams;
-} // namespace video
 namespace ps
 {
 
