@@ -143,8 +143,8 @@ struct Composed
 {
     Composed()
         : system(PSManager::getInstance()
-                     .createParticleSystem<TParticle, TGeneration, TSize, TColor, PEmitterModel<TParticle>, TMotion,
-                                           PForcesModel<TParticle>, TSpin, TLife, TRender>())
+                     .createParticleSystem<TParticle, TGeneration, TSize, TColor, PEmitterModel<TParticle>,
+                                           TMotion, PForcesModel<TParticle>, TSpin, TLife, TRender>())
     {
         g_calls.clear();
     }
@@ -177,17 +177,16 @@ TEST(CompositionTest, OneContextStartOrderAndStepOrder)
     EXPECT_EQ(c.model<TGeneration>().NextId, 0) << "value-initialised";
 
     c.system->init();
-    const std::vector<std::string> start = {"initGeneration", "initSizeModel",  "initColorModel",
+    const std::vector<std::string> start = {"initGeneration",  "initSizeModel", "initColorModel",
                                             "initMotionModel", "initSpinModel", "initLifeModel",
                                             "initRenderModel"};
     EXPECT_EQ(g_calls, start);
 
     g_calls.clear();
     c.system->update(0.5f);
-    const std::vector<std::string> step = {"generate",   "initLife",   "initColor",  "initSize",
-                                           "initMotion", "initSpin",   "initRender", "applyLife",
-                                           "applyColor", "applySize",  "applyMotion", "applySpin",
-                                           "applyRender"};
+    const std::vector<std::string> step = {
+        "generate",  "initLife",   "initColor", "initSize",    "initMotion", "initSpin",   "initRender",
+        "applyLife", "applyColor", "applySize", "applyMotion", "applySpin",  "applyRender"};
     EXPECT_EQ(g_calls, step);
     EXPECT_EQ(c.system->TimeStep, 0.5f) << "the first step after a start spans the whole time";
     ASSERT_EQ(c.system->Particles.size(), 2u);
@@ -296,9 +295,9 @@ TEST(CompositionTest, EmitterDomainsByTypeAndAPointForOthers)
         int type;
         int domain;
     };
-    for (const SCase& k : {SCase{0, PDomain::EDT_BOX}, SCase{1, PDomain::EDT_SPHERE},
-                           SCase{2, PDomain::EDT_CYLINDER}, SCase{7, PDomain::EDT_POINT},
-                           SCase{-1, PDomain::EDT_POINT}})
+    for (const SCase& k :
+         {SCase{0, PDomain::EDT_BOX}, SCase{1, PDomain::EDT_SPHERE}, SCase{2, PDomain::EDT_CYLINDER},
+          SCase{7, PDomain::EDT_POINT}, SCase{-1, PDomain::EDT_POINT}})
     {
         Composed c;
         c.system->setParameter<std::int32_t>("EmitterType", k.type);
