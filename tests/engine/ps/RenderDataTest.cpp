@@ -3,6 +3,8 @@
 #include "engine/ps/PSBillboardGeometry.h"
 #include "engine/ps/PSManager.h"
 #include "engine/ps/PSParticleSystems.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/scene/CSceneManager.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CNullDriver.h"
 
@@ -275,6 +277,22 @@ TEST_F(RenderDataTest, SharedIndexBufferGrowsAndIsRebuilt)
 
     ASSERT_TRUE(Shared::prepare(driver.get(), 1000000));
     EXPECT_EQ(Shared::BillboardMaxParticles, PS_MAX_BILLBOARD_QUADS) << "16-bit indices number 16384 quads";
+}
+
+TEST_F(RenderDataTest, TheSceneManagersTeardownReleasesBothKinds)
+{
+    installDeviceHooks();
+    ASSERT_TRUE(Shared::prepare(driver.get(), 8));
+    ASSERT_TRUE(PSBillboardGeometry<SParticle>::prepare(driver.get(), 8));
+    // A node still holding the template keeps it alive; the class's references go.
+    const intrusive_ptr<scene::CMeshBuffer> held = Shared::BillboardMeshBuffer;
+    auto* manager = new scene::CSceneManager(nullptr, nullptr, nullptr, nullptr, nullptr);
+    manager->drop();
+    EXPECT_EQ(Shared::BillboardMaxParticles, 0);
+    EXPECT_FALSE(Shared::BillboardMeshBuffer);
+    EXPECT_EQ(PSBillboardGeometry<SParticle>::BillboardMaxParticles, 0);
+    EXPECT_FALSE(PSBillboardGeometry<SParticle>::OutBillboardIndexBuffer);
+    EXPECT_EQ(held->getReferenceCount(), 1);
 }
 
 TEST_F(RenderDataTest, NeverDrawsMoreQuadsThanTheIndexBufferHolds)
