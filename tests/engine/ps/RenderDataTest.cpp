@@ -304,6 +304,16 @@ TEST_F(RenderDataTest, NeverDrawsMoreQuadsThanTheIndexBufferHolds)
     EXPECT_EQ(data->DrawRange.IndexCount, 12u);
     EXPECT_EQ(data->DrawRange.VertexEnd, 8u);
 
+    // Vertex memory for one quad only: one quad is baked, nothing is written past it.
+    const std::uint32_t quadBytes = 4u * system->getRenderVertexStreams()->getStreams()[0].Stride;
+    std::vector<std::uint8_t> small(quadBytes + 16, 0xAB);
+    system->setRenderBuffer(small.data(), quadBytes);
+    data = system->getRenderData(0);
+    EXPECT_EQ(data->DrawRange.VertexEnd, 4u);
+    EXPECT_EQ(data->DrawRange.IndexCount, 6u);
+    for (std::size_t i = quadBytes; i < small.size(); ++i)
+        EXPECT_EQ(small[i], 0xAB);
+
     // A maximum of 0 prepares no quads: nothing is drawn.
     Shared::deleteSharedBuffer();
     makeBillboards(0);

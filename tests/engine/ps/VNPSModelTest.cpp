@@ -163,6 +163,23 @@ TEST(VNPSModelTest, SubImagesInTurnAndFlips)
     EXPECT_EQ(flipped->Particles[0].TextureRect[1], 0.0f) << "V is left alone";
 }
 
+// From seed 2103111291 the fourth draw (start, births, life, then the pick) comes from the state
+// 2^31 − 2 and is exactly 1.0 (python3): the pick stays on the last cell, not one past it.
+TEST(VNPSModelTest, ARandomPickOfOneIsTheLastSubImage)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("TextureSubDiviseH", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseV", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseRandomPick", 1);
+    system->Seed = 2103111291;
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    const float expected[4] = {0.5f, 0.5f, 1, 1};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(system->Particles[0].TextureRect[k], expected[k]);
+}
+
 // The start takes draw 1 (the maximum's variation); the one newborn of the first step takes draw
 // 2 (births) and 3 (life); its colour takes draws 4, 5 and 6 from 123456789: 0.30390626,
 // 0.8594008, 0.13580959 (python3), × 255 truncated.
