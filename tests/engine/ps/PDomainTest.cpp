@@ -7,6 +7,8 @@
 #include "engine/ps/PDSphere.h"
 #include "engine/ps/PSRandom.h"
 
+#include "tests/engine/ps/PsTestSystems.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,17 +27,6 @@ core::CMatrix4<float> translation(float x, float y, float z)
 {
     core::CMatrix4<float> m;
     m.setTranslation(v3(x, y, z));
-    return m;
-}
-
-/// Rotation by 90° about Y (x → −z, z → x), as the engine's row-vector matrices store it.
-core::CMatrix4<float> quarterTurnY()
-{
-    core::CMatrix4<float> m;
-    m[0] = 0;
-    m[2] = -1;
-    m[8] = 1;
-    m[10] = 0;
     return m;
 }
 
@@ -69,8 +60,8 @@ TEST(PDomainTest, BoxOfExtentsStaysInsideAndFollowsTheMatrix)
     EXPECT_GT(high.Z, 2.5f);
 
     // Turned a quarter about Y twice from its own shape: the x extent lies along z, no build-up.
-    box.transform(quarterTurnY());
-    box.transform(quarterTurnY());
+    box.transform(test::quarterTurnY());
+    box.transform(test::quarterTurnY());
     for (int i = 0; i < 200; ++i)
     {
         const v3 p = box.generate(random);

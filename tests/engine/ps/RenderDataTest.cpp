@@ -8,6 +8,8 @@
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CNullDriver.h"
 
+#include "tests/engine/ps/PsTestSystems.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,17 +27,6 @@ namespace
 using v3 = core::vector3d<float>;
 using boost::intrusive_ptr;
 using Shared = PSBillboardGeometry<VNPSParticle>;
-
-/// Rotation by 90° about Y (x → −z), as the engine's row-vector matrices store it.
-core::CMatrix4<float> quarterTurnY()
-{
-    core::CMatrix4<float> m;
-    m[0] = 0;
-    m[2] = -1;
-    m[8] = 1;
-    m[10] = 0;
-    return m;
-}
 
 class RenderDataTest : public ::testing::Test
 {
@@ -178,7 +169,7 @@ TEST_F(RenderDataTest, LockedAxesAndTheEmitterFrame)
 
     // Both locked and turned with the emitter: the X–Y quad moves into the Y–Z plane.
     system->setParameter("ViewMatrix", core::CMatrix4<float>());
-    const core::CMatrix4<float> world = quarterTurnY();
+    const core::CMatrix4<float> world = test::quarterTurnY();
     system->setWorldMatrixPtr(&world);
     system->lockAxis(0, v3(1, 0, 0));
     system->EmitterFrameAxes = true;

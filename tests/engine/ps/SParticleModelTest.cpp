@@ -1,5 +1,7 @@
 #include "engine/ps/PSParticleSystems.h"
 
+#include "tests/engine/ps/PsTestSystems.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,11 +94,7 @@ TEST(SParticleModelTest, DirectionTurnedByTheEmitterAndSpin)
     system->setParameter<float>("Speed", 3.0f);
     system->setParameter<std::int32_t>("SpinAxisType", 2);
     system->setParameter<float>("SpinPhase", 0.5f);
-    core::CMatrix4<float> world; // turns +Y onto +X
-    world[0] = 0;
-    world[1] = -1;
-    world[4] = 1;
-    world[5] = 0;
+    const core::CMatrix4<float> world = test::yOntoX();
     system->setWorldMatrixPtr(&world);
     system->init();
     system->update(1.0f);

@@ -1,5 +1,7 @@
 #include "engine/ps/PSParticleSystems.h"
 
+#include "tests/engine/ps/PsTestSystems.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -224,11 +226,7 @@ TEST(VNPSModelTest, AuthoredDirectionTurnsWithTheEmitter)
     system->setParameter<float>("Speed", 3.0f);
     system->setParameter<float>("SpeedScale", 1.0f);
     system->setParameter<float>("MotionRandom", 2.0f);
-    core::CMatrix4<float> world; // turns +Y onto +X
-    world[0] = 0;
-    world[1] = -1;
-    world[4] = 1;
-    world[5] = 0;
+    const core::CMatrix4<float> world = test::yOntoX();
     system->setWorldMatrixPtr(&world);
     system->init();
     system->update(1.0f);
