@@ -54,7 +54,7 @@ public:
         if (copies == 0)
             return 0;
 
-        std::uint8_t* out = static_cast<std::uint8_t*>(first.Buffer->map(EBMA_WRITE));
+        std::uint8_t* out = static_cast<std::uint8_t*>(first.Buffer->map(EBMA_CLIENT_WRITE));
         if (!out)
             return 0;
         const std::uint8_t* in = static_cast<const std::uint8_t*>(
@@ -69,12 +69,28 @@ public:
             std::memcpy(base + q * block, in + templateFirst.Offset, block);
         templateFirst.Buffer->unmap();
 
-        const SVertexStream* position = outStreams->getStream(EVA_POSITION);
-        const SVertexStream* normal = outStreams->getStream(EVA_NORMAL);
-        const SVertexStream* texCoord = outStreams->getStream(EVA_TEXCOORD0);
-        const SVertexStream* color = outStreams->getStream(EVA_COLOR0);
-        auto at = [&](const SVertexStream* s, std::size_t vertex) -> std::uint8_t*
-        { return s && s->Buffer == first.Buffer ? out + s->Offset + vertex * s->Stride : nullptr; };
+        // Where each written attribute starts and its stride; null for one the output lacks or
+        // keeps in another buffer.
+        struct SOut
+        {
+            std::uint8_t* Data = nullptr;
+            std::size_t Stride = 0;
+        };
+        auto locate = [&](E_VERTEX_ATTRIBUTE attribute)
+        {
+            SOut o;
+            const SVertexStream* s = outStreams->getStream(attribute);
+            if (s && s->Buffer == first.Buffer)
+            {
+                o.Data = out + s->Offset;
+                o.Stride = s->Stride;
+            }
+            return o;
+        };
+        const SOut position = locate(EVA_POSITION);
+        const SOut normal = locate(EVA_NORMAL);
+        const SOut texCoord = locate(EVA_TEXCOORD0);
+        const SOut color = locate(EVA_COLOR0);
 
         const auto& particles = context->Particles;
         if constexpr (std::is_same<PositionBaker, ps::PSBillboardPositionBaker<P>>::value)
@@ -87,23 +103,23 @@ public:
                 TexCoordsBaker::getPerParticleTexCoords(context, p);
                 ColorBaker::getPerParticleColor(context, p);
                 PositionBaker::getPerParticlePosition(context, p);
+                const core::vector3d<float> centre = PositionBaker::Pivot + p.Position;
                 for (std::size_t k = 0; k < 4; ++k)
                 {
                     const std::size_t v = q * 4 + k;
-                    PositionBaker::Position[8] =
-                        PositionBaker::Pivot + p.Position + PositionBaker::Position[4 + k] * p.Size;
-                    if (std::uint8_t* d = at(position, v))
-                        std::memcpy(d, &PositionBaker::Position[8], 12);
-                    if (std::uint8_t* d = at(normal, v))
-                        std::memcpy(d, &NormalBaker::Normal, 12);
-                    if (std::uint8_t* d = at(texCoord, v))
-                        std::memcpy(d, &TexCoordsBaker::TexCoords[k], 8);
-                    if (std::uint8_t* d = at(color, v))
-                        std::memcpy(d, &ColorBaker::Color.color, 4);
+                    PositionBaker::Position[8] = centre + PositionBaker::Position[4 + k] * p.Size;
+                    if (position.Data)
+                        std::memcpy(position.Data + v * position.Stride, &PositionBaker::Position[8], 12);
+                    if (normal.Data)
+                        std::memcpy(normal.Data + v * normal.Stride, &NormalBaker::Normal, 12);
+                    if (texCoord.Data)
+                        std::memcpy(texCoord.Data + v * texCoord.Stride, &TexCoordsBaker::TexCoords[k], 8);
+                    if (color.Data)
+                        std::memcpy(color.Data + v * color.Stride, &ColorBaker::Color.color, 4);
                 }
             }
         }
-        else
+        else if (position.Data)
         {
             PositionBaker::SceneNodeWorldMat = context->getWorldMatrixPtr();
             for (std::size_t q = 0; q < copies; ++q)
@@ -112,9 +128,7 @@ public:
                 PositionBaker::getPerParticleRotation(p);
                 for (std::size_t k = 0; k < templateVertices; ++k)
                 {
-                    std::uint8_t* d = at(position, q * templateVertices + k);
-                    if (!d)
-                        break;
+                    std::uint8_t* d = position.Data + (q * templateVertices + k) * position.Stride;
                     core::vector3d<float> t;
                     std::memcpy(&t, d, 12);
                     PositionBaker::Position = PositionBaker::getPerVertexPosition(p, t);

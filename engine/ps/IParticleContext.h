@@ -4,6 +4,7 @@
 #include "engine/core/matrix4.h"
 #include "engine/core/vector3d.h"
 #include "engine/os/Printer.h"
+#include "engine/video/CVertexStreams.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -14,10 +15,6 @@
 
 namespace vitrel
 {
-namespace video
-{
-class CVertexStreams;
-} // namespace video
 namespace ps
 {
 
@@ -25,6 +22,9 @@ class PSRandom;
 class PRenderData;
 template <class P>
 class PForce;
+
+/// (0.5, 0.5, 0.5), the centre of the unit cube the models draw directions in.
+const core::vector3d<float> vHalf(0.5f, 0.5f, 0.5f);
 
 /// The type tag of a registered parameter: one distinct address per C++ type.
 template <class T>
@@ -161,6 +161,14 @@ public:
     {
         if (T* variable = getParameter<T>(name))
             *variable = value;
+    }
+
+    /// The system's world matrix, or the identity when it has none.
+    const core::CMatrix4<float>& getWorldMatrixOrIdentity() const
+    {
+        static const core::CMatrix4<float> identity;
+        const core::CMatrix4<float>* world = getWorldMatrixPtr();
+        return world ? *world : identity;
     }
 
     /// Locks billboard axis `index` (0 or 1) to `axis`, normalised (a zero axis stays zero) and

@@ -15,14 +15,8 @@ PDCone::PDCone(const core::vector3d<float>& apex, const core::vector3d<float>& b
     RadiusOut = a >= b ? a : b;
     RadiusIn = a >= b ? b : a;
     RadiusDif = RadiusOut - RadiusIn;
+    makeAxisFrame(Axis, AxisLenInvSqr, U, V);
     const float lengthSqr = Axis.getLengthSQ();
-    AxisLenInvSqr = lengthSqr != 0 ? 1.0f / lengthSqr : 0.0f;
-    const core::vector3d<float> n = Axis * std::sqrt(AxisLenInvSqr);
-    const core::vector3d<float> q =
-        std::fabs(n.X) > 0.999f ? core::vector3d<float>(0, 1, 0) : core::vector3d<float>(1, 0, 0);
-    U = q - n * q.dotProduct(n);
-    U.normalize();
-    V = U.crossProduct(n);
     Measure = 1.0471976f * (RadiusOut * RadiusOut - RadiusIn * RadiusIn) * std::sqrt(lengthSqr);
 }
 

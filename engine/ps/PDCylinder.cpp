@@ -31,14 +31,8 @@ PDCylinder::PDCylinder(const core::vector3d<float>& p0, const core::vector3d<flo
     RadiusInSqr = RadiusIn * RadiusIn;
     RadiusDif = RadiusOut - RadiusIn;
     ThinShell = RadiusIn == RadiusOut;
+    makeAxisFrame(Axis, AxisLenInvSqr, U, V);
     const float lengthSqr = Axis.getLengthSQ();
-    AxisLenInvSqr = lengthSqr != 0 ? 1.0f / lengthSqr : 0.0f;
-    const core::vector3d<float> n = Axis * std::sqrt(AxisLenInvSqr);
-    const core::vector3d<float> q =
-        std::fabs(n.X) > 0.999f ? core::vector3d<float>(0, 1, 0) : core::vector3d<float>(1, 0, 0);
-    U = q - n * q.dotProduct(n);
-    U.normalize();
-    V = U.crossProduct(n);
     Height = std::sqrt(lengthSqr);
     Measure = 3.1415927f * (RadiusOutSqr - RadiusInSqr) * Height;
 }

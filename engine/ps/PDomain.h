@@ -53,5 +53,10 @@ inline core::vector3d<float> transformDirection(const core::CMatrix4<float>& m,
                                  v.X * m[2] + v.Y * m[6] + v.Z * m[10]);
 }
 
+/// The frame across `axis`: 1 / |axis|² (0 for a zero axis) and the unit vectors `u` and `v`
+/// perpendicular to it (u from the Y axis when the axis is nearly X, else from the X axis).
+void makeAxisFrame(const core::vector3d<float>& axis, float& axisLenInvSqr, core::vector3d<float>& u,
+                   core::vector3d<float>& v);
+
 } // namespace ps
 } // namespace vitrel

@@ -47,9 +47,7 @@ public:
 
     void initPMotion(iterator first, iterator last) override
     {
-        static const core::CMatrix4<float> identity;
-        const core::CMatrix4<float>* world = this->getWorldMatrixPtr();
-        const core::CMatrix4<float>& w = world ? *world : identity;
+        const core::CMatrix4<float>& w = this->getWorldMatrixOrIdentity();
         PSRandom& g = this->getPRand();
         for (iterator p = first; p != last; ++p)
         {

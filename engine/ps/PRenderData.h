@@ -28,8 +28,8 @@ public:
     PRenderData() { DrawRange.PrimitiveType = video::EPT_TRIANGLES; }
 
     /// Shapes the render streams after `mesh`: new streams when there are none or the mesh carries
-    /// an attribute they lack, laid out interleaved in the previous streams' buffer. The driver
-    /// plays no part.
+    /// an attribute they lack, laid out interleaved in the previous streams' buffer (on first use
+    /// an empty client buffer of `driver`, when given).
     void setRenderDataInfo(scene::CMeshBuffer* mesh, video::IVideoDriver* driver);
 
     boost::intrusive_ptr<video::CVertexStreams> RenderVertexStreams;

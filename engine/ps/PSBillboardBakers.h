@@ -15,9 +15,6 @@ namespace vitrel
 namespace ps
 {
 
-/// (0.5, 0.5, 0.5), the centre of the unit cube the models draw directions in.
-const core::vector3d<float> vHalf(0.5f, 0.5f, 0.5f);
-
 /// `v` turned by `angle` radians about the unit axis `axis` (right-handed), through the unit
 /// quaternion (axis × sin(angle/2), cos(angle/2)).
 inline core::vector3d<float> rotateAboutAxis(const core::vector3d<float>& v,

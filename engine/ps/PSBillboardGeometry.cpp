@@ -38,8 +38,8 @@ boost::intrusive_ptr<scene::CMeshBuffer> createBillboardMeshBuffer(video::IVideo
     }
     streams->setVertexCount(4);
     const video::CPrimitiveStream primitives(indices, 0, 6, 0, 4, video::EIT_16BIT, video::EPT_TRIANGLES);
-    // The buffer starts with the creator's reference, which becomes the pointer's.
-    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, false), false);
+    return boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, primitives, false),
+                                                    false);
 }
 
 bool growQuadIndexBuffer(video::IVideoDriver* driver, boost::intrusive_ptr<video::IBuffer>& buffer, int quads)

@@ -14,7 +14,7 @@ namespace ps
 class PSRandom
 {
 public:
-    static const std::int32_t DefaultSeed = 123456789;
+    static constexpr std::int32_t DefaultSeed = 123456789;
 
     /// Advances the state and returns state / (2^31 − 1) rounded to float: never 0 while the
     /// state is not 0, exactly 1.0 for the few largest states.

@@ -14,7 +14,7 @@ namespace ps
 class PSRandom15
 {
 public:
-    static const int Max = 32767;
+    static constexpr int Max = 32767;
 
     explicit PSRandom15(std::uint32_t seed = 1) : State(seed) {}
 

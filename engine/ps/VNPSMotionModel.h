@@ -38,15 +38,12 @@ public:
 
     void initPMotion(iterator first, iterator last) override
     {
-        static const core::CMatrix4<float> identity;
-        const core::CMatrix4<float>* world = this->getWorldMatrixPtr();
-        const core::CMatrix4<float>& w = world ? *world : identity;
+        const core::CMatrix4<float>& w = this->getWorldMatrixOrIdentity();
         PSRandom& g = this->getPRand();
         const float jitter = MotionRandom + (g.Randf() - 0.5f) * 2.0f * MotionRandomVariation;
         const bool authored =
             !(Direction.X == 0 && Direction.Y == 0 && Direction.Z == 0 && DirectionVariation.X == 0 &&
               DirectionVariation.Y == 0 && DirectionVariation.Z == 0);
-        const core::vector3d<float> half(0.5f, 0.5f, 0.5f);
         for (iterator p = first; p != last; ++p)
         {
             float sv = 0;
@@ -59,7 +56,7 @@ public:
                 d.X = g.Randf();
                 d.Y = g.Randf();
                 d.Z = g.Randf();
-                d -= half;
+                d -= vHalf;
                 d.normalize();
                 p->Velocity = d * speed;
                 continue;
@@ -84,7 +81,6 @@ public:
         const float dt = this->TimeStep;
         const bool speedTrack = SpeedScaleOverLife > 0 && SpeedScaleTrack;
         const bool jitterTrack = MotionRandomScaleOverLife > 0 && MotionRandomScaleTrack;
-        const core::vector3d<float> half(0.5f, 0.5f, 0.5f);
         for (iterator p = first; p != last; ++p)
         {
             const float t = speedTrack || jitterTrack ? p->Age / p->Life : 0.0f;
@@ -97,7 +93,7 @@ public:
             r.X = g.Randf();
             r.Y = g.Randf();
             r.Z = g.Randf();
-            p->Position += (r - half) * (p->MotionJitter * m * dt);
+            p->Position += (r - vHalf) * (p->MotionJitter * m * dt);
         }
     }
 

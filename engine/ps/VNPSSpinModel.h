@@ -60,7 +60,6 @@ public:
     {
         const core::CMatrix4<float> view = viewRotation();
         PSRandom& g = this->getPRand();
-        const core::vector3d<float> half(0.5f, 0.5f, 0.5f);
         for (iterator p = first; p != last; ++p)
         {
             float r = 0;
@@ -96,7 +95,7 @@ public:
                 axis.X = g.Randf();
                 axis.Y = g.Randf();
                 axis.Z = g.Randf();
-                axis -= half;
+                axis -= vHalf;
             }
             else if (SpinAxisType == 2)
             {
