@@ -12,6 +12,7 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "game/shop/CGameSettings.h"
 #include "engine/os/Timer.h"
+#include "engine/ps/PSManager.h"
 #include "engine/video/CNullDriver.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/mp/MpShellServices.h"
@@ -65,6 +66,7 @@ void installEngineHooks()
     vitrel::video::installDeviceHooks();
     vitrel::scene::installDeviceHooks();
     vitrel::collada::installDeviceHooks();
+    vitrel::ps::installDeviceHooks();
 }
 
 /// Hands the shell's folders, clocks and services to the libraries that wait for them.

@@ -36,6 +36,7 @@ class CRootSceneNode;
 class CSceneNodeAnimator;
 class IAnimationTrackEx;
 class IMesh;
+class IParticleSystemSceneNode;
 struct SCamera;
 struct SCollada;
 struct SController;
@@ -46,6 +47,7 @@ struct SForce;
 struct SGeometry;
 struct SImage;
 struct SInstance;
+struct SInstanceEmitter;
 struct SInstanceModularSkin;
 struct SInstanceEntry;
 struct SInstanceMaterial;
@@ -267,6 +269,35 @@ public:
     CCoronasSceneNode* constructCoronas(SInstance* instance, video::IVideoDriver* driver,
                                         CRootSceneNode* root) const;
 
+    // Particle systems. The factory's node for an emitter record (null for a null record or when
+    // the factory builds none), with `forceUIDs` as its list of force names; the node holds the
+    // creator's reference.
+    IParticleSystemSceneNode* constructEmitter(SEmitter* emitter, video::IVideoDriver* driver,
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructEmitter(int index, video::IVideoDriver* driver,
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructEmitter(const char* id, video::IVideoDriver* driver,
+                                               res::vector<res::String>* forceUIDs,
+                                               CRootSceneNode* root) const;
+    /// The node of the instance's emitter with the instance's force names, and the materials of
+    /// its bound materials (made by the root the node keeps); its rendering layer and `init` are
+    /// left to the caller.
+    IParticleSystemSceneNode* constructEmitter(SInstanceEmitter* instance, video::IVideoDriver* driver,
+                                               CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructVNPSEmitter(SVNPSEmitter* emitter, video::IVideoDriver* driver,
+                                                   res::vector<res::String>* forceUIDs,
+                                                   CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructVNPSEmitter(int index, video::IVideoDriver* driver,
+                                                   res::vector<res::String>* forceUIDs,
+                                                   CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructVNPSEmitter(const char* id, video::IVideoDriver* driver,
+                                                   res::vector<res::String>* forceUIDs,
+                                                   CRootSceneNode* root) const;
+    IParticleSystemSceneNode* constructVNPSEmitter(SInstanceEmitter* instance, video::IVideoDriver* driver,
+                                                   CRootSceneNode* root) const;
+
     /// Forwarded to the factory.
     scene::ISceneNode* getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,
                                                  unsigned short parameterId, unsigned int arrayIndex,
@@ -310,6 +341,13 @@ private:
     /// vertex-attribute map for it.
     /// Whether the instance's bound-material list lies in the file; logged when not.
     bool holdsBoundMaterials(const SInstance& instance) const;
+    /// The emitter instance's force names when the list lies in the file; null (logged) when not.
+    res::vector<res::String>* forceNamesOf(SInstanceEmitter& instance) const;
+    /// Appends the materials of the instance's bound materials to `node`'s list (made by the
+    /// root `node` keeps); `node`, which may be null.
+    IParticleSystemSceneNode* withEmitterMaterials(IParticleSystemSceneNode* node,
+                                                   video::IVideoDriver* driver,
+                                                   SInstanceEmitter& instance) const;
     void bindMaterials(video::IVideoDriver* driver, SInstance& instance,
                        const boost::intrusive_ptr<IMesh>& mesh, CRootSceneNode* root) const;
 

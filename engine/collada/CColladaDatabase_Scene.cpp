@@ -6,8 +6,10 @@
 #include "engine/collada/CResFile.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/IMesh.h"
+#include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SCollada.h"
+#include "engine/collada/SNode.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/CSceneManager.h"
 
@@ -164,11 +166,20 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             }
             break;
         case SInstanceEntry::EIT_EMITTER:
-            skipUnbuiltInstance("emitter", instance->URL.c_str());
-            break;
         case SInstanceEntry::EIT_VNPS_EMITTER:
-            skipUnbuiltInstance("newer emitter", instance->URL.c_str());
+        {
+            SInstanceEmitter* emitter = entry.get<SInstanceEmitter>();
+            IParticleSystemSceneNode* system = entry.Type == SInstanceEntry::EIT_EMITTER
+                                                   ? constructEmitter(emitter, driver, root)
+                                                   : constructVNPSEmitter(emitter, driver, root);
+            if (system)
+            {
+                system->setRenderingLayer(instance->RenderingLayer);
+                system->init();
+            }
+            adopt(sceneNode, system);
             break;
+        }
         case SInstanceEntry::EIT_CORONAS:
             adopt(sceneNode, constructCoronas(const_cast<SInstance*>(instance), driver, root));
             break;

@@ -32,12 +32,15 @@ class CLightSceneNode;
 class CRootSceneNode;
 class CSceneNode;
 class CSceneNodeAnimator;
+class IParticleSystemSceneNode;
 struct SLibraryAnimationClips;
 class IMesh;
 struct SBufferConfig;
 struct SCamera;
 struct SController;
 struct SCoronas;
+struct SEmitter;
+struct SVNPSEmitter;
 struct SEffect;
 struct SGeometry;
 struct SInstanceMaterial;
@@ -160,6 +163,24 @@ public:
     /// A corona node for the record, keeping `root`.
     virtual CCoronasSceneNode* createCoronas(const CColladaDatabase& database, video::IVideoDriver* driver,
                                              SCoronas* coronas, CRootSceneNode* root);
+
+    // Particle systems (built by the particle library through `SParticleFactoryHooks`).
+    /// A newer-kind particle-system node for the record, registered with `root`, its system made
+    /// for the record's render type and its billboard axes locked as the record's lock record
+    /// says; `forceUIDs` (the instance's force names) stays the database's. Null when the particle
+    /// library is not installed.
+    virtual IParticleSystemSceneNode* createVitrelNewParticleSystem(const CColladaDatabase& database,
+                                                                    video::IVideoDriver* driver,
+                                                                    SVNPSEmitter* emitter,
+                                                                    res::vector<res::String>* forceUIDs,
+                                                                    CRootSceneNode* root);
+    /// An older-kind particle-system node for the record, registered with `root`, its system made
+    /// for the record's mesh source and shape (cube, star, sphere or scene mesh; billboards with
+    /// their axis locks). Null when the particle library is not installed.
+    virtual IParticleSystemSceneNode* createParticleSystem(const CColladaDatabase& database,
+                                                           video::IVideoDriver* driver, SEmitter* emitter,
+                                                           res::vector<res::String>* forceUIDs,
+                                                           CRootSceneNode* root);
 };
 
 /// Builds the renderer `name` from the effects of `list` with the profile of the driver's type

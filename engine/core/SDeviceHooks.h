@@ -92,6 +92,9 @@ struct SDeviceHooks
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;
     collada::CAnimationStreamingManager* (*createAnimationStreamingManager)() = nullptr;
     void (*deleteAnimationStreamingManager)(collada::CAnimationStreamingManager* manager) = nullptr;
+
+    /// Drops the billboard geometry each particle kind shares (the scene manager's teardown).
+    void (*deleteParticleSharedBuffers)() = nullptr;
 };
 
 /// The process-wide hooks; all empty until the upper libraries install theirs. Main thread only.

@@ -84,6 +84,9 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver,
 CSceneManager::~CSceneManager()
 {
     clearDeletionList();
+    // The particle kinds' shared billboard geometry lives in a library above this one.
+    if (getDeviceHooks().deleteParticleSharedBuffers)
+        getDeviceHooks().deleteParticleSharedBuffers();
     if (m_cursorControl)
         m_cursorControl->drop();
     m_cursorControl = nullptr;

@@ -276,6 +276,13 @@ VdaePlace writeNodes(VdaeWriter& writer, VdaePlace countAt, const std::vector<Vd
                 writer.array(record + 12, static_cast<std::uint32_t>(instance.materials.size()), 60);
             for (std::size_t m = 0; m < instance.materials.size(); ++m)
                 writer.put32(bound + static_cast<std::uint32_t>(60 * m + 8), instance.materials[m]);
+            if (emitter)
+            {
+                const VdaePlace names =
+                    writer.array(record + 24, static_cast<std::uint32_t>(instance.forces.size()), 4);
+                for (std::size_t f = 0; f < instance.forces.size(); ++f)
+                    writer.refStr(names + static_cast<std::uint32_t>(4 * f), instance.forces[f]);
+            }
         }
         if (node.hasBillboard)
         {

@@ -136,6 +136,9 @@ struct VdaeInstance
     std::int32_t layer = 0;
     /// Materials-library indices of the bound materials.
     std::vector<std::uint32_t> materials;
+    /// Emitter instances (types 9 and 10): the force names given to the emitter's node ("#" and
+    /// the force node's id).
+    std::vector<std::string> forces{};
     /// When set, the entry points at `record` (written by the caller, such as a modular-skin
     /// instance) instead of a record made from the fields above.
     bool ownRecord = false;

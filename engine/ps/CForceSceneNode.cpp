@@ -1,0 +1,38 @@
+#include "engine/ps/CForceSceneNode.h"
+
+#include "engine/collada/SEmitter.h"
+
+namespace vitrel
+{
+namespace collada
+{
+namespace particle_system
+{
+
+CForceSceneNode::CForceSceneNode(const CColladaDatabase& database, SForce* force)
+    : scene::ISceneNode(-1, core::vector3d<float>(0, 0, 0), core::quaternion(),
+                        core::vector3d<float>(1, 1, 1)),
+      collada::IObject(database, force && force->Id.c_str() ? force->Id.c_str() : ""), m_force(force)
+{
+}
+
+CForceSceneNode::~CForceSceneNode() = default;
+
+const core::aabbox3d<float>& CForceSceneNode::getBoundingBox() const
+{
+    static const core::aabbox3d<float> Box(-1, -1, -1, 1, 1, 1);
+    return Box;
+}
+
+const char* CForceSceneNode::getUID() const
+{
+    return m_force && m_force->Id.c_str() ? m_force->Id.c_str() : "";
+}
+
+void CForceSceneNode::bind(CParticleSystemSceneNode*) {}
+
+void CForceSceneNode::bind(CVitrelNewParticleSystemSceneNode*) {}
+
+} // namespace particle_system
+} // namespace collada
+} // namespace vitrel

@@ -1,0 +1,247 @@
+#include "engine/ps/CParticleSystemSceneNode.h"
+
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/SEmitter.h"
+#include "engine/ps/PSBillboardGeometry.h"
+#include "engine/ps/PSParticleSystems.h"
+#include "engine/ps/PSNodeGeometry.h"
+#include "engine/ps/PSNodeSupport.h"
+#include "engine/scene/ECullingTypes.h"
+#include "engine/scene/ESceneNodeRenderPass.h"
+
+namespace vitrel
+{
+namespace collada
+{
+
+using ps::SParticle;
+
+using Shared = ps::PSBillboardGeometry<SParticle>;
+
+namespace
+{
+
+using Context = ps::IParticleContext<SParticle>;
+
+const char* idOf(const SEmitter* emitter)
+{
+    return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
+}
+
+} // namespace
+
+CParticleSystemSceneNode::CParticleSystemSceneNode(const CColladaDatabase& database, SEmitter& emitter,
+                                                   res::vector<res::String>* forceRefs, CRootSceneNode* root)
+    : IParticleSystemSceneNode(database, forceRefs, root), m_emitter(&emitter)
+{
+    setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
+}
+
+CParticleSystemSceneNode::~CParticleSystemSceneNode()
+{
+    delete m_particleSystem;
+}
+
+const char* CParticleSystemSceneNode::getUID() const
+{
+    return idOf(m_emitter);
+}
+
+void CParticleSystemSceneNode::copyRecord()
+{
+    Context& system = *m_particleSystem;
+    const SEmitter& e = *m_emitter;
+    const char* id = idOf(m_emitter);
+    system.setParameter<std::int32_t>("EmitterType", e.EmitterType);
+    if (const float* shape = e.ShapeValues.get())
+    {
+        switch (e.EmitterType)
+        {
+        case 1:
+            system.setParameter("RadiusLength", shape[0]);
+            break;
+        case 2:
+            system.setParameter("RadiusLength", shape[0]);
+            system.setParameter("Height", shape[1]);
+            break;
+        case 0:
+            system.setParameter("RadiusLength", shape[0]);
+            system.setParameter("Width", shape[1]);
+            system.setParameter("Height", shape[2]);
+            break;
+        default:
+            break;
+        }
+    }
+    else
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no shape values: the shape keeps its defaults", id);
+    if (e.MaxParticles < 0)
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has a negative maximum (%d): no particle is born", id,
+                          e.MaxParticles);
+    system.setParameter<std::uint32_t>("MaxParticles",
+                                       static_cast<std::uint32_t>(std::max(e.MaxParticles, 0)));
+    system.setParameter("BirthRate", e.MaxParticles < 0 ? 0.0f : e.BirthRate);
+    system.setParameter("Life", e.Life);
+    system.setParameter("LifeVariation", e.LifeVariation);
+    system.setParameter("TargetSize", e.TargetSize);
+    system.setParameter("SizeVariation", e.SizeVariation);
+    system.setParameter("SizeGrowthTime", e.SizeGrowthTime);
+    system.setParameter("SizeFadeTime", e.SizeFadeTime);
+    system.setParameter("Speed", e.Speed);
+    system.setParameter("SpeedVariation", e.SpeedVariation);
+    const float* direction = e.DirectionValues.get();
+    if (!direction && (e.DirectionMode == 1 || e.DirectionMode == 2))
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no direction values: directions are random", id);
+    if (e.DirectionMode == 1 && direction)
+    {
+        system.setParameter("Direction", core::vector3d<float>(direction[0], direction[1], direction[2]));
+        system.setParameter("DirectionVariation", direction[3]);
+    }
+    else if (e.DirectionMode == 2 && direction)
+        system.setParameter("DirectionVariation", direction[1]);
+    else if (e.DirectionMode == 0)
+        system.setParameter("Direction", core::vector3d<float>(0, 0, 0));
+    system.setParameter<std::int32_t>("AnimKeyMappingType", e.AnimKeyMappingType);
+    system.setParameter("AnimOffset", e.AnimOffset);
+    system.setParameter("AnimOffsetVariation", e.AnimOffsetVariation);
+    system.setParameter("AnimLength", e.AnimLength);
+    system.setParameter("AnimLengthVariation", e.AnimLengthVariation);
+    system.setParameter("AnimScaleMultiplier", e.AnimScaleMultiplier == 0.0f ? 1.0f : e.AnimScaleMultiplier);
+    system.setParameter("AnimScaleMultiplierVariation", e.AnimScaleMultiplierVariation);
+    system.setParameter("SpinTime", e.SpinTime);
+    system.setParameter("SpinVariation", e.SpinVariation);
+    system.setParameter("SpinPhase", e.SpinPhase);
+    system.setParameter("SpinPhaseVariation", e.SpinPhaseVariation);
+    system.setParameter<std::int32_t>("SpinAxisType", e.SpinAxisType);
+    const float* axis = e.SpinAxisValues.get();
+    if (e.SpinAxisType == 1 && !axis)
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no spin-axis values: the axis is zero", id);
+    if (e.SpinAxisType == 1 && axis)
+    {
+        system.setParameter("SpinAxis", core::vector3d<float>(axis[0], axis[1], axis[2]));
+        system.setParameter("SpinAxisVariation", axis[3]);
+    }
+    else
+    {
+        system.setParameter("SpinAxis", core::vector3d<float>(0, 0, 0));
+        system.setParameter("SpinAxisVariation", 0.0f);
+    }
+}
+
+void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, bool billboards)
+{
+    if (m_particleSystem || !m_emitter)
+        return;
+    m_particleSystem = ps::createSParticleSystem(billboards);
+    copyRecord();
+    m_billboard = billboards;
+    m_driver = driver;
+    Context& system = *m_particleSystem;
+    if (billboards)
+    {
+        Shared::prepare(driver, std::max<long long>(m_emitter->MaxParticles, 0));
+        // The shared indices exist even for a maximum of 0 (no limit), so they can grow later.
+        if (!Shared::OutBillboardIndexBuffer && driver)
+            ps::growQuadIndexBuffer(driver, Shared::OutBillboardIndexBuffer, 0);
+        m_particleMesh = Shared::BillboardMeshBuffer;
+        system.setParameter("OutIndexBuffer", Shared::OutBillboardIndexBuffer);
+        m_vertexAttributeMask = ps::PS_BILLBOARD_ATTRIBUTES;
+    }
+    system.setParameter("RenderMesh", m_particleMesh.get());
+    m_viewMatrix = system.getParameter<core::CMatrix4<float>>("ViewMatrix");
+    m_boundingBox = system.getParameter<core::aabbox3d<float>>("BBox");
+}
+
+std::int32_t CParticleSystemSceneNode::getParticleCount() const
+{
+    return m_particleSystem ? static_cast<std::int32_t>(m_particleSystem->Particles.size()) : 0;
+}
+
+void* CParticleSystemSceneNode::getParticleSystemParameter(const char* name)
+{
+    if (!m_particleSystem || !name)
+        return nullptr;
+    return m_particleSystem->Parameters[Context::hashString(name)].Address;
+}
+
+void CParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh)
+{
+    m_particleMesh = std::move(mesh);
+    if (!m_particleSystem)
+        return;
+    if (!m_billboard && m_particleMesh && m_particleMesh->getVertexStreams())
+    {
+        ps::prepareCopyIndices(*m_particleSystem, m_driver, *m_particleMesh, m_meshIndices,
+                               std::max(m_emitter->MaxParticles, 0));
+        m_vertexAttributeMask = ps::PS_MESH_ATTRIBUTES;
+    }
+    m_particleSystem->setParameter("RenderMesh", m_particleMesh.get());
+}
+
+void CParticleSystemSceneNode::init()
+{
+    if (!m_particleSystem)
+        return;
+    Context& system = *m_particleSystem;
+    if (!m_materials.empty())
+    {
+        ps::bindMaterialTracks(system, m_database, m_materials, m_animationBlock);
+        m_diffuseParameterIndex = ps::diffuseColorParameter(m_materials[0].get());
+        m_diffuseColorParameterId = static_cast<std::uint16_t>(m_diffuseParameterIndex);
+        system.setParameter("RenderMaterial", m_materials[0]);
+    }
+    else
+        os::Printer::logf(ELL_WARNING, "Emitter [%s] has no material: its particles are not drawn", getUID());
+    m_particleSystem->init();
+}
+
+void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
+{
+    if (m_particleSystem)
+        ps::attachForces(this, m_forceUIDs, root);
+}
+
+bool CParticleSystemSceneNode::onRegisterSceneNode()
+{
+    ps::registerParticleNode(*this, m_particleSystem);
+    return true;
+}
+
+void CParticleSystemSceneNode::onAnimate(unsigned int timeMs)
+{
+    scene::ISceneNode::onAnimate(timeMs);
+    if (!m_particleSystem)
+        return;
+    // Particles are emitted from the parent's place; a node without a parent emits from its own.
+    const scene::ISceneNode* frame = getParent() ? getParent() : this;
+    m_particleSystem->setWorldMatrixPtr(&frame->getAbsoluteTransformation());
+    m_lastAnimateTime = timeMs;
+    m_particleSystem->update(static_cast<float>(timeMs) * 0.001f);
+}
+
+void CParticleSystemSceneNode::render(void*)
+{
+    if (m_particleSystem && m_particleMesh)
+        ps::renderParticleNode(*this, *m_particleSystem, *m_particleMesh, m_billboard, m_meshIndices,
+                               m_vertexAttributeMask, m_diffuseColorParameterId, m_viewMatrix);
+}
+
+const core::aabbox3d<float>& CParticleSystemSceneNode::getBoundingBox() const
+{
+    static core::aabbox3d<float> Box;
+    Box = ps::relativeBox(m_boundingBox, getAbsoluteTransformation());
+    return Box;
+}
+
+const core::aabbox3d<float>& CParticleSystemSceneNode::getTransformedBoundingBox() const
+{
+    return m_boundingBox ? *m_boundingBox : scene::ISceneNode::getTransformedBoundingBox();
+}
+
+void CParticleSystemSceneNode::deleteSharedBuffer()
+{
+    Shared::deleteSharedBuffer();
+}
+
+} // namespace collada
+} // namespace vitrel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/ps/IParticleContext.h"
+#include "engine/ps/PSLimits.h"
+#include "engine/ps/PSRandom.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vitrel
+{
+namespace ps
+{
+
+/// Births of the newer particle kind: a rate with a random spread per step, fractions carried to
+/// the next step, capped by a maximum drawn at each start from "MaxParticles" ± its variation.
+template <class P>
+class VNPSGenerationModel : public virtual IParticleContext<P>
+{
+public:
+    using iterator = typename IParticleContext<P>::iterator;
+
+    VNPSGenerationModel()
+    {
+        BirthRate = 1.0f;
+        MaxParticles = 1;
+        this->registerPParameter(BirthRate, "BirthRate");
+        this->registerPParameter(BirthRateVariation, "BirthRateVariation");
+        this->registerPParameter(MaxParticlesVariation, "MaxParticlesVariation");
+        this->registerPParameter(MaxParticles, "MaxParticles");
+    }
+
+    void initGenerationModel() override
+    {
+        BirthAccumulator = 0;
+        typename IParticleContext<P>::ParticleArray().swap(this->Particles);
+        // The variation is drawn around the value the owner wrote, never around the previous
+        // start's result, so restarts do not wander.
+        const float u = this->getPRand().Randf();
+        const float offset = (2.0f * u - 1.0f) * static_cast<float>(MaxParticlesVariation);
+        const long long drawn = static_cast<long long>(MaxParticles) + static_cast<long long>(offset);
+        if (drawn < 0)
+        {
+            os::Printer::logf(ELL_WARNING, "Particle maximum %lld is negative: no particle is born", drawn);
+            CurrentMaxParticles = -1;
+            return;
+        }
+        CurrentMaxParticles = drawn > PS_MAX_PARTICLES ? PS_MAX_PARTICLES : static_cast<std::int32_t>(drawn);
+        if (drawn > PS_MAX_PARTICLES)
+            os::Printer::logf(ELL_WARNING, "Particle maximum %lld is held to %d", drawn, PS_MAX_PARTICLES);
+        this->Particles.reserve(static_cast<std::size_t>(
+            CurrentMaxParticles == 0 || CurrentMaxParticles > PS_RESERVE_PARTICLES ? PS_RESERVE_PARTICLES
+                                                                                   : CurrentMaxParticles));
+    }
+
+    iterator generateParticles() override
+    {
+        LastTimeStep = this->Time - this->PrevTime;
+        const float dt = LastTimeStep;
+        const float u = this->getPRand().Randf();
+        const float spread = BirthRateVariation * dt;
+        const float variation = (2.0f * u - 1.0f) * spread;
+        const float base = BirthAccumulator + dt * BirthRate;
+        const float births = std::trunc(variation) + std::trunc(base);
+        BirthAccumulator = variation + base - births;
+        const std::size_t count = this->Particles.size();
+        if (!(births >= 1.0f) || CurrentMaxParticles < 0)
+            return this->Particles.end();
+        // A limit of 0 means none, but the array never grows beyond what a system may hold.
+        const std::size_t limit = CurrentMaxParticles != 0 ? static_cast<std::size_t>(CurrentMaxParticles)
+                                                           : static_cast<std::size_t>(PS_MAX_PARTICLES);
+        const double wanted = static_cast<double>(count) + static_cast<double>(births);
+        const std::size_t target =
+            wanted > static_cast<double>(limit) ? limit : static_cast<std::size_t>(wanted);
+        if (target <= count)
+            return this->Particles.end();
+        this->Particles.resize(target);
+        return this->Particles.begin() + static_cast<std::ptrdiff_t>(count);
+    }
+
+    float BirthRate;
+    float BirthRateVariation;
+    std::int32_t MaxParticlesVariation;
+    /// As the owner wrote it; 0 means no limit.
+    std::int32_t MaxParticles;
+    float LastTimeStep;
+    float BirthAccumulator;
+    /// The maximum of the current start: "MaxParticles" plus the drawn variation, −1 when that
+    /// came out negative (no births).
+    std::int32_t CurrentMaxParticles;
+};
+
+} // namespace ps
+} // namespace vitrel

@@ -1,0 +1,319 @@
+#include "engine/ps/PSParticleSystems.h"
+
+#include "tests/engine/ps/PsTestSystems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace vitrel
+{
+namespace ps
+{
+namespace
+{
+
+using v3 = core::vector3d<float>;
+using System = IParticleSystem<VNPSParticle>;
+
+/// A billboard system of the newer kind with long-lived particles and the given rate and maximum.
+std::unique_ptr<System> makeSystem(float birthRate, std::int32_t maxParticles, float life = 100.0f)
+{
+    std::unique_ptr<System> system(createVNPSParticleSystem(true));
+    system->setParameter<float>("BirthRate", birthRate);
+    system->setParameter<std::int32_t>("MaxParticles", maxParticles);
+    system->setParameter<float>("Life", life);
+    return system;
+}
+
+VNPSGenerationModel<VNPSParticle>& generation(System& system)
+{
+    return *dynamic_cast<VNPSGenerationModel<VNPSParticle>*>(&system);
+}
+
+TEST(VNPSModelTest, Defaults)
+{
+    std::unique_ptr<System> system(createVNPSParticleSystem(true));
+    EXPECT_EQ(*system->getParameter<float>("BirthRate"), 1.0f);
+    EXPECT_EQ(*system->getParameter<std::int32_t>("MaxParticles"), 1);
+    EXPECT_EQ(*system->getParameter<float>("TargetSize"), 1.0f);
+    EXPECT_EQ(*system->getParameter<std::int32_t>("AnimKeyMappingType"), 1);
+    EXPECT_EQ(*system->getParameter<float>("AnimScaleMultiplier"), 1.0f);
+    EXPECT_EQ(*system->getParameter<std::int32_t>("TextureSubDiviseH"), 1);
+    EXPECT_EQ(*system->getParameter<std::int32_t>("TextureSubDiviseV"), 1);
+    EXPECT_EQ(*system->getParameter<float>("RadiusLength"), 2.0f);
+    EXPECT_TRUE(system->getParameter<core::CMatrix4<float>>("ViewRotMatrix")->isIdentity());
+    EXPECT_EQ(*system->getParameter<float>("SizeScale"), 0.0f);
+    EXPECT_EQ(system->Axis[0], v3(0.5f, 0, 0));
+    EXPECT_EQ(system->Axis[1], v3(0, 0.5f, 0));
+}
+
+TEST(VNPSModelTest, BirthsCarryTheirFractionAndStopAtTheMaximum)
+{
+    std::unique_ptr<System> system = makeSystem(2.0f, 0);
+    system->init();
+    std::vector<std::size_t> births;
+    std::size_t count = 0;
+    for (int step = 1; step <= 6; ++step)
+    {
+        system->update(0.25f * static_cast<float>(step));
+        births.push_back(system->Particles.size() - count);
+        count = system->Particles.size();
+    }
+    EXPECT_EQ(births, (std::vector<std::size_t>{0, 1, 0, 1, 0, 1}));
+
+    std::unique_ptr<System> capped = makeSystem(100.0f, 5);
+    capped->init();
+    capped->update(1.0f);
+    EXPECT_EQ(capped->Particles.size(), 5u);
+    capped->update(2.0f);
+    EXPECT_EQ(capped->Particles.size(), 5u) << "the excess is dropped, not carried";
+}
+
+TEST(VNPSModelTest, MaximumVariationIsDrawnAroundTheWrittenValue)
+{
+    std::unique_ptr<System> system = makeSystem(1000.0f, 10);
+    system->setParameter<std::int32_t>("MaxParticlesVariation", 4);
+    for (int restart = 0; restart < 20; ++restart)
+    {
+        system->Seed = 1000 + restart * 7919;
+        system->init();
+        EXPECT_EQ(*system->getParameter<std::int32_t>("MaxParticles"), 10) << "the written value stays";
+        const std::int32_t current = generation(*system).CurrentMaxParticles;
+        EXPECT_GE(current, 6);
+        EXPECT_LE(current, 14);
+        system->update(1.0f);
+        EXPECT_EQ(system->Particles.size(), static_cast<std::size_t>(current));
+    }
+}
+
+TEST(VNPSModelTest, HostileMaximaNeitherThrowNorAllocateHugely)
+{
+    std::unique_ptr<System> negative = makeSystem(100.0f, -5);
+    negative->init();
+    negative->update(1.0f);
+    EXPECT_TRUE(negative->Particles.empty()) << "a negative maximum allows no births";
+
+    std::unique_ptr<System> huge = makeSystem(1e9f, 2147483647);
+    huge->setParameter<std::int32_t>("MaxParticlesVariation", 2147483647);
+    huge->init();
+    EXPECT_LE(huge->Particles.capacity(), static_cast<std::size_t>(PS_RESERVE_PARTICLES));
+    huge->update(0.001f);
+    EXPECT_LE(huge->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
+
+    std::unique_ptr<System> unlimited = makeSystem(1e12f, 0);
+    unlimited->init();
+    unlimited->update(1.0f);
+    EXPECT_EQ(unlimited->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
+}
+
+TEST(VNPSModelTest, LifetimesSpanTheVariation)
+{
+    std::unique_ptr<System> system = makeSystem(1000.0f, 0);
+    system->setParameter<float>("Life", 2.0f);
+    system->setParameter<float>("LifeVariation", 1.0f);
+    system->init();
+    system->update(0.5f);
+    ASSERT_EQ(system->Particles.size(), 500u);
+    float low = 10, high = 0;
+    for (const VNPSParticle& p : system->Particles)
+    {
+        low = std::fmin(low, p.Life);
+        high = std::fmax(high, p.Life);
+    }
+    EXPECT_GE(low, 1.5f);
+    EXPECT_LE(high, 2.5f);
+    EXPECT_LT(low, 1.52f);
+    EXPECT_GT(high, 2.48f);
+    system->setParameter<float>("BirthRate", 0.0f);
+    system->update(1.6f);
+    for (const VNPSParticle& p : system->Particles)
+        EXPECT_LT(p.Age, p.Life) << "the dead are gone";
+    EXPECT_LT(system->Particles.size(), 500u);
+}
+
+TEST(VNPSModelTest, SubImagesInTurnAndFlips)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("TextureSubDiviseH", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseV", 2);
+    system->init();
+    const float expected[5][4] = {
+        {0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1}, {0, 0, 0.5f, 0.5f}};
+    for (int birth = 0; birth < 5; ++birth)
+    {
+        system->update(static_cast<float>(birth + 1));
+        // Sorted back to front, all at the same distance or not: find the newborn by its age.
+        const VNPSParticle* newborn = nullptr;
+        for (const VNPSParticle& p : system->Particles)
+            if (p.Age == 1.0f)
+                newborn = &p;
+        ASSERT_NE(newborn, nullptr);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(newborn->TextureRect[k], expected[birth][k]) << birth << " " << k;
+    }
+
+    std::unique_ptr<System> flipped = makeSystem(1.0f, 0);
+    flipped->setParameter<std::int32_t>("FlipU", 1);
+    flipped->init();
+    flipped->update(1.0f);
+    ASSERT_EQ(flipped->Particles.size(), 1u);
+    EXPECT_EQ(flipped->Particles[0].TextureRect[0], 1.0f);
+    EXPECT_EQ(flipped->Particles[0].TextureRect[2], 0.0f);
+    EXPECT_EQ(flipped->Particles[0].TextureRect[1], 0.0f) << "V is left alone";
+}
+
+// From seed 2103111291 the fourth draw (start, births, life, then the pick) comes from the state
+// 2^31 − 2 and is exactly 1.0 (python3): the pick stays on the last cell, not one past it.
+TEST(VNPSModelTest, ARandomPickOfOneIsTheLastSubImage)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("TextureSubDiviseH", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseV", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseRandomPick", 1);
+    system->Seed = 2103111291;
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    const float expected[4] = {0.5f, 0.5f, 1, 1};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(system->Particles[0].TextureRect[k], expected[k]);
+}
+
+// The start takes draw 1 (the maximum's variation); the one newborn of the first step takes draw
+// 2 (births) and 3 (life); its colour takes draws 4, 5 and 6 from 123456789: 0.30390626,
+// 0.8594008, 0.13580959 (python3), × 255 truncated.
+TEST(VNPSModelTest, RandomColourDrawsBlueGreenRed)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("RandomColor", 1);
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    const video::SColor colour = system->Particles[0].Color;
+    EXPECT_EQ(colour.getBlue(), 77u);
+    EXPECT_EQ(colour.getGreen(), 219u);
+    EXPECT_EQ(colour.getRed(), 34u);
+    EXPECT_EQ(colour.getAlpha(), 255u);
+}
+
+TEST(VNPSModelTest, SizesAndTheirScale)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<float>("TargetSize", 2.0f);
+    system->setParameter<float>("SizeScale", 0.5f);
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    EXPECT_EQ(system->Particles[0].BaseSize, 2.0f);
+    EXPECT_EQ(system->Particles[0].Size, 1.0f);
+
+    // Over life without an animation: the constant (0 here) stays.
+    std::unique_ptr<System> overLife = makeSystem(1.0f, 0);
+    overLife->setParameter<float>("TargetSize", 2.0f);
+    overLife->setParameter<std::int32_t>("SizeScaleOverLife", 1);
+    overLife->init();
+    overLife->update(1.0f);
+    EXPECT_EQ(overLife->Particles[0].Size, 0.0f);
+}
+
+TEST(VNPSModelTest, AuthoredDirectionTurnsWithTheEmitter)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter("Direction", v3(0, 1, 0));
+    system->setParameter<float>("Speed", 3.0f);
+    system->setParameter<float>("SpeedScale", 1.0f);
+    system->setParameter<float>("MotionRandom", 2.0f);
+    const core::CMatrix4<float> world = test::yOntoX();
+    system->setWorldMatrixPtr(&world);
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    const VNPSParticle& p = system->Particles[0];
+    EXPECT_EQ(p.Velocity, v3(3, 0, 0));
+    EXPECT_EQ(p.EmissionDirection, v3(1, 0, 0));
+    EXPECT_EQ(p.MotionJitter, 2.0f);
+
+    // No authored direction: random directions of length |Speed|, no jitter, no emission direction.
+    std::unique_ptr<System> random = makeSystem(50.0f, 0);
+    random->setParameter<float>("Speed", 3.0f);
+    random->setParameter<float>("MotionRandom", 2.0f);
+    random->init();
+    random->update(1.0f);
+    for (const VNPSParticle& q : random->Particles)
+    {
+        EXPECT_NEAR(q.Velocity.getLength(), 3.0f, 1e-5f);
+        EXPECT_EQ(q.MotionJitter, 0.0f);
+        EXPECT_EQ(q.EmissionDirection, v3(0, 0, 0));
+    }
+}
+
+TEST(VNPSModelTest, SpinStartAnglesAndAlignment)
+{
+    const float degToRad = 0.017453294f;
+    // Aligned to motion: a particle flying up the screen starts at its phase.
+    std::unique_ptr<System> aligned = makeSystem(1.0f, 0);
+    aligned->setParameter("Direction", v3(0, 1, 0));
+    aligned->setParameter<float>("Speed", 1.0f);
+    aligned->setParameter<std::int32_t>("StartAngleType", 2);
+    aligned->setParameter<float>("SpinPhase", 30.0f);
+    aligned->init();
+    aligned->update(1.0f);
+    ASSERT_EQ(aligned->Particles.size(), 1u);
+    EXPECT_FLOAT_EQ(aligned->Particles[0].Angle, 30.0f * degToRad);
+    EXPECT_FLOAT_EQ(aligned->Particles[0].AngleOffsetToMotion, 30.0f * degToRad);
+
+    // Kept aligned: however fast it spins, the angle follows the screen direction of motion.
+    std::unique_ptr<System> kept = makeSystem(1.0f, 0);
+    kept->setParameter("Direction", v3(1, 0, 0));
+    kept->setParameter<float>("Speed", 1.0f);
+    kept->setParameter<std::int32_t>("StartAngleType", 1);
+    kept->setParameter<std::int32_t>("SpinKeepAlignedToMotion", 1);
+    kept->setParameter<float>("SpinTime", 5000.0f);
+    kept->setParameter<float>("SpinScale", 1.0f);
+    kept->init();
+    kept->update(1.0f);
+    kept->setParameter<float>("BirthRate", 0.0f);
+    kept->update(1.5f);
+    ASSERT_EQ(kept->Particles.size(), 1u);
+    EXPECT_NEAR(kept->Particles[0].Angle, 0.0f, 1e-6f);
+    kept->Particles[0].Velocity = v3(-1, 0, 0); // now flying left: θ turns by π
+    kept->update(2.0f);
+    EXPECT_NEAR(kept->Particles[0].Angle, 3.1415927f, 1e-5f);
+
+    // Spinning: SpinTime degrees per second × scale.
+    std::unique_ptr<System> spinning = makeSystem(1.0f, 0);
+    spinning->setParameter<std::int32_t>("StartAngleType", 1);
+    spinning->setParameter<float>("SpinTime", 90.0f);
+    spinning->setParameter<float>("SpinScale", 2.0f);
+    spinning->init();
+    spinning->update(1.0f);
+    const float start = spinning->Particles[0].Angle;
+    spinning->update(1.5f);
+    EXPECT_NEAR(spinning->Particles[0].Angle - start, 90.0f * degToRad, 1e-5f);
+}
+
+TEST(VNPSModelTest, ZeroBaseSizeGivesNoPivot)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<float>("TargetSize", 0.0f);
+    system->setParameter("SpinPivotPoint", v3(1, 1, 0));
+    system->init();
+    system->update(1.0f);
+    ASSERT_EQ(system->Particles.size(), 1u);
+    EXPECT_EQ(system->Particles[0].PivotOffset, v3(0, 0, 0));
+
+    std::unique_ptr<System> sized = makeSystem(1.0f, 0);
+    sized->setParameter<float>("TargetSize", 2.0f);
+    sized->setParameter<float>("SizeScale", 0.5f);
+    sized->setParameter("SpinPivotPoint", v3(1, 2, 0));
+    sized->init();
+    sized->update(1.0f);
+    EXPECT_EQ(sized->Particles[0].PivotOffset, v3(0.5f, 1, 0));
+}
+
+} // namespace
+} // namespace ps
+} // namespace vitrel
