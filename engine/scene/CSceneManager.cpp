@@ -423,6 +423,12 @@ E_SCENE_NODE_RENDER_PASS CSceneManager::setSceneNodeRenderPass(E_SCENE_NODE_REND
     return previous;
 }
 
+void CSceneManager::clearRenderEntryWindow()
+{
+    m_currentEntry = SCursorEntry();
+    m_nextEntry = SCursorEntry();
+}
+
 ISceneNode* CSceneManager::getCurrentRenderedNode(void** renderData, int* value) const
 {
     if (renderData)

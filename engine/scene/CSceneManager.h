@@ -332,13 +332,27 @@ public:
     /// Entries waiting in each list (for derived managers and diagnostics).
     std::size_t getRegisteredCount(E_SCENE_NODE_RENDER_PASS pass) const;
 
-private:
+protected:
+    /// The entry being drawn and the one after it, as `getCurrentRenderedNode` and
+    /// `getNextRenderedNode` report them.
     struct SCursorEntry
     {
         ISceneNode* Node = nullptr;
         void* RenderData = nullptr;
         int Value = 0;
     };
+    /// The frame's lists that a derived manager filters or draws itself.
+    std::vector<SUnsortedNodeEntry>& getCameraList() { return m_cameraList; }
+    std::vector<SDistanceNodeEntry>& getLightList() { return m_lightList; }
+    /// Moves the render-entry window; clearing it empties both entries.
+    void setRenderEntryWindow(const SCursorEntry& current, const SCursorEntry& next)
+    {
+        m_currentEntry = current;
+        m_nextEntry = next;
+    }
+    void clearRenderEntryWindow();
+
+private:
 
     /// Draws `list` as `pass` with the end-marker protocol, then empties it.
     template <class Entry>
