@@ -228,6 +228,9 @@ void CVeshSceneManager::drawAll(ISceneNode* start)
     if (!level)
     {
         CSceneManager::drawAll(start);
+        // The engine's frame has no refraction pass: what registered for it is dropped rather than
+        // kept, unbounded, for a later level frame that may find the nodes gone.
+        drawAllRefraction(false);
         return;
     }
     drawInit(getVideoDriver());

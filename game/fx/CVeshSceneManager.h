@@ -82,12 +82,16 @@ public:
     std::size_t getRefractionSolidCount() const { return m_refractionSolid.size(); }
     std::size_t getRefractionTransparentCount() const { return m_refractionTransparent.size(); }
 
+protected:
+    /// Keeps the nearest light that is not dynamic and every dynamic light, dynamic ones after (their
+    /// distance raised past every other light's), sorted by distance; empties the list while lights
+    /// are disabled. A list of fewer than two entries is left as it is.
+    void filterLights();
+
 private:
     /// Draws `list` entry by entry as `pass` with the engine's end-marker protocol.
     template <class Entry>
     void drawRefractionList(std::vector<Entry>& list, vitrel::scene::E_SCENE_NODE_RENDER_PASS pass);
-    /// Keeps the nearest light that is not dynamic and every dynamic light, dynamic ones after.
-    void filterLights();
 
     CGlobalRootSceneNode* m_globalRoot = nullptr;
     std::vector<vitrel::scene::SViewFrustum>* m_currentFrustums = nullptr;
