@@ -353,7 +353,6 @@ protected:
     void clearRenderEntryWindow();
 
 private:
-
     /// Draws `list` as `pass` with the end-marker protocol, then empties it.
     template <class Entry>
     void drawList(std::vector<Entry>& list, E_SCENE_NODE_RENDER_PASS pass);

@@ -57,8 +57,8 @@ const core::aabbox3d<float>& CCustomSkyBoxSceneNode::getBoundingBox() const
 bool CCustomSkyBoxSceneNode::onRegisterSceneNode()
 {
     if (isVisible() && m_sceneManager)
-        m_sceneManager->registerNodeForRendering(this, nullptr, reinterpret_cast<void*>(1), scene::ESNRP_SKY_BOX,
-                                                 nullptr, INT_MAX);
+        m_sceneManager->registerNodeForRendering(this, nullptr, reinterpret_cast<void*>(1),
+                                                 scene::ESNRP_SKY_BOX, nullptr, INT_MAX);
     return scene::ISceneNode::onRegisterSceneNode();
 }
 

@@ -3,9 +3,7 @@
 #include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 
-CGameCamera::CGameCamera() : CGameObject(TEMPLATE_ID)
-{
-}
+CGameCamera::CGameCamera() : CGameObject(TEMPLATE_ID) {}
 
 CGameCamera::~CGameCamera() = default;
 

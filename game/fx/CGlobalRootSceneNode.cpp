@@ -3,9 +3,7 @@
 #include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 
-CGlobalRootSceneNode::CGlobalRootSceneNode(int id) : vitrel::scene::CEmptySceneNode(id), m_frustums(1)
-{
-}
+CGlobalRootSceneNode::CGlobalRootSceneNode(int id) : vitrel::scene::CEmptySceneNode(id), m_frustums(1) {}
 
 CGlobalRootSceneNode::~CGlobalRootSceneNode() = default;
 

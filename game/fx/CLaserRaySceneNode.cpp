@@ -23,8 +23,8 @@ namespace
 {
 
 const float TexCoords[CLaserRaySceneNode::NUM_VERTICES][2] = {{0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 1.0f},
-                                                                {0.5f, 1.0f}, {1.0f, 0.0f}, {0.5f, 0.0f},
-                                                                {0.5f, 1.0f}, {1.0f, 1.0f}};
+                                                              {0.5f, 1.0f}, {1.0f, 0.0f}, {0.5f, 0.0f},
+                                                              {0.5f, 1.0f}, {1.0f, 1.0f}};
 const std::uint16_t Indices[CLaserRaySceneNode::NUM_INDICES] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
 
 core::vector3d<float> cross(const core::vector3d<float>& a, const core::vector3d<float>& b)
@@ -58,7 +58,8 @@ CLaserRaySceneNode::CLaserRaySceneNode(scene::ISceneNode* parent)
 
     if (driver)
     {
-        const collada::CColladaDatabase database("SimpleAdditive.vdae", &collada::CColladaDatabase::DefaultFactory);
+        const collada::CColladaDatabase database("SimpleAdditive.vdae",
+                                                 &collada::CColladaDatabase::DefaultFactory);
         if (database.getResFile())
         {
             boost::intrusive_ptr<video::CMaterialRenderer> renderer =

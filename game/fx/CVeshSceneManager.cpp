@@ -91,7 +91,8 @@ bool CVeshSceneManager::registerNodeForRendering(ISceneNode* node,
                                                        renderingLayer);
     const bool solid = pass == ESNRP_SOLID || (pass == ESNRP_AUTOMATIC && isForceSolid());
     if (solid)
-        m_refractionSolid.emplace_back(node, getCameraPosition(), material, renderData, position, renderingLayer);
+        m_refractionSolid.emplace_back(node, getCameraPosition(), material, renderData, position,
+                                       renderingLayer);
     else
         m_refractionTransparent.emplace_back(node, material, renderData, renderingLayer);
     ++Stats.Calls;
@@ -125,7 +126,8 @@ void CVeshSceneManager::registerSceneNodes(ISceneNode* start)
     ISceneNode* node = start;
     for (;;)
     {
-        if (node->isVisible() && !isCulled(node) && node->onRegisterSceneNode() && !node->getChildren().empty())
+        if (node->isVisible() && !isCulled(node) && node->onRegisterSceneNode() &&
+            !node->getChildren().empty())
         {
             node = const_cast<ISceneNode*>(&node->getChildren().front());
             continue;
@@ -295,7 +297,8 @@ void CVeshSceneManager::drawAllRefraction(bool draw)
             for (std::size_t i = 0; i < cameras.size(); ++i)
             {
                 const SUnsortedNodeEntry& entry = cameras[i];
-                const SUnsortedNodeEntry next = i + 1 < cameras.size() ? cameras[i + 1] : SUnsortedNodeEntry();
+                const SUnsortedNodeEntry next =
+                    i + 1 < cameras.size() ? cameras[i + 1] : SUnsortedNodeEntry();
                 setRenderEntryWindow({entry.Node, entry.RenderData, 0}, {next.Node, next.RenderData, 0});
                 entry.Node->render(entry.RenderData);
             }

@@ -76,7 +76,10 @@ public:
 
     CGlobalRootSceneNode* getGlobalRoot() const { return m_globalRoot; }
     /// The list culling uses now (not owned); null until first set.
-    void setCurrentFrustumList(std::vector<vitrel::scene::SViewFrustum>* frustums) { m_currentFrustums = frustums; }
+    void setCurrentFrustumList(std::vector<vitrel::scene::SViewFrustum>* frustums)
+    {
+        m_currentFrustums = frustums;
+    }
     std::vector<vitrel::scene::SViewFrustum>* getCurrentFrustumList() const { return m_currentFrustums; }
 
     std::size_t getRefractionSolidCount() const { return m_refractionSolid.size(); }

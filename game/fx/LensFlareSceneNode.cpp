@@ -20,9 +20,7 @@ const core::aabbox3d<float> EmptyBox(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 
 } // namespace
 
-LensFlareSceneNode::LensFlareSceneNode(int id) : scene::ISceneNode(id)
-{
-}
+LensFlareSceneNode::LensFlareSceneNode(int id) : scene::ISceneNode(id) {}
 
 LensFlareSceneNode::~LensFlareSceneNode()
 {
@@ -45,7 +43,8 @@ void LensFlareSceneNode::AddBillboard(boost::intrusive_ptr<video::ITexture> text
     const bool first = m_billboards.empty();
     boost::intrusive_ptr<video::CMaterial> material;
     {
-        const collada::CColladaDatabase database("sof_lensflare.vdae", &collada::CColladaDatabase::DefaultFactory);
+        const collada::CColladaDatabase database("sof_lensflare.vdae",
+                                                 &collada::CColladaDatabase::DefaultFactory);
         if (database.getResFile() && driver)
         {
             boost::intrusive_ptr<video::CMaterialRenderer> renderer =
@@ -58,16 +57,16 @@ void LensFlareSceneNode::AddBillboard(boost::intrusive_ptr<video::ITexture> text
         }
     }
     if (material)
-        material->setParameter(material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE, 0), 0u, texture);
+        material->setParameter(material->getMaterialRenderer()->getParameterID(video::ESPT_TEXTURE, 0), 0u,
+                               texture);
     m_materials.push_back(material);
     m_sizes.push_back(size);
     m_positions.push_back(position);
 
     const float side = size * m_scale;
-    auto* billboard = new scene::CBillboardSceneNode(driver, 0, core::vector3d<float>(0.0f, 0.0f, 0.0f),
-                                                     core::dimension2d<float>(side, side),
-                                                     video::SColor(255, 255, 255, 255),
-                                                     video::SColor(255, 255, 255, 255));
+    auto* billboard = new scene::CBillboardSceneNode(
+        driver, 0, core::vector3d<float>(0.0f, 0.0f, 0.0f), core::dimension2d<float>(side, side),
+        video::SColor(255, 255, 255, 255), video::SColor(255, 255, 255, 255));
     m_billboards.push_back(billboard);
     billboard->setMaterial(material);
     billboard->setRenderingLayer(first ? 1024 : -1024);
@@ -118,8 +117,8 @@ bool LensFlareSceneNode::onRegisterSceneNode()
     const bool visible = isVisible();
     if (visible && m_sceneManager)
         m_sceneManager->registerNodeForRendering(this, m_materials.empty() ? nullptr : m_materials[0],
-                                                 reinterpret_cast<void*>(1), scene::ESNRP_TRANSPARENT, nullptr,
-                                                 1024);
+                                                 reinterpret_cast<void*>(1), scene::ESNRP_TRANSPARENT,
+                                                 nullptr, 1024);
     for (std::size_t i = 0; i < m_billboards.size(); ++i)
         m_billboards[i]->setVisible(i == 0 ? visible : m_alpha > 0);
     return true;

@@ -5,9 +5,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/level/CLevel.h"
 
-PostEffects::PostEffects(vitrel::scene::CSceneManager* sceneManager) : m_sceneManager(sceneManager)
-{
-}
+PostEffects::PostEffects(vitrel::scene::CSceneManager* sceneManager) : m_sceneManager(sceneManager) {}
 
 PostEffects::~PostEffects() = default;
 

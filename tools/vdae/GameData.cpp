@@ -61,7 +61,8 @@ VdaePass texturedPass(const VdaeRenderStates& states, const char* textureSymbol)
 
 /// An effect of textured passes with a white "DiffuseColor" and a texture parameter `textureName`,
 /// one technique per entry of `states`, in both profiles.
-VdaeEffect texturedEffect(const char* id, const char* textureName, const std::vector<VdaeRenderStates>& states)
+VdaeEffect texturedEffect(const char* id, const char* textureName,
+                          const std::vector<VdaeRenderStates>& states)
 {
     VdaeEffect effect;
     effect.id = id;
@@ -225,9 +226,9 @@ std::vector<std::uint8_t> buildSimpleAdditive()
 
 std::vector<std::uint8_t> buildLensFlare()
 {
-    return effectsFile({texturedEffect("sof_lensflare-fx", "Texture",
-                                       {blended(false, true), blended(true, true), blended(false, false),
-                                        blended(true, false)})});
+    return effectsFile({texturedEffect(
+        "sof_lensflare-fx", "Texture",
+        {blended(false, true), blended(true, true), blended(false, false), blended(true, false)})});
 }
 
 std::vector<std::uint8_t> buildSemiSphere()
@@ -243,8 +244,8 @@ std::vector<std::uint8_t> buildCylinder()
         for (int s = 0; s < Segments; ++s)
         {
             const double lon = 6.283185307179586 * s / Segments;
-            p.insert(p.end(), {static_cast<float>(10.0 * std::cos(lon)), static_cast<float>(10.0 * std::sin(lon)),
-                               end == 0 ? -5.0f : 5.0f});
+            p.insert(p.end(), {static_cast<float>(10.0 * std::cos(lon)),
+                               static_cast<float>(10.0 * std::sin(lon)), end == 0 ? -5.0f : 5.0f});
         }
     std::vector<std::uint32_t> indices;
     for (int s = 0; s < Segments; ++s)
@@ -295,7 +296,8 @@ bool writeGameData(const std::string& folder)
     return writeFile(base + SimpleAdditiveFileName, buildSimpleAdditive()) &&
            writeFile(base + LensFlareFileName, buildLensFlare()) &&
            writeFile(base + SemiSphereFileName, buildSemiSphere()) &&
-           writeFile(base + CylinderFileName, buildCylinder()) && writeFile(base + SkyFileName, buildDefaultSky());
+           writeFile(base + CylinderFileName, buildCylinder()) &&
+           writeFile(base + SkyFileName, buildDefaultSky());
 }
 
 } // namespace testsupport

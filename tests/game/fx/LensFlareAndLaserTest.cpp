@@ -59,7 +59,8 @@ TEST_F(LensFlareTest, BillboardsLieOnTheLineFromTheSunToTheViewAxis)
     EXPECT_EQ(flare->getMaterial(0)->getTechnique(), 0);
     EXPECT_EQ(flare->getMaterial(1)->getTechnique(), 1);
     EXPECT_EQ(flare->getMaterial(2)->getTechnique(), 3);
-    EXPECT_EQ(flare->getType(), static_cast<scene::E_SCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('v', 's', 'l', 'f')));
+    EXPECT_EQ(flare->getType(),
+              static_cast<scene::E_SCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('v', 's', 'l', 'f')));
 
     // The camera at the origin looks down −Z; the sun is fixed at (6, 0, −8), 10 away, so the
     // view axis at that distance is Q = (0, 0, −10) and the flare line L = Q − S = (−6, 0, −2).
@@ -145,7 +146,8 @@ TEST_F(LaserRayTest, BuildsUnderTheGlobalRootWithItsEffectAndBuffers)
     auto* ray = new CLaserRaySceneNode(nullptr);
     EXPECT_EQ(ray->getParent(), manager->getGlobalRoot());
     EXPECT_EQ(ray->getReferenceCount(), 2);
-    EXPECT_EQ(ray->getType(), static_cast<scene::E_SCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('v', 'l', 'r', 'y')));
+    EXPECT_EQ(ray->getType(),
+              static_cast<scene::E_SCENE_NODE_TYPE>(scene::makeSceneNodeTypeCode('v', 'l', 'r', 'y')));
     EXPECT_EQ(ray->getAutomaticCulling(), scene::EAC_FRUSTUM_BOX);
     EXPECT_EQ(ray->getBoundingBox(), core::aabbox3d<float>(-1, -1, -1, 1, 1, 1));
     ASSERT_NE(ray->getMaterial(5), nullptr);
@@ -270,13 +272,15 @@ TEST_F(LaserRayTest, RegistersForTheAutomaticPassAndIsCulledByItsBox)
     ray->updateAbsolutePosition();
     manager->setupCamera();
     manager->registerSceneNodes();
-    EXPECT_EQ(manager->getRegisteredCount(scene::ESNRP_SOLID) + manager->getRegisteredCount(scene::ESNRP_TRANSPARENT),
+    EXPECT_EQ(manager->getRegisteredCount(scene::ESNRP_SOLID) +
+                  manager->getRegisteredCount(scene::ESNRP_TRANSPARENT),
               0u);
     manager->renderLists(driver.get());
     ray->UpdateBox(vector3df(0, 0, -100), 1);
     manager->setupCamera();
     manager->registerSceneNodes();
-    EXPECT_EQ(manager->getRegisteredCount(scene::ESNRP_SOLID) + manager->getRegisteredCount(scene::ESNRP_TRANSPARENT),
+    EXPECT_EQ(manager->getRegisteredCount(scene::ESNRP_SOLID) +
+                  manager->getRegisteredCount(scene::ESNRP_TRANSPARENT),
               1u);
     manager->renderLists(driver.get());
     ray->drop();

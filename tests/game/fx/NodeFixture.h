@@ -38,7 +38,8 @@ public:
     bool drawImpl(const boost::intrusive_ptr<const vitrel::video::CVertexStreams>& streams,
                   const vitrel::video::CPrimitiveStream& primitives, vitrel::video::CDriverBinding**) override
     {
-        draws.push_back({m_world.getTranslation(), m_depthTest, streams->getVertexCount(), primitives.IndexCount});
+        draws.push_back(
+            {m_world.getTranslation(), m_depthTest, streams->getVertexCount(), primitives.IndexCount});
         return true;
     }
     bool getDepthTestEnable() const override { return m_depthTest; }

@@ -89,9 +89,9 @@ protected:
 
 TEST_F(SkyBoxTest, DrawsMeshesByLayerAroundTheCameraWithoutDepthTest)
 {
-    writeBytes("sky.vdae", skyScene({{"five", 5, 5, {0, 0, 10}},
-                                     {"minus", -1, 3, {0, 0, 10}},
-                                     {"two", 2, 4, {0, 0, 10}}}));
+    writeBytes(
+        "sky.vdae",
+        skyScene({{"five", 5, 5, {0, 0, 10}}, {"minus", -1, 3, {0, 0, 10}}, {"two", 2, 4, {0, 0, 10}}}));
     addCamera(vector3df(100, 200, 30), vector3df(100, 200, 0));
     for (bool ignoreHeight : {false, true})
     {

@@ -51,7 +51,8 @@ TEST_F(VeshFixture, CullsByTypeAgainstTheCurrentFrustumList)
     std::vector<SViewFrustum> farOnly{far};
     std::vector<SViewFrustum> farThenBottomOut{far, outsidePlane(SViewFrustum::VF_BOTTOM_PLANE)};
 
-    const E_CULLING_TYPE types[5] = {EAC_OFF, EAC_BOX, EAC_FRUSTUM_BOX, EAC_FRUSTUM_SPHERE, EAC_FRUSTUM_BOX_3};
+    const E_CULLING_TYPE types[5] = {EAC_OFF, EAC_BOX, EAC_FRUSTUM_BOX, EAC_FRUSTUM_SPHERE,
+                                     EAC_FRUSTUM_BOX_3};
     struct Case
     {
         const char* what;
@@ -161,14 +162,23 @@ TEST_F(VeshFixture, LightFilterKeepsTheNearestStaticLightAndEveryDynamicOne)
     };
     // Layers 0, 0, 20000 at 5, 3, 1: shift = (5 + 1) − min(1, 0) = 6.
     const Case cases[] = {
-        {"worked case", false, {{a, nullptr, 5}, {b, nullptr, 3}, {d, nullptr, 1}}, {{b, nullptr, 3}, {d, nullptr, 7}}},
+        {"worked case",
+         false,
+         {{a, nullptr, 5}, {b, nullptr, 3}, {d, nullptr, 1}},
+         {{b, nullptr, 3}, {d, nullptr, 7}}},
         {"single entry untouched", false, {{d, nullptr, 2}}, {{d, nullptr, 2}}},
         {"lights disabled", true, {{a, nullptr, 5}, {b, nullptr, 3}}, {}},
         // Equal nearest distances: the first wins. A negative distance widens the shift:
         // (4 + 1) − (−2) = 7.
-        {"ties and negatives", false, {{a, nullptr, 4}, {e, nullptr, -2}, {b, nullptr, 4}}, {{a, nullptr, 4}, {e, nullptr, 5}}},
+        {"ties and negatives",
+         false,
+         {{a, nullptr, 4}, {e, nullptr, -2}, {b, nullptr, 4}},
+         {{a, nullptr, 4}, {e, nullptr, 5}}},
         // Only dynamic lights: maxD stays −1, shift = 0 − min(1, 0) = 0.
-        {"only dynamic lights", false, {{d, nullptr, 3}, {e, nullptr, 1}}, {{e, nullptr, 1}, {d, nullptr, 3}}},
+        {"only dynamic lights",
+         false,
+         {{d, nullptr, 3}, {e, nullptr, 1}},
+         {{e, nullptr, 1}, {d, nullptr, 3}}},
     };
     for (const Case& c : cases)
     {

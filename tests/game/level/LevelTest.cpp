@@ -39,10 +39,9 @@ TEST_F(LevelTest, DownScaleViewportFollowsScreenScaleAndDownScale)
         int right, bottom;
     };
     const Case cases[] = {
-        {false, 0, 0, 0, 1.0f, 1024, 600},    // the tablet's screen when the shell installed nothing
-        {false, 0, 0, 0, 0.75f, 768, 450},    // desaturation and bullet time
-        {true, 1280, 752, 1.0f, 0.5f, 640, 376},
-        {true, 480, 320, 2.0f, 0.75f, 720, 480},
+        {false, 0, 0, 0, 1.0f, 1024, 600}, // the tablet's screen when the shell installed nothing
+        {false, 0, 0, 0, 0.75f, 768, 450}, // desaturation and bullet time
+        {true, 1280, 752, 1.0f, 0.5f, 640, 376}, {true, 480, 320, 2.0f, 0.75f, 720, 480},
         {true, 1024, 600, 1.0f, 0.3f, 307, 180}, // truncated towards zero
     };
     for (const Case& c : cases)
