@@ -222,6 +222,8 @@ void CVeshSceneManager::clear()
     getRootSceneNode()->addChild(m_globalRoot);
     m_globalRoot->drop();
     std::vector<SUnsortedNodeEntry>().swap(getCameraList());
+    // The zone nodes whose frustum lists culling may still point at are gone.
+    m_currentFrustums = nullptr;
 }
 
 void CVeshSceneManager::drawAll(ISceneNode* start)

@@ -203,7 +203,11 @@ TEST_F(VeshFixture, ClearLeavesOnlyTheEmptyGlobalRoot)
     auto* other = new scenetest::RenderNode("under root", &log);
     manager->getRootSceneNode()->addChild(other);
     other->drop();
+    std::vector<SViewFrustum> zone(1);
+    manager->setCurrentFrustumList(&zone);
     manager->clear();
+    // A list that belonged to a cleared zone is no longer used.
+    EXPECT_EQ(manager->getCurrentFrustumList(), nullptr);
     ISceneNode* root = manager->getRootSceneNode();
     ASSERT_EQ(root->getChildCount(), 1u);
     EXPECT_EQ(&root->getChildren().front(), globalRoot);
