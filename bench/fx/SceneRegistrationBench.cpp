@@ -5,6 +5,7 @@
 
 #include "../BaselineRatio.h"
 
+#include "engine/io/IFileSystem.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/CSceneManager.h"
