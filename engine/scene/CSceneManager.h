@@ -351,6 +351,12 @@ protected:
         m_nextEntry = next;
     }
     void clearRenderEntryWindow();
+    /// The registration walk from `start` (the root when null) with the culling test `culled`
+    /// (a callable taking the node): depth first without recursion; a node's children are visited
+    /// only when it is visible, not culled and its `onRegisterSceneNode` answers true. Defined in
+    /// "engine/scene/CSceneManagerRegisterWalk.h".
+    template <class Culled>
+    void registerWalk(ISceneNode* start, Culled&& culled);
 
 private:
     /// Draws `list` as `pass` with the end-marker protocol, then empties it.
@@ -381,8 +387,6 @@ private:
     /// The scene-file reader and writer.
     struct SSceneFile;
     friend struct SSceneFile;
-    /// The depth-first registration walk, with or without the culling test.
-    void registerWalk(ISceneNode* start, bool cull);
     CBatchSceneNode* compileInternal(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
                                      bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
                                      ISplitSegmentChoiceCallback* splitCallback);

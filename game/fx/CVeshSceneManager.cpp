@@ -2,6 +2,7 @@
 
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/core/heapsort.h"
+#include "engine/scene/CSceneManagerRegisterWalk.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/IVideoDriver.h"
@@ -121,35 +122,7 @@ bool CVeshSceneManager::isCulled(const ISceneNode* node) const
 
 void CVeshSceneManager::registerSceneNodes(ISceneNode* start)
 {
-    if (!start)
-        start = getRootSceneNode();
-    ISceneNode* node = start;
-    for (;;)
-    {
-        if (node->isVisible() && !isCulled(node) && node->onRegisterSceneNode() &&
-            !node->getChildren().empty())
-        {
-            node = const_cast<ISceneNode*>(&node->getChildren().front());
-            continue;
-        }
-        // Up to the first ancestor below `start` with a next sibling.
-        for (;;)
-        {
-            if (node == start)
-                return;
-            ISceneNode* parent = node->getParent();
-            if (!parent)
-                return;
-            auto next = parent->getChildren().iterator_to(*node);
-            ++next;
-            if (next != parent->getChildren().end())
-            {
-                node = const_cast<ISceneNode*>(&*next);
-                break;
-            }
-            node = parent;
-        }
-    }
+    registerWalk(start, [this](const ISceneNode* node) { return isCulled(node); });
 }
 
 void CVeshSceneManager::setupCamera()
