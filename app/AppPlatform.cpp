@@ -15,6 +15,8 @@
 #include "engine/ps/PSManager.h"
 #include "engine/video/CNullDriver.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
+#include "game/level/CLevel.h"
+#include "game/level/LevelShellServices.h"
 #include "game/mp/MpShellServices.h"
 #include "game/script/StateAutomat.h"
 #include "game/shop/ShopShellServices.h"
@@ -32,7 +34,6 @@ int s_windowWidth = 0;
 int s_windowHeight = 0;
 Application* g_app = nullptr;
 vitrel::IDevice* g_device = nullptr;
-vitrel::scene::CSceneManager* g_sceneManager = nullptr;
 int mCurrentLanguage = 0;
 int mWaitForInit = 1;
 bool g_isAppPaused = false;
@@ -104,7 +105,15 @@ void installShellServices()
             g_app->UpdateLeftHanded();
     };
     shop.notifyTrophy = &NotifyTrophy;
+    shop.getDebugCollision = []() { return CLevel::s_bDebugCol; };
+    shop.setDebugCollision = [](bool on) { CLevel::s_bDebugCol = on; };
     SHOP_InstallShellServices(shop);
+
+    SLevelShellServices level;
+    level.getScreenWidth = []() { return g_ScreenW; };
+    level.getScreenHeight = []() { return g_ScreenH; };
+    level.getDeviceScaleFactor = &GetDeviceScaleFactor;
+    LEVEL_InstallShellServices(level);
 }
 
 } // namespace
@@ -145,7 +154,6 @@ bool appInit(int width, int height, int language)
 
     g_app = Application::GetInstance();
     g_app->InitAndroid(g_device, "/sdcard/quillori/games/VemtoQZHM");
-    g_sceneManager = g_device->getSceneManager();
     g_app->PostInit();
     return true;
 }
@@ -223,7 +231,6 @@ void appDeinit()
 {
     Application::SelfDestroy();
     g_app = nullptr;
-    g_sceneManager = nullptr;
     if (g_device)
         g_device->drop();
     g_device = nullptr;

@@ -29,7 +29,6 @@ extern int s_windowWidth;
 extern int s_windowHeight;
 extern Application* g_app;
 extern vitrel::IDevice* g_device;
-extern vitrel::scene::CSceneManager* g_sceneManager;
 extern int mCurrentLanguage;
 /// Frames to run before touch reports are accepted.
 extern int mWaitForInit;

@@ -10,6 +10,7 @@
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "engine/scene/CMeshCache.h"
 #include "engine/scene/CSceneCollisionManager.h"
+#include "engine/scene/CSceneManagerRegisterWalk.h"
 #include "engine/scene/CSceneManagerRootNode.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/IMeshCache.h"
@@ -240,40 +241,7 @@ void CSceneManager::setupCamera()
 
 void CSceneManager::registerSceneNodes(ISceneNode* start)
 {
-    registerWalk(start, true);
-}
-
-void CSceneManager::registerWalk(ISceneNode* start, bool cull)
-{
-    if (!start)
-        start = m_root;
-    ISceneNode* node = start;
-    for (;;)
-    {
-        if (node->isVisible() && !(cull && isCulled(node)) && node->onRegisterSceneNode() &&
-            !node->getChildren().empty())
-        {
-            node = const_cast<ISceneNode*>(&node->getChildren().front());
-            continue;
-        }
-        // Up to the first ancestor below `start` with a next sibling.
-        for (;;)
-        {
-            if (node == start)
-                return;
-            ISceneNode* parent = node->getParent();
-            if (!parent)
-                return;
-            auto next = parent->getChildren().iterator_to(*node);
-            ++next;
-            if (next != parent->getChildren().end())
-            {
-                node = const_cast<ISceneNode*>(&*next);
-                break;
-            }
-            node = parent;
-        }
-    }
+    registerWalk(start, [this](const ISceneNode* node) { return isCulled(node); });
 }
 
 void CSceneManager::registerSceneNodes(const std::vector<ISceneNode*>& nodes)
@@ -424,6 +392,12 @@ E_SCENE_NODE_RENDER_PASS CSceneManager::setSceneNodeRenderPass(E_SCENE_NODE_REND
     const E_SCENE_NODE_RENDER_PASS previous = m_currentRenderPass;
     m_currentRenderPass = pass;
     return previous;
+}
+
+void CSceneManager::clearRenderEntryWindow()
+{
+    m_currentEntry = SCursorEntry();
+    m_nextEntry = SCursorEntry();
 }
 
 ISceneNode* CSceneManager::getCurrentRenderedNode(void** renderData, int* value) const

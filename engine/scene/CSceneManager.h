@@ -332,14 +332,33 @@ public:
     /// Entries waiting in each list (for derived managers and diagnostics).
     std::size_t getRegisteredCount(E_SCENE_NODE_RENDER_PASS pass) const;
 
-private:
+protected:
+    /// The entry being drawn and the one after it, as `getCurrentRenderedNode` and
+    /// `getNextRenderedNode` report them.
     struct SCursorEntry
     {
         ISceneNode* Node = nullptr;
         void* RenderData = nullptr;
         int Value = 0;
     };
+    /// The frame's lists that a derived manager filters or draws itself.
+    std::vector<SUnsortedNodeEntry>& getCameraList() { return m_cameraList; }
+    std::vector<SDistanceNodeEntry>& getLightList() { return m_lightList; }
+    /// Moves the render-entry window; clearing it empties both entries.
+    void setRenderEntryWindow(const SCursorEntry& current, const SCursorEntry& next)
+    {
+        m_currentEntry = current;
+        m_nextEntry = next;
+    }
+    void clearRenderEntryWindow();
+    /// The registration walk from `start` (the root when null) with the culling test `culled`
+    /// (a callable taking the node): depth first without recursion; a node's children are visited
+    /// only when it is visible, not culled and its `onRegisterSceneNode` answers true. Defined in
+    /// "engine/scene/CSceneManagerRegisterWalk.h".
+    template <class Culled>
+    void registerWalk(ISceneNode* start, Culled&& culled);
 
+private:
     /// Draws `list` as `pass` with the end-marker protocol, then empties it.
     template <class Entry>
     void drawList(std::vector<Entry>& list, E_SCENE_NODE_RENDER_PASS pass);
@@ -368,8 +387,6 @@ private:
     /// The scene-file reader and writer.
     struct SSceneFile;
     friend struct SSceneFile;
-    /// The depth-first registration walk, with or without the culling test.
-    void registerWalk(ISceneNode* start, bool cull);
     CBatchSceneNode* compileInternal(const std::vector<ISceneNode*>& nodes, CBatchSceneNode* batchNode,
                                      bool skipPostCompile, ISegmentCompileCallback* segmentCallback,
                                      ISplitSegmentChoiceCallback* splitCallback);

@@ -4,6 +4,7 @@
 #include "engine/scene/CBatchDriver.h"
 #include "engine/scene/CBatchSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/CSceneManagerRegisterWalk.h"
 #include "engine/scene/SDefaultCompileCallbacks.h"
 #include "engine/video/BatchUtils.h"
 #include "engine/video/CAppendMeshBuffer.h"
@@ -129,7 +130,7 @@ void SDefaultEndOfBatchCallback::finalize()
 
 void CSceneManager::registerSceneNodesCompile(ISceneNode* start)
 {
-    registerWalk(start, false);
+    registerWalk(start, [](const ISceneNode*) { return false; });
 }
 
 void CSceneManager::registerSceneNodesCompile(const std::vector<ISceneNode*>& nodes)

@@ -9,6 +9,7 @@
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/IVideoDriver.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 
 #include <algorithm>
@@ -21,9 +22,6 @@ namespace VolumeNode
 
 namespace
 {
-
-bool g_collisionDisplay = false;
-bool g_triggerDisplay = false;
 
 boost::intrusive_ptr<video::CMaterial> SharedInstance(video::CMaterialRendererManager& renderers,
                                                       std::uint32_t type)
@@ -38,22 +36,12 @@ boost::intrusive_ptr<video::CMaterial> SharedInstance(video::CMaterialRendererMa
 
 bool IsCollisionDisplayOn()
 {
-    return g_collisionDisplay;
+    return CLevel::s_bDebugCol;
 }
 
 bool IsTriggerDisplayOn()
 {
-    return g_triggerDisplay;
-}
-
-void SetCollisionDisplay(bool on)
-{
-    g_collisionDisplay = on;
-}
-
-void SetTriggerDisplay(bool on)
-{
-    g_triggerDisplay = on;
+    return CLevel::s_bDebugTrigger;
 }
 
 void GetSharedMaterials(video::IVideoDriver* driver, boost::intrusive_ptr<video::CMaterial>& opaque,

@@ -44,12 +44,10 @@ static_assert(sizeof(SVertex) == 16, "a volume vertex is 16 bytes");
 /// Buffer usage kept in client memory without a graphics-library buffer object.
 constexpr int ClientMemoryUsage = 4;
 
-/// The level's debug displays: the collision display shows the volumes, the trigger display the
-/// boxes of trigger objects. Both off at start.
+/// The level's debug displays (`CLevel::s_bDebugCol`, `CLevel::s_bDebugTrigger`): the collision
+/// display shows the volumes, the trigger display the boxes of trigger objects.
 bool IsCollisionDisplayOn();
 bool IsTriggerDisplayOn();
-void SetCollisionDisplay(bool on);
-void SetTriggerDisplay(bool on);
 
 /// The shared instances of "Unlit Non Textured" (opaque) and "Unlit Non Textured Blend"
 /// (blended), made on first request.

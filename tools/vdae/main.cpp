@@ -1,8 +1,11 @@
-// default-effects: writes the engine's default effects file "DefaultEffects.vdae" and the two
-// shader files its passes name into each folder given (the current folder when none is).
+// default-effects: writes the engine's default effects file "DefaultEffects.vdae" with the two
+// shader files its passes name, and the game's own resource files that use them (the additive and
+// lens-flare effects, the capsule meshes and the sky), into each folder given (the current folder
+// when none is).
 //
 //   default-effects [folder...]
 #include "tools/vdae/DefaultEffects.h"
+#include "tools/vdae/GameData.h"
 
 #include <cstdio>
 
@@ -12,9 +15,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < folders; ++i)
     {
         const char* folder = argc > 1 ? argv[i + 1] : ".";
-        if (!testsupport::writeDefaultEffects(folder))
+        if (!testsupport::writeDefaultEffects(folder) || !testsupport::writeGameData(folder))
         {
-            std::fprintf(stderr, "default-effects: cannot write the default effects into %s\n", folder);
+            std::fprintf(stderr, "default-effects: cannot write the resource files into %s\n", folder);
             return 1;
         }
     }

@@ -6,9 +6,12 @@
 #include "engine/video/ITexture.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ICameraSceneNode.h"
+#include "engine/scene/IMeshCache.h"
 #include "game/fx/CCustomResFactory.h"
 #include "game/fx/CCustomSceneNodeFactory.h"
 #include "game/fx/CCustomVitrelFactory.h"
+#include "game/fx/CGlobalRootSceneNode.h"
+#include "game/fx/CVeshSceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,37 @@ TEST(CustomSceneNodeFactoryTest, MakesTheDefaultKindsForItsManager)
     EXPECT_EQ(manager->getActiveCamera(), camera);
     EXPECT_EQ(factory->addSceneNode("shadowVolume", root), nullptr);
     device->drop();
+    vitrel::getDeviceHooks() = saved;
+}
+
+TEST(CustomVitrelFactoryTest, DevicesGetTheGamesSceneManager)
+{
+    const vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
+    // Without the engine's release hook a manager could never be freed: none is made.
+    vitrel::video::installDeviceHooks();
+    vitrel::IDevice* bare = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->getSceneManager(), nullptr);
+    EXPECT_EQ(g_sceneManager, nullptr);
+    bare->drop();
+
+    vitrel::scene::installDeviceHooks();
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    auto* manager = dynamic_cast<CVeshSceneManager*>(device->getSceneManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(g_sceneManager, manager);
+    EXPECT_EQ(manager->getVideoDriver(), device->getVideoDriver());
+    // The global root is the engine root's only child; the game's node factory joins the default.
+    vitrel::scene::ISceneNode* root = manager->getRootSceneNode();
+    ASSERT_EQ(root->getChildCount(), 1u);
+    EXPECT_EQ(&root->getChildren().front(), manager->getGlobalRoot());
+    EXPECT_STREQ(manager->getGlobalRoot()->getName(), "GlobalRoot");
+    EXPECT_EQ(manager->getGlobalRoot()->getID(), 0);
+    EXPECT_EQ(manager->getRegisteredSceneNodeFactoryCount(), 2u);
+    EXPECT_EQ(manager->getMeshCache()->getReferenceCount(), 1);
+    device->drop();
+    EXPECT_EQ(g_sceneManager, nullptr);
     vitrel::getDeviceHooks() = saved;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/ITexture.h"
+#include "game/level/CLevel.h"
 #include "game/fx/CBoxSceneNode.h"
 #include "game/fx/CCapsuleSceneNode.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
@@ -48,11 +49,11 @@ protected:
         manager->getRootSceneNode()->addChild(camera);
         camera->drop();
         manager->setActiveCamera(camera);
-        VolumeNode::SetCollisionDisplay(false);
+        CLevel::s_bDebugCol = false;
     }
     void TearDown() override
     {
-        VolumeNode::SetCollisionDisplay(false);
+        CLevel::s_bDebugCol = false;
         if (manager)
             manager->drop();
         GLEffectFixture::TearDown();
@@ -165,7 +166,7 @@ TEST_F(GLGameSceneNodesTest, BoxShowsOnlyWithTheCollisionDisplay)
     box->updateAbsolutePosition();
     draw();
     expectPixel(32, 32, 0, 0, 0);
-    VolumeNode::SetCollisionDisplay(true);
+    CLevel::s_bDebugCol = true;
     draw();
     expectPixel(32, 32, 255, 255, 0);
     expectPixel(27, 37, 255, 255, 0);

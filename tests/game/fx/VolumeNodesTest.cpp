@@ -6,6 +6,7 @@
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/IBuffer.h"
+#include "game/level/CLevel.h"
 #include "game/fx/CBoxNodeComponent.h"
 #include "game/fx/CBoxSceneNode.h"
 #include "game/fx/CCapsuleSceneNode.h"
@@ -54,13 +55,13 @@ protected:
         manager->getRootSceneNode()->addChild(camera);
         camera->drop();
         manager->setActiveCamera(camera);
-        VolumeNode::SetCollisionDisplay(false);
-        VolumeNode::SetTriggerDisplay(false);
+        CLevel::s_bDebugCol = false;
+        CLevel::s_bDebugTrigger = false;
     }
     void TearDown() override
     {
-        VolumeNode::SetCollisionDisplay(false);
-        VolumeNode::SetTriggerDisplay(false);
+        CLevel::s_bDebugCol = false;
+        CLevel::s_bDebugTrigger = false;
         manager->drop();
         driver.reset();
     }
@@ -153,10 +154,10 @@ TEST_F(VolumeNodesTest, BoxDrawsOnlyInItsDebugDisplayAndGatesItsChildren)
 
     EXPECT_FALSE(box->onRegisterSceneNode());
     EXPECT_TRUE(drawCounts().empty());
-    VolumeNode::SetTriggerDisplay(true);
+    CLevel::s_bDebugTrigger = true;
     EXPECT_TRUE(drawCounts().empty());
 
-    VolumeNode::SetCollisionDisplay(true);
+    CLevel::s_bDebugCol = true;
     std::vector<std::uint32_t> counts = drawCounts();
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{6, 30, 36}));
@@ -164,10 +165,10 @@ TEST_F(VolumeNodesTest, BoxDrawsOnlyInItsDebugDisplayAndGatesItsChildren)
     // A trigger's box shows in the trigger display only.
     box->Init(true);
     below->remove();
-    VolumeNode::SetTriggerDisplay(false);
+    CLevel::s_bDebugTrigger = false;
     EXPECT_TRUE(drawCounts().empty());
-    VolumeNode::SetTriggerDisplay(true);
-    VolumeNode::SetCollisionDisplay(false);
+    CLevel::s_bDebugTrigger = true;
+    CLevel::s_bDebugCol = false;
     EXPECT_EQ(drawCounts(), (std::vector<std::uint32_t>{36}));
 }
 
@@ -300,7 +301,7 @@ TEST_F(VolumeNodesTest, PlaneFaceTypesAndMaterialByAlpha)
     // Registered in the collision display whatever its index count; draws nothing without indices.
     plane->setAutomaticCulling(scene::EAC_OFF);
     EXPECT_FALSE(plane->onRegisterSceneNode());
-    VolumeNode::SetCollisionDisplay(true);
+    CLevel::s_bDebugCol = true;
     EXPECT_TRUE(drawCounts().empty());
     plane->SetFaceType(2);
     EXPECT_EQ(drawCounts(), (std::vector<std::uint32_t>{12}));

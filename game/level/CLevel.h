@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/rect.h"
+
+class CGameCamera;
+class PostEffects;
+
+/// The level being played. This form holds what the game's scene reads of it: the current-level
+/// singleton, the debug display switches, the render down-scale with its viewport, the post
+/// effects made with the level (through `ILevelPresentation`) and the game camera object.
+/// Game thread only.
+class CLevel
+{
+public:
+    /// Becomes the current level; its post effects are made at once when a presentation is
+    /// installed.
+    CLevel();
+    /// Frees the post effects; the level stops being the current one.
+    virtual ~CLevel();
+
+    CLevel(const CLevel&) = delete;
+    CLevel& operator=(const CLevel&) = delete;
+
+    /// The current level, or null when none exists.
+    static CLevel* GetLevel();
+
+    /// Collision debug display (the level's properties, the debug menu and the saved settings set
+    /// it).
+    static bool s_bDebugCol;
+    /// Trigger debug display; nothing sets it, so it stays off.
+    static bool s_bDebugTrigger;
+    /// True while the interface is hidden.
+    static bool s_bHideInterface;
+
+    /// The render down-scale factor (1.0 = full size).
+    void SetDownScale(float scale) { m_downScale = scale; }
+    float GetDownScale() const { return m_downScale; }
+    /// (0, 0, screen size × device scale × down-scale), in pixels.
+    vitrel::core::rect<int> GetDownScaleViewport() const;
+
+    /// Draws the active collision triangles while `s_bDebugCol` is set. A level without a
+    /// collision manager has none, so nothing is drawn.
+    void RenderActiveCollisions();
+
+    /// The level's post effects; null when no presentation was installed.
+    PostEffects* GetPostEffects() const { return m_postEffects; }
+    /// The level's camera object; null until the level has created it.
+    CGameCamera* GetGameCamera() const { return m_gameCamera; }
+    /// Sets the camera object (not owned here; the level's objects own it).
+    void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
+
+private:
+    PostEffects* m_postEffects = nullptr;
+    CGameCamera* m_gameCamera = nullptr;
+    float m_downScale = 1.0f;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace vitrel
+{
+namespace scene
+{
+struct SViewFrustum;
+}
+} // namespace vitrel
+
+/// The level's zones and their visibility through portals. This form has no zones yet: the
+/// visibility update finds no camera zone and marks nothing.
+class CZonesManager
+{
+public:
+    /// Becomes the singleton.
+    CZonesManager();
+    virtual ~CZonesManager();
+
+    CZonesManager(const CZonesManager&) = delete;
+    CZonesManager& operator=(const CZonesManager&) = delete;
+
+    /// The zones manager, or null.
+    static CZonesManager* Singleton;
+
+    /// Finds the camera's zone and marks the zones seen through portals visible, giving each its
+    /// list of portal frustums. `cameraFrustum` may be null (nothing is done).
+    void UpdateVisibility(const vitrel::scene::SViewFrustum* cameraFrustum);
+
+    /// How many visibility updates ran (one per drawn level frame).
+    unsigned GetVisibilityUpdateCount() const { return m_visibilityUpdates; }
+
+private:
+    unsigned m_visibilityUpdates = 0;
+};

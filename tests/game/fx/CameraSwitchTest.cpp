@@ -1,0 +1,83 @@
+#include "engine/collada/CCameraSceneNode.h"
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/scene/CCameraSceneNode.h"
+#include "game/fx/CCustomColladaFactory.h"
+#include "game/fx/CGameCamera.h"
+#include "game/fx/CGlobalRootSceneNode.h"
+#include "game/level/CLevel.h"
+#include "tests/game/fx/NodeFixture.h"
+
+namespace
+{
+
+using namespace vitrel;
+using fxtest::NodeFixture;
+using scenetest::vector3df;
+
+/// A scene with the cameras `ids`, each under a node of its own, near value 1.
+std::vector<std::uint8_t> camerasScene(const std::vector<std::string>& ids)
+{
+    testsupport::VdaeWriter w;
+    std::vector<testsupport::VdaeNode> nodes;
+    for (const std::string& id : ids)
+    {
+        testsupport::VdaeNode node;
+        node.id = id + "-node";
+        node.instances.push_back({1, "#" + id, "", 0, {}});
+        nodes.push_back(node);
+    }
+    testsupport::writeScene(w, nodes);
+    const testsupport::VdaePlace cameras = w.array(w.root() + 60, static_cast<std::uint32_t>(ids.size()), 28);
+    for (std::uint32_t i = 0; i < ids.size(); ++i)
+    {
+        w.refStr(cameras + 28 * i, ids[i]);
+        w.putFloats(cameras + 28 * i + 8, {60.0f, 1.5f, 1.0f, 500.0f});
+    }
+    return w.build();
+}
+
+TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
+{
+    writeBytes("shots.vdae", camerasScene({"Camera_shot01-camera", "Camera_shot02-camera"}));
+    collada::CRootSceneNode* root = ConstructColladaScene("shots.vdae");
+    ASSERT_NE(root, nullptr);
+    manager->getRootSceneNode()->addChild(root);
+    root->drop();
+    struct Case
+    {
+        const char* uid;
+        float nearValue;
+    };
+    // Only the first shot's camera gets the near value 50.
+    for (const Case& c : {Case{"Camera_shot02-camera", 1.0f}, Case{"Camera_shot01-camera", 50.0f}})
+    {
+        auto* camera = dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID(c.uid));
+        ASSERT_NE(camera, nullptr) << c.uid;
+        manager->switchToNormalCamera();
+        EXPECT_FALSE(manager->isCinematicCameraActive());
+        manager->switchToCinematicCamera(camera);
+        EXPECT_EQ(manager->getActiveCamera(), camera);
+        EXPECT_EQ(camera->getNearValue(), c.nearValue) << c.uid;
+        EXPECT_TRUE(manager->isCinematicCameraActive());
+    }
+
+    // Back to the level's game camera, whose node becomes active and visible.
+    CLevel level;
+    CGameCamera gameCamera;
+    auto* node = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, -1));
+    manager->getGlobalRoot()->addChild(node);
+    node->setVisible(false);
+    gameCamera.SetSceneNode(node);
+    level.SetGameCamera(&gameCamera);
+    manager->switchToNormalCamera();
+    EXPECT_EQ(manager->getActiveCamera(), node);
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_TRUE(gameCamera.GetSnap());
+    EXPECT_FALSE(manager->isCinematicCameraActive());
+    manager->setActiveCamera(nullptr);
+    gameCamera.SetSceneNode(nullptr);
+    node->remove();
+    node->drop();
+}
+
+} // namespace

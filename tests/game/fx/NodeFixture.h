@@ -1,0 +1,91 @@
+#pragma once
+
+// A null-driver device in a temporary folder with its resource-file cache (which the game's
+// scene loading uses), and a game scene manager on a driver that records what the nodes draw.
+
+#include "engine/scene/CCameraSceneNode.h"
+#include "game/fx/CVeshSceneManager.h"
+#include "tests/engine/collada/ResCacheFixture.h"
+#include "tests/engine/scene/SceneManagerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace fxtest
+{
+
+/// Records every draw with the world translation, the depth-test state and the vertex count, and
+/// keeps a depth-test state of its own.
+class DrawRecorder : public scenetest::RecordingDriver
+{
+public:
+    struct SDraw
+    {
+        vitrel::core::vector3d<float> Translation;
+        bool DepthTest;
+        std::uint32_t Vertices;
+        std::uint32_t Indices;
+    };
+
+    explicit DrawRecorder(scenetest::Log* log) : RecordingDriver(log) { m_logTransforms = false; }
+
+    void setTransform(vitrel::video::E_TRANSFORMATION_STATE state,
+                      const vitrel::core::CMatrix4<float>& matrix) override
+    {
+        if (state == vitrel::video::ETS_WORLD)
+            m_world = matrix;
+        RecordingDriver::setTransform(state, matrix);
+    }
+    bool drawImpl(const boost::intrusive_ptr<const vitrel::video::CVertexStreams>& streams,
+                  const vitrel::video::CPrimitiveStream& primitives, vitrel::video::CDriverBinding**) override
+    {
+        draws.push_back(
+            {m_world.getTranslation(), m_depthTest, streams->getVertexCount(), primitives.IndexCount});
+        return true;
+    }
+    bool getDepthTestEnable() const override { return m_depthTest; }
+    void setDepthTestEnable(bool on) override { m_depthTest = on; }
+
+    std::vector<SDraw> draws;
+    vitrel::core::CMatrix4<float> m_world;
+    bool m_depthTest = true;
+};
+
+class NodeFixture : public vitrel::test::ResCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        ResCacheFixture::SetUp();
+        driver.reset(new DrawRecorder(&log));
+        manager = new CVeshSceneManager(driver.get(), m_device->getFileSystem(), nullptr, nullptr, nullptr);
+        m_savedManager = g_sceneManager;
+        g_sceneManager = manager;
+    }
+    void TearDown() override
+    {
+        manager->drop();
+        g_sceneManager = m_savedManager;
+        ResCacheFixture::TearDown();
+    }
+
+    /// An active camera at `position` looking at `target`.
+    vitrel::scene::CCameraSceneNode* addCamera(const vitrel::core::vector3d<float>& position,
+                                               const vitrel::core::vector3d<float>& target)
+    {
+        auto* camera = new vitrel::scene::CCameraSceneNode(-1, position, target);
+        manager->getRootSceneNode()->addChild(camera);
+        camera->drop();
+        camera->updateAbsolutePosition();
+        manager->setActiveCamera(camera);
+        return camera;
+    }
+
+    scenetest::Log log;
+    boost::intrusive_ptr<DrawRecorder> driver;
+    CVeshSceneManager* manager = nullptr;
+
+private:
+    CVeshSceneManager* m_savedManager = nullptr;
+};
+
+} // namespace fxtest
