@@ -93,6 +93,13 @@ std::uint8_t to_byte(float v)
     return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
 
+/// `twips` within the floats that convert to a 32-bit integer without overflow.
+double fclamp_twips(double twips)
+{
+    const double largest = 2147483520.0; // 2^31 - 128, the largest float below 2^31
+    return twips > largest ? largest : (twips < -largest ? -largest : twips);
+}
+
 rgba color_from_number(double number)
 {
     const double n = std::isfinite(number) ? number : 0.0;
@@ -472,7 +479,14 @@ void edit_text_character::reset_format(as_object* format)
     {
         if (format->get_member(rt_stringi(n.name), &value))
         {
-            *n.field = static_cast<float>(value.to_number() * 20.0);
+            // A number that is not finite leaves the value alone; the size is laid out as a whole
+            // number of twips, so it stays within the 32-bit range.
+            const double twips = value.to_number() * 20.0;
+            if (std::isfinite(twips))
+            {
+                *n.field = n.field == &m_text_height ? static_cast<float>(fclamp_twips(twips))
+                                                     : static_cast<float>(twips);
+            }
         }
     }
     if (format->get_member(rt_stringi("color"), &value))

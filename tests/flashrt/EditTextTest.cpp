@@ -867,6 +867,51 @@ TEST_F(EditTextTest, GetTextFormatOfWhiteGivesMinusOneAndRestoresWhite)
     EXPECT_NE(f->get_font(), definition()->m_font.get_ptr());
 }
 
+TEST_F(EditTextTest, SetTextFormatIgnoresNumbersThatAreNotFiniteAndSaturatesHugeSizes)
+{
+    struct format_case
+    {
+        const char* member;
+        double value;
+        /// The size the field reads back afterwards, points.
+        double size;
+    };
+    const double nan = std::nan("");
+    const format_case cases[] = {
+        {"size", nan, 12.0},
+        {"size", HUGE_VAL, 12.0},
+        {"size", -HUGE_VAL, 12.0},
+        {"leftMargin", nan, 12.0},
+        {"letterSpacing", HUGE_VAL, 12.0},
+        // The largest float below 2^31 twips, in points.
+        {"size", 1e12, 2147483520.0 / 20.0},
+    };
+    for (const format_case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.member) + " " + std::to_string(c.value));
+        edit_text_character* f = field_with(field_tag(4000, "ab"));
+        smart_ptr<flashrt::as_textformat> format =
+            new (swf::MEMHINT_DEFAULT) flashrt::as_textformat(get_player());
+        format->set_member(c.member, as_value(c.value));
+        f->reset_format(format.get_ptr());
+        EXPECT_TRUE(std::isfinite(f->m_left_margin));
+        EXPECT_TRUE(std::isfinite(f->m_letter_spacing));
+        EXPECT_FLOAT_EQ(f->m_text_height * 0.05f, static_cast<float>(c.size));
+        ASSERT_GT(f->m_text_glyph_records.size(), 0);
+        for (int r = 0; r < f->m_text_glyph_records.size(); ++r)
+        {
+            const text_glyph_record& rec = f->m_text_glyph_records[r];
+            // A huge size lays out at the largest height rather than a wrapped-around negative one.
+            EXPECT_GT(rec.m_text_height, 0.0f);
+            EXPECT_TRUE(std::isfinite(rec.m_x_offset));
+            for (int i = 0; i < rec.m_glyphs.size(); ++i)
+            {
+                EXPECT_TRUE(std::isfinite(rec.m_glyphs[i].m_advance));
+            }
+        }
+    }
+}
+
 TEST_F(EditTextTest, SharedTextCacheGivesTheParentsTextFromTheFirstLayout)
 {
     load_movie(field_tag(4000, "default"));
