@@ -160,7 +160,10 @@ void edit_text_character::init(const character* parent, bool first_time)
     }
     if (first_time || !cached)
     {
+        // A height taken afresh from the definition has not been resized yet (a recycled field
+        // would otherwise ignore the front end's resize and show the definition's size).
         m_text_height = m_def->m_text_height;
+        m_resized = false;
     }
     if (!cached)
     {

@@ -958,6 +958,25 @@ TEST_F(EditTextTest, PoolRecyclesFieldsAndCreateTextFieldPlacesThem)
     EXPECT_FALSE(made->hit_test(2201.0f, 1000.0f));
 }
 
+TEST_F(EditTextTest, RecycledFieldScalesItsHeightOnceMore)
+{
+    edit_text_character* f = field_with(field_tag(4000, "abc"));
+    f->Resize(0.5f);
+    f->Resize(0.5f);
+    EXPECT_EQ(f->m_text_height, 120.0f);
+    smart_ptr<flashrt::character> held = f;
+    m_fields.clear();
+    get_player()->notify_unused_instance(f);
+    held = nullptr;
+    edit_text_character* again = make_field();
+    ASSERT_EQ(again, f);
+    // The height came back from the definition: the front end's resize applies to it again, once.
+    EXPECT_EQ(again->m_text_height, 240.0f);
+    again->Resize(0.5f);
+    again->Resize(0.5f);
+    EXPECT_EQ(again->m_text_height, 120.0f);
+}
+
 TEST_F(EditTextTest, TextFieldConstructorMakesAParentlessField)
 {
     flashrt::as_environment env(get_player());
