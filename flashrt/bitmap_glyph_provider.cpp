@@ -310,9 +310,6 @@ texture_cache::key bitmap_glyph_texture_cache::make_key(unsigned short code, voi
 
 void bitmap_glyph_texture_cache::get_glyph_region(unsigned short code, void* entity, int size, rect& out)
 {
-    // Keys hold the size in 16 bits, as glyphs do: a size outside them would share another size's
-    // region (or its refusal), so it is taken as the nearest size that fits.
-    size = size < 0 ? 0 : (size > 0xFFFF ? 0xFFFF : size);
     const key k = make_key(code, entity, size);
     region* r = nullptr;
     if (!m_used_regions.get(k, &r))
