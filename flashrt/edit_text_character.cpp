@@ -15,7 +15,9 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/root.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace flashrt
 {
@@ -107,6 +109,23 @@ rgba color_from_number(double number)
     return rgba(static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
                 static_cast<std::uint8_t>(bits), 255);
 }
+
+/// The fields whose bound variable is being written, innermost last. Only compared, never
+/// dereferenced, so a field that a script frees during the write leaves nothing dangling to use.
+std::vector<const void*> s_variable_writers;
+
+bool writing_variable(const void* field)
+{
+    return std::find(s_variable_writers.begin(), s_variable_writers.end(), field) != s_variable_writers.end();
+}
+
+struct variable_write
+{
+    explicit variable_write(const void* field) { s_variable_writers.push_back(field); }
+    ~variable_write() { s_variable_writers.pop_back(); }
+    variable_write(const variable_write&) = delete;
+    variable_write& operator=(const variable_write&) = delete;
+};
 
 } // namespace
 
@@ -252,8 +271,11 @@ void edit_text_character::set_text_value(const rt_string& text, bool html)
     }
     rt_string name;
     as_object* target = find_variable(&name);
-    if (target != nullptr)
+    if (target != nullptr && !writing_variable(this))
     {
+        // A variable may lead back to this field (its own "text", or another field bound to this
+        // one's): while its write is under way the field does not write it again.
+        variable_write write(this);
         as_value value;
         value.set_rt_string(given);
         target->set_member(rt_stringi(name.c_str()), value);

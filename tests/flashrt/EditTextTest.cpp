@@ -780,6 +780,37 @@ TEST_F(EditTextTest, VariableBindingPullsAndWrites)
     EXPECT_EQ(text_of(g->m_text), "7");
 }
 
+TEST_F(EditTextTest, VariablesThatLeadBackToTheFieldEndTheirWrite)
+{
+    // A field bound to its own "text", and two fields bound to each other's: setting the text
+    // writes each variable once instead of writing them back and forth without end.
+    SwfEditText tag = field_tag(8000, "");
+    tag.variableName = "me.text";
+    load_movie(tag);
+    edit_text_character* f = make_field();
+    clip()->set_member("me", as_value(f));
+    f->set_text_value(rt_string("own"), false);
+    EXPECT_EQ(text_of(f->m_text), "own");
+
+    SwfEditText a_tag = field_tag(8000, "");
+    a_tag.variableName = "b.text";
+    load_movie(a_tag);
+    edit_text_character* a = make_field();
+    smart_ptr<edit_text_character_def> b_def =
+        new (swf::MEMHINT_DEFAULT) edit_text_character_def(*definition());
+    b_def->m_variable_name = "a.text";
+    edit_text_character* b = static_cast<edit_text_character*>(b_def->create_character_instance(clip(), 3));
+    m_fields.push_back(b);
+    clip()->set_member("a", as_value(a));
+    clip()->set_member("b", as_value(b));
+    a->set_text_value(rt_string("ping"), false);
+    EXPECT_EQ(text_of(a->m_text), "ping");
+    EXPECT_EQ(text_of(b->m_text), "ping");
+    b->set_member("text", as_value("pong"));
+    EXPECT_EQ(text_of(a->m_text), "pong");
+    EXPECT_EQ(text_of(b->m_text), "pong");
+}
+
 TEST_F(EditTextTest, PropertiesAndTheMemberAnAssignmentLeaves)
 {
     edit_text_character* f = field_with(field_tag(4000, "start"));
