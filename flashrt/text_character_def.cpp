@@ -199,8 +199,12 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
         if (in_device_cache && (blur_x != 0 || blur_y != 0))
         {
             glyph_texture_cache::filter_info blur = {0, blur_x, blur_y};
-            rect fr = r;
+            rect fr(0.0f, 0.0f, 0.0f, 0.0f);
             device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, blur, fr);
+            if (fr.m_x_max <= fr.m_x_min || fr.m_y_max <= fr.m_y_min)
+            {
+                return false; // no filtered image: the plain cell widened by the pad is not it
+            }
             *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_x, fr.m_y_min,
                       fr.m_y_min + h * b.m_y_max + pad_y);
             d->m_x_max += pad_x / w;
@@ -209,8 +213,12 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
         else if (in_device_cache && glow_size != 0)
         {
             glyph_texture_cache::filter_info glow = {glow_size, 0, 0};
-            rect fr = r;
+            rect fr(0.0f, 0.0f, 0.0f, 0.0f);
             device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, glow, fr);
+            if (fr.m_x_max <= fr.m_x_min || fr.m_y_max <= fr.m_y_min)
+            {
+                return false; // no filtered image: the plain cell widened by the pad is not it
+            }
             *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_glow, fr.m_y_min,
                       fr.m_y_min + h * b.m_y_max + pad_glow);
             d->m_x_max += pad_glow / w;

@@ -6,6 +6,7 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/glyph_provider.h"
+#include "flashrt/point.h"
 #include "flashrt/text_character_def.h"
 #include "tools/swf/FntWriter.h"
 #include "tools/swf/SwfFontWriter.h"
@@ -567,6 +568,45 @@ flashrt::filter make_filter(int kind, std::uint32_t argb, float strength, float 
     f.m_blur_x = bx;
     f.m_blur_y = by;
     return f;
+}
+
+TEST_F(EditTextTest, FilteredPassWithoutItsImageDrawsNothingOutsideTheGlyphsCell)
+{
+    s_font_files["Sans"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    flashrt::register_fontfile_callback(&lookup_font);
+    m_context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(64, 64, true, 1.0f);
+    SwfEditText tag = field_tag(8000);
+    tag.fontHeight = 400; // 20 pixels
+    edit_text_character* f = field_with(tag, test_font("Sans"));
+    f->set_text_value(rt_string("A"), false);
+    ASSERT_EQ(f->m_text_glyph_records.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs[0].m_bitmap.get_ptr(),
+              m_context.m_glyph_provider->m_glyph_cache->m_texture.get_ptr());
+
+    // The plain glyph fits the 64 x 64 texture and is drawn from its own cell.
+    rh().bitmaps.clear();
+    flashrt::display_glyph_records(f, f->m_text_glyph_records, nullptr, flashrt::point(0.0f, 0.0f), nullptr,
+                                   0, 0, 0);
+    ASSERT_EQ(rh().bitmaps.size(), 1u);
+    const rect plain_uv = rh().bitmaps[0].uv;
+    EXPECT_LE(plain_uv.m_x_max, 1.0f);
+
+    // Glow 40 and blur 40 pad the glyph past the texture: their images are refused, and the pass
+    // draws nothing rather than the plain cell widened by the pad into its neighbours' texels.
+    struct pass
+    {
+        unsigned char glow;
+        unsigned char blur;
+    };
+    for (const pass& p : {pass{40, 0}, pass{0, 40}})
+    {
+        SCOPED_TRACE(int(p.glow) * 1000 + p.blur);
+        rh().bitmaps.clear();
+        flashrt::display_glyph_records(f, f->m_text_glyph_records, nullptr, flashrt::point(0.0f, 0.0f),
+                                       nullptr, p.glow, p.blur, p.blur);
+        EXPECT_EQ(rh().bitmaps.size(), 0u);
+    }
 }
 
 TEST_F(EditTextTest, FilterPassesRunLastFirstWithTheirColoursAndOffsets)
