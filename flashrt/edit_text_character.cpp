@@ -956,8 +956,9 @@ int edit_text_character::preload_glyph_codes(player_context* context, unsigned s
             }
             device_cache->get_glyph_region(codes[i], g.m_fontentity, size, info, region);
         }
-        else if (bitmap_cache != nullptr)
+        else if (bitmap_cache != nullptr && g.m_bitmap.get_ptr() == bitmap_cache->m_texture.get_ptr())
         {
+            // Only glyphs of the bitmap-font cache: any other glyph's entity is not one of its own.
             bitmap_cache->get_glyph_region(codes[i], g.m_fontentity, size, region);
         }
     }

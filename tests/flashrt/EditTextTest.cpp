@@ -609,6 +609,38 @@ TEST_F(EditTextTest, FilteredPassWithoutItsImageDrawsNothingOutsideTheGlyphsCell
     }
 }
 
+TEST_F(EditTextTest, DeviceGlyphWithItsOwnImageIsNeverLookedUpInTheBitmapFontCache)
+{
+    // A device provider without a texture cache gives each glyph its own image; the bitmap-font
+    // cache beside it knows nothing of that glyph's font entity and is not asked for it.
+    s_font_files["Sans"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    flashrt::register_fontfile_callback(&lookup_font);
+    m_context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(0, 0, true, 1.0f);
+    m_context.m_bitmap_glyph_provider =
+        new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(64, 64, true);
+    SwfEditText tag = field_tag(8000);
+    tag.fontHeight = 400; // 20 pixels
+    edit_text_character* f = field_with(tag, test_font("Sans"));
+    f->set_text_value(rt_string("A"), false);
+    ASSERT_EQ(f->m_text_glyph_records.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs.size(), 1);
+    const flashrt::glyph& g = f->m_text_glyph_records[0].m_glyphs[0];
+    ASSERT_NE(g.m_bitmap.get_ptr(), nullptr);
+    ASSERT_NE(g.m_bitmap.get_ptr(), m_context.m_bitmap_glyph_provider->m_texture_cache->m_texture.get_ptr());
+
+    f->preload_glyphs();
+    EXPECT_EQ(m_context.m_bitmap_glyph_provider->m_texture_cache->m_used_regions.size(), 0);
+    rh().bitmaps.clear();
+    f->display();
+    ASSERT_EQ(rh().bitmaps.size(), 1u);
+    // Drawn from its own image as without any cache: the texture rectangle is its bounds.
+    EXPECT_EQ(rh().bitmaps[0].bi, g.m_bitmap.get_ptr());
+    EXPECT_EQ(rh().bitmaps[0].uv.m_x_min, 0.0f);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_x_max, g.m_bounds.m_x_max);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_y_min, 0.0f);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_y_max, g.m_bounds.m_y_max);
+}
+
 TEST_F(EditTextTest, FilterPassesRunLastFirstWithTheirColoursAndOffsets)
 {
     // A missing glyph draws its box in the pass's draw colour, so each pass shows as one strip.
