@@ -15,7 +15,9 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/root.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace flashrt
 {
@@ -93,6 +95,13 @@ std::uint8_t to_byte(float v)
     return v >= 255.0f ? 255 : static_cast<std::uint8_t>(v);
 }
 
+/// `twips` within the floats that convert to a 32-bit integer without overflow.
+double fclamp_twips(double twips)
+{
+    const double largest = 2147483520.0; // 2^31 - 128, the largest float below 2^31
+    return twips > largest ? largest : (twips < -largest ? -largest : twips);
+}
+
 rgba color_from_number(double number)
 {
     const double n = std::isfinite(number) ? number : 0.0;
@@ -100,6 +109,23 @@ rgba color_from_number(double number)
     return rgba(static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
                 static_cast<std::uint8_t>(bits), 255);
 }
+
+/// The fields whose bound variable is being written, innermost last. Only compared, never
+/// dereferenced, so a field that a script frees during the write leaves nothing dangling to use.
+std::vector<const void*> s_variable_writers;
+
+bool writing_variable(const void* field)
+{
+    return std::find(s_variable_writers.begin(), s_variable_writers.end(), field) != s_variable_writers.end();
+}
+
+struct variable_write
+{
+    explicit variable_write(const void* field) { s_variable_writers.push_back(field); }
+    ~variable_write() { s_variable_writers.pop_back(); }
+    variable_write(const variable_write&) = delete;
+    variable_write& operator=(const variable_write&) = delete;
+};
 
 } // namespace
 
@@ -153,7 +179,10 @@ void edit_text_character::init(const character* parent, bool first_time)
     }
     if (first_time || !cached)
     {
+        // A height taken afresh from the definition has not been resized yet (a recycled field
+        // would otherwise ignore the front end's resize and show the definition's size).
         m_text_height = m_def->m_text_height;
+        m_resized = false;
     }
     if (!cached)
     {
@@ -242,8 +271,11 @@ void edit_text_character::set_text_value(const rt_string& text, bool html)
     }
     rt_string name;
     as_object* target = find_variable(&name);
-    if (target != nullptr)
+    if (target != nullptr && !writing_variable(this))
     {
+        // A variable may lead back to this field (its own "text", or another field bound to this
+        // one's): while its write is under way the field does not write it again.
+        variable_write write(this);
         as_value value;
         value.set_rt_string(given);
         target->set_member(rt_stringi(name.c_str()), value);
@@ -472,7 +504,14 @@ void edit_text_character::reset_format(as_object* format)
     {
         if (format->get_member(rt_stringi(n.name), &value))
         {
-            *n.field = static_cast<float>(value.to_number() * 20.0);
+            // A number that is not finite leaves the value alone; the size is laid out as a whole
+            // number of twips, so it stays within the 32-bit range.
+            const double twips = value.to_number() * 20.0;
+            if (std::isfinite(twips))
+            {
+                *n.field = n.field == &m_text_height ? static_cast<float>(fclamp_twips(twips))
+                                                     : static_cast<float>(twips);
+            }
         }
     }
     if (format->get_member(rt_stringi("color"), &value))
@@ -917,8 +956,9 @@ int edit_text_character::preload_glyph_codes(player_context* context, unsigned s
             }
             device_cache->get_glyph_region(codes[i], g.m_fontentity, size, info, region);
         }
-        else if (bitmap_cache != nullptr)
+        else if (bitmap_cache != nullptr && g.m_bitmap.get_ptr() == bitmap_cache->m_texture.get_ptr())
         {
+            // Only glyphs of the bitmap-font cache: any other glyph's entity is not one of its own.
             bitmap_cache->get_glyph_region(codes[i], g.m_fontentity, size, region);
         }
     }

@@ -232,6 +232,12 @@ bitmap_info* glyph_provider::get_char_image(unsigned short code, const rt_string
     {
         size = 1;
     }
+    // Glyphs keep their size in 16 bits and the metrics key holds it above the code: a larger size
+    // (from a huge text height) is drawn at the largest one instead of sharing another size's key.
+    if (size > 0xFFFF)
+    {
+        size = 0xFFFF;
+    }
     const int key = static_cast<int>(code | static_cast<std::uint32_t>(size) << 16);
     glyph_entity* entity = nullptr;
     if (!face->m_glyphs.get(key, &entity))
@@ -347,6 +353,9 @@ texture_cache::key glyph_texture_cache::make_key(unsigned short code, void* enti
 void glyph_texture_cache::get_glyph_region(unsigned short code, void* entity, int size, filter_info& filter,
                                            rect& out)
 {
+    // Keys hold the size in 16 bits, as glyphs do: a size outside them would share another size's
+    // region (or its refusal), so it is taken as the nearest size that fits.
+    size = size < 0 ? 0 : (size > 0xFFFF ? 0xFFFF : size);
     const key k = make_key(code, entity, size, filter);
     region* r = nullptr;
     if (!m_used_regions.get(k, &r))

@@ -156,7 +156,11 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
     bitmap_info* bi = g.m_bitmap.get_ptr();
     const texture_cache* cache = nullptr;
     std::uint32_t filter_key = 0;
-    if (device_cache == nullptr && bitmap_cache == nullptr)
+    const bool in_device_cache = device_cache != nullptr && device_cache->m_texture.get_ptr() == bi;
+    const bool in_bitmap_cache = bitmap_cache != nullptr && bitmap_cache->m_texture.get_ptr() == bi;
+    // A glyph with its own image (a provider without a cache, or a cache since replaced) is drawn
+    // as without any cache: a cache asked for it would take its font entity for one of its own.
+    if (!in_device_cache && !in_bitmap_cache)
     {
         *d = rect(-b.m_x_min, b.m_x_max - b.m_x_min, -b.m_y_min, b.m_y_max - b.m_y_min);
         *t = rect(0.0f, b.m_x_max, 0.0f, b.m_y_max);
@@ -165,7 +169,6 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
     }
     else
     {
-        const bool in_device_cache = device_cache != nullptr && device_cache->m_texture.get_ptr() == bi;
         cache = in_device_cache ? static_cast<const texture_cache*>(device_cache) : bitmap_cache;
         filter_key = in_device_cache ? (1u << 24) | glow_size | (blur_x << 8) | (blur_y << 16) : (1u << 24);
         if (cache != nullptr && memo.m_cache == cache && memo.m_generation == cache->get_generation() &&
@@ -199,8 +202,12 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
         if (in_device_cache && (blur_x != 0 || blur_y != 0))
         {
             glyph_texture_cache::filter_info blur = {0, blur_x, blur_y};
-            rect fr = r;
+            rect fr(0.0f, 0.0f, 0.0f, 0.0f);
             device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, blur, fr);
+            if (fr.m_x_max <= fr.m_x_min || fr.m_y_max <= fr.m_y_min)
+            {
+                return false; // no filtered image: the plain cell widened by the pad is not it
+            }
             *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_x, fr.m_y_min,
                       fr.m_y_min + h * b.m_y_max + pad_y);
             d->m_x_max += pad_x / w;
@@ -209,8 +216,12 @@ bool glyph_quad(const glyph& g, glyph_quad_memo& memo, const font* f, glyph_text
         else if (in_device_cache && glow_size != 0)
         {
             glyph_texture_cache::filter_info glow = {glow_size, 0, 0};
-            rect fr = r;
+            rect fr(0.0f, 0.0f, 0.0f, 0.0f);
             device_cache->get_glyph_region(g.m_code, g.m_fontentity, g.m_size, glow, fr);
+            if (fr.m_x_max <= fr.m_x_min || fr.m_y_max <= fr.m_y_min)
+            {
+                return false; // no filtered image: the plain cell widened by the pad is not it
+            }
             *t = rect(fr.m_x_min, fr.m_x_min + w * b.m_x_max + pad_glow, fr.m_y_min,
                       fr.m_y_min + h * b.m_y_max + pad_glow);
             d->m_x_max += pad_glow / w;

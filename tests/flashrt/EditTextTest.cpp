@@ -6,6 +6,7 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/glyph_provider.h"
+#include "flashrt/point.h"
 #include "flashrt/text_character_def.h"
 #include "tools/swf/FntWriter.h"
 #include "tools/swf/SwfFontWriter.h"
@@ -569,6 +570,77 @@ flashrt::filter make_filter(int kind, std::uint32_t argb, float strength, float 
     return f;
 }
 
+TEST_F(EditTextTest, FilteredPassWithoutItsImageDrawsNothingOutsideTheGlyphsCell)
+{
+    s_font_files["Sans"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    flashrt::register_fontfile_callback(&lookup_font);
+    m_context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(64, 64, true, 1.0f);
+    SwfEditText tag = field_tag(8000);
+    tag.fontHeight = 400; // 20 pixels
+    edit_text_character* f = field_with(tag, test_font("Sans"));
+    f->set_text_value(rt_string("A"), false);
+    ASSERT_EQ(f->m_text_glyph_records.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs[0].m_bitmap.get_ptr(),
+              m_context.m_glyph_provider->m_glyph_cache->m_texture.get_ptr());
+
+    // The plain glyph fits the 64 x 64 texture and is drawn from its own cell.
+    rh().bitmaps.clear();
+    flashrt::display_glyph_records(f, f->m_text_glyph_records, nullptr, flashrt::point(0.0f, 0.0f), nullptr,
+                                   0, 0, 0);
+    ASSERT_EQ(rh().bitmaps.size(), 1u);
+    const rect plain_uv = rh().bitmaps[0].uv;
+    EXPECT_LE(plain_uv.m_x_max, 1.0f);
+
+    // Glow 40 and blur 40 pad the glyph past the texture: their images are refused, and the pass
+    // draws nothing rather than the plain cell widened by the pad into its neighbours' texels.
+    struct pass
+    {
+        unsigned char glow;
+        unsigned char blur;
+    };
+    for (const pass& p : {pass{40, 0}, pass{0, 40}})
+    {
+        SCOPED_TRACE(int(p.glow) * 1000 + p.blur);
+        rh().bitmaps.clear();
+        flashrt::display_glyph_records(f, f->m_text_glyph_records, nullptr, flashrt::point(0.0f, 0.0f),
+                                       nullptr, p.glow, p.blur, p.blur);
+        EXPECT_EQ(rh().bitmaps.size(), 0u);
+    }
+}
+
+TEST_F(EditTextTest, DeviceGlyphWithItsOwnImageIsNeverLookedUpInTheBitmapFontCache)
+{
+    // A device provider without a texture cache gives each glyph its own image; the bitmap-font
+    // cache beside it knows nothing of that glyph's font entity and is not asked for it.
+    s_font_files["Sans"] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    flashrt::register_fontfile_callback(&lookup_font);
+    m_context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(0, 0, true, 1.0f);
+    m_context.m_bitmap_glyph_provider =
+        new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(64, 64, true);
+    SwfEditText tag = field_tag(8000);
+    tag.fontHeight = 400; // 20 pixels
+    edit_text_character* f = field_with(tag, test_font("Sans"));
+    f->set_text_value(rt_string("A"), false);
+    ASSERT_EQ(f->m_text_glyph_records.size(), 1);
+    ASSERT_EQ(f->m_text_glyph_records[0].m_glyphs.size(), 1);
+    const flashrt::glyph& g = f->m_text_glyph_records[0].m_glyphs[0];
+    ASSERT_NE(g.m_bitmap.get_ptr(), nullptr);
+    ASSERT_NE(g.m_bitmap.get_ptr(), m_context.m_bitmap_glyph_provider->m_texture_cache->m_texture.get_ptr());
+
+    f->preload_glyphs();
+    EXPECT_EQ(m_context.m_bitmap_glyph_provider->m_texture_cache->m_used_regions.size(), 0);
+    rh().bitmaps.clear();
+    f->display();
+    ASSERT_EQ(rh().bitmaps.size(), 1u);
+    // Drawn from its own image as without any cache: the texture rectangle is its bounds.
+    EXPECT_EQ(rh().bitmaps[0].bi, g.m_bitmap.get_ptr());
+    EXPECT_EQ(rh().bitmaps[0].uv.m_x_min, 0.0f);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_x_max, g.m_bounds.m_x_max);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_y_min, 0.0f);
+    EXPECT_EQ(rh().bitmaps[0].uv.m_y_max, g.m_bounds.m_y_max);
+}
+
 TEST_F(EditTextTest, FilterPassesRunLastFirstWithTheirColoursAndOffsets)
 {
     // A missing glyph draws its box in the pass's draw colour, so each pass shows as one strip.
@@ -780,6 +852,37 @@ TEST_F(EditTextTest, VariableBindingPullsAndWrites)
     EXPECT_EQ(text_of(g->m_text), "7");
 }
 
+TEST_F(EditTextTest, VariablesThatLeadBackToTheFieldEndTheirWrite)
+{
+    // A field bound to its own "text", and two fields bound to each other's: setting the text
+    // writes each variable once instead of writing them back and forth without end.
+    SwfEditText tag = field_tag(8000, "");
+    tag.variableName = "me.text";
+    load_movie(tag);
+    edit_text_character* f = make_field();
+    clip()->set_member("me", as_value(f));
+    f->set_text_value(rt_string("own"), false);
+    EXPECT_EQ(text_of(f->m_text), "own");
+
+    SwfEditText a_tag = field_tag(8000, "");
+    a_tag.variableName = "b.text";
+    load_movie(a_tag);
+    edit_text_character* a = make_field();
+    smart_ptr<edit_text_character_def> b_def =
+        new (swf::MEMHINT_DEFAULT) edit_text_character_def(*definition());
+    b_def->m_variable_name = "a.text";
+    edit_text_character* b = static_cast<edit_text_character*>(b_def->create_character_instance(clip(), 3));
+    m_fields.push_back(b);
+    clip()->set_member("a", as_value(a));
+    clip()->set_member("b", as_value(b));
+    a->set_text_value(rt_string("ping"), false);
+    EXPECT_EQ(text_of(a->m_text), "ping");
+    EXPECT_EQ(text_of(b->m_text), "ping");
+    b->set_member("text", as_value("pong"));
+    EXPECT_EQ(text_of(a->m_text), "pong");
+    EXPECT_EQ(text_of(b->m_text), "pong");
+}
+
 TEST_F(EditTextTest, PropertiesAndTheMemberAnAssignmentLeaves)
 {
     edit_text_character* f = field_with(field_tag(4000, "start"));
@@ -867,6 +970,51 @@ TEST_F(EditTextTest, GetTextFormatOfWhiteGivesMinusOneAndRestoresWhite)
     EXPECT_NE(f->get_font(), definition()->m_font.get_ptr());
 }
 
+TEST_F(EditTextTest, SetTextFormatIgnoresNumbersThatAreNotFiniteAndSaturatesHugeSizes)
+{
+    struct format_case
+    {
+        const char* member;
+        double value;
+        /// The size the field reads back afterwards, points.
+        double size;
+    };
+    const double nan = std::nan("");
+    const format_case cases[] = {
+        {"size", nan, 12.0},
+        {"size", HUGE_VAL, 12.0},
+        {"size", -HUGE_VAL, 12.0},
+        {"leftMargin", nan, 12.0},
+        {"letterSpacing", HUGE_VAL, 12.0},
+        // The largest float below 2^31 twips, in points.
+        {"size", 1e12, 2147483520.0 / 20.0},
+    };
+    for (const format_case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.member) + " " + std::to_string(c.value));
+        edit_text_character* f = field_with(field_tag(4000, "ab"));
+        smart_ptr<flashrt::as_textformat> format =
+            new (swf::MEMHINT_DEFAULT) flashrt::as_textformat(get_player());
+        format->set_member(c.member, as_value(c.value));
+        f->reset_format(format.get_ptr());
+        EXPECT_TRUE(std::isfinite(f->m_left_margin));
+        EXPECT_TRUE(std::isfinite(f->m_letter_spacing));
+        EXPECT_FLOAT_EQ(f->m_text_height * 0.05f, static_cast<float>(c.size));
+        ASSERT_GT(f->m_text_glyph_records.size(), 0);
+        for (int r = 0; r < f->m_text_glyph_records.size(); ++r)
+        {
+            const text_glyph_record& rec = f->m_text_glyph_records[r];
+            // A huge size lays out at the largest height rather than a wrapped-around negative one.
+            EXPECT_GT(rec.m_text_height, 0.0f);
+            EXPECT_TRUE(std::isfinite(rec.m_x_offset));
+            for (int i = 0; i < rec.m_glyphs.size(); ++i)
+            {
+                EXPECT_TRUE(std::isfinite(rec.m_glyphs[i].m_advance));
+            }
+        }
+    }
+}
+
 TEST_F(EditTextTest, SharedTextCacheGivesTheParentsTextFromTheFirstLayout)
 {
     load_movie(field_tag(4000, "default"));
@@ -911,6 +1059,25 @@ TEST_F(EditTextTest, PoolRecyclesFieldsAndCreateTextFieldPlacesThem)
     // A point on the box's edge hits (the parent's coordinates: the field sits at 200, 400).
     EXPECT_TRUE(made->hit_test(2200.0f, 1000.0f));
     EXPECT_FALSE(made->hit_test(2201.0f, 1000.0f));
+}
+
+TEST_F(EditTextTest, RecycledFieldScalesItsHeightOnceMore)
+{
+    edit_text_character* f = field_with(field_tag(4000, "abc"));
+    f->Resize(0.5f);
+    f->Resize(0.5f);
+    EXPECT_EQ(f->m_text_height, 120.0f);
+    smart_ptr<flashrt::character> held = f;
+    m_fields.clear();
+    get_player()->notify_unused_instance(f);
+    held = nullptr;
+    edit_text_character* again = make_field();
+    ASSERT_EQ(again, f);
+    // The height came back from the definition: the front end's resize applies to it again, once.
+    EXPECT_EQ(again->m_text_height, 240.0f);
+    again->Resize(0.5f);
+    again->Resize(0.5f);
+    EXPECT_EQ(again->m_text_height, 120.0f);
 }
 
 TEST_F(EditTextTest, TextFieldConstructorMakesAParentlessField)

@@ -1,5 +1,6 @@
 #include "MovieTestSupport.h"
 
+#include "flashrt/edit_text_character.h"
 #include "flashrt/font.h"
 #include "flashrt/glyph_provider.h"
 #include "flashrt/shape_character_def.h"
@@ -282,6 +283,13 @@ TEST_F(GlyphProviderTest, SizesThatShareTheLowByteStayApart)
     EXPECT_EQ(16.0f, r10.m_x_max - r10.m_x_min);
     EXPECT_GT(r266.m_x_max - r266.m_x_min, 100.0f);
     EXPECT_EQ(2, p->m_glyph_cache->m_used_regions.size());
+    // A size above the 16 bits a glyph keeps (65536 + 10) is not taken for size 10: its metrics
+    // are FreeType's at the largest size, not those remembered for 10 pixels.
+    rect b_huge;
+    float a_huge = 0.0f;
+    ASSERT_NE(nullptr, p->get_char_image('A', "Sans", false, false, 65536 + 10, &b_huge, &a_huge));
+    EXPECT_NE(b10.m_x_max, b_huge.m_x_max);
+    EXPECT_NE(a10, a_huge);
     // Asking for size 10 again finds its own region.
     rect again(-1, -1, -1, -1);
     p->m_glyph_cache->get_glyph_region('A', face, 10, plain, again);
@@ -399,6 +407,30 @@ TEST_F(GlyphProviderTest, FontsAskTheDeviceProviderThenTheirCodeTable)
     EXPECT_EQ(0, g.m_glyph_index);
     EXPECT_EQ(nullptr, g.m_bitmap.get_ptr());
     EXPECT_EQ(nullptr, g.m_fontentity);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GlyphProviderTest, PreloadingAHugeSizeLeavesSmallSizesAlone)
+{
+    m_context.m_glyph_provider = new (swf::MEMHINT_DEFAULT) glyph_provider(256, 256, true, 1.0f);
+    flashrt::smart_ptr<flashrt::font> f = new (swf::MEMHINT_DEFAULT) flashrt::font(get_player());
+    f->m_name = "Sans";
+    // 65536 + 10 pixels: FreeType cannot render 'A' that large. Refusing it must not refuse (or
+    // fill) the region of 'A' at 10 pixels, whose key shares the low 16 bits of the size.
+    unsigned short codes[1] = {'A'};
+    EXPECT_EQ(1, flashrt::edit_text_character::preload_glyph_codes(&m_context, codes, 1, f.get_ptr(),
+                                                                   65536 + 10, nullptr));
+    glyph_texture_cache* cache = m_context.m_glyph_provider->m_glyph_cache;
+    face_entity* face = m_context.m_glyph_provider->get_face_entity("Sans", false, false);
+    glyph_texture_cache::filter_info plain{0, 0, 0};
+    rect r10(-1, -1, -1, -1);
+    cache->get_glyph_region('A', face, 10, plain, r10);
+    EXPECT_EQ(16.0f, r10.m_x_max - r10.m_x_min);
+    EXPECT_EQ(16.0f, r10.m_y_max - r10.m_y_min);
 }
 
 } // namespace
