@@ -109,6 +109,24 @@ TEST(VNPSModelTest, HostileMaximaNeitherThrowNorAllocateHugely)
     EXPECT_EQ(unlimited->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
 }
 
+// The start reserves room for the drawn maximum, held to a bound; no limit (0) reserves nothing
+// and lets the array grow with its births.
+TEST(VNPSModelTest, StartReservesForTheMaximumOnly)
+{
+    struct Case
+    {
+        std::int32_t maximum;
+        std::size_t capacity;
+    };
+    const Case cases[] = {{0, 0}, {10, 10}, {PS_RESERVE_PARTICLES + 1, PS_RESERVE_PARTICLES}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<System> system = makeSystem(1.0f, c.maximum);
+        system->init();
+        EXPECT_EQ(system->Particles.capacity(), c.capacity) << "maximum " << c.maximum;
+    }
+}
+
 TEST(VNPSModelTest, LifetimesSpanTheVariation)
 {
     std::unique_ptr<System> system = makeSystem(1000.0f, 0);
