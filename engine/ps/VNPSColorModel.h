@@ -70,7 +70,9 @@ public:
                     index = SubImageCounter % n;
                     if (index < 0)
                         index += n;
-                    ++SubImageCounter;
+                    // Wraps instead of overflowing: the counter is never reset.
+                    SubImageCounter =
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(SubImageCounter) + 1u);
                 }
                 const std::int32_t column = index % h;
                 const std::int32_t row = index / h;

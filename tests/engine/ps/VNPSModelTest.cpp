@@ -183,6 +183,29 @@ TEST(VNPSModelTest, SubImagesInTurnAndFlips)
     EXPECT_EQ(flipped->Particles[0].TextureRect[1], 0.0f) << "V is left alone";
 }
 
+// The counter of sub-images given in turn is never reset: past 2^31 − 1 births it goes on in turn
+// (2147483647 mod 4 = 3, 2147483648 mod 4 = 0) instead of overflowing.
+TEST(VNPSModelTest, SubImagesInTurnGoOnPastTheCountersRange)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("TextureSubDiviseH", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseV", 2);
+    dynamic_cast<VNPSColorModel<VNPSParticle>&>(*system).SubImageCounter = 2147483647;
+    system->init();
+    const float expected[2][4] = {{0.5f, 0.5f, 1, 1}, {0, 0, 0.5f, 0.5f}};
+    for (int birth = 0; birth < 2; ++birth)
+    {
+        system->update(static_cast<float>(birth + 1));
+        const VNPSParticle* newborn = nullptr;
+        for (const VNPSParticle& p : system->Particles)
+            if (p.Age == 1.0f)
+                newborn = &p;
+        ASSERT_NE(newborn, nullptr);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(newborn->TextureRect[k], expected[birth][k]) << birth << " " << k;
+    }
+}
+
 // From seed 2103111291 the fourth draw (start, births, life, then the pick) comes from the state
 // 2^31 − 2 and is exactly 1.0 (python3): the pick stays on the last cell, not one past it.
 TEST(VNPSModelTest, ARandomPickOfOneIsTheLastSubImage)
