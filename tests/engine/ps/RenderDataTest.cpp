@@ -314,6 +314,23 @@ TEST_F(RenderDataTest, NeverDrawsMoreQuadsThanTheIndexBufferHolds)
     EXPECT_EQ(data->DrawRange.VertexEnd, 0u);
 }
 
+// An owner may hand other indices after the start (a new mesh brings its own): the draw then uses
+// them, and never names more indices than the buffer it draws with holds.
+TEST_F(RenderDataTest, IndicesHandedAfterTheStartAreTheOnesDrawn)
+{
+    makeBillboards(1);
+    intrusive_ptr<video::IBuffer> larger;
+    ASSERT_TRUE(growQuadIndexBuffer(driver.get(), larger, 10));
+    system->setParameter("OutIndexBuffer", larger);
+    for (int i = 0; i < 5; ++i)
+        add(v3(static_cast<float>(i), 0, 0));
+    PRenderData* data = draw();
+    EXPECT_EQ(data->DrawRange.IndexCount, 30u);
+    ASSERT_TRUE(data->DrawRange.IndexBuffer);
+    EXPECT_EQ(data->DrawRange.IndexBuffer.get(), larger.get());
+    EXPECT_LE(data->DrawRange.IndexCount * 2u, data->DrawRange.IndexBuffer->getSize());
+}
+
 /// A template mesh of `vertices` positions, the first at (0, 0, 1), with one index per vertex.
 intrusive_ptr<scene::CMeshBuffer> templateMesh(video::IVideoDriver* driver, std::uint32_t vertices,
                                                intrusive_ptr<video::IBuffer>& data)
