@@ -49,7 +49,10 @@ public:
         const std::size_t room =
             first.Buffer->getSize() > first.Offset ? first.Buffer->getSize() - first.Offset : 0;
         copies = std::min(copies, room / block);
-        if (templateFirst.Buffer->getSize() < templateFirst.Offset + block)
+        // A template laid out like the output is copied a whole block at a time; one with another
+        // layout (a wider vertex: attributes the vertex memory leaves out) attribute by attribute.
+        const bool sameLayout = hasSameLayout(*templateStreams, *outStreams);
+        if (sameLayout && templateFirst.Buffer->getSize() < templateFirst.Offset + block)
             return 0;
         if (copies == 0)
             return 0;
@@ -65,8 +68,16 @@ public:
             return 0;
         }
         std::uint8_t* base = out + first.Offset;
-        for (std::size_t q = 0; q < copies; ++q)
-            std::memcpy(base + q * block, in + templateFirst.Offset, block);
+        if (sameLayout)
+        {
+            for (std::size_t q = 0; q < copies; ++q)
+                std::memcpy(base + q * block, in + templateFirst.Offset, block);
+        }
+        else
+        {
+            copyByAttribute(*templateStreams, in, templateFirst.Buffer->getSize(), *outStreams, out,
+                            first.Buffer.get(), templateVertices, copies);
+        }
         templateFirst.Buffer->unmap();
 
         // Where each written attribute starts and its stride; null for one the output lacks or
@@ -138,6 +149,54 @@ public:
         }
         first.Buffer->unmap();
         return static_cast<std::uint32_t>(copies);
+    }
+
+private:
+    /// Whether every output attribute of the first output buffer lies at the same place of a vertex
+    /// of the same size in the template's first buffer.
+    static bool hasSameLayout(const CVertexStreams& templateStreams, const CVertexStreams& outStreams)
+    {
+        const SVertexStream& in = templateStreams.getStreams()[0];
+        const SVertexStream& out = outStreams.getStreams()[0];
+        if (in.Stride != out.Stride)
+            return false;
+        for (const SVertexStream* o = outStreams.getStreams(); o != outStreams.getStreamsEnd(); ++o)
+        {
+            if (o->Buffer != out.Buffer)
+                continue;
+            const SVertexStream* t = templateStreams.getStream(static_cast<E_VERTEX_ATTRIBUTE>(o->Attribute));
+            if (!t || t->Buffer != in.Buffer || t->Offset - in.Offset != o->Offset - out.Offset ||
+                t->getValueBytes() != o->getValueBytes())
+                return false;
+        }
+        return true;
+    }
+
+    /// Copies each attribute the output's first buffer `outBuffer` carries from the template
+    /// (`in`, `inSize` bytes), vertex by vertex, into `copies` copies of `vertices` vertices; an
+    /// attribute the template lacks, or one that either buffer cannot hold, is left alone.
+    static void copyByAttribute(const CVertexStreams& templateStreams, const std::uint8_t* in,
+                                std::size_t inSize, CVertexStreams& outStreams, std::uint8_t* out,
+                                const IBuffer* outBuffer, std::uint32_t vertices, std::size_t copies)
+    {
+        const IBuffer* inBuffer = templateStreams.getStreams()[0].Buffer.get();
+        const std::size_t outSize = outBuffer->getSize();
+        for (const SVertexStream* o = outStreams.getStreams(); o != outStreams.getStreamsEnd(); ++o)
+        {
+            if (o->Buffer.get() != outBuffer)
+                continue;
+            const SVertexStream* t = templateStreams.getStream(static_cast<E_VERTEX_ATTRIBUTE>(o->Attribute));
+            if (!t || t->Buffer.get() != inBuffer)
+                continue;
+            const std::size_t bytes = std::min(t->getValueBytes(), o->getValueBytes());
+            const std::size_t total = copies * vertices;
+            if (bytes == 0 || t->Offset + std::size_t(vertices - 1) * t->Stride + bytes > inSize ||
+                o->Offset + (total - 1) * o->Stride + bytes > outSize)
+                continue;
+            for (std::size_t v = 0; v < total; ++v)
+                std::memcpy(out + o->Offset + v * o->Stride, in + t->Offset + (v % vertices) * t->Stride,
+                            bytes);
+        }
     }
 };
 

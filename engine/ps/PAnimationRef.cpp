@@ -39,8 +39,8 @@ float PAnimationRef::sampleScale(const void* database, float tau) const
 {
     float value = 0;
     const int length = getLength(database);
-    int hint = static_cast<int>(tau * 1000.0f * 0.030000001f);
-    getValue(database, static_cast<int>(static_cast<float>(length) * tau), &value, hint, true);
+    int hint = truncToTrackTime(tau * 1000.0f * 0.030000001f);
+    getValue(database, truncToTrackTime(static_cast<float>(length) * tau), &value, hint, true);
     return value;
 }
 

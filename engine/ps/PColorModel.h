@@ -59,7 +59,7 @@ public:
                                 ? p->AnimOffset + p->AnimLength * (p->Age / p->Life) * AnimScaleMultiplier
                                 : p->Age + p->AnimOffset;
             const float ms = t * 1000.0f;
-            const int time = static_cast<int>(ms);
+            const int time = truncToTrackTime(ms);
             if (TextureTransformTrack)
             {
                 float value[5] = {0, 0, 0, 1, 1};
@@ -75,7 +75,7 @@ public:
             }
             if (DiffuseColorTrack)
             {
-                int hint = static_cast<int>(ms * 0.03f);
+                int hint = truncToTrackTime(ms * 0.03f);
                 DiffuseColorTrack.getValue(this->AnimationData, time, &p->Color, hint, true);
             }
         }

@@ -33,10 +33,10 @@ public:
         if (MaxParticles > static_cast<std::uint32_t>(PS_MAX_PARTICLES))
             os::Printer::logf(ELL_WARNING, "Particle maximum %u is held to %d", MaxParticles,
                               PS_MAX_PARTICLES);
-        const std::uint32_t limit = limitCount();
-        this->Particles.reserve(limit > static_cast<std::uint32_t>(PS_RESERVE_PARTICLES)
+        // Room for the maximum, held to a bound; no limit (0) reserves nothing and grows with births.
+        this->Particles.reserve(MaxParticles > static_cast<std::uint32_t>(PS_RESERVE_PARTICLES)
                                     ? static_cast<std::size_t>(PS_RESERVE_PARTICLES)
-                                    : static_cast<std::size_t>(limit));
+                                    : static_cast<std::size_t>(MaxParticles));
     }
 
     iterator generateParticles() override

@@ -79,6 +79,9 @@ public:
         RenderData.DrawRange.VertexStart = 0;
         RenderData.DrawRange.VertexEnd = baked * templateVertices;
         RenderData.DrawRange.IndexCount = baked * templateIndices;
+        // The copies were counted against the indices the owner handed last: draw with those.
+        if (RenderData.RenderVertexStreams)
+            RenderData.DrawRange.IndexBuffer = IndexBuffer;
         return &RenderData;
     }
 

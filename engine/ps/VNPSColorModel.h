@@ -70,7 +70,9 @@ public:
                     index = SubImageCounter % n;
                     if (index < 0)
                         index += n;
-                    ++SubImageCounter;
+                    // Wraps instead of overflowing: the counter is never reset.
+                    SubImageCounter =
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(SubImageCounter) + 1u);
                 }
                 const std::int32_t column = index % h;
                 const std::int32_t row = index / h;
@@ -120,9 +122,9 @@ public:
         {
             const float tau =
                 AnimKeyMappingType == 1 ? p->Age / p->Life + p->AnimOffset : p->Age + p->AnimOffset;
-            int hint = static_cast<int>(tau * 1000.0f * 0.030000001f);
+            int hint = truncToTrackTime(tau * 1000.0f * 0.030000001f);
             DiffuseColorTrack.getValue(this->AnimationData,
-                                       static_cast<int>(static_cast<float>(length) * tau), &p->Color, hint,
+                                       truncToTrackTime(static_cast<float>(length) * tau), &p->Color, hint,
                                        true);
         }
     }

@@ -48,9 +48,9 @@ public:
         CurrentMaxParticles = drawn > PS_MAX_PARTICLES ? PS_MAX_PARTICLES : static_cast<std::int32_t>(drawn);
         if (drawn > PS_MAX_PARTICLES)
             os::Printer::logf(ELL_WARNING, "Particle maximum %lld is held to %d", drawn, PS_MAX_PARTICLES);
+        // Room for the maximum, held to a bound; no limit (0) reserves nothing and grows with births.
         this->Particles.reserve(static_cast<std::size_t>(
-            CurrentMaxParticles == 0 || CurrentMaxParticles > PS_RESERVE_PARTICLES ? PS_RESERVE_PARTICLES
-                                                                                   : CurrentMaxParticles));
+            CurrentMaxParticles > PS_RESERVE_PARTICLES ? PS_RESERVE_PARTICLES : CurrentMaxParticles));
     }
 
     iterator generateParticles() override

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace vitrel
@@ -60,6 +61,36 @@ TEST(AnimatedParameterTest, SizeScaleOverLifeSamplesTheAnimationAtTheNormalisedA
     system->AnimationData = nullptr;
     system->update(1.8f);
     EXPECT_EQ(system->Particles[0].Size, 0.0f);
+}
+
+// A colour track is sampled at the particle's age plus its offset, in whole milliseconds. An
+// offset of a billion seconds lies far past the track's end: the last key holds, as at any time
+// beyond the end (a time beyond what a millisecond count holds is held to the largest one). The
+// ramp writes a float, read back from the four colour bytes.
+TEST(AnimatedParameterTest, ColourTimesBeyondTheMillisecondRangeHoldTheLastKey)
+{
+    struct Case
+    {
+        float offset;
+        float expected;
+    };
+    // The particle is 1 s old when sampled: −0.75 s gives 250 ms on the ramp (0.5).
+    const Case cases[] = {{-0.75f, 0.5f}, {5.0f, 2.0f}, {1e9f, 2.0f}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IParticleSystem<SParticle>> system(createSParticleSystem(true));
+        system->setParameter<float>("Life", 100.0f);
+        system->setParameter<std::int32_t>("AnimKeyMappingType", 0);
+        system->setParameter<float>("AnimOffset", c.offset);
+        system->setParameter("DiffuseColorTrack", rampRef());
+        system->AnimationData = rampAnimation().data(0);
+        system->init();
+        system->update(1.0f);
+        ASSERT_EQ(system->Particles.size(), 1u);
+        float sampled;
+        std::memcpy(&sampled, &system->Particles[0].Color, sizeof sampled);
+        EXPECT_FLOAT_EQ(sampled, c.expected) << "offset " << c.offset;
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "engine/ps/PSManager.h"
 #include "engine/ps/PSParticleSystems.h"
 #include "engine/io/IFileSystem.h"
+#include "engine/scene/CMesh.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/scene/GeometryCreator.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CNullDriver.h"
 
@@ -314,6 +316,23 @@ TEST_F(RenderDataTest, NeverDrawsMoreQuadsThanTheIndexBufferHolds)
     EXPECT_EQ(data->DrawRange.VertexEnd, 0u);
 }
 
+// An owner may hand other indices after the start (a new mesh brings its own): the draw then uses
+// them, and never names more indices than the buffer it draws with holds.
+TEST_F(RenderDataTest, IndicesHandedAfterTheStartAreTheOnesDrawn)
+{
+    makeBillboards(1);
+    intrusive_ptr<video::IBuffer> larger;
+    ASSERT_TRUE(growQuadIndexBuffer(driver.get(), larger, 10));
+    system->setParameter("OutIndexBuffer", larger);
+    for (int i = 0; i < 5; ++i)
+        add(v3(static_cast<float>(i), 0, 0));
+    PRenderData* data = draw();
+    EXPECT_EQ(data->DrawRange.IndexCount, 30u);
+    ASSERT_TRUE(data->DrawRange.IndexBuffer);
+    EXPECT_EQ(data->DrawRange.IndexBuffer.get(), larger.get());
+    EXPECT_LE(data->DrawRange.IndexCount * 2u, data->DrawRange.IndexBuffer->getSize());
+}
+
 /// A template mesh of `vertices` positions, the first at (0, 0, 1), with one index per vertex.
 intrusive_ptr<scene::CMeshBuffer> templateMesh(video::IVideoDriver* driver, std::uint32_t vertices,
                                                intrusive_ptr<video::IBuffer>& data)
@@ -353,6 +372,49 @@ TEST_F(RenderDataTest, MeshStyleTurnsPlusZOntoTheMotion)
     EXPECT_EQ(data->DrawRange.IndexCount, 6u);
     expectNear(position(0), v3(11, 0, 0), "+Z onto +X, size ignored");
     expectNear(position(3), v3(0, 0, 1), "along +Z: unturned");
+}
+
+// The older kind's mesh-style node asks for vertex memory of Position, TexCoord0 and Normal only,
+// while its cube and sphere templates also carry Color0 (a wider vertex): each copied vertex still
+// starts from its own template vertex.
+TEST_F(RenderDataTest, MeshStyleCopiesEachTemplateVertexIntoANarrowerLayout)
+{
+    intrusive_ptr<scene::CMesh> cube = scene::createCubeMesh(0x60003u, driver.get(), 1.0f);
+    ASSERT_TRUE(cube);
+    intrusive_ptr<scene::CMeshBuffer> mesh = cube->getMeshBuffer(0);
+    const video::CVertexStreams& source = *mesh->getVertexStreams();
+    const std::uint32_t vertices = source.getVertexCount();
+    intrusive_ptr<video::IBuffer> indices;
+    growQuadIndexBuffer(driver.get(), indices, 64);
+    std::unique_ptr<IParticleSystem<SParticle>> older(createSParticleSystem(false));
+    older->setParameter<std::uint32_t>("MaxParticles", 0);
+    older->setParameter<scene::CMeshBuffer*>("RenderMesh", mesh.get());
+    older->setParameter("RenderMaterial", material);
+    older->setParameter("OutIndexBuffer", indices);
+    older->init();
+    SParticle p;
+    p.Position = v3(10, 0, 0);
+    p.Velocity = v3(0, 0, 1);
+    p.Life = 100;
+    older->Particles.push_back(p);
+
+    const intrusive_ptr<video::CVertexStreams> streams = older->getRenderVertexStreams();
+    ASSERT_EQ(driver->getProcessBuffer(video::EPBT_SCRATCH, 0, vertices, 0x20003u, streams, nullptr, true),
+              video::EDAR_SUCCESS);
+    PRenderData* data = older->getRenderData(0);
+    ASSERT_EQ(data->DrawRange.VertexEnd, vertices);
+    const video::SVertexStream* in = source.getStream(video::EVA_POSITION);
+    const video::SVertexStream* out = streams->getStream(video::EVA_POSITION);
+    const auto* inBytes = static_cast<const std::uint8_t*>(in->Buffer->getData());
+    const auto* outBytes = static_cast<const std::uint8_t*>(out->Buffer->getData());
+    for (std::uint32_t k = 0; k < vertices; ++k)
+    {
+        v3 t, baked;
+        std::memcpy(&t, inBytes + in->Offset + k * in->Stride, 12);
+        std::memcpy(&baked, outBytes + out->Offset + k * out->Stride, 12);
+        expectNear(baked, t + v3(10, 0, 0), "template vertex moved to the particle");
+    }
+    driver->releaseProcessBuffer(video::EPBT_SCRATCH, streams, 0, 0x20003u, nullptr);
 }
 
 TEST_F(RenderDataTest, MeshStyleDrawsWhatSixteenBitIndicesNumber)

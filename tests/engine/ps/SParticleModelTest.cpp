@@ -60,6 +60,24 @@ TEST(SParticleModelTest, HugeMaximumIsHeld)
     EXPECT_EQ(system->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
 }
 
+// The start reserves room for the maximum, held to a bound; no limit (0) reserves nothing and
+// lets the array grow with its births.
+TEST(SParticleModelTest, StartReservesForTheMaximumOnly)
+{
+    struct Case
+    {
+        std::uint32_t maximum;
+        std::size_t capacity;
+    };
+    const Case cases[] = {{0, 0}, {10, 10}, {PS_RESERVE_PARTICLES + 1u, PS_RESERVE_PARTICLES}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<System> system = makeSystem(1.0f, c.maximum);
+        system->init();
+        EXPECT_EQ(system->Particles.capacity(), c.capacity) << "maximum " << c.maximum;
+    }
+}
+
 TEST(SParticleModelTest, SizeGrowsAndFades)
 {
     std::unique_ptr<System> system = makeSystem(4.0f, 1, 4.0f);

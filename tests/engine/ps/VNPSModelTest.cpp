@@ -109,6 +109,24 @@ TEST(VNPSModelTest, HostileMaximaNeitherThrowNorAllocateHugely)
     EXPECT_EQ(unlimited->Particles.size(), static_cast<std::size_t>(PS_MAX_PARTICLES));
 }
 
+// The start reserves room for the drawn maximum, held to a bound; no limit (0) reserves nothing
+// and lets the array grow with its births.
+TEST(VNPSModelTest, StartReservesForTheMaximumOnly)
+{
+    struct Case
+    {
+        std::int32_t maximum;
+        std::size_t capacity;
+    };
+    const Case cases[] = {{0, 0}, {10, 10}, {PS_RESERVE_PARTICLES + 1, PS_RESERVE_PARTICLES}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<System> system = makeSystem(1.0f, c.maximum);
+        system->init();
+        EXPECT_EQ(system->Particles.capacity(), c.capacity) << "maximum " << c.maximum;
+    }
+}
+
 TEST(VNPSModelTest, LifetimesSpanTheVariation)
 {
     std::unique_ptr<System> system = makeSystem(1000.0f, 0);
@@ -163,6 +181,29 @@ TEST(VNPSModelTest, SubImagesInTurnAndFlips)
     EXPECT_EQ(flipped->Particles[0].TextureRect[0], 1.0f);
     EXPECT_EQ(flipped->Particles[0].TextureRect[2], 0.0f);
     EXPECT_EQ(flipped->Particles[0].TextureRect[1], 0.0f) << "V is left alone";
+}
+
+// The counter of sub-images given in turn is never reset: past 2^31 − 1 births it goes on in turn
+// (2147483647 mod 4 = 3, 2147483648 mod 4 = 0) instead of overflowing.
+TEST(VNPSModelTest, SubImagesInTurnGoOnPastTheCountersRange)
+{
+    std::unique_ptr<System> system = makeSystem(1.0f, 0);
+    system->setParameter<std::int32_t>("TextureSubDiviseH", 2);
+    system->setParameter<std::int32_t>("TextureSubDiviseV", 2);
+    dynamic_cast<VNPSColorModel<VNPSParticle>&>(*system).SubImageCounter = 2147483647;
+    system->init();
+    const float expected[2][4] = {{0.5f, 0.5f, 1, 1}, {0, 0, 0.5f, 0.5f}};
+    for (int birth = 0; birth < 2; ++birth)
+    {
+        system->update(static_cast<float>(birth + 1));
+        const VNPSParticle* newborn = nullptr;
+        for (const VNPSParticle& p : system->Particles)
+            if (p.Age == 1.0f)
+                newborn = &p;
+        ASSERT_NE(newborn, nullptr);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(newborn->TextureRect[k], expected[birth][k]) << birth << " " << k;
+    }
 }
 
 // From seed 2103111291 the fourth draw (start, births, life, then the pick) comes from the state
