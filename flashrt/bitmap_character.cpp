@@ -20,6 +20,7 @@ namespace
 {
 
 texture_loader_callback s_texture_loader_callback = nullptr;
+engine_texture_callback s_engine_texture_callback = nullptr;
 
 void add_bitmap(movie_definition_sub* m, int id, bitmap_info* bi)
 {
@@ -208,6 +209,16 @@ bool bitmap_character::point_test_local(float x, float y)
 void register_texture_loader_callback(texture_loader_callback callback)
 {
     s_texture_loader_callback = callback;
+}
+
+void register_engine_texture_callback(engine_texture_callback callback)
+{
+    s_engine_texture_callback = callback;
+}
+
+engine_texture_callback get_engine_texture_callback()
+{
+    return s_engine_texture_callback;
 }
 
 texture_loader_callback get_texture_loader_callback()

@@ -45,6 +45,8 @@ public:
     /// Inside the bounds, edges included.
     bool point_test_local(float x, float y) override;
     void get_bound(rect* bound) override { *bound = m_bound; }
+    /// Bounds of a bitmap shown at another size than its pixels' (twips).
+    void set_bound(const rect& bound) { m_bound = bound; }
     bitmap_info* get_bitmap_info() override { return m_bitmap_info.get_ptr(); }
 
 private:
@@ -57,6 +59,14 @@ private:
 typedef vitrel::video::ITexture* (*texture_loader_callback)(const char* name, int& width, int& height);
 void register_texture_loader_callback(texture_loader_callback callback);
 texture_loader_callback get_texture_loader_callback();
+
+/// The engine's texture manager as the runtime reaches it: given the engine video driver that the
+/// front end keeps in the player context and an image path, the texture the manager registers for
+/// the file (with its size), or null. The front end installs it; none means no engine textures.
+typedef vitrel::video::ITexture* (*engine_texture_callback)(void* video_driver, const char* path, int& width,
+                                                            int& height);
+void register_engine_texture_callback(engine_texture_callback callback);
+engine_texture_callback get_engine_texture_callback();
 
 /// Offers an exported bitmap to the host's texture loader; a texture it returns replaces the
 /// bitmap's, with the size the host gave.

@@ -1,6 +1,11 @@
 #include "flashrt/flashrt_environment.h"
 
+#include "flashrt/bitmap_character.h"
 #include "flashrt/character.h"
+#include "flashrt/flashrt_alloc.h"
+#include "flashrt/movie_def_impl.h"
+#include "flashrt/rect.h"
+#include "flashrt/render_handler.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
@@ -417,18 +422,55 @@ bool as_environment::load_file(const char* url, const as_value& target)
         log_error("flashrt is not linked to lib3ds -- can't load 3DS file\n");
         return false;
     case FILE_MOVIE:
-        log_error("load_file: no movie loader for '%s'\n", full_url.c_str());
-        return false;
+    {
+        movie_def_impl* def = owner->create_movie(full_url.c_str());
+        return def != nullptr && ch->replace_me(static_cast<movie_definition*>(def)) != nullptr;
+    }
     case FILE_IMAGE:
     default:
-        if (ch->get_parent() == nullptr)
-        {
-            log_error("character can't replace _root\n");
-            return false;
-        }
-        log_error("load_file: no image loader for '%s'\n", full_url.c_str());
+        return replace_by_image(owner, ch.get_ptr(), full_url.c_str());
+    }
+}
+
+bool as_environment::replace_by_image(player* owner, character* ch, const char* path)
+{
+    const smart_ptr<character> parent = ch->get_parent();
+    if (parent == nullptr)
+    {
+        log_error("character can't replace _root\n");
         return false;
     }
+    int width = 0;
+    int height = 0;
+    vitrel::video::ITexture* texture = nullptr;
+    if (texture_loader_callback loader = get_texture_loader_callback())
+    {
+        texture = loader(path, width, height);
+    }
+    engine_texture_callback engine = get_engine_texture_callback();
+    if (texture == nullptr && engine != nullptr)
+    {
+        void* driver = owner->get_context() != nullptr ? owner->get_context()->m_host_word[1] : nullptr;
+        texture = engine(driver, path, width, height);
+    }
+    if (texture == nullptr)
+    {
+        return false;
+    }
+    smart_ptr<bitmap_info> bi = render::create_bitmap_info_texture(texture);
+    if (bi == nullptr)
+    {
+        return false;
+    }
+    bi->set_texture(texture, width, height);
+    smart_ptr<bitmap_character> def = new (swf::MEMHINT_DEFAULT) bitmap_character(owner, bi.get_ptr());
+    def->set_bound(rect(0.0f, static_cast<float>(width) * 20.0f, 0.0f, static_cast<float>(height) * 20.0f));
+    const smart_ptr<character> image = owner->create_generic_character(def.get_ptr(), parent.get_ptr(), 0);
+    image->set_parent(parent.get_ptr());
+    const rt_string name = ch->get_name();
+    parent->replace_display_object(image.get_ptr(), name.c_str(), ch->get_depth(), nullptr, nullptr, nullptr,
+                                   ch->get_ratio(), ch->get_clip_depth());
+    return true;
 }
 
 as_value as_environment::pop()

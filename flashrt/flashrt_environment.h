@@ -128,6 +128,10 @@ public:
     static constexpr int GLOBAL_REGISTER_COUNT = 4;
 
 private:
+    /// Puts a bitmap of the image at `path` in place of `ch` in its parent's display list; the
+    /// texture comes from the host's texture loader, else from the engine's texture manager.
+    static bool replace_by_image(player* owner, character* ch, const char* path);
+
     as_object* get_root_movie_object() const;
     void deepen_stack(int count);
 

@@ -3,9 +3,11 @@
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
+#include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
 #include "flashrt/character.h"
+#include "flashrt/character_def.h"
 
 #include <cmath>
 #include <cstdio>
@@ -118,6 +120,15 @@ void as_object::clear_members()
     member_table* members = m_members;
     m_members = nullptr;
     destruct(members);
+}
+
+void as_object::reserve_members(int count)
+{
+    if (m_members == nullptr)
+    {
+        m_members = new (swf::MEMHINT_DEFAULT) member_table();
+    }
+    m_members->reserve(count);
 }
 
 player* as_object::get_player() const
@@ -714,5 +725,109 @@ void as_global_object_ctor(const fn_call& fn)
     player* owner = fn.m_env != nullptr ? fn.m_env->get_player() : nullptr;
     fn.m_result->set_as_object(new (swf::MEMHINT_DEFAULT) as_object(owner));
 }
+
+namespace
+{
+
+/// The member name an Object method takes: the text of a string argument, else the empty name.
+rt_stringi name_argument(const as_value& arg)
+{
+    return arg.is_string() ? rt_stringi(arg.to_rt_string()) : rt_stringi();
+}
+
+} // namespace
+
+void as_object_addproperty(const fn_call& fn)
+{
+    if (fn.m_result == nullptr)
+    {
+        return;
+    }
+    fn.m_result->set_bool(false);
+    if (fn.m_this_ptr == nullptr || fn.m_nargs != 3)
+    {
+        return;
+    }
+    const rt_stringi name = name_argument(fn.arg(0));
+    as_value property(new (swf::MEMHINT_DEFAULT) as_property(fn.arg(1), fn.arg(2)), nullptr);
+    property.set_flags(as_value::DONT_ENUM);
+    fn.m_this_ptr->set_member(name, property);
+    fn.m_result->set_bool(true);
+}
+
+void as_object_registerclass(const fn_call& fn)
+{
+    if (fn.m_result == nullptr)
+    {
+        return;
+    }
+    fn.m_result->set_bool(false);
+    character* target = fn.m_env != nullptr ? fn.m_env->get_target() : nullptr;
+    if (fn.m_this_ptr == nullptr || fn.m_nargs != 2 || target == nullptr)
+    {
+        return;
+    }
+    rt_string buffer;
+    const rt_string& name = fn.arg(0).to_string(buffer);
+    character_def* def = target->find_exported_resource(name);
+    if (def == nullptr)
+    {
+        log_error("can't find exported resource '%s'\n", name.c_str());
+        return;
+    }
+    if (fn.arg(1).to_function() != nullptr)
+    {
+        def->set_registered_class_constructor(fn.arg(1));
+        fn.m_result->set_bool(true);
+    }
+}
+
+void as_object_hasownproperty(const fn_call& fn)
+{
+    if (fn.m_result == nullptr)
+    {
+        return;
+    }
+    fn.m_result->set_bool(false);
+    if (fn.m_this_ptr == nullptr || fn.m_nargs != 1)
+    {
+        return;
+    }
+    const rt_stringi name = name_argument(fn.arg(0));
+    const as_object::member_table* members = fn.m_this_ptr->get_members();
+    fn.m_result->set_bool(members != nullptr && members->find_index(stringi_pointer(&name)) >= 0);
+}
+
+void as_object_watch(const fn_call& fn)
+{
+    if (fn.m_result == nullptr)
+    {
+        return;
+    }
+    fn.m_result->set_bool(false);
+    if (fn.m_this_ptr == nullptr || fn.m_nargs < 2)
+    {
+        return;
+    }
+    const rt_stringi name = name_argument(fn.arg(0));
+    const as_value user_data = fn.m_nargs > 2 ? fn.arg(2) : as_value();
+    fn.m_result->set_bool(fn.m_this_ptr->watch(name, fn.arg(1).to_function(), user_data));
+}
+
+void as_object_unwatch(const fn_call& fn)
+{
+    if (fn.m_result == nullptr)
+    {
+        return;
+    }
+    fn.m_result->set_bool(false);
+    if (fn.m_this_ptr == nullptr || fn.m_nargs != 1)
+    {
+        return;
+    }
+    fn.m_result->set_bool(fn.m_this_ptr->unwatch(name_argument(fn.arg(0))));
+}
+
+void as_object_add_event_listener(const fn_call& /*fn*/) {}
 
 } // namespace flashrt

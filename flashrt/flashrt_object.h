@@ -126,6 +126,8 @@ public:
     /// Drops every member (each value's references released); a pooled display object starts
     /// again without members.
     void drop_members() { clear_members(); }
+    /// Makes room in the member table for at least `count` members before they are added.
+    void reserve_members(int count);
     /// Stores a built-in member: the value with `DONT_ENUM` set.
     void builtin_member(const rt_stringi& name, const as_value& value);
     void set_ctor(const as_value& ctor) { m_ctor = ctor; }
@@ -195,5 +197,14 @@ void cut_value(as_value* value, as_object* doomed, as_object_list* pending);
 
 /// The global "Object" constructor: a new plain object of the calling environment's player.
 void as_global_object_ctor(const fn_call& fn);
+
+/// The Object methods every object answers before its own members. Without a this object they
+/// answer false.
+void as_object_addproperty(const fn_call& fn);
+void as_object_registerclass(const fn_call& fn);
+void as_object_hasownproperty(const fn_call& fn);
+void as_object_watch(const fn_call& fn);
+void as_object_unwatch(const fn_call& fn);
+void as_object_add_event_listener(const fn_call& fn);
 
 } // namespace flashrt

@@ -3,8 +3,18 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_global.h"
+#include "flashrt/character_def.h"
+#include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_function.h"
+#include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_value.h"
+#include "flashrt/movie_def_impl.h"
 #include "flashrt/root.h"
+#include "flashrt/rt_file.h"
+#include "flashrt/tag_loaders.h"
+
+#include <cstdio>
 #include "flashrt/rt_loadlib.h"
 #include "flashrt/rt_random.h"
 #include "flashrt/rt_timer.h"
@@ -106,10 +116,10 @@ player::player(player_context* context)
     : m_gc_pass(1), m_start_time(0), m_owner(nullptr), m_render_caching_enabled(false), m_context(context)
 {
     m_global = new (swf::MEMHINT_DEFAULT) as_object(this);
-    m_start_time = static_cast<std::int64_t>(rt_timer::get_ticks());
     m_stage = new (swf::MEMHINT_DEFAULT) as_stage(this);
     m_stage->set_member("width", as_value(1));
     m_stage->set_member("height", as_value(1));
+    action_init();
     m_context->m_players.push_back(this);
     const int steps = static_cast<int>(rt_timer::get_systime() & 0xFF);
     for (int i = 0; i < steps; ++i)
@@ -118,8 +128,45 @@ player::player(player_context* context)
     }
 }
 
+namespace
+{
+
+void add_native(as_object* global, player* owner, const char* name, as_c_function_ptr func)
+{
+    global->builtin_member(name, as_value(new (swf::MEMHINT_DEFAULT) as_c_function(owner, func)));
+}
+
+} // namespace
+
+void player::action_init()
+{
+    m_start_time = static_cast<std::int64_t>(rt_timer::get_ticks());
+    m_global->set_gc_mark(m_gc_pass);
+    m_global->reserve_members(32);
+    as_object* global = m_global.get_ptr();
+    // The globals in their fixed order; the classes built elsewhere take their places in it.
+    add_native(global, this, "trace", &as_global_trace);
+    add_native(global, this, "Object", &as_global_object_ctor);
+    // "Sound", "Array": with their classes.
+    // "MovieClip": the MovieClip constructor joins here with the MovieClip natives.
+    add_native(global, this, "TextField", &as_global_textfield_ctor);
+    // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
+    // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
+    // classes.
+    // "flash": the package object joins here with the flash package.
+    // "setInterval", "clearInterval", "getVersion", "parseFloat", "parseInt", "isNaN": with the
+    // global functions.
+    as_value version;
+    version.set_rt_string(*get_const_string(rt_string("flashRT")));
+    global->builtin_member("$version", version);
+    // "getActiveController": with the global functions.
+}
+
 player::~player()
 {
+    m_sprite_pool.release_buffer();
+    m_character_pool.release_buffer();
+    m_edit_text_pool.release_buffer();
     m_current_root = nullptr;
     m_global = nullptr;
     array<player*>& players = m_context->m_players;
@@ -132,6 +179,95 @@ player::~player()
         }
     }
     clear_heap();
+    clear_library();
+}
+
+void player::notify_key_object(int /*code*/, bool /*down*/)
+{
+    as_value key;
+    if (m_global != nullptr && m_global->get_member("Key", &key) && key.to_object() != nullptr &&
+        key.to_object()->is(AS_KEY))
+    {
+        // The Key class takes the transition here (set_key_down / set_key_up) once it exists.
+        return;
+    }
+    log_error("flashrt::notify_key_event(): no Key built-in\n");
+}
+
+movie_def_impl* player::create_movie(const char* path)
+{
+    const rt_stringi key(path != nullptr ? path : "");
+    smart_ptr<character_def> cached;
+    if (m_library.get(key, &cached))
+    {
+        return static_cast<movie_def_impl*>(cached.get_ptr());
+    }
+    for (int i = 0; i < m_movies_being_read.size(); ++i)
+    {
+        if (m_movies_being_read[i] == key)
+        {
+            log_error("error: '%s' is still being read; can't create movie.\n", key.c_str());
+            return nullptr;
+        }
+    }
+    file_opener_callback opener = get_file_opener_callback();
+    if (opener == nullptr)
+    {
+        log_error("error: no file opener function; can't create movie.\tSee "
+                  "flashrt::register_file_opener_callback\n");
+        return nullptr;
+    }
+    rt_file* in = opener(key.c_str());
+    if (in == nullptr)
+    {
+        log_error("failed to open '%s'; can't create movie.\n", key.c_str());
+        return nullptr;
+    }
+    if (in->get_error() != 0)
+    {
+        log_error("error: file opener can't open '%s'\n", key.c_str());
+        destruct(in);
+        return nullptr;
+    }
+    ensure_loaders_registered();
+    smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(this, 0, 1);
+    // A file that is not a movie leaves the definition empty; it is kept like any other.
+    m_movies_being_read.push_back(key);
+    def->read(in);
+    m_movies_being_read.pop_back();
+    m_library.add(key, smart_ptr<character_def>(def.get_ptr()));
+    return def.get_ptr();
+}
+
+root* player::load_file(const char* path)
+{
+    movie_def_impl* def = create_movie(path);
+    if (def == nullptr)
+    {
+        std::fprintf(stderr, "error: can't create a movie from '%s'\n", path != nullptr ? path : "");
+        return nullptr;
+    }
+    root* r = def->create_instance();
+    if (r == nullptr)
+    {
+        std::fprintf(stderr, "error: can't create movie instance\n");
+        return nullptr;
+    }
+    return r;
+}
+
+void player::clear_library()
+{
+    for (auto it = m_library.begin(); it != m_library.end(); ++it)
+    {
+        character_def* def = it->second.get_ptr();
+        if (def != nullptr && def->get_ref_count() > 1)
+        {
+            std::printf("memory leaks is found out: on exit movie_definition_sub ref_count > 1\n");
+            std::printf("this = 0x%p, ref_count = %d\n", static_cast<void*>(def), def->get_ref_count());
+        }
+    }
+    m_library.clear();
 }
 
 root* player::get_root() const

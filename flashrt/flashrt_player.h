@@ -19,6 +19,7 @@ class character_def;
 class edit_text_character;
 class edit_text_character_def;
 class glyph_provider;
+class movie_def_impl;
 class movie_definition_sub;
 class player;
 class root;
@@ -67,6 +68,20 @@ class player : public ref_counted
 public:
     explicit player(player_context* context);
     ~player() override;
+
+    /// Fills the global object with the built-in classes and functions; run once by the constructor.
+    void action_init();
+    /// Passes a key transition to the global "Key" object; logged when there is none.
+    void notify_key_object(int code, bool down);
+
+    /// The movie parsed from `path`, read once and kept in the library (paths compare without
+    /// regard to case); null with a log line when the file cannot be opened.
+    movie_def_impl* create_movie(const char* path);
+    /// A new root of the movie at `path` with one reference for the caller, or null.
+    root* load_file(const char* path);
+    /// Releases the library's definitions, reporting those still held elsewhere.
+    void clear_library();
+    int get_library_size() const { return m_library.size(); }
 
     as_object* get_global() const { return m_global.get_ptr(); }
     as_stage* get_stage() const { return m_stage.get_ptr(); }
@@ -127,6 +142,8 @@ public:
     bool is_in_heap(const as_object* object) const;
 
 private:
+    typedef hash<rt_stringi, smart_ptr<character_def>, stringi_hash_functor<rt_stringi>> movie_library;
+
     array<smart_ptr<as_object>> m_heap;
     permanent_string_cache m_permanent_strings;
     int m_gc_pass;
@@ -135,6 +152,11 @@ private:
     std::int64_t m_start_time;
     mutable weak_ptr<root> m_current_root;
     rt_string m_workdir;
+    movie_library m_library;
+    /// Paths whose files are being parsed right now: a movie importing itself, directly or
+    /// through others, is refused instead of being read again without end.
+    array<rt_stringi> m_movies_being_read;
+    // The MovieClip constructor value joins here with the MovieClip natives.
     void* m_owner;
     bool m_render_caching_enabled;
     player_context* m_context;

@@ -46,6 +46,8 @@ sprite_instance* player::create_sprite_instance(movie_definition_sub* def, root*
     {
         add_to_heap(clip);
     }
+    // A collection running before the next marking must not take it.
+    clip->set_gc_mark(m_gc_pass);
     // The heap or another holder keeps the clip once the local reference goes.
     pooled = nullptr;
     return clip;
@@ -69,6 +71,7 @@ character* player::create_generic_character(character_def* def, character* paren
     {
         add_to_heap(ch);
     }
+    ch->set_gc_mark(m_gc_pass);
     pooled = nullptr;
     return ch;
 }
@@ -92,6 +95,7 @@ edit_text_character* player::create_edit_text_character(edit_text_character_def*
     {
         add_to_heap(field);
     }
+    field->set_gc_mark(m_gc_pass);
     pooled = nullptr;
     return field;
 }

@@ -155,9 +155,24 @@ void standard_method_map_init()
         {
             s_method_maps[kind] = new (swf::MEMHINT_DEFAULT) method_map();
         }
+        if (kind == BUILTIN_OBJECT_METHOD)
+        {
+            add_method(kind, "addProperty", &as_object_addproperty);
+            add_method(kind, "registerClass", &as_object_registerclass);
+            add_method(kind, "hasOwnProperty", &as_object_hasownproperty);
+            add_method(kind, "watch", &as_object_watch);
+            add_method(kind, "unwatch", &as_object_unwatch);
+            add_method(kind, "addEventListener", &as_object_add_event_listener);
+        }
+        // Number, Boolean and String (kinds 2 to 4) and Array (kind 7) fill their maps here
+        // with their classes.
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);
+        }
+        if (kind == BUILTIN_SPRITE_METHOD)
+        {
+            // MovieClip methods (kind 1): the 34 natives in their table order join here.
         }
         if (kind == BUILTIN_TEXTFIELD_METHOD)
         {

@@ -8,6 +8,7 @@
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
+#include "flashrt/flashrt_player.h"
 #include "flashrt/font.h"
 #include "flashrt/morph2_character_def.h"
 #include "flashrt/movie_def_impl.h"
@@ -115,6 +116,51 @@ void frame_label_loader(stream* in, int, movie_definition_sub* m)
     rt_string name;
     in->read_string(&name);
     m->add_frame_name(name.c_str());
+}
+
+void import_loader(stream* in, int, movie_definition_sub* m)
+{
+    rt_string url;
+    in->read_string(&url);
+    const int count = in->read_u16();
+    player* owner = m->get_player();
+    if (owner == nullptr)
+    {
+        log_error("can't import movie from url %s\n", url.c_str());
+        return;
+    }
+    movie_def_impl* source = owner->create_movie(url.c_str());
+    if (source == nullptr && owner->get_workdir()[0] != 0)
+    {
+        rt_string joined(owner->get_workdir());
+        joined += url;
+        source = owner->create_movie(joined.c_str());
+    }
+    if (source == nullptr)
+    {
+        log_error("can't import movie from url %s\n", url.c_str());
+        return;
+    }
+    // The source stays in the player's library, which keeps what is filed here alive too.
+    for (int i = 0; i < count && !in->is_at_end(); ++i)
+    {
+        const int id = in->read_u16();
+        rt_string symbol;
+        in->read_string(&symbol);
+        character_def* resource = source->get_exported_resource(symbol);
+        if (resource == nullptr)
+        {
+            continue;
+        }
+        if (resource->is(AS_FONT))
+        {
+            m->add_font(id, static_cast<font*>(resource));
+        }
+        else if (resource->is(AS_CHARACTER_DEF))
+        {
+            m->add_character(id, resource);
+        }
+    }
 }
 
 void export_loader(stream* in, int, movie_definition_sub* m)
@@ -301,6 +347,7 @@ void ensure_loaders_registered()
     register_tag_loader(24, null_loader);
     register_tag_loader(43, frame_label_loader);
     register_tag_loader(56, export_loader);
+    register_tag_loader(57, import_loader);
     register_tag_loader(58, define_enable_debugger_loader);
     register_tag_loader(60, define_video_loader);
     register_tag_loader(61, video_loader);

@@ -49,6 +49,9 @@ void define_tabindex_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_file_attribute_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_csm_textsetting_loader(stream* in, int tag_type, movie_definition_sub* m);
 void symbol_class_loader(stream* in, int tag_type, movie_definition_sub* m);
+/// ImportAssets (57): loads the source movie through the player (the url, then the working
+/// directory joined to it) and files each imported font or character under its id.
+void import_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_metadata_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_scene_loader(stream* in, int tag_type, movie_definition_sub* m);
 

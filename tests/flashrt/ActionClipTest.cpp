@@ -130,8 +130,9 @@ TEST_F(ActionClipTest, FsCommandUrlsReachTheHandlerWithTheirCaseIntact)
     get_player()->set_workdir("movies/");
     run(ActionAssembler().getUrl("fscommand:quit", "child").push({s("x.swf"), s("child")}).getUrl2(0));
     EXPECT_EQ(commands().size(), 2u);
-    EXPECT_EQ(log(), (std::vector<std::string>{"load_file: no image loader for 'movies/fscommand:quit'\n",
-                                               "load_file: no movie loader for 'movies/x.swf'\n"}));
+    // No texture source answers the image quietly; the movie needs a file opener.
+    EXPECT_EQ(log(), (std::vector<std::string>{"error: no file opener function; can't create movie.\tSee "
+                                               "flashrt::register_file_opener_callback\n"}));
     // An empty URL unloads the target clip.
     run(ActionAssembler().getUrl("", "child"));
     EXPECT_EQ(m_root->removed, std::vector<character*>{m_child.get_ptr()});

@@ -62,6 +62,20 @@ void writeExportAssets(SwfWriter& w, const std::vector<std::pair<std::uint16_t, 
     w.endTag();
 }
 
+void writeImportAssets(SwfWriter& w, const std::string& url,
+                       const std::vector<std::pair<std::uint16_t, std::string>>& imports)
+{
+    w.beginTag(57);
+    w.writeString(url.c_str());
+    w.writeU16(static_cast<std::uint16_t>(imports.size()));
+    for (const auto& i : imports)
+    {
+        w.writeU16(i.first);
+        w.writeString(i.second.c_str());
+    }
+    w.endTag();
+}
+
 void writeRemoveObject(SwfWriter& w, int tagType, std::uint16_t depth, std::uint16_t characterId)
 {
     w.beginTag(tagType);

@@ -23,6 +23,9 @@ void writeSetBackgroundColor(SwfWriter& w, std::uint8_t r, std::uint8_t g, std::
 void writeDefineSprite(SwfWriter& w, std::uint16_t id, std::uint16_t frameCount,
                        const std::vector<std::uint8_t>& tags);
 void writeExportAssets(SwfWriter& w, const std::vector<std::pair<std::uint16_t, std::string>>& exports);
+/// ImportAssets (57): the source movie's url, then each id with the symbol it is exported under.
+void writeImportAssets(SwfWriter& w, const std::string& url,
+                       const std::vector<std::pair<std::uint16_t, std::string>>& imports);
 /// RemoveObject2 (28) or RemoveObject (5, with the id).
 void writeRemoveObject(SwfWriter& w, int tagType, std::uint16_t depth, std::uint16_t characterId = 0);
 
