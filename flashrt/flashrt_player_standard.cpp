@@ -1,4 +1,5 @@
 #include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
@@ -154,6 +155,13 @@ void standard_method_map_init()
         if (s_method_maps[kind] == nullptr)
         {
             s_method_maps[kind] = new (swf::MEMHINT_DEFAULT) method_map();
+        }
+        if (kind == BUILTIN_SPRITE_METHOD)
+        {
+            for (const native_method& method : SPRITE_METHODS)
+            {
+                add_method(kind, method.m_name, method.m_func);
+            }
         }
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
