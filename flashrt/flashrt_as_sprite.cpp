@@ -192,9 +192,10 @@ void sprite_goto_and_play(const fn_call& fn)
     }
     smart_ptr<sprite_instance> hold(clip);
     bool reached = false;
-    if (goto_by_argument(fn, clip, "error: sprite_goto_and_play needs one arg\n", &reached) && reached)
+    if (goto_by_argument(fn, clip, "error: sprite_goto_and_play needs one arg\n", &reached))
     {
-        clip->set_play_state(character::PLAY);
+        // A missing frame number is stopped by the goto itself; a missing label stops the same way.
+        clip->set_play_state(reached ? character::PLAY : character::STOP);
     }
 }
 
