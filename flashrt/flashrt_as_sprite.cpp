@@ -477,7 +477,8 @@ void sprite_hit_test(const fn_call& fn)
     smart_ptr<sprite_instance> hold(clip);
     if (fn.m_nargs == 1)
     {
-        character* target = cast_to<character>(fn.m_env->find_target(fn.arg(0)));
+        character* target =
+            fn.m_env != nullptr ? cast_to<character>(fn.m_env->find_target(fn.arg(0))) : nullptr;
         if (target == nullptr)
         {
             log_error("hitTest: can't find target\n");
