@@ -28,7 +28,8 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 /// One movie for every case: sprite 5 (three frames, the second labelled "middle", exported as
 /// "sym") placed as "a" (depth 1) and "b" (depth 2), bitmap 1 (10 × 10 pixels, not a clip) as
-/// "pic" (depth 3), and sprite 6 showing the bitmap placed as "h" at (95, 45) pixels (depth 4).
+/// "pic" (depth 3), and sprite 6 showing the bitmap twice, at 0 and 20 pixels right (a 30 × 10
+/// box with a gap from 10 to 20), placed as "h" at (95, 45) pixels (depth 4).
 class MovieClipNativeTest : public movie_test::movie_fixture
 {
 protected:
@@ -42,6 +43,7 @@ protected:
         testsupport::writeEnd(sprite);
         SwfWriter shown;
         place(shown, 1, 1);
+        place(shown, 1, 2, "", 20 * 20, 0);
         testsupport::writeShowFrame(shown);
         testsupport::writeEnd(shown);
         SwfWriter w;
@@ -370,7 +372,12 @@ TEST_F(MovieClipNativeTest, HitTestsReadOnlyNumberCoordinates)
         {"y NaN counts as 0", {as_value(100), as_value(NaN)}, false, nullptr},
         {"outside", {as_value(90), as_value(50)}, false, nullptr},
         {"with the shape flag", {as_value(100), as_value(50), as_value(true)}, true, nullptr},
-        {"a fourth argument", {as_value(100), as_value(50), as_value(true), as_value(1)}, true, nullptr},
+        {"in the gap: the box", {as_value(110), as_value(50)}, true, nullptr},
+        {"in the gap: the shapes", {as_value(110), as_value(50), as_value(true)}, false, nullptr},
+        {"a fourth argument tests the box",
+         {as_value(110), as_value(50), as_value(true), as_value(1)},
+         true,
+         nullptr},
         {"a clip", {as_value(m_movie)}, true, nullptr},
         {"a target path", {as_value("_root.h")}, true, nullptr},
         {"a missing target", {as_value("nothing")}, false, "hitTest: can't find target\n"},
@@ -449,12 +456,12 @@ TEST_F(MovieClipNativeTest, BoundsInTheClipsTheRootsOrAnotherSpace)
         double x_min, y_min, x_max, y_max;
     };
     const bounds_case cases[] = {
-        {"own space", {}, 0, 0, 10, 10},
-        {"this", {as_value(h)}, 0, 0, 10, 10},
-        {"the root's space", {as_value(m_movie)}, 95, 45, 105, 55},
-        {"a number names no space: the clip's", {as_value(5)}, 0, 0, 10, 10},
-        {"a plain object names no space", {as_value(m_movie->get_global())}, 0, 0, 10, 10},
-        {"two arguments: the clip's", {as_value(m_movie), as_value(1)}, 0, 0, 10, 10},
+        {"own space", {}, 0, 0, 30, 10},
+        {"this", {as_value(h)}, 0, 0, 30, 10},
+        {"the root's space", {as_value(m_movie)}, 95, 45, 125, 55},
+        {"a number names no space: the clip's", {as_value(5)}, 0, 0, 30, 10},
+        {"a plain object names no space", {as_value(m_movie->get_global())}, 0, 0, 30, 10},
+        {"two arguments: the clip's", {as_value(m_movie), as_value(1)}, 0, 0, 30, 10},
     };
     for (const bounds_case& c : cases)
     {
