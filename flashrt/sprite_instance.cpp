@@ -1,7 +1,6 @@
 #include "flashrt/sprite_instance.h"
 
 #include "flashrt/as_transform.h"
-
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"

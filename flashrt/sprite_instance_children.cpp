@@ -1,5 +1,6 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_math.h"
+#include "flashrt/as_transform.h"
 #include "flashrt/canvas.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
@@ -14,8 +15,6 @@
 #include "flashrt/root.h"
 #include "flashrt/sprite_definition.h"
 #include "flashrt/sprite_instance.h"
-
-#include "flashrt/as_transform.h"
 
 #include <cfloat>
 
