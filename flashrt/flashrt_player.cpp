@@ -3,9 +3,11 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_value.h"
@@ -119,6 +121,7 @@ player::player(player_context* context)
     m_stage = new (swf::MEMHINT_DEFAULT) as_stage(this);
     m_stage->set_member("width", as_value(1));
     m_stage->set_member("height", as_value(1));
+    m_movieclip_ctor = as_value(new (swf::MEMHINT_DEFAULT) as_c_function(this, &as_global_movieclip_ctor));
     action_init();
     m_context->m_players.push_back(this);
     const int steps = static_cast<int>(rt_timer::get_systime() & 0xFF);
@@ -148,12 +151,12 @@ void player::action_init()
     add_native(global, this, "trace", &as_global_trace);
     add_native(global, this, "Object", &as_global_object_ctor);
     // "Sound", "Array": with their classes.
-    // "MovieClip": the MovieClip constructor joins here with the MovieClip natives.
+    global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
     // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
     // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
     // classes.
-    // "flash": the package object joins here with the flash package.
+    global->builtin_member("flash", as_value(flash_init(this)));
     // "setInterval", "clearInterval", "getVersion", "parseFloat", "parseInt", "isNaN": with the
     // global functions.
     as_value version;
@@ -167,6 +170,7 @@ player::~player()
     m_sprite_pool.release_buffer();
     m_character_pool.release_buffer();
     m_edit_text_pool.release_buffer();
+    m_movieclip_ctor.set_undefined();
     m_current_root = nullptr;
     m_global = nullptr;
     array<player*>& players = m_context->m_players;

@@ -69,6 +69,8 @@ public:
     explicit player(player_context* context);
     ~player() override;
 
+    /// The MovieClip constructor value every MovieClip instance takes as its constructor.
+    const as_value& get_movieclip_ctor() const { return m_movieclip_ctor; }
     /// Fills the global object with the built-in classes and functions; run once by the constructor.
     void action_init();
     /// Passes a key transition to the global "Key" object; logged when there is none.
@@ -156,7 +158,8 @@ private:
     /// Paths whose files are being parsed right now: a movie importing itself, directly or
     /// through others, is refused instead of being read again without end.
     array<rt_stringi> m_movies_being_read;
-    // The MovieClip constructor value joins here with the MovieClip natives.
+    /// The native MovieClip constructor, given to every MovieClip as its constructor.
+    as_value m_movieclip_ctor;
     void* m_owner;
     bool m_render_caching_enabled;
     player_context* m_context;

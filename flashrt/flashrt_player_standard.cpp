@@ -1,4 +1,5 @@
 #include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
@@ -164,15 +165,18 @@ void standard_method_map_init()
             add_method(kind, "unwatch", &as_object_unwatch);
             add_method(kind, "addEventListener", &as_object_add_event_listener);
         }
+        if (kind == BUILTIN_SPRITE_METHOD)
+        {
+            for (const native_method& method : SPRITE_METHODS)
+            {
+                add_method(kind, method.m_name, method.m_func);
+            }
+        }
         // Number, Boolean and String (kinds 2 to 4) and Array (kind 7) fill their maps here
         // with their classes.
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);
-        }
-        if (kind == BUILTIN_SPRITE_METHOD)
-        {
-            // MovieClip methods (kind 1): the 34 natives in their table order join here.
         }
         if (kind == BUILTIN_TEXTFIELD_METHOD)
         {

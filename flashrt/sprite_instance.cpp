@@ -1,5 +1,6 @@
 #include "flashrt/sprite_instance.h"
 
+#include "flashrt/as_transform.h"
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
@@ -41,6 +42,7 @@ sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root*
     if (owner != nullptr)
     {
         set_gc_mark(owner->get_gc_pass());
+        set_ctor(owner->get_movieclip_ctor());
     }
 }
 
@@ -53,6 +55,7 @@ sprite_instance::~sprite_instance()
     m_as_environment = nullptr;
     m_frame_script = nullptr;
     m_canvas = nullptr;
+    m_transform = nullptr;
     m_goto_frame_action_list.release_buffer();
     m_action_list.release_buffer();
 }
@@ -487,6 +490,10 @@ void sprite_instance::collect_alive_refs(int pass, array<as_object*>* pending)
     {
         pending->push_back(m_frame_script.get_ptr());
     }
+    if (m_transform != nullptr && m_transform->get_gc_mark() != pass)
+    {
+        pending->push_back(m_transform.get_ptr());
+    }
     if (m_frame_scripts != nullptr)
     {
         for (auto it = m_frame_scripts->begin(); it != m_frame_scripts->end(); ++it)
@@ -513,6 +520,14 @@ void sprite_instance::cut_own_refs(as_object* doomed, as_object_list* pending)
     if (m_frame_script.get_ptr() == doomed)
     {
         m_frame_script = nullptr;
+    }
+    if (m_transform.get_ptr() == doomed)
+    {
+        m_transform = nullptr;
+    }
+    else if (m_transform != nullptr)
+    {
+        pending->push_back(smart_ptr<as_object>(m_transform.get_ptr()));
     }
     if (m_frame_scripts != nullptr)
     {

@@ -14,6 +14,7 @@ class action_buffer;
 class as_environment;
 class canvas;
 class as_function;
+class as_transform;
 class root;
 
 /// A MovieClip: a playing instance of a sprite definition, or of the movie definition for the
@@ -109,6 +110,11 @@ public:
     /// The clip's drawing canvas, made on first use (with a child showing it at the highest depth,
     /// identity transforms); null when the drawing child does not hold a canvas.
     canvas* get_canvas();
+    /// Removes the drawing canvas from the display list and forgets it; the next drawing call
+    /// makes a fresh one. Without a canvas nothing happens.
+    void clear_canvas();
+    /// The clip's own Transform ("transform" member), made on first use and kept.
+    as_transform* get_transform();
     character* replace_me(character_def* def) override;
     character* replace_me(movie_definition* def) override;
     void recycle(character* parent, int id) override;
@@ -185,6 +191,7 @@ private:
     init_actions* m_init_actions;
     as_environment* m_as_environment;
     smart_ptr<character> m_canvas;
+    smart_ptr<as_transform> m_transform;
     frame_script_table* m_frame_scripts;
     smart_ptr<as_function> m_frame_script;
 };

@@ -1,5 +1,6 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_math.h"
+#include "flashrt/as_transform.h"
 #include "flashrt/canvas.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
@@ -262,6 +263,17 @@ canvas* sprite_instance::get_canvas()
     return def != nullptr && def->is(AS_CANVAS) ? static_cast<canvas*>(def) : nullptr;
 }
 
+void sprite_instance::clear_canvas()
+{
+    if (m_canvas == nullptr)
+    {
+        return;
+    }
+    smart_ptr<character> drawing = m_canvas;
+    m_canvas = nullptr;
+    remove_display_object(drawing.get_ptr());
+}
+
 character* sprite_instance::replace_me(character_def* def)
 {
     character* parent = get_parent();
@@ -334,6 +346,7 @@ void sprite_instance::recycle(character* parent, int id)
     m_action_list.resize(0);
     m_goto_frame_action_list.resize(0);
     m_canvas = nullptr;
+    m_transform = nullptr;
     release_frame_scripts();
     m_frame_script = nullptr;
 }

@@ -1,3 +1,6 @@
+#include "flashrt/as_color_transform.h"
+#include "flashrt/as_matrix.h"
+#include "flashrt/as_transform.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_log.h"
@@ -65,6 +68,13 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
     case MENABLED:
         result->set_bool(m_enabled);
         return true;
+    case MTRANSFORM:
+    {
+        as_transform* transform = get_transform();
+        transform->init();
+        result->set_as_object(transform);
+        return true;
+    }
     default:
         return false;
     }
@@ -72,12 +82,52 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
 
 bool sprite_instance::set_member(const rt_stringi& name, const as_value& value)
 {
-    if (get_standard_member(name) == MENABLED)
+    switch (get_standard_member(name))
     {
+    case MENABLED:
         m_enabled = value.to_bool();
         return true;
+    case MTRANSFORM:
+    {
+        // Only a Transform is taken: its members become the clip's Transform's, which stays
+        // bound to the clip, and its matrix and colour transform become the clip's own.
+        as_object* given = value.to_object();
+        if (given == nullptr || !given->is(AS_TRANSFORM))
+        {
+            return true;
+        }
+        smart_ptr<as_object> hold(given);
+        as_transform* own = get_transform();
+        if (given != own)
+        {
+            given->copy_to(own);
+        }
+        own->set_target(this);
+        as_value part;
+        if (given->get_member(rt_stringi("matrix"), &part) && part.to_object() != nullptr &&
+            part.to_object()->is(AS_MATRIX))
+        {
+            set_matrix(static_cast<as_matrix*>(part.to_object())->m_matrix);
+        }
+        if (given->get_member(rt_stringi("colorTransform"), &part) && part.to_object() != nullptr &&
+            part.to_object()->is(AS_COLOR_TRANSFORM))
+        {
+            set_cxform(static_cast<as_color_transform*>(part.to_object())->m_cxform);
+        }
+        return true;
     }
-    return character::set_member(name, value);
+    default:
+        return character::set_member(name, value);
+    }
+}
+
+as_transform* sprite_instance::get_transform()
+{
+    if (m_transform == nullptr)
+    {
+        m_transform = new (swf::MEMHINT_DEFAULT) as_transform(get_player(), this);
+    }
+    return m_transform.get_ptr();
 }
 
 void sprite_instance::notify_set_member(const rt_stringi& name, const as_value& /*value*/)

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace flashrt
+{
+
+class as_object;
+class player;
+
+/// The package object flash.geom with the geometry constructors as built-in members.
+as_object* geom_init(player* owner);
+
+} // namespace flashrt
