@@ -6,6 +6,7 @@
 #include "engine/collada/CAnimationBlock.h"
 #include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SAnimation.h"
 #include "engine/collada/SCollada.h"
 #include "engine/core/aabbox3d.h"
@@ -55,6 +56,18 @@ inline std::uint16_t diffuseColorParameter(const video::CMaterial* material)
 {
     const video::CMaterialRenderer* renderer = material ? material->getMaterialRenderer().get() : nullptr;
     return renderer ? renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0) : 0xFFFF;
+}
+
+/// The `count` floats an emitter record's value cell designates; null when the cell is null or
+/// when the values do not lie in a loaded file (logged as `what` of emitter `id`), so a damaged
+/// cell reads as absent.
+inline const float* recordValues(const res::RelPtr<float>& cell, std::uint32_t count, const char* id,
+                                 const char* what)
+{
+    if (!cell || res::holds(cell, count))
+        return cell.get();
+    os::Printer::logf(ELL_ERROR, "Emitter [%s]: its %s lie outside the file and are not read", id, what);
+    return nullptr;
 }
 
 /// `animation` with its track, for the models; empty for none.
@@ -122,8 +135,9 @@ void attachForces(Node* node, const res::vector<res::String>* names, scene::ISce
         return;
     for (const res::String& name : *names)
     {
-        const char* uid = name.c_str();
-        if (!uid)
+        // A name whose text does not end inside a loaded file reads as empty and names nothing.
+        const char* uid = res::text(name);
+        if (!*uid)
             continue;
         if (*uid == '#')
             ++uid;
