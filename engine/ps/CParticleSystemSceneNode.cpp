@@ -25,7 +25,7 @@ using Context = ps::IParticleContext<SParticle>;
 
 const char* idOf(const SEmitter* emitter)
 {
-    return emitter ? res::text(emitter->Id) : "";
+    return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
 }
 
 } // namespace

@@ -40,7 +40,7 @@ void setVector(Context& system, const char* name, const float (&v)[3])
 
 const char* idOf(const SVNPSEmitter* emitter)
 {
-    return emitter ? res::text(emitter->Id) : "";
+    return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
 }
 
 } // namespace

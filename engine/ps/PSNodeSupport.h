@@ -135,9 +135,8 @@ void attachForces(Node* node, const res::vector<res::String>* names, scene::ISce
         return;
     for (const res::String& name : *names)
     {
-        // A name whose text does not end inside a loaded file reads as empty and names nothing.
-        const char* uid = res::text(name);
-        if (!*uid)
+        const char* uid = name.c_str();
+        if (!uid)
             continue;
         if (*uid == '#')
             ++uid;

@@ -33,7 +33,7 @@ core::vector3d<float> vectorOf(const float (&v)[3])
 
 const char* idOf(const res::String& id)
 {
-    return res::text(id);
+    return id.c_str() ? id.c_str() : "";
 }
 
 /// The record `cell` designates; null when the cell is null or the record does not lie in a loaded
@@ -118,8 +118,8 @@ void useMesh(collada::CParticleSystemSceneNode& node, video::IVideoDriver* drive
 void useSceneMesh(collada::CParticleSystemSceneNode& node, const CColladaDatabase& database,
                   video::IVideoDriver* driver, const collada::SEmitterShape& shape, const char* id)
 {
-    const collada::SInstance* instance = recordInFile(shape.MeshInstance, id, "mesh instance");
-    const char* url = instance ? res::text(instance->URL) : nullptr;
+    const collada::SInstance* instance = shape.MeshInstance.get();
+    const char* url = instance ? instance->URL.c_str() : nullptr;
     boost::intrusive_ptr<collada::IMesh> mesh;
     if (url && *url)
         mesh = database.constructGeometry(driver, url + 1);
