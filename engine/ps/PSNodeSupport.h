@@ -93,10 +93,19 @@ void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaData
         if (!material)
             continue;
         collada::CAnimationStreamingManager* manager = collada::CAnimationStreamingManager::Instance;
-        if (manager && root)
+        const collada::SAnimationClip* clip = root ? &root->DefaultClip : nullptr;
+        if (root && root->AnimationClips.Count > 0)
         {
-            const collada::SAnimationClip* clip =
-                root->AnimationClips.Count > 0 ? &root->AnimationClips[0] : &root->DefaultClip;
+            clip = res::holds(root->AnimationClips.Data, 1) ? &root->AnimationClips[0] : nullptr;
+            if (!clip)
+                os::Printer::logf(
+                    ELL_ERROR,
+                    "Particle tracks of material [%s]: the animation clips lie outside the file; "
+                    "no streamed animation data is bound",
+                    material->getName() ? material->getName() : "");
+        }
+        if (manager && clip)
+        {
             collada::SAnimationBlockSearchKey key{database, clip,
                                                   std::max(0, std::min(clip->Start, clip->End))};
             manager->getAnimationBlock(key, block);

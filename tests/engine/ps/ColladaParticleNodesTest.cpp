@@ -712,6 +712,13 @@ const SHostileCase HostileCases[] = {
          f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.vnps + 44, p.end); };
      },
      "axis-lock record lies outside the file", 50},
+    {"clip list without data",
+     [](SFile& f)
+     {
+         f.vnps = {hostileNew()};
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 52, 1); };
+     },
+     "animation clips lie outside the file", 50},
     // A scene mesh of many indices over few vertices: its copies' indices would pass 32 bits of
     // bytes at the most copies 16-bit indices reach.
     {"older scene mesh of 140001 indices over 3 vertices",
