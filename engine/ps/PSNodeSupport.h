@@ -15,6 +15,7 @@
 #include "engine/ps/CForceSceneNode.h"
 #include "engine/ps/IParticleSystem.h"
 #include "engine/ps/PSBillboardGeometry.h"
+#include "engine/ps/PSLimits.h"
 #include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/PAnimationRef.h"
 #include "engine/ps/PRenderData.h"
@@ -246,11 +247,13 @@ void renderParticleNode(scene::ISceneNode& node, IParticleContext<P>& system, co
         using Shared = PSBillboardGeometry<P>;
         const auto* held =
             system.template getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > Shared::BillboardMaxParticles && held && *held &&
-            *held == Shared::OutBillboardIndexBuffer)
+        // Once the indices reach the cap, a fuller system draws what they cover without asking
+        // (and logging) again every frame.
+        if (count > Shared::BillboardMaxParticles && Shared::BillboardMaxParticles < PS_MAX_BILLBOARD_QUADS &&
+            held && *held && *held == Shared::OutBillboardIndexBuffer)
             Shared::prepare(driver, count);
     }
-    else if (count > own.Copies && own.Buffer)
+    else if (count > own.Copies && own.Copies < maxIndexedCopies(mesh) && own.Buffer)
         growCopyIndexBuffer(driver, mesh, own.Buffer, own.Copies, count);
     drawParticles(manager, system, mesh, mask, node.getMaterial(0), diffuse, viewMatrix);
 }

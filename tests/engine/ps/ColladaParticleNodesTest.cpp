@@ -605,6 +605,45 @@ TEST_F(ColladaParticleNodesTest, WithoutTheParticleLibraryNoSystemIsBuilt)
     EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
 }
 
+/// A system holding more particles than 16-bit indices can draw says so once, not every frame.
+TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint32_t kind;
+        const char* logPart;
+    };
+    const SCase cases[] = {{"billboards", 3, "drawn at most"}, {"cubes", 1, "capped at"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFile file;
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        old.maxParticles = 0;
+        old.birthRate = 1e9f;
+        old.life = 100;
+        old.shape.kind = c.kind;
+        file.old = {old};
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        collada::IParticleSystemSceneNode* node = root->getParticleSystem("old");
+        ASSERT_NE(node, nullptr);
+        animate(0);
+        animate(100);
+        ASSERT_GT(node->getParticleCount(), ps::PS_MAX_BILLBOARD_QUADS);
+        test::LogCapture log;
+        for (int frame = 0; frame < 3; ++frame)
+            draw();
+        int lines = 0;
+        for (const auto& entry : log.entries)
+            lines += entry.text.find(c.logPart) != std::string::npos;
+        EXPECT_LE(lines, 1);
+        manager->getRootSceneNode()->removeChild(root);
+    }
+}
+
 struct SHostileCase
 {
     const char* name;
