@@ -644,6 +644,26 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
     }
 }
 
+/// A newer-kind library whose count runs past the end of the file builds no emitter of it: a look-up
+/// of an id it does not hold ("M" names one) would walk records beyond the file.
+TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileBuildsNothing)
+{
+    SFile file;
+    file.vnps = {oneBillboard()};
+    testsupport::VdaeNode m;
+    m.id = "M";
+    m.instances.push_back({10, "#missing", "", 0, {}});
+    file.nodes = {m};
+    file.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 124, 100000); };
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParticleSystem("vnps"), nullptr);
+    EXPECT_TRUE(logged(log, "newer emitters library of file"));
+    EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
+    EXPECT_TRUE(root->getSceneNodeFromUID("M")->getChildren().empty());
+}
+
 struct SHostileCase
 {
     const char* name;
