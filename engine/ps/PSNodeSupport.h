@@ -193,7 +193,13 @@ void drawParticles(scene::CSceneManager* manager, IParticleContext<P>& system, c
     if (!streams || !mesh.getVertexStreams())
         return;
     const std::uint32_t templateVertices = mesh.getVertexStreams()->getVertexCount();
-    const std::uint32_t vertices = static_cast<std::uint32_t>(system.Particles.size()) * templateVertices;
+    // Vertex memory for what one draw bakes: no more copies than 16-bit indices number (at most
+    // 65536 vertices), not one copy per particle, which for a large template asks for a huge block
+    // or a byte count past 32 bits.
+    const std::uint32_t copies = templateVertices ? static_cast<std::uint32_t>(std::min<std::size_t>(
+                                                        system.Particles.size(), 65536u / templateVertices))
+                                                  : 0;
+    const std::uint32_t vertices = copies * templateVertices;
     if (driver->getProcessBuffer(video::EPBT_SCRATCH, 0, vertices, mask, streams, nullptr, true) !=
         video::EDAR_SUCCESS)
         return;

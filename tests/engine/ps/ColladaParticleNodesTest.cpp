@@ -8,6 +8,7 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/CSceneNodeAnimator.h"
 #include "engine/collada/SParticleFactoryHooks.h"
+#include "engine/core/ProcessBuffer.h"
 #include "engine/ps/CForceSceneNode.h"
 #include "engine/ps/CParticleSystemSceneNode.h"
 #include "engine/ps/CVitrelNewParticleSystemSceneNode.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -642,6 +644,55 @@ TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
         EXPECT_LE(lines, 1);
         manager->getRootSceneNode()->removeChild(root);
     }
+}
+
+/// A full system (65536 particles, no maximum) of a 2048-vertex scene mesh draws the 32 copies its
+/// indices reach: its vertex memory is asked for those, not for every particle (65536 × 2048
+/// vertices of 32 bytes is 2^32 bytes, which 32 bits hold as 0).
+TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDraws)
+{
+    SFile file;
+    testsupport::VdaeEmitter old;
+    old.id = "old";
+    old.maxParticles = 0;
+    old.birthRate = 1e9f;
+    old.life = 100;
+    old.meshSource = 2;
+    old.shape.nodeURL = "#G";
+    file.old = {old};
+    testsupport::VdaeGeometry big;
+    big.id = "big";
+    big.vertexCount = 2048;
+    big.vertexData = testsupport::floatBytes(std::vector<float>(3 * 2048, 0.0f));
+    big.streams.resize(1);
+    big.groups.resize(1);
+    big.groups[0].indices = {0, 1, 2};
+    file.geometries = {big};
+    testsupport::VdaeNode g;
+    g.id = "G";
+    g.instances.push_back({3, "#big", "", 0, {}});
+    file.nodes = {g};
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    auto* node = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParticleSystem(), nullptr);
+    animate(0);
+    animate(100);
+    ASSERT_EQ(node->getParticleCount(), ps::PS_MAX_PARTICLES);
+    // Without the general heap behind it the scratch heap refuses any block past 256 KiB and says
+    // how many bytes were asked for: at most 65536 vertices of at most 64 bytes.
+    const bool excess = core::isProcessBufferHeapExcessEnabled();
+    core::setProcessBufferHeapExcessEnabled(false);
+    test::LogCapture log;
+    draw();
+    core::setProcessBufferHeapExcessEnabled(excess);
+    unsigned long long asked = 0;
+    for (const auto& entry : log.entries)
+        if (std::sscanf(entry.text.c_str(), "getProcessBuffer: no scratch memory for %llu bytes", &asked) ==
+            1)
+            break;
+    EXPECT_LE(asked, 65536ull * 64ull);
 }
 
 /// A newer-kind library whose count runs past the end of the file builds no emitter of it: a look-up
