@@ -4,6 +4,8 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/collada/MeshRecordCheck.h"
+#include "engine/collada/RecordCheck.h"
+#include "engine/collada/SCollada.h"
 #include "engine/collada/SEmitter.h"
 #include "engine/collada/SMaterial.h"
 #include "engine/collada/SNode.h"
@@ -22,6 +24,30 @@ const char* urlId(const res::String& url)
 {
     const char* text = url.c_str();
     return text && *text ? text + 1 : "";
+}
+
+/// Whether the emitter library `library` of `database` lies in its file, so that a look-up may walk
+/// its records; else logs that its emitters are not built.
+template <class T>
+bool libraryInFile(const CColladaDatabase& database, res::vector<T> SCollada::*library, const char* kind)
+{
+    SCollada* root = database.getRoot();
+    if (!root || res::holds(root->*library))
+        return true;
+    os::Printer::logf(ELL_ERROR,
+                      "The %s library of file [%s] lies outside the file: its emitters are not built", kind,
+                      database.getFileName() ? database.getFileName() : "");
+    return false;
+}
+
+bool emittersInFile(const CColladaDatabase& database)
+{
+    return libraryInFile(database, &SCollada::Emitters, "emitters");
+}
+
+bool vnpsEmittersInFile(const CColladaDatabase& database)
+{
+    return libraryInFile(database, &SCollada::VNPSEmitters, "newer emitters");
 }
 
 } // namespace
@@ -69,21 +95,21 @@ IParticleSystemSceneNode* CColladaDatabase::constructEmitter(int index, video::I
                                                              res::vector<res::String>* forceUIDs,
                                                              CRootSceneNode* root) const
 {
-    return constructEmitter(getEmitter(index), driver, forceUIDs, root);
+    return emittersInFile(*this) ? constructEmitter(getEmitter(index), driver, forceUIDs, root) : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructEmitter(const char* id, video::IVideoDriver* driver,
                                                              res::vector<res::String>* forceUIDs,
                                                              CRootSceneNode* root) const
 {
-    return constructEmitter(getEmitter(id), driver, forceUIDs, root);
+    return emittersInFile(*this) ? constructEmitter(getEmitter(id), driver, forceUIDs, root) : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructEmitter(SInstanceEmitter* instance,
                                                              video::IVideoDriver* driver,
                                                              CRootSceneNode* root) const
 {
-    if (!instance)
+    if (!instance || !emittersInFile(*this))
         return nullptr;
     return withEmitterMaterials(
         constructEmitter(getEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root), driver,
@@ -104,21 +130,23 @@ IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(int index, vide
                                                                  res::vector<res::String>* forceUIDs,
                                                                  CRootSceneNode* root) const
 {
-    return constructVNPSEmitter(getVNPSEmitter(index), driver, forceUIDs, root);
+    return vnpsEmittersInFile(*this) ? constructVNPSEmitter(getVNPSEmitter(index), driver, forceUIDs, root)
+                                     : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(const char* id, video::IVideoDriver* driver,
                                                                  res::vector<res::String>* forceUIDs,
                                                                  CRootSceneNode* root) const
 {
-    return constructVNPSEmitter(getVNPSEmitter(id), driver, forceUIDs, root);
+    return vnpsEmittersInFile(*this) ? constructVNPSEmitter(getVNPSEmitter(id), driver, forceUIDs, root)
+                                     : nullptr;
 }
 
 IParticleSystemSceneNode* CColladaDatabase::constructVNPSEmitter(SInstanceEmitter* instance,
                                                                  video::IVideoDriver* driver,
                                                                  CRootSceneNode* root) const
 {
-    if (!instance)
+    if (!instance || !vnpsEmittersInFile(*this))
         return nullptr;
     return withEmitterMaterials(
         constructVNPSEmitter(getVNPSEmitter(urlId(instance->URL)), driver, forceNamesOf(*instance), root),

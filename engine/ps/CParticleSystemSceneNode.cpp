@@ -53,7 +53,11 @@ void CParticleSystemSceneNode::copyRecord()
     const SEmitter& e = *m_emitter;
     const char* id = idOf(m_emitter);
     system.setParameter<std::int32_t>("EmitterType", e.EmitterType);
-    if (const float* shape = e.ShapeValues.get())
+    const std::uint32_t shapeCount = e.EmitterType == 0   ? 3
+                                     : e.EmitterType == 1 ? 1
+                                     : e.EmitterType == 2 ? 2
+                                                          : 0;
+    if (const float* shape = ps::recordValues(e.ShapeValues, shapeCount, id, "shape values"))
     {
         switch (e.EmitterType)
         {
@@ -89,7 +93,11 @@ void CParticleSystemSceneNode::copyRecord()
     system.setParameter("SizeFadeTime", e.SizeFadeTime);
     system.setParameter("Speed", e.Speed);
     system.setParameter("SpeedVariation", e.SpeedVariation);
-    const float* direction = e.DirectionValues.get();
+    const float* direction = ps::recordValues(e.DirectionValues,
+                                              e.DirectionMode == 1   ? 4
+                                              : e.DirectionMode == 2 ? 2
+                                                                     : 0,
+                                              id, "direction values");
     if (!direction && (e.DirectionMode == 1 || e.DirectionMode == 2))
         os::Printer::logf(ELL_WARNING, "Emitter [%s] has no direction values: directions are random", id);
     if (e.DirectionMode == 1 && direction)
@@ -113,7 +121,8 @@ void CParticleSystemSceneNode::copyRecord()
     system.setParameter("SpinPhase", e.SpinPhase);
     system.setParameter("SpinPhaseVariation", e.SpinPhaseVariation);
     system.setParameter<std::int32_t>("SpinAxisType", e.SpinAxisType);
-    const float* axis = e.SpinAxisValues.get();
+    const float* axis =
+        ps::recordValues(e.SpinAxisValues, e.SpinAxisType == 1 ? 4 : 0, id, "spin-axis values");
     if (e.SpinAxisType == 1 && !axis)
         os::Printer::logf(ELL_WARNING, "Emitter [%s] has no spin-axis values: the axis is zero", id);
     if (e.SpinAxisType == 1 && axis)

@@ -80,7 +80,11 @@ void CVitrelNewParticleSystemSceneNode::copyRecord()
     Context& system = *m_particleSystem;
     const SVNPSEmitter& e = *m_emitter;
     system.setParameter<std::int32_t>("EmitterType", e.EmitterType);
-    if (const float* d = e.ShapeDimensions.get())
+    const std::uint32_t dimensions = e.EmitterType == 0   ? 3
+                                     : e.EmitterType == 1 ? 1
+                                     : e.EmitterType == 2 ? 2
+                                                          : 0;
+    if (const float* d = ps::recordValues(e.ShapeDimensions, dimensions, idOf(m_emitter), "shape dimensions"))
     {
         switch (e.EmitterType)
         {

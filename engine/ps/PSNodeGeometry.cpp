@@ -101,7 +101,13 @@ std::int32_t maxIndexedCopies(const scene::CMeshBuffer& templateMesh)
 {
     const std::uint32_t vertices =
         templateMesh.getVertexStreams() ? templateMesh.getVertexStreams()->getVertexCount() : 0;
-    return vertices ? static_cast<std::int32_t>(65536u / vertices) : 0;
+    const std::uint32_t indices = templateMesh.getPrimitiveStream().IndexCount;
+    if (!vertices)
+        return 0;
+    // A template of many indices over few vertices would otherwise make a huge buffer (or a byte
+    // count past 32 bits): the copies also share a budget of indices.
+    const std::uint32_t byIndices = indices ? PS_MAX_COPY_INDICES / indices : 65536u;
+    return static_cast<std::int32_t>(std::min(65536u / vertices, byIndices));
 }
 
 bool growCopyIndexBuffer(video::IVideoDriver* driver, const scene::CMeshBuffer& templateMesh,
@@ -133,6 +139,7 @@ bool growCopyIndexBuffer(video::IVideoDriver* driver, const scene::CMeshBuffer& 
         buffer = driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
     if (!buffer)
         return false;
+    // Within 32 bits: copies × indices stays under PS_MAX_COPY_INDICES.
     const std::uint32_t bytes = static_cast<std::uint32_t>(copies) * indexCount * 2u;
     if (buffer->getSize() < bytes)
         buffer->reset(bytes, new std::uint8_t[bytes], true);

@@ -42,8 +42,12 @@ const std::uint32_t PS_MESH_ATTRIBUTES = 0x20003;
 /// positions and normals filled). Null when the driver makes no buffer.
 boost::intrusive_ptr<scene::CMeshBuffer> createStarMesh(video::IVideoDriver* driver);
 
+/// The most indices one copy-index buffer holds (what 65536 vertices of 6-index quads need).
+const std::uint32_t PS_MAX_COPY_INDICES = 6u * 65536u;
+
 /// The most copies of `templateMesh` whose vertices 16-bit indices can reach (65536 / its vertex
-/// count; 0 for a template without vertices).
+/// count; 0 for a template without vertices), and whose indices together stay within
+/// `PS_MAX_COPY_INDICES`.
 std::int32_t maxIndexedCopies(const scene::CMeshBuffer& templateMesh);
 
 /// Makes `buffer` (created when null: index buffer, client memory, owned) hold copy q = 0 ..

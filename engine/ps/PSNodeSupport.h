@@ -6,6 +6,7 @@
 #include "engine/collada/CAnimationBlock.h"
 #include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SAnimation.h"
 #include "engine/collada/SCollada.h"
 #include "engine/core/aabbox3d.h"
@@ -14,6 +15,7 @@
 #include "engine/ps/CForceSceneNode.h"
 #include "engine/ps/IParticleSystem.h"
 #include "engine/ps/PSBillboardGeometry.h"
+#include "engine/ps/PSLimits.h"
 #include "engine/ps/PSNodeGeometry.h"
 #include "engine/ps/PAnimationRef.h"
 #include "engine/ps/PRenderData.h"
@@ -57,6 +59,18 @@ inline std::uint16_t diffuseColorParameter(const video::CMaterial* material)
     return renderer ? renderer->getParameterID(video::ESPT_DIFFUSE_COLOR, 0) : 0xFFFF;
 }
 
+/// The `count` floats an emitter record's value cell designates; null when the cell is null or
+/// when the values do not lie in a loaded file (logged as `what` of emitter `id`), so a damaged
+/// cell reads as absent.
+inline const float* recordValues(const res::RelPtr<float>& cell, std::uint32_t count, const char* id,
+                                 const char* what)
+{
+    if (!cell || res::holds(cell, count))
+        return cell.get();
+    os::Printer::logf(ELL_ERROR, "Emitter [%s]: its %s lie outside the file and are not read", id, what);
+    return nullptr;
+}
+
 /// `animation` with its track, for the models; empty for none.
 inline PAnimationRef animationRef(const collada::SAnimation* animation)
 {
@@ -80,10 +94,19 @@ void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaData
         if (!material)
             continue;
         collada::CAnimationStreamingManager* manager = collada::CAnimationStreamingManager::Instance;
-        if (manager && root)
+        const collada::SAnimationClip* clip = root ? &root->DefaultClip : nullptr;
+        if (root && root->AnimationClips.Count > 0)
         {
-            const collada::SAnimationClip* clip =
-                root->AnimationClips.Count > 0 ? &root->AnimationClips[0] : &root->DefaultClip;
+            clip = res::holds(root->AnimationClips.Data, 1) ? &root->AnimationClips[0] : nullptr;
+            if (!clip)
+                os::Printer::logf(
+                    ELL_ERROR,
+                    "Particle tracks of material [%s]: the animation clips lie outside the file; "
+                    "no streamed animation data is bound",
+                    material->getName() ? material->getName() : "");
+        }
+        if (manager && clip)
+        {
             collada::SAnimationBlockSearchKey key{database, clip,
                                                   std::max(0, std::min(clip->Start, clip->End))};
             manager->getAnimationBlock(key, block);
@@ -170,7 +193,13 @@ void drawParticles(scene::CSceneManager* manager, IParticleContext<P>& system, c
     if (!streams || !mesh.getVertexStreams())
         return;
     const std::uint32_t templateVertices = mesh.getVertexStreams()->getVertexCount();
-    const std::uint32_t vertices = static_cast<std::uint32_t>(system.Particles.size()) * templateVertices;
+    // Vertex memory for what one draw bakes: no more copies than 16-bit indices number (at most
+    // 65536 vertices), not one copy per particle, which for a large template asks for a huge block
+    // or a byte count past 32 bits.
+    const std::uint32_t copies = templateVertices ? static_cast<std::uint32_t>(std::min<std::size_t>(
+                                                        system.Particles.size(), 65536u / templateVertices))
+                                                  : 0;
+    const std::uint32_t vertices = copies * templateVertices;
     if (driver->getProcessBuffer(video::EPBT_SCRATCH, 0, vertices, mask, streams, nullptr, true) !=
         video::EDAR_SUCCESS)
         return;
@@ -224,11 +253,13 @@ void renderParticleNode(scene::ISceneNode& node, IParticleContext<P>& system, co
         using Shared = PSBillboardGeometry<P>;
         const auto* held =
             system.template getParameter<boost::intrusive_ptr<video::IBuffer>>("OutIndexBuffer");
-        if (count > Shared::BillboardMaxParticles && held && *held &&
-            *held == Shared::OutBillboardIndexBuffer)
+        // Once the indices reach the cap, a fuller system draws what they cover without asking
+        // (and logging) again every frame.
+        if (count > Shared::BillboardMaxParticles && Shared::BillboardMaxParticles < PS_MAX_BILLBOARD_QUADS &&
+            held && *held && *held == Shared::OutBillboardIndexBuffer)
             Shared::prepare(driver, count);
     }
-    else if (count > own.Copies && own.Buffer)
+    else if (count > own.Copies && own.Copies < maxIndexedCopies(mesh) && own.Buffer)
         growCopyIndexBuffer(driver, mesh, own.Buffer, own.Copies, count);
     drawParticles(manager, system, mesh, mask, node.getMaterial(0), diffuse, viewMatrix);
 }

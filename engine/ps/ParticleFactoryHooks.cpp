@@ -2,6 +2,7 @@
 
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/IMesh.h"
+#include "engine/collada/RecordCheck.h"
 #include "engine/collada/SEmitter.h"
 #include "engine/collada/SNode.h"
 #include "engine/collada/SParticleFactoryHooks.h"
@@ -33,6 +34,17 @@ core::vector3d<float> vectorOf(const float (&v)[3])
 const char* idOf(const res::String& id)
 {
     return id.c_str() ? id.c_str() : "";
+}
+
+/// The record `cell` designates; null when the cell is null or the record does not lie in a loaded
+/// file (logged), so a damaged cell reads as absent.
+template <class T>
+const T* recordInFile(const res::RelPtr<T>& cell, const char* id, const char* what)
+{
+    if (!cell || res::holds(cell, 1))
+        return cell.get();
+    os::Printer::logf(ELL_ERROR, "Emitter [%s]: its %s lies outside the file and is not read", id, what);
+    return nullptr;
 }
 
 /// Applies a newer-kind emitter's axis-lock record to its billboard system.
@@ -83,7 +95,8 @@ collada::IParticleSystemSceneNode* createVitrelNewParticleSystem(const CColladaD
     case collada::SVNPSEmitter::ERT_BILLBOARDS:
         node->initParticleSystem(driver, true);
         if (node->getParticleSystem())
-            applyLock(*node->getParticleSystem(), emitter->Lock.get(), idOf(emitter->Id));
+            applyLock(*node->getParticleSystem(),
+                      recordInFile(emitter->Lock, idOf(emitter->Id), "axis-lock record"), idOf(emitter->Id));
         break;
     default:
         os::Printer::logf(ELL_WARNING, "Emitter [%s] of render type %u is not built: only 0 and 1 are drawn",
@@ -148,7 +161,7 @@ collada::IParticleSystemSceneNode* createParticleSystem(const CColladaDatabase& 
 {
     auto* node = new collada::CParticleSystemSceneNode(database, *emitter, names, root);
     const char* id = idOf(emitter->Id);
-    const collada::SEmitterShape* shape = emitter->Shape.get();
+    const collada::SEmitterShape* shape = recordInFile(emitter->Shape, id, "shape record");
     if (!shape)
     {
         os::Printer::logf(ELL_WARNING, "Emitter [%s] has no shape record: nothing is built for it", id);

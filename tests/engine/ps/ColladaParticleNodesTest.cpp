@@ -8,6 +8,7 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/CSceneNodeAnimator.h"
 #include "engine/collada/SParticleFactoryHooks.h"
+#include "engine/core/ProcessBuffer.h"
 #include "engine/ps/CForceSceneNode.h"
 #include "engine/ps/CParticleSystemSceneNode.h"
 #include "engine/ps/CVitrelNewParticleSystemSceneNode.h"
@@ -15,6 +16,7 @@
 #include "engine/ps/PSBillboardGeometry.h"
 #include "engine/ps/PSLimits.h"
 #include "engine/ps/PSManager.h"
+#include "engine/ps/PSNodeGeometry.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ITimelineController.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,10 +57,21 @@ const char* const FragmentSource = "precision mediump float;\n"
                                    "uniform vec4 DiffuseColor;\n"
                                    "void main() { gl_FragColor = DiffuseColor; }\n";
 
+/// Where the emitter libraries of a test file lie, and the end of its data (one past the last
+/// byte of a file without streamed blocks).
+struct SPlaces
+{
+    testsupport::VdaePlace vnps;
+    testsupport::VdaePlace old;
+    testsupport::VdaePlace end;
+};
+
 /// What one test file holds besides its emitters: the node "E" carrying the emitter instances,
 /// the node "F" that force references name, and animations.
 struct SFile
 {
+    /// Damages the written records before the file is built (files without animations).
+    void (*patch)(testsupport::VdaeWriter&, const SPlaces&) = nullptr;
     std::vector<testsupport::VdaeVNPSEmitter> vnps;
     std::vector<testsupport::VdaeEmitter> old;
     std::vector<testsupport::VdaeAnimation> animations;
@@ -157,11 +171,18 @@ protected:
         material.id = "mat";
         material.effectUrl = "#fx";
         testsupport::writeMaterials(w, {material});
-        testsupport::writeVNPSEmitters(w, file.vnps);
-        testsupport::writeEmitters(w, file.old);
+        SPlaces places;
+        places.vnps = testsupport::writeVNPSEmitters(w, file.vnps);
+        places.old = testsupport::writeEmitters(w, file.old);
         testsupport::VdaeAnimationLibrary library;
         library.animations = file.animations;
         library.defaultClip = {"", 0, 1000};
+        if (file.patch)
+        {
+            // The external-name record (4 bytes) follows the last record and ends the data.
+            places.end = w.alloc(0) + 4;
+            file.patch(w, places);
+        }
         const std::vector<std::uint8_t> bytes =
             file.animations.empty()
                 ? w.build()
@@ -586,6 +607,114 @@ TEST_F(ColladaParticleNodesTest, WithoutTheParticleLibraryNoSystemIsBuilt)
     EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
 }
 
+/// A system holding more particles than 16-bit indices can draw says so once, not every frame.
+TEST_F(ColladaParticleNodesTest, ASystemBeyondTheIndexCapSaysSoOnce)
+{
+    struct SCase
+    {
+        const char* name;
+        std::uint32_t kind;
+        const char* logPart;
+    };
+    const SCase cases[] = {{"billboards", 3, "drawn at most"}, {"cubes", 1, "capped at"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SFile file;
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        old.maxParticles = 0;
+        old.birthRate = 1e9f;
+        old.life = 100;
+        old.shape.kind = c.kind;
+        file.old = {old};
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        collada::IParticleSystemSceneNode* node = root->getParticleSystem("old");
+        ASSERT_NE(node, nullptr);
+        animate(0);
+        animate(100);
+        ASSERT_GT(node->getParticleCount(), ps::PS_MAX_BILLBOARD_QUADS);
+        test::LogCapture log;
+        for (int frame = 0; frame < 3; ++frame)
+            draw();
+        int lines = 0;
+        for (const auto& entry : log.entries)
+            lines += entry.text.find(c.logPart) != std::string::npos;
+        EXPECT_LE(lines, 1);
+        manager->getRootSceneNode()->removeChild(root);
+    }
+}
+
+/// A full system (65536 particles, no maximum) of a 2048-vertex scene mesh draws the 32 copies its
+/// indices reach: its vertex memory is asked for those, not for every particle (65536 × 2048
+/// vertices of 32 bytes is 2^32 bytes, which 32 bits hold as 0).
+TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDraws)
+{
+    SFile file;
+    testsupport::VdaeEmitter old;
+    old.id = "old";
+    old.maxParticles = 0;
+    old.birthRate = 1e9f;
+    old.life = 100;
+    old.meshSource = 2;
+    old.shape.nodeURL = "#G";
+    file.old = {old};
+    testsupport::VdaeGeometry big;
+    big.id = "big";
+    big.vertexCount = 2048;
+    big.vertexData = testsupport::floatBytes(std::vector<float>(3 * 2048, 0.0f));
+    big.streams.resize(1);
+    big.groups.resize(1);
+    big.groups[0].indices = {0, 1, 2};
+    file.geometries = {big};
+    testsupport::VdaeNode g;
+    g.id = "G";
+    g.instances.push_back({3, "#big", "", 0, {}});
+    file.nodes = {g};
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    auto* node = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParticleSystem(), nullptr);
+    animate(0);
+    animate(100);
+    ASSERT_EQ(node->getParticleCount(), ps::PS_MAX_PARTICLES);
+    // Without the general heap behind it the scratch heap refuses any block past 256 KiB and says
+    // how many bytes were asked for: at most 65536 vertices of at most 64 bytes.
+    const bool excess = core::isProcessBufferHeapExcessEnabled();
+    core::setProcessBufferHeapExcessEnabled(false);
+    test::LogCapture log;
+    draw();
+    core::setProcessBufferHeapExcessEnabled(excess);
+    unsigned long long asked = 0;
+    for (const auto& entry : log.entries)
+        if (std::sscanf(entry.text.c_str(), "getProcessBuffer: no scratch memory for %llu bytes", &asked) ==
+            1)
+            break;
+    EXPECT_LE(asked, 65536ull * 64ull);
+}
+
+/// A newer-kind library whose count runs past the end of the file builds no emitter of it: a look-up
+/// of an id it does not hold ("M" names one) would walk records beyond the file.
+TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileBuildsNothing)
+{
+    SFile file;
+    file.vnps = {oneBillboard()};
+    testsupport::VdaeNode m;
+    m.id = "M";
+    m.instances.push_back({10, "#missing", "", 0, {}});
+    file.nodes = {m};
+    file.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 124, 100000); };
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParticleSystem("vnps"), nullptr);
+    EXPECT_TRUE(logged(log, "newer emitters library of file"));
+    EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
+    EXPECT_TRUE(root->getSceneNodeFromUID("M")->getChildren().empty());
+}
+
 struct SHostileCase
 {
     const char* name;
@@ -649,6 +778,84 @@ const SHostileCase HostileCases[] = {
      "no shape record", -1},
     {"older shape kind 5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shape.kind = 5; }, "shape kind 5",
      -1},
+    // Reference cells that lead to the end of the file: the record they designate does not lie in
+    // it, and reads as absent.
+    {"older shape record outside the file",
+     [](SFile& f)
+     {
+         f.old = {hostileOld()}, f.old[0].hasShape = false;
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.old + 84, p.end); };
+     },
+     "shape record lies outside the file", -1},
+    {"older shape values outside the file",
+     [](SFile& f)
+     {
+         f.old = {hostileOld()}, f.old[0].emitterType = 0, f.old[0].shapeValues.clear();
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.old + 12, p.end); };
+     },
+     "shape values lie outside the file", 50},
+    {"older direction values outside the file",
+     [](SFile& f)
+     {
+         f.old = {hostileOld()}, f.old[0].directionMode = 1;
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.old + 76, p.end); };
+     },
+     "direction values lie outside the file", 50},
+    {"older spin axis outside the file",
+     [](SFile& f)
+     {
+         f.old = {hostileOld()}, f.old[0].spinAxisType = 1;
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.old + 140, p.end); };
+     },
+     "spin-axis values lie outside the file", 50},
+    {"newer shape dimensions outside the file",
+     [](SFile& f)
+     {
+         f.vnps = {hostileNew()}, f.vnps[0].emitterType = 0, f.vnps[0].shapeDimensions.clear();
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.vnps + 12, p.end); };
+     },
+     "shape dimensions lie outside the file", 50},
+    {"newer lock record outside the file",
+     [](SFile& f)
+     {
+         f.vnps = {hostileNew()}, f.vnps[0].hasLock = false;
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.vnps + 44, p.end); };
+     },
+     "axis-lock record lies outside the file", 50},
+    {"clip list without data",
+     [](SFile& f)
+     {
+         f.vnps = {hostileNew()};
+         f.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 52, 1); };
+     },
+     "animation clips lie outside the file", 50},
+    // A scene mesh of many indices over few vertices: its copies' indices would pass 32 bits of
+    // bytes at the most copies 16-bit indices reach.
+    {"older scene mesh of 140001 indices over 3 vertices",
+     [](SFile& f)
+     {
+         f.old = {hostileOld()};
+         f.old[0].maxParticles = 2147483647;
+         f.old[0].birthRate = 1e9f;
+         f.old[0].meshSource = 2;
+         f.old[0].shape.nodeURL = "#G";
+         testsupport::VdaeGeometry many;
+         many.id = "many";
+         many.vertexCount = 3;
+         many.vertexData = testsupport::floatBytes({0, 0, 0, 1, 0, 0, 0, 1, 0});
+         many.streams.resize(1);
+         many.groups.resize(1);
+         for (int k = 0; k < 46667; ++k)
+             many.groups[0].indices.insert(many.groups[0].indices.end(), {0, 1, 2});
+         many.max[0] = 1;
+         many.max[1] = 1;
+         f.geometries = {many};
+         testsupport::VdaeNode g;
+         g.id = "G";
+         g.instances.push_back({3, "#many", "", 0, {}});
+         f.nodes = {g};
+     },
+     "capped", ps::PS_MAX_PARTICLES},
     {"older scene mesh without geometry",
      [](SFile& f)
      {
@@ -686,6 +893,13 @@ TEST_F(ColladaParticleNodesTest, HostileRecordsBuildSafelyAndSayWhy)
             EXPECT_EQ(node->getParticleCount(), 0);
         }
         EXPECT_EQ(node->getParticleSystemParameter("Speed") != nullptr, hasSystem);
+        // No index buffer beyond what 16-bit draws can use, whatever the record asks for.
+        if (auto* indices = static_cast<boost::intrusive_ptr<video::IBuffer>*>(
+                node->getParticleSystemParameter("OutIndexBuffer")))
+            if (*indices)
+            {
+                EXPECT_LE((*indices)->getSize(), 2u * ps::PS_MAX_COPY_INDICES);
+            }
         manager->getRootSceneNode()->removeChild(root);
     }
 }
