@@ -197,6 +197,10 @@ void CVeshSceneManager::clear()
     std::vector<SUnsortedNodeEntry>().swap(getCameraList());
     // The zone nodes whose frustum lists culling may still point at are gone.
     m_currentFrustums = nullptr;
+    // Registrations made outside a level frame (a compile) wait in the refraction lists for the
+    // next one; their nodes are gone now.
+    m_refractionSolid.clear();
+    m_refractionTransparent.clear();
 }
 
 void CVeshSceneManager::drawAll(ISceneNode* start)

@@ -218,6 +218,28 @@ TEST_F(VeshFixture, ClearLeavesOnlyTheEmptyGlobalRoot)
     EXPECT_EQ(globalRoot->getSceneManager(), manager);
 }
 
+TEST_F(VeshFixture, ClearForgetsRefractionRegistrationsOfNodesItDestroys)
+{
+    // A compile registers every node with the compiling flag set and draws only the engine's
+    // lists: a refraction node stays in the refraction solid list until the next level frame.
+    scenetest::RenderNode* glass = addNode("glass");
+    glass->setRenderingLayer(CVeshSceneManager::REFRACTION_LAYER);
+    glass->add(ESNRP_AUTOMATIC);
+    manager->setForceSolid(true);
+    manager->registerSceneNodesCompile(manager->getGlobalRoot());
+    manager->setForceSolid(false);
+    manager->renderLists(driver.get());
+    ASSERT_EQ(manager->getRefractionSolidCount(), 1u);
+
+    // The level is unloaded before it draws: the node goes, and so must its registration.
+    manager->clear();
+    EXPECT_FALSE(manager->hasRefractionObjects());
+    log.clear();
+    CLevel level;
+    manager->drawAll();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "glass@4"), log.end());
+}
+
 TEST_F(VeshFixture, GlobalRootCullsItsSubtreeAgainstTheCameraOnly)
 {
     // A camera at the origin looking down −Z; the node 10 units ahead is inside its frustum.
