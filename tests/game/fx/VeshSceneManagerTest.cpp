@@ -306,6 +306,24 @@ TEST_F(VeshFixture, LevelFrameDrawsInsideThePostEffectFrameWithoutShadowReceiver
     manager->setActiveCamera(nullptr);
 }
 
+TEST_F(VeshFixture, RefractionNodeQueuedForDeletionIsDrawnBeforeItGoes)
+{
+    // The engine's lists empty the deletion queue when they are done, before the refraction pass.
+    CLevel level;
+    scenetest::RenderNode* glass = addNode("glass");
+    glass->setRenderingLayer(CVeshSceneManager::REFRACTION_LAYER);
+    glass->add(ESNRP_TRANSPARENT);
+    manager->addToDeletionQueue(glass);
+    manager->drawAll();
+    const auto drawn = std::find(log.begin(), log.end(), "glass@4");
+    const auto deleted = std::find(log.begin(), log.end(), "delete glass");
+    EXPECT_NE(drawn, log.end());
+    EXPECT_NE(deleted, log.end());
+    EXPECT_LT(drawn, deleted);
+    EXPECT_EQ(manager->getGlobalRoot()->getChildCount(), 0u);
+    EXPECT_FALSE(manager->hasRefractionObjects());
+}
+
 TEST_F(VeshFixture, WithoutLevelTheEngineFrameDrawsRefractionNodesInTheLists)
 {
     scenetest::RenderNode* glass = addNode("glass");
