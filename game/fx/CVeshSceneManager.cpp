@@ -77,6 +77,7 @@ CVeshSceneManager::~CVeshSceneManager()
         g_sceneManager = nullptr;
     m_globalRoot->drop();
     m_globalRoot = nullptr;
+    releaseRefractionLists();
     std::vector<SSolidNodeEntry>().swap(m_refractionSolid);
     std::vector<SDefaultNodeEntry>().swap(m_refractionTransparent);
 }
@@ -96,6 +97,8 @@ bool CVeshSceneManager::registerNodeForRendering(ISceneNode* node,
                                        renderingLayer);
     else
         m_refractionTransparent.emplace_back(node, material, renderData, renderingLayer);
+    // Held until the refraction pass: the engine's lists empty the deletion queue before it.
+    node->grab();
     ++Stats.Calls;
     ++Stats.Culled;
     return true;
@@ -197,6 +200,9 @@ void CVeshSceneManager::clear()
     std::vector<SUnsortedNodeEntry>().swap(getCameraList());
     // The zone nodes whose frustum lists culling may still point at are gone.
     m_currentFrustums = nullptr;
+    // Registrations made outside a level frame (a compile) wait in the refraction lists for the
+    // next one; their nodes are gone from the scene now.
+    releaseRefractionLists();
 }
 
 void CVeshSceneManager::drawAll(ISceneNode* start)
@@ -293,6 +299,15 @@ void CVeshSceneManager::drawAllRefraction(bool draw)
         }
     }
     getCameraList().clear();
+    releaseRefractionLists();
+}
+
+void CVeshSceneManager::releaseRefractionLists()
+{
+    for (const SSolidNodeEntry& entry : m_refractionSolid)
+        entry.Node->drop();
+    for (const SDefaultNodeEntry& entry : m_refractionTransparent)
+        entry.Node->drop();
     m_refractionSolid.clear();
     m_refractionTransparent.clear();
 }

@@ -40,7 +40,8 @@ public:
     ~CVeshSceneManager() override;
 
     /// Layer-10000 nodes registering for passes 3, 4 or 8 go to the refraction lists (pass 3 as
-    /// solid while compiling, else as transparent); every other registration is the engine's.
+    /// solid while compiling, else as transparent), each entry holding a reference to its node
+    /// until the lists are emptied; every other registration is the engine's.
     bool registerNodeForRendering(vitrel::scene::ISceneNode* node,
                                   const boost::intrusive_ptr<vitrel::video::CMaterial>& material,
                                   void* renderData, vitrel::scene::E_SCENE_NODE_RENDER_PASS pass,
@@ -92,6 +93,8 @@ protected:
     void filterLights();
 
 private:
+    /// Empties both refraction lists (storage kept), dropping the node reference each entry holds.
+    void releaseRefractionLists();
     /// Draws `list` entry by entry as `pass` with the engine's end-marker protocol.
     template <class Entry>
     void drawRefractionList(std::vector<Entry>& list, vitrel::scene::E_SCENE_NODE_RENDER_PASS pass);

@@ -218,6 +218,28 @@ TEST_F(VeshFixture, ClearLeavesOnlyTheEmptyGlobalRoot)
     EXPECT_EQ(globalRoot->getSceneManager(), manager);
 }
 
+TEST_F(VeshFixture, ClearForgetsRefractionRegistrationsOfNodesItDestroys)
+{
+    // A compile registers every node with the compiling flag set and draws only the engine's
+    // lists: a refraction node stays in the refraction solid list until the next level frame.
+    scenetest::RenderNode* glass = addNode("glass");
+    glass->setRenderingLayer(CVeshSceneManager::REFRACTION_LAYER);
+    glass->add(ESNRP_AUTOMATIC);
+    manager->setForceSolid(true);
+    manager->registerSceneNodesCompile(manager->getGlobalRoot());
+    manager->setForceSolid(false);
+    manager->renderLists(driver.get());
+    ASSERT_EQ(manager->getRefractionSolidCount(), 1u);
+
+    // The level is unloaded before it draws: the node goes, and so must its registration.
+    manager->clear();
+    EXPECT_FALSE(manager->hasRefractionObjects());
+    log.clear();
+    CLevel level;
+    manager->drawAll();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "glass@4"), log.end());
+}
+
 TEST_F(VeshFixture, GlobalRootCullsItsSubtreeAgainstTheCameraOnly)
 {
     // A camera at the origin looking down −Z; the node 10 units ahead is inside its frustum.
@@ -282,6 +304,24 @@ TEST_F(VeshFixture, LevelFrameDrawsInsideThePostEffectFrameWithoutShadowReceiver
     EXPECT_EQ(manager->getParameters()->getInt("culled"), 1);
     EXPECT_FALSE(manager->hasRefractionObjects());
     manager->setActiveCamera(nullptr);
+}
+
+TEST_F(VeshFixture, RefractionNodeQueuedForDeletionIsDrawnBeforeItGoes)
+{
+    // The engine's lists empty the deletion queue when they are done, before the refraction pass.
+    CLevel level;
+    scenetest::RenderNode* glass = addNode("glass");
+    glass->setRenderingLayer(CVeshSceneManager::REFRACTION_LAYER);
+    glass->add(ESNRP_TRANSPARENT);
+    manager->addToDeletionQueue(glass);
+    manager->drawAll();
+    const auto drawn = std::find(log.begin(), log.end(), "glass@4");
+    const auto deleted = std::find(log.begin(), log.end(), "delete glass");
+    EXPECT_NE(drawn, log.end());
+    EXPECT_NE(deleted, log.end());
+    EXPECT_LT(drawn, deleted);
+    EXPECT_EQ(manager->getGlobalRoot()->getChildCount(), 0u);
+    EXPECT_FALSE(manager->hasRefractionObjects());
 }
 
 TEST_F(VeshFixture, WithoutLevelTheEngineFrameDrawsRefractionNodesInTheLists)
