@@ -1,6 +1,7 @@
 #include "engine/ps/CForceSceneNode.h"
 
 #include "engine/collada/SEmitter.h"
+#include "engine/os/Printer.h"
 
 namespace vitrel
 {
@@ -16,7 +17,10 @@ CForceSceneNode::CForceSceneNode(const CColladaDatabase& database, SForce* force
 {
 }
 
-CForceSceneNode::~CForceSceneNode() = default;
+CForceSceneNode::~CForceSceneNode()
+{
+    m_bindings.unbindAll();
+}
 
 const core::aabbox3d<float>& CForceSceneNode::getBoundingBox() const
 {
@@ -32,6 +36,14 @@ const char* CForceSceneNode::getUID() const
 void CForceSceneNode::bind(CParticleSystemSceneNode*) {}
 
 void CForceSceneNode::bind(CVitrelNewParticleSystemSceneNode*) {}
+
+const std::uint32_t* CForceSceneNode::parameterWords(const char* kind) const
+{
+    const std::uint32_t* words = m_force ? m_force->Parameters.get() : nullptr;
+    if (m_force && !words)
+        os::Printer::logf(ELL_ERROR, "%s force [%s] has no parameters: all are 0", kind, getUID());
+    return words;
+}
 
 } // namespace particle_system
 } // namespace collada
