@@ -31,7 +31,7 @@ CDeflectorForceSceneNode::CDeflectorForceSceneNode(const CColladaDatabase& datab
     : CForceSceneNode(database, force)
 {
     m_parameters.Transformation = &m_absoluteTransformation;
-    if (const std::uint32_t* words = parameterWords("Deflector"))
+    if (const std::uint32_t* words = parameterWords("Deflector", 7))
     {
         float* fields[] = {&m_parameters.Bounce,   &m_parameters.Variation,       &m_parameters.Chaos,
                            &m_parameters.Friction, &m_parameters.InheritVelocity, &m_parameters.Width,

@@ -1,5 +1,7 @@
 #include "engine/ps/CForceSceneNode.h"
 
+#include "engine/collada/CResFile.h"
+#include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/SEmitter.h"
 #include "engine/os/Printer.h"
 
@@ -37,11 +39,18 @@ void CForceSceneNode::bind(CParticleSystemSceneNode*) {}
 
 void CForceSceneNode::bind(CVitrelNewParticleSystemSceneNode*) {}
 
-const std::uint32_t* CForceSceneNode::parameterWords(const char* kind) const
+const std::uint32_t* CForceSceneNode::parameterWords(const char* kind, std::uint32_t count) const
 {
     const std::uint32_t* words = m_force ? m_force->Parameters.get() : nullptr;
     if (m_force && !words)
         os::Printer::logf(ELL_ERROR, "%s force [%s] has no parameters: all are 0", kind, getUID());
+    const CResFile* file = getDatabase().getResFile();
+    if (words && file && !liesInFile(file->getFile(), words, std::uint64_t(count) * sizeof(std::uint32_t)))
+    {
+        os::Printer::logf(ELL_ERROR, "%s force [%s] has parameters outside the file: all are 0", kind,
+                          getUID());
+        return nullptr;
+    }
     return words;
 }
 

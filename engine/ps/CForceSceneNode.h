@@ -53,8 +53,9 @@ public:
     std::size_t getBoundCount() const { return m_bindings.size(); }
 
 protected:
-    /// The record's parameter words, `count` of them, or null (logged) when the record has none.
-    const std::uint32_t* parameterWords(const char* kind) const;
+    /// The record's `count` parameter words; null (logged) when the record has none or they do
+    /// not all lie in the file.
+    const std::uint32_t* parameterWords(const char* kind, std::uint32_t count) const;
 
     /// Hands `system` (when there is one) a new force F over `parameters` at `priority`.
     template <class P, class F, class Parameters>

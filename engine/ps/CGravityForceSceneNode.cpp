@@ -31,7 +31,7 @@ CGravityForceSceneNode::CGravityForceSceneNode(const CColladaDatabase& database,
     : CForceSceneNode(database, force)
 {
     m_parameters.Transformation = &m_absoluteTransformation;
-    if (const std::uint32_t* words = parameterWords("Gravity"))
+    if (const std::uint32_t* words = parameterWords("Gravity", 3))
     {
         m_parameters.Strength = floatOf(words[0]);
         m_parameters.Decay = floatOf(words[1]);

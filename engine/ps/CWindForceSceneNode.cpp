@@ -31,7 +31,7 @@ CWindForceSceneNode::CWindForceSceneNode(const CColladaDatabase& database, SForc
     : CForceSceneNode(database, force)
 {
     m_parameters.Transformation = &m_absoluteTransformation;
-    if (const std::uint32_t* words = parameterWords("Wind"))
+    if (const std::uint32_t* words = parameterWords("Wind", 6))
     {
         m_parameters.Strength = floatOf(words[0]);
         m_parameters.Decay = floatOf(words[1]);

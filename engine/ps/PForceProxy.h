@@ -7,6 +7,7 @@
 #include "engine/ps/PWind.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace vitrel

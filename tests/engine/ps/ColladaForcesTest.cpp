@@ -277,15 +277,21 @@ TEST_F(ColladaForcesTest, HostileForceRecordsBuildSafelyAndSayWhy)
     VdaeForce unknown = VdaeForce::gravity("k3", 1, 0, 0);
     unknown.kind = 3;
     VdaeForce bare{"bare", 2, {}};
-    file.forces = {unknown, bare, VdaeForce{"bareGravity", 0, {}}, VdaeForce{"bareWind", 1, {}}};
+    // Last in the file: one word where a deflector reads seven.
+    VdaeForce shortBlock{"short", 2, {VdaeForce::word(1.0f)}};
+    file.forces = {unknown, bare, VdaeForce{"bareGravity", 0, {}}, VdaeForce{"bareWind", 1, {}}, shortBlock};
     collada::CRootSceneNode* root = build(file);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(logged(log, "Force [k3] of unknown kind 3 not built"));
     EXPECT_TRUE(logged(log, "Deflector force [bare] has no parameters"));
     EXPECT_TRUE(logged(log, "Gravity force [bareGravity] has no parameters"));
     EXPECT_TRUE(logged(log, "Wind force [bareWind] has no parameters"));
+    EXPECT_TRUE(logged(log, "Deflector force [short] has parameters outside the file"));
     const std::vector<CForceSceneNode*> forces = forcesOf(root);
-    ASSERT_EQ(forces.size(), 3u);
+    ASSERT_EQ(forces.size(), 4u);
+    auto* shortNode = dynamic_cast<CDeflectorForceSceneNode*>(forces[3]);
+    ASSERT_NE(shortNode, nullptr);
+    EXPECT_EQ(shortNode->getParameters().Bounce, 0);
     auto* node = emitterOf<CVitrelNewParticleSystemSceneNode>(root);
     ASSERT_NE(node, nullptr);
     for (unsigned int t = 0; t <= 500; t += 50)
