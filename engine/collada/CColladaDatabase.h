@@ -297,6 +297,13 @@ public:
                                                    CRootSceneNode* root) const;
     IParticleSystemSceneNode* constructVNPSEmitter(SInstanceEmitter* instance, video::IVideoDriver* driver,
                                                    CRootSceneNode* root) const;
+    /// The force node of a force record by its kind: gravity (0), wind (1) or deflector (2);
+    /// null (logged) for other kinds, null for a null record. The root is not used.
+    scene::ISceneNode* constructForce(SForce* force, CRootSceneNode* root) const;
+    scene::ISceneNode* constructForce(int index, CRootSceneNode* root) const;
+    scene::ISceneNode* constructForce(const char* id, CRootSceneNode* root) const;
+    /// The force node of the force the instance's URL names.
+    scene::ISceneNode* constructForce(SInstance* instance, CRootSceneNode* root) const;
 
     /// Forwarded to the factory.
     scene::ISceneNode* getExternalLightSceneNode(const boost::intrusive_ptr<const video::CMaterial>& material,

@@ -32,14 +32,6 @@ const char* urlId(const res::String& url)
     return text && *text ? text + 1 : "";
 }
 
-/// Instances of kinds whose classes are not part of the engine yet are left out of the scene,
-/// each with one log line; grep for this function to find them.
-void skipUnbuiltInstance(const char* kind, const char* url)
-{
-    os::Printer::logf(ELL_WARNING, "Scene construction skips %s instance [%s]: not supported", kind,
-                      url ? url : "");
-}
-
 /// Adds `child` to `parent` and drops the creator's reference.
 void adopt(scene::ISceneNode* parent, scene::ISceneNode* child)
 {
@@ -184,7 +176,7 @@ scene::ISceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, 
             adopt(sceneNode, constructCoronas(const_cast<SInstance*>(instance), driver, root));
             break;
         case SInstanceEntry::EIT_FORCE:
-            skipUnbuiltInstance("force", instance->URL.c_str());
+            adopt(sceneNode, constructForce(const_cast<SInstance*>(instance), root));
             break;
         case SInstanceEntry::EIT_MODULAR_SKIN:
             if (const boost::intrusive_ptr<IMesh> mesh =

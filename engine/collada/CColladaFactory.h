@@ -40,6 +40,7 @@ struct SCamera;
 struct SController;
 struct SCoronas;
 struct SEmitter;
+struct SForce;
 struct SVNPSEmitter;
 struct SEffect;
 struct SGeometry;
@@ -181,6 +182,14 @@ public:
                                                            video::IVideoDriver* driver, SEmitter* emitter,
                                                            res::vector<res::String>* forceUIDs,
                                                            CRootSceneNode* root);
+    /// The gravity, wind and deflector force nodes of a force record: id −1 at the origin, the
+    /// record's parameters copied. Null when the particle library is not installed.
+    virtual scene::ISceneNode* createParticleSystemGravityForce(const CColladaDatabase& database,
+                                                                SForce* force);
+    virtual scene::ISceneNode* createParticleSystemWindForce(const CColladaDatabase& database,
+                                                             SForce* force);
+    virtual scene::ISceneNode* createParticleSystemDeflectorForce(const CColladaDatabase& database,
+                                                                  SForce* force);
 };
 
 /// Builds the renderer `name` from the effects of `list` with the profile of the driver's type

@@ -62,5 +62,43 @@ IParticleSystemSceneNode* CColladaFactory::createParticleSystem(const CColladaDa
     return getParticleFactoryHooks().createParticleSystem(database, driver, emitter, forceUIDs, root);
 }
 
+namespace
+{
+
+using ForceHook = scene::ISceneNode* (*)(const CColladaDatabase&, SForce*);
+
+scene::ISceneNode* createForce(ForceHook hook, const CColladaDatabase& database, SForce* force)
+{
+    if (!force)
+        return nullptr;
+    if (!hook)
+    {
+        os::Printer::logf(ELL_ERROR, "Force [%s] not built: particle systems are not available",
+                          idOf(force->Id));
+        return nullptr;
+    }
+    return hook(database, force);
+}
+
+} // namespace
+
+scene::ISceneNode* CColladaFactory::createParticleSystemGravityForce(const CColladaDatabase& database,
+                                                                     SForce* force)
+{
+    return createForce(getParticleFactoryHooks().createParticleSystemGravityForce, database, force);
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemWindForce(const CColladaDatabase& database,
+                                                                  SForce* force)
+{
+    return createForce(getParticleFactoryHooks().createParticleSystemWindForce, database, force);
+}
+
+scene::ISceneNode* CColladaFactory::createParticleSystemDeflectorForce(const CColladaDatabase& database,
+                                                                       SForce* force)
+{
+    return createForce(getParticleFactoryHooks().createParticleSystemDeflectorForce, database, force);
+}
+
 } // namespace collada
 } // namespace vitrel

@@ -190,7 +190,8 @@ struct SForce
     res::String Id;
     std::uint32_t m_cell4;
     std::uint32_t Kind;
-    std::uint32_t m_cell12;
+    /// The parameter words (three for gravity, six for wind, seven for a deflector); null: none.
+    res::RelPtr<std::uint32_t> Parameters;
 };
 
 /// A coronas record (36 bytes): one glow sprite.
@@ -237,7 +238,8 @@ static_assert(sizeof(SVNPSEmitter) == 232 && offsetof(SVNPSEmitter, RenderType) 
                   offsetof(SVNPSEmitter, TextureSubDivise) == 196 &&
                   offsetof(SVNPSEmitter, TextureSubDiviseRandomPick) == 198,
               "SVNPSEmitter layout");
-static_assert(sizeof(SForce) == 16 && offsetof(SForce, Kind) == 8, "SForce layout");
+static_assert(sizeof(SForce) == 16 && offsetof(SForce, Kind) == 8 && offsetof(SForce, Parameters) == 12,
+              "SForce layout");
 static_assert(sizeof(SCoronas) == 36 && offsetof(SCoronas, Width) == 8 &&
                   offsetof(SCoronas, SpinOffset) == 20 && offsetof(SCoronas, ReservedFlag) == 32,
               "SCoronas layout");

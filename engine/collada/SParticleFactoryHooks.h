@@ -8,6 +8,10 @@ namespace video
 {
 class IVideoDriver;
 }
+namespace scene
+{
+class ISceneNode;
+}
 namespace collada
 {
 
@@ -15,6 +19,7 @@ class CColladaDatabase;
 class CRootSceneNode;
 class IParticleSystemSceneNode;
 struct SEmitter;
+struct SForce;
 struct SVNPSEmitter;
 
 /// How the factory's particle operations reach the particle library, which lives above this one:
@@ -32,6 +37,14 @@ struct SParticleFactoryHooks
                                                                SVNPSEmitter* emitter,
                                                                res::vector<res::String>* forceUIDs,
                                                                CRootSceneNode* root) = nullptr;
+    /// The gravity, wind and deflector force nodes of a force record (new node, the creator's
+    /// reference).
+    scene::ISceneNode* (*createParticleSystemGravityForce)(const CColladaDatabase& database,
+                                                           SForce* force) = nullptr;
+    scene::ISceneNode* (*createParticleSystemWindForce)(const CColladaDatabase& database,
+                                                        SForce* force) = nullptr;
+    scene::ISceneNode* (*createParticleSystemDeflectorForce)(const CColladaDatabase& database,
+                                                             SForce* force) = nullptr;
 };
 
 /// The process-wide hooks; empty until the particle library installs its own. Main thread only.

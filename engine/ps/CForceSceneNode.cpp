@@ -1,6 +1,9 @@
 #include "engine/ps/CForceSceneNode.h"
 
+#include "engine/collada/CResFile.h"
+#include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/SEmitter.h"
+#include "engine/os/Printer.h"
 
 namespace vitrel
 {
@@ -16,7 +19,10 @@ CForceSceneNode::CForceSceneNode(const CColladaDatabase& database, SForce* force
 {
 }
 
-CForceSceneNode::~CForceSceneNode() = default;
+CForceSceneNode::~CForceSceneNode()
+{
+    m_bindings.unbindAll();
+}
 
 const core::aabbox3d<float>& CForceSceneNode::getBoundingBox() const
 {
@@ -32,6 +38,21 @@ const char* CForceSceneNode::getUID() const
 void CForceSceneNode::bind(CParticleSystemSceneNode*) {}
 
 void CForceSceneNode::bind(CVitrelNewParticleSystemSceneNode*) {}
+
+const std::uint32_t* CForceSceneNode::parameterWords(const char* kind, std::uint32_t count) const
+{
+    const std::uint32_t* words = m_force ? m_force->Parameters.get() : nullptr;
+    if (m_force && !words)
+        os::Printer::logf(ELL_ERROR, "%s force [%s] has no parameters: all are 0", kind, getUID());
+    const CResFile* file = getDatabase().getResFile();
+    if (words && file && !liesInFile(file->getFile(), words, std::uint64_t(count) * sizeof(std::uint32_t)))
+    {
+        os::Printer::logf(ELL_ERROR, "%s force [%s] has parameters outside the file: all are 0", kind,
+                          getUID());
+        return nullptr;
+    }
+    return words;
+}
 
 } // namespace particle_system
 } // namespace collada

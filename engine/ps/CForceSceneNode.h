@@ -1,7 +1,10 @@
 #pragma once
 
 #include "engine/collada/IObject.h"
+#include "engine/ps/PForceProxy.h"
 #include "engine/scene/ISceneNode.h"
+
+#include <cstdint>
 
 namespace vitrel
 {
@@ -19,7 +22,10 @@ namespace particle_system
 /// The scene node of a force of a loaded scene: it keeps its database (so the file stays loaded)
 /// and its `SForce` record, draws nothing and answers the force code "daef". The particle-system
 /// nodes bind the force children of the nodes their records name through `bind`; this base binds
-/// nothing, the gravity, wind and deflector nodes add their force to the system. Game thread only.
+/// nothing, the gravity, wind and deflector nodes add their force to the system.
+///
+/// A node remembers the forces it handed out: when it goes first it takes them back out of their
+/// systems, and a system that goes first deletes them, which the node then forgets. Game thread only.
 class CForceSceneNode : public scene::ISceneNode, public IObject
 {
 public:
@@ -28,6 +34,7 @@ public:
 
     /// Id −1 at the origin, unrotated, unit scale.
     CForceSceneNode(const CColladaDatabase& database, SForce* force);
+    /// Takes this node's forces out of every system still holding them.
     ~CForceSceneNode() override;
 
     void render(void*) override {}
@@ -42,9 +49,30 @@ public:
     virtual void bind(CVitrelNewParticleSystemSceneNode* node);
 
     SForce* getForce() const { return m_force; }
+    /// How many of this node's forces systems hold now.
+    std::size_t getBoundCount() const { return m_bindings.size(); }
 
 protected:
+    /// The record's `count` parameter words; null (logged) when the record has none or they do
+    /// not all lie in the file.
+    const std::uint32_t* parameterWords(const char* kind, std::uint32_t count) const;
+
+    /// Hands `system` (when there is one) a new force F over `parameters` at `priority`.
+    template <class P, class F, class Parameters>
+    void bindTo(ps::IParticleContext<P>* system, Parameters* parameters, int priority)
+    {
+        if (!system)
+            return;
+        auto* proxy = new ps::PForceProxy<P, F>(parameters, priority, system);
+        proxy->Bindings = &m_bindings;
+        m_bindings.remember(proxy);
+        system->addPForce(proxy);
+    }
+
     SForce* m_force;
+
+private:
+    ps::PForceBindings m_bindings;
 };
 
 } // namespace particle_system

@@ -1,5 +1,9 @@
 #include "engine/ps/ParticleFactoryHooks.h"
 
+#include "engine/ps/CDeflectorForceSceneNode.h"
+#include "engine/ps/CGravityForceSceneNode.h"
+#include "engine/ps/CWindForceSceneNode.h"
+
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/IMesh.h"
 #include "engine/collada/RecordCheck.h"
@@ -203,6 +207,12 @@ collada::IParticleSystemSceneNode* createParticleSystem(const CColladaDatabase& 
     return node;
 }
 
+template <class Node>
+scene::ISceneNode* createForceNode(const CColladaDatabase& database, collada::SForce* force)
+{
+    return new Node(database, force);
+}
+
 } // namespace
 
 void installParticleFactoryHooks()
@@ -210,6 +220,11 @@ void installParticleFactoryHooks()
     collada::SParticleFactoryHooks& hooks = collada::getParticleFactoryHooks();
     hooks.createParticleSystem = &createParticleSystem;
     hooks.createVitrelNewParticleSystem = &createVitrelNewParticleSystem;
+    hooks.createParticleSystemGravityForce =
+        &createForceNode<collada::particle_system::CGravityForceSceneNode>;
+    hooks.createParticleSystemWindForce = &createForceNode<collada::particle_system::CWindForceSceneNode>;
+    hooks.createParticleSystemDeflectorForce =
+        &createForceNode<collada::particle_system::CDeflectorForceSceneNode>;
 }
 
 } // namespace ps

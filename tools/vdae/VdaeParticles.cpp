@@ -1,5 +1,7 @@
 #include "tools/vdae/VdaeParticles.h"
 
+#include <cstring>
+
 namespace testsupport
 {
 
@@ -128,6 +130,55 @@ VdaePlace writeVNPSEmitters(VdaeWriter& writer, const std::vector<VdaeVNPSEmitte
         writer.putFloats(at + 180, {e.motionRandom, e.motionRandomVariation, e.motionRandomScale});
         writer.put32(at + 192, bytes(e.motionRandomScaleOverLife));
         writer.put32(at + 196, bytes(e.textureSubDivise, 0, e.textureSubDiviseRandomPick));
+    }
+    return library;
+}
+
+std::uint32_t VdaeForce::word(float value)
+{
+    std::uint32_t w;
+    std::memcpy(&w, &value, sizeof w);
+    return w;
+}
+
+VdaeForce VdaeForce::gravity(const std::string& id, float strength, float decay, std::int32_t type)
+{
+    return {id, 0, {word(strength), word(decay), word(type)}};
+}
+
+VdaeForce VdaeForce::wind(const std::string& id, float strength, float decay, std::int32_t type,
+                          float turbulence, float frequency, float scale)
+{
+    return {id, 1, {word(strength), word(decay), word(type), word(turbulence), word(frequency), word(scale)}};
+}
+
+VdaeForce VdaeForce::deflector(const std::string& id, float bounce, float variation, float chaos,
+                               float friction, float inheritVelocity, float width, float length)
+{
+    return {id,
+            2,
+            {word(bounce), word(variation), word(chaos), word(friction), word(inheritVelocity), word(width),
+             word(length)}};
+}
+
+VdaePlace writeForces(VdaeWriter& writer, const std::vector<VdaeForce>& forces)
+{
+    const std::uint32_t ForceSize = 16;
+    const VdaePlace library =
+        writer.array(writer.root() + 132, static_cast<std::uint32_t>(forces.size()), ForceSize);
+    for (std::uint32_t i = 0; i < forces.size(); ++i)
+    {
+        const VdaeForce& f = forces[i];
+        const VdaePlace at = library + ForceSize * i;
+        writer.refStr(at, f.id);
+        writer.put32(at + 8, f.kind);
+        if (!f.parameters.empty())
+        {
+            const VdaePlace words = writer.alloc(static_cast<std::uint32_t>(4 * f.parameters.size()));
+            for (std::uint32_t k = 0; k < f.parameters.size(); ++k)
+                writer.put32(words + 4 * k, f.parameters[k]);
+            writer.ref(at + 12, words);
+        }
     }
     return library;
 }

@@ -126,6 +126,31 @@ struct VdaeVNPSEmitter
     bool textureSubDiviseRandomPick = false;
 };
 
+/// A force record (16 bytes): kind 0 gravity, 1 wind, 2 deflector, and its parameter words.
+/// Gravity: strength, decay, type; wind: strength, decay, type, turbulence, frequency, scale;
+/// deflector: bounce, variation, chaos, friction, inheritVelocity, width, length. Types are
+/// integers (write them with `VdaeForce::word`).
+struct VdaeForce
+{
+    std::string id = "force";
+    std::uint32_t kind = 0;
+    /// The parameter words; empty: a null cell.
+    std::vector<std::uint32_t> parameters;
+
+    /// The word holding `value`'s bits.
+    static std::uint32_t word(float value);
+    static std::uint32_t word(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+    static VdaeForce gravity(const std::string& id, float strength, float decay, std::int32_t type);
+    static VdaeForce wind(const std::string& id, float strength, float decay, std::int32_t type,
+                          float turbulence, float frequency, float scale);
+    static VdaeForce deflector(const std::string& id, float bounce, float variation, float chaos,
+                               float friction, float inheritVelocity, float width, float length);
+};
+
+/// Writes `forces` as the root's forces library (root words 132 and 136); the library's place.
+/// Force instances are node instances of type 12 whose URL is "#" and the force's id.
+VdaePlace writeForces(VdaeWriter& writer, const std::vector<VdaeForce>& forces);
+
 /// Writes `emitters` as the root's emitters library; the library's place.
 VdaePlace writeEmitters(VdaeWriter& writer, const std::vector<VdaeEmitter>& emitters);
 /// Writes `emitters` as the root's newer-kind emitters library; the library's place.
