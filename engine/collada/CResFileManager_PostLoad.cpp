@@ -171,9 +171,13 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
         }
     }
 
-    for (SEmitter& emitter : root->Emitters)
+    // The emitters are rewritten in place: a library or shape record that does not lie in the file
+    // is left alone (the emitter construction refuses it later, with its own log line).
+    const std::uint32_t emitterCount = res::holds(root->Emitters) ? root->Emitters.size() : 0;
+    for (std::uint32_t i = 0; i < emitterCount; ++i)
     {
-        if (emitter.MeshSource != SEmitter::EMS_SCENE_NODE || !emitter.Shape)
+        SEmitter& emitter = root->Emitters[i];
+        if (emitter.MeshSource != SEmitter::EMS_SCENE_NODE || !emitter.Shape || !res::holds(emitter.Shape, 1))
             continue;
         SEmitterShape* shape = emitter.Shape.get();
         const char* url = shape->NodeURL.c_str();

@@ -715,6 +715,28 @@ TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileBuildsNothing)
     EXPECT_TRUE(root->getSceneNodeFromUID("M")->getChildren().empty());
 }
 
+TEST_F(ColladaParticleNodesTest, AnOlderLibraryPastTheFileIsLeftAloneAtLoad)
+{
+    // A scene-mesh emitter's shape record is rewritten when the file loads; with the library's
+    // count running far past the file, that walk would read and write outside it.
+    SFile file;
+    testsupport::VdaeEmitter old;
+    old.id = "old";
+    old.maxParticles = 5;
+    old.meshSource = 2;
+    old.shape.nodeURL = "#M";
+    file.old = {old};
+    testsupport::VdaeNode m;
+    m.id = "M";
+    file.nodes = {m};
+    file.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 116, 100000); };
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getParticleSystem("old"), nullptr);
+    EXPECT_TRUE(logged(log, "emitters library of file"));
+}
+
 struct SHostileCase
 {
     const char* name;
