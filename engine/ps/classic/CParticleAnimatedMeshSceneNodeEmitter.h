@@ -3,15 +3,14 @@
 #include "engine/ps/classic/CParticleEmitterBase.h"
 #include "engine/ps/classic/IParticleAnimatedMeshSceneNodeEmitter.h"
 
+#include "engine/scene/IAnimatedMesh.h"
+
 #include <boost/intrusive_ptr.hpp>
 
 namespace vitrel
 {
 namespace scene
 {
-
-class IAnimatedMesh;
-class IMesh;
 
 /// An emitter bound to an animated-mesh scene node: keeps the node (no reference), its animated
 /// mesh and that mesh's frame 0 (a reference on each) and its settings, answers every accessor,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ps/classic/IParticleEmitter.h"
+#include "engine/scene/IMesh.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -8,8 +9,6 @@ namespace vitrel
 {
 namespace scene
 {
-
-class IMesh;
 
 /// An emitter bound to a mesh.
 class IParticleMeshEmitter : public IParticleEmitter
