@@ -194,6 +194,36 @@ TEST_F(ClassicNodeTest, BoxRestartsAtTheNodeAndHoldsWithoutParticles)
     EXPECT_EQ(node->getBoundingBox().MinEdge, vector3d<float>(-4, -4, -4)) << "half the larger dimension";
 }
 
+TEST_F(ClassicNodeTest, AdoptedParticlesTurnTheirStartVelocityButNotTheirVelocity)
+{
+    // A quarter turn about Y (quaternion (0, √½, 0, √½)): the node's first row is (0, 0, 2yw) =
+    // (0, 0, 1), so +X goes to +Z; translation (100, 0, 0).
+    auto* turned = new CParticleSystemSceneNode(true, -1, vector3d<float>(100, 0, 0),
+                                                vector3d<float>(0, 1.5707964f, 0), vector3d<float>(1, 1, 1));
+    turned->setEmitter(emitter);
+    for (bool global : {true, false})
+    {
+        SCOPED_TRACE(global);
+        turned->setParticlesAreGlobal(global);
+        Timer::setTime(100);
+        turned->onAnimate(100);
+        emitter->queue(1, vector3d<float>(50, 0, 0), 90000, vector3d<float>(1, 0, 0));
+        turned->onAnimate(100);
+        ASSERT_EQ(turned->getNumberOfParticles(), 1u);
+        const SParticle& p = turned->getParticles()[0];
+        EXPECT_NEAR(p.startVelocity.X, 0.0f, 1e-6f);
+        EXPECT_NEAR(p.startVelocity.Z, 1.0f, 1e-6f);
+        EXPECT_EQ(p.velocity, vector3d<float>(1, 0, 0));
+        EXPECT_NEAR(p.position.X, global ? 100.0f : 50.0f, 1e-4f);
+        EXPECT_NEAR(p.position.Z, global ? 50.0f : 0.0f, 1e-4f);
+        turned->removeAllAffectors();
+        Timer::setTime(100000);
+        turned->onAnimate(100000);
+        EXPECT_EQ(turned->getNumberOfParticles(), 0u);
+    }
+    turned->drop();
+}
+
 /// The container written through the XML attribute writer and read back by the XML reader.
 void throughXml(io::CAttributes& in, io::CAttributes& out)
 {
