@@ -29,7 +29,8 @@ void installDeviceHooks()
     getDeviceHooks().createParticleSystemSceneNode = []() -> scene::ISceneNode*
     {
         return new scene::CParticleSystemSceneNode(true, -1, core::vector3d<float>(0, 0, 0),
-                                                   core::vector3d<float>(0, 0, 0), core::vector3d<float>(1, 1, 1));
+                                                   core::vector3d<float>(0, 0, 0),
+                                                   core::vector3d<float>(1, 1, 1));
     };
 }
 

@@ -15,16 +15,18 @@ namespace scene
 /// An emitter bound to an animated-mesh scene node: keeps the node (no reference), its animated
 /// mesh and that mesh's frame 0 (a reference on each) and its settings, answers every accessor,
 /// and emits nothing. A null node, or a node without a mesh, is held as nothing, with a log line.
-class CParticleAnimatedMeshSceneNodeEmitter : public CParticleEmitterBase<IParticleAnimatedMeshSceneNodeEmitter>
+class CParticleAnimatedMeshSceneNodeEmitter
+    : public CParticleEmitterBase<IParticleAnimatedMeshSceneNodeEmitter>
 {
 public:
     CParticleAnimatedMeshSceneNodeEmitter(IAnimatedMeshSceneNode* node, bool useNormalDirection,
-                                          const core::vector3d<float>& direction, float normalDirectionModifier,
-                                          std::int32_t mbNumber, bool everyMeshVertex,
-                                          std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                          const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                          std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                          std::int32_t maxAngleDegrees);
+                                          const core::vector3d<float>& direction,
+                                          float normalDirectionModifier, std::int32_t mbNumber,
+                                          bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
+                                          std::uint32_t maxParticlesPerSecond,
+                                          const video::SColor& minStartColor,
+                                          const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                          std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
     ~CParticleAnimatedMeshSceneNodeEmitter() override;
 
     /// No particles: answers 0 and leaves `outArray` alone.

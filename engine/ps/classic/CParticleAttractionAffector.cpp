@@ -6,8 +6,10 @@ namespace scene
 {
 
 CParticleAttractionAffector::CParticleAttractionAffector(const core::vector3d<float>& point, float speed,
-                                                         bool attract, bool affectX, bool affectY, bool affectZ)
-    : m_point(point), m_speed(speed), m_affectX(affectX), m_affectY(affectY), m_affectZ(affectZ), m_attract(attract)
+                                                         bool attract, bool affectX, bool affectY,
+                                                         bool affectZ)
+    : m_point(point), m_speed(speed), m_affectX(affectX), m_affectY(affectY), m_affectZ(affectZ),
+      m_attract(attract)
 {
 }
 

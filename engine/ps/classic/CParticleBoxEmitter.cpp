@@ -8,18 +8,20 @@ namespace vitrel
 namespace scene
 {
 
-CParticleBoxEmitter::CParticleBoxEmitter(const core::aabbox3d<float>& box, const core::vector3d<float>& direction,
-                                         std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                         video::SColor minStartColor, video::SColor maxStartColor,
-                                         std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                         std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees),
+CParticleBoxEmitter::CParticleBoxEmitter(const core::aabbox3d<float>& box,
+                                         const core::vector3d<float>& direction,
+                                         std::uint32_t minParticlesPerSecond,
+                                         std::uint32_t maxParticlesPerSecond, video::SColor minStartColor,
+                                         video::SColor maxStartColor, std::uint32_t minLifeTime,
+                                         std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees),
       m_box(box)
 {
 }
 
-std::uint32_t CParticleBoxEmitter::emitt(std::uint32_t now, std::uint32_t timeSinceLastCall, SParticle*& outArray)
+std::uint32_t CParticleBoxEmitter::emitt(std::uint32_t now, std::uint32_t timeSinceLastCall,
+                                         SParticle*& outArray)
 {
     return emitShape(now, timeSinceLastCall, outArray, core::vector3d<float>(),
                      [this](SParticle& p)

@@ -23,7 +23,8 @@ public:
     void setBox(const core::aabbox3d<float>& box) override { m_box = box; }
     const core::aabbox3d<float>& getBox() const override { return m_box; }
 
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     using IParticleEmitter::deserializeAttributes;
     int deserializeAttributes(int startIndex, io::IAttributes* in,
                               io::SAttributeReadWriteOptions* options = nullptr) override;

@@ -10,10 +10,11 @@ namespace scene
 CParticleCylinderEmitter::CParticleCylinderEmitter(
     const core::vector3d<float>& center, float radius, const core::vector3d<float>& normal, float length,
     bool outlineOnly, const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
-    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-    std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees),
+    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+    const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
+    std::int32_t maxAngleDegrees)
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees),
       m_center(center), m_radius(radius), m_normal(normal), m_length(length), m_outlineOnly(outlineOnly)
 {
 }

@@ -13,11 +13,12 @@ namespace scene
 class CParticleCylinderEmitter : public CParticleEmitterBase<IParticleCylinderEmitter>
 {
 public:
-    CParticleCylinderEmitter(const core::vector3d<float>& center, float radius, const core::vector3d<float>& normal,
-                             float length, bool outlineOnly, const core::vector3d<float>& direction,
-                             std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                             const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                             std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
+    CParticleCylinderEmitter(const core::vector3d<float>& center, float radius,
+                             const core::vector3d<float>& normal, float length, bool outlineOnly,
+                             const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                             std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                             const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                             std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
 
     std::uint32_t emitt(std::uint32_t now, std::uint32_t timeSinceLastCall, SParticle*& outArray) override;
 

@@ -53,8 +53,8 @@ class CParticleEmitterBase : public I
 public:
     CParticleEmitterBase(const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
                          std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
-                         const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                         std::int32_t maxAngleDegrees)
+                         const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                         std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
     {
         m_settings.Direction = direction;
         m_settings.MinParticlesPerSecond = minParticlesPerSecond;

@@ -20,7 +20,8 @@ std::uint32_t towards(std::uint32_t from, std::uint32_t to, float w)
 
 } // namespace
 
-CParticleFadeOutAffector::CParticleFadeOutAffector(const video::SColor& targetColor, std::uint32_t fadeOutTime)
+CParticleFadeOutAffector::CParticleFadeOutAffector(const video::SColor& targetColor,
+                                                   std::uint32_t fadeOutTime)
     : m_targetColor(targetColor), m_fadeOutTime(fadeOutTime == 0 ? 1.0f : static_cast<float>(fadeOutTime))
 {
 }
@@ -44,7 +45,8 @@ void CParticleFadeOutAffector::affect(std::uint32_t now, SParticle* particles, s
     }
 }
 
-void CParticleFadeOutAffector::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
+void CParticleFadeOutAffector::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions*) const
 {
     if (!out)
         return;

@@ -23,7 +23,8 @@ public:
     float getFadeOutTime() const override { return m_fadeOutTime; }
 
     /// "TargetColor", "FadeOutTime".
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     using IParticleAffector::deserializeAttributes;
     int deserializeAttributes(int startIndex, io::IAttributes* in,
                               io::SAttributeReadWriteOptions* options = nullptr) override;

@@ -10,7 +10,8 @@ namespace vitrel
 namespace scene
 {
 
-CParticleGravityAffector::CParticleGravityAffector(const core::vector3d<float>& gravity, std::uint32_t timeForceLost)
+CParticleGravityAffector::CParticleGravityAffector(const core::vector3d<float>& gravity,
+                                                   std::uint32_t timeForceLost)
     : m_timeForceLost(static_cast<float>(timeForceLost)), m_gravity(gravity)
 {
 }
@@ -31,7 +32,8 @@ void CParticleGravityAffector::affect(std::uint32_t now, SParticle* particles, s
     }
 }
 
-void CParticleGravityAffector::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions*) const
+void CParticleGravityAffector::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions*) const
 {
     if (!out)
         return;
@@ -50,8 +52,9 @@ int CParticleGravityAffector::deserializeAttributes(int startIndex, io::IAttribu
         return index;
     m_timeForceLost = in->getFloat(index++);
     if (!(m_timeForceLost > 0))
-        os::Printer::logf(ELL_WARNING, "Particle gravity affector: TimeForceLost %g, particles keep their start "
-                                       "velocity",
+        os::Printer::logf(ELL_WARNING,
+                          "Particle gravity affector: TimeForceLost %g, particles keep their start "
+                          "velocity",
                           static_cast<double>(m_timeForceLost));
     return index;
 }

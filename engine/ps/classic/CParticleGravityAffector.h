@@ -22,7 +22,8 @@ public:
     const core::vector3d<float>& getGravity() const override { return m_gravity; }
 
     /// "Gravity", "TimeForceLost".
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     using IParticleAffector::deserializeAttributes;
     int deserializeAttributes(int startIndex, io::IAttributes* in,
                               io::SAttributeReadWriteOptions* options = nullptr) override;

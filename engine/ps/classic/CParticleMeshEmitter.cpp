@@ -8,15 +8,16 @@ namespace vitrel
 namespace scene
 {
 
-CParticleMeshEmitter::CParticleMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection,
-                                           const core::vector3d<float>& direction, float normalDirectionModifier,
-                                           std::int32_t mbNumber, bool everyMeshVertex,
-                                           std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                           const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                           std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                           std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees),
+CParticleMeshEmitter::CParticleMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh,
+                                           bool useNormalDirection, const core::vector3d<float>& direction,
+                                           float normalDirectionModifier, std::int32_t mbNumber,
+                                           bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
+                                           std::uint32_t maxParticlesPerSecond,
+                                           const video::SColor& minStartColor,
+                                           const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                           std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees),
       m_useNormalDirection(useNormalDirection), m_normalDirectionModifier(normalDirectionModifier),
       m_mbNumber(mbNumber), m_everyMeshVertex(everyMeshVertex)
 {

@@ -14,11 +14,11 @@ class CParticleMeshEmitter : public CParticleEmitterBase<IParticleMeshEmitter>
 {
 public:
     CParticleMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection,
-                         const core::vector3d<float>& direction, float normalDirectionModifier, std::int32_t mbNumber,
-                         bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
+                         const core::vector3d<float>& direction, float normalDirectionModifier,
+                         std::int32_t mbNumber, bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
                          std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
-                         const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                         std::int32_t maxAngleDegrees);
+                         const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                         std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
 
     /// No particles: answers 0 and leaves `outArray` alone.
     std::uint32_t emitt(std::uint32_t now, std::uint32_t timeSinceLastCall, SParticle*& outArray) override;

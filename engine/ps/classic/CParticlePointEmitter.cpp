@@ -10,8 +10,8 @@ CParticlePointEmitter::CParticlePointEmitter(const core::vector3d<float>& direct
                                              std::uint32_t maxParticlesPerSecond, video::SColor minStartColor,
                                              video::SColor maxStartColor, std::uint32_t minLifeTime,
                                              std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees)
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees)
 {
 }
 

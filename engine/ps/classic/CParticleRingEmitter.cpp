@@ -7,19 +7,21 @@ namespace vitrel
 namespace scene
 {
 
-CParticleRingEmitter::CParticleRingEmitter(const core::vector3d<float>& center, float radius, float ringThickness,
-                                           const core::vector3d<float>& direction,
-                                           std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                           const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                           std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                           std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees),
+CParticleRingEmitter::CParticleRingEmitter(const core::vector3d<float>& center, float radius,
+                                           float ringThickness, const core::vector3d<float>& direction,
+                                           std::uint32_t minParticlesPerSecond,
+                                           std::uint32_t maxParticlesPerSecond,
+                                           const video::SColor& minStartColor,
+                                           const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                           std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees),
       m_center(center), m_radius(radius), m_ringThickness(ringThickness)
 {
 }
 
-std::uint32_t CParticleRingEmitter::emitt(std::uint32_t now, std::uint32_t timeSinceLastCall, SParticle*& outArray)
+std::uint32_t CParticleRingEmitter::emitt(std::uint32_t now, std::uint32_t timeSinceLastCall,
+                                          SParticle*& outArray)
 {
     return emitShape(now, timeSinceLastCall, outArray, m_center,
                      [this](SParticle& p)

@@ -45,7 +45,8 @@ void CParticleSizeAffector::serializeAttributes(io::IAttributes* out, io::SAttri
     out->addFloat("FadeForTime", m_fadeForTime, false);
 }
 
-int CParticleSizeAffector::deserializeAttributes(int startIndex, io::IAttributes* in, io::SAttributeReadWriteOptions*)
+int CParticleSizeAffector::deserializeAttributes(int startIndex, io::IAttributes* in,
+                                                 io::SAttributeReadWriteOptions*)
 {
     float* const fields[] = {&m_targetSize, &m_variation, &m_growForTime, &m_fadeForTime};
     const char* const names[] = {"TargetSize", "Variation", "GrowForTime", "FadeForTime"};
@@ -53,7 +54,8 @@ int CParticleSizeAffector::deserializeAttributes(int startIndex, io::IAttributes
     for (int i = 0; i < 4 && isAttributeAt(in, index, names[i]); ++i)
         *fields[i] = in->getFloat(index++);
     if (m_variation > 0 && m_variation < 0.01f)
-        os::Printer::logf(ELL_WARNING, "Particle size affector: Variation %g is below 0.01, particles take none",
+        os::Printer::logf(ELL_WARNING,
+                          "Particle size affector: Variation %g is below 0.01, particles take none",
                           static_cast<double>(m_variation));
     return index;
 }

@@ -12,7 +12,8 @@ namespace scene
 class CParticleSizeAffector : public IParticleSizeAffector
 {
 public:
-    CParticleSizeAffector(float targetSize, float variation, std::uint32_t growForTime, std::uint32_t fadeForTime);
+    CParticleSizeAffector(float targetSize, float variation, std::uint32_t growForTime,
+                          std::uint32_t fadeForTime);
 
     void affect(std::uint32_t now, SParticle* particles, std::uint32_t count) override;
 
@@ -26,7 +27,8 @@ public:
     float getFadeForTime() const override { return m_fadeForTime; }
 
     /// "TargetSize", "Variation", "GrowForTime", "FadeForTime".
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     using IParticleAffector::deserializeAttributes;
     int deserializeAttributes(int startIndex, io::IAttributes* in,
                               io::SAttributeReadWriteOptions* options = nullptr) override;

@@ -14,8 +14,8 @@ CParticleSphereEmitter::CParticleSphereEmitter(const core::vector3d<float>& cent
                                                const video::SColor& minStartColor,
                                                const video::SColor& maxStartColor, std::uint32_t minLifeTime,
                                                std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
-    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                           minLifeTime, maxLifeTime, maxAngleDegrees),
+    : CParticleEmitterBase(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                           maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees),
       m_center(center), m_radius(radius)
 {
 }

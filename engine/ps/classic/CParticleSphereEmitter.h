@@ -12,10 +12,11 @@ namespace scene
 class CParticleSphereEmitter : public CParticleEmitterBase<IParticleSphereEmitter>
 {
 public:
-    CParticleSphereEmitter(const core::vector3d<float>& center, float radius, const core::vector3d<float>& direction,
-                           std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                           const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                           std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
+    CParticleSphereEmitter(const core::vector3d<float>& center, float radius,
+                           const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                           std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                           const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                           std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees);
 
     std::uint32_t emitt(std::uint32_t now, std::uint32_t timeSinceLastCall, SParticle*& outArray) override;
 

@@ -42,7 +42,8 @@ void CParticleSpinAffector::affect(std::uint32_t now, SParticle* particles, std:
         const float scaled = static_cast<float>(m_spinTime) * (1.0f - 0.01f * p.spinVariation);
         const std::uint32_t period = wholeMilliseconds(scaled);
         if (period > 0)
-            p.spinAngle = static_cast<float>((now - p.startTime) % period) / static_cast<float>(period) * 6.2831855f;
+            p.spinAngle =
+                static_cast<float>((now - p.startTime) % period) / static_cast<float>(period) * 6.2831855f;
     }
 }
 
@@ -54,7 +55,8 @@ void CParticleSpinAffector::serializeAttributes(io::IAttributes* out, io::SAttri
     out->addFloat("Variation", m_variation, false);
 }
 
-int CParticleSpinAffector::deserializeAttributes(int startIndex, io::IAttributes* in, io::SAttributeReadWriteOptions*)
+int CParticleSpinAffector::deserializeAttributes(int startIndex, io::IAttributes* in,
+                                                 io::SAttributeReadWriteOptions*)
 {
     int index = startIndex;
     if (!isAttributeAt(in, index, "SpinTime"))
@@ -64,7 +66,8 @@ int CParticleSpinAffector::deserializeAttributes(int startIndex, io::IAttributes
         return index;
     m_variation = in->getFloat(index++);
     if (m_variation > 0 && m_variation < 0.01f)
-        os::Printer::logf(ELL_WARNING, "Particle spin affector: Variation %g is below 0.01, particles take none",
+        os::Printer::logf(ELL_WARNING,
+                          "Particle spin affector: Variation %g is below 0.01, particles take none",
                           static_cast<double>(m_variation));
     return index;
 }

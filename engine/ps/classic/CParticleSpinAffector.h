@@ -24,7 +24,8 @@ public:
     float getVariation() const override { return m_variation; }
 
     /// "SpinTime", "Variation".
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     using IParticleAffector::deserializeAttributes;
     int deserializeAttributes(int startIndex, io::IAttributes* in,
                               io::SAttributeReadWriteOptions* options = nullptr) override;

@@ -97,99 +97,108 @@ boost::intrusive_ptr<video::CMaterial>& CParticleSystemSceneNode::getMaterial(un
 
 IParticleAnimatedMeshSceneNodeEmitter* CParticleSystemSceneNode::createAnimatedMeshSceneNodeEmitter(
     IAnimatedMeshSceneNode* node, bool useNormalDirection, const core::vector3d<float>& direction,
-    float normalDirectionModifier, std::int32_t mbNumber, bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
-    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-    std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    float normalDirectionModifier, std::int32_t mbNumber, bool everyMeshVertex,
+    std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+    const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
 {
-    return new CParticleAnimatedMeshSceneNodeEmitter(node, useNormalDirection, direction, normalDirectionModifier,
-                                                     mbNumber, everyMeshVertex, minParticlesPerSecond,
-                                                     maxParticlesPerSecond, minStartColor, maxStartColor,
-                                                     minLifeTime, maxLifeTime, maxAngleDegrees);
+    return new CParticleAnimatedMeshSceneNodeEmitter(
+        node, useNormalDirection, direction, normalDirectionModifier, mbNumber, everyMeshVertex,
+        minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor, minLifeTime, maxLifeTime,
+        maxAngleDegrees);
 }
 
 IParticleBoxEmitter* CParticleSystemSceneNode::createBoxEmitter(
-    const core::aabbox3d<float>& box, const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
-    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-    std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    const core::aabbox3d<float>& box, const core::vector3d<float>& direction,
+    std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+    const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
 {
-    return new CParticleBoxEmitter(box, direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
-                                   maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
+    return new CParticleBoxEmitter(box, direction, minParticlesPerSecond, maxParticlesPerSecond,
+                                   minStartColor, maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
 }
 
 IParticleCylinderEmitter* CParticleSystemSceneNode::createCylinderEmitter(
     const core::vector3d<float>& center, float radius, const core::vector3d<float>& normal, float length,
     bool outlineOnly, const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
-    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-    std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+    const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
+    std::int32_t maxAngleDegrees)
 {
     return new CParticleCylinderEmitter(center, radius, normal, length, outlineOnly, direction,
-                                        minParticlesPerSecond, maxParticlesPerSecond, minStartColor, maxStartColor,
-                                        minLifeTime, maxLifeTime, maxAngleDegrees);
+                                        minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
+                                        maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
 }
 
 IParticleMeshEmitter* CParticleSystemSceneNode::createMeshEmitter(
-    const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection, const core::vector3d<float>& direction,
-    float normalDirectionModifier, std::int32_t mbNumber, bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
-    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-    std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection,
+    const core::vector3d<float>& direction, float normalDirectionModifier, std::int32_t mbNumber,
+    bool everyMeshVertex, std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+    const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
 {
     return new CParticleMeshEmitter(mesh, useNormalDirection, direction, normalDirectionModifier, mbNumber,
-                                    everyMeshVertex, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
-                                    maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
+                                    everyMeshVertex, minParticlesPerSecond, maxParticlesPerSecond,
+                                    minStartColor, maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
 }
 
 IParticleEmitter* CParticleSystemSceneNode::createPointEmitter(
-    const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-    const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
+    const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+    const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
+    std::int32_t maxAngleDegrees)
 {
     return new CParticlePointEmitter(direction, minParticlesPerSecond, maxParticlesPerSecond, minStartColor,
                                      maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
 }
 
 IParticleRingEmitter* CParticleSystemSceneNode::createRingEmitter(
-    const core::vector3d<float>& center, float radius, float ringThickness, const core::vector3d<float>& direction,
-    std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+    const core::vector3d<float>& center, float radius, float ringThickness,
+    const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+    std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
     const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
     std::int32_t maxAngleDegrees)
 {
     return new CParticleRingEmitter(center, radius, ringThickness, direction, minParticlesPerSecond,
-                                    maxParticlesPerSecond, minStartColor, maxStartColor, minLifeTime, maxLifeTime,
-                                    maxAngleDegrees);
+                                    maxParticlesPerSecond, minStartColor, maxStartColor, minLifeTime,
+                                    maxLifeTime, maxAngleDegrees);
 }
 
 IParticleSphereEmitter* CParticleSystemSceneNode::createSphereEmitter(
     const core::vector3d<float>& center, float radius, const core::vector3d<float>& direction,
-    std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
-    const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-    std::int32_t maxAngleDegrees)
+    std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+    const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees)
 {
     return new CParticleSphereEmitter(center, radius, direction, minParticlesPerSecond, maxParticlesPerSecond,
-                                      minStartColor, maxStartColor, minLifeTime, maxLifeTime, maxAngleDegrees);
+                                      minStartColor, maxStartColor, minLifeTime, maxLifeTime,
+                                      maxAngleDegrees);
 }
 
-IParticleAttractionAffector* CParticleSystemSceneNode::createAttractionAffector(const core::vector3d<float>& point,
-                                                                                float speed, bool attract,
-                                                                                bool affectX, bool affectY,
-                                                                                bool affectZ)
+IParticleAttractionAffector*
+CParticleSystemSceneNode::createAttractionAffector(const core::vector3d<float>& point, float speed,
+                                                   bool attract, bool affectX, bool affectY, bool affectZ)
 {
     return new CParticleAttractionAffector(point, speed, attract, affectX, affectY, affectZ);
 }
 
-IParticleFadeOutAffector* CParticleSystemSceneNode::createFadeOutParticleAffector(const video::SColor& targetColor,
-                                                                                  std::uint32_t fadeOutTime)
+IParticleFadeOutAffector*
+CParticleSystemSceneNode::createFadeOutParticleAffector(const video::SColor& targetColor,
+                                                        std::uint32_t fadeOutTime)
 {
     return new CParticleFadeOutAffector(targetColor, fadeOutTime);
 }
 
-IParticleGravityAffector* CParticleSystemSceneNode::createGravityAffector(const core::vector3d<float>& gravity,
-                                                                          std::uint32_t timeForceLost)
+IParticleGravityAffector*
+CParticleSystemSceneNode::createGravityAffector(const core::vector3d<float>& gravity,
+                                                std::uint32_t timeForceLost)
 {
     return new CParticleGravityAffector(gravity, timeForceLost);
 }
 
-IParticleRotationAffector* CParticleSystemSceneNode::createRotationAffector(const core::vector3d<float>& speed,
-                                                                            const core::vector3d<float>& pivotPoint)
+IParticleRotationAffector*
+CParticleSystemSceneNode::createRotationAffector(const core::vector3d<float>& speed,
+                                                 const core::vector3d<float>& pivotPoint)
 {
     return new CParticleRotationAffector(speed, pivotPoint);
 }
@@ -209,8 +218,8 @@ IParticleSpinAffector* CParticleSystemSceneNode::createSpinAffector(std::uint32_
 bool CParticleSystemSceneNode::onRegisterSceneNode()
 {
     if (!m_particles.empty() && m_sceneManager)
-        m_sceneManager->registerNodeForRendering(this, m_material, reinterpret_cast<void*>(1), ESNRP_AUTOMATIC,
-                                                 nullptr, 0x7FFFFFFF);
+        m_sceneManager->registerNodeForRendering(this, m_material, reinterpret_cast<void*>(1),
+                                                 ESNRP_AUTOMATIC, nullptr, 0x7FFFFFFF);
     return true;
 }
 
@@ -232,9 +241,9 @@ void CParticleSystemSceneNode::adopt(const SParticle* emitted, std::uint32_t cou
     {
         SParticle& p = m_particles[i];
         const core::vector3d<float> v = p.startVelocity;
-        p.startVelocity = core::vector3d<float>(v.X * M[0] + v.Y * M[4] + v.Z * M[8],
-                                                v.X * M[1] + v.Y * M[5] + v.Z * M[9],
-                                                v.X * M[2] + v.Y * M[6] + v.Z * M[10]);
+        p.startVelocity =
+            core::vector3d<float>(v.X * M[0] + v.Y * M[4] + v.Z * M[8], v.X * M[1] + v.Y * M[5] + v.Z * M[9],
+                                  v.X * M[2] + v.Y * M[6] + v.Z * M[10]);
         if (m_particlesAreGlobal)
         {
             const core::vector3d<float> q = p.position;
@@ -269,7 +278,8 @@ void CParticleSystemSceneNode::update(std::uint32_t now)
     for (IParticleAffector* affector : m_affectors)
         affector->affect(now, m_particles.data(), count);
 
-    m_box.reset(m_particlesAreGlobal ? m_absoluteTransformation.getTranslation() : core::vector3d<float>(0, 0, 0));
+    m_box.reset(m_particlesAreGlobal ? m_absoluteTransformation.getTranslation()
+                                     : core::vector3d<float>(0, 0, 0));
     // Expired records leave; the survivors keep their order.
     const float step = static_cast<float>(elapsed);
     std::size_t kept = 0;
@@ -286,20 +296,22 @@ void CParticleSystemSceneNode::update(std::uint32_t now)
     }
     m_particles.resize(kept);
 
-    const float m = 0.5f * (m_particleSize.Width > m_particleSize.Height ? m_particleSize.Width
-                                                                          : m_particleSize.Height);
+    const float m =
+        0.5f * (m_particleSize.Width > m_particleSize.Height ? m_particleSize.Width : m_particleSize.Height);
     m_box.MinEdge -= core::vector3d<float>(m, m, m);
     m_box.MaxEdge += core::vector3d<float>(m, m, m);
 
     if (m_particlesAreGlobal)
     {
         // A singular transformation has the zero matrix as inverse: the box collapses to the origin.
-        const core::CMatrix4<float> inverse(m_absoluteTransformation, core::CMatrix4<float>::EM4CONST_INVERSE);
+        const core::CMatrix4<float> inverse(m_absoluteTransformation,
+                                            core::CMatrix4<float>::EM4CONST_INVERSE);
         inverse.transformBox(m_box);
     }
 }
 
-void CParticleSystemSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const
+void CParticleSystemSceneNode::serializeAttributes(io::IAttributes* out,
+                                                   io::SAttributeReadWriteOptions* options) const
 {
     if (!out)
         return;
@@ -319,7 +331,8 @@ void CParticleSystemSceneNode::serializeAttributes(io::IAttributes* out, io::SAt
         out->addEnum("Affector", 0, ParticleAffectorTypeNames, false);
 }
 
-void CParticleSystemSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options)
+void CParticleSystemSceneNode::deserializeAttributes(io::IAttributes* in,
+                                                     io::SAttributeReadWriteOptions* options)
 {
     if (!in)
         return;
@@ -338,8 +351,8 @@ void CParticleSystemSceneNode::deserializeAttributes(io::IAttributes* in, io::SA
         emitter = new CParticlePointEmitter(DefaultDirection, 5, 10, OpaqueBlack, OpaqueWhite, 2000, 4000, 0);
         break;
     case 2:
-        emitter = new CParticleBoxEmitter(core::aabbox3d<float>(-10, 0, -10, 5, 30, 10), DefaultDirection, 5, 10,
-                                          OpaqueBlack, OpaqueWhite, 2000, 4000, 0);
+        emitter = new CParticleBoxEmitter(core::aabbox3d<float>(-10, 0, -10, 5, 30, 10), DefaultDirection, 5,
+                                          10, OpaqueBlack, OpaqueWhite, 2000, 4000, 0);
         break;
     default:
         break;
@@ -384,7 +397,8 @@ void CParticleSystemSceneNode::deserializeAttributes(io::IAttributes* in, io::SA
 
 ISceneNode* CParticleSystemSceneNode::clone()
 {
-    auto* node = new CParticleSystemSceneNode(true, getID(), getPosition(), eulerRadians(getRotation()), getScale());
+    auto* node =
+        new CParticleSystemSceneNode(true, getID(), getPosition(), eulerRadians(getRotation()), getScale());
     node->cloneMembers(this);
     if (m_material)
         node->m_material = m_material->clone();
@@ -404,8 +418,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         {
             auto* p = static_cast<CParticlePointEmitter*>(e);
             copy = createPointEmitter(p->getDirection(), p->getMinParticlesPerSecond(),
-                                      p->getMaxParticlesPerSecond(), p->getMinStartColor(), p->getMaxStartColor(),
-                                      p->getMinLifeTime(), p->getMaxLifeTime(), p->getMaxAngleDegrees());
+                                      p->getMaxParticlesPerSecond(), p->getMinStartColor(),
+                                      p->getMaxStartColor(), p->getMinLifeTime(), p->getMaxLifeTime(),
+                                      p->getMaxAngleDegrees());
             break;
         }
         case 1:
@@ -421,29 +436,30 @@ ISceneNode* CParticleSystemSceneNode::clone()
         case 2:
         {
             auto* b = static_cast<CParticleBoxEmitter*>(e);
-            copy = createBoxEmitter(b->getBox(), b->getDirection(), b->getMinParticlesPerSecond(),
-                                    b->getMaxParticlesPerSecond(), b->getMinStartColor(), b->getMaxStartColor(),
-                                    b->getMinLifeTime(), b->getMaxLifeTime(), b->getMaxAngleDegrees());
+            copy =
+                createBoxEmitter(b->getBox(), b->getDirection(), b->getMinParticlesPerSecond(),
+                                 b->getMaxParticlesPerSecond(), b->getMinStartColor(), b->getMaxStartColor(),
+                                 b->getMinLifeTime(), b->getMaxLifeTime(), b->getMaxAngleDegrees());
             break;
         }
         case 3:
         {
             auto* c = static_cast<CParticleCylinderEmitter*>(e);
             copy = createCylinderEmitter(c->getCenter(), c->getRadius(), c->getNormal(), c->getLength(),
-                                         c->getOutlineOnly(), c->getDirection(), c->getMinParticlesPerSecond(),
-                                         c->getMaxParticlesPerSecond(), c->getMinStartColor(),
-                                         c->getMaxStartColor(), c->getMinLifeTime(), c->getMaxLifeTime(),
-                                         c->getMaxAngleDegrees());
+                                         c->getOutlineOnly(), c->getDirection(),
+                                         c->getMinParticlesPerSecond(), c->getMaxParticlesPerSecond(),
+                                         c->getMinStartColor(), c->getMaxStartColor(), c->getMinLifeTime(),
+                                         c->getMaxLifeTime(), c->getMaxAngleDegrees());
             break;
         }
         case 4:
         {
             auto* m = static_cast<CParticleMeshEmitter*>(e);
-            copy = createMeshEmitter(m->getMesh(), m->getUseNormalDirection(), m->getDirection(),
-                                     m->getNormalDirectionModifier(), m->getMBNumber(), m->getEveryMeshVertex(),
-                                     m->getMinParticlesPerSecond(), m->getMaxParticlesPerSecond(),
-                                     m->getMinStartColor(), m->getMaxStartColor(), m->getMinLifeTime(),
-                                     m->getMaxLifeTime(), m->getMaxAngleDegrees());
+            copy = createMeshEmitter(
+                m->getMesh(), m->getUseNormalDirection(), m->getDirection(), m->getNormalDirectionModifier(),
+                m->getMBNumber(), m->getEveryMeshVertex(), m->getMinParticlesPerSecond(),
+                m->getMaxParticlesPerSecond(), m->getMinStartColor(), m->getMaxStartColor(),
+                m->getMinLifeTime(), m->getMaxLifeTime(), m->getMaxAngleDegrees());
             break;
         }
         case 5:

@@ -41,46 +41,50 @@ public:
     IParticleAnimatedMeshSceneNodeEmitter* createAnimatedMeshSceneNodeEmitter(
         IAnimatedMeshSceneNode* node, bool useNormalDirection, const core::vector3d<float>& direction,
         float normalDirectionModifier, std::int32_t mbNumber, bool everyMeshVertex,
-        std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
-        const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-        std::int32_t maxAngleDegrees) override;
-    IParticleBoxEmitter* createBoxEmitter(const core::aabbox3d<float>& box, const core::vector3d<float>& direction,
-                                          std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                          const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                          std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                          std::int32_t maxAngleDegrees) override;
-    IParticleCylinderEmitter* createCylinderEmitter(const core::vector3d<float>& center, float radius,
-                                                    const core::vector3d<float>& normal, float length,
-                                                    bool outlineOnly, const core::vector3d<float>& direction,
-                                                    std::uint32_t minParticlesPerSecond,
-                                                    std::uint32_t maxParticlesPerSecond,
-                                                    const video::SColor& minStartColor,
-                                                    const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
-    IParticleMeshEmitter* createMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection,
-                                            const core::vector3d<float>& direction, float normalDirectionModifier,
-                                            std::int32_t mbNumber, bool everyMeshVertex,
-                                            std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                            const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                            std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                            std::int32_t maxAngleDegrees) override;
-    IParticleEmitter* createPointEmitter(const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
-                                         std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+        std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+        const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+        std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleBoxEmitter* createBoxEmitter(const core::aabbox3d<float>& box,
+                                          const core::vector3d<float>& direction,
+                                          std::uint32_t minParticlesPerSecond,
+                                          std::uint32_t maxParticlesPerSecond,
+                                          const video::SColor& minStartColor,
+                                          const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                          std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleCylinderEmitter*
+    createCylinderEmitter(const core::vector3d<float>& center, float radius,
+                          const core::vector3d<float>& normal, float length, bool outlineOnly,
+                          const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                          std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                          const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                          std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleMeshEmitter* createMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh,
+                                            bool useNormalDirection, const core::vector3d<float>& direction,
+                                            float normalDirectionModifier, std::int32_t mbNumber,
+                                            bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
+                                            std::uint32_t maxParticlesPerSecond,
+                                            const video::SColor& minStartColor,
+                                            const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                            std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleEmitter* createPointEmitter(const core::vector3d<float>& direction,
+                                         std::uint32_t minParticlesPerSecond,
+                                         std::uint32_t maxParticlesPerSecond,
+                                         const video::SColor& minStartColor,
                                          const video::SColor& maxStartColor, std::uint32_t minLifeTime,
                                          std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
-    IParticleRingEmitter* createRingEmitter(const core::vector3d<float>& center, float radius, float ringThickness,
-                                            const core::vector3d<float>& direction,
-                                            std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
-                                            const video::SColor& minStartColor, const video::SColor& maxStartColor,
-                                            std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                            std::int32_t maxAngleDegrees) override;
-    IParticleSphereEmitter* createSphereEmitter(const core::vector3d<float>& center, float radius,
-                                                const core::vector3d<float>& direction,
-                                                std::uint32_t minParticlesPerSecond,
-                                                std::uint32_t maxParticlesPerSecond,
-                                                const video::SColor& minStartColor,
-                                                const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleRingEmitter* createRingEmitter(const core::vector3d<float>& center, float radius,
+                                            float ringThickness, const core::vector3d<float>& direction,
+                                            std::uint32_t minParticlesPerSecond,
+                                            std::uint32_t maxParticlesPerSecond,
+                                            const video::SColor& minStartColor,
+                                            const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                                            std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
+    IParticleSphereEmitter*
+    createSphereEmitter(const core::vector3d<float>& center, float radius,
+                        const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                        std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                        const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                        std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) override;
     IParticleAttractionAffector* createAttractionAffector(const core::vector3d<float>& point, float speed,
                                                           bool attract, bool affectX, bool affectY,
                                                           bool affectZ) override;
@@ -94,7 +98,10 @@ public:
                                               std::uint32_t fadeForTime) override;
     IParticleSpinAffector* createSpinAffector(std::uint32_t spinTime, float variation) override;
 
-    std::uint32_t getNumberOfParticles() const override { return static_cast<std::uint32_t>(m_particles.size()); }
+    std::uint32_t getNumberOfParticles() const override
+    {
+        return static_cast<std::uint32_t>(m_particles.size());
+    }
     void setBillboardType(E_PARTICLE_BILLBOARD_TYPE type) override { m_billboardType = type; }
     void setTransparency(float transparency) override { m_transparency = transparency; }
     /// The node's one material slot, whatever the index; callers may assign through it.
@@ -103,9 +110,11 @@ public:
 
     /// The base attributes, "GlobalParticles", "ParticleWidth", "ParticleHeight", "Emitter", the
     /// emitter's, then "Affector" and each affector's.
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options = nullptr) const override;
+    void serializeAttributes(io::IAttributes* out,
+                             io::SAttributeReadWriteOptions* options = nullptr) const override;
     /// Rebuilds a point or box emitter and the affectors with defaults from the list.
-    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options = nullptr) override;
+    void deserializeAttributes(io::IAttributes* in,
+                               io::SAttributeReadWriteOptions* options = nullptr) override;
 
     /// Registers for the automatic pass while it holds particles.
     bool onRegisterSceneNode() override;

@@ -50,60 +50,56 @@ public:
     virtual IParticleAnimatedMeshSceneNodeEmitter* createAnimatedMeshSceneNodeEmitter(
         IAnimatedMeshSceneNode* node, bool useNormalDirection, const core::vector3d<float>& direction,
         float normalDirectionModifier, std::int32_t mbNumber, bool everyMeshVertex,
-        std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
-        const video::SColor& maxStartColor, std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-        std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleBoxEmitter* createBoxEmitter(const core::aabbox3d<float>& box,
-                                                  const core::vector3d<float>& direction,
-                                                  std::uint32_t minParticlesPerSecond,
-                                                  std::uint32_t maxParticlesPerSecond,
-                                                  const video::SColor& minStartColor,
-                                                  const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                  std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleCylinderEmitter* createCylinderEmitter(
-        const core::vector3d<float>& center, float radius, const core::vector3d<float>& normal, float length,
-        bool outlineOnly, const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
-        std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor, const video::SColor& maxStartColor,
-        std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleMeshEmitter* createMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh,
-                                                    bool useNormalDirection, const core::vector3d<float>& direction,
-                                                    float normalDirectionModifier, std::int32_t mbNumber,
-                                                    bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
-                                                    std::uint32_t maxParticlesPerSecond,
-                                                    const video::SColor& minStartColor,
-                                                    const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleEmitter* createPointEmitter(const core::vector3d<float>& direction,
-                                                 std::uint32_t minParticlesPerSecond,
-                                                 std::uint32_t maxParticlesPerSecond,
-                                                 const video::SColor& minStartColor,
-                                                 const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                 std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleRingEmitter* createRingEmitter(const core::vector3d<float>& center, float radius,
-                                                    float ringThickness, const core::vector3d<float>& direction,
-                                                    std::uint32_t minParticlesPerSecond,
-                                                    std::uint32_t maxParticlesPerSecond,
-                                                    const video::SColor& minStartColor,
-                                                    const video::SColor& maxStartColor, std::uint32_t minLifeTime,
-                                                    std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleSphereEmitter* createSphereEmitter(const core::vector3d<float>& center, float radius,
-                                                        const core::vector3d<float>& direction,
-                                                        std::uint32_t minParticlesPerSecond,
-                                                        std::uint32_t maxParticlesPerSecond,
-                                                        const video::SColor& minStartColor,
-                                                        const video::SColor& maxStartColor,
-                                                        std::uint32_t minLifeTime, std::uint32_t maxLifeTime,
-                                                        std::int32_t maxAngleDegrees) = 0;
-    virtual IParticleAttractionAffector* createAttractionAffector(const core::vector3d<float>& point, float speed,
-                                                                  bool attract, bool affectX, bool affectY,
-                                                                  bool affectZ) = 0;
+        std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+        const video::SColor& minStartColor, const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+        std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleBoxEmitter*
+    createBoxEmitter(const core::aabbox3d<float>& box, const core::vector3d<float>& direction,
+                     std::uint32_t minParticlesPerSecond, std::uint32_t maxParticlesPerSecond,
+                     const video::SColor& minStartColor, const video::SColor& maxStartColor,
+                     std::uint32_t minLifeTime, std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleCylinderEmitter*
+    createCylinderEmitter(const core::vector3d<float>& center, float radius,
+                          const core::vector3d<float>& normal, float length, bool outlineOnly,
+                          const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                          std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                          const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                          std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleMeshEmitter*
+    createMeshEmitter(const boost::intrusive_ptr<const IMesh>& mesh, bool useNormalDirection,
+                      const core::vector3d<float>& direction, float normalDirectionModifier,
+                      std::int32_t mbNumber, bool everyMeshVertex, std::uint32_t minParticlesPerSecond,
+                      std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                      const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                      std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleEmitter*
+    createPointEmitter(const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                       std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                       const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                       std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleRingEmitter*
+    createRingEmitter(const core::vector3d<float>& center, float radius, float ringThickness,
+                      const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                      std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                      const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                      std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleSphereEmitter*
+    createSphereEmitter(const core::vector3d<float>& center, float radius,
+                        const core::vector3d<float>& direction, std::uint32_t minParticlesPerSecond,
+                        std::uint32_t maxParticlesPerSecond, const video::SColor& minStartColor,
+                        const video::SColor& maxStartColor, std::uint32_t minLifeTime,
+                        std::uint32_t maxLifeTime, std::int32_t maxAngleDegrees) = 0;
+    virtual IParticleAttractionAffector* createAttractionAffector(const core::vector3d<float>& point,
+                                                                  float speed, bool attract, bool affectX,
+                                                                  bool affectY, bool affectZ) = 0;
     virtual IParticleFadeOutAffector* createFadeOutParticleAffector(const video::SColor& targetColor,
                                                                     std::uint32_t fadeOutTime) = 0;
     virtual IParticleGravityAffector* createGravityAffector(const core::vector3d<float>& gravity,
                                                             std::uint32_t timeForceLost) = 0;
     virtual IParticleRotationAffector* createRotationAffector(const core::vector3d<float>& speed,
                                                               const core::vector3d<float>& pivotPoint) = 0;
-    virtual IParticleSizeAffector* createSizeAffector(float targetSize, float variation, std::uint32_t growForTime,
+    virtual IParticleSizeAffector* createSizeAffector(float targetSize, float variation,
+                                                      std::uint32_t growForTime,
                                                       std::uint32_t fadeForTime) = 0;
     virtual IParticleSpinAffector* createSpinAffector(std::uint32_t spinTime, float variation) = 0;
 

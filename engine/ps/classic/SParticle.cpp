@@ -5,10 +5,10 @@ namespace vitrel
 namespace scene
 {
 
-const char* const ParticleEmitterTypeNames[] = {"Point", "AnimatedMesh", "Box", "Cylinder",
+const char* const ParticleEmitterTypeNames[] = {"Point", "AnimatedMesh", "Box",    "Cylinder",
                                                 "Mesh",  "Ring",         "Sphere", nullptr};
-const char* const ParticleAffectorTypeNames[] = {"None", "Attract", "FadeOut", "Gravity",
-                                                 "Rotate", "Size",  "Spin",    nullptr};
+const char* const ParticleAffectorTypeNames[] = {"None",   "Attract", "FadeOut", "Gravity",
+                                                 "Rotate", "Size",    "Spin",    nullptr};
 
 } // namespace scene
 } // namespace vitrel

@@ -156,7 +156,8 @@ TEST(ClassicAffectorTest, AttractionMovesAtItsSpeedOnTheChosenAxes)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.What);
-        CParticleAttractionAffector attraction(vector3d<float>(10, 0, 0), 2.0f, c.Attract, true, c.AffectY, true);
+        CParticleAttractionAffector attraction(vector3d<float>(10, 0, 0), 2.0f, c.Attract, true, c.AffectY,
+                                               true);
         SParticle p = born(0, 90000);
         p.position = c.Start;
         attraction.affect(1000, &p, 1);

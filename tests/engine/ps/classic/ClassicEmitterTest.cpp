@@ -40,16 +40,16 @@ EmitterPtr makeShape(const std::string& kind, std::uint32_t minRate, std::uint32
     if (kind == "point")
         return EmitterPtr(new CParticlePointEmitter(Up, minRate, maxRate, Black, White, 1000, 1000, angle));
     if (kind == "box")
-        return EmitterPtr(new CParticleBoxEmitter(core::aabbox3d<float>(0, 0, 0, 10, 20, 30), Up, minRate, maxRate,
-                                                  Black, White, 1000, 1000, angle));
+        return EmitterPtr(new CParticleBoxEmitter(core::aabbox3d<float>(0, 0, 0, 10, 20, 30), Up, minRate,
+                                                  maxRate, Black, White, 1000, 1000, angle));
     if (kind == "cylinder")
-        return EmitterPtr(new CParticleCylinderEmitter(vector3d<float>(), 1, Up, 2, false, Up, minRate, maxRate,
-                                                       Black, White, 1000, 1000, angle));
+        return EmitterPtr(new CParticleCylinderEmitter(vector3d<float>(), 1, Up, 2, false, Up, minRate,
+                                                       maxRate, Black, White, 1000, 1000, angle));
     if (kind == "ring")
-        return EmitterPtr(new CParticleRingEmitter(vector3d<float>(), 3, 1, Up, minRate, maxRate, Black, White, 1000,
-                                                   1000, angle));
-    return EmitterPtr(
-        new CParticleSphereEmitter(vector3d<float>(), 2, Up, minRate, maxRate, Black, White, 1000, 1000, angle));
+        return EmitterPtr(new CParticleRingEmitter(vector3d<float>(), 3, 1, Up, minRate, maxRate, Black,
+                                                   White, 1000, 1000, angle));
+    return EmitterPtr(new CParticleSphereEmitter(vector3d<float>(), 2, Up, minRate, maxRate, Black, White,
+                                                 1000, 1000, angle));
 }
 
 class ClassicEmitterTest : public ::testing::Test
@@ -206,7 +206,8 @@ TEST_F(ClassicEmitterTest, RingLiesAboutItsCentreAndSpreadsAboutIt)
         EXPECT_EQ(emitter.emitt(0, 101, p), 1u);
         return p->velocity;
     };
-    CParticleCylinderEmitter cylinder(vector3d<float>(), 1, Up, 2, false, Up, 10, 10, Black, White, 1000, 1000, 30);
+    CParticleCylinderEmitter cylinder(vector3d<float>(), 1, Up, 2, false, Up, 10, 10, Black, White, 1000,
+                                      1000, 30);
     CParticleRingEmitter atOrigin(vector3d<float>(), 3, 1, Up, 10, 10, Black, White, 1000, 1000, 30);
     CParticleRingEmitter away(centre, 3, 1, Up, 10, 10, Black, White, 1000, 1000, 30);
     const vector3d<float> reference = velocities(cylinder);
@@ -229,34 +230,62 @@ TEST_F(ClassicEmitterTest, ZeroExtentsEmitAtTheShapeWithoutBreakingTheSequence)
     const float any = NAN;
     const SCase cases[] = {
         {"box of extent 0 on Y",
-         [] { return new CParticleBoxEmitter(core::aabbox3d<float>(0, 7, 0, 10, 7, 30), Up, 10, 10, Black, White,
-                                             1000, 1000, 0); },
+         []
+         {
+             return new CParticleBoxEmitter(core::aabbox3d<float>(0, 7, 0, 10, 7, 30), Up, 10, 10, Black,
+                                            White, 1000, 1000, 0);
+         },
          vector3d<float>(any, 7, any),
-         [] { return new CParticleBoxEmitter(core::aabbox3d<float>(0, 7, 0, 10, 9, 30), Up, 10, 10, Black, White,
-                                             1000, 1000, 0); }},
+         []
+         {
+             return new CParticleBoxEmitter(core::aabbox3d<float>(0, 7, 0, 10, 9, 30), Up, 10, 10, Black,
+                                            White, 1000, 1000, 0);
+         }},
         {"flat box",
-         [] { return new CParticleBoxEmitter(core::aabbox3d<float>(1, 2, 3, 1, 2, 3), Up, 10, 10, Black, White,
-                                             1000, 1000, 0); },
+         []
+         {
+             return new CParticleBoxEmitter(core::aabbox3d<float>(1, 2, 3, 1, 2, 3), Up, 10, 10, Black, White,
+                                            1000, 1000, 0);
+         },
          vector3d<float>(1, 2, 3),
-         [] { return new CParticleBoxEmitter(core::aabbox3d<float>(1, 2, 3, 2, 3, 4), Up, 10, 10, Black, White,
-                                             1000, 1000, 0); }},
+         []
+         {
+             return new CParticleBoxEmitter(core::aabbox3d<float>(1, 2, 3, 2, 3, 4), Up, 10, 10, Black, White,
+                                            1000, 1000, 0);
+         }},
         {"cylinder of radius 0 and length 0",
-         [] { return new CParticleCylinderEmitter(vector3d<float>(1, 2, 3), 0, Up, 0, false, Up, 10, 10, Black, White,
-                                                  1000, 1000, 0); },
+         []
+         {
+             return new CParticleCylinderEmitter(vector3d<float>(1, 2, 3), 0, Up, 0, false, Up, 10, 10, Black,
+                                                 White, 1000, 1000, 0);
+         },
          vector3d<float>(1, 2, 3),
-         [] { return new CParticleCylinderEmitter(vector3d<float>(1, 2, 3), 1, Up, 1, false, Up, 10, 10, Black, White,
-                                                  1000, 1000, 0); }},
+         []
+         {
+             return new CParticleCylinderEmitter(vector3d<float>(1, 2, 3), 1, Up, 1, false, Up, 10, 10, Black,
+                                                 White, 1000, 1000, 0);
+         }},
         {"ring of thickness 0 lies at its radius",
-         [] { return new CParticleRingEmitter(vector3d<float>(), 2, 0, Up, 10, 10, Black, White, 1000, 1000, 0); },
+         [] {
+             return new CParticleRingEmitter(vector3d<float>(), 2, 0, Up, 10, 10, Black, White, 1000, 1000,
+                                             0);
+         },
          vector3d<float>(any, 0, any),
-         [] { return new CParticleRingEmitter(vector3d<float>(), 2, 1, Up, 10, 10, Black, White, 1000, 1000, 0); },
+         [] {
+             return new CParticleRingEmitter(vector3d<float>(), 2, 1, Up, 10, 10, Black, White, 1000, 1000,
+                                             0);
+         },
          true},
         {"sphere of radius 0",
-         [] { return new CParticleSphereEmitter(vector3d<float>(4, 5, 6), 0, Up, 10, 10, Black, White, 1000, 1000,
-                                                0); },
+         [] {
+             return new CParticleSphereEmitter(vector3d<float>(4, 5, 6), 0, Up, 10, 10, Black, White, 1000,
+                                               1000, 0);
+         },
          vector3d<float>(4, 5, 6),
-         [] { return new CParticleSphereEmitter(vector3d<float>(4, 5, 6), 1, Up, 10, 10, Black, White, 1000, 1000,
-                                                0); }},
+         [] {
+             return new CParticleSphereEmitter(vector3d<float>(4, 5, 6), 1, Up, 10, 10, Black, White, 1000,
+                                               1000, 0);
+         }},
     };
     for (const SCase& c : cases)
     {
@@ -367,8 +396,8 @@ TEST_F(ClassicEmitterTest, MeshEmittersHoldSettingsAndEmitNothing)
 {
     test::LogCapture log;
     CParticleMeshEmitter mesh(nullptr, true, Up, 2.5f, 3, true, 10, 10, Black, White, 100, 200, 5);
-    CParticleAnimatedMeshSceneNodeEmitter animated(nullptr, false, Up, 1.5f, -1, false, 10, 10, Black, White, 100,
-                                                   200, 5);
+    CParticleAnimatedMeshSceneNodeEmitter animated(nullptr, false, Up, 1.5f, -1, false, 10, 10, Black, White,
+                                                   100, 200, 5);
     ASSERT_EQ(log.entries.size(), 2u) << "null mesh and null node are logged";
     EXPECT_EQ(mesh.getMesh(), nullptr);
     EXPECT_EQ(animated.getAnimatedMeshSceneNode(), nullptr);

@@ -90,7 +90,8 @@ protected:
         Timer::VirtualTimerStopCounter = 0;
         Timer::VirtualTimerSpeed = 1.0f;
         os::Randomizer::reset();
-        node = new CParticleSystemSceneNode(true, -1, vector3d<float>(), vector3d<float>(), vector3d<float>(1, 1, 1));
+        node = new CParticleSystemSceneNode(true, -1, vector3d<float>(), vector3d<float>(),
+                                            vector3d<float>(1, 1, 1));
         emitter = new ScriptedEmitter();
         node->setEmitter(emitter);
     }
@@ -236,7 +237,8 @@ void throughXml(io::CAttributes& in, io::CAttributes& out)
     xml->drop();
     std::vector<unsigned char> bytes(file->getBuffer(), file->getBuffer() + file->getBufferSize());
     file->drop();
-    auto* readFile = new io::CMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "ptcl.xml", false);
+    auto* readFile =
+        new io::CMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "ptcl.xml", false);
     io::IXMLReader* reader = io::createIXMLReader(readFile);
     readFile->drop();
     ASSERT_NE(reader, nullptr);
@@ -259,15 +261,16 @@ TEST_F(ClassicNodeTest, AttributesRoundTripThroughXmlWithTheirQuirks)
 {
     auto* source = new CParticleSystemSceneNode(true, 5, vector3d<float>(1, 2, 3), vector3d<float>(),
                                                 vector3d<float>(1, 1, 1));
-    IParticleBoxEmitter* box = source->createBoxEmitter(core::aabbox3d<float>(0, 0, 0, 4, 6, 8),
-                                                        vector3d<float>(0, 0.5f, 0), 7, 9, video::SColor(1, 2, 3, 4),
-                                                        video::SColor(5, 6, 7, 8), 100, 300, 20);
+    IParticleBoxEmitter* box =
+        source->createBoxEmitter(core::aabbox3d<float>(0, 0, 0, 4, 6, 8), vector3d<float>(0, 0.5f, 0), 7, 9,
+                                 video::SColor(1, 2, 3, 4), video::SColor(5, 6, 7, 8), 100, 300, 20);
     source->setEmitter(box);
     box->drop();
-    IParticleAffector* affectors[] = {source->createGravityAffector(vector3d<float>(0, -2, 0), 700),
-                                      source->createAttractionAffector(vector3d<float>(), 1, true, true, true, true),
-                                      source->createSpinAffector(1500, 3),
-                                      source->createFadeOutParticleAffector(video::SColor(9, 9, 9, 9), 250)};
+    IParticleAffector* affectors[] = {
+        source->createGravityAffector(vector3d<float>(0, -2, 0), 700),
+        source->createAttractionAffector(vector3d<float>(), 1, true, true, true, true),
+        source->createSpinAffector(1500, 3),
+        source->createFadeOutParticleAffector(video::SColor(9, 9, 9, 9), 250)};
     for (IParticleAffector* a : affectors)
     {
         source->addAffector(a);
@@ -282,13 +285,30 @@ TEST_F(ClassicNodeTest, AttributesRoundTripThroughXmlWithTheirQuirks)
     source->serializeAttributes(&written, &editor);
     const std::vector<std::string> names = namesOf(written);
     const auto own = std::find(names.begin(), names.end(), "GlobalParticles");
-    EXPECT_EQ(std::vector<std::string>(own, names.end()),
-              (std::vector<std::string>{"GlobalParticles", "ParticleWidth", "ParticleHeight", "Emitter", "Box",
-                                        "Direction", "MinParticlesPerSecond", "MaxParticlesPerSecond",
-                                        "MinStartColor", "MaxStartColor", "MinLifeTime", "MaxLifeTime",
-                                        "MaxAngleDegrees", "Affector", "Gravity", "TimeForceLost", "Affector",
-                                        "Affector", "SpinTime", "Variation", "Affector", "TargetColor",
-                                        "FadeOutTime", "Affector"}));
+    EXPECT_EQ(std::vector<std::string>(own, names.end()), (std::vector<std::string>{"GlobalParticles",
+                                                                                    "ParticleWidth",
+                                                                                    "ParticleHeight",
+                                                                                    "Emitter",
+                                                                                    "Box",
+                                                                                    "Direction",
+                                                                                    "MinParticlesPerSecond",
+                                                                                    "MaxParticlesPerSecond",
+                                                                                    "MinStartColor",
+                                                                                    "MaxStartColor",
+                                                                                    "MinLifeTime",
+                                                                                    "MaxLifeTime",
+                                                                                    "MaxAngleDegrees",
+                                                                                    "Affector",
+                                                                                    "Gravity",
+                                                                                    "TimeForceLost",
+                                                                                    "Affector",
+                                                                                    "Affector",
+                                                                                    "SpinTime",
+                                                                                    "Variation",
+                                                                                    "Affector",
+                                                                                    "TargetColor",
+                                                                                    "FadeOutTime",
+                                                                                    "Affector"}));
     EXPECT_STREQ(written.getEnum("Emitter"), "Box");
     EXPECT_STREQ(written.getEnum(static_cast<int>(names.size()) - 1), "None") << "the editor's closing entry";
 
@@ -340,8 +360,9 @@ TEST_F(ClassicNodeTest, NodesWithoutAReadableEmitterReadNoAffectors)
                                                     vector3d<float>(1, 1, 1));
         if (c.Ring)
         {
-            IParticleRingEmitter* ring = source->createRingEmitter(vector3d<float>(), 1, 1, vector3d<float>(0, 1, 0),
-                                                                   1, 2, video::SColor(), video::SColor(), 1, 2, 0);
+            IParticleRingEmitter* ring =
+                source->createRingEmitter(vector3d<float>(), 1, 1, vector3d<float>(0, 1, 0), 1, 2,
+                                          video::SColor(), video::SColor(), 1, 2, 0);
             source->setEmitter(ring);
             ring->drop();
         }
@@ -396,7 +417,8 @@ TEST_F(ClassicNodeTest, HostileAttributeListsAreMendedAndLogged)
     for (std::uint32_t i = 0; i < node->getNumberOfParticles(); ++i)
     {
         const SParticle& p = node->getParticles()[i];
-        ASSERT_TRUE(std::isfinite(p.position.X) && std::isfinite(p.position.Y) && std::isfinite(p.position.Z));
+        ASSERT_TRUE(std::isfinite(p.position.X) && std::isfinite(p.position.Y) &&
+                    std::isfinite(p.position.Z));
         EXPECT_TRUE(std::isfinite(p.size) && std::isfinite(p.spinAngle));
         EXPECT_EQ(p.velocity, p.startVelocity) << "gravity lost at once";
     }
@@ -404,9 +426,9 @@ TEST_F(ClassicNodeTest, HostileAttributeListsAreMendedAndLogged)
 
 TEST_F(ClassicNodeTest, CloneSharesAffectorsAndCopiesTheEmitter)
 {
-    IParticleSphereEmitter* sphere = node->createSphereEmitter(vector3d<float>(1, 2, 3), 4, vector3d<float>(0, 1, 0),
-                                                               5, 6, video::SColor(1, 2, 3, 4),
-                                                               video::SColor(5, 6, 7, 8), 70, 80, 9);
+    IParticleSphereEmitter* sphere =
+        node->createSphereEmitter(vector3d<float>(1, 2, 3), 4, vector3d<float>(0, 1, 0), 5, 6,
+                                  video::SColor(1, 2, 3, 4), video::SColor(5, 6, 7, 8), 70, 80, 9);
     node->setEmitter(sphere);
     sphere->drop();
     IParticleSpinAffector* spin = node->createSpinAffector(1000, 0);
@@ -454,7 +476,8 @@ protected:
     CSceneManager* load(std::vector<char> bytes)
     {
         CSceneManager* manager = newManager();
-        auto* file = new io::CMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "ptcl.xml", false);
+        auto* file =
+            new io::CMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), "ptcl.xml", false);
         EXPECT_TRUE(manager->loadScene(file));
         file->drop();
         return manager;
@@ -498,9 +521,9 @@ TEST_F(ClassicNodeFactoryTest, SavedSceneWithAParticleSystemLoadsBack)
     auto* node = dynamic_cast<CParticleSystemSceneNode*>(manager->addSceneNode("particleSystem"));
     ASSERT_NE(node, nullptr);
     node->setName("sparks");
-    IParticleBoxEmitter* box = node->createBoxEmitter(core::aabbox3d<float>(-1, -2, -3, 1, 2, 3),
-                                                      vector3d<float>(0, 0, 0.2f), 40, 60, video::SColor(0),
-                                                      video::SColor(0xFFFFFFFFu), 500, 900, 10);
+    IParticleBoxEmitter* box =
+        node->createBoxEmitter(core::aabbox3d<float>(-1, -2, -3, 1, 2, 3), vector3d<float>(0, 0, 0.2f), 40,
+                               60, video::SColor(0), video::SColor(0xFFFFFFFFu), 500, 900, 10);
     node->setEmitter(box);
     box->drop();
     IParticleGravityAffector* gravity = node->createGravityAffector(vector3d<float>(0, -0.5f, 0), 300);
