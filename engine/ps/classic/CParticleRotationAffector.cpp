@@ -1,5 +1,7 @@
 #include "engine/ps/classic/CParticleRotationAffector.h"
 
+#include "engine/ps/classic/ParticleAffectorSupport.h"
+
 namespace vitrel
 {
 namespace scene
@@ -13,14 +15,8 @@ CParticleRotationAffector::CParticleRotationAffector(const core::vector3d<float>
 
 void CParticleRotationAffector::affect(std::uint32_t now, SParticle* particles, std::uint32_t count)
 {
-    if (m_lastTime == 0)
-    {
-        m_lastTime = now;
-        return;
-    }
-    const float dt = static_cast<float>(now - m_lastTime) * 0.001f;
-    m_lastTime = now;
-    if (!m_enabled || count == 0)
+    float dt = 0;
+    if (!advanceClock(m_lastTime, now, dt) || !m_enabled || count == 0)
         return;
     for (std::uint32_t i = 0; i < count; ++i)
     {

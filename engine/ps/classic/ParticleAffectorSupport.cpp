@@ -17,6 +17,14 @@ bool isAttributeAt(io::IAttributes* in, int index, const char* name)
     return found && std::strcmp(found, name) == 0;
 }
 
+bool advanceClock(std::uint32_t& last, std::uint32_t now, float& seconds)
+{
+    const bool started = last != 0;
+    seconds = started ? static_cast<float>(now - last) * 0.001f : 0.0f;
+    last = now;
+    return started;
+}
+
 float drawParticleVariation(float variation)
 {
     if (!(variation > 0))

@@ -7,6 +7,7 @@
 #include "engine/ps/classic/CParticlePointEmitter.h"
 #include "engine/ps/classic/CParticleRingEmitter.h"
 #include "engine/ps/classic/CParticleSphereEmitter.h"
+#include "engine/scene/CMesh.h"
 #include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +416,16 @@ TEST_F(ClassicEmitterTest, MeshEmittersHoldSettingsAndEmitNothing)
     EXPECT_EQ(mesh.emitt(0, 100000, out), 0u);
     EXPECT_EQ(animated.emitt(0, 100000, out), 0u);
     EXPECT_EQ(out, &marker);
+
+    const boost::intrusive_ptr<CMesh> first(new CMesh());
+    const boost::intrusive_ptr<CMesh> second(new CMesh());
+    const int held = first->getReferenceCount();
+    mesh.setMesh(first);
+    EXPECT_EQ(first->getReferenceCount(), held + 1);
+    mesh.setMesh(second);
+    EXPECT_EQ(first->getReferenceCount(), held);
+    EXPECT_EQ(second->getReferenceCount(), held + 1);
+    EXPECT_EQ(mesh.getMesh(), second);
 }
 
 } // namespace
