@@ -29,6 +29,7 @@ namespace scene
 {
 class CSceneManager;
 class IMeshLoader;
+class ISceneNode;
 } // namespace scene
 namespace collada
 {
@@ -95,6 +96,10 @@ struct SDeviceHooks
 
     /// Drops the billboard geometry each particle kind shares (the scene manager's teardown).
     void (*deleteParticleSharedBuffers)() = nullptr;
+
+    /// The scene-node factory's "particleSystem" kind: a new classic particle-system node (one
+    /// reference for the caller, no emitter).
+    scene::ISceneNode* (*createParticleSystemSceneNode)() = nullptr;
 };
 
 /// The process-wide hooks; all empty until the upper libraries install theirs. Main thread only.

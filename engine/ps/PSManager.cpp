@@ -5,6 +5,7 @@
 #include "engine/ps/ParticleFactoryHooks.h"
 #include "engine/ps/SParticle.h"
 #include "engine/ps/VNPSParticle.h"
+#include "engine/ps/classic/CParticleSystemSceneNode.h"
 
 namespace vitrel
 {
@@ -24,6 +25,12 @@ void installDeviceHooks()
     {
         PSBillboardGeometry<SParticle>::deleteSharedBuffer();
         PSBillboardGeometry<VNPSParticle>::deleteSharedBuffer();
+    };
+    getDeviceHooks().createParticleSystemSceneNode = []() -> scene::ISceneNode*
+    {
+        return new scene::CParticleSystemSceneNode(true, -1, core::vector3d<float>(0, 0, 0),
+                                                   core::vector3d<float>(0, 0, 0),
+                                                   core::vector3d<float>(1, 1, 1));
     };
 }
 

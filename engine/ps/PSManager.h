@@ -37,8 +37,8 @@ public:
 };
 
 /// Fills the device hooks through which the layers below reach the particle framework (the scene
-/// manager's release of the shared billboard geometry) and the Collada factory reaches the particle
-/// nodes (`installParticleFactoryHooks`).
+/// manager's release of the shared billboard geometry, the scene-node factory's classic particle
+/// systems) and the Collada factory reaches the particle nodes (`installParticleFactoryHooks`).
 void installDeviceHooks();
 
 } // namespace ps

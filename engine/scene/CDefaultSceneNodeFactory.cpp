@@ -1,5 +1,6 @@
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 
+#include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/CAnimatedMeshSceneNode.h"
@@ -161,7 +162,13 @@ ISceneNode* CDefaultSceneNodeFactory::addSceneNode(E_SCENE_NODE_TYPE type, IScen
         break;
     }
     case ESNT_PARTICLE_SYSTEM:
-        return unbuiltNodeKind(type);
+        // The node class lives in the particle library above this one, which installs the hook.
+        if (!getDeviceHooks().createParticleSystemSceneNode)
+            return unbuiltNodeKind(type);
+        node = getDeviceHooks().createParticleSystemSceneNode();
+        if (!node)
+            return nullptr;
+        break;
     default:
         // Unlisted codes, and the listed shadow volume, make nothing without a message.
         return nullptr;
