@@ -56,6 +56,13 @@ public:
     virtual std::int32_t getParticleCount() const = 0;
     /// The variable registered under `name` in the node's system; null when nothing registered it.
     virtual void* getParticleSystemParameter(const char* name) = 0;
+    /// The variable registered under `name` when it holds at least `valueSize` bytes, so that a
+    /// value of that size may be written into it; null otherwise.
+    virtual void* getParticleSystemParameter(const char* name, std::uint32_t valueSize)
+    {
+        (void)valueSize;
+        return getParticleSystemParameter(name);
+    }
     /// The mesh every particle is drawn with.
     virtual void setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh) = 0;
     /// Binds tracks and material-driven parameters, then starts the system; called once the node

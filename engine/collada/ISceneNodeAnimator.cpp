@@ -4,6 +4,7 @@
 #include "engine/collada/CLightSceneNode.h"
 #include "engine/collada/CMorphingMesh.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/IEventsManager.h"
 #include "engine/collada/IParticleSystemSceneNode.h"
 #include "engine/collada/RecordCheck.h"
@@ -235,7 +236,10 @@ void ISceneNodeAnimator::forceBind()
             {
                 if (heldByScaleFlag(*system, type))
                     continue;
-                target = system->getParticleSystemParameter(particleParameter(type));
+                // A channel writes its track's value size: a parameter holding less is left unbound.
+                const IAnimationTrackEx* track = getAnimationTrackEx(i);
+                const std::uint32_t size = track ? static_cast<std::uint32_t>(track->getValueSize()) : 0;
+                target = size ? system->getParticleSystemParameter(particleParameter(type), size) : nullptr;
             }
         }
         setTarget(i, target, nullptr);

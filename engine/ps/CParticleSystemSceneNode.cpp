@@ -173,6 +173,21 @@ void* CParticleSystemSceneNode::getParticleSystemParameter(const char* name)
     return m_particleSystem->Parameters[Context::hashString(name)].Address;
 }
 
+void* CParticleSystemSceneNode::getParticleSystemParameter(const char* name, std::uint32_t valueSize)
+{
+    if (!m_particleSystem || !name)
+        return nullptr;
+    const Context::SParameter& entry = m_particleSystem->Parameters[Context::hashString(name)];
+    if (entry.Address && entry.Size < valueSize)
+    {
+        os::Printer::logf(ELL_WARNING,
+                          "Particle parameter %s holds %u bytes, not the %u its channel writes: left unbound",
+                          name, entry.Size, valueSize);
+        return nullptr;
+    }
+    return entry.Address;
+}
+
 void CParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh)
 {
     m_particleMesh = std::move(mesh);

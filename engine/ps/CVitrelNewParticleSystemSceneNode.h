@@ -59,6 +59,7 @@ public:
     void initParticleSystem(video::IVideoDriver* driver, bool billboards) override;
     std::int32_t getParticleCount() const override;
     void* getParticleSystemParameter(const char* name) override;
+    void* getParticleSystemParameter(const char* name, std::uint32_t valueSize) override;
     void setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh) override;
     void init() override;
     void attach(scene::ISceneNode* root) override;

@@ -51,6 +51,8 @@ public:
     {
         void* Address = nullptr;
         const char* Type = nullptr;
+        /// Bytes of the registered variable.
+        std::uint32_t Size = 0;
     };
     using ParameterMap = std::map<std::uint32_t, SParameter, std::less<std::uint32_t>,
                                   core::SAllocator<std::pair<const std::uint32_t, SParameter>>>;
@@ -134,6 +136,7 @@ public:
         {
             entry.Address = &variable;
             entry.Type = &PParameterType<T>::Tag;
+            entry.Size = sizeof(T);
         }
     }
 

@@ -428,6 +428,39 @@ TEST_F(ColladaParticleNodesTest, ASpeedChannelDrivesNewParticles)
         EXPECT_NEAR(p.Velocity.getLength(), 5.0f, 1e-4f);
 }
 
+/// A channel writing three floats ("DirectionVariation", type 58) is left unbound on the older kind,
+/// whose parameter holds one float: written, it overran into the parameters beside it.
+TEST_F(ColladaParticleNodesTest, AChannelWiderThanItsParameterStaysUnbound)
+{
+    SFile file;
+    testsupport::VdaeEmitter old;
+    old.id = "old";
+    old.speed = 1;
+    file.old = {old};
+    testsupport::VdaeAnimation variation;
+    variation.id = "variation";
+    variation.target = "old";
+    variation.type = 58;
+    variation.components = 3;
+    variation.msKeys({0, 1000}).values(std::vector<float>{9, 9, 9, 9, 9, 9});
+    file.animations = {variation};
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file, true);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getAnimators().size(), 1u);
+    auto* animator = dynamic_cast<collada::CSceneNodeAnimator*>(root->getAnimators().front());
+    ASSERT_NE(animator, nullptr);
+    auto* node = dynamic_cast<CParticleSystemSceneNode*>(root->getParticleSystem("old"));
+    ASSERT_NE(node, nullptr);
+    auto* speed = static_cast<float*>(node->getParticleSystemParameter("Speed"));
+    ASSERT_NE(speed, nullptr);
+    animator->forceBind();
+    EXPECT_EQ(animator->getBinding(0).Target, nullptr);
+    EXPECT_TRUE(logged(log, "Particle parameter DirectionVariation holds 4 bytes, not the 12"));
+    animator->animateNode(root, 500);
+    EXPECT_FLOAT_EQ(*speed, 1.0f);
+}
+
 /// With its over-life flag set, the size scale comes from the animation named after the node and
 /// the channel of type 53 stays unbound; without the flag the channel binds to "SizeScale".
 TEST_F(ColladaParticleNodesTest, ASetSizeScaleFlagKeepsItsChannelUnbound)
