@@ -33,6 +33,8 @@ struct call_depth_guard
 
 } // namespace
 
+const as_value fn_call::s_undefined_arg;
+
 as_function::as_function(player* owner) : as_object(owner)
 {
     m_prototype = new (swf::MEMHINT_DEFAULT) as_object(owner);

@@ -21,8 +21,16 @@ struct fn_call
     {
     }
 
-    /// Argument `n` (0 is the first) on the caller's stack.
-    as_value& arg(int n) const { return m_env->bottom(m_first_arg_bottom_index - n); }
+    /// Argument `n` (0 is the first) on the caller's stack; undefined for an argument the call does
+    /// not have, so a native never reads stack slots beyond its own arguments.
+    const as_value& arg(int n) const
+    {
+        if (n < 0 || n >= m_nargs)
+            return s_undefined_arg;
+        return m_env->bottom(m_first_arg_bottom_index - n);
+    }
+
+    static const as_value s_undefined_arg;
 
     as_value* m_result;
     as_object* m_this_ptr;
