@@ -3,8 +3,12 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_boolean.h"
+#include "flashrt/as_date.h"
 #include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
+#include "flashrt/as_math.h"
+#include "flashrt/as_number.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
@@ -153,16 +157,27 @@ void player::action_init()
     // "Sound", "Array": with their classes.
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
-    // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
-    // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
-    // classes.
+    // "TextFormat", "MovieClipLoader", "String": with their classes.
+    add_native(global, this, "Number", &as_global_number_ctor);
+    add_native(global, this, "Boolean", &as_global_boolean_ctor);
+    // "Color": with its class.
+    add_native(global, this, "Date", &as_global_date_ctor);
+    // "Selection": with its class.
+    add_native(global, this, "ASSetPropFlags", &as_global_assetpropflags);
+    // "NetStream", "NetConnection": with their classes.
+    global->builtin_member("math", as_value(math_init(this)));
+    // "Key", "AsBroadcaster": with their classes.
     global->builtin_member("flash", as_value(flash_init(this)));
-    // "setInterval", "clearInterval", "getVersion", "parseFloat", "parseInt", "isNaN": with the
-    // global functions.
+    add_native(global, this, "setInterval", &as_global_setinterval);
+    add_native(global, this, "clearInterval", &as_global_clearinterval);
+    add_native(global, this, "getVersion", &as_global_get_version);
+    add_native(global, this, "parseFloat", &as_global_parse_float);
+    add_native(global, this, "parseInt", &as_global_parse_int);
+    add_native(global, this, "isNaN", &as_global_isnan);
     as_value version;
     version.set_rt_string(*get_const_string(rt_string("flashRT")));
     global->builtin_member("$version", version);
-    // "getActiveController": with the global functions.
+    add_native(global, this, "getActiveController", &as_global_get_active_controller);
 }
 
 player::~player()

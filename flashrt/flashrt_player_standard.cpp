@@ -1,3 +1,5 @@
+#include "flashrt/as_boolean.h"
+#include "flashrt/as_number.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/flashrt_function.h"
@@ -172,8 +174,17 @@ void standard_method_map_init()
                 add_method(kind, method.m_name, method.m_func);
             }
         }
-        // Number, Boolean and String (kinds 2 to 4) and Array (kind 7) fill their maps here
-        // with their classes.
+        if (kind == BUILTIN_NUMBER_METHOD)
+        {
+            add_method(kind, "toString", &as_number_to_string);
+            add_method(kind, "valueOf", &as_number_valueof);
+        }
+        if (kind == BUILTIN_BOOLEAN_METHOD)
+        {
+            add_method(kind, "toString", &as_boolean_to_string);
+            add_method(kind, "valueOf", &as_boolean_valueof);
+        }
+        // String (kind 4) and Array (kind 7) fill their maps here with their classes.
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);

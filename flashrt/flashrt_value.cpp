@@ -1,5 +1,7 @@
 #include "flashrt/flashrt_value.h"
 
+#include "flashrt/as_boolean.h"
+#include "flashrt/as_number.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_object.h"
@@ -489,6 +491,17 @@ as_function* as_value::to_function() const
     return is_function() ? static_cast<as_function*>(m_object) : nullptr;
 }
 
+namespace
+{
+
+/// Whether `ctor` is a native function with the entry point `entry`.
+bool is_native(const as_function* ctor, as_c_function_ptr entry)
+{
+    return ctor->is(AS_C_FUNCTION) && static_cast<const as_c_function*>(ctor)->m_func == entry;
+}
+
+} // namespace
+
 bool as_value::is_instance_of(const as_function* ctor) const
 {
     if (ctor == nullptr)
@@ -498,13 +511,14 @@ bool as_value::is_instance_of(const as_function* ctor) const
     switch (m_type)
     {
     case BOOLEAN:
+        return is_native(ctor, &as_global_boolean_ctor) || is_native(ctor, &as_global_object_ctor);
     case NUMBER:
+        return is_native(ctor, &as_global_number_ctor) || is_native(ctor, &as_global_object_ctor);
     case SHARED_STRING:
     case OWNED_STRING:
-        // Primitives count as made by Object (their own classes' constructors are compared here
-        // once those classes exist).
-        return ctor->is(AS_C_FUNCTION) &&
-               static_cast<const as_c_function*>(ctor)->m_func == &as_global_object_ctor;
+        // Strings count as made by Object (the String constructor is compared here once that
+        // class exists).
+        return is_native(ctor, &as_global_object_ctor);
     case OBJECT:
         return m_object != nullptr && m_object->is_instance_of(ctor);
     default:

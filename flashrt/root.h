@@ -76,6 +76,9 @@ public:
     void set_drag_state(const character::drag_state& state) { m_drag_state = state; }
     void set_active_entity(character* ch) { m_active_entity = ch; }
     character* get_active_entity() const { return m_active_entity.get_ptr(); }
+    /// Index (0-3) of the controller whose cursor the front end last applied; 0 until then.
+    void set_active_controller(int index) { m_active_controller = index; }
+    int get_active_controller() const { return m_active_controller; }
 
     listener& get_keypress_listeners() { return m_keypress_listeners; }
     listener& get_advance_listeners() { return m_advance_listeners; }
@@ -136,6 +139,7 @@ private:
     bool m_loaded = false;
     bool m_empty_frame_logged = false;
     smart_ptr<character> m_active_entity;
+    int m_active_controller = 0;
     float m_time_remainder = 1.0f;
     float m_frame_time = 1.0f;
     float m_collection_countdown = 0.0f;

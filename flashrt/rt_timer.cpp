@@ -9,6 +9,8 @@ namespace flashrt
 namespace
 {
 
+rt_timer::systime_source s_systime_source = nullptr;
+
 std::tm local_time(std::uint64_t seconds)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -28,7 +30,16 @@ std::uint64_t rt_timer::get_ticks()
 
 std::uint64_t rt_timer::get_systime()
 {
+    if (s_systime_source != nullptr)
+    {
+        return s_systime_source();
+    }
     return static_cast<std::uint64_t>(std::time(nullptr));
+}
+
+void rt_timer::set_systime_source(systime_source source)
+{
+    s_systime_source = source;
 }
 
 int rt_timer::get_year(std::uint64_t seconds)

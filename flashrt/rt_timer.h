@@ -13,6 +13,10 @@ public:
     static std::uint64_t get_ticks();
     /// Seconds since the epoch.
     static std::uint64_t get_systime();
+    /// Where `get_systime` reads the time: a function of the caller's (tests fix the calendar time
+    /// with it); null restores the wall clock.
+    typedef std::uint64_t (*systime_source)();
+    static void set_systime_source(systime_source source);
     /// Seconds to milliseconds.
     static std::uint64_t get_time(std::uint64_t seconds) { return seconds * 1000; }
     static int get_milli(std::uint64_t /*seconds*/) { return 0; }
