@@ -1,5 +1,7 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CColladaFactory.h"
+#include "engine/collada/RecordCheck.h"
+#include "engine/collada/SCollada.h"
 #include "engine/collada/SEmitter.h"
 #include "engine/collada/SNode.h"
 #include "engine/os/Printer.h"
@@ -8,6 +10,24 @@ namespace vitrel
 {
 namespace collada
 {
+
+namespace
+{
+
+/// Whether the force library of `database` lies in its file, so that a look-up may walk its
+/// records; else logs that its forces are not built.
+bool forcesInFile(const CColladaDatabase& database)
+{
+    SCollada* root = database.getRoot();
+    if (!root || res::holds(root->Forces))
+        return true;
+    os::Printer::logf(ELL_ERROR,
+                      "The force library of file [%s] lies outside the file: its forces are not built",
+                      database.getFileName() ? database.getFileName() : "");
+    return false;
+}
+
+} // namespace
 
 scene::ISceneNode* CColladaDatabase::constructForce(SForce* force, CRootSceneNode*) const
 {
@@ -30,17 +50,17 @@ scene::ISceneNode* CColladaDatabase::constructForce(SForce* force, CRootSceneNod
 
 scene::ISceneNode* CColladaDatabase::constructForce(int index, CRootSceneNode* root) const
 {
-    return constructForce(getForce(index), root);
+    return forcesInFile(*this) ? constructForce(getForce(index), root) : nullptr;
 }
 
 scene::ISceneNode* CColladaDatabase::constructForce(const char* id, CRootSceneNode* root) const
 {
-    return constructForce(getForce(id), root);
+    return forcesInFile(*this) ? constructForce(getForce(id), root) : nullptr;
 }
 
 scene::ISceneNode* CColladaDatabase::constructForce(SInstance* instance, CRootSceneNode* root) const
 {
-    if (!instance)
+    if (!instance || !forcesInFile(*this))
         return nullptr;
     const char* url = instance->URL.c_str();
     return constructForce(url && *url ? getForce(url + 1) : nullptr, root);

@@ -43,6 +43,9 @@ CRootSceneNode::~CRootSceneNode()
     // Morphing meshes that outlive the scene must not unregister from a root that is gone.
     for (CMorphingMesh* mesh : m_morphingMeshes)
         mesh->detachRoot();
+    // Particle systems held elsewhere must not tell a root that is gone when they go.
+    for (IParticleSystemSceneNode* system : m_particleSystems)
+        system->detachRoot();
 }
 
 scene::E_SCENE_NODE_TYPE CRootSceneNode::getType() const
@@ -167,6 +170,11 @@ void CRootSceneNode::attachCameras()
 void CRootSceneNode::addParticleSystem(IParticleSystemSceneNode* system)
 {
     m_particleSystems.push_back(system);
+}
+
+void CRootSceneNode::removeParticleSystem(IParticleSystemSceneNode* system)
+{
+    m_particleSystems.remove(system);
 }
 
 IParticleSystemSceneNode* CRootSceneNode::getParticleSystem(const char* uid) const

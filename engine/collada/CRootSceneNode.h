@@ -86,6 +86,8 @@ public:
     CMorphingMesh* getMorphingMesh(const char* id) const;
     /// Called by particle system nodes as they are built; not referenced (the scene owns them).
     void addParticleSystem(IParticleSystemSceneNode* system);
+    /// Forgets every entry of `system`; called by a particle system node as it goes.
+    void removeParticleSystem(IParticleSystemSceneNode* system);
     void addCamera(CCameraSceneNode* camera);
     /// Not recorded while lights are disabled.
     void addLight(CLightSceneNode* light);

@@ -21,7 +21,11 @@ IParticleSystemSceneNode::IParticleSystemSceneNode(const CColladaDatabase& datab
     setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
 }
 
-IParticleSystemSceneNode::~IParticleSystemSceneNode() = default;
+IParticleSystemSceneNode::~IParticleSystemSceneNode()
+{
+    if (m_root)
+        m_root->removeParticleSystem(this);
+}
 
 boost::intrusive_ptr<video::CMaterial> IParticleSystemSceneNode::getMaterial(unsigned int index) const
 {

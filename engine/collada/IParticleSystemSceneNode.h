@@ -40,8 +40,8 @@ public:
     /// culling. `forceUIDs` (the emitter's list of force-node UIDs) belongs to the database.
     IParticleSystemSceneNode(const CColladaDatabase& database, res::vector<res::String>* forceUIDs,
                              CRootSceneNode* root);
-    /// Releases the materials, the mesh buffer and the database copy. The root is not told: a
-    /// root and its particle systems go with their scene.
+    /// Releases the materials, the mesh buffer and the database copy; the root (while there is
+    /// one) forgets this node, so it never reaches a node that is gone.
     ~IParticleSystemSceneNode() override;
 
     /// Material `index` with a new reference; null past the end.
@@ -76,6 +76,8 @@ public:
     std::vector<boost::intrusive_ptr<video::CMaterial>>& getMaterials() { return m_materials; }
     const CColladaDatabase& getDatabase() const { return m_database; }
     CRootSceneNode* getRoot() const { return m_root; }
+    /// Called by the root as it goes: this node no longer has one.
+    void detachRoot() { m_root = nullptr; }
     res::vector<res::String>* getForceUIDs() const { return m_forceUIDs; }
 
 protected:

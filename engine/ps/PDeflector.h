@@ -40,7 +40,7 @@ public:
 
     /// The factor kept of the tangential velocity on impact: 1 − friction when the normal speed
     /// dominates, (1 − friction) to the power of the remaining time when the particle grazes, and
-    /// a linear blend of the two between.
+    /// a linear blend of the two between. With a friction above 1 the power counts as 0.
     static float GetFrictionCoefficient(float friction, float normalSpeed, float tangentialSpeed,
                                         float remainingTime)
     {
@@ -51,7 +51,9 @@ public:
         const float keep = 1 - friction;
         if (tangentialSpeed * 0.07f <= normalSpeed)
             return keep;
-        const float overTime = std::exp(std::log(keep) * remainingTime);
+        // A friction above 1 leaves a negative base, whose power has no real value (it made the
+        // velocity NaN): the grazing part then keeps nothing, as at friction 1.
+        const float overTime = keep > 0 ? std::exp(std::log(keep) * remainingTime) : 0.0f;
         if (normalSpeed < tangentialSpeed * 0.035f)
             return overTime;
         const float w = (normalSpeed / tangentialSpeed) * 28.571428f - 1;

@@ -2,6 +2,7 @@
 
 #include "engine/io/IAttributes.h"
 #include "engine/core/vitrelMath.h"
+#include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "engine/ps/classic/CParticleAnimatedMeshSceneNodeEmitter.h"
 #include "engine/ps/classic/CParticleAttractionAffector.h"
@@ -408,6 +409,8 @@ ISceneNode* CParticleSystemSceneNode::clone()
     node->m_lastEmitTime = m_lastEmitTime;
     node->m_particlesAreGlobal = m_particlesAreGlobal;
 
+    // The settings are read back through the class of the emitter's kind; an emitter of another
+    // class that answers a known kind (the interface's default kind is 0) is not copied.
     IParticleEmitter* copy = nullptr;
     if (m_emitter)
     {
@@ -416,7 +419,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         {
         case 0:
         {
-            auto* p = static_cast<CParticlePointEmitter*>(e);
+            auto* p = dynamic_cast<CParticlePointEmitter*>(e);
+            if (!p)
+                break;
             copy = createPointEmitter(p->getDirection(), p->getMinParticlesPerSecond(),
                                       p->getMaxParticlesPerSecond(), p->getMinStartColor(),
                                       p->getMaxStartColor(), p->getMinLifeTime(), p->getMaxLifeTime(),
@@ -425,7 +430,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 1:
         {
-            auto* a = static_cast<CParticleAnimatedMeshSceneNodeEmitter*>(e);
+            auto* a = dynamic_cast<CParticleAnimatedMeshSceneNodeEmitter*>(e);
+            if (!a)
+                break;
             copy = createAnimatedMeshSceneNodeEmitter(
                 a->getAnimatedMeshSceneNode(), a->getUseNormalDirection(), a->getDirection(),
                 a->getNormalDirectionModifier(), a->getMBNumber(), a->getEveryMeshVertex(),
@@ -435,7 +442,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 2:
         {
-            auto* b = static_cast<CParticleBoxEmitter*>(e);
+            auto* b = dynamic_cast<CParticleBoxEmitter*>(e);
+            if (!b)
+                break;
             copy =
                 createBoxEmitter(b->getBox(), b->getDirection(), b->getMinParticlesPerSecond(),
                                  b->getMaxParticlesPerSecond(), b->getMinStartColor(), b->getMaxStartColor(),
@@ -444,7 +453,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 3:
         {
-            auto* c = static_cast<CParticleCylinderEmitter*>(e);
+            auto* c = dynamic_cast<CParticleCylinderEmitter*>(e);
+            if (!c)
+                break;
             copy = createCylinderEmitter(c->getCenter(), c->getRadius(), c->getNormal(), c->getLength(),
                                          c->getOutlineOnly(), c->getDirection(),
                                          c->getMinParticlesPerSecond(), c->getMaxParticlesPerSecond(),
@@ -454,7 +465,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 4:
         {
-            auto* m = static_cast<CParticleMeshEmitter*>(e);
+            auto* m = dynamic_cast<CParticleMeshEmitter*>(e);
+            if (!m)
+                break;
             copy = createMeshEmitter(
                 m->getMesh(), m->getUseNormalDirection(), m->getDirection(), m->getNormalDirectionModifier(),
                 m->getMBNumber(), m->getEveryMeshVertex(), m->getMinParticlesPerSecond(),
@@ -464,7 +477,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 5:
         {
-            auto* r = static_cast<CParticleRingEmitter*>(e);
+            auto* r = dynamic_cast<CParticleRingEmitter*>(e);
+            if (!r)
+                break;
             copy = createRingEmitter(r->getCenter(), r->getRadius(), r->getRingThickness(), r->getDirection(),
                                      r->getMinParticlesPerSecond(), r->getMaxParticlesPerSecond(),
                                      r->getMinStartColor(), r->getMaxStartColor(), r->getMinLifeTime(),
@@ -473,7 +488,9 @@ ISceneNode* CParticleSystemSceneNode::clone()
         }
         case 6:
         {
-            auto* s = static_cast<CParticleSphereEmitter*>(e);
+            auto* s = dynamic_cast<CParticleSphereEmitter*>(e);
+            if (!s)
+                break;
             copy = createSphereEmitter(s->getCenter(), s->getRadius(), s->getDirection(),
                                        s->getMinParticlesPerSecond(), s->getMaxParticlesPerSecond(),
                                        s->getMinStartColor(), s->getMaxStartColor(), s->getMinLifeTime(),
@@ -483,6 +500,10 @@ ISceneNode* CParticleSystemSceneNode::clone()
         default:
             break;
         }
+        if (!copy && e->getType() >= 0 && e->getType() <= 6)
+            os::Printer::logf(ELL_WARNING,
+                              "Particle system clone: its %s emitter is of another class and is not copied",
+                              ParticleEmitterTypeNames[e->getType()]);
     }
     if (copy)
     {

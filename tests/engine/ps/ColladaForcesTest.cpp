@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct SForceFile
     std::vector<testsupport::VdaeVNPSEmitter> vnps;
     std::vector<testsupport::VdaeEmitter> old;
     std::vector<VdaeForce> forces;
+    /// Force instances on "D" whose force the library does not hold.
+    std::vector<std::string> missing;
+    /// Edits the built file before it is saved (a hostile change).
+    std::function<void(testsupport::VdaeWriter&)> patch;
 };
 
 class ColladaForcesTest : public test::GLEffectFixture
@@ -89,10 +94,14 @@ protected:
         d.id = "D";
         for (const VdaeForce& force : file.forces)
             d.instances.push_back(testsupport::VdaeInstance{12, "#" + force.id, "", 0, {}});
+        for (const std::string& id : file.missing)
+            d.instances.push_back(testsupport::VdaeInstance{12, "#" + id, "", 0, {}});
         testsupport::writeScene(w, {e, d});
         testsupport::writeVNPSEmitters(w, file.vnps);
         testsupport::writeEmitters(w, file.old);
         testsupport::writeForces(w, file.forces);
+        if (file.patch)
+            file.patch(w);
         const std::vector<std::uint8_t> bytes = w.build();
         WriteFile("f.vdae", std::string(bytes.begin(), bytes.end()));
         collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
@@ -345,6 +354,52 @@ TEST_F(ColladaForcesTest, AnEmitterThatGoesFirstIsForgottenByTheForces)
     // The emitter's node and its system went with "E"; the forces step on nothing.
     for (CForceSceneNode* force : forces)
         EXPECT_EQ(force->getBoundCount(), 0u);
+}
+
+TEST_F(ColladaForcesTest, ARootForgetsAnEmitterThatWentBeforeIt)
+{
+    SForceFile file;
+    file.vnps = {fallingStream(1, 5, 50)};
+    file.forces = {VdaeForce::gravity("g", 0.001f, 0, 1)};
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->getParticleSystem("vnps"), nullptr);
+    scene::ISceneNode* e = root->getSceneNodeFromUID("E");
+    ASSERT_NE(e, nullptr);
+    e->remove();
+    // The emitter node is gone: the root neither answers it nor attaches it again.
+    EXPECT_EQ(root->getParticleSystem("vnps"), nullptr);
+    root->attachParticleSystems();
+    EXPECT_EQ(forcesOf(root)[0]->getBoundCount(), 0u);
+}
+
+TEST_F(ColladaForcesTest, AnEmitterThatOutlivesItsRootForgetsIt)
+{
+    SForceFile file;
+    file.vnps = {fallingStream(1, 5, 50)};
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    auto* node = emitterOf<CVitrelNewParticleSystemSceneNode>(root);
+    ASSERT_NE(node, nullptr);
+    node->grab();
+    root->remove();
+    EXPECT_EQ(node->getRoot(), nullptr);
+    node->drop();
+}
+
+TEST_F(ColladaForcesTest, AForceLibraryPastTheFileBuildsNoForce)
+{
+    // The force library's count runs far past the file: looking for "absent" among its records
+    // would walk beyond the image.
+    SForceFile file;
+    file.forces = {VdaeForce::gravity("g", 0.001f, 0, 1)};
+    file.missing = {"absent"};
+    file.patch = [](testsupport::VdaeWriter& w) { w.put32(w.root() + 132, 100000); };
+    test::LogCapture log;
+    collada::CRootSceneNode* root = build(file);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(forcesOf(root).empty());
+    EXPECT_TRUE(logged(log, "The force library of file"));
 }
 
 } // namespace

@@ -313,6 +313,12 @@ TEST(ParticleForcesTest, FrictionCoefficientRegimes)
         {0.5f, 0.5f, 10, 2, 0.35714284f},
         // At 0.35: w = 0, the grazing value.
         {0.5f, 0.35f, 10, 2, 0.25f},
+        // Friction above 1: 1 − friction as written when the normal speed dominates; the power of
+        // a negative base (no real value) counts as 0, so grazing keeps nothing and the blend is
+        // 0.4285714 × −0.5.
+        {1.5f, 1, 10, 2, -0.5f},
+        {1.5f, 0.3f, 10, 0.5f, 0},
+        {1.5f, 0.5f, 10, 2, -0.2142857f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PDeflector::GetFrictionCoefficient(c.friction, c.normal, c.tangential, c.remaining),

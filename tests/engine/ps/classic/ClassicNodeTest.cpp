@@ -464,6 +464,18 @@ TEST_F(ClassicNodeTest, CloneSharesAffectorsAndCopiesTheEmitter)
     spin->drop();
 }
 
+TEST_F(ClassicNodeTest, CloneOfAnEmitterOfAnotherClassHasNoEmitter)
+{
+    // The scripted emitter answers type 0 like the point emitter, but is not one: its settings
+    // cannot be read back as a point emitter's.
+    ASSERT_EQ(emitter->getType(), 0);
+    ISceneNode* copy = node->clone();
+    auto* classic = dynamic_cast<CParticleSystemSceneNode*>(copy);
+    ASSERT_NE(classic, nullptr);
+    EXPECT_EQ(classic->getEmitter(), nullptr);
+    copy->drop();
+}
+
 /// Scene managers with a file system, the particle library's hooks installed.
 class ClassicNodeFactoryTest : public ::testing::Test
 {
