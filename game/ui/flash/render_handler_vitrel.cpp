@@ -110,8 +110,8 @@ bitmap_info* render_handler_vitrel::create_bitmap_info_alpha(int width, int heig
 
 bitmap_info* render_handler_vitrel::create_bitmap_info_rgb(image_rgb* source)
 {
-    const int width = source ? source->m_width : 0;
-    const int height = source ? source->m_height : 0;
+    const int width = source && source->m_data ? source->m_width : 0;
+    const int height = source && source->m_data ? source->m_height : 0;
     boost::intrusive_ptr<CImage> image = make_image(m_driver.get(), A8R8G8B8, width, height);
     if (image)
         for (int y = 0; y < height; ++y)
@@ -131,8 +131,8 @@ bitmap_info* render_handler_vitrel::create_bitmap_info_rgb(image_rgb* source)
 
 bitmap_info* render_handler_vitrel::create_bitmap_info_rgba(image_rgba* source)
 {
-    const int width = source ? source->m_width : 0;
-    const int height = source ? source->m_height : 0;
+    const int width = source && source->m_data ? source->m_width : 0;
+    const int height = source && source->m_data ? source->m_height : 0;
     boost::intrusive_ptr<CImage> image = make_image(m_driver.get(), A8R8G8B8, width, height);
     if (image)
     {
