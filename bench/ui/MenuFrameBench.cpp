@@ -99,13 +99,20 @@ std::vector<std::uint8_t> menuMovie(const std::vector<SShape>& shapes)
     return testsupport::SwfWriter::makeMovie(header, w.bytes(), false);
 }
 
-const char* const BareVertex =
-    "attribute vec2 Position;\n"
-    "uniform vec4 Frame;\n"
-    "void main() { gl_Position = vec4(Position * Frame.xy + Frame.zw, 0.0, 1.0); }\n";
+const char* const BareVertex = "attribute vec2 Position;\n"
+                               "attribute vec4 Colour;\n"
+                               "varying vec4 vColour;\n"
+                               "void main() { vColour = Colour; gl_Position = vec4(Position, 0.0, 1.0); }\n";
 const char* const BareFragment = "precision mediump float;\n"
-                                 "uniform vec4 Colour;\n"
-                                 "void main() { gl_FragColor = Colour; }\n";
+                                 "varying vec4 vColour;\n"
+                                 "void main() { gl_FragColor = vColour; }\n";
+
+/// A vertex of the bare baseline: clip-space position and colour.
+struct SBareVertex
+{
+    float x, y;
+    std::uint8_t r, g, b, a;
+};
 
 GLuint compile(GLenum type, const char* source)
 {
@@ -195,26 +202,37 @@ void menuFrame(benchmark::State& state)
         glAttachShader(program, compile(GL_VERTEX_SHADER, BareVertex));
         glAttachShader(program, compile(GL_FRAGMENT_SHADER, BareFragment));
         glBindAttribLocation(program, 0, "Position");
+        glBindAttribLocation(program, 1, "Colour");
         glLinkProgram(program);
-        const GLint frame = glGetUniformLocation(program, "Frame");
-        const GLint colour = glGetUniformLocation(program, "Colour");
+        // Four vertices a square, in clip space, prepared once: the loop only draws.
+        std::vector<SBareVertex> vertices;
         const float side = static_cast<float>(Cell - 2);
-        const float square[] = {0, 0, side, 0, 0, side, side, side};
+        for (const SShape& s : shapes)
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float px = static_cast<float>(s.x) + (corner & 1 ? side : 0.0f);
+                const float py = static_cast<float>(s.y) + (corner & 2 ? side : 0.0f);
+                vertices.push_back({2.0f * px / Width - 1.0f, 1.0f - 2.0f * py / Height, s.r, s.g, s.b, 255});
+            }
         auto bare = [&]
         {
-            glUseProgram(program);
+            // The driver leaves its own buffers and states bound.
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            glViewport(0, 0, Width, Height);
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_CULL_FACE);
             glDisable(GL_DEPTH_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glUseProgram(program);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, square);
-            for (const SShape& s : shapes)
-            {
-                glUniform4f(frame, 2.0f / Width, -2.0f / Height, -1.0f + 2.0f * s.x / Width,
-                            1.0f - 2.0f * s.y / Height);
-                glUniform4f(colour, s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, 1.0f);
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            }
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SBareVertex), &vertices[0].x);
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SBareVertex), &vertices[0].r);
+            for (std::size_t i = 0; i < shapes.size(); ++i)
+                glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * i), 4);
             glFinish();
         };
         auto flash = [&] { renderMenuFrame(driver, movie.get_ptr()); };
@@ -236,6 +254,6 @@ void menuFrame(benchmark::State& state)
     }
 }
 
-BENCHMARK(menuFrame)->Arg(50)->Arg(200)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(menuFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(600)->Unit(benchmark::kMillisecond);
 
 } // namespace
