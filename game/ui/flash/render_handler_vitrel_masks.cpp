@@ -20,9 +20,13 @@ const std::vector<point>& render_handler_vitrel::get_clip_list(int level) const
 
 void render_handler_vitrel::set_blend_mode(blend_mode::id mode)
 {
-    const int id = static_cast<int>(mode);
+    int id = static_cast<int>(mode);
     if (m_renderer.getBlendMode() == BufferedRenderer::MaskBlendMode)
         return;
+    // Ids 15 and 16 are the handler's own: from a movie's blend byte they would leave the handler
+    // submitting a mask that never ends. They draw as normal.
+    if (id == BufferedRenderer::MaskBlendMode || id == BufferedRenderer::WireFrameBlendMode)
+        id = 0;
     if (m_mask_level >= 1)
     {
         m_renderer.flush();

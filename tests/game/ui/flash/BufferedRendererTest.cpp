@@ -1,3 +1,5 @@
+#include "engine/video/CMaterial.h"
+#include "engine/video/CMaterialRenderer.h"
 #include "flashrt/character.h"
 #include "flashrt/cxform.h"
 #include "flashrt/matrix.h"
@@ -84,7 +86,8 @@ TEST_F(BufferedRendererTest, EachRunOfTextureAndBlendModeIsOneDrawCall)
         handler->draw_bitmap(flashrt::matrix(), glyph.get_ptr(),
                              flashrt::rect(0, 200, 200.0f * i, 200.0f * i + 200), flashrt::rect(0, 1, 0, 1),
                              rgba(255, 255, 255, 255));
-    handler->set_blend_mode(flashrt::blend_mode::BLEND_SCREEN);
+    // SWF blend mode 4, screen.
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(4));
     fillRect(20, 20, 30, 30, rgba(0, 0, 255, 255));
     fillRect(30, 30, 40, 40, rgba(0, 0, 255, 255));
     handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
@@ -149,6 +152,9 @@ TEST_F(BufferedRendererTest, HostileDrawsAreDroppedWithALogLine)
     handler->disable_mask();
     EXPECT_EQ(handler->get_mask_level(), 0);
     EXPECT_EQ(FlashLog::count("disable_mask without an active mask"), 1);
+    // A movie cannot select the handler's own mask-submission mode.
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(15));
+    EXPECT_EQ(batcher().getBlendMode(), 0);
     const std::uint16_t inside[] = {0, 1, 2, 1, 2, 3};
     handler->fill_style_color(0, rgba(0, 0, 255, 255));
     handler->draw_triangle_list(square, 4, inside, 6);
@@ -203,6 +209,42 @@ TEST_F(BufferedRendererTest, CachedTextDrawsOnlyTheRecordsInsideItsGeometry)
     EXPECT_EQ(cache.m_records[4].m_transformed_color, rgba(0, 255, 0, 255));
     expectPixel(16, 32, 255, 0, 0, "the left record");
     expectPixel(48, 32, 0, 255, 0, "the right record");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(BufferedRendererTest, TheEffectGivesEveryBlendModeEntryItsTechnique)
+{
+    flashrt::BufferedRenderer& renderer = handler->get_renderer();
+    const struct
+    {
+        int id;
+        const char* technique;
+    } entries[] = {{0, "default"},  {1, "default"},  {3, "multiply"}, {4, "screen"},
+                   {13, "overlay"}, {15, "default"}, {16, "default"}};
+    for (const auto& e : entries)
+    {
+        const flashrt::BufferedRenderer::MaterialData& entry = renderer.getRawEntry(e.id);
+        ASSERT_TRUE(entry.m_material) << e.id;
+        EXPECT_EQ(entry.m_material->getState().BaseTechnique, entry.m_renderer->getTechniqueID(e.technique))
+            << e.id;
+        EXPECT_NE(entry.m_texture_param, 0xFFFF);
+        EXPECT_NE(entry.m_color_param, 0xFFFF);
+    }
+    // Entries without a material draw with entry 0, as do ids beyond the table.
+    EXPECT_FALSE(renderer.getRawEntry(7).m_material);
+    EXPECT_EQ(&renderer.getEntry(7), &renderer.getRawEntry(0));
+    EXPECT_EQ(&renderer.getEntry(99), &renderer.getRawEntry(0));
+    EXPECT_EQ(&renderer.getEntry(-1), &renderer.getRawEntry(0));
+
+    FlashLog log;
+    renderer.createBlendModeMaterial(renderer.getRawEntry(0).m_renderer, 5, "lighten");
+    ASSERT_EQ(FlashLog::lines().size(), 1u);
+    EXPECT_EQ(FlashLog::lines()[0], "unsupported blend mode technique: lighten\n");
+    EXPECT_EQ(renderer.getRawEntry(5).m_material->getState().BaseTechnique, 0);
 }
 
 } // namespace
