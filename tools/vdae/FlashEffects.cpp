@@ -1,6 +1,6 @@
 #include "tools/vdae/FlashEffects.h"
 
-#include <cstdio>
+#include "tools/vdae/DefaultEffects.h"
 
 namespace testsupport
 {
@@ -87,15 +87,6 @@ const STechniqueDef Techniques[] = {
     {"overlay", "#define OVERLAY\n", BlendDstColor, BlendSrcColor},
 };
 
-bool writeFile(const std::string& path, const void* data, std::size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 VdaeEffect flashEffect()
@@ -158,9 +149,9 @@ bool writeFlashEffects(const std::string& folder)
     const std::vector<std::uint8_t> bytes = buildFlashEffects();
     const std::string vertex = VertexSource;
     const std::string fragment = FragmentSource;
-    return writeFile(base + FlashEffectsFileName, bytes.data(), bytes.size()) &&
-           writeFile(base + FlashVertexShaderName, vertex.data(), vertex.size()) &&
-           writeFile(base + FlashFragmentShaderName, fragment.data(), fragment.size());
+    return writeFileBytes(base + FlashEffectsFileName, bytes.data(), bytes.size()) &&
+           writeFileBytes(base + FlashVertexShaderName, vertex.data(), vertex.size()) &&
+           writeFileBytes(base + FlashFragmentShaderName, fragment.data(), fragment.size());
 }
 
 } // namespace testsupport

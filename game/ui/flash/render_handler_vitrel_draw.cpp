@@ -43,6 +43,22 @@ void set_color(Vertex& v, const rgba& c)
     v.a = c.m_a;
 }
 
+/// Writes `n` untextured vertices of one colour: the points (x, y) of `xy` through `t`, at depth z.
+void write_plain_vertices(Vertex* out, const float* xy, int n, const matrix& t, float z, const rgba& c)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = xy[2 * i];
+        const float y = xy[2 * i + 1];
+        Vertex& v = out[i];
+        v.x = t.m_[0][0] * x + t.m_[0][1] * y + t.m_[0][2];
+        v.y = t.m_[1][0] * x + t.m_[1][1] * y + t.m_[1][2];
+        v.z = z;
+        v.u = v.v = 0.0f;
+        set_color(v, c);
+    }
+}
+
 bitmap_info_ogl* as_ogl(bitmap_info* bi)
 {
     return dynamic_cast<bitmap_info_ogl*>(bi);
@@ -112,19 +128,7 @@ void render_handler_vitrel::draw_mesh_primitive(E_PRIMITIVE_TYPE primitive, cons
     m_renderer.setTexture(texture);
     const matrix& t = m_matrix;
     if (fill.m_mode == 1)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float x = xy[2 * i];
-            const float y = xy[2 * i + 1];
-            Vertex& v = out[i];
-            v.x = t.m_[0][0] * x + t.m_[0][1] * y + t.m_[0][2];
-            v.y = t.m_[1][0] * x + t.m_[1][1] * y + t.m_[1][2];
-            v.z = m_mask_depth;
-            v.u = v.v = 0.0f;
-            set_color(v, fill.m_color);
-        }
-    }
+        write_plain_vertices(out, xy, n, t, m_mask_depth, fill.m_color);
     else
     {
         if (texture)
@@ -231,19 +235,8 @@ void render_handler_vitrel::draw_line_strip(const void* coords, int vertex_count
     m_driver->setMaterial(entry.m_material, material ? material->getTechnique() : 255, nullptr);
 
     reserve_scratch(vertex_count);
-    const float* xy = static_cast<const float*>(coords);
-    Vertex* out = m_scratch.data();
-    for (int i = 0; i < vertex_count; ++i)
-    {
-        const float x = xy[2 * i];
-        const float y = xy[2 * i + 1];
-        Vertex& v = out[i];
-        v.x = t.m_[0][0] * x + t.m_[0][1] * y + t.m_[0][2];
-        v.y = t.m_[1][0] * x + t.m_[1][1] * y + t.m_[1][2];
-        v.z = m_mask_depth;
-        v.u = v.v = 0.0f;
-        set_color(v, m_line_style.m_color);
-    }
+    write_plain_vertices(m_scratch.data(), static_cast<const float*>(coords), vertex_count, t, m_mask_depth,
+                         m_line_style.m_color);
     const auto n = static_cast<std::uint32_t>(vertex_count);
     m_streams->setVertexCount(n);
     m_driver->draw(m_streams, CPrimitiveStream(nullptr, 0, n, 0, n, EIT_NONE, EPT_LINE_STRIP));
