@@ -268,7 +268,9 @@ VdaeEffect forceCommitEffect()
     return effect;
 }
 
-bool writeText(const std::string& path, const void* data, std::size_t size)
+} // namespace
+
+bool writeFileBytes(const std::string& path, const void* data, std::size_t size)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -276,8 +278,6 @@ bool writeText(const std::string& path, const void* data, std::size_t size)
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
 }
-
-} // namespace
 
 std::vector<VdaeEffect> defaultEffects()
 {
@@ -314,9 +314,9 @@ bool writeDefaultEffects(const std::string& folder)
     const std::vector<std::uint8_t> bytes = buildDefaultEffects();
     const std::string vertex = VertexSource;
     const std::string fragment = FragmentSource;
-    return writeText(base + DefaultEffectsFileName, bytes.data(), bytes.size()) &&
-           writeText(base + DefaultVertexShaderName, vertex.data(), vertex.size()) &&
-           writeText(base + DefaultFragmentShaderName, fragment.data(), fragment.size());
+    return writeFileBytes(base + DefaultEffectsFileName, bytes.data(), bytes.size()) &&
+           writeFileBytes(base + DefaultVertexShaderName, vertex.data(), vertex.size()) &&
+           writeFileBytes(base + DefaultFragmentShaderName, fragment.data(), fragment.size());
 }
 
 } // namespace testsupport

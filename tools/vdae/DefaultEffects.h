@@ -25,6 +25,9 @@ std::vector<std::uint8_t> buildDefaultEffects();
 const char* defaultVertexShaderSource();
 const char* defaultFragmentShaderSource();
 
+/// Writes `size` bytes to the file at `path`; false when it cannot be written whole.
+bool writeFileBytes(const std::string& path, const void* data, std::size_t size);
+
 /// Writes the effects file and its shader files into `folder` (which must exist); false when a
 /// file cannot be written.
 bool writeDefaultEffects(const std::string& folder);
