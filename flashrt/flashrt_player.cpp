@@ -5,6 +5,10 @@
 
 #include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
+#include "flashrt/as_netconnection.h"
+#include "flashrt/as_netstream.h"
+#include "flashrt/as_sound.h"
+#include "flashrt/as_textformat.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
@@ -150,12 +154,16 @@ void player::action_init()
     // The globals in their fixed order; the classes built elsewhere take their places in it.
     add_native(global, this, "trace", &as_global_trace);
     add_native(global, this, "Object", &as_global_object_ctor);
+    add_native(global, this, "Sound", &as_global_sound_ctor);
     // "Sound", "Array": with their classes.
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
+    add_native(global, this, "TextFormat", &as_global_textformat_ctor);
     // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
     // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
     // classes.
+    add_native(global, this, "NetStream", &as_global_netstream_ctor);
+    add_native(global, this, "NetConnection", &as_global_netconnection_ctor);
     global->builtin_member("flash", as_value(flash_init(this)));
     // "setInterval", "clearInterval", "getVersion", "parseFloat", "parseInt", "isNaN": with the
     // global functions.
