@@ -249,4 +249,71 @@ TEST_F(SoundTest, LoadSoundRefusesUrlsOutsideTheWorkingDirectory)
     EXPECT_EQ(m_sounds.calls, (std::vector<std::string>{"load data/music/../music/ok.mp3"}));
 }
 
+/// A clip whose library exports one sound, "boom", with its own handle.
+class library_clip : public script_test::test_clip
+{
+public:
+    library_clip(flashrt::player* owner, test_clip* parent, const char* name, int handle)
+        : script_test::test_clip(owner, parent, name),
+          m_sample(new (swf::MEMHINT_DEFAULT) flashrt::sound_sample(owner))
+    {
+        m_sample->m_sound_handler_id = handle;
+    }
+    flashrt::character_def* find_exported_resource(const flashrt::rt_string& name) override
+    {
+        return std::string(name.c_str()) == "boom" ? m_sample.get_ptr() : nullptr;
+    }
+
+private:
+    flashrt::smart_ptr<flashrt::sound_sample> m_sample;
+};
+
+TEST_F(SoundTest, AttachSoundSearchesTheTargetsLibraryWhileTheTargetLives)
+{
+    // The calling clip "a" exports handle 1; its child "b" (outside the player's heap, so that it
+    // can die) exports handle 2.
+    flashrt::smart_ptr<library_clip> clip_a =
+        new (swf::MEMHINT_DEFAULT) library_clip(get_player(), nullptr, "a", 1);
+    flashrt::smart_ptr<library_clip> clip_b =
+        new (swf::MEMHINT_DEFAULT) library_clip(nullptr, clip_a.get_ptr(), "b", 2);
+    flashrt::as_environment env(get_player());
+    env.set_target(clip_a.get_ptr());
+    auto call_native =
+        [&env](flashrt::as_c_function_ptr entry, flashrt::as_object* self, const std::vector<as_value>& args)
+    {
+        for (auto it = args.rbegin(); it != args.rend(); ++it)
+        {
+            env.push(*it);
+        }
+        as_value result;
+        flashrt::fn_call fn(&result, self, nullptr, &env, static_cast<int>(args.size()), env.get_top_index(),
+                            "call");
+        entry(fn);
+        env.drop(static_cast<int>(args.size()));
+        return result;
+    };
+    auto attached_handle = [&](const std::vector<as_value>& ctor_args)
+    {
+        flashrt::smart_ptr<flashrt::as_object> sound =
+            call_native(&flashrt::as_global_sound_ctor, nullptr, ctor_args).to_object();
+        call_native(&flashrt::sound_attach, sound.get_ptr(), {as_value("boom")});
+        return static_cast<flashrt::as_sound*>(sound.get_ptr())->m_sound_handle;
+    };
+
+    EXPECT_EQ(attached_handle({}), 1);
+    EXPECT_EQ(attached_handle({as_value("b")}), 2) << "a path from the calling clip";
+    EXPECT_EQ(attached_handle({as_value(clip_b.get_ptr())}), 2) << "a clip";
+    EXPECT_EQ(attached_handle({as_value(5)}), 1) << "not a clip: no target";
+    EXPECT_EQ(attached_handle({as_value("nowhere")}), 1);
+
+    flashrt::smart_ptr<flashrt::as_object> sound =
+        call_native(&flashrt::as_global_sound_ctor, nullptr, {as_value(clip_b.get_ptr())}).to_object();
+    flashrt::as_sound* s = static_cast<flashrt::as_sound*>(sound.get_ptr());
+    clip_a->set_member(flashrt::rt_stringi("b"), as_value());
+    clip_b = nullptr;
+    EXPECT_EQ(s->m_target.get_ptr(), nullptr);
+    call_native(&flashrt::sound_attach, s, {as_value("boom")});
+    EXPECT_EQ(s->m_sound_handle, 1) << "a dead target gives way to the calling clip";
+}
+
 } // namespace
