@@ -6,7 +6,8 @@ namespace flashrt
 class as_object;
 class player;
 
-/// The package object flash.geom with the geometry constructors as built-in members.
+/// The package object flash.geom with the geometry constructors as built-in members: "Point",
+/// "Matrix", "Transform" and "ColorTransform", in this order.
 as_object* geom_init(player* owner);
 
 } // namespace flashrt

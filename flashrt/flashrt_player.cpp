@@ -9,6 +9,10 @@
 #include "flashrt/as_global.h"
 #include "flashrt/as_math.h"
 #include "flashrt/as_number.h"
+#include "flashrt/as_netconnection.h"
+#include "flashrt/as_netstream.h"
+#include "flashrt/as_sound.h"
+#include "flashrt/as_textformat.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
@@ -154,17 +158,20 @@ void player::action_init()
     // The globals in their fixed order; the classes built elsewhere take their places in it.
     add_native(global, this, "trace", &as_global_trace);
     add_native(global, this, "Object", &as_global_object_ctor);
-    // "Sound", "Array": with their classes.
+    add_native(global, this, "Sound", &as_global_sound_ctor);
+    // "Array": with its class.
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
-    // "TextFormat", "MovieClipLoader", "String": with their classes.
+    add_native(global, this, "TextFormat", &as_global_textformat_ctor);
+    // "MovieClipLoader", "String": with their classes.
     add_native(global, this, "Number", &as_global_number_ctor);
     add_native(global, this, "Boolean", &as_global_boolean_ctor);
     // "Color": with its class.
     add_native(global, this, "Date", &as_global_date_ctor);
     // "Selection": with its class.
     add_native(global, this, "ASSetPropFlags", &as_global_assetpropflags);
-    // "NetStream", "NetConnection": with their classes.
+    add_native(global, this, "NetStream", &as_global_netstream_ctor);
+    add_native(global, this, "NetConnection", &as_global_netconnection_ctor);
     global->builtin_member("math", as_value(math_init(this)));
     // "Key", "AsBroadcaster": with their classes.
     global->builtin_member("flash", as_value(flash_init(this)));

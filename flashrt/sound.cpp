@@ -18,6 +18,11 @@ sound_handler* get_sound_handler()
     return s_sound_handler;
 }
 
+void set_sound_handler(sound_handler* handler)
+{
+    s_sound_handler = handler;
+}
+
 int get_sample_rate(int index)
 {
     static const int s_rates[4] = {5512, 11025, 22050, 44100};

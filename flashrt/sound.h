@@ -18,12 +18,33 @@ public:
     {
         return class_id == AS_SOUND_SAMPLE || class_id == AS_CHARACTER_DEF;
     }
+
+    /// The sound handler's handle of the sample's sound data; -1 for none.
+    int m_sound_handler_id = -1;
 };
 
-/// The host's sound handler; none exists in this system.
-class sound_handler;
-/// Null: no sound handler is ever installed.
+/// The host's sound playback: it owns the sounds and hands the runtime integer handles.
+class sound_handler
+{
+public:
+    virtual ~sound_handler() {}
+    /// Loads a sound file by path: a handle >= 0, or a negative value on failure.
+    virtual int load_sound(const char* path) = 0;
+    /// Plays a sound; `loop_count` repeats it that many more times.
+    virtual void play_sound(int handle, int loop_count) = 0;
+    /// Sets a sound's volume, 0 to 100.
+    virtual void set_volume(int handle, int volume) = 0;
+    virtual void stop_sound(int handle) = 0;
+    /// Frees a sound; the handle is unused afterwards.
+    virtual void delete_sound(int handle) = 0;
+    /// The sound's playing position.
+    virtual int get_position(int handle) = 0;
+};
+
+/// The installed sound handler, or null. The game installs none.
 sound_handler* get_sound_handler();
+/// Installs `handler` (null removes it); the caller keeps it alive while it is installed.
+void set_sound_handler(sound_handler* handler);
 
 /// Rate in Hz of a SWF 2-bit rate code (5512, 11025, 22050, 44100); 0 outside 0..3.
 int get_sample_rate(int index);
