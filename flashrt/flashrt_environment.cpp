@@ -354,6 +354,11 @@ rt_string as_environment::get_full_url(const rt_string& workdir, const char* url
     return full;
 }
 
+bool as_environment::is_outside_workdir(const char* url)
+{
+    return leaves_workdir(url);
+}
+
 as_environment::file_type as_environment::get_file_type(const char* path)
 {
     const std::size_t length = std::strlen(path);

@@ -85,6 +85,9 @@ public:
     /// directory are refused.
     bool load_file(const char* url, const as_value& target);
     static rt_string get_full_url(const rt_string& workdir, const char* url);
+    /// True for a url that names a place outside the working directory (an absolute path, a drive
+    /// letter, or ".." above it), which loaders of script-chosen urls refuse.
+    static bool is_outside_workdir(const char* url);
     static file_type get_file_type(const char* path);
 
     void clear_refs(as_object_set* visited, as_object* doomed);

@@ -3,8 +3,13 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_broadcaster.h"
+#include "flashrt/as_color.h"
 #include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
+#include "flashrt/as_key.h"
+#include "flashrt/as_mcloader.h"
+#include "flashrt/as_selection.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
@@ -156,6 +161,11 @@ void player::action_init()
     // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
     // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
     // classes.
+    add_native(global, this, "MovieClipLoader", &as_global_mcloader_ctor);
+    add_native(global, this, "Color", &as_global_color_ctor);
+    global->builtin_member("Selection", as_value(selection_init(this)));
+    global->builtin_member("Key", as_value(key_init(this)));
+    global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
     global->builtin_member("flash", as_value(flash_init(this)));
     // "setInterval", "clearInterval", "getVersion", "parseFloat", "parseInt", "isNaN": with the
     // global functions.
@@ -186,13 +196,21 @@ player::~player()
     clear_library();
 }
 
-void player::notify_key_object(int /*code*/, bool /*down*/)
+void player::notify_key_object(int code, bool down)
 {
     as_value key;
     if (m_global != nullptr && m_global->get_member("Key", &key) && key.to_object() != nullptr &&
         key.to_object()->is(AS_KEY))
     {
-        // The Key class takes the transition here (set_key_down / set_key_up) once it exists.
+        as_key* k = static_cast<as_key*>(key.to_object());
+        if (down)
+        {
+            k->set_key_down(code);
+        }
+        else
+        {
+            k->set_key_up(code);
+        }
         return;
     }
     log_error("flashrt::notify_key_event(): no Key built-in\n");
