@@ -200,13 +200,23 @@ inline std::vector<std::uint8_t> movie_file(const SwfWriter& tags, std::uint16_t
 class library_fixture : public movie_test::movie_fixture
 {
 protected:
-    /// Files `tags` (with a ShowFrame and the End appended) as "main.swf", plays it and runs its
-    /// first frame; the log then holds what that frame traced.
-    flashrt::root* play(SwfWriter tags)
+    /// Files `tags` (with a ShowFrame and the End appended) under `name`, plays it and runs its
+    /// first frame; the log then holds what that frame traced. The player reads a path once.
+    flashrt::root* play(SwfWriter tags, const std::string& name = "main.swf")
     {
         testsupport::writeShowFrame(tags);
-        memory_movies::files()["main.swf"] = movie_file(tags);
-        m_root = get_player()->load_file("main.swf");
+        memory_movies::files()[name] = movie_file(tags);
+        // Bitmaps are filed as characters too, as a shape that shows them would be, so that
+        // place tags can show them (as `movie_fixture::load` does).
+        flashrt::movie_def_impl* def = get_player()->create_movie(name.c_str());
+        for (int id = 1; def != nullptr && id < 64; ++id)
+        {
+            if (def->get_bitmap_character(id) != nullptr && def->get_character_def(id) == nullptr)
+            {
+                def->add_character(id, def->get_bitmap_character(id));
+            }
+        }
+        m_root = get_player()->load_file(name.c_str());
         script_test::log_capture::lines().clear();
         if (m_root != nullptr)
         {
