@@ -14,7 +14,8 @@ namespace
 /// The Key object a call was made on, else null.
 as_key* key_of(const fn_call& fn)
 {
-    return fn.m_this_ptr != nullptr && fn.m_this_ptr->is(AS_KEY) ? static_cast<as_key*>(fn.m_this_ptr) : nullptr;
+    return fn.m_this_ptr != nullptr && fn.m_this_ptr->is(AS_KEY) ? static_cast<as_key*>(fn.m_this_ptr)
+                                                                 : nullptr;
 }
 
 } // namespace

@@ -61,7 +61,10 @@ public:
     listener& get_listeners() { return m_listeners; }
 
 private:
-    static bool in_range(int code) { return static_cast<unsigned>(code) < static_cast<unsigned>(key::KEYCOUNT); }
+    static bool in_range(int code)
+    {
+        return static_cast<unsigned>(code) < static_cast<unsigned>(key::KEYCOUNT);
+    }
 
     std::uint8_t m_keys_down[28] = {};
     int m_last_key_pressed = 0;

@@ -20,8 +20,9 @@ namespace
 /// The loader a call was made on, else null.
 as_mcloader* loader_of(const fn_call& fn)
 {
-    return fn.m_this_ptr != nullptr && fn.m_this_ptr->is(AS_MCLOADER) ? static_cast<as_mcloader*>(fn.m_this_ptr)
-                                                                      : nullptr;
+    return fn.m_this_ptr != nullptr && fn.m_this_ptr->is(AS_MCLOADER)
+               ? static_cast<as_mcloader*>(fn.m_this_ptr)
+               : nullptr;
 }
 
 void set_result(const fn_call& fn, bool value)
@@ -235,7 +236,8 @@ void as_mcloader_getprogress(const fn_call& fn)
     {
         return;
     }
-    const sprite_instance* sprite = fn.m_nargs == 1 ? cast_to<sprite_instance>(fn.arg(0).to_object()) : nullptr;
+    const sprite_instance* sprite =
+        fn.m_nargs == 1 ? cast_to<sprite_instance>(fn.arg(0).to_object()) : nullptr;
     if (sprite == nullptr)
     {
         fn.m_result->set_as_object(nullptr);

@@ -12,7 +12,8 @@ as_selection::as_selection(player* owner) : as_object(owner) {}
 as_object* selection_init(player* owner)
 {
     as_selection* s = new (swf::MEMHINT_DEFAULT) as_selection(owner);
-    s->builtin_member("setFocus", as_value(new (swf::MEMHINT_DEFAULT) as_c_function(owner, &as_selection_setfocus)));
+    s->builtin_member("setFocus",
+                      as_value(new (swf::MEMHINT_DEFAULT) as_c_function(owner, &as_selection_setfocus)));
     return s;
 }
 

@@ -105,8 +105,8 @@ TEST_F(BroadcasterTest, TheListenerListReadsLengthPositionsAndForIn)
     {
         expr at = get(var("l"), index);
         // A listener reads as its onPing's owner: trace which by comparing.
-        trace(a, cat({str(std::string("[") + index + "] "), equals(at, var("s")), str(" "), equals(at, var("q")),
-                      str(" "), equals(at, null_value())}));
+        trace(a, cat({str(std::string("[") + index + "] "), equals(at, var("s")), str(" "),
+                      equals(at, var("q")), str(" "), equals(at, null_value())}));
     }
     // for (k in l) trace(k)
     a.push({PushItem::str("l")}).op(0x1C).op(0x55);

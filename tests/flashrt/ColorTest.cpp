@@ -178,8 +178,11 @@ TEST_F(ColorTest, TransformsArePercentagesAndUnitsOfTheMultipliers)
 TEST_F(ColorTest, MisuseChangesNothing)
 {
     smart_ptr<as_object> plain = make_object();
-    const std::vector<std::vector<as_value>> refused = {
-        {}, {as_value(5)}, {as_value(m_h), as_value(1)}, {as_value(plain.get_ptr())}, {as_value(static_cast<as_object*>(nullptr))}};
+    const std::vector<std::vector<as_value>> refused = {{},
+                                                        {as_value(5)},
+                                                        {as_value(m_h), as_value(1)},
+                                                        {as_value(plain.get_ptr())},
+                                                        {as_value(static_cast<as_object*>(nullptr))}};
     for (const auto& args : refused)
     {
         EXPECT_TRUE(invoke(nullptr, &flashrt::as_global_color_ctor, args).is_undefined()) << args.size();
@@ -195,7 +198,8 @@ TEST_F(ColorTest, MisuseChangesNothing)
     EXPECT_EQ(m_h->get_custom(), nullptr) << "the clip still uses the shared identity transform";
 
     // A Color outlives its target without keeping it: then every method does nothing.
-    smart_ptr<script_test::test_clip> gone = new (swf::MEMHINT_DEFAULT) script_test::test_clip(nullptr, nullptr, "gone");
+    smart_ptr<script_test::test_clip> gone =
+        new (swf::MEMHINT_DEFAULT) script_test::test_clip(nullptr, nullptr, "gone");
     color = color_of(gone.get_ptr());
     ASSERT_NE(color, nullptr);
     gone = nullptr;

@@ -34,18 +34,26 @@ public:
 class KeySelectionTest : public library_fixture
 {
 protected:
-    void key(int code, bool down) { m_root->notify_key_event(get_player(), static_cast<flashrt::key::code>(code), down); }
+    void key(int code, bool down)
+    {
+        m_root->notify_key_event(get_player(), static_cast<flashrt::key::code>(code), down);
+    }
 
-    flashrt::as_key* key_object() { return static_cast<flashrt::as_key*>(member(get_player()->get_global(), "Key").to_object()); }
+    flashrt::as_key* key_object()
+    {
+        return static_cast<flashrt::as_key*>(member(get_player()->get_global(), "Key").to_object());
+    }
 };
 
 TEST_F(KeySelectionTest, KeyEventsFromTheRootReachTheKeyObjectAndItsListeners)
 {
     ActionAssembler down;
-    trace(down, cat({str("down "), call(var("Key"), "getCode"), str(" "), call(var("Key"), "isDown", {num(65)}), str(" "),
-                     call(var("Key"), "isDown", {num(65.9)}), str(" "), call(var("Key"), "getAscii")}));
+    trace(down,
+          cat({str("down "), call(var("Key"), "getCode"), str(" "), call(var("Key"), "isDown", {num(65)}),
+               str(" "), call(var("Key"), "isDown", {num(65.9)}), str(" "), call(var("Key"), "getAscii")}));
     ActionAssembler up;
-    trace(up, cat({str("up "), call(var("Key"), "getCode"), str(" "), call(var("Key"), "isDown", {num(65)})}));
+    trace(up,
+          cat({str("up "), call(var("Key"), "getCode"), str(" "), call(var("Key"), "isDown", {num(65)})}));
     ActionAssembler a;
     set(a, "k", object());
     set(a, var("k"), "onKeyDown", function({}, down));
@@ -55,20 +63,21 @@ TEST_F(KeySelectionTest, KeyEventsFromTheRootReachTheKeyObjectAndItsListeners)
     run(a, call(var("Key"), "addListener", {var("silent")}));
     run(a, call(var("Key"), "addListener", {var("k")}));
     trace(a, call(var("Key"), "getAscii"));
-    trace(a, cat({call(var("Key"), "isDown", {num(300)}), str(" "), call(var("Key"), "isDown", {num(-5)}), str(" "),
-                  call(var("Key"), "isToggled", {num(20)}), str(" "), get(var("Key"), "LEFT"), str(" "),
-                  get(var("Key"), "pgdn"), str(" "), get(var("Key"), "DeleteKey")}));
+    trace(a, cat({call(var("Key"), "isDown", {num(300)}), str(" "), call(var("Key"), "isDown", {num(-5)}),
+                  str(" "), call(var("Key"), "isToggled", {num(20)}), str(" "), get(var("Key"), "LEFT"),
+                  str(" "), get(var("Key"), "pgdn"), str(" "), get(var("Key"), "DeleteKey")}));
     // Misuse is logged and changes nothing.
     run(a, call(var("Key"), "addListener"));
     run(a, call(var("Key"), "addListener", {null_value()}));
     run(a, call(var("Key"), "removeListener"));
     trace(a, call(var("Key"), "isDown"));
     ASSERT_NE(play_script(a), nullptr);
-    EXPECT_EQ(traced(), (std::vector<std::string>{"undefined\n", "false false false 37 34 46\n",
-                                                  "key_add_listener needs one argument (the listener object)\n",
-                                                  "key_add_listener passed a NULL object; ignored\n",
-                                                  "key_remove_listener needs one argument (the listener object)\n",
-                                                  "key_is_down needs one argument (the key code)\n", "undefined\n"}));
+    EXPECT_EQ(traced(),
+              (std::vector<std::string>{"undefined\n", "false false false 37 34 46\n",
+                                        "key_add_listener needs one argument (the listener object)\n",
+                                        "key_add_listener passed a NULL object; ignored\n",
+                                        "key_remove_listener needs one argument (the listener object)\n",
+                                        "key_is_down needs one argument (the key code)\n", "undefined\n"}));
 
     smart_ptr<event_recorder> pressed = new (swf::MEMHINT_DEFAULT) event_recorder(get_player());
     m_root->get_keypress_listeners().add(pressed.get_ptr());
@@ -81,8 +90,9 @@ TEST_F(KeySelectionTest, KeyEventsFromTheRootReachTheKeyObjectAndItsListeners)
     EXPECT_EQ(traced(), (std::vector<std::string>{"down 65 true true A\n", "up 65 false\n"}));
     EXPECT_EQ(key_object()->get_last_key_pressed(), 65);
     // The key-press event goes to the root's key listeners on every key that went down.
-    EXPECT_EQ(pressed->events, (std::vector<std::pair<int, int>>{
-                                   {event_id::KEY_PRESS, 65}, {event_id::KEY_PRESS, 223}, {event_id::KEY_PRESS, 255}}));
+    EXPECT_EQ(pressed->events,
+              (std::vector<std::pair<int, int>>{
+                  {event_id::KEY_PRESS, 65}, {event_id::KEY_PRESS, 223}, {event_id::KEY_PRESS, 255}}));
     EXPECT_FALSE(key_object()->is_key_down(223));
 
     // Removed, the listener hears nothing more.
@@ -101,15 +111,16 @@ TEST_F(KeySelectionTest, KeyEventsFromTheRootReachTheKeyObjectAndItsListeners)
     EXPECT_TRUE(key_object()->is_key_down(66));
 }
 
-void invoke(as_object* self, flashrt::as_c_function_ptr entry, flashrt::player* owner, const std::vector<as_value>& args,
-            as_value* result)
+void invoke(as_object* self, flashrt::as_c_function_ptr entry, flashrt::player* owner,
+            const std::vector<as_value>& args, as_value* result)
 {
     flashrt::as_environment env(owner);
     for (auto it = args.rbegin(); it != args.rend(); ++it)
     {
         env.push(*it);
     }
-    flashrt::fn_call fn(result, self, nullptr, &env, static_cast<int>(args.size()), env.get_top_index(), "test");
+    flashrt::fn_call fn(result, self, nullptr, &env, static_cast<int>(args.size()), env.get_top_index(),
+                        "test");
     entry(fn);
 }
 
@@ -165,8 +176,8 @@ TEST_F(KeySelectionTest, SetFocusSendsOnSetFocusToTheClipAPathNames)
     a.end();
     testsupport::writeDoAction(w, a.bytes());
     ASSERT_NE(play(w), nullptr);
-    EXPECT_EQ(traced(), (std::vector<std::string>{"focus box\n", "true\n", "focus box\n", "true\n", "false\n", "false\n",
-                                                  "false\n", "false\n"}));
+    EXPECT_EQ(traced(), (std::vector<std::string>{"focus box\n", "true\n", "focus box\n", "true\n", "false\n",
+                                                  "false\n", "false\n", "false\n"}));
 }
 
 } // namespace

@@ -118,7 +118,8 @@ inline ActionAssembler& set(ActionAssembler& a, const std::string& name, const e
     value(a);
     return a.op(0x1D);
 }
-inline ActionAssembler& set(ActionAssembler& a, const expr& object, const std::string& name, const expr& value)
+inline ActionAssembler& set(ActionAssembler& a, const expr& object, const std::string& name,
+                            const expr& value)
 {
     object(a);
     a.push({PushItem::str(name)});

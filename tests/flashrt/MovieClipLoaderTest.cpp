@@ -112,18 +112,20 @@ TEST_F(MovieClipLoaderTest, LoadsCompleteAtTheNextFrameInCallOrder)
     trace(a, call(var("ml"), "removeListener", {var("l"), var("l")}));
     trace(a, call(var("ml"), "unloadClip"));
     ASSERT_NE(play_with_clips(a), nullptr);
-    EXPECT_EQ(traced(), (std::vector<std::string>{"true\n", "start undefined\n", "true\n", "start undefined\n", "true\n",
-                                                  "failed to open 'missing.swf'; can't create movie.\n",
-                                                  "error undefined URLNotFound\n", "false\n", "false\n", "false\n",
-                                                  "false\n", "false\n", "false\n"}));
+    EXPECT_EQ(traced(),
+              (std::vector<std::string>{"true\n", "start undefined\n", "true\n", "start undefined\n",
+                                        "true\n", "failed to open 'missing.swf'; can't create movie.\n",
+                                        "error undefined URLNotFound\n", "false\n", "false\n", "false\n",
+                                        "false\n", "false\n", "false\n"}));
     flashrt::listener& advancing = m_root->get_advance_listeners();
     EXPECT_EQ(advancing.size(), 1);
 
     const std::vector<std::string> frame = next_frame();
-    EXPECT_EQ(frame, (std::vector<std::string>{"init null\n", "progress null " + n(child) + " " + n(child) + "\n",
-                                               "complete null " + n(child) + " " + n(child) + "\n", "init null\n",
-                                               "progress null " + n(other) + " " + n(other) + "\n",
-                                               "complete null " + n(other) + " " + n(other) + "\n"}));
+    EXPECT_EQ(frame,
+              (std::vector<std::string>{"init null\n", "progress null " + n(child) + " " + n(child) + "\n",
+                                        "complete null " + n(child) + " " + n(child) + "\n", "init null\n",
+                                        "progress null " + n(other) + " " + n(other) + "\n",
+                                        "complete null " + n(other) + " " + n(other) + "\n"}));
     ASSERT_NE(clip("box"), nullptr);
     ASSERT_NE(clip("box2"), nullptr);
     EXPECT_EQ(clip("box")->get_file_bytes(), static_cast<int>(child.size())) << "box was replaced";
@@ -147,7 +149,8 @@ TEST_F(MovieClipLoaderTest, UrlsOutsideTheWorkingDirectoryAreRefused)
     std::vector<std::string> expected = {"true\n"};
     for (const char* url : {"/abs/child.swf", "../child.swf", "sub/../../child.swf", "C:child.swf"})
     {
-        expected.push_back(std::string("loadClip: refusing '") + url + "', which lies outside the working directory\n");
+        expected.push_back(std::string("loadClip: refusing '") + url +
+                           "', which lies outside the working directory\n");
         expected.push_back("error undefined URLNotFound\n");
         expected.push_back("false\n");
     }
@@ -171,11 +174,12 @@ TEST_F(MovieClipLoaderTest, AHandlerMayStartALoadOnTheSameLoader)
     trace(a, call(var("ml"), "loadClip", {str("child.swf"), str("box")}));
     ASSERT_NE(play_with_clips(a), nullptr);
     const std::vector<std::string> frame = next_frame();
-    EXPECT_EQ(frame, (std::vector<std::string>{"init null\n", "start undefined\n", "true\n",
-                                               "progress null " + n(child) + " " + n(child) + "\n",
-                                               "complete null " + n(child) + " " + n(child) + "\n", "init null\n",
-                                               "progress null " + n(other) + " " + n(other) + "\n",
-                                               "complete null " + n(other) + " " + n(other) + "\n"}));
+    EXPECT_EQ(frame,
+              (std::vector<std::string>{"init null\n", "start undefined\n", "true\n",
+                                        "progress null " + n(child) + " " + n(child) + "\n",
+                                        "complete null " + n(child) + " " + n(child) + "\n", "init null\n",
+                                        "progress null " + n(other) + " " + n(other) + "\n",
+                                        "complete null " + n(other) + " " + n(other) + "\n"}));
     EXPECT_EQ(clip("box2")->get_file_bytes(), static_cast<int>(other.size()));
 }
 
@@ -190,7 +194,8 @@ TEST_F(MovieClipLoaderTest, AnInstanceRemovedBeforeItsLoadCompletesReadsNull)
     ActionAssembler a = loader_with_listener();
     trace(a, call(var("ml"), "loadClip", {str("cut.swf"), str("box")}));
     ASSERT_NE(play_with_clips(a), nullptr);
-    EXPECT_EQ(next_frame(), (std::vector<std::string>{"init null\n", "progress null " + loaded + " " + total + "\n"}));
+    EXPECT_EQ(next_frame(),
+              (std::vector<std::string>{"init null\n", "progress null " + loaded + " " + total + "\n"}));
     EXPECT_EQ(next_frame(), (std::vector<std::string>{"progress movieclip " + loaded + " " + total + "\n"}));
     character* instance = clip("box");
     ASSERT_NE(instance, nullptr);
@@ -217,8 +222,8 @@ TEST_F(MovieClipLoaderTest, GetProgressAnswersForMovieClipsOnly)
     trace(a, call(var("o"), "g", {str("child.swf"), str("box")}));
     ASSERT_NE(play_with_clips(a), nullptr);
     const std::string size = std::to_string(memory_movies::files()["main.swf"].size());
-    EXPECT_EQ(traced(), (std::vector<std::string>{size + "\n", size + "\n", "0\n", "null\n", "null\n", "undefined\n",
-                                                  "undefined\n"}));
+    EXPECT_EQ(traced(), (std::vector<std::string>{size + "\n", size + "\n", "0\n", "null\n", "null\n",
+                                                  "undefined\n", "undefined\n"}));
     EXPECT_EQ(m_root->get_advance_listeners().size(), 0) << "only addListener joins the advance list";
 }
 
