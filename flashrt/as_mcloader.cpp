@@ -153,20 +153,29 @@ void as_global_mcloader_ctor(const fn_call& fn)
     }
 }
 
-void as_mcloader_addlistener(const fn_call& fn)
+namespace
+{
+
+/// addListener and removeListener: with exactly one argument, the listener joins or leaves and
+/// the answer is true; the loader joins its root's advance list when a listener is added.
+void change_listener(const fn_call& fn, bool add)
 {
     as_mcloader* loader = loader_of(fn);
     if (loader == nullptr)
     {
         return;
     }
+    set_result(fn, fn.m_nargs == 1);
     if (fn.m_nargs != 1)
     {
-        set_result(fn, false);
+        return;
+    }
+    if (!add)
+    {
+        loader->get_listeners().remove(fn.arg(0).to_object());
         return;
     }
     loader->get_listeners().add(fn.arg(0).to_object());
-    set_result(fn, true);
     root* r = loader->get_root();
     if (r != nullptr)
     {
@@ -178,20 +187,16 @@ void as_mcloader_addlistener(const fn_call& fn)
     }
 }
 
+} // namespace
+
+void as_mcloader_addlistener(const fn_call& fn)
+{
+    change_listener(fn, true);
+}
+
 void as_mcloader_removelistener(const fn_call& fn)
 {
-    as_mcloader* loader = loader_of(fn);
-    if (loader == nullptr)
-    {
-        return;
-    }
-    if (fn.m_nargs != 1)
-    {
-        set_result(fn, false);
-        return;
-    }
-    loader->get_listeners().remove(fn.arg(0).to_object());
-    set_result(fn, true);
+    change_listener(fn, false);
 }
 
 void as_mcloader_loadclip(const fn_call& fn)

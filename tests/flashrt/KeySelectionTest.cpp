@@ -154,11 +154,8 @@ TEST_F(KeySelectionTest, KeyMethodsOnAnotherObjectChangeNothing)
 
 TEST_F(KeySelectionTest, SetFocusSendsOnSetFocusToTheClipAPathNames)
 {
-    SwfWriter empty;
-    testsupport::writeShowFrame(empty);
-    testsupport::writeEnd(empty);
     SwfWriter w;
-    testsupport::writeDefineSprite(w, 5, 1, empty.bytes());
+    write_empty_sprite(w, 5);
     movie_test::place(w, 5, 1, "box");
     ActionAssembler focused;
     trace(focused, cat({str("focus "), get(var("this"), "_name")}));

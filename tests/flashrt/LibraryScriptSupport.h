@@ -197,6 +197,15 @@ inline std::vector<std::uint8_t> movie_file(const SwfWriter& tags, std::uint16_t
     return SwfWriter::makeMovie(header, body.bytes(), false);
 }
 
+/// Defines `id` as a sprite of one empty frame.
+inline void write_empty_sprite(SwfWriter& w, std::uint16_t id)
+{
+    SwfWriter empty;
+    testsupport::writeShowFrame(empty);
+    testsupport::writeEnd(empty);
+    testsupport::writeDefineSprite(w, id, 1, empty.bytes());
+}
+
 /// A movie fixture that plays scripts from files in memory and reads what they trace.
 class library_fixture : public movie_test::movie_fixture
 {

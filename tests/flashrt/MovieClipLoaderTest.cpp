@@ -61,11 +61,8 @@ protected:
     /// The main movie: clips "box" and "box2" (sprite 5), then `script` and a stop.
     flashrt::root* play_with_clips(ActionAssembler script)
     {
-        SwfWriter empty;
-        testsupport::writeShowFrame(empty);
-        testsupport::writeEnd(empty);
         SwfWriter w;
-        testsupport::writeDefineSprite(w, 5, 1, empty.bytes());
+        write_empty_sprite(w, 5);
         movie_test::place(w, 5, 1, "box");
         movie_test::place(w, 5, 2, "box2");
         script.op(0x07); // stop
@@ -225,6 +222,30 @@ TEST_F(MovieClipLoaderTest, GetProgressAnswersForMovieClipsOnly)
     EXPECT_EQ(traced(), (std::vector<std::string>{size + "\n", size + "\n", "0\n", "null\n", "null\n",
                                                   "undefined\n", "undefined\n"}));
     EXPECT_EQ(m_root->get_advance_listeners().size(), 0) << "only addListener joins the advance list";
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MovieClipLoaderTest, ALoaderWithoutARootIsNotAdvanced)
+{
+    ASSERT_NE(play_with_clips(ActionAssembler()), nullptr);
+    get_player()->set_root(nullptr);
+    smart_ptr<flashrt::as_mcloader> loader = new (swf::MEMHINT_DEFAULT) flashrt::as_mcloader(get_player());
+    smart_ptr<as_object> l = make_object();
+    flashrt::as_environment env(get_player());
+    env.push(as_value(l.get_ptr()));
+    as_value result;
+    const flashrt::fn_call fn(&result, loader.get_ptr(), nullptr, &env, 1, env.get_top_index(),
+                              "addListener");
+    flashrt::as_mcloader_addlistener(fn);
+    EXPECT_TRUE(result.to_bool());
+    EXPECT_EQ(loader->get_listeners().size(), 1);
+    EXPECT_EQ(traced(), (std::vector<std::string>{
+                            "MovieClipLoader: no movie is playing; the loader is not advanced\n"}));
+    EXPECT_EQ(m_root->get_advance_listeners().size(), 0);
 }
 
 } // namespace
