@@ -4,13 +4,18 @@
 #include "flashrt/glyph_provider.h"
 
 #include "flashrt/as_boolean.h"
+#include "flashrt/as_broadcaster.h"
+#include "flashrt/as_color.h"
 #include "flashrt/as_date.h"
 #include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
+#include "flashrt/as_key.h"
 #include "flashrt/as_math.h"
-#include "flashrt/as_number.h"
+#include "flashrt/as_mcloader.h"
 #include "flashrt/as_netconnection.h"
 #include "flashrt/as_netstream.h"
+#include "flashrt/as_number.h"
+#include "flashrt/as_selection.h"
 #include "flashrt/as_sound.h"
 #include "flashrt/as_textformat.h"
 #include "flashrt/character_def.h"
@@ -163,17 +168,19 @@ void player::action_init()
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
     add_native(global, this, "TextFormat", &as_global_textformat_ctor);
-    // "MovieClipLoader", "String": with their classes.
+    add_native(global, this, "MovieClipLoader", &as_global_mcloader_ctor);
+    // "String": with its class.
     add_native(global, this, "Number", &as_global_number_ctor);
     add_native(global, this, "Boolean", &as_global_boolean_ctor);
-    // "Color": with its class.
+    add_native(global, this, "Color", &as_global_color_ctor);
     add_native(global, this, "Date", &as_global_date_ctor);
-    // "Selection": with its class.
+    global->builtin_member("Selection", as_value(selection_init(this)));
     add_native(global, this, "ASSetPropFlags", &as_global_assetpropflags);
     add_native(global, this, "NetStream", &as_global_netstream_ctor);
     add_native(global, this, "NetConnection", &as_global_netconnection_ctor);
     global->builtin_member("math", as_value(math_init(this)));
-    // "Key", "AsBroadcaster": with their classes.
+    global->builtin_member("Key", as_value(key_init(this)));
+    global->builtin_member("AsBroadcaster", as_value(broadcaster_init(this)));
     global->builtin_member("flash", as_value(flash_init(this)));
     add_native(global, this, "setInterval", &as_global_setinterval);
     add_native(global, this, "clearInterval", &as_global_clearinterval);
@@ -208,13 +215,21 @@ player::~player()
     clear_library();
 }
 
-void player::notify_key_object(int /*code*/, bool /*down*/)
+void player::notify_key_object(int code, bool down)
 {
     as_value key;
     if (m_global != nullptr && m_global->get_member("Key", &key) && key.to_object() != nullptr &&
         key.to_object()->is(AS_KEY))
     {
-        // The Key class takes the transition here (set_key_down / set_key_up) once it exists.
+        as_key* k = static_cast<as_key*>(key.to_object());
+        if (down)
+        {
+            k->set_key_down(code);
+        }
+        else
+        {
+            k->set_key_up(code);
+        }
         return;
     }
     log_error("flashrt::notify_key_event(): no Key built-in\n");

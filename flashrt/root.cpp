@@ -1,5 +1,6 @@
 #include "flashrt/root.h"
 
+#include "flashrt/as_key.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
@@ -64,6 +65,18 @@ int root::get_current_frame() const
 bool root::goto_frame(int frame)
 {
     return m_movie != nullptr && m_movie->goto_frame(frame);
+}
+
+void root::notify_key_event(player* owner, key::code code, bool down)
+{
+    if (owner != nullptr)
+    {
+        owner->notify_key_object(code, down);
+    }
+    if (down)
+    {
+        m_keypress_listeners.notify(event_id(event_id::KEY_PRESS, static_cast<std::uint8_t>(code)));
+    }
 }
 
 void root::advance(float dt, bool catch_up)

@@ -19,6 +19,11 @@ class point;
 class rt_string;
 class rt_stringi;
 
+namespace key
+{
+enum code : int;
+}
+
 /// How the movie's frame is fitted into the display bounds.
 typedef int scale_mode;
 enum
@@ -70,6 +75,9 @@ public:
 
     // Input state.
     void notify_mouse_state(int x, int y, int buttons);
+    /// A key went down or up: the player's `Key` object learns it first, then a key that went down
+    /// is sent as a key press to the key listeners.
+    void notify_key_event(player* owner, key::code code, bool down);
     void start_drag(character* ch, bool lock_center, bool bounded, const rect& bounds);
     void stop_drag() { m_drag_state.m_character = nullptr; }
     const character::drag_state& get_drag_state() const { return m_drag_state; }

@@ -272,6 +272,8 @@ TEST_F(PlayerMoviesTest, StageOfA1024By600MovieAnswersItsSizeOnly)
 
 TEST_F(PlayerMoviesTest, KeyEventsWithoutAKeyObjectLogOncePerEvent)
 {
+    // An undefined value under the name is no Key object.
+    get_player()->get_global()->set_member(rt_stringi("Key"), as_value());
     get_player()->notify_key_object(65, true);
     // A plain object under the name is no Key object.
     get_player()->get_global()->set_member(rt_stringi("Key"), as_value(make_object().get_ptr()));
