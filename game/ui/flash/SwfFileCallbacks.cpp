@@ -34,7 +34,10 @@ vitrel::io::IFileSystem* SwfGetFileSystem()
         return s_fileSystem;
     // Before the game installs the device's file system (tools, tests) files come from the disk.
     if (!s_plainFileSystem)
+    {
         s_plainFileSystem = new vitrel::io::CFileSystem();
+        s_plainFileSystem->grab();
+    }
     return s_plainFileSystem;
 }
 
