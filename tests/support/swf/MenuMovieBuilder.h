@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -15,6 +16,12 @@ namespace testsupport
 /// PlaceObject3 when not 0).
 struct MenuPlace
 {
+    MenuPlace() = default;
+    MenuPlace(std::uint16_t characterId, std::uint16_t placeDepth, std::string instanceName = std::string())
+        : id(characterId), depth(placeDepth), name(std::move(instanceName))
+    {
+    }
+
     std::uint16_t id = 0;
     std::uint16_t depth = 1;
     std::string name;
