@@ -35,7 +35,8 @@ std::vector<std::uint8_t> menuOf500Clips()
         items.push_back({box, static_cast<std::uint16_t>(i + 1), "item_" + std::to_string(i)});
     const std::uint16_t panel = movie.sprite({MenuFrame{"", items, {}, true}});
     const std::uint16_t button = movie.sprite({MenuFrame{"", {{box, 1}}, {}, true}});
-    const std::uint16_t list = movie.sprite({MenuFrame{"", {{button, 1, "btn_other"}, {button, 2, "btn_target"}}, {}, true}});
+    const std::uint16_t list =
+        movie.sprite({MenuFrame{"", {{button, 1, "btn_other"}, {button, 2, "btn_target"}}, {}, true}});
     const std::uint16_t last = movie.sprite({MenuFrame{"", {{list, 1, "list"}}, {}, true}});
     std::vector<MenuPlace> panels;
     for (int p = 0; p < 24; ++p)

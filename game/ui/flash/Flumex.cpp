@@ -101,9 +101,9 @@ flashrt::player_context* Flumex::CreateContext(InitializationParameters& params)
     context->m_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::glyph_provider(
         params.glyphCacheWidth, params.glyphCacheHeight, params.glyphFlag, params.glyphScale);
     const bool bitmapCache = params.bitmapGlyphCacheWidth > 0 && params.bitmapGlyphCacheHeight > 0;
-    context->m_bitmap_glyph_provider = new (swf::MEMHINT_DEFAULT)
-        flashrt::default_bitmap_glyph_provider(bitmapCache ? params.bitmapGlyphCacheWidth : 0,
-                                               bitmapCache ? params.bitmapGlyphCacheHeight : 0, params.glyphFlag);
+    context->m_bitmap_glyph_provider = new (swf::MEMHINT_DEFAULT) flashrt::default_bitmap_glyph_provider(
+        bitmapCache ? params.bitmapGlyphCacheWidth : 0, bitmapCache ? params.bitmapGlyphCacheHeight : 0,
+        params.glyphFlag);
     context->m_host_word[1] = params.videoDriver;
     return context;
 }
@@ -326,7 +326,11 @@ void Flumex::UpdateCursor(Cursor& cursor, int controller)
         start = GetFlashRoot();
     flashrt::point p(cursor.x, cursor.y);
     m_root->screen_to_logical(p);
-    c.hover = start != nullptr ? start->get_topmost_mouse_entity(p.m_x * 20.0f, p.m_y * 20.0f) : nullptr;
+    // Hit tests take the point in the space of the start's parent, in twips.
+    flashrt::point local(p.m_x * 20.0f, p.m_y * 20.0f);
+    if (flashrt::character* parent = start != nullptr ? start->get_parent() : nullptr)
+        parent->get_world_matrix().transform_by_inverse(&local, flashrt::point(local));
+    c.hover = start != nullptr ? start->get_topmost_mouse_entity(local.m_x, local.m_y) : nullptr;
     if (cursor.pressed != 0 && !wasPressed)
     {
         c.pressed = c.hover.get_ptr();

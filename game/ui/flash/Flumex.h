@@ -130,7 +130,8 @@ public:
     flashrt::character* Find(const char* path);
     flashrt::character* Find(const char* path, flashrt::character* start);
     /// Valid until the next `FindCharacters` or `ClearFonts` on this front end.
-    flashrt::array<flashrt::character*>& FindCharacters(flashrt::character* start, const char* pattern, int flags);
+    flashrt::array<flashrt::character*>& FindCharacters(flashrt::character* start, const char* pattern,
+                                                        int flags);
     void CollectCharacters(flashrt::character* start, const char* pattern, int flags);
 
     void SetText(flashrt::character* field, const char* text, bool html);

@@ -105,7 +105,7 @@ flashrt::character* Flumex::Find(const char* path, flashrt::character* start)
 }
 
 flashrt::array<flashrt::character*>& Flumex::FindCharacters(flashrt::character* start, const char* pattern,
-                                                              int flags)
+                                                            int flags)
 {
     m_characters.resize(0);
     if (start != nullptr)
@@ -178,15 +178,17 @@ void Flumex::SetTextWithCorrection(const char* path, const char* text, bool html
 int Flumex::GetTextWidth(const char* path)
 {
     flashrt::edit_text_character* field = asField(Find(path));
-    return field != nullptr ? static_cast<int>((field->m_text_bound.m_x_max - field->m_text_bound.m_x_min) * 0.05f)
-                            : 0;
+    return field != nullptr
+               ? static_cast<int>((field->m_text_bound.m_x_max - field->m_text_bound.m_x_min) * 0.05f)
+               : 0;
 }
 
 int Flumex::GetTextHeight(const char* path)
 {
     flashrt::edit_text_character* field = asField(Find(path));
-    return field != nullptr ? static_cast<int>((field->m_text_bound.m_y_max - field->m_text_bound.m_y_min) * 0.05f)
-                            : 0;
+    return field != nullptr
+               ? static_cast<int>((field->m_text_bound.m_y_max - field->m_text_bound.m_y_min) * 0.05f)
+               : 0;
 }
 
 void Flumex::SetVisible(const char* path, bool visible)

@@ -67,6 +67,30 @@ MenuFX::State* MenuFX::GetCurrentState() const
     return m_stack.size() > 0 ? m_stack.back() : nullptr;
 }
 
+void MenuFX::ShowOnTop(State* state)
+{
+    Append(m_stack, state);
+    flashrt::character* clip = state->m_clip.get_ptr();
+    if (clip != nullptr)
+    {
+        clip->set_visible(true);
+        SetContextCharacter(clip);
+    }
+    PlayAnim(clip, "show", 0);
+    state->Show();
+    state->GotFocus();
+    state->m_status = State::STATUS_SHOWN;
+}
+
+void MenuFX::LeaveTop(State* top)
+{
+    top->LostFocus();
+    top->Hide();
+    PlayAnim(top->m_clip.get_ptr(), "hide", 0);
+    top->m_status = State::STATUS_HIDING;
+    m_stack.pop_back();
+}
+
 void MenuFX::PushMenu(const char* name)
 {
     State* next = GetState(name);
@@ -82,17 +106,7 @@ void MenuFX::PushMenu(const char* name)
             top->m_status = State::STATUS_HIDING;
         top->m_rememberedFocus = GetFocus(0);
     }
-    Append(m_stack, next);
-    flashrt::character* clip = next->m_clip.get_ptr();
-    if (clip != nullptr)
-    {
-        clip->set_visible(true);
-        SetContextCharacter(clip);
-    }
-    PlayAnim(clip, "show", 0);
-    next->Show();
-    next->GotFocus();
-    next->m_status = State::STATUS_SHOWN;
+    ShowOnTop(next);
 }
 
 void MenuFX::PopMenu()
@@ -103,12 +117,8 @@ void MenuFX::PopMenu()
         flashrt::log_msg("MenuFX::PopMenu: the menu stack is empty\n");
         return;
     }
-    top->LostFocus();
-    top->Hide();
-    PlayAnim(top->m_clip.get_ptr(), "hide", 0);
-    top->m_status = State::STATUS_HIDING;
+    LeaveTop(top);
     SetContextCharacter(GetFlashRoot());
-    m_stack.pop_back();
     State* next = GetCurrentState();
     if (next == nullptr)
         return;
@@ -145,27 +155,10 @@ void MenuFX::SwitchMenu(const char* name)
         return;
     if (State* top = GetCurrentState())
     {
-        top->LostFocus();
-        top->Hide();
-        PlayAnim(top->m_clip.get_ptr(), "hide", 0);
-        top->m_status = State::STATUS_HIDING;
-        m_stack.pop_back();
-    }
-    Append(m_stack, next);
-    flashrt::character* clip = next->m_clip.get_ptr();
-    if (clip != nullptr)
-    {
-        clip->set_visible(true);
-        SetContextCharacter(clip);
-    }
-    else
-    {
+        LeaveTop(top);
         SetContextCharacter(GetFlashRoot());
     }
-    PlayAnim(clip, "show", 0);
-    next->Show();
-    next->GotFocus();
-    next->m_status = State::STATUS_SHOWN;
+    ShowOnTop(next);
 }
 
 void MenuFX::SetFocusDefault()

@@ -45,6 +45,8 @@ public:
         MenuFX* GetOwner() const { return m_owner; }
         flashrt::character* GetClip() const { return m_clip.get_ptr(); }
         int GetStatus() const { return m_status; }
+        /// Pointer focus of controller 0 when the state was last covered.
+        flashrt::character* GetRememberedFocus() const { return m_rememberedFocus.get_ptr(); }
 
     private:
         friend class MenuFX;
@@ -88,6 +90,11 @@ private:
     /// The state whose clip holds `ch`, from the top of the stack down; null when none.
     State* StateOfCharacter(flashrt::character* ch) const;
     static void Append(flashrt::array<State*>& list, State* state);
+    /// Pushes `state`, shows its clip as the lookup context, plays "show", then `Show` and
+    /// `GotFocus`; status 1.
+    void ShowOnTop(State* state);
+    /// `LostFocus` and `Hide` on the top state, "hide" played, status 2, removed from the stack.
+    void LeaveTop(State* top);
 
     flashrt::array<State*> m_states;
     flashrt::array<State*> m_stack;

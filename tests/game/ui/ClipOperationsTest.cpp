@@ -43,7 +43,10 @@ protected:
         const std::uint16_t wrongBranch = movie.sprite({MenuFrame{"", {{plain, 1, "btn_x"}}, {}, true}});
         const std::uint16_t rightBranch = movie.sprite({MenuFrame{"", {{button, 1, "btn_ok"}}, {}, true}});
         const std::uint16_t widgets = movie.sprite({MenuFrame{
-            "", {{plain, 1, "widget_a"}, {plain, 2, "widget_hidden"}, {box, 3}, {quiet, 4, "widget_off"}}, {}, true}});
+            "",
+            {{plain, 1, "widget_a"}, {plain, 2, "widget_hidden"}, {box, 3}, {quiet, 4, "widget_off"}},
+            {},
+            true}});
         movie.rootFrame(MenuFrame{"",
                                   {{menu, 1, "menu"},
                                    {button, 2, "btn_ok"},
@@ -234,12 +237,12 @@ TEST_F(ClipOperationsTest, EnablingPlaysTheStateLabels)
     // Frames of the button: 0 idle, 1 "activated", 3 "disabled", 5 "focus_out", 7 "mark"; the quiet
     // clip has only "disabled" at frame 1.
     const Row rows[] = {
-        {"btn_ok", true, true, true, 0},      // already enabled: no label
-        {"btn_ok", true, false, true, 3},     // disabling plays "disabled"
-        {"btn_ok", false, true, true, 1},     // enabling plays "activated"
-        {"mc_quiet", false, true, false, 0},  // neither "activated" nor "focus_out"
-        {"mc_quiet", true, false, true, 1},   // "disabled"
-        {"mc_plain", true, false, false, 0},  // no "disabled"
+        {"btn_ok", true, true, true, 0},     // already enabled: no label
+        {"btn_ok", true, false, true, 3},    // disabling plays "disabled"
+        {"btn_ok", false, true, true, 1},    // enabling plays "activated"
+        {"mc_quiet", false, true, false, 0}, // neither "activated" nor "focus_out"
+        {"mc_quiet", true, false, true, 1},  // "disabled"
+        {"mc_plain", true, false, false, 0}, // no "disabled"
     };
     for (const Row& r : rows)
     {

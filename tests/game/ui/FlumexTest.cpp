@@ -53,7 +53,9 @@ TEST(FlumexWorkingFolder, IsThePathUpToTheLastSeparatorOfEitherKind)
         const char* path;
         const char* folder;
     };
-    const Row rows[] = {{"menu.swf", ""}, {"data/ui/menu.swf", "data/ui/"}, {"ui\\menu.swf", "ui\\"},
+    const Row rows[] = {{"menu.swf", ""},
+                        {"data/ui/menu.swf", "data/ui/"},
+                        {"ui\\menu.swf", "ui\\"},
                         {"a\\b/menu.swf", "a\\b/"}};
     for (const Row& r : rows)
     {
@@ -217,8 +219,8 @@ TEST_F(FlumexFixture, ForceTexturesToVRAMLaysOutEveryBitmapAndDrawsOnlyWhenAsked
     ASSERT_GE(bitmaps, 1);
 
     Flumex::ForceTexturesToVRAM(false, nullptr);
-    EXPECT_TRUE(handler.calls.empty() || std::find(handler.calls.begin(), handler.calls.end(), "begin_display") ==
-                                             handler.calls.end());
+    EXPECT_TRUE(handler.calls.empty() || std::find(handler.calls.begin(), handler.calls.end(),
+                                                   "begin_display") == handler.calls.end());
     EXPECT_TRUE(handler.bitmaps.empty());
 
     Flumex::ForceTexturesToVRAM(true, nullptr);

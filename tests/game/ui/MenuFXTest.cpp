@@ -144,8 +144,9 @@ TEST_F(MenuFXTest, PushCoversWithFocusOutOrHidesWithHide)
     EXPECT_EQ(Frame("mc_b"), 1);
     Frames(5);
     EXPECT_TRUE(Visible("mc_a"));
-    EXPECT_EQ(Journal(), "B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;"
-                         "B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;");
+    EXPECT_EQ(Journal(),
+              "B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;"
+              "B:Update;A:UpdateBackground;B:Update;A:UpdateBackground;");
 
     // B has only "hide": hiding (2), made invisible once the animation has stopped.
     m_menu.PushMenu("D");
@@ -242,6 +243,44 @@ TEST_F(MenuFXTest, FscommandsGoToTheCurrentStateAndUnloadCallsNoState)
     EXPECT_EQ(m_menu.GetCurrentState(), nullptr);
     EXPECT_EQ(m_menu.GetRegisteredCount(), 0);
     EXPECT_EQ(m_d->GetStatus(), 1);
+}
+
+TEST_F(MenuFXTest, SwitchReplacesTheCurrentStateInsteadOfCoveringIt)
+{
+    m_menu.PushMenu("A");
+    m_menu.PushMenu("D");
+    Journal();
+    m_menu.SwitchMenu("B");
+    EXPECT_EQ(Journal(), "D:LostFocus;D:Hide;B:Show;B:GotFocus;");
+    EXPECT_EQ(m_menu.GetStackDepth(), 2);
+    EXPECT_EQ(m_menu.GetStackEntry(0), m_a);
+    EXPECT_EQ(m_menu.GetCurrentState(), m_b);
+    EXPECT_EQ(m_d->GetStatus(), 2);
+    EXPECT_EQ(m_a->GetStatus(), 4);
+    EXPECT_EQ(m_menu.GetContextCharacter(), Clip("mc_b"));
+    m_menu.SwitchMenu("nobody");
+    EXPECT_EQ(m_menu.GetCurrentState(), m_b);
+}
+
+TEST_F(MenuFXTest, PointerFocusIsRememberedWhenCoveredAndDefaultsToTheFirstButton)
+{
+    m_menu.PushMenu("A");
+    flashrt::character* aButton = m_menu.Find("btn_go");
+    ASSERT_NE(aButton, nullptr);
+    Flumex::Cursor cursor;
+    cursor.x = 5.0f;
+    cursor.y = 5.0f;
+    cursor.pressed = 1;
+    m_menu.UpdateCursor(cursor, 0);
+    EXPECT_EQ(m_menu.GetFocus(0), aButton);
+    cursor.pressed = 0;
+    m_menu.UpdateCursor(cursor, 0);
+    m_menu.UpdateCursor(cursor, 7); // no such controller
+    m_menu.PushMenu("B");
+    EXPECT_EQ(m_a->GetRememberedFocus(), aButton);
+    m_menu.SetFocusDefault();
+    EXPECT_EQ(m_menu.GetFocus(0), m_menu.Find("mc_b.btn_go"));
+    EXPECT_NE(m_menu.GetFocus(0), aButton);
 }
 
 } // namespace

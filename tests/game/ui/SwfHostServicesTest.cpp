@@ -26,7 +26,10 @@ int s_language = -1;
 class FontFileTest : public testing::Test
 {
 protected:
-    void SetUp() override { SetGameLanguageSource([]() { return s_language; }); }
+    void SetUp() override
+    {
+        SetGameLanguageSource([]() { return s_language; });
+    }
     void TearDown() override
     {
         SetGameLanguageSource(nullptr);
@@ -107,9 +110,9 @@ TEST(SpriteMouseRule, NamedButtonsFollowTheirEnabledFlagOthersTheirHandlers)
         bool expected;
     };
     const Row rows[] = {
-        {"btn_ok", true, true, false, true},   {"btn_ok", true, false, true, false},
-        {"mc_btnx", true, true, false, true},  {"BTN_ok", true, true, false, false},
-        {"BTN_ok", true, false, true, true},   {"btn_text", false, false, false, true},
+        {"btn_ok", true, true, false, true},    {"btn_ok", true, false, true, false},
+        {"mc_btnx", true, true, false, true},   {"BTN_ok", true, true, false, false},
+        {"BTN_ok", true, false, true, true},    {"btn_text", false, false, false, true},
         {"mc_panel", false, false, true, true}, {"mc_panel", false, false, false, false},
     };
     for (const Row& r : rows)
@@ -117,7 +120,8 @@ TEST(SpriteMouseRule, NamedButtonsFollowTheirEnabledFlagOthersTheirHandlers)
         flashrt::smart_ptr<flashrt::character> ch;
         if (r.sprite)
         {
-            ch = new (swf::MEMHINT_DEFAULT) flashrt::sprite_instance(player.get_ptr(), nullptr, nullptr, nullptr, 1);
+            ch = new (swf::MEMHINT_DEFAULT)
+                flashrt::sprite_instance(player.get_ptr(), nullptr, nullptr, nullptr, 1);
             ch->set_member(flashrt::rt_stringi("enabled"), flashrt::as_value(r.enabled));
         }
         else
@@ -126,7 +130,8 @@ TEST(SpriteMouseRule, NamedButtonsFollowTheirEnabledFlagOthersTheirHandlers)
         }
         ch->set_name(flashrt::rt_string(r.name));
         ch->set_has_mouse_handler(r.handlers);
-        EXPECT_EQ(sprite_can_handle_mouse_event_callback(ch.get_ptr()), r.expected) << r.name << " " << r.sprite;
+        EXPECT_EQ(sprite_can_handle_mouse_event_callback(ch.get_ptr()), r.expected)
+            << r.name << " " << r.sprite;
     }
     EXPECT_FALSE(sprite_can_handle_mouse_event_callback(nullptr));
     player = nullptr;

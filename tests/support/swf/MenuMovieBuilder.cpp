@@ -47,7 +47,8 @@ std::uint16_t MenuMovieBuilder::solidRect(int width, int height, SwfColor color)
     return id;
 }
 
-std::uint16_t MenuMovieBuilder::bitmapRect(int bitmapWidth, int bitmapHeight, const std::vector<std::uint8_t>& rgba)
+std::uint16_t MenuMovieBuilder::bitmapRect(int bitmapWidth, int bitmapHeight,
+                                           const std::vector<std::uint8_t>& rgba)
 {
     const std::uint16_t bitmapId = m_nextId++;
     writeLosslessFromRgba(m_definitions, 36, bitmapId, static_cast<std::uint16_t>(bitmapWidth),
@@ -88,7 +89,8 @@ std::uint16_t MenuMovieBuilder::sprite(const std::vector<MenuFrame>& frames)
 }
 
 std::vector<MenuFrame> MenuMovieBuilder::labelledClip(const std::vector<MenuPlace>& content,
-                                                      const std::vector<std::string>& labels, int length, bool loop)
+                                                      const std::vector<std::string>& labels, int length,
+                                                      bool loop)
 {
     std::vector<MenuFrame> frames(1);
     frames[0].places = content;
@@ -115,7 +117,8 @@ std::vector<MenuFrame> MenuMovieBuilder::labelledClip(const std::vector<MenuPlac
     return frames;
 }
 
-std::vector<std::uint8_t> MenuMovieBuilder::fscommand(const std::string& command, const std::string& arguments)
+std::vector<std::uint8_t> MenuMovieBuilder::fscommand(const std::string& command,
+                                                      const std::string& arguments)
 {
     ActionAssembler a;
     a.getUrl("FSCommand:" + command, arguments);
