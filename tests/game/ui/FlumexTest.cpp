@@ -185,6 +185,31 @@ TEST_F(FlumexFixture, ClearFontsEmptiesTheFieldsOfEveryMovieOfTheContext)
     Flumex::DestroyContext(own);
 }
 
+TEST_F(FlumexFixture, TextSettersReachOnlyTextFields)
+{
+    MenuMovieBuilder movie;
+    const std::uint16_t text = movie.editText(100, 20, "Hello");
+    movie.rootFrame(MenuFrame{"", {{text, 1, "txt_a"}}, {}, true});
+    Flumex fx;
+    LoadAndStart(fx, movie);
+    auto* field = static_cast<flashrt::edit_text_character*>(fx.Find("txt_a"));
+    ASSERT_NE(field, nullptr);
+    fx.SetText("txt_a", "Bye", false);
+    EXPECT_STREQ(field->get_text().c_str(), "Bye");
+    const float spacing = field->m_letter_spacing;
+    fx.SetTextWithCorrection("txt_a", "One", false, 2.0f, 1.0f);
+    EXPECT_STREQ(field->get_text().c_str(), "One");
+    EXPECT_EQ(field->m_letter_spacing, spacing);
+    fx.SetTextWithCorrection("txt_a", "Two", false, -1.5f, 1.0f);
+    EXPECT_EQ(field->m_letter_spacing, -1.5f);
+    fx.SetTextWithSpacing("txt_a", "Three", false, 3.0f);
+    EXPECT_EQ(field->m_letter_spacing, 3.0f);
+    EXPECT_STREQ(field->get_text().c_str(), "Three");
+    fx.SetText("missing", "x", false);
+    fx.SetText(fx.GetFlashRoot(), "x", false);
+    EXPECT_STREQ(field->get_text().c_str(), "Three");
+}
+
 TEST_F(FlumexFixture, FscommandReachesTheListenerOfTheOwningFrontEnd)
 {
     MenuMovieBuilder movie;
