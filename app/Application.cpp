@@ -129,6 +129,9 @@ void Application::Init(vitrel::IDevice* device)
     // Mesh records of game objects build their scenes with the game's Collada factory.
     CGameObject::SetSceneConstructor([](const char* fileName) -> vitrel::scene::ISceneNode*
                                      { return ConstructColladaScene(fileName); });
+    // The Flash runtime reads its movies and fonts through the device's file system.
+    if (device && device->getFileSystem())
+        SwfSetFileSystem(device->getFileSystem().get());
     // The string packs come with their own library. The sprite registry lives until exit.
     if (!CSpriteManager::Singleton)
         new CSpriteManager();
@@ -148,9 +151,6 @@ void Application::Init(vitrel::IDevice* device)
     // The effects, multiplayer and online managers come with their own libraries.
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
-    // The Flash runtime reads its movies and fonts through the device's file system.
-    if (fileSystem)
-        SwfSetFileSystem(fileSystem);
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
         return;
     // Without "effects.qva" the 2D driver makes its materials now instead of on first use.
