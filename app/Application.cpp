@@ -15,6 +15,7 @@
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/CGLSLShader.h"
+#include "engine/video/C2DDriver.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
 #include "game/fx/CCustomColladaFactory.h"
@@ -26,6 +27,9 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/shop/CGameSettings.h"
+#include "game/ui/flash/CSprite.h"
+#include "game/ui/flash/CSpriteManager.h"
+#include "game/ui/flash/SwfHostServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +129,12 @@ void Application::Init(vitrel::IDevice* device)
     // Mesh records of game objects build their scenes with the game's Collada factory.
     CGameObject::SetSceneConstructor([](const char* fileName) -> vitrel::scene::ISceneNode*
                                      { return ConstructColladaScene(fileName); });
-    // The string packs and the sprite manager come with their own libraries.
+    // The Flash runtime reads its movies and fonts through the device's file system.
+    if (device && device->getFileSystem())
+        SwfSetFileSystem(device->getFileSystem().get());
+    // The string packs come with their own library. The sprite registry lives until exit.
+    if (!CSpriteManager::Singleton)
+        new CSpriteManager();
 
     ClearStateStack();
 
@@ -144,8 +153,10 @@ void Application::Init(vitrel::IDevice* device)
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
         return;
-    // Without "effects.qva" the 2D driver is initialised here, once the 2D driver exists.
-    fileSystem->addCustomPakArchive("effects.qva", true, true);
+    // Without "effects.qva" the 2D driver makes its materials now instead of on first use.
+    if (!fileSystem->addCustomPakArchive("effects.qva", true, true))
+        if (vitrel::video::C2DDriver* driver2D = device->get2DDriver())
+            driver2D->init();
     fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
 
     // The logo state, the settings, progress and tracking log and the Flash front end come with
@@ -156,7 +167,8 @@ void Application::Init(vitrel::IDevice* device)
 
 void Application::PostInit()
 {
-    // Sprite clipping and the multiplayer profile come with their own libraries.
+    CSprite::ResetClip();
+    // The multiplayer profile comes with its own library.
     vitrel::video::g_isBindAttribLocation = false;
     vitrel::scene::m_zor_DisableLight = 1;
     vitrel::video::g_isOptForceCommitTexture = true;

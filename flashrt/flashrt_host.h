@@ -18,6 +18,8 @@ enum MemHint
 
 /// Returns `size` bytes from the host's allocator. The runtime does not check for null.
 void* SwfAlloc(std::size_t size, swf::MemHint hint);
+/// The same, with the source file and line of the request for the host's debugging.
+void* SwfAlloc(std::size_t size, swf::MemHint hint, const char* file, int line);
 
 /// Returns memory taken with `SwfAlloc` to the host; null is accepted.
 void SwfFree(void* pointer);

@@ -8,6 +8,11 @@ void* SwfAlloc(std::size_t size, swf::MemHint)
     return VitrelAlloc(size, vitrel::memory::EMH_DEFAULT);
 }
 
+void* SwfAlloc(std::size_t size, swf::MemHint, const char* file, int line)
+{
+    return VitrelAlloc(size, vitrel::memory::EMH_DEFAULT, 0, file, line);
+}
+
 void SwfFree(void* pointer)
 {
     VitrelFree(pointer);

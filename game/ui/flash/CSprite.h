@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/core/rect.h"
+
+/// A named 2D sprite of the sprite registry. Sprites share one clip rectangle, in screen pixels,
+/// that limits what they draw; an empty rectangle means no clipping.
+class CSprite
+{
+public:
+    CSprite() = default;
+    virtual ~CSprite() = default;
+
+    /// Sets the shared clip rectangle.
+    static void SetClip(const vitrel::core::rect<int>& clip) { s_clip = clip; }
+    static const vitrel::core::rect<int>& GetClip() { return s_clip; }
+    /// Back to no clipping (the empty rectangle).
+    static void ResetClip();
+
+private:
+    static vitrel::core::rect<int> s_clip;
+};

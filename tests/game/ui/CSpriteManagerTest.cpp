@@ -1,0 +1,33 @@
+#include "game/ui/flash/CSprite.h"
+#include "game/ui/flash/CSpriteManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(CSpriteManager, AnswersNullForEveryNameAndBecomesTheSingleton)
+{
+    CSpriteManager* previous = CSpriteManager::Singleton;
+    {
+        CSpriteManager sprites;
+        EXPECT_EQ(CSpriteManager::Singleton, &sprites);
+        EXPECT_EQ(sprites.GetSprite("interface.bsprite"), nullptr);
+        EXPECT_EQ(sprites.GetIndexByName("interface.bsprite"), -1);
+        EXPECT_EQ(sprites.GetSprite(nullptr), nullptr);
+        EXPECT_EQ(sprites.GetIndexByName(nullptr), -1);
+        EXPECT_EQ(sprites.GetSprite(""), nullptr);
+    }
+    EXPECT_EQ(CSpriteManager::Singleton, nullptr);
+    CSpriteManager::Singleton = previous;
+}
+
+TEST(CSprite, ResetClipEmptiesTheSharedClipRectangle)
+{
+    CSprite::SetClip(vitrel::core::rect<int>(10, 20, 300, 400));
+    EXPECT_EQ(CSprite::GetClip().getWidth(), 290);
+    CSprite::ResetClip();
+    EXPECT_EQ(CSprite::GetClip(), vitrel::core::rect<int>());
+}
+
+} // namespace

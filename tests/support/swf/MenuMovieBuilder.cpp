@@ -1,0 +1,195 @@
+#include "tests/support/swf/MenuMovieBuilder.h"
+
+#include "tools/swf/ActionAssembler.h"
+#include "tools/swf/SwfDefineWriter.h"
+#include "tools/swf/SwfPlaceWriter.h"
+#include "tools/swf/SwfTextWriter.h"
+
+namespace testsupport
+{
+
+namespace
+{
+
+SwfShape rectangleShape(int width, int height, const SwfFillStyle& fill)
+{
+    const std::int32_t w = width * 20;
+    const std::int32_t h = height * 20;
+    SwfShape shape;
+    shape.bounds[1] = w;
+    shape.bounds[3] = h;
+    shape.fills.push_back(fill);
+    shape.records.push_back(SwfShapeRecord::move(0, 0));
+    shape.records.push_back(SwfShapeRecord::styles(0, 1, 0));
+    shape.records.push_back(SwfShapeRecord::straight(w, 0));
+    shape.records.push_back(SwfShapeRecord::straight(0, h));
+    shape.records.push_back(SwfShapeRecord::straight(-w, 0));
+    shape.records.push_back(SwfShapeRecord::straight(0, -h));
+    return shape;
+}
+
+} // namespace
+
+MenuMovieBuilder::MenuMovieBuilder(int widthPixels, int heightPixels, int framesPerSecond)
+{
+    m_header.frameXMax = widthPixels * 20;
+    m_header.frameYMax = heightPixels * 20;
+    m_header.frameRate = static_cast<std::uint16_t>(framesPerSecond << 8);
+}
+
+std::uint16_t MenuMovieBuilder::solidRect(int width, int height, SwfColor color)
+{
+    SwfFillStyle fill;
+    fill.type = 0x00;
+    fill.color = color;
+    const std::uint16_t id = m_nextId++;
+    writeDefineShape(m_definitions, 32, id, rectangleShape(width, height, fill));
+    return id;
+}
+
+std::uint16_t MenuMovieBuilder::bitmapRect(int bitmapWidth, int bitmapHeight,
+                                           const std::vector<std::uint8_t>& rgba)
+{
+    const std::uint16_t bitmapId = m_nextId++;
+    writeLosslessFromRgba(m_definitions, 36, bitmapId, static_cast<std::uint16_t>(bitmapWidth),
+                          static_cast<std::uint16_t>(bitmapHeight), rgba);
+    SwfFillStyle fill;
+    fill.type = 0x41; // clipped bitmap
+    fill.bitmapId = bitmapId;
+    // Bitmap space is in twips: 20 units to a texel maps one pixel to one texel.
+    fill.matrix.hasScale = true;
+    fill.matrix.scaleX = 20 << 16;
+    fill.matrix.scaleY = 20 << 16;
+    const std::uint16_t id = m_nextId++;
+    writeDefineShape(m_definitions, 32, id, rectangleShape(bitmapWidth, bitmapHeight, fill));
+    return id;
+}
+
+std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::string& text)
+{
+    SwfEditText field;
+    field.bounds[1] = width * 20;
+    field.bounds[3] = height * 20;
+    field.hasText = true;
+    field.readOnly = true;
+    field.initialText = text;
+    const std::uint16_t id = m_nextId++;
+    writeDefineEditText(m_definitions, id, field);
+    return id;
+}
+
+std::uint16_t MenuMovieBuilder::sprite(const std::vector<MenuFrame>& frames)
+{
+    SwfWriter tags;
+    writeFrames(tags, frames);
+    writeEnd(tags);
+    const std::uint16_t id = m_nextId++;
+    writeDefineSprite(m_definitions, id, static_cast<std::uint16_t>(frames.size()), tags.bytes());
+    return id;
+}
+
+std::vector<MenuFrame> MenuMovieBuilder::labelledClip(const std::vector<MenuPlace>& content,
+                                                      const std::vector<std::string>& labels, int length,
+                                                      bool loop)
+{
+    std::vector<MenuFrame> frames(1);
+    frames[0].places = content;
+    frames[0].stop = true;
+    for (const std::string& label : labels)
+    {
+        const int first = static_cast<int>(frames.size());
+        for (int i = 0; i < length; ++i)
+            frames.emplace_back();
+        frames[static_cast<std::size_t>(first)].label = label;
+        MenuFrame& last = frames.back();
+        if (loop)
+        {
+            ActionAssembler a;
+            a.gotoLabel(label);
+            a.op(0x06); // play
+            last.actions = a.bytes();
+        }
+        else
+        {
+            last.stop = true;
+        }
+    }
+    return frames;
+}
+
+std::vector<std::uint8_t> MenuMovieBuilder::fscommand(const std::string& command,
+                                                      const std::string& arguments)
+{
+    ActionAssembler a;
+    a.getUrl("FSCommand:" + command, arguments);
+    return a.bytes();
+}
+
+std::vector<std::uint8_t> MenuMovieBuilder::increment(const std::string& name)
+{
+    // name = name + 1, with an undefined value counting as 0 (Number(undefined) is NaN, so the
+    // value is or-ed with 0 first).
+    ActionAssembler a;
+    a.push({PushItem::str(name), PushItem::str(name)});
+    a.op(0x1C); // get variable
+    a.push({PushItem::i32(0)});
+    a.op(0x61); // bit or
+    a.push({PushItem::i32(1)});
+    a.op(0x47); // add2
+    a.op(0x1D); // set variable
+    return a.bytes();
+}
+
+void MenuMovieBuilder::rootFrame(const MenuFrame& frame)
+{
+    m_rootFrames.push_back(frame);
+}
+
+void MenuMovieBuilder::writeFrames(SwfWriter& w, const std::vector<MenuFrame>& frames) const
+{
+    for (const MenuFrame& frame : frames)
+    {
+        if (!frame.label.empty())
+            writeFrameLabel(w, frame.label);
+        for (const MenuPlace& p : frame.places)
+        {
+            SwfPlaceRecord r;
+            r.tagType = p.blendMode != 0 ? 70 : 26;
+            r.depth = p.depth;
+            r.hasCharacter = true;
+            r.characterId = p.id;
+            r.hasName = !p.name.empty();
+            r.name = p.name;
+            r.hasMatrix = p.x != 0 || p.y != 0;
+            r.matrix.translateX = p.x * 20;
+            r.matrix.translateY = p.y * 20;
+            r.hasClipDepth = p.clipDepth != 0;
+            r.clipDepth = p.clipDepth;
+            r.hasBlendMode = p.blendMode != 0;
+            r.blendMode = p.blendMode;
+            writePlaceObject2(w, r);
+        }
+        std::vector<std::uint8_t> actions = frame.actions;
+        if (frame.stop)
+            actions.push_back(0x07);
+        if (!actions.empty())
+        {
+            actions.push_back(0x00);
+            writeDoAction(w, actions);
+        }
+        writeShowFrame(w);
+    }
+}
+
+std::vector<std::uint8_t> MenuMovieBuilder::bytes() const
+{
+    SwfWriter tags;
+    tags.writeBytes(m_definitions.bytes().data(), m_definitions.size());
+    writeFrames(tags, m_rootFrames);
+    writeEnd(tags);
+    SwfHeader header = m_header;
+    header.frameCount = static_cast<std::uint16_t>(m_rootFrames.empty() ? 1 : m_rootFrames.size());
+    return SwfWriter::makeMovie(header, tags.bytes(), false);
+}
+
+} // namespace testsupport

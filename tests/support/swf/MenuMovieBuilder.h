@@ -1,0 +1,88 @@
+#pragma once
+
+#include "tools/swf/SwfShapeWriter.h"
+#include "tools/swf/SwfWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+
+/// One placement on a frame: a defined character at a depth, optionally named, moved (pixels),
+/// masking the depths up to `clipDepth`, or drawn with a blend mode (SWF numbering; placed with
+/// PlaceObject3 when not 0).
+struct MenuPlace
+{
+    MenuPlace() = default;
+    MenuPlace(std::uint16_t characterId, std::uint16_t placeDepth, std::string instanceName = std::string())
+        : id(characterId), depth(placeDepth), name(std::move(instanceName))
+    {
+    }
+
+    std::uint16_t id = 0;
+    std::uint16_t depth = 1;
+    std::string name;
+    int x = 0;
+    int y = 0;
+    std::uint16_t clipDepth = 0;
+    std::uint8_t blendMode = 0;
+};
+
+/// One frame of a timeline: an optional label, placements, action bytes (without the end byte)
+/// and a `stop()` after them.
+struct MenuFrame
+{
+    std::string label;
+    std::vector<MenuPlace> places;
+    std::vector<std::uint8_t> actions;
+    bool stop = false;
+};
+
+/// Builds menu movies for UI tests: shapes, bitmaps, edit texts and nested sprites with labelled
+/// animations, placed by instance name on the root timeline. Ids are handed out in definition
+/// order from 1; a character must be defined before a sprite or frame places it.
+class MenuMovieBuilder
+{
+public:
+    MenuMovieBuilder(int widthPixels = 1024, int heightPixels = 600, int framesPerSecond = 30);
+
+    /// A rectangle of `width` × `height` pixels filled with one colour (DefineShape3).
+    std::uint16_t solidRect(int width, int height, SwfColor color);
+    /// A rectangle filled with a clipped bitmap of straight RGBA pixels (DefineBitsLossless2 and a
+    /// DefineShape3 whose bitmap matrix maps one pixel to one texel).
+    std::uint16_t bitmapRect(int bitmapWidth, int bitmapHeight, const std::vector<std::uint8_t>& rgba);
+    /// An edit-text field of `width` × `height` pixels holding `text` (no font, read-only).
+    std::uint16_t editText(int width, int height, const std::string& text);
+    /// A sprite of the given frames (at least one).
+    std::uint16_t sprite(const std::vector<MenuFrame>& frames);
+
+    /// Frames of a menu clip: an idle first frame with `stop()` holding `content`, then for each
+    /// label a frame with that label followed by `length` − 1 more frames, the last with `stop()`
+    /// (or, with `loop`, jumping back to the label for ever).
+    static std::vector<MenuFrame> labelledClip(const std::vector<MenuPlace>& content,
+                                               const std::vector<std::string>& labels, int length = 3,
+                                               bool loop = false);
+
+    /// Action bytes of `fscommand(command, arguments)`.
+    static std::vector<std::uint8_t> fscommand(const std::string& command, const std::string& arguments);
+    /// Action bytes that add one to the root variable `name` (made 1 when undefined).
+    static std::vector<std::uint8_t> increment(const std::string& name);
+
+    /// Appends a frame of the root timeline.
+    void rootFrame(const MenuFrame& frame);
+    /// The whole movie (uncompressed "FWS").
+    std::vector<std::uint8_t> bytes() const;
+
+private:
+    void writeFrames(SwfWriter& w, const std::vector<MenuFrame>& frames) const;
+
+    SwfHeader m_header;
+    SwfWriter m_definitions;
+    std::vector<MenuFrame> m_rootFrames;
+    std::uint16_t m_nextId = 1;
+};
+
+} // namespace testsupport
