@@ -1,38 +1,23 @@
 #include "flashrt/as_array.h"
 
+#include "flashrt/flashrt_action.h"
+#include "flashrt/flashrt_action_run.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace flashrt
 {
 
+using action_run::MAX_STRING_LENGTH;
+using action_run::s32;
+
 namespace
 {
-
-// Arrays never grow beyond this many elements: a script can ask for 2^31, which would take
-// gigabytes at once.
-const int MAX_ELEMENTS = 1 << 20;
-
-int to_int(double value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= 2147483647.0)
-    {
-        return 2147483647;
-    }
-    if (value <= -2147483648.0)
-    {
-        return -2147483647 - 1;
-    }
-    return static_cast<int>(value);
-}
 
 int index_of(const rt_stringi& name)
 {
@@ -41,7 +26,54 @@ int index_of(const rt_stringi& name)
     {
         value = value * 10 + (*c - '0');
     }
-    return to_int(value);
+    return s32(value);
+}
+
+/// Appends `text` to `out` unless the result would pass the longest string; false (logged once per
+/// call through `*logged`) when it stops there.
+bool append_capped(rt_string* out, const rt_string& text, const char* method, bool* logged)
+{
+    if (out->length() + text.length() > MAX_STRING_LENGTH)
+    {
+        if (!*logged)
+        {
+            log_error("error: %s -- the text would grow beyond %d bytes; it stops at %d\n", method,
+                      MAX_STRING_LENGTH, out->length());
+            *logged = true;
+        }
+        return false;
+    }
+    *out += text;
+    return true;
+}
+
+/// The texts of the elements with `separator` between neighbours, within the longest string.
+rt_string join_elements(const array<as_value>& values, const rt_string& separator, const char* method)
+{
+    rt_string text;
+    bool logged = false;
+    for (int i = 0; i < values.size(); ++i)
+    {
+        if ((i > 0 && !append_capped(&text, separator, method, &logged)) ||
+            !append_capped(&text, values[i].to_rt_string(), method, &logged))
+        {
+            break;
+        }
+    }
+    return text;
+}
+
+/// Appends `value` unless the array is full; false (logged) when it is.
+bool push_capped(as_array* a, const as_value& value, const char* method)
+{
+    if (a->size() >= as_array::MAX_SIZE)
+    {
+        log_error("error: %s -- an array holds at most %d elements; the rest is left out\n", method,
+                  as_array::MAX_SIZE);
+        return false;
+    }
+    a->push(value);
+    return true;
 }
 
 } // namespace
@@ -76,16 +108,7 @@ bool as_array::is_index(const rt_stringi& name)
 
 const char* as_array::to_string()
 {
-    rt_string text;
-    for (int i = 0; i < m_values.size(); ++i)
-    {
-        if (i > 0)
-        {
-            text += ",";
-        }
-        text += m_values[i].to_string();
-    }
-    m_string_value = text;
+    m_string_value = join_elements(m_values, rt_string(","), "Array.toString");
     return m_string_value.c_str();
 }
 
@@ -146,9 +169,9 @@ bool as_array::set_member(int index, const as_value& value)
     {
         return false;
     }
-    if (index >= MAX_ELEMENTS)
+    if (index >= MAX_SIZE)
     {
-        log_error("error: array index %d is beyond the largest array of %d elements\n", index, MAX_ELEMENTS);
+        log_error("error: array index %d is beyond the largest array of %d elements\n", index, MAX_SIZE);
         return false;
     }
     as_value stored;
@@ -208,7 +231,7 @@ void as_global_array_ctor(const fn_call& fn)
     if (env != nullptr && fn.m_nargs == -1 && fn.m_first_arg_bottom_index == -1)
     {
         // Array literal: the count, then the elements, are popped off the stack.
-        int count = to_int(env->pop().to_number());
+        int count = s32(env->pop().to_number());
         if (count > env->stack_size())
         {
             count = env->stack_size();
@@ -220,8 +243,8 @@ void as_global_array_ctor(const fn_call& fn)
     }
     else if (env != nullptr && fn.m_nargs == 1)
     {
-        int length = to_int(fn.arg(0).to_number());
-        if (length > MAX_ELEMENTS)
+        int length = s32(fn.arg(0).to_number());
+        if (length > as_array::MAX_SIZE)
         {
             log_error("error: Array(%d) -- length too large\n", length);
             length = 0;
@@ -242,6 +265,487 @@ void as_global_array_ctor(const fn_call& fn)
     {
         fn.m_result->set_as_object(result.get_ptr());
     }
+}
+
+bool standard_array_sorter::before(const rt_string& a, const rt_string& b) const
+{
+    const bool descending = (m_options & SORT_DESCENDING) != 0;
+    if (&a == &b)
+    {
+        return false;
+    }
+    if ((m_options & SORT_CASEINSENSITIVE) != 0)
+    {
+        const int c = rt_string::stricmp(a.c_str(), b.c_str());
+        if (c != 0)
+        {
+            return descending ? c > 0 : c < 0;
+        }
+    }
+    const int c = std::strcmp(a.c_str(), b.c_str());
+    if (c != 0)
+    {
+        return descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+bool custom_array_sorter::operator()(const as_value& a, const as_value& b) const
+{
+    // Whatever the function does to the stack, it is put back as it was.
+    const int depth = m_env->stack_size();
+    m_env->push(a);
+    m_env->push(b);
+    const as_value result = call_method(m_compare, m_env, m_compare, 2, m_env->get_top_index(), "???");
+    m_env->set_stack_size(depth);
+    return s32(result.to_number()) == 1;
+}
+
+namespace
+{
+
+/// Merges the ordered runs `left` and `right` into `out`; an element of `right` goes first only
+/// when it comes before the element of `left`, so ties keep their order.
+template <class T, class Before>
+void merge_runs(const T* left, int left_size, const T* right, int right_size, T* out, Before& before)
+{
+    int i = 0;
+    int j = 0;
+    int k = 0;
+    if (left_size > 0 && right_size > 0 && before(right[0], left[left_size - 1]))
+    {
+        while (i < left_size && j < right_size)
+        {
+            out[k++] = before(right[j], left[i]) ? right[j++] : left[i++];
+        }
+    }
+    while (i < left_size)
+    {
+        out[k++] = left[i++];
+    }
+    while (j < right_size)
+    {
+        out[k++] = right[j++];
+    }
+}
+
+/// Stable merge sort of `n` items with `before` (whether one item comes before another). Every
+/// position it touches lies inside `items` and `scratch`, whatever `before` answers, so an
+/// inconsistent order gives some permutation of the items and nothing worse.
+template <class T, class Before>
+void merge_sort(T* items, T* scratch, int n, Before before)
+{
+    // Short runs first, by binary insertion: few comparisons, which is what counts when each one
+    // calls a script.
+    const int RUN = 8;
+    for (int lo = 0; lo < n; lo += RUN)
+    {
+        const int hi = lo + RUN < n ? lo + RUN : n;
+        for (int i = lo + 1; i < hi; ++i)
+        {
+            const T item = items[i];
+            int first = lo;
+            int last = i;
+            while (first < last)
+            {
+                const int middle = first + (last - first) / 2;
+                if (before(item, items[middle]))
+                {
+                    last = middle;
+                }
+                else
+                {
+                    first = middle + 1;
+                }
+            }
+            for (int k = i; k > first; --k)
+            {
+                items[k] = items[k - 1];
+            }
+            items[first] = item;
+        }
+    }
+    T* from = items;
+    T* to = scratch;
+    for (int width = RUN; width < n; width *= 2)
+    {
+        for (int lo = 0; lo < n; lo += 2 * width)
+        {
+            const int middle = lo + width < n ? lo + width : n;
+            const int hi = middle + width < n ? middle + width : n;
+            merge_runs(from + lo, middle - lo, from + middle, hi - middle, to + lo, before);
+        }
+        T* swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != items)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            items[i] = from[i];
+        }
+    }
+}
+
+struct number_key
+{
+    double m_key;
+    int m_index;
+};
+
+struct text_key
+{
+    const rt_string* m_key;
+    int m_index;
+};
+
+/// The order of `values` sorted by `sorter`, as indices into `values`.
+array<int> standard_order(const array<as_value>& values, const standard_array_sorter& sorter)
+{
+    const int n = values.size();
+    array<int> order;
+    order.resize(n);
+    // Each element is converted once: the keys are what the comparisons look at.
+    if ((sorter.m_options & SORT_NUMERIC) != 0)
+    {
+        array<number_key> keys;
+        array<number_key> scratch;
+        keys.resize(n);
+        scratch.resize(n);
+        for (int i = 0; i < n; ++i)
+        {
+            keys[i].m_key = values[i].to_number();
+            keys[i].m_index = i;
+        }
+        merge_sort(keys.data(), scratch.data(), n,
+                   [&sorter](const number_key& a, const number_key& b)
+                   { return sorter.before(a.m_key, b.m_key); });
+        for (int i = 0; i < n; ++i)
+        {
+            order[i] = keys[i].m_index;
+        }
+        return order;
+    }
+    array<text_key> keys;
+    array<text_key> scratch;
+    keys.resize(n);
+    scratch.resize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        keys[i].m_key = &values[i].to_rt_string();
+        keys[i].m_index = i;
+    }
+    merge_sort(keys.data(), scratch.data(), n,
+               [&sorter](const text_key& a, const text_key& b) { return sorter.before(*a.m_key, *b.m_key); });
+    for (int i = 0; i < n; ++i)
+    {
+        order[i] = keys[i].m_index;
+    }
+    return order;
+}
+
+/// The order of `values` by a script compare function, as indices into `values`.
+array<int> custom_order(const array<as_value>& values, const custom_array_sorter& sorter)
+{
+    const int n = values.size();
+    array<int> order;
+    array<int> scratch;
+    order.resize(n);
+    scratch.resize(n);
+    for (int i = 0; i < n; ++i)
+    {
+        order[i] = i;
+    }
+    merge_sort(order.data(), scratch.data(), n,
+               [&values, &sorter](int a, int b) { return sorter(values[a], values[b]); });
+    return order;
+}
+
+/// The call's this object as an array, or null.
+as_array* this_array(const fn_call& fn)
+{
+    as_object* self = fn.m_this_ptr;
+    return self != nullptr && self->is(AS_ARRAY) ? static_cast<as_array*>(self) : nullptr;
+}
+
+/// A new empty array of the calling environment's player (or of `self`'s when there is no
+/// environment).
+smart_ptr<as_array> new_array(const fn_call& fn, as_object* self)
+{
+    player* owner = fn.m_env != nullptr ? fn.m_env->get_player() : self->get_player();
+    return new (swf::MEMHINT_DEFAULT) as_array(owner);
+}
+
+void set_result(const fn_call& fn, const as_value& value)
+{
+    if (fn.m_result != nullptr)
+    {
+        *fn.m_result = value;
+    }
+}
+
+} // namespace
+
+as_c_function* array_init(player* owner)
+{
+    as_c_function* ctor = new (swf::MEMHINT_DEFAULT) as_c_function(owner, &as_global_array_ctor);
+    ctor->builtin_member(rt_stringi("CASEINSENSITIVE"), as_value(SORT_CASEINSENSITIVE));
+    ctor->builtin_member(rt_stringi("DESCENDING"), as_value(SORT_DESCENDING));
+    ctor->builtin_member(rt_stringi("UNIQUESORT"), as_value(SORT_UNIQUESORT));
+    ctor->builtin_member(rt_stringi("RETURNINDEXEDARRAY"), as_value(SORT_RETURNINDEXEDARRAY));
+    ctor->builtin_member(rt_stringi("NUMERIC"), as_value(SORT_NUMERIC));
+    return ctor;
+}
+
+void as_array_tostring(const fn_call& fn)
+{
+    as_array* self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    set_result(fn, as_value(self->to_string()));
+}
+
+void as_array_push(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < fn.m_nargs; ++i)
+    {
+        if (!push_capped(self.get_ptr(), fn.arg(i), "Array.push"))
+        {
+            break;
+        }
+    }
+    set_result(fn, as_value(self->size()));
+}
+
+void as_array_pop(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr || self->size() == 0)
+    {
+        return;
+    }
+    as_value last;
+    self->pop(&last);
+    set_result(fn, last);
+}
+
+void as_array_shift(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr || self->size() == 0)
+    {
+        return;
+    }
+    const as_value first = self->m_values[0];
+    self->m_values.remove(0);
+    set_result(fn, first);
+}
+
+void as_array_unshift(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const smart_ptr<as_array> contents = new_array(fn, self.get_ptr());
+    for (int i = 0; i < fn.m_nargs; ++i)
+    {
+        if (contents->size() + self->size() >= as_array::MAX_SIZE)
+        {
+            log_error("error: Array.unshift -- an array holds at most %d elements; the rest is left out\n",
+                      as_array::MAX_SIZE);
+            break;
+        }
+        contents->push(fn.arg(i));
+    }
+    for (int i = 0; i < self->size(); ++i)
+    {
+        contents->push(self->m_values[i]);
+    }
+    self->m_values.swap(contents->m_values);
+    set_result(fn, as_value(self->size()));
+}
+
+void as_array_reverse(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    array<as_value> reversed;
+    reversed.reserve(self->size());
+    for (int i = self->size() - 1; i >= 0; --i)
+    {
+        reversed.push_back(self->m_values[i]);
+    }
+    self->m_values.swap(reversed);
+}
+
+void as_array_concat(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    result->m_values = self->m_values;
+    for (int i = 0; i < fn.m_nargs; ++i)
+    {
+        as_object* other = fn.arg(i).to_object();
+        if (other == nullptr || !other->is(AS_ARRAY))
+        {
+            continue;
+        }
+        // Copied first: the argument may be the receiver or the result itself.
+        const array<as_value> elements = static_cast<as_array*>(other)->m_values;
+        bool full = false;
+        for (int k = 0; k < elements.size() && !full; ++k)
+        {
+            full = !push_capped(result.get_ptr(), elements[k], "Array.concat");
+        }
+        if (full)
+        {
+            break;
+        }
+    }
+    set_result(fn, as_value(result.get_ptr()));
+}
+
+void as_array_join(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const rt_string separator = fn.m_nargs == 0 ? rt_string(",") : fn.arg(0).to_rt_string();
+    set_result(fn, as_value(join_elements(self->m_values, separator, "Array.join")));
+}
+
+void as_array_sort(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const as_value compare = fn.arg(0).is_function() ? fn.arg(0) : as_value();
+    if (self->size() > 0)
+    {
+        // The elements are sorted on a copy, so that a compare function that edits the array
+        // changes nothing under the sort; the order found is written back at the end.
+        const array<as_value> values = self->m_values;
+        array<int> order;
+        if (compare.is_function())
+        {
+            as_environment own_env(self->get_player());
+            as_environment* env = fn.m_env != nullptr ? fn.m_env : &own_env;
+            order = custom_order(values, custom_array_sorter(compare, env));
+        }
+        else
+        {
+            const int options = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
+            order = standard_order(values, standard_array_sorter(options));
+        }
+        array<as_value> sorted;
+        sorted.reserve(values.size());
+        for (int i = 0; i < order.size(); ++i)
+        {
+            sorted.push_back(values[order[i]]);
+        }
+        self->m_values.swap(sorted);
+    }
+    set_result(fn, as_value(self.get_ptr()));
+}
+
+void as_array_slice(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const int n = self->size();
+    int start = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
+    int end = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : n;
+    start = start < 0 ? start + n : start;
+    end = end < 0 ? end + n : end;
+    start = start < 0 ? 0 : start > n ? n : start;
+    end = end < 0 ? 0 : end > n ? n : end;
+    const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    for (int i = start; i < end; ++i)
+    {
+        result->push(self->m_values[i]);
+    }
+    set_result(fn, as_value(result.get_ptr()));
+}
+
+void as_array_splice(const fn_call& fn)
+{
+    const smart_ptr<as_array> self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    const long long n = self->size();
+    long long start = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
+    if (start < 0)
+    {
+        start += n;
+    }
+    const long long count = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : n - start;
+    const as_value item = fn.m_nargs >= 3 ? fn.arg(2) : as_value();
+    const long long first = start < 0 ? 0 : start > n ? n : start;
+    long long last = start + count;
+    last = last < 0 ? 0 : last > n ? n : last;
+    const long long removed = last > first ? last - first : 0;
+    bool insert = !item.is_undefined() && first < n;
+    if (insert && n - removed + 1 > as_array::MAX_SIZE)
+    {
+        log_error("error: Array.splice -- an array holds at most %d elements; the item is left out\n",
+                  as_array::MAX_SIZE);
+        insert = false;
+    }
+    const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    array<as_value> kept;
+    for (int i = 0; i < static_cast<int>(n); ++i)
+    {
+        if (i == first && insert)
+        {
+            kept.push_back(item);
+        }
+        if (i >= first && i < last)
+        {
+            result->push(self->m_values[i]);
+        }
+        else
+        {
+            kept.push_back(self->m_values[i]);
+        }
+    }
+    self->m_values.swap(kept);
+    set_result(fn, as_value(result.get_ptr()));
+}
+
+void as_array_length(const fn_call& fn)
+{
+    as_array* self = this_array(fn);
+    if (self == nullptr)
+    {
+        return;
+    }
+    set_result(fn, as_value(self->size()));
 }
 
 } // namespace flashrt

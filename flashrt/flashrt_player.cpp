@@ -3,8 +3,10 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_array.h"
 #include "flashrt/as_flash.h"
 #include "flashrt/as_global.h"
+#include "flashrt/as_string.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
@@ -150,10 +152,13 @@ void player::action_init()
     // The globals in their fixed order; the classes built elsewhere take their places in it.
     add_native(global, this, "trace", &as_global_trace);
     add_native(global, this, "Object", &as_global_object_ctor);
-    // "Sound", "Array": with their classes.
+    // "Sound": with its class.
+    global->builtin_member("Array", as_value(array_init(this)));
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
-    // "TextFormat", "MovieClipLoader", "String", "Number", "Boolean", "Color", "Date", "Selection",
+    // "TextFormat", "MovieClipLoader": with their classes.
+    add_native(global, this, "String", &as_global_string_ctor);
+    // "Number", "Boolean", "Color", "Date", "Selection",
     // "ASSetPropFlags", "NetStream", "NetConnection", "math", "Key", "AsBroadcaster": with their
     // classes.
     global->builtin_member("flash", as_value(flash_init(this)));

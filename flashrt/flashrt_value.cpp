@@ -1,5 +1,6 @@
 #include "flashrt/flashrt_value.h"
 
+#include "flashrt/as_string.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_object.h"
@@ -501,10 +502,16 @@ bool as_value::is_instance_of(const as_function* ctor) const
     case NUMBER:
     case SHARED_STRING:
     case OWNED_STRING:
-        // Primitives count as made by Object (their own classes' constructors are compared here
-        // once those classes exist).
-        return ctor->is(AS_C_FUNCTION) &&
-               static_cast<const as_c_function*>(ctor)->m_func == &as_global_object_ctor;
+        // Primitives count as made by Object and by their own class's function.
+        if (!ctor->is(AS_C_FUNCTION))
+        {
+            return false;
+        }
+        if (is_string() && static_cast<const as_c_function*>(ctor)->m_func == &as_global_string_ctor)
+        {
+            return true;
+        }
+        return static_cast<const as_c_function*>(ctor)->m_func == &as_global_object_ctor;
     case OBJECT:
         return m_object != nullptr && m_object->is_instance_of(ctor);
     default:
