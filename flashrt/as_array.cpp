@@ -29,37 +29,39 @@ int index_of(const rt_stringi& name)
     return s32(value);
 }
 
-/// Appends `text` to `out` unless the result would pass the longest string; false (logged once per
-/// call through `*logged`) when it stops there.
-bool append_capped(rt_string* out, const rt_string& text, const char* method, bool* logged)
-{
-    if (out->length() + text.length() > MAX_STRING_LENGTH)
-    {
-        if (!*logged)
-        {
-            log_error("error: %s -- the text would grow beyond %d bytes; it stops at %d\n", method,
-                      MAX_STRING_LENGTH, out->length());
-            *logged = true;
-        }
-        return false;
-    }
-    *out += text;
-    return true;
-}
-
-/// The texts of the elements with `separator` between neighbours, within the longest string.
+/// The texts of the elements with `separator` between neighbours. The text stops before an element
+/// that would take it beyond the longest string, with a log line.
 rt_string join_elements(const array<as_value>& values, const rt_string& separator, const char* method)
 {
-    rt_string text;
-    bool logged = false;
-    for (int i = 0; i < values.size(); ++i)
+    // Measured first, so that the text is allocated once.
+    long long total = 0;
+    int count = 0;
+    for (; count < values.size(); ++count)
     {
-        if ((i > 0 && !append_capped(&text, separator, method, &logged)) ||
-            !append_capped(&text, values[i].to_rt_string(), method, &logged))
+        const long long more = (count > 0 ? separator.length() : 0) + values[count].to_rt_string().length();
+        if (total + more > MAX_STRING_LENGTH)
         {
+            log_error("error: %s -- the text would grow beyond %d bytes; it stops at %lld\n", method,
+                      MAX_STRING_LENGTH, total);
             break;
         }
+        total += more;
     }
+    rt_string text;
+    text.resize(static_cast<int>(total));
+    char* out = text.get_buffer();
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+        {
+            std::memcpy(out, separator.c_str(), static_cast<std::size_t>(separator.length()));
+            out += separator.length();
+        }
+        const rt_string& element = values[i].to_rt_string();
+        std::memcpy(out, element.c_str(), static_cast<std::size_t>(element.length()));
+        out += element.length();
+    }
+    text.invalidate_hashi();
     return text;
 }
 
@@ -557,6 +559,7 @@ void as_array_unshift(const fn_call& fn)
         return;
     }
     const smart_ptr<as_array> contents = new_array(fn, self.get_ptr());
+    contents->m_values.reserve(self->size() + (fn.m_nargs > 0 ? fn.m_nargs : 0));
     for (int i = 0; i < fn.m_nargs; ++i)
     {
         if (contents->size() + self->size() >= as_array::MAX_SIZE)
@@ -599,6 +602,13 @@ void as_array_concat(const fn_call& fn)
         return;
     }
     const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    long long total = self->size();
+    for (int i = 0; i < fn.m_nargs; ++i)
+    {
+        as_object* other = fn.arg(i).to_object();
+        total += other != nullptr && other->is(AS_ARRAY) ? static_cast<as_array*>(other)->size() : 0;
+    }
+    result->m_values.reserve(static_cast<int>(total < as_array::MAX_SIZE ? total : as_array::MAX_SIZE));
     result->m_values = self->m_values;
     for (int i = 0; i < fn.m_nargs; ++i)
     {
@@ -684,6 +694,7 @@ void as_array_slice(const fn_call& fn)
     start = start < 0 ? 0 : start > n ? n : start;
     end = end < 0 ? 0 : end > n ? n : end;
     const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    result->m_values.reserve(end > start ? end - start : 0);
     for (int i = start; i < end; ++i)
     {
         result->push(self->m_values[i]);
@@ -718,7 +729,9 @@ void as_array_splice(const fn_call& fn)
         insert = false;
     }
     const smart_ptr<as_array> result = new_array(fn, self.get_ptr());
+    result->m_values.reserve(static_cast<int>(removed));
     array<as_value> kept;
+    kept.reserve(static_cast<int>(n - removed + 1));
     for (int i = 0; i < static_cast<int>(n); ++i)
     {
         if (i == first && insert)

@@ -148,37 +148,68 @@ void string_char_code_at(const fn_call& fn)
 
 void string_from_char_code(const fn_call& fn)
 {
-    rt_string text;
+    // Measured first, so that the text is allocated once.
+    array<unsigned int> codes;
+    int total = 0;
     for (int i = 0; i < fn.m_nargs; ++i)
     {
         const unsigned int code = u32(fn.arg(i).to_number());
         char bytes[8];
         int size = 0;
-        encode_unicode_character(bytes, &size, code);
-        if (text.length() + size > MAX_STRING_LENGTH)
+        if (code != 0)
         {
-            log_too_long("String.fromCharCode", text.length());
+            encode_unicode_character(bytes, &size, code);
+        }
+        if (total + size > MAX_STRING_LENGTH)
+        {
+            log_too_long("String.fromCharCode", total);
             break;
         }
-        text.append_wide_char(code);
+        total += size;
+        codes.push_back(code);
     }
+    rt_string text;
+    text.resize(total);
+    int index = 0;
+    for (int i = 0; i < codes.size(); ++i)
+    {
+        if (codes[i] != 0)
+        {
+            encode_unicode_character(text.get_buffer(), &index, codes[i]);
+        }
+    }
+    text.invalidate_hashi();
     set_result(fn, as_value(text));
 }
 
 void string_concat(const fn_call& fn)
 {
-    rt_string text = call_text(fn);
+    const rt_string self = call_text(fn);
+    array<rt_string> parts;
+    int total = self.length();
     for (int i = 0; i < fn.m_nargs; ++i)
     {
         rt_string buffer;
         const rt_string& more = fn.arg(i).to_string(buffer);
-        if (text.length() + more.length() > MAX_STRING_LENGTH)
+        if (total + more.length() > MAX_STRING_LENGTH)
         {
-            log_too_long("String.concat", text.length());
+            log_too_long("String.concat", total);
             break;
         }
-        text += more;
+        total += more.length();
+        parts.push_back(more);
     }
+    rt_string text;
+    text.resize(total);
+    char* out = text.get_buffer();
+    std::memcpy(out, self.c_str(), static_cast<std::size_t>(self.length()));
+    out += self.length();
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        std::memcpy(out, parts[i].c_str(), static_cast<std::size_t>(parts[i].length()));
+        out += parts[i].length();
+    }
+    text.invalidate_hashi();
     set_result(fn, as_value(text));
 }
 
@@ -341,7 +372,7 @@ void string_split(const fn_call& fn)
         }
         cursor = next_character(cursor);
     }
-    if (!finished && result->size() == as_array::MAX_SIZE && limit > as_array::MAX_SIZE)
+    if (result->size() == as_array::MAX_SIZE && limit > as_array::MAX_SIZE && cursor < end)
     {
         log_error("error: String.split -- an array holds at most %d elements; the rest is left out\n",
                   as_array::MAX_SIZE);
