@@ -390,78 +390,153 @@ void merge_sort(T* items, T* scratch, int n, Before before)
     }
 }
 
-struct number_key
+/// What the standard order compares of one element: its number or its text, and its position.
+struct sort_key
 {
-    double m_key;
+    union
+    {
+        double m_number;
+        const rt_string* m_text;
+    };
     int m_index;
 };
 
-struct text_key
+/// Keys and scratch space of standard sorts up to this many elements are kept from one sort to
+/// the next, so that sorting does not take fresh memory from the allocator every time.
+const int KEPT_SORT_KEYS = 1 << 16;
+
+/// The kept keys and scratch space; `m_in_use` while a sort holds them.
+struct kept_sort_keys
 {
-    const rt_string* m_key;
-    int m_index;
+    array<sort_key> m_keys;
+    array<sort_key> m_scratch;
+    bool m_in_use = false;
 };
 
-/// The order of `values` sorted by `sorter`, as indices into `values`.
-array<int> standard_order(const array<as_value>& values, const standard_array_sorter& sorter)
+kept_sort_keys& kept_keys()
 {
-    const int n = values.size();
-    array<int> order;
-    order.resize(n);
-    // Each element is converted once: the keys are what the comparisons look at.
-    if ((sorter.m_options & SORT_NUMERIC) != 0)
-    {
-        array<number_key> keys;
-        array<number_key> scratch;
-        keys.resize(n);
-        scratch.resize(n);
-        for (int i = 0; i < n; ++i)
-        {
-            keys[i].m_key = values[i].to_number();
-            keys[i].m_index = i;
-        }
-        merge_sort(keys.data(), scratch.data(), n,
-                   [&sorter](const number_key& a, const number_key& b)
-                   { return sorter.before(a.m_key, b.m_key); });
-        for (int i = 0; i < n; ++i)
-        {
-            order[i] = keys[i].m_index;
-        }
-        return order;
-    }
-    array<text_key> keys;
-    array<text_key> scratch;
-    keys.resize(n);
-    scratch.resize(n);
-    for (int i = 0; i < n; ++i)
-    {
-        keys[i].m_key = &values[i].to_rt_string();
-        keys[i].m_index = i;
-    }
-    merge_sort(keys.data(), scratch.data(), n,
-               [&sorter](const text_key& a, const text_key& b) { return sorter.before(*a.m_key, *b.m_key); });
-    for (int i = 0; i < n; ++i)
-    {
-        order[i] = keys[i].m_index;
-    }
-    return order;
+    static kept_sort_keys s_kept;
+    return s_kept;
 }
 
-/// The order of `values` by a script compare function, as indices into `values`.
-array<int> custom_order(const array<as_value>& values, const custom_array_sorter& sorter)
+/// Reorders `values` so that element i becomes the old element `items[i].m_index`; `items` is a
+/// permutation of the positions, which this uses up (marking each with -1). The elements move as
+/// bytes, as the container itself moves them, so nothing is copied or released.
+template <class T>
+void apply_order(array<as_value>& values, T* items, int n)
+{
+    alignas(as_value) unsigned char held[sizeof(as_value)];
+    for (int start = 0; start < n; ++start)
+    {
+        if (items[start].m_index < 0 || items[start].m_index == start)
+        {
+            continue;
+        }
+        std::memcpy(held, static_cast<const void*>(&values[start]), sizeof(as_value));
+        int to = start;
+        for (;;)
+        {
+            const int from = items[to].m_index;
+            items[to].m_index = -1;
+            if (from == start)
+            {
+                std::memcpy(static_cast<void*>(&values[to]), held, sizeof(as_value));
+                break;
+            }
+            std::memcpy(static_cast<void*>(&values[to]), static_cast<const void*>(&values[from]),
+                        sizeof(as_value));
+            to = from;
+        }
+    }
+}
+
+/// Sorts `values` by `sorter`. Each element is converted once: the keys are what the comparisons
+/// look at. Reading the texts runs nothing, so the elements stay where they are until they move.
+void standard_sort(array<as_value>& values, const standard_array_sorter& sorter)
 {
     const int n = values.size();
-    array<int> order;
-    array<int> scratch;
+    // The kept buffers, unless a sort already holds them (one started by a getter read below) or
+    // the array is larger than what is kept.
+    kept_sort_keys& kept = kept_keys();
+    const bool use_kept = !kept.m_in_use && n <= KEPT_SORT_KEYS;
+    array<sort_key> own_keys;
+    array<sort_key> own_scratch;
+    array<sort_key>& key_buffer = use_kept ? kept.m_keys : own_keys;
+    array<sort_key>& scratch_buffer = use_kept ? kept.m_scratch : own_scratch;
+    if (key_buffer.size() < n)
+    {
+        key_buffer.resize(n);
+        scratch_buffer.resize(n);
+    }
+    sort_key* const keys = key_buffer.data();
+    sort_key* const scratch = scratch_buffer.data();
+    bool unused = false;
+    bool* const in_use = use_kept ? &kept.m_in_use : &unused;
+    *in_use = true;
+
+    if ((sorter.m_options & SORT_NUMERIC) != 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            keys[i].m_number = values[i].to_number();
+            keys[i].m_index = i;
+        }
+        if (values.size() != n)
+        {
+            // Only a getter stored as an element could run a script here; it changed the array.
+            log_error(
+                "error: Array.sort -- the array changed while its numbers were read; it is left as it is\n");
+            *in_use = false;
+            return;
+        }
+        if ((sorter.m_options & SORT_DESCENDING) != 0)
+        {
+            merge_sort(keys, scratch, n,
+                       [](const sort_key& a, const sort_key& b) { return b.m_number < a.m_number; });
+        }
+        else
+        {
+            merge_sort(keys, scratch, n,
+                       [](const sort_key& a, const sort_key& b) { return a.m_number < b.m_number; });
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            keys[i].m_text = &values[i].to_rt_string();
+            keys[i].m_index = i;
+        }
+        merge_sort(keys, scratch, n,
+                   [&sorter](const sort_key& a, const sort_key& b)
+                   { return sorter.before(*a.m_text, *b.m_text); });
+    }
+    apply_order(values, keys, n);
+    *in_use = false;
+}
+
+struct index_key
+{
+    int m_index;
+};
+
+/// `values` sorted by a script compare function, in place. The function may change anything, the
+/// array being sorted included, so callers pass a copy of the elements.
+void custom_sort(array<as_value>& values, const custom_array_sorter& sorter)
+{
+    const int n = values.size();
+    array<index_key> order;
+    array<index_key> scratch;
     order.resize(n);
     scratch.resize(n);
     for (int i = 0; i < n; ++i)
     {
-        order[i] = i;
+        order[i].m_index = i;
     }
     merge_sort(order.data(), scratch.data(), n,
-               [&values, &sorter](int a, int b) { return sorter(values[a], values[b]); });
-    return order;
+               [&values, &sorter](const index_key& a, const index_key& b)
+               { return sorter(values[a.m_index], values[b.m_index]); });
+    apply_order(values, order.data(), n);
 }
 
 /// The call's this object as an array, or null.
@@ -653,28 +728,20 @@ void as_array_sort(const fn_call& fn)
     const as_value compare = fn.arg(0).is_function() ? fn.arg(0) : as_value();
     if (self->size() > 0)
     {
-        // The elements are sorted on a copy, so that a compare function that edits the array
-        // changes nothing under the sort; the order found is written back at the end.
-        const array<as_value> values = self->m_values;
-        array<int> order;
         if (compare.is_function())
         {
+            // The order is found on a copy and written back at the end, over whatever the compare
+            // function did to the array meanwhile.
             as_environment own_env(self->get_player());
-            as_environment* env = fn.m_env != nullptr ? fn.m_env : &own_env;
-            order = custom_order(values, custom_array_sorter(compare, env));
+            array<as_value> sorted = self->m_values;
+            custom_sort(sorted, custom_array_sorter(compare, fn.m_env != nullptr ? fn.m_env : &own_env));
+            self->m_values.swap(sorted);
         }
         else
         {
-            const int options = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
-            order = standard_order(values, standard_array_sorter(options));
+            standard_sort(self->m_values,
+                          standard_array_sorter(fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0));
         }
-        array<as_value> sorted;
-        sorted.reserve(values.size());
-        for (int i = 0; i < order.size(); ++i)
-        {
-            sorted.push_back(values[order[i]]);
-        }
-        self->m_values.swap(sorted);
     }
     set_result(fn, as_value(self.get_ptr()));
 }
