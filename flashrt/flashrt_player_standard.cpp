@@ -183,7 +183,8 @@ void standard_method_map_init()
                 add_method(kind, method.m_name, method.m_func);
             }
         }
-        // Number and Boolean (kinds 2 and 3) fill their maps here with their classes.
+        // Number, Boolean and String (kinds 2 to 4) and Array (kind 7) fill their maps here
+        // with their classes.
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);
