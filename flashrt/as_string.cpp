@@ -69,15 +69,22 @@ void log_too_long(const char* method, int length)
               length);
 }
 
-/// The byte offset argument of indexOf and lastIndexOf: 0 below the text, false beyond its end.
-bool search_start(const fn_call& fn, const rt_string& text, int* start)
+/// The text, the search text and the start byte offset of indexOf and lastIndexOf. False when
+/// nothing can be found: no argument, or a start past the end (a start below 0 counts as 0).
+bool search_call(const fn_call& fn, rt_string* text, rt_string* search, int* start)
 {
+    if (fn.m_nargs < 1)
+    {
+        return false;
+    }
+    *text = call_text(fn);
+    *search = fn.arg(0).to_rt_string();
     *start = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : 0;
     if (*start < 0)
     {
         *start = 0;
     }
-    return *start <= text.length();
+    return *start <= text->length();
 }
 
 /// The bytes from `first` up to `last` as a new text.
@@ -215,42 +222,26 @@ void string_concat(const fn_call& fn)
 
 void string_index_of(const fn_call& fn)
 {
-    if (fn.m_nargs < 1)
-    {
-        set_result(fn, as_value(-1));
-        return;
-    }
-    const rt_string text = call_text(fn);
-    const rt_string search = fn.arg(0).to_rt_string();
+    rt_string text;
+    rt_string search;
     int start = 0;
     const char* found =
-        search_start(fn, text, &start) ? std::strstr(text.c_str() + start, search.c_str()) : nullptr;
-    if (found == nullptr)
-    {
-        set_result(fn, as_value(-1));
-        return;
-    }
-    set_result(fn,
-               as_value(rt_string::utf8_char_count(text.c_str(), static_cast<int>(found - text.c_str()))));
+        search_call(fn, &text, &search, &start) ? std::strstr(text.c_str() + start, search.c_str()) : nullptr;
+    set_result(fn, as_value(found != nullptr ? rt_string::utf8_char_count(
+                                                   text.c_str(), static_cast<int>(found - text.c_str()))
+                                             : -1));
 }
 
 void string_last_index_of(const fn_call& fn)
 {
-    if (fn.m_nargs < 1)
-    {
-        set_result(fn, as_value(-1));
-        return;
-    }
-    const rt_string text = call_text(fn);
-    const rt_string search = fn.arg(0).to_rt_string();
+    rt_string text;
+    rt_string search;
     int start = 0;
-    if (!search_start(fn, text, &start))
+    if (!search_call(fn, &text, &search, &start))
     {
         set_result(fn, as_value(-1));
         return;
     }
-    const char* begin = text.c_str();
-    const char* end = begin + text.length();
     if (search.length() == 0)
     {
         // Every position matches; the last one is the end of the text.
@@ -258,6 +249,8 @@ void string_last_index_of(const fn_call& fn)
         return;
     }
     // Forward from the start, each search one byte behind the previous occurrence.
+    const char* begin = text.c_str();
+    const char* end = begin + text.length();
     const char* last = nullptr;
     for (const char* found = std::strstr(begin + start, search.c_str()); found != nullptr;
          found = found < end ? std::strstr(found + 1, search.c_str()) : nullptr)
