@@ -32,21 +32,6 @@ void set_flags(as_value* member, int set, int clear)
     member->set_flags(static_cast<std::uint8_t>((member->get_flags() & ~clear) | set));
 }
 
-/// The whole text read as a base-10 integer with `strtol` (leading white space allowed, nothing
-/// after the digits); a value beyond the 32-bit range saturates.
-bool parse_decimal_integer(int* out, const char* text)
-{
-    if (text == nullptr)
-    {
-        text = "";
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-    return end != text && *end == 0;
-}
-
 } // namespace
 
 void as_global_trace(const fn_call& fn)
@@ -207,7 +192,7 @@ void as_global_parse_int(const fn_call& fn)
         return;
     }
     int value = 0;
-    if (fn.m_nargs >= 1 && parse_decimal_integer(&value, fn.arg(0).to_string()))
+    if (fn.m_nargs >= 1 && string_to_number(&value, fn.arg(0).to_string()))
     {
         fn.m_result->set_double(value);
         return;

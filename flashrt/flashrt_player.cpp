@@ -3,6 +3,7 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/glyph_provider.h"
 
+#include "flashrt/as_array.h"
 #include "flashrt/as_boolean.h"
 #include "flashrt/as_broadcaster.h"
 #include "flashrt/as_color.h"
@@ -17,6 +18,7 @@
 #include "flashrt/as_number.h"
 #include "flashrt/as_selection.h"
 #include "flashrt/as_sound.h"
+#include "flashrt/as_string.h"
 #include "flashrt/as_textformat.h"
 #include "flashrt/character_def.h"
 #include "flashrt/edit_text_character.h"
@@ -160,16 +162,16 @@ void player::action_init()
     m_global->set_gc_mark(m_gc_pass);
     m_global->reserve_members(32);
     as_object* global = m_global.get_ptr();
-    // The globals in their fixed order; the classes built elsewhere take their places in it.
+    // The globals in their fixed order.
     add_native(global, this, "trace", &as_global_trace);
     add_native(global, this, "Object", &as_global_object_ctor);
     add_native(global, this, "Sound", &as_global_sound_ctor);
-    // "Array": with its class.
+    global->builtin_member("Array", as_value(array_init(this)));
     global->builtin_member("MovieClip", m_movieclip_ctor);
     add_native(global, this, "TextField", &as_global_textfield_ctor);
     add_native(global, this, "TextFormat", &as_global_textformat_ctor);
     add_native(global, this, "MovieClipLoader", &as_global_mcloader_ctor);
-    // "String": with its class.
+    add_native(global, this, "String", &as_global_string_ctor);
     add_native(global, this, "Number", &as_global_number_ctor);
     add_native(global, this, "Boolean", &as_global_boolean_ctor);
     add_native(global, this, "Color", &as_global_color_ctor);

@@ -1,5 +1,7 @@
+#include "flashrt/as_array.h"
 #include "flashrt/as_boolean.h"
 #include "flashrt/as_number.h"
+#include "flashrt/as_string.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/flashrt_function.h"
@@ -77,6 +79,15 @@ void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
     as_value value;
     value.set_as_c_function(func);
     s_method_maps[kind]->add(rt_stringi(name), value);
+}
+
+/// A "length" entry: a property whose getter is `getter`, without setter.
+void add_length(builtin_object kind, as_c_function_ptr getter)
+{
+    as_value value;
+    value.set_as_c_function(getter);
+    as_property* property = new (swf::MEMHINT_DEFAULT) as_property(value, as_value());
+    s_method_maps[kind]->add(rt_stringi("length"), as_value(property, nullptr));
 }
 
 } // namespace
@@ -184,7 +195,6 @@ void standard_method_map_init()
             add_method(kind, "toString", &as_boolean_to_string);
             add_method(kind, "valueOf", &as_boolean_valueof);
         }
-        // String (kind 4) and Array (kind 7) fill their maps here with their classes.
         if (kind == BUILTIN_FUNCTION_METHOD)
         {
             add_method(kind, "call", &as_s_function_call);
@@ -193,6 +203,38 @@ void standard_method_map_init()
         {
             add_method(kind, "setTextFormat", &set_textformat);
             add_method(kind, "getTextFormat", &get_textformat);
+        }
+        if (kind == BUILTIN_STRING_METHOD)
+        {
+            add_method(kind, "toString", &string_to_string);
+            add_method(kind, "fromCharCode", &string_from_char_code);
+            add_method(kind, "charCodeAt", &string_char_code_at);
+            add_method(kind, "concat", &string_concat);
+            add_method(kind, "indexOf", &string_index_of);
+            add_method(kind, "lastIndexOf", &string_last_index_of);
+            add_method(kind, "slice", &string_slice);
+            add_method(kind, "split", &string_split);
+            add_method(kind, "substring", &string_substring);
+            add_method(kind, "substr", &string_substr);
+            add_method(kind, "toLowerCase", &string_to_lowercase);
+            add_method(kind, "toUpperCase", &string_to_uppercase);
+            add_method(kind, "charAt", &string_char_at);
+            add_length(kind, &string_length);
+        }
+        if (kind == BUILTIN_ARRAY_METHOD)
+        {
+            add_method(kind, "toString", &as_array_tostring);
+            add_method(kind, "push", &as_array_push);
+            add_method(kind, "pop", &as_array_pop);
+            add_method(kind, "concat", &as_array_concat);
+            add_method(kind, "join", &as_array_join);
+            add_method(kind, "reverse", &as_array_reverse);
+            add_method(kind, "sort", &as_array_sort);
+            add_method(kind, "shift", &as_array_shift);
+            add_method(kind, "unshift", &as_array_unshift);
+            add_method(kind, "slice", &as_array_slice);
+            add_method(kind, "splice", &as_array_splice);
+            add_length(kind, &as_array_length);
         }
     }
 }

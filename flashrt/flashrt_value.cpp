@@ -2,6 +2,7 @@
 
 #include "flashrt/as_boolean.h"
 #include "flashrt/as_number.h"
+#include "flashrt/as_string.h"
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_object.h"
@@ -516,9 +517,7 @@ bool as_value::is_instance_of(const as_function* ctor) const
         return is_native(ctor, &as_global_number_ctor) || is_native(ctor, &as_global_object_ctor);
     case SHARED_STRING:
     case OWNED_STRING:
-        // Strings count as made by Object (the String constructor is compared here once that
-        // class exists).
-        return is_native(ctor, &as_global_object_ctor);
+        return is_native(ctor, &as_global_string_ctor) || is_native(ctor, &as_global_object_ctor);
     case OBJECT:
         return m_object != nullptr && m_object->is_instance_of(ctor);
     default:

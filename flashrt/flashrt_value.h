@@ -22,6 +22,9 @@ typedef void (*as_c_function_ptr)(const fn_call& fn);
 /// Parses the whole text with `strtod`, always with '.' as the decimal mark. The parsed value goes
 /// to *out; true only when at least one character was read and parsing stopped at the terminator.
 bool string_to_number(double* out, const char* text);
+/// The integer form: the whole text with `strtol` in base 10 (no exponent, no fraction), saturated
+/// to 32 bits. Same contract as the double form.
+bool string_to_number(int* out, const char* text);
 
 /// The one ActionScript 1/2 value: member flags, a type code and its payload.
 ///
