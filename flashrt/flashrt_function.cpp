@@ -19,19 +19,31 @@ namespace
 int s_call_depth = 0;
 bool s_call_depth_logged = false;
 
-struct call_depth_guard
-{
-    call_depth_guard() { ++s_call_depth; }
-    ~call_depth_guard()
-    {
-        if (--s_call_depth == 0)
-        {
-            s_call_depth_logged = false;
-        }
-    }
-};
-
 } // namespace
+
+script_call_depth::script_call_depth(const char* name) : m_entered(false)
+{
+    if (s_call_depth >= as_s_function::MAX_CALL_DEPTH)
+    {
+        if (!s_call_depth_logged)
+        {
+            log_error("error: script calls nested deeper than %d; the call to '%s' is skipped\n",
+                      as_s_function::MAX_CALL_DEPTH, name != nullptr ? name : "");
+            s_call_depth_logged = true;
+        }
+        return;
+    }
+    ++s_call_depth;
+    m_entered = true;
+}
+
+script_call_depth::~script_call_depth()
+{
+    if (m_entered && --s_call_depth == 0)
+    {
+        s_call_depth_logged = false;
+    }
+}
 
 const as_value fn_call::s_undefined_arg;
 
@@ -169,21 +181,15 @@ bool as_s_function::get_member(const rt_stringi& name, as_value* out)
 
 void as_s_function::operator()(const fn_call& fn)
 {
-    if (s_call_depth >= MAX_CALL_DEPTH)
+    const script_call_depth depth(fn.m_name);
+    if (!depth.entered())
     {
-        if (!s_call_depth_logged)
-        {
-            log_error("error: script calls nested deeper than %d; the call to '%s' is skipped\n",
-                      MAX_CALL_DEPTH, fn.m_name != nullptr ? fn.m_name : "");
-            s_call_depth_logged = true;
-        }
         if (fn.m_result != nullptr)
         {
             fn.m_result->set_undefined();
         }
         return;
     }
-    call_depth_guard depth;
     const smart_ptr<as_function> self = this;
 
     // 1. The defining target stays alive for the call.
