@@ -271,7 +271,7 @@ bool abc_def::read_cpool(stream* in)
     }
 
     // Entry 0 takes no bytes, so count - 1 doubles must fit.
-    count = read_count(in, "double pool", 0);
+    count = read_count(in, "double pool", 1);
     if (count > 1 && static_cast<std::int64_t>(count - 1) * MIN_DOUBLE_BYTES > bytes_left(in))
     {
         mark_short("double pool");

@@ -195,6 +195,7 @@ void as_3_function::execute(array<as_value>& registers, array<as_value>& stack, 
     }
     const unsigned char* code = m_code.data();
     int pc = 0;
+    int at = 0;
     int opcode = 0;
 
     // Every check below ends the method when the code breaks a limit; the result stays as it is.
@@ -210,7 +211,7 @@ void as_3_function::execute(array<as_value>& registers, array<as_value>& stack, 
             log_error(
                 "as_3_function::execute() -- method %d: the operand of opcode 0x%02X at %d runs past the "
                 "code end\n",
-                m_method, opcode, pc - 1);
+                m_method, opcode, at);
             return false;
         }
         pc += read_vu30(*value, code + pc);
@@ -222,7 +223,7 @@ void as_3_function::execute(array<as_value>& registers, array<as_value>& stack, 
         {
             log_error(
                 "as_3_function::execute() -- method %d: opcode 0x%02X at %d pops an empty operand stack\n",
-                m_method, opcode, pc);
+                m_method, opcode, at);
             return false;
         }
         return true;
@@ -257,7 +258,7 @@ void as_3_function::execute(array<as_value>& registers, array<as_value>& stack, 
 
     while (pc < size)
     {
-        const int at = pc;
+        at = pc;
         opcode = code[pc++];
         switch (opcode)
         {
