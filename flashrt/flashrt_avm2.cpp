@@ -122,25 +122,10 @@ void as_3_function::operator()(const fn_call& fn)
 {
     const smart_ptr<as_function> self = this;
 
-    // 1. The environment: the caller's, or the this object's own.
-    as_environment* env = fn.m_env;
-    if (fn.m_this_ptr != nullptr && fn.m_this_ptr->get_environment() != nullptr)
-    {
-        env = fn.m_this_ptr->get_environment();
-    }
-
-    // 2. This: the target of the this object's this-link, the this object itself, or the
-    // environment's target.
-    as_object* this_ptr = nullptr;
-    if (fn.m_this_ptr != nullptr)
-    {
-        as_object* link = fn.m_this_ptr->get_this_link();
-        this_ptr = link != nullptr ? link : fn.m_this_ptr;
-    }
-    else if (env != nullptr)
-    {
-        this_ptr = env->get_target();
-    }
+    // 1. The environment: the caller's, or the this object's own. 2. This: the target of the this
+    // object's this-link, the this object itself, or the environment's target.
+    as_environment* env = nullptr;
+    as_object* this_ptr = get_call_this(fn, &env);
 
     // 3. Registers: local count + 1, register 0 holding this; the arguments are not copied.
     array<as_value> registers;

@@ -47,6 +47,21 @@ script_call_depth::~script_call_depth()
 
 const as_value fn_call::s_undefined_arg;
 
+as_object* get_call_this(const fn_call& fn, as_environment** env)
+{
+    *env = fn.m_env;
+    if (fn.m_this_ptr != nullptr && fn.m_this_ptr->get_environment() != nullptr)
+    {
+        *env = fn.m_this_ptr->get_environment();
+    }
+    if (fn.m_this_ptr != nullptr)
+    {
+        as_object* link = fn.m_this_ptr->get_this_link();
+        return link != nullptr ? link : fn.m_this_ptr;
+    }
+    return *env != nullptr ? (*env)->get_target() : nullptr;
+}
+
 as_function::as_function(player* owner) : as_object(owner)
 {
     m_prototype = new (swf::MEMHINT_DEFAULT) as_object(owner);
@@ -195,24 +210,9 @@ void as_s_function::operator()(const fn_call& fn)
     // 1. The defining target stays alive for the call.
     const smart_ptr<as_object> target = m_target.get_ptr();
 
-    // 2. The environment: the caller's, or the this object's own.
-    as_environment* env = fn.m_env;
-    if (fn.m_this_ptr != nullptr && fn.m_this_ptr->get_environment() != nullptr)
-    {
-        env = fn.m_this_ptr->get_environment();
-    }
-
-    // 3. This.
-    as_object* this_ptr = nullptr;
-    if (fn.m_this_ptr != nullptr)
-    {
-        as_object* link = fn.m_this_ptr->get_this_link();
-        this_ptr = link != nullptr ? link : fn.m_this_ptr;
-    }
-    else if (env != nullptr)
-    {
-        this_ptr = env->get_target();
-    }
+    // 2. The environment: the caller's, or the this object's own. 3. This.
+    as_environment* env = nullptr;
+    as_object* this_ptr = get_call_this(fn, &env);
 
     // 4. A function defined by a placed clip (or a root clip) runs in that clip's environment.
     if (target != nullptr && target->is(AS_CHARACTER))

@@ -142,6 +142,11 @@ private:
     void prepare_function2_frame(const fn_call& fn, as_environment* env, as_object* this_ptr);
 };
 
+/// Where a script function runs: *env becomes the this object's own environment, else the caller's;
+/// the answer is the live target of the this object's this-link, else the this object, else the
+/// environment's target.
+as_object* get_call_this(const fn_call& fn, as_environment** env);
+
 /// One level of nested script calls while it lives. Calls nest at most
 /// `as_s_function::MAX_CALL_DEPTH` deep: a level beyond that is not entered (`entered()` is false)
 /// and the refusal is logged once per outermost call.

@@ -32,18 +32,6 @@ protected:
         return read_block(testsupport::writeAbcBlock(block), m_def.get_ptr());
     }
 
-    bool logged_prefix(const std::string& prefix) const
-    {
-        for (const std::string& line : script_test::log_capture::lines())
-        {
-            if (line.compare(0, prefix.size(), prefix) == 0)
-            {
-                return true;
-            }
-        }
-        return false;
-    }
-
     smart_ptr<movie_def_impl> m_def;
 };
 

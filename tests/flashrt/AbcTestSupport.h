@@ -48,6 +48,19 @@ inline read_result read_block(const std::vector<std::uint8_t>& block, flashrt::m
     return r;
 }
 
+/// Whether a captured log line starts with `prefix`.
+inline bool logged_prefix(const std::string& prefix)
+{
+    for (const std::string& line : script_test::log_capture::lines())
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// A block of one class whose constructor (method 0) runs `code`; its string pool holds the
 /// names of `names` as QNames (multinames 1 and up, in order) after the strings given.
 struct one_class_block

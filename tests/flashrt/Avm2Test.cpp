@@ -60,6 +60,15 @@ public:
         get_player()->get_global()->set_member(rt_stringi("hello"), as_value("world"));
     }
 
+    /// A new block, no names, notes or log lines.
+    void start_case()
+    {
+        m_block = one_class_block();
+        m_names.clear();
+        notes().clear();
+        script_test::log_capture::lines().clear();
+    }
+
     /// Multiname index of a name of the block being built (each name once).
     std::uint32_t name(const std::string& text)
     {
@@ -102,18 +111,6 @@ public:
         }
         return flashrt::call_method(as_value(method), &env, as_value(this_object),
                                     static_cast<int>(args.size()), env.get_top_index(), "test");
-    }
-
-    bool logged_prefix(const std::string& prefix) const
-    {
-        for (const std::string& line : script_test::log_capture::lines())
-        {
-            if (line.compare(0, prefix.size(), prefix) == 0)
-            {
-                return true;
-            }
-        }
-        return false;
     }
 
     smart_ptr<movie_def_impl> m_def;
@@ -301,10 +298,7 @@ TEST_F(Avm2Test, InstructionsThroughCallMethod)
     for (const instruction_case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        m_block = one_class_block();
-        m_names.clear();
-        notes().clear();
-        script_test::log_capture::lines().clear();
+        start_case();
         AbcCode code;
         k.code(*this, code);
         code.op(OP_RETURNVOID);
@@ -405,10 +399,7 @@ TEST_F(Avm2Test, MalformedCodeEndsTheMethodWithALogLine)
     for (const malformed_case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        m_block = one_class_block();
-        m_names.clear();
-        notes().clear();
-        script_test::log_capture::lines().clear();
+        start_case();
         AbcCode code;
         k.code(*this, code);
         if (!k.at_code_end)
