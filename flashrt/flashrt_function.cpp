@@ -19,21 +19,48 @@ namespace
 int s_call_depth = 0;
 bool s_call_depth_logged = false;
 
-struct call_depth_guard
-{
-    call_depth_guard() { ++s_call_depth; }
-    ~call_depth_guard()
-    {
-        if (--s_call_depth == 0)
-        {
-            s_call_depth_logged = false;
-        }
-    }
-};
-
 } // namespace
 
+script_call_depth::script_call_depth(const char* name) : m_entered(false)
+{
+    if (s_call_depth >= as_s_function::MAX_CALL_DEPTH)
+    {
+        if (!s_call_depth_logged)
+        {
+            log_error("error: script calls nested deeper than %d; the call to '%s' is skipped\n",
+                      as_s_function::MAX_CALL_DEPTH, name != nullptr ? name : "");
+            s_call_depth_logged = true;
+        }
+        return;
+    }
+    ++s_call_depth;
+    m_entered = true;
+}
+
+script_call_depth::~script_call_depth()
+{
+    if (m_entered && --s_call_depth == 0)
+    {
+        s_call_depth_logged = false;
+    }
+}
+
 const as_value fn_call::s_undefined_arg;
+
+as_object* get_call_this(const fn_call& fn, as_environment** env)
+{
+    *env = fn.m_env;
+    if (fn.m_this_ptr != nullptr && fn.m_this_ptr->get_environment() != nullptr)
+    {
+        *env = fn.m_this_ptr->get_environment();
+    }
+    if (fn.m_this_ptr != nullptr)
+    {
+        as_object* link = fn.m_this_ptr->get_this_link();
+        return link != nullptr ? link : fn.m_this_ptr;
+    }
+    return *env != nullptr ? (*env)->get_target() : nullptr;
+}
 
 as_function::as_function(player* owner) : as_object(owner)
 {
@@ -169,44 +196,23 @@ bool as_s_function::get_member(const rt_stringi& name, as_value* out)
 
 void as_s_function::operator()(const fn_call& fn)
 {
-    if (s_call_depth >= MAX_CALL_DEPTH)
+    const script_call_depth depth(fn.m_name);
+    if (!depth.entered())
     {
-        if (!s_call_depth_logged)
-        {
-            log_error("error: script calls nested deeper than %d; the call to '%s' is skipped\n",
-                      MAX_CALL_DEPTH, fn.m_name != nullptr ? fn.m_name : "");
-            s_call_depth_logged = true;
-        }
         if (fn.m_result != nullptr)
         {
             fn.m_result->set_undefined();
         }
         return;
     }
-    call_depth_guard depth;
     const smart_ptr<as_function> self = this;
 
     // 1. The defining target stays alive for the call.
     const smart_ptr<as_object> target = m_target.get_ptr();
 
-    // 2. The environment: the caller's, or the this object's own.
-    as_environment* env = fn.m_env;
-    if (fn.m_this_ptr != nullptr && fn.m_this_ptr->get_environment() != nullptr)
-    {
-        env = fn.m_this_ptr->get_environment();
-    }
-
-    // 3. This.
-    as_object* this_ptr = nullptr;
-    if (fn.m_this_ptr != nullptr)
-    {
-        as_object* link = fn.m_this_ptr->get_this_link();
-        this_ptr = link != nullptr ? link : fn.m_this_ptr;
-    }
-    else if (env != nullptr)
-    {
-        this_ptr = env->get_target();
-    }
+    // 2. The environment: the caller's, or the this object's own. 3. This.
+    as_environment* env = nullptr;
+    as_object* this_ptr = get_call_this(fn, &env);
 
     // 4. A function defined by a placed clip (or a root clip) runs in that clip's environment.
     if (target != nullptr && target->is(AS_CHARACTER))

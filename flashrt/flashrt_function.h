@@ -142,6 +142,28 @@ private:
     void prepare_function2_frame(const fn_call& fn, as_environment* env, as_object* this_ptr);
 };
 
+/// Where a script function runs: *env becomes the this object's own environment, else the caller's;
+/// the answer is the live target of the this object's this-link, else the this object, else the
+/// environment's target.
+as_object* get_call_this(const fn_call& fn, as_environment** env);
+
+/// One level of nested script calls while it lives. Calls nest at most
+/// `as_s_function::MAX_CALL_DEPTH` deep: a level beyond that is not entered (`entered()` is false)
+/// and the refusal is logged once per outermost call.
+class script_call_depth
+{
+public:
+    explicit script_call_depth(const char* name);
+    script_call_depth(const script_call_depth&) = delete;
+    script_call_depth& operator=(const script_call_depth&) = delete;
+    ~script_call_depth();
+
+    bool entered() const { return m_entered; }
+
+private:
+    bool m_entered;
+};
+
 /// The "call" method of script functions.
 void as_s_function_call(const fn_call& fn);
 

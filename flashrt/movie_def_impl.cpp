@@ -3,6 +3,7 @@
 #include "flashrt/bitmap_character.h"
 #include "flashrt/execute_tag.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_avm2.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/font.h"
 #include "flashrt/flashrt_player.h"
@@ -104,6 +105,8 @@ movie_def_impl::~movie_def_impl()
     m_frame_labels.clear();
     m_scenes.clear();
     m_symbol_classes.clear();
+    m_abc = nullptr;
+    m_abc_name = rt_string();
     m_bitmap_list.resize(0);
     m_bitmap_list.release_buffer();
     m_imported_movies.resize(0);
@@ -442,6 +445,59 @@ root* movie_def_impl::create_instance()
 void movie_def_impl::add_symbol_class(int id, const rt_string& class_name)
 {
     m_symbol_classes.add(id, class_name);
+}
+
+void movie_def_impl::add_abc(rt_string& name, abc_def* abc)
+{
+    m_abc = abc;
+    m_abc_name = name;
+}
+
+as_function* movie_def_impl::instanciate_class(character* ch) const
+{
+    int id = ch->get_id();
+    if (id == -1)
+    {
+        id = 0;
+    }
+    rt_string class_name;
+    if (!m_symbol_classes.get(id, &class_name))
+    {
+        return nullptr;
+    }
+    const abc_def* abc = m_abc.get_ptr();
+    if (abc == nullptr || id < 0 || id >= abc->m_instance.size())
+    {
+        log_error("movie_def_impl::instanciate_class() -- class '%s' of character %d has no instance record\n",
+                  class_name.c_str(), id);
+        return nullptr;
+    }
+    const instance_info* instance = abc->m_instance[id].get_ptr();
+    for (int i = 0; i < instance->m_trait.size(); ++i)
+    {
+        const traits_info* trait = instance->m_trait[i].get_ptr();
+        as_value value;
+        switch (trait->m_kind)
+        {
+        case traits_info::TRAIT_SLOT:
+        case traits_info::TRAIT_CONST:
+            value.set_double(0);
+            break;
+        case traits_info::TRAIT_METHOD:
+        case traits_info::TRAIT_GETTER:
+        case traits_info::TRAIT_SETTER:
+            // A method index outside the table leaves the member undefined.
+            if (as_3_function* method = abc->get_method(trait->m_type_name))
+            {
+                value.set_as_object(method);
+            }
+            break;
+        default:
+            break;
+        }
+        ch->set_member(rt_stringi(abc->get_multiname_name(trait->m_name)), value);
+    }
+    return abc->get_class_constructor(class_name);
 }
 
 void movie_def_impl::add_scene(int frame, const rt_string& name)

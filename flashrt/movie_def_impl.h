@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flashrt/flashrt_abc.h"
 #include "flashrt/movie_definition.h"
 #include "flashrt/rect.h"
 #include "flashrt/rt_string.h"
@@ -78,6 +79,10 @@ public:
     void add_symbol_class(int id, const rt_string& class_name) override;
     void add_scene(int frame, const rt_string& name) override;
     void add_frame_label(int frame, const rt_string& label) override;
+    void add_abc(rt_string& name, abc_def* abc) override;
+    /// The class constructor of the root sprite: the SymbolClass entry of its id (-1 counts as 0)
+    /// and the first class of the ABC block, after setting the members its instance traits name.
+    as_function* instanciate_class(character* ch) const override;
     void add_character(int id, character_def* c) override;
     void add_execute_tag(execute_tag* tag) override;
     void add_init_action(int sprite_id, execute_tag* tag) override;
@@ -112,6 +117,8 @@ public:
     const hash<int, rt_string>& get_symbol_classes() const { return m_symbol_classes; }
     const hash<int, rt_string>& get_scenes() const { return m_scenes; }
     const hash<int, rt_string>& get_frame_labels() const { return m_frame_labels; }
+    abc_def* get_abc() const { return m_abc.get_ptr(); }
+    const rt_string& get_abc_name() const { return m_abc_name; }
 
 private:
     /// Deletes the stream, the body reader and the origin file after loading.
@@ -146,6 +153,8 @@ private:
     hash<int, rt_string> m_symbol_classes;
     hash<int, rt_string> m_scenes;
     hash<int, rt_string> m_frame_labels;
+    smart_ptr<abc_def> m_abc;
+    rt_string m_abc_name;
 };
 
 } // namespace flashrt

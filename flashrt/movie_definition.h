@@ -10,6 +10,7 @@
 namespace flashrt
 {
 
+class abc_def;
 class bitmap_character_def;
 class bitmap_info;
 class font;
@@ -62,6 +63,9 @@ public:
     virtual void add_symbol_class(int id, const rt_string& class_name) = 0;
     virtual void add_scene(int frame, const rt_string& name) = 0;
     virtual void add_frame_label(int frame, const rt_string& label) = 0;
+    /// Keeps the ActionScript 3 block of a DoABC tag (with a copy of its name) in place of any
+    /// earlier one.
+    virtual void add_abc(rt_string& name, abc_def* abc) = 0;
     virtual void add_character(int id, character_def* c) = 0;
     /// The font dictionary by character id; `get_font` gives null for an id that names no font.
     virtual void add_font(int id, font* f) = 0;

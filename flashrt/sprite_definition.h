@@ -45,6 +45,7 @@ public:
     void add_symbol_class(int, const rt_string&) override {}
     void add_scene(int, const rt_string&) override {}
     void add_frame_label(int, const rt_string&) override {}
+    void add_abc(rt_string&, abc_def*) override {}
     void add_character(int id, character_def* c) override;
     void add_execute_tag(execute_tag* tag) override;
     void add_init_action(int sprite_id, execute_tag* tag) override;

@@ -5,6 +5,7 @@
 #include "flashrt/character.h"
 #include "flashrt/do_action.h"
 #include "flashrt/edit_text_character_def.h"
+#include "flashrt/flashrt_abc.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
@@ -301,8 +302,6 @@ void ensure_loaders_registered()
     {
         return;
     }
-    // The loaders of ActionScript 3 blocks join with their definitions; until then the tag loop
-    // reports their tags as having no loader.
     register_tag_loader(10, define_font_loader);
     register_tag_loader(48, define_font_loader);
     register_tag_loader(75, define_font_loader);
@@ -358,6 +357,7 @@ void ensure_loaders_registered()
     register_tag_loader(74, define_csm_textsetting_loader);
     register_tag_loader(76, symbol_class_loader);
     register_tag_loader(77, define_metadata_loader);
+    register_tag_loader(82, define_abc_loader);
     register_tag_loader(86, define_scene_loader);
 }
 
