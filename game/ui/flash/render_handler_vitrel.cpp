@@ -349,6 +349,12 @@ void render_handler_vitrel::recreate_no_bitmap()
 
 flashrt::render_handler* flashrt::create_render_handler_vitrel(void* driver)
 {
+    if (driver == nullptr)
+    {
+        // Without a video driver there is nothing to draw with: movies play undrawn.
+        flashrt::log_error("create_render_handler_vitrel: no video driver; Flash movies are not drawn\n");
+        return nullptr;
+    }
     return new (swf::MEMHINT_DEFAULT)
         render_handler_vitrel(static_cast<vitrel::video::IVideoDriver*>(driver));
 }
