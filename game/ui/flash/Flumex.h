@@ -7,6 +7,7 @@
 
 namespace flashrt
 {
+struct filter;
 class character;
 class player;
 class player_context;
@@ -159,6 +160,18 @@ public:
     bool PlayAnim(flashrt::character* ch, const char* label, int unused);
     bool SetEnabled(flashrt::character* ch, bool enabled);
     bool SetEnabled(const char* path, bool enabled);
+
+    // Glyph preloading and filter colours.
+    /// Warms the glyph caches for a text field's laid-out text (nothing for other characters).
+    void PreloadGlyphs(flashrt::character* ch);
+    /// Warms the glyph caches for `count` codes of a device font at a pixel size, through a
+    /// temporary font of this movie's player; answers the number of codes handled.
+    int PreloadGlyphs(unsigned short* codes, int count, const char* fontName, int size, bool bold,
+                      bool italic, const flashrt::filter* filt);
+    /// Sets the colour (ARGB) of the drop shadow or glow at `index` of the character's filters, on
+    /// a copy of its effect; other filter kinds are copied unchanged.
+    void SetColorFilter(flashrt::character* ch, int index, unsigned int color);
+    void SetColorFilter(const char* path, int index, unsigned int color);
 
 protected:
     /// One entry of the breadth-first search: a character and the rest of the path below it.
