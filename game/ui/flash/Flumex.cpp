@@ -110,8 +110,25 @@ flashrt::player_context* Flumex::CreateContext(InitializationParameters& params)
 
 void Flumex::DestroyContext(flashrt::player_context* context)
 {
-    if (context != nullptr)
-        context->drop_ref();
+    if (context == nullptr)
+        return;
+    // Players refer to their context without holding it: front ends still playing in it unload
+    // first, so that none is left with a player on a destroyed context.
+    for (int i = context->m_players.size() - 1; i >= 0; --i)
+    {
+        if (i >= context->m_players.size())
+            continue;
+        if (auto* owner = static_cast<Flumex*>(context->m_players[i]->get_owner()))
+            owner->Unload();
+    }
+    if (context->m_players.size() > 0)
+    {
+        // A player kept alive elsewhere would reach a freed context: the context is left alive.
+        flashrt::log_error("Flumex::DestroyContext: %d players still use the context; it is kept\n",
+                           context->m_players.size());
+        return;
+    }
+    context->drop_ref();
 }
 
 void Flumex::Finalize()

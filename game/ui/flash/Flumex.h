@@ -82,7 +82,8 @@ public:
     static void Initialize(InitializationParameters& params);
     /// A new context with a device-font and a bitmap-font glyph provider, recording the driver.
     static flashrt::player_context* CreateContext(InitializationParameters& params);
-    /// Destroys a context made by `CreateContext`; null does nothing.
+    /// Destroys a context made by `CreateContext`, unloading the front ends that still play in
+    /// it first; null does nothing.
     static void DestroyContext(flashrt::player_context* context);
     /// Destroys the default context and the render handler and empties the runtime's tables; a
     /// later `Initialize` starts from scratch.
