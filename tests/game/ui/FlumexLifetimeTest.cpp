@@ -20,6 +20,36 @@ MenuMovieBuilder CountingMovie()
     return movie;
 }
 
+TEST_F(FlumexFixture, UpdateStepsOutsideZeroToOneSecondAreCut)
+{
+    // 30 fps. A step of 200 000 s with catch-up would run six million frames; it is cut to one
+    // second: 30 frames, 29 when float rounding leaves the last one a hair short.
+    {
+        Flumex fx;
+        LoadAndStart(fx, CountingMovie());
+        const int before = Variable(fx, "n");
+        fx.Update(200000000, true);
+        const int ran = Variable(fx, "n") - before;
+        EXPECT_GE(ran, 29);
+        EXPECT_LE(ran, 31);
+    }
+    // A step back in time is no step: it leaves nothing owed, so the next 100 ms still run three
+    // frames (two when rounding leaves the third a hair short).
+    for (int back : {-5000, INT_MIN})
+    {
+        Flumex fx;
+        LoadAndStart(fx, CountingMovie());
+        fx.Update(10, false);
+        const int before = Variable(fx, "n");
+        fx.Update(back, true);
+        EXPECT_EQ(Variable(fx, "n"), before) << back;
+        fx.Update(100, true);
+        EXPECT_GE(Variable(fx, "n") - before, 2) << back;
+        EXPECT_LE(Variable(fx, "n") - before, 3) << back;
+        EXPECT_GE(fx.GetRoot()->get_time_remainder(), 0.0f) << back;
+    }
+}
+
 TEST_F(FlumexFixture, DestroyingAContextUnloadsTheFrontEndsStillPlayingInIt)
 {
     // A front end outliving its context (the default one at Finalize, a loading screen's own)
