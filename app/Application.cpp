@@ -68,6 +68,8 @@ Application::~Application()
     {
         SetGameLanguageSource(nullptr);
         SetDebugRenderSceneManagerSource(nullptr);
+        // The Flash callbacks let go of the device's file system while the device still exists.
+        SwfSetFileSystem(nullptr);
     }
 }
 

@@ -31,7 +31,10 @@ TEST(ApplicationUiWiring, InitMakesTheSpriteRegistryAndHandsTheFileSystemToFlash
     app->PostInit();
     EXPECT_EQ(CSprite::GetClip(), vitrel::core::rect<int>());
 
+    // The application lets go of the device's file system when it goes, before the device.
+    vitrel::io::IFileSystem* fileSystem = device->getFileSystem().get();
     Application::SelfDestroy();
+    EXPECT_NE(SwfGetFileSystem(), fileSystem);
     SwfSetFileSystem(nullptr);
     device->drop();
     vitrel::getDeviceHooks() = savedHooks;

@@ -110,8 +110,25 @@ flashrt::player_context* Flumex::CreateContext(InitializationParameters& params)
 
 void Flumex::DestroyContext(flashrt::player_context* context)
 {
-    if (context != nullptr)
-        context->drop_ref();
+    if (context == nullptr)
+        return;
+    // Players refer to their context without holding it: front ends still playing in it unload
+    // first, so that none is left with a player on a destroyed context.
+    for (int i = context->m_players.size() - 1; i >= 0; --i)
+    {
+        if (i >= context->m_players.size())
+            continue;
+        if (auto* owner = static_cast<Flumex*>(context->m_players[i]->get_owner()))
+            owner->Unload();
+    }
+    if (context->m_players.size() > 0)
+    {
+        // A player kept alive elsewhere would reach a freed context: the context is left alive.
+        flashrt::log_error("Flumex::DestroyContext: %d players still use the context; it is kept\n",
+                           context->m_players.size());
+        return;
+    }
+    context->drop_ref();
 }
 
 void Flumex::Finalize()
@@ -274,6 +291,13 @@ void Flumex::Update(int milliseconds, bool catchUp)
 {
     if (m_player == nullptr)
         return;
+    // A step back in time would leave the movie owing it, frozen until that much time has passed
+    // again; a vast step would make catch-up run its frames for minutes. Steps are taken as 0 to
+    // kMaxUpdateMs: a stall longer than that is not made up for.
+    if (milliseconds < 0)
+        milliseconds = 0;
+    else if (milliseconds > kMaxUpdateMs)
+        milliseconds = kMaxUpdateMs;
     flashrt::smart_ptr<flashrt::root> root = m_player->get_root();
     if (root != nullptr)
         root->advance(static_cast<float>(milliseconds) / 1000.0f, catchUp);

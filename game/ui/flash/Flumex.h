@@ -83,7 +83,8 @@ public:
     static void Initialize(InitializationParameters& params);
     /// A new context with a device-font and a bitmap-font glyph provider, recording the driver.
     static flashrt::player_context* CreateContext(InitializationParameters& params);
-    /// Destroys a context made by `CreateContext`; null does nothing.
+    /// Destroys a context made by `CreateContext`, unloading the front ends that still play in
+    /// it first; null does nothing.
     static void DestroyContext(flashrt::player_context* context);
     /// Destroys the default context and the render handler and empties the runtime's tables; a
     /// later `Initialize` starts from scratch.
@@ -106,7 +107,11 @@ public:
     /// Loads the movie at `path` in `context` (null: the default); success shows as `GetRoot()`.
     virtual void Load(const char* path, flashrt::player_context* context);
     virtual void Unload();
-    /// Advances the movie by `milliseconds`; with `catchUp` every frame the time covers runs.
+    /// The longest step `Update` takes, in milliseconds; longer steps are cut to it.
+    static const int kMaxUpdateMs = 1000;
+
+    /// Advances the movie by `milliseconds` (a negative step counts as 0, one above
+    /// `kMaxUpdateMs` as that); with `catchUp` every frame the time covers runs.
     virtual void Update(int milliseconds, bool catchUp);
     /// Pointer input of up to four controllers (0 to 3); nothing in the game calls it.
     virtual void UpdateCursor(Cursor& cursor, int controller);
