@@ -476,14 +476,15 @@ void standard_sort(array<as_value>& values, const standard_array_sorter& sorter)
 
     if ((sorter.m_options & SORT_NUMERIC) != 0)
     {
-        for (int i = 0; i < n; ++i)
+        // Only a getter stored as an element could run a script here and change the array; the
+        // size is checked after each read so that no read goes past a shrunken array.
+        for (int i = 0; i < n && values.size() == n; ++i)
         {
             keys[i].m_number = values[i].to_number();
             keys[i].m_index = i;
         }
         if (values.size() != n)
         {
-            // Only a getter stored as an element could run a script here; it changed the array.
             log_error(
                 "error: Array.sort -- the array changed while its numbers were read; it is left as it is\n");
             *in_use = false;
