@@ -364,8 +364,9 @@ TEST_F(ArrayStringRobustnessTest, ANumericSortWhoseGetterEmptiesTheArrayReadsNot
 
 TEST_F(ArrayStringRobustnessTest, SliceAndSpliceWhoseArgumentGetterEmptiesTheArray)
 {
-    // A script can pass a property that a variable read left unresolved (a member made with
-    // addProperty); converting it runs the getter, which here empties the array first.
+    // An argument that is a property value still bound to its object (as a native caller may pass
+    // one; the interpreter resolves them on its stack): converting it runs the getter, which here
+    // empties the array first.
     const smart_ptr<flashrt::as_c_function> getter = make_native(&emptying_getter);
     const smart_ptr<flashrt::as_object> holder = new (swf::MEMHINT_DEFAULT) flashrt::as_object(get_player());
     for (flashrt::as_c_function_ptr method : {&flashrt::as_array_slice, &flashrt::as_array_splice})
