@@ -476,14 +476,15 @@ void standard_sort(array<as_value>& values, const standard_array_sorter& sorter)
 
     if ((sorter.m_options & SORT_NUMERIC) != 0)
     {
-        for (int i = 0; i < n; ++i)
+        // Only a getter stored as an element could run a script here and change the array; the
+        // size is checked after each read so that no read goes past a shrunken array.
+        for (int i = 0; i < n && values.size() == n; ++i)
         {
             keys[i].m_number = values[i].to_number();
             keys[i].m_index = i;
         }
         if (values.size() != n)
         {
-            // Only a getter stored as an element could run a script here; it changed the array.
             log_error(
                 "error: Array.sort -- the array changed while its numbers were read; it is left as it is\n");
             *in_use = false;
@@ -753,9 +754,13 @@ void as_array_slice(const fn_call& fn)
     {
         return;
     }
+    // The arguments are converted before the length is read: converting one can run a getter
+    // that changes the array.
+    const int start_arg = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
+    const int end_arg = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : 0;
     const int n = self->size();
-    int start = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
-    int end = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : n;
+    int start = start_arg;
+    int end = fn.m_nargs >= 2 ? end_arg : n;
     start = start < 0 ? start + n : start;
     end = end < 0 ? end + n : end;
     start = start < 0 ? 0 : start > n ? n : start;
@@ -776,14 +781,17 @@ void as_array_splice(const fn_call& fn)
     {
         return;
     }
-    const long long n = self->size();
+    // The arguments are converted before the length is read: converting one can run a getter
+    // that changes the array.
     long long start = fn.m_nargs >= 1 ? s32(fn.arg(0).to_number()) : 0;
+    const long long count_arg = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : 0;
+    const as_value item = fn.m_nargs >= 3 ? fn.arg(2) : as_value();
+    const long long n = self->size();
     if (start < 0)
     {
         start += n;
     }
-    const long long count = fn.m_nargs >= 2 ? s32(fn.arg(1).to_number()) : n - start;
-    const as_value item = fn.m_nargs >= 3 ? fn.arg(2) : as_value();
+    const long long count = fn.m_nargs >= 2 ? count_arg : n - start;
     const long long first = start < 0 ? 0 : start > n ? n : start;
     long long last = start + count;
     last = last < 0 ? 0 : last > n ? n : last;

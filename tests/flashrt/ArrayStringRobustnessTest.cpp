@@ -82,6 +82,19 @@ void editing_compare(const fn_call& fn)
     random_compare(fn);
 }
 
+/// A getter that empties the array being sorted, as a script getter running `a.splice()` would,
+/// and answers 0.
+void emptying_getter(const fn_call& fn)
+{
+    if (s_victim != nullptr)
+    {
+        const as_value self(static_cast<flashrt::as_object*>(s_victim));
+        as_value removed;
+        flashrt::as_array_splice(fn_call(&removed, s_victim, &self, nullptr, 0, -1, "splice"));
+    }
+    *fn.m_result = as_value(0.0);
+}
+
 class ArrayStringRobustnessTest : public builtin_call::builtin_fixture
 {
 protected:
@@ -320,6 +333,64 @@ TEST_F(ArrayStringRobustnessTest, AScriptCompareFunctionThatEditsTheArray)
                                            builtin_call::N(1), builtin_call::N(2)}),
                           "sort", {builtin_call::Var("editing")}),
               expected);
+}
+
+TEST_F(ArrayStringRobustnessTest, ANumericSortWhoseGetterEmptiesTheArrayReadsNothingOutside)
+{
+    // [getter, 3, 2, 1]: reading the first element's number empties the array, so the numbers of
+    // the other three are no longer there to read.
+    const smart_ptr<as_array> a = new (swf::MEMHINT_DEFAULT) as_array(get_player());
+    const smart_ptr<flashrt::as_c_function> getter = make_native(&emptying_getter);
+    const smart_ptr<flashrt::as_object> holder = new (swf::MEMHINT_DEFAULT) flashrt::as_object(get_player());
+    a->push(as_value(new (swf::MEMHINT_DEFAULT) flashrt::as_property(as_value(getter.get_ptr()), as_value()),
+                     holder.get_ptr()));
+    for (double v : {3.0, 2.0, 1.0})
+    {
+        a->push(as_value(v));
+    }
+    s_victim = a.get_ptr();
+    const as_value self(a.get_ptr());
+    m_env.push(as_value(16));
+    as_value result;
+    flashrt::as_array_sort(fn_call(&result, a.get_ptr(), &self, &m_env, 1, m_env.get_top_index(), "sort"));
+    m_env.drop(1);
+    s_victim = nullptr;
+    // The getter's edit stands; the sort moved nothing and said why.
+    EXPECT_EQ(a->size(), 0);
+    EXPECT_EQ(result.to_object(), a.get_ptr());
+    EXPECT_TRUE(
+        logged("error: Array.sort -- the array changed while its numbers were read; it is left as it is\n"));
+}
+
+TEST_F(ArrayStringRobustnessTest, SliceAndSpliceWhoseArgumentGetterEmptiesTheArray)
+{
+    // An argument that is a property value still bound to its object (as a native caller may pass
+    // one; the interpreter resolves them on its stack): converting it runs the getter, which here
+    // empties the array first.
+    const smart_ptr<flashrt::as_c_function> getter = make_native(&emptying_getter);
+    const smart_ptr<flashrt::as_object> holder = new (swf::MEMHINT_DEFAULT) flashrt::as_object(get_player());
+    for (flashrt::as_c_function_ptr method : {&flashrt::as_array_slice, &flashrt::as_array_splice})
+    {
+        const smart_ptr<as_array> a = new (swf::MEMHINT_DEFAULT) as_array(get_player());
+        for (const char* v : {"a", "b", "c", "d"})
+        {
+            a->push(as_value(v));
+        }
+        s_victim = a.get_ptr();
+        const as_value self(a.get_ptr());
+        m_env.push(as_value(new (swf::MEMHINT_DEFAULT)
+                                flashrt::as_property(as_value(getter.get_ptr()), as_value()),
+                            holder.get_ptr()));
+        as_value result;
+        method(fn_call(&result, a.get_ptr(), &self, &m_env, 1, m_env.get_top_index(), "edited"));
+        m_env.drop(1);
+        s_victim = nullptr;
+        // The positions count what is left after the getter ran: nothing.
+        EXPECT_EQ(a->size(), 0);
+        ASSERT_NE(result.to_object(), nullptr);
+        ASSERT_TRUE(result.to_object()->is(flashrt::AS_ARRAY));
+        EXPECT_EQ(static_cast<as_array*>(result.to_object())->size(), 0);
+    }
 }
 
 TEST_F(ArrayStringRobustnessTest, GrowthStopsAtTheCaps)
