@@ -103,6 +103,9 @@ void as_3_function::read_body(stream* in)
     m_local_count = static_cast<int>(abc->read_u30(in, table));
     m_init_scope_depth = static_cast<int>(abc->read_u30(in, table));
     m_max_scope_depth = static_cast<int>(abc->read_u30(in, table));
+    // A later body of the same method replaces the earlier one.
+    m_exception.resize(0);
+    m_trait.resize(0);
     // The code grows (doubling) as its bytes arrive, so a length that the data does not hold
     // allocates little more than what was really read.
     const int length = abc->read_count(in, "method code", 1);

@@ -458,6 +458,33 @@ TEST_F(AbcParserTest, BodyOfAMethodOutsideTheTableIsReadAndDropped)
     EXPECT_EQ(r.abc->m_method[2]->m_code[0], 0xD1) << "the bodies after the stray one are still read";
 }
 
+TEST_F(AbcParserTest, LaterBodyOfTheSameMethodReplacesTheEarlierOne)
+{
+    // A hostile block may give one method several bodies: the last one read is the method's body,
+    // whatever the earlier ones held.
+    AbcBlock b = rich_block();
+    AbcBody first;
+    first.method = 1;
+    first.code = {0xD0, 0x30, 0x47};
+    first.exceptions.resize(3);
+    first.traits.resize(2);
+    first.traits[0].kind = 7;
+    first.traits[1].kind = 7;
+    AbcBody second;
+    second.method = 1;
+    second.code = {0x47};
+    b.bodies.push_back(first);
+    b.bodies.push_back(second);
+    const read_result r = read(b);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.position, r.tag_end);
+    const as_3_function* method = r.abc->m_method[1].get_ptr();
+    ASSERT_EQ(method->m_code.size(), 1);
+    EXPECT_EQ(method->m_code[0], 0x47);
+    EXPECT_EQ(method->m_exception.size(), 0);
+    EXPECT_EQ(method->m_trait.size(), 0);
+}
+
 TEST_F(AbcParserTest, EveryTruncationIsRefusedWithinTheTag)
 {
     const std::vector<std::uint8_t> whole = testsupport::writeAbcBlock(rich_block());
