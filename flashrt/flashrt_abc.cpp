@@ -33,7 +33,7 @@ void start_pool(array<T>* pool, int count, const T& first)
     pool->resize(0);
     if (count > 0)
     {
-        pool->reserve(count);
+        pool->reserve(abc_def::reserve_size(count));
         pool->push_back(first);
     }
 }
@@ -74,7 +74,14 @@ std::uint8_t abc_def::read_u8(stream* in, const char* table)
         mark_short(table);
         return 0;
     }
-    return in->read_u8();
+    const std::uint8_t byte = in->read_u8();
+    if (in->is_at_end())
+    {
+        // The data ended before the tag's declared length: what follows would read as zeros.
+        mark_short(table);
+        return 0;
+    }
+    return byte;
 }
 
 std::uint16_t abc_def::read_u16(stream* in, const char* table)
@@ -148,7 +155,7 @@ int abc_def::read_count(stream* in, const char* table, int min_bytes)
 void abc_def::read_traits(stream* in, array<smart_ptr<traits_info>>* traits, const char* table)
 {
     const int count = read_count(in, table, MIN_TRAIT_BYTES);
-    traits->reserve(count);
+    traits->reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<traits_info> trait = new (swf::MEMHINT_DEFAULT) traits_info();
@@ -190,7 +197,7 @@ void traits_info::read(stream* in, abc_def* abc)
     if (m_attr & 0x4)
     {
         const int count = abc->read_count(in, "trait metadata", 1);
-        m_metadata.reserve(count);
+        m_metadata.reserve(abc_def::reserve_size(count));
         for (int i = 0; i < count && !abc->is_short(); ++i)
         {
             m_metadata.push_back(static_cast<int>(abc->read_u30(in, table)));
@@ -209,7 +216,7 @@ void instance_info::read(stream* in, abc_def* abc)
         m_protected_ns = static_cast<int>(abc->read_u30(in, table));
     }
     const int count = abc->read_count(in, "instance interfaces", 1);
-    m_interface.reserve(count);
+    m_interface.reserve(abc_def::reserve_size(count));
     for (int i = 0; i < count && !abc->is_short(); ++i)
     {
         m_interface.push_back(static_cast<int>(abc->read_u30(in, table)));
@@ -312,7 +319,7 @@ bool abc_def::read_cpool(stream* in)
     {
         m_ns_set.push_back(array<int>());
         const int members = read_count(in, "namespace-set pool", 1);
-        m_ns_set.back().reserve(members);
+        m_ns_set.back().reserve(reserve_size(members));
         for (int j = 0; j < members && !is_short(); ++j)
         {
             m_ns_set.back().push_back(static_cast<int>(read_u30(in, "namespace-set pool")));
@@ -376,7 +383,7 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
     // 3. Method infos, each a method object of the definition's player.
     player* owner = m != nullptr ? m->get_player() : nullptr;
     int count = read_count(in, "method table", MIN_METHOD_BYTES);
-    m_method.reserve(count);
+    m_method.reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<as_3_function> method = new (swf::MEMHINT_DEFAULT) as_3_function(this, i, owner);
@@ -386,7 +393,7 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
 
     // 4. Metadata.
     count = read_count(in, "metadata table", MIN_METADATA_BYTES);
-    m_metadata.reserve(count);
+    m_metadata.reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<metadata_info> entry = new (swf::MEMHINT_DEFAULT) metadata_info();
@@ -396,14 +403,14 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
 
     // 5. Instances, then classes of the same count.
     count = read_count(in, "instance table", MIN_INSTANCE_BYTES + MIN_CLASS_BYTES);
-    m_instance.reserve(count);
+    m_instance.reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<instance_info> entry = new (swf::MEMHINT_DEFAULT) instance_info();
         entry->read(in, this);
         m_instance.push_back(entry);
     }
-    m_class.reserve(count);
+    m_class.reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<class_info> entry = new (swf::MEMHINT_DEFAULT) class_info();
@@ -413,7 +420,7 @@ bool abc_def::read(stream* in, movie_definition_sub* m)
 
     // 6. Scripts.
     count = read_count(in, "script table", MIN_SCRIPT_BYTES);
-    m_script.reserve(count);
+    m_script.reserve(reserve_size(count));
     for (int i = 0; i < count && !is_short(); ++i)
     {
         smart_ptr<script_info> entry = new (swf::MEMHINT_DEFAULT) script_info();

@@ -159,8 +159,8 @@ public:
     /// The name of the table being read when the block was refused; null when it was not.
     const char* get_short_table() const { return m_short_table; }
 
-    // Field readers bounded by the open tag. Once the tag has run out they read 0 (and the block
-    // is refused); `table` names what was being read for the log line.
+    // Field readers bounded by the open tag and by the data. Once either has run out they read 0
+    // (and the block is refused); `table` names what was being read for the log line.
     std::uint8_t read_u8(stream* in, const char* table);
     std::uint16_t read_u16(stream* in, const char* table);
     /// A variable-length integer: 1 to 5 bytes, 7 bits each, least significant group first; the
@@ -171,6 +171,10 @@ public:
     /// A count of entries of at least `min_bytes` each: 0, with the block refused, when the tag
     /// cannot hold that many.
     int read_count(stream* in, const char* table, int min_bytes);
+    /// The entries to reserve up front for a checked count. The count only fits the tag's declared
+    /// length, which may promise more than the data holds, so at most a few thousand are reserved;
+    /// the rest grow as entries are really read.
+    static int reserve_size(int count) { return count < MAX_RESERVE ? count : MAX_RESERVE; }
     /// Reads `count` traits into `traits`.
     void read_traits(stream* in, array<smart_ptr<traits_info>>* traits, const char* table);
     bool is_short() const { return m_short_table != nullptr; }
@@ -189,6 +193,8 @@ public:
     array<smart_ptr<script_info>> m_script;
 
 private:
+    static constexpr int MAX_RESERVE = 4096;
+
     /// Bytes of the open tag after the stream's position.
     static int bytes_left(stream* in);
     /// Refuses the block (logged once) because the tag ended inside `table`.

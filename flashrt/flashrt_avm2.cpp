@@ -16,6 +16,8 @@ namespace
 
 constexpr int MIN_OPTION_BYTES = 2;
 constexpr int MIN_EXCEPTION_BYTES = 5;
+/// The first step of the code buffer's growth while a body is read.
+constexpr int CODE_STEP = 65536;
 /// The interpreter reaches only registers 0 to 3, so a method announcing more locals than this gets
 /// no larger register file than this.
 constexpr int MAX_REGISTERS = 256;
@@ -60,7 +62,7 @@ void as_3_function::read(stream* in)
     const char* table = "method table";
     const int params = abc->read_count(in, "method parameters", 1);
     m_return_type = static_cast<int>(abc->read_u30(in, table));
-    m_param_type.reserve(params);
+    m_param_type.reserve(abc_def::reserve_size(params));
     for (int i = 0; i < params && !abc->is_short(); ++i)
     {
         m_param_type.push_back(static_cast<int>(abc->read_u30(in, table)));
@@ -70,7 +72,7 @@ void as_3_function::read(stream* in)
     if (m_flags & 0x08)
     {
         const int options = abc->read_count(in, "method options", MIN_OPTION_BYTES);
-        m_options.reserve(options);
+        m_options.reserve(abc_def::reserve_size(options));
         for (int i = 0; i < options && !abc->is_short(); ++i)
         {
             option_detail option;
@@ -101,14 +103,24 @@ void as_3_function::read_body(stream* in)
     m_local_count = static_cast<int>(abc->read_u30(in, table));
     m_init_scope_depth = static_cast<int>(abc->read_u30(in, table));
     m_max_scope_depth = static_cast<int>(abc->read_u30(in, table));
+    // A later body of the same method replaces the earlier one.
+    m_exception.resize(0);
+    m_trait.resize(0);
+    // The code grows (doubling) as its bytes arrive, so a length that the data does not hold
+    // allocates little more than what was really read.
     const int length = abc->read_count(in, "method code", 1);
-    m_code.resize(length);
+    m_code.resize(0);
     for (int i = 0; i < length && !abc->is_short(); ++i)
     {
+        if (i == m_code.size())
+        {
+            const int step = i > CODE_STEP ? i : CODE_STEP;
+            m_code.resize(length - i < step ? length : i + step);
+        }
         m_code[i] = abc->read_u8(in, table);
     }
     const int exceptions = abc->read_count(in, "method exceptions", MIN_EXCEPTION_BYTES);
-    m_exception.reserve(exceptions);
+    m_exception.reserve(abc_def::reserve_size(exceptions));
     for (int i = 0; i < exceptions && !abc->is_short(); ++i)
     {
         smart_ptr<except_info> entry = new (swf::MEMHINT_DEFAULT) except_info();

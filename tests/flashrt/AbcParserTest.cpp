@@ -458,6 +458,33 @@ TEST_F(AbcParserTest, BodyOfAMethodOutsideTheTableIsReadAndDropped)
     EXPECT_EQ(r.abc->m_method[2]->m_code[0], 0xD1) << "the bodies after the stray one are still read";
 }
 
+TEST_F(AbcParserTest, LaterBodyOfTheSameMethodReplacesTheEarlierOne)
+{
+    // A hostile block may give one method several bodies: the last one read is the method's body,
+    // whatever the earlier ones held.
+    AbcBlock b = rich_block();
+    AbcBody first;
+    first.method = 1;
+    first.code = {0xD0, 0x30, 0x47};
+    first.exceptions.resize(3);
+    first.traits.resize(2);
+    first.traits[0].kind = 7;
+    first.traits[1].kind = 7;
+    AbcBody second;
+    second.method = 1;
+    second.code = {0x47};
+    b.bodies.push_back(first);
+    b.bodies.push_back(second);
+    const read_result r = read(b);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.position, r.tag_end);
+    const as_3_function* method = r.abc->m_method[1].get_ptr();
+    ASSERT_EQ(method->m_code.size(), 1);
+    EXPECT_EQ(method->m_code[0], 0x47);
+    EXPECT_EQ(method->m_exception.size(), 0);
+    EXPECT_EQ(method->m_trait.size(), 0);
+}
+
 TEST_F(AbcParserTest, EveryTruncationIsRefusedWithinTheTag)
 {
     const std::vector<std::uint8_t> whole = testsupport::writeAbcBlock(rich_block());
@@ -562,6 +589,61 @@ TEST_F(AbcParserTest, HugeCountsAreRefusedBeforeAnythingIsAllocated)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.abc->get_short_table(), std::string(c.name));
         EXPECT_TRUE(logged_prefix("abc_def::read() -- the block ends inside its " + std::string(c.name)));
+    }
+}
+
+TEST_F(AbcParserTest, TagClaimingMoreThanItsDataIsRefusedWhereTheDataEnds)
+{
+    // The tag's length promises far more bytes than the file holds: once the data ends, every
+    // further field would read as zero, so counts that fit the promised length must not be read
+    // out as zero-filled entries and the block must not be kept.
+    const std::uint32_t promised = 0x7FFFFF00u;
+    auto empty_pools = [](SwfWriter& w)
+    {
+        w.writeU16(16);
+        w.writeU16(46);
+        w.writeBytes("\0\0\0\0\0\0\0", 7);
+    };
+    struct lying_case
+    {
+        const char* name;
+        std::function<void(SwfWriter&)> write;
+    };
+    const std::vector<lying_case> cases = {
+        {"method count",
+         [&](SwfWriter& w)
+         {
+             empty_pools(w);
+             w.writeVU32(1000);
+         }},
+        {"huge method count",
+         [&](SwfWriter& w)
+         {
+             empty_pools(w);
+             w.writeVU32(0x1FFFFFFFu);
+         }},
+        {"code length",
+         [&](SwfWriter& w)
+         {
+             empty_pools(w);
+             w.writeBytes("\x01\0\0\0\0", 5); // one method: no parameters, return 0, name 0, flags 0
+             w.writeBytes("\0\0\0", 3);       // no metadata, classes or scripts
+             w.writeBytes("\x01\0\x01\x01\0\x01", 6);
+             w.writeVU32(1u << 20);
+             w.writeBytes("\xD0\x30\x47", 3);
+         }},
+    };
+    for (const lying_case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        script_test::log_capture::lines().clear();
+        SwfWriter w;
+        c.write(w);
+        const read_result r = read_block(w.bytes(), m_def.get_ptr(), promised);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.abc->get_short_table(), nullptr);
+        EXPECT_LE(r.abc->m_method.size(), 1);
+        EXPECT_TRUE(logged_prefix("abc_def::read() -- the block ends inside its "));
     }
 }
 

@@ -31,12 +31,23 @@ struct read_result
     int tag_end = 0;
 };
 
-/// Reads `block` as the whole body of a tag, for the methods of `m` (may be null).
-inline read_result read_block(const std::vector<std::uint8_t>& block, flashrt::movie_definition_sub* m)
+/// Reads `block` as the whole body of a tag, for the methods of `m` (may be null). A
+/// `declared_length` above the block's size makes the tag claim more bytes than the data holds.
+inline read_result read_block(const std::vector<std::uint8_t>& block, flashrt::movie_definition_sub* m,
+                              std::uint32_t declared_length = 0)
 {
     testsupport::SwfWriter w;
     w.writeTag(82, block, true);
-    testsupport::MemoryFile file(w.bytes());
+    std::vector<std::uint8_t> bytes = w.bytes();
+    if (declared_length > block.size())
+    {
+        // The long form's length follows the two-byte tag code.
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[2 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(declared_length >> (8 * i));
+        }
+    }
+    testsupport::MemoryFile file(bytes);
     flashrt::stream in(file.file(), false);
     in.open_tag();
     read_result r;
