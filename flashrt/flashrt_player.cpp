@@ -198,6 +198,8 @@ void player::action_init()
 
 player::~player()
 {
+    // An adopted root goes first, while everything its clips use is still here.
+    m_adopted_root = nullptr;
     m_sprite_pool.release_buffer();
     m_character_pool.release_buffer();
     m_edit_text_pool.release_buffer();
@@ -320,6 +322,12 @@ root* player::get_root() const
 
 void player::set_root(root* r)
 {
+    m_current_root = r;
+}
+
+void player::adopt_root(root* r)
+{
+    m_adopted_root = r;
     m_current_root = r;
 }
 

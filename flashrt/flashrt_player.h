@@ -90,6 +90,9 @@ public:
     /// The current root while it lives; a dead link is forgotten.
     root* get_root() const;
     void set_root(root* r);
+    /// Makes `r` the current root and keeps it alive: a root that a load made in place of the main
+    /// movie has no other owner.
+    void adopt_root(root* r);
     const char* get_workdir() const { return m_workdir.c_str(); }
     /// Copies the directory; null keeps the current one.
     void set_workdir(const char* dir);
@@ -153,6 +156,8 @@ private:
     smart_ptr<as_stage> m_stage;
     std::int64_t m_start_time;
     mutable weak_ptr<root> m_current_root;
+    /// The root `adopt_root` keeps alive; null when the host owns the current root.
+    smart_ptr<root> m_adopted_root;
     rt_string m_workdir;
     movie_library m_library;
     /// Paths whose files are being parsed right now: a movie importing itself, directly or

@@ -315,7 +315,8 @@ character* sprite_instance::replace_me(movie_definition* def)
     smart_ptr<root> new_root = movie->create_instance();
     if (owner != nullptr)
     {
-        owner->set_root(new_root.get_ptr());
+        // Nothing else holds the new root: the player keeps it, or it would die on return.
+        owner->adopt_root(new_root.get_ptr());
     }
     return new_root != nullptr ? new_root->get_root_movie() : nullptr;
 }

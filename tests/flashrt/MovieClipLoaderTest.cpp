@@ -249,3 +249,25 @@ TEST_F(MovieClipLoaderTest, ALoaderWithoutARootIsNotAdvanced)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MovieClipLoaderTest, ALoadIntoTheRootMovieBecomesThePlayersRoot)
+{
+    // The root movie has no parent: loading into it makes a new root, which nothing but the
+    // player can hold. It must outlive the replacement and be the one the player plays.
+    ActionAssembler a = loader_with_listener();
+    trace(a, call(var("ml"), "loadClip", {str("child.swf"), var("_root")}));
+    ASSERT_NE(play_with_clips(a), nullptr);
+    EXPECT_EQ(next_frame(),
+              (std::vector<std::string>{"init null\n", "progress null " + n(child) + " " + n(child) + "\n",
+                                        "complete null " + n(child) + " " + n(child) + "\n"}));
+    flashrt::root* replaced = get_player()->get_root();
+    ASSERT_NE(replaced, nullptr) << "the player plays the loaded movie";
+    ASSERT_NE(replaced->get_root_movie(), nullptr);
+    EXPECT_EQ(flashrt::cast_to<sprite_instance>(replaced->get_root_movie())->get_file_bytes(),
+              static_cast<int>(child.size()));
+}
+
+} // namespace
