@@ -4,6 +4,7 @@
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/SColor.h"
 #include "flashrt/character.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/rect.h"
@@ -227,11 +228,19 @@ void render_handler_vitrel::draw_line_strip(const void* coords, int vertex_count
     if (!(width > 1.0f))
         width = 1.0f;
 
+    // Lines are the line colour times the white alpha bitmap: laid out here so no placeholder
+    // tints them, and with the alpha bitmap's colour term so the last flush's term cannot
+    // darken them.
+    m_white.layout();
     BufferedRenderer::MaterialData& entry = m_renderer.getCurrentEntry();
     CMaterial* material = entry.m_material.get();
     setPassLineWidth(material, width);
     if (material)
+    {
         material->setParameter(entry.m_texture_param, 0u, m_white.get_texture());
+        if (entry.m_color_param != 0xFFFF)
+            material->setParameterCvt(entry.m_color_param, 0u, SColorf(1, 1, 1, 0));
+    }
     m_driver->setMaterial(entry.m_material, material ? material->getTechnique() : 255, nullptr);
 
     reserve_scratch(vertex_count);

@@ -206,6 +206,62 @@ TEST_F(RenderHandlerPixelTest, LineWidthFollowsTheStyleAndTheMatrixScale)
     }
 }
 
+TEST_F(RenderHandlerPixelTest, LinesDrawInTheirOwnColourWhateverWasDrawnBefore)
+{
+    flashrt::smart_ptr<flashrt::bitmap_info> picture = solidBitmap(*handler, 2, 2, rgba(0, 0, 255, 255));
+    // First in a fresh handler (the white bitmap not laid out yet), then after a solid fill and a
+    // colour bitmap, the last texture flushed before the line.
+    for (const bool bitmapFirst : {false, true})
+    {
+        SCOPED_TRACE(bitmapFirst ? "after a bitmap" : "first draw");
+        beginFrame();
+        if (bitmapFirst)
+        {
+            fillRect(0, 0, 8, 8, rgba(255, 0, 0, 255));
+            handler->draw_bitmap(flashrt::matrix(), picture.get_ptr(), flashrt::rect(0, 1280, 0, 320),
+                                 flashrt::rect(0, 1, 0, 1), rgba(255, 255, 255, 255));
+        }
+        handler->line_style_color(rgba(0, 255, 0, 255));
+        handler->line_style_width(20);
+        const float y = 40.5f * 20.0f;
+        const float line[] = {0.0f, y, 64.0f * 20.0f, y};
+        handler->draw_line_strip(line, 2);
+        endFrame();
+        expectPixel(32, 40, 0, 255, 0, "the green line");
+        if (bitmapFirst)
+            expectPixel(8, 8, 0, 0, 255, "the bitmap");
+    }
+}
+
+TEST_F(RenderHandlerPixelTest, ABlendModeLeftForANestedMaskDrawsUnmaskedLater)
+{
+    // Multiply is current under a mask when a nested mask starts; once both masks are gone,
+    // multiply draws without any depth test, in this frame and the next.
+    beginFrame(128, 128, 128);
+    handler->begin_submit_mask();
+    fillRect(0, 0, 32, 64, rgba(255, 255, 255, 255));
+    handler->end_submit_mask();
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(0, 0, 8, 8, rgba(128, 255, 0, 255));
+    handler->begin_submit_mask();
+    fillRect(0, 0, 16, 16, rgba(255, 255, 255, 255));
+    handler->end_submit_mask();
+    handler->disable_mask();
+    handler->disable_mask();
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(32, 0, 64, 64, rgba(128, 255, 0, 255));
+    handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+    endFrame();
+    expectPixel(48, 32, 64, 128, 0, "multiplied later in the frame", 3);
+
+    beginFrame(128, 128, 128);
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(0, 0, 32, 64, rgba(128, 255, 0, 255));
+    handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+    endFrame();
+    expectPixel(16, 32, 64, 128, 0, "multiplied in the next frame", 3);
+}
+
 TEST_F(RenderHandlerPixelTest, WireFrameDrawsOutlinesOnly)
 {
     beginFrame();
