@@ -86,6 +86,44 @@ TEST_F(RenderHandlerPixelTest, AMaskShowsContentOnlyInsideItsShapes)
     expectPixel(50, 50, 0, 255, 0, "after the mask is gone");
 }
 
+TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrameFound)
+{
+    // The depth buffer holds the nearest depth before the frame: a mask drawn over it without
+    // the frame's clear would write nothing. A mask in a render target first must not take the
+    // clear.
+    flashrt::smart_ptr<flashrt::bitmap_info> target = handler->create_bitmap_info_target(16, 16);
+    for (const bool targetFirst : {false, true})
+    {
+        SCOPED_TRACE(targetFirst ? "after a render target" : "mask first");
+        driver()->beginScene();
+        clear(0, 0, 0);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(0.0f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepthf(1.0f);
+        handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+        handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
+        if (targetFirst)
+        {
+            // A mask drawn into the target first.
+            handler->set_target(target.get_ptr());
+            handler->begin_submit_mask();
+            fillRect(0, 0, 8, 8, rgba(255, 255, 255, 255));
+            handler->end_submit_mask();
+            handler->disable_mask();
+            handler->set_target(nullptr);
+        }
+        handler->begin_submit_mask();
+        fillRect(10, 10, 30, 30, rgba(255, 255, 255, 255));
+        handler->end_submit_mask();
+        fillRect(0, 0, 64, 64, rgba(255, 0, 0, 255));
+        handler->disable_mask();
+        endFrame();
+        expectPixel(20, 20, 255, 0, 0, "inside the mask");
+        expectPixel(40, 40, 0, 0, 0, "outside the mask");
+    }
+}
+
 TEST_F(RenderHandlerPixelTest, NestedMasksShowOnlyTheirIntersection)
 {
     struct SCase
