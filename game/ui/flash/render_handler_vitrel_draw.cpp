@@ -69,11 +69,14 @@ bitmap_info_ogl* as_ogl(bitmap_info* bi)
 
 float render_handler_vitrel::snap(float twips) const
 {
-    // Truncated toward zero, 10 added, divided by 20 in integers: the nearest whole pixel. Values
-    // beyond the integer range are held at its ends first.
+    // The nearest whole pixel (20 twips), halves away from zero, computed in integers truncated
+    // toward zero: below zero 10 is taken off rather than added, so that whole pixels left of or
+    // above the origin stay where they are. Values beyond the integer range are held at its ends
+    // first.
     const float limit = 2.0e9f;
     const float held = twips > limit ? limit : (twips < -limit ? -limit : (twips == twips ? twips : 0.0f));
-    return static_cast<float>(20 * ((static_cast<int>(held) + 10) / 20));
+    const int t = static_cast<int>(held);
+    return static_cast<float>(20 * ((t >= 0 ? t + 10 : t - 10) / 20));
 }
 
 void render_handler_vitrel::reserve_scratch(int n)

@@ -69,6 +69,31 @@ TEST_F(RenderHandlerPixelTest, BitmapCornersSnapToWholePixels)
     expectPixel(19, 19, 0, 0, 0, "past the snapped far corner");
 }
 
+TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTheOrigin)
+{
+    flashrt::smart_ptr<flashrt::bitmap_info> white = solidBitmap(*handler, 1, 1, rgba(255, 255, 255, 255));
+    struct SCase
+    {
+        float twips;
+        float snapped;
+    };
+    // Whole pixels stay where they are; otherwise the nearest pixel, halves away from zero.
+    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -200}, {-208, -200},
+                           {-598, -600}, {-10, -20}, {-9, 0},    {10, 20},     {9, 0}};
+    beginFrame();
+    for (const SCase& c : cases)
+    {
+        handler->draw_bitmap(flashrt::matrix(), white.get_ptr(), flashrt::rect(c.twips, 1000, c.twips, 1000),
+                             flashrt::rect(0, 1, 0, 1), rgba(255, 255, 255, 255));
+        const flashrt::BufferedRenderer& batcher = handler->get_renderer();
+        const flashrt::Vertex& first = batcher.getVertices()[batcher.getCurrentBatch().m_first_vertex +
+                                                             batcher.getCurrentBatch().m_vertex_count - 4];
+        EXPECT_EQ(first.x, c.snapped) << c.twips;
+        EXPECT_EQ(first.y, c.snapped) << c.twips;
+    }
+    endFrame();
+}
+
 TEST_F(RenderHandlerPixelTest, AMaskShowsContentOnlyInsideItsShapes)
 {
     beginFrame();
