@@ -1,22 +1,17 @@
-// A menu frame of N solid shapes drawn by the Flash runtime through the engine's render handler,
-// against the same triangles drawn with bare OpenGL ES calls, one draw per shape. The counter
-// `vs_bare_gl` is the handler's time over the bare time (target: at most 2).
+// A menu frame of N solid shapes loaded and drawn through the Flash front end (`Flumex`) and the
+// engine's render handler, against the same triangles drawn with bare OpenGL ES calls, one draw per shape.
+// The counter `vs_bare_gl` is the handler's time over the bare time (target: at most 2).
 #include "bench/BaselineRatio.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/core/IDevice.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/IVideoDriver.h"
-#include "flashrt/flashrt_action.h"
-#include "flashrt/flashrt_alloc.h"
-#include "flashrt/flashrt_player.h"
-#include "flashrt/movie_def_impl.h"
+#include "flashrt/character.h"
 #include "flashrt/root.h"
-#include "flashrt/smart_ptr.h"
-#include "flashrt/tag_loaders.h"
-#include "game/ui/flash/render_handler_vitrel.h"
+#include "game/ui/flash/Flumex.h"
+#include "game/ui/flash/SwfHostServices.h"
 #include "platform/GLWindow.h"
-#include "tests/support/swf/OwnedMemoryFile.h"
 #include "tools/swf/SwfDefineWriter.h"
 #include "tools/swf/SwfPlaceWriter.h"
 #include "tools/swf/SwfShapeWriter.h"
@@ -158,13 +153,23 @@ struct SDevice
     collada::CResFileManager* resources = nullptr;
 };
 
-/// One menu frame. After the front end is merged this becomes `Flumex::Render` of the movie.
-void renderMenuFrame(video::IVideoDriver* driver, flashrt::root* movie)
+/// One menu frame through the front end.
+void renderMenuFrame(video::IVideoDriver* driver, Flumex& menu)
 {
     driver->beginScene();
-    movie->display();
+    menu.Render();
     driver->endScene();
     glFinish();
+}
+
+/// Writes `bytes` as `path`; whether it worked.
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
 }
 
 void menuFrame(benchmark::State& state)
@@ -185,17 +190,27 @@ void menuFrame(benchmark::State& state)
     }
     video::IVideoDriver* driver = device.device->getVideoDriver();
     const std::vector<SShape> shapes = layout(static_cast<int>(state.range(0)));
+    const std::string path = device.folder + "/menu.swf";
+    if (!writeFile(path, menuMovie(shapes)))
     {
-        flashrt::render_handler* handler = flashrt::create_render_handler_vitrel(driver);
-        flashrt::s_render_handler = handler;
-        flashrt::ensure_loaders_registered();
-        flashrt::standard_method_map_init();
-        flashrt::player_context context;
-        flashrt::smart_ptr<flashrt::player> player = new (swf::MEMHINT_DEFAULT) flashrt::player(&context);
-        flashrt::smart_ptr<flashrt::movie_def_impl> def =
-            new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(player.get_ptr(), 0, 1);
-        def->read(testsupport::makeOwnedMemoryFile(menuMovie(shapes)));
-        flashrt::smart_ptr<flashrt::root> movie = def->create_instance();
+        state.SkipWithError("the movie cannot be written");
+        return;
+    }
+    SwfSetFileSystem(nullptr);
+    Flumex::InitializationParameters params;
+    params.videoDriver = driver;
+    Flumex::Initialize(params);
+    {
+        Flumex menu;
+        menu.Load(path.c_str(), nullptr);
+        if (!menu.GetRoot())
+        {
+            state.SkipWithError("the movie does not load");
+            Flumex::Finalize();
+            return;
+        }
+        menu.Update(0, false);
+        menu.SetViewport(0, 0, Width, Height);
 
         // The same squares in clip space, one bare draw each.
         const GLuint program = glCreateProgram();
@@ -235,7 +250,7 @@ void menuFrame(benchmark::State& state)
                 glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * i), 4);
             glFinish();
         };
-        auto flash = [&] { renderMenuFrame(driver, movie.get_ptr()); };
+        auto flash = [&] { renderMenuFrame(driver, menu); };
 
         for (auto _ : state)
             flash();
@@ -243,15 +258,9 @@ void menuFrame(benchmark::State& state)
         bench::setBaselineRatio(state, "vs_bare_gl", flash, bare);
 
         glDeleteProgram(program);
-        movie = nullptr;
-        def = nullptr;
-        player = nullptr;
-        flashrt::clear_standard_method_map();
-        flashrt::clear_standard_property_map();
-        flashrt::clear_standard_fnames();
-        flashrt::s_render_handler = nullptr;
-        flashrt::destruct(handler);
+        menu.Unload();
     }
+    Flumex::Finalize();
 }
 
 BENCHMARK(menuFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(600)->Unit(benchmark::kMillisecond);

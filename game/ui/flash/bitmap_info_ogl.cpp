@@ -83,9 +83,11 @@ bitmap_info_ogl* bitmap_info_ogl::create_target(IVideoDriver* driver, int width,
     bitmap->m_width = width;
     bitmap->m_height = height;
     CTextureManager* textures = driver->getTextureManager();
+    // Every target gets a texture of its own: the manager makes the name unique rather than
+    // handing back an earlier target's texture.
     if (textures && width > 0 && height > 0)
         bitmap->m_texture = textures->addTexture(vitrel::core::dimension2d<int>(width, height),
-                                                 "flashrt_target", R8G8B8A8, true);
+                                                 "flashrt_target", R8G8B8A8, false);
     if (bitmap->m_texture)
         bitmap->m_target = driver->createRenderTarget(bitmap->m_texture, 0);
     return bitmap;
@@ -166,7 +168,9 @@ void bitmap_info_ogl::unlock()
 void bitmap_info_ogl::set_texture(ITexture* texture, int width, int height)
 {
     release();
+    // The texture belongs to whoever supplied it: releasing it later must not unregister it.
     m_texture = texture;
+    m_owns_texture = false;
     m_width = width;
     m_height = height;
 }

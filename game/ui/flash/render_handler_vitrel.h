@@ -93,7 +93,7 @@ public:
     void open() override {}
     void reset() override;
     orientation_mode get_orientation() override { return ORIENTATION_0; }
-    void begin_display_callback() override { m_renderer.flush(); }
+    void begin_display_callback() override;
     void end_display_callback() override;
     void recreate_no_bitmap() override;
 
@@ -123,6 +123,12 @@ private:
     /// Sets the Flash projection, view and world transforms on the driver.
     void apply_flash_transforms();
     float snap(float twips) const;
+    /// Clears the frame's depth buffer the first time something may read it (a mask, a display
+    /// callback, a switch of render target); a frame without any draws no depth at all.
+    void clear_depth_if_pending();
+    /// Makes the white bitmap draw with nearest filtering: its texels are all equal, so the
+    /// pixels are the same and the sampling is cheaper.
+    void set_white_filters();
 
     /// Held: released after everything else the handler owns.
     boost::intrusive_ptr<vitrel::video::IVideoDriver> m_driver;
@@ -141,6 +147,8 @@ private:
     float m_frame_height = 0.0f;
     /// Set by a `begin_display` whose frame rectangle has no area: the frame draws nothing.
     bool m_frame_empty = false;
+    /// Set by `begin_display`: the depth buffer is still to be cleared for this frame.
+    bool m_depth_clear_pending = false;
     matrix m_matrix;
     cxform m_cxform;
     int m_mask_level = 0;

@@ -4,6 +4,7 @@
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IBuffer.h"
 #include "engine/video/ITexture.h"
+#include "engine/video/SColor.h"
 #include "flashrt/character.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/rect.h"
@@ -68,11 +69,14 @@ bitmap_info_ogl* as_ogl(bitmap_info* bi)
 
 float render_handler_vitrel::snap(float twips) const
 {
-    // Truncated toward zero, 10 added, divided by 20 in integers: the nearest whole pixel. Values
-    // beyond the integer range are held at its ends first.
+    // The nearest whole pixel (20 twips), halves away from zero, computed in integers truncated
+    // toward zero: below zero 10 is taken off rather than added, so that whole pixels left of or
+    // above the origin stay where they are. Values beyond the integer range are held at its ends
+    // first.
     const float limit = 2.0e9f;
     const float held = twips > limit ? limit : (twips < -limit ? -limit : (twips == twips ? twips : 0.0f));
-    return static_cast<float>(20 * ((static_cast<int>(held) + 10) / 20));
+    const int t = static_cast<int>(held);
+    return static_cast<float>(20 * ((t >= 0 ? t + 10 : t - 10) / 20));
 }
 
 void render_handler_vitrel::reserve_scratch(int n)
@@ -227,11 +231,19 @@ void render_handler_vitrel::draw_line_strip(const void* coords, int vertex_count
     if (!(width > 1.0f))
         width = 1.0f;
 
+    // Lines are the line colour times the white alpha bitmap: laid out here so no placeholder
+    // tints them, and with the alpha bitmap's colour term so the last flush's term cannot
+    // darken them.
+    m_white.layout();
     BufferedRenderer::MaterialData& entry = m_renderer.getCurrentEntry();
     CMaterial* material = entry.m_material.get();
     setPassLineWidth(material, width);
     if (material)
+    {
         material->setParameter(entry.m_texture_param, 0u, m_white.get_texture());
+        if (entry.m_color_param != 0xFFFF)
+            material->setParameterCvt(entry.m_color_param, 0u, SColorf(1, 1, 1, 0));
+    }
     m_driver->setMaterial(entry.m_material, material ? material->getTechnique() : 255, nullptr);
 
     reserve_scratch(vertex_count);

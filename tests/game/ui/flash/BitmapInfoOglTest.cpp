@@ -99,6 +99,41 @@ TEST_F(BitmapInfoOglTest, BitmapsTakeTheirSizesAndTexturesFromTheirSources)
     EXPECT_EQ(driver()->getRenderTargetCount(), targets);
 }
 
+TEST_F(BitmapInfoOglTest, EveryRenderTargetBitmapDrawsIntoATextureOfItsOwn)
+{
+    // Glyph and filter caches each make one: sharing a texture would mix their pixels.
+    flashrt::smart_ptr<flashrt::bitmap_info> first = handler->create_bitmap_info_target(16, 16);
+    flashrt::smart_ptr<flashrt::bitmap_info> second = handler->create_bitmap_info_target(32, 8);
+    auto* a = static_cast<bitmap_info_ogl*>(first.get_ptr());
+    auto* b = static_cast<bitmap_info_ogl*>(second.get_ptr());
+    ASSERT_TRUE(a->get_texture());
+    ASSERT_TRUE(b->get_texture());
+    EXPECT_NE(a->get_texture().get(), b->get_texture().get());
+    EXPECT_EQ(b->get_texture()->getWidth(), 32u);
+    EXPECT_EQ(b->get_texture()->getHeight(), 8u);
+    const std::string second_name = b->get_texture()->getName().c_str();
+    first = nullptr;
+    EXPECT_TRUE(registered(second_name)) << "releasing one target leaves the other registered";
+}
+
+TEST_F(BitmapInfoOglTest, ALoadersTextureIsNeverUnregisteredByTheBitmap)
+{
+    // The bitmap made (and registered) its own texture, then a loader's texture replaces it.
+    std::vector<unsigned char> alpha(4, 255);
+    flashrt::smart_ptr<flashrt::bitmap_info> bi = handler->create_bitmap_info_alpha(2, 2, alpha.data());
+    bi->layout();
+    ASSERT_TRUE(bi->is_layout());
+    boost::intrusive_ptr<ITexture> game =
+        driver()->getTextureManager()->addTexture({8, 4}, "loaded_texture", A8R8G8B8, false);
+    ASSERT_TRUE(game);
+    bi->set_texture(game.get(), 8, 4);
+    bi->unlayout();
+    EXPECT_TRUE(registered("loaded_texture"));
+    bi->set_texture(game.get(), 8, 4);
+    bi = nullptr;
+    EXPECT_TRUE(registered("loaded_texture"));
+}
+
 TEST_F(BitmapInfoOglTest, EncodedImagesAreDecodedAtLayout)
 {
     // A 2 × 1 RGB PNG (recognised by its signature): one blue and one red pixel.

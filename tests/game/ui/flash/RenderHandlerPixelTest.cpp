@@ -69,6 +69,31 @@ TEST_F(RenderHandlerPixelTest, BitmapCornersSnapToWholePixels)
     expectPixel(19, 19, 0, 0, 0, "past the snapped far corner");
 }
 
+TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTheOrigin)
+{
+    flashrt::smart_ptr<flashrt::bitmap_info> white = solidBitmap(*handler, 1, 1, rgba(255, 255, 255, 255));
+    struct SCase
+    {
+        float twips;
+        float snapped;
+    };
+    // Whole pixels stay where they are; otherwise the nearest pixel, halves away from zero.
+    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -200}, {-208, -200},
+                           {-598, -600}, {-10, -20}, {-9, 0},    {10, 20},     {9, 0}};
+    beginFrame();
+    for (const SCase& c : cases)
+    {
+        handler->draw_bitmap(flashrt::matrix(), white.get_ptr(), flashrt::rect(c.twips, 1000, c.twips, 1000),
+                             flashrt::rect(0, 1, 0, 1), rgba(255, 255, 255, 255));
+        const flashrt::BufferedRenderer& batcher = handler->get_renderer();
+        const flashrt::Vertex& first = batcher.getVertices()[batcher.getCurrentBatch().m_first_vertex +
+                                                             batcher.getCurrentBatch().m_vertex_count - 4];
+        EXPECT_EQ(first.x, c.snapped) << c.twips;
+        EXPECT_EQ(first.y, c.snapped) << c.twips;
+    }
+    endFrame();
+}
+
 TEST_F(RenderHandlerPixelTest, AMaskShowsContentOnlyInsideItsShapes)
 {
     beginFrame();
@@ -84,6 +109,44 @@ TEST_F(RenderHandlerPixelTest, AMaskShowsContentOnlyInsideItsShapes)
     expectPixel(5, 20, 0, 0, 0, "outside the mask");
     expectPixel(35, 35, 0, 0, 0, "outside the mask");
     expectPixel(50, 50, 0, 255, 0, "after the mask is gone");
+}
+
+TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrameFound)
+{
+    // The depth buffer holds the nearest depth before the frame: a mask drawn over it without
+    // the frame's clear would write nothing. A mask in a render target first must not take the
+    // clear.
+    flashrt::smart_ptr<flashrt::bitmap_info> target = handler->create_bitmap_info_target(16, 16);
+    for (const bool targetFirst : {false, true})
+    {
+        SCOPED_TRACE(targetFirst ? "after a render target" : "mask first");
+        driver()->beginScene();
+        clear(0, 0, 0);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(0.0f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepthf(1.0f);
+        handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+        handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
+        if (targetFirst)
+        {
+            // A mask drawn into the target first.
+            handler->set_target(target.get_ptr());
+            handler->begin_submit_mask();
+            fillRect(0, 0, 8, 8, rgba(255, 255, 255, 255));
+            handler->end_submit_mask();
+            handler->disable_mask();
+            handler->set_target(nullptr);
+        }
+        handler->begin_submit_mask();
+        fillRect(10, 10, 30, 30, rgba(255, 255, 255, 255));
+        handler->end_submit_mask();
+        fillRect(0, 0, 64, 64, rgba(255, 0, 0, 255));
+        handler->disable_mask();
+        endFrame();
+        expectPixel(20, 20, 255, 0, 0, "inside the mask");
+        expectPixel(40, 40, 0, 0, 0, "outside the mask");
+    }
 }
 
 TEST_F(RenderHandlerPixelTest, NestedMasksShowOnlyTheirIntersection)
@@ -204,6 +267,62 @@ TEST_F(RenderHandlerPixelTest, LineWidthFollowsTheStyleAndTheMatrixScale)
             lit += at(32, row).r > 128 ? 1 : 0;
         EXPECT_EQ(lit, c.pixels);
     }
+}
+
+TEST_F(RenderHandlerPixelTest, LinesDrawInTheirOwnColourWhateverWasDrawnBefore)
+{
+    flashrt::smart_ptr<flashrt::bitmap_info> picture = solidBitmap(*handler, 2, 2, rgba(0, 0, 255, 255));
+    // First in a fresh handler (the white bitmap not laid out yet), then after a solid fill and a
+    // colour bitmap, the last texture flushed before the line.
+    for (const bool bitmapFirst : {false, true})
+    {
+        SCOPED_TRACE(bitmapFirst ? "after a bitmap" : "first draw");
+        beginFrame();
+        if (bitmapFirst)
+        {
+            fillRect(0, 0, 8, 8, rgba(255, 0, 0, 255));
+            handler->draw_bitmap(flashrt::matrix(), picture.get_ptr(), flashrt::rect(0, 1280, 0, 320),
+                                 flashrt::rect(0, 1, 0, 1), rgba(255, 255, 255, 255));
+        }
+        handler->line_style_color(rgba(0, 255, 0, 255));
+        handler->line_style_width(20);
+        const float y = 40.5f * 20.0f;
+        const float line[] = {0.0f, y, 64.0f * 20.0f, y};
+        handler->draw_line_strip(line, 2);
+        endFrame();
+        expectPixel(32, 40, 0, 255, 0, "the green line");
+        if (bitmapFirst)
+            expectPixel(8, 8, 0, 0, 255, "the bitmap");
+    }
+}
+
+TEST_F(RenderHandlerPixelTest, ABlendModeLeftForANestedMaskDrawsUnmaskedLater)
+{
+    // Multiply is current under a mask when a nested mask starts; once both masks are gone,
+    // multiply draws without any depth test, in this frame and the next.
+    beginFrame(128, 128, 128);
+    handler->begin_submit_mask();
+    fillRect(0, 0, 32, 64, rgba(255, 255, 255, 255));
+    handler->end_submit_mask();
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(0, 0, 8, 8, rgba(128, 255, 0, 255));
+    handler->begin_submit_mask();
+    fillRect(0, 0, 16, 16, rgba(255, 255, 255, 255));
+    handler->end_submit_mask();
+    handler->disable_mask();
+    handler->disable_mask();
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(32, 0, 64, 64, rgba(128, 255, 0, 255));
+    handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+    endFrame();
+    expectPixel(48, 32, 64, 128, 0, "multiplied later in the frame", 3);
+
+    beginFrame(128, 128, 128);
+    handler->set_blend_mode(static_cast<flashrt::blend_mode::id>(3));
+    fillRect(0, 0, 32, 64, rgba(128, 255, 0, 255));
+    handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+    endFrame();
+    expectPixel(16, 32, 64, 128, 0, "multiplied in the next frame", 3);
 }
 
 TEST_F(RenderHandlerPixelTest, WireFrameDrawsOutlinesOnly)
