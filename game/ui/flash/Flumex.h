@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flashrt/array.h"
+#include "flashrt/character.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/smart_ptr.h"
@@ -8,7 +9,6 @@
 namespace flashrt
 {
 struct filter;
-class character;
 class player;
 class player_context;
 class root;
