@@ -1,5 +1,6 @@
 #include "tools/vdae/DefaultEffects.h"
 
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -290,12 +291,7 @@ std::vector<VdaeEffect> defaultEffects()
 
 std::vector<std::uint8_t> buildDefaultEffects()
 {
-    VdaeWriter writer;
-    // The version the loader expects, and the Y axis up.
-    writer.refStr(writer.root(), "0,0,0,777");
-    writer.put32(writer.root() + 12, 1);
-    writeEffects(writer, defaultEffects());
-    return writer.build();
+    return buildEffectsFile(defaultEffects());
 }
 
 const char* defaultVertexShaderSource()
@@ -308,15 +304,21 @@ const char* defaultFragmentShaderSource()
     return FragmentSource;
 }
 
-bool writeDefaultEffects(const std::string& folder)
+bool writeEffectsWithShaders(const std::string& folder, const char* effectsName,
+                             const std::vector<std::uint8_t>& effectsBytes, const char* vertexName,
+                             const char* vertexSource, const char* fragmentName, const char* fragmentSource)
 {
     const std::string base = folder.empty() ? std::string() : folder + "/";
-    const std::vector<std::uint8_t> bytes = buildDefaultEffects();
-    const std::string vertex = VertexSource;
-    const std::string fragment = FragmentSource;
-    return writeFileBytes(base + DefaultEffectsFileName, bytes.data(), bytes.size()) &&
-           writeFileBytes(base + DefaultVertexShaderName, vertex.data(), vertex.size()) &&
-           writeFileBytes(base + DefaultFragmentShaderName, fragment.data(), fragment.size());
+    return writeFileBytes(base + effectsName, effectsBytes.data(), effectsBytes.size()) &&
+           writeFileBytes(base + vertexName, vertexSource, std::strlen(vertexSource)) &&
+           writeFileBytes(base + fragmentName, fragmentSource, std::strlen(fragmentSource));
+}
+
+bool writeDefaultEffects(const std::string& folder)
+{
+    return writeEffectsWithShaders(folder, DefaultEffectsFileName, buildDefaultEffects(),
+                                   DefaultVertexShaderName, VertexSource, DefaultFragmentShaderName,
+                                   FragmentSource);
 }
 
 } // namespace testsupport

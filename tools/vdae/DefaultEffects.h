@@ -28,6 +28,12 @@ const char* defaultFragmentShaderSource();
 /// Writes `size` bytes to the file at `path`; false when it cannot be written whole.
 bool writeFileBytes(const std::string& path, const void* data, std::size_t size);
 
+/// Writes an effects file and the vertex and fragment shader files its passes name into `folder`
+/// (the current folder when empty); false when a file cannot be written whole.
+bool writeEffectsWithShaders(const std::string& folder, const char* effectsName,
+                             const std::vector<std::uint8_t>& effectsBytes, const char* vertexName,
+                             const char* vertexSource, const char* fragmentName, const char* fragmentSource);
+
 /// Writes the effects file and its shader files into `folder` (which must exist); false when a
 /// file cannot be written.
 bool writeDefaultEffects(const std::string& folder);

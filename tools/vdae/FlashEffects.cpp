@@ -125,12 +125,7 @@ VdaeEffect flashEffect()
 
 std::vector<std::uint8_t> buildFlashEffects()
 {
-    VdaeWriter writer;
-    // The version the loader expects, and the Y axis up.
-    writer.refStr(writer.root(), "0,0,0,777");
-    writer.put32(writer.root() + 12, 1);
-    writeEffects(writer, {flashEffect()});
-    return writer.build();
+    return buildEffectsFile({flashEffect()});
 }
 
 const char* flashVertexShaderSource()
@@ -145,13 +140,8 @@ const char* flashFragmentShaderSource()
 
 bool writeFlashEffects(const std::string& folder)
 {
-    const std::string base = folder.empty() ? std::string() : folder + "/";
-    const std::vector<std::uint8_t> bytes = buildFlashEffects();
-    const std::string vertex = VertexSource;
-    const std::string fragment = FragmentSource;
-    return writeFileBytes(base + FlashEffectsFileName, bytes.data(), bytes.size()) &&
-           writeFileBytes(base + FlashVertexShaderName, vertex.data(), vertex.size()) &&
-           writeFileBytes(base + FlashFragmentShaderName, fragment.data(), fragment.size());
+    return writeEffectsWithShaders(folder, FlashEffectsFileName, buildFlashEffects(), FlashVertexShaderName,
+                                   VertexSource, FlashFragmentShaderName, FragmentSource);
 }
 
 } // namespace testsupport

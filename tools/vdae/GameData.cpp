@@ -106,15 +106,6 @@ VdaeEffect colourEffect(const std::string& id, const float colour[4])
     return effect;
 }
 
-std::vector<std::uint8_t> effectsFile(const std::vector<VdaeEffect>& effects)
-{
-    VdaeWriter writer;
-    writer.refStr(writer.root(), "0,0,0,777");
-    writer.put32(writer.root() + 12, 1);
-    writeEffects(writer, effects);
-    return writer.build();
-}
-
 /// Positions of a mesh as a geometry with one triangle group; the box is computed.
 VdaeGeometry meshGeometry(const std::string& id, const std::vector<float>& positions,
                           const std::vector<std::uint32_t>& indices)
@@ -221,12 +212,12 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 std::vector<std::uint8_t> buildSimpleAdditive()
 {
-    return effectsFile({texturedEffect("SimpleAdditive-fx", "DiffuseMap", {blended(true, true)})});
+    return buildEffectsFile({texturedEffect("SimpleAdditive-fx", "DiffuseMap", {blended(true, true)})});
 }
 
 std::vector<std::uint8_t> buildLensFlare()
 {
-    return effectsFile({texturedEffect(
+    return buildEffectsFile({texturedEffect(
         "sof_lensflare-fx", "Texture",
         {blended(false, true), blended(true, true), blended(false, false), blended(true, false)})});
 }

@@ -254,6 +254,16 @@ VdaePlace writeEffects(VdaeWriter& w, const std::vector<VdaeEffect>& effects)
     return array;
 }
 
+std::vector<std::uint8_t> buildEffectsFile(const std::vector<VdaeEffect>& effects)
+{
+    VdaeWriter writer;
+    // The version the loader expects, and the Y axis up.
+    writer.refStr(writer.root(), "0,0,0,777");
+    writer.put32(writer.root() + 12, 1);
+    writeEffects(writer, effects);
+    return writer.build();
+}
+
 VdaePlace writeMaterials(VdaeWriter& w, const std::vector<VdaeMaterial>& materials)
 {
     VdaePlace array = w.array(w.root() + VdaeRootMaterials, static_cast<std::uint32_t>(materials.size()), 36);

@@ -142,6 +142,8 @@ struct VdaeImage
 /// The libraries of the root; each returns its array's place.
 VdaePlace writeImages(VdaeWriter& writer, const std::vector<VdaeImage>& images);
 VdaePlace writeEffects(VdaeWriter& writer, const std::vector<VdaeEffect>& effects);
+/// A whole file holding only `effects`: version "0,0,0,777", the Y axis up and the effect library.
+std::vector<std::uint8_t> buildEffectsFile(const std::vector<VdaeEffect>& effects);
 VdaePlace writeMaterials(VdaeWriter& writer, const std::vector<VdaeMaterial>& materials);
 
 /// Element bytes of a value kind in the file (references are 4-byte cells); 0 for kinds without
