@@ -65,13 +65,13 @@ TEST_F(GeomClassesTest, PointsConstructReadWriteAndCombine)
     // Only exactly two arguments set the coordinates.
     trace_xy(a, make_geom("Point", {num(3)}));
     trace_xy(a, make_geom("Point", {num(3), num(4), num(5)}));
-    set_var(a, "p", point(3, 4));
+    set(a, "p", point(3, 4));
     trace(a, get(var("p"), "length"));
     trace(a, get(var("p"), "X"));
     // "length" can be stored as an ordinary member but always reads as the computed length.
     set(a, var("p"), "length", num(9));
     trace(a, get(var("p"), "LENGTH"));
-    set_var(a, "q", point(1, 2));
+    set(a, "q", point(1, 2));
     set(a, var("q"), "y", str("7"));
     trace(a, get(var("q"), "y"));
     trace(a, type_of(get(var("q"), "y")));
@@ -82,7 +82,7 @@ TEST_F(GeomClassesTest, PointsConstructReadWriteAndCombine)
     trace_xy(a, call(var("p"), "subtract", {point(1, 2)}));
     trace_xy(a, var("p"));
     // Only a point is an operand, and only a point is `this`.
-    set_var(a, "plain", make("Object"));
+    set(a, "plain", make("Object"));
     set(a, var("plain"), "x", num(1));
     set(a, var("plain"), "y", num(2));
     trace(a, call(var("p"), "add", {var("plain")}));
@@ -102,14 +102,14 @@ TEST_F(GeomClassesTest, PointsConstructReadWriteAndCombine)
 TEST_F(GeomClassesTest, NormalizeScalesInPlace)
 {
     ActionAssembler a;
-    set_var(a, "n", point(3, 4));
+    set(a, "n", point(3, 4));
     trace(a, call(var("n"), "normalize", {num(10)}));
     trace_xy(a, var("n"));
     run(a, call(var("n"), "normalize", {num(0)}));
     trace_xy(a, var("n"));
     run(a, call(var("n"), "normalize"));
     trace_xy(a, var("n"));
-    set_var(a, "z", point(0, 0));
+    set(a, "z", point(0, 0));
     run(a, call(var("z"), "normalize", {num(1)}));
     trace_xy(a, var("z"));
     const std::vector<std::string> got = play(a);
@@ -121,7 +121,7 @@ TEST_F(GeomClassesTest, MatrixConstructorArgumentOrderAndTransformPoint)
     ActionAssembler a;
     trace_mapped(a, make_geom("Matrix", {num(2), num(0), num(0), num(2), num(10), num(20)}), 1, 1);
     // The second argument feeds x from y.
-    set_var(a, "skew", make_geom("Matrix", {num(1), num(0.5), num(0), num(1), num(0), num(0)}));
+    set(a, "skew", make_geom("Matrix", {num(1), num(0.5), num(0), num(1), num(0), num(0)}));
     trace_mapped(a, var("skew"), 1, 0);
     trace_mapped(a, var("skew"), 0, 1);
     // Fewer arguments keep the identity's values; a value beyond the float range is stored as 0.
@@ -129,7 +129,7 @@ TEST_F(GeomClassesTest, MatrixConstructorArgumentOrderAndTransformPoint)
     trace_mapped(a, make_geom("Matrix", {num(1e39)}), 1, 0);
     trace_mapped(a, make_geom("Matrix", {num(1), num(0), num(0), num(1), num(5), num(6), num(7)}), 0, 0);
     // No element is a member; the text is the plain object's.
-    set_var(a, "m", make_geom("Matrix"));
+    set(a, "m", make_geom("Matrix"));
     trace(a, get(var("m"), "a"));
     trace(a, get(var("m"), "tx"));
     trace(a, text(var("m")));
@@ -145,7 +145,7 @@ TEST_F(GeomClassesTest, InPlaceOperationsApplyAfterTheCurrentTransform)
 {
     ActionAssembler a;
     // Translation first, then scaling: (1, 0) → (6, 0) → (12, 0).
-    set_var(a, "ts", make_geom("Matrix"));
+    set(a, "ts", make_geom("Matrix"));
     trace(a, call(var("ts"), "translate", {num(5), num(0)}));
     run(a, call(var("ts"), "scale", {num(2), num(2)}));
     trace_mapped(a, var("ts"), 1, 0);
@@ -156,19 +156,19 @@ TEST_F(GeomClassesTest, InPlaceOperationsApplyAfterTheCurrentTransform)
     run(a, call(var("ts"), "concat", {point(1, 1)}));
     trace_mapped(a, var("ts"), 1, 0);
     // A singular 2×2 part inverts to the identity with the negated translation.
-    set_var(a, "flat", make_geom("Matrix", {num(0), num(0), num(0), num(0), num(3), num(4)}));
+    set(a, "flat", make_geom("Matrix", {num(0), num(0), num(0), num(0), num(3), num(4)}));
     run(a, call(var("flat"), "invert"));
     trace_mapped(a, var("flat"), 1, 1);
     // invert of scale 2 with translation (10, 20): x' = x / 2 - 5, y' = y / 2 - 10.
-    set_var(a, "inv", make_geom("Matrix", {num(2), num(0), num(0), num(2), num(10), num(20)}));
+    set(a, "inv", make_geom("Matrix", {num(2), num(0), num(0), num(2), num(10), num(20)}));
     run(a, call(var("inv"), "invert"));
     trace_mapped(a, var("inv"), 12, 22);
     // A clone is independent of its source.
-    set_var(a, "copy", call(var("inv"), "clone"));
+    set(a, "copy", call(var("inv"), "clone"));
     run(a, call(var("inv"), "translate", {num(100), num(100)}));
     trace_mapped(a, var("copy"), 12, 22);
     // A method whose `this` is no matrix does nothing.
-    set_var(a, "plain", make("Object"));
+    set(a, "plain", make("Object"));
     set(a, var("plain"), "c", get(var("copy"), "clone"));
     trace(a, call(var("plain"), "c"));
     set(a, var("plain"), "t", get(var("copy"), "translate"));
@@ -185,13 +185,13 @@ TEST_F(GeomClassesTest, ConcatWithItselfSquaresTheMatrix)
     //   row 0 = (1·1 + 2·3, 1·2 + 2·4, 2·6 + 1·5 + 5) = (7, 10, 22)
     //   row 1 = (3·1 + 4·3, 3·2 + 4·4, 4·6 + 3·5 + 6) = (15, 22, 45)
     ActionAssembler a;
-    set_var(a, "m", make_geom("Matrix", {num(1), num(2), num(3), num(4), num(5), num(6)}));
+    set(a, "m", make_geom("Matrix", {num(1), num(2), num(3), num(4), num(5), num(6)}));
     run(a, call(var("m"), "concat", {var("m")}));
     trace_mapped(a, var("m"), 0, 0);
     trace_mapped(a, var("m"), 1, 0);
     trace_mapped(a, var("m"), 0, 1);
     // concat with another matrix appends it: scale 2 after m2 = translation (1, 1).
-    set_var(a, "m2", make_geom("Matrix", {num(1), num(0), num(0), num(1), num(1), num(1)}));
+    set(a, "m2", make_geom("Matrix", {num(1), num(0), num(0), num(1), num(1), num(1)}));
     run(a, call(var("m2"), "concat", {make_geom("Matrix", {num(2), num(0), num(0), num(2)})}));
     trace_mapped(a, var("m2"), 1, 0);
     const std::vector<std::string> got = play(a);
@@ -213,11 +213,11 @@ TEST_F(GeomClassesTest, RotateTurnsAfterTheCurrentTransformAndOverflowBecomesZer
 {
     ActionAssembler a;
     // Translate by (10, 0), then turn a quarter: the origin goes to (0, 10).
-    set_var(a, "r", make_geom("Matrix"));
+    set(a, "r", make_geom("Matrix"));
     run(a, call(var("r"), "translate", {num(10), num(0)}));
     run(a, call(var("r"), "rotate", {num(M_PI / 2)}));
     // Products beyond the float range are stored as 0.
-    set_var(a, "big", make_geom("Matrix", {num(3e38), num(0), num(0), num(1)}));
+    set(a, "big", make_geom("Matrix", {num(3e38), num(0), num(0), num(1)}));
     run(a, call(var("big"), "scale", {num(10), num(1)}));
     play(a);
 

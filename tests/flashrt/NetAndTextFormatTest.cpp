@@ -41,7 +41,7 @@ TEST_F(NetAndTextFormatTest, TheGlobalsHoldTheirConstructors)
 TEST_F(NetAndTextFormatTest, ConnectAcceptsOnlyOneNullArgument)
 {
     ActionAssembler a;
-    set_var(a, "nc", make("NetConnection", {str("ignored")}));
+    set(a, "nc", make("NetConnection", {str("ignored")}));
     trace(a, call(var("nc"), "connect", {null_value()}));
     trace(a, call(var("nc"), "connect", {str("rtmp://media.example/app")}));
     trace(a, call(var("nc"), "connect", {undefined_value()}));
@@ -49,7 +49,7 @@ TEST_F(NetAndTextFormatTest, ConnectAcceptsOnlyOneNullArgument)
     trace(a, call(var("nc"), "connect", {null_value(), null_value()}));
     trace(a, call(var("nc"), "connect", {make("Object")}));
     // Detached onto a plain object, the method answers the same.
-    set_var(a, "plain", make("Object"));
+    set(a, "plain", make("Object"));
     set(a, var("plain"), "c", get(var("nc"), "connect"));
     trace(a, call(var("plain"), "c", {null_value()}));
     trace(a, call(var("plain"), "c", {str("x")}));
@@ -65,7 +65,7 @@ TEST_F(NetAndTextFormatTest, ConnectAcceptsOnlyOneNullArgument)
 TEST_F(NetAndTextFormatTest, NetStreamIsNeverMade)
 {
     ActionAssembler a;
-    set_var(a, "ns", make("NetStream", {make("NetConnection")}));
+    set(a, "ns", make("NetStream", {make("NetConnection")}));
     trace(a, type_of(var("ns")));
     trace(a, type_of(make("NetStream")));
     const std::vector<std::string> got = play(a);
@@ -80,21 +80,21 @@ TEST_F(NetAndTextFormatTest, TextFormatStoresItsArgumentsUnderTheTableNames)
     trace_names(a, make("TextFormat"), "none");
     trace(a, str("--"));
     // Three arguments: font, size and colour, nothing else.
-    set_var(a, "three", make("TextFormat", {str("Arial"), num(12), num(16711680)}));
+    set(a, "three", make("TextFormat", {str("Arial"), num(12), num(16711680)}));
     trace_names(a, var("three"), "three");
     trace(a, str("--"));
     trace(a, get(var("three"), "font"));
     trace(a, get(var("three"), "SIZE"));
     trace(a, get(var("three"), "color"));
     // An undefined argument still makes its member; values are not converted.
-    set_var(a, "holes", make("TextFormat", {str("Arial"), undefined_value(), str("255"), null_value()}));
+    set(a, "holes", make("TextFormat", {str("Arial"), undefined_value(), str("255"), null_value()}));
     trace(a, call(var("holes"), "hasOwnProperty", {str("size")}));
     trace(a, type_of(get(var("holes"), "size")));
     trace(a, type_of(get(var("holes"), "color")));
     trace(a, get(var("holes"), "bold"));
     trace(a, call(var("holes"), "hasOwnProperty", {str("italic")}));
     // Called without new it makes one too.
-    trace(a, get(call_function("TextFormat", {str("Verdana")}), "font"));
+    trace(a, get(call("TextFormat", {str("Verdana")}), "font"));
     const std::vector<std::string> got = play(a);
     ASSERT_EQ(got.size(), 14u);
     EXPECT_EQ(got[0], "--\n");
@@ -118,7 +118,7 @@ TEST_F(NetAndTextFormatTest, ThirteenArgumentsFillTheTableAndAFourteenthIsIgnore
             args.push_back(num(i));
         }
         ActionAssembler a;
-        set_var(a, "tf", make("TextFormat", args));
+        set(a, "tf", make("TextFormat", args));
         trace_names(a, var("tf"), "names");
         trace(a, str("--"));
         for (const std::string& name : names)

@@ -93,7 +93,7 @@ protected:
 TEST_F(SoundTest, WithoutAHandlerOnlyAttachSoundDoesAnything)
 {
     ActionAssembler a;
-    set_var(a, "s", make("Sound"));
+    set(a, "s", make("Sound"));
     run(a, call(var("s"), "attachSound", {str("boom")}));
     run(a, call(var("s"), "start"));
     run(a, call(var("s"), "stop"));
@@ -103,7 +103,7 @@ TEST_F(SoundTest, WithoutAHandlerOnlyAttachSoundDoesAnything)
     trace(a, type_of(get(var("s"), "start")));
     // The six members are built in: a for-in lists none of them.
     trace_names(a, var("s"), "names");
-    set_var(a, "fresh", make("Sound"));
+    set(a, "fresh", make("Sound"));
     const std::vector<std::string> got = play_with_library(a);
     EXPECT_EQ(got, lines({"undefined", "function"}));
 
@@ -121,7 +121,7 @@ TEST_F(SoundTest, PlaybackRequestsReachTheHandlerInOrder)
 {
     install();
     ActionAssembler a;
-    set_var(a, "s", make("Sound", {var("this")}));
+    set(a, "s", make("Sound", {var("this")}));
     run(a, call(var("s"), "attachSound", {str("boom")}));
     run(a, call(var("s"), "start", {num(2.5)}));
     run(a, call(var("s"), "start", {num(0), num(3)}));
@@ -146,7 +146,7 @@ TEST_F(SoundTest, LoadedSoundsBelongToTheObjectLibrarySoundsDoNot)
     install();
     m_sounds.files = {{"data/one.mp3", 3}, {"data/two.mp3", 4}, {"data/three.mp3", 5}};
     ActionAssembler a;
-    set_var(a, "s", make("Sound"));
+    set(a, "s", make("Sound"));
     // One argument: nothing happens.
     run(a, call(var("s"), "loadSound", {str("one.mp3")}));
     run(a, call(var("s"), "loadSound", {str("one.mp3"), boolean(false)}));
@@ -188,14 +188,14 @@ TEST_F(SoundTest, MisuseIsLoggedAndChangesNothing)
 {
     install();
     ActionAssembler a;
-    set_var(a, "s", make("Sound"));
+    set(a, "s", make("Sound"));
     run(a, call(var("s"), "attachSound"));
     run(a, call(var("s"), "setVolume"));
     // An exported clip is no sound; an unknown name is silently ignored.
     run(a, call(var("s"), "attachSound", {str("panel")}));
     run(a, call(var("s"), "attachSound", {str("nothing")}));
     // The methods on an object of another class touch no sound.
-    set_var(a, "other", make("Object"));
+    set(a, "other", make("Object"));
     for (const char* method : {"start", "stop", "setVolume", "attachSound", "loadSound"})
     {
         set(a, var("other"), method, get(var("s"), method));
@@ -231,7 +231,7 @@ TEST_F(SoundTest, LoadSoundRefusesUrlsOutsideTheWorkingDirectory)
     const char* refused[] = {"/etc/passwd", "C:\\sounds\\a.mp3", "../secret.mp3", "music/../../secret.mp3",
                              "\\\\host\\share\\a.mp3"};
     ActionAssembler a;
-    set_var(a, "s", make("Sound"));
+    set(a, "s", make("Sound"));
     for (const char* url : refused)
     {
         run(a, call(var("s"), "loadSound", {str(url), boolean(true)}));
