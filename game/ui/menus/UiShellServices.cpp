@@ -1,0 +1,115 @@
+#include "game/ui/menus/UiShellServices.h"
+
+namespace
+{
+SUiShellServices s_services;
+}
+
+void UI_InstallShellServices(const SUiShellServices& services)
+{
+    s_services = services;
+}
+
+const SUiShellServices& UI_GetShellServices()
+{
+    return s_services;
+}
+
+vitrel::IDevice* UI_GetDevice()
+{
+    return s_services.getDevice ? s_services.getDevice() : nullptr;
+}
+
+CStrings* UI_GetCurrentStrings()
+{
+    return s_services.getCurrentStrings ? s_services.getCurrentStrings() : nullptr;
+}
+
+int UI_GetFrameStep()
+{
+    return s_services.getFrameStep ? s_services.getFrameStep() : 0;
+}
+
+void UI_SetOnlineMode(int mode)
+{
+    if (s_services.setOnlineMode)
+        s_services.setOnlineMode(mode);
+}
+
+int UI_GetScreenWidth()
+{
+    return s_services.getScreenWidth ? s_services.getScreenWidth() : 1024;
+}
+
+int UI_GetScreenHeight()
+{
+    return s_services.getScreenHeight ? s_services.getScreenHeight() : 600;
+}
+
+float UI_GetDeviceScaleFactor()
+{
+    return s_services.getDeviceScaleFactor ? s_services.getDeviceScaleFactor() : 1.0f;
+}
+
+int UI_GetPhoneGPU()
+{
+    return s_services.getPhoneGPU ? s_services.getPhoneGPU() : 0;
+}
+
+bool UI_IsLeftHanded()
+{
+    return s_services.isLeftHanded ? s_services.isLeftHanded() : false;
+}
+
+bool UI_IsWLanEnabled()
+{
+    return s_services.isWLanEnabled ? s_services.isWLanEnabled() : true;
+}
+
+int UI_SaveInterfaceData()
+{
+    return s_services.saveInterfaceData ? s_services.saveInterfaceData() : 0;
+}
+
+namespace
+{
+bool screenIs(int w, int h)
+{
+    return UI_GetScreenWidth() == w && UI_GetScreenHeight() == h;
+}
+} // namespace
+
+bool UI_Is1024x600Res()
+{
+    return screenIs(1024, 600);
+}
+
+bool UI_Is800x480Res()
+{
+    return screenIs(800, 480) && UI_GetDeviceScaleFactor() == 1.0f;
+}
+
+bool UI_Is854x480Res()
+{
+    return screenIs(854, 480);
+}
+
+bool UI_Is1280x800Res()
+{
+    return UI_GetScreenWidth() == 1280;
+}
+
+bool UI_Is960x640Res()
+{
+    return screenIs(960, 640);
+}
+
+bool UI_Is480x320Res()
+{
+    return screenIs(480, 320) && UI_GetDeviceScaleFactor() == 1.0f;
+}
+
+bool UI_Is1024x768Res()
+{
+    return screenIs(512, 384) && UI_GetDeviceScaleFactor() == 2.0f;
+}

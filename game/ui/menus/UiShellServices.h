@@ -1,0 +1,60 @@
+#pragma once
+
+class CStrings;
+
+namespace vitrel
+{
+class IDevice;
+}
+
+/// What the Flash UI reads of the application shell and of the libraries above it. The shell
+/// installs them at start-up (UI_InstallShellServices); a member left null gives the default
+/// noted beside it, which is what tests without a shell see.
+struct SUiShellServices
+{
+    /// The engine device (video driver, file system). Default: none.
+    vitrel::IDevice* (*getDevice)() = nullptr;
+    /// The application's current string pack. Default: none.
+    CStrings* (*getCurrentStrings)() = nullptr;
+    /// Milliseconds between the last two frames. Default: 0.
+    int (*getFrameStep)() = nullptr;
+    /// Sets the application's online-flow mode. Default: nothing.
+    void (*setOnlineMode)(int mode) = nullptr;
+    /// Screen size for layout. Default: 1024 × 600.
+    int (*getScreenWidth)() = nullptr;
+    int (*getScreenHeight)() = nullptr;
+    /// Device scale factor. Default: 1.0.
+    float (*getDeviceScaleFactor)() = nullptr;
+    /// The device GPU class (1 is the low class). Default: 0.
+    int (*getPhoneGPU)() = nullptr;
+    /// The settings' left-handed flag. Default: false.
+    bool (*isLeftHanded)() = nullptr;
+    /// True when the platform reports network availability. Default: true.
+    bool (*isWLanEnabled)() = nullptr;
+    /// Writes the level's interface list to "interface.dat". Default: 0 (nothing written).
+    int (*saveInterfaceData)() = nullptr;
+};
+
+/// Installs the shell's services; a null member restores that default. Main thread.
+void UI_InstallShellServices(const SUiShellServices& services);
+const SUiShellServices& UI_GetShellServices();
+
+vitrel::IDevice* UI_GetDevice();
+CStrings* UI_GetCurrentStrings();
+int UI_GetFrameStep();
+void UI_SetOnlineMode(int mode);
+int UI_GetScreenWidth();
+int UI_GetScreenHeight();
+float UI_GetDeviceScaleFactor();
+int UI_GetPhoneGPU();
+bool UI_IsLeftHanded();
+bool UI_IsWLanEnabled();
+int UI_SaveInterfaceData();
+/// Screen-size tests as the shell defines them, from the installed screen size and scale.
+bool UI_Is1024x600Res();
+bool UI_Is800x480Res();
+bool UI_Is854x480Res();
+bool UI_Is1280x800Res();
+bool UI_Is960x640Res();
+bool UI_Is480x320Res();
+bool UI_Is1024x768Res();
