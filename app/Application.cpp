@@ -20,6 +20,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
+#include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/FxComponents.h"
 #include "game/objects/CGameObject.h"
@@ -150,7 +151,10 @@ void Application::Init(vitrel::IDevice* device)
     RegisterForUpdate(m_globalEvents);
     SetTargetFPS(30);
 
-    // The effects, multiplayer and online managers come with their own libraries.
+    // The effects library lives until the process ends; the logo state loads it.
+    if (!CEffectsManager::Singleton)
+        new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
+    // The multiplayer and online managers come with their own libraries.
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
