@@ -23,10 +23,12 @@
 #include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/FxComponents.h"
+#include "game/fx/PostEffects.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/mp/MpManager.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
@@ -124,6 +126,11 @@ void Application::Init(vitrel::IDevice* device)
         resFiles->setStopZipDetectionAfterPlainFile(false);
     }
     CCustomResFactory::s_isLowMemoryDevice = &IsLowMemoryDevice;
+    // The level's post effects size themselves by the device and the match.
+    PostEffects::s_isLowMemoryDevice = &IsLowMemoryDevice;
+    PostEffects::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
+    PostEffects::s_isMultiplayerGame = []
+    { return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame(); };
     if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         if (vitrel::video::CTextureManager* textures = driver->getTextureManager())
             textures->setMipDropCallback([](const char* fileName) -> std::uint32_t
