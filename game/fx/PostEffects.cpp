@@ -426,7 +426,10 @@ void PostEffects::Init()
             boost::intrusive_ptr<video::CMaterialRenderer> renderer;
             if (database.getResFile())
             {
-                renderer = database.constructEffect(driver, MaterialNames[i], nullptr);
+                // Building a missing effect gives the engine's stand-in material, so the database
+                // is asked first.
+                if (database.getEffect(MaterialNames[i]))
+                    renderer = database.constructEffect(driver, MaterialNames[i], nullptr);
                 if (i == EPE_NULL)
                     null = renderer;
                 if (!renderer && null)
