@@ -1,18 +1,14 @@
 #pragma once
 
+#include "engine/io/IFileSystem.h"
+
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CMemoryStream;
-
-namespace vitrel
-{
-namespace io
-{
-class IFileSystem;
-} // namespace io
-} // namespace vitrel
 
 /// The effects library: named effects, each a list of game particle-system records, loaded from
 /// one file ("effects.bin") into one blob that a single stream reads. Process singleton; game
@@ -28,7 +24,7 @@ public:
     static CEffectsManager* Singleton;
 
     /// An empty library that becomes `Singleton`; files are opened through `fileSystem` (which
-    /// also searches the mounted archives; not owned, may be null: nothing can be loaded then).
+    /// also searches the mounted archives; held; may be null: nothing can be loaded then).
     explicit CEffectsManager(vitrel::io::IFileSystem* fileSystem = nullptr);
     /// Clears `Singleton` when it is this library.
     ~CEffectsManager();
@@ -52,7 +48,7 @@ private:
     /// Parses a whole file; false (logged) leaves the library as it was.
     bool Parse(const std::uint8_t* data, std::size_t size, char const* fileName);
 
-    vitrel::io::IFileSystem* m_fileSystem;
+    boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::int32_t m_count = 0;
     std::vector<std::int32_t> m_offsets;
     std::vector<std::unique_ptr<char[]>> m_names;

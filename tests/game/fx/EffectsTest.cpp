@@ -236,6 +236,17 @@ TEST_F(EffectsTest, ComponentBuildsTheSystemsUnderAnEmptyNodeNamedForItsObject)
     missing->Init();
     EXPECT_TRUE(missing->GetSystems().empty());
     EXPECT_FALSE(missing->IsAlive());
+    // Without a stream the template's record is used (and not owned).
+    CComponentBuiltinEffect shared;
+    shared.m_effectName = "smoke";
+    shared.m_startOn = false;
+    CEffectComponent fromTemplate(owner);
+    fromTemplate.SetTemplate(&shared);
+    fromTemplate.Load(nullptr);
+    EXPECT_STREQ(fromTemplate.GetEffectName().c_str(), "smoke");
+    fromTemplate.Init();
+    ASSERT_EQ(fromTemplate.GetSystems().size(), 2u);
+    EXPECT_FALSE(fromTemplate.GetSystems()[0]->isVisible()) << "a record that starts hidden";
     // The factory makes the component for kind 71.
     FX_RegisterComponents();
     std::unique_ptr<IComponent> made(CComponentFactory::CreateComponent(71, owner, nullptr));
