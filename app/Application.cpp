@@ -20,12 +20,15 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomResFactory.h"
+#include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/FxComponents.h"
+#include "game/fx/PostEffects.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/mp/MpManager.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
@@ -123,6 +126,11 @@ void Application::Init(vitrel::IDevice* device)
         resFiles->setStopZipDetectionAfterPlainFile(false);
     }
     CCustomResFactory::s_isLowMemoryDevice = &IsLowMemoryDevice;
+    // The level's post effects size themselves by the device and the match.
+    PostEffects::s_isLowMemoryDevice = &IsLowMemoryDevice;
+    PostEffects::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
+    PostEffects::s_isMultiplayerGame = []
+    { return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame(); };
     if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         if (vitrel::video::CTextureManager* textures = driver->getTextureManager())
             textures->setMipDropCallback([](const char* fileName) -> std::uint32_t
@@ -150,7 +158,10 @@ void Application::Init(vitrel::IDevice* device)
     RegisterForUpdate(m_globalEvents);
     SetTargetFPS(30);
 
-    // The effects, multiplayer and online managers come with their own libraries.
+    // The effects library lives until the process ends; the logo state loads it.
+    if (!CEffectsManager::Singleton)
+        new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
+    // The multiplayer and online managers come with their own libraries.
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))

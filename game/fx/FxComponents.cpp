@@ -2,6 +2,7 @@
 
 #include "game/fx/CBoxNodeComponent.h"
 #include "game/fx/CCylinderNodeComponent.h"
+#include "game/fx/CEffectComponent.h"
 #include "game/fx/CPlaneNodeComponent.h"
 #include "game/objects/CComponentFactory.h"
 
@@ -21,4 +22,5 @@ void FX_RegisterComponents()
     CComponentFactory::RegisterMaker(CBoxNodeComponent::Id, &Make<CBoxNodeComponent>);
     CComponentFactory::RegisterMaker(CPlaneNodeComponent::Id, &Make<CPlaneNodeComponent>);
     CComponentFactory::RegisterMaker(CCylinderNodeComponent::Id, &Make<CCylinderNodeComponent>);
+    CComponentFactory::RegisterMaker(CEffectComponent::Id, &Make<CEffectComponent>);
 }

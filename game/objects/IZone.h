@@ -41,4 +41,7 @@ public:
     /// The parent node of the zone's objects' nodes; may be null.
     virtual vitrel::scene::ISceneNode* GetSceneNode() const = 0;
     virtual std::int32_t GetZoneId() const = 0;
+    /// The zone's object with that level object id, or null (a zone without an object list finds
+    /// none).
+    virtual CGameObject* FindObject(int id) { return nullptr; }
 };

@@ -136,4 +136,40 @@ Bytes WritePlaneRecord(const CComponentBuiltinPlane& plane)
     return out;
 }
 
+Bytes WriteEffectData(const std::string& name, const std::vector<Bytes>& systems)
+{
+    Bytes out;
+    out.push_back(static_cast<std::uint8_t>(name.size() >> 8));
+    out.push_back(static_cast<std::uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    PutInt(out, static_cast<std::int32_t>(systems.size()));
+    for (const Bytes& system : systems)
+        out.insert(out.end(), system.begin(), system.end());
+    return out;
+}
+
+Bytes WriteEffectsLibrary(const std::vector<SEffectEntry>& effects, std::int32_t version)
+{
+    Bytes out;
+    auto word = [&out](std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    word(static_cast<std::uint32_t>(version));
+    word(static_cast<std::uint32_t>(effects.size()));
+    std::uint32_t offset = 0;
+    for (const SEffectEntry& effect : effects)
+    {
+        word(static_cast<std::uint32_t>(effect.name.size()));
+        out.insert(out.end(), effect.name.begin(), effect.name.end());
+        word(offset);
+        offset += static_cast<std::uint32_t>(effect.data.size());
+    }
+    word(offset);
+    for (const SEffectEntry& effect : effects)
+        out.insert(out.end(), effect.data.begin(), effect.data.end());
+    return out;
+}
+
 } // namespace fpsfx

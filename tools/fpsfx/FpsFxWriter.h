@@ -67,4 +67,19 @@ Bytes WriteCylinderRecord(const CComponentBuiltinCylinder& cylinder);
 /// A plane record (16 bytes).
 Bytes WritePlaneRecord(const CComponentBuiltinPlane& plane);
 
+/// One effect of an effects library: its name in the table and its data in the blob.
+struct SEffectEntry
+{
+    std::string name;
+    Bytes data;
+};
+
+/// An effect's data as the blob holds it: the name (16-bit length, then the bytes), the system
+/// count and the particle-system records in order.
+Bytes WriteEffectData(const std::string& name, const std::vector<Bytes>& systems);
+/// A whole "effects.bin": version, count and the table (name length, name, offset of the data in
+/// the blob) as 32-bit little-endian words, then the blob size and the blob (the effects' data one
+/// after the other, in order).
+Bytes WriteEffectsLibrary(const std::vector<SEffectEntry>& effects, std::int32_t version = 6);
+
 } // namespace fpsfx

@@ -38,4 +38,33 @@ TEST_F(NodeFixture, TheLevelsPostEffectsWithoutActiveEffect)
     onScreen->drop();
 }
 
+TEST_F(NodeFixture, WithoutAnOffScreenTargetActiveEffectsLeaveTheSceneOnTheScreen)
+{
+    // The null driver makes no render targets: every effect is drawn straight, nothing skipped.
+    video::IVideoDriver* screen = m_device->getVideoDriver();
+    auto* onScreen = new CVeshSceneManager(screen, m_device->getFileSystem(), nullptr, nullptr, nullptr);
+    g_sceneManager = onScreen;
+    {
+        CLevel level;
+        PostEffects* effects = level.GetPostEffects();
+        ASSERT_NE(effects, nullptr);
+        EXPECT_EQ(effects->GetRenderTarget(), nullptr);
+        video::IRenderTarget* target = screen->getCurrentRenderTarget();
+        ASSERT_NE(target, nullptr);
+        effects->ActivateEffect(PostEffects::EPE_KILL_CAM);
+        EXPECT_EQ(effects->GetActiveEffect(), PostEffects::EPE_KILL_CAM);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            effects->PreDraw();
+            EXPECT_FALSE(effects->SkipDraw());
+            EXPECT_EQ(screen->getCurrentRenderTarget(), target);
+            const std::uint32_t primitives = screen->getPrimitiveCountDrawn();
+            effects->PostDraw(false);
+            EXPECT_EQ(screen->getPrimitiveCountDrawn(), primitives);
+        }
+    }
+    g_sceneManager = manager;
+    onScreen->drop();
+}
+
 } // namespace
