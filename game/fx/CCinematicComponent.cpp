@@ -14,6 +14,7 @@
 #include "game/objects/SceneSearch.h"
 #include "game/objects/TEMP_c69b_services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -94,8 +95,8 @@ void CCinematicComponent::Load(CMemoryStream* stream)
         else
         {
             delete record;
-            Printer::logf(vitrel::ELL_ERROR, "CCinematicComponent: object %d: damaged cinematic record, no cinematic",
-                          ownerId);
+            Printer::logf(vitrel::ELL_ERROR,
+                          "CCinematicComponent: object %d: damaged cinematic record, no cinematic", ownerId);
         }
     }
     else
@@ -117,12 +118,13 @@ void CCinematicComponent::BuildScriptEvents()
     char name[96];
     // Each event's source defines the global function named after the owner and the event's
     // place in the record.
-    auto compile = [&](const vitrel::core::stringc& source) -> int {
+    auto compile = [&](const vitrel::core::stringc& source) -> int
+    {
         if (scripts == nullptr)
             return -1;
         if (scripts->LoadFromBuffer(source.c_str(), static_cast<int>(source.size()), "trigger", true) != 0)
-            Printer::logf(vitrel::ELL_ERROR, "CCinematicComponent: object %d: script event %s does not run", ownerId,
-                          name);
+            Printer::logf(vitrel::ELL_ERROR, "CCinematicComponent: object %d: script event %s does not run",
+                          ownerId, name);
         return scripts->GetFuncRef(name);
     };
     const std::vector<CContainerTrackCinematicScript>& tracks = m_record->m_scriptTracks;
@@ -147,7 +149,8 @@ void CCinematicComponent::BuildScriptEvents()
                 const CContainerTrackAnimatedScriptEvent& event = track.m_events[j];
                 std::snprintf(name, sizeof name, "Obj%d_%d_%d_%d_OnScriptEvent", ownerId, static_cast<int>(k),
                               static_cast<int>(i), static_cast<int>(j));
-                m_scriptEvents.push_back({compile(event.m_source), event.m_time, objects[k].m_objectId, false});
+                m_scriptEvents.push_back(
+                    {compile(event.m_source), event.m_time, objects[k].m_objectId, false});
             }
         }
     }
@@ -170,7 +173,8 @@ void CCinematicComponent::CreateAnimatedObjectsArray()
         }
         else
         {
-            Printer::logf(vitrel::ELL_WARNING, "CCinematicComponent: object %d: no object with id %d to animate",
+            Printer::logf(vitrel::ELL_WARNING,
+                          "CCinematicComponent: object %d: no object with id %d to animate",
                           m_owner != nullptr ? m_owner->GetId() : -1, recordObject.m_objectId);
         }
         m_animatedObjects.push_back(row);
@@ -241,11 +245,13 @@ void CCinematicComponent::Enable(bool enable, bool play)
                 g_sceneManager->setActiveCamera(camera);
         }
     }
-    m_time = m_record->m_speed >= 0.0f ? 0 : m_record->m_length;
+    // A negative length would start a backwards timeline already stopped, never to end.
+    m_time = m_record->m_speed >= 0.0f ? 0 : std::max(m_record->m_length, 0);
     if (!m_noCutscene)
     {
         if (CLevel* level = CLevel::GetLevel())
-            level->StartCinematic(vector3df(0.0f, 0.0f, 0.0f), m_record->m_startParameter ? 1.0f : 0.0f, true);
+            level->StartCinematic(vector3df(0.0f, 0.0f, 0.0f), m_record->m_startParameter ? 1.0f : 0.0f,
+                                  true);
     }
 }
 
@@ -325,7 +331,8 @@ void CCinematicComponent::UpdateAnimations(int t)
         // Wide and held in range, so that any record gives a position inside the animation.
         const double limit = 9.0e18;
         const std::int64_t whole =
-            std::isnan(position) ? 0 : static_cast<std::int64_t>(std::fmax(-limit, std::fmin(limit, position)));
+            std::isnan(position) ? 0
+                                 : static_cast<std::int64_t>(std::fmax(-limit, std::fmin(limit, position)));
         animation->SetCurrentAnimationPosition(Wrap(whole, length));
         object->m_animationComponent->Update(0);
     }
@@ -423,7 +430,8 @@ void CCinematicComponent::UpdateObjectRotation(int row, int t)
             continue;
         const CContainerTrackRotEvent& b = track.m_events[static_cast<std::size_t>(next)];
         if (previous < 0)
-            rotation = rotation * GetInterpolatedRotation(vector3df(0.0f, 0.0f, 0.0f), b.m_rotation, 0, b.m_time, t);
+            rotation =
+                rotation * GetInterpolatedRotation(vector3df(0.0f, 0.0f, 0.0f), b.m_rotation, 0, b.m_time, t);
         else
         {
             const CContainerTrackRotEvent& a = track.m_events[static_cast<std::size_t>(previous)];
@@ -466,7 +474,8 @@ void CCinematicComponent::UpdateObjectScale(int row, int t)
     if (any)
     {
         const vector3df& initial = target.m_initialScale;
-        target.m_object->SetScale(vector3df(initial.X * factors.X, initial.Y * factors.Y, initial.Z * factors.Z));
+        target.m_object->SetScale(
+            vector3df(initial.X * factors.X, initial.Y * factors.Y, initial.Z * factors.Z));
     }
 }
 

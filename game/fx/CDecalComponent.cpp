@@ -40,16 +40,17 @@ void CDecalComponent::Load(CMemoryStream* stream)
         m_record = dynamic_cast<CComponentDecal*>(m_template);
     if (m_record == nullptr)
     {
-        Printer::logf(vitrel::ELL_ERROR, "CDecalComponent: object %d: no decal record, the decal does not grow",
-                      ownerId);
+        Printer::logf(vitrel::ELL_ERROR,
+                      "CDecalComponent: object %d: no decal record, the decal does not grow", ownerId);
         return;
     }
     m_targetScale = getRand(m_record->m_targetScaleMin, m_record->m_targetScaleMax);
     const int growTime = getRand(m_record->m_growTimeMin, m_record->m_growTimeMax);
     // A grow time of 0 or less would give an infinite or negative speed.
     m_growAtOnce = growTime <= 0;
-    m_growSpeed =
-        m_growAtOnce ? 0.0f : std::fabs(m_record->m_startScale - m_targetScale) / (static_cast<float>(growTime) / 1000.0f);
+    m_growSpeed = m_growAtOnce ? 0.0f
+                               : std::fabs(m_record->m_startScale - m_targetScale) /
+                                     (static_cast<float>(growTime) / 1000.0f);
 }
 
 void CDecalComponent::Hide()

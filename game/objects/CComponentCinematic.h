@@ -284,6 +284,7 @@ vitrel::core::vector3d<float> GetInterpolatedPosition(const vitrel::core::vector
 /// The rotation between the Euler-degree triples a (at ta) and b (at tb), by spherical
 /// interpolation of their quaternions; a's quaternion when ta equals tb.
 vitrel::core::quaternion GetInterpolatedRotation(const vitrel::core::vector3d<float>& a,
-                                                 const vitrel::core::vector3d<float>& b, int ta, int tb, int t);
+                                                 const vitrel::core::vector3d<float>& b, int ta, int tb,
+                                                 int t);
 /// The quaternion of Euler angles in degrees, through the rotation matrix.
 vitrel::core::quaternion CinematicEulerToQuaternion(const vitrel::core::vector3d<float>& degrees);

@@ -105,7 +105,8 @@ vitrel::core::quaternion CinematicEulerToQuaternion(const vitrel::core::vector3d
 }
 
 vitrel::core::quaternion GetInterpolatedRotation(const vitrel::core::vector3d<float>& a,
-                                                 const vitrel::core::vector3d<float>& b, int ta, int tb, int t)
+                                                 const vitrel::core::vector3d<float>& b, int ta, int tb,
+                                                 int t)
 {
     const vitrel::core::quaternion qa = CinematicEulerToQuaternion(a);
     if (ta == tb)

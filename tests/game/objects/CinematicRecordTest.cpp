@@ -264,12 +264,14 @@ TEST(CinematicRecordTest, Interpolation)
 
     // Each triple goes through the engine's rotation matrix; halfway from no turn to 90 degrees of
     // yaw is the quaternion of 45 degrees of yaw.
-    auto viaMatrix = [](const vector3df& degrees) {
+    auto viaMatrix = [](const vector3df& degrees)
+    {
         vitrel::core::CMatrix4<float> matrix;
         matrix.setRotationDegrees(degrees);
         return vitrel::core::quaternion(matrix);
     };
-    auto expectNear = [](const vitrel::core::quaternion& got, const vitrel::core::quaternion& want) {
+    auto expectNear = [](const vitrel::core::quaternion& got, const vitrel::core::quaternion& want)
+    {
         EXPECT_NEAR(got.X, want.X, 1e-5f);
         EXPECT_NEAR(got.Y, want.Y, 1e-5f);
         EXPECT_NEAR(got.Z, want.Z, 1e-5f);
