@@ -4,6 +4,7 @@
 #include "engine/os/Printer.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/fx/ComponentRecordLoad.h"
 #include "game/fx/TEMP_c69b_needs.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
@@ -45,6 +46,29 @@ int Wrap(std::int64_t value, int length)
     return static_cast<int>(rest < 0 ? rest + length : rest);
 }
 
+/// The value of one track at t: from its previous key, or from `rest` at time 0 before its first
+/// usable key, to its next key. False, `out` untouched, when the track has no next key.
+template <class Track, class Key, class Result>
+bool TrackValueAt(const Track& track, int t, void (*search)(const Track&, int, int&, int&),
+                  vector3df Key::*value, const vector3df& rest,
+                  Result (*interpolate)(const vector3df&, const vector3df&, int, int, int), Result& out)
+{
+    int previous = -1;
+    int next = -1;
+    search(track, t, previous, next);
+    if (next < 0)
+        return false;
+    const Key& b = track.m_events[static_cast<std::size_t>(next)];
+    if (previous < 0)
+    {
+        out = interpolate(rest, b.*value, 0, b.m_time, t);
+        return true;
+    }
+    const Key& a = track.m_events[static_cast<std::size_t>(previous)];
+    out = interpolate(a.*value, b.*value, a.m_time, b.m_time, t);
+    return true;
+}
+
 /// The level's camera object, or null.
 CGameCamera* LevelCamera()
 {
@@ -81,30 +105,9 @@ void CCinematicComponent::Load(CMemoryStream* stream)
 {
     if (m_ownsRecord)
         delete m_record;
-    m_record = nullptr;
-    m_ownsRecord = false;
-    const int ownerId = m_owner != nullptr ? m_owner->GetId() : -1;
-    if (stream != nullptr)
-    {
-        auto* record = new CComponentCinematic();
-        if (record->Load(stream))
-        {
-            m_record = record;
-            m_ownsRecord = true;
-        }
-        else
-        {
-            delete record;
-            Printer::logf(vitrel::ELL_ERROR,
-                          "CCinematicComponent: object %d: damaged cinematic record, no cinematic", ownerId);
-        }
-    }
-    else
-    {
-        m_record = dynamic_cast<CComponentCinematic*>(m_template);
-        if (m_record == nullptr)
-            Printer::logf(vitrel::ELL_ERROR, "CCinematicComponent: object %d: no cinematic record", ownerId);
-    }
+    // Without a record the component plays nothing.
+    m_record = LoadComponentRecord<CComponentCinematic>(
+        stream, m_template, m_ownsRecord, "CCinematicComponent", m_owner != nullptr ? m_owner->GetId() : -1);
     BuildScriptEvents();
 }
 
@@ -343,31 +346,21 @@ void CCinematicComponent::UpdateCamera(int t)
     if (m_noCutscene || m_ownCamera != nullptr || m_record->m_cameraTracks.empty() || m_owner == nullptr)
         return;
     const CContainerTrackCinematicCamera& track = m_record->m_cameraTracks[0];
-    int previous = -1;
-    int next = -1;
-    GetCamEventsForTime(track, t, previous, next);
-    if (next < 0)
+    vector3df eye;
+    vector3df look;
+    const vector3df rest(0.0f, 0.0f, 0.0f);
+    if (!TrackValueAt(track, t, &GetCamEventsForTime, &CContainerTrackCinematicCameraEvent::m_eyeOffset, rest,
+                      &GetInterpolatedPosition, eye))
         return;
-    const CContainerTrackCinematicCameraEvent& b = track.m_events[static_cast<std::size_t>(next)];
-    vector3df eyeFrom(0.0f, 0.0f, 0.0f);
-    vector3df targetFrom(0.0f, 0.0f, 0.0f);
-    int from = 0;
-    if (previous >= 0)
-    {
-        const CContainerTrackCinematicCameraEvent& a = track.m_events[static_cast<std::size_t>(previous)];
-        eyeFrom = a.m_eyeOffset;
-        targetFrom = a.m_targetOffset;
-        from = a.m_time;
-    }
-    const vector3df& origin = m_owner->GetPosition();
-    const vector3df eye = origin + GetInterpolatedPosition(eyeFrom, b.m_eyeOffset, from, b.m_time, t);
-    const vector3df look = origin + GetInterpolatedPosition(targetFrom, b.m_targetOffset, from, b.m_time, t);
+    TrackValueAt(track, t, &GetCamEventsForTime, &CContainerTrackCinematicCameraEvent::m_targetOffset, rest,
+                 &GetInterpolatedPosition, look);
     CGameCamera* camera = LevelCamera();
     if (camera == nullptr)
         return;
-    camera->SetPosition(eye);
+    const vector3df& origin = m_owner->GetPosition();
+    camera->SetPosition(origin + eye);
     if (auto* node = dynamic_cast<vitrel::scene::ICameraSceneNode*>(camera->GetSceneNode()))
-        node->setTarget(look);
+        node->setTarget(origin + look);
 }
 
 void CCinematicComponent::UpdateObjects(int t)
@@ -393,20 +386,13 @@ void CCinematicComponent::UpdateObjectPosition(int row, int t)
     bool any = false;
     for (const CContainerTracksAnimatedPos& track : tracks)
     {
-        int previous = -1;
-        int next = -1;
-        GetPosEventsForTime(track, t, previous, next);
-        if (next < 0)
-            continue;
-        const CContainerTrackPosEvent& b = track.m_events[static_cast<std::size_t>(next)];
-        if (previous < 0)
-            sum += GetInterpolatedPosition(vector3df(0.0f, 0.0f, 0.0f), b.m_offset, 0, b.m_time, t);
-        else
+        vector3df offset;
+        if (TrackValueAt(track, t, &GetPosEventsForTime, &CContainerTrackPosEvent::m_offset,
+                         vector3df(0.0f, 0.0f, 0.0f), &GetInterpolatedPosition, offset))
         {
-            const CContainerTrackPosEvent& a = track.m_events[static_cast<std::size_t>(previous)];
-            sum += GetInterpolatedPosition(a.m_offset, b.m_offset, a.m_time, b.m_time, t);
+            sum += offset;
+            any = true;
         }
-        any = true;
     }
     // Tracks without keys still count in the average.
     if (any)
@@ -423,21 +409,13 @@ void CCinematicComponent::UpdateObjectRotation(int row, int t)
     for (const CContainerTracksAnimatedRot& track :
          m_record->m_animatedObjects[static_cast<std::size_t>(row)].m_rotTracks)
     {
-        int previous = -1;
-        int next = -1;
-        GetRotEventsForTime(track, t, previous, next);
-        if (next < 0)
-            continue;
-        const CContainerTrackRotEvent& b = track.m_events[static_cast<std::size_t>(next)];
-        if (previous < 0)
-            rotation =
-                rotation * GetInterpolatedRotation(vector3df(0.0f, 0.0f, 0.0f), b.m_rotation, 0, b.m_time, t);
-        else
+        vitrel::core::quaternion turn;
+        if (TrackValueAt(track, t, &GetRotEventsForTime, &CContainerTrackRotEvent::m_rotation,
+                         vector3df(0.0f, 0.0f, 0.0f), &GetInterpolatedRotation, turn))
         {
-            const CContainerTrackRotEvent& a = track.m_events[static_cast<std::size_t>(previous)];
-            rotation = rotation * GetInterpolatedRotation(a.m_rotation, b.m_rotation, a.m_time, b.m_time, t);
+            rotation = rotation * turn;
+            any = true;
         }
-        any = true;
     }
     if (any)
         target.m_object->SetRotationQauternion(rotation);
@@ -448,35 +426,21 @@ void CCinematicComponent::UpdateObjectScale(int row, int t)
     const TCinematicObject& target = m_animatedObjects[static_cast<std::size_t>(row)];
     if (target.m_object == nullptr)
         return;
-    vector3df factors(1.0f, 1.0f, 1.0f);
+    vector3df scale = target.m_initialScale;
     bool any = false;
     for (const CContainerTracksAnimatedScale& track :
          m_record->m_animatedObjects[static_cast<std::size_t>(row)].m_scaleTracks)
     {
-        int previous = -1;
-        int next = -1;
-        GetScaleEventsForTime(track, t, previous, next);
-        if (next < 0)
-            continue;
-        const CContainerTrackAnimatedScaleEvent& b = track.m_events[static_cast<std::size_t>(next)];
-        const vector3df rest(1.0f, 1.0f, 1.0f);
         vector3df factor;
-        if (previous < 0)
-            factor = GetInterpolatedPosition(rest, b.m_factors, 0, b.m_time, t);
-        else
+        if (TrackValueAt(track, t, &GetScaleEventsForTime, &CContainerTrackAnimatedScaleEvent::m_factors,
+                         vector3df(1.0f, 1.0f, 1.0f), &GetInterpolatedPosition, factor))
         {
-            const CContainerTrackAnimatedScaleEvent& a = track.m_events[static_cast<std::size_t>(previous)];
-            factor = GetInterpolatedPosition(a.m_factors, b.m_factors, a.m_time, b.m_time, t);
+            scale = vector3df(scale.X * factor.X, scale.Y * factor.Y, scale.Z * factor.Z);
+            any = true;
         }
-        factors = vector3df(factors.X * factor.X, factors.Y * factor.Y, factors.Z * factor.Z);
-        any = true;
     }
     if (any)
-    {
-        const vector3df& initial = target.m_initialScale;
-        target.m_object->SetScale(
-            vector3df(initial.X * factors.X, initial.Y * factors.Y, initial.Z * factors.Z));
-    }
+        target.m_object->SetScale(scale);
 }
 
 void CCinematicComponent::EndCinematic()

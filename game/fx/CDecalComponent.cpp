@@ -1,14 +1,12 @@
 #include "game/fx/CDecalComponent.h"
 
-#include "engine/os/Printer.h"
+#include "game/fx/ComponentRecordLoad.h"
 #include "game/objects/CComponentDecal.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/TEMP_c69b_services.h"
 
 #include <cmath>
-
-using vitrel::os::Printer;
 
 CDecalComponent::CDecalComponent(CGameObject* owner) : IComponent(owner) {}
 
@@ -22,28 +20,11 @@ void CDecalComponent::Load(CMemoryStream* stream)
 {
     if (m_ownsRecord)
         delete m_record;
-    m_record = nullptr;
-    m_ownsRecord = false;
-    const int ownerId = m_owner != nullptr ? m_owner->GetId() : -1;
-    if (stream != nullptr)
-    {
-        auto* record = new CComponentDecal();
-        if (record->Load(stream))
-        {
-            m_record = record;
-            m_ownsRecord = true;
-        }
-        else
-            delete record;
-    }
-    else
-        m_record = dynamic_cast<CComponentDecal*>(m_template);
+    // Without a record the decal does not grow.
+    m_record = LoadComponentRecord<CComponentDecal>(stream, m_template, m_ownsRecord, "CDecalComponent",
+                                                    m_owner != nullptr ? m_owner->GetId() : -1);
     if (m_record == nullptr)
-    {
-        Printer::logf(vitrel::ELL_ERROR,
-                      "CDecalComponent: object %d: no decal record, the decal does not grow", ownerId);
         return;
-    }
     m_targetScale = getRand(m_record->m_targetScaleMin, m_record->m_targetScaleMax);
     const int growTime = getRand(m_record->m_growTimeMin, m_record->m_growTimeMax);
     // A grow time of 0 or less would give an infinite or negative speed.

@@ -1,6 +1,8 @@
 #include "engine/io/CMemoryStream.h"
+#include "engine/scene/CCameraSceneNode.h"
 #include "game/fx/CCinematicComponent.h"
 #include "game/fx/CDecalComponent.h"
+#include "game/fx/CGameCamera.h"
 #include "game/fx/FxComponents.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
@@ -517,6 +519,37 @@ TEST_F(CinematicComponentTest, HostileRecordsEndCleanly)
     }
     bool logged = false;
     for (const auto& entry : log.entries)
-        logged = logged || entry.text.find("damaged cinematic record") != std::string::npos;
+        logged =
+            logged || entry.text.find("CCinematicComponent: object 100: damaged record") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTrack)
+{
+    CGameCamera camera;
+    camera.SetSceneNode(new vitrel::scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 100)));
+    m_cLevel.SetGameCamera(&camera);
+    m_owner->SetPosition(vector3df(10, 20, 30));
+    CinematicRecord record;
+    record.length = 2000;
+    record.noCutscene = false;
+    CinematicCameraKey key;
+    key.time = 1000;
+    key.eye = {100, 0, 50};
+    key.target = {0, 100, 0};
+    CinematicCameraKey unused;
+    unused.eye = {-1, -1, -1};
+    record.cameraTracks = {{"first", {key}}, {"second", {unused}}};
+    auto cinematic = Make(record);
+    cinematic->Enable(true, true);
+    // Before the first key the offsets run from (0, 0, 0) at time 0.
+    cinematic->Update(500);
+    EXPECT_EQ(camera.GetPosition(), vector3df(60, 20, 55));
+    auto* node = static_cast<vitrel::scene::ICameraSceneNode*>(camera.GetSceneNode());
+    EXPECT_EQ(node->getTarget(), vector3df(10, 70, 30));
+    cinematic->Update(1000);
+    EXPECT_EQ(camera.GetPosition(), vector3df(110, 20, 80)) << "past the last key it holds";
+    cinematic->Update(1000);
+    EXPECT_EQ(m_player.m_ends, 1);
+    m_cLevel.SetGameCamera(nullptr);
 }
