@@ -11,11 +11,13 @@
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CComponentListenerArray.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/ILevelServices.h"
 #include "game/objects/TEMP_c69b_services.h"
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/gol/CinematicRecordWriter.h"
+#include "tests/support/gol/DecalRecordWriter.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -552,4 +554,50 @@ TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTr
     cinematic->Update(1000);
     EXPECT_EQ(m_player.m_ends, 1);
     m_cLevel.SetGameCamera(nullptr);
+}
+
+TEST_F(CinematicComponentTest, ObjectsOfTheLibraryGetDecalsAndCinematics)
+{
+    FX_RegisterComponents();
+    DecalRecord decal;
+    decal.startScale = 0.5f;
+    decal.targetScaleMin = 3.0f;
+    decal.targetScaleMax = 3.0f;
+    decal.growTimeMin = 100;
+    decal.growTimeMax = 100;
+    GolTemplate entry;
+    entry.id = 500;
+    entry.name = "cutscene";
+    // Every component has a template record; those not fixed are read again per object.
+    GolBytes base;
+    base.Int(0).Vec3(0, 0, 0).Vec3(0, 0, 0).Vec3(1, 1, 1).Flag(true);
+    CinematicRecord shared;
+    shared.length = 5;
+    entry.components = {{0, false, base}, {31, true, decal.Write()}, {41, false, shared.Write()}};
+    GolLibraryWriter writer;
+    writer.Add(entry);
+    const std::vector<std::uint8_t> library = writer.Write();
+    CMemoryStream libraryStream(library.data(), static_cast<unsigned>(library.size()), false);
+    CGameObjectManager manager(nullptr);
+    ASSERT_TRUE(manager.Load(&libraryStream));
+
+    // The level's per-instance data: the placement, then the cinematic's own record.
+    GolBytes instance;
+    instance.Int(55).Vec3(1, 2, 3).Vec3(0, 0, 0).Vec3(1, 1, 1).Flag(true);
+    instance.Append(Mover(800, 1.0f).Write());
+    vitrel::test::LogCapture log;
+    CMemoryStream stream(instance.Data().data(), static_cast<unsigned>(instance.Size()), false);
+    std::unique_ptr<CGameObject> object(manager.CreateObject(500, &stream, nullptr));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(stream.GetPos(), static_cast<int>(instance.Size()));
+    auto* cinematic = dynamic_cast<CCinematicComponent*>(object->GetComponent(41));
+    ASSERT_NE(cinematic, nullptr);
+    ASSERT_NE(cinematic->GetRecord(), nullptr);
+    EXPECT_EQ(cinematic->GetRecord()->m_length, 800);
+    auto* decalComponent = dynamic_cast<CDecalComponent*>(object->GetComponent(31));
+    ASSERT_NE(decalComponent, nullptr);
+    EXPECT_FLOAT_EQ(decalComponent->GetTargetScale(), 3.0f);
+    EXPECT_FLOAT_EQ(decalComponent->GetGrowSpeed(), 25.0f);
+    for (const auto& line : log.entries)
+        EXPECT_EQ(line.text.find("no component of kind"), std::string::npos) << line.text;
 }
