@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/rect.h"
+#include "engine/core/vector3d.h"
 
 class CGameCamera;
 class PostEffects;
@@ -48,6 +49,19 @@ public:
     CGameCamera* GetGameCamera() const { return m_gameCamera; }
     /// Sets the camera object (not owned here; the level's objects own it).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
+
+    /// Enters cinematic mode: the sound manager's cinematic start, the player's cinematic start
+    /// with `direction` and `parameter`, HUD controls and crosshair hidden, letterbox in, the skip
+    /// button shown when `showSkip`, the running script thread marked as a cinematic's, the text
+    /// hint hidden.
+    void StartCinematic(const vitrel::core::vector3d<float>& direction, float parameter, bool showSkip);
+    /// Leaves cinematic mode: the sound manager's cinematic stop, the player's cinematic end, HUD
+    /// controls shown when `showControls`, letterbox out, the sniper view or the crosshair back,
+    /// the skip button hidden, the running script thread's cinematic mark ended, the text hint
+    /// hidden.
+    void EndCinematic(bool showControls);
+    /// Asks the script host to skip the running cinematic, then tells the sound manager.
+    void SkipCinematic();
 
 private:
     PostEffects* m_postEffects = nullptr;

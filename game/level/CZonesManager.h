@@ -1,5 +1,8 @@
 #pragma once
 
+class CGameObject;
+class IZone;
+
 namespace vitrel
 {
 namespace scene
@@ -30,6 +33,14 @@ public:
     /// How many visibility updates ran (one per drawn level frame).
     unsigned GetVisibilityUpdateCount() const { return m_visibilityUpdates; }
 
+    /// The object with that id, or null. The zones do not hold their objects yet, so the lookup is
+    /// the installed level's (`ILevelServices::FindObject`).
+    CGameObject* FindObject(int id);
+    /// Makes `zone` the current zone, from which the next visibility update starts.
+    void TeleportInZone(IZone* zone);
+    IZone* GetCurrentZone() const { return m_currentZone; }
+
 private:
     unsigned m_visibilityUpdates = 0;
+    IZone* m_currentZone = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "game/objects/CComponentBuiltinTerrain.h"
 #include "game/objects/CComponentBuiltinWaypointBox.h"
 #include "game/objects/CComponentBullet.h"
+#include "game/objects/CComponentCinematic.h"
 #include "game/objects/CComponentCivilianAI.h"
 #include "game/objects/CComponentCollision.h"
 #include "game/objects/CComponentDebugDraw.h"
@@ -174,6 +175,8 @@ IComponentBase* GenerateComponentTemplate(int type, CMemoryStream* stream)
         return Make<CComponentTutorial>(stream);
     case 40:
         return Make<CComponentLensFlare>(stream);
+    case 41:
+        return Make<CComponentCinematic>(stream);
     case 42:
         return Make<CComponentInteractive>(stream);
     case 43:

@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 CLuaScriptManager* CLuaScriptManager::Singleton = nullptr;
+void* CLuaScriptManager::m_currentObjectPtr = nullptr;
+int CLuaScriptManager::m_currentObjectType = 0;
 
 namespace
 {
@@ -142,6 +144,7 @@ int CLuaScriptManager::funcPanic(lua_State* L)
 CLuaScriptManager::CLuaScriptManager()
 {
     Singleton = this;
+    IScriptServices::Set(this);
     m_state = lua_newstate(&LuaAllocator, nullptr);
     OpenLibraries();
     lua_atpanic(m_state, &funcPanic);
@@ -169,6 +172,14 @@ CLuaScriptManager::~CLuaScriptManager()
     m_state = nullptr;
     if (Singleton == this)
         Singleton = nullptr;
+    if (IScriptServices::Get() == this)
+        IScriptServices::Set(nullptr);
+}
+
+void CLuaScriptManager::SetCurrentObject(void* object, int type)
+{
+    m_currentObjectPtr = object;
+    m_currentObjectType = type;
 }
 
 void CLuaScriptManager::OpenLibraries()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/objects/IScriptServices.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,8 +27,9 @@ struct ScriptParam
 /// must be deleted before the objects its threads may be waiting on. `Singleton` points to it while
 /// it exists. Every operation leaves the main Lua stack empty unless stated otherwise. Scripts get
 /// the base library (without dofile and loadfile, and with loaders that refuse precompiled chunks),
-/// string, table, math and coroutine. Main thread only.
-class CLuaScriptManager
+/// string, table, math and coroutine. It is the installed `IScriptServices` while it exists. Main
+/// thread only.
+class CLuaScriptManager : public IScriptServices
 {
 public:
     static constexpr int kThreadCount = 50;
@@ -40,7 +43,7 @@ public:
     };
 
     CLuaScriptManager();
-    ~CLuaScriptManager();
+    ~CLuaScriptManager() override;
     CLuaScriptManager(const CLuaScriptManager&) = delete;
     CLuaScriptManager& operator=(const CLuaScriptManager&) = delete;
 
@@ -55,16 +58,16 @@ public:
     /// Compiles `size` bytes under `chunkName` and, with `run`, runs the chunk. Returns 0 or the Lua
     /// error code; a precompiled chunk is refused as a syntax error. On a compile error, or with
     /// `run` false, the error message or the compiled chunk stays on the stack.
-    int LoadFromBuffer(const char* buffer, int size, const char* chunkName, bool run);
+    int LoadFromBuffer(const char* buffer, int size, const char* chunkName, bool run) override;
     /// Compiles and runs `source` (its own chunk name); true when either step failed.
     bool LoadFromString(const char* source);
     /// A new registry reference to the global `name`; -1 when it is nil.
-    int GetFuncRef(const char* name);
+    int GetFuncRef(const char* name) override;
     /// Stores `value` as a number in the global `name`.
-    void SetGlobal(const char* name, int value);
+    void SetGlobal(const char* name, int value) override;
     /// Runs the function of `funcRef` in a free thread up to its first wait or its end.
     /// Returns an `E_START_RESULT`.
-    int StartFunction(int funcRef, int paramCount, ScriptParam* params);
+    int StartFunction(int funcRef, int paramCount, ScriptParam* params) override;
 
     /// Stops every thread and clears the running stack, the cinematic list and the skip flag.
     /// Globals, chunks and references stay.
@@ -75,11 +78,11 @@ public:
     void Update(int elapsedMs);
 
     /// The executing thread enters a cinematic (it may be listed more than once).
-    void StartCinematic();
+    void StartCinematic() override;
     /// The executing thread leaves one level of cinematic.
-    void EndCinematic();
+    void EndCinematic() override;
     /// The player asked to skip the running cinematic.
-    void SkipCinematic();
+    void SkipCinematic() override;
     /// Whether `thread` (null: the executing thread) belongs to a cinematic being skipped.
     bool ShouldSkipCinematic(LuaThread* thread) const;
     /// Keeps the running stack and the cinematic list as a thread changes status.
@@ -92,7 +95,14 @@ public:
     const std::vector<LuaThread*>& GetCinematicThreads() const { return m_cinematicThreads; }
     bool GetSkipCinematic() const { return m_skipCinematic; }
 
+    /// Stores `object` and `type` in `m_currentObjectPtr` and `m_currentObjectType`.
+    void SetCurrentObject(void* object, int type) override;
+
     static CLuaScriptManager* Singleton;
+    /// The object for which a script function is being started (a cinematic sets its component)
+    /// and its kind (−1 for a component); not owned.
+    static void* m_currentObjectPtr;
+    static int m_currentObjectType;
 
 private:
     void OpenLibraries();
