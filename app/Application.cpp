@@ -44,7 +44,10 @@ int g_nBuildType = 0;
 namespace
 {
 Application* s_instance = nullptr;
-}
+/// The effects library the application made; it holds the device's file system, so it goes with
+/// the application, before the device.
+CEffectsManager* s_effectsLibrary = nullptr;
+} // namespace
 
 Application* Application::GetInstance()
 {
@@ -73,6 +76,8 @@ Application::~Application()
         SetDebugRenderSceneManagerSource(nullptr);
         // The Flash callbacks let go of the device's file system while the device still exists.
         SwfSetFileSystem(nullptr);
+        delete s_effectsLibrary;
+        s_effectsLibrary = nullptr;
     }
 }
 
@@ -158,9 +163,9 @@ void Application::Init(vitrel::IDevice* device)
     RegisterForUpdate(m_globalEvents);
     SetTargetFPS(30);
 
-    // The effects library lives until the process ends; the logo state loads it.
+    // The effects library lives as long as the application; the logo state loads it.
     if (!CEffectsManager::Singleton)
-        new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
+        s_effectsLibrary = new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
     // The multiplayer and online managers come with their own libraries.
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;

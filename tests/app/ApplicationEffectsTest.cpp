@@ -60,4 +60,31 @@ TEST_F(ApplicationEffectsTest, InitCreatesTheEffectsLibraryThatLoadsThroughTheDe
     EXPECT_FALSE(PostEffects::s_isMultiplayerGame());
 }
 
+TEST_F(ApplicationEffectsTest, TheLibraryLetsGoOfTheDevicesFilesWhenTheApplicationGoes)
+{
+    vitrel::video::installDeviceHooks();
+    m_device = vitrel::createDevice(vitrel::video::EDT_NULL, vitrel::core::dimension2d<std::int32_t>(64, 64));
+    ASSERT_NE(m_device, nullptr);
+    ASSERT_EQ(CEffectsManager::Singleton, nullptr);
+    vitrel::io::IFileSystem* files = m_device->getFileSystem().get();
+    const std::int32_t references = files->getReferenceCount();
+    Application::GetInstance()->Init(m_device);
+    ASSERT_NE(CEffectsManager::Singleton, nullptr);
+    // The device's files (and the archives mounted in them) must not outlive the device.
+    Application::SelfDestroy();
+    EXPECT_EQ(files->getReferenceCount(), references);
+    EXPECT_EQ(CEffectsManager::Singleton, nullptr);
+
+    // The next application reads through its own device's files.
+    vitrel::IDevice* second =
+        vitrel::createDevice(vitrel::video::EDT_NULL, vitrel::core::dimension2d<std::int32_t>(64, 64));
+    ASSERT_NE(second, nullptr);
+    WriteFile("effects.bin", std::string("\x06\0\0\0\0\0\0\0\0\0\0\0", 12));
+    Application::GetInstance()->Init(second);
+    ASSERT_NE(CEffectsManager::Singleton, nullptr);
+    EXPECT_EQ(CEffectsManager::Singleton->Deserialize((m_root + "/effects.bin").c_str()), 0);
+    Application::SelfDestroy();
+    second->drop();
+}
+
 } // namespace
