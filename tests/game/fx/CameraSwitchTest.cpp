@@ -61,16 +61,22 @@ TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
         EXPECT_TRUE(manager->isCinematicCameraActive());
     }
 
-    // Back to the level's game camera, whose node becomes active and visible.
+    // Back to the level's game camera, whose camera node becomes active and whose object node
+    // becomes visible.
     CLevel level;
     CGameCamera gameCamera;
+    auto* gameNode = dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot02-camera"));
+    ASSERT_NE(gameNode, nullptr);
     auto* node = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, -1));
     manager->getGlobalRoot()->addChild(node);
     node->setVisible(false);
     gameCamera.SetSceneNode(node);
+    gameCamera.SetVitrelCamera(gameNode);
     level.SetGameCamera(&gameCamera);
+    manager->switchToCinematicCamera(
+        dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot01-camera")));
     manager->switchToNormalCamera();
-    EXPECT_EQ(manager->getActiveCamera(), node);
+    EXPECT_EQ(manager->getActiveCamera(), gameNode);
     EXPECT_TRUE(node->isVisible());
     EXPECT_TRUE(gameCamera.GetSnap());
     EXPECT_FALSE(manager->isCinematicCameraActive());
