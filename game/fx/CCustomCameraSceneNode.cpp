@@ -27,18 +27,17 @@ bool lookRotation(const vector3d<float>& forward, const vector3d<float>& upHint,
     }
     xAxis.normalize();
     const vector3d<float> yAxis = zAxis.crossProduct(xAxis);
-    // The matrix conversion reads the axes from the columns of the rotation part.
+    // The rows of the rotation part are the node's local axes in its parent's frame, as the
+    // node builds its matrix from its rotation.
     CMatrix4<float> m;
     float* M = m.pointer();
-    M[0] = xAxis.X;
-    M[4] = xAxis.Y;
-    M[8] = xAxis.Z;
-    M[1] = yAxis.X;
-    M[5] = yAxis.Y;
-    M[9] = yAxis.Z;
-    M[2] = zAxis.X;
-    M[6] = zAxis.Y;
-    M[10] = zAxis.Z;
+    const vector3d<float> axes[3] = {xAxis, yAxis, zAxis};
+    for (int row = 0; row < 3; ++row)
+    {
+        M[4 * row + 0] = axes[row].X;
+        M[4 * row + 1] = axes[row].Y;
+        M[4 * row + 2] = axes[row].Z;
+    }
     out = quaternion(m);
     return true;
 }
@@ -56,7 +55,9 @@ CCustomCameraSceneNode::~CCustomCameraSceneNode() = default;
 
 bool CCustomCameraSceneNode::onRegisterSceneNode()
 {
-    if (const vitrel::scene::ISceneNode* targetNode = getTargetNode())
+    // The Collada target node (the const form; the engine camera has a target node of its own).
+    const vitrel::collada::CCameraSceneNode& self = *this;
+    if (const vitrel::scene::ISceneNode* targetNode = self.getTargetNode())
     {
         const vector3d<float> target = targetNode->getAbsolutePosition();
         setTarget(target);

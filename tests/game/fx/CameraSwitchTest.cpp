@@ -12,29 +12,8 @@ namespace
 
 using namespace vitrel;
 using fxtest::NodeFixture;
+using fxtest::camerasScene;
 using scenetest::vector3df;
-
-/// A scene with the cameras `ids`, each under a node of its own, near value 1.
-std::vector<std::uint8_t> camerasScene(const std::vector<std::string>& ids)
-{
-    testsupport::VdaeWriter w;
-    std::vector<testsupport::VdaeNode> nodes;
-    for (const std::string& id : ids)
-    {
-        testsupport::VdaeNode node;
-        node.id = id + "-node";
-        node.instances.push_back({1, "#" + id, "", 0, {}});
-        nodes.push_back(node);
-    }
-    testsupport::writeScene(w, nodes);
-    const testsupport::VdaePlace cameras = w.array(w.root() + 60, static_cast<std::uint32_t>(ids.size()), 28);
-    for (std::uint32_t i = 0; i < ids.size(); ++i)
-    {
-        w.refStr(cameras + 28 * i, ids[i]);
-        w.putFloats(cameras + 28 * i + 8, {60.0f, 1.5f, 1.0f, 500.0f});
-    }
-    return w.build();
-}
 
 TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
 {
