@@ -96,8 +96,9 @@ void CBulletTime::Update(float realMs)
     {
     case BT_INACTIVE:
         timeFactor = 1.0f;
-        charge = std::min(maximumCharge,
-                          static_cast<int>(static_cast<float>(charge) + static_cast<float>(rechargeSpeed) * realMs / 1000.0f));
+        charge =
+            std::min(maximumCharge, static_cast<int>(static_cast<float>(charge) +
+                                                     static_cast<float>(rechargeSpeed) * realMs / 1000.0f));
         break;
     case BT_ENTERING:
         timeFactor = 1.0f + (t / 400.0f) * (slowFactor - 1.0f);

@@ -124,8 +124,8 @@ void CCameraShaker::UpdateShake(int dt)
     for (int i = 0; i < 3; ++i)
     {
         const float offset = wrap(angles[i] - m_baseRotation[i]);
-        newAngles[i] = angles[i] + step(offset, m_rotationTargets[i], m_rotationFalling[i], rotationAmplitude[i],
-                                        rotationSpeed[i]);
+        newAngles[i] = angles[i] + step(offset, m_rotationTargets[i], m_rotationFalling[i],
+                                        rotationAmplitude[i], rotationSpeed[i]);
     }
     for (int i = 0; i < 3; ++i)
     {

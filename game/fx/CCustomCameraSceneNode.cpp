@@ -20,7 +20,8 @@ bool lookRotation(const vector3d<float>& forward, const vector3d<float>& upHint,
     if (xAxis.getLengthSQ() < 1e-12f)
     {
         // Looking along the up hint: any perpendicular up serves; take world Y, or X.
-        const vector3d<float> other = std::abs(zAxis.Y) < 0.9f ? vector3d<float>(0, 1, 0) : vector3d<float>(1, 0, 0);
+        const vector3d<float> other =
+            std::abs(zAxis.Y) < 0.9f ? vector3d<float>(0, 1, 0) : vector3d<float>(1, 0, 0);
         xAxis = other.crossProduct(zAxis);
         if (xAxis.getLengthSQ() < 1e-12f)
             return false;

@@ -273,8 +273,8 @@ void CGameCamera::UpdateFOV(int dt)
     if (current == m_targetFov)
         return;
     const float step = static_cast<float>(dt) * 0.001f * m_fovSpeed;
-    const float next = current < m_targetFov ? std::min(current + step, m_targetFov)
-                                             : std::max(current - step, m_targetFov);
+    const float next =
+        current < m_targetFov ? std::min(current + step, m_targetFov) : std::max(current - step, m_targetFov);
     m_cameraNode->setFOV(next);
     m_zoomRatio = next / 0.87266463f;
 }
@@ -531,8 +531,9 @@ void CGameCamera::UpdatePlayerCamera(int dt)
     }
     else if (!player.Aiming && player.State == IPlayerServices::EPS_HEAD_BUTT)
     {
-        offset = m_headNode ? m_headNode->getAbsolutePosition() - targetPosition + player.AimVectorRight * 25.0f
-                            : s_lastReferenceOffset;
+        offset = m_headNode
+                     ? m_headNode->getAbsolutePosition() - targetPosition + player.AimVectorRight * 25.0f
+                     : s_lastReferenceOffset;
         offset.Z = std::min(std::max(offset.Z + 35.0f, 130.0f), 155.0f);
     }
     else
@@ -743,7 +744,8 @@ void CGameCamera::UpdateFightCamera(int dt, float sideAngle)
     {
         vector3df second(0, 0, 1);
         bool hit = false;
-        collision->CollideEllipsoidWithWorld(M, goal, vector3df(10, 10, 10), out, second, hit, false, false, true);
+        collision->CollideEllipsoidWithWorld(M, goal, vector3df(10, 10, 10), out, second, hit, false, false,
+                                             true);
     }
     node->setPosition(out * t + m_startPosition * (1.0f - t));
     const vector3df v = M - out;

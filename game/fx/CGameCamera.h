@@ -121,7 +121,8 @@ public:
     void onEvent(const IEvent* event, const EventManager* manager) override;
 
     // Operations that do nothing.
-    void SetDirectionToReach(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&, float, bool)
+    void SetDirectionToReach(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
+                             float, bool)
     {
     }
     virtual void SwitchAnim() {}

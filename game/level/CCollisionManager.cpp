@@ -78,7 +78,8 @@ float CCollisionManager::firstContact(const std::vector<triangle3d<float>>& tria
         }
         // The edges: the centre's path against a cylinder of the radius about each, within its
         // length.
-        const vector3df edges[3][2] = {{tri.pointA, tri.pointB}, {tri.pointB, tri.pointC}, {tri.pointC, tri.pointA}};
+        const vector3df edges[3][2] = {
+            {tri.pointA, tri.pointB}, {tri.pointB, tri.pointC}, {tri.pointC, tri.pointA}};
         for (const auto& edge : edges)
         {
             const vector3df e = edge[1] - edge[0];
@@ -112,8 +113,9 @@ bool CCollisionManager::CollideCameraWithWorld(const vector3df& from, const vect
     return true;
 }
 
-bool CCollisionManager::CollideEllipsoidWithWorld(const vector3df& from, const vector3df& to, const vector3df& radii,
-                                                  vector3df& out, vector3df&, bool& hit, bool, bool, bool) const
+bool CCollisionManager::CollideEllipsoidWithWorld(const vector3df& from, const vector3df& to,
+                                                  const vector3df& radii, vector3df& out, vector3df&,
+                                                  bool& hit, bool, bool, bool) const
 {
     // In the space scaled by the radii the ellipsoid is a unit sphere.
     if (radii.X <= 0.0f || radii.Y <= 0.0f || radii.Z <= 0.0f)
@@ -122,7 +124,8 @@ bool CCollisionManager::CollideEllipsoidWithWorld(const vector3df& from, const v
         hit = false;
         return true;
     }
-    auto scaled = [&radii](const vector3df& v) { return vector3df(v.X / radii.X, v.Y / radii.Y, v.Z / radii.Z); };
+    auto scaled = [&radii](const vector3df& v)
+    { return vector3df(v.X / radii.X, v.Y / radii.Y, v.Z / radii.Z); };
     std::vector<triangle3d<float>> triangles;
     triangles.reserve(m_triangles.size());
     for (const triangle3d<float>& tri : m_triangles)

@@ -20,7 +20,8 @@ public:
 
     /// Sweeps a sphere of `radius` from `from` towards `to` and writes where it first touches a
     /// triangle (`to` when nothing is in the way). Always true.
-    bool CollideCameraWithWorld(const vector3df& from, const vector3df& to, float radius, vector3df& out) const;
+    bool CollideCameraWithWorld(const vector3df& from, const vector3df& to, float radius,
+                                vector3df& out) const;
     /// Moves an ellipsoid of `radii` from `from` towards `to` and writes the reachable position to
     /// `out`; `hit` tells whether something stopped it. `second` and the three flags are taken for
     /// the callers' sake and not used by this form. Always true.

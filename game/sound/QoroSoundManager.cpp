@@ -20,7 +20,8 @@ public:
             ISoundServices::Set(nullptr);
     }
 
-    void SetListenerPos(const vitrel::core::vector3d<float>& position, const vitrel::core::vector3d<float>& front,
+    void SetListenerPos(const vitrel::core::vector3d<float>& position,
+                        const vitrel::core::vector3d<float>& front,
                         const vitrel::core::vector3d<float>& up) override
     {
         if (QoroSoundManager::Singleton)
@@ -52,7 +53,8 @@ QoroSoundManager::~QoroSoundManager()
 }
 
 void QoroSoundManager::SetListenerPos(const vitrel::core::vector3d<float>& position,
-                                      const vitrel::core::vector3d<float>& at, const vitrel::core::vector3d<float>& up)
+                                      const vitrel::core::vector3d<float>& at,
+                                      const vitrel::core::vector3d<float>& up)
 {
     if (!m_engine)
         return;

@@ -25,8 +25,8 @@ public:
 
     /// Places the 3D listener at `position`, facing `at`, with `up` as its up axis. Nothing
     /// without an engine.
-    void SetListenerPos(const vitrel::core::vector3d<float>& position, const vitrel::core::vector3d<float>& at,
-                        const vitrel::core::vector3d<float>& up);
+    void SetListenerPos(const vitrel::core::vector3d<float>& position,
+                        const vitrel::core::vector3d<float>& at, const vitrel::core::vector3d<float>& up);
 
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 

@@ -36,7 +36,8 @@ TEST(PlayerComponentTest, AimVectorsFollowTheBodyYawPlusTheOffset)
         float in;
         float out;
     };
-    for (const Wrap& w : {Wrap{180, -180}, Wrap{-180, -180}, Wrap{190, -170}, Wrap{-190, 170}, Wrap{540, -180}})
+    for (const Wrap& w :
+         {Wrap{180, -180}, Wrap{-180, -180}, Wrap{190, -170}, Wrap{-190, 170}, Wrap{540, -180}})
     {
         component->SetAimYawOffset(w.in);
         EXPECT_FLOAT_EQ(component->GetAimYawOffset(), w.out) << w.in;
@@ -55,12 +56,9 @@ TEST(PlayerComponentTest, ControlTestsStatesAndTheServicesView)
         bool active, movement, run;
     };
     // A finger resting on the stick's centre moves it by (0, 0.1).
-    const Stick sticks[] = {{0, 0, false, false, false},
-                            {0, 0.1f, true, false, false},
-                            {2, 0, true, false, false},
-                            {2, 0.1f, true, true, false},
-                            {12, 16, true, true, false},
-                            {12, 16.1f, true, true, true}};
+    const Stick sticks[] = {{0, 0, false, false, false}, {0, 0.1f, true, false, false},
+                            {2, 0, true, false, false},  {2, 0.1f, true, true, false},
+                            {12, 16, true, true, false}, {12, 16.1f, true, true, true}};
     for (const Stick& s : sticks)
     {
         component->moveX = s.x;

@@ -11,8 +11,8 @@ namespace
 {
 
 using namespace vitrel;
-using fxtest::NodeFixture;
 using fxtest::camerasScene;
+using fxtest::NodeFixture;
 using scenetest::vector3df;
 
 TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
@@ -44,7 +44,8 @@ TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
     // becomes visible.
     CLevel level;
     CGameCamera gameCamera;
-    auto* gameNode = dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot02-camera"));
+    auto* gameNode =
+        dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot02-camera"));
     ASSERT_NE(gameNode, nullptr);
     auto* node = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, -1));
     manager->getGlobalRoot()->addChild(node);

@@ -258,8 +258,8 @@ TEST_F(GameCameraTest, TheCollisionSweepCanBringTheCameraNearerThanItsDistance)
     const float pivotY = camera->GetPivot().Y;
     // A wall across the view 60 behind the pivot: the sphere of 15 stops with its centre 45 behind.
     const float wallY = pivotY - 60.0f;
-    level->GetCollisionManager()->AddTriangle(
-        core::triangle3d<float>(vector3df(-1000, wallY, -1000), vector3df(1000, wallY, -1000), vector3df(0, wallY, 2000)));
+    level->GetCollisionManager()->AddTriangle(core::triangle3d<float>(
+        vector3df(-1000, wallY, -1000), vector3df(1000, wallY, -1000), vector3df(0, wallY, 2000)));
     // Once the samples from before the wall have left the 250 ms window.
     for (int i = 0; i < 12; ++i)
         frame();

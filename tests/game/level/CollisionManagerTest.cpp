@@ -56,13 +56,13 @@ TEST(CollisionManagerTest, EllipsoidStopsByItsRadiusAlongTheMove)
     vector3df out;
     vector3df second(0, 0, 1);
     bool hit = false;
-    manager.CollideEllipsoidWithWorld(vector3df(0, 0, 100), vector3df(0, 0, -100), vector3df(5, 5, 20), out, second,
-                                      hit, false, false, true);
+    manager.CollideEllipsoidWithWorld(vector3df(0, 0, 100), vector3df(0, 0, -100), vector3df(5, 5, 20), out,
+                                      second, hit, false, false, true);
     EXPECT_TRUE(hit);
     EXPECT_NEAR(out.Z, 20.0f, 1e-3f);
 
-    manager.CollideEllipsoidWithWorld(vector3df(0, 0, 100), vector3df(0, 0, 50), vector3df(10, 10, 10), out, second,
-                                      hit, false, false, true);
+    manager.CollideEllipsoidWithWorld(vector3df(0, 0, 100), vector3df(0, 0, 50), vector3df(10, 10, 10), out,
+                                      second, hit, false, false, true);
     EXPECT_FALSE(hit);
     EXPECT_EQ(out, vector3df(0, 0, 50));
 }

@@ -15,7 +15,8 @@ TEST(SoundManagerTest, TheListenerIsPlacedThroughTheServicesOnTheEngine)
         QoroSoundManager manager;
         EXPECT_EQ(QoroSoundManager::Singleton, &manager);
         ASSERT_NE(manager.GetEngine(), nullptr);
-        services->SetListenerPos(vitrel::core::vector3d<float>(1, 2, 3), vitrel::core::vector3d<float>(0, 1, 0),
+        services->SetListenerPos(vitrel::core::vector3d<float>(1, 2, 3),
+                                 vitrel::core::vector3d<float>(0, 1, 0),
                                  vitrel::core::vector3d<float>(0, 0, 1));
         float x = 0, y = 0, z = 0;
         manager.GetEngine()->Get3DListenerPosition(x, y, z);
