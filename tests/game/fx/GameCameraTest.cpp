@@ -2,6 +2,7 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/core/triangle3d.h"
 #include "engine/scene/CEmptySceneNode.h"
+#include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CBulletTime.h"
 #include "game/fx/CCustomColladaFactory.h"
@@ -10,10 +11,12 @@
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IHudServices.h"
+#include "game/objects/ISoundServices.h"
 #include "tests/game/fx/NodeFixture.h"
 
 #include <cmath>
@@ -53,6 +56,21 @@ public:
 
     int depth = 1;
     std::string calls;
+};
+
+/// Keeps the last listener placement.
+class RecordingSound : public ISoundServices
+{
+public:
+    void SetListenerPos(const vector3df& p, const vector3df& f, const vector3df& u) override
+    {
+        position = p;
+        front = f;
+        up = u;
+        ++calls;
+    }
+    vector3df position, front, up;
+    int calls = 0;
 };
 
 // The application clock the camera reads.
@@ -423,6 +441,84 @@ TEST_F(GameCameraTest, LookToWithoutTimeHoldsAndTheFieldOfViewMovesAtItsSpeed)
     camera->m_targetFov = 44.0f * degrees;
     frame(100);
     EXPECT_NEAR(camera->GetCameraNode()->getFOV(), 42.0f * degrees, 1e-4f);
+}
+
+TEST_F(GameCameraTest, TheListenerFacesTheAimAndTheObjectManagerMakesTheCamera)
+{
+    RecordingSound sound;
+    ISoundServices* saved = ISoundServices::Get();
+    ISoundServices::Set(&sound);
+    player->SetRotation(vector3df(0, 0, 90));
+    player->SetPosition(vector3df(100, 0, 0));
+    player->GetSceneNode()->updateAbsolutePosition(true);
+    frame();
+    EXPECT_EQ(sound.calls, 1);
+    const vector3df expected = camera->GetCameraPosition();
+    EXPECT_NEAR((sound.position - expected).getLength(), 0.0f, 1e-3f);
+    // Yaw 90: the aim's front is −X.
+    EXPECT_NEAR(sound.front.X, -1.0f, 1e-4f);
+    EXPECT_NEAR(sound.front.Y, 0.0f, 1e-4f);
+    EXPECT_NEAR(sound.up.Z, 1.0f, 1e-4f);
+    ISoundServices::Set(saved);
+
+    CGameObjectManager objects(nullptr);
+    std::unique_ptr<CGameObject> made(
+        objects.CreateObject(CGameObjectManager::kGameCameraTemplateId, nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<CGameCamera*>(made.get()), nullptr);
+}
+
+TEST_F(GameCameraTest, CameraAnimationsPlayOnTheObjectsOwnAnimationComponent)
+{
+    EXPECT_EQ(camera->GetSpeedToMachTime(0, 500), 1.0f);
+    EXPECT_TRUE(camera->IsCurrentAnimFinished());
+    camera->PlayCameraAnimation("shot", true);
+
+    auto* animation = new CAnimationComponent(camera);
+    camera->AddComponent(animation);
+    animation->AddClip("idle", 1000);
+    animation->AddClip("shot", 2000);
+    EXPECT_TRUE(camera->IsCurrentAnimFinished());
+    camera->PlayCameraAnimation("missing", true);
+    EXPECT_FALSE(animation->HasCurrentAnimation());
+
+    camera->PlayCameraAnimationForTime("shot", false, 500);
+    ASSERT_TRUE(animation->HasCurrentAnimation());
+    EXPECT_EQ(animation->GetCurrentAnimation().id, 1);
+    EXPECT_EQ(animation->GetCurrentAnimation().speed, 4.0f);
+    EXPECT_FALSE(camera->IsCurrentAnimFinished());
+    animation->Update(500);
+    EXPECT_TRUE(camera->IsCurrentAnimFinished());
+
+    camera->PlayCameraAnimation(0, true);
+    EXPECT_TRUE(animation->GetCurrentAnimation().loop);
+    animation->Update(5000);
+    EXPECT_FALSE(camera->IsCurrentAnimFinished());
+}
+
+TEST_F(GameCameraTest, TheKillCameraBlendsInOverApplicationTimeAndOrbitsWithGameTime)
+{
+    CGameObject* killer = makeCharacter(true);
+    killer->SetRotation(vector3df(0, 0, 30));
+    frame();
+    camera->StartKillCamera(killer, false);
+    ASSERT_EQ(camera->GetCameraState(), 2);
+    // 33 ms of application time but 10 of game time a frame.
+    s_frameMs = 33;
+    std::vector<float> yaws;
+    for (int i = 0; i < 27; ++i)
+    {
+        camera->Update(10);
+        yaws.push_back(camera->GetRotation().Z);
+    }
+    // The blend reaches 800 ms on the 25th frame (825 ms); the orbit turns from the next one on,
+    // 0.6 degrees a frame.
+    EXPECT_NEAR(yaws[24] - yaws[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(yaws[25] - yaws[24], 0.6f, 1e-3f);
+    EXPECT_NEAR(yaws[26] - yaws[25], 0.6f, 1e-3f);
+    // The kill camera never ends by itself.
+    EXPECT_EQ(camera->GetCameraState(), 2);
+    camera->SwitchToPlayerCamera();
+    EXPECT_EQ(camera->GetCameraState(), 0);
 }
 
 } // namespace
