@@ -521,4 +521,71 @@ TEST_F(GameCameraTest, TheKillCameraBlendsInOverApplicationTimeAndOrbitsWithGame
     EXPECT_EQ(camera->GetCameraState(), 0);
 }
 
+TEST_F(GameCameraTest, TheHeadBobRunsOnlyWhileMovingAtSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        float speed;
+        bool moving;
+        bool bobEnabled;
+        bool bobs;
+    };
+    const Case cases[] = {
+        {"walking", 100, true, true, true},
+        {"sliding without the moving flag", 100, false, true, false},
+        {"bob switched off", 100, true, false, false},
+        {"creeping below 5 a second counts as standing", 3, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        component->moving = c.moving;
+        camera->SetCameraBobParams(c.bobEnabled, 1.0f / 3.0f, 0.35f);
+        camera->ResetInterpolation();
+        for (int i = 0; i < 5; ++i)
+        {
+            move(player, vector3df(0, c.speed, 0));
+            frame();
+        }
+        const float T = static_cast<float>(bulletTime->GetPlayTime());
+        const float bob = c.bobs ? std::sin(2.0f * 3.14159265f * T / 1000.0f * 3.0f) * 0.35f : 0.0f;
+        EXPECT_NEAR(camera->GetRotation().Y, bob, 1e-4f) << c.name;
+    }
+}
+
+TEST_F(GameCameraTest, StandingStillFreezesTheShoulderOffsetUntilTheSecondFrameOfAiming)
+{
+    // Walking measures the shoulder every frame: (17, 6) from the feet.
+    for (int i = 0; i < 3; ++i)
+    {
+        move(player, vector3df(0, 100, 0));
+        frame();
+    }
+    // Stopping: the next frame still counts the old speed; its restart drops it.
+    camera->ResetInterpolation();
+    frame();
+    scene::ISceneNode* arm = player->GetSceneNode()->getSceneNodeFromUID("Bip01_R_UpperArm-node");
+    ASSERT_NE(arm, nullptr);
+    arm->setPosition(vector3df(27, 6, 150));
+    player->GetSceneNode()->updateAbsolutePosition(true);
+
+    struct Step
+    {
+        bool aiming;
+        float pivotX;
+        float pivotZ;
+    };
+    // Standing, the old offset (17, 6) holds; the first aiming frame still uses it, 27 above the
+    // shoulder; the second measures the moved arm.
+    const Step steps[] = {{false, 17, 175}, {true, 17, 177}, {true, 27, 177}};
+    for (const Step& step : steps)
+    {
+        component->aimTimer = step.aiming ? 100000 : 0;
+        camera->ResetInterpolation();
+        frame();
+        EXPECT_NEAR(camera->GetPivot().X, step.pivotX, 1e-3f) << step.aiming;
+        EXPECT_NEAR(camera->GetPivot().Z, step.pivotZ, 1e-3f) << step.aiming;
+    }
+}
+
 } // namespace
