@@ -113,6 +113,8 @@ void installShellServices()
     level.getScreenWidth = []() { return g_ScreenW; };
     level.getScreenHeight = []() { return g_ScreenH; };
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
+    level.getTotalTime = []() { return g_app ? g_app->m_totalMs : 0; };
+    level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
     LEVEL_InstallShellServices(level);
 }
 

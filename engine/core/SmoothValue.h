@@ -52,6 +52,13 @@ public:
         return *this;
     }
 
+    /// Drops every sample and makes `value` the current value.
+    void reset(const T& value)
+    {
+        m_samples.clear();
+        m_value = value;
+    }
+
     /// The current smoothed value.
     const T& getValue() const { return m_value; }
     /// The samples still in the window, newest first.

@@ -1,5 +1,6 @@
 #include "game/level/CLevel.h"
 
+#include "game/level/CCollisionManager.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
 
@@ -17,6 +18,7 @@ bool CLevel::s_bHideInterface = false;
 CLevel::CLevel()
 {
     s_level = this;
+    m_collisionManager = new CCollisionManager();
     if (ILevelPresentation* presentation = ILevelPresentation::Get())
         m_postEffects = presentation->CreatePostEffects();
 }
@@ -27,6 +29,8 @@ CLevel::~CLevel()
         if (ILevelPresentation* presentation = ILevelPresentation::Get())
             presentation->DestroyPostEffects(m_postEffects);
     m_postEffects = nullptr;
+    delete m_collisionManager;
+    m_collisionManager = nullptr;
     if (s_level == this)
         s_level = nullptr;
 }

@@ -3,6 +3,9 @@
 #include "engine/core/rect.h"
 #include "engine/core/vector3d.h"
 
+#include <string>
+
+class CCollisionManager;
 class CGameCamera;
 class PostEffects;
 
@@ -62,9 +65,20 @@ public:
     void EndCinematic(bool showControls);
     /// Asks the script host to skip the running cinematic, then tells the sound manager.
     void SkipCinematic();
+    /// The level's collision geometry, made with the level and owned by it.
+    CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
+    /// Set while the HUD's sniper scope is zoomed in.
+    bool IsSniperZoomed() const { return m_sniperZoom; }
+    void SetSniperZoom(bool zoomed) { m_sniperZoom = zoomed; }
+    /// The level file's name (for instance "weapons_room.lvc"); empty until set.
+    const std::string& GetFileName() const { return m_fileName; }
+    void SetFileName(const std::string& name) { m_fileName = name; }
 
 private:
     PostEffects* m_postEffects = nullptr;
     CGameCamera* m_gameCamera = nullptr;
     float m_downScale = 1.0f;
+    CCollisionManager* m_collisionManager = nullptr;
+    bool m_sniperZoom = false;
+    std::string m_fileName;
 };

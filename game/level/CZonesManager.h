@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
+#include <vector>
+
 class CGameObject;
 class IZone;
 
@@ -30,6 +34,16 @@ public:
     /// list of portal frustums. `cameraFrustum` may be null (nothing is done).
     void UpdateVisibility(const vitrel::scene::SViewFrustum* cameraFrustum);
 
+    /// Stores the chain of points, which starts inside `zone`, for the next visibility update,
+    /// which finds the camera's zone by following it through the portals from that zone.
+    void SetCamPath(const std::vector<vitrel::core::vector3d<float>>& points, IZone* zone)
+    {
+        m_camPath = points;
+        m_camPathZone = zone;
+    }
+    const std::vector<vitrel::core::vector3d<float>>& GetCamPath() const { return m_camPath; }
+    IZone* GetCamPathZone() const { return m_camPathZone; }
+
     /// How many visibility updates ran (one per drawn level frame).
     unsigned GetVisibilityUpdateCount() const { return m_visibilityUpdates; }
 
@@ -43,4 +57,6 @@ public:
 private:
     unsigned m_visibilityUpdates = 0;
     IZone* m_currentZone = nullptr;
+    std::vector<vitrel::core::vector3d<float>> m_camPath;
+    IZone* m_camPathZone = nullptr;
 };

@@ -26,3 +26,13 @@ float LEVEL_GetDeviceScaleFactor()
 {
     return s_services.getDeviceScaleFactor ? s_services.getDeviceScaleFactor() : 1.0f;
 }
+
+int LEVEL_GetTotalTime()
+{
+    return s_services.getTotalTime ? s_services.getTotalTime() : 0;
+}
+
+int LEVEL_GetFrameTime()
+{
+    return s_services.getFrameTime ? s_services.getFrameTime() : 0;
+}

@@ -8,9 +8,16 @@ struct SLevelShellServices
     int (*getScreenWidth)() = nullptr;
     int (*getScreenHeight)() = nullptr;
     float (*getDeviceScaleFactor)() = nullptr;
+    /// The application's total time since start and its last frame time, in ms; bullet time
+    /// scales neither.
+    int (*getTotalTime)() = nullptr;
+    int (*getFrameTime)() = nullptr;
 };
 
 void LEVEL_InstallShellServices(const SLevelShellServices& services);
 int LEVEL_GetScreenWidth();
 int LEVEL_GetScreenHeight();
 float LEVEL_GetDeviceScaleFactor();
+/// 0 while the shell has not installed its clock.
+int LEVEL_GetTotalTime();
+int LEVEL_GetFrameTime();

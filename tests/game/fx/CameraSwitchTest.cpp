@@ -11,30 +11,9 @@ namespace
 {
 
 using namespace vitrel;
+using fxtest::camerasScene;
 using fxtest::NodeFixture;
 using scenetest::vector3df;
-
-/// A scene with the cameras `ids`, each under a node of its own, near value 1.
-std::vector<std::uint8_t> camerasScene(const std::vector<std::string>& ids)
-{
-    testsupport::VdaeWriter w;
-    std::vector<testsupport::VdaeNode> nodes;
-    for (const std::string& id : ids)
-    {
-        testsupport::VdaeNode node;
-        node.id = id + "-node";
-        node.instances.push_back({1, "#" + id, "", 0, {}});
-        nodes.push_back(node);
-    }
-    testsupport::writeScene(w, nodes);
-    const testsupport::VdaePlace cameras = w.array(w.root() + 60, static_cast<std::uint32_t>(ids.size()), 28);
-    for (std::uint32_t i = 0; i < ids.size(); ++i)
-    {
-        w.refStr(cameras + 28 * i, ids[i]);
-        w.putFloats(cameras + 28 * i + 8, {60.0f, 1.5f, 1.0f, 500.0f});
-    }
-    return w.build();
-}
 
 TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
 {
@@ -61,16 +40,23 @@ TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
         EXPECT_TRUE(manager->isCinematicCameraActive());
     }
 
-    // Back to the level's game camera, whose node becomes active and visible.
+    // Back to the level's game camera, whose camera node becomes active and whose object node
+    // becomes visible.
     CLevel level;
     CGameCamera gameCamera;
+    auto* gameNode =
+        dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot02-camera"));
+    ASSERT_NE(gameNode, nullptr);
     auto* node = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, -1));
     manager->getGlobalRoot()->addChild(node);
     node->setVisible(false);
     gameCamera.SetSceneNode(node);
+    gameCamera.SetVitrelCamera(gameNode);
     level.SetGameCamera(&gameCamera);
+    manager->switchToCinematicCamera(
+        dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_shot01-camera")));
     manager->switchToNormalCamera();
-    EXPECT_EQ(manager->getActiveCamera(), node);
+    EXPECT_EQ(manager->getActiveCamera(), gameNode);
     EXPECT_TRUE(node->isVisible());
     EXPECT_TRUE(gameCamera.GetSnap());
     EXPECT_FALSE(manager->isCinematicCameraActive());

@@ -7,11 +7,34 @@
 #include "game/fx/CVeshSceneManager.h"
 #include "tests/engine/collada/ResCacheFixture.h"
 #include "tests/engine/scene/SceneManagerTestSupport.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 
 namespace fxtest
 {
+
+/// A scene with the cameras `ids`, each under a node of its own, near value 1.
+inline std::vector<std::uint8_t> camerasScene(const std::vector<std::string>& ids)
+{
+    testsupport::VdaeWriter w;
+    std::vector<testsupport::VdaeNode> nodes;
+    for (const std::string& id : ids)
+    {
+        testsupport::VdaeNode node;
+        node.id = id + "-node";
+        node.instances.push_back({1, "#" + id, "", 0, {}});
+        nodes.push_back(node);
+    }
+    testsupport::writeScene(w, nodes);
+    const testsupport::VdaePlace cameras = w.array(w.root() + 60, static_cast<std::uint32_t>(ids.size()), 28);
+    for (std::uint32_t i = 0; i < ids.size(); ++i)
+    {
+        w.refStr(cameras + 28 * i, ids[i]);
+        w.putFloats(cameras + 28 * i + 8, {60.0f, 1.5f, 1.0f, 500.0f});
+    }
+    return w.build();
+}
 
 /// Records every draw with the world translation, the depth-test state and the vertex count, and
 /// keeps a depth-test state of its own.

@@ -1,0 +1,107 @@
+// The player library's answers to what the objects and the presentation below it ask of the
+// player and actor components, installed at start-up.
+
+#include "game/actors/CAnimationComponent.h"
+#include "game/actors/PlayerComponent.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IPlayerServices.h"
+
+namespace
+{
+
+PlayerComponent* playerOf(CGameObject* object)
+{
+    return object ? dynamic_cast<PlayerComponent*>(object->GetComponent(PlayerComponent::kType)) : nullptr;
+}
+
+CAnimationComponent* animationOf(CGameObject* object)
+{
+    return object ? dynamic_cast<CAnimationComponent*>(object->m_animationComponent) : nullptr;
+}
+
+class CPlayerServices : public IPlayerServices
+{
+public:
+    CPlayerServices() { IPlayerServices::Set(this); }
+    ~CPlayerServices() override
+    {
+        if (IPlayerServices::Get() == this)
+            IPlayerServices::Set(nullptr);
+    }
+
+    bool ReadPlayer(CGameObject* object, SPlayerView& out) override
+    {
+        PlayerComponent* player = playerOf(object);
+        if (!player || !player->IsEnabled())
+            return false;
+        out.AimPitch = player->GetAimPitch();
+        out.AimYaw = player->GetAimYaw();
+        out.AimYawOffset = player->GetAimYawOffset();
+        out.AimVector = player->GetAimVector();
+        out.AimVectorFront = player->GetAimVectorFront();
+        out.AimVectorRight = player->GetAimVectorRight();
+        out.Crouching = player->IsCrouching();
+        out.Aiming = player->IsAiming();
+        out.Sprinting = player->IsSprinting();
+        out.WatchingCinematic = player->IsWatchingCinematic();
+        out.Moving = player->moving;
+        out.ControlMovementActive = player->ControlMovementActive();
+        out.State = player->state;
+        out.SpecialJumpKind = player->specialJumpKind;
+        return true;
+    }
+
+    bool IsWatchingCinematic(CGameObject* object) override
+    {
+        PlayerComponent* player = playerOf(object);
+        return player && player->IsWatchingCinematic();
+    }
+
+    bool HasAnimationComponent(CGameObject* object) override { return animationOf(object) != nullptr; }
+
+    int GetAnimationIdFromName(CGameObject* object, const char* name) override
+    {
+        CAnimationComponent* animation = animationOf(object);
+        return animation ? animation->GetAnimnationIdFromName(name) : -1;
+    }
+
+    void PlayAnimation(CGameObject* object, int id) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->PlayAnimation(id, 0);
+    }
+
+    bool GetCurrentAnimation(CGameObject* object, SAnimationState& out) override
+    {
+        CAnimationComponent* animation = animationOf(object);
+        if (!animation || !animation->HasCurrentAnimation())
+            return false;
+        const CAnimationComponent::SCurrentAnimation& current = animation->GetCurrentAnimation();
+        out.Loop = current.loop;
+        out.Length = current.length;
+        out.Position = static_cast<int>(current.position);
+        out.Speed = current.speed;
+        out.Ended = current.ended;
+        return true;
+    }
+
+    void SetCurrentAnimationLoop(CGameObject* object, bool loop) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->SetCurrentLoop(loop);
+    }
+
+    void SetCurrentAnimationSpeed(CGameObject* object, float speed) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->SetCurrentSpeed(speed);
+    }
+};
+
+CPlayerServices s_playerServices;
+
+} // namespace
+
+// Nothing calls into this file by name: the services act through their constructor. The library's
+// link options ask for this symbol, which keeps the file in every program that links it.
+extern "C" const int game_player_services_anchor = 1;

@@ -1,0 +1,26 @@
+#pragma once
+
+/// What the game objects and the presentation above them ask of bullet time: its play clock and
+/// switching it on and off. The combat library installs its implementation at start-up; without
+/// one (or while no level has bullet time) the play clock reads 0, bullet time is never active and
+/// the switches do nothing.
+class IBulletTimeServices
+{
+public:
+    virtual ~IBulletTimeServices() = default;
+
+    /// The play clock in ms: the sum of the scaled frame steps, slower while bullet time runs.
+    virtual int GetPlayTime() = 0;
+    virtual bool IsActive() = 0;
+    /// Starts bullet time; `drainCharge` false lets it run without using up the charge.
+    virtual void Activate(bool drainCharge) = 0;
+    virtual void Deactivate() = 0;
+
+    /// The installed bullet-time services, or null.
+    static IBulletTimeServices* Get() { return s_instance; }
+    /// Installs `services` (not owned; null removes them).
+    static void Set(IBulletTimeServices* services) { s_instance = services; }
+
+private:
+    inline static IBulletTimeServices* s_instance = nullptr;
+};

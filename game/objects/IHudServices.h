@@ -1,0 +1,38 @@
+#pragma once
+
+/// What the game objects and the presentation above them ask of the Flash front end: the depth of
+/// the menu stack, the gameplay HUD and the in-game customize-controls menu. The interface library
+/// installs its implementation at start-up; without one the menu stack counts as empty and there
+/// is no HUD and no customize-controls menu, so the calls below do nothing.
+class IHudServices
+{
+public:
+    virtual ~IHudServices() = default;
+
+    /// The depth of the menu stack (1 while only the gameplay HUD is up).
+    virtual int GetMenuDepth() = 0;
+
+    /// True when the HUD menu exists.
+    virtual bool HasHud() = 0;
+    /// Show or hide every HUD element; nothing without a HUD.
+    virtual void HudShowAll() = 0;
+    virtual void HudHideAll() = 0;
+    /// Shows or hides the crosshair; nothing without a HUD.
+    virtual void HudShowCrosshair(bool show) = 0;
+    /// Shows the panel about the player's killer; nothing without a HUD.
+    virtual void HudShowKillerInfo() = 0;
+
+    /// True when the in-game customize-controls menu exists.
+    virtual bool HasCustomizeControls() = 0;
+    /// Update the customize-controls menu when the kill camera ends or starts; nothing without it.
+    virtual void CustomizeControlsHideUnneededStuff() = 0;
+    virtual void CustomizeControlsRefreshButtons() = 0;
+
+    /// The installed HUD services, or null.
+    static IHudServices* Get() { return s_instance; }
+    /// Installs `services` (not owned; null removes them).
+    static void Set(IHudServices* services) { s_instance = services; }
+
+private:
+    inline static IHudServices* s_instance = nullptr;
+};

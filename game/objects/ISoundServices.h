@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/vector3d.h"
+
+/// What the game objects and the presentation above them ask of the game's sound: placing the 3D
+/// listener. The sound library installs its implementation at start-up; without one the calls do
+/// nothing.
+class ISoundServices
+{
+public:
+    virtual ~ISoundServices() = default;
+
+    /// Places the 3D sound listener at `position`, looking along `front` with `up` as its up axis.
+    virtual void SetListenerPos(const vitrel::core::vector3d<float>& position,
+                                const vitrel::core::vector3d<float>& front,
+                                const vitrel::core::vector3d<float>& up) = 0;
+
+    /// The installed sound services, or null.
+    static ISoundServices* Get() { return s_instance; }
+    /// Installs `services` (not owned; null removes them).
+    static void Set(ISoundServices* services) { s_instance = services; }
+
+private:
+    inline static ISoundServices* s_instance = nullptr;
+};

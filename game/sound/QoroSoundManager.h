@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/vector3d.h"
+
+namespace qoro
+{
+class QoroEngine;
+}
+
+/// The game's one sound object, reached through `QoroSoundManager::Singleton`. This form obtains
+/// and starts the audio engine and places the 3D listener; sounds by label, group volumes, the
+/// music duck and the cinematic sounds come with the sound manager's own work. Game thread only.
+class QoroSoundManager
+{
+public:
+    /// Becomes the singleton; obtains the audio engine and initialises it.
+    QoroSoundManager();
+    /// Stops being the singleton; the engine stays for the process.
+    ~QoroSoundManager();
+    QoroSoundManager(const QoroSoundManager&) = delete;
+    QoroSoundManager& operator=(const QoroSoundManager&) = delete;
+
+    /// The manager, or null.
+    static QoroSoundManager* Singleton;
+
+    /// Places the 3D listener at `position`, facing `at`, with `up` as its up axis. Nothing
+    /// without an engine.
+    void SetListenerPos(const vitrel::core::vector3d<float>& position,
+                        const vitrel::core::vector3d<float>& at, const vitrel::core::vector3d<float>& up);
+
+    qoro::QoroEngine* GetEngine() const { return m_engine; }
+
+private:
+    qoro::QoroEngine* m_engine = nullptr;
+    /// Capacity of every emitter-handle array the manager has the engine fill.
+    int m_maxEmitters = 128;
+};
