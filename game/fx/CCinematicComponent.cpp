@@ -413,7 +413,8 @@ void CCinematicComponent::UpdateObjectRotation(int row, int t)
         if (TrackValueAt(track, t, &GetRotEventsForTime, &CContainerTrackRotEvent::m_rotation,
                          vector3df(0.0f, 0.0f, 0.0f), &GetInterpolatedRotation, turn))
         {
-            rotation = rotation * turn;
+            // The engine's product a * b is the Hamilton product b ⊗ a: this is rotation ⊗ turn.
+            rotation = turn * rotation;
             any = true;
         }
     }

@@ -379,6 +379,64 @@ TEST_F(CinematicComponentTest, TracksCombinePerObject)
     EXPECT_NEAR(std::fabs(rotation.dotProduct(expected)), 1.0f, 1e-4f) << "a quarter of the turn";
 }
 
+namespace
+{
+
+/// The Hamilton product a ⊗ b (w the real part), written out by hand.
+vitrel::core::quaternion Hamilton(const vitrel::core::quaternion& a, const vitrel::core::quaternion& b)
+{
+    return vitrel::core::quaternion(
+        a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y, a.W * b.Y + a.Y * b.W + a.Z * b.X - a.X * b.Z,
+        a.W * b.Z + a.Z * b.W + a.X * b.Y - a.Y * b.X, a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z);
+}
+
+} // namespace
+
+TEST_F(CinematicComponentTest, RotationTracksComposeAfterTheInitialRotationInTrackOrder)
+{
+    // Quarter turns about x and about z do not commute, so only initial ⊗ q1 ⊗ q2 matches.
+    const vector3df quarterX(90, 0, 0);
+    const vector3df quarterZ(0, 0, 90);
+    const vitrel::core::quaternion qx = CinematicEulerToQuaternion(quarterX);
+    const vitrel::core::quaternion qz = CinematicEulerToQuaternion(quarterZ);
+    ASSERT_LT(std::fabs(Hamilton(qx, qz).dotProduct(Hamilton(qz, qx))), 0.9f);
+    struct Case
+    {
+        const char* what;
+        bool turnedAtStart;
+        std::vector<vector3df> tracks;
+        vitrel::core::quaternion expected;
+    };
+    const Case cases[] = {
+        {"two tracks on an unturned object", false, {quarterX, quarterZ}, Hamilton(qx, qz)},
+        {"one track on a turned object", true, {quarterZ}, Hamilton(qx, qz)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CGameObject* actor = m_level.Add(7);
+        if (c.turnedAtStart)
+            actor->SetRotationQauternion(qx);
+        CinematicRecord record;
+        record.length = 1000;
+        CinematicObject object;
+        object.id = 7;
+        for (const vector3df& degrees : c.tracks)
+        {
+            CinematicRotKey key;
+            key.rotation = {degrees.X, degrees.Y, degrees.Z};
+            object.rotations.push_back({"r", {key}});
+        }
+        record.objects = {object};
+        auto cinematic = Make(record);
+        cinematic->Enable(true, true);
+        cinematic->Update(100);
+        vitrel::core::quaternion rotation;
+        actor->GetQuaternionRotation(rotation);
+        EXPECT_NEAR(std::fabs(rotation.dotProduct(c.expected)), 1.0f, 1e-4f);
+    }
+}
+
 TEST_F(CinematicComponentTest, AnimationEventsSetThePlayPositionInsideTheAnimation)
 {
     struct Case
