@@ -1,5 +1,6 @@
 #include "engine/io/CFileSystem.h"
 #include "flashrt/character.h"
+#include "flashrt/edit_text_character.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
@@ -212,6 +213,35 @@ TEST_F(MenuStateTest, FocusReplaysEveryWidgetThatIsNotDisabledAndRegistersItsWid
               std::vector<FlashEventableObject*>(widgets.begin(), widgets.end()));
     state->LostFocus();
     EXPECT_FALSE(state->IsActive());
+}
+
+TEST_F(MenuStateTest, FocusFillsTheSharedTextCacheFromButtonsAndLosingFocusEmptiesIt)
+{
+    LoadHud();
+    flashrt::EditTextCache& cache = flashrt::edit_text_character::m_SharedCachePool;
+    flashrt::rt_string text;
+
+    // Without a button the cache stays off.
+    ProbeState* probes = Register("Probes");
+    probes->AddWidget(new ProbeWidget(0));
+    probes->GotFocus();
+    EXPECT_FALSE(cache.is_enabled());
+    probes->LostFocus();
+
+    ProbeState* state = Register("Buttons");
+    state->AddWidget(new ProbeWidget(0));
+    state->AddWidget(new FlashButton("btn_plain", 2, "btn_plain.txt", 5, false, false));
+    state->GotFocus();
+    EXPECT_TRUE(cache.is_enabled());
+    // No string pack is installed: the label is stored as an empty text under the button's name.
+    EXPECT_TRUE(cache.find(flashrt::rt_string("btn_plain"), &text));
+    EXPECT_STREQ(text.c_str(), "");
+
+    state->LostFocus();
+    EXPECT_FALSE(cache.is_enabled());
+    cache.enable(true);
+    EXPECT_FALSE(cache.find(flashrt::rt_string("btn_plain"), &text));
+    cache.enable(false);
 }
 
 TEST_F(MenuStateTest, ZoomInButtonIsHiddenOnlyWhileANonSniperWeaponIsHeld)
