@@ -103,8 +103,8 @@ TEST_F(FlashManagerRegistryTest, TheInGameMovieHasItsThirtyThreeNumbersAndTwenty
     // Every widget clip starts hidden.
     for (int number = 0; number < manager->GetWidgetsCount(); ++number)
     {
-        if (MenuWidget* widget = manager->GetWidget(number))
-            EXPECT_FALSE(widget->GetCharacter()->get_visible()) << number;
+        MenuWidget* widget = manager->GetWidget(number);
+        EXPECT_TRUE(widget == nullptr || !widget->GetCharacter()->get_visible()) << number;
     }
 }
 
