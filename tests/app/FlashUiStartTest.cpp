@@ -14,7 +14,8 @@ namespace
 /// Runs the game headless for five frames in `dir`; answers its exit status and its output.
 std::pair<int, std::string> runHeadless(const std::string& dir)
 {
-    const std::string command = "cd '" + dir + "' && env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
+    const std::string command = "cd '" + dir +
+                                "' && env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
                                 QUILLORI_EXE + std::string(" --headless --frames 5 > out.txt 2> err.txt");
     const int raw = std::system(command.c_str());
     std::ifstream in(dir + "/out.txt");

@@ -45,8 +45,8 @@ protected:
     int Count(int id) const
     {
         const auto& events = manager->GetEvManager()->GetEvents();
-        return static_cast<int>(
-            std::count_if(events.begin(), events.end(), [id](const SEventInfo& e) { return e.m_eventId == id; }));
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [id](const SEventInfo& e) { return e.m_eventId == id; }));
     }
 
     FlashManager* manager = nullptr;

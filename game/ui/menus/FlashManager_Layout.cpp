@@ -46,7 +46,8 @@ int slotOfEventId(int id)
 }
 
 /// The clip whose position is a slot's initial position (slots 0 to 4).
-const char* const kInitialPositionClips[5] = {"btn_primary", "btn_slomo", "btn_crouch", "btn_sprint", "btn_melee"};
+const char* const kInitialPositionClips[5] = {"btn_primary", "btn_slomo", "btn_crouch", "btn_sprint",
+                                              "btn_melee"};
 
 } // namespace
 

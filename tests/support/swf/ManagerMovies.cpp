@@ -7,29 +7,56 @@ namespace testsupport
 
 const std::vector<std::string>& mainMenuWidgetClips()
 {
-    static const std::vector<std::string> clips = {
-        "widgetIntro",       "widgetMM",       "widgetOptions",       "widgetLevels",
-        "widgetMulti",       "widgetLogin",    "widgetOnline",        "widgetLocal",
-        "widgetCreate",      "widgetJoin",     "widgetLeaderboard",   "widgetSplash",
-        "widgetCustomgame",  "widgetCustomgameOnline", "widgetControls", "widgetSounds",
-        "widgetOnlinematches", "widgetInvite", "widgetLanguages",     "widgetAdvanced",
-        "widgetMessage",     "widgetCredits",  "widgetConnecting",    "widgetLoggingin",
-        "widgetInfo",        "widgetDifficulty", "widgetChangeNick",  "widgetIntro2",
-        "widgetMMfirst",     "widgetHelp"};
+    static const std::vector<std::string> clips = {"widgetIntro",         "widgetMM",
+                                                   "widgetOptions",       "widgetLevels",
+                                                   "widgetMulti",         "widgetLogin",
+                                                   "widgetOnline",        "widgetLocal",
+                                                   "widgetCreate",        "widgetJoin",
+                                                   "widgetLeaderboard",   "widgetSplash",
+                                                   "widgetCustomgame",    "widgetCustomgameOnline",
+                                                   "widgetControls",      "widgetSounds",
+                                                   "widgetOnlinematches", "widgetInvite",
+                                                   "widgetLanguages",     "widgetAdvanced",
+                                                   "widgetMessage",       "widgetCredits",
+                                                   "widgetConnecting",    "widgetLoggingin",
+                                                   "widgetInfo",          "widgetDifficulty",
+                                                   "widgetChangeNick",    "widgetIntro2",
+                                                   "widgetMMfirst",       "widgetHelp"};
     return clips;
 }
 
 const std::vector<std::string>& hudWidgetClips()
 {
-    static const std::vector<std::string> clips = {
-        "widgetHUD",          "widgetIGM",            "widgetMeassagebox",     "widgetOptions",
-        "widgetRestart",      "widgetLobbydm",        "widgetControls",        "widgetCustomizecontrols",
-        "widgetSounds",       "widgetAdvanced",       "widgetShop",            "widgetShopinfo",
-        "widgetProtection",   "widgetSpecials",       "widgetAmmunition",      "widgetWeaponSelect",
-        "widgetFriendsigm",   "widgetButtonssp",      "widgetButtonsmp",       "widgetUnlocks",
-        "widgetUnlockspistols", "widgetUnlocksshotguns", "widgetUnlockssmgs",  "widgetUnlocksassaults",
-        "widgetUnlocksskills", "widgetAmmocategory",  "widetExplosiveammunition", "widgetSummary",
-        "wigdetHelpscreen",   "widgetExtendetmags"};
+    static const std::vector<std::string> clips = {"widgetHUD",
+                                                   "widgetIGM",
+                                                   "widgetMeassagebox",
+                                                   "widgetOptions",
+                                                   "widgetRestart",
+                                                   "widgetLobbydm",
+                                                   "widgetControls",
+                                                   "widgetCustomizecontrols",
+                                                   "widgetSounds",
+                                                   "widgetAdvanced",
+                                                   "widgetShop",
+                                                   "widgetShopinfo",
+                                                   "widgetProtection",
+                                                   "widgetSpecials",
+                                                   "widgetAmmunition",
+                                                   "widgetWeaponSelect",
+                                                   "widgetFriendsigm",
+                                                   "widgetButtonssp",
+                                                   "widgetButtonsmp",
+                                                   "widgetUnlocks",
+                                                   "widgetUnlockspistols",
+                                                   "widgetUnlocksshotguns",
+                                                   "widgetUnlockssmgs",
+                                                   "widgetUnlocksassaults",
+                                                   "widgetUnlocksskills",
+                                                   "widgetAmmocategory",
+                                                   "widetExplosiveammunition",
+                                                   "widgetSummary",
+                                                   "wigdetHelpscreen",
+                                                   "widgetExtendetmags"};
     return clips;
 }
 
@@ -58,7 +85,8 @@ std::vector<std::uint8_t> buildManagerMovie(int width, int height, const char* r
         movie.sprite(MenuMovieBuilder::labelledClip({{green, 1, "mc_panel"}}, {"fade_in", "fade_out"}, 3));
     const std::uint16_t registration =
         movie.sprite(MenuMovieBuilder::labelledClip({{square, 1}}, {"show", "hide"}, 2));
-    const std::uint16_t spinner = movie.sprite(MenuMovieBuilder::labelledClip({{square, 1}}, {"spin"}, 4, true));
+    const std::uint16_t spinner =
+        movie.sprite(MenuMovieBuilder::labelledClip({{square, 1}}, {"spin"}, 4, true));
     const std::uint16_t button = movie.sprite({MenuFrame{"", {{square, 1}}, {}, true}});
     const std::uint16_t field = movie.editText(200, 20, "Hello");
 

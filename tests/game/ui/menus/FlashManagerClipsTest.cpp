@@ -37,15 +37,15 @@ TEST_F(FlashManagerClipsTest, A1280By750MovieOnA1024By600ScreenConvertsWithRound
 
     struct SCase
     {
-        int screenX, screenY;     // given to SetPosition
-        int movieX, movieY;       // where the clip lands, movie pixels (× 1.25, truncated)
-        int backX, backY;         // GetPosition: movie / 1.25 + 0.5, truncated
+        int screenX, screenY; // given to SetPosition
+        int movieX, movieY;   // where the clip lands, movie pixels (× 1.25, truncated)
+        int backX, backY;     // GetPosition: movie / 1.25 + 0.5, truncated
     };
     const SCase cases[] = {
-        {10, 10, 12, 12, 10, 10},      // 12.5 → 12; 12 / 1.25 = 9.6 → 10.1 → 10
-        {103, 77, 128, 96, 102, 77},   // 128.75 → 128 → 102.4 + 0.5 → 102; 96.25 → 96 → 77.3 → 77
-        {1, 3, 1, 3, 1, 2},            // 1.25 → 1 → 0.8 + 0.5 → 1; 3.75 → 3 → 2.4 + 0.5 → 2
-        {-3, -7, -3, -8, -1, -5},      // -3.75 → -3 → -2.4 + 0.5 = -1.9 → -1; -8.75 → -8 → -6.4 + 0.5 → -5
+        {10, 10, 12, 12, 10, 10},    // 12.5 → 12; 12 / 1.25 = 9.6 → 10.1 → 10
+        {103, 77, 128, 96, 102, 77}, // 128.75 → 128 → 102.4 + 0.5 → 102; 96.25 → 96 → 77.3 → 77
+        {1, 3, 1, 3, 1, 2},          // 1.25 → 1 → 0.8 + 0.5 → 1; 3.75 → 3 → 2.4 + 0.5 → 2
+        {-3, -7, -3, -8, -1, -5}, // -3.75 → -3 → -2.4 + 0.5 = -1.9 → -1; -8.75 → -8 → -6.4 + 0.5 → -5
     };
     for (const SCase& c : cases)
     {
@@ -86,12 +86,22 @@ TEST_F(FlashManagerClipsTest, LetterSpacingAndTextScaleFollowTheLanguage)
         float spacing;
     };
     const SSpacing spacings[] = {
-        {0, "txt_newgame", false, 0},       {1, "txt_newgame", true, -60},   {3, "txt_newgame", true, -60},
-        {0, "txt_helpscreen_content", true, -12}, {10, "txt_helpscreen_content", true, -10},
-        {8, "txt_helpscreen_content", false, 0},  {9, "txt_helpscreen_content", false, 0},
-        {11, "txt_helpscreen_content", false, 0}, {10, "txt_tlo", true, -60}, {7, "txt_tlo", true, -50},
-        {5, "txt_fo", true, -150},          {6, "txt_customgame", true, -110}, {4, "txt_aa", true, -40},
-        {2, "txt_newgame_x", false, 0},     {12, "txt_newgame", false, 0},    {-1, "txt_newgame", false, 0},
+        {0, "txt_newgame", false, 0},
+        {1, "txt_newgame", true, -60},
+        {3, "txt_newgame", true, -60},
+        {0, "txt_helpscreen_content", true, -12},
+        {10, "txt_helpscreen_content", true, -10},
+        {8, "txt_helpscreen_content", false, 0},
+        {9, "txt_helpscreen_content", false, 0},
+        {11, "txt_helpscreen_content", false, 0},
+        {10, "txt_tlo", true, -60},
+        {7, "txt_tlo", true, -50},
+        {5, "txt_fo", true, -150},
+        {6, "txt_customgame", true, -110},
+        {4, "txt_aa", true, -40},
+        {2, "txt_newgame_x", false, 0},
+        {12, "txt_newgame", false, 0},
+        {-1, "txt_newgame", false, 0},
     };
     for (const SSpacing& c : spacings)
     {
@@ -102,7 +112,8 @@ TEST_F(FlashManagerClipsTest, LetterSpacingAndTextScaleFollowTheLanguage)
     }
 
     SaveBothMovies();
-    const std::pair<int, float> scales[] = {{0, 1.0f}, {5, 0.77f}, {6, 0.9f}, {8, 1.0f}, {9, 0.8f}, {11, 0.7f}};
+    const std::pair<int, float> scales[] = {{0, 1.0f}, {5, 0.77f}, {6, 0.9f},
+                                            {8, 1.0f}, {9, 0.8f},  {11, 0.7f}};
     for (const auto& [language, scale] : scales)
     {
         manager->SetInternalState(0);
@@ -137,7 +148,8 @@ TEST_F(FlashManagerClipsTest, TextSizesAreHalvedAndSpillOutCutsToTheEnding)
         int index;
         const char* shown;
     };
-    const SSpill spills[] = {{0, "o..."}, {2, "He..."}, {4, "Hell..."}, {5, "Hello"}, {9, "Hello"}, {-1, "o..."}};
+    const SSpill spills[] = {{0, "o..."},  {2, "He..."}, {4, "Hell..."},
+                             {5, "Hello"}, {9, "Hello"}, {-1, "o..."}};
     for (const SSpill& c : spills)
     {
         manager->CorrectTextFieldSpillOut("txt_field", "Hello", "...", c.index);

@@ -80,9 +80,9 @@ protected:
     bool WriteTga(const std::string& name, int width, int height)
     {
         std::system(("mkdir -p '" + m_root + "/textures'").c_str());
-        const std::string command = "convert-im6.q16 -size " + std::to_string(width) + "x" + std::to_string(height) +
-                                    " xc:'#3366cc' -type truecolor -compress None '" + m_root + "/textures/" + name +
-                                    "' 2>/dev/null";
+        const std::string command =
+            "convert-im6.q16 -size " + std::to_string(width) + "x" + std::to_string(height) +
+            " xc:'#3366cc' -type truecolor -compress None '" + m_root + "/textures/" + name + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;
     }
 
@@ -122,20 +122,21 @@ TEST_F(FlashManagerDrawTest, TheHudWidgetShowsOverTheSceneOnlyWhileAStateIsOnThe
 
 TEST_F(FlashManagerDrawTest, TheLoaderServesTexturesByTheirBaseNameAndRefusesPaths)
 {
-    if (!WriteTga("icon.tga", 4, 2) || !WriteTga("MainMenu_mst.tga", 8, 4) || !WriteTga("loading03.tga", 2, 2) ||
-        !WriteTga("MainMenu.tga", 16, 16) || !WriteTga("badge_low.tga", 3, 5) || !WriteTga("badge.tga", 7, 9))
+    if (!WriteTga("icon.tga", 4, 2) || !WriteTga("MainMenu_mst.tga", 8, 4) ||
+        !WriteTga("loading03.tga", 2, 2) || !WriteTga("MainMenu.tga", 16, 16) ||
+        !WriteTga("badge_low.tga", 3, 5) || !WriteTga("badge.tga", 7, 9))
         GTEST_SKIP() << "convert-im6.q16 is missing: run scripts/setup-deps";
     FlashManager::s_loadingTexture = "loading03.tga";
 
     struct SCase
     {
         const char* name;
-        int width;  // 0: no texture
+        int width; // 0: no texture
         int height;
     };
     const SCase cases[] = {
-        {"icon.tga", 4, 2},       {"icon", 4, 2},           {"icon.png", 4, 2},    {"icon.tga.bak", 4, 2},
-        {"MainMenu.tga", 8, 4},   {"loading_bg.tga", 2, 2}, {"badge.tga", 7, 9},   {"missing.tga", 0, 0},
+        {"icon.tga", 4, 2},     {"icon", 4, 2},           {"icon.png", 4, 2},  {"icon.tga.bak", 4, 2},
+        {"MainMenu.tga", 8, 4}, {"loading_bg.tga", 2, 2}, {"badge.tga", 7, 9}, {"missing.tga", 0, 0},
     };
     vitrel::video::IVideoDriver* video = driver();
     for (bool option16 : {true, false})
@@ -168,8 +169,8 @@ TEST_F(FlashManagerDrawTest, TheLoaderServesTexturesByTheirBaseNameAndRefusesPat
 
     // Names from a movie never leave the textures folder, nor overflow the path.
     const std::string longName(200, 'a');
-    for (const std::string& bad : {std::string("../icon.tga"), std::string("sub/icon.tga"), std::string("sub\\icon.tga"),
-                                   std::string("..icon"), longName})
+    for (const std::string& bad : {std::string("../icon.tga"), std::string("sub/icon.tga"),
+                                   std::string("sub\\icon.tga"), std::string("..icon"), longName})
     {
         vitrel::test::LogCapture log;
         int w = -1;

@@ -19,7 +19,10 @@ const int kSlotIds[7] = {1, 12, 13, 15, 11, 16, 17};
 /// Reaches the HUD state's own widget list, where its movement stick lives.
 struct HudWidgets : Menus::HudState
 {
-    static std::list<FlashEventableObject*>& of(Menus::HudState* hud) { return hud->*(&HudWidgets::m_widgets); }
+    static std::list<FlashEventableObject*>& of(Menus::HudState* hud)
+    {
+        return hud->*(&HudWidgets::m_widgets);
+    }
 };
 
 int s_saves = 0;
@@ -72,7 +75,8 @@ TEST_F(FlashManagerLayoutTest, FilingPutsEachEventIdInItsSlot)
         int eventId;
         int slot; // -1: filed nowhere
     };
-    const SCase cases[] = {{14, -1}, {1, 0}, {12, 1}, {13, 2}, {15, 3}, {11, 4}, {16, 5}, {17, 6}, {0, -1}, {2, -1}};
+    const SCase cases[] = {{14, -1}, {1, 0},  {12, 1}, {13, 2}, {15, 3},
+                           {11, 4},  {16, 5}, {17, 6}, {0, -1}, {2, -1}};
     std::vector<std::unique_ptr<TestWidget>> made;
     for (const SCase& c : cases)
     {
@@ -84,8 +88,10 @@ TEST_F(FlashManagerLayoutTest, FilingPutsEachEventIdInItsSlot)
         ASSERT_EQ(manager->GetSetList().size(), 7u) << c.eventId;
         for (int slot = 0; slot < 7; ++slot)
         {
-            FlashEventableObject* expected = slot == c.slot ? made.back().get() : before[static_cast<std::size_t>(slot)];
-            EXPECT_EQ(manager->GetSetList()[static_cast<std::size_t>(slot)], expected) << c.eventId << " " << slot;
+            FlashEventableObject* expected =
+                slot == c.slot ? made.back().get() : before[static_cast<std::size_t>(slot)];
+            EXPECT_EQ(manager->GetSetList()[static_cast<std::size_t>(slot)], expected)
+                << c.eventId << " " << slot;
         }
     }
 }
@@ -116,7 +122,8 @@ TEST_F(FlashManagerLayoutTest, CustomPositionsMoveTheSlowMotionButtonWithTheZoom
         int id;
         std::vector<int> moved; // slots that end at (55, 66)
     };
-    const SCase cases[] = {{12, {1, 5, 6}}, {16, {}}, {17, {}}, {1, {0}}, {13, {2}}, {15, {3}}, {11, {4}}, {14, {}}};
+    const SCase cases[] = {{12, {1, 5, 6}}, {16, {}},  {17, {}},  {1, {0}},
+                           {13, {2}},       {15, {3}}, {11, {4}}, {14, {}}};
     for (const SCase& c : cases)
     {
         std::vector<Pos> before;
@@ -147,7 +154,8 @@ TEST_F(FlashManagerLayoutTest, MirroringOnA1024PixelScreenMovesX900To124AndStore
     // place, which is where they were before.
     EXPECT_EQ(buttons[5]->GetPos(), Pos(224, 300));
     EXPECT_EQ(buttons[6]->GetPos(), Pos(224, 300));
-    const std::vector<Pos> expected = {{124, 500}, {224, 300}, {174, 400}, {324, 450}, {74, 200}, {800, 300}, {800, 300}};
+    const std::vector<Pos> expected = {{124, 500}, {224, 300}, {174, 400}, {324, 450},
+                                       {74, 200},  {800, 300}, {800, 300}};
     EXPECT_EQ(level->GetInterfacePositions(), expected);
 }
 
@@ -156,7 +164,8 @@ TEST_F(FlashManagerLayoutTest, MirroringSkipsAnEmptySlotRecordingZero)
     SaveBothMovies();
     manager->SetInternalState(1);
     level.reset(new CLevel());
-    const std::vector<Pos> places = {{900, 500}, {800, 300}, {850, 400}, {700, 450}, {950, 200}, {800, 300}, {800, 300}};
+    const std::vector<Pos> places = {{900, 500}, {800, 300}, {850, 400}, {700, 450},
+                                     {950, 200}, {800, 300}, {800, 300}};
     for (std::size_t i = 0; i < buttons.size(); ++i)
     {
         buttons[i]->SetPos(places[i].X, places[i].Y);
@@ -189,14 +198,16 @@ TEST_F(FlashManagerLayoutTest, LeftHandModeMirrorsTheInitialPlacesOnAndRestoresT
 
     manager->ActivateLeftHandMode(true);
     // The initial places are the movie's button clips (hudButtonClips), mirrored on 1024 pixels.
-    const std::vector<Pos> mirrored = {{124, 500}, {224, 300}, {174, 400}, {324, 450}, {74, 200}, {800, 300}, {800, 300}};
+    const std::vector<Pos> mirrored = {{124, 500}, {224, 300}, {174, 400}, {324, 450},
+                                       {74, 200},  {800, 300}, {800, 300}};
     EXPECT_EQ(level->GetInterfacePositions(), mirrored);
     EXPECT_EQ(buttons[0]->GetPos(), Pos(124, 500));
     EXPECT_EQ(buttons[6]->GetPos(), Pos(224, 300));
     EXPECT_EQ(s_saves, 1);
 
     manager->ActivateLeftHandMode(false);
-    const std::vector<Pos> initial = {{900, 500}, {800, 300}, {850, 400}, {700, 450}, {950, 200}, {800, 300}, {800, 300}};
+    const std::vector<Pos> initial = {{900, 500}, {800, 300}, {850, 400}, {700, 450},
+                                      {950, 200}, {800, 300}, {800, 300}};
     EXPECT_EQ(level->GetInterfacePositions(), initial);
     EXPECT_EQ(buttons[0]->GetPos(), Pos(900, 500));
     EXPECT_EQ(s_saves, 2);

@@ -54,7 +54,10 @@ inline std::vector<SDeletionView>& deletions()
 class RecordingState : public MenuState
 {
 public:
-    explicit RecordingState(const char* name) : MenuState(name) { journal().push_back(std::string("new ") + name); }
+    explicit RecordingState(const char* name) : MenuState(name)
+    {
+        journal().push_back(std::string("new ") + name);
+    }
     ~RecordingState() override
     {
         journal().push_back(std::string("delete ") + GetName());
@@ -63,7 +66,8 @@ public:
         view.widgets = manager->GetWidgetsCount();
         view.movieLoaded = manager->GetMenuFX() && manager->GetMenuFX()->GetRoot();
         view.moviePath = manager->GetMenuFX() ? manager->GetMenuFX()->GetPath() : "";
-        view.routerObjects = manager->GetEvManager() ? static_cast<int>(manager->GetEvManager()->GetObjects().size()) : -1;
+        view.routerObjects =
+            manager->GetEvManager() ? static_cast<int>(manager->GetEvManager()->GetObjects().size()) : -1;
         deletions().push_back(view);
     }
     void Create() override { journal().push_back(std::string("create ") + GetName()); }
@@ -72,15 +76,37 @@ public:
 /// Names of the screens that come through makers.
 inline const std::vector<const char*>& makerStateNames()
 {
-    static const std::vector<const char*> names = {
-        "MultiplayerMenu",      "OnlineLogin",          "OnlineGameMenu",        "OnlineServerList",
-        "LocalGameMenu",        "CreateGameMenu",       "JoinGameMenu",          "JoinGameMenuBT",
-        "LeaderBoardMenu",      "MpCreateGameAdvanced", "OnlineAdvancedMenu",    "OnlineJoinFriendsMenu",
-        "OnlineConnectToServer", "OnlineLoggingInScrn", "MpChangeNick",          "IgmShopMenu",
-        "IgmShopProtection",    "IgmShopSpecial",       "IgmShopAmunitionMenu",  "IGMWeaponSelectMenu",
-        "OnlineInviteFriendsMenu", "IgmShopUnlocksMenu", "IgmUnlockPistolsMenu", "IgmUnlockShotgunsMenu",
-        "IgmUnlockSmgsMenu",    "IgmUnlockAssaultRiflesMenu", "IgmUnlockSkillsMenu", "IgmShopAmmoMenu",
-        "IgmShopExplosiveAmunitionMenu", "IgmSummaryScreen", "IgmShopExtendedMagsMenu"};
+    static const std::vector<const char*> names = {"MultiplayerMenu",
+                                                   "OnlineLogin",
+                                                   "OnlineGameMenu",
+                                                   "OnlineServerList",
+                                                   "LocalGameMenu",
+                                                   "CreateGameMenu",
+                                                   "JoinGameMenu",
+                                                   "JoinGameMenuBT",
+                                                   "LeaderBoardMenu",
+                                                   "MpCreateGameAdvanced",
+                                                   "OnlineAdvancedMenu",
+                                                   "OnlineJoinFriendsMenu",
+                                                   "OnlineConnectToServer",
+                                                   "OnlineLoggingInScrn",
+                                                   "MpChangeNick",
+                                                   "IgmShopMenu",
+                                                   "IgmShopProtection",
+                                                   "IgmShopSpecial",
+                                                   "IgmShopAmunitionMenu",
+                                                   "IGMWeaponSelectMenu",
+                                                   "OnlineInviteFriendsMenu",
+                                                   "IgmShopUnlocksMenu",
+                                                   "IgmUnlockPistolsMenu",
+                                                   "IgmUnlockShotgunsMenu",
+                                                   "IgmUnlockSmgsMenu",
+                                                   "IgmUnlockAssaultRiflesMenu",
+                                                   "IgmUnlockSkillsMenu",
+                                                   "IgmShopAmmoMenu",
+                                                   "IgmShopExplosiveAmunitionMenu",
+                                                   "IgmSummaryScreen",
+                                                   "IgmShopExtendedMagsMenu"};
     return names;
 }
 
