@@ -29,15 +29,19 @@
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
+#include "game/mp/screens/MpMenuStates.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/mp/MpManager.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/ShopMenuStates.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/CStrings.h"
 
 #include <cstdio>
@@ -191,8 +195,13 @@ void Application::Init(vitrel::IDevice* device)
             driver2D->init();
     fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
 
-    // The logo state, the settings, progress and tracking log and the Flash front end come with
-    // their own libraries.
+    // The logo state, the settings, progress and tracking log come with their own libraries.
+
+    // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
+    SHOP_RegisterMenuStates();
+    MP_RegisterMenuStates();
+    FlashManager::GetInstance()->Init();
+    RegisterForUpdate(FlashManager::GetInstance());
     m_gesture.reset(new CGesture());
     // The minigame controls come with their own library.
 }
@@ -251,8 +260,9 @@ void Application::_Update(int frameMs)
 {
     for (IUpdatable* updatable : m_updatables)
         updatable->update(static_cast<float>(frameMs));
-    // The network transport, the online manager, the debug lines and the version check come with
-    // their own libraries.
+    // The network transport and the online manager come with their own libraries.
+    ComposeDebugLines();
+    // The version check comes with the online manager.
 }
 
 void Application::_Draw()
@@ -269,6 +279,7 @@ void Application::_Draw()
     driver->clearBuffers(3);
     if (gxGameState* top = CurrentState())
         top->Render();
+    FlashManager::GetInstance()->Draw();
     driver->endScene();
     driver->swapBuffers(0);
 }
@@ -277,6 +288,8 @@ void Application::Suspend()
 {
     if (GlobalEventManager::Singleton)
         GlobalEventManager::Singleton->ClearEventsFromQueue();
+    // The controls editor's own save comes with the in-game menus.
+    FlashManager::GetInstance()->SetInterrupted(true);
     gxGameState* top = CurrentState();
     if (top && (top->isKindOf(KIND_LOADING) || top->isKindOf(KIND_MAINMENU_LOADING) ||
                 top->isKindOf(KIND_INGAME_LOADING)))
@@ -287,6 +300,7 @@ void Application::Resume()
 {
     SetTargetFPS(30);
     ResetOrientation();
+    FlashManager::GetInstance()->SetInterrupted(false);
     m_lastTimeMs = S_GetTime();
 }
 
@@ -422,4 +436,36 @@ bool Application::LoadInterfaceData()
 bool Application::DeleteInterfaceSave()
 {
     return vitrel::io::removeSaveFile(InterfaceSavePath().c_str());
+}
+
+void Application::ComposeDebugLines()
+{
+    // Frame statistics of the driver; the camera, collision, enemy and zone figures read 0 until
+    // the level and the player can be asked for them.
+    vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    char line[256];
+    std::snprintf(line, sizeof line, " FPS:%d T:%u B:%u D:%u/%u FOV:%.0f ZN:%.0f ZF:%.0fK",
+                  driver ? driver->getFPS() : 0, driver ? driver->getPrimitiveCountDrawn(0) : 0u,
+                  driver ? driver->getTextureBindingCount() : 0u, driver ? driver->getDrawCallCount() : 0u,
+                  driver ? driver->getDrawCall2DCount() : 0u, 0.0, 0.0, 0.0);
+    FlashManager* ui = FlashManager::GetInstance();
+    ui->m_debugLine[0] = line;
+    ui->m_debugLine[1] = " E:0 Z:   MZ: ";
+}
+
+void Application::DeviceBtnPressed_Back()
+{
+    QueueDeviceKey(kDeviceBackEvent);
+}
+
+void Application::DeviceBtnPressed_Menu()
+{
+    QueueDeviceKey(kDeviceMenuEvent);
+}
+
+void Application::QueueDeviceKey(int eventId)
+{
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    if (events && !events->HasEvent(eventId))
+        events->AddEvent(eventId, 2);
 }

@@ -108,6 +108,12 @@ public:
     /// Removes "interface.dat" from the save folder; true when it was removed.
     static bool DeleteInterfaceSave();
 
+    /// The device's back and menu keys: queue UI events 442 and 443 (released) unless one is queued.
+    void DeviceBtnPressed_Back();
+    void DeviceBtnPressed_Menu();
+    static constexpr int kDeviceBackEvent = 442;
+    static constexpr int kDeviceMenuEvent = 443;
+
     int m_targetFPS = 30;
     int m_frameBudgetMs = 33;
     bool m_bSuspendedWhileLoading = false;
@@ -125,6 +131,9 @@ protected:
 private:
     void _Update(int frameMs);
     void _Draw();
+    /// Rebuilds the Flash UI's two debug-statistics lines.
+    void ComposeDebugLines();
+    void QueueDeviceKey(int eventId);
 
     vitrel::IDevice* m_device = nullptr;
     GlobalEventManager* m_globalEvents = nullptr;

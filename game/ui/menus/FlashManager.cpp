@@ -175,8 +175,10 @@ void FlashManager::LoadSwf(const char* base)
         bool (*test)();
         const char* format;
     };
-    static const SScreen kScreens[] = {{&UI_Is1024x600Res, "%s_1024.swf"}, {&UI_Is854x480Res, "%s_854.swf"},
-                                       {&UI_Is1280x800Res, "%s_1280.swf"}, {&UI_Is960x640Res, "%s_960.swf"},
+    static const SScreen kScreens[] = {{&UI_Is1024x600Res, "%s_1024.swf"},
+                                       {&UI_Is854x480Res, "%s_854.swf"},
+                                       {&UI_Is1280x800Res, "%s_1280.swf"},
+                                       {&UI_Is960x640Res, "%s_960.swf"},
                                        {&UI_Is480x320Res, "%s_480_320.swf"}};
     for (const SScreen& screen : kScreens)
     {
@@ -191,9 +193,9 @@ void FlashManager::LoadSwf(const char* base)
         std::snprintf(name, sizeof name, "%s_android.swf", base);
         if (!movieFileExists(name))
         {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                      "FlashManager: no movie \"%s\" for this screen and no \"%s\"; nothing loaded",
-                                      base, name);
+            vitrel::os::Printer::logf(
+                vitrel::ELL_ERROR,
+                "FlashManager: no movie \"%s\" for this screen and no \"%s\"; nothing loaded", base, name);
             return;
         }
     }

@@ -100,8 +100,8 @@ flashrt::character* FlashManager::FindEditTextChar(const char* path)
     return FindElement(path);
 }
 
-flashrt::array<flashrt::character*>& FlashManager::FindCharacters(flashrt::character* start, const char* pattern,
-                                                                  int flags) const
+flashrt::array<flashrt::character*>& FlashManager::FindCharacters(flashrt::character* start,
+                                                                  const char* pattern, int flags) const
 {
     static flashrt::array<flashrt::character*> s_none;
     if (!m_menuFX)
@@ -176,7 +176,8 @@ void FlashManager::SetTextWithSpacing(const char* path, const char* text, bool h
         m_menuFX->SetTextWithSpacing(path, text, html, spacing);
 }
 
-void FlashManager::SetTextWithCorrection(const char* path, const char* text, bool html, float spacing, float scale)
+void FlashManager::SetTextWithCorrection(const char* path, const char* text, bool html, float spacing,
+                                         float scale)
 {
     if (m_menuFX)
         m_menuFX->SetTextWithCorrection(path, text, html, spacing, scale);
@@ -311,7 +312,8 @@ bool FlashManager::NeedSpillOutCorrection(const char* path)
     return height > 1.5f * field->get_text_height();
 }
 
-void FlashManager::SubstituteTexture(const char* pattern, boost::intrusive_ptr<vitrel::video::ITexture> texture)
+void FlashManager::SubstituteTexture(const char* pattern,
+                                     boost::intrusive_ptr<vitrel::video::ITexture> texture)
 {
     flashrt::root* root = m_menuFX ? m_menuFX->GetRoot() : nullptr;
     flashrt::movie_definition* definition = root ? root->get_movie_definition() : nullptr;
@@ -336,12 +338,13 @@ vitrel::video::ITexture* FlashManager::TextureLoaderCallback(const char* name, i
     // Names come from movie files: none may reach outside the textures folder.
     if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, ".."))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "FlashManager: texture name \"%s\" refused (path characters)",
-                                  name);
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "FlashManager: texture name \"%s\" refused (path characters)", name);
         return nullptr;
     }
     const char* dot = std::strchr(name, '.');
-    const std::string base = dot ? std::string(name, static_cast<std::size_t>(dot - name)) : std::string(name);
+    const std::string base =
+        dot ? std::string(name, static_cast<std::size_t>(dot - name)) : std::string(name);
 
     const bool low = UI_GetPhoneGPU() == 1 && (UI_GetScreenHeight() == 480 &&
                                                (UI_GetScreenWidth() == 800 || UI_GetScreenWidth() == 854));
@@ -354,7 +357,8 @@ vitrel::video::ITexture* FlashManager::TextureLoaderCallback(const char* name, i
     const int written = std::snprintf(path, sizeof path, format, base.c_str());
     if (written < 0 || written >= kTexturePathSize)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "FlashManager: texture name of %d bytes is too long for its path",
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "FlashManager: texture name of %d bytes is too long for its path",
                                   static_cast<int>(std::strlen(name)));
         return nullptr;
     }

@@ -237,8 +237,8 @@ void FlashManager::CreateStates()
         MenuState* state = entry->make ? entry->make() : UI_MakeMenuState(entry->name);
         if (!state)
         {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "FlashManager: no maker for the menu state \"%s\"; left out",
-                                      entry->name);
+            vitrel::os::Printer::logf(
+                vitrel::ELL_ERROR, "FlashManager: no maker for the menu state \"%s\"; left out", entry->name);
             continue;
         }
         m_states.push_back(state);
