@@ -3,6 +3,9 @@
 #include "game/combat/CBulletTime.h"
 #include "game/objects/EvStickMove.h"
 #include "game/objects/EvStickReleased.h"
+#include "game/level/CLevel.h"
+#include "game/ui/hud/HudRadar.h"
+#include "game/ui/hud/HudState.h"
 #include "tests/game/ui/widgets/WidgetFixture.h"
 
 #include <memory>
@@ -28,9 +31,11 @@ protected:
         const std::uint16_t stick = defineWidgetClip(movie, 40, 40, false);
         const std::uint16_t hint = definePlainClip(movie, 10, 10, SwfColor{255, 255, 0, 255});
         MenuFrame frame;
-        frame.places = {placeAt(base, 1, "btn_joystick_bg", 100, 450),
-                        placeAt(stick, 2, "btn_joystick_stick", 100, 450),
-                        placeAt(hint, 3, "hint_pad", 100, 450), placeAt(hint, 4, "hint_arrows1", 100, 450)};
+        frame.places = {
+            placeAt(base, 1, "btn_joystick_bg", 100, 450), placeAt(stick, 2, "btn_joystick_stick", 100, 450),
+            placeAt(hint, 3, "hint_pad", 100, 450),        placeAt(hint, 4, "hint_arrows1", 100, 450),
+            placeAt(hint, 5, "objective_arrow", 0, 0),     placeAt(hint, 6, "enemy_arrow1", 0, 0),
+            placeAt(hint, 7, "enemy_arrow10", 0, 0)};
         frame.stop = true;
         movie.rootFrame(frame);
         Load(movie);
@@ -215,10 +220,32 @@ TEST_F(FlashJoystickTest, SetPosKeepsTheBaseOnScreen)
             EXPECT_EQ(Position(clip), vitrel::core::position2d<int>(c.ex, c.ey)) << clip;
     }
 
+    // The HUD's radar ring sits in the stick's centre.
+    for (const char* clip : {"objective_arrow", "enemy_arrow1", "enemy_arrow10"})
+        EXPECT_EQ(Position(clip), vitrel::core::position2d<int>(300, 300)) << clip;
+
     // From the clip: the rest position is read back from the base.
     stick->SetPosition(210, 400, true);
     EXPECT_EQ(stick->GetPos(), vitrel::core::position2d<int>(210, 400));
     EXPECT_EQ(stick->GetRadius(), 60);
+}
+
+TEST_F(FlashJoystickTest, BackToNormalShowsTheRadarTargetsWhileALevelRuns)
+{
+    LoadStick();
+    Menus::HudState* hud = FlashManager::GetInstance()->GetHud();
+    ASSERT_NE(hud, nullptr);
+    std::unique_ptr<FlashJoystick> stick = MakeStick();
+
+    hud->GetRadar().HideAll();
+    stick->SetState(FlashEventableObject::STATE_HIDDEN);
+    stick->SetState(FlashEventableObject::STATE_NORMAL);
+    EXPECT_FALSE(hud->GetRadar().IsShowingTargets()); // no level
+
+    CLevel level;
+    stick->SetState(FlashEventableObject::STATE_HIDDEN);
+    stick->SetState(FlashEventableObject::STATE_NORMAL);
+    EXPECT_TRUE(hud->GetRadar().IsShowingTargets());
 }
 
 TEST_F(FlashJoystickTest, FadeOutFollowsTheGameClock)

@@ -4,6 +4,7 @@
 // string pack from the string-pack writer, and the installed language and screen size, for the
 // widget tests. Movies are written into a temporary folder that the runtime's file system reads.
 
+#include "engine/io/CFileSystem.h"
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/io/IFileSystem.h"
 #include "flashrt/character.h"
@@ -91,6 +92,9 @@ class WidgetFixture : public testing::Test
 protected:
     void SetUp() override
     {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        m_previousDirectory = cwd;
         char pattern[] = "/tmp/widgets-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
@@ -125,6 +129,9 @@ protected:
         strings() = nullptr;
         SetGameLanguageSource(nullptr);
         UI_InstallShellServices(SUiShellServices());
+        // The file system moved the process into the folder.
+        EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
+        vitrel::io::CFileSystem::WorkingDirectory.clear();
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }
 
@@ -188,6 +195,7 @@ protected:
     flashrt::character* Find(const char* path) const { return fx()->Find(path); }
 
     std::string m_folder;
+    std::string m_previousDirectory;
     vitrel::io::IFileSystem* m_fs = nullptr;
     GlobalEventManager* m_events = nullptr;
     StickListener m_listener;
