@@ -1,11 +1,11 @@
 #include "game/ui/widgets/FireButton.h"
 #include "game/ui/widgets/FlashButton.h"
 
-#include "tests/game/ui/widgets/WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
 
 #include <string>
 
-namespace widget_test
+namespace clip_test
 {
 namespace
 {
@@ -39,7 +39,7 @@ bool WholeUtf8(const std::string& text)
     return true;
 }
 
-class FlashButtonTest : public WidgetFixture
+class FlashButtonTest : public ClipFixture
 {
 protected:
     /// "btn_ok" (60 × 30, label field "txt") at (10, 10); "btn_fire" (80 × 80) at (300, 300);
@@ -327,4 +327,4 @@ TEST_F(FlashButtonTest, LongLabelsAreCutAtACharacterBoundary)
 }
 
 } // namespace
-} // namespace widget_test
+} // namespace clip_test

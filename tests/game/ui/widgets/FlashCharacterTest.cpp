@@ -2,12 +2,12 @@
 
 #include "flashrt/cxform.h"
 #include "flashrt/matrix.h"
-#include "tests/game/ui/widgets/WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
 
 #include <cmath>
 #include <limits>
 
-namespace widget_test
+namespace clip_test
 {
 namespace
 {
@@ -16,7 +16,7 @@ using testsupport::definePlainClip;
 using testsupport::defineWidgetClip;
 using testsupport::placeAt;
 
-class FlashCharacterTest : public WidgetFixture
+class FlashCharacterTest : public ClipFixture
 {
 protected:
     /// "mc_box" (40 × 20) at (25, 10), "btn_ok" (60 × 30, label "btn_ok.txt") at (100, 200) and a
@@ -281,4 +281,4 @@ TEST_F(FlashCharacterTest, LetterSpacingOnlyWhenTheHandleAsksForIt)
 }
 
 } // namespace
-} // namespace widget_test
+} // namespace clip_test

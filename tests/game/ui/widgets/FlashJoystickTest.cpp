@@ -6,11 +6,11 @@
 #include "game/level/CLevel.h"
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/HudState.h"
-#include "tests/game/ui/widgets/WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
 
 #include <memory>
 
-namespace widget_test
+namespace clip_test
 {
 namespace
 {
@@ -19,7 +19,7 @@ using testsupport::definePlainClip;
 using testsupport::defineWidgetClip;
 using testsupport::placeAt;
 
-class FlashJoystickTest : public WidgetFixture
+class FlashJoystickTest : public ClipFixture
 {
 protected:
     /// Base "btn_joystick_bg" (120 × 120, so radius 60) with its rest position at (100, 450); stick
@@ -298,4 +298,4 @@ TEST_F(FlashJoystickTest, FadeWithoutALevelCountsTheFrameStep)
 }
 
 } // namespace
-} // namespace widget_test
+} // namespace clip_test

@@ -2,9 +2,9 @@
 #include "game/ui/hud/SlomoButton.h"
 #include "game/ui/hud/StanceButton.h"
 
-#include "tests/game/ui/widgets/WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
 
-namespace widget_test
+namespace clip_test
 {
 namespace
 {
@@ -13,7 +13,7 @@ using testsupport::definePlainClip;
 using testsupport::defineWidgetClip;
 using testsupport::placeAt;
 
-class HudButtonsTest : public WidgetFixture
+class HudButtonsTest : public ClipFixture
 {
 protected:
     /// "btn_stand" and "btn_crouch" (50 × 40) at (700, 400); "btn_jump" (60 × 60) at (800, 300)
@@ -120,4 +120,4 @@ TEST_F(HudButtonsTest, RadarRingFollowsItsCentre)
 }
 
 } // namespace
-} // namespace widget_test
+} // namespace clip_test

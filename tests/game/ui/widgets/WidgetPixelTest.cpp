@@ -11,7 +11,7 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "tests/engine/collada/GLEffectFixture.h"
-#include "tests/support/swf/WidgetMovieBuilder.h"
+#include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>
@@ -122,7 +122,7 @@ TEST_F(WidgetPixelTest, ATouchShowsPressedAndTheReleaseEndsOnActivated)
     FlashButton button("btn_ok", 1, nullptr, -1, false, false);
     FlashEventManager* router = FlashManager::GetInstance()->GetEvManager();
     router->Add(&button);
-    const testsupport::WidgetColors colours;
+    const testsupport::ButtonColors colours;
 
     ExpectColour(Draw(), colours.activated.r, colours.activated.g, colours.activated.b, "activated at first");
 

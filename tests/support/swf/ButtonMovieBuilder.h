@@ -11,7 +11,7 @@ namespace testsupport
 
 /// Colours of a widget clip's state frames; each state frame lays its colour over the whole clip,
 /// so the colour on screen tells the frame shown.
-struct WidgetColors
+struct ButtonColors
 {
     SwfColor base{128, 128, 128, 255};
     SwfColor activated{0, 200, 0, 255};
@@ -25,7 +25,7 @@ struct WidgetColors
 /// then one-frame "activated", "disabled" and "pressed" frames and a "released" animation of
 /// `releasedLength` frames, each stopped at its end. Returns the sprite's id.
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
-                               int releasedLength = 4, const WidgetColors& colors = WidgetColors());
+                               int releasedLength = 4, const ButtonColors& colors = ButtonColors());
 
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);

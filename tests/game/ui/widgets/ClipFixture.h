@@ -19,7 +19,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/swf/WidgetMovieBuilder.h"
+#include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace widget_test
+namespace clip_test
 {
 
 using testsupport::MenuFrame;
@@ -87,7 +87,7 @@ public:
     std::vector<ReceivedEvent> events;
 };
 
-class WidgetFixture : public testing::Test
+class ClipFixture : public testing::Test
 {
 protected:
     void SetUp() override
@@ -201,4 +201,4 @@ protected:
     StickListener m_listener;
 };
 
-} // namespace widget_test
+} // namespace clip_test

@@ -1,10 +1,10 @@
-#include "tests/support/swf/WidgetMovieBuilder.h"
+#include "tests/support/swf/ButtonMovieBuilder.h"
 
 namespace testsupport
 {
 
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
-                               int releasedLength, const WidgetColors& colors)
+                               int releasedLength, const ButtonColors& colors)
 {
     const std::uint16_t base = movie.solidRect(width, height, colors.base);
     const std::uint16_t activated = movie.solidRect(width, height, colors.activated);

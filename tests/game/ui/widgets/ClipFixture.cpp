@@ -1,8 +1,8 @@
-#include "tests/game/ui/widgets/WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
 
 #include "game/objects/EvStickMove.h"
 
-namespace widget_test
+namespace clip_test
 {
 
 void StickListener::onEvent(const IEvent* event, const EventManager* /*manager*/)
@@ -19,4 +19,4 @@ void StickListener::onEvent(const IEvent* event, const EventManager* /*manager*/
     events.push_back(received);
 }
 
-} // namespace widget_test
+} // namespace clip_test
