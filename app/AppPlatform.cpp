@@ -20,6 +20,7 @@
 #include "game/mp/MpShellServices.h"
 #include "game/script/StateAutomat.h"
 #include "game/shop/ShopShellServices.h"
+#include "game/ui/menus/UiShellServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,12 @@ void installShellServices()
     level.getScreenHeight = []() { return g_ScreenH; };
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
     LEVEL_InstallShellServices(level);
+
+    // The Flash UI's text lookups and its layout saves; the other UI members stay as installed.
+    SUiShellServices uiTexts = UI_GetShellServices();
+    uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
+    uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
+    UI_InstallShellServices(uiTexts);
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/core/IDevice.h"
 #include "engine/io/CCustomFileSystem.h"
+#include "engine/io/CMemoryReadFile.h"
+#include "engine/io/CMemoryWriteFile.h"
+#include "engine/io/SaveFile.h"
+#include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/ITexture.h"
@@ -22,6 +26,7 @@
 #include "game/fx/CCustomResFactory.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/FxComponents.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
@@ -30,9 +35,12 @@
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "game/ui/menus/CStrings.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 bool g_reLoadControl = false;
 bool g_reGetState = false;
@@ -134,7 +142,13 @@ void Application::Init(vitrel::IDevice* device)
     // The Flash runtime reads its movies and fonts through the device's file system.
     if (device && device->getFileSystem())
         SwfSetFileSystem(device->getFileSystem().get());
-    // The string packs come with their own library. The sprite registry lives until exit.
+    // The main and level string packs; lookups go through the main one. The sprite registry
+    // lives until exit.
+    if (!m_mainStrings)
+        m_mainStrings.reset(new CStrings());
+    if (!m_levelStrings)
+        m_levelStrings.reset(new CStrings());
+    m_currentStrings = m_mainStrings.get();
     if (!CSpriteManager::Singleton)
         new CSpriteManager();
 
@@ -304,4 +318,90 @@ void Application::Quit()
 void Application::SaveOnExit()
 {
     // Settings, progress and the tracking log are saved here once they exist.
+}
+
+const char* Application::GetLanguageSuffix(int language)
+{
+    // Simplified Chinese reads the Chinese files.
+    static const char* const kSuffixes[12] = {"_EN", "_FR", "_DE", "_IT", "_SP", "_JP",
+                                              "_KR", "_CN", "_CN", "_TW", "_BR", "_RU"};
+    return language >= 0 && language < 12 ? kSuffixes[language] : kSuffixes[0];
+}
+
+bool Application::LoadStrings(const char* name)
+{
+    vitrel::io::IFileSystem* fileSystem = m_device ? m_device->getFileSystem().get() : nullptr;
+    if (!fileSystem || !name || !m_currentStrings)
+        return false;
+    const std::string base = name;
+    const std::string suffix = GetLanguageSuffix(m_language);
+    // Opens the named files; null in the array for those that are missing.
+    auto open = [fileSystem](const std::string& fileName)
+    {
+        vitrel::io::IReadFile* file = fileSystem->createAndOpenFile(fileName.c_str());
+        if (!file)
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The string file %s was not found", fileName.c_str());
+        return file;
+    };
+    vitrel::io::IReadFile* files[5] = {};
+    bool ok = (files[0] = open(base + suffix + ".bin")) && (files[1] = open(base + suffix + ".off")) &&
+              m_currentStrings->LoadStringPack(files[0], files[1]) == 0;
+    ok = ok && (files[2] = open(base + "_VOICE.bin")) && (files[3] = open(base + "_VOICE.off")) &&
+         m_currentStrings->LoadVoicePack(files[2], files[3]) == 0;
+    ok = ok && (files[4] = open(base + "_map.bin")) && m_currentStrings->LoadStringMap(files[4]) == 0;
+    for (vitrel::io::IReadFile* file : files)
+        if (file)
+            file->drop();
+    return ok;
+}
+
+namespace
+{
+
+const char kInterfaceFile[] = "interface.dat";
+
+std::string InterfaceSavePath()
+{
+    char path[256];
+    GetSaveFilePath(path, sizeof path, kInterfaceFile);
+    return path;
+}
+
+} // namespace
+
+bool Application::SaveInterfaceData()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return false;
+    // The content is made in memory, then replaces the file in one step, so a failed write keeps
+    // the last good layout.
+    vitrel::io::CMemoryWriteFile* buffer = new vitrel::io::CMemoryWriteFile();
+    bool ok = level->SaveInterface(buffer);
+    ok = ok && vitrel::io::writeSaveFile(InterfaceSavePath().c_str(), buffer->getBuffer(), buffer->getBufferSize());
+    buffer->drop();
+    return ok;
+}
+
+bool Application::LoadInterfaceData()
+{
+    CLevel* level = CLevel::GetLevel();
+    vitrel::IDevice* device = s_instance ? s_instance->m_device : nullptr;
+    if (!level || !device)
+        return false;
+    std::vector<unsigned char> bytes;
+    if (!vitrel::io::readSaveFile(device->getFileSystem().get(), InterfaceSavePath().c_str(), bytes))
+        return false;
+    vitrel::io::IReadFile* file =
+        vitrel::io::createMemoryReadFile(bytes.data(), static_cast<long>(bytes.size()), kInterfaceFile, false);
+    const bool ok = level->LoadInterface(file);
+    file->drop();
+    if (!ok)
+        DeleteInterfaceSave();
+    return ok;
+}
+
+bool Application::DeleteInterfaceSave()
+{
+    return vitrel::io::removeSaveFile(InterfaceSavePath().c_str());
 }

@@ -12,6 +12,7 @@ class TouchScreenIPhone;
 class AccelerometerIPhone;
 class GyroscopeIPhone;
 class CGesture;
+class CStrings;
 
 namespace vitrel
 {
@@ -85,6 +86,28 @@ public:
     void ActivateStatusBar(bool) {}
     void UpdateLeftHanded() {}
 
+    /// Loads the string pack `name` (its language's text files, then "_VOICE.bin"/".off", then
+    /// "_map.bin") into the current string pack through the device's file system; stops at the
+    /// first file that cannot be opened or loaded. True when all three loaded.
+    bool LoadStrings(const char* name);
+    /// The suffix of a language's string files ("_EN" ... "_RU"); -1 and unknown indices give "_EN".
+    static const char* GetLanguageSuffix(int language);
+    CStrings* GetMainStrings() const { return m_mainStrings.get(); }
+    CStrings* GetLevelStrings() const { return m_levelStrings.get(); }
+    /// The pack every string lookup goes through: the main pack unless a level text is being read.
+    CStrings* GetCurrentStrings() const { return m_currentStrings; }
+    void SetCurrentStrings(CStrings* strings) { m_currentStrings = strings; }
+
+    /// Writes the current level's interface positions to "interface.dat" in the save folder, as a
+    /// new file renamed over the old one; false without a level or when the file cannot be written
+    /// (the old file stays).
+    static bool SaveInterfaceData();
+    /// Reads "interface.dat" from the save folder into the current level's interface positions;
+    /// false without a level or file; a file the level cannot load is deleted.
+    static bool LoadInterfaceData();
+    /// Removes "interface.dat" from the save folder; true when it was removed.
+    static bool DeleteInterfaceSave();
+
     int m_targetFPS = 30;
     int m_frameBudgetMs = 33;
     bool m_bSuspendedWhileLoading = false;
@@ -111,4 +134,8 @@ private:
     std::unique_ptr<AccelerometerIPhone> m_accelerometer;
     std::unique_ptr<GyroscopeIPhone> m_gyroscope;
     std::unique_ptr<CGesture> m_gesture;
+    // The main and level string packs, made by `Init`, and the one lookups go through.
+    std::unique_ptr<CStrings> m_mainStrings;
+    std::unique_ptr<CStrings> m_levelStrings;
+    CStrings* m_currentStrings = nullptr;
 };

@@ -1,9 +1,22 @@
 #pragma once
 
+#include "engine/core/position2d.h"
 #include "engine/core/rect.h"
+
+#include <vector>
 
 class CGameCamera;
 class PostEffects;
+class CWeaponManager;
+
+namespace vitrel
+{
+namespace io
+{
+class IReadFile;
+class IWriteFile;
+} // namespace io
+} // namespace vitrel
 
 /// The level being played. This form holds what the game's scene reads of it: the current-level
 /// singleton, the debug display switches, the render down-scale with its viewport, the post
@@ -49,8 +62,25 @@ public:
     /// Sets the camera object (not owned here; the level's objects own it).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
 
+    /// The player's weapon manager; null until the level has one. Not owned here.
+    CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
+    void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
+
+    /// Positions of the HUD's customisable buttons in slot order, screen pixels.
+    std::vector<vitrel::core::position2d<int>>& GetInterfacePositions() { return m_interfacePositions; }
+    /// Writes the interface positions: int32 version 1, int32 count, then count pairs of int32 x, y,
+    /// little-endian. False when the file takes fewer bytes than given.
+    bool SaveInterface(vitrel::io::IWriteFile* file);
+    /// Reads what `SaveInterface` wrote into the interface positions; true only for version 1. A
+    /// count that is negative or larger than the file, or a file that ends early, leaves the
+    /// positions empty and gives false (logged).
+    bool LoadInterface(vitrel::io::IReadFile* file);
+
 private:
     PostEffects* m_postEffects = nullptr;
     CGameCamera* m_gameCamera = nullptr;
     float m_downScale = 1.0f;
+
+    CWeaponManager* m_weaponManager = nullptr;
+    std::vector<vitrel::core::position2d<int>> m_interfacePositions;
 };
