@@ -69,8 +69,8 @@ void WidgetMovieBuilder::TextField(const std::string& name, int x, int y, int wi
     Place(m_movie.editText(width, height, text), name, x, y);
 }
 
-void WidgetMovieBuilder::Slider(const std::string& knob, const std::string& track, int x, int y, int trackWidth,
-                                int trackHeight, int knobWidth)
+void WidgetMovieBuilder::Slider(const std::string& knob, const std::string& track, int x, int y,
+                                int trackWidth, int trackHeight, int knobWidth)
 {
     PlainClip(track, x, y, trackWidth, trackHeight, false);
     StateClip(knob, x, y + trackHeight / 2, knobWidth, trackHeight, true);

@@ -33,8 +33,8 @@ public:
     void TextField(const std::string& name, int x, int y, int width, int height, const std::string& text);
     /// A slider: a track of `trackWidth` × `trackHeight` with its top-left at (x, y), and a centred
     /// knob of `knobWidth` × `trackHeight` resting on the track's left end.
-    void Slider(const std::string& knob, const std::string& track, int x, int y, int trackWidth, int trackHeight,
-                int knobWidth);
+    void Slider(const std::string& knob, const std::string& track, int x, int y, int trackWidth,
+                int trackHeight, int knobWidth);
     /// A captioned switch on one stem: "mc_<stem>_switchon", "mc_<stem>_switchoff" (state clips
     /// centred on (x, y)), "<stem>_switch_bg" (a state clip of `width` × `height` centred there)
     /// and the text field "txt_<stem>" beside it.
