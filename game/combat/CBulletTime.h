@@ -29,10 +29,8 @@ public:
     /// False in multiplayer: bullet time is never active.
     bool enabled = true;
 
-    /// The current frame's game time step in ms after bullet-time scaling, never below 1 (the UI
-    /// fades count it, so slow motion slows them too).
-    int GetTimeDelta() const { return timeDelta < 1 ? 1 : timeDelta; }
-    /// Stores the current frame's scaled step; set by whoever advances the level's frame.
-    void SetTimeDelta(int ms) { timeDelta = ms; }
+    /// The scaled step of this frame, at least 1.
+    int GetTimeDelta() const { return timeDelta; }
+    /// Set once per frame by whoever advances the level's clock.
     int timeDelta = 1;
 };

@@ -253,7 +253,7 @@ TEST_F(FlashJoystickTest, FadeOutFollowsTheGameClock)
     LoadStick();
     std::unique_ptr<FlashJoystick> stick = MakeStick();
     CBulletTime bulletTime;
-    bulletTime.SetTimeDelta(500);
+    bulletTime.timeDelta = 500;
 
     stick->FadeIn();
     EXPECT_EQ(stick->GetFadeTime(), 0);
@@ -277,7 +277,7 @@ TEST_F(FlashJoystickTest, FadeOutFollowsTheGameClock)
     stick->FadeIn();
     EXPECT_FLOAT_EQ(Alpha("btn_joystick_bg"), 1.0f);
     stick->FadeOut();
-    bulletTime.SetTimeDelta(1800);
+    bulletTime.timeDelta = 1800;
     stick->Update();
     EXPECT_FLOAT_EQ(Alpha("btn_joystick_bg"), 0.2f);
     stick->Update();
