@@ -53,7 +53,8 @@ std::vector<std::uint8_t> BuildMenuScreenMovie(const std::string& stateClip)
         placeAt(level01, 5, "btn_level01", 300, 200), placeAt(plain, 6, "btn_plain", 600, 100),
         placeAt(noZone, 7, "btn_nozone", 700, 300),   placeAt(knob, 8, "knob", 100, 300),
         placeAt(track, 9, "track", 50, 310),          placeAt(big, 10, "zone_big", 50, 60),
-        placeAt(text, 11, "txt_status", 0, 0),        placeAt(deco, 12, "mc_deco", 900, 500)};
+        placeAt(text, 11, "txt_status", 0, 0),        placeAt(deco, 12, "mc_deco", 900, 500),
+        placeAt(plain, 13, "btn_back", 10, 550),      placeAt(plain, 14, "btn_lok_options_first", 500, 500)};
     movie.rootFrame(root);
     return movie.bytes();
 }

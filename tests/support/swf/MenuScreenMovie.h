@@ -18,7 +18,9 @@ namespace testsupport
 /// - "btn_nozone" at (700, 300): a 30 × 30 box with no hit-zone clip anywhere;
 /// - "knob" at (100, 300): a 20 × 40 box; "track" at (50, 310): a 300 × 10 box;
 /// - "zone_big" at (50, 60): a 60 × 40 box;
-/// - "txt_status": a text field at (0, 0); "mc_deco": a box at (900, 500).
+/// - "txt_status": a text field at (0, 0); "mc_deco": a box at (900, 500);
+/// - two of the main menu's global buttons: "btn_back" at (10, 550) and "btn_lok_options_first"
+///   at (500, 500), drawn like "btn_plain".
 /// Every button clip has the frames "activated", "disabled", "pressed" and "released".
 std::vector<std::uint8_t> BuildMenuScreenMovie(const std::string& stateClip);
 

@@ -470,11 +470,27 @@ TEST_F(MenuStateTest, HideAllElementsKeepsOnlyTheHudWidget)
         EXPECT_FALSE(ClipVisible(path)) << path;
 }
 
-TEST_F(MenuStateTest, HideGlobalButtonsSkipsMissingClips)
+TEST_F(MenuStateTest, HideGlobalButtonsHidesThemAndSkipsMissingClips)
+{
+    Manager()->SetInternalState(0);
+    ASSERT_TRUE(ClipVisible("btn_back"));
+    ASSERT_TRUE(ClipVisible("btn_lok_options_first"));
+    HideGlobalButtons(); // 22 of the 24 clips are missing from this movie
+    EXPECT_FALSE(ClipVisible("btn_back"));
+    EXPECT_FALSE(ClipVisible("btn_lok_options_first"));
+    EXPECT_TRUE(ClipVisible("btn_plain"));
+}
+
+TEST_F(MenuStateTest, TakeBoundsFailsAWidgetThatHasNoTouchRectangle)
 {
     LoadHud();
-    HideGlobalButtons(); // none of the 24 clips is in this movie
-    EXPECT_TRUE(ClipVisible("btn_plain"));
+    ProbeState state("Probe");
+    FlashButton* plain = new FlashButton("btn_plain", 2, nullptr, -1, false, false);
+    state.AddWidget(plain);
+    state.AddWidget(new ProbeWidget(0, 3, FlashEventableObject::KIND_SLIDER_COPST));
+    state.TakeBounds();
+    EXPECT_EQ(state.m_boundsTakenCalls, 0);
+    EXPECT_EQ(*plain->GetBounds(), rect<int>(600, 100, 650, 130));
 }
 
 TEST_F(MenuStateTest, WidgetAnimationPlayingWhileAVisibleWidgetFades)
