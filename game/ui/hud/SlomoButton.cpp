@@ -1,6 +1,7 @@
 #include "game/ui/hud/SlomoButton.h"
 
 #include "game/mp/MpManager.h"
+#include "game/ui/widgets/TouchRect.h"
 
 namespace
 {
@@ -26,8 +27,7 @@ SlomoButton::SlomoButton(int eventId)
 
 bool SlomoButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return TouchRect::Contains(m_bounds, x, y);
 }
 
 void SlomoButton::Update()
@@ -38,7 +38,8 @@ void SlomoButton::Update()
 
 void SlomoButton::SetPos(int x, int y)
 {
-    FlashCharacter* clips[] = {&m_main, &m_icon, &m_fill, &m_filled, &m_arrows, &m_hint, &m_hintDrag, &m_hintArrows};
+    FlashCharacter* clips[] = {&m_main,   &m_icon, &m_fill,     &m_filled,
+                               &m_arrows, &m_hint, &m_hintDrag, &m_hintArrows};
     for (FlashCharacter* clip : clips)
         clip->SetPosition(x, y);
 }
@@ -96,16 +97,12 @@ void SlomoButton::OnStateChange(eState /*previous*/)
 
 void SlomoButton::SetBounds(vitrel::core::rect<int>* r, int x, int y)
 {
-    if (r == nullptr)
-        return;
-    const int halfW = (r->LowerRightCorner.X - r->UpperLeftCorner.X) / 2;
-    const int halfH = (r->LowerRightCorner.Y - r->UpperLeftCorner.Y) / 2;
-    *r = vitrel::core::rect<int>(x - halfW, y - halfH, x + halfW, y + halfH);
+    TouchRect::Recentre(r, x, y);
 }
 
 void SlomoButton::SetBounds(int x, int y, int w, int h, bool move)
 {
-    m_bounds = vitrel::core::rect<int>(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+    m_bounds = TouchRect::Centred(x, y, w, h);
     if (move)
         SetPos(x, y);
 }

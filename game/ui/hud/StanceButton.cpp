@@ -1,5 +1,7 @@
 #include "game/ui/hud/StanceButton.h"
 
+#include "game/ui/widgets/TouchRect.h"
+
 StanceButton::StanceButton(const char* standClip, const char* crouchClip, int eventId)
     : m_stand(standClip, false), m_crouch(crouchClip, false)
 {
@@ -12,8 +14,7 @@ StanceButton::StanceButton(const char* standClip, const char* crouchClip, int ev
 
 bool StanceButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return TouchRect::Contains(m_bounds, x, y);
 }
 
 void StanceButton::SetPos(int x, int y)
@@ -79,16 +80,12 @@ void StanceButton::OnStateChange(eState /*previous*/)
 
 void StanceButton::SetBounds(vitrel::core::rect<int>* r, int x, int y)
 {
-    if (r == nullptr)
-        return;
-    const int halfW = (r->LowerRightCorner.X - r->UpperLeftCorner.X) / 2;
-    const int halfH = (r->LowerRightCorner.Y - r->UpperLeftCorner.Y) / 2;
-    *r = vitrel::core::rect<int>(x - halfW, y - halfH, x + halfW, y + halfH);
+    TouchRect::Recentre(r, x, y);
 }
 
 void StanceButton::SetBounds(int x, int y, int w, int h, bool move)
 {
-    m_bounds = vitrel::core::rect<int>(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+    m_bounds = TouchRect::Centred(x, y, w, h);
     if (move)
         SetPos(x, y);
 }

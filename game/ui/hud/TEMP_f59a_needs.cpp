@@ -2,12 +2,6 @@
 
 #include "game/level/CLevel.h"
 
-HudRadar* TEMP_f59a_GetHudRadar()
-{
-    // Becomes FlashManager::GetInstance()->GetHud()->GetRadar() once the HUD state holds it.
-    return nullptr;
-}
-
 bool TEMP_f59a_PlayerInNormalState()
 {
     // The player's state joins this test with the player services.

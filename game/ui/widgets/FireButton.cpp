@@ -14,27 +14,6 @@ void FireButton::SetPos(int x, int y)
 void FireButton::OnStateChange(eState /*previous*/)
 {
     // Stops on each state's frame; a release goes straight back to normal.
-    switch (m_state)
-    {
-    case STATE_NORMAL:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("activated", false);
-        break;
-    case STATE_DISABLED:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("disabled", false);
-        break;
-    case STATE_PRESSED:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("pressed", false);
-        break;
-    case STATE_RELEASED:
+    if (!ShowStateFrame(false) && m_state == STATE_RELEASED)
         SetState(STATE_NORMAL);
-        break;
-    case STATE_HIDDEN:
-        m_button.SetVisible(false);
-        break;
-    default:
-        break;
-    }
 }

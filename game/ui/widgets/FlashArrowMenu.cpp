@@ -159,50 +159,33 @@ void FlashArrowMenu::SetActiveSpot(std::string clip)
 
 void FlashArrowMenu::GoForward(int index)
 {
-    const int count = GetItemCount();
-    if (count == 0)
-        return;
-    if (index < 0)
-    {
-        if (m_iWantedIndex >= 0 && m_iWantedIndex < count - 1)
-        {
-            ++m_iWantedIndex;
-            InterpolateTo();
-            UpdateMenu(false);
-        }
-        else if (m_iWantedIndex == count - 1)
-        {
-            m_pForwardButton->SetState(STATE_NORMAL);
-            if (m_bSlidingNow)
-                ResetInitialContentPos();
-            return;
-        }
-    }
-    else if (index < count)
-    {
-        m_iWantedIndex = index;
-        InterpolateTo();
-        UpdateMenu(false);
-    }
-    RefreshMenuButtons();
+    Step(index, true);
 }
 
 void FlashArrowMenu::GoBackward(int index)
+{
+    Step(index, false);
+}
+
+void FlashArrowMenu::Step(int index, bool forward)
 {
     const int count = GetItemCount();
     if (count == 0)
         return;
     if (index < 0)
     {
-        if (m_iWantedIndex > 0 && m_iWantedIndex < count)
+        const bool canStep = forward ? m_iWantedIndex >= 0 && m_iWantedIndex < count - 1
+                                     : m_iWantedIndex > 0 && m_iWantedIndex < count;
+        if (canStep)
         {
-            --m_iWantedIndex;
+            m_iWantedIndex += forward ? 1 : -1;
             InterpolateTo();
             UpdateMenu(false);
         }
-        else if (m_iWantedIndex == 0)
+        else if (m_iWantedIndex == (forward ? count - 1 : 0))
         {
-            m_pBackButton->SetState(STATE_NORMAL);
+            // At the end of the strip: only the arrow that was pressed comes back to normal.
+            (forward ? m_pForwardButton : m_pBackButton)->SetState(STATE_NORMAL);
             if (m_bSlidingNow)
                 ResetInitialContentPos();
             return;

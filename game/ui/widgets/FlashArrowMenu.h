@@ -93,6 +93,8 @@ private:
     /// Moves every item (stored position and clip) by `delta` along the strip's axis.
     void MoveAllBy(int delta);
     void UpdateMenu(bool all);
+    /// `GoForward` (`forward`) or `GoBackward`.
+    void Step(int index, bool forward);
     void InterpolateTo();
     void InterpolateToPos(int step);
     void ProcessSlide(int distance);

@@ -6,6 +6,7 @@
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "game/ui/widgets/TouchRect.h"
 
 #include <string>
 
@@ -27,9 +28,10 @@ const char* CopyString(char (&buffer)[N], int id)
 
 } // namespace
 
-FlashButton::FlashButton(const char* clip, int eventId, const char* labelClip, int labelId, bool labelLetterSpacing,
-                         bool koreanShrink)
-    : m_button(clip, false), m_label(labelClip, labelLetterSpacing), m_labelId(labelId), m_koreanShrink(koreanShrink)
+FlashButton::FlashButton(const char* clip, int eventId, const char* labelClip, int labelId,
+                         bool labelLetterSpacing, bool koreanShrink)
+    : m_button(clip, false), m_label(labelClip, labelLetterSpacing), m_labelId(labelId),
+      m_koreanShrink(koreanShrink)
 {
     m_state = STATE_NORMAL;
     m_eventId = eventId;
@@ -43,8 +45,7 @@ FlashButton::~FlashButton() = default;
 
 bool FlashButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return TouchRect::Contains(m_bounds, x, y);
 }
 
 void FlashButton::Update()
@@ -91,48 +92,42 @@ bool FlashButton::GetPos(int& x, int& y) const
     return m_button.GetPosition(x, y);
 }
 
+bool FlashButton::ShowStateFrame(bool play)
+{
+    static const char* const kLabels[] = {"activated", "disabled", "pressed"};
+    if (m_state >= STATE_NORMAL && m_state <= STATE_PRESSED)
+    {
+        m_button.SetVisible(true);
+        m_button.GotoFrame(kLabels[m_state], play);
+        return true;
+    }
+    if (m_state == STATE_HIDDEN)
+    {
+        m_button.SetVisible(false);
+        return true;
+    }
+    return false;
+}
+
 void FlashButton::OnStateChange(eState /*previous*/)
 {
-    switch (m_state)
+    if (!ShowStateFrame(true) && m_state == STATE_RELEASED)
     {
-    case STATE_NORMAL:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("activated", true);
-        break;
-    case STATE_DISABLED:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("disabled", true);
-        break;
-    case STATE_PRESSED:
-        m_button.SetVisible(true);
-        m_button.GotoFrame("pressed", true);
-        break;
-    case STATE_RELEASED:
         m_button.SetVisible(true);
         m_button.GotoFrame("released", true);
         SetState(STATE_RELEASE_ANIM);
-        break;
-    case STATE_HIDDEN:
-        m_button.SetVisible(false);
-        break;
-    default:
-        break;
     }
     LocalizeButton();
 }
 
 void FlashButton::SetBounds(vitrel::core::rect<int>* r, int x, int y)
 {
-    if (r == nullptr)
-        return;
-    const int halfW = (r->LowerRightCorner.X - r->UpperLeftCorner.X) / 2;
-    const int halfH = (r->LowerRightCorner.Y - r->UpperLeftCorner.Y) / 2;
-    *r = vitrel::core::rect<int>(x - halfW, y - halfH, x + halfW, y + halfH);
+    TouchRect::Recentre(r, x, y);
 }
 
 void FlashButton::SetBounds(int x, int y, int w, int h, bool move)
 {
-    m_bounds = vitrel::core::rect<int>(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
+    m_bounds = TouchRect::Centred(x, y, w, h);
     if (move)
         m_button.SetPosition(x, y);
 }

@@ -5,7 +5,9 @@
 #include "game/objects/EvStickReleased.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/ui/hud/HudRadar.h"
+#include "game/ui/hud/HudState.h"
 #include "game/ui/hud/TEMP_f59a_needs.h"
+#include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 
 #include <cmath>
@@ -31,6 +33,13 @@ float Deflection(int offset)
     if (offset < -FlashJoystick::FULL_DEFLECTION)
         return -1.0f;
     return static_cast<float>(offset) / static_cast<float>(FlashJoystick::FULL_DEFLECTION);
+}
+
+/// The HUD's radar, which sits in the stick's centre; null while no HUD exists.
+HudRadar* Radar()
+{
+    Menus::HudState* hud = FlashManager::GetInstance()->GetHud();
+    return hud != nullptr ? &hud->GetRadar() : nullptr;
 }
 
 void RaiseQueued(const IEvent& event)
@@ -133,7 +142,7 @@ void FlashJoystick::OnStateChange(eState /*previous*/)
         m_base.GotoFrame("activated", true);
         if (TEMP_f59a_PlayerInNormalState())
         {
-            if (HudRadar* radar = TEMP_f59a_GetHudRadar())
+            if (HudRadar* radar = Radar())
                 radar->ShowTargets(true);
         }
         break;
@@ -175,7 +184,7 @@ void FlashJoystick::SetPosition(int x, int y, bool fromClip)
     m_centreY = y;
     MoveHandles(x, y);
     m_base.SetPosition(x, y);
-    if (HudRadar* radar = TEMP_f59a_GetHudRadar())
+    if (HudRadar* radar = Radar())
         radar->SetPosition(x, y);
     if (fromClip)
     {
