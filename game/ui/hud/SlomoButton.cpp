@@ -26,8 +26,8 @@ SlomoButton::SlomoButton(int eventId)
 
 bool SlomoButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X &&
+           y >= m_bounds.UpperLeftCorner.Y && y <= m_bounds.LowerRightCorner.Y;
 }
 
 void SlomoButton::Update()
@@ -38,7 +38,8 @@ void SlomoButton::Update()
 
 void SlomoButton::SetPos(int x, int y)
 {
-    FlashCharacter* clips[] = {&m_main, &m_icon, &m_fill, &m_filled, &m_arrows, &m_hint, &m_hintDrag, &m_hintArrows};
+    FlashCharacter* clips[] = {&m_main,   &m_icon, &m_fill,     &m_filled,
+                               &m_arrows, &m_hint, &m_hintDrag, &m_hintArrows};
     for (FlashCharacter* clip : clips)
         clip->SetPosition(x, y);
 }

@@ -12,8 +12,8 @@ StanceButton::StanceButton(const char* standClip, const char* crouchClip, int ev
 
 bool StanceButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X &&
+           y >= m_bounds.UpperLeftCorner.Y && y <= m_bounds.LowerRightCorner.Y;
 }
 
 void StanceButton::SetPos(int x, int y)

@@ -3,6 +3,8 @@
 #include "engine/os/Printer.h"
 #include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
+#include "game/combat/CWeaponManager.h"
+#include "game/level/CLevel.h"
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/CQVLive.h"
 #include "game/mp/MpManager.h"
@@ -32,7 +34,9 @@ const std::size_t kButtonPrefixLength = 4;
 // True when a level exists whose weapon manager has a current weapon that is not a sniper weapon.
 bool holdsNonSniperWeapon()
 {
-    return false; // TEMP until the level's weapon queries are merged
+    CLevel* level = CLevel::GetLevel();
+    CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
+    return weapons && weapons->GetCurrentWeaponComponent() && !weapons->CurrentWeaponIsSniper();
 }
 
 FlashEventManager* eventManager()
@@ -41,18 +45,33 @@ FlashEventManager* eventManager()
 }
 
 // Clips of the main menu's global buttons, hidden before a main-menu screen shows its own.
-const char* const kGlobalButtons[] = {
-    "btn_lok_changename",     "btn_lok_local_title",      "btn_lok_joingame",     "btn_lok_creategame",
-    "btn_lok_multiplayer_title", "btn_lok_localbt",       "btn_lok_localwifi",    "btn_lok_online",
-    "btn_lok_mm_language",    "btn_lok_options_title",    "btn_lok_mm_controls",  "btn_lok_mm_sounds",
-    "btn_lok_mm_advanced",    "btn_lok_mm_help",          "btn_lok_continue",     "btn_lok_multiplayer",
-    "btn_lok_newgame",        "btn_lok_levels",           "btn_lok_options",      "btn_exit",
-    "btn_back",               "btn_lok_newgame_first",    "btn_lok_multiplayer_first",
-    "btn_lok_options_first"};
+const char* const kGlobalButtons[] = {"btn_lok_changename",
+                                      "btn_lok_local_title",
+                                      "btn_lok_joingame",
+                                      "btn_lok_creategame",
+                                      "btn_lok_multiplayer_title",
+                                      "btn_lok_localbt",
+                                      "btn_lok_localwifi",
+                                      "btn_lok_online",
+                                      "btn_lok_mm_language",
+                                      "btn_lok_options_title",
+                                      "btn_lok_mm_controls",
+                                      "btn_lok_mm_sounds",
+                                      "btn_lok_mm_advanced",
+                                      "btn_lok_mm_help",
+                                      "btn_lok_continue",
+                                      "btn_lok_multiplayer",
+                                      "btn_lok_newgame",
+                                      "btn_lok_levels",
+                                      "btn_lok_options",
+                                      "btn_exit",
+                                      "btn_back",
+                                      "btn_lok_newgame_first",
+                                      "btn_lok_multiplayer_first",
+                                      "btn_lok_options_first"};
 } // namespace
 
-MenuState::MenuState(const char* name)
-    : MenuFX::State(name)
+MenuState::MenuState(const char* name) : MenuFX::State(name)
 {
     ConsumeEvent();
 }
@@ -241,8 +260,8 @@ void MenuState::TakeBounds()
         if (!widget->IsFlashButtonInstance())
         {
             // Only buttons, plain sliders and rotate joysticks have a touch rectangle here.
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "Menu %s: a widget of kind %d has no bounds to take", GetName(),
-                                      kind);
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "Menu %s: a widget of kind %d has no bounds to take",
+                                      GetName(), kind);
             allFound = false;
             continue;
         }
@@ -254,7 +273,8 @@ void MenuState::TakeBounds()
             const std::size_t length = path ? std::strlen(path) : 0;
             if (length < kButtonPrefixLength)
             {
-                vitrel::os::Printer::logf(vitrel::ELL_ERROR, "Menu %s: button path \"%s\" is too short to name a hit zone",
+                vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                          "Menu %s: button path \"%s\" is too short to name a hit zone",
                                           GetName(), path ? path : "");
                 allFound = false;
                 continue;

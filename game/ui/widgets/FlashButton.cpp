@@ -27,9 +27,10 @@ const char* CopyString(char (&buffer)[N], int id)
 
 } // namespace
 
-FlashButton::FlashButton(const char* clip, int eventId, const char* labelClip, int labelId, bool labelLetterSpacing,
-                         bool koreanShrink)
-    : m_button(clip, false), m_label(labelClip, labelLetterSpacing), m_labelId(labelId), m_koreanShrink(koreanShrink)
+FlashButton::FlashButton(const char* clip, int eventId, const char* labelClip, int labelId,
+                         bool labelLetterSpacing, bool koreanShrink)
+    : m_button(clip, false), m_label(labelClip, labelLetterSpacing), m_labelId(labelId),
+      m_koreanShrink(koreanShrink)
 {
     m_state = STATE_NORMAL;
     m_eventId = eventId;
@@ -43,8 +44,8 @@ FlashButton::~FlashButton() = default;
 
 bool FlashButton::IsPointIn(int x, int y) const
 {
-    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X && y >= m_bounds.UpperLeftCorner.Y &&
-           y <= m_bounds.LowerRightCorner.Y;
+    return x >= m_bounds.UpperLeftCorner.X && x <= m_bounds.LowerRightCorner.X &&
+           y >= m_bounds.UpperLeftCorner.Y && y <= m_bounds.LowerRightCorner.Y;
 }
 
 void FlashButton::Update()

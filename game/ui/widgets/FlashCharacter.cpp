@@ -20,7 +20,8 @@ namespace
 
 flashrt::edit_text_character* AsField(flashrt::character* ch)
 {
-    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT) ? static_cast<flashrt::edit_text_character*>(ch) : nullptr;
+    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT) ? static_cast<flashrt::edit_text_character*>(ch)
+                                                          : nullptr;
 }
 
 /// Movie pixels to screen pixels: divided by the scale factor, rounded half up.
@@ -61,8 +62,8 @@ FlashCharacter::FlashCharacter(const char* path, bool letterSpacing)
 }
 
 FlashCharacter::FlashCharacter(const FlashCharacter& other)
-    : m_path(other.m_path), m_manager(other.m_manager), m_flumex(other.m_flumex), m_character(other.m_character),
-      m_letterSpacing(other.m_letterSpacing), m_fontHeight(0.0f)
+    : m_path(other.m_path), m_manager(other.m_manager), m_flumex(other.m_flumex),
+      m_character(other.m_character), m_letterSpacing(other.m_letterSpacing), m_fontHeight(0.0f)
 {
 }
 
