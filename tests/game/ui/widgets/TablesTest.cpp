@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -187,6 +188,26 @@ TEST_F(MatchFixture, OnlyUsedSlotsOfKnownPlayersAreListed)
 class TableMovieTest : public widget_test::WidgetFixture
 {
 protected:
+    // The fixture works inside a temporary folder that it removes; the tests after these start
+    // from the directory they had, or (when an earlier test left a removed one) from the test
+    // program's own folder, where the tests are run.
+    void SetUp() override
+    {
+        if (!getcwd(m_cwd, sizeof m_cwd))
+        {
+            const ssize_t n = readlink("/proc/self/exe", m_cwd, sizeof m_cwd - 1);
+            ASSERT_GT(n, 0);
+            m_cwd[n] = 0;
+            *std::strrchr(m_cwd, '/') = 0;
+        }
+        WidgetFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        WidgetFixture::TearDown();
+        ASSERT_EQ(chdir(m_cwd), 0);
+    }
+
     void AddCells(MenuMovieBuilder& movie, MenuFrame& root, const std::string& prefix, int rows, int columns,
                   std::uint16_t& depth)
     {
@@ -219,6 +240,8 @@ protected:
         flashrt::character* ch = Find(path.c_str());
         return ch && ch->get_visible();
     }
+
+    char m_cwd[4096] = {};
 };
 
 TEST_F(TableMovieTest, JoinGameRowsFillSelectAndReset)
