@@ -120,10 +120,12 @@ void installShellServices()
     level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
     LEVEL_InstallShellServices(level);
 
-    // The Flash UI's text lookups and its layout saves; the other UI members stay as installed.
+    // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
+    // the other UI members stay as installed.
     SUiShellServices uiTexts = UI_GetShellServices();
     uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
     uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
+    uiTexts.isEndOfMatch = []() { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };
     UI_InstallShellServices(uiTexts);
 
     // The device, the frame, the screen and the settings the Flash UI reads.

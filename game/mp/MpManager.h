@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class MpPlayer;
@@ -46,4 +47,38 @@ public:
     std::vector<MpPlayer*> m_players;
     /// The player stayed in the online lobby room after a match (set by the end-of-match state).
     bool m_stillInRoom = false;
+
+    // The match details and player records the scoreboard reads.
+
+    /// One player slot as the peers exchange it (26 bytes).
+    struct PlayerDetails
+    {
+        /// 0 empty, 1 reserved for a player index.
+        std::int8_t state;
+        /// NUL-padded; a nickname of 20 bytes has no terminator.
+        char nickname[20];
+        /// The player's device slot, -1 when nobody plays it.
+        std::int8_t device;
+        /// Last round trip in ms (255 none).
+        std::uint8_t ping;
+        /// Player index 0..11 into `m_players`.
+        std::int8_t playerId;
+        /// 0 (no teams), 1 or 2.
+        std::int8_t team;
+        std::int8_t reserved;
+    };
+    static constexpr int PLAYER_DETAILS_SLOTS = 12;
+    PlayerDetails m_playerDetails[PLAYER_DETAILS_SLOTS] = {};
+    /// The match's time limit in minutes; 0 or less: none.
+    int m_timeLimit = 0;
+    /// The match's score limit (kills).
+    int m_scoreLimit = 0;
+    /// Scores of team 1 and team 2.
+    int m_teamScore[2] = {};
+    /// Match times are read as now - clock offset, in ms.
+    int m_clockOffset = 0;
+    /// When the match started on that clock (ms); 0 or less until it has started.
+    int m_matchStartTime = 0;
 };
+
+static_assert(sizeof(MpManager::PlayerDetails) == 26, "player slots are exchanged as 26-byte records");

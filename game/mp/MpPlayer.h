@@ -18,4 +18,7 @@ public:
     int m_deaths = 0;
     /// Consecutive quick kills.
     int m_killStreak = 0;
+
+    /// The multiplayer level (1 to 72) of the experience total.
+    int GetPlayerLevel() const;
 };

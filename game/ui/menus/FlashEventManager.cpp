@@ -28,6 +28,30 @@ bool ReleasesOutside(const FlashEventableObject* widget)
            id == 403 || id == 409 || id == 419;
 }
 
+// The first registered widget that is usable and holds the point; registration order decides.
+FlashEventableObject* FirstUsableAt(const std::list<FlashEventableObject*>& objects, int x, int y)
+{
+    for (FlashEventableObject* widget : objects)
+        if (IsUsable(widget) && widget->IsPointIn(x, y))
+            return widget;
+    return nullptr;
+}
+
+// A finger's event on a widget, begun and standing at (x, y).
+SEventInfo FingerEvent(FlashEventableObject* widget, int touchId, int x, int y, bool firstPress, int phase)
+{
+    SEventInfo event;
+    event.m_pWidget = widget;
+    event.m_touchId = touchId;
+    event.m_bFirstPress = firstPress;
+    event.m_phase = phase;
+    event.m_startX = event.m_x = x;
+    event.m_startY = event.m_y = y;
+    event.m_eventId = widget->GetEventId();
+    event.m_bOutside = false;
+    return event;
+}
+
 } // namespace
 
 FlashEventManager::FlashEventManager() = default;
@@ -176,22 +200,11 @@ void FlashEventManager::ProcessEventAsync(const IEvent* event, const EventManage
         const int touchId = press->m_touchId;
         if (press->m_bPressed)
         {
-            for (FlashEventableObject* widget : m_objects)
+            // A touch that hits no usable widget is dropped.
+            if (FlashEventableObject* widget = FirstUsableAt(m_objects, x, y))
             {
-                if (!IsUsable(widget) || !widget->IsPointIn(x, y))
-                    continue;
                 widget->SetState(FlashEventableObject::STATE_PRESSED);
-                SEventInfo live;
-                live.m_pWidget = widget;
-                live.m_touchId = touchId;
-                live.m_bFirstPress = true;
-                live.m_phase = 0;
-                live.m_startX = live.m_x = x;
-                live.m_startY = live.m_y = y;
-                live.m_eventId = widget->GetEventId();
-                live.m_bOutside = false;
-                m_events.push_back(live);
-                return;
+                m_events.push_back(FingerEvent(widget, touchId, x, y, true, 0));
             }
             return;
         }
@@ -254,28 +267,12 @@ void FlashEventManager::ProcessEventAsync(const IEvent* event, const EventManage
         return;
 
     // Sliding onto a widget presses it; it takes over the events of its event id.
-    for (FlashEventableObject* widget : m_objects)
+    if (FlashEventableObject* widget = FirstUsableAt(m_objects, x, y))
     {
-        if (!IsUsable(widget) || !widget->IsPointIn(x, y))
-            continue;
-        SEventInfo slid;
-        slid.m_pWidget = widget;
-        slid.m_touchId = touchId;
-        slid.m_startX = slid.m_x = x;
-        slid.m_startY = slid.m_y = y;
-        slid.m_eventId = widget->GetEventId();
-        slid.m_bOutside = false;
-        if (widget->GetState() == FlashEventableObject::STATE_PRESSED)
-        {
-            slid.m_bFirstPress = false;
-            slid.m_phase = 1;
-        }
-        else
-        {
+        const bool wasPressed = widget->GetState() == FlashEventableObject::STATE_PRESSED;
+        if (!wasPressed)
             widget->SetState(FlashEventableObject::STATE_PRESSED);
-            slid.m_bFirstPress = true;
-            slid.m_phase = 0;
-        }
+        SEventInfo slid = FingerEvent(widget, touchId, x, y, !wasPressed, wasPressed ? 1 : 0);
         for (auto it = m_events.begin(); it != m_events.end();)
         {
             if (it->m_eventId != slid.m_eventId)
@@ -289,7 +286,6 @@ void FlashEventManager::ProcessEventAsync(const IEvent* event, const EventManage
             ++m_eventRemovals;
         }
         m_events.push_back(slid);
-        break;
     }
 
     for (auto it = m_events.begin(); it != m_events.end();)

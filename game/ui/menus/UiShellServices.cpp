@@ -71,6 +71,11 @@ int UI_SaveInterfaceData()
     return s_services.saveInterfaceData ? s_services.saveInterfaceData() : 0;
 }
 
+bool UI_IsEndOfMatch()
+{
+    return s_services.isEndOfMatch ? s_services.isEndOfMatch() : false;
+}
+
 namespace
 {
 bool screenIs(int w, int h)

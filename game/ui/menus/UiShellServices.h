@@ -33,6 +33,8 @@ struct SUiShellServices
     bool (*isWLanEnabled)() = nullptr;
     /// Writes the level's interface list to "interface.dat". Default: 0 (nothing written).
     int (*saveInterfaceData)() = nullptr;
+    /// The settings' end-of-match flag (set while the end-of-match state runs). Default: false.
+    bool (*isEndOfMatch)() = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -50,6 +52,7 @@ int UI_GetPhoneGPU();
 bool UI_IsLeftHanded();
 bool UI_IsWLanEnabled();
 int UI_SaveInterfaceData();
+bool UI_IsEndOfMatch();
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();
