@@ -5,7 +5,8 @@
 #include "game/ui/widgets/FlashJoinGameTable.h"
 #include "game/ui/widgets/FlashRankTable.h"
 
-#include "WidgetFixture.h"
+#include "tests/game/ui/widgets/ClipFixture.h"
+#include "tests/support/swf/ButtonMovieBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST_F(MatchFixture, OnlyUsedSlotsOfKnownPlayersAreListed)
 }
 
 /// A table movie: every cell an edit text, the highlights and touch areas plain clips.
-class TableMovieTest : public widget_test::WidgetFixture
+class TableMovieTest : public clip_test::ClipFixture
 {
 protected:
     // The fixture works inside a temporary folder that it removes; the tests after these start
@@ -200,11 +201,11 @@ protected:
             m_cwd[n] = 0;
             *std::strrchr(m_cwd, '/') = 0;
         }
-        WidgetFixture::SetUp();
+        ClipFixture::SetUp();
     }
     void TearDown() override
     {
-        WidgetFixture::TearDown();
+        ClipFixture::TearDown();
         ASSERT_EQ(chdir(m_cwd), 0);
     }
 
