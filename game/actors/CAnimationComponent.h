@@ -46,6 +46,8 @@ public:
 
     /// The receivers of animation events.
     CComponentListenerArray& GetEventListeners() { return m_eventListeners; }
+    /// The second listener list, which components leave when they join the first.
+    CComponentListenerArray& GetSecondEventListeners() { return m_secondEventListeners; }
 
     /// Adds a clip of `lengthMs` named `name`; its id is the number of clips before it.
     int AddClip(const std::string& name, int lengthMs);
@@ -55,6 +57,8 @@ public:
     /// that names no clip leaves the current clip as it is. The second argument is not used.
     void PlayAnimation(int id, int);
 
+    /// True when the component can play clips (it has at least one).
+    bool HasAnimator() const { return !m_clips.empty(); }
     bool HasCurrentAnimation() const { return m_current.id >= 0; }
     const SCurrentAnimation& GetCurrentAnimation() const { return m_current; }
     /// Nothing without a current clip.
@@ -72,6 +76,7 @@ private:
     };
 
     CComponentListenerArray m_eventListeners;
+    CComponentListenerArray m_secondEventListeners;
     std::vector<SClip> m_clips;
     SCurrentAnimation m_current;
 };

@@ -22,6 +22,12 @@ public:
     bool ControlMovementActive() const { return moveX * moveX + moveY * moveY > 4.0f; }
     /// The stick's vector is longer than 20.
     bool ControlRunActive() const { return moveX * moveX + moveY * moveY > 400.0f; }
+    /// Clears the per-frame control values this form holds (the movement stick).
+    void ResetControls()
+    {
+        moveX = 0.0f;
+        moveY = 0.0f;
+    }
 
     /// The movement stick's vector.
     float moveX = 0.0f;

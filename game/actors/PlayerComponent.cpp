@@ -1,6 +1,7 @@
 #include "game/actors/PlayerComponent.h"
 
 #include "game/objects/CGameObject.h"
+#include "game/objects/IBulletTimeServices.h"
 
 #include <cmath>
 
@@ -15,6 +16,32 @@ void PlayerComponent::Update(int elapsedMs)
 {
     if (aimTimer > 0)
         aimTimer = aimTimer > elapsedMs ? aimTimer - elapsedMs : 0;
+}
+
+void PlayerComponent::SetState(int newState)
+{
+    previousState = state;
+    state = newState;
+}
+
+void PlayerComponent::StartCinematic(const vitrel::core::vector3d<float>&, float)
+{
+    if (watchingCinematic)
+        return;
+    crouching = false;
+    if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get(); bulletTime && bulletTime->IsActive())
+        bulletTime->Deactivate();
+    watchingCinematic = true;
+    SetState(STATE_CINEMATIC);
+    ResetControls();
+}
+
+void PlayerComponent::EndCinematic()
+{
+    watchingCinematic = false;
+    SetState(STATE_NORMAL);
+    ResetControls();
+    aimYawOffset = 0.0f;
 }
 
 void PlayerComponent::SetAimYawOffset(float offset)

@@ -46,6 +46,16 @@ public:
     bool IsAiming() const { return aimTimer > 0; }
     bool IsCrouching() const { return crouching; }
     bool IsSprinting() const { return sprinting; }
+    /// `previousState` = `state`, then `state` = `newState`.
+    void SetState(int newState);
+    /// Nothing while a cinematic is watched already; otherwise stands the player up, ends bullet
+    /// time when it is active, marks the cinematic watched, enters the cinematic state and resets
+    /// the controls. The view's turn towards `lookAt` over `time` is the camera's and does nothing.
+    void StartCinematic(const vitrel::core::vector3d<float>& lookAt, float time);
+    /// The cinematic is over: back to the normal state with the controls reset and the aim yaw
+    /// offset 0.
+    void EndCinematic();
+
     /// True during a cinematic or in the cinematic state.
     bool IsWatchingCinematic() const { return watchingCinematic || state == STATE_CINEMATIC; }
 
@@ -54,6 +64,8 @@ public:
     /// Forced-aiming time left, in ms.
     int aimTimer = 0;
     int state = STATE_NORMAL;
+    /// The state before the last `SetState`.
+    int previousState = STATE_NORMAL;
     int specialJumpKind = 0;
     bool crouching = false;
     bool sprinting = false;

@@ -57,7 +57,43 @@ public:
         return player && player->IsWatchingCinematic();
     }
 
+    void StartCinematic(CGameObject* object, const vitrel::core::vector3d<float>& lookAt, float time) override
+    {
+        if (PlayerComponent* player = playerOf(object))
+            player->StartCinematic(lookAt, time);
+    }
+
+    void EndCinematic(CGameObject* object) override
+    {
+        if (PlayerComponent* player = playerOf(object))
+            player->EndCinematic();
+    }
+
+    bool IsCurrentWeaponSniper(CGameObject*) override
+    {
+        // The player's arsenal holds no weapons yet, so there is no current weapon.
+        return false;
+    }
+
     bool HasAnimationComponent(CGameObject* object) override { return animationOf(object) != nullptr; }
+
+    bool HasAnimator(CGameObject* object) override
+    {
+        CAnimationComponent* animation = animationOf(object);
+        return animation && animation->HasAnimator();
+    }
+
+    CComponentListenerArray* GetAnimationEventListeners(CGameObject* object) override
+    {
+        CAnimationComponent* animation = animationOf(object);
+        return animation ? &animation->GetEventListeners() : nullptr;
+    }
+
+    CComponentListenerArray* GetAnimationSecondEventListeners(CGameObject* object) override
+    {
+        CAnimationComponent* animation = animationOf(object);
+        return animation ? &animation->GetSecondEventListeners() : nullptr;
+    }
 
     int GetAnimationIdFromName(CGameObject* object, const char* name) override
     {
@@ -95,6 +131,12 @@ public:
     {
         if (CAnimationComponent* animation = animationOf(object))
             animation->SetCurrentSpeed(speed);
+    }
+
+    void SetCurrentAnimationPosition(CGameObject* object, int positionMs) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->SetCurrentPosition(static_cast<float>(positionMs));
     }
 };
 

@@ -5,15 +5,15 @@
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/fx/ComponentRecordLoad.h"
-#include "game/fx/TEMP_c69b_needs.h"
+#include "game/fx/CCustomCameraSceneNode.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentCinematic.h"
 #include "game/objects/CComponentListenerArray.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
 #include "game/objects/SceneSearch.h"
-#include "game/objects/TEMP_c69b_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,10 +86,11 @@ CCinematicComponent::~CCinematicComponent()
         delete m_record;
 }
 
-TEMP_c69b_IAnimationComponent* CCinematicComponent::AnimationOf(CGameObject* object)
+IPlayerServices* CCinematicComponent::AnimationOf(CGameObject* object)
 {
-    return object != nullptr ? dynamic_cast<TEMP_c69b_IAnimationComponent*>(object->m_animationComponent)
-                             : nullptr;
+    IPlayerServices* services = IPlayerServices::Get();
+    return object != nullptr && services != nullptr && services->HasAnimationComponent(object) ? services
+                                                                                               : nullptr;
 }
 
 void CCinematicComponent::EnableObject(CGameObject* object, bool enable)
@@ -193,10 +194,12 @@ void CCinematicComponent::CreateAnimatedObjectsArray()
 void CCinematicComponent::Init()
 {
     CreateAnimatedObjectsArray();
-    if (TEMP_c69b_IAnimationComponent* animation = AnimationOf(m_owner))
+    if (IPlayerServices* animations = AnimationOf(m_owner))
     {
-        animation->GetEventListeners().AddComponent(this);
-        animation->GetSecondEventListeners().RemoveComponent(this);
+        if (CComponentListenerArray* first = animations->GetAnimationEventListeners(m_owner))
+            first->AddComponent(this);
+        if (CComponentListenerArray* second = animations->GetAnimationSecondEventListeners(m_owner))
+            second->RemoveComponent(this);
     }
     ReInit();
 }
@@ -242,8 +245,10 @@ void CCinematicComponent::Enable(bool enable, bool play)
             GetColladaCameraFromVisualScene(m_owner->GetSceneNode(), nullptr));
         if (camera != nullptr)
         {
-            TEMP_c69b_InitCamera(LevelCamera(), camera);
-            TEMP_c69b_ClearFixedUpVector(camera);
+            if (CGameCamera* levelCamera = LevelCamera())
+                levelCamera->InitCamera(camera);
+            if (auto* custom = dynamic_cast<CCustomCameraSceneNode*>(camera))
+                custom->m_fixedUpVector = false;
             if (g_sceneManager != nullptr)
                 g_sceneManager->setActiveCamera(camera);
         }
@@ -312,16 +317,18 @@ void CCinematicComponent::UpdateAnimations(int t)
     for (std::size_t row = 0; row < m_animatedObjects.size(); ++row)
     {
         CGameObject* object = m_animatedObjects[row].m_object;
-        TEMP_c69b_IAnimationComponent* animation = AnimationOf(object);
-        if (animation == nullptr || row >= m_record->m_animatedObjects.size())
+        IPlayerServices* animations = AnimationOf(object);
+        if (animations == nullptr || row >= m_record->m_animatedObjects.size())
             continue;
         const CContainerTrackAnimatedEvent* event = GetLeftTrackEvent(m_record->m_animatedObjects[row], t);
         if (event == nullptr || event->m_animation.empty())
             continue;
-        animation->PlayAnimation(animation->GetAnimnationIdFromName(event->m_animation.c_str()), 0);
-        if (!animation->HasCurrentAnimation())
+        animations->PlayAnimation(object,
+                                  animations->GetAnimationIdFromName(object, event->m_animation.c_str()));
+        IPlayerServices::SAnimationState current;
+        if (!animations->GetCurrentAnimation(object, current))
             continue;
-        const int length = animation->GetCurrentAnimationLength();
+        const int length = current.Length;
         if (length <= 0)
             continue;
         std::int64_t elapsed = static_cast<std::int64_t>(t) - event->m_start;
@@ -329,14 +336,14 @@ void CCinematicComponent::UpdateAnimations(int t)
             elapsed = 0;
         else if (t > event->m_end)
             elapsed = static_cast<std::int64_t>(event->m_end) - event->m_start;
-        animation->SetCurrentAnimationSpeed(event->m_speed);
+        animations->SetCurrentAnimationSpeed(object, event->m_speed);
         const double position = static_cast<double>(event->m_offset + elapsed) * std::fabs(event->m_speed);
         // Wide and held in range, so that any record gives a position inside the animation.
         const double limit = 9.0e18;
         const std::int64_t whole =
             std::isnan(position) ? 0
                                  : static_cast<std::int64_t>(std::fmax(-limit, std::fmin(limit, position)));
-        animation->SetCurrentAnimationPosition(Wrap(whole, length));
+        animations->SetCurrentAnimationPosition(object, Wrap(whole, length));
         object->m_animationComponent->Update(0);
     }
 }
@@ -452,8 +459,8 @@ void CCinematicComponent::EndCinematic()
     {
         if (CGameCamera* camera = LevelCamera())
         {
-            TEMP_c69b_SwitchToPlayerCamera(camera);
-            CGameObject* target = TEMP_c69b_GetCameraTarget(camera);
+            camera->SwitchToPlayerCamera();
+            CGameObject* target = camera->GetTarget();
             if (CZonesManager::Singleton != nullptr && target != nullptr)
                 CZonesManager::Singleton->TeleportInZone(target->GetZone());
             camera->ActivateFromCurrentCamera();

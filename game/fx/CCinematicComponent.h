@@ -7,7 +7,7 @@
 #include <vector>
 
 class CComponentCinematic;
-class TEMP_c69b_IAnimationComponent;
+class IPlayerServices;
 
 namespace vitrel
 {
@@ -98,7 +98,8 @@ private:
     void BuildScriptEvents();
     /// Shows or hides an object and its animation component.
     static void EnableObject(CGameObject* object, bool enable);
-    static TEMP_c69b_IAnimationComponent* AnimationOf(CGameObject* object);
+    /// The services that drive `object`'s animation component; null when it has none.
+    static IPlayerServices* AnimationOf(CGameObject* object);
 
     CComponentCinematic* m_record = nullptr;
     bool m_ownsRecord = false;

@@ -4,7 +4,7 @@
 #include "game/objects/CComponentDecal.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
-#include "game/objects/TEMP_c69b_services.h"
+#include "game/objects/IPlayerServices.h"
 
 #include <cmath>
 
@@ -64,11 +64,11 @@ void CDecalComponent::Activate()
     m_owner->Enable(true);
     const float start = m_record != nullptr ? m_record->m_startScale : m_owner->GetScale().X;
     m_owner->SetScale(CGameObject::vector3df(start, start, start));
-    auto* animation = dynamic_cast<TEMP_c69b_IAnimationComponent*>(m_owner->m_animationComponent);
-    if (animation != nullptr && animation->HasAnimator())
+    IPlayerServices* animations = IPlayerServices::Get();
+    if (animations != nullptr && animations->HasAnimator(m_owner))
     {
-        animation->SetCurrentAnimationLoop(false);
-        animation->SetCurrentAnimationPosition(0);
+        animations->SetCurrentAnimationLoop(m_owner, false);
+        animations->SetCurrentAnimationPosition(m_owner, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 
 class CCollisionManager;
 class CGameCamera;
+class CGameObject;
 class PostEffects;
 class CWeaponManager;
 
@@ -65,10 +66,31 @@ public:
     /// Sets the camera object (not owned here; the level's objects own it).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
 
-    /// Enters cinematic mode: the sound manager's cinematic start, the player's cinematic start
-    /// with `direction` and `parameter`, HUD controls and crosshair hidden, letterbox in, the skip
-    /// button shown when `showSkip`, the running script thread marked as a cinematic's, the text
-    /// hint hidden.
+    /// The local player's object; null until the level has created it.
+    CGameObject* GetPlayer() const { return m_player; }
+    /// Sets the local player's object (not owned here; the level's objects own it).
+    void SetPlayer(CGameObject* player) { m_player = player; }
+
+    /// Shows (`ShowAll`) or hides (`HideAll`) every HUD control.
+    void ShowAllControls(bool show);
+
+    /// Letterbox: the bars move in (target 1) or out (target 0) over `ms`; 0 or less jumps.
+    void StartCinematicEffect(int ms);
+    void EndCinematicEffect(int ms);
+    /// Moves the letterbox factor towards its target by `elapsedMs` / the transition time, never
+    /// past it; real (not bullet-time) frame time.
+    void UpdateCinematcTimer(int elapsedMs);
+    /// The letterbox factor, 0 (no bars) … 1 (full bars).
+    float GetCinematicFactor() const { return m_cinematicFactor; }
+    /// Height of each bar in pixels: int(20 × factor).
+    int GetCinematicLineHeight() const;
+    /// int((1 − factor) × 255).
+    int GetCinematicAlpha() const;
+
+    /// Enters cinematic mode: the sniper scope zoomed out when zoomed in, the sound manager's
+    /// cinematic start, the player's cinematic start with `direction` and `parameter`, HUD
+    /// controls hidden, letterbox in, crosshair hidden, the skip button shown when `showSkip`, the
+    /// running script thread marked as a cinematic's, the text hint hidden.
     void StartCinematic(const vitrel::core::vector3d<float>& direction, float parameter, bool showSkip);
     /// Leaves cinematic mode: the sound manager's cinematic stop, the player's cinematic end, HUD
     /// controls shown when `showControls`, letterbox out, the sniper view or the crosshair back,
@@ -102,6 +124,10 @@ public:
 private:
     PostEffects* m_postEffects = nullptr;
     CGameCamera* m_gameCamera = nullptr;
+    CGameObject* m_player = nullptr;
+    float m_cinematicFactor = 0.0f;
+    float m_cinematicTarget = 0.0f;
+    int m_cinematicTime = 0;
     float m_downScale = 1.0f;
     CCollisionManager* m_collisionManager = nullptr;
     bool m_sniperZoom = false;

@@ -21,6 +21,14 @@ public:
     virtual void HudShowCrosshair(bool show) = 0;
     /// Shows the panel about the player's killer; nothing without a HUD.
     virtual void HudShowKillerInfo() = 0;
+    /// Enters or leaves the sniper view; nothing without a HUD.
+    virtual void HudEnableSniperMode(bool enable) = 0;
+    /// Zooms the sniper scope out; nothing without a HUD.
+    virtual void HudSniperZoomOut() = 0;
+    /// Hides the text hint; nothing without a HUD.
+    virtual void HudHideTextHint() = 0;
+    /// Shows or hides HUD widget `id` (10 is the cinematic's skip button).
+    virtual void SetButtonVisible(int id, bool visible) = 0;
 
     /// True when the in-game customize-controls menu exists.
     virtual bool HasCustomizeControls() = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/vector3d.h"
 
+class CComponentListenerArray;
 class CGameObject;
 
 /// What the game objects and the presentation above them ask of the player and actor components:
@@ -66,9 +67,23 @@ public:
     virtual bool ReadPlayer(CGameObject* object, SPlayerView& out) = 0;
     /// True when `object`'s player component watches a cinematic; false without one.
     virtual bool IsWatchingCinematic(CGameObject* object) = 0;
+    /// Takes the player of `object` out of play for a cinematic that turns the view towards
+    /// `lookAt` over `time`; nothing without a player component or while it watches one already.
+    virtual void StartCinematic(CGameObject* object, const vitrel::core::vector3d<float>& lookAt,
+                                float time) = 0;
+    /// Gives the player of `object` back its control after a cinematic; nothing without one.
+    virtual void EndCinematic(CGameObject* object) = 0;
+    /// True when the current weapon of the player of `object` is a sniper rifle.
+    virtual bool IsCurrentWeaponSniper(CGameObject* object) = 0;
 
     /// True when `object` has an animation component (component 12).
     virtual bool HasAnimationComponent(CGameObject* object) = 0;
+    /// True when `object`'s animation component has an animator (clips it can play).
+    virtual bool HasAnimator(CGameObject* object) = 0;
+    /// The first and the second listener lists of `object`'s animation component (at most 8
+    /// listeners, one per component type); null without an animation component.
+    virtual CComponentListenerArray* GetAnimationEventListeners(CGameObject* object) = 0;
+    virtual CComponentListenerArray* GetAnimationSecondEventListeners(CGameObject* object) = 0;
     /// The id of the clip named `name` of `object`'s animation component; −1 when there is none.
     virtual int GetAnimationIdFromName(CGameObject* object, const char* name) = 0;
     /// Starts clip `id` on `object`'s animation component; nothing without one.
@@ -78,7 +93,10 @@ public:
     virtual bool GetCurrentAnimation(CGameObject* object, SAnimationState& out) = 0;
     /// Set the current clip's loop flag or playback speed; nothing without a current clip.
     virtual void SetCurrentAnimationLoop(CGameObject* object, bool loop) = 0;
+    /// A speed of the other sign mirrors the play position (length − 1 − position).
     virtual void SetCurrentAnimationSpeed(CGameObject* object, float speed) = 0;
+    /// Sets the current clip's play position in ms, kept within the clip; nothing without one.
+    virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }

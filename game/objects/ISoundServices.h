@@ -2,9 +2,9 @@
 
 #include "engine/core/vector3d.h"
 
-/// What the game objects and the presentation above them ask of the game's sound: placing the 3D
-/// listener. The sound library installs its implementation at start-up; without one the calls do
-/// nothing.
+/// What the game objects, the level and the presentation above them ask of the game's sound:
+/// placing the 3D listener and following the level's cinematics. The sound library installs its
+/// implementation at start-up; without one the calls do nothing.
 class ISoundServices
 {
 public:
@@ -14,6 +14,13 @@ public:
     virtual void SetListenerPos(const vitrel::core::vector3d<float>& position,
                                 const vitrel::core::vector3d<float>& front,
                                 const vitrel::core::vector3d<float>& up) = 0;
+
+    /// A cinematic starts: the sounds it plays are recorded from now on.
+    virtual void OnStartCinematic() = 0;
+    /// The player skips the running cinematic: its recorded sounds are stopped or replaced.
+    virtual void OnSkipCinematic() = 0;
+    /// The cinematic ends: handled as a skip, then its record is emptied.
+    virtual void OnStopCinematic() = 0;
 
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }

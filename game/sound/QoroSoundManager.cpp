@@ -27,6 +27,24 @@ public:
         if (QoroSoundManager::Singleton)
             QoroSoundManager::Singleton->SetListenerPos(position, front, up);
     }
+
+    void OnStartCinematic() override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->OnStartCinematic();
+    }
+
+    void OnSkipCinematic() override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->OnSkipCinematic();
+    }
+
+    void OnStopCinematic() override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->OnStopCinematic();
+    }
 };
 
 CSoundServices s_soundServices;
@@ -60,4 +78,22 @@ void QoroSoundManager::SetListenerPos(const vitrel::core::vector3d<float>& posit
         return;
     m_engine->Set3DListenerPosition(position.X, position.Y, position.Z);
     m_engine->Set3DListenerOrientation(at.X, at.Y, at.Z, up.X, up.Y, up.Z);
+}
+
+void QoroSoundManager::OnStartCinematic()
+{
+    m_cinematicLabels.clear();
+    m_inCinematic = true;
+}
+
+void QoroSoundManager::OnSkipCinematic()
+{
+    m_inCinematic = false;
+}
+
+void QoroSoundManager::OnStopCinematic()
+{
+    OnSkipCinematic();
+    m_cinematicLabels.clear();
+    m_inCinematic = false;
 }

@@ -2,14 +2,19 @@
 
 #include "engine/core/vector3d.h"
 
+#include <string>
+#include <vector>
+
 namespace qoro
 {
 class QoroEngine;
 }
 
 /// The game's one sound object, reached through `QoroSoundManager::Singleton`. This form obtains
-/// and starts the audio engine and places the 3D listener; sounds by label, group volumes, the
-/// music duck and the cinematic sounds come with the sound manager's own work. Game thread only.
+/// and starts the audio engine, places the 3D listener and keeps the cinematic state (the flag and
+/// the labels recorded while it is set); sounds by label, group volumes, the music duck and the
+/// stopping of a skipped cinematic's sounds come with the sound manager's own work. Game thread
+/// only.
 class QoroSoundManager
 {
 public:
@@ -28,10 +33,21 @@ public:
     void SetListenerPos(const vitrel::core::vector3d<float>& position,
                         const vitrel::core::vector3d<float>& at, const vitrel::core::vector3d<float>& up);
 
+    /// Empties the cinematic labels and sets the in-cinematic flag.
+    void OnStartCinematic();
+    /// Clears the in-cinematic flag, so later plays are not recorded; the labels are kept.
+    void OnSkipCinematic();
+    /// `OnSkipCinematic`, then empties the cinematic labels.
+    void OnStopCinematic();
+    bool IsInCinematic() const { return m_inCinematic; }
+
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
 private:
     qoro::QoroEngine* m_engine = nullptr;
     /// Capacity of every emitter-handle array the manager has the engine fill.
     int m_maxEmitters = 128;
+    bool m_inCinematic = false;
+    /// The labels played while in a cinematic, in order; filled by playing sounds by label.
+    std::vector<std::string> m_cinematicLabels;
 };

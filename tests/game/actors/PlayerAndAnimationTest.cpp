@@ -1,6 +1,7 @@
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IPlayerServices.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,57 @@ TEST(PlayerComponentTest, ControlTestsStatesAndTheServicesView)
     CGameObject other(2);
     EXPECT_FALSE(services->ReadPlayer(&other, view));
     EXPECT_FALSE(services->ReadPlayer(nullptr, view));
+}
+
+/// Bullet time as the player sees it: active until deactivated.
+class ActiveBulletTime : public IBulletTimeServices
+{
+public:
+    ActiveBulletTime() { Set(this); }
+    ~ActiveBulletTime() override { Set(nullptr); }
+    int GetPlayTime() override { return 0; }
+    bool IsActive() override { return active; }
+    void Activate(bool) override { active = true; }
+    void Deactivate() override { active = false; }
+    bool active = true;
+};
+
+TEST(PlayerComponentTest, CinematicsTakeThePlayerOutOfPlayOnceAndGiveItBack)
+{
+    ActiveBulletTime bulletTime;
+    CGameObject player(1);
+    auto* component = new PlayerComponent(&player);
+    player.AddComponent(component);
+    component->state = PlayerComponent::STATE_HEAD_BUTT;
+    component->crouching = true;
+    component->moveX = 10.0f;
+    component->aimYawOffset = 25.0f;
+    IPlayerServices* services = IPlayerServices::Get();
+    ASSERT_NE(services, nullptr);
+
+    services->StartCinematic(&player, vector3df(1, 2, 3), 1.0f);
+    EXPECT_TRUE(component->watchingCinematic);
+    EXPECT_TRUE(services->IsWatchingCinematic(&player));
+    EXPECT_EQ(component->state, PlayerComponent::STATE_CINEMATIC);
+    EXPECT_EQ(component->previousState, PlayerComponent::STATE_HEAD_BUTT);
+    EXPECT_FALSE(component->crouching) << "stood up";
+    EXPECT_FALSE(bulletTime.active) << "bullet time ended";
+    EXPECT_EQ(component->moveX, 0.0f);
+    EXPECT_EQ(component->aimYawOffset, 25.0f) << "the aim is kept while watching";
+
+    services->StartCinematic(&player, vector3df(), 0.0f);
+    EXPECT_EQ(component->previousState, PlayerComponent::STATE_HEAD_BUTT) << "a second start is ignored";
+
+    services->EndCinematic(&player);
+    EXPECT_FALSE(component->watchingCinematic);
+    EXPECT_EQ(component->state, PlayerComponent::STATE_NORMAL);
+    EXPECT_EQ(component->aimYawOffset, 0.0f);
+    EXPECT_FALSE(services->IsCurrentWeaponSniper(&player));
+
+    // Objects without a player component are left alone.
+    CGameObject other(2);
+    services->StartCinematic(&other, vector3df(), 0.0f);
+    services->EndCinematic(nullptr);
 }
 
 TEST(AnimationComponentTest, TheCurrentClipPlaysLoopsEndsAndMirrorsOnReversal)

@@ -1,10 +1,16 @@
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/scene/CCameraSceneNode.h"
+#include "engine/io/CMemoryStream.h"
+#include "game/fx/CCinematicComponent.h"
+#include "game/fx/CCustomCameraSceneNode.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CComponentBase.h"
+#include "game/objects/CGameObject.h"
+#include "tests/support/gol/CinematicRecordWriter.h"
 #include "tests/game/fx/NodeFixture.h"
 
 namespace
@@ -64,6 +70,56 @@ TEST_F(NodeFixture, CinematicCamerasAndTheWayBack)
     gameCamera.SetSceneNode(nullptr);
     node->remove();
     node->drop();
+}
+
+TEST_F(NodeFixture, ACutsceneWithoutCameraTracksLooksThroughTheOwnersCameraThenGivesTheViewBack)
+{
+    writeBytes("cut.vdae", camerasScene({"Camera_cut-camera", "Camera_game-camera"}));
+    collada::CRootSceneNode* root = ConstructColladaScene("cut.vdae");
+    ASSERT_NE(root, nullptr);
+    manager->getRootSceneNode()->addChild(root);
+    root->drop();
+    auto* cut = dynamic_cast<CCustomCameraSceneNode*>(root->getSceneNodeFromUID("Camera_cut-camera"));
+    auto* gameNode =
+        dynamic_cast<collada::CCameraSceneNode*>(root->getSceneNodeFromUID("Camera_game-camera"));
+    ASSERT_NE(cut, nullptr) << "the game's factory makes custom camera nodes";
+    ASSERT_NE(gameNode, nullptr);
+    ASSERT_TRUE(cut->m_fixedUpVector);
+
+    // The level camera's planes, which the cutscene's camera takes.
+    CLevel level;
+    CGameCamera gameCamera;
+    gameCamera.SetVitrelCamera(gameNode);
+    gameNode->setNearValue(7.0f);
+    gameNode->setFarValue(900.0f);
+    level.SetGameCamera(&gameCamera);
+
+    CGameObject owner(1);
+    auto* base = new CComponentBase();
+    base->m_id = 100;
+    base->m_scale = vector3df(1, 1, 1);
+    owner.InitComponentBase(base, true);
+    owner.SetSceneNode(root);
+    testsupport::CinematicRecord record;
+    record.length = 100;
+    record.noCutscene = false;
+    const std::vector<std::uint8_t> bytes = record.Write().Data();
+    CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+    CCinematicComponent cinematic(&owner);
+    cinematic.Load(&stream);
+    cinematic.Init();
+
+    cinematic.Enable(true, true);
+    EXPECT_EQ(manager->getActiveCamera(), cut) << "the first camera of the owner's scene";
+    EXPECT_EQ(cut->getNearValue(), 7.0f);
+    EXPECT_EQ(cut->getFarValue(), 900.0f);
+    EXPECT_FALSE(cut->m_fixedUpVector) << "its animation rolls it";
+
+    cinematic.Update(200);
+    EXPECT_EQ(cinematic.GetTime(), -1);
+    EXPECT_EQ(manager->getActiveCamera(), gameNode) << "the view goes back to the game camera";
+    manager->setActiveCamera(nullptr);
+    owner.SetSceneNode(nullptr);
 }
 
 } // namespace

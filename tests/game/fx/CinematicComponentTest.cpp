@@ -1,4 +1,6 @@
 #include "engine/io/CMemoryStream.h"
+#include "game/actors/CAnimationComponent.h"
+#include "game/actors/PlayerComponent.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "game/fx/CCinematicComponent.h"
 #include "game/fx/CDecalComponent.h"
@@ -13,9 +15,10 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/ILevelServices.h"
-#include "game/objects/TEMP_c69b_services.h"
+#include "game/objects/IPlayerServices.h"
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/game/objects/ObjectFakes.h"
 #include "tests/support/gol/CinematicRecordWriter.h"
 #include "tests/support/gol/DecalRecordWriter.h"
 
@@ -75,57 +78,77 @@ public:
     std::map<int, std::unique_ptr<CGameObject>> m_objects;
 };
 
-/// The player's part in the level's cinematic mode, counted.
-class CountingPlayer : public TEMP_c69b_ICinematicPlayer
+/// The player services of the player library, with the cinematic starts and ends counted on the
+/// way through.
+class CountingPlayer : public IPlayerServices
 {
 public:
-    CountingPlayer() { Set(this); }
-    ~CountingPlayer() override { Set(nullptr); }
-    void StartCinematic(const vector3df&, float parameter) override
+    CountingPlayer() : m_real(Get()) { Set(this); }
+    ~CountingPlayer() override { Set(m_real); }
+
+    void StartCinematic(CGameObject* player, const vector3df& lookAt, float parameter) override
     {
         ++m_starts;
         m_parameter = parameter;
+        m_real->StartCinematic(player, lookAt, parameter);
     }
-    void EndCinematic() override { ++m_ends; }
-    bool IsCurrentWeaponSniper() const override { return false; }
+    void EndCinematic(CGameObject* player) override
+    {
+        ++m_ends;
+        m_real->EndCinematic(player);
+    }
 
+    bool ReadPlayer(CGameObject* o, SPlayerView& out) override { return m_real->ReadPlayer(o, out); }
+    bool IsWatchingCinematic(CGameObject* o) override { return m_real->IsWatchingCinematic(o); }
+    bool IsCurrentWeaponSniper(CGameObject* o) override { return m_real->IsCurrentWeaponSniper(o); }
+    bool HasAnimationComponent(CGameObject* o) override { return m_real->HasAnimationComponent(o); }
+    bool HasAnimator(CGameObject* o) override { return m_real->HasAnimator(o); }
+    CComponentListenerArray* GetAnimationEventListeners(CGameObject* o) override
+    {
+        return m_real->GetAnimationEventListeners(o);
+    }
+    CComponentListenerArray* GetAnimationSecondEventListeners(CGameObject* o) override
+    {
+        return m_real->GetAnimationSecondEventListeners(o);
+    }
+    int GetAnimationIdFromName(CGameObject* o, const char* name) override
+    {
+        return m_real->GetAnimationIdFromName(o, name);
+    }
+    void PlayAnimation(CGameObject* o, int id) override { m_real->PlayAnimation(o, id); }
+    bool GetCurrentAnimation(CGameObject* o, SAnimationState& out) override
+    {
+        return m_real->GetCurrentAnimation(o, out);
+    }
+    void SetCurrentAnimationLoop(CGameObject* o, bool loop) override
+    {
+        m_real->SetCurrentAnimationLoop(o, loop);
+    }
+    void SetCurrentAnimationSpeed(CGameObject* o, float speed) override
+    {
+        m_real->SetCurrentAnimationSpeed(o, speed);
+    }
+    void SetCurrentAnimationPosition(CGameObject* o, int ms) override
+    {
+        m_real->SetCurrentAnimationPosition(o, ms);
+    }
+
+    IPlayerServices* m_real;
     int m_starts = 0;
     int m_ends = 0;
     float m_parameter = -1.0f;
 };
 
-/// An animation component whose current animation has a fixed length.
-class FakeAnimation : public IComponent, public TEMP_c69b_IAnimationComponent
+/// An animation component with clips "run" (id 0, 500 ms) and "walk" (id 1, 1000 ms), added to
+/// `object`.
+CAnimationComponent* AddClips(CGameObject* object)
 {
-public:
-    explicit FakeAnimation(CGameObject* owner) : IComponent(owner) {}
-    int GetType() const override { return 12; }
-    void Update(int elapsedMs) override
-    {
-        if (elapsedMs == 0)
-            ++m_poses;
-    }
-    CComponentListenerArray& GetEventListeners() override { return m_first; }
-    CComponentListenerArray& GetSecondEventListeners() override { return m_second; }
-    int GetAnimnationIdFromName(const char* name) override { return std::string(name) == "walk" ? 3 : -1; }
-    void PlayAnimation(int id, int) override { m_played = id; }
-    bool HasAnimator() const override { return true; }
-    bool HasCurrentAnimation() const override { return m_played >= 0; }
-    int GetCurrentAnimationLength() const override { return m_length; }
-    float GetCurrentAnimationSpeed() const override { return m_speed; }
-    void SetCurrentAnimationSpeed(float speed) override { m_speed = speed; }
-    void SetCurrentAnimationPosition(int position) override { m_position = position; }
-    void SetCurrentAnimationLoop(bool loop) override { m_loop = loop; }
-
-    CComponentListenerArray m_first;
-    CComponentListenerArray m_second;
-    int m_played = -1;
-    int m_length = 1000;
-    float m_speed = 1.0f;
-    int m_position = -1;
-    bool m_loop = true;
-    int m_poses = 0;
-};
+    auto* animation = new CAnimationComponent(object);
+    animation->AddClip("run", 500);
+    animation->AddClip("walk", 1000);
+    object->AddComponent(animation);
+    return animation;
+}
 
 class CinematicComponentTest : public ::testing::Test
 {
@@ -460,8 +483,7 @@ TEST_F(CinematicComponentTest, AnimationEventsSetThePlayPositionInsideTheAnimati
     {
         SCOPED_TRACE(c.what);
         CGameObject* actor = m_level.Add(7);
-        auto* animation = new FakeAnimation(actor);
-        actor->AddComponent(animation);
+        CAnimationComponent* animation = AddClips(actor);
         CinematicRecord record;
         record.length = 10000;
         CinematicObject object;
@@ -471,30 +493,29 @@ TEST_F(CinematicComponentTest, AnimationEventsSetThePlayPositionInsideTheAnimati
         auto cinematic = Make(record);
         cinematic->Enable(true, true);
         cinematic->Update(c.t);
-        EXPECT_EQ(animation->m_played, 3);
-        EXPECT_EQ(animation->m_speed, c.speed);
-        EXPECT_EQ(animation->m_position, c.position);
-        EXPECT_EQ(animation->m_poses, 1);
+        const CAnimationComponent::SCurrentAnimation& clip = animation->GetCurrentAnimation();
+        EXPECT_EQ(clip.id, 1) << "the actor's clip named by the event plays";
+        EXPECT_EQ(clip.speed, c.speed);
+        EXPECT_EQ(clip.position, static_cast<float>(c.position)) << "and the pose update leaves it there";
     }
 }
 
 TEST_F(CinematicComponentTest, ListensToTheOwnersAnimationComponent)
 {
-    auto* animation = new FakeAnimation(m_owner);
-    m_owner->AddComponent(animation);
+    CAnimationComponent* animation = AddClips(m_owner);
     CCinematicComponent stray(m_owner);
-    animation->m_second.AddComponent(&stray);
+    animation->GetSecondEventListeners().AddComponent(&stray);
     CinematicRecord record;
     record.length = 10;
     const std::vector<std::uint8_t> bytes = record.Write().Data();
     CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
     CCinematicComponent cinematic(m_owner);
     cinematic.Load(&stream);
-    animation->m_second.AddComponent(&cinematic);
+    animation->GetSecondEventListeners().AddComponent(&cinematic);
     cinematic.Init();
-    EXPECT_TRUE(animation->m_first.Contains(&cinematic));
-    EXPECT_FALSE(animation->m_second.Contains(&cinematic));
-    animation->m_first.RemoveComponent(&cinematic);
+    EXPECT_TRUE(animation->GetEventListeners().Contains(&cinematic));
+    EXPECT_FALSE(animation->GetSecondEventListeners().Contains(&cinematic));
+    animation->GetEventListeners().RemoveComponent(&cinematic);
 }
 
 TEST_F(CinematicComponentTest, HostileRecordsEndCleanly)
@@ -612,6 +633,44 @@ TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTr
     cinematic->Update(1000);
     EXPECT_EQ(m_player.m_ends, 1);
     m_cLevel.SetGameCamera(nullptr);
+}
+
+TEST_F(CinematicComponentTest, ACutsceneTakesThePlayerOutOfPlayAndItsEndTeleportsIntoTheCameraTargetsZone)
+{
+    fakes::FakeZone zone(3);
+    CGameObject* player = m_level.Add(1);
+    auto* playerComponent = new PlayerComponent(player);
+    player->AddComponent(playerComponent);
+    player->SetZone(&zone);
+    playerComponent->moveX = 30.0f;
+    playerComponent->aimYawOffset = 40.0f;
+    m_cLevel.SetPlayer(player);
+    CGameCamera camera;
+    camera.SetSceneNode(new vitrel::scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 100)));
+    camera.setTarget(player, 0.0f, 150.0f, vector3df(0, 0, 1));
+    m_cLevel.SetGameCamera(&camera);
+
+    CinematicRecord record = Mover(100, 1.0f);
+    record.noCutscene = false;
+    m_level.Add(7);
+    auto cinematic = Make(record);
+    cinematic->Enable(true, true);
+    EXPECT_TRUE(playerComponent->watchingCinematic);
+    EXPECT_EQ(playerComponent->state, PlayerComponent::STATE_CINEMATIC);
+    EXPECT_EQ(playerComponent->moveX, 0.0f) << "the controls are reset";
+    EXPECT_EQ(m_zones.GetCurrentZone(), nullptr);
+
+    cinematic->Update(200);
+    EXPECT_EQ(cinematic->GetTime(), -1);
+    EXPECT_EQ(m_zones.GetCurrentZone(), &zone) << "visibility starts again from the player's zone";
+    EXPECT_EQ(camera.GetCameraState(), 0);
+    EXPECT_FALSE(playerComponent->watchingCinematic);
+    EXPECT_EQ(playerComponent->state, PlayerComponent::STATE_NORMAL);
+    EXPECT_EQ(playerComponent->previousState, PlayerComponent::STATE_CINEMATIC);
+    EXPECT_EQ(playerComponent->aimYawOffset, 0.0f);
+    m_cLevel.SetGameCamera(nullptr);
+    m_cLevel.SetPlayer(nullptr);
+    player->SetZone(nullptr);
 }
 
 TEST_F(CinematicComponentTest, ObjectsOfTheLibraryGetDecalsAndCinematics)

@@ -1,4 +1,5 @@
 #include "engine/io/CMemoryStream.h"
+#include "game/actors/CAnimationComponent.h"
 #include "game/fx/CDecalComponent.h"
 #include "game/objects/CComponentDecal.h"
 #include "game/objects/CGameObject.h"
@@ -141,4 +142,21 @@ TEST_F(DecalComponentTest, TemplateRecordAndDamagedRecord)
     broken.Activate();
     broken.Update(100);
     EXPECT_FALSE(log.entries.empty());
+}
+
+TEST_F(DecalComponentTest, ActivationRestartsTheOwnersClipWithoutLooping)
+{
+    auto* animation = new CAnimationComponent(&m_owner);
+    animation->AddClip("splat", 1000);
+    m_owner.AddComponent(animation);
+    animation->PlayAnimation(0, 0);
+    animation->SetCurrentLoop(true);
+    animation->SetCurrentPosition(400.0f);
+    m_decal = Make(Growing(0.2f, 1.0f, 500));
+    m_decal->Activate();
+    EXPECT_FALSE(animation->GetCurrentAnimation().loop);
+    EXPECT_EQ(animation->GetCurrentAnimation().position, 0.0f);
+    // Without a loop the clip now runs once to its end.
+    animation->Update(1500);
+    EXPECT_TRUE(animation->GetCurrentAnimation().ended);
 }

@@ -50,6 +50,13 @@ public:
     void HudHideAll() override { calls += "hideAll "; }
     void HudShowCrosshair(bool show) override { calls += show ? "crosshair+ " : "crosshair- "; }
     void HudShowKillerInfo() override { calls += "killerInfo "; }
+    void HudEnableSniperMode(bool enable) override { calls += enable ? "sniper+ " : "sniper- "; }
+    void HudSniperZoomOut() override { calls += "zoomOut "; }
+    void HudHideTextHint() override { calls += "hideHint "; }
+    void SetButtonVisible(int id, bool visible) override
+    {
+        calls += "button" + std::to_string(id) + (visible ? "+ " : "- ");
+    }
     bool HasCustomizeControls() override { return true; }
     void CustomizeControlsHideUnneededStuff() override { calls += "hideUnneeded "; }
     void CustomizeControlsRefreshButtons() override { calls += "refresh "; }
@@ -69,6 +76,9 @@ public:
         up = u;
         ++calls;
     }
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
     vector3df position, front, up;
     int calls = 0;
 };

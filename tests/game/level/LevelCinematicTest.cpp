@@ -1,12 +1,16 @@
 #include "game/level/CLevel.h"
 #include "game/objects/IScriptServices.h"
-#include "game/objects/TEMP_c69b_services.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/IPlayerServices.h"
+#include "game/objects/ISoundServices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+using vector3df = vitrel::core::vector3d<float>;
 
 namespace
 {
@@ -31,53 +35,79 @@ public:
 };
 
 /// Records every call of the level's cinematic mode into the services, in order.
-class Recorder : public TEMP_c69b_ICinematicSound,
-                 public TEMP_c69b_ICinematicHud,
-                 public TEMP_c69b_ICinematicPlayer
+class Recorder : public ISoundServices, public IHudServices, public IPlayerServices
 {
 public:
     Recorder()
     {
-        TEMP_c69b_ICinematicSound::Set(this);
-        TEMP_c69b_ICinematicHud::Set(this);
-        TEMP_c69b_ICinematicPlayer::Set(this);
+        ISoundServices::Set(this);
+        IHudServices::Set(this);
+        IPlayerServices::Set(this);
     }
     ~Recorder() override
     {
-        TEMP_c69b_ICinematicSound::Set(nullptr);
-        TEMP_c69b_ICinematicHud::Set(nullptr);
-        TEMP_c69b_ICinematicPlayer::Set(nullptr);
+        ISoundServices::Set(nullptr);
+        IHudServices::Set(nullptr);
+        IPlayerServices::Set(nullptr);
     }
 
+    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
     void OnStartCinematic() override { m_calls.push_back("sound start"); }
     void OnStopCinematic() override { m_calls.push_back("sound stop"); }
     void OnSkipCinematic() override { m_calls.push_back("sound skip"); }
 
-    void ShowAllControls(bool show) override
-    {
-        m_calls.push_back(show ? "controls shown" : "controls hidden");
-    }
-    void ShowCrosshair(bool show) override
+    int GetMenuDepth() override { return 1; }
+    bool HasHud() override { return true; }
+    void HudShowAll() override { m_calls.push_back("controls shown"); }
+    void HudHideAll() override { m_calls.push_back("controls hidden"); }
+    void HudShowCrosshair(bool show) override
     {
         m_calls.push_back(show ? "crosshair shown" : "crosshair hidden");
     }
-    void EnterSniperMode() override { m_calls.push_back("sniper view"); }
-    void ShowSkipButton(bool show) override { m_calls.push_back(show ? "skip shown" : "skip hidden"); }
-    void HideTextHint() override { m_calls.push_back("hint hidden"); }
-    void StartCinematicEffect(int ms) override { m_calls.push_back("letterbox in " + std::to_string(ms)); }
-    void EndCinematicEffect(int ms) override { m_calls.push_back("letterbox out " + std::to_string(ms)); }
-
-    void StartCinematic(const vitrel::core::vector3d<float>& direction, float parameter) override
+    void HudShowKillerInfo() override { m_calls.push_back("killer info"); }
+    void HudEnableSniperMode(bool enable) override
     {
-        m_calls.push_back("player start " + std::to_string(static_cast<int>(direction.X)) + " " +
+        m_calls.push_back(enable ? "sniper view" : "no sniper view");
+    }
+    void HudSniperZoomOut() override { m_calls.push_back("zoom out"); }
+    void HudHideTextHint() override { m_calls.push_back("hint hidden"); }
+    void SetButtonVisible(int id, bool visible) override
+    {
+        m_calls.push_back("button " + std::to_string(id) + (visible ? " shown" : " hidden"));
+    }
+    bool HasCustomizeControls() override { return false; }
+    void CustomizeControlsHideUnneededStuff() override {}
+    void CustomizeControlsRefreshButtons() override {}
+
+    bool ReadPlayer(CGameObject*, SPlayerView&) override { return false; }
+    bool IsWatchingCinematic(CGameObject*) override { return false; }
+    void StartCinematic(CGameObject* player, const vector3df& direction, float parameter) override
+    {
+        m_calls.push_back(std::string(player == m_player ? "player" : "other") + " start " +
+                          std::to_string(static_cast<int>(direction.X)) + " " +
                           std::to_string(static_cast<int>(parameter)));
     }
-    void EndCinematic() override { m_calls.push_back("player end"); }
-    bool IsCurrentWeaponSniper() const override { return m_sniper; }
+    void EndCinematic(CGameObject* player) override
+    {
+        m_calls.push_back(std::string(player == m_player ? "player" : "other") + " end");
+    }
+    bool IsCurrentWeaponSniper(CGameObject*) override { return m_sniper; }
+    bool HasAnimationComponent(CGameObject*) override { return false; }
+    bool HasAnimator(CGameObject*) override { return false; }
+    CComponentListenerArray* GetAnimationEventListeners(CGameObject*) override { return nullptr; }
+    CComponentListenerArray* GetAnimationSecondEventListeners(CGameObject*) override { return nullptr; }
+    int GetAnimationIdFromName(CGameObject*, const char*) override { return -1; }
+    void PlayAnimation(CGameObject*, int) override {}
+    bool GetCurrentAnimation(CGameObject*, SAnimationState&) override { return false; }
+    void SetCurrentAnimationLoop(CGameObject*, bool) override {}
+    void SetCurrentAnimationSpeed(CGameObject*, float) override {}
+    void SetCurrentAnimationPosition(CGameObject*, int) override {}
 
     std::vector<std::string> m_calls;
     ScriptRecorder m_scripts{m_calls};
     bool m_sniper = false;
+    /// Stands for the level's player object; only its address is compared.
+    CGameObject* m_player = reinterpret_cast<CGameObject*>(&m_sniper);
 };
 
 } // namespace
@@ -86,35 +116,67 @@ TEST(LevelCinematicTest, StartEndAndSkipCallTheServicesInOrder)
 {
     CLevel level;
     Recorder recorder;
-    level.StartCinematic(vitrel::core::vector3d<float>(5, 0, 0), 1.0f, true);
-    EXPECT_EQ(recorder.m_calls, (std::vector<std::string>{
-                                    "sound start", "player start 5 1", "controls hidden", "letterbox in 200",
-                                    "crosshair hidden", "skip shown", "script start", "hint hidden"}));
+    level.SetPlayer(recorder.m_player);
+    level.StartCinematic(vector3df(5, 0, 0), 1.0f, true);
+    EXPECT_EQ(recorder.m_calls, (std::vector<std::string>{"sound start", "player start 5 1",
+                                                          "controls hidden", "crosshair hidden",
+                                                          "button 10 shown", "script start", "hint hidden"}));
     recorder.m_calls.clear();
-    level.StartCinematic(vitrel::core::vector3d<float>(0, 0, 0), 0.0f, false);
-    EXPECT_EQ(std::count(recorder.m_calls.begin(), recorder.m_calls.end(), "skip shown"), 0);
+    level.SetSniperZoom(true);
+    level.StartCinematic(vector3df(0, 0, 0), 0.0f, false);
+    EXPECT_EQ(recorder.m_calls.front(), "zoom out");
+    EXPECT_EQ(std::count(recorder.m_calls.begin(), recorder.m_calls.end(), "button 10 shown"), 0);
 
     recorder.m_calls.clear();
     level.EndCinematic(true);
     EXPECT_EQ(recorder.m_calls,
-              (std::vector<std::string>{"sound stop", "player end", "controls shown", "letterbox out 200",
-                                        "crosshair shown", "skip hidden", "script end", "hint hidden"}));
+              (std::vector<std::string>{"sound stop", "player end", "controls shown", "crosshair shown",
+                                        "button 10 hidden", "script end", "hint hidden"}));
     recorder.m_calls.clear();
     recorder.m_sniper = true;
     level.EndCinematic(false);
-    EXPECT_EQ(recorder.m_calls,
-              (std::vector<std::string>{"sound stop", "player end", "letterbox out 200", "sniper view",
-                                        "skip hidden", "script end", "hint hidden"}));
+    EXPECT_EQ(recorder.m_calls, (std::vector<std::string>{"sound stop", "player end", "sniper view",
+                                                          "button 10 hidden", "script end", "hint hidden"}));
 
     recorder.m_calls.clear();
     level.SkipCinematic();
     EXPECT_EQ(recorder.m_calls, (std::vector<std::string>{"script skip", "sound skip"}));
 }
 
+TEST(LevelCinematicTest, LetterboxMovesInAndOutOverItsTransitionTime)
+{
+    CLevel level;
+    level.StartCinematic(vector3df(0, 0, 0), 0.0f, false);
+    EXPECT_EQ(level.GetCinematicFactor(), 0.0f);
+    EXPECT_EQ(level.GetCinematicAlpha(), 255);
+    // 50 of 200 ms: a quarter of the bars, int(20 × 0.25) = 5 px, int(0.75 × 255) = 191.
+    level.UpdateCinematcTimer(50);
+    EXPECT_FLOAT_EQ(level.GetCinematicFactor(), 0.25f);
+    EXPECT_EQ(level.GetCinematicLineHeight(), 5);
+    EXPECT_EQ(level.GetCinematicAlpha(), 191);
+    // Never past the target.
+    level.UpdateCinematcTimer(1000);
+    EXPECT_EQ(level.GetCinematicFactor(), 1.0f);
+    EXPECT_EQ(level.GetCinematicLineHeight(), 20);
+    EXPECT_EQ(level.GetCinematicAlpha(), 0);
+
+    level.EndCinematic(true);
+    level.UpdateCinematcTimer(100);
+    EXPECT_FLOAT_EQ(level.GetCinematicFactor(), 0.5f);
+    EXPECT_EQ(level.GetCinematicLineHeight(), 10);
+    level.UpdateCinematcTimer(150);
+    EXPECT_EQ(level.GetCinematicFactor(), 0.0f);
+
+    // A transition time of 0 jumps.
+    level.StartCinematicEffect(0);
+    level.UpdateCinematcTimer(0);
+    EXPECT_EQ(level.GetCinematicFactor(), 1.0f);
+}
+
 TEST(LevelCinematicTest, WithoutServicesNothingIsCalled)
 {
     CLevel level;
-    level.StartCinematic(vitrel::core::vector3d<float>(0, 0, 0), 0.0f, true);
+    level.StartCinematic(vector3df(0, 0, 0), 0.0f, true);
     level.EndCinematic(true);
     level.SkipCinematic();
 }

@@ -35,4 +35,25 @@ TEST(SoundManagerTest, TheListenerIsPlacedThroughTheServicesOnTheEngine)
     qoro::QoroEngine::DestroyQoroEngine();
 }
 
+TEST(SoundManagerTest, TheLevelsCinematicsReachTheManagerThroughTheServices)
+{
+    ISoundServices* services = ISoundServices::Get();
+    ASSERT_NE(services, nullptr);
+    {
+        QoroSoundManager manager;
+        EXPECT_FALSE(manager.IsInCinematic());
+        services->OnStartCinematic();
+        EXPECT_TRUE(manager.IsInCinematic());
+        services->OnSkipCinematic();
+        EXPECT_FALSE(manager.IsInCinematic()) << "sounds after a skip are not the cinematic's";
+        services->OnStartCinematic();
+        services->OnStopCinematic();
+        EXPECT_FALSE(manager.IsInCinematic());
+    }
+    // Without a manager the calls do nothing.
+    services->OnStartCinematic();
+    services->OnStopCinematic();
+    qoro::QoroEngine::DestroyQoroEngine();
+}
+
 } // namespace
