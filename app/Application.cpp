@@ -41,6 +41,7 @@
 #include "game/ui/flash/CSpriteManager.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/hud/HudServices.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/CStrings.h"
 
@@ -120,6 +121,8 @@ void Application::Init(vitrel::IDevice* device)
     m_bIsXperia = isXperiaPlayPhone();
     m_bOption2Ena = false;
     FX_RegisterComponents();
+    // The camera and the level reach the HUD through the game objects' HUD services.
+    UI_InstallHudServices();
 
     // The game's texts follow the application's language.
     SetGameLanguageSource([]() { return s_instance ? s_instance->m_language : -1; });

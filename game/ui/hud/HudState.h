@@ -3,6 +3,8 @@
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/menus/MenuState.h"
 
+#include <vector>
+
 class FlashEventableObject;
 
 namespace Menus
@@ -18,7 +20,34 @@ public:
     /// The radar around the movement stick.
     HudRadar& GetRadar() { return m_radar; }
 
+    /// Hides the HUD: the pause button and the text-hint panel are only remembered, every other
+    /// widget not already hidden is hidden and remembered; the radar's displays go off.
+    void HideAll();
+    /// Restores the remembered widgets (the zoom buttons only in sniper mode, the slow-motion
+    /// button only outside it), turns the radar back on and hides the text hint.
+    void ShowAll();
+    bool IsHidden() const { return m_hidden; }
+    /// Shows or hides the crosshair. The crosshair's clips come with the HUD's read-outs; this
+    /// form keeps the flag.
+    void ShowCrosshair(bool show) { m_crosshairShown = show; }
+    bool IsCrosshairShown() const { return m_crosshairShown; }
+    /// Shows the panel about the player's killer: only in a multiplayer match, whose notifier
+    /// comes with the multiplayer screens; nothing otherwise.
+    void ShowKillerInfo() {}
+    /// Enters or leaves the sniper view.
+    void EnableSniperMode(bool enable) { m_sniperMode = enable; }
+    bool IsSniperMode() const { return m_sniperMode; }
+    /// Zooms the sniper scope out; clears the level's zoom flag.
+    void SniperZoomOut();
+    /// Hides the text-hint panel (widget 14) unless it is hidden: it hides on its next update.
+    void HideTextHint();
+
 private:
     HudRadar m_radar;
+    bool m_hidden = false;
+    bool m_crosshairShown = true;
+    bool m_sniperMode = false;
+    /// Indexes into the widget list that `ShowAll` restores.
+    std::vector<int> m_hiddenWidgets;
 };
 } // namespace Menus

@@ -1,0 +1,81 @@
+#include "game/ui/hud/HudServices.h"
+
+#include "game/objects/IHudServices.h"
+#include "game/ui/hud/HudState.h"
+#include "game/ui/ingame/IgmCustomizeControlssMenu.h"
+#include "game/ui/menus/FlashManager.h"
+
+namespace
+{
+Menus::HudState* hud()
+{
+    return FlashManager::GetInstance()->GetHud();
+}
+
+class HudServices : public IHudServices
+{
+public:
+    int GetMenuDepth() override { return FlashManager::GetInstance()->GetDepth(); }
+    bool HasHud() override { return hud() != nullptr; }
+    void HudShowAll() override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowAll();
+    }
+    void HudHideAll() override
+    {
+        if (Menus::HudState* state = hud())
+            state->HideAll();
+    }
+    void HudShowCrosshair(bool show) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowCrosshair(show);
+    }
+    void HudShowKillerInfo() override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowKillerInfo();
+    }
+    void HudEnableSniperMode(bool enable) override
+    {
+        if (Menus::HudState* state = hud())
+            state->EnableSniperMode(enable);
+    }
+    void HudSniperZoomOut() override
+    {
+        if (Menus::HudState* state = hud())
+            state->SniperZoomOut();
+    }
+    void HudHideTextHint() override
+    {
+        if (Menus::HudState* state = hud())
+            state->HideTextHint();
+    }
+    void SetButtonVisible(int id, bool visible) override
+    {
+        FlashManager::GetInstance()->SetButtonVisible(id, visible);
+    }
+    bool HasCustomizeControls() override
+    {
+        return FlashManager::GetInstance()->GetCustomizeControls() != nullptr;
+    }
+    void CustomizeControlsHideUnneededStuff() override
+    {
+        if (Menus::IgmCustomizeControlssMenu* menu = FlashManager::GetInstance()->GetCustomizeControls())
+            menu->HideUnneededStuff();
+    }
+    void CustomizeControlsRefreshButtons() override
+    {
+        if (Menus::IgmCustomizeControlssMenu* menu = FlashManager::GetInstance()->GetCustomizeControls())
+            menu->RefreshButtons();
+    }
+};
+
+HudServices s_hudServices;
+} // namespace
+
+void UI_InstallHudServices()
+{
+    IHudServices::Set(&s_hudServices);
+}
