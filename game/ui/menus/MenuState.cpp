@@ -79,7 +79,12 @@ MenuState::MenuState(const char* name) : MenuFX::State(name)
 MenuState::~MenuState()
 {
     if (FlashEventManager* events = eventManager())
+    {
         events->RemoveAllObjects();
+        // Events still to come (a device key) must not be handed to a deleted screen.
+        if (events->GetHandler() == this)
+            events->SetHandler(nullptr);
+    }
     for (FlashEventableObject* widget : m_widgets)
         delete widget;
     m_widgets.clear();

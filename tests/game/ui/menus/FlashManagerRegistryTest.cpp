@@ -335,5 +335,21 @@ TEST_F(FlashManagerRegistryTest, CurrentStateQueriesAnswerOnlyForTheStateOnTop)
     EXPECT_EQ(static_cast<MenuState*>(manager->ConfirmForActionMainMenu()), State("MainMenuConfirm"));
 }
 
+TEST_F(FlashManagerRegistryTest, LeavingAMovieLeavesTheRouterNoScreenToHandEventsTo)
+{
+    SaveBothMovies();
+    manager->SetInternalState(1);
+    manager->PushMenu("Hud");
+    manager->GetEvManager()->SetHandler(State("Hud"));
+
+    // The screen that had focus is deleted with its movie; a device key pressed before the next
+    // screen takes focus must reach no one.
+    manager->SetInternalState(0);
+    EXPECT_EQ(manager->GetEvManager()->GetHandler(), nullptr);
+    manager->GetEvManager()->AddEvent(442, 2);
+    manager->update(33.0f);
+    EXPECT_FALSE(manager->GetEvManager()->HasEvent(442));
+}
+
 } // namespace
 } // namespace manager_test
