@@ -6,7 +6,8 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/HudState.h"
-#include "game/ui/hud/TEMP_f59a_needs.h"
+#include "game/level/CLevel.h"
+#include "game/objects/IPlayerServices.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 
@@ -14,6 +15,15 @@
 
 namespace
 {
+// True when a level exists whose player component is in its normal state (0).
+bool playerInNormalState()
+{
+    CLevel* level = CLevel::GetLevel();
+    IPlayerServices* players = IPlayerServices::Get();
+    IPlayerServices::SPlayerView view;
+    return level && players && players->ReadPlayer(level->GetPlayer(), view) &&
+           view.State == IPlayerServices::EPS_NORMAL;
+}
 
 /// The activation distance of the screen size, computed by the last constructor.
 int MAX_ACTIVATION_DISTANCE = 0;
@@ -140,7 +150,7 @@ void FlashJoystick::OnStateChange(eState /*previous*/)
         m_base.SetVisible(true);
         m_stick.GotoFrame("activated", true);
         m_base.GotoFrame("activated", true);
-        if (TEMP_f59a_PlayerInNormalState())
+        if (playerInNormalState())
         {
             if (HudRadar* radar = Radar())
                 radar->ShowTargets(true);

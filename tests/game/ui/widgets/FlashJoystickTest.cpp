@@ -4,6 +4,8 @@
 #include "game/objects/EvStickMove.h"
 #include "game/objects/EvStickReleased.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IPlayerServices.h"
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/HudState.h"
 #include "tests/game/ui/widgets/ClipFixture.h"
@@ -230,6 +232,34 @@ TEST_F(FlashJoystickTest, SetPosKeepsTheBaseOnScreen)
     EXPECT_EQ(stick->GetRadius(), 60);
 }
 
+// Player services that answer one player state for any object.
+class StatePlayerServices : public IPlayerServices
+{
+public:
+    int state = EPS_NORMAL;
+    bool ReadPlayer(CGameObject* object, SPlayerView& out) override
+    {
+        if (!object)
+            return false;
+        out.State = state;
+        return true;
+    }
+    bool IsWatchingCinematic(CGameObject*) override { return false; }
+    void StartCinematic(CGameObject*, const vitrel::core::vector3d<float>&, float) override {}
+    void EndCinematic(CGameObject*) override {}
+    bool IsCurrentWeaponSniper(CGameObject*) override { return false; }
+    bool HasAnimationComponent(CGameObject*) override { return false; }
+    bool HasAnimator(CGameObject*) override { return false; }
+    CComponentListenerArray* GetAnimationEventListeners(CGameObject*) override { return nullptr; }
+    CComponentListenerArray* GetAnimationSecondEventListeners(CGameObject*) override { return nullptr; }
+    int GetAnimationIdFromName(CGameObject*, const char*) override { return -1; }
+    void PlayAnimation(CGameObject*, int) override {}
+    bool GetCurrentAnimation(CGameObject*, SAnimationState&) override { return false; }
+    void SetCurrentAnimationLoop(CGameObject*, bool) override {}
+    void SetCurrentAnimationSpeed(CGameObject*, float) override {}
+    void SetCurrentAnimationPosition(CGameObject*, int) override {}
+};
+
 TEST_F(FlashJoystickTest, BackToNormalShowsTheRadarTargetsWhileALevelRuns)
 {
     LoadStick();
@@ -242,10 +272,23 @@ TEST_F(FlashJoystickTest, BackToNormalShowsTheRadarTargetsWhileALevelRuns)
     stick->SetState(FlashEventableObject::STATE_NORMAL);
     EXPECT_FALSE(hud->GetRadar().IsShowingTargets()); // no level
 
+    // A level whose player is not in its normal state: still no targets.
     CLevel level;
+    CGameObject player(0);
+    level.SetPlayer(&player);
+    StatePlayerServices players;
+    IPlayerServices::Set(&players);
+    players.state = IPlayerServices::EPS_CINEMATIC;
+    stick->SetState(FlashEventableObject::STATE_HIDDEN);
+    stick->SetState(FlashEventableObject::STATE_NORMAL);
+    EXPECT_FALSE(hud->GetRadar().IsShowingTargets());
+
+    players.state = IPlayerServices::EPS_NORMAL;
     stick->SetState(FlashEventableObject::STATE_HIDDEN);
     stick->SetState(FlashEventableObject::STATE_NORMAL);
     EXPECT_TRUE(hud->GetRadar().IsShowingTargets());
+    IPlayerServices::Set(nullptr);
+    level.SetPlayer(nullptr);
 }
 
 TEST_F(FlashJoystickTest, FadeOutFollowsTheGameClock)
