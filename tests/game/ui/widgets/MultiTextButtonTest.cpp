@@ -86,5 +86,27 @@ TEST_F(MultiTextButtonTest, StateChangesRewriteTheLabelWithoutShrinkingIt)
     EXPECT_EQ(Frame("btn_mode"), WidgetMovieBuilder::LabelFrame("disabled"));
 }
 
+TEST_F(MultiTextButtonTest, LongTextsAreCutAtACharacterBoundary)
+{
+    // 600 "é" (1200 bytes): the shown text is copied into 1024 bytes (1022 kept, 511 "é"), the
+    // label written again on a state change into 512 bytes (510 kept, 255 "é").
+    std::string accents;
+    for (int i = 0; i < 600; ++i)
+        accents += "\xC3\xA9";
+    Strings({"zero", accents});
+    std::vector<int> ids{1};
+    FlashMultiTextButton button("btn_mode", 12, "txt_mode", ids, 0, false);
+    const auto repeated = [](int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "\xC3\xA9";
+        return text;
+    };
+    EXPECT_EQ(Text("txt_mode"), repeated(511));
+    button.SetState(FlashEventableObject::STATE_PRESSED);
+    EXPECT_EQ(Text("txt_mode"), repeated(255));
+}
+
 } // namespace
 } // namespace widget_test

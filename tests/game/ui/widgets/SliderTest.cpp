@@ -190,5 +190,20 @@ TEST_F(SliderTest, PlainSliderMovesOnlyStrictlyInsideItsRangeWithoutSnapping)
     EXPECT_FALSE(Visible("mc_knob"));
 }
 
+TEST_F(SliderTest, ALongCaptionIsCutAtACharacterBoundary)
+{
+    // 600 "é" (1200 bytes) upper-cased into 1028 bytes: 1027 would split a character, so 1026
+    // bytes (513 "É") are kept.
+    std::string accents;
+    for (int i = 0; i < 600; ++i)
+        accents += "\xC3\xA9";
+    Strings({"music", accents});
+    FlashSliderCopSt slider("mc_knob", "slider_bg", "txt_volume", 7, 50, 1);
+    std::string expected;
+    for (int i = 0; i < 513; ++i)
+        expected += "\xC3\x89";
+    EXPECT_EQ(Text("txt_volume"), expected);
+}
+
 } // namespace
 } // namespace widget_test
