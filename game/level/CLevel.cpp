@@ -14,7 +14,7 @@ bool CLevel::s_bDebugCol = false;
 bool CLevel::s_bDebugTrigger = false;
 bool CLevel::s_bHideInterface = false;
 
-CLevel::CLevel()
+CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
 {
     s_level = this;
     if (ILevelPresentation* presentation = ILevelPresentation::Get())
