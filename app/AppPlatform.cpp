@@ -4,6 +4,7 @@
 #include "app/TouchScreenBase.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
+#include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/scene/CSceneManager.h"
@@ -113,7 +114,20 @@ void installShellServices()
     level.getScreenWidth = []() { return g_ScreenW; };
     level.getScreenHeight = []() { return g_ScreenH; };
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
+    level.getVideoDriver = []() -> vitrel::video::IVideoDriver*
+    { return g_device ? g_device->getVideoDriver() : nullptr; };
+    level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
+    level.drawRectangle = &Application::DrawRectangle;
+    level.getTopStateKind = []() { return currentStateKind(); };
+    level.getGyroscopeOption = []()
+    { return CGameSettings::Singleton && CGameSettings::Singleton->m_bGyroscope; };
+    level.enableGyroscope = [](bool on)
+    {
+        if (g_app)
+            g_app->EnableGyroscope(on);
+    };
     LEVEL_InstallShellServices(level);
+    ILevelSystems::Set(&LevelSystems::Instance());
 }
 
 } // namespace
@@ -173,7 +187,11 @@ void appRender()
     // manager.
     if (g_shouldOpenIGMenu)
     {
-        // The in-game menu opens here, over gameplay, once the level exists.
+        // The in-game menu opens over gameplay only; the request goes either way.
+        gxGameState* top = g_app->CurrentState();
+        if (top && top->isKindOf(Application::KIND_GAMEPLAY))
+            if (CLevel* level = CLevel::GetLevel())
+                level->OpenIngameMenu();
         g_shouldOpenIGMenu = false;
     }
     LimitFPS(g_app->GetTargetFPS());

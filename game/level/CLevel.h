@@ -256,6 +256,8 @@ public:
     /// Stops the running post effect.
     void StopPostEffect();
     void UpdateAmbientSounds();
+    /// Pauses into the in-game menu.
+    void OpenIngameMenu();
     /// Multiplayer server: expires replicated objects.
     void UpdateReplicatedObjects();
     /// Runs the pending spawn point's spawn handling (found in all zones) and clears the id.

@@ -33,3 +33,9 @@ void CLevel::RunPendingSpawnScript()
 void CLevel::UpdatePools(int) {}
 
 void CLevel::ResetPools() {}
+
+void CLevel::OpenIngameMenu()
+{
+    // The menu's game state is pushed by the level flow; the trail goes at once.
+    HideFingerSlideTrace();
+}
