@@ -1,5 +1,6 @@
 #include "app/CGesture.h"
 #include "app/AppPlatform.h"
+#include "game/level/CLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,32 @@ TEST(GestureSingletonTest, FollowsTheLiveObject)
         EXPECT_EQ(CGesture::Singleton, &gesture);
     }
     EXPECT_EQ(CGesture::Singleton, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GestureTest, FeedsAndClearsTheLevelsFingerTrail)
+{
+    // Without a level the points only go to the recogniser.
+    m_gesture.Update(position2d<int>(5, 5), 50.f);
+
+    CLevel level(false);
+    FingerSlideTrace& trail = level.GetFingerSlideTrace();
+    trail.SetFadingOut(true);
+    m_gesture.Update(position2d<int>(100, 200), 50.f);
+    // Pushing stops the fading, so the point is taken: the first fills the whole trail.
+    EXPECT_FALSE(trail.isFadingOut());
+    ASSERT_EQ(trail.getTrail().size(), 10u);
+    EXPECT_EQ(trail.getTrail().back(), position2d<int>(100, 200));
+    m_gesture.Update(position2d<int>(130, 200), 50.f);
+    EXPECT_EQ(trail.getTrail().back(), position2d<int>(130, 200));
+    EXPECT_EQ(trail.getTrail().front(), position2d<int>(100, 200));
+
+    m_gesture.Reset();
+    EXPECT_TRUE(trail.getTrail().empty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,68 @@ TEST_F(LevelFrameTest, InitSetsTheLevelUpInItsOrder)
     // Single player: one player, the local one for any index.
     EXPECT_EQ(CLevel::GetNoPlayers(), 1);
     EXPECT_EQ(level.GetPlayerWithIndex(5), level.GetPlayer());
+}
+
+/// The camera object as the camera library would make it: it records whether the level already
+/// held it when its `Init` ran (its `Init` makes the level's camera the active one and asks the
+/// level for it).
+class ProbeCamera : public CGameObject
+{
+public:
+    ProbeCamera() : CGameObject(13535) {}
+    void Init(IZone* zone) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        heldAtInit = level && level->GetCameraObject() == this;
+        record("camera init");
+        CGameObject::Init(zone);
+    }
+    void Update(int ms) override
+    {
+        record(withInt("camera update", ms));
+        CGameObject::Update(ms);
+    }
+    static inline bool heldAtInit = false;
+};
+
+TEST_F(LevelFrameTest, CreatePlayersKeepsTheCameraBeforeItsInitAndSetsTheLevelFlags)
+{
+    CGameObjectManager::SetCameraMaker([]() -> CGameObject* { return new ProbeCamera(); });
+    struct Case
+    {
+        const char* file;
+        bool meleeDisabled;
+        bool finalBattle;
+        short playerTemplate;
+    };
+    const Case cases[] = {
+        {"us_level_004.lvc", false, false, 13580}, {"ps_02_mission.lvc", true, false, 13580},
+        {"final_battle.lvc", false, true, 13580},  {"mexico_jungle.lvc", false, false, 403},
+        {"nc_mission_01.lvc", false, false, 404},
+    };
+    for (const Case& c : cases)
+    {
+        ProbeCamera::heldAtInit = false;
+        CLevel level(false);
+        level.SetFileName(c.file);
+        log.clear();
+        level.CreatePlayers(12);
+        EXPECT_TRUE(ProbeCamera::heldAtInit) << c.file;
+        EXPECT_EQ(log, (std::vector<std::string>{"camera init", "camera update 0"})) << c.file;
+        ASSERT_NE(level.GetPlayer(), nullptr) << c.file;
+        EXPECT_NE(level.GetCameraObject(), nullptr);
+        EXPECT_EQ(level.GetPlayer()->GetTemplateId(), c.playerTemplate) << c.file;
+        EXPECT_EQ(level.FindObject(0), level.GetPlayer());
+        EXPECT_EQ(level.GetPlayerWithIndex(7), level.GetPlayer());
+        EXPECT_EQ(level.IsMeleeDisabled(), c.meleeDisabled) << c.file;
+        EXPECT_EQ(level.IsFinalBattle(), c.finalBattle) << c.file;
+
+        // The camera and the player update by the scaled step of each frame.
+        log.clear();
+        frame(level, 30);
+        EXPECT_EQ(log, (std::vector<std::string>{"camera update 30"}));
+    }
+    CGameObjectManager::SetCameraMaker(nullptr);
 }
 
 } // namespace
