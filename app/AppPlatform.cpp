@@ -185,15 +185,7 @@ void appRender()
         --mWaitForInit;
     // Resuming the sound engine while a state other than gameplay is on top comes with the sound
     // manager.
-    if (g_shouldOpenIGMenu)
-    {
-        // The in-game menu opens over gameplay only; the request goes either way.
-        gxGameState* top = g_app->CurrentState();
-        if (top && top->isKindOf(Application::KIND_GAMEPLAY))
-            if (CLevel* level = CLevel::GetLevel())
-                level->OpenIngameMenu();
-        g_shouldOpenIGMenu = false;
-    }
+    OpenRequestedIngameMenu(g_app->CurrentState());
     LimitFPS(g_app->GetTargetFPS());
     g_app->Update();
     if (AccelerometerIPhone::Singleton)
@@ -252,6 +244,17 @@ void appDeinit()
     if (g_device)
         g_device->drop();
     g_device = nullptr;
+}
+
+void OpenRequestedIngameMenu(gxGameState* top)
+{
+    if (!g_shouldOpenIGMenu)
+        return;
+    // The in-game menu opens over gameplay only; the request goes either way.
+    if (top && top->isKindOf(Application::KIND_GAMEPLAY))
+        if (CLevel* level = CLevel::GetLevel())
+            level->OpenIngameMenu();
+    g_shouldOpenIGMenu = false;
 }
 
 void notifyPauseInGame()

@@ -1,5 +1,6 @@
 #include "app/CGesture.h"
 #include "app/AppPlatform.h"
+#include "app/gxGameState.h"
 #include "game/level/CLevel.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,44 @@ TEST_F(GestureTest, FeedsAndClearsTheLevelsFingerTrail)
 
     m_gesture.Reset();
     EXPECT_TRUE(trail.getTrail().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+class KindState : public gxGameState
+{
+public:
+    explicit KindState(int kind) : m_kind(kind) {}
+    bool isKindOf(int kind) const override { return kind == m_kind; }
+    void Update() override {}
+    void Render() override {}
+    int m_kind;
+};
+
+TEST(IngameMenuRequest, OpensTheLevelsMenuOnlyOverGameplayAndIsClearedEitherWay)
+{
+    CLevel level(false);
+    FingerSlideTrace& trail = level.GetFingerSlideTrace();
+    struct Case
+    {
+        bool hasTop;
+        int kind;
+        bool opened;
+    };
+    const Case cases[] = {{false, 0, false}, {true, 2, false}, {true, 1, true}};
+    for (const Case& c : cases)
+    {
+        KindState state(c.kind);
+        trail.PushFingerPosition(vitrel::core::position2d<int>(10, 10));
+        g_shouldOpenIGMenu = true;
+        OpenRequestedIngameMenu(c.hasTop ? &state : nullptr);
+        EXPECT_FALSE(g_shouldOpenIGMenu) << c.kind;
+        // Opening the menu clears the finger trail.
+        EXPECT_EQ(trail.getTrail().empty(), c.opened) << c.kind;
+    }
 }
 
 } // namespace
