@@ -1,5 +1,6 @@
 #include "game/level/CLevel.h"
 
+#include "game/level/CSpawnPointObject.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
 
@@ -17,12 +18,14 @@ bool CLevel::s_bHideInterface = false;
 CLevel::CLevel()
 {
     s_level = this;
+    CSpawnPointObject::startPointSet = false;
     if (ILevelPresentation* presentation = ILevelPresentation::Get())
         m_postEffects = presentation->CreatePostEffects();
 }
 
 CLevel::~CLevel()
 {
+    FreeLoading();
     if (m_postEffects)
         if (ILevelPresentation* presentation = ILevelPresentation::Get())
             presentation->DestroyPostEffects(m_postEffects);
