@@ -177,7 +177,7 @@ private:
     void FreeLoading();
     /// Drops the level file stream.
     void CloseLevelFile();
-    /// Handles one record of `type` whose body starts at the stream's position.
+    /// Handles one record of `type` whose body is `m_record`.
     void HandleRecord(std::int32_t type);
     void LoadPoolsRecord();
     void LoadSunRecord();
@@ -193,6 +193,8 @@ private:
     CGameObjectManager* m_objectManager = nullptr;
     ReloadClock m_reloadClock = nullptr;
     CMemoryStream* m_levelFile = nullptr;
+    /// The body of the record being handled (a view into the level file stream).
+    CMemoryStream* m_record = nullptr;
     std::string m_levelFileName;
     CZone* m_loadingZone = nullptr;
     CCollisionManager* m_collisionManager = nullptr;

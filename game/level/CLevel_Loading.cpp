@@ -257,20 +257,18 @@ int CLevel::LoadNextObject()
         CloseLevelFile();
         return 0;
     }
+    // The body is read through a view of its own bytes, so that no reader runs into the next
+    // record; the next record starts at body start + size whatever the reader took.
+    CMemoryStream body(m_levelFile->GetBuffer() + bodyStart, static_cast<unsigned int>(size), false);
+    m_record = &body;
     HandleRecord(type);
+    m_record = nullptr;
+    if (body.HasError())
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: record of type %d at byte %d is cut off",
+                      m_levelFileName.c_str(), type, bodyStart - kRecordFrameSize);
     if (m_levelFile == nullptr)
         return 0;
-    const int bodyEnd = bodyStart + size;
-    if (m_levelFile->HasError() || m_levelFile->GetPos() != bodyEnd)
-    {
-        // The body's reader took more or fewer bytes than the record holds: the next record starts
-        // at the size the file gives, whatever the reader made of this one.
-        if (m_levelFile->GetPos() != bodyEnd && !m_levelFile->HasError())
-            Printer::logf(vitrel::ELL_WARNING, "level file %s: record of type %d read %d of its %d bytes",
-                          m_levelFileName.c_str(), type, m_levelFile->GetPos() - bodyStart, size);
-        m_levelFile->ClearError();
-        m_levelFile->SetPos(bodyEnd);
-    }
+    m_levelFile->SetPos(bodyStart + size);
     return 1;
 }
 
@@ -293,8 +291,8 @@ void CLevel::HandleRecord(std::int32_t type)
     case kAIGroup:
         if (!reload)
         {
-            const std::int32_t group = m_levelFile->ReadInt();
-            if (!m_levelFile->HasError())
+            const std::int32_t group = m_record->ReadInt();
+            if (!m_record->HasError())
                 if (ILevelLoadingServices* services = ILevelLoadingServices::Get())
                     services->CreateAIGroup(group);
         }
@@ -302,10 +300,10 @@ void CLevel::HandleRecord(std::int32_t type)
     case kOcclusionPair:
         if (!reload)
         {
-            const std::int32_t a = m_levelFile->ReadInt();
-            const std::int32_t b = m_levelFile->ReadInt();
-            m_levelFile->ReadInt();
-            if (!m_levelFile->HasError() && m_zonesManager != nullptr)
+            const std::int32_t a = m_record->ReadInt();
+            const std::int32_t b = m_record->ReadInt();
+            m_record->ReadInt();
+            if (!m_record->HasError() && m_zonesManager != nullptr)
                 m_zonesManager->AddOcclusion(a, b);
         }
         return;
@@ -329,7 +327,7 @@ void CLevel::HandleRecord(std::int32_t type)
         if (!reload && m_zonesManager != nullptr)
         {
             auto portal = std::make_unique<CZonePortal>();
-            if (portal->Create(m_levelFile))
+            if (portal->Create(m_record))
                 m_zonesManager->AddPortal(portal.release());
         }
         return;
@@ -352,9 +350,9 @@ void CLevel::HandleRecord(std::int32_t type)
 void CLevel::LoadPoolsRecord()
 {
     std::vector<SLevelPoolEntry> entries;
-    const std::int32_t count = m_levelFile->ReadInt();
+    const std::int32_t count = m_record->ReadInt();
     // Each entry takes 12 bytes; a count the file cannot hold is refused before anything is kept.
-    if (m_levelFile->HasError() || count < 0 || count > (m_levelFile->GetSize() - m_levelFile->GetPos()) / 12)
+    if (m_record->HasError() || count < 0 || count > (m_record->GetSize() - m_record->GetPos()) / 12)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record with a bad count %d",
                       m_levelFileName.c_str(), count);
@@ -363,14 +361,14 @@ void CLevel::LoadPoolsRecord()
     for (std::int32_t i = 0; i < count; ++i)
     {
         SLevelPoolEntry entry;
-        entry.templateId = m_levelFile->ReadInt();
-        entry.initialCount = m_levelFile->ReadInt();
-        entry.maximumCount = m_levelFile->ReadInt();
+        entry.templateId = m_record->ReadInt();
+        entry.initialCount = m_record->ReadInt();
+        entry.maximumCount = m_record->ReadInt();
         entries.push_back(entry);
     }
-    m_levelFile->ReadInt();
-    const bool useLibrary = m_levelFile->ReadBool();
-    if (m_levelFile->HasError())
+    m_record->ReadInt();
+    const bool useLibrary = m_record->ReadBool();
+    if (m_record->HasError())
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record cut off", m_levelFileName.c_str());
         return;
@@ -385,16 +383,16 @@ void CLevel::LoadSunRecord()
 {
     SLevelSunRecord sun;
     CComponentBase head;
-    if (!head.Load(m_levelFile))
+    if (!head.Load(m_record))
         return;
     sun.id = head.m_id;
-    sun.azimuth = m_levelFile->ReadFloat();
-    sun.elevation = m_levelFile->ReadFloat();
-    sun.distance = m_levelFile->ReadFloat();
-    sun.scale = m_levelFile->ReadFloat();
-    const std::int32_t count = m_levelFile->ReadInt();
+    sun.azimuth = m_record->ReadFloat();
+    sun.elevation = m_record->ReadFloat();
+    sun.distance = m_record->ReadFloat();
+    sun.scale = m_record->ReadFloat();
+    const std::int32_t count = m_record->ReadInt();
     // A flare takes at least 11 bytes (empty name, flag, two floats).
-    if (m_levelFile->HasError() || count < 0 || count > (m_levelFile->GetSize() - m_levelFile->GetPos()) / 11)
+    if (m_record->HasError() || count < 0 || count > (m_record->GetSize() - m_record->GetPos()) / 11)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record damaged", m_levelFileName.c_str());
         return;
@@ -402,13 +400,13 @@ void CLevel::LoadSunRecord()
     for (std::int32_t i = 0; i < count; ++i)
     {
         SLevelSunRecord::SFlare flare;
-        m_levelFile->ReadString(flare.texture);
-        flare.flag = m_levelFile->ReadBool();
-        flare.first = m_levelFile->ReadFloat();
-        flare.second = m_levelFile->ReadFloat();
+        m_record->ReadString(flare.texture);
+        flare.flag = m_record->ReadBool();
+        flare.first = m_record->ReadFloat();
+        flare.second = m_record->ReadFloat();
         sun.flares.push_back(flare);
     }
-    if (m_levelFile->HasError())
+    if (m_record->HasError())
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record cut off", m_levelFileName.c_str());
         return;
@@ -426,10 +424,10 @@ void CLevel::LoadSunRecord()
 void CLevel::LoadSkyBoxRecord()
 {
     std::string model;
-    m_levelFile->ReadString(model);
-    const bool ignoreHeight = m_levelFile->ReadBool();
-    const std::int32_t id = m_levelFile->ReadInt();
-    if (m_levelFile->HasError())
+    m_record->ReadString(model);
+    const bool ignoreHeight = m_record->ReadBool();
+    const std::int32_t id = m_record->ReadInt();
+    if (m_record->HasError())
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: sky box record cut off", m_levelFileName.c_str());
         return;
@@ -443,7 +441,7 @@ void CLevel::LoadSkyBoxRecord()
 void CLevel::LoadLevelPropertiesRecord()
 {
     auto properties = std::make_unique<CComponentLevelProperties>();
-    if (!properties->Load(m_levelFile))
+    if (!properties->Load(m_record))
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level properties cut off", m_levelFileName.c_str());
         return;
@@ -470,7 +468,7 @@ void CLevel::LoadZoneRecord(bool meta)
     {
         // A reload only routes the following records to the zone that already exists.
         CComponentBase head;
-        if (!head.Load(m_levelFile))
+        if (!head.Load(m_record))
             return;
         CZone* zone = m_zonesManager != nullptr ? m_zonesManager->FindZone(head.m_id) : nullptr;
         if (zone == nullptr)
@@ -482,7 +480,7 @@ void CLevel::LoadZoneRecord(bool meta)
     if (m_zonesManager == nullptr || m_collisionManager == nullptr)
         return;
     auto zone = std::make_unique<CZone>();
-    const bool ok = meta ? zone->CreateMetaZone(m_levelFile) : zone->Create(m_levelFile);
+    const bool ok = meta ? zone->CreateMetaZone(m_record) : zone->Create(m_record);
     if (!ok)
     {
         // The records that follow belong to a zone that could not be read.
@@ -505,7 +503,7 @@ void CLevel::LoadSpawnPointRecord()
     if (ShouldLoadObject())
     {
         auto spawnPoint = std::make_unique<CSpawnPointObject>();
-        if (!spawnPoint->Create(m_levelFile))
+        if (!spawnPoint->Create(m_record))
             return;
         if (spawnPoint->IsLevelStart())
         {
@@ -516,7 +514,7 @@ void CLevel::LoadSpawnPointRecord()
         return;
     }
     CTemplateSpawnpoint record;
-    if (record.Load(m_levelFile) && record.m_levelStart)
+    if (record.Load(m_record) && record.m_levelStart)
     {
         m_startSpawnPointId = record.m_id;
         CSpawnPointObject::startPointSet = true;
@@ -534,7 +532,7 @@ void CLevel::LoadWayPointRecord()
     if (!ShouldLoadObject())
         return;
     auto waypoint = std::make_unique<CWayPointObject>(m_loadingZone);
-    if (waypoint->Create(m_levelFile))
+    if (waypoint->Create(m_record))
         m_loadingZone->AddWayPoint(waypoint.release());
 }
 
@@ -551,10 +549,10 @@ void CLevel::LoadObjectRecord(std::int32_t type)
     }
     if (!door)
     {
-        m_objectManager->CreateObject(type, m_levelFile, m_loadingZone);
+        m_objectManager->CreateObject(type, m_record, m_loadingZone);
         return;
     }
-    CGameObject* object = m_objectManager->CreateObject(type, m_levelFile, nullptr);
+    CGameObject* object = m_objectManager->CreateObject(type, m_record, nullptr);
     if (object == nullptr)
         return;
     if (DoorPortalId(object, m_objectManager) > 0)

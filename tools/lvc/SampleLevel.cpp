@@ -39,10 +39,11 @@ std::vector<std::uint8_t> SampleLibrary()
     library.Add(GolTemplate{kPlayerTemplate, "player", {}, {Fixed(33, PlayerRecord())}});
     library.Add(GolTemplate{kCameraTemplate, "camera", {}, {}});
     library.Add(GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(22, GolBytes().Int(50))}});
-    // The floor's placement comes with each level record.
+    // The floor's placement comes with each level record; the library keeps a default one.
     GolComponent placement;
     placement.type = 0;
     placement.fixed = false;
+    placement.record = HeadBytes(Head());
     library.Add(GolTemplate{kFloorTemplate, "floor", {}, {placement}});
     return library.Write();
 }
