@@ -15,6 +15,7 @@
 #include "game/level/CZonePortal.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/ILevelLoadingServices.h"
+#include "game/level/ILevelSystems.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentDoor.h"
 #include "game/objects/CComponentLevelProperties.h"
@@ -105,38 +106,36 @@ std::vector<int> Difference(const std::vector<int>& a, const std::vector<int>& b
     return out;
 }
 
+void CloseLevelStream(CMemoryStream*& stream)
+{
+    delete stream;
+    stream = nullptr;
+}
+
 } // namespace
 
 void CLevel::SetLoadingSources(vitrel::io::IFileSystem* fileSystem, CGameObjectManager* objects)
 {
-    m_fileSystem = fileSystem;
-    m_objectManager = objects;
+    m_loadingFileSystem = fileSystem;
+    m_loadingObjects = objects;
 }
 
-void CLevel::SetReloadClock(ReloadClock clock)
+CZone* CLevel::LoadingZone() const
 {
-    m_reloadClock = clock;
+    return static_cast<CZone*>(m_loadingZone);
 }
 
-void CLevel::FreeLoading()
+vitrel::io::IFileSystem* CLevel::LoadingFileSystem() const
 {
-    CloseLevelFile();
-    m_reloadQueue.clear();
-    delete m_levelProperties;
-    m_levelProperties = nullptr;
-    if (m_ownsZonesManager)
-        delete m_zonesManager;
-    m_zonesManager = nullptr;
-    m_ownsZonesManager = false;
-    m_loadingZone = nullptr;
-    delete m_collisionManager;
-    m_collisionManager = nullptr;
+    if (m_loadingFileSystem != nullptr)
+        return m_loadingFileSystem;
+    ILevelSystems* systems = ILevelSystems::Get();
+    return systems != nullptr ? systems->GetFileSystem() : nullptr;
 }
 
-void CLevel::CloseLevelFile()
+CGameObjectManager* CLevel::LoadingObjects() const
 {
-    delete m_levelFile;
-    m_levelFile = nullptr;
+    return m_loadingObjects != nullptr ? m_loadingObjects : m_gameObjectManager;
 }
 
 int CLevel::InitLoading(const char* fileName)
@@ -147,17 +146,11 @@ int CLevel::InitLoading(const char* fileName)
     delete m_collisionManager;
     m_collisionManager = new CCollisionManager;
     if (CZonesManager::Singleton == nullptr)
-    {
-        m_zonesManager = new CZonesManager;
-        m_ownsZonesManager = true;
-    }
-    else if (m_zonesManager == nullptr)
-    {
-        m_zonesManager = CZonesManager::Singleton;
-    }
+        new CZonesManager;
+    m_zonesManager = CZonesManager::Singleton;
     std::string base = fileName != nullptr ? fileName : "";
-    if (m_fileSystem != nullptr)
-        base = m_fileSystem->getFileBasename(vitrel::core::stringc(base.c_str()), false).c_str();
+    if (LoadingFileSystem() != nullptr)
+        base = LoadingFileSystem()->getFileBasename(vitrel::core::stringc(base.c_str()), false).c_str();
     else
     {
         const std::size_t slash = base.find_last_of("/\\");
@@ -167,15 +160,15 @@ int CLevel::InitLoading(const char* fileName)
         if (dot != std::string::npos)
             base.erase(dot);
     }
-    m_levelFileName = base + ".lvc";
+    m_fileName = base + ".lvc";
     return result;
 }
 
 int CLevel::LoadRawLvl(const char* fileName)
 {
-    CloseLevelFile();
+    CloseLevelStream(m_levelStream);
     vitrel::io::IReadFile* file =
-        m_fileSystem != nullptr && fileName != nullptr ? m_fileSystem->createAndOpenFile(fileName) : nullptr;
+        LoadingFileSystem() != nullptr && fileName != nullptr ? LoadingFileSystem()->createAndOpenFile(fileName) : nullptr;
     if (file == nullptr)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: not found", fileName != nullptr ? fileName : "(none)");
@@ -197,15 +190,15 @@ int CLevel::LoadRawLvl(const char* fileName)
         delete[] data;
         return -1;
     }
-    m_levelFile = new CMemoryStream(data, static_cast<unsigned int>(size), true);
-    const short magic = m_levelFile->ReadShort();
-    const short version = m_levelFile->ReadShort();
-    const int count = m_levelFile->ReadInt();
-    if (m_levelFile->HasError() || magic != kMagic || version != kVersion)
+    m_levelStream = new CMemoryStream(data, static_cast<unsigned int>(size), true);
+    const short magic = m_levelStream->ReadShort();
+    const short version = m_levelStream->ReadShort();
+    const int count = m_levelStream->ReadInt();
+    if (m_levelStream->HasError() || magic != kMagic || version != kVersion)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: not a level file of version %d (magic %d, version %d)",
                       fileName, kVersion, magic, version);
-        CloseLevelFile();
+        CloseLevelStream(m_levelStream);
         return -1;
     }
     // Every record takes at least its type and size, and the end marker follows them.
@@ -214,7 +207,7 @@ int CLevel::LoadRawLvl(const char* fileName)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: %d records cannot fit in %ld bytes", fileName, count,
                       size);
-        CloseLevelFile();
+        CloseLevelStream(m_levelStream);
         return -1;
     }
     m_loadingZone = nullptr;
@@ -237,44 +230,44 @@ int CLevel::LoadStep()
 
 int CLevel::LoadNextObject()
 {
-    if (m_levelFile == nullptr)
+    if (m_levelStream == nullptr)
         return 0;
-    const std::int32_t type = m_levelFile->ReadInt();
-    if (m_levelFile->HasError())
+    const std::int32_t type = m_levelStream->ReadInt();
+    if (m_levelStream->HasError())
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: ends without its end marker", m_levelFileName.c_str());
-        CloseLevelFile();
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: ends without its end marker", m_fileName.c_str());
+        CloseLevelStream(m_levelStream);
         return 0;
     }
     if (type == kEndMarker)
         return 0;
-    const std::int32_t size = m_levelFile->ReadInt();
-    const int bodyStart = m_levelFile->GetPos();
-    if (m_levelFile->HasError() || size < 0 || size > m_levelFile->GetSize() - bodyStart)
+    const std::int32_t size = m_levelStream->ReadInt();
+    const int bodyStart = m_levelStream->GetPos();
+    if (m_levelStream->HasError() || size < 0 || size > m_levelStream->GetSize() - bodyStart)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: record of type %d at byte %d has a bad size %d",
-                      m_levelFileName.c_str(), type, bodyStart - kRecordFrameSize, size);
-        CloseLevelFile();
+                      m_fileName.c_str(), type, bodyStart - kRecordFrameSize, size);
+        CloseLevelStream(m_levelStream);
         return 0;
     }
     // The body is read through a view of its own bytes, so that no reader runs into the next
     // record; the next record starts at body start + size whatever the reader took.
-    CMemoryStream body(m_levelFile->GetBuffer() + bodyStart, static_cast<unsigned int>(size), false);
+    CMemoryStream body(m_levelStream->GetBuffer() + bodyStart, static_cast<unsigned int>(size), false);
     m_record = &body;
     HandleRecord(type);
     m_record = nullptr;
     if (body.HasError())
         Printer::logf(vitrel::ELL_ERROR, "level file %s: record of type %d at byte %d is cut off",
-                      m_levelFileName.c_str(), type, bodyStart - kRecordFrameSize);
-    if (m_levelFile == nullptr)
+                      m_fileName.c_str(), type, bodyStart - kRecordFrameSize);
+    if (m_levelStream == nullptr)
         return 0;
-    m_levelFile->SetPos(bodyStart + size);
+    m_levelStream->SetPos(bodyStart + size);
     return 1;
 }
 
 void CLevel::HandleRecord(std::int32_t type)
 {
-    const bool reload = !m_firstLoad;
+    const bool reload = !m_bFirstLoad;
     switch (type)
     {
     case kLevelPools:
@@ -285,7 +278,7 @@ void CLevel::HandleRecord(std::int32_t type)
     case kNavMeshAlternate:
         if (m_loadingZone == nullptr)
             Printer::logf(vitrel::ELL_WARNING, "level file %s: navigation mesh before any zone skipped",
-                          m_levelFileName.c_str());
+                          m_fileName.c_str());
         // Navigation meshes are read with the AI's navigation; until then the record is passed over.
         return;
     case kAIGroup:
@@ -355,7 +348,7 @@ void CLevel::LoadPoolsRecord()
     if (m_record->HasError() || count < 0 || count > (m_record->GetSize() - m_record->GetPos()) / 12)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record with a bad count %d",
-                      m_levelFileName.c_str(), count);
+                      m_fileName.c_str(), count);
         return;
     }
     for (std::int32_t i = 0; i < count; ++i)
@@ -370,7 +363,7 @@ void CLevel::LoadPoolsRecord()
     const bool useLibrary = m_record->ReadBool();
     if (m_record->HasError())
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record cut off", m_levelFileName.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record cut off", m_fileName.c_str());
         return;
     }
     m_poolRecord = std::move(entries);
@@ -394,7 +387,7 @@ void CLevel::LoadSunRecord()
     // A flare takes at least 11 bytes (empty name, flag, two floats).
     if (m_record->HasError() || count < 0 || count > (m_record->GetSize() - m_record->GetPos()) / 11)
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record damaged", m_levelFileName.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record damaged", m_fileName.c_str());
         return;
     }
     for (std::int32_t i = 0; i < count; ++i)
@@ -408,7 +401,7 @@ void CLevel::LoadSunRecord()
     }
     if (m_record->HasError())
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record cut off", m_levelFileName.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record cut off", m_fileName.c_str());
         return;
     }
     const float degrees = 3.14159265358979f / 180.0f;
@@ -429,13 +422,13 @@ void CLevel::LoadSkyBoxRecord()
     const std::int32_t id = m_record->ReadInt();
     if (m_record->HasError())
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: sky box record cut off", m_levelFileName.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: sky box record cut off", m_fileName.c_str());
         return;
     }
     vitrel::scene::ISceneNode* node = nullptr;
     if (ILevelLoadingServices* services = ILevelLoadingServices::Get())
         node = services->CreateSkyBox(model, ignoreHeight, id);
-    m_skyBoxes.push_back(SSkyBox{id, node});
+    m_skyBoxes.emplace_back(id, node);
 }
 
 void CLevel::LoadLevelPropertiesRecord()
@@ -443,7 +436,7 @@ void CLevel::LoadLevelPropertiesRecord()
     auto properties = std::make_unique<CComponentLevelProperties>();
     if (!properties->Load(m_record))
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: level properties cut off", m_levelFileName.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: level properties cut off", m_fileName.c_str());
         return;
     }
     m_levelProperties = properties.release();
@@ -464,7 +457,7 @@ void CLevel::LoadLevelPropertiesRecord()
 
 void CLevel::LoadZoneRecord(bool meta)
 {
-    if (!m_firstLoad)
+    if (!m_bFirstLoad)
     {
         // A reload only routes the following records to the zone that already exists.
         CComponentBase head;
@@ -473,7 +466,7 @@ void CLevel::LoadZoneRecord(bool meta)
         CZone* zone = m_zonesManager != nullptr ? m_zonesManager->FindZone(head.m_id) : nullptr;
         if (zone == nullptr)
             Printer::logf(vitrel::ELL_WARNING, "level file %s: reload names zone %d, which does not exist",
-                          m_levelFileName.c_str(), head.m_id);
+                          m_fileName.c_str(), head.m_id);
         m_loadingZone = zone;
         return;
     }
@@ -497,7 +490,7 @@ void CLevel::LoadSpawnPointRecord()
     if (m_loadingZone == nullptr)
     {
         Printer::logf(vitrel::ELL_WARNING, "level file %s: spawn point before any zone skipped",
-                      m_levelFileName.c_str());
+                      m_fileName.c_str());
         return;
     }
     if (ShouldLoadObject())
@@ -510,13 +503,13 @@ void CLevel::LoadSpawnPointRecord()
             SetStartSpawnPointIds(spawnPoint->GetId(), spawnPoint->GetId());
             CSpawnPointObject::startPointSet = true;
         }
-        m_loadingZone->AddSpawnPoint(spawnPoint.release());
+        LoadingZone()->AddSpawnPoint(spawnPoint.release());
         return;
     }
     CTemplateSpawnpoint record;
     if (record.Load(m_record) && record.m_levelStart)
     {
-        m_startSpawnPointId = record.m_id;
+        m_levelStartSpawnPointId = record.m_id;
         CSpawnPointObject::startPointSet = true;
     }
 }
@@ -526,14 +519,14 @@ void CLevel::LoadWayPointRecord()
     if (m_loadingZone == nullptr)
     {
         Printer::logf(vitrel::ELL_WARNING, "level file %s: waypoint before any zone skipped",
-                      m_levelFileName.c_str());
+                      m_fileName.c_str());
         return;
     }
     if (!ShouldLoadObject())
         return;
-    auto waypoint = std::make_unique<CWayPointObject>(m_loadingZone);
+    auto waypoint = std::make_unique<CWayPointObject>(LoadingZone());
     if (waypoint->Create(m_record))
-        m_loadingZone->AddWayPoint(waypoint.release());
+        LoadingZone()->AddWayPoint(waypoint.release());
 }
 
 void CLevel::LoadObjectRecord(std::int32_t type)
@@ -541,24 +534,24 @@ void CLevel::LoadObjectRecord(std::int32_t type)
     const bool door = type == kDoorObject;
     if (!door && !ShouldLoadObject())
         return;
-    if (m_objectManager == nullptr)
+    if (LoadingObjects() == nullptr)
     {
         Printer::logf(vitrel::ELL_ERROR, "level file %s: no object library for a record of type %d",
-                      m_levelFileName.c_str(), type);
+                      m_fileName.c_str(), type);
         return;
     }
     if (!door)
     {
-        m_objectManager->CreateObject(type, m_record, m_loadingZone);
+        LoadingObjects()->CreateObject(type, m_record, m_loadingZone);
         return;
     }
-    CGameObject* object = m_objectManager->CreateObject(type, m_record, nullptr);
+    CGameObject* object = LoadingObjects()->CreateObject(type, m_record, nullptr);
     if (object == nullptr)
         return;
-    if (DoorPortalId(object, m_objectManager) > 0)
+    if (DoorPortalId(object, LoadingObjects()) > 0)
     {
         // A door in a portal belongs to both its zones: the zones manager keeps it once.
-        if (m_firstLoad && m_zonesManager != nullptr)
+        if (m_bFirstLoad && m_zonesManager != nullptr)
             m_zonesManager->AddGlobalObject(object);
         else
             delete object;
@@ -577,28 +570,28 @@ void CLevel::LoadObjectRecord(std::int32_t type)
 
 void CLevel::ObjectLoadingFinished()
 {
-    std::vector<int> kept = Difference(m_loadedZones, m_zonesToUnload);
+    std::vector<int> kept = Difference(m_loadedZoneIds, m_zoneIdsToUnload);
     std::vector<int> merged;
-    std::merge(kept.begin(), kept.end(), m_zonesToLoad.begin(), m_zonesToLoad.end(), std::back_inserter(merged));
+    std::merge(kept.begin(), kept.end(), m_zoneIdsToLoad.begin(), m_zoneIdsToLoad.end(), std::back_inserter(merged));
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    m_loadedZones = std::move(merged);
-    m_zonesToUnload.clear();
-    m_zonesToLoad.clear();
-    m_firstLoad = false;
+    m_loadedZoneIds = std::move(merged);
+    m_zoneIdsToUnload.clear();
+    m_zoneIdsToLoad.clear();
+    m_bFirstLoad = false;
 }
 
 bool CLevel::ShouldLoadZone(int zoneId) const
 {
     if (m_currentZoneGroup < 0)
         return true;
-    return std::binary_search(m_zonesToLoad.begin(), m_zonesToLoad.end(), zoneId);
+    return std::binary_search(m_zoneIdsToLoad.begin(), m_zoneIdsToLoad.end(), zoneId);
 }
 
 bool CLevel::ShouldLoadObject() const
 {
     if (m_loadingZone != nullptr)
-        return ShouldLoadZone(m_loadingZone->GetZoneId());
-    return m_firstLoad;
+        return ShouldLoadZone(LoadingZone()->GetZoneId());
+    return m_bFirstLoad;
 }
 
 void CLevel::SetZoneGroup(int group, bool reload, bool showLoadingScreen)
@@ -607,15 +600,15 @@ void CLevel::SetZoneGroup(int group, bool reload, bool showLoadingScreen)
         return;
     m_currentZoneGroup = group;
     const std::vector<int>& ids = m_zoneGroups[static_cast<std::size_t>(group)];
-    m_zonesToUnload = Difference(m_loadedZones, ids);
-    m_zonesToLoad = Difference(ids, m_loadedZones);
+    m_zoneIdsToUnload = Difference(m_loadedZoneIds, ids);
+    m_zoneIdsToLoad = Difference(ids, m_loadedZoneIds);
     if (reload)
         ReloadRequest(showLoadingScreen);
 }
 
 void CLevel::ReloadRequest(bool showLoadingScreen)
 {
-    m_reloading = true;
+    m_bReloading = true;
     if (showLoadingScreen)
         if (ILevelLoadingServices* services = ILevelLoadingServices::Get())
             services->ShowReloadScreen();
@@ -633,23 +626,23 @@ void CLevel::ReloadInit()
     std::vector<CZone*> loading;
     if (m_zonesManager != nullptr)
     {
-        for (int id : m_zonesToUnload)
+        for (int id : m_zoneIdsToUnload)
             if (CZone* zone = m_zonesManager->FindZone(id))
                 m_reloadQueue.push_back(SReloadTask{kTaskUnload, zone});
-        for (int id : m_zonesToLoad)
+        for (int id : m_zoneIdsToLoad)
         {
             if (CZone* zone = m_zonesManager->FindZone(id))
                 loading.push_back(zone);
             else
                 Printer::logf(vitrel::ELL_WARNING, "level %s: zone %d of the zone group does not exist",
-                              m_levelFileName.c_str(), id);
+                              m_fileName.c_str(), id);
         }
     }
     if (ILevelLoadingServices* services = ILevelLoadingServices::Get())
         services->RemoveUnusedVideoResources();
     for (CZone* zone : loading)
         m_reloadQueue.push_back(SReloadTask{kTaskLoad, zone});
-    const int records = LoadRawLvl(m_levelFileName.c_str());
+    const int records = LoadRawLvl(m_fileName.c_str());
     for (int i = 0; i < records; ++i)
         m_reloadQueue.push_back(SReloadTask{kTaskRecord, nullptr});
     for (std::int32_t kind : {kTaskInit1, kTaskInitZones, kTaskInit2, kTaskPendingLists})
@@ -699,9 +692,9 @@ void CLevel::RunReloadTask(const SReloadTask& task)
         task.zone->UpdateAddRemoveLists();
         break;
     case kTaskFinish:
-        CloseLevelFile();
+        CloseLevelStream(m_levelStream);
         ObjectLoadingFinished();
-        m_reloading = false;
+        m_bReloading = false;
         break;
     default:
         break;

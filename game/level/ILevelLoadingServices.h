@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class LensFlareSceneNode;
+
 namespace vitrel
 {
 namespace scene
@@ -46,7 +48,7 @@ public:
     /// Creates the bullet-time singleton when missing; disabled in multiplayer.
     virtual void PrepareBulletTime() = 0;
     /// A new sun flare node under the scene root (owned by the scene), or null.
-    virtual vitrel::scene::ISceneNode* CreateSun(const SLevelSunRecord& sun) = 0;
+    virtual LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) = 0;
     /// A new sky-box node under the scene root (owned by the scene), or null.
     virtual vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
                                                     std::int32_t id) = 0;

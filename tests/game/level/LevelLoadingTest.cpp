@@ -122,7 +122,7 @@ TEST_F(LevelLoadingTest, EmptyLevelEndsAtTheFirstStepAndAWrongHeaderIsRefused)
         EXPECT_FALSE(level.IsFirstLoad());
         ASSERT_NE(level.GetZonesManager(), nullptr);
         EXPECT_TRUE(level.GetZonesManager()->GetZones().empty());
-        EXPECT_EQ(level.GetLevelFileName(), "level.lvc");
+        EXPECT_EQ(level.GetFileName(), "level.lvc");
     }
     struct Case
     {
@@ -200,8 +200,8 @@ TEST_F(LevelLoadingTest, SampleLevelBuildsItsZoneWithFloorAndStartSpawnPoint)
     EXPECT_EQ(floor->GetScale().X, 20.0f);
     ASSERT_EQ(zone->GetSpawnPoints().size(), 1u);
     EXPECT_EQ(zone->GetSpawnPoints()[0]->GetPosition().Z, 1.0f);
-    EXPECT_EQ(level.GetStartSpawnPointId(), lvc::kSampleSpawnPoint);
-    EXPECT_EQ(level.GetPlayerSpawnPointId(), lvc::kSampleSpawnPoint);
+    EXPECT_EQ(level.GetLevelStartSpawnPointId(), lvc::kSampleSpawnPoint);
+    EXPECT_EQ(level.GetPlayerStartSpawnPointId(), lvc::kSampleSpawnPoint);
     EXPECT_TRUE(CSpawnPointObject::startPointSet);
     // The library holds the templates the level asks for at start.
     for (int id : {lvc::kPlayerTemplate, lvc::kCameraTemplate, lvc::kAIControllerTemplate})
@@ -244,7 +244,7 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     EXPECT_EQ(level.GetPoolRecord()[1].maximumCount, 3);
     EXPECT_TRUE(level.GetPoolRecordUsesLibrary());
     ASSERT_EQ(level.GetSkyBoxes().size(), 1u);
-    EXPECT_EQ(level.GetSkyBoxes()[0].id, 5);
+    EXPECT_EQ(level.GetSkyBoxes()[0].first, 5);
     // Waypoints go to the zone of the records before them and link across zones.
     ASSERT_NE(zone->GetWayPoint(40), nullptr);
     ASSERT_NE(meta->GetWayPoint(41), nullptr);
@@ -377,7 +377,7 @@ TEST_F(LevelLoadingTest, NavMeshSpawnPointAndWaypointBeforeAnyZoneAreSkipped)
     EXPECT_TRUE(Logged(log, "navigation mesh before any zone skipped"));
     EXPECT_TRUE(Logged(log, "spawn point before any zone skipped"));
     EXPECT_TRUE(Logged(log, "waypoint before any zone skipped"));
-    EXPECT_EQ(level.GetStartSpawnPointId(), -1);
+    EXPECT_EQ(level.GetLevelStartSpawnPointId(), -1);
     CZone* zone = level.GetZonesManager()->FindZone(1);
     ASSERT_NE(zone, nullptr);
     ASSERT_EQ(zone->GetSpawnPoints().size(), 1u);
