@@ -167,11 +167,13 @@ int CLevel::InitLoading(const char* fileName)
 int CLevel::LoadRawLvl(const char* fileName)
 {
     CloseLevelStream(m_levelStream);
-    vitrel::io::IReadFile* file =
-        LoadingFileSystem() != nullptr && fileName != nullptr ? LoadingFileSystem()->createAndOpenFile(fileName) : nullptr;
+    vitrel::io::IReadFile* file = LoadingFileSystem() != nullptr && fileName != nullptr
+                                      ? LoadingFileSystem()->createAndOpenFile(fileName)
+                                      : nullptr;
     if (file == nullptr)
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: not found", fileName != nullptr ? fileName : "(none)");
+        Printer::logf(vitrel::ELL_ERROR, "level file %s: not found",
+                      fileName != nullptr ? fileName : "(none)");
         return -1;
     }
     const long size = file->getSize();
@@ -196,8 +198,9 @@ int CLevel::LoadRawLvl(const char* fileName)
     const int count = m_levelStream->ReadInt();
     if (m_levelStream->HasError() || magic != kMagic || version != kVersion)
     {
-        Printer::logf(vitrel::ELL_ERROR, "level file %s: not a level file of version %d (magic %d, version %d)",
-                      fileName, kVersion, magic, version);
+        Printer::logf(vitrel::ELL_ERROR,
+                      "level file %s: not a level file of version %d (magic %d, version %d)", fileName,
+                      kVersion, magic, version);
         CloseLevelStream(m_levelStream);
         return -1;
     }
@@ -408,8 +411,9 @@ void CLevel::LoadSunRecord()
     const float a = sun.azimuth * degrees;
     const float e = sun.elevation * degrees;
     const float d = sun.distance;
-    sun.position = vitrel::core::vector3d<float>(-d * std::cos(e) * std::sin(a), d * std::cos(e) * std::cos(a),
-                                                 d * std::sin(e));
+    sun.position = vitrel::core::vector3d<float>(-d * std::cos(e) * std::sin(a),
+                                                 d * std::cos(e) * std::cos(a), d * std::sin(e));
+    m_sunFlareAlpha = 0;
     if (ILevelLoadingServices* services = ILevelLoadingServices::Get())
         m_sunFlare = services->CreateSun(sun);
 }
@@ -572,7 +576,8 @@ void CLevel::ObjectLoadingFinished()
 {
     std::vector<int> kept = Difference(m_loadedZoneIds, m_zoneIdsToUnload);
     std::vector<int> merged;
-    std::merge(kept.begin(), kept.end(), m_zoneIdsToLoad.begin(), m_zoneIdsToLoad.end(), std::back_inserter(merged));
+    std::merge(kept.begin(), kept.end(), m_zoneIdsToLoad.begin(), m_zoneIdsToLoad.end(),
+               std::back_inserter(merged));
     merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
     m_loadedZoneIds = std::move(merged);
     m_zoneIdsToUnload.clear();

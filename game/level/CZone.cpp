@@ -217,7 +217,8 @@ CWayPointObject* CZone::GetWayPoint(int id) const
     return nullptr;
 }
 
-IZone* CZone::CheckChangedZone(const vitrel::core::vector3d<float>& from, const vitrel::core::vector3d<float>& to)
+IZone* CZone::CheckChangedZone(const vitrel::core::vector3d<float>& from,
+                               const vitrel::core::vector3d<float>& to)
 {
     // Portals do not test crossings yet, so a movement stays in its zone.
     return this;

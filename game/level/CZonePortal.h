@@ -37,7 +37,10 @@ public:
     int GetZoneId1() const { return m_zoneId1; }
     int GetZoneId2() const { return m_zoneId2; }
     /// The distance over which the ambiance sounds of the two zones cross-fade.
-    int GetAmbianceFadeDistance() const { return m_template != nullptr ? m_template->CComponentZonesLink::m_value : 0; }
+    int GetAmbianceFadeDistance() const
+    {
+        return m_template != nullptr ? m_template->CComponentZonesLink::m_value : 0;
+    }
     void AddOccludingPortal(const CZonePortal* portal) { m_occluding.insert(portal); }
     const std::set<const CZonePortal*>& GetOccludingPortals() const { return m_occluding; }
 

@@ -36,29 +36,33 @@ struct SLevelSunRecord
     vitrel::core::vector3d<float> position;
 };
 
-/// What the level loader asks of the libraries above it: the bullet-time singleton, the sun flare
-/// and sky-box nodes, AI groups, the saved zone group, the in-game loading screen and the video
-/// driver's clean-up. The game installs the one implementation at start-up; without it those
-/// records are read and nothing is made.
+/// What the level loader asks of the libraries above it: the sun flare and sky-box nodes, the
+/// bullet-time singleton, AI groups, the saved zone group, the in-game loading screen and the video
+/// driver's clean-up. The game's scene library installs the implementation at start-up; an
+/// operation its library does not provide keeps the default here, which makes nothing (the
+/// record is still read whole).
 class ILevelLoadingServices
 {
 public:
     virtual ~ILevelLoadingServices() = default;
 
-    /// Creates the bullet-time singleton when missing; disabled in multiplayer.
-    virtual void PrepareBulletTime() = 0;
     /// A new sun flare node under the scene root (owned by the scene), or null.
-    virtual LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) = 0;
+    virtual LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) { return nullptr; }
     /// A new sky-box node under the scene root (owned by the scene), or null.
     virtual vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
-                                                    std::int32_t id) = 0;
-    virtual void CreateAIGroup(std::int32_t groupId) = 0;
-    /// The zone group stored in the saved progress.
-    virtual int GetSavedZoneGroup() = 0;
-    /// Pushes the in-game loading state that runs the reload.
-    virtual void ShowReloadScreen() = 0;
+                                                    std::int32_t id)
+    {
+        return nullptr;
+    }
     /// Frees the video driver's resources that nothing uses any more.
-    virtual void RemoveUnusedVideoResources() = 0;
+    virtual void RemoveUnusedVideoResources() {}
+    /// Creates the bullet-time singleton when missing; disabled in multiplayer.
+    virtual void PrepareBulletTime() {}
+    virtual void CreateAIGroup(std::int32_t groupId) {}
+    /// The zone group stored in the saved progress (0 without saved progress).
+    virtual int GetSavedZoneGroup() { return 0; }
+    /// Pushes the in-game loading state that runs the reload.
+    virtual void ShowReloadScreen() {}
 
     /// The installed services, or null.
     static ILevelLoadingServices* Get() { return s_instance; }

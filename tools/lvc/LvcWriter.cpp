@@ -45,8 +45,8 @@ LvcWriter& LvcWriter::Occlusion(std::int32_t portalA, std::int32_t portalB)
     return Record(3001, GolBytes().Int(portalA).Int(portalB).Int(0));
 }
 
-LvcWriter& LvcWriter::Zone(const Head& head, const std::string& batchFile, const std::string& ambiance, float bloom,
-                           bool exterior)
+LvcWriter& LvcWriter::Zone(const Head& head, const std::string& batchFile, const std::string& ambiance,
+                           float bloom, bool exterior)
 {
     GolBytes body = HeadBytes(head);
     body.Str(batchFile).Str(ambiance).Float(bloom).Flag(exterior);
@@ -64,8 +64,8 @@ LvcWriter& LvcWriter::MetaZone(const Head& head, const std::vector<std::int32_t>
     return Record(3002, body);
 }
 
-LvcWriter& LvcWriter::Portal(const Head& head, std::int32_t zone1, std::int32_t zone2, float width, float height,
-                             std::int32_t fadeDistance, bool link)
+LvcWriter& LvcWriter::Portal(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
+                             float height, std::int32_t fadeDistance, bool link)
 {
     GolBytes body = HeadBytes(head);
     body.Int(zone1).Int(zone2).Flag(link).Int(fadeDistance);
@@ -111,7 +111,10 @@ GolBytes LvcWriter::PropertiesBody(const LevelProperties& properties)
 {
     GolBytes body;
     body.Int(0).Color(properties.fog[0], properties.fog[1], properties.fog[2], properties.fog[3]);
-    body.Float(properties.fogStart).Float(properties.fogEnd).Float(properties.fadeNear).Float(properties.fadeFar);
+    body.Float(properties.fogStart)
+        .Float(properties.fogEnd)
+        .Float(properties.fadeNear)
+        .Float(properties.fadeFar);
     body.Str(properties.name);
     // Sounds, ambients, starting weapons, ammunition and weapon variations: empty lists.
     for (int i = 0; i < 5; ++i)

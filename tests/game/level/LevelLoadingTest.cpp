@@ -421,10 +421,18 @@ TEST_F(LevelLoadingTest, DamagedFilesEndTheLoadWithALogLine)
     };
     const std::vector<Case> cases = {
         {"intact", three().Write(), 3, {1, 2, 3}, false, nullptr},
-        {"long body: the reader stops early, the next record is still found", three(0, 6).Write(), 3, {1, 2, 3},
-         false, nullptr},
-        {"short body: the zone is cut off, the next record is still found", three(0, 0, false).Write(), 3, {1, 3},
-         false, "is cut off"},
+        {"long body: the reader stops early, the next record is still found",
+         three(0, 6).Write(),
+         3,
+         {1, 2, 3},
+         false,
+         nullptr},
+        {"short body: the zone is cut off, the next record is still found",
+         three(0, 0, false).Write(),
+         3,
+         {1, 3},
+         false,
+         "is cut off"},
         {"negative size", three(-1000).Write(), 3, {1}, true, "bad size"},
         {"size past the end of the file", three(1000).Write(), 3, {1}, true, "bad size"},
         {"body cut off by the end of the file", three().Write(cutBody), 3, {1, 2}, true, "bad size"},
@@ -463,7 +471,8 @@ TEST_F(LevelLoadingTest, ReloadSkipsZonesThatDoNotExist)
     CLevel level;
     LoadAll(level);
     // The file changes under the level: its zone 1 is now zone 8.
-    Put("level.lvc", LvcWriter().Properties(properties).Zone(HeadWithId(8)).WayPoint(51, true, 0, 0, 0, -1).Write());
+    Put("level.lvc",
+        LvcWriter().Properties(properties).Zone(HeadWithId(8)).WayPoint(51, true, 0, 0, 0, -1).Write());
     level.SetZoneGroup(1, true, false);
     LogCapture log;
     level.ReloadInit();
@@ -477,3 +486,59 @@ TEST_F(LevelLoadingTest, ReloadSkipsZonesThatDoNotExist)
 }
 
 } // namespace
+
+namespace
+{
+
+/// A door of template 20001 whose library record names portal `portal`.
+std::vector<std::uint8_t> DoorLibrary(int portal)
+{
+    testsupport::GolBytes door;
+    door.Int(portal).Str("open").Str("close").Str("").Str("");
+    door.Flag(false).Flag(false).Flag(true).Flag(false).Str("").Str("").Int(-1).Int(-1);
+    testsupport::GolComponent placement;
+    placement.type = 0;
+    placement.fixed = false;
+    placement.record = lvc::HeadBytes(lvc::Head());
+    testsupport::GolComponent doorComponent;
+    doorComponent.type = 43;
+    doorComponent.fixed = true;
+    doorComponent.record = door;
+    testsupport::GolLibraryWriter library;
+    library.Add(testsupport::GolTemplate{20001, "door", {}, {placement, doorComponent}});
+    return library.Write();
+}
+
+} // namespace
+
+TEST_F(LevelLoadingTest, ADoorInAPortalIsGlobalOnTheFirstLoadAndDeletedOnEveryReload)
+{
+    Put("gol.bin", DoorLibrary(5));
+    m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
+    lvc::LevelProperties properties;
+    properties.zoneGroups = {{{1}, {}}, {{1, 2}, {}}};
+    LvcWriter writer;
+    writer.Properties(properties).Zone(HeadWithId(1)).Zone(HeadWithId(2));
+    writer.Object(20001, lvc::HeadBytes(HeadWithId(77)));
+    Put("level.lvc", writer.Write());
+    CLevel level;
+    LoadAll(level);
+    CZonesManager* zones = level.GetZonesManager();
+    ASSERT_EQ(zones->GetGlobalObjects().size(), 1u);
+    CGameObject* door = zones->GetGlobalObjects()[0];
+    EXPECT_EQ(door->GetId(), 77);
+    EXPECT_EQ(door->GetZone(), nullptr);
+    zones->FindZone(2)->UpdateAddRemoveLists();
+    EXPECT_TRUE(zones->FindZone(2)->GetObjects().empty());
+
+    level.SetZoneGroup(1, true, false);
+    level.ReloadInit();
+    s_clockStepMs = 0;
+    level.SetReloadClock(&SteppingClock);
+    EXPECT_EQ(level.ReloadStep(), 1);
+    EXPECT_EQ(zones->GetGlobalObjects(), (std::vector<CGameObject*>{door}));
+    EXPECT_TRUE(zones->FindZone(2)->GetObjects().empty());
+    // Global objects are not the zones manager's to delete.
+    zones->RemoveGlobalObject(door);
+    delete door;
+}
