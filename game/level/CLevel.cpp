@@ -3,6 +3,8 @@
 #include "engine/io/CMemoryStream.h"
 #include "engine/video/IRenderTarget.h"
 #include "engine/video/IVideoDriver.h"
+#include "game/level/CCollisionManager.h"
+#include "game/level/CSpawnPointObject.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/DroppableItemsManager.h"
 #include "game/level/ILevelPresentation.h"
@@ -74,6 +76,7 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
         delete s_level;
     s_level = this;
     ILevelServices::Set(this);
+    CSpawnPointObject::startPointSet = false;
 
     m_gameObjectManager = new CGameObjectManager(systems ? systems->GetFileSystem() : nullptr,
                                                  systems ? systems->GetGlobalRoot() : nullptr);
@@ -139,7 +142,9 @@ CLevel::~CLevel()
     m_skyBoxes.clear();
     delete m_zonesManager;
     m_zonesManager = nullptr;
-    // The collision manager goes here, after the zones, when the level has one.
+    // The collision manager goes after the zones.
+    delete m_collisionManager;
+    m_collisionManager = nullptr;
 
     // 7. No current level from here on.
     if (s_level == this)

@@ -26,6 +26,7 @@ class CPlayerBaseComponent;
 class CPVSCellSpace;
 class CWayPointObject;
 class CWeaponManager;
+class CZone;
 class CZonesManager;
 class DroppableItemsManager;
 class LensFlareSceneNode;
@@ -35,6 +36,10 @@ class PostEffects;
 
 namespace vitrel
 {
+namespace io
+{
+class IFileSystem;
+} // namespace io
 namespace scene
 {
 class ISceneNode;
@@ -268,6 +273,79 @@ public:
 
     // ==== Level file and staged loading (l70b adds its methods below) ====
 
+    /// One entry of the zone-group reload queue.
+    struct SReloadTask
+    {
+        /// 0 unload, 1 load, 2 one level record, 3 Init1, 4 InitZones, 5 Init2, 6 pending lists,
+        /// 7 finish.
+        std::int32_t kind = 0;
+        /// The zone the task applies to; null for kinds 2 and 7.
+        CZone* zone = nullptr;
+    };
+    /// One pool of the level-pools record.
+    struct SLevelPoolEntry
+    {
+        std::int32_t templateId = 0;
+        std::int32_t initialCount = 0;
+        std::int32_t maximumCount = 0;
+    };
+    /// The real-time clock in milliseconds that bounds a reload step.
+    using ReloadClock = std::uint32_t (*)();
+
+    /// Where the loader opens the level file and which library makes its objects, in place of the
+    /// installed systems' file system and the level's own object manager (not owned; null keeps
+    /// the level's).
+    void SetLoadingSources(vitrel::io::IFileSystem* fileSystem, CGameObjectManager* objects);
+    /// Replaces the reload step's clock (null restores the engine's real time).
+    void SetReloadClock(ReloadClock clock) { m_reloadClock = clock; }
+
+    /// Prepares the level and opens its file: the record count, or -1 when the file is missing or
+    /// its header is wrong.
+    int InitLoading(const char* fileName);
+    /// Reads the whole file into the level file stream and checks its header and record count
+    /// against its size: the record count, or -1 (no stream is kept then, logged).
+    int LoadRawLvl(const char* fileName);
+    /// Reads up to 10 records (30 in the languages with ids 5 to 9): 1 while records remain, 0 once
+    /// the load has ended (after `ObjectLoadingFinished`).
+    int LoadStep();
+    /// Reads and handles one record: 1, or 0 at the end marker, with no stream, or when the file
+    /// is damaged (logged; the stream is dropped).
+    int LoadNextObject();
+    /// Settles the zone-group sets after a pass and ends the first load.
+    void ObjectLoadingFinished();
+    bool ShouldLoadZone(int zoneId) const;
+    bool ShouldLoadObject() const;
+    /// Selects a zone group (ignored when it is the current one or out of range).
+    void SetZoneGroup(int group, bool reload, bool showLoadingScreen);
+    void ReloadRequest(bool showLoadingScreen);
+    bool IsReloading() const { return m_bReloading; }
+    /// True when no level exists or the level is not reloading.
+    static bool ReloadDone();
+    /// Builds the reload queue for the selected zone group.
+    void ReloadInit();
+    /// Runs reload tasks for up to 50 ms: 1 when it found the queue empty, else 0.
+    int ReloadStep();
+
+    CMemoryStream* GetLevelFileStream() const { return m_levelStream; }
+    bool IsFirstLoad() const { return m_bFirstLoad; }
+    int GetCurrentZoneGroup() const { return m_currentZoneGroup; }
+    const std::vector<int>& GetLoadedZones() const { return m_loadedZoneIds; }
+    const std::vector<int>& GetZonesToUnload() const { return m_zoneIdsToUnload; }
+    const std::vector<int>& GetZonesToLoad() const { return m_zoneIdsToLoad; }
+    const std::vector<std::vector<int>>& GetZoneGroups() const { return m_zoneGroups; }
+    const std::deque<SReloadTask>& GetReloadQueue() const { return m_reloadQueue; }
+    const std::vector<std::pair<int, vitrel::scene::ISceneNode*>>& GetSkyBoxes() const { return m_skyBoxes; }
+    LensFlareSceneNode* GetSunFlare() const { return m_sunFlare; }
+    /// The pools named by the level file, with its flag for the library's level-pool component.
+    const std::vector<SLevelPoolEntry>& GetPoolRecord() const { return m_poolRecord; }
+    bool GetPoolRecordUsesLibrary() const { return m_poolRecordUsesLibrary; }
+    /// Sets the player start and level start spawn point ids.
+    void SetStartSpawnPointIds(int playerStart, int levelStart)
+    {
+        m_playerStartSpawnPointId = playerStart;
+        m_levelStartSpawnPointId = levelStart;
+    }
+
     // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
 
     // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
@@ -363,6 +441,31 @@ protected:
     int m_lastScaledStep = 0;
 
     // ==== Level file and staged loading (l70b adds its members below) ====
+
+    /// The zone the records being read belong to (every loading zone is a `CZone`).
+    CZone* LoadingZone() const;
+    vitrel::io::IFileSystem* LoadingFileSystem() const;
+    CGameObjectManager* LoadingObjects() const;
+    /// Handles one record of `type` whose body is `m_record`.
+    void HandleRecord(std::int32_t type);
+    void LoadPoolsRecord();
+    void LoadSunRecord();
+    void LoadSkyBoxRecord();
+    void LoadLevelPropertiesRecord();
+    void LoadZoneRecord(bool meta);
+    void LoadSpawnPointRecord();
+    void LoadWayPointRecord();
+    void LoadObjectRecord(std::int32_t type);
+    void RunReloadTask(const SReloadTask& task);
+
+    vitrel::io::IFileSystem* m_loadingFileSystem = nullptr;
+    CGameObjectManager* m_loadingObjects = nullptr;
+    ReloadClock m_reloadClock = nullptr;
+    /// The body of the record being handled (a view into the level file stream).
+    CMemoryStream* m_record = nullptr;
+    std::vector<SLevelPoolEntry> m_poolRecord;
+    bool m_poolRecordUsesLibrary = false;
+    std::deque<SReloadTask> m_reloadQueue;
 
     // ==== Pools, information tables, checkpoints (l70c adds its members below) ====
 

@@ -5,6 +5,7 @@
 #include "game/fx/CGameCamera.h"
 #include "game/fx/FxComponents.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentCinematic.h"
@@ -68,11 +69,22 @@ public:
         base->m_visible = true;
         object->InitComponentBase(base, true);
         CGameObject* raw = object.get();
+        auto replaced = m_objects.find(id);
+        if (replaced != m_objects.end() && m_zone != nullptr)
+            m_zone->RemoveObject(replaced->second.get());
         m_objects[id] = std::move(object);
+        // The zones manager finds objects through its zones: the zone lists them, this level
+        // owns them.
+        if (m_zone != nullptr)
+        {
+            m_zone->AddObject(raw);
+            m_zone->UpdateAddRemoveLists();
+        }
         return raw;
     }
 
     std::map<int, std::unique_ptr<CGameObject>> m_objects;
+    CZone* m_zone = nullptr;
 };
 
 /// The player's part in the level's cinematic mode, counted.
@@ -132,7 +144,19 @@ class CinematicComponentTest : public ::testing::Test
 protected:
     static constexpr int kOwnerId = 100;
 
-    void SetUp() override { m_owner = m_level.Add(kOwnerId); }
+    void SetUp() override
+    {
+        m_level.m_zone = new CZone;
+        m_zones.AddZone(m_level.m_zone);
+        m_owner = m_level.Add(kOwnerId);
+    }
+    void TearDown() override
+    {
+        // The objects are the level's: the zone lets go of them before it is deleted.
+        for (CGameObject* object : m_level.m_zone->GetObjects())
+            m_level.m_zone->RemoveObject(object);
+        m_level.m_zone->UpdateAddRemoveLists();
+    }
 
     std::unique_ptr<CCinematicComponent> Make(const CinematicRecord& record)
     {
