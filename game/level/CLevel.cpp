@@ -5,6 +5,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CSpawnPointObject.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/DroppableItemsManager.h"
 #include "game/level/ILevelPresentation.h"
@@ -619,19 +620,24 @@ void CLevel::RenderActiveCollisions()
 
 // ---- ILevelServices ----
 
-IZone* CLevel::FindZone(int)
+IZone* CLevel::FindZone(int id)
 {
-    // Zones are registered with the zones manager as the level file's zone records are read; a
-    // level without zone records has none to find.
-    return nullptr;
+    return m_zonesManager ? m_zonesManager->FindZone(id) : nullptr;
 }
 
 CGameObject* CLevel::FindObject(int id)
 {
-    // Id 0 is the player; the other objects live in the zones, which are searched active ones
-    // first once zone records have been read.
+    // Id 0 is the player, with or without zones. The active zones are searched first: an object
+    // that stands in an active zone wins over one of the same id left in an inactive one.
     if (id == 0)
         return m_player;
+    if (!m_zonesManager)
+        return nullptr;
+    for (bool active : {true, false})
+        for (CZone* zone : m_zonesManager->GetZones())
+            if ((zone->GetActiveCount() > 0) == active)
+                if (CGameObject* object = zone->FindObject(id))
+                    return object;
     return nullptr;
 }
 

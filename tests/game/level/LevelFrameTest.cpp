@@ -1,5 +1,8 @@
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/objects/CComponentBase.h"
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
@@ -480,6 +483,56 @@ TEST_F(LevelFrameTest, CreatePlayersKeepsTheCameraBeforeItsInitAndSetsTheLevelFl
         EXPECT_EQ(log, (std::vector<std::string>{"camera update 30"}));
     }
     CGameObjectManager::SetCameraMaker(nullptr);
+}
+
+/// A level whose zones manager the test fills.
+class ZonedLevel : public CLevel
+{
+public:
+    ZonedLevel() { m_zonesManager = new CZonesManager(); }
+    CZonesManager& zones() { return *m_zonesManager; }
+};
+
+TEST_F(LevelFrameTest, FindObjectSearchesTheActiveZonesFirst)
+{
+    CGameObjectManager::SetCameraMaker(nullptr);
+    ZonedLevel level;
+    level.CreatePlayers(1);
+    // With no zone at all, 0 is still the player and nothing else is found.
+    EXPECT_EQ(level.FindObject(0), level.GetPlayer());
+    EXPECT_EQ(level.FindObject(7), nullptr);
+
+    auto* inactive = new CZone();
+    auto* active = new CZone();
+    level.zones().AddZone(inactive);
+    level.zones().AddZone(active);
+    active->RegisterActive();
+
+    auto makeObject = [](int id)
+    {
+        CComponentBase record;
+        record.m_id = id;
+        auto* object = new CGameObject(1);
+        object->InitComponentBase(&record, false);
+        return object;
+    };
+    CGameObject* inInactive = makeObject(7);
+    CGameObject* inActive = makeObject(7);
+    CGameObject* onlyInactive = makeObject(8);
+    inactive->AddObject(inInactive);
+    inactive->AddObject(onlyInactive);
+    active->AddObject(inActive);
+    inactive->UpdateAddRemoveLists();
+    active->UpdateAddRemoveLists();
+
+    // Same id in both: the active zone's, although the inactive zone comes first in the list.
+    EXPECT_EQ(level.FindObject(7), inActive);
+    EXPECT_EQ(level.FindObject(8), onlyInactive);
+    EXPECT_EQ(level.FindObject(9), nullptr);
+    EXPECT_EQ(level.FindObject(0), level.GetPlayer());
+    // Once the zone is no longer active, list order decides.
+    active->UnregisterActive();
+    EXPECT_EQ(level.FindObject(7), inInactive);
 }
 
 } // namespace
