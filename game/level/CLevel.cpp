@@ -315,7 +315,14 @@ void CLevel::Update()
     UpdatePools(bt);
 
     if (!m_bMainMenu && m_player)
+    {
+        // The player's moves collide against its own zone, whatever zones are active.
+        if (m_collisionManager)
+            m_collisionManager->ForceCheckZone(m_player->GetZone());
         m_player->Update(bt);
+        if (m_collisionManager)
+            m_collisionManager->ForceCheckZone(nullptr);
+    }
 
     if (m_cameraObject)
         m_cameraObject->Update(bt);
