@@ -7,6 +7,8 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
+#include "game/objects/EvGeneric.h"
+#include "game/objects/GlobalEventManager.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,11 @@ public:
         record(withInt("camera update", ms));
         CGameObject::Update(ms);
     }
+    void onEvent(const IEvent* event, const EventManager* manager) override
+    {
+        record(withInt("camera event", static_cast<int>(event->m_id)));
+        CGameObject::onEvent(event, manager);
+    }
     static inline bool heldAtInit = false;
 };
 
@@ -533,6 +540,39 @@ TEST_F(LevelFrameTest, FindObjectSearchesTheActiveZonesFirst)
     // Once the zone is no longer active, list order decides.
     active->UnregisterActive();
     EXPECT_EQ(level.FindObject(7), inInactive);
+}
+
+TEST_F(LevelFrameTest, TheMainMenuCameraHearsGlobalEventsFourAndFiveUntilTheLevelGoes)
+{
+    GlobalEventManager events;
+    CGameObjectManager::SetCameraMaker([]() -> CGameObject* { return new ProbeCamera(); });
+    auto raiseAll = [&events]()
+    {
+        for (unsigned id : {3u, 4u, 5u, 6u})
+            events.raiseSync(EvGeneric(id));
+        events.UpdateEvents(0);
+    };
+    struct Case
+    {
+        bool mainMenu;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {{true, {"camera event 4", "camera event 5"}}, {false, {}}};
+    for (const Case& c : cases)
+    {
+        {
+            CLevel level(c.mainMenu);
+            level.Init();
+            log.clear();
+            raiseAll();
+            EXPECT_EQ(log, c.heard) << c.mainMenu;
+        }
+        // The level's camera is gone and no longer listens.
+        log.clear();
+        raiseAll();
+        EXPECT_TRUE(log.empty()) << c.mainMenu;
+    }
+    CGameObjectManager::SetCameraMaker(nullptr);
 }
 
 } // namespace
