@@ -39,7 +39,7 @@ std::string withInt(const char* name, int value)
 class SystemsRecorder : public ILevelSystems, public ILevelPresentation
 {
 public:
-    SystemsRecorder()
+    SystemsRecorder() : m_previousPresentation(ILevelPresentation::Get())
     {
         ILevelSystems::Set(this);
         ILevelPresentation::Set(this);
@@ -47,8 +47,9 @@ public:
     ~SystemsRecorder() override
     {
         ILevelSystems::Set(nullptr);
-        ILevelPresentation::Set(nullptr);
+        ILevelPresentation::Set(m_previousPresentation);
     }
+    ILevelPresentation* m_previousPresentation;
 
     PostEffects* CreatePostEffects() override
     {
