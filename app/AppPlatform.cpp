@@ -5,6 +5,7 @@
 #include "app/TouchScreenBase.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
+#include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/scene/CSceneManager.h"
@@ -118,7 +119,19 @@ void installShellServices()
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
     level.getTotalTime = []() { return g_app ? g_app->m_totalMs : 0; };
     level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
+    level.getVideoDriver = []() -> vitrel::video::IVideoDriver*
+    { return g_device ? g_device->getVideoDriver() : nullptr; };
+    level.drawRectangle = &Application::DrawRectangle;
+    level.getTopStateKind = []() { return currentStateKind(); };
+    level.getGyroscopeOption = []()
+    { return CGameSettings::Singleton && CGameSettings::Singleton->m_bGyroscope; };
+    level.enableGyroscope = [](bool on)
+    {
+        if (g_app)
+            g_app->EnableGyroscope(on);
+    };
     LEVEL_InstallShellServices(level);
+    ILevelSystems::Set(&LevelSystems::Instance());
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.
@@ -196,11 +209,7 @@ void appRender()
         --mWaitForInit;
     // Resuming the sound engine while a state other than gameplay is on top comes with the sound
     // manager.
-    if (g_shouldOpenIGMenu)
-    {
-        // The in-game menu opens here, over gameplay, once the level exists.
-        g_shouldOpenIGMenu = false;
-    }
+    OpenRequestedIngameMenu(g_app->CurrentState());
     LimitFPS(g_app->GetTargetFPS());
     g_app->Update();
     if (AccelerometerIPhone::Singleton)
@@ -266,6 +275,17 @@ void appDeinit()
     if (g_device)
         g_device->drop();
     g_device = nullptr;
+}
+
+void OpenRequestedIngameMenu(gxGameState* top)
+{
+    if (!g_shouldOpenIGMenu)
+        return;
+    // The in-game menu opens over gameplay only; the request goes either way.
+    if (top && top->isKindOf(Application::KIND_GAMEPLAY))
+        if (CLevel* level = CLevel::GetLevel())
+            level->OpenIngameMenu();
+    g_shouldOpenIGMenu = false;
 }
 
 void notifyPauseInGame()

@@ -94,6 +94,22 @@ Application::~Application()
     }
 }
 
+void Application::DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle)
+{
+    vitrel::video::IVideoDriver* driver = g_device ? g_device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    const float scale = GetDeviceScaleFactor();
+    auto scaled = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
+    const vitrel::core::rect<int> destination(
+        scaled(rectangle.UpperLeftCorner.X), scaled(rectangle.UpperLeftCorner.Y),
+        scaled(rectangle.LowerRightCorner.X), scaled(rectangle.LowerRightCorner.Y));
+    const vitrel::video::SColor colours[4] = {colour, colour, colour, colour};
+    vitrel::video::C2DDriver::set2DTexture(driver, nullptr, false);
+    vitrel::video::C2DDriver::draw2DRectangle(driver, destination, vitrel::core::rect<int>(0, 0, 0, 0),
+                                              colours, nullptr);
+}
+
 int Application::S_GetTime()
 {
     return static_cast<int>(vitrel::os::Timer::getRealTime());

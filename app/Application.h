@@ -78,6 +78,10 @@ public:
     void Quit();
     void SaveOnExit();
 
+    /// A solid rectangle in `colour` (its alpha blends) through the engine's 2D driver, its corners
+    /// scaled by the device scale factor; nothing before the device exists.
+    static void DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle);
+
     /// The engine's real time in milliseconds.
     static int S_GetTime();
     static bool HasGyroscope() { return false; }

@@ -4,7 +4,14 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/fx/PostEffects.h"
+#include "game/fx/CCustomSkyBoxSceneNode.h"
+#include "game/fx/LensFlareSceneNode.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/IVideoDriver.h"
+#include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
+
+#include <cmath>
 
 namespace
 {
@@ -20,6 +27,55 @@ public:
 
 CLevelPresentation s_levelPresentation;
 
+/// The scene nodes the level file asks for, made on the game scene manager under its root.
+class CLevelSceneLoading : public ILevelLoadingServices
+{
+public:
+    LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) override
+    {
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        if (!root)
+            return nullptr;
+        auto* flare = new LensFlareSceneNode(sun.id);
+        flare->SetAlpha(0);
+        root->addChild(flare);
+        flare->drop();
+        flare->SetInitialPos(sun.position);
+        flare->SetFixed(false);
+        flare->SetScale(sun.scale);
+        vitrel::video::IVideoDriver* driver = g_sceneManager->getVideoDriver();
+        for (const SLevelSunRecord::SFlare& element : sun.flares)
+        {
+            boost::intrusive_ptr<vitrel::video::ITexture> texture;
+            if (driver && driver->getTextureManager())
+                texture = driver->getTextureManager()->getTexture(element.texture.c_str());
+            flare->AddBillboard(texture, element.flag, element.first, element.second);
+        }
+        return flare;
+    }
+
+    vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
+                                            std::int32_t id) override
+    {
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        if (!root)
+            return nullptr;
+        auto* sky = new CCustomSkyBoxSceneNode(model.c_str(), id);
+        sky->setIgnoreCamZ(ignoreCameraHeight);
+        root->addChild(sky);
+        sky->drop();
+        return sky;
+    }
+
+    void RemoveUnusedVideoResources() override
+    {
+        if (g_sceneManager && g_sceneManager->getVideoDriver())
+            g_sceneManager->getVideoDriver()->removeUnused();
+    }
+};
+
+CLevelSceneLoading s_levelSceneLoading;
+
 } // namespace
 
 CCustomVitrelFactory g_CustomVitrelFactory;
@@ -32,12 +88,15 @@ extern "C" const int game_engine_hooks_anchor = 1;
 CCustomVitrelFactory::CCustomVitrelFactory()
 {
     ILevelPresentation::Set(&s_levelPresentation);
+    ILevelLoadingServices::Set(&s_levelSceneLoading);
 }
 
 CCustomVitrelFactory::~CCustomVitrelFactory()
 {
     if (ILevelPresentation::Get() == &s_levelPresentation)
         ILevelPresentation::Set(nullptr);
+    if (ILevelLoadingServices::Get() == &s_levelSceneLoading)
+        ILevelLoadingServices::Set(nullptr);
 }
 
 boost::intrusive_ptr<vitrel::io::IFileSystem> CCustomVitrelFactory::createFileSystem()
