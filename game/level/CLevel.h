@@ -6,6 +6,7 @@
 #include "engine/core/vitrelString.h"
 #include "engine/video/SColor.h"
 #include "game/level/FingerSlideTrace.h"
+#include "game/level/ILevelPool.h"
 #include "game/objects/ILevelServices.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ class ISceneNode;
 /// Two time steps drive a frame: the real frame time (level time, AI, screen fades, letterbox and
 /// message timers) and the bullet-time-scaled step (scripts, zones, pools, player, camera,
 /// weapons, pick-ups, sounds, flare, post effects, colour fade).
-class CLevel : public ILevelServices
+class CLevel : public ILevelPool, public ILevelServices
 {
 public:
     /// The level's tuning values.
