@@ -1,6 +1,6 @@
 #include "engine/core/aabbox3d.h"
 #include "engine/io/CMemoryStream.h"
-#include "engine/scene/ISceneNode.h"
+#include "engine/scene/CEmptySceneNode.h"
 #include "game/level/CPool.h"
 #include "game/level/ILevelPool.h"
 #include "game/objects/CComponentLevelPool.h"
@@ -87,6 +87,14 @@ protected:
     void TearDown() override { CPool::InstallHooks(CPool::SHooks{}); }
 
     static int Count(const std::list<CGameObject*>& list) { return static_cast<int>(list.size()); }
+
+    // Library objects without a mesh have no scene node: give one at `position`.
+    static void Place(CGameObject* element, const vitrel::core::vector3d<float>& position)
+    {
+        if (element->GetSceneNode() == nullptr)
+            element->SetSceneNode(new vitrel::scene::CEmptySceneNode());
+        element->GetSceneNode()->setPosition(position);
+    }
 
     std::vector<std::uint8_t> m_bytes;
     CGameObjectManager m_manager{nullptr};
@@ -185,10 +193,9 @@ TEST_F(LevelPoolTest, LockedElementsAreKeptByAreaFreeingAndUnlockMakesThemUsed)
     CGameObject* inside = pool.GetElement(false, false);
     CGameObject* locked = pool.GetElement(false, true);
     CGameObject* outside = pool.GetElement(false, false);
-    ASSERT_TRUE(inside->GetSceneNode() && locked->GetSceneNode() && outside->GetSceneNode());
-    inside->GetSceneNode()->setPosition({1, 1, 1}); // on the border counts as inside
-    locked->GetSceneNode()->setPosition({0.5f, 0.5f, 0.5f});
-    outside->GetSceneNode()->setPosition({1, 1, 1.01f});
+    Place(inside, {1, 1, 1}); // on the border counts as inside
+    Place(locked, {0.5f, 0.5f, 0.5f});
+    Place(outside, {1, 1, 1.01f});
     pool.FreeElementsInArea(vitrel::core::aabbox3d<float>({0, 0, 0}, {1, 1, 1}));
     EXPECT_EQ(pool.GetFreeList(), std::list<CGameObject*>{inside});
     EXPECT_EQ(pool.GetUsedList(), std::list<CGameObject*>{outside});
@@ -270,9 +277,9 @@ TEST_F(LevelPoolTest, InterruptPoolsAreReleasedAndRebuiltToTheirSize)
     m_pools.InitPools();
     CPool* effects = m_pools.GetPools()[1];
     CPool* plain = m_pools.GetPools()[0];
-    for (int i = 0; i < 3; ++i) // grows to 5
+    for (int i = 0; i < 3; ++i) // the third grows by max(3, min(5, 6)) = 5 to 7
         m_pools.GetElementByIndex(1, false, i == 0);
-    ASSERT_EQ(effects->GetCreatedCount(), 5);
+    ASSERT_EQ(effects->GetCreatedCount(), 7);
     CGameObject* plainElement = m_pools.GetElementByIndex(0, false, false);
 
     m_pools.ClearInterruptPools();
@@ -282,8 +289,8 @@ TEST_F(LevelPoolTest, InterruptPoolsAreReleasedAndRebuiltToTheirSize)
     EXPECT_EQ(plain->GetUsedList(), std::list<CGameObject*>{plainElement}); // not an interrupt pool
 
     m_pools.ReinitInterruptPools();
-    EXPECT_EQ(effects->GetCreatedCount(), 5);
-    EXPECT_EQ(Count(effects->GetFreeList()), 5);
+    EXPECT_EQ(effects->GetCreatedCount(), 7);
+    EXPECT_EQ(Count(effects->GetFreeList()), 7);
 
     m_pools.Reset();
     EXPECT_EQ(Count(plain->GetFreeList()), 2);
@@ -298,8 +305,8 @@ TEST_F(LevelPoolTest, FreeEffectsInAreaTouchesOnlyEffectPools)
     m_pools.InitPools();
     CGameObject* plain = m_pools.GetElementByIndex(0, false, false);
     CGameObject* spark = m_pools.GetElementByIndex(1, false, false);
-    plain->GetSceneNode()->setPosition({0, 0, 0});
-    spark->GetSceneNode()->setPosition({0, 0, 0});
+    Place(plain, {0, 0, 0});
+    Place(spark, {0, 0, 0});
     m_pools.FreeEffectsInArea(vitrel::core::aabbox3d<float>({-1, -1, -1}, {1, 1, 1}));
     EXPECT_TRUE(plain->IsEnabled());
     EXPECT_FALSE(spark->IsEnabled());
