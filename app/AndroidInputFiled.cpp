@@ -1,5 +1,7 @@
 #include "app/AndroidInputFiled.h"
 
+#include "game/ui/menus/FlashManager.h"
+
 #include <cstring>
 
 namespace
@@ -30,6 +32,9 @@ void AndroidInputFiled::setSelected(bool selected)
     m_bSelected = selected;
     m_backgroundVisible = !selected;
     m_selectedBackgroundVisible = selected;
+    FlashManager* ui = FlashManager::GetInstance();
+    ui->SetVisible(m_backgroundName, m_backgroundVisible, false);
+    ui->SetVisible((std::string(m_backgroundName) + "_sel").c_str(), m_selectedBackgroundVisible, false);
 }
 
 void AndroidInputFiled::setText(const char* text)
@@ -41,4 +46,5 @@ void AndroidInputFiled::setText(const char* text)
     if (m_bSelected)
         shown += "|";
     m_shownText = shown;
+    FlashManager::GetInstance()->SetText(m_flashName, m_shownText.c_str(), false);
 }

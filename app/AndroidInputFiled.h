@@ -37,7 +37,7 @@ private:
     bool m_bSelected = false;
     bool m_bPassword = false;
 
-    // Handed to the Flash front end (its text and visibility calls) once it exists.
+    // What was last handed to the Flash front end (its text and visibility calls).
     std::string m_shownText;
     bool m_backgroundVisible = false;
     bool m_selectedBackgroundVisible = false;

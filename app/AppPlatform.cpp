@@ -1,6 +1,7 @@
 #include "app/AppPlatform.h"
 
 #include "app/AccelerometerIPhone.h"
+#include "app/AppPlaybook.h"
 #include "app/TouchScreenBase.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
@@ -20,6 +21,8 @@
 #include "game/mp/MpShellServices.h"
 #include "game/script/StateAutomat.h"
 #include "game/shop/ShopShellServices.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/UiShellServices.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +118,29 @@ void installShellServices()
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
     level.getTotalTime = []() { return g_app ? g_app->m_totalMs : 0; };
     level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
+    level.loadCheckPoint = []() { return g_app ? g_app->Load() : false; };
+    level.getLevelIndexSP = &Application::GetLevelIndexSP;
+    level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
+    level.deleteSaveGame = &Application::DeleteSaveGame;
     LEVEL_InstallShellServices(level);
+
+    // The Flash UI's text lookups and its layout saves; the other UI members stay as installed.
+    SUiShellServices uiTexts = UI_GetShellServices();
+    uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
+    uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
+    UI_InstallShellServices(uiTexts);
+
+    // The device, the frame, the screen and the settings the Flash UI reads.
+    SUiShellServices ui = UI_GetShellServices();
+    ui.getDevice = []() { return g_device; };
+    ui.getFrameStep = []() { return g_app ? g_app->m_frameMs : 0; };
+    ui.getScreenWidth = []() { return g_ScreenW; };
+    ui.getScreenHeight = []() { return g_ScreenH; };
+    ui.getDeviceScaleFactor = &GetDeviceScaleFactor;
+    // The GPU class stays at its default, 0: this platform never takes the low-class textures.
+    ui.isLeftHanded = []() { return CGameSettings::Singleton && CGameSettings::Singleton->m_bLeftHanded; };
+    ui.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
+    UI_InstallShellServices(ui);
 }
 
 } // namespace
@@ -233,6 +258,13 @@ void appDeinit()
 {
     Application::SelfDestroy();
     g_app = nullptr;
+    // The Flash UI lets go of its movie and the runtime while the device still exists.
+    FlashManager* ui = FlashManager::GetInstance();
+    if (ui->GetMenuFX())
+    {
+        ui->SetInternalState(2);
+        ui->Release();
+    }
     if (g_device)
         g_device->drop();
     g_device = nullptr;

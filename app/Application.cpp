@@ -11,6 +11,11 @@
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/core/IDevice.h"
 #include "engine/io/CCustomFileSystem.h"
+#include "engine/io/CMemoryReadFile.h"
+#include "engine/io/CMemoryStream.h"
+#include "engine/io/CMemoryWriteFile.h"
+#include "engine/io/SaveFile.h"
+#include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/video/ITexture.h"
@@ -24,18 +29,28 @@
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
+#include "game/level/CLevel.h"
+#include "game/level/LevelInfo.h"
+#include "game/mp/screens/MpMenuStates.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/mp/MpManager.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/ShopMenuStates.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/CStrings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 bool g_reLoadControl = false;
 bool g_reGetState = false;
@@ -147,7 +162,13 @@ void Application::Init(vitrel::IDevice* device)
     // The Flash runtime reads its movies and fonts through the device's file system.
     if (device && device->getFileSystem())
         SwfSetFileSystem(device->getFileSystem().get());
-    // The string packs come with their own library. The sprite registry lives until exit.
+    // The main and level string packs; lookups go through the main one. The sprite registry
+    // lives until exit.
+    if (!m_mainStrings)
+        m_mainStrings.reset(new CStrings());
+    if (!m_levelStrings)
+        m_levelStrings.reset(new CStrings());
+    m_currentStrings = m_mainStrings.get();
     if (!CSpriteManager::Singleton)
         new CSpriteManager();
 
@@ -177,8 +198,13 @@ void Application::Init(vitrel::IDevice* device)
             driver2D->init();
     fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
 
-    // The logo state, the settings, progress and tracking log and the Flash front end come with
-    // their own libraries.
+    // The logo state, the settings, progress and tracking log come with their own libraries.
+
+    // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
+    SHOP_RegisterMenuStates();
+    MP_RegisterMenuStates();
+    FlashManager::GetInstance()->Init();
+    RegisterForUpdate(FlashManager::GetInstance());
     m_gesture.reset(new CGesture());
     // The minigame controls come with their own library.
 }
@@ -237,8 +263,9 @@ void Application::_Update(int frameMs)
 {
     for (IUpdatable* updatable : m_updatables)
         updatable->update(static_cast<float>(frameMs));
-    // The network transport, the online manager, the debug lines and the version check come with
-    // their own libraries.
+    // The network transport and the online manager come with their own libraries.
+    ComposeDebugLines();
+    // The version check comes with the online manager.
 }
 
 void Application::_Draw()
@@ -255,6 +282,7 @@ void Application::_Draw()
     driver->clearBuffers(3);
     if (gxGameState* top = CurrentState())
         top->Render();
+    FlashManager::GetInstance()->Draw();
     driver->endScene();
     driver->swapBuffers(0);
 }
@@ -263,6 +291,8 @@ void Application::Suspend()
 {
     if (GlobalEventManager::Singleton)
         GlobalEventManager::Singleton->ClearEventsFromQueue();
+    // The controls editor's own save comes with the in-game menus.
+    FlashManager::GetInstance()->SetInterrupted(true);
     gxGameState* top = CurrentState();
     if (top && (top->isKindOf(KIND_LOADING) || top->isKindOf(KIND_MAINMENU_LOADING) ||
                 top->isKindOf(KIND_INGAME_LOADING)))
@@ -273,6 +303,7 @@ void Application::Resume()
 {
     SetTargetFPS(30);
     ResetOrientation();
+    FlashManager::GetInstance()->SetInterrupted(false);
     m_lastTimeMs = S_GetTime();
 }
 
@@ -320,4 +351,217 @@ void Application::Quit()
 void Application::SaveOnExit()
 {
     // Settings, progress and the tracking log are saved here once they exist.
+}
+
+const char* Application::GetLanguageSuffix(int language)
+{
+    // Simplified Chinese reads the Chinese files.
+    static const char* const kSuffixes[12] = {"_EN", "_FR", "_DE", "_IT", "_SP", "_JP",
+                                              "_KR", "_CN", "_CN", "_TW", "_BR", "_RU"};
+    return language >= 0 && language < 12 ? kSuffixes[language] : kSuffixes[0];
+}
+
+bool Application::LoadStrings(const char* name)
+{
+    vitrel::io::IFileSystem* fileSystem = m_device ? m_device->getFileSystem().get() : nullptr;
+    if (!fileSystem || !name || !m_currentStrings)
+        return false;
+    const std::string base = name;
+    const std::string suffix = GetLanguageSuffix(m_language);
+    // Opens the named files; null in the array for those that are missing.
+    auto open = [fileSystem](const std::string& fileName)
+    {
+        vitrel::io::IReadFile* file = fileSystem->createAndOpenFile(fileName.c_str());
+        if (!file)
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The string file %s was not found",
+                                      fileName.c_str());
+        return file;
+    };
+    vitrel::io::IReadFile* files[5] = {};
+    bool ok = (files[0] = open(base + suffix + ".bin")) && (files[1] = open(base + suffix + ".off")) &&
+              m_currentStrings->LoadStringPack(files[0], files[1]) == 0;
+    ok = ok && (files[2] = open(base + "_VOICE.bin")) && (files[3] = open(base + "_VOICE.off")) &&
+         m_currentStrings->LoadVoicePack(files[2], files[3]) == 0;
+    ok = ok && (files[4] = open(base + "_map.bin")) && m_currentStrings->LoadStringMap(files[4]) == 0;
+    for (vitrel::io::IReadFile* file : files)
+        if (file)
+            file->drop();
+    return ok;
+}
+
+namespace
+{
+
+const char kInterfaceFile[] = "interface.dat";
+
+std::string InterfaceSavePath()
+{
+    char path[256];
+    GetSaveFilePath(path, sizeof path, kInterfaceFile);
+    return path;
+}
+
+} // namespace
+
+bool Application::SaveInterfaceData()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return false;
+    // The content is made in memory, then replaces the file in one step, so a failed write keeps
+    // the last good layout.
+    vitrel::io::CMemoryWriteFile* buffer = new vitrel::io::CMemoryWriteFile();
+    bool ok = level->SaveInterface(buffer);
+    ok = ok &&
+         vitrel::io::writeSaveFile(InterfaceSavePath().c_str(), buffer->getBuffer(), buffer->getBufferSize());
+    buffer->drop();
+    return ok;
+}
+
+bool Application::LoadInterfaceData()
+{
+    CLevel* level = CLevel::GetLevel();
+    vitrel::IDevice* device = s_instance ? s_instance->m_device : nullptr;
+    if (!level || !device)
+        return false;
+    std::vector<unsigned char> bytes;
+    if (!vitrel::io::readSaveFile(device->getFileSystem().get(), InterfaceSavePath().c_str(), bytes))
+        return false;
+    vitrel::io::IReadFile* file = vitrel::io::createMemoryReadFile(
+        bytes.data(), static_cast<long>(bytes.size()), kInterfaceFile, false);
+    const bool ok = level->LoadInterface(file);
+    file->drop();
+    if (!ok)
+        DeleteInterfaceSave();
+    return ok;
+}
+
+bool Application::DeleteInterfaceSave()
+{
+    return vitrel::io::removeSaveFile(InterfaceSavePath().c_str());
+}
+
+namespace
+{
+
+const char kCheckpointFile[] = "save.dat";
+
+std::string CheckpointSavePath()
+{
+    char path[256];
+    GetSaveFilePath(path, sizeof path, kCheckpointFile);
+    return path;
+}
+
+} // namespace
+
+bool Application::SaveCheckPoint()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return false;
+    m_checkpointStream = std::make_unique<CMemoryStream>(4096);
+    // The version goes first as 4 raw bytes in the device's (little-endian) order.
+    const unsigned char version[4] = {kCheckpointVersion & 0xFF, (kCheckpointVersion >> 8) & 0xFF,
+                                      (kCheckpointVersion >> 16) & 0xFF, (kCheckpointVersion >> 24) & 0xFF};
+    m_checkpointStream->WriteData(version, 4);
+    const bool ok = level->Save(m_checkpointStream.get());
+    if (!ok || m_checkpointStream->HasError())
+        return false;
+    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
+                                   static_cast<std::size_t>(m_checkpointStream->GetSize())))
+        vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays", vitrel::ELL_ERROR);
+    return ok;
+}
+
+bool Application::LoadCheckPoint()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level || !m_device)
+        return false;
+    std::vector<unsigned char> bytes;
+    if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
+        return false;
+    const int version = bytes.size() < 4 ? -1
+                                         : static_cast<int>(static_cast<unsigned>(bytes[0]) |
+                                                            (static_cast<unsigned>(bytes[1]) << 8) |
+                                                            (static_cast<unsigned>(bytes[2]) << 16) |
+                                                            (static_cast<unsigned>(bytes[3]) << 24));
+    if (version != kCheckpointVersion)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The checkpoint file is of version %d, not %d; it is deleted",
+                                  version, kCheckpointVersion);
+        DeleteSaveGame();
+        return false;
+    }
+    CMemoryStream stream(bytes.data() + 4, static_cast<unsigned>(bytes.size() - 4), false);
+    if (!level->Load(&stream))
+    {
+        vitrel::os::Printer::log("The checkpoint cannot be read back; it is deleted", vitrel::ELL_ERROR);
+        DeleteSaveGame();
+        return false;
+    }
+    return true;
+}
+
+bool Application::Load()
+{
+    return LoadCheckPoint();
+}
+
+bool Application::DeleteSaveGame()
+{
+    return vitrel::io::removeSaveFile(CheckpointSavePath().c_str());
+}
+
+int Application::GetLevelIndexSP(const char* levelFile)
+{
+    if (!levelFile)
+        return -1;
+    for (int i = 0; i < kLevelInfoSPCount; ++i)
+        if (std::strcmp(GetLevelInfoSP(i)->fileName, levelFile) == 0)
+            return i;
+    return -1;
+}
+
+int Application::GetLevelIndexMP(const char* levelFile)
+{
+    if (!levelFile)
+        return -1;
+    for (int i = 0; i < kLevelInfoMPCount; ++i)
+        if (std::strcmp(GetLevelInfoMP(i)->fileName, levelFile) == 0)
+            return i;
+    return -1;
+}
+
+void Application::ComposeDebugLines()
+{
+    // Frame statistics of the driver; the camera, collision, enemy and zone figures read 0 until
+    // the level and the player can be asked for them.
+    vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
+    char line[256];
+    std::snprintf(line, sizeof line, " FPS:%d T:%u B:%u D:%u/%u FOV:%.0f ZN:%.0f ZF:%.0fK",
+                  driver ? driver->getFPS() : 0, driver ? driver->getPrimitiveCountDrawn(0) : 0u,
+                  driver ? driver->getTextureBindingCount() : 0u, driver ? driver->getDrawCallCount() : 0u,
+                  driver ? driver->getDrawCall2DCount() : 0u, 0.0, 0.0, 0.0);
+    FlashManager* ui = FlashManager::GetInstance();
+    ui->m_debugLine[0] = line;
+    ui->m_debugLine[1] = " E:0 Z:   MZ: ";
+}
+
+void Application::DeviceBtnPressed_Back()
+{
+    QueueDeviceKey(kDeviceBackEvent);
+}
+
+void Application::DeviceBtnPressed_Menu()
+{
+    QueueDeviceKey(kDeviceMenuEvent);
+}
+
+void Application::QueueDeviceKey(int eventId)
+{
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    if (events && !events->HasEvent(eventId))
+        events->AddEvent(eventId, 2);
 }

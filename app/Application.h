@@ -12,6 +12,8 @@ class TouchScreenIPhone;
 class AccelerometerIPhone;
 class GyroscopeIPhone;
 class CGesture;
+class CStrings;
+class CMemoryStream;
 
 namespace vitrel
 {
@@ -85,6 +87,52 @@ public:
     void ActivateStatusBar(bool) {}
     void UpdateLeftHanded() {}
 
+    /// Loads the string pack `name` (its language's text files, then "_VOICE.bin"/".off", then
+    /// "_map.bin") into the current string pack through the device's file system; stops at the
+    /// first file that cannot be opened or loaded. True when all three loaded.
+    bool LoadStrings(const char* name);
+    /// The suffix of a language's string files ("_EN" ... "_RU"); -1 and unknown indices give "_EN".
+    static const char* GetLanguageSuffix(int language);
+    CStrings* GetMainStrings() const { return m_mainStrings.get(); }
+    CStrings* GetLevelStrings() const { return m_levelStrings.get(); }
+    /// The pack every string lookup goes through: the main pack unless a level text is being read.
+    CStrings* GetCurrentStrings() const { return m_currentStrings; }
+    void SetCurrentStrings(CStrings* strings) { m_currentStrings = strings; }
+
+    /// Writes the current level's interface positions to "interface.dat" in the save folder, as a
+    /// new file renamed over the old one; false without a level or when the file cannot be written
+    /// (the old file stays).
+    static bool SaveInterfaceData();
+    /// Reads "interface.dat" from the save folder into the current level's interface positions;
+    /// false without a level or file; a file the level cannot load is deleted.
+    static bool LoadInterfaceData();
+    /// Removes "interface.dat" from the save folder; true when it was removed.
+    static bool DeleteInterfaceSave();
+
+    /// Version of "save.dat", written first as 4 raw little-endian bytes.
+    static constexpr int kCheckpointVersion = 25;
+    /// Writes the checkpoint: the version, then the current level's block, to "save.dat" in the
+    /// save folder (a new file renamed over the old one). Returns the level's result; false
+    /// without a level. The stream is kept for the next checkpoint.
+    bool SaveCheckPoint();
+    /// Reads "save.dat" and lets the current level read its block. A file of another version, or
+    /// one whose level block is cut off or damaged, is deleted (logged) and false returned.
+    bool LoadCheckPoint();
+    /// Loads the checkpoint when a "save.dat" exists; false otherwise.
+    bool Load();
+    /// Deletes "save.dat" from the save folder; true when it was removed.
+    static bool DeleteSaveGame();
+    /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
+    static int GetLevelIndexSP(const char* levelFile);
+    /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.
+    static int GetLevelIndexMP(const char* levelFile);
+
+    /// The device's back and menu keys: queue UI events 442 and 443 (released) unless one is queued.
+    void DeviceBtnPressed_Back();
+    void DeviceBtnPressed_Menu();
+    static constexpr int kDeviceBackEvent = 442;
+    static constexpr int kDeviceMenuEvent = 443;
+
     int m_targetFPS = 30;
     int m_frameBudgetMs = 33;
     bool m_bSuspendedWhileLoading = false;
@@ -102,8 +150,13 @@ protected:
 private:
     void _Update(int frameMs);
     void _Draw();
+    /// Rebuilds the Flash UI's two debug-statistics lines.
+    void ComposeDebugLines();
+    void QueueDeviceKey(int eventId);
 
     vitrel::IDevice* m_device = nullptr;
+    /// The checkpoint's bytes, rebuilt by every `SaveCheckPoint`.
+    std::unique_ptr<CMemoryStream> m_checkpointStream;
     GlobalEventManager* m_globalEvents = nullptr;
     std::list<IUpdatable*> m_updatables;
     // The input objects made by `Init`; each is its class's singleton while it lives.
@@ -111,4 +164,8 @@ private:
     std::unique_ptr<AccelerometerIPhone> m_accelerometer;
     std::unique_ptr<GyroscopeIPhone> m_gyroscope;
     std::unique_ptr<CGesture> m_gesture;
+    // The main and level string packs, made by `Init`, and the one lookups go through.
+    std::unique_ptr<CStrings> m_mainStrings;
+    std::unique_ptr<CStrings> m_levelStrings;
+    CStrings* m_currentStrings = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "app/gxStateStack.h"
 
 #include "app/gxGameState.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
 
 #include <cstdio>
 
@@ -52,7 +54,8 @@ void gxStateStack::PopState()
     gxGameState* below = CurrentState();
     if (below)
         below->Resume();
-    // Queued Flash events are cleared here once the Flash front end exists.
+    if (FlashEventManager* events = FlashManager::GetInstance()->GetEvManager())
+        events->ClearAllEvents();
     if (below)
         below->ResetControls();
 }

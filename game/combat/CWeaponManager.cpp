@@ -1,6 +1,7 @@
 #include "game/combat/CWeaponManager.h"
 
 #include "engine/io/CMemoryStream.h"
+#include "game/combat/CWeaponComponent.h"
 
 void CWeaponManager::WeaponsState::Reset()
 {
@@ -31,4 +32,9 @@ bool CWeaponManager::WeaponsState::Load(CMemoryStream& stream)
         }
     }
     return true;
+}
+
+bool CWeaponManager::CurrentWeaponIsSniper() const
+{
+    return m_currentWeapon && m_currentWeapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper;
 }

@@ -4,9 +4,10 @@
 #include <vector>
 
 class CMemoryStream;
+class CWeaponComponent;
 
-/// The player's arsenal in a level. This form holds only the snapshot type that the saved progress
-/// carries from one level to the next.
+/// The player's arsenal in a level. This form holds the snapshot type that the saved progress
+/// carries from one level to the next and the current weapon that the HUD asks about.
 class CWeaponManager
 {
 public:
@@ -36,4 +37,17 @@ public:
         std::vector<int> m_weaponIds;
         int m_ammo[BULLET_CATEGORIES];
     };
+
+    /// The sniper rifle's weapon id.
+    static constexpr int kSniperWeaponId = 9120;
+
+    /// The current weapon's component, or null when no weapon is held.
+    CWeaponComponent* GetCurrentWeaponComponent() const { return m_currentWeapon; }
+    /// True when the current weapon is a sniper weapon (weapon type 5).
+    bool CurrentWeaponIsSniper() const;
+    /// Makes `weapon` (not owned; null for none) the current weapon.
+    void SetCurrentWeaponComponent(CWeaponComponent* weapon) { m_currentWeapon = weapon; }
+
+private:
+    CWeaponComponent* m_currentWeapon = nullptr;
 };

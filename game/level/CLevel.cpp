@@ -17,6 +17,12 @@
 
 #include <algorithm>
 
+#include "engine/io/IReadFile.h"
+#include "engine/io/IWriteFile.h"
+#include "engine/os/Printer.h"
+
+#include <cstdint>
+
 namespace
 {
 
@@ -157,7 +163,8 @@ CLevel::~CLevel()
     if (systems)
         systems->DestroyAIController();
 
-    // 8. The objects' manager, the active camera.
+    // 8. The pools, the objects' manager, the active camera.
+    Destroy();
     delete m_gameObjectManager;
     m_gameObjectManager = nullptr;
     if (systems)

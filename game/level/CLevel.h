@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <string>
+#include <vector>
 
 class CCollisionManager;
 class CGameCamera;
@@ -36,6 +37,16 @@ class LensFlareSceneNode;
 class PickupManager;
 class PlayerComponent;
 class PostEffects;
+class CWeaponManager;
+
+namespace vitrel
+{
+namespace io
+{
+class IReadFile;
+class IWriteFile;
+} // namespace io
+} // namespace vitrel
 
 namespace vitrel
 {
@@ -271,6 +282,31 @@ public:
     // ==== Level file and staged loading (l70b adds its methods below) ====
 
     // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
+
+    /// Appends the level's block of the checkpoint to `stream`: level time, hide-interface flag,
+    /// fog, objective, the blocks of bullet time, zones, player, arsenal and sounds, the persisted
+    /// pooled objects, the maximum of spawned enemies and the achievements; then stores the zone
+    /// group in the progress and shows the checkpoint notice. False (logged, nothing stored) when
+    /// the level has no player to save.
+    bool Save(CMemoryStream* stream);
+    /// Reads what `Save` wrote. The saved level time is taken only while the level's own is still
+    /// 0. False (logged) when the block is cut off or damaged, or names a pooled object whose
+    /// template has no pool; what was read before stays applied.
+    bool Load(CMemoryStream* stream);
+    /// Pooled objects the checkpoint saves with the level (the level does not own them).
+    std::vector<CGameObject*>& GetPersistedPooledObjects() { return m_persistedPooledObjects; }
+    int GetCurrentZoneGroup() const { return m_currentZoneGroup; }
+
+    void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
+    /// Positions of the HUD's customisable buttons in slot order, screen pixels.
+    std::vector<vitrel::core::position2d<int>>& GetInterfacePositions() { return m_interfacePositions; }
+    /// Writes "interface.dat": int32 version 1, int32 count, then count pairs of int32 x, y, all
+    /// little-endian. False when the file takes fewer bytes than given.
+    bool SaveInterface(vitrel::io::IWriteFile* file);
+    /// Reads "interface.dat" into the interface positions; true only for version 1. A file that
+    /// is not version 1, a count that is negative or larger than the file, or a file that ends
+    /// early gives false (logged) and keeps the positions the level had.
+    bool LoadInterface(vitrel::io::IReadFile* file);
 
     // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
 

@@ -29,7 +29,3 @@ void CLevel::RunPendingSpawnScript()
 {
     m_pendingSpawnScriptId = 0;
 }
-
-void CLevel::UpdatePools(int) {}
-
-void CLevel::ResetPools() {}

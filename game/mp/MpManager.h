@@ -44,4 +44,6 @@ public:
     int m_gameType = 0;
     /// The participants by player index (not owned: the level creates and deletes them).
     std::vector<MpPlayer*> m_players;
+    /// The player stayed in the online lobby room after a match (set by the end-of-match state).
+    bool m_stillInRoom = false;
 };

@@ -1,6 +1,8 @@
 #include "game/mp/ZentraManager.h"
 
 #include "extern/Zentra/src/Online/Common/Porting.h"
+#include "game/mp/CLobbySkin.h"
+#include "game/mp/CQVLive.h"
 #include "game/mp/MpShellServices.h"
 
 #include <cstring>
@@ -35,6 +37,10 @@ ZentraManager::ZentraManager()
 
 ZentraManager::~ZentraManager()
 {
+    delete m_live;
+    m_live = nullptr;
+    delete m_lobby;
+    m_lobby = nullptr;
     if (Singleton == this)
         Singleton = nullptr;
 }

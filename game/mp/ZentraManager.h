@@ -1,5 +1,8 @@
 #pragma once
 
+class CLobbySkin;
+class CQVLive;
+
 /// The online-session singleton: the game's entry point into the online services. This form holds
 /// the player's online credentials, read from "profile.sav" in the save folder.
 class ZentraManager
@@ -21,6 +24,15 @@ public:
     /// The online user name, zero-terminated.
     const char* GetUserName() const { return m_userName; }
 
+    /// True when the online services can be used.
+    bool IsAvailable() const { return m_available; }
+
+    /// The lobby client; null while not connected. Owned: deleted with the manager.
+    CLobbySkin* m_lobby = nullptr;
+    /// The social-service session; null until the services are at hand. Owned.
+    CQVLive* m_live = nullptr;
+    /// Set once the online services can be used.
+    bool m_available = false;
     bool m_rememberPassword = false;
     char m_userName[64] = {};
     char m_password[64] = {};

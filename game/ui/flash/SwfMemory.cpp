@@ -17,3 +17,7 @@ void SwfFree(void* pointer)
 {
     VitrelFree(pointer);
 }
+
+// The Flash runtime, linked after this library, calls the hooks above; asking for this anchor
+// keeps their file in every program that links the UI.
+extern "C" const int game_ui_swf_hooks_anchor = 1;

@@ -92,4 +92,8 @@ private:
     std::vector<RawSlot> m_rawEvents;
     MenuState* m_handler = nullptr;
     MenuBehavior m_menuBehavior = BEHAVIOR_CONTROLS;
+
+    // Counts every removal of live events made outside the delivery loop, so that a delivery pass
+    // notices a handler that dropped events under it.
+    unsigned m_eventRemovals = 0;
 };

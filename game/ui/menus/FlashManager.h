@@ -182,6 +182,16 @@ private:
     std::vector<MenuState*> m_states;
     std::vector<vitrel::core::position2d<int>> m_btnInitialPos;
     std::vector<FlashEventableObject*> m_setList;
+
+    // Added with the manager's implementation.
+    /// The state on top of the stack when its name contains `part`, else null.
+    MenuState* CurrentStateNamed(const char* part) const;
+    /// Moves the filed button to (x, y) through its own class's `SetPos`.
+    static void MoveButton(FlashEventableObject* button, int x, int y);
+    /// The seven fixed-slot buttons' positions, (0, 0) for an empty slot.
+    std::vector<vitrel::core::position2d<int>> FixedSlotPositions() const;
+    /// Hands the seven pairs to the level's interface list.
+    static void StoreInterfaceList(const std::vector<vitrel::core::position2d<int>>& positions);
 };
 
 /// The same instance as `FlashManager::GetInstance()`.

@@ -42,6 +42,10 @@ public:
     int GetLabelId() const { return m_labelId; }
 
 protected:
+    /// States 0, 1 and 2 show the button clip on their frame ("activated", "disabled", "pressed"),
+    /// playing on from it or stopped there; state 4 hides the clip. False for the other states.
+    bool ShowStateFrame(bool play);
+
     FlashCharacter m_button;
     FlashCharacter m_label;
     vitrel::core::rect<int> m_bounds;

@@ -54,6 +54,12 @@ public:
     int GetTextWidth() const;
 
 private:
+    /// The cache rule of `validate`: the cached clip when it still stands under the whole path,
+    /// else a fresh lookup. Null when unbound or not found.
+    flashrt::character* Resolve() const;
+    /// The manager's letter spacing for this path, when the handle asks for it.
+    void ApplyLetterSpacing(flashrt::character* ch);
+
     flashrt::rt_string m_path;
     FlashManager* m_manager = nullptr;
     Flumex* m_flumex = nullptr;

@@ -1,0 +1,37 @@
+#pragma once
+
+/// The game's client of the online lobby server. This form keeps the lobby state, the state to
+/// return to, the progress of the current request and the last lobby error, which the screens
+/// poll every frame.
+class CLobbySkin
+{
+public:
+    /// Lobby states the UI names (the type is an int).
+    enum
+    {
+        LOBBY_OFFLINE = 27
+    };
+
+    /// Last lobby error codes that the UI reports.
+    enum
+    {
+        ERROR_LOGGED_IN_ELSEWHERE = 16464
+    };
+
+    CLobbySkin();
+    virtual ~CLobbySkin();
+    CLobbySkin(const CLobbySkin&) = delete;
+    CLobbySkin& operator=(const CLobbySkin&) = delete;
+
+    int GetOnlineState() const { return m_LobbyState; }
+    /// Sets the lobby state and the state to return to.
+    void SetOnlineState(int state, int returnState);
+    void SetOnlineSubState(int subState) { m_OnlineSubState = subState; }
+
+    int m_LobbyState = LOBBY_OFFLINE;
+    int m_BackState = LOBBY_OFFLINE;
+    /// 0 idle, 1 request running, 2 succeeded, 3 failed.
+    int m_OnlineSubState = 0;
+    /// Id of the last error; 0 none.
+    int m_errorID = 0;
+};

@@ -1,0 +1,6 @@
+#include "game/mp/screens/CreateGameMenu.h"
+
+namespace Menus
+{
+CreateGameMenu::CreateGameMenu() : MenuState("CreateGameMenu") {}
+} // namespace Menus

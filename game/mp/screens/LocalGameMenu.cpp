@@ -1,0 +1,6 @@
+#include "game/mp/screens/LocalGameMenu.h"
+
+namespace Menus
+{
+LocalGameMenu::LocalGameMenu() : MenuState("LocalGameMenu") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/mp/screens/MultiplayerMenu.h"
+
+namespace Menus
+{
+MultiplayerMenu::MultiplayerMenu() : MenuState("MultiplayerMenu") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/mp/screens/OnlineInviteFriendsMenu.h"
+
+namespace Menus
+{
+OnlineInviteFriendsMenu::OnlineInviteFriendsMenu() : MenuState("OnlineInviteFriendsMenu") {}
+} // namespace Menus

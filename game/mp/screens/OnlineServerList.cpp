@@ -1,0 +1,6 @@
+#include "game/mp/screens/OnlineServerList.h"
+
+namespace Menus
+{
+OnlineServerList::OnlineServerList() : MenuState("OnlineServerList") {}
+} // namespace Menus

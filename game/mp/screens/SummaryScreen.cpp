@@ -1,0 +1,6 @@
+#include "game/mp/screens/SummaryScreen.h"
+
+namespace Menus
+{
+SummaryScreen::SummaryScreen() : MenuState("IgmSummaryScreen") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/shop/IgmShopAmmoMenu.h"
+
+namespace Menus
+{
+IgmShopAmmoMenu::IgmShopAmmoMenu() : MenuState("IgmShopAmmoMenu") {}
+} // namespace Menus

@@ -1,0 +1,8 @@
+#include "game/shop/IgmShopExplosiveAmmunitionMenu.h"
+
+namespace Menus
+{
+IgmShopExplosiveAmmunitionMenu::IgmShopExplosiveAmmunitionMenu() : MenuState("IgmShopExplosiveAmunitionMenu")
+{
+}
+} // namespace Menus

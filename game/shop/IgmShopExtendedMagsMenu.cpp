@@ -1,0 +1,6 @@
+#include "game/shop/IgmShopExtendedMagsMenu.h"
+
+namespace Menus
+{
+IgmShopExtendedMagsMenu::IgmShopExtendedMagsMenu() : MenuState("IgmShopExtendedMagsMenu") {}
+} // namespace Menus

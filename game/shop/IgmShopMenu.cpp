@@ -1,0 +1,6 @@
+#include "game/shop/IgmShopMenu.h"
+
+namespace Menus
+{
+IgmShopMenu::IgmShopMenu() : MenuState("IgmShopMenu") {}
+} // namespace Menus

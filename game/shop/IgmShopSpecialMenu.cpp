@@ -1,0 +1,6 @@
+#include "game/shop/IgmShopSpecialMenu.h"
+
+namespace Menus
+{
+IgmShopSpecialMenu::IgmShopSpecialMenu() : MenuState("IgmShopSpecial") {}
+} // namespace Menus

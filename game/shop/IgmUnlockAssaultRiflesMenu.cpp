@@ -1,0 +1,6 @@
+#include "game/shop/IgmUnlockAssaultRiflesMenu.h"
+
+namespace Menus
+{
+IgmUnlockAssaultRiflesMenu::IgmUnlockAssaultRiflesMenu() : MenuState("IgmUnlockAssaultRiflesMenu") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/shop/IgmUnlockSkillsMenu.h"
+
+namespace Menus
+{
+IgmUnlockSkillsMenu::IgmUnlockSkillsMenu() : MenuState("IgmUnlockSkillsMenu") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/shop/IgmUnlockSmgsMenu.h"
+
+namespace Menus
+{
+IgmUnlockSmgsMenu::IgmUnlockSmgsMenu() : MenuState("IgmUnlockSmgsMenu") {}
+} // namespace Menus

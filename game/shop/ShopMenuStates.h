@@ -1,0 +1,5 @@
+#pragma once
+
+/// Registers the makers of the shop screens with the Flash UI, by their registered names. Called at
+/// start-up before the Flash manager creates its menu states; calling it again is harmless.
+void SHOP_RegisterMenuStates();

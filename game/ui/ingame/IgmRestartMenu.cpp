@@ -1,0 +1,6 @@
+#include "game/ui/ingame/IgmRestartMenu.h"
+
+namespace Menus
+{
+IgmRestartMenu::IgmRestartMenu() : MenuState("IgmRestartMenu") {}
+} // namespace Menus

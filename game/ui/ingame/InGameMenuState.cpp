@@ -1,0 +1,6 @@
+#include "game/ui/ingame/InGameMenuState.h"
+
+namespace Menus
+{
+InGameMenuState::InGameMenuState() : MenuState("InGameMenuState") {}
+} // namespace Menus

@@ -1,0 +1,6 @@
+#include "game/ui/mainmenu/MainMenuCredits.h"
+
+namespace Menus
+{
+MainMenuCredits::MainMenuCredits() : MenuState("MainMenuCredits") {}
+} // namespace Menus

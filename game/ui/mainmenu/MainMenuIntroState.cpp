@@ -1,0 +1,6 @@
+#include "game/ui/mainmenu/MainMenuIntroState.h"
+
+namespace Menus
+{
+MainMenuIntroState::MainMenuIntroState() : MenuState("MMIntro") {}
+} // namespace Menus

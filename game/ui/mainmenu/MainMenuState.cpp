@@ -1,0 +1,6 @@
+#include "game/ui/mainmenu/MainMenuState.h"
+
+namespace Menus
+{
+MainMenuState::MainMenuState() : MenuState("MainMenu") {}
+} // namespace Menus

@@ -1,0 +1,186 @@
+#include "app/Application.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/video/CNullDriver.h"
+#include "game/level/CLevel.h"
+#include "game/ui/menus/CStrings.h"
+#include "tools/strpack/CStringPackWriter.h"
+
+#include "../engine/io/DiskFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+
+/// An application over a null-driver device whose file system works in a temporary data folder,
+/// with the save folder beside it.
+class ApplicationFilesTest : public DiskFixture
+{
+protected:
+    void SetUp() override
+    {
+        DiskFixture::SetUp();
+        m_savedHooks = vitrel::getDeviceHooks();
+        vitrel::video::installDeviceHooks();
+        vitrel::collada::installDeviceHooks();
+        m_device =
+            vitrel::createDevice(vitrel::video::EDT_NULL, vitrel::core::dimension2d<std::int32_t>(64, 64));
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_TRUE(m_device->getFileSystem()->changeWorkingDirectoryTo(m_dataFolder.c_str()));
+        m_app = Application::GetInstance();
+        m_app->Init(m_device);
+    }
+    void TearDown() override
+    {
+        Application::SelfDestroy();
+        if (m_device)
+            m_device->drop();
+        vitrel::getDeviceHooks() = m_savedHooks;
+        DiskFixture::TearDown();
+    }
+
+    // Writes the five files of pack `prefix` into the data folder, each text tagged with the suffix.
+    void WritePack(const std::string& prefix, const std::string& suffix)
+    {
+        CStringPackWriter writer;
+        writer.add("STR_HELLO", "hello" + suffix, "vo_hello" + suffix);
+        writer.add("STR_BYE", "bye" + suffix);
+        std::string error;
+        ASSERT_TRUE(writer.writeFiles(m_dataFolder + "/" + prefix, suffix, error)) << error;
+    }
+
+    vitrel::SDeviceHooks m_savedHooks;
+    vitrel::IDevice* m_device = nullptr;
+    Application* m_app = nullptr;
+};
+
+TEST_F(ApplicationFilesTest, StringsLoadIntoTheCurrentPackByLanguage)
+{
+    ASSERT_NE(m_app->GetMainStrings(), nullptr);
+    ASSERT_NE(m_app->GetLevelStrings(), nullptr);
+    EXPECT_NE(m_app->GetMainStrings(), m_app->GetLevelStrings());
+    EXPECT_EQ(m_app->GetCurrentStrings(), m_app->GetMainStrings());
+
+    for (const char* suffix : {"_EN", "_FR", "_CN", "_RU"})
+        WritePack("MAIN", suffix);
+    struct SCase
+    {
+        int language;
+        const char* text;
+    };
+    // An unset language reads the English files; Simplified Chinese reads the Chinese ones.
+    const SCase cases[] = {{-1, "hello_EN"}, {0, "hello_EN"}, {1, "hello_FR"},
+                           {7, "hello_CN"},  {8, "hello_CN"}, {11, "hello_RU"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        m_app->m_language = c.language;
+        ASSERT_TRUE(m_app->LoadStrings("MAIN"));
+        CStrings* strings = m_app->GetMainStrings();
+        EXPECT_STREQ(strings->GetString(0), c.text);
+        EXPECT_EQ(strings->GetStringIdFromName("STR_BYE"), 1);
+    }
+    // A missing language falls short at once and leaves the pack as it was.
+    m_app->m_language = 2;
+    EXPECT_FALSE(m_app->LoadStrings("MAIN"));
+    EXPECT_STREQ(m_app->GetMainStrings()->GetString(0), "hello_RU");
+
+    // A level's pack goes to the level store while it is current.
+    WritePack("LEVEL01", "_EN");
+    m_app->m_language = 0;
+    m_app->SetCurrentStrings(m_app->GetLevelStrings());
+    ASSERT_TRUE(m_app->LoadStrings("LEVEL01"));
+    m_app->SetCurrentStrings(m_app->GetMainStrings());
+    EXPECT_STREQ(m_app->GetLevelStrings()->GetString(1), "bye_EN");
+    EXPECT_STREQ(m_app->GetMainStrings()->GetString(0), "hello_RU");
+}
+
+TEST_F(ApplicationFilesTest, StringLoadingStopsAtTheFirstFailure)
+{
+    WritePack("MAIN", "_EN");
+    m_app->m_language = 0;
+    // Without the voice pack: texts are loaded, voices and names are not.
+    ASSERT_EQ(std::remove((m_dataFolder + "/MAIN_VOICE.off").c_str()), 0);
+    EXPECT_FALSE(m_app->LoadStrings("MAIN"));
+    CStrings* strings = m_app->GetCurrentStrings();
+    EXPECT_STREQ(strings->GetString(0), "hello_EN");
+    EXPECT_STREQ(strings->GetVoice(0), "");
+    EXPECT_EQ(strings->GetStringIdFromName("STR_HELLO"), -1);
+
+    // A damaged text pack stops before the voices.
+    WriteFile("app/MAIN_EN.off", std::string("\xff\xff", 2));
+    WritePack("OTHER", "_EN");
+    ASSERT_EQ(
+        std::rename((m_dataFolder + "/OTHER_VOICE.bin").c_str(), (m_dataFolder + "/MAIN_VOICE.bin").c_str()),
+        0);
+    ASSERT_EQ(
+        std::rename((m_dataFolder + "/OTHER_VOICE.off").c_str(), (m_dataFolder + "/MAIN_VOICE.off").c_str()),
+        0);
+    EXPECT_FALSE(m_app->LoadStrings("MAIN"));
+    EXPECT_STREQ(strings->GetString(0), "");
+    EXPECT_STREQ(strings->GetVoice(0), "");
+}
+
+std::string Ints(std::initializer_list<std::int32_t> values)
+{
+    std::string out;
+    for (std::int32_t v : values)
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> shift) & 0xff));
+    return out;
+}
+
+TEST_F(ApplicationFilesTest, TheInterfaceLayoutRoundTripsThroughTheSaveFolder)
+{
+    EXPECT_FALSE(Application::SaveInterfaceData()) << "no level";
+    EXPECT_FALSE(Application::LoadInterfaceData()) << "no level";
+
+    CLevel level;
+    level.GetInterfacePositions() = {{900, 500}, {800, 400}, {0, 0},    {10, 20},
+                                     {30, 40},   {800, 400}, {800, 400}};
+    const auto saved = level.GetInterfacePositions();
+    EXPECT_FALSE(Application::LoadInterfaceData()) << "no file yet";
+    ASSERT_TRUE(Application::SaveInterfaceData());
+    EXPECT_EQ(ReadDiskFile("data/interface.dat"),
+              Ints({1, 7, 900, 500, 800, 400, 0, 0, 10, 20, 30, 40, 800, 400, 800, 400}));
+
+    level.GetInterfacePositions().clear();
+    ASSERT_TRUE(Application::LoadInterfaceData());
+    EXPECT_EQ(level.GetInterfacePositions(), saved);
+    EXPECT_NE(ReadDiskFile("data/interface.dat"), "<missing>");
+}
+
+TEST_F(ApplicationFilesTest, AFailedInterfaceWriteKeepsTheOldFile)
+{
+    CLevel level;
+    level.GetInterfacePositions() = {{1, 2}};
+    ASSERT_TRUE(Application::SaveInterfaceData());
+    const std::string before = ReadDiskFile("data/interface.dat");
+    // The new content cannot be written beside the old file.
+    ASSERT_EQ(mkdir((m_saveFolder + "/interface.dat.new").c_str(), 0700), 0);
+    level.GetInterfacePositions() = {{3, 4}, {5, 6}};
+    EXPECT_FALSE(Application::SaveInterfaceData());
+    EXPECT_EQ(ReadDiskFile("data/interface.dat"), before);
+    ASSERT_TRUE(Application::LoadInterfaceData());
+    EXPECT_EQ(level.GetInterfacePositions().size(), 1u);
+}
+
+TEST_F(ApplicationFilesTest, AnInterfaceFileTheLevelCannotLoadIsDeleted)
+{
+    CLevel level;
+    for (const std::string& bytes : {Ints({2, 1, 3, 4}), Ints({1, 9, 3, 4}), std::string("\x01", 1)})
+    {
+        WriteFile("data/interface.dat", bytes);
+        EXPECT_FALSE(Application::LoadInterfaceData());
+        EXPECT_EQ(ReadDiskFile("data/interface.dat"), "<missing>");
+    }
+    EXPECT_FALSE(Application::DeleteInterfaceSave());
+}
+
+} // namespace

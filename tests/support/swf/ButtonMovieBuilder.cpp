@@ -1,0 +1,64 @@
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
+namespace testsupport
+{
+
+std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
+                               int releasedLength, const ButtonColors& colors)
+{
+    const std::uint16_t base = movie.solidRect(width, height, colors.base);
+    const std::uint16_t activated = movie.solidRect(width, height, colors.activated);
+    const std::uint16_t disabled = movie.solidRect(width, height, colors.disabled);
+    const std::uint16_t pressed = movie.solidRect(width, height, colors.pressed);
+    const std::uint16_t released = movie.solidRect(width, height, colors.released);
+    std::uint16_t field = 0;
+    if (labelField)
+        field = movie.editText(width / 2, height / 2, "label");
+
+    std::vector<MenuFrame> frames(1);
+    frames[0].places.emplace_back(base, 1);
+    if (labelField)
+        frames[0].places.emplace_back(field, 20, "txt");
+    frames[0].stop = true;
+
+    // Each state lays its colour at a depth above the earlier states' and below the label, so a
+    // forward jump shows the state's own colour on top and a backward one rebuilds from the start.
+    const struct
+    {
+        const char* label;
+        std::uint16_t id;
+        std::uint16_t depth;
+        int length;
+    } states[] = {{"activated", activated, 2, 1},
+                  {"disabled", disabled, 3, 1},
+                  {"pressed", pressed, 4, 1},
+                  {"released", released, 5, releasedLength < 1 ? 1 : releasedLength}};
+    for (const auto& state : states)
+    {
+        const std::size_t first = frames.size();
+        frames.resize(first + static_cast<std::size_t>(state.length));
+        frames[first].label = state.label;
+        frames[first].places.emplace_back(state.id, state.depth);
+        frames.back().stop = true;
+    }
+    return movie.sprite(frames);
+}
+
+std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color)
+{
+    const std::uint16_t shape = movie.solidRect(width, height, color);
+    MenuFrame frame;
+    frame.places.emplace_back(shape, 1);
+    frame.stop = true;
+    return movie.sprite({frame});
+}
+
+MenuPlace placeAt(std::uint16_t id, std::uint16_t depth, const std::string& name, int x, int y)
+{
+    MenuPlace place(id, depth, name);
+    place.x = x;
+    place.y = y;
+    return place;
+}
+
+} // namespace testsupport

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/support/swf/MenuMovieBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+/// Colours of a widget clip's state frames; each state frame lays its colour over the whole clip,
+/// so the colour on screen tells the frame shown.
+struct ButtonColors
+{
+    SwfColor base{128, 128, 128, 255};
+    SwfColor activated{0, 200, 0, 255};
+    SwfColor disabled{60, 60, 60, 255};
+    SwfColor pressed{220, 0, 0, 255};
+    SwfColor released{0, 0, 220, 255};
+};
+
+/// Defines a widget sprite of `width` × `height` pixels (origin at its top-left corner): an idle
+/// first frame holding the base rectangle and, with `labelField`, an edit-text field named "txt";
+/// then one-frame "activated", "disabled" and "pressed" frames and a "released" animation of
+/// `releasedLength` frames, each stopped at its end. Returns the sprite's id.
+std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
+                               int releasedLength = 4, const ButtonColors& colors = ButtonColors());
+
+/// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
+std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);
+
+/// A placement of `id` named `name` at (x, y) pixels.
+MenuPlace placeAt(std::uint16_t id, std::uint16_t depth, const std::string& name, int x, int y);
+
+} // namespace testsupport
