@@ -293,6 +293,8 @@ public:
     /// 0. False (logged) when the block is cut off or damaged, or names a pooled object whose
     /// template has no pool; what was read before stays applied.
     bool Load(CMemoryStream* stream);
+    /// The pool records' `Load` stays reachable beside the checkpoint's.
+    using ILevelPool::Load;
     /// Pooled objects the checkpoint saves with the level (the level does not own them).
     std::vector<CGameObject*>& GetPersistedPooledObjects() { return m_persistedPooledObjects; }
     int GetCurrentZoneGroup() const { return m_currentZoneGroup; }
