@@ -211,7 +211,8 @@ bool CLevel::LoadInterface(vitrel::io::IReadFile* file)
     std::int32_t count = 0;
     if (!ReadInt32(file, count))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s has no count", file->getFileName());
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s has no count",
+                                  file->getFileName());
         return false;
     }
     const long left = file->getSize() - file->getPos();

@@ -71,9 +71,9 @@ void CPool::Resize(int n)
         CGameObject* element = CreatePoolElement();
         if (element == nullptr)
         {
-            vitrel::os::Printer::log(("pool: cannot create an element of template " + std::to_string(m_templateId))
-                                         .c_str(),
-                                     vitrel::ELL_ERROR);
+            vitrel::os::Printer::log(
+                ("pool: cannot create an element of template " + std::to_string(m_templateId)).c_str(),
+                vitrel::ELL_ERROR);
             return;
         }
         ++m_createdCount;

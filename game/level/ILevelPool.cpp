@@ -36,7 +36,8 @@ void ILevelPool::Load(const std::vector<CContainerPool>& entries)
             m_effectPools[effect->m_effectName] = index;
             m_interruptPools.push_back(index);
         }
-        if (m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId, kBulletComponent) != nullptr)
+        if (m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId, kBulletComponent) !=
+            nullptr)
             m_interruptPools.push_back(index);
     }
 }

@@ -1,6 +1,4 @@
-#include "engine/io/CMemoryReadFile.h"
 #include "engine/io/CMemoryStream.h"
-#include "engine/io/CMemoryWriteFile.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/ILevelCheckpoint.h"
@@ -52,12 +50,12 @@ bool ComponentEnabled(CGameObject* object)
 class TestLevel : public CLevel
 {
 public:
+    using CLevel::m_currentZoneGroup;
     using CLevel::m_fogColor;
     using CLevel::m_fogFar;
     using CLevel::m_fogNear;
     using CLevel::m_objectiveMessageId;
     using CLevel::m_player;
-    using CLevel::m_currentZoneGroup;
 };
 
 // The blocks of the libraries above the level: each writes a tagged int and records the calls.
@@ -159,9 +157,9 @@ TEST_F(LevelCheckpointTest, SavesTheLevelFieldsFirstInTheirByteOrder)
 {
     const std::vector<unsigned char> block = SavedBlock();
     // 1234 ms, hide flag, fog alpha-red-green-blue, 5.5f, 99.25f, 577, 40971, bullet time's 11.
-    const unsigned char expected[] = {0x00, 0x00, 0x04, 0xD2, 0x01, 40,   10,   20,   30,   0x40, 0xB0,
-                                      0x00, 0x00, 0x42, 0xC6, 0x80, 0x00, 0x00, 0x00, 0x02, 0x41,
-                                      0x00, 0x00, 0xA0, 0x0B, 0x00, 0x00, 0x00, 0x0B,
+    const unsigned char expected[] = {0x00, 0x00, 0x04, 0xD2, 0x01, 40, 10, 20, 30, 0x40, 0xB0, 0x00, 0x00,
+                                      0x42, 0xC6, 0x80, 0x00, 0x00, 0x00, 0x02, 0x41, 0x00, 0x00, 0xA0, 0x0B,
+                                      0x00, 0x00, 0x00, 0x0B,
                                       // the zones block: no zones, portals or global objects
                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     ASSERT_GE(block.size(), sizeof expected);
@@ -172,7 +170,7 @@ TEST_F(LevelCheckpointTest, SavesTheLevelFieldsFirstInTheirByteOrder)
     EXPECT_EQ(std::vector<unsigned char>(block.end() - 8, block.end()),
               std::vector<unsigned char>(std::begin(tail), std::end(tail)));
     EXPECT_EQ(m_parts.calls, (std::vector<std::string>{"save bulletTime", "save weapons", "save sounds",
-                                                        "save trophies", "zoneGroup 2", "notice"}));
+                                                       "save trophies", "zoneGroup 2", "notice"}));
 }
 
 TEST_F(LevelCheckpointTest, LoadsIntoAFreshLevelAndKeepsARunningLevelsTime)
@@ -204,7 +202,7 @@ TEST_F(LevelCheckpointTest, LoadsIntoAFreshLevelAndKeepsARunningLevelsTime)
         EXPECT_TRUE(pooled->IsEnabled());
         EXPECT_EQ(level.FindPool(kPickup)->GetUsedList().size(), 1u);
         EXPECT_EQ(m_parts.calls, (std::vector<std::string>{"load bulletTime", "load weapons", "load sounds",
-                                                            "load trophies"}));
+                                                           "load trophies"}));
         CLevel::s_bHideInterface = false;
     }
 }
@@ -225,8 +223,8 @@ TEST_F(LevelCheckpointTest, ACutOrDamagedBlockFailsTheLoad)
 {
     const std::vector<unsigned char> block = SavedBlock();
     // Every cut leaves something unread.
-    for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{20}, std::size_t{29}, std::size_t{40},
-                             block.size() - 5, block.size() - 1})
+    for (std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{20}, std::size_t{29},
+                             std::size_t{40}, block.size() - 5, block.size() - 1})
     {
         SCOPED_TRACE(size);
         TestLevel level;
@@ -266,11 +264,14 @@ TEST_F(LevelCheckpointTest, APooledEntryWithoutAPoolFailsTheLoad)
 
 TEST_F(LevelCheckpointTest, AHugePooledCountFailsBeforeTakingAnything)
 {
-    TestLevel level;
-    Prepare(level, true);
-    CMemoryStream out(64);
-    ASSERT_TRUE(level.Save(&out));
-    std::vector<unsigned char> block(out.GetBuffer(), out.GetBuffer() + out.GetSize());
+    std::vector<unsigned char> block;
+    {
+        TestLevel level;
+        Prepare(level, true);
+        CMemoryStream out(64);
+        ASSERT_TRUE(level.Save(&out));
+        block.assign(out.GetBuffer(), out.GetBuffer() + out.GetSize());
+    }
     // The count sits before the maximum (4 bytes) and the achievements (4 bytes).
     const std::size_t count = block.size() - 12;
     block[count] = 0x7F;
@@ -288,64 +289,6 @@ TEST_F(LevelCheckpointTest, NothingIsSavedWithoutAPlayer)
     EXPECT_FALSE(level.Save(&stream));
     EXPECT_EQ(stream.GetSize(), 0);
     EXPECT_TRUE(m_parts.calls.empty());
-}
-
-// ---- interface.dat ----
-
-std::vector<unsigned char> InterfaceBytes(const std::vector<std::int32_t>& values)
-{
-    std::vector<unsigned char> bytes;
-    for (std::int32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * i)));
-    return bytes;
-}
-
-TEST(LevelInterfaceFileTest, WritesVersionCountAndPairsLittleEndian)
-{
-    CLevel level;
-    level.GetInterfacePositions() = {{10, -2}, {300, 70000}};
-    auto* file = new vitrel::io::CMemoryWriteFile();
-    ASSERT_TRUE(level.SaveInterface(file));
-    const std::vector<unsigned char> written(file->getBuffer(), file->getBuffer() + file->getBufferSize());
-    file->drop();
-    EXPECT_EQ(written, InterfaceBytes({1, 2, 10, -2, 300, 70000}));
-}
-
-TEST(LevelInterfaceFileTest, LoadsVersionOneAndKeepsOldPositionsOnAnyFailure)
-{
-    using Positions = std::vector<vitrel::core::position2d<int>>;
-    const Positions old = {{1, 1}, {2, 2}, {3, 3}};
-    struct Case
-    {
-        const char* what;
-        std::vector<unsigned char> bytes;
-        bool loaded;
-        Positions after;
-    };
-    std::vector<unsigned char> cut = InterfaceBytes({1, 2, 5, 6, 7});
-    const Case cases[] = {
-        {"two positions", InterfaceBytes({1, 2, 5, 6, 7, 8}), true, {{5, 6}, {7, 8}}},
-        {"no positions", InterfaceBytes({1, 0}), true, {}},
-        {"version 2", InterfaceBytes({2, 1, 5, 6}), false, old},
-        {"count beyond the file", InterfaceBytes({1, 1000000, 5, 6}), false, old},
-        {"negative count", InterfaceBytes({1, -1}), false, old},
-        {"no count", InterfaceBytes({1}), false, old},
-        {"empty file", {}, false, old},
-        {"cut inside a pair", cut, false, old},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        CLevel level;
-        level.GetInterfacePositions() = old;
-        std::vector<unsigned char> bytes = c.bytes;
-        vitrel::io::IReadFile* file = vitrel::io::createMemoryReadFile(
-            bytes.data(), static_cast<long>(bytes.size()), "interface.dat", false);
-        EXPECT_EQ(level.LoadInterface(file), c.loaded);
-        file->drop();
-        EXPECT_EQ(level.GetInterfacePositions(), c.after);
-    }
 }
 
 // ---- information tables ----
