@@ -3,6 +3,7 @@
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
 #include "app/TouchScreenBase.h"
+#include "app/AppLevelCheckpoint.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
 #include "app/gxGameState.h"
@@ -123,6 +124,7 @@ void installShellServices()
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
     LEVEL_InstallShellServices(level);
+    APP_InstallLevelCheckpoint();
 
     // The Flash UI's text lookups and its layout saves; the other UI members stay as installed.
     SUiShellServices uiTexts = UI_GetShellServices();

@@ -470,7 +470,8 @@ bool Application::SaveCheckPoint()
         return false;
     if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
                                    static_cast<std::size_t>(m_checkpointStream->GetSize())))
-        vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays", vitrel::ELL_ERROR);
+        vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays",
+                                 vitrel::ELL_ERROR);
     return ok;
 }
 
@@ -489,8 +490,9 @@ bool Application::LoadCheckPoint()
                                                             (static_cast<unsigned>(bytes[3]) << 24));
     if (version != kCheckpointVersion)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The checkpoint file is of version %d, not %d; it is deleted",
-                                  version, kCheckpointVersion);
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "The checkpoint file is of version %d, not %d; it is deleted", version,
+                                  kCheckpointVersion);
         DeleteSaveGame();
         return false;
     }
