@@ -25,6 +25,7 @@ class CGameObject;
 class CGameObjectManager;
 class CCollisionManager;
 class CComponentLevelProperties;
+class CContainerPool;
 class CLightComponent;
 class CMemoryStream;
 class CPlayerBaseComponent;
@@ -295,6 +296,10 @@ public:
     bool Load(CMemoryStream* stream);
     /// The pool records' `Load` stays reachable beside the checkpoint's.
     using ILevelPool::Load;
+    /// Applies the level file's pools record: the pools receive the level's object manager; with
+    /// `useLibraryPools` the pool component of library object 13598 is applied first, then
+    /// `entries`; then every pool is initialised.
+    void ApplyPoolsRecord(const std::vector<CContainerPool>& entries, bool useLibraryPools);
     /// Pooled objects the checkpoint saves with the level (the level does not own them).
     std::vector<CGameObject*>& GetPersistedPooledObjects() { return m_persistedPooledObjects; }
     int GetCurrentZoneGroup() const { return m_currentZoneGroup; }

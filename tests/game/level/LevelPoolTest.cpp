@@ -1,6 +1,7 @@
 #include "engine/core/aabbox3d.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/scene/CEmptySceneNode.h"
+#include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/ILevelPool.h"
 #include "game/objects/CComponentLevelPool.h"
@@ -310,6 +311,44 @@ TEST_F(LevelPoolTest, FreeEffectsInAreaTouchesOnlyEffectPools)
     m_pools.FreeEffectsInArea(vitrel::core::aabbox3d<float>({-1, -1, -1}, {1, 1, 1}));
     EXPECT_TRUE(plain->IsEnabled());
     EXPECT_FALSE(spark->IsEnabled());
+}
+
+TEST(LevelPoolsRecordTest, TheLibraryPoolsComeFirstWhenTheRecordAsksForThem)
+{
+    GolTemplate library;
+    library.id = 13598;
+    library.name = "level_pools";
+    testsupport::GolBytes record;
+    record.Count(2).Int(kPlain).Int(1).Int(5).Int(kEffect).Int(1).Int(1);
+    library.components = {GolComponent{56, true, record}};
+    GolTemplate plain;
+    plain.id = kPlain;
+    plain.name = "plain";
+    plain.components = {GolComponent{48, true, {}}};
+    GolLibraryWriter writer;
+    writer.Add(library).Add(plain);
+    const std::vector<std::uint8_t> bytes = writer.Write();
+
+    for (bool useLibrary : {true, false})
+    {
+        SCOPED_TRACE(useLibrary);
+        CLevel level;
+        CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+        ASSERT_TRUE(level.GetGameObjectManager()->Load(&stream));
+        level.ApplyPoolsRecord({Entry(kOtherEffect, 0, 2), Entry(kPlain, 3, 6)}, useLibrary);
+        std::vector<int> templates;
+        for (CPool* pool : level.GetPools())
+            templates.push_back(pool->GetTemplateId());
+        CPool* plainPool = level.FindPool(kPlain);
+        ASSERT_NE(plainPool, nullptr);
+        // The record's entry for a template the library already declared changes its sizes only.
+        EXPECT_EQ(plainPool->GetMaxSize(), 6);
+        EXPECT_EQ(plainPool->GetCreatedCount(), 3); // initialised at the record's size
+        if (useLibrary)
+            EXPECT_EQ(templates, (std::vector<int>{kPlain, kEffect, kOtherEffect}));
+        else
+            EXPECT_EQ(templates, (std::vector<int>{kOtherEffect, kPlain}));
+    }
 }
 
 } // namespace
