@@ -468,11 +468,15 @@ bool Application::SaveCheckPoint()
     const bool ok = level->Save(m_checkpointStream.get());
     if (!ok || m_checkpointStream->HasError())
         return false;
+    // A checkpoint that did not reach the disk is not reported as saved; the previous file stays.
     if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
                                    static_cast<std::size_t>(m_checkpointStream->GetSize())))
+    {
         vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays",
                                  vitrel::ELL_ERROR);
-    return ok;
+        return false;
+    }
+    return true;
 }
 
 bool Application::LoadCheckPoint()

@@ -112,8 +112,8 @@ public:
     /// Version of "save.dat", written first as 4 raw little-endian bytes.
     static constexpr int kCheckpointVersion = 25;
     /// Writes the checkpoint: the version, then the current level's block, to "save.dat" in the
-    /// save folder (a new file renamed over the old one). Returns the level's result; false
-    /// without a level. The stream is kept for the next checkpoint.
+    /// save folder (a new file renamed over the old one). False without a level, when the level
+    /// saves nothing, or when the file cannot be written (the previous file then stays).
     bool SaveCheckPoint();
     /// Reads "save.dat" and lets the current level read its block. A file of another version, or
     /// one whose level block is cut off or damaged, is deleted (logged) and false returned.

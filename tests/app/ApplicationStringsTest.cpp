@@ -212,6 +212,18 @@ TEST_F(ApplicationFilesTest, TheCheckpointRoundTripsThroughSaveDat)
     EXPECT_FALSE(m_app->Load());
 }
 
+TEST_F(ApplicationFilesTest, ACheckpointThatCannotBeWrittenIsNotReportedAndKeepsTheOldFile)
+{
+    PlayerLevel level;
+    level.SetLevelTime(10);
+    ASSERT_TRUE(m_app->SaveCheckPoint());
+    const std::string before = ReadDiskFile("data/save.dat");
+    ASSERT_EQ(mkdir((m_saveFolder + "/save.dat.new").c_str(), 0700), 0);
+    level.SetLevelTime(20);
+    EXPECT_FALSE(m_app->SaveCheckPoint());
+    EXPECT_EQ(ReadDiskFile("data/save.dat"), before);
+}
+
 TEST_F(ApplicationFilesTest, AnotherVersionOrADamagedLevelBlockDeletesSaveDat)
 {
     std::string good;
