@@ -3,6 +3,7 @@
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
 #include "app/TouchScreenBase.h"
+#include "app/AppLevelCheckpoint.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
 #include "app/LevelSystems.h"
@@ -130,7 +131,12 @@ void installShellServices()
         if (g_app)
             g_app->EnableGyroscope(on);
     };
+    level.loadCheckPoint = []() { return g_app ? g_app->Load() : false; };
+    level.getLevelIndexSP = &Application::GetLevelIndexSP;
+    level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
+    level.deleteSaveGame = &Application::DeleteSaveGame;
     LEVEL_InstallShellServices(level);
+    APP_InstallLevelCheckpoint();
     ILevelSystems::Set(&LevelSystems::Instance());
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;

@@ -6,6 +6,7 @@
 #include "engine/core/vitrelString.h"
 #include "engine/video/SColor.h"
 #include "game/level/FingerSlideTrace.h"
+#include "game/level/ILevelPool.h"
 #include "game/objects/ILevelServices.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class CGameObject;
 class CGameObjectManager;
 class CCollisionManager;
 class CComponentLevelProperties;
+class CContainerPool;
 class CLightComponent;
 class CMemoryStream;
 class CPlayerBaseComponent;
@@ -56,7 +58,7 @@ class ISceneNode;
 /// Two time steps drive a frame: the real frame time (level time, AI, screen fades, letterbox and
 /// message timers) and the bullet-time-scaled step (scripts, zones, pools, player, camera,
 /// weapons, pick-ups, sounds, flare, post effects, colour fade).
-class CLevel : public ILevelServices
+class CLevel : public ILevelPool, public ILevelServices
 {
 public:
     /// The level's tuning values.
@@ -353,14 +355,33 @@ public:
 
     // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
 
+    /// Appends the level's block of the checkpoint to `stream`: level time, hide-interface flag,
+    /// fog, objective, the blocks of bullet time, zones, player, arsenal and sounds, the persisted
+    /// pooled objects, the maximum of spawned enemies and the achievements; then stores the zone
+    /// group in the progress and shows the checkpoint notice. False (logged, nothing stored) when
+    /// the level has no player to save.
+    bool Save(CMemoryStream* stream);
+    /// Reads what `Save` wrote. The saved level time is taken only while the level's own is still
+    /// 0. False (logged) when the block is cut off or damaged, or names a pooled object whose
+    /// template has no pool; what was read before stays applied.
+    bool Load(CMemoryStream* stream);
+    /// The pool records' `Load` stays reachable beside the checkpoint's.
+    using ILevelPool::Load;
+    /// Applies the level file's pools record: the pools receive the level's object manager; with
+    /// `useLibraryPools` the pool component of library object 13598 is applied first, then
+    /// `entries`; then every pool is initialised.
+    void ApplyPoolsRecord(const std::vector<CContainerPool>& entries, bool useLibraryPools);
+    /// Pooled objects the checkpoint saves with the level (the level does not own them).
+    std::vector<CGameObject*>& GetPersistedPooledObjects() { return m_persistedPooledObjects; }
+
     /// Positions of the HUD's customisable buttons in slot order, screen pixels.
     std::vector<vitrel::core::position2d<int>>& GetInterfacePositions() { return m_interfacePositions; }
-    /// Writes the interface positions: int32 version 1, int32 count, then count pairs of int32 x, y,
+    /// Writes "interface.dat": int32 version 1, int32 count, then count pairs of int32 x, y, all
     /// little-endian. False when the file takes fewer bytes than given.
     bool SaveInterface(vitrel::io::IWriteFile* file);
-    /// Reads what `SaveInterface` wrote into the interface positions; true only for version 1. A
-    /// count that is negative or larger than the file, or a file that ends early, leaves the
-    /// positions empty and gives false (logged).
+    /// Reads "interface.dat" into the interface positions; true only for version 1. A file that
+    /// is not version 1, a count that is negative or larger than the file, or a file that ends
+    /// early gives false (logged) and keeps the positions the level had.
     bool LoadInterface(vitrel::io::IReadFile* file);
 
     // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====

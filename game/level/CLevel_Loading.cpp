@@ -17,6 +17,7 @@
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelSystems.h"
 #include "game/objects/CComponentBase.h"
+#include "game/objects/CContainerPool.h"
 #include "game/objects/CComponentDoor.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
@@ -369,8 +370,18 @@ void CLevel::LoadPoolsRecord()
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record cut off", m_fileName.c_str());
         return;
     }
+    std::vector<CContainerPool> pools;
+    for (const SLevelPoolEntry& entry : entries)
+    {
+        CContainerPool pool;
+        pool.m_templateId = entry.templateId;
+        pool.m_initialCount = entry.initialCount;
+        pool.m_limit = entry.maximumCount;
+        pools.push_back(pool);
+    }
     m_poolRecord = std::move(entries);
     m_poolRecordUsesLibrary = useLibrary;
+    ApplyPoolsRecord(pools, useLibrary);
     (void)kLevelPoolComponent;
     (void)kLevelPoolLibraryObject;
 }

@@ -30,10 +30,6 @@ void CLevel::RunPendingSpawnScript()
     m_pendingSpawnScriptId = 0;
 }
 
-void CLevel::UpdatePools(int) {}
-
-void CLevel::ResetPools() {}
-
 void CLevel::OpenIngameMenu()
 {
     // The menu's game state is pushed by the level flow; the trail goes at once.

@@ -79,3 +79,13 @@ void LEVEL_UpdateGyroscope()
     if (s_services.enableGyroscope)
         s_services.enableGyroscope(s_services.getGyroscopeOption ? s_services.getGyroscopeOption() : false);
 }
+
+bool LEVEL_SaveCheckPoint()
+{
+    return s_services.saveCheckPoint ? s_services.saveCheckPoint() : false;
+}
+
+bool LEVEL_DeleteSaveGame()
+{
+    return s_services.deleteSaveGame ? s_services.deleteSaveGame() : false;
+}

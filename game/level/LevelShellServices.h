@@ -39,6 +39,12 @@ struct SLevelShellServices
     /// The game settings' gyroscope option, and switching the gyroscope on or off.
     bool (*getGyroscopeOption)() = nullptr;
     void (*enableGyroscope)(bool enable) = nullptr;
+
+    // Checkpoints.
+    /// `Application::SaveCheckPoint`: the level's checkpoint written to "save.dat".
+    bool (*saveCheckPoint)() = nullptr;
+    /// `Application::DeleteSaveGame`: "save.dat" removed.
+    bool (*deleteSaveGame)() = nullptr;
 };
 
 void LEVEL_InstallShellServices(const SLevelShellServices& services);
@@ -57,3 +63,6 @@ bool LEVEL_LoadCheckPoint();
 int LEVEL_GetLevelIndexSP(const char* levelFileName);
 void LEVEL_UnloadLevelStrings();
 void LEVEL_UpdateGyroscope();
+/// False while the shell has not installed its checkpoint hooks.
+bool LEVEL_SaveCheckPoint();
+bool LEVEL_DeleteSaveGame();
