@@ -15,7 +15,7 @@ bool CLevel::s_bDebugCol = false;
 bool CLevel::s_bDebugTrigger = false;
 bool CLevel::s_bHideInterface = false;
 
-CLevel::CLevel()
+CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
 {
     s_level = this;
     m_collisionManager = new CCollisionManager();

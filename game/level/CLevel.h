@@ -1,26 +1,81 @@
 #pragma once
 
+#include "engine/core/position2d.h"
 #include "engine/core/rect.h"
 #include "engine/core/vector3d.h"
+#include "engine/core/vitrelString.h"
+#include "engine/video/SColor.h"
+#include "game/level/FingerSlideTrace.h"
+#include "game/objects/ILevelServices.h"
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
-class CCollisionManager;
 class CGameCamera;
+class CGameObject;
+class CGameObjectManager;
+class CCollisionManager;
+class CComponentLevelProperties;
+class CLightComponent;
+class CMemoryStream;
+class CPlayerBaseComponent;
+class CPVSCellSpace;
+class CWayPointObject;
+class CWeaponManager;
+class CZonesManager;
+class DroppableItemsManager;
+class LensFlareSceneNode;
+class PickupManager;
+class PlayerComponent;
 class PostEffects;
 
-/// The level being played. This form holds what the game's scene reads of it: the current-level
-/// singleton, the debug display switches, the render down-scale with its viewport, the post
-/// effects made with the level (through `ILevelPresentation`) and the game camera object.
-/// Game thread only.
-class CLevel
+namespace vitrel
+{
+namespace scene
+{
+class ISceneNode;
+} // namespace scene
+} // namespace vitrel
+
+/// The level being played: one object per loaded level that owns the level-wide managers, the
+/// local player and the game camera, runs the frame's level logic (`Update`) and draws the world
+/// and its full-screen overlays (`Render`). At most one exists; everything else reaches it through
+/// `GetLevel`. It is the installed `ILevelServices` while it exists. Game thread only.
+///
+/// Two time steps drive a frame: the real frame time (level time, AI, screen fades, letterbox and
+/// message timers) and the bullet-time-scaled step (scripts, zones, pools, player, camera,
+/// weapons, pick-ups, sounds, flare, post effects, colour fade).
+class CLevel : public ILevelServices
 {
 public:
-    /// Becomes the current level; its post effects are made at once when a presentation is
-    /// installed.
-    CLevel();
-    /// Frees the post effects; the level stops being the current one.
-    virtual ~CLevel();
+    /// The level's tuning values.
+    struct SConsts
+    {
+        /// Height in pixels of each letterbox bar at full letterbox.
+        float cinematicLineHeight = 20.0f;
+        /// Letterbox transition time in ms.
+        int cinematicTime = 200;
+        /// The player's auto-levelling time (read by the player).
+        float autoLevelTime = 2000.0f;
+    };
+    static const SConsts consts;
+
+    /// One replicated object of a multiplayer server: its object id and when it was made.
+    struct SReplicatedObject
+    {
+        int id = 0;
+        int creationTime = 0;
+    };
+
+    /// Builds an empty level (the previous one is deleted first); `mainMenu` makes the main-menu
+    /// background level.
+    explicit CLevel(bool mainMenu = false);
+    /// Releases everything the level owns, in the fixed order of the level's teardown.
+    ~CLevel() override;
 
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
@@ -28,13 +83,117 @@ public:
     /// The current level, or null when none exists.
     static CLevel* GetLevel();
 
+    // ---- Lifecycle ----
+
+    /// Finishes the level after its last record: players, camera, zones, scripts, checkpoint.
+    void Init();
+    /// Creates the local player (or the multiplayer players) and the camera following it.
+    void CreatePlayers(int count);
+    /// One frame of level logic.
+    void Update();
+    /// Draws the frame: the scene, then the 2D overlays.
+    void Render();
+    /// The full-screen overlays: colour fade, letterbox, screen fade, crosshair, finger trail.
+    void Render2D();
+    /// The crosshair at `alpha` when the HUD exists.
+    void Render2DInterface(int alpha);
+    /// Updates the scene manager with the scaled step.
+    void UpdateSceneManager();
+    /// Debug views of the players and the zones while `s_bDebugEntities` is on.
+    void RenderDebug();
+    /// Letterbox target 0, time 0 (before a respawn).
+    void InitRespawnStep();
+    /// Restarts the level's state around the player at the stored spawn point and checkpoint.
+    void RespawnInit();
+    /// Pick-ups, counters, pools, zones, post effect, colour fade, shaker and sniper mode back to
+    /// their starting state.
+    void Reset();
+
+    // ---- Letterbox, fades ----
+
+    /// The letterbox moves in over `ms` (0 jumps).
+    void StartCinematicEffect(int ms);
+    /// The letterbox moves out over `ms` (0 jumps).
+    void EndCinematicEffect(int ms);
+    /// Moves the letterbox factor towards its target by `dt` / transition time, never past it.
+    void UpdateCinematcTimer(int dt);
+    /// int(bar height × factor).
+    int GetCinematicLineHeight() const;
+    /// int((1 − factor) × 255).
+    int GetCinematicAlpha() const;
+    float GetCinematicFactor() const { return m_cinematicFactor; }
+    /// Colour fade to `colour` (its alpha is the target) over `ms`.
+    void StartAlphaFadeing(const vitrel::video::SColorf& colour, int ms);
+    void UpdateFadeAlpha(int dt);
+    float GetFadeAlpha() const { return m_fadeAlpha; }
+    /// Screen fade of `kind` (1 from black, 2 to black and stay, other: to black then stop) over
+    /// `ms`.
+    void StartFade(int kind, int ms);
+    int GetFadeKind() const { return m_screenFadeKind; }
+    int GetFadeRemaining() const { return m_screenFadeRemaining; }
+
+    // ---- Accessors ----
+
+    CGameObject* GetPlayer() const { return m_player; }
+    PlayerComponent* GetPlayerComponent() const { return m_playerComponent; }
+    /// The player's component of type 29, null without a player.
+    CPlayerBaseComponent* GetPlayerBaseComponent() const;
+    CZonesManager* GetZonesManager() const { return m_zonesManager; }
+    CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
+    CGameObjectManager* GetGameObjectManager() const { return m_gameObjectManager; }
+    CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
+    /// 1 outside multiplayer, else the match's player count.
+    static int GetNoPlayers();
+    /// The multiplayer player's object, or the local player outside multiplayer.
+    CGameObject* GetPlayerWithIndex(int index) const;
+    /// The next `Update` runs that spawn point's spawn handling.
+    void RunSpawnScript(int spawnPointId) { m_pendingSpawnScriptId = spawnPointId; }
+    void HideFingerSlideTrace() { m_fingerSlideTrace.Reset(); }
+    FingerSlideTrace& GetFingerSlideTrace() { return m_fingerSlideTrace; }
+    bool IsMainMenu() const { return m_bMainMenu; }
+    int GetLevelTime() const { return m_levelTime; }
+    void SetLevelTime(int ms) { m_levelTime = ms; }
+    /// The level file's name (for instance "us_level_004.lvc"); empty until set.
+    const std::string& GetFileName() const { return m_fileName; }
+    void SetFileName(const std::string& name) { m_fileName = name; }
+    bool IsMeleeDisabled() const { return m_bMeleeDisabled; }
+    bool IsFinalBattle() const { return m_bFinalBattle; }
+    /// Set while the HUD's sniper scope is zoomed in.
+    bool IsSniperZoomed() const { return m_bSniperZoom; }
+    void SetSniperZoom(bool zoomed) { m_bSniperZoom = zoomed; }
+    int GetPlayerStartSpawnPointId() const { return m_playerStartSpawnPointId; }
+    void SetPlayerStartSpawnPointId(int id) { m_playerStartSpawnPointId = id; }
+    int GetLevelStartSpawnPointId() const { return m_levelStartSpawnPointId; }
+    bool GetDeathCam() const { return m_bDeathCam; }
+    void EnableDeathCam(bool enable) { m_bDeathCam = enable; }
+    bool GetEnemyShotsFired() const { return m_bEnemyShotsFired; }
+    void SetEnemyShotsFired() { m_bEnemyShotsFired = true; }
+    int GetSpawnedEnemies() const { return m_spawnedEnemies; }
+    void SetSpawnedEnemies(int count) { m_spawnedEnemies = count; }
+    int GetMaxSpawnedEnemies() const { return m_maxSpawnedEnemies; }
+    void SetMaxSpawnedEnemies(int count) { m_maxSpawnedEnemies = count; }
+    int GetObjectiveMessageId() const { return m_objectiveMessageId; }
+    CComponentLevelProperties* GetLevelProperties() const { return m_levelProperties; }
+    int GetDialogTimer() const { return m_dialogTimer; }
+    int GetTextHintTimer() const { return m_textHintTimer; }
+    void SetDialogTimer(int ms) { m_dialogTimer = ms; }
+    void SetTextHintTimer(int ms) { m_textHintTimer = ms; }
+
+    // ---- Debug switches and statics ----
+
     /// Collision debug display (the level's properties, the debug menu and the saved settings set
     /// it).
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+    /// Debug drawing of players and zones.
+    static bool s_bDebugEntities;
     /// True while the interface is hidden.
     static bool s_bHideInterface;
+    static std::vector<int> s_iDebugInfoActiveZones;
+    static std::vector<int> s_iDebugInfoActiveMetaZones;
+    /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
+    static int s_defaultMaxSpawnedEnemies;
 
     /// The render down-scale factor (1.0 = full size).
     void SetDownScale(float scale) { m_downScale = scale; }
@@ -42,15 +201,14 @@ public:
     /// (0, 0, screen size × device scale × down-scale), in pixels.
     vitrel::core::rect<int> GetDownScaleViewport() const;
 
-    /// Draws the active collision triangles while `s_bDebugCol` is set. A level without a
-    /// collision manager has none, so nothing is drawn.
+    /// Draws the active collision triangles while `s_bDebugCol` is set.
     void RenderActiveCollisions();
 
     /// The level's post effects; null when no presentation was installed.
     PostEffects* GetPostEffects() const { return m_postEffects; }
-    /// The level's camera object; null until the level has created it.
+    /// The level's camera object; null until `CreatePlayers`.
     CGameCamera* GetGameCamera() const { return m_gameCamera; }
-    /// Sets the camera object (not owned here; the level's objects own it).
+    /// Sets the camera object (owned by the level from then on).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
 
     /// Enters cinematic mode: the sound manager's cinematic start, the player's cinematic start
@@ -65,20 +223,135 @@ public:
     void EndCinematic(bool showControls);
     /// Asks the script host to skip the running cinematic, then tells the sound manager.
     void SkipCinematic();
-    /// The level's collision geometry, made with the level and owned by it.
-    CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
-    /// Set while the HUD's sniper scope is zoomed in.
-    bool IsSniperZoomed() const { return m_sniperZoom; }
-    void SetSniperZoom(bool zoomed) { m_sniperZoom = zoomed; }
-    /// The level file's name (for instance "weapons_room.lvc"); empty until set.
-    const std::string& GetFileName() const { return m_fileName; }
-    void SetFileName(const std::string& name) { m_fileName = name; }
 
-private:
-    PostEffects* m_postEffects = nullptr;
-    CGameCamera* m_gameCamera = nullptr;
-    float m_downScale = 1.0f;
-    CCollisionManager* m_collisionManager = nullptr;
-    bool m_sniperZoom = false;
+    // ---- ILevelServices ----
+
+    IZone* FindZone(int id) override;
+    CGameObject* FindObject(int id) override;
+    bool CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                        const vitrel::core::vector3d<float>& end,
+                        vitrel::core::vector3d<float>& hitPoint) override;
+    void StartFlash(int duration) override;
+    int getLightsCount() override;
+    bool getLight(int index, SLight& out) override;
+    vitrel::core::vector3d<float> GenDirectionToSun() override;
+    float GetFadeNear() override;
+    float GetFadeFar() override;
+    bool GetPostEffectsScreen(vitrel::video::ITexture*& texture,
+                              vitrel::core::vector2d<float>& screenSize) override;
+
+    // ---- Called by the frame, built with their own concerns (loading, pools, services,
+    // presentation) ----
+
+    /// Visibility: load after `Init`, the per-frame update before drawing, unload at the end.
+    bool LoadPVS();
+    void UpdatePVS();
+    void UnloadPVS();
+    /// The sun flare's fade by the scaled step.
+    void UpdateLensFlare(int dt);
+    /// The running post effect by the scaled step.
+    void UpdatePostEffect(int dt);
+    /// Stops the running post effect.
+    void StopPostEffect();
+    void UpdateAmbientSounds();
+    /// Multiplayer server: expires replicated objects.
+    void UpdateReplicatedObjects();
+
+    // ==== Level file and staged loading (l70b adds its methods below) ====
+
+    // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
+
+    // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
+
+protected:
+    // Data, in the level's declaration order.
+
+    /// Ms since the level started (real frame time); checkpointed.
+    int m_levelTime = 0;
+    /// Sound label of the dialogue message shown.
+    vitrel::core::stringc m_spokenMessageLabel;
+    bool m_bMeleeDisabled = false;
+    bool m_bFinalBattle = false;
+    /// String id of the objective text last shown, −1 none; checkpointed.
+    int m_objectiveMessageId = -1;
+    vitrel::video::SColor m_fogColor;
+    float m_fogNear = 0.0f;
+    float m_fogFar = 0.0f;
+    /// Base name of the level file with ".lvc".
     std::string m_fileName;
+    bool m_bMainMenu = false;
+    bool m_bSniperZoom = false;
+    CGameObject* m_player = nullptr;
+    PlayerComponent* m_playerComponent = nullptr;
+    CGameCamera* m_gameCamera = nullptr;
+    CWayPointObject* m_firstWayPoint = nullptr;
+    int m_playerStartSpawnPointId = -1;
+    int m_levelStartSpawnPointId = -1;
+    /// The zone the records being read belong to.
+    IZone* m_loadingZone = nullptr;
+    /// Letterbox: 0 no bars, 1 full bars.
+    float m_cinematicFactor = 0.0f;
+    float m_cinematicTarget = 0.0f;
+    int m_cinematicTime = 0;
+    CCollisionManager* m_collisionManager = nullptr;
+    int m_screenFadeRemaining = 0;
+    int m_screenFadeTotal = 0;
+    int m_screenFadeKind = 0;
+    CZonesManager* m_zonesManager = nullptr;
+    CWeaponManager* m_weaponManager = nullptr;
+    PickupManager* m_pickupManager = nullptr;
+    int m_dialogTimer = 0;
+    int m_textHintTimer = 0;
+    float m_fadeRed = 0.0f;
+    float m_fadeGreen = 0.0f;
+    float m_fadeBlue = 0.0f;
+    float m_fadeAlpha = 0.0f;
+    float m_fadeTargetAlpha = 0.0f;
+    int m_fadeTime = 0;
+    bool m_bEndLevelRequest = false;
+    bool m_bEndLevelSuccess = false;
+    bool m_bDeathCam = true;
+    CComponentLevelProperties* m_levelProperties = nullptr;
+    float m_downScale = 1.0f;
+    CMemoryStream* m_levelStream = nullptr;
+    PostEffects* m_postEffects = nullptr;
+    int m_currentPostEffect = -1;
+    int m_postEffectTime = 0;
+    CGameObjectManager* m_gameObjectManager = nullptr;
+    std::deque<SReplicatedObject> m_replicatedObjects;
+    int m_nextReplicatedObjectId = -31234;
+    LensFlareSceneNode* m_sunFlare = nullptr;
+    int m_sunFlareAlpha = 0;
+    std::vector<std::pair<int, vitrel::scene::ISceneNode*>> m_skyBoxes;
+    bool m_bEnemyShotsFired = false;
+    FingerSlideTrace m_fingerSlideTrace;
+    std::vector<CGameObject*> m_persistedPooledObjects;
+    DroppableItemsManager* m_droppableItemsManager = nullptr;
+    std::vector<CLightComponent*> m_lights;
+    int m_spawnedEnemies = 0;
+    int m_maxSpawnedEnemies = 0;
+    CPVSCellSpace* m_pvsCellSpace = nullptr;
+    std::vector<std::uint32_t> m_pvsData0;
+    std::vector<std::uint32_t> m_pvsData1;
+    std::vector<std::uint32_t> m_pvsData2;
+    std::map<std::uint64_t, std::uint32_t> m_pvsMap;
+    std::uint32_t m_pvsCurrentCell = 0;
+    bool m_bPvsCurrentCellValid = false;
+    std::vector<vitrel::core::position2d<int>> m_interfacePositions;
+    bool m_bFirstLoad = true;
+    int m_currentZoneGroup = -1;
+    bool m_bReloading = false;
+    std::vector<int> m_loadedZoneIds;
+    std::vector<int> m_zoneIdsToUnload;
+    std::vector<int> m_zoneIdsToLoad;
+    std::vector<std::vector<int>> m_zoneGroups;
+    // The queue of reload tasks is the loader's (declared with its members below).
+    /// Spawn point whose spawn handling the next `Update` runs; 0 none.
+    int m_pendingSpawnScriptId = 0;
+
+    // ==== Level file and staged loading (l70b adds its members below) ====
+
+    // ==== Pools, information tables, checkpoints (l70c adds its members below) ====
+
+    // ==== Gameplay services, presentation and ambience (l70d adds its members below) ====
 };
