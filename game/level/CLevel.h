@@ -208,8 +208,10 @@ public:
     PostEffects* GetPostEffects() const { return m_postEffects; }
     /// The level's camera object; null until `CreatePlayers`.
     CGameCamera* GetGameCamera() const { return m_gameCamera; }
-    /// Sets the camera object (owned by the level from then on).
+    /// Sets the camera (not owned; the level owns only the camera object it made itself).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
+    /// The camera object the level made (owned), null before `CreatePlayers`.
+    CGameObject* GetCameraObject() const { return m_cameraObject; }
 
     /// Enters cinematic mode: the sound manager's cinematic start, the player's cinematic start
     /// with `direction` and `parameter`, HUD controls and crosshair hidden, letterbox in, the skip
@@ -256,6 +258,11 @@ public:
     void UpdateAmbientSounds();
     /// Multiplayer server: expires replicated objects.
     void UpdateReplicatedObjects();
+    /// Runs the pending spawn point's spawn handling (found in all zones) and clears the id.
+    void RunPendingSpawnScript();
+    /// Every pool updates its objects by the scaled step; all pooled objects back to their pools.
+    void UpdatePools(int dt);
+    void ResetPools();
 
     // ==== Level file and staged loading (l70b adds its methods below) ====
 
@@ -348,6 +355,10 @@ protected:
     // The queue of reload tasks is the loader's (declared with its members below).
     /// Spawn point whose spawn handling the next `Update` runs; 0 none.
     int m_pendingSpawnScriptId = 0;
+    /// The camera object made by `CreatePlayers` (owned).
+    CGameObject* m_cameraObject = nullptr;
+    /// The last frame's scaled step, for the scene update of `Render`.
+    int m_lastScaledStep = 0;
 
     // ==== Level file and staged loading (l70b adds its members below) ====
 

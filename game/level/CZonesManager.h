@@ -54,9 +54,20 @@ public:
     void TeleportInZone(IZone* zone);
     IZone* GetCurrentZone() const { return m_currentZone; }
 
+    /// After loading and after a respawn: the zones start their content.
+    void Init() { ++m_initCount; }
+    /// The zones advance by `dt` ms (the scaled step).
+    void Update(int) {}
+    /// Before a respawn: back to no current zone.
+    void Reset() { m_currentZone = nullptr; }
+    /// `CZone::Reset` of every zone.
+    void ResetZones() {}
+    unsigned GetInitCount() const { return m_initCount; }
+
 private:
     unsigned m_visibilityUpdates = 0;
     IZone* m_currentZone = nullptr;
     std::vector<vitrel::core::vector3d<float>> m_camPath;
     IZone* m_camPathZone = nullptr;
+    unsigned m_initCount = 0;
 };

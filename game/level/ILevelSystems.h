@@ -5,6 +5,7 @@
 class CGameCamera;
 class CGameObject;
 class CLevel;
+class CPlayerBaseComponent;
 class CWeaponManager;
 class PlayerComponent;
 
@@ -96,6 +97,10 @@ public:
 
     // ---- Player and camera ----
 
+    /// The game camera that `object` is (made from the camera template), or null.
+    virtual CGameCamera* AsGameCamera(CGameObject* object) = 0;
+    /// The player's base component (type 29) of `player`, null without one.
+    virtual CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject* player) = 0;
     /// The player component (type 33) of `player`, null without one.
     virtual PlayerComponent* GetPlayerComponent(CGameObject* player) = 0;
     /// Sets the component's player index (it spawns at the player start spawn point).

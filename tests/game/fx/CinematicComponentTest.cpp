@@ -170,10 +170,12 @@ protected:
         return record;
     }
 
+    // The level object first: it installs itself as the level's services, which the test level
+    // then replaces for the test.
+    CLevel m_cLevel;
     TestLevel m_level;
     CZonesManager m_zones;
     CLuaScriptManager m_lua;
-    CLevel m_cLevel;
     CountingPlayer m_player;
     CGameObject* m_owner = nullptr;
 };
