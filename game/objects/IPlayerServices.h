@@ -79,6 +79,8 @@ public:
     /// Set the current clip's loop flag or playback speed; nothing without a current clip.
     virtual void SetCurrentAnimationLoop(CGameObject* object, bool loop) = 0;
     virtual void SetCurrentAnimationSpeed(CGameObject* object, float speed) = 0;
+    /// Releases the buttons the player component of `object` holds; nothing without one.
+    virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }
