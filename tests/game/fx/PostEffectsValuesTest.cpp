@@ -1,6 +1,8 @@
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/level/LevelShellServices.h"
+#include "engine/video/CGlobalMaterialParameterManager.h"
 #include "tests/game/fx/NodeFixture.h"
 
 namespace
@@ -8,6 +10,12 @@ namespace
 
 using namespace vitrel;
 using fxtest::NodeFixture;
+
+video::IVideoDriver* g_driver = nullptr;
+video::IVideoDriver* fixtureDriver()
+{
+    return g_driver;
+}
 
 TEST_F(NodeFixture, TheLevelWritesPostEffectValuesByName)
 {
@@ -69,6 +77,35 @@ TEST_F(NodeFixture, TheLevelWritesPostEffectValuesByName)
     }
     g_sceneManager = manager;
     onScreen->drop();
+}
+
+TEST_F(NodeFixture, TheLevelSetsTheDriversGlobalFog)
+{
+    const SLevelShellServices saved = LEVEL_GetShellServices();
+    SLevelShellServices shell = saved;
+    g_driver = m_device->getVideoDriver();
+    shell.getVideoDriver = fixtureDriver;
+    LEVEL_InstallShellServices(shell);
+    {
+        CLevel level;
+        level.SetFogColor(video::SColor(255, 10, 20, 30));
+        level.SetFogDistance(150.0f, 900.0f);
+        video::CGlobalMaterialParameterManager* globals = g_driver->getGlobalMaterialParameterManager();
+        ASSERT_NE(globals, nullptr);
+        const std::uint16_t colour = g_driver->getFogColorID(0);
+        ASSERT_NE(colour, 0xFFFF);
+        video::SColor fog;
+        ASSERT_TRUE(globals->getParameter(colour, 0, fog));
+        EXPECT_EQ(fog, video::SColor(255, 10, 20, 30));
+        // The range is the parameter two ids after the colour.
+        core::vector2d<float> range;
+        ASSERT_TRUE(globals->getParameter(static_cast<std::uint16_t>(colour + 2), 0, range));
+        EXPECT_EQ(range, (core::vector2d<float>(150.0f, 900.0f)));
+        EXPECT_EQ(level.GetFogNear(), 150.0f);
+        EXPECT_EQ(level.GetFogFar(), 900.0f);
+    }
+    LEVEL_InstallShellServices(saved);
+    g_driver = nullptr;
 }
 
 } // namespace
