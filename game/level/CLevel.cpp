@@ -650,4 +650,3 @@ float CLevel::GetFadeFar()
 {
     return m_levelProperties ? m_levelProperties->m_fadeFar : kDefaultFadeFar;
 }
-

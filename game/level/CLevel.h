@@ -344,7 +344,8 @@ public:
     static void SetIsFrench(IsFrenchFn isFrench);
 
     /// A spoken dialogue line with its subtitle for `duration` ms.
-    void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position, bool duck);
+    void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,
+                     bool duck);
     /// A text hint for `duration` ms, optionally the objective.
     void ShowMessageEx(const char* name, int duration, bool flag, bool objective);
     void HideMessages();
@@ -406,7 +407,8 @@ public:
                                                         std::vector<std::string>& silenced);
     /// Plays the mix through the sounds: silenced set to 0, each listed sound started when it does
     /// not play and set to its volume.
-    static void PlayAmbientMix(const std::vector<SAmbientVolume>& mix, const std::vector<std::string>& silenced);
+    static void PlayAmbientMix(const std::vector<SAmbientVolume>& mix,
+                               const std::vector<std::string>& silenced);
 
 protected:
     // Data, in the level's declaration order.
