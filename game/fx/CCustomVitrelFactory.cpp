@@ -2,7 +2,9 @@
 
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
+#include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/fx/LensFlareSceneNode.h"
 #include "game/fx/PostEffects.h"
 #include "game/fx/CCustomSkyBoxSceneNode.h"
 #include "game/fx/LensFlareSceneNode.h"
@@ -23,6 +25,51 @@ class CLevelPresentation : public ILevelPresentation
 public:
     PostEffects* CreatePostEffects() override { return new PostEffects(g_sceneManager); }
     void DestroyPostEffects(PostEffects* effects) override { delete effects; }
+
+    void ActivatePostEffect(PostEffects* effects, int effect) override
+    {
+        if (effects)
+            effects->ActivateEffect(static_cast<PostEffects::EPostEffects>(effect));
+    }
+
+    void DeactivatePostEffect(PostEffects* effects) override
+    {
+        if (effects)
+            effects->DesactivateEffect();
+    }
+
+    bool SetPostEffectValue(PostEffects* effects, int effect, const char* name, float value) override
+    {
+        return effects && effects->SetEffectValue(effect, name, value);
+    }
+
+    bool GetActiveCamera(vitrel::core::CMatrix4<float>& projectionView,
+                         vitrel::core::vector3d<float>& position) override
+    {
+        vitrel::scene::ICameraSceneNode* camera =
+            g_sceneManager ? g_sceneManager->getActiveCamera() : nullptr;
+        if (!camera)
+            return false;
+        projectionView = camera->getProjectionMatrix() * camera->getViewMatrix();
+        position = camera->getAbsolutePosition();
+        return true;
+    }
+
+    vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* flare) override
+    {
+        return flare ? flare->getAbsolutePosition() : vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+
+    vitrel::core::vector3d<float> GetLensFlareInitialPos(LensFlareSceneNode* flare) override
+    {
+        return flare ? flare->GetInitialPos() : vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+
+    void SetLensFlareAlpha(LensFlareSceneNode* flare, int alpha) override
+    {
+        if (flare)
+            flare->SetAlpha(static_cast<unsigned char>(alpha));
+    }
 };
 
 CLevelPresentation s_levelPresentation;

@@ -660,26 +660,6 @@ bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>&, IZone*,
     return false;
 }
 
-void CLevel::StartFlash(int)
-{
-    // The flash is the post effect of that name, run by the level's post effects.
-}
-
-int CLevel::getLightsCount()
-{
-    return 0;
-}
-
-bool CLevel::getLight(int, SLight&)
-{
-    return false;
-}
-
-vitrel::core::vector3d<float> CLevel::GenDirectionToSun()
-{
-    return DefaultDirectionToSun();
-}
-
 float CLevel::GetFadeNear()
 {
     return m_levelProperties ? m_levelProperties->m_fadeNear : kDefaultFadeNear;
@@ -688,9 +668,4 @@ float CLevel::GetFadeNear()
 float CLevel::GetFadeFar()
 {
     return m_levelProperties ? m_levelProperties->m_fadeFar : kDefaultFadeFar;
-}
-
-bool CLevel::GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&)
-{
-    return false;
 }

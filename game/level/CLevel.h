@@ -386,8 +386,144 @@ public:
 
     // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
 
-    /// Shows (`ShowAll`) or hides (`HideAll`) every HUD control.
+    // ---- Gameplay services ----
+
+    /// A spawn point as the random choice sees it.
+    struct SSpawnCandidate
+    {
+        int id = 0;
+        /// `CSpawnPointObject::IsForCops`.
+        bool forCops = false;
+        vitrel::core::vector3d<float> position;
+    };
+    /// Distances from a point to the nearest enemy and the nearest friend of a team number.
+    using ClosestEnemyAndFriendFn = void (*)(int teamNumber, const vitrel::core::vector3d<float>& position,
+                                             float& enemyDistance, float& friendDistance);
+    /// The enemy distances tried in turn for a spawn point away from enemies.
+    static const float MIN_ENEMY_SPAWN_DISTANCE[4];
+    /// The replicated object ids run from here up to `kLastReplicatedObjectId`, then start again.
+    static constexpr int kFirstReplicatedObjectId = -31234;
+    static constexpr int kLastReplicatedObjectId = -1235;
+    /// A replicated object is handed over once it is older than this many ms.
+    static constexpr int kReplicatedObjectLifetime = 60000;
+
+    /// A new replicated object id, queued with the current time at the front.
+    int AddReplicatedObject();
+    /// Erases the first entry with that id, searching from the newest.
+    void RemoveReplicatedObjectFromQueue(int id);
+    const std::deque<SReplicatedObject>& GetReplicatedObjects() const { return m_replicatedObjects; }
+    /// Who removes an expired replicated object for everybody (the match's pick-up message):
+    /// returns 0 when nobody did, and the level then drops the entry itself. Null: nobody.
+    using ReplicatedObjectExpiredFn = int (*)(int player, int objectId);
+    static void SetReplicatedObjectExpiredHandler(ReplicatedObjectExpiredFn handler);
+
+    /// Projects a world point onto the screen; false, both −1, without an active camera or behind
+    /// it. Points off the screen still give true.
+    bool GetScreenCoordinatesFrom3DPosition(const vitrel::core::vector3d<float>& position, int& x, int& y);
+
+    /// A spawn point id chosen uniformly among `candidates` that suit `teamNumber` (0 all, 1 the
+    /// cops', other the others'), with `anyDistance` false first among those far from enemies
+    /// (`MIN_ENEMY_SPAWN_DISTANCE` in turn, friends at least 300 away). −1 when none qualifies.
+    static int GetRandomSpawnPoint(const std::vector<SSpawnCandidate>& candidates, int teamNumber,
+                                   bool anyDistance, ClosestEnemyAndFriendFn distances);
+    /// Appends the ids of `candidates` at least `minEnemy` from the nearest enemy and `minFriend`
+    /// from the nearest friend.
+    static void GetSpawnPointAtADistance(const std::vector<SSpawnCandidate>& candidates, int teamNumber,
+                                         int minEnemy, int minFriend, std::vector<int>& ids,
+                                         ClosestEnemyAndFriendFn distances);
+
+    void RequestEndLevel(bool success)
+    {
+        m_bEndLevelRequest = true;
+        m_bEndLevelSuccess = success;
+    }
+    bool IsEndLevelRequested() const { return m_bEndLevelRequest; }
+    bool GetEndLevelSuccess() const { return m_bEndLevelSuccess; }
+    void SetFirstWaypoint(CWayPointObject* waypoint) { m_firstWayPoint = waypoint; }
+    CWayPointObject* GetFirstWaypoint() const { return m_firstWayPoint; }
+
+    // ---- Presentation and ambience ----
+
+    /// One entry of the level's string pack as the messages read it.
+    struct SLevelString
+    {
+        int id = -1;
+        std::string text;
+        std::string soundLabel;
+    };
+    /// Looks `name` up in the level's string pack (the game's pack is current again afterwards);
+    /// false when it has no such entry. Null: no pack.
+    using LevelStringLookupFn = bool (*)(const char* name, SLevelString& out);
+    static void SetLevelStringLookup(LevelStringLookupFn lookup);
+    /// The language of the game (French upper-cases text hints). Null: not French.
+    using IsFrenchFn = bool (*)();
+    static void SetIsFrench(IsFrenchFn isFrench);
+
+    /// A spoken dialogue line with its subtitle for `duration` ms.
+    void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,
+                     bool duck);
+    /// A text hint for `duration` ms, optionally the objective.
+    void ShowMessageEx(const char* name, int duration, bool flag, bool objective);
+    void HideMessages();
+    void StopCurrentMessage();
+    void ShowInteractButton(bool show, int kind);
     void ShowAllControls(bool show);
+    void EnableControls(bool enable);
+    const vitrel::core::stringc& GetSpokenMessageLabel() const { return m_spokenMessageLabel; }
+
+    /// The post effects of the level: 0 hurt, 1 strong hurt, 2 flash, 3 depth of field, 4 motion
+    /// blur, 5 shock, 6 desaturate, 7 bloom, 8 bullet time, 9 kill cam.
+    void StartPostEffect(int effect);
+    /// Stops `effect` when it runs, or any with −1.
+    void StopPostEffect(bool unused, int effect);
+    void SetEffectDesaturateParams(float value);
+    int GetCurrentPostEffect() const { return m_currentPostEffect; }
+    int GetPostEffectTime() const { return m_postEffectTime; }
+
+    void SetFogColor(vitrel::video::SColor colour);
+    void SetFogDistance(float nearDistance, float farDistance);
+    void ResetFog();
+    vitrel::video::SColor GetFogColor() const { return m_fogColor; }
+    float GetFogNear() const { return m_fogNear; }
+    float GetFogFar() const { return m_fogFar; }
+
+    void EnableSkybox(int id, bool enable);
+    void AddSkybox(int id, vitrel::scene::ISceneNode* node) { m_skyBoxes.emplace_back(id, node); }
+    void addLight(CLightComponent* light);
+    void removeLight(CLightComponent* light);
+    CLightComponent* getLight(int index) const;
+    /// The light's position and ranges for `ILevelServices::getLight`. Null: no light reads.
+    using LightReaderFn = bool (*)(CLightComponent* light, SLight& out);
+    static void SetLightReader(LightReaderFn reader);
+
+    void SetSunFlare(LensFlareSceneNode* sun) { m_sunFlare = sun; }
+    int GetSunFlareAlpha() const { return m_sunFlareAlpha; }
+
+    /// One ambient sound of a neighbour zone: the distance from the player to the portal, the
+    /// portal's cross-fade distance and the neighbour's sound.
+    struct SAmbientPortal
+    {
+        int distance = 0;
+        int crossfadeDistance = 0;
+        std::string sound;
+    };
+    /// One sound of the mix: its label and volume.
+    struct SAmbientVolume
+    {
+        std::string sound;
+        float volume = 0.0f;
+    };
+    /// The ambient mix of a zone: neighbours beyond their cross-fade distance are silenced (volume
+    /// 0), those within get weight (D − d) / D (0.5 when D is 0), the zone's own sound weight 1;
+    /// every weight w plays at w / (S + 1) with S the neighbours' sum (0.5 when S + 1 is 0). The
+    /// silenced come first, in portal order, then the weighted, then the zone's own.
+    static std::vector<SAmbientVolume> MixAmbientSounds(const std::vector<SAmbientPortal>& portals,
+                                                        const std::string& ownSound,
+                                                        std::vector<std::string>& silenced);
+    /// Plays the mix through the sounds: silenced set to 0, each listed sound started when it does
+    /// not play and set to its volume.
+    static void PlayAmbientMix(const std::vector<SAmbientVolume>& mix,
+                               const std::vector<std::string>& silenced);
 
 protected:
     // Data, in the level's declaration order.

@@ -11,20 +11,6 @@ void CLevel::UpdatePVS() {}
 
 void CLevel::UnloadPVS() {}
 
-void CLevel::UpdateLensFlare(int) {}
-
-void CLevel::UpdatePostEffect(int) {}
-
-void CLevel::StopPostEffect()
-{
-    m_currentPostEffect = -1;
-    m_postEffectTime = 0;
-}
-
-void CLevel::UpdateAmbientSounds() {}
-
-void CLevel::UpdateReplicatedObjects() {}
-
 void CLevel::RunPendingSpawnScript()
 {
     m_pendingSpawnScriptId = 0;

@@ -36,6 +36,17 @@ public:
     virtual void CustomizeControlsHideUnneededStuff() = 0;
     virtual void CustomizeControlsRefreshButtons() = 0;
 
+    // The level's messages and buttons (defaults: nothing, as without a HUD).
+
+    /// Shows `text` as the dialogue line, or hides it.
+    virtual void HudShowDialog(const char* /*text*/) {}
+    virtual void HudHideDialog() {}
+    /// Shows `text` as the text hint (`objective`: it is the objective), or hides it.
+    virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
+    virtual void HudHideTextHint() {}
+    /// The slow-motion button turns into an interact button, or back.
+    virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
+
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).
