@@ -144,7 +144,8 @@ void installShellServices()
     SUiShellServices uiTexts = UI_GetShellServices();
     uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
     uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
-    uiTexts.isEndOfMatch = []() { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };
+    uiTexts.isEndOfMatch = []()
+    { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };
     UI_InstallShellServices(uiTexts);
 
     // The device, the frame, the screen and the settings the Flash UI reads.

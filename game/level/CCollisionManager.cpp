@@ -135,6 +135,7 @@ bool CCollisionManager::CollideEllipsoidWithWorld(const vector3df& from, const v
     hit = t < 1.0f;
     out = hit ? from + move * t : to;
     return true;
+}
 
 CCollisionManager::CCollisionManager()
 {

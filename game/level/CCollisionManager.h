@@ -20,9 +20,6 @@ public:
     CCollisionManager();
     virtual ~CCollisionManager() = default;
 
-    CCollisionManager(const CCollisionManager&) = delete;
-    CCollisionManager& operator=(const CCollisionManager&) = delete;
-
     /// Appends an empty collision zone and returns its index (1 for the first level zone).
     int AddCollisionZone();
     /// How many collision zones exist, zone 0 included.

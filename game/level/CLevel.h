@@ -144,7 +144,8 @@ public:
     // ---- Accessors ----
 
     CGameObject* GetPlayer() const { return m_player; }
-    /// Sets the local player's object (not owned here; the level's objects own it).
+    /// Sets the local player's object. The level deletes the player it holds when it goes, so a
+    /// caller's own object is taken back with SetPlayer(nullptr) first.
     void SetPlayer(CGameObject* player) { m_player = player; }
     PlayerComponent* GetPlayerComponent() const { return m_playerComponent; }
     /// The player's component of type 29, null without a player.

@@ -16,21 +16,10 @@ constexpr int kSkipButton = 10;
 
 } // namespace
 
-void CLevel::ShowAllControls(bool show)
-{
-    IHudServices* hud = IHudServices::Get();
-    if (hud == nullptr)
-        return;
-    if (show)
-        hud->HudShowAll();
-    else
-        hud->HudHideAll();
-}
-
 void CLevel::StartCinematic(const vitrel::core::vector3d<float>& direction, float parameter, bool showSkip)
 {
     IHudServices* hud = IHudServices::Get();
-    if (m_sniperZoom && hud)
+    if (m_bSniperZoom && hud)
         hud->HudSniperZoomOut();
     if (ISoundServices* sound = ISoundServices::Get())
         sound->OnStartCinematic();

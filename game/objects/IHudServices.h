@@ -26,7 +26,7 @@ public:
     /// Zooms the sniper scope out; nothing without a HUD.
     virtual void HudSniperZoomOut() = 0;
     /// Hides the text hint; nothing without a HUD.
-    virtual void HudHideTextHint() = 0;
+    virtual void HudHideTextHint() {}
     /// Shows or hides HUD widget `id` (10 is the cinematic's skip button).
     virtual void SetButtonVisible(int id, bool visible) = 0;
 
@@ -43,7 +43,6 @@ public:
     virtual void HudHideDialog() {}
     /// Shows `text` as the text hint (`objective`: it is the objective), or hides it.
     virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
-    virtual void HudHideTextHint() {}
     /// The slow-motion button turns into an interact button, or back.
     virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
 

@@ -74,6 +74,9 @@ public:
     void HudHideAll() override { log.push_back("hide all"); }
     void HudShowCrosshair(bool) override {}
     void HudShowKillerInfo() override {}
+    void HudEnableSniperMode(bool) override {}
+    void HudSniperZoomOut() override {}
+    void SetButtonVisible(int, bool) override {}
     bool HasCustomizeControls() override { return false; }
     void CustomizeControlsHideUnneededStuff() override {}
     void CustomizeControlsRefreshButtons() override {}
@@ -95,6 +98,9 @@ public:
                         const vitrel::core::vector3d<float>&) override
     {
     }
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         log.push_back(std::string("play ") + label);
