@@ -3,8 +3,10 @@
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
 #include "app/TouchScreenBase.h"
+#include "app/AppLevelCheckpoint.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
+#include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/scene/CSceneManager.h"
@@ -118,14 +120,32 @@ void installShellServices()
     level.getDeviceScaleFactor = &GetDeviceScaleFactor;
     level.getTotalTime = []() { return g_app ? g_app->m_totalMs : 0; };
     level.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
+    level.getVideoDriver = []() -> vitrel::video::IVideoDriver*
+    { return g_device ? g_device->getVideoDriver() : nullptr; };
+    level.drawRectangle = &Application::DrawRectangle;
+    level.getTopStateKind = []() { return currentStateKind(); };
+    level.getGyroscopeOption = []()
+    { return CGameSettings::Singleton && CGameSettings::Singleton->m_bGyroscope; };
+    level.enableGyroscope = [](bool on)
+    {
+        if (g_app)
+            g_app->EnableGyroscope(on);
+    };
+    level.loadCheckPoint = []() { return g_app ? g_app->Load() : false; };
+    level.getLevelIndexSP = &Application::GetLevelIndexSP;
+    level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
+    level.deleteSaveGame = &Application::DeleteSaveGame;
     LEVEL_InstallShellServices(level);
+    APP_InstallLevelCheckpoint();
+    ILevelSystems::Set(&LevelSystems::Instance());
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.
     SUiShellServices uiTexts = UI_GetShellServices();
     uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
     uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
-    uiTexts.isEndOfMatch = []() { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };
+    uiTexts.isEndOfMatch = []()
+    { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };
     UI_InstallShellServices(uiTexts);
 
     // The device, the frame, the screen and the settings the Flash UI reads.
@@ -196,11 +216,7 @@ void appRender()
         --mWaitForInit;
     // Resuming the sound engine while a state other than gameplay is on top comes with the sound
     // manager.
-    if (g_shouldOpenIGMenu)
-    {
-        // The in-game menu opens here, over gameplay, once the level exists.
-        g_shouldOpenIGMenu = false;
-    }
+    OpenRequestedIngameMenu(g_app->CurrentState());
     LimitFPS(g_app->GetTargetFPS());
     g_app->Update();
     if (AccelerometerIPhone::Singleton)
@@ -266,6 +282,17 @@ void appDeinit()
     if (g_device)
         g_device->drop();
     g_device = nullptr;
+}
+
+void OpenRequestedIngameMenu(gxGameState* top)
+{
+    if (!g_shouldOpenIGMenu)
+        return;
+    // The in-game menu opens over gameplay only; the request goes either way.
+    if (top && top->isKindOf(Application::KIND_GAMEPLAY))
+        if (CLevel* level = CLevel::GetLevel())
+            level->OpenIngameMenu();
+    g_shouldOpenIGMenu = false;
 }
 
 void notifyPauseInGame()

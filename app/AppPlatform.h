@@ -6,6 +6,7 @@
 // Main thread only.
 
 class Application;
+class gxGameState;
 
 namespace vitrel
 {
@@ -36,6 +37,9 @@ extern bool g_isAppPaused;
 /// 1 after a resume, 0 after a pause.
 extern int m_timerForResume;
 extern bool g_shouldOpenIGMenu;
+/// Handles a pending in-game menu request: with `top` the gameplay state the level opens its
+/// in-game menu; the request is cleared either way.
+void OpenRequestedIngameMenu(gxGameState* top);
 /// End the process on the next frame.
 extern bool mbAppRequestExit;
 extern float mAccelerometerX, mAccelerometerY, mAccelerometerZ;

@@ -12,6 +12,7 @@
 #include "engine/core/IDevice.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/io/CMemoryReadFile.h"
+#include "engine/io/CMemoryStream.h"
 #include "engine/io/CMemoryWriteFile.h"
 #include "engine/io/SaveFile.h"
 #include "engine/os/Printer.h"
@@ -29,6 +30,7 @@
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
+#include "game/level/LevelInfo.h"
 #include "game/mp/screens/MpMenuStates.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
@@ -46,6 +48,7 @@
 #include "game/ui/menus/CStrings.h"
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -92,6 +95,22 @@ Application::~Application()
         delete s_effectsLibrary;
         s_effectsLibrary = nullptr;
     }
+}
+
+void Application::DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle)
+{
+    vitrel::video::IVideoDriver* driver = g_device ? g_device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    const float scale = GetDeviceScaleFactor();
+    auto scaled = [scale](int v) { return static_cast<int>(static_cast<float>(v) * scale); };
+    const vitrel::core::rect<int> destination(
+        scaled(rectangle.UpperLeftCorner.X), scaled(rectangle.UpperLeftCorner.Y),
+        scaled(rectangle.LowerRightCorner.X), scaled(rectangle.LowerRightCorner.Y));
+    const vitrel::video::SColor colours[4] = {colour, colour, colour, colour};
+    vitrel::video::C2DDriver::set2DTexture(driver, nullptr, false);
+    vitrel::video::C2DDriver::draw2DRectangle(driver, destination, vitrel::core::rect<int>(0, 0, 0, 0),
+                                              colours, nullptr);
 }
 
 int Application::S_GetTime()
@@ -439,6 +458,105 @@ bool Application::LoadInterfaceData()
 bool Application::DeleteInterfaceSave()
 {
     return vitrel::io::removeSaveFile(InterfaceSavePath().c_str());
+}
+
+namespace
+{
+
+const char kCheckpointFile[] = "save.dat";
+
+std::string CheckpointSavePath()
+{
+    char path[256];
+    GetSaveFilePath(path, sizeof path, kCheckpointFile);
+    return path;
+}
+
+} // namespace
+
+bool Application::SaveCheckPoint()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return false;
+    m_checkpointStream = std::make_unique<CMemoryStream>(4096);
+    // The version goes first as 4 raw bytes in the device's (little-endian) order.
+    const unsigned char version[4] = {kCheckpointVersion & 0xFF, (kCheckpointVersion >> 8) & 0xFF,
+                                      (kCheckpointVersion >> 16) & 0xFF, (kCheckpointVersion >> 24) & 0xFF};
+    m_checkpointStream->WriteData(version, 4);
+    const bool ok = level->Save(m_checkpointStream.get());
+    if (!ok || m_checkpointStream->HasError())
+        return false;
+    // A checkpoint that did not reach the disk is not reported as saved; the previous file stays.
+    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
+                                   static_cast<std::size_t>(m_checkpointStream->GetSize())))
+    {
+        vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays",
+                                 vitrel::ELL_ERROR);
+        return false;
+    }
+    return true;
+}
+
+bool Application::LoadCheckPoint()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level || !m_device)
+        return false;
+    std::vector<unsigned char> bytes;
+    if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
+        return false;
+    const int version = bytes.size() < 4 ? -1
+                                         : static_cast<int>(static_cast<unsigned>(bytes[0]) |
+                                                            (static_cast<unsigned>(bytes[1]) << 8) |
+                                                            (static_cast<unsigned>(bytes[2]) << 16) |
+                                                            (static_cast<unsigned>(bytes[3]) << 24));
+    if (version != kCheckpointVersion)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "The checkpoint file is of version %d, not %d; it is deleted", version,
+                                  kCheckpointVersion);
+        DeleteSaveGame();
+        return false;
+    }
+    CMemoryStream stream(bytes.data() + 4, static_cast<unsigned>(bytes.size() - 4), false);
+    if (!level->Load(&stream))
+    {
+        vitrel::os::Printer::log("The checkpoint cannot be read back; it is deleted", vitrel::ELL_ERROR);
+        DeleteSaveGame();
+        return false;
+    }
+    return true;
+}
+
+bool Application::Load()
+{
+    return LoadCheckPoint();
+}
+
+bool Application::DeleteSaveGame()
+{
+    return vitrel::io::removeSaveFile(CheckpointSavePath().c_str());
+}
+
+int Application::GetLevelIndexSP(const char* levelFile)
+{
+    if (!levelFile)
+        return -1;
+    for (int i = 0; i < kLevelInfoSPCount; ++i)
+        if (std::strcmp(GetLevelInfoSP(i)->fileName, levelFile) == 0)
+            return i;
+    return -1;
+}
+
+int Application::GetLevelIndexMP(const char* levelFile)
+{
+    if (!levelFile)
+        return -1;
+    for (int i = 0; i < kLevelInfoMPCount; ++i)
+        if (std::strcmp(GetLevelInfoMP(i)->fileName, levelFile) == 0)
+            return i;
+    return -1;
 }
 
 void Application::ComposeDebugLines()

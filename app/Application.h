@@ -13,6 +13,7 @@ class AccelerometerIPhone;
 class GyroscopeIPhone;
 class CGesture;
 class CStrings;
+class CMemoryStream;
 
 namespace vitrel
 {
@@ -78,6 +79,10 @@ public:
     void Quit();
     void SaveOnExit();
 
+    /// A solid rectangle in `colour` (its alpha blends) through the engine's 2D driver, its corners
+    /// scaled by the device scale factor; nothing before the device exists.
+    static void DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle);
+
     /// The engine's real time in milliseconds.
     static int S_GetTime();
     static bool HasGyroscope() { return false; }
@@ -108,6 +113,24 @@ public:
     /// Removes "interface.dat" from the save folder; true when it was removed.
     static bool DeleteInterfaceSave();
 
+    /// Version of "save.dat", written first as 4 raw little-endian bytes.
+    static constexpr int kCheckpointVersion = 25;
+    /// Writes the checkpoint: the version, then the current level's block, to "save.dat" in the
+    /// save folder (a new file renamed over the old one). False without a level, when the level
+    /// saves nothing, or when the file cannot be written (the previous file then stays).
+    bool SaveCheckPoint();
+    /// Reads "save.dat" and lets the current level read its block. A file of another version, or
+    /// one whose level block is cut off or damaged, is deleted (logged) and false returned.
+    bool LoadCheckPoint();
+    /// Loads the checkpoint when a "save.dat" exists; false otherwise.
+    bool Load();
+    /// Deletes "save.dat" from the save folder; true when it was removed.
+    static bool DeleteSaveGame();
+    /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
+    static int GetLevelIndexSP(const char* levelFile);
+    /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.
+    static int GetLevelIndexMP(const char* levelFile);
+
     /// The device's back and menu keys: queue UI events 442 and 443 (released) unless one is queued.
     void DeviceBtnPressed_Back();
     void DeviceBtnPressed_Menu();
@@ -136,6 +159,8 @@ private:
     void QueueDeviceKey(int eventId);
 
     vitrel::IDevice* m_device = nullptr;
+    /// The checkpoint's bytes, rebuilt by every `SaveCheckPoint`.
+    std::unique_ptr<CMemoryStream> m_checkpointStream;
     GlobalEventManager* m_globalEvents = nullptr;
     std::list<IUpdatable*> m_updatables;
     // The input objects made by `Init`; each is its class's singleton while it lives.

@@ -1,6 +1,7 @@
 #include "app/CGesture.h"
 
 #include "app/AppPlatform.h"
+#include "game/level/CLevel.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +67,12 @@ void CGesture::widenBox(std::int32_t x, std::int32_t y)
 
 void CGesture::Update(const vitrel::core::position2d<int>& point, float dt)
 {
+    // The level draws the finger's path while a gesture is traced.
+    if (CLevel* level = CLevel::GetLevel())
+    {
+        level->GetFingerSlideTrace().SetFadingOut(false);
+        level->GetFingerSlideTrace().PushFingerPosition(point);
+    }
     if (m_points.empty())
     {
         m_totalTime = 0.f;
@@ -103,6 +110,8 @@ void CGesture::Reset()
 {
     m_totalTime = 0.f;
     m_points.clear();
+    if (CLevel* level = CLevel::GetLevel())
+        level->HideFingerSlideTrace();
 }
 
 bool CGesture::MatchCircle(const vitrel::core::position2d<int>& centre, int radius, ECircleDir dir)

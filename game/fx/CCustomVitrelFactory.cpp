@@ -2,9 +2,18 @@
 
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
+#include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/fx/LensFlareSceneNode.h"
 #include "game/fx/PostEffects.h"
+#include "game/fx/CCustomSkyBoxSceneNode.h"
+#include "game/fx/LensFlareSceneNode.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/IVideoDriver.h"
+#include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
+
+#include <cmath>
 
 namespace
 {
@@ -16,9 +25,103 @@ class CLevelPresentation : public ILevelPresentation
 public:
     PostEffects* CreatePostEffects() override { return new PostEffects(g_sceneManager); }
     void DestroyPostEffects(PostEffects* effects) override { delete effects; }
+
+    void ActivatePostEffect(PostEffects* effects, int effect) override
+    {
+        if (effects)
+            effects->ActivateEffect(static_cast<PostEffects::EPostEffects>(effect));
+    }
+
+    void DeactivatePostEffect(PostEffects* effects) override
+    {
+        if (effects)
+            effects->DesactivateEffect();
+    }
+
+    bool SetPostEffectValue(PostEffects* effects, int effect, const char* name, float value) override
+    {
+        return effects && effects->SetEffectValue(effect, name, value);
+    }
+
+    bool GetActiveCamera(vitrel::core::CMatrix4<float>& projectionView,
+                         vitrel::core::vector3d<float>& position) override
+    {
+        vitrel::scene::ICameraSceneNode* camera =
+            g_sceneManager ? g_sceneManager->getActiveCamera() : nullptr;
+        if (!camera)
+            return false;
+        projectionView = camera->getProjectionMatrix() * camera->getViewMatrix();
+        position = camera->getAbsolutePosition();
+        return true;
+    }
+
+    vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* flare) override
+    {
+        return flare ? flare->getAbsolutePosition() : vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+
+    vitrel::core::vector3d<float> GetLensFlareInitialPos(LensFlareSceneNode* flare) override
+    {
+        return flare ? flare->GetInitialPos() : vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+
+    void SetLensFlareAlpha(LensFlareSceneNode* flare, int alpha) override
+    {
+        if (flare)
+            flare->SetAlpha(static_cast<unsigned char>(alpha));
+    }
 };
 
 CLevelPresentation s_levelPresentation;
+
+/// The scene nodes the level file asks for, made on the game scene manager under its root.
+class CLevelSceneLoading : public ILevelLoadingServices
+{
+public:
+    LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) override
+    {
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        if (!root)
+            return nullptr;
+        auto* flare = new LensFlareSceneNode(sun.id);
+        flare->SetAlpha(0);
+        root->addChild(flare);
+        flare->drop();
+        flare->SetInitialPos(sun.position);
+        flare->SetFixed(false);
+        flare->SetScale(sun.scale);
+        vitrel::video::IVideoDriver* driver = g_sceneManager->getVideoDriver();
+        for (const SLevelSunRecord::SFlare& element : sun.flares)
+        {
+            boost::intrusive_ptr<vitrel::video::ITexture> texture;
+            if (driver && driver->getTextureManager())
+                texture = driver->getTextureManager()->getTexture(element.texture.c_str());
+            flare->AddBillboard(texture, element.flag, element.first, element.second);
+        }
+        return flare;
+    }
+
+    vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
+                                            std::int32_t id) override
+    {
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        if (!root)
+            return nullptr;
+        auto* sky = new CCustomSkyBoxSceneNode(model.c_str(), id);
+        sky->setIgnoreCamZ(ignoreCameraHeight);
+        root->addChild(sky);
+        sky->drop();
+        return sky;
+    }
+
+    void RemoveUnusedVideoResources() override
+    {
+        if (g_sceneManager && g_sceneManager->getVideoDriver())
+            g_sceneManager->getVideoDriver()->removeUnused();
+    }
+};
+
+CLevelSceneLoading s_levelSceneLoading;
 
 } // namespace
 
@@ -32,12 +135,15 @@ extern "C" const int game_engine_hooks_anchor = 1;
 CCustomVitrelFactory::CCustomVitrelFactory()
 {
     ILevelPresentation::Set(&s_levelPresentation);
+    ILevelLoadingServices::Set(&s_levelSceneLoading);
 }
 
 CCustomVitrelFactory::~CCustomVitrelFactory()
 {
     if (ILevelPresentation::Get() == &s_levelPresentation)
         ILevelPresentation::Set(nullptr);
+    if (ILevelLoadingServices::Get() == &s_levelSceneLoading)
+        ILevelLoadingServices::Set(nullptr);
 }
 
 boost::intrusive_ptr<vitrel::io::IFileSystem> CCustomVitrelFactory::createFileSystem()

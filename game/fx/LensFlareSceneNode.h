@@ -56,6 +56,7 @@ public:
     /// Colours every billboard but the sun (255, 255, 255, alpha).
     void SetAlpha(unsigned char alpha);
     void SetInitialPos(vitrel::core::vector3d<float> offset) { m_offset = offset; }
+    const vitrel::core::vector3d<float>& GetInitialPos() const { return m_offset; }
     /// Turns the offset's x and y by `degrees`.
     void RotateYaw(float degrees);
     /// (255, 255, 255, alpha).

@@ -1,5 +1,7 @@
 #include "game/fx/PostEffects.h"
 
+#include <cstring>
+
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/CSceneManager.h"
@@ -641,4 +643,50 @@ void PostEffects::PostDraw(bool)
                  video::CPrimitiveStream(nullptr, 0, 4, 0, 4, video::EIT_NONE, video::EPT_TRIANGLE_STRIP));
     driver->setDepthMask(depthMask);
     driver->endScene2D();
+}
+
+bool PostEffects::SetEffectValue(int effect, const char* name, float value)
+{
+    if (!name)
+        return false;
+    EffectParam* param = GetEffectParam(effect);
+    if (!param)
+        return false;
+    switch (effect)
+    {
+    case EPE_PHOTO:
+        if (auto* photo = dynamic_cast<EffectParamPhoto*>(param))
+        {
+            if (std::strcmp(name, "offsetX") == 0)
+                return photo->m_offsetX = value, true;
+            if (std::strcmp(name, "offsetY") == 0)
+                return photo->m_offsetY = value, true;
+        }
+        return false;
+    case EPE_FLASH:
+        if (auto* flash = dynamic_cast<EffectParamFlash*>(param))
+            if (std::strcmp(name, "threshold") == 0)
+            {
+                flash->m_threshold.X = flash->m_threshold.Y = flash->m_threshold.Z = value;
+                return true;
+            }
+        return false;
+    case EPE_DEPTH_OF_FIELD:
+        if (auto* depth = dynamic_cast<EffectParamDepthOfField*>(param))
+            if (std::strcmp(name, "focus") == 0)
+                return depth->m_focus = value, true;
+        return false;
+    case EPE_SHOCK_WAVE:
+        if (auto* shock = dynamic_cast<EffectParamShockWave*>(param))
+            if (std::strcmp(name, "timeFactor") == 0)
+                return shock->m_timeFactor = value, true;
+        return false;
+    case EPE_DESATURATE:
+        if (auto* desaturate = dynamic_cast<EffectParamDesaturate*>(param))
+            if (std::strcmp(name, "desaturate") == 0)
+                return desaturate->m_desaturate = value, true;
+        return false;
+    default:
+        return false;
+    }
 }

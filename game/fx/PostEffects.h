@@ -310,6 +310,11 @@ public:
     EffectParam* GetActiveEffectParam() const;
     /// The object of `effect` (0 to 13), or null.
     EffectParam* GetEffectParam(int effect) const;
+    /// Writes the value named `name` of effect `effect`: Photo "offsetX" and "offsetY", Flash
+    /// "threshold" (its first three components), DepthOfField "focus", ShockWave "timeFactor",
+    /// Desaturate "desaturate". False, nothing written, for another effect or name or an effect
+    /// not made yet.
+    bool SetEffectValue(int effect, const char* name, float value);
     /// The active effect (an `EPostEffects` value), or −1 when none is.
     int GetActiveEffect() const { return m_activeEffect; }
 

@@ -1,13 +1,23 @@
 #include "game/level/CLevel.h"
 
+#include "engine/io/CMemoryStream.h"
+#include "engine/video/IRenderTarget.h"
+#include "engine/video/IVideoDriver.h"
 #include "game/level/CCollisionManager.h"
+#include "game/level/CSpawnPointObject.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/level/DroppableItemsManager.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/MpManager.h"
+#include "game/objects/CComponentLevelProperties.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
+#include "game/objects/GlobalEventManager.h"
 
-#include "engine/io/IReadFile.h"
-#include "engine/io/IWriteFile.h"
-#include "engine/os/Printer.h"
-
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -15,35 +25,593 @@ namespace
 
 CLevel* s_level = nullptr;
 
+/// Library objects of the level's players and camera.
+constexpr int kPlayerTemplate = 13580;
+constexpr int kPlayerTemplateMexicoJungle = 403;
+constexpr int kPlayerTemplateNcMission = 404;
+constexpr int kCameraTemplate = 13535;
+/// Global events the main-menu camera listens to.
+constexpr unsigned kCameraEvents[] = {4, 5};
+/// The scene update that prepares a freshly loaded scene.
+constexpr float kInitialSceneUpdateTime = -123456.0f;
+/// Top game states over which the letterbox, screen fade and interface are drawn.
+constexpr int kStateGameplay = 1;
+constexpr int kStateKind19 = 19;
+
+bool isMultiplayer()
+{
+    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
+
+/// `current` moved towards `target` by `dt` / `time` without passing it; `time` ≤ 0 jumps.
+float stepTowards(float current, float target, int dt, int time)
+{
+    if (time <= 0)
+        return target;
+    const float step = static_cast<float>(dt) / static_cast<float>(time);
+    if (current < target)
+        return std::min(target, current + step);
+    return std::max(target, current - step);
+}
+
 } // namespace
 
+const CLevel::SConsts CLevel::consts;
 bool CLevel::s_bDebugCol = false;
 bool CLevel::s_bDebugTrigger = false;
+bool CLevel::s_bDebugEntities = false;
 bool CLevel::s_bHideInterface = false;
+std::vector<int> CLevel::s_iDebugInfoActiveZones;
+std::vector<int> CLevel::s_iDebugInfoActiveMetaZones;
+int CLevel::s_defaultMaxSpawnedEnemies = 0;
 
-CLevel::CLevel()
+CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
 {
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (systems)
+        m_weaponManager = systems->CreateWeaponManager();
+    m_droppableItemsManager = new DroppableItemsManager();
+    m_maxSpawnedEnemies = s_defaultMaxSpawnedEnemies;
+
+    // The previous level goes completely before this one makes its managers.
+    if (s_level && s_level != this)
+        delete s_level;
     s_level = this;
+    ILevelServices::Set(this);
+    CSpawnPointObject::startPointSet = false;
+    // The level's collision world exists for its whole life; loading a level file remakes it.
     m_collisionManager = new CCollisionManager();
+
+    m_gameObjectManager = new CGameObjectManager(systems ? systems->GetFileSystem() : nullptr,
+                                                 systems ? systems->GetGlobalRoot() : nullptr);
+    if (systems)
+        systems->EnsureEnemySounds();
+
+    m_dialogTimer = 0;
+    m_textHintTimer = 0;
+
+    if (systems)
+    {
+        systems->CreateAIController();
+        systems->CreateScriptHost();
+    }
     if (ILevelPresentation* presentation = ILevelPresentation::Get())
         m_postEffects = presentation->CreatePostEffects();
+    m_sunFlare = nullptr;
+
+    LEVEL_UpdateGyroscope();
 }
 
 CLevel::~CLevel()
 {
+    ILevelSystems* systems = ILevelSystems::Get();
+
+    // 1. Weapons (their loaded ammunition given back first), post effects.
+    if (systems && m_weaponManager)
+        systems->DestroyWeaponManager(m_weaponManager);
+    m_weaponManager = nullptr;
     if (m_postEffects)
         if (ILevelPresentation* presentation = ILevelPresentation::Get())
             presentation->DestroyPostEffects(m_postEffects);
     m_postEffects = nullptr;
+
+    // 2. The main-menu camera stops listening.
+    if (m_bMainMenu && m_cameraObject && GlobalEventManager::Singleton)
+        for (auto it = std::rbegin(kCameraEvents); it != std::rend(kCameraEvents); ++it)
+            GlobalEventManager::Singleton->detach(*it, m_cameraObject);
+
+    // 3. The level file, the scene.
+    delete m_levelStream;
+    m_levelStream = nullptr;
+    if (systems)
+        systems->ClearScene();
+
+    // 4. Multiplayer players: the match's players hold no objects of the level in this form, so
+    //    there is nothing of theirs to remove.
+
+    // 5. Player, camera, level properties.
+    delete m_player;
+    m_player = nullptr;
+    m_playerComponent = nullptr;
+    if (m_gameCamera && systems && systems->AsGameCamera(m_cameraObject) == m_gameCamera)
+        m_gameCamera = nullptr;
+    delete m_cameraObject;
+    m_cameraObject = nullptr;
+    delete m_levelProperties;
+    m_levelProperties = nullptr;
+
+    // 6. The script host before the zones: its threads may wait on zone objects.
+    if (systems)
+        systems->DestroyScriptHost();
+    m_skyBoxes.clear();
+    delete m_zonesManager;
+    m_zonesManager = nullptr;
+    // The collision manager goes after the zones.
     delete m_collisionManager;
     m_collisionManager = nullptr;
+
+    // 7. No current level from here on.
     if (s_level == this)
+    {
         s_level = nullptr;
+        if (ILevelServices::Get() == this)
+            ILevelServices::Set(nullptr);
+    }
+    if (GlobalEventManager::Singleton)
+        GlobalEventManager::Singleton->ClearEventsFromQueue();
+    LEVEL_UnloadLevelStrings();
+    if (systems)
+        systems->DestroyAIController();
+
+    // 8. The pools, the objects' manager, the active camera.
+    Destroy();
+    delete m_gameObjectManager;
+    m_gameObjectManager = nullptr;
+    if (systems)
+        systems->ClearActiveCamera();
+
+    // 9. Render resources.
+    if (systems)
+        systems->ReleaseRenderResources();
+
+    // 10. Bullet time, visibility.
+    if (systems)
+        systems->DestroyBulletTime();
+    UnloadPVS();
+
+    // 11. The rest of the members.
+    delete m_droppableItemsManager;
+    m_droppableItemsManager = nullptr;
+    m_fingerSlideTrace.Reset();
 }
 
 CLevel* CLevel::GetLevel()
 {
     return s_level;
+}
+
+void CLevel::Init()
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    const bool multiplayer = isMultiplayer();
+
+    delete m_levelStream;
+    m_levelStream = nullptr;
+
+    s_defaultMaxSpawnedEnemies = 15;
+    m_maxSpawnedEnemies = s_defaultMaxSpawnedEnemies;
+    m_spawnedEnemies = 0;
+    m_bEnemyShotsFired = false;
+    m_objectiveMessageId = -1;
+    m_pendingSpawnScriptId = 0;
+    m_bDeathCam = true;
+    if (systems)
+        systems->InitPickups();
+
+    if (!m_bMainMenu && systems)
+    {
+        systems->WeaponsOnLevelStart();
+        if (!multiplayer)
+            systems->AddLevelWeapons();
+    }
+
+    CreatePlayers(12);
+
+    if (systems)
+        systems->UpdateScene(kInitialSceneUpdateTime);
+
+    if (systems)
+        systems->ResetAI();
+    if (m_zonesManager)
+        m_zonesManager->Init();
+    if (systems)
+        systems->InitScripts();
+
+    for (int i = 0; i < GetNoPlayers(); ++i)
+        if (CGameObject* player = GetPlayerWithIndex(i))
+            player->Init(nullptr);
+
+    if (m_levelProperties && m_levelProperties->m_debugCollision)
+        s_bDebugCol = true;
+
+    if (!m_bMainMenu && !multiplayer)
+    {
+        LEVEL_LoadCheckPoint();
+        if (m_droppableItemsManager)
+            m_droppableItemsManager->Init(LEVEL_GetLevelIndexSP(m_fileName.c_str()));
+    }
+
+    if (m_bMainMenu)
+    {
+        if (m_cameraObject && GlobalEventManager::Singleton)
+            for (unsigned event : kCameraEvents)
+                GlobalEventManager::Singleton->attach(event, m_cameraObject);
+    }
+    else if (systems)
+    {
+        systems->HideTextHint();
+        systems->ClearScriptAnimatedObject();
+    }
+
+    if (systems)
+        systems->ResetShaker();
+}
+
+void CLevel::CreatePlayers(int)
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (!m_gameObjectManager)
+        return;
+
+    // Multiplayer players come with the match: this form of the match holds no objects, so the
+    // local player is made the single-player way.
+    int templateId = kPlayerTemplate;
+    if (m_fileName == "mexico_jungle.lvc")
+        templateId = kPlayerTemplateMexicoJungle;
+    else if (m_fileName == "nc_mission_01.lvc")
+        templateId = kPlayerTemplateNcMission;
+    m_player = m_gameObjectManager->CreateObjectFromLibrary(templateId, nullptr, nullptr);
+    m_playerComponent = systems && m_player ? systems->GetPlayerComponent(m_player) : nullptr;
+    if (systems && m_playerComponent)
+        systems->SetPlayerIndex(m_playerComponent, m_fileName == "mexico_jungle.lvc" ? 2 : 0);
+    m_bMeleeDisabled = m_fileName == "ps_02_mission.lvc";
+    m_bFinalBattle = m_fileName == "final_battle.lvc";
+
+    // The camera object is a game object made by the camera's library. It is kept before its
+    // `Init`, which makes the level's camera the active one and may ask the level for it.
+    CGameObject* camera = m_gameObjectManager->CreateObject(kCameraTemplate, nullptr, nullptr);
+    m_cameraObject = camera;
+    m_gameCamera = systems && camera ? systems->AsGameCamera(camera) : nullptr;
+    if (camera)
+    {
+        camera->Init(nullptr);
+        camera->Update(0);
+        if (systems && m_player)
+            systems->SetCameraTarget(m_gameCamera, m_player, m_player->GetHeight(),
+                                     vitrel::core::vector3d<float>(0.0f, 0.0f, 1.0f));
+    }
+    if (systems && m_playerComponent)
+        systems->SetPlayerCamera(m_playerComponent, m_gameCamera);
+    if (systems)
+        systems->SetWeaponsPlayer(m_player);
+}
+
+void CLevel::Update()
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    const int dt = LEVEL_GetFrameTime();
+
+    m_levelTime += dt;
+    const int bt = systems ? systems->UpdateBulletTime(dt) : dt;
+    if (systems)
+        systems->UpdateScripts(bt);
+
+    while (m_pendingSpawnScriptId > 0)
+        RunPendingSpawnScript();
+
+    if (m_screenFadeRemaining > 0)
+        m_screenFadeRemaining -= dt;
+
+    if (systems)
+        systems->UpdateAI(dt);
+    if (m_zonesManager)
+        m_zonesManager->Update(bt);
+    UpdatePools(bt);
+
+    if (!m_bMainMenu && m_player)
+    {
+        // The player's moves collide against its own zone, whatever zones are active.
+        if (m_collisionManager)
+            m_collisionManager->ForceCheckZone(m_player->GetZone());
+        m_player->Update(bt);
+        if (m_collisionManager)
+            m_collisionManager->ForceCheckZone(nullptr);
+    }
+
+    if (m_cameraObject)
+        m_cameraObject->Update(bt);
+    if (!m_bMainMenu && systems)
+        systems->UpdateWeapons(bt);
+
+    UpdateLensFlare(bt);
+    if (systems)
+    {
+        systems->UpdatePickups(bt);
+        if (!m_bMainMenu)
+            systems->UpdateQuickTap(bt);
+        systems->UpdateShaker(bt);
+        if (!m_bMainMenu)
+        {
+            systems->UpdateEnemySounds(bt);
+            systems->UpdateSounds(bt);
+        }
+    }
+
+    m_fingerSlideTrace.Update(bt);
+    UpdateCinematcTimer(dt);
+
+    if (m_dialogTimer > 0)
+    {
+        m_dialogTimer -= dt;
+        if (m_dialogTimer <= 0)
+        {
+            m_dialogTimer = 0;
+            if (systems)
+                systems->HideDialog();
+        }
+    }
+    if (m_textHintTimer > 0)
+    {
+        m_textHintTimer -= dt;
+        if (m_textHintTimer <= 0)
+        {
+            m_textHintTimer = 0;
+            if (systems)
+                systems->HideTextHint();
+        }
+    }
+
+    UpdatePostEffect(bt);
+    UpdateFadeAlpha(bt);
+    UpdateAmbientSounds();
+
+    if (isMultiplayer())
+        UpdateReplicatedObjects();
+
+    m_lastScaledStep = bt;
+}
+
+void CLevel::UpdateSceneManager()
+{
+    if (ILevelSystems* systems = ILevelSystems::Get())
+        systems->UpdateScene(static_cast<float>(m_lastScaledStep));
+}
+
+void CLevel::Render()
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    vitrel::video::IVideoDriver* driver = LEVEL_GetVideoDriver();
+    vitrel::video::IRenderTarget* target = driver ? driver->getCurrentRenderTarget() : nullptr;
+    const vitrel::core::rect<int> viewport = target ? target->getViewport() : vitrel::core::rect<int>();
+
+    UpdateSceneManager();
+    UpdatePVS();
+    if (systems)
+        systems->DrawScene();
+    RenderDebug();
+
+    if (target)
+        target->setViewport(viewport);
+
+    if (driver)
+        driver->beginScene2D();
+    Render2D();
+    if (driver)
+        driver->endScene2D();
+}
+
+void CLevel::RenderDebug()
+{
+    // The players' and zones' debug views come with their components and the zones manager's
+    // debug drawing; the switch is kept for them.
+}
+
+void CLevel::Render2D()
+{
+    const int width = LEVEL_GetScreenWidth();
+    const int height = LEVEL_GetScreenHeight();
+    const vitrel::core::rect<int> screen(0, 0, width, height);
+
+    if (m_fadeAlpha > 0.0f)
+        LEVEL_DrawRectangle(
+            vitrel::video::SColorf(m_fadeRed, m_fadeGreen, m_fadeBlue, m_fadeAlpha).toSColor(), screen);
+
+    const int topState = LEVEL_GetTopStateKind();
+    if (topState != kStateGameplay && topState != kStateKind19)
+        return;
+
+    const int lineHeight = GetCinematicLineHeight();
+    if (lineHeight > 0)
+        LEVEL_DrawRectangle(vitrel::video::SColor(0, 0, 0, 255),
+                            vitrel::core::rect<int>(0, 0, width, lineHeight));
+
+    if ((m_screenFadeRemaining > 0 && m_screenFadeTotal > 0) || m_screenFadeKind == 2)
+    {
+        if (m_screenFadeRemaining < 0)
+            m_screenFadeRemaining = 0;
+        int alpha = 0;
+        if (m_screenFadeTotal > 0)
+        {
+            const int v =
+                m_screenFadeKind == 1 ? m_screenFadeRemaining : m_screenFadeTotal - m_screenFadeRemaining;
+            alpha = v * 255 / m_screenFadeTotal;
+        }
+        else
+        {
+            // A fade of no length has no alpha of its own: kind 2 is black at once, and only a
+            // kind-2 fade reaches here without time.
+            alpha = 255;
+        }
+        LEVEL_DrawRectangle(vitrel::video::SColor(0, 0, 0, static_cast<std::uint32_t>(alpha)), screen);
+    }
+
+    Render2DInterface(GetCinematicAlpha());
+
+    if (lineHeight > 0)
+        LEVEL_DrawRectangle(vitrel::video::SColor(0, 0, 0, 255),
+                            vitrel::core::rect<int>(0, height - lineHeight, width, height));
+
+    m_fingerSlideTrace.Draw();
+}
+
+void CLevel::Render2DInterface(int alpha)
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (systems && systems->HasHud())
+        systems->DrawCrosshair(alpha);
+}
+
+void CLevel::InitRespawnStep()
+{
+    m_cinematicTarget = 0.0f;
+    m_cinematicTime = 0;
+}
+
+void CLevel::RespawnInit()
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+
+    m_dialogTimer = 0;
+
+    if (m_zonesManager)
+        m_zonesManager->Reset();
+    if (systems)
+        systems->InitScripts();
+    Reset();
+    if (systems)
+        systems->ResetAI();
+    if (m_zonesManager)
+        m_zonesManager->Init();
+
+    if (m_player)
+    {
+        m_player->ResetObject();
+        m_player->Init(nullptr);
+    }
+
+    LEVEL_LoadCheckPoint();
+
+    if (systems)
+        systems->SwitchToNormalCamera();
+
+    if (!(systems && m_playerComponent && systems->IsWatchingCinematic(m_playerComponent)))
+    {
+        if (systems)
+            systems->ShowHudAfterRespawn();
+        m_cinematicTarget = 0.0f;
+        m_cinematicTime = 0;
+    }
+
+    if (systems)
+    {
+        systems->ResumeSounds();
+        systems->ResetQuickTap();
+    }
+}
+
+void CLevel::Reset()
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (systems)
+        systems->ResetPickups();
+    m_spawnedEnemies = 0;
+    m_maxSpawnedEnemies = s_defaultMaxSpawnedEnemies;
+    m_bEnemyShotsFired = false;
+    m_bDeathCam = true;
+    ResetPools();
+    if (m_zonesManager)
+        m_zonesManager->ResetZones();
+    StopPostEffect();
+    m_fadeRed = m_fadeGreen = m_fadeBlue = 0.0f;
+    m_fadeAlpha = m_fadeTargetAlpha = 0.0f;
+    m_fadeTime = 0;
+    if (systems)
+    {
+        systems->ResetShaker();
+        systems->LeaveSniperMode();
+    }
+}
+
+void CLevel::StartCinematicEffect(int ms)
+{
+    m_cinematicTarget = 1.0f;
+    m_cinematicTime = ms;
+}
+
+void CLevel::EndCinematicEffect(int ms)
+{
+    m_cinematicTarget = 0.0f;
+    m_cinematicTime = ms;
+}
+
+void CLevel::UpdateCinematcTimer(int dt)
+{
+    m_cinematicFactor = stepTowards(m_cinematicFactor, m_cinematicTarget, dt, m_cinematicTime);
+}
+
+int CLevel::GetCinematicLineHeight() const
+{
+    return static_cast<int>(consts.cinematicLineHeight * m_cinematicFactor);
+}
+
+int CLevel::GetCinematicAlpha() const
+{
+    return static_cast<int>((1.0f - m_cinematicFactor) * 255.0f);
+}
+
+void CLevel::StartAlphaFadeing(const vitrel::video::SColorf& colour, int ms)
+{
+    m_fadeRed = colour.r;
+    m_fadeGreen = colour.g;
+    m_fadeBlue = colour.b;
+    m_fadeTargetAlpha = colour.a;
+    m_fadeTime = ms;
+    m_fingerSlideTrace.SetFadingOut(true);
+}
+
+void CLevel::UpdateFadeAlpha(int dt)
+{
+    m_fadeAlpha = stepTowards(m_fadeAlpha, m_fadeTargetAlpha, dt, m_fadeTime);
+}
+
+void CLevel::StartFade(int kind, int ms)
+{
+    m_screenFadeKind = kind;
+    m_screenFadeTotal = ms;
+    m_screenFadeRemaining = ms;
+    m_fingerSlideTrace.SetFadingOut(true);
+}
+
+CPlayerBaseComponent* CLevel::GetPlayerBaseComponent() const
+{
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (!m_player || !systems)
+        return nullptr;
+    return systems->GetPlayerBaseComponent(m_player);
+}
+
+int CLevel::GetNoPlayers()
+{
+    if (isMultiplayer())
+        return static_cast<int>(MpManager::Singleton->m_players.size());
+    return 1;
+}
+
+CGameObject* CLevel::GetPlayerWithIndex(int) const
+{
+    // The match's players hold no objects in this form of the match, so every index is the local
+    // player's.
+    return m_player;
 }
 
 vitrel::core::rect<int> CLevel::GetDownScaleViewport() const
@@ -61,72 +629,43 @@ void CLevel::RenderActiveCollisions()
     // The collision triangles come with the level's collision manager; this level has none.
 }
 
-namespace
-{
+// ---- ILevelServices ----
 
-// "interface.dat" holds raw 4-byte integers in the device's (little-endian) order.
-bool WriteInt32(vitrel::io::IWriteFile* file, std::int32_t value)
+IZone* CLevel::FindZone(int id)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 24)};
-    return file->write(bytes, 4) == 4;
+    return m_zonesManager ? m_zonesManager->FindZone(id) : nullptr;
 }
 
-bool ReadInt32(vitrel::io::IReadFile* file, std::int32_t& value)
+CGameObject* CLevel::FindObject(int id)
 {
-    unsigned char bytes[4];
-    if (file->read(bytes, 4) != 4)
-        return false;
-    value = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-        (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
-    return true;
+    // Id 0 is the player, with or without zones. The active zones are searched first: an object
+    // that stands in an active zone wins over one of the same id left in an inactive one.
+    if (id == 0)
+        return m_player;
+    if (!m_zonesManager)
+        return nullptr;
+    for (bool active : {true, false})
+        for (CZone* zone : m_zonesManager->GetZones())
+            if ((zone->GetActiveCount() > 0) == active)
+                if (CGameObject* object = zone->FindObject(id))
+                    return object;
+    return nullptr;
 }
 
-} // namespace
-
-bool CLevel::SaveInterface(vitrel::io::IWriteFile* file)
+bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>&, IZone*,
+                            const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint)
 {
-    if (!file)
-        return false;
-    bool ok = WriteInt32(file, 1) && WriteInt32(file, static_cast<std::int32_t>(m_interfacePositions.size()));
-    for (const vitrel::core::position2d<int>& position : m_interfacePositions)
-        ok = ok && WriteInt32(file, position.X) && WriteInt32(file, position.Y);
-    return ok;
+    // Without collision zones nothing is hit: the reported point is the segment's end.
+    hitPoint = end;
+    return false;
 }
 
-bool CLevel::LoadInterface(vitrel::io::IReadFile* file)
+float CLevel::GetFadeNear()
 {
-    m_interfacePositions.clear();
-    if (!file)
-        return false;
-    std::int32_t version = 0;
-    std::int32_t count = 0;
-    if (!ReadInt32(file, version) || !ReadInt32(file, count))
-    {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s has no header",
-                                  file->getFileName());
-        return false;
-    }
-    const long left = file->getSize() - file->getPos();
-    if (count < 0 || static_cast<long>(count) > left / 8)
-    {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s gives %d positions for %ld bytes",
-                                  file->getFileName(), count, left);
-        return false;
-    }
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        vitrel::core::position2d<int> position;
-        if (!ReadInt32(file, position.X) || !ReadInt32(file, position.Y))
-        {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s ends inside position %d",
-                                      file->getFileName(), i);
-            m_interfacePositions.clear();
-            return false;
-        }
-        m_interfacePositions.push_back(position);
-    }
-    return version == 1;
+    return m_levelProperties ? m_levelProperties->m_fadeNear : kDefaultFadeNear;
+}
+
+float CLevel::GetFadeFar()
+{
+    return m_levelProperties ? m_levelProperties->m_fadeFar : kDefaultFadeFar;
 }

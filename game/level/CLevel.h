@@ -3,37 +3,88 @@
 #include "engine/core/position2d.h"
 #include "engine/core/rect.h"
 #include "engine/core/vector3d.h"
+#include "engine/core/vitrelString.h"
+#include "engine/video/SColor.h"
+#include "game/level/FingerSlideTrace.h"
+#include "game/level/ILevelPool.h"
+#include "game/objects/ILevelServices.h"
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-class CCollisionManager;
 class CGameCamera;
 class CGameObject;
-class PostEffects;
+class CGameObjectManager;
+class CCollisionManager;
+class CComponentLevelProperties;
+class CContainerPool;
+class CLightComponent;
+class CMemoryStream;
+class CPlayerBaseComponent;
+class CPVSCellSpace;
+class CWayPointObject;
 class CWeaponManager;
+class CZone;
+class CZonesManager;
+class DroppableItemsManager;
+class LensFlareSceneNode;
+class PickupManager;
+class PlayerComponent;
+class PostEffects;
 
 namespace vitrel
 {
 namespace io
 {
+class IFileSystem;
 class IReadFile;
 class IWriteFile;
 } // namespace io
+namespace scene
+{
+class ISceneNode;
+} // namespace scene
 } // namespace vitrel
 
-/// The level being played. This form holds what the game's scene reads of it: the current-level
-/// singleton, the debug display switches, the render down-scale with its viewport, the post
-/// effects made with the level (through `ILevelPresentation`) and the game camera object.
-/// Game thread only.
-class CLevel
+/// The level being played: one object per loaded level that owns the level-wide managers, the
+/// local player and the game camera, runs the frame's level logic (`Update`) and draws the world
+/// and its full-screen overlays (`Render`). At most one exists; everything else reaches it through
+/// `GetLevel`. It is the installed `ILevelServices` while it exists. Game thread only.
+///
+/// Two time steps drive a frame: the real frame time (level time, AI, screen fades, letterbox and
+/// message timers) and the bullet-time-scaled step (scripts, zones, pools, player, camera,
+/// weapons, pick-ups, sounds, flare, post effects, colour fade).
+class CLevel : public ILevelPool, public ILevelServices
 {
 public:
-    /// Becomes the current level; its post effects are made at once when a presentation is
-    /// installed.
-    CLevel();
-    /// Frees the post effects; the level stops being the current one.
-    virtual ~CLevel();
+    /// The level's tuning values.
+    struct SConsts
+    {
+        /// Height in pixels of each letterbox bar at full letterbox.
+        float cinematicLineHeight = 20.0f;
+        /// Letterbox transition time in ms.
+        int cinematicTime = 200;
+        /// The player's auto-levelling time (read by the player).
+        float autoLevelTime = 2000.0f;
+    };
+    static const SConsts consts;
+
+    /// One replicated object of a multiplayer server: its object id and when it was made.
+    struct SReplicatedObject
+    {
+        int id = 0;
+        int creationTime = 0;
+    };
+
+    /// Builds an empty level (the previous one is deleted first); `mainMenu` makes the main-menu
+    /// background level.
+    explicit CLevel(bool mainMenu = false);
+    /// Releases everything the level owns, in the fixed order of the level's teardown.
+    ~CLevel() override;
 
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
@@ -41,13 +92,121 @@ public:
     /// The current level, or null when none exists.
     static CLevel* GetLevel();
 
+    // ---- Lifecycle ----
+
+    /// Finishes the level after its last record: players, camera, zones, scripts, checkpoint.
+    void Init();
+    /// Creates the local player (or the multiplayer players) and the camera following it.
+    void CreatePlayers(int count);
+    /// One frame of level logic.
+    void Update();
+    /// Draws the frame: the scene, then the 2D overlays.
+    void Render();
+    /// The full-screen overlays: colour fade, letterbox, screen fade, crosshair, finger trail.
+    void Render2D();
+    /// The crosshair at `alpha` when the HUD exists.
+    void Render2DInterface(int alpha);
+    /// Updates the scene manager with the scaled step.
+    void UpdateSceneManager();
+    /// Debug views of the players and the zones while `s_bDebugEntities` is on.
+    void RenderDebug();
+    /// Letterbox target 0, time 0 (before a respawn).
+    void InitRespawnStep();
+    /// Restarts the level's state around the player at the stored spawn point and checkpoint.
+    void RespawnInit();
+    /// Pick-ups, counters, pools, zones, post effect, colour fade, shaker and sniper mode back to
+    /// their starting state.
+    void Reset();
+
+    // ---- Letterbox, fades ----
+
+    /// The letterbox moves in over `ms` (0 jumps).
+    void StartCinematicEffect(int ms);
+    /// The letterbox moves out over `ms` (0 jumps).
+    void EndCinematicEffect(int ms);
+    /// Moves the letterbox factor towards its target by `dt` / transition time, never past it.
+    void UpdateCinematcTimer(int dt);
+    /// int(bar height × factor).
+    int GetCinematicLineHeight() const;
+    /// int((1 − factor) × 255).
+    int GetCinematicAlpha() const;
+    float GetCinematicFactor() const { return m_cinematicFactor; }
+    /// Colour fade to `colour` (its alpha is the target) over `ms`.
+    void StartAlphaFadeing(const vitrel::video::SColorf& colour, int ms);
+    void UpdateFadeAlpha(int dt);
+    float GetFadeAlpha() const { return m_fadeAlpha; }
+    /// Screen fade of `kind` (1 from black, 2 to black and stay, other: to black then stop) over
+    /// `ms`.
+    void StartFade(int kind, int ms);
+    int GetFadeKind() const { return m_screenFadeKind; }
+    int GetFadeRemaining() const { return m_screenFadeRemaining; }
+
+    // ---- Accessors ----
+
+    CGameObject* GetPlayer() const { return m_player; }
+    /// Sets the local player's object. The level deletes the player it holds when it goes, so a
+    /// caller's own object is taken back with SetPlayer(nullptr) first.
+    void SetPlayer(CGameObject* player) { m_player = player; }
+    PlayerComponent* GetPlayerComponent() const { return m_playerComponent; }
+    /// The player's component of type 29, null without a player.
+    CPlayerBaseComponent* GetPlayerBaseComponent() const;
+    CZonesManager* GetZonesManager() const { return m_zonesManager; }
+    CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
+    CGameObjectManager* GetGameObjectManager() const { return m_gameObjectManager; }
+    CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
+    void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
+    /// 1 outside multiplayer, else the match's player count.
+    static int GetNoPlayers();
+    /// The multiplayer player's object, or the local player outside multiplayer.
+    CGameObject* GetPlayerWithIndex(int index) const;
+    /// The next `Update` runs that spawn point's spawn handling.
+    void RunSpawnScript(int spawnPointId) { m_pendingSpawnScriptId = spawnPointId; }
+    void HideFingerSlideTrace() { m_fingerSlideTrace.Reset(); }
+    FingerSlideTrace& GetFingerSlideTrace() { return m_fingerSlideTrace; }
+    bool IsMainMenu() const { return m_bMainMenu; }
+    int GetLevelTime() const { return m_levelTime; }
+    void SetLevelTime(int ms) { m_levelTime = ms; }
+    /// The level file's name (for instance "us_level_004.lvc"); empty until set.
+    const std::string& GetFileName() const { return m_fileName; }
+    void SetFileName(const std::string& name) { m_fileName = name; }
+    bool IsMeleeDisabled() const { return m_bMeleeDisabled; }
+    bool IsFinalBattle() const { return m_bFinalBattle; }
+    /// Set while the HUD's sniper scope is zoomed in.
+    bool IsSniperZoomed() const { return m_bSniperZoom; }
+    void SetSniperZoom(bool zoomed) { m_bSniperZoom = zoomed; }
+    int GetPlayerStartSpawnPointId() const { return m_playerStartSpawnPointId; }
+    void SetPlayerStartSpawnPointId(int id) { m_playerStartSpawnPointId = id; }
+    int GetLevelStartSpawnPointId() const { return m_levelStartSpawnPointId; }
+    bool GetDeathCam() const { return m_bDeathCam; }
+    void EnableDeathCam(bool enable) { m_bDeathCam = enable; }
+    bool GetEnemyShotsFired() const { return m_bEnemyShotsFired; }
+    void SetEnemyShotsFired() { m_bEnemyShotsFired = true; }
+    int GetSpawnedEnemies() const { return m_spawnedEnemies; }
+    void SetSpawnedEnemies(int count) { m_spawnedEnemies = count; }
+    int GetMaxSpawnedEnemies() const { return m_maxSpawnedEnemies; }
+    void SetMaxSpawnedEnemies(int count) { m_maxSpawnedEnemies = count; }
+    int GetObjectiveMessageId() const { return m_objectiveMessageId; }
+    CComponentLevelProperties* GetLevelProperties() const { return m_levelProperties; }
+    int GetDialogTimer() const { return m_dialogTimer; }
+    int GetTextHintTimer() const { return m_textHintTimer; }
+    void SetDialogTimer(int ms) { m_dialogTimer = ms; }
+    void SetTextHintTimer(int ms) { m_textHintTimer = ms; }
+
+    // ---- Debug switches and statics ----
+
     /// Collision debug display (the level's properties, the debug menu and the saved settings set
     /// it).
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+    /// Debug drawing of players and zones.
+    static bool s_bDebugEntities;
     /// True while the interface is hidden.
     static bool s_bHideInterface;
+    static std::vector<int> s_iDebugInfoActiveZones;
+    static std::vector<int> s_iDebugInfoActiveMetaZones;
+    /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
+    static int s_defaultMaxSpawnedEnemies;
 
     /// The render down-scale factor (1.0 = full size).
     void SetDownScale(float scale) { m_downScale = scale; }
@@ -55,42 +214,22 @@ public:
     /// (0, 0, screen size × device scale × down-scale), in pixels.
     vitrel::core::rect<int> GetDownScaleViewport() const;
 
-    /// Draws the active collision triangles while `s_bDebugCol` is set. A level without a
-    /// collision manager has none, so nothing is drawn.
+    /// Draws the active collision triangles while `s_bDebugCol` is set.
     void RenderActiveCollisions();
 
     /// The level's post effects; null when no presentation was installed.
     PostEffects* GetPostEffects() const { return m_postEffects; }
-    /// The level's camera object; null until the level has created it.
+    /// The level's camera object; null until `CreatePlayers`.
     CGameCamera* GetGameCamera() const { return m_gameCamera; }
-    /// Sets the camera object (not owned here; the level's objects own it).
+    /// Sets the camera (not owned; the level owns only the camera object it made itself).
     void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
+    /// The camera object the level made (owned), null before `CreatePlayers`.
+    CGameObject* GetCameraObject() const { return m_cameraObject; }
 
-    /// The local player's object; null until the level has created it.
-    CGameObject* GetPlayer() const { return m_player; }
-    /// Sets the local player's object (not owned here; the level's objects own it).
-    void SetPlayer(CGameObject* player) { m_player = player; }
-
-    /// Shows (`ShowAll`) or hides (`HideAll`) every HUD control.
-    void ShowAllControls(bool show);
-
-    /// Letterbox: the bars move in (target 1) or out (target 0) over `ms`; 0 or less jumps.
-    void StartCinematicEffect(int ms);
-    void EndCinematicEffect(int ms);
-    /// Moves the letterbox factor towards its target by `elapsedMs` / the transition time, never
-    /// past it; real (not bullet-time) frame time.
-    void UpdateCinematcTimer(int elapsedMs);
-    /// The letterbox factor, 0 (no bars) … 1 (full bars).
-    float GetCinematicFactor() const { return m_cinematicFactor; }
-    /// Height of each bar in pixels: int(20 × factor).
-    int GetCinematicLineHeight() const;
-    /// int((1 − factor) × 255).
-    int GetCinematicAlpha() const;
-
-    /// Enters cinematic mode: the sniper scope zoomed out when zoomed in, the sound manager's
-    /// cinematic start, the player's cinematic start with `direction` and `parameter`, HUD
-    /// controls hidden, letterbox in, crosshair hidden, the skip button shown when `showSkip`, the
-    /// running script thread marked as a cinematic's, the text hint hidden.
+    /// Enters cinematic mode: the sound manager's cinematic start, the player's cinematic start
+    /// with `direction` and `parameter`, HUD controls and crosshair hidden, letterbox in, the skip
+    /// button shown when `showSkip`, the running script thread marked as a cinematic's, the text
+    /// hint hidden.
     void StartCinematic(const vitrel::core::vector3d<float>& direction, float parameter, bool showSkip);
     /// Leaves cinematic mode: the sound manager's cinematic stop, the player's cinematic end, HUD
     /// controls shown when `showControls`, letterbox out, the sniper view or the crosshair back,
@@ -99,40 +238,412 @@ public:
     void EndCinematic(bool showControls);
     /// Asks the script host to skip the running cinematic, then tells the sound manager.
     void SkipCinematic();
-    /// The level's collision geometry, made with the level and owned by it.
-    CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
-    /// Set while the HUD's sniper scope is zoomed in.
-    bool IsSniperZoomed() const { return m_sniperZoom; }
-    void SetSniperZoom(bool zoomed) { m_sniperZoom = zoomed; }
-    /// The level file's name (for instance "weapons_room.lvc"); empty until set.
-    const std::string& GetFileName() const { return m_fileName; }
-    void SetFileName(const std::string& name) { m_fileName = name; }
-    /// The player's weapon manager; null until the level has one. Not owned here.
-    CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
-    void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
+
+    // ---- ILevelServices ----
+
+    IZone* FindZone(int id) override;
+    CGameObject* FindObject(int id) override;
+    bool CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                        const vitrel::core::vector3d<float>& end,
+                        vitrel::core::vector3d<float>& hitPoint) override;
+    void StartFlash(int duration) override;
+    int getLightsCount() override;
+    bool getLight(int index, SLight& out) override;
+    vitrel::core::vector3d<float> GenDirectionToSun() override;
+    float GetFadeNear() override;
+    float GetFadeFar() override;
+    bool GetPostEffectsScreen(vitrel::video::ITexture*& texture,
+                              vitrel::core::vector2d<float>& screenSize) override;
+
+    // ---- Called by the frame, built with their own concerns (loading, pools, services,
+    // presentation) ----
+
+    /// Visibility: load after `Init`, the per-frame update before drawing, unload at the end.
+    bool LoadPVS();
+    void UpdatePVS();
+    void UnloadPVS();
+    /// The sun flare's fade by the scaled step.
+    void UpdateLensFlare(int dt);
+    /// The running post effect by the scaled step.
+    void UpdatePostEffect(int dt);
+    /// Stops the running post effect.
+    void StopPostEffect();
+    void UpdateAmbientSounds();
+    /// Pauses into the in-game menu.
+    void OpenIngameMenu();
+    /// Multiplayer server: expires replicated objects.
+    void UpdateReplicatedObjects();
+    /// Runs the pending spawn point's spawn handling (found in all zones) and clears the id.
+    void RunPendingSpawnScript();
+    /// Every pool updates its objects by the scaled step; all pooled objects back to their pools.
+    void UpdatePools(int dt);
+    void ResetPools();
+
+    // ==== Level file and staged loading (l70b adds its methods below) ====
+
+    /// One entry of the zone-group reload queue.
+    struct SReloadTask
+    {
+        /// 0 unload, 1 load, 2 one level record, 3 Init1, 4 InitZones, 5 Init2, 6 pending lists,
+        /// 7 finish.
+        std::int32_t kind = 0;
+        /// The zone the task applies to; null for kinds 2 and 7.
+        CZone* zone = nullptr;
+    };
+    /// One pool of the level-pools record.
+    struct SLevelPoolEntry
+    {
+        std::int32_t templateId = 0;
+        std::int32_t initialCount = 0;
+        std::int32_t maximumCount = 0;
+    };
+    /// The real-time clock in milliseconds that bounds a reload step.
+    using ReloadClock = std::uint32_t (*)();
+
+    /// Where the loader opens the level file and which library makes its objects, in place of the
+    /// installed systems' file system and the level's own object manager (not owned; null keeps
+    /// the level's).
+    void SetLoadingSources(vitrel::io::IFileSystem* fileSystem, CGameObjectManager* objects);
+    /// Replaces the reload step's clock (null restores the engine's real time).
+    void SetReloadClock(ReloadClock clock) { m_reloadClock = clock; }
+
+    /// Prepares the level and opens its file: the record count, or -1 when the file is missing or
+    /// its header is wrong.
+    int InitLoading(const char* fileName);
+    /// Reads the whole file into the level file stream and checks its header and record count
+    /// against its size: the record count, or -1 (no stream is kept then, logged).
+    int LoadRawLvl(const char* fileName);
+    /// Reads up to 10 records (30 in the languages with ids 5 to 9): 1 while records remain, 0 once
+    /// the load has ended (after `ObjectLoadingFinished`).
+    int LoadStep();
+    /// Reads and handles one record: 1, or 0 at the end marker, with no stream, or when the file
+    /// is damaged (logged; the stream is dropped).
+    int LoadNextObject();
+    /// Settles the zone-group sets after a pass and ends the first load.
+    void ObjectLoadingFinished();
+    bool ShouldLoadZone(int zoneId) const;
+    bool ShouldLoadObject() const;
+    /// Selects a zone group (ignored when it is the current one or out of range).
+    void SetZoneGroup(int group, bool reload, bool showLoadingScreen);
+    void ReloadRequest(bool showLoadingScreen);
+    bool IsReloading() const { return m_bReloading; }
+    /// True when no level exists or the level is not reloading.
+    static bool ReloadDone();
+    /// Builds the reload queue for the selected zone group.
+    void ReloadInit();
+    /// Runs reload tasks for up to 50 ms: 1 when it found the queue empty, else 0.
+    int ReloadStep();
+
+    CMemoryStream* GetLevelFileStream() const { return m_levelStream; }
+    bool IsFirstLoad() const { return m_bFirstLoad; }
+    int GetCurrentZoneGroup() const { return m_currentZoneGroup; }
+    const std::vector<int>& GetLoadedZones() const { return m_loadedZoneIds; }
+    const std::vector<int>& GetZonesToUnload() const { return m_zoneIdsToUnload; }
+    const std::vector<int>& GetZonesToLoad() const { return m_zoneIdsToLoad; }
+    const std::vector<std::vector<int>>& GetZoneGroups() const { return m_zoneGroups; }
+    const std::deque<SReloadTask>& GetReloadQueue() const { return m_reloadQueue; }
+    const std::vector<std::pair<int, vitrel::scene::ISceneNode*>>& GetSkyBoxes() const { return m_skyBoxes; }
+    LensFlareSceneNode* GetSunFlare() const { return m_sunFlare; }
+    /// The pools named by the level file, with its flag for the library's level-pool component.
+    const std::vector<SLevelPoolEntry>& GetPoolRecord() const { return m_poolRecord; }
+    bool GetPoolRecordUsesLibrary() const { return m_poolRecordUsesLibrary; }
+    /// Sets the player start and level start spawn point ids.
+    void SetStartSpawnPointIds(int playerStart, int levelStart)
+    {
+        m_playerStartSpawnPointId = playerStart;
+        m_levelStartSpawnPointId = levelStart;
+    }
+
+    // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
+
+    /// Appends the level's block of the checkpoint to `stream`: level time, hide-interface flag,
+    /// fog, objective, the blocks of bullet time, zones, player, arsenal and sounds, the persisted
+    /// pooled objects, the maximum of spawned enemies and the achievements; then stores the zone
+    /// group in the progress and shows the checkpoint notice. False (logged, nothing stored) when
+    /// the level has no player to save.
+    bool Save(CMemoryStream* stream);
+    /// Reads what `Save` wrote. The saved level time is taken only while the level's own is still
+    /// 0. False (logged) when the block is cut off or damaged, or names a pooled object whose
+    /// template has no pool; what was read before stays applied.
+    bool Load(CMemoryStream* stream);
+    /// The pool records' `Load` stays reachable beside the checkpoint's.
+    using ILevelPool::Load;
+    /// Applies the level file's pools record: the pools receive the level's object manager; with
+    /// `useLibraryPools` the pool component of library object 13598 is applied first, then
+    /// `entries`; then every pool is initialised.
+    void ApplyPoolsRecord(const std::vector<CContainerPool>& entries, bool useLibraryPools);
+    /// Pooled objects the checkpoint saves with the level (the level does not own them).
+    std::vector<CGameObject*>& GetPersistedPooledObjects() { return m_persistedPooledObjects; }
 
     /// Positions of the HUD's customisable buttons in slot order, screen pixels.
     std::vector<vitrel::core::position2d<int>>& GetInterfacePositions() { return m_interfacePositions; }
-    /// Writes the interface positions: int32 version 1, int32 count, then count pairs of int32 x, y,
+    /// Writes "interface.dat": int32 version 1, int32 count, then count pairs of int32 x, y, all
     /// little-endian. False when the file takes fewer bytes than given.
     bool SaveInterface(vitrel::io::IWriteFile* file);
-    /// Reads what `SaveInterface` wrote into the interface positions; true only for version 1. A
-    /// count that is negative or larger than the file, or a file that ends early, leaves the
-    /// positions empty and gives false (logged).
+    /// Reads "interface.dat" into the interface positions; true only for version 1. A file that
+    /// is not version 1, a count that is negative or larger than the file, or a file that ends
+    /// early gives false (logged) and keeps the positions the level had.
     bool LoadInterface(vitrel::io::IReadFile* file);
 
-private:
-    PostEffects* m_postEffects = nullptr;
-    CGameCamera* m_gameCamera = nullptr;
+    // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
+
+    // ---- Gameplay services ----
+
+    /// A spawn point as the random choice sees it.
+    struct SSpawnCandidate
+    {
+        int id = 0;
+        /// `CSpawnPointObject::IsForCops`.
+        bool forCops = false;
+        vitrel::core::vector3d<float> position;
+    };
+    /// Distances from a point to the nearest enemy and the nearest friend of a team number.
+    using ClosestEnemyAndFriendFn = void (*)(int teamNumber, const vitrel::core::vector3d<float>& position,
+                                             float& enemyDistance, float& friendDistance);
+    /// The enemy distances tried in turn for a spawn point away from enemies.
+    static const float MIN_ENEMY_SPAWN_DISTANCE[4];
+    /// The replicated object ids run from here up to `kLastReplicatedObjectId`, then start again.
+    static constexpr int kFirstReplicatedObjectId = -31234;
+    static constexpr int kLastReplicatedObjectId = -1235;
+    /// A replicated object is handed over once it is older than this many ms.
+    static constexpr int kReplicatedObjectLifetime = 60000;
+
+    /// A new replicated object id, queued with the current time at the front.
+    int AddReplicatedObject();
+    /// Erases the first entry with that id, searching from the newest.
+    void RemoveReplicatedObjectFromQueue(int id);
+    const std::deque<SReplicatedObject>& GetReplicatedObjects() const { return m_replicatedObjects; }
+    /// Who removes an expired replicated object for everybody (the match's pick-up message):
+    /// returns 0 when nobody did, and the level then drops the entry itself. Null: nobody.
+    using ReplicatedObjectExpiredFn = int (*)(int player, int objectId);
+    static void SetReplicatedObjectExpiredHandler(ReplicatedObjectExpiredFn handler);
+
+    /// Projects a world point onto the screen; false, both −1, without an active camera or behind
+    /// it. Points off the screen still give true.
+    bool GetScreenCoordinatesFrom3DPosition(const vitrel::core::vector3d<float>& position, int& x, int& y);
+
+    /// A spawn point id chosen uniformly among `candidates` that suit `teamNumber` (0 all, 1 the
+    /// cops', other the others'), with `anyDistance` false first among those far from enemies
+    /// (`MIN_ENEMY_SPAWN_DISTANCE` in turn, friends at least 300 away). −1 when none qualifies.
+    static int GetRandomSpawnPoint(const std::vector<SSpawnCandidate>& candidates, int teamNumber,
+                                   bool anyDistance, ClosestEnemyAndFriendFn distances);
+    /// Appends the ids of `candidates` at least `minEnemy` from the nearest enemy and `minFriend`
+    /// from the nearest friend.
+    static void GetSpawnPointAtADistance(const std::vector<SSpawnCandidate>& candidates, int teamNumber,
+                                         int minEnemy, int minFriend, std::vector<int>& ids,
+                                         ClosestEnemyAndFriendFn distances);
+
+    void RequestEndLevel(bool success)
+    {
+        m_bEndLevelRequest = true;
+        m_bEndLevelSuccess = success;
+    }
+    bool IsEndLevelRequested() const { return m_bEndLevelRequest; }
+    bool GetEndLevelSuccess() const { return m_bEndLevelSuccess; }
+    void SetFirstWaypoint(CWayPointObject* waypoint) { m_firstWayPoint = waypoint; }
+    CWayPointObject* GetFirstWaypoint() const { return m_firstWayPoint; }
+
+    // ---- Presentation and ambience ----
+
+    /// One entry of the level's string pack as the messages read it.
+    struct SLevelString
+    {
+        int id = -1;
+        std::string text;
+        std::string soundLabel;
+    };
+    /// Looks `name` up in the level's string pack (the game's pack is current again afterwards);
+    /// false when it has no such entry. Null: no pack.
+    using LevelStringLookupFn = bool (*)(const char* name, SLevelString& out);
+    static void SetLevelStringLookup(LevelStringLookupFn lookup);
+    /// The language of the game (French upper-cases text hints). Null: not French.
+    using IsFrenchFn = bool (*)();
+    static void SetIsFrench(IsFrenchFn isFrench);
+
+    /// A spoken dialogue line with its subtitle for `duration` ms.
+    void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,
+                     bool duck);
+    /// A text hint for `duration` ms, optionally the objective.
+    void ShowMessageEx(const char* name, int duration, bool flag, bool objective);
+    void HideMessages();
+    void StopCurrentMessage();
+    void ShowInteractButton(bool show, int kind);
+    void ShowAllControls(bool show);
+    void EnableControls(bool enable);
+    const vitrel::core::stringc& GetSpokenMessageLabel() const { return m_spokenMessageLabel; }
+
+    /// The post effects of the level: 0 hurt, 1 strong hurt, 2 flash, 3 depth of field, 4 motion
+    /// blur, 5 shock, 6 desaturate, 7 bloom, 8 bullet time, 9 kill cam.
+    void StartPostEffect(int effect);
+    /// Stops `effect` when it runs, or any with −1.
+    void StopPostEffect(bool unused, int effect);
+    void SetEffectDesaturateParams(float value);
+    int GetCurrentPostEffect() const { return m_currentPostEffect; }
+    int GetPostEffectTime() const { return m_postEffectTime; }
+
+    void SetFogColor(vitrel::video::SColor colour);
+    void SetFogDistance(float nearDistance, float farDistance);
+    void ResetFog();
+    vitrel::video::SColor GetFogColor() const { return m_fogColor; }
+    float GetFogNear() const { return m_fogNear; }
+    float GetFogFar() const { return m_fogFar; }
+
+    void EnableSkybox(int id, bool enable);
+    void AddSkybox(int id, vitrel::scene::ISceneNode* node) { m_skyBoxes.emplace_back(id, node); }
+    void addLight(CLightComponent* light);
+    void removeLight(CLightComponent* light);
+    CLightComponent* getLight(int index) const;
+    /// The light's position and ranges for `ILevelServices::getLight`. Null: no light reads.
+    using LightReaderFn = bool (*)(CLightComponent* light, SLight& out);
+    static void SetLightReader(LightReaderFn reader);
+
+    void SetSunFlare(LensFlareSceneNode* sun) { m_sunFlare = sun; }
+    int GetSunFlareAlpha() const { return m_sunFlareAlpha; }
+
+    /// One ambient sound of a neighbour zone: the distance from the player to the portal, the
+    /// portal's cross-fade distance and the neighbour's sound.
+    struct SAmbientPortal
+    {
+        int distance = 0;
+        int crossfadeDistance = 0;
+        std::string sound;
+    };
+    /// One sound of the mix: its label and volume.
+    struct SAmbientVolume
+    {
+        std::string sound;
+        float volume = 0.0f;
+    };
+    /// The ambient mix of a zone: neighbours beyond their cross-fade distance are silenced (volume
+    /// 0), those within get weight (D − d) / D (0.5 when D is 0), the zone's own sound weight 1;
+    /// every weight w plays at w / (S + 1) with S the neighbours' sum (0.5 when S + 1 is 0). The
+    /// silenced come first, in portal order, then the weighted, then the zone's own.
+    static std::vector<SAmbientVolume> MixAmbientSounds(const std::vector<SAmbientPortal>& portals,
+                                                        const std::string& ownSound,
+                                                        std::vector<std::string>& silenced);
+    /// Plays the mix through the sounds: silenced set to 0, each listed sound started when it does
+    /// not play and set to its volume.
+    static void PlayAmbientMix(const std::vector<SAmbientVolume>& mix,
+                               const std::vector<std::string>& silenced);
+
+protected:
+    // Data, in the level's declaration order.
+
+    /// Ms since the level started (real frame time); checkpointed.
+    int m_levelTime = 0;
+    /// Sound label of the dialogue message shown.
+    vitrel::core::stringc m_spokenMessageLabel;
+    bool m_bMeleeDisabled = false;
+    bool m_bFinalBattle = false;
+    /// String id of the objective text last shown, −1 none; checkpointed.
+    int m_objectiveMessageId = -1;
+    vitrel::video::SColor m_fogColor;
+    float m_fogNear = 0.0f;
+    float m_fogFar = 0.0f;
+    /// Base name of the level file with ".lvc".
+    std::string m_fileName;
+    bool m_bMainMenu = false;
+    bool m_bSniperZoom = false;
     CGameObject* m_player = nullptr;
+    PlayerComponent* m_playerComponent = nullptr;
+    CGameCamera* m_gameCamera = nullptr;
+    CWayPointObject* m_firstWayPoint = nullptr;
+    int m_playerStartSpawnPointId = -1;
+    int m_levelStartSpawnPointId = -1;
+    /// The zone the records being read belong to.
+    IZone* m_loadingZone = nullptr;
+    /// Letterbox: 0 no bars, 1 full bars.
     float m_cinematicFactor = 0.0f;
     float m_cinematicTarget = 0.0f;
     int m_cinematicTime = 0;
-    float m_downScale = 1.0f;
     CCollisionManager* m_collisionManager = nullptr;
-    bool m_sniperZoom = false;
-    std::string m_fileName;
-
+    int m_screenFadeRemaining = 0;
+    int m_screenFadeTotal = 0;
+    int m_screenFadeKind = 0;
+    CZonesManager* m_zonesManager = nullptr;
     CWeaponManager* m_weaponManager = nullptr;
+    PickupManager* m_pickupManager = nullptr;
+    int m_dialogTimer = 0;
+    int m_textHintTimer = 0;
+    float m_fadeRed = 0.0f;
+    float m_fadeGreen = 0.0f;
+    float m_fadeBlue = 0.0f;
+    float m_fadeAlpha = 0.0f;
+    float m_fadeTargetAlpha = 0.0f;
+    int m_fadeTime = 0;
+    bool m_bEndLevelRequest = false;
+    bool m_bEndLevelSuccess = false;
+    bool m_bDeathCam = true;
+    CComponentLevelProperties* m_levelProperties = nullptr;
+    float m_downScale = 1.0f;
+    CMemoryStream* m_levelStream = nullptr;
+    PostEffects* m_postEffects = nullptr;
+    int m_currentPostEffect = -1;
+    int m_postEffectTime = 0;
+    CGameObjectManager* m_gameObjectManager = nullptr;
+    std::deque<SReplicatedObject> m_replicatedObjects;
+    int m_nextReplicatedObjectId = -31234;
+    LensFlareSceneNode* m_sunFlare = nullptr;
+    int m_sunFlareAlpha = 0;
+    std::vector<std::pair<int, vitrel::scene::ISceneNode*>> m_skyBoxes;
+    bool m_bEnemyShotsFired = false;
+    FingerSlideTrace m_fingerSlideTrace;
+    std::vector<CGameObject*> m_persistedPooledObjects;
+    DroppableItemsManager* m_droppableItemsManager = nullptr;
+    std::vector<CLightComponent*> m_lights;
+    int m_spawnedEnemies = 0;
+    int m_maxSpawnedEnemies = 0;
+    CPVSCellSpace* m_pvsCellSpace = nullptr;
+    std::vector<std::uint32_t> m_pvsData0;
+    std::vector<std::uint32_t> m_pvsData1;
+    std::vector<std::uint32_t> m_pvsData2;
+    std::map<std::uint64_t, std::uint32_t> m_pvsMap;
+    std::uint32_t m_pvsCurrentCell = 0;
+    bool m_bPvsCurrentCellValid = false;
     std::vector<vitrel::core::position2d<int>> m_interfacePositions;
+    bool m_bFirstLoad = true;
+    int m_currentZoneGroup = -1;
+    bool m_bReloading = false;
+    std::vector<int> m_loadedZoneIds;
+    std::vector<int> m_zoneIdsToUnload;
+    std::vector<int> m_zoneIdsToLoad;
+    std::vector<std::vector<int>> m_zoneGroups;
+    // The queue of reload tasks is the loader's (declared with its members below).
+    /// Spawn point whose spawn handling the next `Update` runs; 0 none.
+    int m_pendingSpawnScriptId = 0;
+    /// The camera object made by `CreatePlayers` (owned).
+    CGameObject* m_cameraObject = nullptr;
+    /// The last frame's scaled step, for the scene update of `Render`.
+    int m_lastScaledStep = 0;
+
+    // ==== Level file and staged loading (l70b adds its members below) ====
+
+    /// The zone the records being read belong to (every loading zone is a `CZone`).
+    CZone* LoadingZone() const;
+    vitrel::io::IFileSystem* LoadingFileSystem() const;
+    CGameObjectManager* LoadingObjects() const;
+    /// Handles one record of `type` whose body is `m_record`.
+    void HandleRecord(std::int32_t type);
+    void LoadPoolsRecord();
+    void LoadSunRecord();
+    void LoadSkyBoxRecord();
+    void LoadLevelPropertiesRecord();
+    void LoadZoneRecord(bool meta);
+    void LoadSpawnPointRecord();
+    void LoadWayPointRecord();
+    void LoadObjectRecord(std::int32_t type);
+    void RunReloadTask(const SReloadTask& task);
+
+    vitrel::io::IFileSystem* m_loadingFileSystem = nullptr;
+    CGameObjectManager* m_loadingObjects = nullptr;
+    ReloadClock m_reloadClock = nullptr;
+    /// The body of the record being handled (a view into the level file stream).
+    CMemoryStream* m_record = nullptr;
+    std::vector<SLevelPoolEntry> m_poolRecord;
+    bool m_poolRecordUsesLibrary = false;
+    std::deque<SReloadTask> m_reloadQueue;
+
+    // ==== Pools, information tables, checkpoints (l70c adds its members below) ====
+
+    // ==== Gameplay services, presentation and ambience (l70d adds its members below) ====
 };

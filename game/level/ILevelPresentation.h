@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/core/matrix4.h"
+#include "engine/core/vector3d.h"
+
 class CGameCamera;
+class LensFlareSceneNode;
 class PostEffects;
 
 namespace vitrel
@@ -22,6 +26,43 @@ public:
     /// New post effects for a level (owned by the caller, freed with `DestroyPostEffects`).
     virtual PostEffects* CreatePostEffects() = 0;
     virtual void DestroyPostEffects(PostEffects* effects) = 0;
+
+    // ---- Driving the post effects, the sun flare and projections (defaults: nothing there) ----
+
+    /// `PostEffects::ActivateEffect` with an effect number of the post effects (1 Photo, 5 Flash,
+    /// 7 DepthOfField, 8 RadialBlur, 9 ShockWave, 10 Desaturate, 3 BloomHD, 11 BulletTime,
+    /// 12 KillCam).
+    virtual void ActivatePostEffect(PostEffects* /*effects*/, int /*effect*/) {}
+    /// `PostEffects::DesactivateEffect`.
+    virtual void DeactivatePostEffect(PostEffects* /*effects*/) {}
+    /// Writes the parameter `name` of effect `effect` of the post effects: Photo "offsetX" and
+    /// "offsetY", Flash "threshold" (its first three components), DepthOfField "focus",
+    /// ShockWave "timeFactor", Desaturate "desaturate". False for another effect or name.
+    virtual bool SetPostEffectValue(PostEffects* /*effects*/, int /*effect*/, const char* /*name*/,
+                                    float /*value*/)
+    {
+        return false;
+    }
+
+    /// The active camera's projection × view matrix and its absolute position; false without an
+    /// active camera.
+    virtual bool GetActiveCamera(vitrel::core::CMatrix4<float>& /*projectionView*/,
+                                 vitrel::core::vector3d<float>& /*position*/)
+    {
+        return false;
+    }
+    /// The sun flare node's absolute position.
+    virtual vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* /*flare*/)
+    {
+        return vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+    /// The sun flare node's initial position (its direction from the world's origin).
+    virtual vitrel::core::vector3d<float> GetLensFlareInitialPos(LensFlareSceneNode* /*flare*/)
+    {
+        return vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
+    }
+    /// `LensFlareSceneNode::SetAlpha`.
+    virtual void SetLensFlareAlpha(LensFlareSceneNode* /*flare*/, int /*alpha*/) {}
 
     /// The installed presentation, or null.
     static ILevelPresentation* Get();

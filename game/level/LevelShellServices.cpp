@@ -12,6 +12,11 @@ void LEVEL_InstallShellServices(const SLevelShellServices& services)
     s_services = services;
 }
 
+const SLevelShellServices& LEVEL_GetShellServices()
+{
+    return s_services;
+}
+
 int LEVEL_GetScreenWidth()
 {
     return s_services.getScreenWidth ? s_services.getScreenWidth() : 1024;
@@ -32,7 +37,55 @@ int LEVEL_GetTotalTime()
     return s_services.getTotalTime ? s_services.getTotalTime() : 0;
 }
 
+vitrel::video::IVideoDriver* LEVEL_GetVideoDriver()
+{
+    return s_services.getVideoDriver ? s_services.getVideoDriver() : nullptr;
+}
+
 int LEVEL_GetFrameTime()
 {
     return s_services.getFrameTime ? s_services.getFrameTime() : 0;
+}
+
+void LEVEL_DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle)
+{
+    if (s_services.drawRectangle)
+        s_services.drawRectangle(colour, rectangle);
+}
+
+int LEVEL_GetTopStateKind()
+{
+    return s_services.getTopStateKind ? s_services.getTopStateKind() : 0;
+}
+
+bool LEVEL_LoadCheckPoint()
+{
+    return s_services.loadCheckPoint ? s_services.loadCheckPoint() : false;
+}
+
+int LEVEL_GetLevelIndexSP(const char* levelFileName)
+{
+    return s_services.getLevelIndexSP ? s_services.getLevelIndexSP(levelFileName) : -1;
+}
+
+void LEVEL_UnloadLevelStrings()
+{
+    if (s_services.unloadLevelStrings)
+        s_services.unloadLevelStrings();
+}
+
+void LEVEL_UpdateGyroscope()
+{
+    if (s_services.enableGyroscope)
+        s_services.enableGyroscope(s_services.getGyroscopeOption ? s_services.getGyroscopeOption() : false);
+}
+
+bool LEVEL_SaveCheckPoint()
+{
+    return s_services.saveCheckPoint ? s_services.saveCheckPoint() : false;
+}
+
+bool LEVEL_DeleteSaveGame()
+{
+    return s_services.deleteSaveGame ? s_services.deleteSaveGame() : false;
 }

@@ -1,8 +1,20 @@
 #pragma once
 
-/// What the level reads of the application shell: the screen size in points and the device scale
-/// factor. The shell installs them at start-up; without them the level assumes the tablet's
-/// 1024 × 600 screen at scale 1.
+#include "engine/core/rect.h"
+#include "engine/video/SColor.h"
+
+namespace vitrel
+{
+namespace video
+{
+class IVideoDriver;
+} // namespace video
+} // namespace vitrel
+
+/// What the level asks of the application shell. The shell installs the hooks at start-up;
+/// without them (and in tests that install only some) the level assumes the tablet's 1024 × 600
+/// screen at scale 1, a frame time of 0, no video driver, a top state of kind 0, no checkpoint and
+/// no single-player level index, and skips the drawing and the other calls.
 struct SLevelShellServices
 {
     int (*getScreenWidth)() = nullptr;
@@ -12,12 +24,45 @@ struct SLevelShellServices
     /// scales neither.
     int (*getTotalTime)() = nullptr;
     int (*getFrameTime)() = nullptr;
+    /// The device's video driver (null before the device exists).
+    vitrel::video::IVideoDriver* (*getVideoDriver)() = nullptr;
+    /// `Application::DrawRectangle`: a filled rectangle in `colour` (its alpha blends).
+    void (*drawRectangle)(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle) = nullptr;
+    /// The kind of the game state on top of the state stack (1 gameplay), 0 when none.
+    int (*getTopStateKind)() = nullptr;
+    /// `Application::Load`: restores the checkpoint into the level; false without one.
+    bool (*loadCheckPoint)() = nullptr;
+    /// `Application::GetLevelIndexSP` of a level file name; −1 for none.
+    int (*getLevelIndexSP)(const char* levelFileName) = nullptr;
+    /// `Application::UnloadLevelStrings`: drops the level's string pack.
+    void (*unloadLevelStrings)() = nullptr;
+    /// The game settings' gyroscope option, and switching the gyroscope on or off.
+    bool (*getGyroscopeOption)() = nullptr;
+    void (*enableGyroscope)(bool enable) = nullptr;
+
+    // Checkpoints.
+    /// `Application::SaveCheckPoint`: the level's checkpoint written to "save.dat".
+    bool (*saveCheckPoint)() = nullptr;
+    /// `Application::DeleteSaveGame`: "save.dat" removed.
+    bool (*deleteSaveGame)() = nullptr;
 };
 
 void LEVEL_InstallShellServices(const SLevelShellServices& services);
+/// The installed hooks (for callers that must restore them afterwards).
+const SLevelShellServices& LEVEL_GetShellServices();
 int LEVEL_GetScreenWidth();
 int LEVEL_GetScreenHeight();
 float LEVEL_GetDeviceScaleFactor();
 /// 0 while the shell has not installed its clock.
 int LEVEL_GetTotalTime();
 int LEVEL_GetFrameTime();
+vitrel::video::IVideoDriver* LEVEL_GetVideoDriver();
+void LEVEL_DrawRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& rectangle);
+int LEVEL_GetTopStateKind();
+bool LEVEL_LoadCheckPoint();
+int LEVEL_GetLevelIndexSP(const char* levelFileName);
+void LEVEL_UnloadLevelStrings();
+void LEVEL_UpdateGyroscope();
+/// False while the shell has not installed its checkpoint hooks.
+bool LEVEL_SaveCheckPoint();
+bool LEVEL_DeleteSaveGame();

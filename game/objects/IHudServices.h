@@ -26,7 +26,7 @@ public:
     /// Zooms the sniper scope out; nothing without a HUD.
     virtual void HudSniperZoomOut() = 0;
     /// Hides the text hint; nothing without a HUD.
-    virtual void HudHideTextHint() = 0;
+    virtual void HudHideTextHint() {}
     /// Shows or hides HUD widget `id` (10 is the cinematic's skip button).
     virtual void SetButtonVisible(int id, bool visible) = 0;
 
@@ -35,6 +35,16 @@ public:
     /// Update the customize-controls menu when the kill camera ends or starts; nothing without it.
     virtual void CustomizeControlsHideUnneededStuff() = 0;
     virtual void CustomizeControlsRefreshButtons() = 0;
+
+    // The level's messages and buttons (defaults: nothing, as without a HUD).
+
+    /// Shows `text` as the dialogue line, or hides it.
+    virtual void HudShowDialog(const char* /*text*/) {}
+    virtual void HudHideDialog() {}
+    /// Shows `text` as the text hint (`objective`: it is the objective), or hides it.
+    virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
+    /// The slow-motion button turns into an interact button, or back.
+    virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

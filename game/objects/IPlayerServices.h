@@ -97,6 +97,8 @@ public:
     virtual void SetCurrentAnimationSpeed(CGameObject* object, float speed) = 0;
     /// Sets the current clip's play position in ms, kept within the clip; nothing without one.
     virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
+    /// Releases the buttons the player component of `object` holds; nothing without one.
+    virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }

@@ -21,6 +21,19 @@ public:
     virtual void OnSkipCinematic() = 0;
     /// The cinematic ends: handled as a skip, then its record is emptied.
     virtual void OnStopCinematic() = 0;
+    // Sounds by label (defaults: nothing plays).
+
+    /// Plays the labelled sound at `position`; its emitter id, or −1 when nothing plays.
+    virtual long long Play(const char* /*label*/, const vitrel::core::vector3d<float>& /*position*/,
+                           int /*fadeInMs*/, bool /*duckMusic*/)
+    {
+        return -1;
+    }
+    /// Stops every emitter of the labelled sound over `fadeOutMs`.
+    virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
+    virtual bool IsPlaying(const char* /*label*/) { return false; }
+    /// Sets the volume of every emitter of the labelled sound.
+    virtual void SetVolume(const char* /*label*/, float /*volume*/) {}
 
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }

@@ -5,6 +5,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
 #include "game/ui/menus/CStrings.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -181,6 +182,82 @@ TEST_F(ApplicationFilesTest, AnInterfaceFileTheLevelCannotLoadIsDeleted)
         EXPECT_EQ(ReadDiskFile("data/interface.dat"), "<missing>");
     }
     EXPECT_FALSE(Application::DeleteInterfaceSave());
+}
+
+// A level with a player, as a level that saves a checkpoint has.
+class PlayerLevel : public CLevel
+{
+public:
+    PlayerLevel() { m_player = new CGameObject(0); }
+};
+
+TEST_F(ApplicationFilesTest, TheCheckpointRoundTripsThroughSaveDat)
+{
+    EXPECT_FALSE(m_app->SaveCheckPoint()) << "no level";
+    {
+        PlayerLevel level;
+        EXPECT_FALSE(m_app->Load()) << "no file yet";
+        level.SetLevelTime(4321);
+        ASSERT_TRUE(m_app->SaveCheckPoint());
+        const std::string bytes = ReadDiskFile("data/save.dat");
+        // Version 25 little-endian, then the level's time big-endian.
+        ASSERT_GE(bytes.size(), 8u);
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x19\x00\x00\x00\x00\x00\x10\xE1", 8));
+    }
+    PlayerLevel fresh;
+    ASSERT_TRUE(m_app->Load());
+    EXPECT_EQ(fresh.GetLevelTime(), 4321);
+    EXPECT_TRUE(Application::DeleteSaveGame());
+    EXPECT_FALSE(Application::DeleteSaveGame());
+    EXPECT_FALSE(m_app->Load());
+}
+
+TEST_F(ApplicationFilesTest, ACheckpointThatCannotBeWrittenIsNotReportedAndKeepsTheOldFile)
+{
+    PlayerLevel level;
+    level.SetLevelTime(10);
+    ASSERT_TRUE(m_app->SaveCheckPoint());
+    const std::string before = ReadDiskFile("data/save.dat");
+    ASSERT_EQ(mkdir((m_saveFolder + "/save.dat.new").c_str(), 0700), 0);
+    level.SetLevelTime(20);
+    EXPECT_FALSE(m_app->SaveCheckPoint());
+    EXPECT_EQ(ReadDiskFile("data/save.dat"), before);
+}
+
+TEST_F(ApplicationFilesTest, AnotherVersionOrADamagedLevelBlockDeletesSaveDat)
+{
+    std::string good;
+    {
+        PlayerLevel level;
+        ASSERT_TRUE(m_app->SaveCheckPoint());
+        good = ReadDiskFile("data/save.dat");
+    }
+    std::string otherVersion = good;
+    otherVersion[0] = 24;
+    const std::string cases[] = {otherVersion, good.substr(0, 10), good.substr(0, 3), std::string()};
+    for (const std::string& bytes : cases)
+    {
+        SCOPED_TRACE(bytes.size());
+        PlayerLevel level;
+        level.SetLevelTime(77);
+        WriteFile("data/save.dat", bytes);
+        EXPECT_FALSE(m_app->LoadCheckPoint());
+        EXPECT_EQ(ReadDiskFile("data/save.dat"), "<missing>");
+        EXPECT_EQ(level.GetLevelTime(), 77);
+    }
+}
+
+TEST(ApplicationLevelIndex, FileNamesAreLookedUpExactlyInTheTables)
+{
+    EXPECT_EQ(Application::GetLevelIndexSP("fpp_mission_01.lvc"), 0);
+    EXPECT_EQ(Application::GetLevelIndexSP("final_battle.lvc"), 11);
+    EXPECT_EQ(Application::GetLevelIndexSP("final_battle_intro.lvc"), 9);
+    EXPECT_EQ(Application::GetLevelIndexSP("FINAL_BATTLE.lvc"), -1);
+    EXPECT_EQ(Application::GetLevelIndexSP("MP_playground.lvc"), -1);
+    EXPECT_EQ(Application::GetLevelIndexSP(""), -1);
+    EXPECT_EQ(Application::GetLevelIndexSP(nullptr), -1);
+    EXPECT_EQ(Application::GetLevelIndexMP("MP_PoliceStation.lvc"), 3);
+    EXPECT_EQ(Application::GetLevelIndexMP("pu_mission.lvc"), -1);
 }
 
 } // namespace

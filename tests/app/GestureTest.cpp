@@ -1,5 +1,7 @@
 #include "app/CGesture.h"
 #include "app/AppPlatform.h"
+#include "app/gxGameState.h"
+#include "game/level/CLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,70 @@ TEST(GestureSingletonTest, FollowsTheLiveObject)
         EXPECT_EQ(CGesture::Singleton, &gesture);
     }
     EXPECT_EQ(CGesture::Singleton, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GestureTest, FeedsAndClearsTheLevelsFingerTrail)
+{
+    // Without a level the points only go to the recogniser.
+    m_gesture.Update(position2d<int>(5, 5), 50.f);
+
+    CLevel level(false);
+    FingerSlideTrace& trail = level.GetFingerSlideTrace();
+    trail.SetFadingOut(true);
+    m_gesture.Update(position2d<int>(100, 200), 50.f);
+    // Pushing stops the fading, so the point is taken: the first fills the whole trail.
+    EXPECT_FALSE(trail.isFadingOut());
+    ASSERT_EQ(trail.getTrail().size(), 10u);
+    EXPECT_EQ(trail.getTrail().back(), position2d<int>(100, 200));
+    m_gesture.Update(position2d<int>(130, 200), 50.f);
+    EXPECT_EQ(trail.getTrail().back(), position2d<int>(130, 200));
+    EXPECT_EQ(trail.getTrail().front(), position2d<int>(100, 200));
+
+    m_gesture.Reset();
+    EXPECT_TRUE(trail.getTrail().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+class KindState : public gxGameState
+{
+public:
+    explicit KindState(int kind) : m_kind(kind) {}
+    bool isKindOf(int kind) const override { return kind == m_kind; }
+    void Update() override {}
+    void Render() override {}
+    int m_kind;
+};
+
+TEST(IngameMenuRequest, OpensTheLevelsMenuOnlyOverGameplayAndIsClearedEitherWay)
+{
+    CLevel level(false);
+    FingerSlideTrace& trail = level.GetFingerSlideTrace();
+    struct Case
+    {
+        bool hasTop;
+        int kind;
+        bool opened;
+    };
+    const Case cases[] = {{false, 0, false}, {true, 2, false}, {true, 1, true}};
+    for (const Case& c : cases)
+    {
+        KindState state(c.kind);
+        trail.PushFingerPosition(vitrel::core::position2d<int>(10, 10));
+        g_shouldOpenIGMenu = true;
+        OpenRequestedIngameMenu(c.hasTop ? &state : nullptr);
+        EXPECT_FALSE(g_shouldOpenIGMenu) << c.kind;
+        // Opening the menu clears the finger trail.
+        EXPECT_EQ(trail.getTrail().empty(), c.opened) << c.kind;
+    }
 }
 
 } // namespace

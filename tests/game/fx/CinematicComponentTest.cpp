@@ -7,6 +7,7 @@
 #include "game/fx/CGameCamera.h"
 #include "game/fx/FxComponents.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentCinematic.h"
@@ -71,11 +72,22 @@ public:
         base->m_visible = true;
         object->InitComponentBase(base, true);
         CGameObject* raw = object.get();
+        auto replaced = m_objects.find(id);
+        if (replaced != m_objects.end() && m_zone != nullptr)
+            m_zone->RemoveObject(replaced->second.get());
         m_objects[id] = std::move(object);
+        // The zones manager finds objects through its zones: the zone lists them, this level
+        // owns them.
+        if (m_zone != nullptr)
+        {
+            m_zone->AddObject(raw);
+            m_zone->UpdateAddRemoveLists();
+        }
         return raw;
     }
 
     std::map<int, std::unique_ptr<CGameObject>> m_objects;
+    CZone* m_zone = nullptr;
 };
 
 /// The player services of the player library, with the cinematic starts and ends counted on the
@@ -155,7 +167,19 @@ class CinematicComponentTest : public ::testing::Test
 protected:
     static constexpr int kOwnerId = 100;
 
-    void SetUp() override { m_owner = m_level.Add(kOwnerId); }
+    void SetUp() override
+    {
+        m_level.m_zone = new CZone;
+        m_zones.AddZone(m_level.m_zone);
+        m_owner = m_level.Add(kOwnerId);
+    }
+    void TearDown() override
+    {
+        // The objects are the level's: the zone lets go of them before it is deleted.
+        for (CGameObject* object : m_level.m_zone->GetObjects())
+            m_level.m_zone->RemoveObject(object);
+        m_level.m_zone->UpdateAddRemoveLists();
+    }
 
     std::unique_ptr<CCinematicComponent> Make(const CinematicRecord& record)
     {
@@ -193,10 +217,12 @@ protected:
         return record;
     }
 
+    // The level object first: it installs itself as the level's services, which the test level
+    // then replaces for the test.
+    CLevel m_cLevel;
     TestLevel m_level;
     CZonesManager m_zones;
     CLuaScriptManager m_lua;
-    CLevel m_cLevel;
     CountingPlayer m_player;
     CGameObject* m_owner = nullptr;
 };

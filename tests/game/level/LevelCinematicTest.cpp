@@ -141,6 +141,8 @@ TEST(LevelCinematicTest, StartEndAndSkipCallTheServicesInOrder)
     recorder.m_calls.clear();
     level.SkipCinematic();
     EXPECT_EQ(recorder.m_calls, (std::vector<std::string>{"script skip", "sound skip"}));
+    // The level deletes the player it holds; this one is the test's.
+    level.SetPlayer(nullptr);
 }
 
 TEST(LevelCinematicTest, LetterboxMovesInAndOutOverItsTransitionTime)

@@ -49,7 +49,7 @@ TEST(LevelInterface, SevenButtonPositionsAreWrittenAsLittleEndianIntsAndReadBack
     EXPECT_EQ(level.GetInterfacePositions(), layout);
 }
 
-TEST(LevelInterface, OtherVersionsAndDamagedFilesAreNotLoaded)
+TEST(LevelInterface, OtherVersionsAndDamagedFilesAreNotLoadedAndKeepThePositions)
 {
     struct SCase
     {
@@ -59,20 +59,22 @@ TEST(LevelInterface, OtherVersionsAndDamagedFilesAreNotLoaded)
         Positions positions;
         bool logged;
     };
+    const Positions kept = {{1, 1}, {2, 2}};
     const SCase cases[] = {
         {"no positions", Ints({1, 0}), true, {}, false},
-        {"another version is read but not loaded", Ints({2, 1, 3, 4}), false, {{3, 4}}, false},
-        {"empty file", "", false, {}, true},
-        {"header cut", Ints({1}) + "\x07", false, {}, true},
-        {"negative count", Ints({1, -1, 3, 4}), false, {}, true},
-        {"count beyond the file", Ints({1, 2, 3, 4}), false, {}, true},
-        {"pair cut", Ints({1, 1, 3}), false, {}, true},
+        {"another version", Ints({2, 1, 3, 4}), false, kept, true},
+        {"another version with a hostile count", Ints({0, 0x7fffffff}), false, kept, true},
+        {"empty file", "", false, kept, true},
+        {"header cut", Ints({1}) + "\x07", false, kept, true},
+        {"negative count", Ints({1, -1, 3, 4}), false, kept, true},
+        {"count beyond the file", Ints({1, 2, 3, 4}), false, kept, true},
+        {"pair cut", Ints({1, 1, 3}), false, kept, true},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CLevel level;
-        level.GetInterfacePositions() = {{1, 1}, {2, 2}};
+        level.GetInterfacePositions() = kept;
         vitrel::test::LogCapture log;
         EXPECT_EQ(Load(level, c.bytes), c.loaded);
         EXPECT_EQ(level.GetInterfacePositions(), c.positions);

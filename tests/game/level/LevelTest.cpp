@@ -17,16 +17,19 @@ protected:
 TEST_F(LevelTest, IsTheCurrentLevelWhileItLives)
 {
     EXPECT_EQ(CLevel::GetLevel(), nullptr);
+    ILevelPresentation* installed = ILevelPresentation::Get();
+    ILevelPresentation::Set(nullptr);
     {
         CLevel level;
         EXPECT_EQ(CLevel::GetLevel(), &level);
-        // Nothing installed the game's presentation in this program: no post effects.
+        // Without the game's presentation installed: no post effects.
         EXPECT_EQ(level.GetPostEffects(), nullptr);
         EXPECT_EQ(level.GetGameCamera(), nullptr);
         EXPECT_EQ(level.GetDownScale(), 1.0f);
     }
     EXPECT_EQ(CLevel::GetLevel(), nullptr);
     EXPECT_FALSE(CLevel::s_bDebugTrigger);
+    ILevelPresentation::Set(installed);
 }
 
 TEST_F(LevelTest, DownScaleViewportFollowsScreenScaleAndDownScale)

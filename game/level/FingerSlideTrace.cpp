@@ -1,6 +1,6 @@
-#include "app/FingerSlideTrace.h"
+#include "game/level/FingerSlideTrace.h"
 
-#include "app/AppPlatform.h"
+#include "game/level/LevelShellServices.h"
 #include "engine/core/IDevice.h"
 #include "engine/video/C2DDriver.h"
 #include "engine/video/CTextureManager.h"
@@ -46,7 +46,7 @@ void walkDots(vitrel::core::position2d<int> a, vitrel::core::position2d<int> b, 
 
 } // namespace
 
-FingerSlideTrace::FingerSlideTrace() : FingerSlideTrace(g_device ? g_device->getVideoDriver() : nullptr) {}
+FingerSlideTrace::FingerSlideTrace() : FingerSlideTrace(LEVEL_GetVideoDriver()) {}
 
 FingerSlideTrace::FingerSlideTrace(vitrel::video::IVideoDriver* driver) : m_driver(driver)
 {
@@ -102,7 +102,7 @@ void FingerSlideTrace::Draw()
         return;
     std::vector<SDot> dots;
     CollectDots(dots);
-    const float scale = GetDeviceScaleFactor();
+    const float scale = LEVEL_GetDeviceScaleFactor();
     // The dot image is 32 x 32 pixels, drawn whole.
     const vitrel::core::rect<int> source(0, 0, 32, 32);
     for (const SDot& dot : dots)

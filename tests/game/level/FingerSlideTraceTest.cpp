@@ -1,4 +1,4 @@
-#include "app/FingerSlideTrace.h"
+#include "game/level/FingerSlideTrace.h"
 
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"

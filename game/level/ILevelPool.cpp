@@ -1,0 +1,124 @@
+#include "game/level/ILevelPool.h"
+
+#include "game/level/CPool.h"
+#include "game/objects/CComponentBuiltinEffect.h"
+#include "game/objects/CComponentLevelPool.h"
+#include "game/objects/CContainerPool.h"
+#include "game/objects/CGameObjectManager.h"
+
+namespace
+{
+constexpr int kBulletComponent = 26;
+constexpr int kEffectComponent = 71;
+} // namespace
+
+ILevelPool::~ILevelPool()
+{
+    Destroy();
+}
+
+void ILevelPool::Load(const std::vector<CContainerPool>& entries)
+{
+    for (const CContainerPool& entry : entries)
+    {
+        if (CPool* existing = FindPool(entry.m_templateId))
+        {
+            existing->SetSizes(entry.m_initialCount, entry.m_limit);
+            continue;
+        }
+        const int index = static_cast<int>(m_pools.size());
+        m_pools.push_back(new CPool(m_poolObjectManager, &entry));
+        if (m_poolObjectManager == nullptr)
+            continue;
+        if (auto* effect = static_cast<CComponentBuiltinEffect*>(
+                m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId, kEffectComponent)))
+        {
+            m_effectPools[effect->m_effectName] = index;
+            m_interruptPools.push_back(index);
+        }
+        if (m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId, kBulletComponent) !=
+            nullptr)
+            m_interruptPools.push_back(index);
+    }
+}
+
+void ILevelPool::Load(const CComponentLevelPool* component)
+{
+    if (component != nullptr)
+        Load(component->m_pools);
+}
+
+void ILevelPool::InitPools()
+{
+    for (CPool* pool : m_pools)
+        pool->Init();
+}
+
+CPool* ILevelPool::FindPool(int templateId) const
+{
+    for (CPool* pool : m_pools)
+        if (pool->GetTemplateId() == templateId)
+            return pool;
+    return nullptr;
+}
+
+CGameObject* ILevelPool::GetElementById(int templateId, bool steal, bool lock)
+{
+    CPool* pool = FindPool(templateId);
+    return pool != nullptr ? pool->GetElement(steal, lock) : nullptr;
+}
+
+CGameObject* ILevelPool::GetElementByIndex(int index, bool steal, bool lock)
+{
+    if (index < 0 || index >= static_cast<int>(m_pools.size()))
+        return nullptr;
+    return m_pools[index]->GetElement(steal, lock);
+}
+
+int ILevelPool::GetPoolIndexForEffect(const vitrel::core::stringc& effectName) const
+{
+    auto it = m_effectPools.find(effectName);
+    return it != m_effectPools.end() ? it->second : -1;
+}
+
+void ILevelPool::FreeEffectsInArea(const vitrel::core::aabbox3d<float>& box)
+{
+    for (const auto& [name, index] : m_effectPools)
+        m_pools[index]->FreeElementsInArea(box);
+}
+
+void ILevelPool::Update(int step)
+{
+    for (CPool* pool : m_pools)
+        pool->Update(step);
+}
+
+void ILevelPool::Reset()
+{
+    for (CPool* pool : m_pools)
+        pool->Clear();
+}
+
+void ILevelPool::ClearInterruptPools()
+{
+    for (int index : m_interruptPools)
+    {
+        m_pools[index]->Clear();
+        m_pools[index]->ReleaseFreeElements();
+    }
+}
+
+void ILevelPool::ReinitInterruptPools()
+{
+    for (int index : m_interruptPools)
+        m_pools[index]->Init();
+}
+
+void ILevelPool::Destroy()
+{
+    for (CPool* pool : m_pools)
+        delete pool;
+    m_pools.clear();
+    m_effectPools.clear();
+    m_interruptPools.clear();
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/core/vector3d.h"
+
+class CGameCamera;
+class CGameObject;
+class CLevel;
+class CPlayerBaseComponent;
+class CWeaponManager;
+class PlayerComponent;
+
+namespace vitrel
+{
+namespace io
+{
+class IFileSystem;
+} // namespace io
+namespace scene
+{
+class ISceneNode;
+} // namespace scene
+} // namespace vitrel
+
+/// What the level asks of the game's libraries above it over its life: the singletons it makes and
+/// frees with itself (script host, AI controller, bullet time, weapon manager), the scene it draws,
+/// the player, the camera, the HUD and the sounds. The game installs one implementation at
+/// start-up; without one the level runs alone (a scaled step equal to the real one, nothing drawn,
+/// no player set-up), which is what its own tests and tools use.
+class ILevelSystems
+{
+public:
+    virtual ~ILevelSystems() = default;
+
+    // ---- Made with the level, freed with it ----
+
+    /// A new weapon manager for `level`, owned by the level (freed with `DestroyWeaponManager`).
+    virtual CWeaponManager* CreateWeaponManager() = 0;
+    /// Gives back the weapons' loaded ammunition, then frees the manager.
+    virtual void DestroyWeaponManager(CWeaponManager* weapons) = 0;
+    /// Makes sure the enemy-sounds singleton exists.
+    virtual void EnsureEnemySounds() = 0;
+    /// The AI controller singleton from the AI template of library object 13502, the script host
+    /// singleton (`Init` is separate).
+    virtual void CreateAIController() = 0;
+    virtual void DestroyAIController() = 0;
+    virtual void CreateScriptHost() = 0;
+    /// Deletes the script host; its threads may wait on objects, so this comes before the zones.
+    virtual void DestroyScriptHost() = 0;
+    virtual void DestroyBulletTime() = 0;
+
+    // ---- Scene ----
+
+    /// The file system the object library reads "gol.bin" through.
+    virtual vitrel::io::IFileSystem* GetFileSystem() = 0;
+    /// The game scene manager's global root, under which nodes without a zone hang.
+    virtual vitrel::scene::ISceneNode* GetGlobalRoot() = 0;
+    /// The scene manager's `update` with `time` (ms) and false.
+    virtual void UpdateScene(float time) = 0;
+    /// Draws the scene from the root.
+    virtual void DrawScene() = 0;
+    /// Clears the scene manager.
+    virtual void ClearScene() = 0;
+    /// Sets the active camera to none.
+    virtual void ClearActiveCamera() = 0;
+    virtual void SwitchToNormalCamera() = 0;
+    /// A default material on the driver, then unused material instances, the renderer
+    /// collection, texture place-holders and all textures released.
+    virtual void ReleaseRenderResources() = 0;
+
+    // ---- Per frame and lifecycle calls ----
+
+    /// `CBulletTime::Update` with the real step, then its scaled step.
+    virtual int UpdateBulletTime(int dt) = 0;
+    virtual void InitScripts() = 0;
+    virtual void UpdateScripts(int bt) = 0;
+    /// The script functions' animated object back to none.
+    virtual void ClearScriptAnimatedObject() = 0;
+    virtual void ResetAI() = 0;
+    virtual void UpdateAI(int dt) = 0;
+    virtual void WeaponsOnLevelStart() = 0;
+    /// The stored weapons of the saved progress given to the level.
+    virtual void AddLevelWeapons() = 0;
+    virtual void UpdateWeapons(int bt) = 0;
+    virtual void SetWeaponsPlayer(CGameObject* player) = 0;
+    virtual void DrawCrosshair(int alpha) = 0;
+    virtual void InitPickups() = 0;
+    virtual void UpdatePickups(int bt) = 0;
+    virtual void ResetPickups() = 0;
+    virtual void UpdateQuickTap(int bt) = 0;
+    virtual void ResetQuickTap() = 0;
+    virtual void UpdateShaker(int bt) = 0;
+    virtual void ResetShaker() = 0;
+    virtual void UpdateEnemySounds(int bt) = 0;
+    virtual void UpdateSounds(int bt) = 0;
+    /// Resumes every sound unless the sound manager reports them already resumed.
+    virtual void ResumeSounds() = 0;
+
+    // ---- Player and camera ----
+
+    /// The game camera that `object` is (made from the camera template), or null.
+    virtual CGameCamera* AsGameCamera(CGameObject* object) = 0;
+    /// The player's base component (type 29) of `player`, null without one.
+    virtual CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject* player) = 0;
+    /// The player component (type 33) of `player`, null without one.
+    virtual PlayerComponent* GetPlayerComponent(CGameObject* player) = 0;
+    /// Sets the component's player index (it spawns at the player start spawn point).
+    virtual void SetPlayerIndex(PlayerComponent* component, int index) = 0;
+    /// The player component follows with `camera`.
+    virtual void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) = 0;
+    virtual bool IsWatchingCinematic(PlayerComponent* component) = 0;
+    /// `CGameCamera::setTarget` (player, 0, the player's height, up).
+    virtual void SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
+                                 const vitrel::core::vector3d<float>& up) = 0;
+
+    // ---- HUD ----
+
+    /// Whether the HUD exists.
+    virtual bool HasHud() = 0;
+    virtual void HideDialog() = 0;
+    virtual void HideTextHint() = 0;
+    /// All controls and the crosshair shown, buttons 11 and 10 hidden.
+    virtual void ShowHudAfterRespawn() = 0;
+    /// `EnableSniperMode` (false), then `SniperZoomOut`.
+    virtual void LeaveSniperMode() = 0;
+
+    /// The installed systems, or null.
+    static ILevelSystems* Get() { return s_instance; }
+    /// Installs `systems` (not owned; null removes them).
+    static void Set(ILevelSystems* systems) { s_instance = systems; }
+
+private:
+    inline static ILevelSystems* s_instance = nullptr;
+};

@@ -1,0 +1,68 @@
+#include "tools/lvc/SampleLevel.h"
+
+namespace lvc
+{
+
+using testsupport::GolComponent;
+using testsupport::GolLibraryWriter;
+using testsupport::GolTemplate;
+
+namespace
+{
+
+GolComponent Fixed(std::int16_t type, const GolBytes& record)
+{
+    GolComponent component;
+    component.type = type;
+    component.fixed = true;
+    component.record = record;
+    return component;
+}
+
+/// The player's settings: name, three values, jump heights, two values, ten values, three ints.
+GolBytes PlayerRecord()
+{
+    GolBytes record;
+    record.Str("player").Float(1.0f).Float(1.0f).Float(1.0f);
+    record.Float(60.0f).Float(80.0f).Float(0.0f).Float(100.0f);
+    for (int i = 0; i < 10; ++i)
+        record.Float(0.0f);
+    record.Int(0).Int(0).Int(0);
+    return record;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> SampleLibrary()
+{
+    GolLibraryWriter library;
+    library.Add(GolTemplate{kPlayerTemplate, "player", {}, {Fixed(33, PlayerRecord())}});
+    library.Add(GolTemplate{kCameraTemplate, "camera", {}, {}});
+    library.Add(GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(22, GolBytes().Int(50))}});
+    // The floor's placement comes with each level record; the library keeps a default one.
+    GolComponent placement;
+    placement.type = 0;
+    placement.fixed = false;
+    placement.record = HeadBytes(Head());
+    library.Add(GolTemplate{kFloorTemplate, "floor", {}, {placement}});
+    return library.Write();
+}
+
+LvcWriter SampleLevel()
+{
+    LvcWriter level;
+    LevelProperties properties;
+    properties.name = "sample";
+    level.Properties(properties);
+    level.Zone(HeadWithId(kSampleZone), "", "", 0.0f, true);
+    Head floor = HeadWithId(kSampleFloor);
+    floor.scale[0] = 20.0f;
+    floor.scale[1] = 20.0f;
+    level.Object(kFloorTemplate, HeadBytes(floor));
+    Head spawn = HeadWithId(kSampleSpawnPoint);
+    spawn.position[2] = 1.0f;
+    level.SpawnPoint(spawn, true, false, true, "");
+    return level;
+}
+
+} // namespace lvc
