@@ -279,7 +279,7 @@ public:
     void UpdatePools(int dt);
     void ResetPools();
 
-    // ==== Level file and staged loading (l70b adds its methods below) ====
+    // ==== Level file and staged loading ====
 
     /// One entry of the zone-group reload queue.
     struct SReloadTask
@@ -354,7 +354,7 @@ public:
         m_levelStartSpawnPointId = levelStart;
     }
 
-    // ==== Pools, information tables, checkpoints (l70c adds its methods below) ====
+    // ==== Pools, information tables, checkpoints ====
 
     /// Appends the level's block of the checkpoint to `stream`: level time, hide-interface flag,
     /// fog, objective, the blocks of bullet time, zones, player, arsenal and sounds, the persisted
@@ -385,7 +385,7 @@ public:
     /// early gives false (logged) and keeps the positions the level had.
     bool LoadInterface(vitrel::io::IReadFile* file);
 
-    // ==== Gameplay services, presentation and ambience (l70d adds its methods below) ====
+    // ==== Gameplay services, presentation and ambience ====
 
     // ---- Gameplay services ----
 
@@ -616,7 +616,7 @@ protected:
     /// The last frame's scaled step, for the scene update of `Render`.
     int m_lastScaledStep = 0;
 
-    // ==== Level file and staged loading (l70b adds its members below) ====
+    // ==== Level file and staged loading ====
 
     /// The zone the records being read belong to (every loading zone is a `CZone`).
     CZone* LoadingZone() const;
@@ -643,7 +643,7 @@ protected:
     bool m_poolRecordUsesLibrary = false;
     std::deque<SReloadTask> m_reloadQueue;
 
-    // ==== Pools, information tables, checkpoints (l70c adds its members below) ====
+    // ==== Pools, information tables, checkpoints ====
 
-    // ==== Gameplay services, presentation and ambience (l70d adds its members below) ====
+    // ==== Gameplay services, presentation and ambience ====
 };
