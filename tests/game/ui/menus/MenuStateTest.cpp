@@ -23,6 +23,7 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashSlider.h"
+#include "tests/game/ui/menus/FlashManagerTestSupport.h"
 #include "tests/support/swf/MenuScreenMovie.h"
 
 #include <gtest/gtest.h>
@@ -601,38 +602,7 @@ TEST(MenuStateMakersTest, ShopAndMultiplayerScreensAreMadeUnderTheirRegisteredNa
 {
     MP_RegisterMenuStates();
     SHOP_RegisterMenuStates();
-    const char* const names[] = {"MultiplayerMenu",
-                                 "OnlineLogin",
-                                 "OnlineGameMenu",
-                                 "OnlineServerList",
-                                 "LocalGameMenu",
-                                 "CreateGameMenu",
-                                 "JoinGameMenu",
-                                 "JoinGameMenuBT",
-                                 "LeaderBoardMenu",
-                                 "MpCreateGameAdvanced",
-                                 "OnlineAdvancedMenu",
-                                 "OnlineJoinFriendsMenu",
-                                 "OnlineConnectToServer",
-                                 "OnlineLoggingInScrn",
-                                 "MpChangeNick",
-                                 "OnlineInviteFriendsMenu",
-                                 "IgmSummaryScreen",
-                                 "IgmShopMenu",
-                                 "IgmShopProtection",
-                                 "IgmShopSpecial",
-                                 "IgmShopAmunitionMenu",
-                                 "IGMWeaponSelectMenu",
-                                 "IgmShopUnlocksMenu",
-                                 "IgmUnlockPistolsMenu",
-                                 "IgmUnlockShotgunsMenu",
-                                 "IgmUnlockSmgsMenu",
-                                 "IgmUnlockAssaultRiflesMenu",
-                                 "IgmUnlockSkillsMenu",
-                                 "IgmShopAmmoMenu",
-                                 "IgmShopExplosiveAmunitionMenu",
-                                 "IgmShopExtendedMagsMenu"};
-    for (const char* name : names)
+    for (const char* name : manager_test::makerStateNames())
     {
         std::unique_ptr<MenuState> state(UI_MakeMenuState(name));
         ASSERT_NE(state, nullptr) << name;
