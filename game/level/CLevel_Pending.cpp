@@ -1,5 +1,6 @@
-// Level operations that the frame calls and that are built with their own concerns (pools,
-// spawn points, visibility, presentation, replication). Until those are in, each does nothing.
+// Level operations that the frame calls and that come with the zones' visibility data, the spawn
+// points' scripts and the in-game menu's game state. Until those exist, each does only what is
+// written here.
 #include "game/level/CLevel.h"
 
 bool CLevel::LoadPVS()
