@@ -3,7 +3,7 @@
 /// The surface material of a collision triangle, stored as one byte per triangle in collision
 /// records and returned by the level's ray queries; footsteps, impacts and bullets choose their
 /// effects by it. The byte 255 (−1 as a signed byte) found in records counts as `ECT_NotSet`.
-enum ECollisionTypes
+enum ECollisionTypes : int
 {
     ECT_NotSet = 0,
     ECT_Rock = 1,
