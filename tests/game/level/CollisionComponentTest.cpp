@@ -1,4 +1,5 @@
 #include "engine/io/CMemoryStream.h"
+#include "engine/io/IFileSystem.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/level/CActorsCollisionComponent.h"
 #include "game/level/CCollisionComponent.h"
@@ -10,12 +11,20 @@
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CComponentListenerArray.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
+#include "game/objects/ECollisionTypes.h"
+#include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHealthListeners.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
+#include "tools/lvc/SampleLevel.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/intrusive_ptr.hpp>
+#include <cstdio>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +79,19 @@ public:
 
 private:
     CComponentListenerArray m_listeners;
+};
+
+/// A frame step of 33 ms for the gravity pass.
+class FixedStep : public IBulletTimeServices
+{
+public:
+    FixedStep() { IBulletTimeServices::Set(this); }
+    ~FixedStep() override { IBulletTimeServices::Set(nullptr); }
+    int GetPlayTime() override { return 0; }
+    int GetTimeDelta() override { return 33; }
+    bool IsActive() override { return false; }
+    void Activate(bool) override {}
+    void Deactivate() override {}
 };
 
 /// Records every sound played by label.
@@ -522,6 +544,108 @@ TEST(CollisionComponentTest, TheFactoryMakesBothKinds)
     std::unique_ptr<IComponent> actors(CComponentFactory::CreateComponent(16, &object, nullptr));
     EXPECT_NE(dynamic_cast<CCollisionComponent*>(collision.get()), nullptr);
     EXPECT_NE(dynamic_cast<CActorsCollisionComponent*>(actors.get()), nullptr);
+}
+
+/// The sample object library in a folder of its own, read through a file system rooted there.
+class CollisionObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(mkdtemp(m_folder), nullptr);
+        m_path = std::string(m_folder) + "/gol.bin";
+        ASSERT_TRUE(lvc::WriteFile(m_path, lvc::SampleLibrary()));
+        m_fileSystem = vitrel::io::createFileSystem();
+        ASSERT_TRUE(m_fileSystem->addFolderFileArchive(m_folder));
+        m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
+        LEVEL_RegisterComponents();
+    }
+    void TearDown() override
+    {
+        m_objects.reset();
+        std::remove(m_path.c_str());
+        rmdir(m_folder);
+    }
+
+    /// A collision object made by the object manager from its level record.
+    std::unique_ptr<CGameObject> Make(const lvc::CollisionMesh& mesh, std::int32_t countDelta = 0)
+    {
+        testsupport::GolBytes instance = lvc::HeadBytes(lvc::HeadWithId(10));
+        instance.Append(lvc::CollisionRecordBytes(mesh, countDelta));
+        auto stream = StreamOf(instance);
+        return std::unique_ptr<CGameObject>(m_objects->CreateObject(lvc::kCollisionTemplate, stream.get(), nullptr));
+    }
+
+    char m_folder[32] = "/tmp/col-test-XXXXXX";
+    std::string m_path;
+    boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
+    std::unique_ptr<CGameObjectManager> m_objects;
+};
+
+TEST_F(CollisionObjectTest, TheTestTownCollidesThroughTheLevelsManager)
+{
+    CLevel level;
+    LogCapture log;
+    std::unique_ptr<CGameObject> town = Make(lvc::TestTownMesh(2));
+    ASSERT_NE(town, nullptr);
+    for (const LogCapture::SEntry& entry : log.entries)
+        EXPECT_EQ(entry.text.find("no component of kind"), std::string::npos) << entry.text;
+    auto* collision = dynamic_cast<CCollisionComponent*>(town->GetComponent(14));
+    ASSERT_NE(collision, nullptr);
+    EXPECT_EQ(collision->GetWorldTriangles().size(), 4u * 82u);
+    EXPECT_TRUE(collision->IsStatic());
+    town->Init(nullptr);
+    CCollisionManager* manager = level.GetCollisionManager();
+    ASSERT_EQ(manager->GetCollisionObjects(0).size(), 1u);
+
+    // Cell (1, 0) starts at x = 64: its building's roof is at z = 40 over x 68..92, y 4..28, the
+    // open street floor at z = 0, the ramp rises from 0 at x = 98 to 12 at x = 124 over y 4..20.
+    struct Case
+    {
+        const char* what;
+        vector3df start;
+        vector3df end;
+        vector3df hit;
+        ECollisionTypes type;
+    };
+    const Case cases[] = {
+        {"street", {96, 40, 100}, {96, 40, -100}, {96, 40, 0}, ECT_Asphalt},
+        {"roof", {80, 16, 100}, {80, 16, -100}, {80, 16, 40}, ECT_Brick},
+        {"ramp halfway", {111, 10, 100}, {111, 10, -100}, {111, 10, 6}, ECT_Concrete_int},
+        {"building wall from the street", {66, 16, 20}, {100, 16, 20}, {68, 16, 20}, ECT_Brick},
+    };
+    for (const Case& c : cases)
+    {
+        vector3df hit;
+        triangle3df triangle;
+        ECollisionTypes type = ECT_NotSet;
+        EXPECT_TRUE(manager->CollideRayWithWorld(c.start, c.end, hit, triangle, type, true, true)) << c.what;
+        ExpectNear(hit, c.hit, c.what);
+        EXPECT_EQ(type, c.type) << c.what;
+    }
+    // Standing on the street with gravity: held, the ground normal up.
+    FixedStep step;
+    vector3df out;
+    vector3df normal;
+    bool falling = true;
+    manager->CollideEllipsoidWithWorld(vector3df(96, 40, 0), vector3df(97, 40, 0), vector3df(5, 5, 20), out,
+                                       normal, falling, true, true, false);
+    EXPECT_FALSE(falling);
+    ExpectNear(normal, {0, 0, 1}, "ground normal");
+}
+
+TEST_F(CollisionObjectTest, ACutCollisionMeshFailsItsObject)
+{
+    CLevel level;
+    lvc::CollisionMesh mesh;
+    mesh.Floor(0, 0, 1, 1, 0, 1);
+    LogCapture log;
+    EXPECT_EQ(Make(mesh, 1), nullptr);
+    bool reported = false;
+    for (const LogCapture::SEntry& entry : log.entries)
+        reported = reported || entry.text.find("not made") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(level.GetCollisionManager()->GetCollisionObjects(0).empty());
 }
 
 } // namespace
