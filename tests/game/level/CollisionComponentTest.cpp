@@ -5,6 +5,7 @@
 #include "game/level/CCollisionComponent.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/LevelComponents.h"
 #include "game/objects/CComponentActorsCollision.h"
 #include "game/objects/CComponentCollision.h"
@@ -401,6 +402,41 @@ TEST(CollisionComponentTest, RegistersOnceInZoneZeroAndLeavesTheManagerWhenDestr
         EXPECT_EQ(manager->GetCollisionObjects(0)[0], component);
     }
     EXPECT_TRUE(manager->GetCollisionObjects(0).empty());
+}
+
+TEST(CollisionComponentTest, RegistersInItsZonesCollisionZoneAndRefusesAnIndexNeverMade)
+{
+    CLevel level;
+    CCollisionManager* manager = level.GetCollisionManager();
+    auto* zone = new CZone();
+    zone->SetCollisionZoneIndex(manager->AddCollisionZone(zone));
+    auto* stranger = new CZone();
+    stranger->SetCollisionZoneIndex(9);
+    struct Case
+    {
+        const char* what;
+        CZone* zone;
+        int registered;
+    };
+    for (const Case& c : {Case{"zone", zone, 1}, Case{"index never made", stranger, -1}})
+    {
+        LogCapture log;
+        // The zone owns the object from here on.
+        auto* object = new CGameObject(1);
+        lvc::CollisionMesh mesh;
+        mesh.Floor(0, 0, 1, 1, 0, 1);
+        CCollisionComponent* component = AddCollision(*object, mesh);
+        object->SetZone(c.zone);
+        object->Init(c.zone);
+        EXPECT_EQ(component->GetCollisionZoneIndex(), c.registered) << c.what;
+        EXPECT_EQ(log.entries.empty(), c.registered >= 0) << c.what;
+    }
+    ASSERT_EQ(manager->GetCollisionObjects(1).size(), 1u);
+    EXPECT_TRUE(manager->GetCollisionObjects(0).empty());
+    // Deleting the zone deletes its object, whose component leaves the manager.
+    delete zone;
+    delete stranger;
+    EXPECT_TRUE(manager->GetCollisionObjects(1).empty());
 }
 
 TEST(CollisionComponentTest, AComponentOutlivingItsLevelDoesNotReachTheDeletedManager)
