@@ -108,8 +108,8 @@ void QoroSoundManager::OnStopCinematic()
     m_inCinematic = false;
 }
 
-std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
-                                    bool duckMusic)
+std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vector3d<float>& position,
+                                    int fadeInMs, bool duckMusic)
 {
     const int uid = label != nullptr ? m_pack.GetSoundUid(label) : -1;
     if (uid < 0)
@@ -123,7 +123,8 @@ std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vecto
     return Play(uid, position, fadeInMs, duckMusic);
 }
 
-std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs, bool)
+std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs,
+                                    bool)
 {
     if (!m_engine)
         return -1;

@@ -36,13 +36,14 @@ CollisionMesh& CollisionMesh::Box(const Point& min, const Point& max, std::uint8
     Floor(min.x, min.y, max.x, max.y, max.z, type);
     // The bottom looks down: the top's corners in the opposite order.
     Quad({min.x, min.y, min.z}, {min.x, max.y, min.z}, {max.x, max.y, min.z}, {max.x, min.y, min.z}, type);
-    Wall(min.x, min.y, max.x, min.y, min.z, max.z, type); // looks towards −Y
-    Wall(max.x, min.y, max.x, max.y, min.z, max.z, type); // +X
-    Wall(max.x, max.y, min.x, max.y, min.z, max.z, type); // +Y
+    Wall(min.x, min.y, max.x, min.y, min.z, max.z, type);        // looks towards −Y
+    Wall(max.x, min.y, max.x, max.y, min.z, max.z, type);        // +X
+    Wall(max.x, max.y, min.x, max.y, min.z, max.z, type);        // +Y
     return Wall(min.x, max.y, min.x, min.y, min.z, max.z, type); // −X
 }
 
-CollisionMesh& CollisionMesh::Ramp(float x0, float y0, float x1, float y1, float z0, float z1, std::uint8_t type)
+CollisionMesh& CollisionMesh::Ramp(float x0, float y0, float x1, float y1, float z0, float z1,
+                                   std::uint8_t type)
 {
     Quad({x0, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z0}, type);
     // Side faces: triangles under the slope, looking towards −Y and +Y.
@@ -53,12 +54,13 @@ CollisionMesh& CollisionMesh::Ramp(float x0, float y0, float x1, float y1, float
     return Quad({x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, type);
 }
 
-CollisionMesh& CollisionMesh::Steps(float x0, float y0, float z0, float width, float depth, float rise, int count,
-                                    std::uint8_t type)
+CollisionMesh& CollisionMesh::Steps(float x0, float y0, float z0, float width, float depth, float rise,
+                                    int count, std::uint8_t type)
 {
     for (int i = 0; i < count; ++i)
         Box({x0 + depth * static_cast<float>(i), y0, z0},
-            {x0 + depth * static_cast<float>(i + 1), y0 + width, z0 + rise * static_cast<float>(i + 1)}, type);
+            {x0 + depth * static_cast<float>(i + 1), y0 + width, z0 + rise * static_cast<float>(i + 1)},
+            type);
     return *this;
 }
 

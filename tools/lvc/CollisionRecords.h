@@ -51,7 +51,8 @@ struct CollisionMesh
     CollisionMesh& Triangle(const Point& a, const Point& b, const Point& c, std::uint8_t type);
     /// A flat quad of corners p0..p3 listed counter-clockwise as seen from the side it faces, as
     /// two triangles whose facing normals point to that side.
-    CollisionMesh& Quad(const Point& p0, const Point& p1, const Point& p2, const Point& p3, std::uint8_t type);
+    CollisionMesh& Quad(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
+                        std::uint8_t type);
     /// A horizontal floor over [x0, x1] × [y0, y1] at height z, facing up.
     CollisionMesh& Floor(float x0, float y0, float x1, float y1, float z, std::uint8_t type);
     /// A vertical wall from (x0, y0) to (x1, y1) between heights z0 and z1, facing to the right of

@@ -176,7 +176,8 @@ TEST(CollisionComponentTest, TrianglesArePlacedByTheOwnersRotationScaleAndPositi
         ExpectNear(component->GetWorldTriangles()[0].pointA, c.world, c.what);
         // The box holds the owner's position and the placed vertices.
         EXPECT_TRUE(component->GetWorldBox().isPointInside(c.position)) << c.what;
-        EXPECT_TRUE(component->GetWorldBox().isPointInside(component->GetWorldTriangles()[0].pointA)) << c.what;
+        EXPECT_TRUE(component->GetWorldBox().isPointInside(component->GetWorldTriangles()[0].pointA))
+            << c.what;
     }
 }
 
@@ -334,10 +335,8 @@ TEST(CollisionComponentTest, CollisionFollowsTheFlagTheOwnersStateDeathAndTempla
         bool collides;
     };
     const Case cases[] = {
-        {"plain", 1, true, true, true, true},
-        {"record off", 1, false, true, true, false},
-        {"hidden owner", 1, true, false, true, false},
-        {"disabled owner", 1, true, true, false, false},
+        {"plain", 1, true, true, true, true},           {"record off", 1, false, true, true, false},
+        {"hidden owner", 1, true, false, true, false},  {"disabled owner", 1, true, true, false, false},
         {"template 405", 405, true, true, true, false},
     };
     for (const Case& c : cases)
@@ -609,7 +608,8 @@ protected:
         testsupport::GolBytes instance = lvc::HeadBytes(lvc::HeadWithId(10));
         instance.Append(lvc::CollisionRecordBytes(mesh, countDelta));
         auto stream = StreamOf(instance);
-        return std::unique_ptr<CGameObject>(m_objects->CreateObject(lvc::kCollisionTemplate, stream.get(), nullptr));
+        return std::unique_ptr<CGameObject>(
+            m_objects->CreateObject(lvc::kCollisionTemplate, stream.get(), nullptr));
     }
 
     char m_folder[32] = "/tmp/col-test-XXXXXX";

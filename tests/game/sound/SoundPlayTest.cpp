@@ -40,8 +40,10 @@ protected:
                        {"group", "1"},
                        {"refdistance", "40"},
                        {"maxdistance", "900"}});
-        pack.AddSound({{"uid", "1"}, {"label", "menu_click"}, {"filename", wav}, {"format", "pcm"}, {"group", "2"}});
-        pack.AddSound({{"uid", "2"}, {"label", "orphan"}, {"filename", wav}, {"format", "pcm"}, {"group", "7"}});
+        pack.AddSound(
+            {{"uid", "1"}, {"label", "menu_click"}, {"filename", wav}, {"format", "pcm"}, {"group", "2"}});
+        pack.AddSound(
+            {{"uid", "2"}, {"label", "orphan"}, {"filename", wav}, {"format", "pcm"}, {"group", "7"}});
         pack.AddGroup({{"uid", "0"}, {"pos3d", "no"}});
         pack.AddGroup({{"uid", "1"}, {"pos3d", "yes"}, {"name", "SFX"}});
         pack.AddGroup({{"uid", "2"}, {"pos3d", "no"}, {"name", "Menu"}});
