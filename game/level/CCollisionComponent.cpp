@@ -294,7 +294,8 @@ void CCollisionComponent::SelectColTris(const aabbox3d<float>& box, std::vector<
     }
     if (visibleOnly)
         out.erase(std::remove_if(out.begin(), out.end(),
-                                 [this](int i) { return !m_triangleInfos[static_cast<std::size_t>(i)].IsVisible(); }),
+                                 [this](int i)
+                                 { return !m_triangleInfos[static_cast<std::size_t>(i)].IsVisible(); }),
                   out.end());
 }
 
@@ -313,7 +314,8 @@ void CCollisionComponent::SelectColTris(const line3d<float>& segment, std::vecto
     }
     if (visibleOnly)
         out.erase(std::remove_if(out.begin(), out.end(),
-                                 [this](int i) { return !m_triangleInfos[static_cast<std::size_t>(i)].IsVisible(); }),
+                                 [this](int i)
+                                 { return !m_triangleInfos[static_cast<std::size_t>(i)].IsVisible(); }),
                   out.end());
 }
 

@@ -29,9 +29,9 @@ enum ECollisionTypes : int
 
 /// The name of each value, by value; scripts see them as the table "CollisionTypes".
 inline constexpr const char* const kCollisionTypeNames[] = {
-    "NotSet", "Rock",  "Asphalt", "Cushion", "Glass",        "Ceramics",    "Wood",
-    "Tree",   "Metal", "Brick",   "Water",   "Plastic",      "Grass",       "Concrete_int",
-    "Wood_planks", "Gravel", "Sand", "Extinguisher", "Count", "NoMaterial"};
+    "NotSet",      "Rock",   "Asphalt", "Cushion",      "Glass",   "Ceramics",  "Wood",
+    "Tree",        "Metal",  "Brick",   "Water",        "Plastic", "Grass",     "Concrete_int",
+    "Wood_planks", "Gravel", "Sand",    "Extinguisher", "Count",   "NoMaterial"};
 
 static_assert(sizeof(kCollisionTypeNames) / sizeof(kCollisionTypeNames[0]) == ECT_NoMaterial + 1,
               "one name per collision type");
