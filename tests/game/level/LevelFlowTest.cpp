@@ -102,6 +102,7 @@ public:
     }
 
     bool crouching = false;
+    bool watching = false;
     std::string menu;
     int playerState = 0;
 
@@ -160,7 +161,7 @@ public:
     void OnSkipCinematic() override {}
     void OnStopCinematic() override {}
 
-    bool IsWatchingCinematic(CGameObject*) override { return false; }
+    bool IsWatchingCinematic(CGameObject* object) override { return object && watching; }
     void StartCinematic(CGameObject*, const vector3df&, float) override {}
     void EndCinematic(CGameObject*) override {}
     bool IsCurrentWeaponSniper(CGameObject*) override { return false; }
@@ -430,6 +431,39 @@ TEST_F(LevelFlowTest, ACinematicStopsTheFightInTheActiveZonesAndGivesTheBillboar
     calls.clear();
     level.EndCinematic(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"crosshair shown", "button 10 hidden", "billboards shown"}));
+}
+
+TEST_F(LevelFlowTest, ARespawnDuringTheLocalPlayersCinematicLeavesTheHudAndLetterboxAlone)
+{
+    struct Case
+    {
+        bool watching;
+        std::vector<std::string> hud;
+        int lineHeight;
+    };
+    const Case cases[] = {
+        {false, {"crosshair shown", "button 11 hidden", "button 10 hidden"}, 0},
+        {true, {}, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.watching);
+        FlowRecorder recorder;
+        recorder.watching = c.watching;
+        FlowLevel level;
+        level.CreatePlayers(1);
+        level.StartCinematicEffect(0);
+        level.UpdateCinematcTimer(1);
+        calls.clear();
+        level.RespawnInit();
+        std::vector<std::string> hud;
+        for (const std::string& entry : calls)
+            if (entry.rfind("crosshair", 0) == 0 || entry.rfind("button", 0) == 0)
+                hud.push_back(entry);
+        EXPECT_EQ(hud, c.hud);
+        level.UpdateCinematcTimer(1);
+        EXPECT_EQ(level.GetCinematicLineHeight(), c.lineHeight);
+    }
 }
 
 } // namespace
