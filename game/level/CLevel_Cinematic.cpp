@@ -48,9 +48,9 @@ void CLevel::StartCinematic(const vitrel::core::vector3d<float>& direction, floa
         systems->SetPickupBillboardsVisible(false);
         systems->StopShooting();
     }
-    if (GetPlayerBaseComponent())
-        if (IPlayerServices* players = IPlayerServices::Get())
-            players->ClearHurtEffects(m_player);
+    // The player services clear them when the player has a base component.
+    if (IPlayerServices* players = IPlayerServices::Get())
+        players->ClearHurtEffects(m_player);
     if (systems && m_zonesManager)
         for (CZone* zone : m_zonesManager->GetZones())
             if (zone->GetActiveCount() > 0)
