@@ -1,7 +1,10 @@
 // The checkpoint blocks of the game's libraries above the level, installed at start-up.
 #include "app/AppLevelCheckpoint.h"
 
+#include "game/combat/CWeaponManager.h"
 #include "game/level/ILevelCheckpoint.h"
+#include "game/objects/IBulletTimeServices.h"
+#include "game/objects/ISoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
 
@@ -13,17 +16,40 @@ CTrophyManager* Trophies()
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
 }
 
-// Bullet time, the arsenal and the playing sounds keep no checkpoint state of their own yet: their
-// blocks are empty until those systems save one.
+// Bullet time and the playing sounds write their blocks through their services; the arsenal is
+// the level's own weapon manager.
 class AppLevelCheckpoint : public ILevelCheckpoint
 {
 public:
-    void SaveBulletTime(CMemoryStream*) override {}
-    bool LoadBulletTime(CMemoryStream*) override { return true; }
-    void SaveWeapons(CWeaponManager*, CMemoryStream*) override {}
-    bool LoadWeapons(CWeaponManager*, CMemoryStream*) override { return true; }
-    void SaveSounds(CMemoryStream*) override {}
-    bool LoadSounds(CMemoryStream*) override { return true; }
+    void SaveBulletTime(CMemoryStream* stream) override
+    {
+        if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get())
+            bulletTime->SaveSave(*stream);
+    }
+    bool LoadBulletTime(CMemoryStream* stream) override
+    {
+        IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
+        return bulletTime == nullptr || bulletTime->SaveLoad(*stream);
+    }
+    void SaveWeapons(CWeaponManager* weapons, CMemoryStream* stream) override
+    {
+        if (weapons)
+            weapons->SaveSave(*stream);
+    }
+    bool LoadWeapons(CWeaponManager* weapons, CMemoryStream* stream) override
+    {
+        return weapons == nullptr || weapons->SaveLoad(*stream);
+    }
+    void SaveSounds(CMemoryStream* stream) override
+    {
+        if (ISoundServices* sound = ISoundServices::Get())
+            sound->Save(*stream);
+    }
+    bool LoadSounds(CMemoryStream* stream) override
+    {
+        ISoundServices* sound = ISoundServices::Get();
+        return sound == nullptr || sound->Load(*stream);
+    }
 
     void SaveTrophies(CMemoryStream* stream) override
     {

@@ -137,7 +137,7 @@ void installShellServices()
     level.deleteSaveGame = &Application::DeleteSaveGame;
     LEVEL_InstallShellServices(level);
     APP_InstallLevelCheckpoint();
-    ILevelSystems::Set(&LevelSystems::Instance());
+    APP_InstallLevelSystems();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.

@@ -1,15 +1,24 @@
 #include "app/LevelSystems.h"
 
 #include "app/AppPlatform.h"
+#include "app/Application.h"
 #include "engine/core/IDevice.h"
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
-#include "game/combat/CBulletTime.h"
+#include "engine/os/Printer.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/level/CLevel.h"
+#include "game/level/LevelShellServices.h"
 #include "game/script/CLuaScriptManager.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashManager.h"
 
 namespace
 {
@@ -24,21 +33,146 @@ vitrel::scene::CSceneManager* scene()
     return g_device ? g_device->getSceneManager() : nullptr;
 }
 
+/// The speed at which the pause menu gives the camera its normal field of view back.
+constexpr float kFovRestoreSpeed = 170.0f;
+
+CTrophyManager* trophies()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+}
+
+/// A step of the level's flow whose game state or manager the game does not have yet.
+void notBuilt(const char* what)
+{
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "level flow: %s does not exist yet", what);
+}
+
+// ---- The level's flow ----
+
+int progressZoneGroup()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->m_iZoneGroup : 0;
+}
+
+void onLevelFailed()
+{
+    if (CTrophyManager* achievements = trophies())
+        achievements->OnSpLevelFail();
+}
+
+void onLevelWon(bool finalBattle)
+{
+    notBuilt("the level's money reward");
+    if (CTrophyManager* achievements = trophies())
+        achievements->OnSpLevelSuccess();
+    notBuilt("the next level's starting weapons");
+    if (finalBattle)
+        notBuilt("the settings' final-level flag");
+    if (CGameSettings::Singleton)
+    {
+        CGameSettings::Singleton->IncreaseCompletedLevelsCounter();
+        CGameSettings::Singleton->Save();
+    }
+    // The summary screen says what the level earned.
+    FlashManager::GetInstance()->PushMenu("IgmSummaryScreen");
+}
+
+void pushMissionFailed()
+{
+    notBuilt("the mission-failed state");
+}
+
+void pushIngameLoading(int kind, int spawnPointId)
+{
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                              "level flow: the in-game loading state (%d, spawn point %d) does not exist yet",
+                              kind, spawnPointId);
+}
+
+void startSinglePlayerLevel(int index, const char* levelFile)
+{
+    if (CGameProgress* progress = CGameProgress::Singleton)
+    {
+        if (index >= 0 && index < CGameProgress::LEVEL_COUNT)
+            progress->m_levelUnlocked[index] = 1;
+        progress->m_iCurrentLevel = index;
+        progress->m_iZoneGroup = 0;
+        progress->Save();
+    }
+    if (CTrophyManager* achievements = trophies())
+        achievements->OnSpLevelStart();
+    notBuilt("the armour");
+    FlashManager::GetInstance()->PopAll();
+    if (g_app)
+    {
+        g_app->ClearStateStack();
+        g_app->ResetTouch();
+    }
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                              "level flow: the loading state for \"%s\" does not exist yet",
+                              levelFile ? levelFile : "");
+}
+
+void showCredits()
+{
+    notBuilt("the main menu's credits");
+}
+
+void quitToMainMenu(bool resetFrontEnd)
+{
+    if (g_app)
+        g_app->ClearStateStack();
+    notBuilt("the main menu's loading state");
+    if (g_app)
+        g_app->ResetTouch();
+    if (resetFrontEnd && CGameSettings::Singleton)
+        CGameSettings::Singleton->m_iFrontEndStep = 0;
+}
+
+void pushIngameMenu()
+{
+    notBuilt("the in-game menu state");
+}
+
+bool isSummaryOrLoading()
+{
+    return CGameSettings::Singleton &&
+           (CGameSettings::Singleton->m_bSummaryShown || CGameSettings::Singleton->m_bLoadingShown);
+}
+
+// ---- The level's texts ----
+
+/// Looks `name` up in the level's string pack, which is current only for the lookup.
+bool levelString(const char* name, CLevel::SLevelString& out)
+{
+    CStrings* level = g_app ? g_app->GetLevelStrings() : nullptr;
+    if (!level)
+        return false;
+    g_app->SetCurrentStrings(level);
+    const int id = level->GetStringIdFromName(name);
+    if (id >= 0)
+    {
+        out.id = id;
+        out.text = level->GetString(id);
+        out.soundLabel = level->GetVoice(id);
+    }
+    g_app->SetCurrentStrings(g_app->GetMainStrings());
+    return id >= 0;
+}
+
 } // namespace
 
 CWeaponManager* LevelSystems::CreateWeaponManager()
 {
-    // The arsenal of a level comes with the weapons; until then a level has no weapon manager.
-    return nullptr;
+    return new CWeaponManager();
 }
 
-void LevelSystems::DestroyWeaponManager(CWeaponManager*) {}
-
-void LevelSystems::EnsureEnemySounds() {}
-
-void LevelSystems::CreateAIController() {}
-
-void LevelSystems::DestroyAIController() {}
+void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
+{
+    // The weapons hold no loaded rounds of their own in this arsenal, so there are none to give
+    // back before it goes.
+    delete weapons;
+}
 
 void LevelSystems::CreateScriptHost()
 {
@@ -49,11 +183,6 @@ void LevelSystems::CreateScriptHost()
 void LevelSystems::DestroyScriptHost()
 {
     delete CLuaScriptManager::Singleton;
-}
-
-void LevelSystems::DestroyBulletTime()
-{
-    delete CBulletTime::Singleton;
 }
 
 vitrel::io::IFileSystem* LevelSystems::GetFileSystem()
@@ -114,31 +243,39 @@ void LevelSystems::ReleaseRenderResources()
     }
 }
 
-int LevelSystems::UpdateBulletTime(int dt)
-{
-    // Without slow motion the scaled step is the real one.
-    return dt;
-}
-
-void LevelSystems::InitScripts()
-{
-    if (CLuaScriptManager::Singleton)
-        CLuaScriptManager::Singleton->Init();
-}
-
-void LevelSystems::UpdateScripts(int bt)
-{
-    if (CLuaScriptManager::Singleton)
-        CLuaScriptManager::Singleton->Update(bt);
-}
-
 CGameCamera* LevelSystems::AsGameCamera(CGameObject* object)
 {
     return dynamic_cast<CGameCamera*>(object);
+}
+
+void LevelSystems::RestoreCameraFov(CGameCamera* camera)
+{
+    if (camera)
+        camera->SetFovInterpolation(CGameCamera::FOV, kFovRestoreSpeed);
 }
 
 LevelSystems& LevelSystems::Instance()
 {
     static LevelSystems systems;
     return systems;
+}
+
+void APP_InstallLevelSystems()
+{
+    ILevelSystems::Set(&LevelSystems::Instance());
+
+    SLevelShellServices flow = LEVEL_GetShellServices();
+    flow.getProgressZoneGroup = &progressZoneGroup;
+    flow.onLevelFailed = &onLevelFailed;
+    flow.onLevelWon = &onLevelWon;
+    flow.pushMissionFailed = &pushMissionFailed;
+    flow.pushIngameLoading = &pushIngameLoading;
+    flow.startSinglePlayerLevel = &startSinglePlayerLevel;
+    flow.showCredits = &showCredits;
+    flow.quitToMainMenu = &quitToMainMenu;
+    flow.pushIngameMenu = &pushIngameMenu;
+    flow.isSummaryOrLoading = &isSummaryOrLoading;
+    LEVEL_InstallShellServices(flow);
+
+    CLevel::SetLevelStringLookup(&levelString);
 }

@@ -3,8 +3,9 @@
 #include "game/level/ILevelSystems.h"
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
-/// script host, bullet time, the device's scene and render resources and the camera. The calls
-/// into the AI, weapons, pick-ups, HUD and sounds do nothing until those exist in the game.
+/// script host, the weapon manager, the device's scene and render resources and the camera. The
+/// AI controller, pick-ups, the quick-tap minigame, the camera shaker and enemy sounds do not
+/// exist in the game yet; their calls do nothing.
 class LevelSystems : public ILevelSystems
 {
 public:
@@ -12,12 +13,11 @@ public:
 
     CWeaponManager* CreateWeaponManager() override;
     void DestroyWeaponManager(CWeaponManager* weapons) override;
-    void EnsureEnemySounds() override;
-    void CreateAIController() override;
-    void DestroyAIController() override;
+    void EnsureEnemySounds() override {}
+    void CreateAIController() override {}
+    void DestroyAIController() override {}
     void CreateScriptHost() override;
     void DestroyScriptHost() override;
-    void DestroyBulletTime() override;
 
     vitrel::io::IFileSystem* GetFileSystem() override;
     vitrel::scene::ISceneNode* GetGlobalRoot() override;
@@ -28,9 +28,6 @@ public:
     void SwitchToNormalCamera() override;
     void ReleaseRenderResources() override;
 
-    int UpdateBulletTime(int dt) override;
-    void InitScripts() override;
-    void UpdateScripts(int bt) override;
     void ClearScriptAnimatedObject() override {}
     void ResetAI() override {}
     void UpdateAI(int) override {}
@@ -47,20 +44,17 @@ public:
     void UpdateShaker(int) override {}
     void ResetShaker() override {}
     void UpdateEnemySounds(int) override {}
-    void UpdateSounds(int) override {}
-    void ResumeSounds() override {}
 
     CGameCamera* AsGameCamera(CGameObject* object) override;
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject*) override { return nullptr; }
     PlayerComponent* GetPlayerComponent(CGameObject*) override { return nullptr; }
     void SetPlayerIndex(PlayerComponent*, int) override {}
     void SetPlayerCamera(PlayerComponent*, CGameCamera*) override {}
-    bool IsWatchingCinematic(PlayerComponent*) override { return false; }
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
 
-    bool HasHud() override { return false; }
-    void HideDialog() override {}
-    void HideTextHint() override {}
-    void ShowHudAfterRespawn() override {}
-    void LeaveSniperMode() override {}
+    void RestoreCameraFov(CGameCamera* camera) override;
 };
+
+/// Installs the level's systems, its flow through the game's states, progress and menus, and
+/// the level string pack's lookups, over the shell services already installed.
+void APP_InstallLevelSystems();

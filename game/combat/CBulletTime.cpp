@@ -1,5 +1,6 @@
 #include "game/combat/CBulletTime.h"
 
+#include "engine/io/CMemoryStream.h"
 #include "game/objects/IBulletTimeServices.h"
 
 #include <algorithm>
@@ -36,6 +37,36 @@ public:
     {
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->Deactivate();
+    }
+
+    void Prepare(bool multiplayer) override
+    {
+        if (!CBulletTime::Singleton)
+            new CBulletTime();
+        if (multiplayer)
+            CBulletTime::Singleton->SetEnabled(false);
+    }
+    int Update(int realMs) override
+    {
+        if (!CBulletTime::Singleton)
+            return realMs;
+        CBulletTime::Singleton->Update(static_cast<float>(realMs));
+        return CBulletTime::Singleton->GetTimeDelta();
+    }
+    void Destroy() override { delete CBulletTime::Singleton; }
+    void SaveSave(CMemoryStream& stream) override
+    {
+        if (CBulletTime::Singleton)
+            CBulletTime::Singleton->SaveSave(stream);
+    }
+    bool SaveLoad(CMemoryStream& stream) override
+    {
+        if (CBulletTime::Singleton)
+            return CBulletTime::Singleton->SaveLoad(stream);
+        // Without bullet time the block is read past, so what follows stays in step.
+        float slowFactor = 0.0f;
+        int value = 0;
+        return stream.Read(slowFactor) && stream.Read(value) && stream.Read(value) && stream.Read(value);
     }
 };
 
@@ -139,4 +170,30 @@ void CBulletTime::Update(float realMs)
     stateTime += static_cast<int>(realMs);
     displayedCharge += static_cast<int>(static_cast<float>(rechargeSpeed) * realMs / 1000.0f);
     displayedCharge = std::max(0, std::min(displayedCharge, charge));
+}
+
+void CBulletTime::SaveSave(CMemoryStream& stream) const
+{
+    stream.WriteFloat(slowFactor);
+    stream.WriteInt(playTime);
+    stream.WriteInt(displayedCharge);
+    stream.WriteInt(charge);
+}
+
+bool CBulletTime::SaveLoad(CMemoryStream& stream)
+{
+    float savedSlowFactor = 0.0f;
+    int savedPlayTime = 0;
+    int savedDisplayedCharge = 0;
+    int savedCharge = 0;
+    if (!stream.Read(savedSlowFactor) || !stream.Read(savedPlayTime) || !stream.Read(savedDisplayedCharge) ||
+        !stream.Read(savedCharge))
+        return false;
+    slowFactor = savedSlowFactor;
+    playTime = savedPlayTime;
+    displayedCharge = savedDisplayedCharge;
+    charge = savedCharge;
+    timeFactor = 1.0f;
+    state = BT_INACTIVE;
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class CMemoryStream;
+
 /// The slow-motion singleton, reached through `CBulletTime::Singleton` (null while no level
 /// exists). It scales the game's frame time: entering ramps the time factor from 1 down to the
 /// slow factor over 400 ms, leaving ramps it back, and the play clock sums the scaled steps. Slow
@@ -49,6 +51,13 @@ public:
     void AddCharge(int ms);
     int GetCurrentCharge() const { return displayedCharge; }
     int GetMaximumCharge() const { return maximumCharge; }
+
+    /// The checkpoint block: float slow factor, int play clock, int displayed charge, int charge
+    /// (big-endian).
+    void SaveSave(CMemoryStream& stream) const;
+    /// Reads the block back, then the time factor is 1 and the state inactive (the time in the
+    /// state stays). False, nothing changed, when the block is cut off.
+    bool SaveLoad(CMemoryStream& stream);
 
     BULLET_TIME_STATE state = BT_INACTIVE;
     /// Real time spent in the current state.

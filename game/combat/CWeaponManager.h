@@ -48,6 +48,18 @@ public:
     /// Makes `weapon` (not owned; null for none) the current weapon.
     void SetCurrentWeaponComponent(CWeaponComponent* weapon) { m_currentWeapon = weapon; }
 
+    /// The checkpoint block (big-endian ints): the owned weapons' count, then {weapon id, loaded
+    /// rounds} per weapon, the current weapon's type (−1 without one), the ten reserve counts.
+    /// This form owns no weapon list, so the count is 0.
+    void SaveSave(CMemoryStream& stream) const;
+    /// Reads the block: the weapons it lists are read past (this form owns none), the reserve
+    /// counts are restored. False, the reserve unchanged, when the block is cut off or its count
+    /// is negative or larger than the data left (logged).
+    bool SaveLoad(CMemoryStream& stream);
+
+    /// Reserve rounds by bullet category.
+    int m_reserveAmmo[BULLET_CATEGORIES] = {};
+
 private:
     CWeaponComponent* m_currentWeapon = nullptr;
 };

@@ -12,6 +12,9 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/level/LevelShellServices.h"
+#include "game/mp/MpManager.h"
+#include "game/objects/IBulletTimeServices.h"
 
 #include <cmath>
 
@@ -119,6 +122,16 @@ public:
         if (g_sceneManager && g_sceneManager->getVideoDriver())
             g_sceneManager->getVideoDriver()->removeUnused();
     }
+
+    // What the level file asks of bullet time and the shell goes on through their services.
+
+    void PrepareBulletTime() override
+    {
+        if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get())
+            bulletTime->Prepare(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame());
+    }
+    int GetSavedZoneGroup() override { return LEVEL_GetProgressZoneGroup(); }
+    void ShowReloadScreen() override { LEVEL_PushIngameLoading(0, -1); }
 };
 
 CLevelSceneLoading s_levelSceneLoading;

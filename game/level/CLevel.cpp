@@ -16,6 +16,11 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IBulletTimeServices.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/IPlayerServices.h"
+#include "game/objects/IScriptServices.h"
+#include "game/objects/ISoundServices.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +39,9 @@ constexpr int kCameraTemplate = 13535;
 constexpr unsigned kCameraEvents[] = {4, 5};
 /// The scene update that prepares a freshly loaded scene.
 constexpr float kInitialSceneUpdateTime = -123456.0f;
+/// HUD buttons hidden after a respawn: the cinematic's skip button and button 11.
+constexpr int kSkipButton = 10;
+constexpr int kHudButton11 = 11;
 /// Top game states over which the letterbox, screen fade and interface are drawn.
 constexpr int kStateGameplay = 1;
 constexpr int kStateKind19 = 19;
@@ -175,8 +183,8 @@ CLevel::~CLevel()
         systems->ReleaseRenderResources();
 
     // 10. Bullet time, visibility.
-    if (systems)
-        systems->DestroyBulletTime();
+    if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get())
+        bulletTime->Destroy();
     UnloadPVS();
 
     // 11. The rest of the members.
@@ -224,8 +232,8 @@ void CLevel::Init()
         systems->ResetAI();
     if (m_zonesManager)
         m_zonesManager->Init();
-    if (systems)
-        systems->InitScripts();
+    if (IScriptServices* scripts = IScriptServices::Get())
+        scripts->Init();
 
     for (int i = 0; i < GetNoPlayers(); ++i)
         if (CGameObject* player = GetPlayerWithIndex(i))
@@ -247,10 +255,12 @@ void CLevel::Init()
             for (unsigned event : kCameraEvents)
                 GlobalEventManager::Singleton->attach(event, m_cameraObject);
     }
-    else if (systems)
+    else
     {
-        systems->HideTextHint();
-        systems->ClearScriptAnimatedObject();
+        if (IHudServices* hud = IHudServices::Get())
+            hud->HudHideTextHint();
+        if (systems)
+            systems->ClearScriptAnimatedObject();
     }
 
     if (systems)
@@ -302,9 +312,11 @@ void CLevel::Update()
     const int dt = LEVEL_GetFrameTime();
 
     m_levelTime += dt;
-    const int bt = systems ? systems->UpdateBulletTime(dt) : dt;
-    if (systems)
-        systems->UpdateScripts(bt);
+    // Bullet time advances by the real step and gives the frame's scaled step.
+    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
+    const int bt = bulletTime ? bulletTime->Update(dt) : dt;
+    if (IScriptServices* scripts = IScriptServices::Get())
+        scripts->Update(bt);
 
     while (m_pendingSpawnScriptId > 0)
         RunPendingSpawnScript();
@@ -341,11 +353,11 @@ void CLevel::Update()
             systems->UpdateQuickTap(bt);
         systems->UpdateShaker(bt);
         if (!m_bMainMenu)
-        {
             systems->UpdateEnemySounds(bt);
-            systems->UpdateSounds(bt);
-        }
     }
+    if (!m_bMainMenu)
+        if (ISoundServices* sound = ISoundServices::Get())
+            sound->Update(bt);
 
     m_fingerSlideTrace.Update(bt);
     UpdateCinematcTimer(dt);
@@ -356,8 +368,8 @@ void CLevel::Update()
         if (m_dialogTimer <= 0)
         {
             m_dialogTimer = 0;
-            if (systems)
-                systems->HideDialog();
+            if (IHudServices* hud = IHudServices::Get())
+                hud->HudHideDialog();
         }
     }
     if (m_textHintTimer > 0)
@@ -366,8 +378,8 @@ void CLevel::Update()
         if (m_textHintTimer <= 0)
         {
             m_textHintTimer = 0;
-            if (systems)
-                systems->HideTextHint();
+            if (IHudServices* hud = IHudServices::Get())
+                hud->HudHideTextHint();
         }
     }
 
@@ -467,7 +479,8 @@ void CLevel::Render2D()
 void CLevel::Render2DInterface(int alpha)
 {
     ILevelSystems* systems = ILevelSystems::Get();
-    if (systems && systems->HasHud())
+    IHudServices* hud = IHudServices::Get();
+    if (systems && hud && hud->HasHud())
         systems->DrawCrosshair(alpha);
 }
 
@@ -485,8 +498,8 @@ void CLevel::RespawnInit()
 
     if (m_zonesManager)
         m_zonesManager->Reset();
-    if (systems)
-        systems->InitScripts();
+    if (IScriptServices* scripts = IScriptServices::Get())
+        scripts->Init();
     Reset();
     if (systems)
         systems->ResetAI();
@@ -504,19 +517,24 @@ void CLevel::RespawnInit()
     if (systems)
         systems->SwitchToNormalCamera();
 
-    if (!(systems && m_playerComponent && systems->IsWatchingCinematic(m_playerComponent)))
+    IPlayerServices* players = IPlayerServices::Get();
+    if (!(players && players->IsWatchingCinematic(m_player)))
     {
-        if (systems)
-            systems->ShowHudAfterRespawn();
+        if (IHudServices* hud = IHudServices::Get())
+        {
+            hud->HudShowAll();
+            hud->HudShowCrosshair(true);
+            hud->SetButtonVisible(kHudButton11, false);
+            hud->SetButtonVisible(kSkipButton, false);
+        }
         m_cinematicTarget = 0.0f;
         m_cinematicTime = 0;
     }
 
+    if (ISoundServices* sound = ISoundServices::Get())
+        sound->ResumeAllSounds();
     if (systems)
-    {
-        systems->ResumeSounds();
         systems->ResetQuickTap();
-    }
 }
 
 void CLevel::Reset()
@@ -536,9 +554,11 @@ void CLevel::Reset()
     m_fadeAlpha = m_fadeTargetAlpha = 0.0f;
     m_fadeTime = 0;
     if (systems)
-    {
         systems->ResetShaker();
-        systems->LeaveSniperMode();
+    if (IHudServices* hud = IHudServices::Get())
+    {
+        hud->HudEnableSniperMode(false);
+        hud->HudSniperZoomOut();
     }
 }
 

@@ -26,6 +26,7 @@ class CLightComponent;
 class CMemoryStream;
 class CPlayerBaseComponent;
 class CPVSCellSpace;
+class CSpawnPointObject;
 class CWayPointObject;
 class CWeaponManager;
 class CZone;
@@ -443,6 +444,29 @@ public:
     void SetFirstWaypoint(CWayPointObject* waypoint) { m_firstWayPoint = waypoint; }
     CWayPointObject* GetFirstWaypoint() const { return m_firstWayPoint; }
 
+    // ---- Level flow ----
+
+    /// The object with that id in `zone` (null without a zone).
+    CGameObject* FindObjectInRoom(int id, CZone* zone) const;
+    /// The first object with that id over every zone in list order.
+    CGameObject* FindObjectInRooms(int id) const;
+    /// The first spawn point with that id over every zone in list order.
+    CSpawnPointObject* FindSpawnPointInRooms(int id) const;
+    /// Handles the end-of-level request of the frame, if any (the gameplay state calls it after
+    /// `Update`): sounds stop, the crosshair and the trail go, every object's state automaton
+    /// stops, then the level is failed or won.
+    void ProecessEndLevelRequest();
+    /// The HUD's pause button hidden, the mission-failed state on top.
+    void FailLevel();
+    /// Restarts the level at the checkpoint (`fromCheckpoint`) or from its start (the checkpoint
+    /// deleted, zone group 0 saved, no objective).
+    void RestartLevel(bool fromCheckpoint);
+    /// The next campaign level, or after the last one the main menu with the credits; outside
+    /// the campaign the main menu.
+    void StartNextLevel();
+    /// Leaves for the main menu; `resetFrontEnd` also resets the front end's mode.
+    void QuitToMainMenu(bool resetFrontEnd);
+
     // ---- Presentation and ambience ----
 
     /// One entry of the level's string pack as the messages read it.
@@ -456,9 +480,6 @@ public:
     /// false when it has no such entry. Null: no pack.
     using LevelStringLookupFn = bool (*)(const char* name, SLevelString& out);
     static void SetLevelStringLookup(LevelStringLookupFn lookup);
-    /// The language of the game (French upper-cases text hints). Null: not French.
-    using IsFrenchFn = bool (*)();
-    static void SetIsFrench(IsFrenchFn isFrench);
 
     /// A spoken dialogue line with its subtitle for `duration` ms.
     void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,

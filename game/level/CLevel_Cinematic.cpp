@@ -1,4 +1,7 @@
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/level/ILevelSystems.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
@@ -37,6 +40,22 @@ void CLevel::StartCinematic(const vitrel::core::vector3d<float>& direction, floa
         scripts->StartCinematic();
     if (hud)
         hud->HudHideTextHint();
+    // Nothing of the fight goes on during the cinematic: no pick-up billboards, no shots, no hurt
+    // effects, and no soldier of the active zones keeps its shooting sound.
+    ILevelSystems* systems = ILevelSystems::Get();
+    if (systems)
+    {
+        systems->SetPickupBillboardsVisible(false);
+        systems->StopShooting();
+    }
+    // The player services clear them when the player has a base component.
+    if (IPlayerServices* players = IPlayerServices::Get())
+        players->ClearHurtEffects(m_player);
+    if (systems && m_zonesManager)
+        for (CZone* zone : m_zonesManager->GetZones())
+            if (zone->GetActiveCount() > 0)
+                for (CGameObject* object : zone->GetObjects())
+                    systems->StopShootSound(object);
 }
 
 void CLevel::EndCinematic(bool showControls)
@@ -62,6 +81,8 @@ void CLevel::EndCinematic(bool showControls)
         scripts->EndCinematic();
     if (hud)
         hud->HudHideTextHint();
+    if (ILevelSystems* systems = ILevelSystems::Get())
+        systems->SetPickupBillboardsVisible(true);
 }
 
 void CLevel::SkipCinematic()

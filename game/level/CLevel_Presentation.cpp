@@ -7,6 +7,7 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentLevelProperties.h"
+#include "game/objects/GameText.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/ISoundServices.h"
@@ -14,14 +15,13 @@
 #include "game/level/CZonesManager.h"
 
 #include <algorithm>
-#include <cctype>
+#include <vector>
 #include <cmath>
 
 namespace
 {
 
 CLevel::LevelStringLookupFn s_levelStringLookup = nullptr;
-CLevel::IsFrenchFn s_isFrench = nullptr;
 CLevel::LightReaderFn s_lightReader = nullptr;
 
 /// The effect numbers of the post effects that the level's effects use, by level effect 0…9.
@@ -54,6 +54,15 @@ constexpr int kSunEdgePixels = 60;
 
 constexpr double kPi = 3.14159265358979323846;
 
+/// `text` as the HUD shows it: whole UTF-8 characters, upper-cased with `upper`, French capitals
+/// without accents.
+std::string convertText(const std::string& text, bool upper)
+{
+    std::vector<char> converted(text.size() + 1);
+    GXCharToChar(converted.data(), converted.size(), text.c_str(), upper);
+    return std::string(converted.data());
+}
+
 /// A sound label plays unless it is empty or begins with "-".
 bool playsSound(const std::string& label)
 {
@@ -71,11 +80,6 @@ void writeEffect(PostEffects* effects, int effect, const char* name, float value
 void CLevel::SetLevelStringLookup(LevelStringLookupFn lookup)
 {
     s_levelStringLookup = lookup;
-}
-
-void CLevel::SetIsFrench(IsFrenchFn isFrench)
-{
-    s_isFrench = isFrench;
 }
 
 void CLevel::SetLightReader(LightReaderFn reader)
@@ -97,10 +101,11 @@ void CLevel::ShowMessage(const char* name, int duration, const vitrel::core::vec
             sound->Play(entry.soundLabel.c_str(), position, 0, duck);
         m_spokenMessageLabel = entry.soundLabel.c_str();
     }
+    const std::string text = convertText(entry.text, false);
     m_dialogTimer = duration;
     if (IHudServices* hud = IHudServices::Get())
         if (hud->HasHud())
-            hud->HudShowDialog(entry.text.c_str());
+            hud->HudShowDialog(text.c_str());
 }
 
 void CLevel::ShowMessageEx(const char* name, int duration, bool flag, bool objective)
@@ -117,10 +122,7 @@ void CLevel::ShowMessageEx(const char* name, int duration, bool flag, bool objec
     if (playsSound(entry.soundLabel))
         if (ISoundServices* sound = ISoundServices::Get())
             sound->Play(entry.soundLabel.c_str(), vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
-    std::string text = entry.text;
-    if (s_isFrench && s_isFrench())
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string text = convertText(entry.text, GetGameLanguage() == ELANG_FR);
     m_textHintTimer = duration;
     if (IHudServices* hud = IHudServices::Get())
         if (hud->HasHud())
@@ -433,6 +435,7 @@ void CLevel::UpdateAmbientSounds()
 {
     // The camera zone's portals and ambiance sounds are read from the zones once the zones hold
     // them; a level without a camera zone or player plays no ambience.
-    if (m_bMainMenu || !m_zonesManager || !m_zonesManager->GetCurrentZone() || !m_player)
+    if (m_bMainMenu || !m_zonesManager || !m_zonesManager->GetCurrentZone() || !m_player ||
+        LEVEL_IsSummaryOrLoading())
         return;
 }

@@ -1,11 +1,20 @@
-// The level's services for gameplay: replicated object ids of a multiplayer server, projecting
-// world points onto the screen and choosing spawn points.
+// The level's services for gameplay: finding objects, replicated object ids of a multiplayer
+// server, projecting world points onto the screen, choosing spawn points, and the level's flow
+// (ending, failing, restarting and leaving it).
 #include "engine/video/IRenderTarget.h"
 #include "engine/video/IVideoDriver.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/level/ILevelCheckpoint.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/level/ILevelSystems.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/GameRandom.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/ISoundServices.h"
 
 #include <cmath>
 
@@ -13,6 +22,28 @@ namespace
 {
 
 CLevel::ReplicatedObjectExpiredFn s_replicatedObjectExpired = nullptr;
+
+/// The last index of the campaign's levels: the level after it is the credits.
+constexpr int kLastCampaignLevel = 11;
+/// The HUD's pause button and its hidden state.
+constexpr int kPauseButton = 2;
+constexpr int kButtonHidden = 4;
+/// Sounds fade out over this many ms when a level ends, except in the level that keeps them.
+constexpr int kEndLevelSoundFadeMs = 100;
+constexpr const char* kLevelKeepingSounds = "us_level_004.lvc";
+constexpr const char* kFinalBattleLevel = "final_battle.lvc";
+
+bool isMultiplayer()
+{
+    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
+
+/// The saved progress's zone group becomes `group` and is saved.
+void storeProgressZoneGroup(int group)
+{
+    if (ILevelCheckpoint* checkpoint = ILevelCheckpoint::Get())
+        checkpoint->StoreZoneGroup(group);
+}
 
 /// The friend distance every spawn point away from enemies keeps.
 constexpr int kMinFriendSpawnDistance = 300;
@@ -150,4 +181,111 @@ int CLevel::GetRandomSpawnPoint(const std::vector<SSpawnCandidate>& candidates, 
         return -1;
     const int index = random(0, static_cast<int>(ids.size()));
     return ids[static_cast<std::size_t>(index)];
+}
+
+// ---- Finding objects ----
+
+CGameObject* CLevel::FindObjectInRoom(int id, CZone* zone) const
+{
+    return zone ? zone->FindObject(id) : nullptr;
+}
+
+CGameObject* CLevel::FindObjectInRooms(int id) const
+{
+    if (!m_zonesManager)
+        return nullptr;
+    for (CZone* zone : m_zonesManager->GetZones())
+        if (CGameObject* object = zone->FindObject(id))
+            return object;
+    return nullptr;
+}
+
+CSpawnPointObject* CLevel::FindSpawnPointInRooms(int id) const
+{
+    if (!m_zonesManager)
+        return nullptr;
+    for (CZone* zone : m_zonesManager->GetZones())
+        if (CSpawnPointObject* spawnPoint = zone->FindSpawnPoint(id))
+            return spawnPoint;
+    return nullptr;
+}
+
+// ---- Level flow ----
+
+void CLevel::ProecessEndLevelRequest()
+{
+    if (!m_bEndLevelRequest)
+        return;
+    m_bEndLevelRequest = false;
+
+    if (m_fileName != kLevelKeepingSounds)
+        if (ISoundServices* sound = ISoundServices::Get())
+            sound->StopAllSounds(kEndLevelSoundFadeMs);
+    if (IHudServices* hud = IHudServices::Get())
+        hud->HudShowCrosshair(false);
+    m_fingerSlideTrace.Reset();
+
+    // Nobody acts on their own any more once the level has ended.
+    if (ILevelSystems* systems = ILevelSystems::Get())
+        if (m_zonesManager)
+            for (CZone* zone : m_zonesManager->GetZones())
+                for (CGameObject* object : zone->GetObjects())
+                    systems->EnableAutomat(object, false);
+
+    if (!m_bEndLevelSuccess)
+    {
+        LEVEL_OnLevelFailed();
+        FailLevel();
+        return;
+    }
+    LEVEL_OnLevelWon(m_fileName == kFinalBattleLevel);
+}
+
+void CLevel::FailLevel()
+{
+    if (IHudServices* hud = IHudServices::Get())
+        if (hud->HasHud())
+            hud->HudSetButtonState(kPauseButton, kButtonHidden);
+    LEVEL_PushMissionFailed();
+}
+
+void CLevel::RestartLevel(bool fromCheckpoint)
+{
+    if (!fromCheckpoint)
+    {
+        LEVEL_DeleteSaveGame();
+        storeProgressZoneGroup(0);
+        m_objectiveMessageId = -1;
+    }
+    SetZoneGroup(LEVEL_GetProgressZoneGroup(), true, false);
+    LEVEL_PushIngameLoading(1, fromCheckpoint ? m_playerStartSpawnPointId : m_levelStartSpawnPointId);
+    if (IHudServices* hud = IHudServices::Get())
+        if (hud->HudIsCrouching())
+            hud->HudToggleCrouching();
+}
+
+void CLevel::StartNextLevel()
+{
+    const int index = LEVEL_GetLevelIndexSP(m_fileName.c_str());
+    if (isMultiplayer() || index == -1)
+    {
+        QuitToMainMenu(false);
+        return;
+    }
+    LEVEL_DeleteSaveGame();
+    const SLevelInfo* next = index >= 0 ? GetLevelInfoSP(index + 1) : nullptr;
+    if (index + 1 > kLastCampaignLevel || index < 0 || !next)
+    {
+        // After the last level of the campaign come the credits.
+        storeProgressZoneGroup(0);
+        LEVEL_ShowCredits();
+        QuitToMainMenu(true);
+        return;
+    }
+    LEVEL_StartSinglePlayerLevel(index + 1, next->fileName);
+}
+
+void CLevel::QuitToMainMenu(bool resetFrontEnd)
+{
+    LEVEL_QuitToMainMenu(resetFrontEnd);
 }

@@ -3,6 +3,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
 #include "game/level/CLevel.h"
+#include "game/objects/IScriptServices.h"
 
 bool CSpawnPointObject::startPointSet = false;
 
@@ -55,4 +56,12 @@ void CSpawnPointObject::ReInit(IZone* zone)
 {
     CGameObject::ReInit(zone);
     m_spawnEnabled = m_record->m_enabledAtStart;
+}
+
+void CSpawnPointObject::SpawnedHere()
+{
+    if (m_enterHandler < 0)
+        return;
+    if (IScriptServices* scripts = IScriptServices::Get())
+        scripts->StartFunction(m_enterHandler, 0, nullptr);
 }

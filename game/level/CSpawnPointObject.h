@@ -43,6 +43,8 @@ public:
     bool IsSpawnEnabled() const { return m_spawnEnabled; }
     void SetSpawnEnabled(bool enabled) { m_spawnEnabled = enabled; }
     int GetEnterHandler() const { return m_enterHandler; }
+    /// Starts the spawn point's enter handler with no parameters when it has one.
+    void SpawnedHere();
 
     /// The level already has a start spawn point (cleared when a level is constructed).
     static bool startPointSet;

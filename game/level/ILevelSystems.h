@@ -21,11 +21,13 @@ class ISceneNode;
 } // namespace scene
 } // namespace vitrel
 
-/// What the level asks of the game's libraries above it over its life: the singletons it makes and
-/// frees with itself (script host, AI controller, bullet time, weapon manager), the scene it draws,
-/// the player, the camera, the HUD and the sounds. The game installs one implementation at
-/// start-up; without one the level runs alone (a scaled step equal to the real one, nothing drawn,
-/// no player set-up), which is what its own tests and tools use.
+/// What the level asks of the game's libraries above it that no service interface of the game
+/// objects covers: the singletons it makes and frees with itself (script host, AI controller,
+/// weapon manager), the scene it draws, the AI, weapons, pick-ups, the quick-tap minigame, the
+/// camera shaker, enemy sounds and the player's set-up. Bullet time, the scripts' frame, the
+/// sounds, the HUD and the player's cinematic state go through the game objects' service
+/// interfaces. The game installs one implementation at start-up; without one the level runs
+/// alone (nothing drawn, no player set-up), which is what its own tests and tools use.
 class ILevelSystems
 {
 public:
@@ -46,7 +48,6 @@ public:
     virtual void CreateScriptHost() = 0;
     /// Deletes the script host; its threads may wait on objects, so this comes before the zones.
     virtual void DestroyScriptHost() = 0;
-    virtual void DestroyBulletTime() = 0;
 
     // ---- Scene ----
 
@@ -69,10 +70,6 @@ public:
 
     // ---- Per frame and lifecycle calls ----
 
-    /// `CBulletTime::Update` with the real step, then its scaled step.
-    virtual int UpdateBulletTime(int dt) = 0;
-    virtual void InitScripts() = 0;
-    virtual void UpdateScripts(int bt) = 0;
     /// The script functions' animated object back to none.
     virtual void ClearScriptAnimatedObject() = 0;
     virtual void ResetAI() = 0;
@@ -91,9 +88,6 @@ public:
     virtual void UpdateShaker(int bt) = 0;
     virtual void ResetShaker() = 0;
     virtual void UpdateEnemySounds(int bt) = 0;
-    virtual void UpdateSounds(int bt) = 0;
-    /// Resumes every sound unless the sound manager reports them already resumed.
-    virtual void ResumeSounds() = 0;
 
     // ---- Player and camera ----
 
@@ -107,21 +101,22 @@ public:
     virtual void SetPlayerIndex(PlayerComponent* component, int index) = 0;
     /// The player component follows with `camera`.
     virtual void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) = 0;
-    virtual bool IsWatchingCinematic(PlayerComponent* component) = 0;
     /// `CGameCamera::setTarget` (player, 0, the player's height, up).
     virtual void SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
                                  const vitrel::core::vector3d<float>& up) = 0;
 
-    // ---- HUD ----
+    // ---- Cinematics and the level's flow (defaults: nothing there) ----
 
-    /// Whether the HUD exists.
-    virtual bool HasHud() = 0;
-    virtual void HideDialog() = 0;
-    virtual void HideTextHint() = 0;
-    /// All controls and the crosshair shown, buttons 11 and 10 hidden.
-    virtual void ShowHudAfterRespawn() = 0;
-    /// `EnableSniperMode` (false), then `SniperZoomOut`.
-    virtual void LeaveSniperMode() = 0;
+    /// `PickupManager::SetBillboardsVisible`.
+    virtual void SetPickupBillboardsVisible(bool /*visible*/) {}
+    /// `CWeaponManager::StopShooting`.
+    virtual void StopShooting() {}
+    /// The shooting sound of `object`'s soldier AI (component 45) stops; nothing without one.
+    virtual void StopShootSound(CGameObject* /*object*/) {}
+    /// Switches `object`'s state automaton on or off; nothing without one.
+    virtual void EnableAutomat(CGameObject* /*object*/, bool /*enable*/) {}
+    /// The camera's field of view back to its normal value (`CGameCamera::FOV`, speed 170).
+    virtual void RestoreCameraFov(CGameCamera* /*camera*/) {}
 
     /// The installed systems, or null.
     static ILevelSystems* Get() { return s_instance; }

@@ -89,3 +89,61 @@ bool LEVEL_DeleteSaveGame()
 {
     return s_services.deleteSaveGame ? s_services.deleteSaveGame() : false;
 }
+
+int LEVEL_GetProgressZoneGroup()
+{
+    return s_services.getProgressZoneGroup ? s_services.getProgressZoneGroup() : 0;
+}
+
+void LEVEL_OnLevelFailed()
+{
+    if (s_services.onLevelFailed)
+        s_services.onLevelFailed();
+}
+
+void LEVEL_OnLevelWon(bool finalBattle)
+{
+    if (s_services.onLevelWon)
+        s_services.onLevelWon(finalBattle);
+}
+
+void LEVEL_PushMissionFailed()
+{
+    if (s_services.pushMissionFailed)
+        s_services.pushMissionFailed();
+}
+
+void LEVEL_PushIngameLoading(int kind, int spawnPointId)
+{
+    if (s_services.pushIngameLoading)
+        s_services.pushIngameLoading(kind, spawnPointId);
+}
+
+void LEVEL_StartSinglePlayerLevel(int index, const char* levelFile)
+{
+    if (s_services.startSinglePlayerLevel)
+        s_services.startSinglePlayerLevel(index, levelFile);
+}
+
+void LEVEL_ShowCredits()
+{
+    if (s_services.showCredits)
+        s_services.showCredits();
+}
+
+void LEVEL_QuitToMainMenu(bool resetFrontEnd)
+{
+    if (s_services.quitToMainMenu)
+        s_services.quitToMainMenu(resetFrontEnd);
+}
+
+void LEVEL_PushIngameMenu()
+{
+    if (s_services.pushIngameMenu)
+        s_services.pushIngameMenu();
+}
+
+bool LEVEL_IsSummaryOrLoading()
+{
+    return s_services.isSummaryOrLoading ? s_services.isSummaryOrLoading() : false;
+}

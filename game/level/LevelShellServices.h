@@ -45,6 +45,34 @@ struct SLevelShellServices
     bool (*saveCheckPoint)() = nullptr;
     /// `Application::DeleteSaveGame`: "save.dat" removed.
     bool (*deleteSaveGame)() = nullptr;
+
+    // The level's flow: ending, failing, restarting and leaving the level.
+    /// The zone group of the saved progress (0 without one).
+    int (*getProgressZoneGroup)() = nullptr;
+    /// A lost level: the achievements hear of it.
+    void (*onLevelFailed)() = nullptr;
+    /// A won level: its reward, the achievements, the next level's starting weapons, the
+    /// final-level flag of the settings (with `finalBattle`), the completed-levels counter, then
+    /// the single-player summary screen.
+    void (*onLevelWon)(bool finalBattle) = nullptr;
+    /// The mission-failed state goes on top.
+    void (*pushMissionFailed)() = nullptr;
+    /// The in-game loading state goes on top: `kind` 0 reloads zone groups, 1 restarts at
+    /// `spawnPointId`.
+    void (*pushIngameLoading)(int kind, int spawnPointId) = nullptr;
+    /// The next single-player level starts: `index` is unlocked and made current in the saved
+    /// progress (zone group 0, saved), the achievements hear of it, the armour is on, the menus
+    /// and states are cleared and the loading state of `levelFile` goes on.
+    void (*startSinglePlayerLevel)(int index, const char* levelFile) = nullptr;
+    /// The main menu will show the credits.
+    void (*showCredits)() = nullptr;
+    /// The states are cleared and the main menu's loading state goes on; `resetFrontEnd` also
+    /// puts the settings' front-end mode back to 0.
+    void (*quitToMainMenu)(bool resetFrontEnd) = nullptr;
+    /// The in-game pause menu's state goes on top.
+    void (*pushIngameMenu)() = nullptr;
+    /// The settings' summary-screen or loading flag is set (the ambience then keeps still).
+    bool (*isSummaryOrLoading)() = nullptr;
 };
 
 void LEVEL_InstallShellServices(const SLevelShellServices& services);
@@ -66,3 +94,14 @@ void LEVEL_UpdateGyroscope();
 /// False while the shell has not installed its checkpoint hooks.
 bool LEVEL_SaveCheckPoint();
 bool LEVEL_DeleteSaveGame();
+/// The level's flow hooks; each does nothing (0, false) while the shell has not installed it.
+int LEVEL_GetProgressZoneGroup();
+void LEVEL_OnLevelFailed();
+void LEVEL_OnLevelWon(bool finalBattle);
+void LEVEL_PushMissionFailed();
+void LEVEL_PushIngameLoading(int kind, int spawnPointId);
+void LEVEL_StartSinglePlayerLevel(int index, const char* levelFile);
+void LEVEL_ShowCredits();
+void LEVEL_QuitToMainMenu(bool resetFrontEnd);
+void LEVEL_PushIngameMenu();
+bool LEVEL_IsSummaryOrLoading();

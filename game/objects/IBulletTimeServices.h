@@ -1,5 +1,7 @@
 #pragma once
 
+class CMemoryStream;
+
 /// What the game objects and the presentation above them ask of bullet time: its play clock and
 /// switching it on and off. The combat library installs its implementation at start-up; without
 /// one (or while no level has bullet time) the play clock reads 0, bullet time is never active and
@@ -17,6 +19,20 @@ public:
     /// Starts bullet time; `drainCharge` false lets it run without using up the charge.
     virtual void Activate(bool drainCharge) = 0;
     virtual void Deactivate() = 0;
+
+    // The level's frame, lifecycle and checkpoint (defaults: no bullet time).
+
+    /// Makes the bullet time of a level that starts loading when none exists; in multiplayer it
+    /// is switched off.
+    virtual void Prepare(bool /*multiplayer*/) {}
+    /// Advances bullet time by the real frame step and returns the frame's scaled step (never
+    /// below 1); without bullet time the real step.
+    virtual int Update(int realMs) { return realMs; }
+    /// Deletes the level's bullet time.
+    virtual void Destroy() {}
+    /// Bullet time's block of the level's checkpoint; `SaveLoad` false when it is cut off.
+    virtual void SaveSave(CMemoryStream& /*stream*/) {}
+    virtual bool SaveLoad(CMemoryStream& /*stream*/) { return true; }
 
     /// The installed bullet-time services, or null.
     static IBulletTimeServices* Get() { return s_instance; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 /// What the game objects and the presentation above them ask of the Flash front end: the depth of
 /// the menu stack, the gameplay HUD and the in-game customize-controls menu. The interface library
 /// installs its implementation at start-up; without one the menu stack counts as empty and there
@@ -45,6 +47,16 @@ public:
     virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
     /// The slow-motion button turns into an interact button, or back.
     virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
+
+    // The level's flow (defaults: as without a HUD).
+
+    /// True while the HUD shows the player crouching; toggling flips it.
+    virtual bool HudIsCrouching() { return false; }
+    virtual void HudToggleCrouching() {}
+    /// The name of the Flash menu on top, empty without one.
+    virtual std::string GetCurrentMenuName() { return std::string(); }
+    /// Sets the state of HUD button `id` (4 hidden); nothing without a HUD.
+    virtual void HudSetButtonState(int /*id*/, int /*state*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -99,6 +99,8 @@ public:
     virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
     /// Releases the buttons the player component of `object` holds; nothing without one.
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
+    /// Clears the hurt effects of `object`'s player base component; nothing without one.
+    virtual void ClearHurtEffects(CGameObject* /*object*/) {}
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }

@@ -32,6 +32,13 @@ public:
     /// The player asked to skip the running cinematic.
     virtual void SkipCinematic() = 0;
 
+    // The level's frame (defaults: nothing runs).
+
+    /// Stops every script thread.
+    virtual void Init() {}
+    /// Runs the script threads by the scaled frame step.
+    virtual void Update(int /*step*/) {}
+
     /// The installed script host, or null.
     static IScriptServices* Get() { return s_instance; }
     /// Installs the script host; null removes it.

@@ -2,6 +2,8 @@
 
 #include "engine/core/vector3d.h"
 
+class CMemoryStream;
+
 /// What the game objects, the level and the presentation above them ask of the game's sound:
 /// placing the 3D listener and following the level's cinematics. The sound library installs its
 /// implementation at start-up; without one the calls do nothing.
@@ -34,6 +36,18 @@ public:
     virtual bool IsPlaying(const char* /*label*/) { return false; }
     /// Sets the volume of every emitter of the labelled sound.
     virtual void SetVolume(const char* /*label*/, float /*volume*/) {}
+
+    // The level's frame, flow and checkpoint (defaults: nothing plays, nothing is saved).
+
+    /// Advances the sounds by the scaled frame step.
+    virtual void Update(int /*step*/) {}
+    /// Stops every sound over `fadeOutMs`.
+    virtual void StopAllSounds(int /*fadeOutMs*/) {}
+    /// Resumes every sound unless they are resumed already (a checkpoint load leaves them paused).
+    virtual void ResumeAllSounds() {}
+    /// The playing sounds' block of the level's checkpoint; `Load` false when it is cut off.
+    virtual void Save(CMemoryStream& /*stream*/) {}
+    virtual bool Load(CMemoryStream& /*stream*/) { return true; }
 
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }

@@ -71,11 +71,11 @@ public:
 
     /// Stops every thread and clears the running stack, the cinematic list and the skip flag.
     /// Globals, chunks and references stay.
-    void Init();
+    void Init() override;
     /// Stops the threads in slot order.
     void StopThreads();
     /// Advances every thread by `elapsedMs` of game time, in slot order.
-    void Update(int elapsedMs);
+    void Update(int elapsedMs) override;
 
     /// The executing thread enters a cinematic (it may be listed more than once).
     void StartCinematic() override;

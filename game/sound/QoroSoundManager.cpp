@@ -1,6 +1,7 @@
 #include "game/sound/QoroSoundManager.h"
 
 #include "engine/os/Printer.h"
+#include "engine/io/CMemoryStream.h"
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroUtils.h"
 #include "game/objects/ISoundServices.h"
@@ -54,6 +55,25 @@ public:
         if (!QoroSoundManager::Singleton)
             return -1;
         return QoroSoundManager::Singleton->Play(label, position, fadeInMs, duckMusic);
+    }
+    void ResumeAllSounds() override
+    {
+        if (QoroSoundManager::Singleton && !QoroSoundManager::Singleton->soundsResumed)
+            QoroSoundManager::Singleton->ResumeAllSounds();
+    }
+    void Save(CMemoryStream& stream) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->Save(stream);
+        else
+            stream.WriteInt(QoroSoundManager::kSavedSoundsEnd);
+    }
+    bool Load(CMemoryStream& stream) override
+    {
+        if (QoroSoundManager::Singleton)
+            return QoroSoundManager::Singleton->Load(stream);
+        // Without a manager the block is still read past.
+        return QoroSoundManager::SkipSavedSounds(stream);
     }
 };
 
@@ -201,4 +221,49 @@ int QoroSoundManager::LoadDataSourceFromUID(qoro::DataHandle& out, int uid)
     m_engine->SetPriorityBankId(out, bank);
     m_engine->SetUid(out, uid);
     return 1;
+}
+
+void QoroSoundManager::Save(CMemoryStream& stream) const
+{
+    stream.WriteInt(kSavedSoundsEnd);
+}
+
+bool QoroSoundManager::SkipSavedSounds(CMemoryStream& stream)
+{
+    for (int records = 0;; ++records)
+    {
+        int uid = 0;
+        if (!stream.Read(uid))
+            return false;
+        if (uid == kSavedSoundsEnd)
+            return true;
+        if (records == kMaxSavedSounds)
+        {
+            vitrel::os::Printer::log("saved sounds: more than 128 records", vitrel::ELL_ERROR);
+            return false;
+        }
+        float value = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            if (!stream.Read(value))
+                return false;
+        // The music state: text up to its 0 byte.
+        unsigned char c = 1;
+        while (c != 0)
+            if (!stream.Read(c))
+                return false;
+        vitrel::os::Printer::log("saved sounds: a saved sound cannot be restarted, skipped",
+                                 vitrel::ELL_WARNING);
+    }
+}
+
+bool QoroSoundManager::Load(CMemoryStream& stream)
+{
+    const bool loaded = SkipSavedSounds(stream);
+    soundsResumed = false;
+    return loaded;
+}
+
+void QoroSoundManager::ResumeAllSounds()
+{
+    soundsResumed = true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CMemoryStream;
+
 namespace qoro
 {
 class QoroEngine;
@@ -68,6 +70,26 @@ public:
     qoro::QoroSoundPackXML& GetSoundPack() { return m_pack; }
     /// The labels recorded while in a cinematic, in play order.
     const std::vector<std::string>& GetCinematicLabels() const { return m_cinematicLabels; }
+
+    // Checkpoints.
+
+    /// The saved-sounds block: one record per saved sound (int uid, float x, y, z, float play
+    /// position, the music state as text ending in a 0 byte), then the int −1. No sound plays by
+    /// label in this form, so the block is the end marker alone.
+    void Save(CMemoryStream& stream) const;
+    /// Reads a saved-sounds block up to its end marker (at most 128 records); the sounds it names
+    /// cannot be restarted in this form and are skipped (logged). Afterwards the sounds count as
+    /// paused (`soundsResumed` false). False when the block is cut off or has too many records.
+    bool Load(CMemoryStream& stream);
+    /// Reads a saved-sounds block up to its end marker without restarting anything; false when it
+    /// is cut off or has more than 128 records (logged).
+    static bool SkipSavedSounds(CMemoryStream& stream);
+    static constexpr int kSavedSoundsEnd = -1;
+    static constexpr int kMaxSavedSounds = 128;
+    /// Every sound resumes; sets `soundsResumed`.
+    void ResumeAllSounds();
+    /// True after `ResumeAllSounds`, false after a checkpoint `Load`.
+    bool soundsResumed = false;
 
 private:
     qoro::QoroEngine* m_engine = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/objects/IHudServices.h"
 #include "game/ui/hud/HudState.h"
+#include "game/ui/hud/StanceButton.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashManager.h"
 
@@ -70,6 +71,35 @@ public:
         if (Menus::IgmCustomizeControlssMenu* menu = FlashManager::GetInstance()->GetCustomizeControls())
             menu->RefreshButtons();
     }
+
+    // The level's flow.
+
+    bool HudIsCrouching() override
+    {
+        StanceButton* stance = stanceButton();
+        return stance && stance->IsCrouching();
+    }
+    void HudToggleCrouching() override
+    {
+        if (StanceButton* stance = stanceButton())
+            stance->SetCrouching(!stance->IsCrouching(), true);
+    }
+    std::string GetCurrentMenuName() override { return FlashManager::GetInstance()->GetCurrentMenuName(); }
+    void HudSetButtonState(int id, int state) override
+    {
+        if (Menus::HudState* hudState = hud())
+            if (FlashEventableObject* button = hudState->GetButton(id))
+                button->SetState(state);
+    }
+
+private:
+    /// The HUD's stance button (event 13), null without a HUD.
+    static StanceButton* stanceButton()
+    {
+        Menus::HudState* state = hud();
+        return state ? dynamic_cast<StanceButton*>(state->GetButton(kStanceButton)) : nullptr;
+    }
+    static constexpr int kStanceButton = 13;
 };
 
 HudServices s_hudServices;

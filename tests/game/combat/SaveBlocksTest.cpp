@@ -106,4 +106,53 @@ TEST(SaveBlocksTest, AWeaponsStateIsBigEndianAndRefusesImpossibleCounts)
     }
 }
 
+TEST(SaveBlocksTest, TheArsenalsCheckpointBlockKeepsTheReserveAndRefusesDamage)
+{
+    CWeaponManager weapons;
+    for (int c = 0; c < CWeaponManager::BULLET_CATEGORIES; ++c)
+        weapons.m_reserveAmmo[c] = c == 2 ? 0x0203 : c;
+    CMemoryStream stream(16);
+    weapons.SaveSave(stream);
+    // No weapon list, no current weapon (type -1), the ten reserve counts.
+    std::vector<unsigned char> expected = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (int c = 0; c < 10; ++c)
+        expected.insert(expected.end(), {0, 0, static_cast<unsigned char>(c == 2 ? 2 : 0),
+                                         static_cast<unsigned char>(c == 2 ? 3 : c)});
+    EXPECT_EQ(Bytes(stream), expected);
+
+    // A block with two weapons: they are read past and the reserve that follows is taken.
+    std::vector<unsigned char> withWeapons = {0, 0, 0,    2,    0, 0, 0x23, 0xA1, 0, 0, 0, 5,
+                                              0, 0, 0x13, 0xA1, 0, 0, 0,    0,    0, 0, 0, 3};
+    for (int c = 0; c < 10; ++c)
+        withWeapons.insert(withWeapons.end(), {0, 0, 0, static_cast<unsigned char>(10 + c)});
+    CWeaponManager loaded;
+    CMemoryStream full(withWeapons.data(), static_cast<unsigned int>(withWeapons.size()), false);
+    ASSERT_TRUE(loaded.SaveLoad(full));
+    EXPECT_EQ(full.GetPos(), full.GetSize());
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(loaded.m_reserveAmmo[c], 10 + c);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> cut = expected;
+    cut.pop_back();
+    const Case cases[] = {
+        {"negative count", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"count beyond the data", {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}},
+        {"last reserve count cut", cut},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMemoryStream bad(c.bytes.data(), static_cast<unsigned int>(c.bytes.size()), false);
+        CWeaponManager damaged;
+        damaged.m_reserveAmmo[0] = 7;
+        EXPECT_FALSE(damaged.SaveLoad(bad));
+        EXPECT_EQ(damaged.m_reserveAmmo[0], 7);
+    }
+}
+
 } // namespace

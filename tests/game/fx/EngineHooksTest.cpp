@@ -12,6 +12,9 @@
 #include "game/fx/CCustomVitrelFactory.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/level/ILevelLoadingServices.h"
+#include "game/level/LevelShellServices.h"
+#include "game/objects/IBulletTimeServices.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +236,51 @@ TEST(ResourceSamplingTest, SetsLinearFilteringAndMarksOnlyWhatChanged)
         CCustomResFactory::SetResourceSampling(texture);
         EXPECT_EQ(texture.getDirty(), 0);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+int g_prepared = -1;
+int g_reloadScreens = 0;
+
+/// Bullet time as the level file's loading reaches it: records what is prepared.
+class PreparedBulletTime : public IBulletTimeServices
+{
+public:
+    int GetPlayTime() override { return 0; }
+    bool IsActive() override { return false; }
+    void Activate(bool) override {}
+    void Deactivate() override {}
+    void Prepare(bool multiplayer) override { g_prepared = multiplayer ? 1 : 0; }
+};
+
+TEST(LevelSceneLoadingTest, BulletTimeTheSavedZoneGroupAndTheReloadScreenGoToTheirServices)
+{
+    ILevelLoadingServices* loading = ILevelLoadingServices::Get();
+    ASSERT_NE(loading, nullptr);
+    IBulletTimeServices* savedBulletTime = IBulletTimeServices::Get();
+    const SLevelShellServices savedShell = LEVEL_GetShellServices();
+
+    PreparedBulletTime bulletTime;
+    IBulletTimeServices::Set(&bulletTime);
+    SLevelShellServices shell;
+    shell.getProgressZoneGroup = []() { return 2; };
+    shell.pushIngameLoading = [](int kind, int) { g_reloadScreens += kind == 0 ? 1 : 100; };
+    LEVEL_InstallShellServices(shell);
+
+    // Outside a match bullet time is made enabled.
+    loading->PrepareBulletTime();
+    EXPECT_EQ(g_prepared, 0);
+    EXPECT_EQ(loading->GetSavedZoneGroup(), 2);
+    // The zone-group reload's screen is the in-game loading state of kind 0.
+    loading->ShowReloadScreen();
+    EXPECT_EQ(g_reloadScreens, 1);
+
+    LEVEL_InstallShellServices(savedShell);
+    IBulletTimeServices::Set(savedBulletTime);
 }
 
 } // namespace

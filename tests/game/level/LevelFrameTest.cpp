@@ -9,6 +9,10 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvGeneric.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IBulletTimeServices.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/IScriptServices.h"
+#include "game/objects/ISoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +38,106 @@ std::string withInt(const char* name, int value)
     return std::string(name) + " " + std::to_string(value);
 }
 
-/// Records every call the level makes upwards, in order. The scaled step is the real one divided
-/// by `divisor`, as bullet time would make it.
-class SystemsRecorder : public ILevelSystems, public ILevelPresentation
+/// The script host's frame, recorded.
+class ScriptsRecorder : public IScriptServices
 {
 public:
-    SystemsRecorder() : m_previousPresentation(ILevelPresentation::Get())
+    int LoadFromBuffer(const char*, int, const char*, bool) override { return 0; }
+    int GetFuncRef(const char*) override { return -1; }
+    void SetGlobal(const char*, int) override {}
+    int StartFunction(int, int, ScriptParam*) override { return 1; }
+    void SetCurrentObject(void*, int) override {}
+    void StartCinematic() override {}
+    void EndCinematic() override {}
+    void SkipCinematic() override {}
+    void Init() override { record("init scripts"); }
+    void Update(int bt) override { record(withInt("scripts", bt)); }
+};
+
+/// The sounds' frame, recorded.
+class SoundsRecorder : public ISoundServices
+{
+public:
+    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
+                        const vitrel::core::vector3d<float>&) override
+    {
+    }
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
+    void Update(int bt) override { record(withInt("sounds", bt)); }
+    void ResumeAllSounds() override { record("resume sounds"); }
+};
+
+/// Records every call the level makes upwards, in order: its systems and the bullet time, script,
+/// sound and HUD services. The scaled step is the real one divided by `divisor`, as bullet time
+/// would make it.
+class SystemsRecorder : public ILevelSystems,
+                        public ILevelPresentation,
+                        public IBulletTimeServices,
+                        public IHudServices
+{
+public:
+    SystemsRecorder()
+        : m_previousPresentation(ILevelPresentation::Get()), m_previousBulletTime(IBulletTimeServices::Get()),
+          m_previousScripts(IScriptServices::Get()), m_previousSound(ISoundServices::Get()),
+          m_previousHud(IHudServices::Get())
     {
         ILevelSystems::Set(this);
         ILevelPresentation::Set(this);
+        IBulletTimeServices::Set(this);
+        IScriptServices::Set(&scripts);
+        ISoundServices::Set(&sounds);
+        IHudServices::Set(this);
     }
     ~SystemsRecorder() override
     {
         ILevelSystems::Set(nullptr);
         ILevelPresentation::Set(m_previousPresentation);
+        IBulletTimeServices::Set(m_previousBulletTime);
+        IScriptServices::Set(m_previousScripts);
+        ISoundServices::Set(m_previousSound);
+        IHudServices::Set(m_previousHud);
     }
     ILevelPresentation* m_previousPresentation;
+    IBulletTimeServices* m_previousBulletTime;
+    IScriptServices* m_previousScripts;
+    ISoundServices* m_previousSound;
+    IHudServices* m_previousHud;
+
+    // Bullet time.
+    int GetPlayTime() override { return 0; }
+    bool IsActive() override { return false; }
+    void Activate(bool) override {}
+    void Deactivate() override {}
+    int Update(int dt) override
+    {
+        record(withInt("bullet time", dt));
+        return dt / divisor;
+    }
+    void Destroy() override { record("destroy bullet time"); }
+
+    ScriptsRecorder scripts;
+    SoundsRecorder sounds;
+
+    // HUD.
+    int GetMenuDepth() override { return 1; }
+    bool HasHud() override { return hud; }
+    void HudShowAll() override { record("show all"); }
+    void HudHideAll() override { record("hide all"); }
+    void HudShowCrosshair(bool show) override { record(show ? "crosshair shown" : "crosshair hidden"); }
+    void HudShowKillerInfo() override {}
+    void HudEnableSniperMode(bool enable) override { record(enable ? "sniper view" : "no sniper view"); }
+    void HudSniperZoomOut() override { record("zoom out"); }
+    void HudHideTextHint() override { record("hide text hint"); }
+    void HudHideDialog() override { record("hide dialog"); }
+    void SetButtonVisible(int id, bool visible) override
+    {
+        record("button " + std::to_string(id) + (visible ? " shown" : " hidden"));
+    }
+    bool HasCustomizeControls() override { return false; }
+    void CustomizeControlsHideUnneededStuff() override {}
+    void CustomizeControlsRefreshButtons() override {}
 
     PostEffects* CreatePostEffects() override
     {
@@ -76,7 +164,6 @@ public:
     {
         record(CLevel::GetLevel() ? "destroy scripts (level current)" : "destroy scripts");
     }
-    void DestroyBulletTime() override { record("destroy bullet time"); }
 
     vitrel::io::IFileSystem* GetFileSystem() override { return nullptr; }
     vitrel::scene::ISceneNode* GetGlobalRoot() override { return nullptr; }
@@ -90,13 +177,6 @@ public:
     void SwitchToNormalCamera() override { record("normal camera"); }
     void ReleaseRenderResources() override { record("release render resources"); }
 
-    int UpdateBulletTime(int dt) override
-    {
-        record(withInt("bullet time", dt));
-        return dt / divisor;
-    }
-    void InitScripts() override { record("init scripts"); }
-    void UpdateScripts(int bt) override { record(withInt("scripts", bt)); }
     void ClearScriptAnimatedObject() override { record("no animated object"); }
     void ResetAI() override { record("reset ai"); }
     void UpdateAI(int dt) override { record(withInt("ai", dt)); }
@@ -113,22 +193,13 @@ public:
     void UpdateShaker(int bt) override { record(withInt("shaker", bt)); }
     void ResetShaker() override { record("reset shaker"); }
     void UpdateEnemySounds(int bt) override { record(withInt("enemy sounds", bt)); }
-    void UpdateSounds(int bt) override { record(withInt("sounds", bt)); }
-    void ResumeSounds() override { record("resume sounds"); }
 
     CGameCamera* AsGameCamera(CGameObject*) override { return nullptr; }
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject*) override { return nullptr; }
     PlayerComponent* GetPlayerComponent(CGameObject*) override { return nullptr; }
     void SetPlayerIndex(PlayerComponent*, int) override {}
     void SetPlayerCamera(PlayerComponent*, CGameCamera*) override {}
-    bool IsWatchingCinematic(PlayerComponent*) override { return false; }
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
-
-    bool HasHud() override { return hud; }
-    void HideDialog() override { record("hide dialog"); }
-    void HideTextHint() override { record("hide text hint"); }
-    void ShowHudAfterRespawn() override { record("show hud"); }
-    void LeaveSniperMode() override { record("leave sniper mode"); }
 
     int divisor = 1;
     bool hud = true;
@@ -395,8 +466,9 @@ TEST_F(LevelFrameTest, RespawnResetsTheLevelInItsOrder)
     level.RespawnInit();
 
     EXPECT_EQ(log, (std::vector<std::string>{"init scripts", "reset pickups", "reset shaker",
-                                             "leave sniper mode", "reset ai", "normal camera", "show hud",
-                                             "resume sounds", "reset quick tap"}));
+                                             "no sniper view", "zoom out", "reset ai", "normal camera",
+                                             "show all", "crosshair shown", "button 11 hidden",
+                                             "button 10 hidden", "resume sounds", "reset quick tap"}));
     EXPECT_EQ(level.GetDialogTimer(), 0);
     EXPECT_EQ(level.GetSpawnedEnemies(), 0);
     EXPECT_EQ(level.GetMaxSpawnedEnemies(), CLevel::s_defaultMaxSpawnedEnemies);

@@ -1,6 +1,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/GameText.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
 
@@ -133,15 +134,21 @@ bool lookup(const char* name, CLevel::SLevelString& out)
         out = {7, "Go left", "-vo_none"};
     else if (n == "hint_spoken")
         out = {8, "Cover me", "vo_cover"};
+    else if (n == "hint_accents")
+        out = {9,
+               "Prenez l'\xc3\xa9"
+               "chelle \xc3\x89tage",
+               "-"};
     else
         return false;
     return true;
 }
 
 bool g_french = false;
-bool isFrench()
+/// The game's language as the text conversion reads it: French (1) or English (0).
+int gameLanguage()
 {
-    return g_french;
+    return g_french ? 1 : 0;
 }
 
 class LevelPresentationTest : public ::testing::Test
@@ -158,7 +165,7 @@ protected:
         IHudServices::Set(&m_hud);
         ISoundServices::Set(&m_sound);
         CLevel::SetLevelStringLookup(lookup);
-        CLevel::SetIsFrench(isFrench);
+        SetGameLanguageSource(gameLanguage);
         g_french = false;
         m_level = new CLevel();
     }
@@ -166,7 +173,7 @@ protected:
     {
         delete m_level;
         CLevel::SetLevelStringLookup(nullptr);
-        CLevel::SetIsFrench(nullptr);
+        SetGameLanguageSource(nullptr);
         ISoundServices::Set(m_savedSound);
         IHudServices::Set(m_savedHud);
         ILevelPresentation::Set(m_savedPresentation);
@@ -365,6 +372,36 @@ TEST_F(LevelPresentationTest, TextHintWithADashLabelShowsSilently)
     EXPECT_EQ(m_level->GetObjectiveMessageId(), -1);
     EXPECT_EQ(m_hud.log.size(), 2u);
     EXPECT_EQ(m_level->GetTextHintTimer(), 2000);
+}
+
+TEST_F(LevelPresentationTest, FrenchTextsLoseTheAccentsOfCapitalsAndHintsAreUpperCased)
+{
+    // "Prenez l'échelle Étage": a hint is upper-cased whole, accented letters too, and French
+    // capitals carry no accent; a dialogue line keeps its small letters.
+    const struct
+    {
+        bool french;
+        const char* hint;
+        const char* dialog;
+    } cases[] = {
+        {true, "hint PRENEZ L'ECHELLE ETAGE",
+         "dialog Prenez l'\xc3\xa9"
+         "chelle Etage"},
+        {false,
+         "hint Prenez l'\xc3\xa9"
+         "chelle \xc3\x89tage",
+         "dialog Prenez l'\xc3\xa9"
+         "chelle \xc3\x89tage"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.french);
+        g_french = c.french;
+        m_hud.log.clear();
+        m_level->ShowMessageEx("hint_accents", 1000, false, false);
+        m_level->ShowMessage("hint_accents", 1000, {}, false);
+        EXPECT_EQ(m_hud.log, (std::vector<std::string>{c.hint, c.dialog}));
+    }
 }
 
 TEST_F(LevelPresentationTest, DialogueRemembersItsSpokenLabel)

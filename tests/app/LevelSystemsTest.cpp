@@ -1,0 +1,121 @@
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "app/LevelSystems.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/video/CNullDriver.h"
+#include "game/level/CLevel.h"
+#include "game/level/LevelShellServices.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CGameSettings.h"
+#include "game/ui/menus/CStrings.h"
+#include "tools/strpack/CStringPackWriter.h"
+
+#include "../engine/io/DiskFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+/// The application's side of the level installed over an application on a null-driver device
+/// whose data folder is temporary.
+class LevelSystemsTest : public DiskFixture
+{
+protected:
+    void SetUp() override
+    {
+        DiskFixture::SetUp();
+        m_savedHooks = vitrel::getDeviceHooks();
+        m_savedShell = LEVEL_GetShellServices();
+        vitrel::video::installDeviceHooks();
+        vitrel::collada::installDeviceHooks();
+        m_device =
+            vitrel::createDevice(vitrel::video::EDT_NULL, vitrel::core::dimension2d<std::int32_t>(64, 64));
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_TRUE(m_device->getFileSystem()->changeWorkingDirectoryTo(m_dataFolder.c_str()));
+        m_app = Application::GetInstance();
+        m_app->Init(m_device);
+        g_app = m_app;
+        APP_InstallLevelSystems();
+    }
+    void TearDown() override
+    {
+        CLevel::SetLevelStringLookup(nullptr);
+        ILevelSystems::Set(nullptr);
+        LEVEL_InstallShellServices(m_savedShell);
+        g_app = nullptr;
+        Application::SelfDestroy();
+        if (m_device)
+            m_device->drop();
+        vitrel::getDeviceHooks() = m_savedHooks;
+        DiskFixture::TearDown();
+    }
+
+    vitrel::SDeviceHooks m_savedHooks;
+    SLevelShellServices m_savedShell;
+    vitrel::IDevice* m_device = nullptr;
+    Application* m_app = nullptr;
+};
+
+TEST_F(LevelSystemsTest, LevelMessagesComeFromTheLevelsPackAndTheGamesPackStaysCurrent)
+{
+    CStringPackWriter writer;
+    writer.add("STR_GO", "Go", "vo_go");
+    writer.add("STR_OBJECTIVE", "Reach the roof");
+    std::string error;
+    ASSERT_TRUE(writer.writeFiles(m_dataFolder + "/LEVEL01", "_EN", error)) << error;
+    m_app->m_language = 0;
+    m_app->SetCurrentStrings(m_app->GetLevelStrings());
+    ASSERT_TRUE(m_app->LoadStrings("LEVEL01"));
+    m_app->SetCurrentStrings(m_app->GetMainStrings());
+
+    CLevel level;
+    // The objective is the level pack's entry; the main pack is current again afterwards.
+    level.ShowMessageEx("STR_OBJECTIVE", 1000, false, true);
+    EXPECT_EQ(level.GetObjectiveMessageId(), 1);
+    EXPECT_EQ(level.GetTextHintTimer(), 1000);
+    EXPECT_EQ(m_app->GetCurrentStrings(), m_app->GetMainStrings());
+
+    level.ShowMessage("STR_GO", 500, {}, false);
+    EXPECT_EQ(std::string(level.GetSpokenMessageLabel().c_str()), "vo_go");
+    EXPECT_EQ(level.GetDialogTimer(), 500);
+
+    // A name the level's pack lacks clears the objective, and still leaves the main pack current.
+    level.ShowMessageEx("STR_MISSING", 1000, false, false);
+    EXPECT_EQ(level.GetObjectiveMessageId(), -1);
+    EXPECT_EQ(m_app->GetCurrentStrings(), m_app->GetMainStrings());
+}
+
+TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTheFrontEnd)
+{
+    CGameProgress progress;
+    CGameSettings settings;
+    progress.m_iZoneGroup = 2;
+    progress.m_iCurrentLevel = 3;
+    progress.m_levelUnlocked[4] = 0;
+
+    LEVEL_StartSinglePlayerLevel(4, "us_level_005.lvc");
+    EXPECT_EQ(progress.m_iCurrentLevel, 4);
+    EXPECT_EQ(progress.m_levelUnlocked[4], 1);
+    EXPECT_EQ(progress.m_iZoneGroup, 0);
+    EXPECT_EQ(LEVEL_GetProgressZoneGroup(), 0);
+    EXPECT_EQ(m_app->CurrentState(), nullptr);
+
+    settings.m_iFrontEndStep = 2;
+    LEVEL_QuitToMainMenu(false);
+    EXPECT_EQ(settings.m_iFrontEndStep, 2);
+    LEVEL_QuitToMainMenu(true);
+    EXPECT_EQ(settings.m_iFrontEndStep, 0);
+
+    // The ambience keeps still while the summary screen or the loading screen is up.
+    EXPECT_FALSE(LEVEL_IsSummaryOrLoading());
+    settings.m_bLoadingShown = true;
+    EXPECT_TRUE(LEVEL_IsSummaryOrLoading());
+}
+
+} // namespace
