@@ -251,6 +251,7 @@ class PreparedBulletTime : public IBulletTimeServices
 {
 public:
     int GetPlayTime() override { return 0; }
+    int GetTimeDelta() override { return 0; }
     bool IsActive() override { return false; }
     void Activate(bool) override {}
     void Deactivate() override {}

@@ -107,6 +107,7 @@ public:
 
     // Bullet time.
     int GetPlayTime() override { return 0; }
+    int GetTimeDelta() override { return 0; }
     bool IsActive() override { return false; }
     void Activate(bool) override {}
     void Deactivate() override {}

@@ -103,7 +103,9 @@ TEST(SoundManagerTest, SavedSoundsBlocksAreReadToTheirEndAndLeaveTheSoundsPaused
             CMemoryStream stream(c.bytes.data(), static_cast<unsigned int>(c.bytes.size()), false);
             EXPECT_EQ(services->Load(stream), c.loaded);
             if (c.loaded)
+            {
                 EXPECT_EQ(stream.GetPos(), stream.GetSize());
+            }
             EXPECT_FALSE(manager.soundsResumed);
         }
     }
