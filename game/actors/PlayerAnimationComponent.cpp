@@ -64,8 +64,7 @@ std::string lowerCased(const char* name)
 } // namespace
 
 PlayerAnimationComponent::PlayerAnimationComponent(CGameObject* owner)
-    : IComponent(owner), flatSets(kFlatSlots, nullptr), flatSources(kFlatSlots, nullptr),
-      flatWeights(kFlatSlots, 0.0f)
+    : IComponent(owner), flatSets(kFlatSlots, nullptr), flatSources(kFlatSlots, nullptr)
 {
 }
 
@@ -107,7 +106,6 @@ void PlayerAnimationComponent::releaseTree()
         set = nullptr;
     }
     std::fill(flatSources.begin(), flatSources.end(), nullptr);
-    std::fill(flatWeights.begin(), flatWeights.end(), 0.0f);
     rootAnimator = nullptr;
     torsoSet = nullptr;
     shootSet = nullptr;
@@ -251,20 +249,22 @@ void PlayerAnimationComponent::HandleEvents(const char* name)
 
 void PlayerAnimationComponent::addToFlatTree(CustomSceneNodeAnimatorSet* set, float w)
 {
+    if (!flatBlender)
+        return;
     int slot = 0;
     float lightest = 1.0f;
     for (int i = 0; i < kFlatSlots; ++i)
-        if (flatWeights[static_cast<std::size_t>(i)] < lightest)
+        if (flatBlender->getWeight(i) < lightest)
         {
-            lightest = flatWeights[static_cast<std::size_t>(i)];
+            lightest = flatBlender->getWeight(i);
             slot = i;
         }
-    const std::size_t s = static_cast<std::size_t>(slot);
-    if (w <= flatWeights[s] || !flatSets[s])
+    CustomSceneNodeAnimatorSet* flat = flatSets[static_cast<std::size_t>(slot)];
+    if (w <= flatBlender->getWeight(slot) || !flat)
         return;
-    flatSets[s]->duplicate(set);
-    flatWeights[s] = w;
-    flatSources[s] = set;
+    flat->duplicate(set);
+    flatBlender->setWeight(slot, w);
+    flatSources[static_cast<std::size_t>(slot)] = set;
 }
 
 void PlayerAnimationComponent::updateFlatTree(vitrel::collada::ISceneNodeAnimator* animator, float w)
@@ -300,7 +300,9 @@ void PlayerAnimationComponent::updateAnimationTree(int dt)
     shootAnimFinished = false;
     hurtAnimFinished = false;
     animTime += dt;
-    std::fill(flatWeights.begin(), flatWeights.end(), 0.0f);
+    for (int i = 0; i < kFlatSlots; ++i)
+        if (flatBlender)
+            flatBlender->setWeight(i, 0.0f);
     std::fill(flatSources.begin(), flatSources.end(), nullptr);
     if (root)
         updateFlatTree(root->getRootAnimator(), 1.0f);
@@ -311,10 +313,11 @@ void PlayerAnimationComponent::updateAnimationTree(int dt)
     {
         const std::size_t s = static_cast<std::size_t>(i);
         CustomSceneNodeAnimatorSet* source = flatSources[s];
-        if (flatWeights[s] <= 0.0f || !source || !flatSets[s])
+        const float weight = flatBlender ? flatBlender->getWeight(i) : 0.0f;
+        if (weight <= 0.0f || !source || !flatSets[s])
             continue;
         source->duplicate(flatSets[s]);
-        frameMotion += source->getMotionNodeOffset() * flatWeights[s];
+        frameMotion += source->getMotionNodeOffset() * weight;
     }
     if (root)
         root->checkEvents();
