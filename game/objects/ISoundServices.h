@@ -29,6 +29,13 @@ public:
     {
         return -1;
     }
+    /// Plays the sound-pack event `name` at `position`; its emitter id, or 0 when the packs have no
+    /// such event.
+    virtual long long PlayEvent(const char* /*name*/, const vitrel::core::vector3d<float>& /*position*/,
+                                int /*flags*/)
+    {
+        return 0;
+    }
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
     virtual bool IsPlaying(const char* /*label*/) { return false; }
