@@ -7,6 +7,7 @@
 
 #include "engine/collada/CSceneNodeAnimatorBlender.h"
 #include "engine/collada/CSceneNodeAnimatorSet.h"
+#include "engine/collada/STriggeredEvent.h"
 #include "engine/core/vector3d.h"
 #include "game/objects/CContainerFilterNode.h"
 
@@ -15,6 +16,14 @@
 #include <vector>
 
 class BlendController;
+
+namespace vitrel
+{
+namespace collada
+{
+class CTimelineController;
+}
+} // namespace vitrel
 
 /// Whether the animator target name `a` names the bone `b` of a filter: equal strings, or `a` is
 /// exactly `b` followed by "-node". Case-sensitive; false when either is null.
@@ -113,6 +122,9 @@ public:
     void duplicate(CustomSceneNodeAnimatorSet* other);
     /// Frees the targets, applicators and key hints, for sets that only carry timing.
     void removeBuffers();
+    /// The clip-event callback from now on, also of the events manager of the current library (the
+    /// constructor has made one already).
+    void setClipEventCallback(vitrel::collada::EventsCallback callback, void* userData);
 
     /// The phase (0 … 1) of the timeline's current time in its clip; 0 for a clip of no length.
     float getPhase() const;

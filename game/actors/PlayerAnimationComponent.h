@@ -23,8 +23,9 @@ namespace vitrel
 {
 namespace collada
 {
+class ISceneNodeAnimator;
 struct STriggeredEvent;
-}
+} // namespace collada
 namespace scene
 {
 class ISceneNode;

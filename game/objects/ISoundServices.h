@@ -29,12 +29,11 @@ public:
     {
         return -1;
     }
-    /// Plays the sound-pack event `name` at `position`; its emitter id, or 0 when the packs have no
-    /// such event.
-    virtual long long PlayEvent(const char* /*name*/, const vitrel::core::vector3d<float>& /*position*/,
-                                int /*flags*/)
+    /// Plays the labelled sound-pack event at `position`; its emitter id, or −1 when nothing plays.
+    virtual long long PlayEvent(const char* /*label*/, const vitrel::core::vector3d<float>& /*position*/,
+                                int /*fadeInMs*/)
     {
-        return 0;
+        return -1;
     }
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
