@@ -1,6 +1,7 @@
 #include "game/sound/QoroSoundManager.h"
 
 #include "extern/qoro/src/QoroEngine.h"
+#include "engine/os/Printer.h"
 #include "game/objects/ISoundServices.h"
 
 QoroSoundManager* QoroSoundManager::Singleton = nullptr;
@@ -26,6 +27,11 @@ public:
     {
         if (QoroSoundManager::Singleton)
             QoroSoundManager::Singleton->SetListenerPos(position, front, up);
+    }
+
+    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position, int flags) override
+    {
+        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, flags) : 0;
     }
 
     void OnStartCinematic() override
@@ -96,4 +102,11 @@ void QoroSoundManager::OnStopCinematic()
     OnSkipCinematic();
     m_cinematicLabels.clear();
     m_inCinematic = false;
+}
+
+long long QoroSoundManager::PlayEvent(const char* name, const vitrel::core::vector3d<float>&, int)
+{
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "QoroSoundManager: no sound-pack event \"%s\"",
+                              name ? name : "");
+    return 0;
 }

@@ -41,6 +41,10 @@ public:
     void OnStopCinematic();
     bool IsInCinematic() const { return m_inCinematic; }
 
+    /// Plays the sound-pack event `name` at `position` and returns its emitter id. The packs this
+    /// manager has loaded hold no events yet, so every name is one it lacks: 0 and one log line.
+    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position, int flags);
+
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
 private:
