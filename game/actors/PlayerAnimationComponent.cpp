@@ -7,6 +7,7 @@
 #include "engine/core/matrix4.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
+#include "game/actors/AnimationSounds.h"
 #include "game/actors/BlendController.h"
 #include "game/actors/CustomSceneNodeAnimator.h"
 #include "game/objects/CComponentPlayerAnimation.h"
@@ -16,7 +17,6 @@
 #include "game/objects/ISoundServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -48,23 +48,10 @@ float acosDegrees(float cosine)
     return static_cast<float>(std::acos(c) * kRadToDeg);
 }
 
-bool startsWith(const char* name, const char* prefix)
-{
-    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-std::string lowerCased(const char* name)
-{
-    std::string out(name);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 } // namespace
 
 PlayerAnimationComponent::PlayerAnimationComponent(CGameObject* owner)
-    : IComponent(owner), flatSets(kFlatSlots, nullptr), flatSources(kFlatSlots, nullptr)
+    : IComponent(owner), flatSources(kFlatSlots, nullptr)
 {
 }
 
@@ -99,12 +86,10 @@ void PlayerAnimationComponent::releaseTree()
     if (flatBlender)
         flatBlender->drop();
     flatBlender = nullptr;
-    for (CustomSceneNodeAnimatorSet*& set : flatSets)
-    {
+    for (CustomSceneNodeAnimatorSet* set : flatSets)
         if (set)
             set->drop();
-        set = nullptr;
-    }
+    flatSets.clear();
     std::fill(flatSources.begin(), flatSources.end(), nullptr);
     rootAnimator = nullptr;
     torsoSet = nullptr;
@@ -232,19 +217,7 @@ void PlayerAnimationComponent::HandleEvents(const char* name)
         return;
     const char* eventName = name;
     eventListeners.SendEvent(kEventAnimation, &eventName);
-    const bool sound = startsWith(name, "SFX_") || startsWith(name, "sfx_");
-    const bool soundPack = startsWith(name, "ENV_") || startsWith(name, "env_");
-    if (!sound && !soundPack)
-        return;
-    ISoundServices* services = ISoundServices::Get();
-    if (!services)
-        return;
-    const std::string label = lowerCased(name);
-    const vector3df position = m_owner ? m_owner->GetPosition() : vector3df();
-    if (sound)
-        services->Play(label.c_str(), position, 0, false);
-    else
-        services->PlayEvent(label.c_str(), position, 0);
+    PlayAnimationEventSound(name, m_owner ? m_owner->GetPosition() : vector3df());
 }
 
 void PlayerAnimationComponent::addToFlatTree(CustomSceneNodeAnimatorSet* set, float w)
@@ -259,6 +232,8 @@ void PlayerAnimationComponent::addToFlatTree(CustomSceneNodeAnimatorSet* set, fl
             lightest = flatBlender->getWeight(i);
             slot = i;
         }
+    if (static_cast<std::size_t>(slot) >= flatSets.size() || static_cast<std::size_t>(slot) >= flatSources.size())
+        return;
     CustomSceneNodeAnimatorSet* flat = flatSets[static_cast<std::size_t>(slot)];
     if (w <= flatBlender->getWeight(slot) || !flat)
         return;
@@ -312,6 +287,8 @@ void PlayerAnimationComponent::updateAnimationTree(int dt)
     for (int i = 0; i < kFlatSlots; ++i)
     {
         const std::size_t s = static_cast<std::size_t>(i);
+        if (s >= flatSources.size() || s >= flatSets.size())
+            break;
         CustomSceneNodeAnimatorSet* source = flatSources[s];
         const float weight = flatBlender ? flatBlender->getWeight(i) : 0.0f;
         if (weight <= 0.0f || !source || !flatSets[s])

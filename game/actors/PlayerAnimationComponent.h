@@ -168,6 +168,7 @@ public:
     std::vector<CustomSceneNodeAnimatorBlender*> blenders;
     std::vector<CustomSceneNodeAnimatorMixer*> mixers;
     CustomSceneNodeAnimatorBlender* flatBlender = nullptr;
+    /// The five flat sets (owned references); empty until the tree is built.
     std::vector<CustomSceneNodeAnimatorSet*> flatSets;
     std::vector<CustomSceneNodeAnimatorSet*> flatSources;
     CustomSceneNodeAnimatorSet* torsoSet = nullptr;

@@ -142,7 +142,7 @@ protected:
         {
             auto* flat = new CustomSceneNodeAnimatorSet(m_component->animationSet);
             flat->setClipEventCallback(&PlayerAnimationComponent::AnimationEventCallback, m_component);
-            m_component->flatSets[static_cast<std::size_t>(i)] = flat;
+            m_component->flatSets.push_back(flat);
             m_component->flatBlender->addAnimator(flat);
         }
         m_component->flatBlender->compile();
