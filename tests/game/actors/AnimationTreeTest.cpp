@@ -14,6 +14,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,29 @@ TEST_F(AnimationTree, AnimationEventsReachListenersAndPrefixedOnesPlayLowerCased
     m_component->GetEventListeners().RemoveComponent(&listener);
 }
 
+TEST_F(AnimationTree, AHostileRecordIsRefusedAndTheSharedTemplateUsed)
+{
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+    };
+    // A string, then a count of file names: huge, negative-free but beyond the bytes left, or cut.
+    const Case cases[] = {{{0, 1, 'x', 0x7F, 0xFF, 0xFF, 0xFF}}, {{0, 1, 'x', 0, 0, 0, 2, 0, 3, 'a'}}, {{0, 9}}};
+    for (const Case& c : cases)
+    {
+        CGameObject owner(5);
+        auto* animation = new PlayerAnimationComponent(&owner);
+        owner.AddComponent(animation);
+        CMemoryStream stream(c.bytes.data(), static_cast<unsigned int>(c.bytes.size()), false);
+        vitrel::test::LogCapture log;
+        animation->Load(&stream);
+        EXPECT_FALSE(log.entries.empty());
+        EXPECT_FALSE(animation->ownsTemplate);
+        EXPECT_EQ(animation->animTemplate, nullptr);
+        animation->Update(16);
+    }
+}
+
 TEST_F(AnimationTree, WeightsSerialiseAsCurrentThenTargetBigEndian)
 {
     BlendController* layer = newLayer({newSet("walk"), newSet("stand")});
@@ -472,6 +496,7 @@ TEST_F(HeadTurn, TargetsAheadTurnTheHeadAtItsFollowSpeedAndTargetsBehindKeepTheT
         float target; // after
     };
     const Case cases[] = {
+        {0.0f, 5.0f, 0.0f},      // straight ahead
         {30.0f, 0.0f, 30.0f},    // to the left: positive
         {-30.0f, 0.0f, -30.0f},  // to the right: negative
         {-70.0f, 0.0f, -50.0f},  // clamped
