@@ -38,19 +38,23 @@ const int ClipMs = 1000;
 const int KeyStepMs = 33;
 
 /// The eight clips the actors play: five run directions (flattened), shoot, hurt and reload.
-const char* const Clips[] = {"mc_pistol_run",          "mc_pistol_run_left",
-                             "mc_pistol_run_right",    "mc_pistol_run_left_backwards",
-                             "mc_pistol_run_right_backwards", "mc_pistol_aim_shoot",
-                             "mc_pistol_hurt",         "mc_pistol_aim_reload"};
+const char* const Clips[] = {"mc_pistol_run",
+                             "mc_pistol_run_left",
+                             "mc_pistol_run_right",
+                             "mc_pistol_run_left_backwards",
+                             "mc_pistol_run_right_backwards",
+                             "mc_pistol_aim_shoot",
+                             "mc_pistol_hurt",
+                             "mc_pistol_aim_reload"};
 const int ClipCount = 8;
 
-const char* const Bones[] = {"Bip01-node",           "Bip01_Pelvis-node",     "Bip01_Spine-node",
-                             "Bip01_Spine1-node",    "Bip01_Neck-node",       "Bip01_Head-node",
-                             "Bip01_L_Clavicle-node", "Bip01_L_UpperArm-node", "Bip01_L_Forearm-node",
-                             "Bip01_L_Hand-node",    "Bip01_R_Clavicle-node", "Bip01_R_UpperArm-node",
-                             "Bip01_R_Forearm-node", "Bip01_R_Hand-node",     "Bip01_L_Thigh-node",
-                             "Bip01_L_Calf-node",    "Bip01_L_Foot-node",     "Bip01_R_Thigh-node",
-                             "Bip01_R_Calf-node",    "Bip01_R_Foot-node",     "Bip01_Prop1-node"};
+const char* const Bones[] = {
+    "Bip01-node",           "Bip01_Pelvis-node",  "Bip01_Spine-node",      "Bip01_Spine1-node",
+    "Bip01_Neck-node",      "Bip01_Head-node",    "Bip01_L_Clavicle-node", "Bip01_L_UpperArm-node",
+    "Bip01_L_Forearm-node", "Bip01_L_Hand-node",  "Bip01_R_Clavicle-node", "Bip01_R_UpperArm-node",
+    "Bip01_R_Forearm-node", "Bip01_R_Hand-node",  "Bip01_L_Thigh-node",    "Bip01_L_Calf-node",
+    "Bip01_L_Foot-node",    "Bip01_R_Thigh-node", "Bip01_R_Calf-node",     "Bip01_R_Foot-node",
+    "Bip01_Prop1-node"};
 const int BoneCount = static_cast<int>(sizeof Bones / sizeof Bones[0]);
 
 std::vector<testsupport::VdaeNode> skeleton()
@@ -154,7 +158,8 @@ struct Crowd
             actor->AddComponent(animation);
             m_actors.push_back(actor);
             animation->Load(record);
-            animation->SetMoveIntensities(&m_left, &m_right, &m_backLeft, &m_backRight, &m_forward, &m_backward);
+            animation->SetMoveIntensities(&m_left, &m_right, &m_backLeft, &m_backRight, &m_forward,
+                                          &m_backward);
             animation->StateAnimStop(0);
             animation->StateAnimStart(4, 1.0f, 0);
             animation->ShootAnimStart("mc_pistol_aim_shoot", true, 1.0f, 0.5f);
@@ -184,7 +189,8 @@ struct Crowd
         int flat = 0;
         for (CustomSceneNodeAnimatorSet* source : first->flatSources)
             flat += source != nullptr;
-        m_ready = flat == 5 && first->ShootAnimRunning() && first->HurtAnimRunning() && first->TorsoAnimRunning();
+        m_ready =
+            flat == 5 && first->ShootAnimRunning() && first->HurtAnimRunning() && first->TorsoAnimRunning();
     }
     ~Crowd()
     {

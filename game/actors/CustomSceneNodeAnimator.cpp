@@ -125,10 +125,12 @@ CustomSceneNodeAnimatorSet::~CustomSceneNodeAnimatorSet() = default;
 
 CTimelineController* CustomSceneNodeAnimatorSet::getTimeline() const
 {
-    return dynamic_cast<CTimelineController*>(const_cast<CustomSceneNodeAnimatorSet*>(this)->getTimelineCtrl());
+    return dynamic_cast<CTimelineController*>(
+        const_cast<CustomSceneNodeAnimatorSet*>(this)->getTimelineCtrl());
 }
 
-void CustomSceneNodeAnimatorSet::setClipEventCallback(vitrel::collada::EventsCallback callback, void* userData)
+void CustomSceneNodeAnimatorSet::setClipEventCallback(vitrel::collada::EventsCallback callback,
+                                                      void* userData)
 {
     setEventsCallback(callback, userData);
     if (auto* events = dynamic_cast<vitrel::collada::CEventsManager*>(getEventsManager()))
@@ -339,7 +341,8 @@ float CustomSceneNodeAnimatorSet::getPhase() const
     const CTimelineController* timeline = getTimeline();
     if (!timeline)
         return 0.0f;
-    return phaseOf(timeline->getCurrentTime(), timeline->getCurrentClipStart(), timeline->getCurrentClipEnd());
+    return phaseOf(timeline->getCurrentTime(), timeline->getCurrentClipStart(),
+                   timeline->getCurrentClipEnd());
 }
 
 void CustomSceneNodeAnimatorSet::syncTo(CustomSceneNodeAnimatorSet* other, int absoluteTime)
@@ -528,7 +531,8 @@ void CustomSceneNodeAnimatorBlender::fakeCompile()
 
 float CustomSceneNodeAnimatorBlender::getWeight(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_weights.size() ? m_weights[static_cast<std::size_t>(i)] : 0.0f;
+    return i >= 0 && static_cast<std::size_t>(i) < m_weights.size() ? m_weights[static_cast<std::size_t>(i)]
+                                                                    : 0.0f;
 }
 
 void CustomSceneNodeAnimatorBlender::setWeight(int i, float w)
@@ -612,8 +616,8 @@ void CustomSceneNodeAnimatorMixer::AddFilter(int input, const std::vector<CConta
 {
     if (input < 0 || static_cast<std::size_t>(input) >= m_children.size())
     {
-        Printer::logf(ELL_WARNING, "Animator mixer: filter for input %d refused, the mixer has %d inputs", input,
-                      static_cast<int>(m_children.size()));
+        Printer::logf(ELL_WARNING, "Animator mixer: filter for input %d refused, the mixer has %d inputs",
+                      input, static_cast<int>(m_children.size()));
         return;
     }
     ISceneNodeAnimator* animator = m_children[static_cast<std::size_t>(input)];

@@ -142,7 +142,8 @@ void PlayerAnimationComponent::SetMotionNode(const char* name)
     for (int i = 0; i < animationSet->getAnimatedTrackCount(); ++i)
     {
         const vitrel::collada::SChannel* channel = animationSet->getAnimationTrack(i);
-        if (channel && channel->ChannelType == 1 && std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
+        if (channel && channel->ChannelType == 1 &&
+            std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
         {
             motionNodeTrack = i;
             return;
@@ -160,7 +161,8 @@ void PlayerAnimationComponent::SetRotationNode(const char* name)
     for (int i = 0; i < animationSet->getAnimatedTrackCount(); ++i)
     {
         const vitrel::collada::SChannel* channel = animationSet->getAnimationTrack(i);
-        if (channel && channel->ChannelType == 5 && std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
+        if (channel && channel->ChannelType == 5 &&
+            std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
         {
             rotationNodeTrack = i;
             return;
@@ -232,7 +234,8 @@ void PlayerAnimationComponent::addToFlatTree(CustomSceneNodeAnimatorSet* set, fl
             lightest = flatBlender->getWeight(i);
             slot = i;
         }
-    if (static_cast<std::size_t>(slot) >= flatSets.size() || static_cast<std::size_t>(slot) >= flatSources.size())
+    if (static_cast<std::size_t>(slot) >= flatSets.size() ||
+        static_cast<std::size_t>(slot) >= flatSources.size())
         return;
     CustomSceneNodeAnimatorSet* flat = flatSets[static_cast<std::size_t>(slot)];
     if (w <= flatBlender->getWeight(slot) || !flat)
@@ -263,10 +266,10 @@ void PlayerAnimationComponent::updateFlatTree(vitrel::collada::ISceneNodeAnimato
 
 void PlayerAnimationComponent::updateAnimationTree(int dt)
 {
-    BlendController* root = rootControllerIndex >= 0 && static_cast<std::size_t>(rootControllerIndex) <
-                                                              controllers.size()
-                                ? controllers[static_cast<std::size_t>(rootControllerIndex)]
-                                : nullptr;
+    BlendController* root =
+        rootControllerIndex >= 0 && static_cast<std::size_t>(rootControllerIndex) < controllers.size()
+            ? controllers[static_cast<std::size_t>(rootControllerIndex)]
+            : nullptr;
     if (root)
         root->updateSync(animTime);
     for (BlendController* controller : controllers)

@@ -32,7 +32,8 @@ public:
 
     long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position, int flags) override
     {
-        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, flags) : 0;
+        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, flags)
+                                           : 0;
     }
 
     void OnStartCinematic() override
@@ -114,7 +115,7 @@ void QoroSoundManager::OnStopCinematic()
 }
 
 long long QoroSoundManager::PlayEvent(const char* name, const vitrel::core::vector3d<float>& position,
-                                     int fadeInMs)
+                                      int fadeInMs)
 {
     int soundUid = -1;
     if (name == nullptr || !m_pack.GetEventSoundUid(name, soundUid))

@@ -314,7 +314,8 @@ TEST_F(AnimationTree, TheFiveHeaviestSetsAreFlattenedAndATieDoesNotReplace)
                 std::find(sources.begin(), sources.end(), tree[static_cast<std::size_t>(i)]) != sources.end();
             EXPECT_EQ(flattened, i != c.left) << i;
             // The set left out does not advance.
-            EXPECT_EQ(tree[static_cast<std::size_t>(i)]->getTimeline()->getCurrentTime(), i == c.left ? 1000 : 1100)
+            EXPECT_EQ(tree[static_cast<std::size_t>(i)]->getTimeline()->getCurrentTime(),
+                      i == c.left ? 1000 : 1100)
                 << i;
         }
     }
@@ -392,7 +393,8 @@ TEST_F(AnimationTree, AHostileRecordIsRefusedAndTheSharedTemplateUsed)
         std::vector<unsigned char> bytes;
     };
     // A string, then a count of file names: huge, negative-free but beyond the bytes left, or cut.
-    const Case cases[] = {{{0, 1, 'x', 0x7F, 0xFF, 0xFF, 0xFF}}, {{0, 1, 'x', 0, 0, 0, 2, 0, 3, 'a'}}, {{0, 9}}};
+    const Case cases[] = {
+        {{0, 1, 'x', 0x7F, 0xFF, 0xFF, 0xFF}}, {{0, 1, 'x', 0, 0, 0, 2, 0, 3, 'a'}}, {{0, 9}}};
     for (const Case& c : cases)
     {
         CGameObject owner(5);

@@ -170,7 +170,8 @@ TEST_F(SoundPlayTest, ASoundPackEventPlaysTheSoundItPicksAtThePosition)
                    {"group", "1"}});
     pack.AddGroup({{"uid", "0"}, {"pos3d", "no"}});
     pack.AddGroup({{"uid", "1"}, {"pos3d", "yes"}, {"name", "SFX"}});
-    pack.AddEvent({{"uid", "0"}, {"label", "env_wind"}, {"type", "random"}, {"value", "0"}, {"params", "1;100"}});
+    pack.AddEvent(
+        {{"uid", "0"}, {"label", "env_wind"}, {"type", "random"}, {"value", "0"}, {"params", "1;100"}});
     const std::string path = std::string(m_folder) + "/events.xml";
     m_files.push_back(path);
     ASSERT_TRUE(pack.Save(path));
