@@ -139,8 +139,6 @@ bool usableRadius(float r)
     return std::isfinite(r) && r > 0.0f;
 }
 
-constexpr ECollisionTypes kNotSet = static_cast<ECollisionTypes>(0);
-
 } // namespace
 
 CCollisionManager::CCollisionManager()
@@ -605,7 +603,7 @@ bool CCollisionManager::CollideRayWithZone(const vector3df& start, const vector3
                                       outTriangle, outType, visibleOnly, cullBackFaces))
         return true;
     outPoint = end;
-    outType = kNotSet;
+    outType = ECT_NotSet;
     return false;
 }
 
@@ -622,7 +620,7 @@ bool CCollisionManager::CollideRayWithWorld(const vector3df& start, const vector
         vector3df zoneEnd = currentEnd;
         vector3df point;
         triangle3df triangle;
-        ECollisionTypes type = kNotSet;
+        ECollisionTypes type = ECT_NotSet;
         if (collideRayWithComponents(*zone, start, zoneEnd, point, triangle, type, visibleOnly,
                                      cullBackFaces))
         {
@@ -636,7 +634,7 @@ bool CCollisionManager::CollideRayWithWorld(const vector3df& start, const vector
     if (!any)
     {
         outPoint = end;
-        outType = kNotSet;
+        outType = ECT_NotSet;
     }
     return any;
 }
@@ -667,7 +665,7 @@ bool CCollisionManager::CollideRayWithZones(const vector3df& start, const vector
                 continue;
             vector3df point;
             triangle3df triangle;
-            ECollisionTypes type = kNotSet;
+            ECollisionTypes type = ECT_NotSet;
             if (collideRayWithComponents(*m_zones[static_cast<std::size_t>(index)], pieceStart, pieceEnd,
                                          point, triangle, type, visibleOnly, cullBackFaces))
             {
@@ -681,7 +679,7 @@ bool CCollisionManager::CollideRayWithZones(const vector3df& start, const vector
             return true;
     }
     outPoint = end;
-    outType = kNotSet;
+    outType = ECT_NotSet;
     return false;
 }
 

@@ -3,15 +3,13 @@
 #include "engine/core/aabbox3d.h"
 #include "engine/core/triangle3d.h"
 #include "engine/core/vector3d.h"
+#include "game/objects/ECollisionTypes.h"
 
 #include <vector>
 
 class CCollisionComponent;
 class CZone;
 class IZone;
-/// Surface material of a collision triangle (0 "NotSet" to 19 "NoMaterial"); defined with the
-/// collision component, its underlying type fixed to int.
-enum ECollisionTypes : int;
 
 /// The level's collision world. It keeps the collision components of the level grouped into
 /// collision zones that mirror the level's zones (index 0 holds the components of objects without
