@@ -1027,40 +1027,125 @@ const char* const STATE_ANIM_NAMES[kWeaponAnimGroupCount * kPlayerStateSetCount]
 };
 
 const char* const SHOOT_ANIM_NAMES[kWeaponAnimGroupCount * 6] = {
-    "", "", nullptr, nullptr, nullptr, nullptr, // group 0
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", nullptr, nullptr, nullptr, // group 1
-    "mc_mp5_aim_shoot", "mc_mp5_aim_shoot", "mc_mp5_aim_reload", nullptr, nullptr, nullptr, // group 2
-    "", nullptr, nullptr, nullptr, nullptr, nullptr, // group 3
-    "mc_remington_aim_shoot_recoil", "mc_remington_aim_shoot_recoil", "mc_remington_aim_reload", nullptr, nullptr, nullptr, // group 4
-    "mc_m4a1_aim_shoot", "mc_m4a1_aim_shoot", "mc_m4a1_aim_reload", nullptr, nullptr, nullptr, // group 5
-    "mc_m4a1_aim_shoot", "mc_m4a1_aim_shoot", "mc_m4a1_aim_reload", nullptr, nullptr, nullptr, // group 6
-    "bag", nullptr, nullptr, nullptr, nullptr, nullptr, // group 7
-    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot", "mc_pistol_akimbo_aim_reload", nullptr, nullptr, nullptr, // group 8
-    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot", "mc_pistol_akimbo_aim_reload", nullptr, nullptr, nullptr, // group 9
-    "mc_steyr_aim_shoot", "mc_steyr_aim_shoot", "mc_pistol_aim_reload", nullptr, nullptr, nullptr, // group 10
-    "mc_remington_aim_shoot", "mc_remington_aim_shoot", "mc_m4a1_aim_reload", nullptr, nullptr, nullptr, // group 11
-    "mc_remington_aim_shoot", "mc_remington_aim_shoot", "mc_remington_aim_reload", nullptr, nullptr, nullptr, // group 12
-    "mc_remington_aim_shoot", "mc_remington_aim_shoot", "mc_striker_aim_reload", nullptr, nullptr, nullptr, // group 13
+    "",
+    "",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // group 0
+    "mc_pistol_aim_shoot",
+    "mc_pistol_kneel_shoot",
+    "mc_pistol_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 1
+    "mc_mp5_aim_shoot",
+    "mc_mp5_aim_shoot",
+    "mc_mp5_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 2
+    "",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // group 3
+    "mc_remington_aim_shoot_recoil",
+    "mc_remington_aim_shoot_recoil",
+    "mc_remington_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 4
+    "mc_m4a1_aim_shoot",
+    "mc_m4a1_aim_shoot",
+    "mc_m4a1_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 5
+    "mc_m4a1_aim_shoot",
+    "mc_m4a1_aim_shoot",
+    "mc_m4a1_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 6
+    "bag",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr, // group 7
+    "mc_pistol_akimbo_shoot",
+    "mc_pistol_kneel_shoot",
+    "mc_pistol_akimbo_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 8
+    "mc_pistol_akimbo_shoot",
+    "mc_pistol_kneel_shoot",
+    "mc_pistol_akimbo_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 9
+    "mc_steyr_aim_shoot",
+    "mc_steyr_aim_shoot",
+    "mc_pistol_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 10
+    "mc_remington_aim_shoot",
+    "mc_remington_aim_shoot",
+    "mc_m4a1_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 11
+    "mc_remington_aim_shoot",
+    "mc_remington_aim_shoot",
+    "mc_remington_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 12
+    "mc_remington_aim_shoot",
+    "mc_remington_aim_shoot",
+    "mc_striker_aim_reload",
+    nullptr,
+    nullptr,
+    nullptr, // group 13
 };
 
 const char* const HURT_ANIM_NAMES[kWeaponAnimGroupCount * 2] = {
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 0
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 1
-    "mc_mp5_hurt", "mc_mp5_hurt2", // group 2
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 3
-    "mc_remington_hurt", "mc_remington_hurt2", // group 4
-    "mc_m4a1_hurt", "mc_m4a1_hurt2", // group 5
-    "mc_m4a1_hurt", "mc_m4a1_hurt2", // group 6
-    "bag", nullptr, // group 7
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 8
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 9
-    "mc_pistol_hurt", "mc_pistol_hurt2", // group 10
-    "mc_m4a1_hurt", "mc_m4a1_hurt2", // group 11
-    "mc_remington_hurt", "mc_remington_hurt2", // group 12
-    "mc_remington_hurt", "mc_remington_hurt2", // group 13
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 0
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 1
+    "mc_mp5_hurt",
+    "mc_mp5_hurt2", // group 2
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 3
+    "mc_remington_hurt",
+    "mc_remington_hurt2", // group 4
+    "mc_m4a1_hurt",
+    "mc_m4a1_hurt2", // group 5
+    "mc_m4a1_hurt",
+    "mc_m4a1_hurt2", // group 6
+    "bag",
+    nullptr, // group 7
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 8
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 9
+    "mc_pistol_hurt",
+    "mc_pistol_hurt2", // group 10
+    "mc_m4a1_hurt",
+    "mc_m4a1_hurt2", // group 11
+    "mc_remington_hurt",
+    "mc_remington_hurt2", // group 12
+    "mc_remington_hurt",
+    "mc_remington_hurt2", // group 13
 };
 
-const char* const SHOTGUN_RELOAD_ANIM_NAMES[3] = {"mc_remington_aim_shoot_reload_l", "mc_remington_aim_shoot_reload", "mc_remington_aim_shoot_reload_r"};
+const char* const SHOTGUN_RELOAD_ANIM_NAMES[3] = {
+    "mc_remington_aim_shoot_reload_l", "mc_remington_aim_shoot_reload", "mc_remington_aim_shoot_reload_r"};
 
 const char* const MOVE_ANIM_NAMES[kMoveAnimSetCount * kMoveAnimRowCount] = {
     // move set 0
@@ -2067,36 +2152,36 @@ const char* const MOVE_ANIM_NAMES[kMoveAnimSetCount * kMoveAnimRowCount] = {
 };
 
 const char* const NPC_HURT_ANIM_NAMES[kHurtKindCount * 2] = {
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 0
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 1
-    "mc_mp5_hurt", "mc_mp5_hurt2", // kind 2
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 3
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 0
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 1
+    "mc_mp5_hurt",       "mc_mp5_hurt2",       // kind 2
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 3
     "mc_remington_hurt", "mc_remington_hurt2", // kind 4
-    "mc_m4a1_hurt", "mc_m4a1_hurt2", // kind 5
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 6
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 7
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 8
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 9
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 10
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 11
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 12
-    "mc_pistol_hurt", "mc_pistol_hurt2", // kind 13
+    "mc_m4a1_hurt",      "mc_m4a1_hurt2",      // kind 5
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 6
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 7
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 8
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 9
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 10
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 11
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 12
+    "mc_pistol_hurt",    "mc_pistol_hurt2",    // kind 13
 };
 
 const char* const NPC_SHOOT_ANIM_NAMES[kMoveAnimSetCount * 3] = {
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 0
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 1
-    "mc_mp5_aim_shoot", "mc_mp5_aim_shoot", "mc_mp5_aim_reload", // group 2
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 3
-    "mc_remington_aim_shoot", "mc_remington_aim_shoot", "mc_remington_aim_reload", // group 4
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 5
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 6
-    "mc_m4a1_aim_shoot", "mc_m4a1_aim_shoot", "mc_m4a1_aim_reload", // group 7
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 8
-    "mc_pistol_aim_shoot", "mc_pistol_kneel_shoot", "mc_pistol_aim_reload", // group 9
-    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot", "mc_pistol_akimbo_aim_reload", // group 10
-    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot", "mc_pistol_akimbo_aim_reload", // group 11
-    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot", "mc_pistol_akimbo_aim_reload", // group 12
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 0
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 1
+    "mc_mp5_aim_shoot",       "mc_mp5_aim_shoot",       "mc_mp5_aim_reload",           // group 2
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 3
+    "mc_remington_aim_shoot", "mc_remington_aim_shoot", "mc_remington_aim_reload",     // group 4
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 5
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 6
+    "mc_m4a1_aim_shoot",      "mc_m4a1_aim_shoot",      "mc_m4a1_aim_reload",          // group 7
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 8
+    "mc_pistol_aim_shoot",    "mc_pistol_kneel_shoot",  "mc_pistol_aim_reload",        // group 9
+    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot",  "mc_pistol_akimbo_aim_reload", // group 10
+    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot",  "mc_pistol_akimbo_aim_reload", // group 11
+    "mc_pistol_akimbo_shoot", "mc_pistol_kneel_shoot",  "mc_pistol_akimbo_aim_reload", // group 12
 };
 
 const char* const NPC_IDLE_STANDING_ANIM_NAMES[2] = {"sec_idle_hands_crossed", "gang_pistol_idle"};

@@ -2,7 +2,6 @@
 
 #include "engine/collada/CAnimationSet.h"
 #include "engine/collada/CColladaDatabase.h"
-#include "engine/collada/CEventsManager.h"
 #include "engine/collada/CTimelineController.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
@@ -38,13 +37,7 @@ void OpenLibraries(PlayerAnimationComponent& c, const std::vector<std::string>& 
 CustomSceneNodeAnimatorSet* NewSet(PlayerAnimationComponent& c, EndCallback endCallback)
 {
     auto* set = new CustomSceneNodeAnimatorSet(c.animationSet);
-    set->setEventsCallback(&PlayerAnimationComponent::AnimationEventCallback, &c);
-    // The trigger of the set's first library was made before the callback was known.
-    if (auto* events = dynamic_cast<vitrel::collada::CEventsManager*>(set->getEventsManager()))
-    {
-        events->m_callback = &PlayerAnimationComponent::AnimationEventCallback;
-        events->m_userData = &c;
-    }
+    set->setClipEventCallback(&PlayerAnimationComponent::AnimationEventCallback, &c);
     if (vitrel::collada::CTimelineController* timeline = set->getTimeline())
     {
         timeline->m_endCallback = endCallback;

@@ -2,7 +2,6 @@
 
 #include "engine/collada/CAnimationSet.h"
 #include "engine/collada/CColladaDatabase.h"
-#include "engine/collada/CEventsManager.h"
 #include "engine/collada/CTimelineController.h"
 #include "engine/collada/IEventsManager.h"
 #include "engine/collada/RecordCheck.h"
@@ -172,7 +171,7 @@ void CAnimationComponent::ConstructAnimators()
         c.animatorSet = new CustomSceneNodeAnimatorSet(animationSet);
         if (!animTemplate->interpolateKeys)
             c.animatorSet->setInterpolationMode(vitrel::collada::ISceneNodeAnimator::EIM_STEP);
-        c.animatorSet->setEventsCallback(&CAnimationComponent::AnimationEventCallback, this);
+        c.animatorSet->setClipEventCallback(&CAnimationComponent::AnimationEventCallback, this);
         c.animatorSet->setTimelineCtrl(c.timeline);
         // Events fire only through the component's own time stepping: the component takes the
         // set's trigger over and the set keeps none.
@@ -181,11 +180,6 @@ void CAnimationComponent::ConstructAnimators()
         {
             c.eventSource->grab();
             c.animatorSet->setEventsManager(nullptr);
-            if (auto* manager = dynamic_cast<vitrel::collada::CEventsManager*>(c.eventSource))
-            {
-                manager->m_callback = &CAnimationComponent::AnimationEventCallback;
-                manager->m_userData = this;
-            }
         }
     }
     for (int b = 0; b < blenderCount; ++b)
@@ -379,12 +373,13 @@ bool CAnimationComponent::UpdateAnimationController(int c, int dt)
     controller.finished = controller.time >= controller.length;
     if (controller.finished)
     {
+        // A clip of no length stays on its one frame (time 0), never one before the clip.
         if (controller.loop)
-            controller.time = controller.length > 0 ? controller.time % controller.length : -1;
+            controller.time = controller.length > 0 ? controller.time % controller.length : 0;
         else
-            controller.time = controller.length - 1;
+            controller.time = std::max(controller.length - 1, 0);
     }
-    else if (wasFinished && !controller.loop && controller.time >= controller.length - 1)
+    else if (wasFinished && !controller.loop && controller.time >= std::max(controller.length - 1, 0))
         // A held clip stays finished through steps that do not move it.
         controller.finished = true;
     const int p1 = TimelinePosition(controller);

@@ -5,6 +5,6 @@
 bool CContainerFilter::Load(CMemoryStream* stream)
 {
     CRecordReader reader(stream, "CContainerFilter");
-    reader.ReadList(nodes);
+    reader.ReadList(nodes, CRecordReader::ERefuseNegativeCount);
     return reader.Ok();
 }

@@ -30,9 +30,10 @@ public:
             QoroSoundManager::Singleton->SetListenerPos(position, front, up);
     }
 
-    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position, int flags) override
+    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position,
+                        int fadeInMs) override
     {
-        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, flags)
+        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, fadeInMs)
                                            : 0;
     }
 
