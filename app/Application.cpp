@@ -27,6 +27,7 @@
 #include "game/fx/CCustomResFactory.h"
 #include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
+#include "game/actors/ActorComponents.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -141,6 +142,7 @@ void Application::Init(vitrel::IDevice* device)
     m_bIsXperia = isXperiaPlayPhone();
     m_bOption2Ena = false;
     FX_RegisterComponents();
+    ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();

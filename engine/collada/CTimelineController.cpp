@@ -121,6 +121,28 @@ void CTimelineController::setRange(int start, int end, bool jump)
         jumpTo(m_rangeStart);
 }
 
+void CTimelineController::copyPlayState(const CTimelineController& other)
+{
+    if (&other == this)
+        return;
+    m_currentTime = other.m_currentTime;
+    m_endCallback = other.m_endCallback;
+    m_callbackData = other.m_callbackData;
+    m_rangeStart = other.m_rangeStart;
+    m_rangeEnd = other.m_rangeEnd;
+    m_loop = other.m_loop;
+    m_lastStep = other.m_lastStep;
+    m_rangeStartSeconds = other.m_rangeStartSeconds;
+    m_rangeLengthSeconds = other.m_rangeLengthSeconds;
+    m_lastClock = other.m_lastClock;
+    m_playbackTime = other.m_playbackTime;
+    m_scale = other.m_scale;
+    m_currentClip = other.m_currentClip;
+    m_ended = other.m_ended;
+    m_started = other.m_started;
+    m_loopCount = other.m_loopCount;
+}
+
 void CTimelineController::callEnd()
 {
     if (m_endCallback)

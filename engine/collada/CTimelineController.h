@@ -61,6 +61,10 @@ public:
     int getRangeEnd() const { return m_rangeEnd; }
     /// Wraps made by the last update, signed by direction.
     int getLoopCount() const { return m_loopCount; }
+    /// Takes every field of `other` but the clip library: position, range, loop, scale, clip
+    /// index, clock, end callback and its data, flags and the last loop change. Afterwards this
+    /// controller advances exactly as `other` would.
+    void copyPlayState(const CTimelineController& other);
 
     EndCallback m_endCallback = nullptr;
     void* m_callbackData = nullptr;

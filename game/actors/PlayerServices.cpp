@@ -2,6 +2,7 @@
 // player and actor components, installed at start-up.
 
 #include "game/actors/CAnimationComponent.h"
+#include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IPlayerServices.h"
@@ -17,6 +18,11 @@ PlayerComponent* playerOf(CGameObject* object)
 CAnimationComponent* animationOf(CGameObject* object)
 {
     return object ? dynamic_cast<CAnimationComponent*>(object->m_animationComponent) : nullptr;
+}
+
+NPCAnimationComponent* npcAnimationOf(CGameObject* object)
+{
+    return object ? dynamic_cast<NPCAnimationComponent*>(object->m_npcAnimationComponent) : nullptr;
 }
 
 class CPlayerServices : public IPlayerServices
@@ -112,7 +118,7 @@ public:
         CAnimationComponent* animation = animationOf(object);
         if (!animation || !animation->HasCurrentAnimation())
             return false;
-        const CAnimationComponent::SCurrentAnimation& current = animation->GetCurrentAnimation();
+        const CAnimationComponent::SCurrentAnimation current = animation->GetCurrentAnimation();
         out.Loop = current.loop;
         out.Length = current.length;
         out.Position = static_cast<int>(current.position);
@@ -137,6 +143,31 @@ public:
     {
         if (CAnimationComponent* animation = animationOf(object))
             animation->SetCurrentPosition(static_cast<float>(positionMs));
+    }
+
+    void PlayObjectAnimation(CGameObject* object, const char* name, int blendMs) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->PlayAnimation(animation->GetAnimnationIdFromName(name), blendMs);
+        else if (NPCAnimationComponent* npc = npcAnimationOf(object))
+            npc->PlayAnimation(name, blendMs, false);
+    }
+
+    void SetObjectAnimationLoop(CGameObject* object, bool loop) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->SetCurrentLoop(loop);
+        else if (NPCAnimationComponent* npc = npcAnimationOf(object))
+            npc->SetCurrentAnimationLoop(loop);
+    }
+
+    bool IsObjectAnimationFinished(CGameObject* object) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            return CAnimationComponent::IsCurrentAnimationFinished(animation);
+        if (NPCAnimationComponent* npc = npcAnimationOf(object))
+            return npc->IsCurrentAnimFinished();
+        return true;
     }
 };
 

@@ -209,6 +209,11 @@ public:
     /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
     static int s_defaultMaxSpawnedEnemies;
 
+    // ---- Active enemies ----
+
+    /// A debug count: each update of a non-player character's body animation adds one.
+    static int s_iDebugInfoActiveEnemies;
+
     /// The render down-scale factor (1.0 = full size).
     void SetDownScale(float scale) { m_downScale = scale; }
     float GetDownScale() const { return m_downScale; }

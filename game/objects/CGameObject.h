@@ -280,6 +280,14 @@ public:
     /// Nothing to do for a plain object.
     void GiveUp();
 
+    // Animation of the object: its animation component, else its NPC animation component.
+
+    /// Plays the clip named `name`, cross-fading over `blendMs`.
+    void PlayAnimation(const char* name, int blendMs);
+    void SetCurrentAnimationLoop(bool loop);
+    /// True when the current clip has finished (also without an animation component).
+    bool IsCurrentAnimFinished();
+
     std::int32_t GetId() const { return m_id; }
     short GetTemplateId() const { return m_templateId; }
     bool IsPlayer() const { return m_isPlayer; }

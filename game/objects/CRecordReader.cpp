@@ -10,6 +10,12 @@ void CRecordReader::Fail(const char* what)
     m_ok = false;
 }
 
+void CRecordReader::RefuseCount(int count)
+{
+    vitrel::os::Printer::logf(vitrel::ELL_ERROR, "%s: list count %d is negative", m_record, count);
+    m_ok = false;
+}
+
 void CRecordReader::Read(int& value)
 {
     if (m_ok && !m_stream->Read(value))

@@ -28,6 +28,14 @@ struct SColor;
 class CRecordReader
 {
 public:
+    /// How `ReadList` takes a negative count.
+    enum ENegativeCount
+    {
+        EEmptyOnNegativeCount,
+        /// A negative count refuses the record (logged).
+        ERefuseNegativeCount
+    };
+
     /// `record` names the record in log lines.
     CRecordReader(CMemoryStream* stream, const char* record) : m_stream(stream), m_record(record) {}
 
@@ -63,11 +71,13 @@ public:
     /// A list of elements whose class has `bool Load(CMemoryStream*)` and the constant `kMinBytes`
     /// (the fewest bytes one element occupies).
     template <class Element>
-    void ReadList(std::vector<Element>& list)
+    void ReadList(std::vector<Element>& list, ENegativeCount negative = EEmptyOnNegativeCount)
     {
         int count = 0;
         Read(count);
         list.clear();
+        if (m_ok && count < 0 && negative == ERefuseNegativeCount)
+            RefuseCount(count);
         if (!m_ok || count <= 0)
             return;
         if (!CountFits(count, Element::kMinBytes))
@@ -85,6 +95,8 @@ private:
     /// moves the stream to its end and sets its error flag.
     bool CountFits(int count, int minBytes);
     void Fail(const char* what);
+    /// Logs the negative list count and stops the reader.
+    void RefuseCount(int count);
 
     CMemoryStream* m_stream;
     const char* m_record;

@@ -5,6 +5,7 @@
 #include "game/objects/CComponentAIController.h"
 #include "game/objects/CComponentActorsCollision.h"
 #include "game/objects/CComponentAffectable.h"
+#include "game/objects/CComponentAnimated.h"
 #include "game/objects/CComponentAwareness.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentBuiltinBox.h"
@@ -119,6 +120,8 @@ IComponentBase* GenerateComponentTemplate(int type, CMemoryStream* stream)
         return Make<CComponentHighway>(stream);
     case 11:
         return Make<CComponentDogFight>(stream);
+    case 12:
+        return Make<CComponentAnimated>(stream);
     case 13:
         return Make<CComponentNPCAnimated>(stream);
     case 14:

@@ -97,6 +97,14 @@ public:
     virtual void SetCurrentAnimationSpeed(CGameObject* object, float speed) = 0;
     /// Sets the current clip's play position in ms, kept within the clip; nothing without one.
     virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
+    /// The object-level clip calls: they go to `object`'s animation component when it has one,
+    /// else to its NPC animation component. Plays the clip named `name` with a cross-fade of
+    /// `blendMs`; nothing without either component or for an unknown name.
+    virtual void PlayObjectAnimation(CGameObject* /*object*/, const char* /*name*/, int /*blendMs*/) {}
+    /// The current clip's loop flag; nothing without either component.
+    virtual void SetObjectAnimationLoop(CGameObject* /*object*/, bool /*loop*/) {}
+    /// Whether the current clip has finished; true without either component.
+    virtual bool IsObjectAnimationFinished(CGameObject* /*object*/) { return true; }
     /// Releases the buttons the player component of `object` holds; nothing without one.
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
     /// Clears the hurt effects of `object`'s player base component; nothing without one.

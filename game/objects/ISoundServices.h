@@ -31,6 +31,12 @@ public:
     {
         return -1;
     }
+    /// Plays the labelled sound-pack event at `position`; its emitter id, or −1 when nothing plays.
+    virtual long long PlayEvent(const char* /*label*/, const vitrel::core::vector3d<float>& /*position*/,
+                                int /*fadeInMs*/)
+    {
+        return -1;
+    }
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
     virtual bool IsPlaying(const char* /*label*/) { return false; }

@@ -31,6 +31,13 @@ public:
             QoroSoundManager::Singleton->SetListenerPos(position, front, up);
     }
 
+    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position,
+                        int fadeInMs) override
+    {
+        return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, fadeInMs)
+                                           : 0;
+    }
+
     void OnStartCinematic() override
     {
         if (QoroSoundManager::Singleton)
@@ -126,6 +133,22 @@ void QoroSoundManager::OnStopCinematic()
     OnSkipCinematic();
     m_cinematicLabels.clear();
     m_inCinematic = false;
+}
+
+long long QoroSoundManager::PlayEvent(const char* name, const vitrel::core::vector3d<float>& position,
+                                      int fadeInMs)
+{
+    int soundUid = -1;
+    if (name == nullptr || !m_pack.GetEventSoundUid(name, soundUid))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "QoroSoundManager: no sound-pack event \"%s\"",
+                                  name != nullptr ? name : "");
+        return 0;
+    }
+    // The event's chance may pick no sound this time.
+    if (soundUid < 0)
+        return 0;
+    return Play(soundUid, position, fadeInMs, false);
 }
 
 std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vector3d<float>& position,

@@ -47,6 +47,11 @@ public:
     void OnStopCinematic();
     bool IsInCinematic() const { return m_inCinematic; }
 
+    /// Plays the sound that the sound-pack event `name` picks at `position`, fading in over
+    /// `fadeInMs`, and returns its emitter id; an event the pack lacks gives 0 and one log line, and
+    /// an event whose chance picks nothing gives 0.
+    long long PlayEvent(const char* name, const vitrel::core::vector3d<float>& position, int fadeInMs);
+
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
     /// Plays the sound of the pack with this label at `position`, fading in over `fadeInMs`: loads

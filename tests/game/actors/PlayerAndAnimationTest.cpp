@@ -172,9 +172,13 @@ TEST(AnimationComponentTest, TheCurrentClipPlaysLoopsEndsAndMirrorsOnReversal)
     // Reversing mirrors the position: 399 − 300.
     animation->SetCurrentSpeed(-2.0f);
     EXPECT_EQ(animation->GetCurrentAnimation().position, 99.0f);
+    // Backward play counts its time up like forward play and ends when it reaches the length.
     animation->Update(60);
+    EXPECT_FALSE(animation->GetCurrentAnimation().ended);
+    EXPECT_EQ(animation->GetCurrentAnimation().position, 219.0f);
+    animation->Update(100);
     EXPECT_TRUE(animation->GetCurrentAnimation().ended);
-    EXPECT_EQ(animation->GetCurrentAnimation().position, 0.0f);
+    EXPECT_EQ(animation->GetCurrentAnimation().position, 399.0f);
 
     animation->PlayAnimation(0, 0);
     animation->SetCurrentLoop(true);

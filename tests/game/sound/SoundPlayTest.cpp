@@ -158,4 +158,44 @@ TEST_F(SoundPlayTest, DuringACinematicPlayedLabelsAreRecorded)
     EXPECT_EQ(manager.GetCinematicLabels(), (std::vector<std::string>{"sfx_mc_crouch_down"}));
 }
 
+// Sound-pack events pick one of their sounds and play it like a labelled sound; an event the pack
+// lacks gives 0 and one log line.
+TEST_F(SoundPlayTest, ASoundPackEventPlaysTheSoundItPicksAtThePosition)
+{
+    CSoundPackWriter pack;
+    pack.AddSound({{"uid", "0"},
+                   {"label", "sfx_wind_gust"},
+                   {"filename", std::string(m_folder) + "/step.wav"},
+                   {"format", "pcm"},
+                   {"group", "1"}});
+    pack.AddGroup({{"uid", "0"}, {"pos3d", "no"}});
+    pack.AddGroup({{"uid", "1"}, {"pos3d", "yes"}, {"name", "SFX"}});
+    pack.AddEvent(
+        {{"uid", "0"}, {"label", "env_wind"}, {"type", "random"}, {"value", "0"}, {"params", "1;100"}});
+    const std::string path = std::string(m_folder) + "/events.xml";
+    m_files.push_back(path);
+    ASSERT_TRUE(pack.Save(path));
+    QoroSoundManager manager;
+    ASSERT_EQ(manager.GetSoundPack().LoadXML(path.c_str()), 1);
+
+    const long long id = ISoundServices::Get()->PlayEvent("env_wind", vector3d<float>(3, 4, 5), 0);
+    ASSERT_GT(id, 0);
+    qoro::DataHandle data;
+    ASSERT_EQ(manager.GetDataHandle(data, 0), 1);
+    qoro::EmitterHandle emitter;
+    ASSERT_EQ(manager.GetEngine()->GetEmitterHandles(data, &emitter, 1), 1);
+    EXPECT_EQ(emitter.GetId(), id);
+    float x = 0, y = 0, z = 0;
+    manager.GetEngine()->Get3DEmitterPosition(emitter, x, y, z);
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(z, 5.0f);
+
+    for (const char* missing : {"env_missing", static_cast<const char*>(nullptr)})
+    {
+        LogCapture log;
+        EXPECT_EQ(manager.PlayEvent(missing, vector3d<float>(), 0), 0);
+        EXPECT_EQ(log.entries.size(), 1u);
+    }
+}
+
 } // namespace

@@ -1,0 +1,24 @@
+#include "game/actors/ActorComponents.h"
+
+#include "game/actors/CAnimationComponent.h"
+#include "game/actors/NPCAnimationComponent.h"
+#include "game/actors/PlayerAnimationComponent.h"
+#include "game/objects/CComponentFactory.h"
+
+namespace
+{
+
+template <class T>
+IComponent* Make(CGameObject* owner)
+{
+    return new T(owner);
+}
+
+} // namespace
+
+void ACTORS_RegisterComponents()
+{
+    CComponentFactory::RegisterMaker(CAnimationComponent::kType, &Make<CAnimationComponent>);
+    CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
+    CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
+}

@@ -1,0 +1,3 @@
+#include "game/level/CLevel.h"
+
+int CLevel::s_iDebugInfoActiveEnemies = 0;
