@@ -14,6 +14,8 @@
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/EvGenericParam.h"
+#include "game/objects/GlobalEventManager.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
@@ -257,6 +259,53 @@ TEST_F(GenericAnimationTest, TheHeadTurnsTowardATargetOnTheSideButNotBehind)
         const float x = head->getRelativeTransformation().getRotationDegrees().X;
         EXPECT_NEAR(std::fmod(x + 360.0f, 360.0f), c.headX, 0.05f) << c.degreesRight;
         door->RotateHeadTo(nullptr);
+    }
+}
+
+TEST_F(GenericAnimationTest, AHeadTargetThatAZoneDeletesIsForgotten)
+{
+    GlobalEventManager events;
+    CAnimationComponent* door = Make(Door(true));
+    auto* target = new CGameObject(303);
+    CGameObject other(304);
+    door->RotateHeadTo(target);
+    events.update(0); // the subscription takes effect
+    events.raiseAsync(EvGenericParam(36, &other));
+    EXPECT_EQ(door->GetHeadTarget(), target);
+    events.raiseAsync(EvGenericParam(36, target));
+    EXPECT_EQ(door->GetHeadTarget(), nullptr);
+    delete target;
+    door->Update(16); // reads nothing of the deleted object
+}
+
+TEST_F(GenericAnimationTest, MixedSlotsStepApartAndReportTheirOwnEnds)
+{
+    struct Case
+    {
+        bool blending;
+        int controllers;
+        int blenders;
+    };
+    for (const Case& c : {Case{false, 2, 1}, Case{true, 4, 3}})
+    {
+        SCOPED_TRACE(c.blending);
+        m_object.reset(new CGameObject(300));
+        m_scene->grab();
+        m_object->SetSceneNode(m_scene);
+        AnimatedRecord record = Door(false, c.blending);
+        record.mixing = true;
+        CAnimationComponent* door = Make(record);
+        ASSERT_EQ(door->GetControllerCount(), c.controllers);
+        EXPECT_EQ(door->GetBlenderCount(), c.blenders);
+        ASSERT_NE(door->GetMixer(), nullptr);
+        EXPECT_EQ(door->GetRootAnimator(), door->GetMixer());
+        EXPECT_EQ(door->GetMixer()->getWeight(0), 1.0f);
+        EXPECT_EQ(door->GetMixer()->getWeight(1), 0.0f);
+        Listener finished(21);
+        door->GetFinishedListeners().AddComponent(&finished);
+        door->Update(1200);
+        ASSERT_EQ(finished.finished.size(), 1u) << "slot 1 plays nothing yet";
+        EXPECT_EQ(finished.finished[0].slot, 0);
     }
 }
 
