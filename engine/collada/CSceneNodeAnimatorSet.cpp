@@ -120,6 +120,14 @@ IAnimationTrackEx* CSceneNodeAnimatorSet::animationTrack(const CAnimationSet::SB
 bool CSceneNodeAnimatorSet::fits(int i, const SAnimationData* data)
 {
     const std::size_t count = m_targets.size();
+    if (static_cast<std::size_t>(i) >= count)
+    {
+        // A set whose per-channel lists were freed keeps no cache: the binding is checked itself.
+        const CAnimationSet::SBinding& b = binding(i);
+        return b.Kind == 2 &&
+               CSceneNodeAnimator::fitsData(b.Animation, animationTrack(b), data, m_currentBlock.get(),
+                                            m_set->getDatabase(m_currentAnimation).getFileName());
+    }
     if (data != m_checkedData || m_checkedAnimation != m_currentAnimation || m_fits.size() != count)
     {
         m_checkedData = data;
@@ -245,7 +253,7 @@ int CSceneNodeAnimatorSet::getTargetsSize()
 
 void CSceneNodeAnimatorSet::getAnimationValue(int i, int timeMs, void* out)
 {
-    if (!hasCurrent() || i < 0 || i >= getTargetCount() || !out)
+    if (!hasCurrent() || i < 0 || i >= m_set->getAnimatedTrackCount() || !out)
         return;
     const CAnimationSet::SBinding& b = binding(i);
     IAnimationTrackEx* track = m_set->getAnimationTrackEx(i);
@@ -258,7 +266,10 @@ void CSceneNodeAnimatorSet::getAnimationValue(int i, int timeMs, void* out)
         return;
     SKeyFrameCache cache{0.0f, -1, 0, 0, 0};
     const SAnimationAccessor a{b.Animation, data, &cache, animationTrack(b)};
-    int& hint = sharedKeys() ? m_keyHints[0] : m_keyHints[static_cast<std::size_t>(i)];
+    // A set without its per-channel lists searches from the first key.
+    int scratch = 0;
+    const std::size_t slot = sharedKeys() ? 0u : static_cast<std::size_t>(i);
+    int& hint = slot < m_keyHints.size() ? m_keyHints[slot] : scratch;
     a.getValue(timeMs, out, hint, m_interpolationMode != EIM_STEP);
 }
 

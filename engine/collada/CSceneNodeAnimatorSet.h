@@ -45,6 +45,8 @@ public:
     int getTargetCount() override;
     int getTargetSize(int i) override;
     int getTargetsSize() override;
+    /// Channel i's value at `timeMs` in the current library; also for a set whose per-channel
+    /// lists were freed.
     void getAnimationValue(int i, int timeMs, void* out) override;
 
     int getCurrentAnimation() const { return m_currentAnimation; }

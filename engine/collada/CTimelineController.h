@@ -61,8 +61,6 @@ public:
     int getRangeEnd() const { return m_rangeEnd; }
     /// Wraps made by the last update, signed by direction.
     int getLoopCount() const { return m_loopCount; }
-    /// Playback position in seconds (the unrounded current time).
-    float getPlaybackTime() const { return m_playbackTime; }
     /// Takes every field of `other` but the clip library: position, range, loop, scale, clip
     /// index, clock, end callback and its data, flags and the last loop change. Afterwards this
     /// controller advances exactly as `other` would.

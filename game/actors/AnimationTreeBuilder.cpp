@@ -203,7 +203,6 @@ void Build(PlayerAnimationComponent& c, const TreeSpec& spec)
     }
     c.flatBlender->compile();
     c.flatSources.assign(P::kFlatSlots, nullptr);
-    c.flatWeights.assign(P::kFlatSlots, 0.0f);
 
     // Shooting and hurt: additive layers relative to their clips' first frame.
     auto* shooting = new CustomSceneNodeAnimatorBlender();

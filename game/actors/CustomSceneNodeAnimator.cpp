@@ -125,10 +125,12 @@ CustomSceneNodeAnimatorSet::~CustomSceneNodeAnimatorSet() = default;
 
 CTimelineController* CustomSceneNodeAnimatorSet::getTimeline() const
 {
-    return dynamic_cast<CTimelineController*>(const_cast<CustomSceneNodeAnimatorSet*>(this)->getTimelineCtrl());
+    return dynamic_cast<CTimelineController*>(
+        const_cast<CustomSceneNodeAnimatorSet*>(this)->getTimelineCtrl());
 }
 
-void CustomSceneNodeAnimatorSet::setClipEventCallback(vitrel::collada::EventsCallback callback, void* userData)
+void CustomSceneNodeAnimatorSet::setClipEventCallback(vitrel::collada::EventsCallback callback,
+                                                      void* userData)
 {
     setEventsCallback(callback, userData);
     if (auto* events = dynamic_cast<vitrel::collada::CEventsManager*>(getEventsManager()))
@@ -239,27 +241,6 @@ int CustomSceneNodeAnimatorSet::getClipEnd(int id) const
     return (*clipsOf(*m_set, library))[static_cast<std::uint32_t>(index)].End;
 }
 
-void CustomSceneNodeAnimatorSet::sampleTrack(int track, int timeMs, void* out)
-{
-    if (!hasCurrent() || track < 0 || track >= m_set->getAnimatedTrackCount() || !out)
-        return;
-    const CAnimationSet::SBinding& b = binding(track);
-    IAnimationTrackEx* ex = m_set->getAnimationTrackEx(track);
-    if (b.DefaultValue && ex)
-        std::memcpy(out, b.DefaultValue, static_cast<std::size_t>(ex->getValueSize()));
-    if (b.Kind != 2)
-        return;
-    const SAnimationData* data = getAnimationData(timeMs);
-    IAnimationTrackEx* animTrack = animationTrack(b);
-    if (!data || !CSceneNodeAnimator::fitsData(b.Animation, animTrack, data, m_currentBlock.get(),
-                                               m_set->getDatabase(m_currentAnimation).getFileName()))
-        return;
-    SKeyFrameCache cache{0.0f, -1, 0, 0, 0};
-    const SAnimationAccessor a{b.Animation, data, &cache, animTrack};
-    int hint = 0;
-    a.getValue(timeMs, out, hint, m_interpolationMode != EIM_STEP);
-}
-
 void CustomSceneNodeAnimatorSet::readMotionBounds()
 {
     CTimelineController* timeline = getTimeline();
@@ -270,20 +251,20 @@ void CustomSceneNodeAnimatorSet::readMotionBounds()
     if (motionTrack >= 0)
     {
         float value[4] = {0, 0, 0, 0};
-        sampleTrack(motionTrack, start, value);
+        getAnimationValue(motionTrack, start, value);
         motionStart.set(value[0], value[1], value[2]);
         float last[4] = {value[0], value[1], value[2], 0};
-        sampleTrack(motionTrack, end, last);
+        getAnimationValue(motionTrack, end, last);
         motionEnd.set(last[0], last[1], last[2]);
         motionLast = motionStart;
     }
     if (rotationTrack >= 0)
     {
         float value[4] = {0, 0, 0, 0};
-        sampleTrack(rotationTrack, start, value);
+        getAnimationValue(rotationTrack, start, value);
         rotationStart.set(value[0], value[1], value[2]);
         float last[4] = {value[0], value[1], value[2], value[3]};
-        sampleTrack(rotationTrack, end, last);
+        getAnimationValue(rotationTrack, end, last);
         rotationEnd.set(last[0], last[1], last[2]);
         rotationLast = rotationStart;
     }
@@ -339,7 +320,8 @@ float CustomSceneNodeAnimatorSet::getPhase() const
     const CTimelineController* timeline = getTimeline();
     if (!timeline)
         return 0.0f;
-    return phaseOf(timeline->getCurrentTime(), timeline->getCurrentClipStart(), timeline->getCurrentClipEnd());
+    return phaseOf(timeline->getCurrentTime(), timeline->getCurrentClipStart(),
+                   timeline->getCurrentClipEnd());
 }
 
 void CustomSceneNodeAnimatorSet::syncTo(CustomSceneNodeAnimatorSet* other, int absoluteTime)
@@ -357,7 +339,7 @@ void CustomSceneNodeAnimatorSet::syncTo(CustomSceneNodeAnimatorSet* other, int a
     if (motionTrack >= 0)
     {
         float value[4] = {0, 0, 0, 0};
-        sampleTrack(motionTrack, timeline->getCurrentTime(), value);
+        getAnimationValue(motionTrack, timeline->getCurrentTime(), value);
         motionLast.set(value[0], value[1], value[2]);
     }
 }
@@ -528,7 +510,8 @@ void CustomSceneNodeAnimatorBlender::fakeCompile()
 
 float CustomSceneNodeAnimatorBlender::getWeight(int i) const
 {
-    return i >= 0 && static_cast<std::size_t>(i) < m_weights.size() ? m_weights[static_cast<std::size_t>(i)] : 0.0f;
+    return i >= 0 && static_cast<std::size_t>(i) < m_weights.size() ? m_weights[static_cast<std::size_t>(i)]
+                                                                    : 0.0f;
 }
 
 void CustomSceneNodeAnimatorBlender::setWeight(int i, float w)
@@ -612,8 +595,8 @@ void CustomSceneNodeAnimatorMixer::AddFilter(int input, const std::vector<CConta
 {
     if (input < 0 || static_cast<std::size_t>(input) >= m_children.size())
     {
-        Printer::logf(ELL_WARNING, "Animator mixer: filter for input %d refused, the mixer has %d inputs", input,
-                      static_cast<int>(m_children.size()));
+        Printer::logf(ELL_WARNING, "Animator mixer: filter for input %d refused, the mixer has %d inputs",
+                      input, static_cast<int>(m_children.size()));
         return;
     }
     ISceneNodeAnimator* animator = m_children[static_cast<std::size_t>(input)];

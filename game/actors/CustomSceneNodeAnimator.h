@@ -132,8 +132,6 @@ public:
     vitrel::collada::CTimelineController* getTimeline() const;
 
 private:
-    /// A track's value at `timeMs` in the current library, without key hints of the set's own.
-    void sampleTrack(int track, int timeMs, void* out);
     void evaluate(unsigned int timeMs, bool apply);
     void extractMotion(void* target);
     void trackRotation(void* target);

@@ -7,6 +7,7 @@
 #include "engine/core/matrix4.h"
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
+#include "game/actors/AnimationSounds.h"
 #include "game/actors/BlendController.h"
 #include "game/actors/CustomSceneNodeAnimator.h"
 #include "game/objects/CComponentPlayerAnimation.h"
@@ -16,7 +17,6 @@
 #include "game/objects/ISoundServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -48,24 +48,10 @@ float acosDegrees(float cosine)
     return static_cast<float>(std::acos(c) * kRadToDeg);
 }
 
-bool startsWith(const char* name, const char* prefix)
-{
-    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
-
-std::string lowerCased(const char* name)
-{
-    std::string out(name);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 } // namespace
 
 PlayerAnimationComponent::PlayerAnimationComponent(CGameObject* owner)
-    : IComponent(owner), flatSets(kFlatSlots, nullptr), flatSources(kFlatSlots, nullptr),
-      flatWeights(kFlatSlots, 0.0f)
+    : IComponent(owner), flatSources(kFlatSlots, nullptr)
 {
 }
 
@@ -100,14 +86,11 @@ void PlayerAnimationComponent::releaseTree()
     if (flatBlender)
         flatBlender->drop();
     flatBlender = nullptr;
-    for (CustomSceneNodeAnimatorSet*& set : flatSets)
-    {
+    for (CustomSceneNodeAnimatorSet* set : flatSets)
         if (set)
             set->drop();
-        set = nullptr;
-    }
+    flatSets.clear();
     std::fill(flatSources.begin(), flatSources.end(), nullptr);
-    std::fill(flatWeights.begin(), flatWeights.end(), 0.0f);
     rootAnimator = nullptr;
     torsoSet = nullptr;
     shootSet = nullptr;
@@ -159,7 +142,8 @@ void PlayerAnimationComponent::SetMotionNode(const char* name)
     for (int i = 0; i < animationSet->getAnimatedTrackCount(); ++i)
     {
         const vitrel::collada::SChannel* channel = animationSet->getAnimationTrack(i);
-        if (channel && channel->ChannelType == 1 && std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
+        if (channel && channel->ChannelType == 1 &&
+            std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
         {
             motionNodeTrack = i;
             return;
@@ -177,7 +161,8 @@ void PlayerAnimationComponent::SetRotationNode(const char* name)
     for (int i = 0; i < animationSet->getAnimatedTrackCount(); ++i)
     {
         const vitrel::collada::SChannel* channel = animationSet->getAnimationTrack(i);
-        if (channel && channel->ChannelType == 5 && std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
+        if (channel && channel->ChannelType == 5 &&
+            std::strcmp(vitrel::res::text(channel->TargetId), id) == 0)
         {
             rotationNodeTrack = i;
             return;
@@ -234,37 +219,30 @@ void PlayerAnimationComponent::HandleEvents(const char* name)
         return;
     const char* eventName = name;
     eventListeners.SendEvent(kEventAnimation, &eventName);
-    const bool sound = startsWith(name, "SFX_") || startsWith(name, "sfx_");
-    const bool soundPack = startsWith(name, "ENV_") || startsWith(name, "env_");
-    if (!sound && !soundPack)
-        return;
-    ISoundServices* services = ISoundServices::Get();
-    if (!services)
-        return;
-    const std::string label = lowerCased(name);
-    const vector3df position = m_owner ? m_owner->GetPosition() : vector3df();
-    if (sound)
-        services->Play(label.c_str(), position, 0, false);
-    else
-        services->PlayEvent(label.c_str(), position, 0);
+    PlayAnimationEventSound(name, m_owner ? m_owner->GetPosition() : vector3df());
 }
 
 void PlayerAnimationComponent::addToFlatTree(CustomSceneNodeAnimatorSet* set, float w)
 {
+    if (!flatBlender)
+        return;
     int slot = 0;
     float lightest = 1.0f;
     for (int i = 0; i < kFlatSlots; ++i)
-        if (flatWeights[static_cast<std::size_t>(i)] < lightest)
+        if (flatBlender->getWeight(i) < lightest)
         {
-            lightest = flatWeights[static_cast<std::size_t>(i)];
+            lightest = flatBlender->getWeight(i);
             slot = i;
         }
-    const std::size_t s = static_cast<std::size_t>(slot);
-    if (w <= flatWeights[s] || !flatSets[s])
+    if (static_cast<std::size_t>(slot) >= flatSets.size() ||
+        static_cast<std::size_t>(slot) >= flatSources.size())
         return;
-    flatSets[s]->duplicate(set);
-    flatWeights[s] = w;
-    flatSources[s] = set;
+    CustomSceneNodeAnimatorSet* flat = flatSets[static_cast<std::size_t>(slot)];
+    if (w <= flatBlender->getWeight(slot) || !flat)
+        return;
+    flat->duplicate(set);
+    flatBlender->setWeight(slot, w);
+    flatSources[static_cast<std::size_t>(slot)] = set;
 }
 
 void PlayerAnimationComponent::updateFlatTree(vitrel::collada::ISceneNodeAnimator* animator, float w)
@@ -288,10 +266,10 @@ void PlayerAnimationComponent::updateFlatTree(vitrel::collada::ISceneNodeAnimato
 
 void PlayerAnimationComponent::updateAnimationTree(int dt)
 {
-    BlendController* root = rootControllerIndex >= 0 && static_cast<std::size_t>(rootControllerIndex) <
-                                                              controllers.size()
-                                ? controllers[static_cast<std::size_t>(rootControllerIndex)]
-                                : nullptr;
+    BlendController* root =
+        rootControllerIndex >= 0 && static_cast<std::size_t>(rootControllerIndex) < controllers.size()
+            ? controllers[static_cast<std::size_t>(rootControllerIndex)]
+            : nullptr;
     if (root)
         root->updateSync(animTime);
     for (BlendController* controller : controllers)
@@ -300,7 +278,9 @@ void PlayerAnimationComponent::updateAnimationTree(int dt)
     shootAnimFinished = false;
     hurtAnimFinished = false;
     animTime += dt;
-    std::fill(flatWeights.begin(), flatWeights.end(), 0.0f);
+    for (int i = 0; i < kFlatSlots; ++i)
+        if (flatBlender)
+            flatBlender->setWeight(i, 0.0f);
     std::fill(flatSources.begin(), flatSources.end(), nullptr);
     if (root)
         updateFlatTree(root->getRootAnimator(), 1.0f);
@@ -310,11 +290,14 @@ void PlayerAnimationComponent::updateAnimationTree(int dt)
     for (int i = 0; i < kFlatSlots; ++i)
     {
         const std::size_t s = static_cast<std::size_t>(i);
+        if (s >= flatSources.size() || s >= flatSets.size())
+            break;
         CustomSceneNodeAnimatorSet* source = flatSources[s];
-        if (flatWeights[s] <= 0.0f || !source || !flatSets[s])
+        const float weight = flatBlender ? flatBlender->getWeight(i) : 0.0f;
+        if (weight <= 0.0f || !source || !flatSets[s])
             continue;
         source->duplicate(flatSets[s]);
-        frameMotion += source->getMotionNodeOffset() * flatWeights[s];
+        frameMotion += source->getMotionNodeOffset() * weight;
     }
     if (root)
         root->checkEvents();

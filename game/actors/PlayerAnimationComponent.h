@@ -79,7 +79,8 @@ public:
     void updateAnimationTree(int dt);
     /// Offers `animator` (a set, or a blender's inputs recursively) to the flat slots with weight w.
     void updateFlatTree(vitrel::collada::ISceneNodeAnimator* animator, float w);
-    /// Copies `set` into the lightest flat slot when w is heavier.
+    /// Copies `set` into the lightest flat slot when w is heavier. The flat weights are the flat
+    /// blender's weights: effective weights while flattening, normalised once it has evaluated.
     void addToFlatTree(CustomSceneNodeAnimatorSet* set, float w);
     /// Sends event 5 with `name`, then plays "SFX_"/"sfx_" names as sounds and "ENV_"/"env_" names
     /// as sound-pack events, lower-cased, at the owner's position.
@@ -167,10 +168,9 @@ public:
     std::vector<CustomSceneNodeAnimatorBlender*> blenders;
     std::vector<CustomSceneNodeAnimatorMixer*> mixers;
     CustomSceneNodeAnimatorBlender* flatBlender = nullptr;
+    /// The five flat sets (owned references); empty until the tree is built.
     std::vector<CustomSceneNodeAnimatorSet*> flatSets;
     std::vector<CustomSceneNodeAnimatorSet*> flatSources;
-    /// The effective weight of each flat slot this frame.
-    std::vector<float> flatWeights;
     CustomSceneNodeAnimatorSet* torsoSet = nullptr;
     CustomSceneNodeAnimatorSet* shootSet = nullptr;
     std::vector<BlendController*> controllers;

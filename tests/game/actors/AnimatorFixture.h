@@ -46,12 +46,16 @@ inline testsupport::VdaeAnimationLibrary bodyLibrary()
     testsupport::VdaeAnimationLibrary lib;
     lib.defaultClip = {"", 0, 4000};
     const std::vector<std::int32_t> times = {0, 1000, 2000, 2001, 3000, 3001, 4000};
-    lib.animations.push_back(vitrel::test::positionKeys(
-        "Bip01-node", times, {0, 0, 0, 100, 50, 10, 100, 50, 10, 100, 50, 10, 100, 50, 10, 100, 50, 10, 100, 50, 10}));
+    lib.animations.push_back(
+        vitrel::test::positionKeys("Bip01-node", times, {0,  0,   0,  100, 50,  10, 100, 50,  10, 100, 50,
+                                                         10, 100, 50, 10,  100, 50, 10,  100, 50, 10}));
     for (const char* name : {"Bip01_Spine-node", "Bip01_Spine1-node", "Bip01_Head-node"})
         lib.animations.push_back(vitrel::test::positionKeys(
             name, times, {1, 0, 0, 1, 0, 0, 3, 0, 0, 10, 0, 0, 10, 0, 0, 20, 0, 0, 20, 0, 0}));
-    lib.clips = {{"walk", 0, 1000}, {"stand", 1000, 2000}, {"low", 2001, 3000}, {"high", 3001, 4000},
+    lib.clips = {{"walk", 0, 1000},
+                 {"stand", 1000, 2000},
+                 {"low", 2001, 3000},
+                 {"high", 3001, 4000},
                  {"still", 500, 500}};
     return lib;
 }

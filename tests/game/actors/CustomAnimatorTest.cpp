@@ -386,7 +386,8 @@ TEST_F(AnimatorFixture, MixerMasksGiveEachBoneItsShareOfTheLayers)
         float torsoWeight;
         float spine, spine1, head;
     };
-    const Case cases[] = {{1.0f, 10.0f, 15.0f, 20.0f}, {0.3f, 10.0f, 11.5f, 13.0f}, {0.0f, 10.0f, 10.0f, 10.0f}};
+    const Case cases[] = {
+        {1.0f, 10.0f, 15.0f, 20.0f}, {0.3f, 10.0f, 11.5f, 13.0f}, {0.0f, 10.0f, 10.0f, 10.0f}};
     for (const Case& c : cases)
     {
         mixer->setWeight(0, 1.0f);
