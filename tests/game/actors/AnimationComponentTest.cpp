@@ -12,6 +12,8 @@
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/level/CCollisionComponent.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
@@ -20,6 +22,7 @@
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +309,43 @@ TEST_F(GenericAnimationTest, MixedSlotsStepApartAndReportTheirOwnEnds)
         door->Update(1200);
         ASSERT_EQ(finished.finished.size(), 1u) << "slot 1 plays nothing yet";
         EXPECT_EQ(finished.finished[0].slot, 0);
+    }
+}
+
+TEST_F(GenericAnimationTest, AnAnimatedCollisionMeshFollowsItsNodeWhenTheRecordAsks)
+{
+    CLevel level;
+    // A crate whose "collision-node" the library moves along x, 0 → 10 over "slide".
+    testsupport::VdaeAnimationLibrary lib;
+    lib.defaultClip = {"", 0, 1000};
+    lib.animations.push_back(vitrel::test::positionKeys("collision-node", {0, 1000}, {0, 0, 0, 10, 0, 0}));
+    lib.clips = {{"slide", 0, 1000}};
+    for (bool follow : {true, false})
+    {
+        SCOPED_TRACE(follow);
+        writeFile("crate.vdae", {animtest::bone("collision-node")}, lib);
+        vitrel::scene::ISceneNode* crate = vitrel::collada::CColladaDatabase::constructScene(
+            m_device->getVideoDriver(), "crate.vdae", nullptr);
+        ASSERT_NE(crate, nullptr);
+        m_object.reset(new CGameObject(300));
+        m_object->SetSceneNode(crate);
+
+        lvc::CollisionMesh mesh;
+        mesh.isStatic = false;
+        mesh.Floor(0, 0, 1, 1, 0, 1);
+        const testsupport::GolBytes bytes = lvc::CollisionRecordBytes(mesh);
+        CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);
+        auto* collision = new CCollisionComponent(m_object.get());
+        collision->Load(&stream);
+        m_object->AddComponent(collision);
+        collision->InitDinamicCollision();
+
+        AnimatedRecord record;
+        record.animationFile = "crate.vdae";
+        record.updateCollision = follow;
+        CAnimationComponent* animation = Make(record);
+        animation->Update(500);
+        EXPECT_NEAR(collision->GetWorldTriangles()[0].pointA.X, follow ? 5.0f : 0.0f, 1e-3f);
     }
 }
 
