@@ -13,6 +13,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/AnimationSounds.h"
 #include "game/actors/CustomSceneNodeAnimator.h"
+#include "game/level/CCollisionComponent.h"
 #include "game/objects/CComponentAnimated.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
@@ -269,7 +270,8 @@ void CAnimationComponent::Init()
         controllers[0].loop = animTemplate->defaultLoop;
         Update(0);
     }
-    collision = m_owner ? m_owner->GetComponent(14) : nullptr;
+    collision = m_owner ? dynamic_cast<CCollisionComponent*>(m_owner->GetComponent(CCollisionComponent::Id))
+                        : nullptr;
     RotateHeadTo(nullptr);
     ReInit();
 }
@@ -480,8 +482,9 @@ void CAnimationComponent::Update(int dt)
         finishedListeners.SendEvent(kEventClipFinished, &data);
     }
 
-    // The collision component's dynamic refresh (`updateCollision`) belongs to the collision
-    // component, which this library reaches once it exists; until then there is nothing to move.
+    if (animTemplate != nullptr && animTemplate->updateCollision && collision != nullptr &&
+        !collision->IsStatic())
+        collision->UpdateDinamicCollision();
     RotateHead();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CCollisionComponent;
 class CComponentAnimated;
 class CustomSceneNodeAnimatorBlender;
 class CustomSceneNodeAnimatorMixer;
@@ -220,7 +221,7 @@ private:
     CComponentAnimated* animTemplate = nullptr;
     bool ownsTemplate = false;
     /// The object's collision component (14), looked up at `Init`; not owned.
-    IComponent* collision = nullptr;
+    CCollisionComponent* collision = nullptr;
     vitrel::scene::ISceneNode* headNode = nullptr;
     CGameObject* headTarget = nullptr;
     /// The clock given to the animators.

@@ -12,12 +12,17 @@
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/level/CCollisionComponent.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/EvGenericParam.h"
+#include "game/objects/GlobalEventManager.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +262,90 @@ TEST_F(GenericAnimationTest, TheHeadTurnsTowardATargetOnTheSideButNotBehind)
         const float x = head->getRelativeTransformation().getRotationDegrees().X;
         EXPECT_NEAR(std::fmod(x + 360.0f, 360.0f), c.headX, 0.05f) << c.degreesRight;
         door->RotateHeadTo(nullptr);
+    }
+}
+
+TEST_F(GenericAnimationTest, AHeadTargetThatAZoneDeletesIsForgotten)
+{
+    GlobalEventManager events;
+    CAnimationComponent* door = Make(Door(true));
+    auto* target = new CGameObject(303);
+    CGameObject other(304);
+    door->RotateHeadTo(target);
+    events.update(0); // the subscription takes effect
+    events.raiseAsync(EvGenericParam(36, &other));
+    EXPECT_EQ(door->GetHeadTarget(), target);
+    events.raiseAsync(EvGenericParam(36, target));
+    EXPECT_EQ(door->GetHeadTarget(), nullptr);
+    delete target;
+    door->Update(16); // reads nothing of the deleted object
+}
+
+TEST_F(GenericAnimationTest, MixedSlotsStepApartAndReportTheirOwnEnds)
+{
+    struct Case
+    {
+        bool blending;
+        int controllers;
+        int blenders;
+    };
+    for (const Case& c : {Case{false, 2, 1}, Case{true, 4, 3}})
+    {
+        SCOPED_TRACE(c.blending);
+        m_object.reset(new CGameObject(300));
+        m_scene->grab();
+        m_object->SetSceneNode(m_scene);
+        AnimatedRecord record = Door(false, c.blending);
+        record.mixing = true;
+        CAnimationComponent* door = Make(record);
+        ASSERT_EQ(door->GetControllerCount(), c.controllers);
+        EXPECT_EQ(door->GetBlenderCount(), c.blenders);
+        ASSERT_NE(door->GetMixer(), nullptr);
+        EXPECT_EQ(door->GetRootAnimator(), door->GetMixer());
+        EXPECT_EQ(door->GetMixer()->getWeight(0), 1.0f);
+        EXPECT_EQ(door->GetMixer()->getWeight(1), 0.0f);
+        Listener finished(21);
+        door->GetFinishedListeners().AddComponent(&finished);
+        door->Update(1200);
+        ASSERT_EQ(finished.finished.size(), 1u) << "slot 1 plays nothing yet";
+        EXPECT_EQ(finished.finished[0].slot, 0);
+    }
+}
+
+TEST_F(GenericAnimationTest, AnAnimatedCollisionMeshFollowsItsNodeWhenTheRecordAsks)
+{
+    CLevel level;
+    // A crate whose "collision-node" the library moves along x, 0 → 10 over "slide".
+    testsupport::VdaeAnimationLibrary lib;
+    lib.defaultClip = {"", 0, 1000};
+    lib.animations.push_back(vitrel::test::positionKeys("collision-node", {0, 1000}, {0, 0, 0, 10, 0, 0}));
+    lib.clips = {{"slide", 0, 1000}};
+    for (bool follow : {true, false})
+    {
+        SCOPED_TRACE(follow);
+        writeFile("crate.vdae", {animtest::bone("collision-node")}, lib);
+        vitrel::scene::ISceneNode* crate = vitrel::collada::CColladaDatabase::constructScene(
+            m_device->getVideoDriver(), "crate.vdae", nullptr);
+        ASSERT_NE(crate, nullptr);
+        m_object.reset(new CGameObject(300));
+        m_object->SetSceneNode(crate);
+
+        lvc::CollisionMesh mesh;
+        mesh.isStatic = false;
+        mesh.Floor(0, 0, 1, 1, 0, 1);
+        const testsupport::GolBytes bytes = lvc::CollisionRecordBytes(mesh);
+        CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);
+        auto* collision = new CCollisionComponent(m_object.get());
+        collision->Load(&stream);
+        m_object->AddComponent(collision);
+        collision->InitDinamicCollision();
+
+        AnimatedRecord record;
+        record.animationFile = "crate.vdae";
+        record.updateCollision = follow;
+        CAnimationComponent* animation = Make(record);
+        animation->Update(500);
+        EXPECT_NEAR(collision->GetWorldTriangles()[0].pointA.X, follow ? 5.0f : 0.0f, 1e-3f);
     }
 }
 
