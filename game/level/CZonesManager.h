@@ -6,6 +6,7 @@
 #include <vector>
 
 class CGameObject;
+class CGameObjectManager;
 class CMemoryStream;
 class CWayPointObject;
 class CZone;
@@ -43,6 +44,10 @@ public:
     static CZonesManager* Singleton;
     /// The view frustum of the last visibility update (read by the debug drawing).
     static const vitrel::scene::SViewFrustum* Frustum;
+
+    /// The portal a door object opens and closes: from its door component's record when it has
+    /// one, else from the object library's door record of its template; 0 when there is none.
+    static int DoorPortalId(const CGameObject* object, const CGameObjectManager* objects);
 
     /// Camera zone forgotten, teleport cleared (before a respawn).
     void Reset();
