@@ -119,6 +119,8 @@ public:
     static GolBytes PropertiesBody(const LevelProperties& properties);
 
     std::size_t RecordCount() const { return m_records.size(); }
+    /// The body of record `index` as written (for feeding one record to its reader).
+    const GolBytes& Body(std::size_t index) const { return m_records[index].body; }
     /// The file, damaged as `corruption` asks.
     std::vector<std::uint8_t> Write(const Corruption& corruption = Corruption()) const;
 
