@@ -513,7 +513,7 @@ void CLevel::LoadSpawnPointRecord()
         auto spawnPoint = std::make_unique<CSpawnPointObject>();
         if (!spawnPoint->Create(m_record))
             return;
-        if (spawnPoint->IsLevelStart())
+        if (spawnPoint->IsLevelStartPoint())
         {
             SetStartSpawnPointIds(spawnPoint->GetId(), spawnPoint->GetId());
             CSpawnPointObject::startPointSet = true;
