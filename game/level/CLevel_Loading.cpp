@@ -468,6 +468,8 @@ void CLevel::LoadLevelPropertiesRecord()
     }
     ILevelLoadingServices* services = ILevelLoadingServices::Get();
     SetZoneGroup(services != nullptr ? services->GetSavedZoneGroup() : 0, false, false);
+    // The level's fog starts as its properties give it, in the level and in the driver.
+    ResetFog();
 }
 
 void CLevel::LoadZoneRecord(bool meta)
