@@ -5,6 +5,7 @@
 #include "engine/core/vector3d.h"
 #include "engine/core/vitrelString.h"
 #include "engine/video/SColor.h"
+#include "game/level/CPVSCellSpace.h"
 #include "game/level/FingerSlideTrace.h"
 #include "game/level/ILevelPool.h"
 #include "game/objects/ILevelServices.h"
@@ -25,7 +26,6 @@ class CContainerPool;
 class CLightComponent;
 class CMemoryStream;
 class CPlayerBaseComponent;
-class CPVSCellSpace;
 class CWayPointObject;
 class CWeaponManager;
 class CZone;
@@ -199,12 +199,19 @@ public:
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+
+    // Navigation meshes
+    /// Debug display of the zones' navigation meshes (`CZone::UpdateNavMeshVisibility`).
+    inline static bool s_bDebugNavMesh = false;
+
     /// Debug drawing of players and zones.
     static bool s_bDebugEntities;
     /// True while the interface is hidden.
     static bool s_bHideInterface;
     static std::vector<int> s_iDebugInfoActiveZones;
     static std::vector<int> s_iDebugInfoActiveMetaZones;
+    /// Enemies whose animation ran this frame; the zones manager's update zeroes it first.
+    static int s_iDebugInfoActiveEnemies;
     /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
     static int s_defaultMaxSpawnedEnemies;
 
@@ -258,10 +265,31 @@ public:
     // ---- Called by the frame, built with their own concerns (loading, pools, services,
     // presentation) ----
 
-    /// Visibility: load after `Init`, the per-frame update before drawing, unload at the end.
+    // Potentially visible sets
+    /// Loads the level's ".pvs" file (its base name with ".pvs") after `Init`; false (no PVS) when
+    /// it is missing or refused as damaged (logged).
     bool LoadPVS();
+    /// Before drawing: moves the current cell and entry to the active camera's cell.
     void UpdatePVS();
+    /// Frees the key map, the cell ids and the cell values.
     void UnloadPVS();
+    /// Moves the current cell to the cell of `point`; a new cell is searched among the listed ids
+    /// (the entry becomes the number of cell values when it is not listed).
+    void updateCell(const vitrel::core::vector3d<float>& point);
+    static std::uint64_t PackLOMAP(std::uint32_t low, std::uint32_t high)
+    {
+        return static_cast<std::uint64_t>(low) + (static_cast<std::uint64_t>(high) << 32);
+    }
+    bool HasPVS() const { return m_hasPVS; }
+    const CPVSCellSpace& GetPVSCellSpace() const { return m_pvsCellSpace; }
+    const std::map<std::uint64_t, std::uint32_t>& GetPVSKeyMap() const { return m_pvsKeyMap; }
+    const std::vector<std::uint32_t>& GetPVSCellIds() const { return m_pvsCellIds; }
+    const std::vector<std::uint32_t>& PVSCellValues() const
+    {
+        return m_pvsCellValues[m_pvsKeyMap.size() > 31 ? 1 : 0];
+    }
+    std::int32_t GetPVSCurrentCell() const { return m_pvsCurrentCell; }
+    std::int32_t GetPVSCurrentEntry() const { return m_pvsCurrentEntry; }
     /// The sun flare's fade by the scaled step.
     void UpdateLensFlare(int dt);
     /// The running post effect by the scaled step.
@@ -593,13 +621,16 @@ protected:
     std::vector<CLightComponent*> m_lights;
     int m_spawnedEnemies = 0;
     int m_maxSpawnedEnemies = 0;
-    CPVSCellSpace* m_pvsCellSpace = nullptr;
-    std::vector<std::uint32_t> m_pvsData0;
-    std::vector<std::uint32_t> m_pvsData1;
-    std::vector<std::uint32_t> m_pvsData2;
-    std::map<std::uint64_t, std::uint32_t> m_pvsMap;
-    std::uint32_t m_pvsCurrentCell = 0;
-    bool m_bPvsCurrentCellValid = false;
+    // Potentially visible sets
+    bool m_hasPVS = false;
+    CPVSCellSpace m_pvsCellSpace;
+    std::map<std::uint64_t, std::uint32_t> m_pvsKeyMap;
+    std::vector<std::uint32_t> m_pvsCellIds;
+    /// The cell values: the second vector while the key map holds more than 31 entries, else the
+    /// first (`PVSCellValues` picks by the same test).
+    std::vector<std::uint32_t> m_pvsCellValues[2];
+    std::int32_t m_pvsCurrentCell = -1;
+    std::int32_t m_pvsCurrentEntry = -1;
     std::vector<vitrel::core::position2d<int>> m_interfacePositions;
     bool m_bFirstLoad = true;
     int m_currentZoneGroup = -1;

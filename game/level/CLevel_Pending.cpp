@@ -1,16 +1,6 @@
-// Level operations that the frame calls and that come with the zones' visibility data, the spawn
-// points' scripts and the in-game menu's game state. Until those exist, each does only what is
-// written here.
+// Level operations that the frame calls and that come with the spawn points' scripts and the
+// in-game menu's game state. Until those exist, each does only what is written here.
 #include "game/level/CLevel.h"
-
-bool CLevel::LoadPVS()
-{
-    return false;
-}
-
-void CLevel::UpdatePVS() {}
-
-void CLevel::UnloadPVS() {}
 
 void CLevel::RunPendingSpawnScript()
 {

@@ -238,7 +238,7 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     EXPECT_EQ(meta->GetCollisionZoneIndex(), 2);
     ASSERT_EQ(zones->GetPortals().size(), 1u);
     EXPECT_EQ(zones->FindPortal(7)->GetZoneId2(), 2);
-    EXPECT_EQ(zones->FindPortal(7)->GetAmbianceFadeDistance(), 250);
+    EXPECT_EQ(zones->FindPortal(7)->GetAmbianceCrossfadeDistance(), 250);
     EXPECT_EQ(zones->GetOcclusions(), (std::vector<std::pair<int, int>>{{7, 8}}));
     ASSERT_EQ(level.GetPoolRecord().size(), 2u);
     EXPECT_EQ(level.GetPoolRecord()[1].maximumCount, 3);
