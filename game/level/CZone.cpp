@@ -194,6 +194,7 @@ void CZone::CreateMetaZone(const CTemplateMetaZone* record)
 
 void CZone::Load()
 {
+    m_contentLoaded = true;
     if (m_batchFile.empty())
         return;
     // A reload runs after an unload; a second load must not leak the first batch.
@@ -252,6 +253,7 @@ void CZone::Unload(bool global)
     m_waypoints.clear();
     ReleaseNavMeshes();
     ReleaseBatch();
+    m_contentLoaded = false;
     if (global)
         DetachAllEventsFromGlobalEventManager();
     else
