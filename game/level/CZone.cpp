@@ -226,6 +226,12 @@ void CZone::Load()
 void CZone::Unload(bool global)
 {
     GlobalEventManager* events = GlobalEventManager::Singleton;
+    // Spawn points that never joined the objects (the zone unloads before its Init2) are deleted
+    // here; the others go with the objects, so they are sorted out before any is deleted.
+    std::vector<CSpawnPointObject*> unjoined;
+    for (CSpawnPointObject* spawnPoint : m_spawnPoints)
+        if (spawnPoint->GetZone() != this)
+            unjoined.push_back(spawnPoint);
     for (CGameObject* object : m_objects)
     {
         if (events != nullptr)
@@ -235,10 +241,8 @@ void CZone::Unload(bool global)
     }
     m_objects.clear();
     m_coverPoints.clear();
-    // Spawn points that never joined the objects (the zone unloads before its Init2) go here.
-    for (CSpawnPointObject* spawnPoint : m_spawnPoints)
-        if (spawnPoint->GetZone() != this)
-            delete spawnPoint;
+    for (CSpawnPointObject* spawnPoint : unjoined)
+        delete spawnPoint;
     m_spawnPoints.clear();
     for (CWayPointObject* waypoint : m_waypoints)
     {
