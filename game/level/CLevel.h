@@ -199,6 +199,11 @@ public:
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+
+    // Navigation meshes
+    /// Debug display of the zones' navigation meshes (`CZone::UpdateNavMeshVisibility`).
+    inline static bool s_bDebugNavMesh = false;
+
     /// Debug drawing of players and zones.
     static bool s_bDebugEntities;
     /// True while the interface is hidden.

@@ -274,6 +274,12 @@ private:
     CZone* FollowMovement(const vitrel::core::vector3d<float>& from, const vitrel::core::vector3d<float>& to,
                           const CZonePortal* excluded, int& budget, std::vector<CZone*>* zones,
                           std::vector<vitrel::core::vector3d<float>>* points);
+    /// How many portal crossings one movement may follow: the level's portal count (this zone's
+    /// without a zones manager).
+    int CrossingBudget() const;
+    /// Reads one object's checkpoint block into it and moves past the block whatever the object
+    /// read; false when the block is cut off or damaged.
+    bool ReadObjectBlock(CMemoryStream* stream, CGameObject* object);
     /// Shows the scene node and registers the zone once when it becomes visible.
     void MarkVisible();
     /// Removes the batch node from the scene and drops it.
