@@ -17,7 +17,8 @@ std::vector<std::uint8_t> RoomLibrary()
     mesh.type = 1;
     mesh.fixed = true;
     // Scene file, five material flags, no batch entries.
-    mesh.record = GolBytes().Str(kRoomMarkerScene).Flag(false).Flag(false).Flag(false).Flag(false).Flag(false).Str("");
+    mesh.record =
+        GolBytes().Str(kRoomMarkerScene).Flag(false).Flag(false).Flag(false).Flag(false).Flag(false).Str("");
     GolLibraryWriter library;
     library.Add(GolTemplate{kRoomMarkerTemplate, "room_marker", {}, {placement, mesh}});
     return library.Write();
@@ -79,11 +80,11 @@ LvcWriter RoomLevel(const RoomGrid& grid)
         {
             const std::int32_t zone = RoomZoneId(grid, column, row);
             if (column + 1 < grid.columns)
-                level.Portal(EastDoorway(grid, column, row, portal++), zone, RoomZoneId(grid, column + 1, row),
-                             grid.doorHeight, grid.doorWidth);
+                level.Portal(EastDoorway(grid, column, row, portal++), zone,
+                             RoomZoneId(grid, column + 1, row), grid.doorHeight, grid.doorWidth);
             if (row + 1 < grid.rows)
-                level.Portal(NorthDoorway(grid, column, row, portal++), zone, RoomZoneId(grid, column, row + 1),
-                             grid.doorWidth, grid.doorHeight);
+                level.Portal(NorthDoorway(grid, column, row, portal++), zone,
+                             RoomZoneId(grid, column, row + 1), grid.doorWidth, grid.doorHeight);
         }
     return level;
 }
