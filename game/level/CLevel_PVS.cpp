@@ -71,7 +71,8 @@ bool CLevel::LoadPVS()
     name += ".pvs";
 
     vitrel::io::IFileSystem* fileSystem = LoadingFileSystem();
-    vitrel::io::IReadFile* file = fileSystem != nullptr ? fileSystem->createAndOpenFile(name.c_str()) : nullptr;
+    vitrel::io::IReadFile* file =
+        fileSystem != nullptr ? fileSystem->createAndOpenFile(name.c_str()) : nullptr;
     if (file == nullptr)
     {
         m_hasPVS = false;
@@ -109,22 +110,23 @@ bool CLevel::LoadPVS()
     const CPVSCellSpace space(origin, stepX, stepY, stepZ, countX, countY, countZ);
     if (!space.hasValidSteps())
     {
-        Printer::logf(vitrel::ELL_ERROR, "%s: cell sizes not finite and positive; no visibility sets", name.c_str());
+        Printer::logf(vitrel::ELL_ERROR, "%s: cell sizes not finite and positive; no visibility sets",
+                      name.c_str());
         return false;
     }
     const std::uint64_t middle = kHeaderBytes + kKeyEntryBytes * keyCount;
     if (middle + kMiddleBytes > bytes)
     {
-        Printer::logf(vitrel::ELL_ERROR, "%s: %u key entries do not fit the file; no visibility sets", name.c_str(),
-                      keyCount);
+        Printer::logf(vitrel::ELL_ERROR, "%s: %u key entries do not fit the file; no visibility sets",
+                      name.c_str(), keyCount);
         return false;
     }
     CPvsReader cells(data, static_cast<std::size_t>(middle + 8));
     const std::uint32_t cellCount = cells.U32();
     if (middle + kMiddleBytes + kCellBytes * cellCount > bytes)
     {
-        Printer::logf(vitrel::ELL_ERROR, "%s: %u listed cells do not fit the file; no visibility sets", name.c_str(),
-                      cellCount);
+        Printer::logf(vitrel::ELL_ERROR, "%s: %u listed cells do not fit the file; no visibility sets",
+                      name.c_str(), cellCount);
         return false;
     }
     std::vector<std::uint32_t> ids(cellCount);
@@ -134,7 +136,8 @@ bool CLevel::LoadPVS()
         // The binary search of the camera's cell needs the ids in order.
         if (i > 0 && ids[i] < ids[i - 1])
         {
-            Printer::logf(vitrel::ELL_ERROR, "%s: cell ids not ascending at %u; no visibility sets", name.c_str(), i);
+            Printer::logf(vitrel::ELL_ERROR, "%s: cell ids not ascending at %u; no visibility sets",
+                          name.c_str(), i);
             return false;
         }
     }

@@ -23,9 +23,11 @@ bool axisIndex(float offset, float step, std::uint32_t count, std::uint32_t& ind
 
 } // namespace
 
-CPVSCellSpace::CPVSCellSpace(const vitrel::core::vector3d<float>& origin, const vitrel::core::vector3d<float>& stepX,
-                             const vitrel::core::vector3d<float>& stepY, const vitrel::core::vector3d<float>& stepZ,
-                             std::uint32_t countX, std::uint32_t countY, std::uint32_t countZ)
+CPVSCellSpace::CPVSCellSpace(const vitrel::core::vector3d<float>& origin,
+                             const vitrel::core::vector3d<float>& stepX,
+                             const vitrel::core::vector3d<float>& stepY,
+                             const vitrel::core::vector3d<float>& stepZ, std::uint32_t countX,
+                             std::uint32_t countY, std::uint32_t countZ)
     : m_origin(origin), m_stepX(stepX), m_stepY(stepY), m_stepZ(stepZ), m_countX(countX), m_countY(countY),
       m_countZ(countZ)
 {
@@ -44,8 +46,8 @@ std::uint32_t CPVSCellSpace::getCellForPosition(const vitrel::core::vector3d<flo
     return getCellForPositionXYZ(point, x, y, z);
 }
 
-std::uint32_t CPVSCellSpace::getCellForPositionXYZ(const vitrel::core::vector3d<float>& point, std::uint32_t& x,
-                                                   std::uint32_t& y, std::uint32_t& z) const
+std::uint32_t CPVSCellSpace::getCellForPositionXYZ(const vitrel::core::vector3d<float>& point,
+                                                   std::uint32_t& x, std::uint32_t& y, std::uint32_t& z) const
 {
     const vitrel::core::vector3d<float> d = point - m_origin;
     if (d.X < 0.0f || d.Y < 0.0f || d.Z < 0.0f)

@@ -39,8 +39,8 @@ ESide classify(const plane3d<float>& plane, const vector3d<float>& point)
 
 /// The planes the frustum tests use, in test order (the near plane is never tested).
 constexpr SViewFrustum::E_PLANE kTestedPlanes[] = {SViewFrustum::VF_TOP_PLANE, SViewFrustum::VF_BOTTOM_PLANE,
-                                                  SViewFrustum::VF_RIGHT_PLANE, SViewFrustum::VF_LEFT_PLANE,
-                                                  SViewFrustum::VF_FAR_PLANE};
+                                                   SViewFrustum::VF_RIGHT_PLANE, SViewFrustum::VF_LEFT_PLANE,
+                                                   SViewFrustum::VF_FAR_PLANE};
 
 /// The corner where the far plane meets planes `g` and `h`, worked in double precision; false when
 /// the far plane and `g` are (nearly) parallel or their common line runs parallel to `h`.
@@ -70,7 +70,8 @@ bool farCorner(const SViewFrustum& frustum, SViewFrustum::E_PLANE g, SViewFrustu
     if (along == 0.0)
         return false;
     const double t = -(ph.Normal.X * px + ph.Normal.Y * py + ph.Normal.Z * pz + ph.D) / along;
-    corner.set(static_cast<float>(px + vx * t), static_cast<float>(py + vy * t), static_cast<float>(pz + vz * t));
+    corner.set(static_cast<float>(px + vx * t), static_cast<float>(py + vy * t),
+               static_cast<float>(pz + vz * t));
     return true;
 }
 

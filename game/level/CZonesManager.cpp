@@ -215,8 +215,8 @@ CZone* CZonesManager::FindOrCreateMetaZone(int zoneA, int zoneB)
         if (zone->GetZoneId() != kDoorMetaZoneId)
             continue;
         const std::vector<int>& members = zone->GetMemberZoneIds();
-        if (members.size() == 2 && ((members[0] == zoneA && members[1] == zoneB) ||
-                                    (members[0] == zoneB && members[1] == zoneA)))
+        if (members.size() == 2 &&
+            ((members[0] == zoneA && members[1] == zoneB) || (members[0] == zoneB && members[1] == zoneA)))
             return zone;
     }
     CTemplateMetaZone record;
@@ -333,7 +333,8 @@ bool CZonesManager::SaveLoad(CMemoryStream* stream)
     unsigned short count = 0;
     if (!stream->Read(count) || count != m_zones.size())
     {
-        Printer::logf(vitrel::ELL_ERROR, "checkpoint: %u zones saved, the level has %zu", count, m_zones.size());
+        Printer::logf(vitrel::ELL_ERROR, "checkpoint: %u zones saved, the level has %zu", count,
+                      m_zones.size());
         return false;
     }
     for (CZone* zone : m_zones)

@@ -131,6 +131,11 @@ public:
 
     /// The body bytes of the level-properties record.
     static GolBytes PropertiesBody(const LevelProperties& properties);
+    // Record bodies, for tests that read one record by itself.
+    static GolBytes ZoneBody(const Head& head, const std::string& batchFile = "",
+                             const std::string& ambiance = "", float bloom = 0.0f, bool exterior = true);
+    static GolBytes PortalBody(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
+                               float height, std::int32_t fadeDistance = 0, bool link = false);
 
     std::size_t RecordCount() const { return m_records.size(); }
     /// The body of record `index` as written (for feeding one record to its reader).

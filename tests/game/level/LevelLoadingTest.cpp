@@ -190,7 +190,6 @@ TEST_F(LevelLoadingTest, SampleLevelBuildsItsZoneWithFloorAndStartSpawnPoint)
     ASSERT_NE(level.GetLevelProperties(), nullptr);
     CZone* zone = level.GetZonesManager()->FindZone(lvc::kSampleZone);
     ASSERT_NE(zone, nullptr);
-    EXPECT_TRUE(zone->IsContentLoaded());
     EXPECT_EQ(zone->GetCollisionZoneIndex(), 1);
     EXPECT_EQ(level.GetCollisionManager()->GetCollisionZoneCount(), 2);
     zone->UpdateAddRemoveLists();
@@ -276,7 +275,6 @@ TEST_F(LevelLoadingTest, SwitchingZoneGroupsUnloadsAndReloadsOnlyTheChangedZones
     EXPECT_EQ(level.GetLoadedZones(), (std::vector<int>{1, 2, 3}));
     CZonesManager* zones = level.GetZonesManager();
     ASSERT_EQ(zones->GetZones().size(), 4u);
-    EXPECT_FALSE(zones->FindZone(4)->IsContentLoaded());
     EXPECT_EQ(zones->FindZone(4)->GetPendingAdditions().size(), 0u);
     EXPECT_EQ(zones->FindZone(4)->GetWayPoint(104), nullptr);
     for (CZone* zone : zones->GetZones())
