@@ -28,6 +28,7 @@ class CMemoryStream;
 class CPlayerBaseComponent;
 class CWayPointObject;
 class CWeaponManager;
+class CSpawnPointObject;
 class CZone;
 class CZonesManager;
 class DroppableItemsManager;
@@ -473,6 +474,30 @@ public:
     bool GetEndLevelSuccess() const { return m_bEndLevelSuccess; }
     void SetFirstWaypoint(CWayPointObject* waypoint) { m_firstWayPoint = waypoint; }
     CWayPointObject* GetFirstWaypoint() const { return m_firstWayPoint; }
+
+    // ---- Zone queries ----
+
+    /// `zone`'s object with that id; null without a zone.
+    CGameObject* FindObjectInRoom(int id, IZone* zone);
+    /// The first object with that id, zones in list order.
+    CGameObject* FindObjectInRooms(int id);
+    /// The first spawn point with that id, zones in list order.
+    CSpawnPointObject* FindSpawnPointInRooms(int id);
+    /// Every spawn point of every zone, zones in list order.
+    std::vector<SSpawnCandidate> GatherSpawnCandidates() const;
+    /// A spawn point id of the level's zones chosen as the static form does, with the distances
+    /// of the installed distance reader; −1 when none qualifies.
+    int GetRandomSpawnPoint(int teamNumber, bool anyDistance);
+    /// Installs who measures the distances from a point to the nearest enemy and friend of a team
+    /// (the match); null: nobody is near.
+    static void SetClosestEnemyAndFriendReader(ClosestEnemyAndFriendFn reader);
+    /// Follows the segment from `start` in `zone` to `end` through the portals. Returns the zone
+    /// where it ends and fills `zones` with the chain of zones crossed and `points` with the point
+    /// where it leaves each (`end` for the last). Null, lists left empty, when `zone` is null or a
+    /// meta zone: such a segment is tested against the whole world.
+    CZone* FollowSegmentThroughZones(const vitrel::core::vector3d<float>& start, IZone* zone,
+                                     const vitrel::core::vector3d<float>& end, std::vector<CZone*>& zones,
+                                     std::vector<vitrel::core::vector3d<float>>& points) const;
 
     // ---- Presentation and ambience ----
 

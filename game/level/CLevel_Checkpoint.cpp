@@ -147,9 +147,9 @@ bool CLevel::Load(CMemoryStream* stream)
     if (m_levelTime == 0)
         m_levelTime = levelTime;
     s_bHideInterface = hideInterface;
-    m_fogColor = vitrel::video::SColor(red, green, blue, alpha);
-    m_fogNear = fogNear;
-    m_fogFar = fogFar;
+    // Through the setters, so that the driver draws with the restored fog too.
+    SetFogColor(vitrel::video::SColor(red, green, blue, alpha));
+    SetFogDistance(fogNear, fogFar);
     m_objectiveMessageId = objective;
 
     if (parts && !parts->LoadBulletTime(stream))

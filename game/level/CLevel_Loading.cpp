@@ -452,6 +452,8 @@ void CLevel::LoadLevelPropertiesRecord()
     }
     ILevelLoadingServices* services = ILevelLoadingServices::Get();
     SetZoneGroup(services != nullptr ? services->GetSavedZoneGroup() : 0, false, false);
+    // The level's fog starts as its properties give it, in the level and in the driver.
+    ResetFog();
 }
 
 void CLevel::LoadZoneRecord(bool meta)
@@ -497,7 +499,7 @@ void CLevel::LoadSpawnPointRecord()
         auto spawnPoint = std::make_unique<CSpawnPointObject>();
         if (!spawnPoint->Create(m_record))
             return;
-        if (spawnPoint->IsLevelStart())
+        if (spawnPoint->IsLevelStartPoint())
         {
             SetStartSpawnPointIds(spawnPoint->GetId(), spawnPoint->GetId());
             CSpawnPointObject::startPointSet = true;

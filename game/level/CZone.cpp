@@ -194,6 +194,7 @@ void CZone::CreateMetaZone(const CTemplateMetaZone* record)
 
 void CZone::Load()
 {
+    m_contentLoaded = true;
     if (m_batchFile.empty())
         return;
     // A reload runs after an unload; a second load must not leak the first batch.
@@ -225,6 +226,12 @@ void CZone::Load()
 void CZone::Unload(bool global)
 {
     GlobalEventManager* events = GlobalEventManager::Singleton;
+    // Spawn points that never joined the objects (the zone unloads before its Init2) are deleted
+    // here; the others go with the objects, so they are sorted out before any is deleted.
+    std::vector<CSpawnPointObject*> unjoined;
+    for (CSpawnPointObject* spawnPoint : m_spawnPoints)
+        if (spawnPoint->GetZone() != this)
+            unjoined.push_back(spawnPoint);
     for (CGameObject* object : m_objects)
     {
         if (events != nullptr)
@@ -234,10 +241,8 @@ void CZone::Unload(bool global)
     }
     m_objects.clear();
     m_coverPoints.clear();
-    // Spawn points that never joined the objects (the zone unloads before its Init2) go here.
-    for (CSpawnPointObject* spawnPoint : m_spawnPoints)
-        if (spawnPoint->GetZone() != this)
-            delete spawnPoint;
+    for (CSpawnPointObject* spawnPoint : unjoined)
+        delete spawnPoint;
     m_spawnPoints.clear();
     for (CWayPointObject* waypoint : m_waypoints)
     {
@@ -248,6 +253,7 @@ void CZone::Unload(bool global)
     m_waypoints.clear();
     ReleaseNavMeshes();
     ReleaseBatch();
+    m_contentLoaded = false;
     if (global)
         DetachAllEventsFromGlobalEventManager();
     else

@@ -243,6 +243,8 @@ public:
     int GetActiveCount() const override { return m_activeCount; }
     bool IsActive() const { return m_activeCount > 0; }
     bool IsVisible() const { return m_visible; }
+    /// `Load` ran and no `Unload` since.
+    bool IsContentLoaded() const { return m_contentLoaded; }
     float GetBloom() const { return m_bloom; }
     const std::string& GetAmbianceSound() const { return m_ambianceSound; }
     const std::string& GetBatchFile() const { return m_batchFile; }
@@ -312,6 +314,7 @@ private:
     std::string m_ambianceSound;
     float m_bloom = 0.0f;
     bool m_exterior = true;
+    bool m_contentLoaded = false;
 
     inline static SZoneNavMeshHooks s_navMeshHooks;
 };

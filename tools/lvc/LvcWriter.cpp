@@ -95,11 +95,24 @@ LvcWriter& LvcWriter::SpawnPoint(const Head& head, bool levelStart, bool forCops
 
 LvcWriter& LvcWriter::WayPoint(std::int32_t id, bool enabled, float x, float y, float z, std::int32_t next)
 {
+    WayPointRecord waypoint;
+    waypoint.id = id;
+    waypoint.enabled = enabled;
+    waypoint.position[0] = x;
+    waypoint.position[1] = y;
+    waypoint.position[2] = z;
+    waypoint.next = next;
+    return WayPoint(waypoint);
+}
+
+LvcWriter& LvcWriter::WayPoint(const WayPointRecord& waypoint)
+{
     GolBytes body;
-    body.Int(id).Flag(enabled).Vec3(x, y, z).Int(next);
-    for (int i = 0; i < 5; ++i)
-        body.Flag(false);
-    body.Float(0.0f).Flag(false);
+    body.Int(waypoint.id).Flag(waypoint.enabled);
+    body.Vec3(waypoint.position[0], waypoint.position[1], waypoint.position[2]).Int(waypoint.next);
+    for (bool option : waypoint.options)
+        body.Flag(option);
+    body.Float(waypoint.value).Flag(waypoint.option);
     return Record(13608, body);
 }
 
