@@ -334,6 +334,28 @@ TEST_F(ZoneTest, GlobalEventsReachTheZonesReceiversOnlyWhileActive)
     EXPECT_EQ(events.GetReceiverMap().at(500).count(static_cast<IEventRecv*>(zone)), 0u);
 }
 
+TEST_F(ZoneTest, UnloadForAZoneGroupForgetsItsReceiversButKeepsItsGlobalSubscription)
+{
+    CZone* zone = AddZone(1);
+    zone->RegisterActive();
+    EventLog attached;
+    zone->attach(500, &attached);
+    zone->UpdateEvents(0);
+    events.UpdateEvents(0);
+    // A receiver whose attach is still waiting for the zone's next flush when the content goes.
+    auto* waiting = new EventLog;
+    zone->attach(500, waiting);
+
+    zone->Unload(false);
+    delete waiting;
+    zone->UpdateEvents(0);
+    zone->raiseAsync(EvGenericParam(500, nullptr));
+    events.raiseAsync(EvGenericParam(500, nullptr));
+    EXPECT_TRUE(attached.ids.empty());
+    EXPECT_EQ(zone->GetReceiverMap().count(500), 1u) << "the id stays";
+    EXPECT_EQ(events.GetReceiverMap().at(500).count(static_cast<IEventRecv*>(zone)), 1u);
+}
+
 TEST_F(ZoneTest, UnloadAnnouncesObjectsBeforeDeletingThemAndEveryWaypoint)
 {
     CZone* zone = AddZone(1);
