@@ -624,9 +624,8 @@ vitrel::core::rect<int> CLevel::GetDownScaleViewport() const
 
 void CLevel::RenderActiveCollisions()
 {
-    if (!s_bDebugCol)
-        return;
-    // The collision triangles come with the level's collision manager; this level has none.
+    if (s_bDebugCol && m_collisionManager)
+        m_collisionManager->DrawActiveZoneTriangles();
 }
 
 // ---- ILevelServices ----
