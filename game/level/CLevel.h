@@ -268,6 +268,9 @@ public:
     // ---- Called by the frame, built with their own concerns (loading, pools, services,
     // presentation) ----
 
+    /// The object library the level's records are read with (the loading source, else the level's).
+    CGameObjectManager* LoadingObjects() const;
+
     // Potentially visible sets
     /// Loads the level's ".pvs" file (its base name with ".pvs") after `Init`; false (no PVS) when
     /// it is missing or refused as damaged (logged).
@@ -697,7 +700,6 @@ protected:
     /// The zone the records being read belong to (every loading zone is a `CZone`).
     CZone* LoadingZone() const;
     vitrel::io::IFileSystem* LoadingFileSystem() const;
-    CGameObjectManager* LoadingObjects() const;
     /// Handles one record of `type` whose body is `m_record`.
     void HandleRecord(std::int32_t type);
     void LoadPoolsRecord();

@@ -49,6 +49,10 @@ std::uint32_t CPVSCellSpace::getCellForPosition(const vitrel::core::vector3d<flo
 std::uint32_t CPVSCellSpace::getCellForPositionXYZ(const vitrel::core::vector3d<float>& point,
                                                    std::uint32_t& x, std::uint32_t& y, std::uint32_t& z) const
 {
+    // A grid without a usable cell size has no cells (a zero or negative step would map points
+    // into cell 0).
+    if (!hasValidSteps())
+        return kOutside;
     const vitrel::core::vector3d<float> d = point - m_origin;
     if (d.X < 0.0f || d.Y < 0.0f || d.Z < 0.0f)
         return kOutside;

@@ -71,6 +71,11 @@ CZonesManager::~CZonesManager()
     for (CZonePortal* portal : m_portals)
         delete portal;
     m_portals.clear();
+    // Objects still global belong to no zone that would delete them (a door whose portal is
+    // missing): they go with the manager instead of leaking.
+    for (CGameObject* object : m_globalObjects)
+        delete object;
+    m_globalObjects.clear();
     if (Singleton == this)
         Singleton = nullptr;
     Frustum = nullptr;
@@ -120,7 +125,7 @@ void CZonesManager::Init()
         if (object->GetTemplateId() == kDoorTemplateId)
             doors.push_back(object);
     CLevel* level = CLevel::GetLevel();
-    const CGameObjectManager* objects = level != nullptr ? level->GetGameObjectManager() : nullptr;
+    const CGameObjectManager* objects = level != nullptr ? level->LoadingObjects() : nullptr;
     for (CGameObject* door : doors)
     {
         const CZonePortal* portal = FindPortal(DoorPortalId(door, objects));

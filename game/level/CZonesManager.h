@@ -34,7 +34,7 @@ public:
 
     /// Becomes the singleton.
     CZonesManager();
-    /// Deletes every zone, then every portal; global objects are not deleted.
+    /// Deletes every zone, every portal, then the objects still global.
     virtual ~CZonesManager();
 
     CZonesManager(const CZonesManager&) = delete;

@@ -7,7 +7,7 @@ using testsupport::GolComponent;
 using testsupport::GolLibraryWriter;
 using testsupport::GolTemplate;
 
-std::vector<std::uint8_t> RoomLibrary()
+std::vector<std::uint8_t> RoomLibrary(std::int32_t doorPortal)
 {
     GolComponent placement;
     placement.type = 0;
@@ -19,8 +19,16 @@ std::vector<std::uint8_t> RoomLibrary()
     // Scene file, five material flags, no batch entries.
     mesh.record =
         GolBytes().Str(kRoomMarkerScene).Flag(false).Flag(false).Flag(false).Flag(false).Flag(false).Str("");
+    GolComponent door;
+    door.type = 43;
+    door.fixed = true;
+    // Portal, four animation names, opened, locked, enabled, closes by itself, two sounds, two
+    // linked collision objects.
+    door.record = GolBytes().Int(doorPortal).Str("open").Str("close").Str("").Str("");
+    door.record.Flag(false).Flag(false).Flag(true).Flag(false).Str("").Str("").Int(-1).Int(-1);
     GolLibraryWriter library;
     library.Add(GolTemplate{kRoomMarkerTemplate, "room_marker", {}, {placement, mesh}});
+    library.Add(GolTemplate{kRoomDoorTemplate, "door", {}, {placement, door}});
     return library.Write();
 }
 

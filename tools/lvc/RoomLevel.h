@@ -33,8 +33,11 @@ struct RoomGrid
     std::int32_t firstMarkerId = 5000;
 };
 
-/// The object library ("gol.bin") holding the room marker.
-std::vector<std::uint8_t> RoomLibrary();
+/// The door template (placement and a door record naming `doorPortal`).
+constexpr std::int32_t kRoomDoorTemplate = 20001;
+
+/// The object library ("gol.bin") holding the room marker and a door in portal `doorPortal`.
+std::vector<std::uint8_t> RoomLibrary(std::int32_t doorPortal = 1000);
 /// The head of a marker object that spans the room (unit box scaled by half the room's extent).
 Head RoomMarker(const RoomGrid& grid, int column, int row, std::int32_t id);
 /// The head of the doorway portal between (column, row) and the room east of it (+x).
