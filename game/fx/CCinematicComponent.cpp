@@ -7,6 +7,7 @@
 #include "game/fx/ComponentRecordLoad.h"
 #include "game/fx/CCustomCameraSceneNode.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentCinematic.h"
 #include "game/objects/CComponentListenerArray.h"
@@ -462,7 +463,7 @@ void CCinematicComponent::EndCinematic()
             camera->SwitchToPlayerCamera();
             CGameObject* target = camera->GetTarget();
             if (CZonesManager::Singleton != nullptr && target != nullptr)
-                CZonesManager::Singleton->TeleportInZone(target->GetZone());
+                CZonesManager::Singleton->TeleportInZone(dynamic_cast<CZone*>(target->GetZone()));
             camera->ActivateFromCurrentCamera();
         }
     }

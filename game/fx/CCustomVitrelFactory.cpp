@@ -3,6 +3,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/scene/ICameraSceneNode.h"
+#include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/fx/LensFlareSceneNode.h"
 #include "game/fx/PostEffects.h"
@@ -15,6 +16,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/IBulletTimeServices.h"
+#include "game/level/CZoneSceneNode.h"
 
 #include <cmath>
 
@@ -132,9 +134,20 @@ public:
     }
     int GetSavedZoneGroup() override { return LEVEL_GetProgressZoneGroup(); }
     void ShowReloadScreen() override { LEVEL_PushIngameLoading(0, -1); }
+
+    vitrel::collada::CColladaFactory* GetColladaFactory() override { return &g_customColladaFactory; }
 };
 
 CLevelSceneLoading s_levelSceneLoading;
+
+/// A zone node registering under the game's scene manager makes its zone's clip frustums the list
+/// the nodes below it are culled against.
+void SetZoneFrustumList(vitrel::scene::CSceneManager* manager,
+                        std::vector<vitrel::scene::SViewFrustum>* frustums)
+{
+    if (auto* game = dynamic_cast<CVeshSceneManager*>(manager))
+        game->setCurrentFrustumList(frustums);
+}
 
 } // namespace
 
@@ -149,6 +162,7 @@ CCustomVitrelFactory::CCustomVitrelFactory()
 {
     ILevelPresentation::Set(&s_levelPresentation);
     ILevelLoadingServices::Set(&s_levelSceneLoading);
+    CZoneSceneNode::setFrustumListSink(&SetZoneFrustumList);
 }
 
 CCustomVitrelFactory::~CCustomVitrelFactory()
@@ -157,6 +171,8 @@ CCustomVitrelFactory::~CCustomVitrelFactory()
         ILevelPresentation::Set(nullptr);
     if (ILevelLoadingServices::Get() == &s_levelSceneLoading)
         ILevelLoadingServices::Set(nullptr);
+    if (CZoneSceneNode::getFrustumListSink() == &SetZoneFrustumList)
+        CZoneSceneNode::setFrustumListSink(nullptr);
 }
 
 boost::intrusive_ptr<vitrel::io::IFileSystem> CCustomVitrelFactory::createFileSystem()

@@ -9,6 +9,7 @@
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObjectManager.h"
@@ -105,7 +106,7 @@ CCollisionManager* collisionManager()
 void setCamPath(const std::vector<vector3df>& points, IZone* zone)
 {
     if (CZonesManager::Singleton)
-        CZonesManager::Singleton->SetCamPath(points, zone);
+        CZonesManager::Singleton->SetCamPath(points, dynamic_cast<CZone*>(zone));
 }
 
 vitrel::scene::ISceneNode* findNode(CGameObject* object, const char* uid)

@@ -671,14 +671,6 @@ CGameObject* CLevel::FindObject(int id)
     return nullptr;
 }
 
-bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>&, IZone*,
-                            const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint)
-{
-    // Without collision zones nothing is hit: the reported point is the segment's end.
-    hitPoint = end;
-    return false;
-}
-
 float CLevel::GetFadeNear()
 {
     return m_levelProperties ? m_levelProperties->m_fadeNear : kDefaultFadeNear;

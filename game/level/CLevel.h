@@ -2,11 +2,14 @@
 
 #include "engine/core/position2d.h"
 #include "engine/core/rect.h"
+#include "engine/core/triangle3d.h"
 #include "engine/core/vector3d.h"
 #include "engine/core/vitrelString.h"
 #include "engine/video/SColor.h"
+#include "game/level/CPVSCellSpace.h"
 #include "game/level/FingerSlideTrace.h"
 #include "game/level/ILevelPool.h"
+#include "game/objects/ECollisionTypes.h"
 #include "game/objects/ILevelServices.h"
 
 #include <cstdint>
@@ -29,6 +32,7 @@ class CPVSCellSpace;
 class CSpawnPointObject;
 class CWayPointObject;
 class CWeaponManager;
+class CSpawnPointObject;
 class CZone;
 class CZonesManager;
 class DroppableItemsManager;
@@ -200,12 +204,19 @@ public:
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+
+    // Navigation meshes
+    /// Debug display of the zones' navigation meshes (`CZone::UpdateNavMeshVisibility`).
+    inline static bool s_bDebugNavMesh = false;
+
     /// Debug drawing of players and zones.
     static bool s_bDebugEntities;
     /// True while the interface is hidden.
     static bool s_bHideInterface;
     static std::vector<int> s_iDebugInfoActiveZones;
     static std::vector<int> s_iDebugInfoActiveMetaZones;
+    /// Enemies whose animation ran this frame; the zones manager's update zeroes it first.
+    static int s_iDebugInfoActiveEnemies;
     /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
     static int s_defaultMaxSpawnedEnemies;
 
@@ -264,10 +275,34 @@ public:
     // ---- Called by the frame, built with their own concerns (loading, pools, services,
     // presentation) ----
 
-    /// Visibility: load after `Init`, the per-frame update before drawing, unload at the end.
+    /// The object library the level's records are read with (the loading source, else the level's).
+    CGameObjectManager* LoadingObjects() const;
+
+    // Potentially visible sets
+    /// Loads the level's ".pvs" file (its base name with ".pvs") after `Init`; false (no PVS) when
+    /// it is missing or refused as damaged (logged).
     bool LoadPVS();
+    /// Before drawing: moves the current cell and entry to the active camera's cell.
     void UpdatePVS();
+    /// Frees the key map, the cell ids and the cell values.
     void UnloadPVS();
+    /// Moves the current cell to the cell of `point`; a new cell is searched among the listed ids
+    /// (the entry becomes the number of cell values when it is not listed).
+    void updateCell(const vitrel::core::vector3d<float>& point);
+    static std::uint64_t PackLOMAP(std::uint32_t low, std::uint32_t high)
+    {
+        return static_cast<std::uint64_t>(low) + (static_cast<std::uint64_t>(high) << 32);
+    }
+    bool HasPVS() const { return m_hasPVS; }
+    const CPVSCellSpace& GetPVSCellSpace() const { return m_pvsCellSpace; }
+    const std::map<std::uint64_t, std::uint32_t>& GetPVSKeyMap() const { return m_pvsKeyMap; }
+    const std::vector<std::uint32_t>& GetPVSCellIds() const { return m_pvsCellIds; }
+    const std::vector<std::uint32_t>& PVSCellValues() const
+    {
+        return m_pvsCellValues[m_pvsKeyMap.size() > 31 ? 1 : 0];
+    }
+    std::int32_t GetPVSCurrentCell() const { return m_pvsCurrentCell; }
+    std::int32_t GetPVSCurrentEntry() const { return m_pvsCurrentEntry; }
     /// The sun flare's fade by the scaled step.
     void UpdateLensFlare(int dt);
     /// The running post effect by the scaled step.
@@ -451,12 +486,6 @@ public:
 
     // ---- Level flow ----
 
-    /// The object with that id in `zone` (null without a zone).
-    CGameObject* FindObjectInRoom(int id, CZone* zone) const;
-    /// The first object with that id over every zone in list order.
-    CGameObject* FindObjectInRooms(int id) const;
-    /// The first spawn point with that id over every zone in list order.
-    CSpawnPointObject* FindSpawnPointInRooms(int id) const;
     /// Handles the end-of-level request of the frame, if any (the gameplay state calls it after
     /// `Update`): sounds stop, the crosshair and the trail go, every object's state automaton
     /// stops, then the level is failed or won.
@@ -471,6 +500,48 @@ public:
     void StartNextLevel();
     /// Leaves for the main menu; `resetFrontEnd` also resets the front end's mode.
     void QuitToMainMenu(bool resetFrontEnd);
+
+    // ---- Zone queries ----
+
+    /// `zone`'s object with that id; null without a zone.
+    CGameObject* FindObjectInRoom(int id, IZone* zone) const;
+    /// The first object with that id, zones in list order.
+    CGameObject* FindObjectInRooms(int id) const;
+    /// The first spawn point with that id, zones in list order.
+    CSpawnPointObject* FindSpawnPointInRooms(int id) const;
+    /// Every spawn point of every zone, zones in list order.
+    std::vector<SSpawnCandidate> GatherSpawnCandidates() const;
+    /// A spawn point id of the level's zones chosen as the static form does, with the distances
+    /// of the installed distance reader; −1 when none qualifies.
+    int GetRandomSpawnPoint(int teamNumber, bool anyDistance);
+    /// Installs who measures the distances from a point to the nearest enemy and friend of a team
+    /// (the match); null: nobody is near.
+    static void SetClosestEnemyAndFriendReader(ClosestEnemyAndFriendFn reader);
+    /// Follows the segment from `start` in `zone` to `end` through the portals. Returns the zone
+    /// where it ends and fills `zones` with the chain of zones crossed and `points` with the point
+    /// where it leaves each (`end` for the last). Null, lists left empty, when `zone` is null or a
+    /// meta zone: such a segment is tested against the whole world.
+    /// The segment against every active collision zone (`CCollisionManager::CollideRayWithWorld`):
+    /// true on a hit, with the nearest hit's point, triangle and surface; on a miss the point is
+    /// `end` and the surface `ECT_NotSet`.
+    bool RayCollision(const vitrel::core::vector3d<float>& start, const vitrel::core::vector3d<float>& end,
+                      vitrel::core::vector3d<float>& hitPoint, vitrel::core::triangle3d<float>& hitTriangle,
+                      ECollisionTypes& type, bool visibleOnly, bool cullBackFaces);
+    /// The segment against the zones it passes through from `zone` (the whole world without a zone
+    /// or from a meta zone), back faces culled; outputs as `RayCollision`.
+    bool CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                        const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint,
+                        vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes& type,
+                        bool visibleOnly);
+    /// Whether nothing lies between `start` in `startZone` and `end` in `endZone`. With both zones
+    /// given and neither a meta zone, a segment that the portals lead into another zone than
+    /// `endZone` is blocked and only the zones crossed are tested; otherwise the whole world is.
+    bool VisibilityCheck(const vitrel::core::vector3d<float>& start, IZone* startZone,
+                         const vitrel::core::vector3d<float>& end, IZone* endZone, bool visibleOnly,
+                         bool cullBackFaces);
+    CZone* FollowSegmentThroughZones(const vitrel::core::vector3d<float>& start, IZone* zone,
+                                     const vitrel::core::vector3d<float>& end, std::vector<CZone*>& zones,
+                                     std::vector<vitrel::core::vector3d<float>>& points) const;
 
     // ---- Presentation and ambience ----
 
@@ -619,13 +690,16 @@ protected:
     std::vector<CLightComponent*> m_lights;
     int m_spawnedEnemies = 0;
     int m_maxSpawnedEnemies = 0;
-    CPVSCellSpace* m_pvsCellSpace = nullptr;
-    std::vector<std::uint32_t> m_pvsData0;
-    std::vector<std::uint32_t> m_pvsData1;
-    std::vector<std::uint32_t> m_pvsData2;
-    std::map<std::uint64_t, std::uint32_t> m_pvsMap;
-    std::uint32_t m_pvsCurrentCell = 0;
-    bool m_bPvsCurrentCellValid = false;
+    // Potentially visible sets
+    bool m_hasPVS = false;
+    CPVSCellSpace m_pvsCellSpace;
+    std::map<std::uint64_t, std::uint32_t> m_pvsKeyMap;
+    std::vector<std::uint32_t> m_pvsCellIds;
+    /// The cell values: the second vector while the key map holds more than 31 entries, else the
+    /// first (`PVSCellValues` picks by the same test).
+    std::vector<std::uint32_t> m_pvsCellValues[2];
+    std::int32_t m_pvsCurrentCell = -1;
+    std::int32_t m_pvsCurrentEntry = -1;
     std::vector<vitrel::core::position2d<int>> m_interfacePositions;
     bool m_bFirstLoad = true;
     int m_currentZoneGroup = -1;
@@ -647,7 +721,6 @@ protected:
     /// The zone the records being read belong to (every loading zone is a `CZone`).
     CZone* LoadingZone() const;
     vitrel::io::IFileSystem* LoadingFileSystem() const;
-    CGameObjectManager* LoadingObjects() const;
     /// Handles one record of `type` whose body is `m_record`.
     void HandleRecord(std::int32_t type);
     void LoadPoolsRecord();

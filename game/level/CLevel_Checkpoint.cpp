@@ -5,6 +5,7 @@
 #include "engine/io/IReadFile.h"
 #include "engine/io/IWriteFile.h"
 #include "engine/os/Printer.h"
+#include "game/level/CZonesManager.h"
 #include "game/level/ILevelCheckpoint.h"
 #include "game/objects/CGameObject.h"
 
@@ -29,16 +30,22 @@ bool Damaged(const char* what)
 }
 
 // The zones block: the zones, the portals and the global objects, each list a 16-bit count and the
-// entries' blocks. The zones manager keeps no zones, portals or global objects of its own yet, so
-// the lists are empty; a block with entries cannot be consumed here and fails the load.
-void SaveZonesBlock(CMemoryStream* stream)
+// entries' blocks. A level without a zones manager writes three empty lists and accepts only those.
+void SaveZonesBlock(CZonesManager* zones, CMemoryStream* stream)
 {
+    if (zones != nullptr)
+    {
+        zones->SaveSave(stream);
+        return;
+    }
     for (int list = 0; list < 3; ++list)
         stream->WriteShort(0);
 }
 
-bool LoadZonesBlock(CMemoryStream* stream)
+bool LoadZonesBlock(CZonesManager* zones, CMemoryStream* stream)
 {
+    if (zones != nullptr)
+        return zones->SaveLoad(stream);
     for (int list = 0; list < 3; ++list)
     {
         const short count = stream->ReadShort();
@@ -93,7 +100,7 @@ bool CLevel::Save(CMemoryStream* stream)
 
     if (parts)
         parts->SaveBulletTime(stream);
-    SaveZonesBlock(stream);
+    SaveZonesBlock(m_zonesManager, stream);
     m_player->SaveSave(stream);
     if (parts)
     {
@@ -140,14 +147,14 @@ bool CLevel::Load(CMemoryStream* stream)
     if (m_levelTime == 0)
         m_levelTime = levelTime;
     s_bHideInterface = hideInterface;
-    m_fogColor = vitrel::video::SColor(red, green, blue, alpha);
-    m_fogNear = fogNear;
-    m_fogFar = fogFar;
+    // Through the setters, so that the driver draws with the restored fog too.
+    SetFogColor(vitrel::video::SColor(red, green, blue, alpha));
+    SetFogDistance(fogNear, fogFar);
     m_objectiveMessageId = objective;
 
     if (parts && !parts->LoadBulletTime(stream))
         return Damaged("bullet time");
-    if (!LoadZonesBlock(stream))
+    if (!LoadZonesBlock(m_zonesManager, stream))
         return Damaged("zones");
     if (m_player == nullptr || !m_player->SaveLoad(stream) || stream->HasError())
         return Damaged("player");

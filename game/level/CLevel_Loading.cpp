@@ -18,7 +18,6 @@
 #include "game/level/ILevelSystems.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CContainerPool.h"
-#include "game/objects/CComponentDoor.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -62,7 +61,6 @@ enum ERecordType : std::int32_t
     kDoorObject = 20001,
 };
 
-constexpr int kDoorComponent = 43;
 constexpr int kLevelPoolComponent = 56;
 constexpr int kLevelPoolLibraryObject = 13598;
 
@@ -83,20 +81,6 @@ int RecordsPerStep()
 {
     const int language = GetGameLanguage();
     return language >= 5 && language <= 9 ? 30 : 10;
-}
-
-/// The portal a door object opens and closes: from its door component's record when it has one,
-/// else from the library's door record of its template; 0 when there is none.
-int DoorPortalId(const CGameObject* object, const CGameObjectManager* objects)
-{
-    if (IComponent* component = object->GetComponent(kDoorComponent))
-        if (auto* door = dynamic_cast<CComponentDoor*>(component->GetTemplate()))
-            return door->m_value;
-    if (objects != nullptr)
-        if (auto* door = dynamic_cast<CComponentDoor*>(
-                objects->GetComponentTemplateFromObject(object->GetTemplateId(), kDoorComponent)))
-            return door->m_value;
-    return 0;
 }
 
 /// The ids of `a` that are not in `b` (both sorted).
@@ -468,6 +452,8 @@ void CLevel::LoadLevelPropertiesRecord()
     }
     ILevelLoadingServices* services = ILevelLoadingServices::Get();
     SetZoneGroup(services != nullptr ? services->GetSavedZoneGroup() : 0, false, false);
+    // The level's fog starts as its properties give it, in the level and in the driver.
+    ResetFog();
 }
 
 void CLevel::LoadZoneRecord(bool meta)
@@ -513,7 +499,7 @@ void CLevel::LoadSpawnPointRecord()
         auto spawnPoint = std::make_unique<CSpawnPointObject>();
         if (!spawnPoint->Create(m_record))
             return;
-        if (spawnPoint->IsLevelStart())
+        if (spawnPoint->IsLevelStartPoint())
         {
             SetStartSpawnPointIds(spawnPoint->GetId(), spawnPoint->GetId());
             CSpawnPointObject::startPointSet = true;
@@ -563,7 +549,7 @@ void CLevel::LoadObjectRecord(std::int32_t type)
     CGameObject* object = LoadingObjects()->CreateObject(type, m_record, nullptr);
     if (object == nullptr)
         return;
-    if (DoorPortalId(object, LoadingObjects()) > 0)
+    if (CZonesManager::DoorPortalId(object, LoadingObjects()) > 0)
     {
         // A door in a portal belongs to both its zones: the zones manager keeps it once.
         if (m_bFirstLoad && m_zonesManager != nullptr)

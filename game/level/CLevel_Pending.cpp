@@ -1,5 +1,5 @@
-// Level operations that the frame calls and that come with the zones' visibility data, the spawn
-// points' scripts and the in-game menu.
+// Level operations that the frame calls and that come with the spawn points' scripts and the
+// in-game menu.
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/ILevelSystems.h"
@@ -19,15 +19,6 @@ constexpr int kStanceButton = 13;
 constexpr int kSprintButton = 15;
 
 } // namespace
-
-bool CLevel::LoadPVS()
-{
-    return false;
-}
-
-void CLevel::UpdatePVS() {}
-
-void CLevel::UnloadPVS() {}
 
 void CLevel::RunPendingSpawnScript()
 {

@@ -12,6 +12,7 @@
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IZone.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 
 #include <algorithm>

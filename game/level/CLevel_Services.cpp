@@ -183,33 +183,6 @@ int CLevel::GetRandomSpawnPoint(const std::vector<SSpawnCandidate>& candidates, 
     return ids[static_cast<std::size_t>(index)];
 }
 
-// ---- Finding objects ----
-
-CGameObject* CLevel::FindObjectInRoom(int id, CZone* zone) const
-{
-    return zone ? zone->FindObject(id) : nullptr;
-}
-
-CGameObject* CLevel::FindObjectInRooms(int id) const
-{
-    if (!m_zonesManager)
-        return nullptr;
-    for (CZone* zone : m_zonesManager->GetZones())
-        if (CGameObject* object = zone->FindObject(id))
-            return object;
-    return nullptr;
-}
-
-CSpawnPointObject* CLevel::FindSpawnPointInRooms(int id) const
-{
-    if (!m_zonesManager)
-        return nullptr;
-    for (CZone* zone : m_zonesManager->GetZones())
-        if (CSpawnPointObject* spawnPoint = zone->FindSpawnPoint(id))
-            return spawnPoint;
-    return nullptr;
-}
-
 // ---- Level flow ----
 
 void CLevel::ProecessEndLevelRequest()

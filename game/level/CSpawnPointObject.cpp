@@ -5,6 +5,8 @@
 #include "game/level/CLevel.h"
 #include "game/objects/IScriptServices.h"
 
+#include <cstdio>
+
 bool CSpawnPointObject::startPointSet = false;
 
 bool CTemplateSpawnpoint::Load(CMemoryStream* stream)
@@ -35,7 +37,16 @@ bool CSpawnPointObject::Create(CMemoryStream* stream)
         return false;
     // Takes the read id, position, rotation and scale.
     InitComponentBase(m_record, true);
-    // The spawn point's handlers are compiled by the level's script host when one is installed.
+    // Running the chunk defines the spawn point's handlers as globals of the level's script state.
+    if (IScriptServices* scripts = IScriptServices::Get())
+    {
+        const std::string& script = m_record->m_script;
+        const int status =
+            scripts->LoadFromBuffer(script.c_str(), static_cast<int>(script.size()), kChunkName, true);
+        if (status != 0)
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "spawn point %d: its script fails (Lua status %d)",
+                                      m_record->m_id, status);
+    }
     return true;
 }
 
@@ -48,6 +59,13 @@ void CSpawnPointObject::Init(IZone* zone)
         startPointSet = true;
         if (CLevel* level = CLevel::GetLevel())
             level->SetStartSpawnPointIds(GetId(), GetId());
+    }
+    m_enterHandler = -1;
+    if (IScriptServices* scripts = IScriptServices::Get())
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "Obj%d_OnEnter", GetId());
+        m_enterHandler = scripts->GetFuncRef(name);
     }
     ReInit(zone);
 }

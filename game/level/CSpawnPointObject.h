@@ -31,17 +31,27 @@ public:
     CSpawnPointObject();
     ~CSpawnPointObject() override = default;
 
-    /// Reads the spawn point's record and takes it as the object's base record (placing the object);
-    /// false when the record is cut off (logged).
+    /// The chunk name the spawn points' scripts are compiled under.
+    static constexpr const char* kChunkName = "spawnpoint";
+
+    /// Reads the spawn point's record, takes it as the object's base record (placing the object)
+    /// and compiles and runs its script so that its handlers become defined; false when the record
+    /// is cut off (logged, nothing compiled).
     bool Create(CMemoryStream* stream);
+    /// Joins the zone; the first spawn point initialised in a level without a flagged start becomes
+    /// the start; resolves the "Obj<id>_OnEnter" handler; then `ReInit`.
     void Init(IZone* zone) override;
+    /// The object's re-initialisation, then the enabled flag back to the record's.
     void ReInit(IZone* zone) override;
+    /// Starts the enter handler, when the script defines one, with no parameters.
+    void SpawnedHere();
 
     const CTemplateSpawnpoint& GetRecord() const { return *m_record; }
-    bool IsLevelStart() const { return m_record->m_levelStart; }
+    bool IsLevelStartPoint() const { return m_record->m_levelStart; }
     bool IsForCops() const { return m_record->m_forCops; }
     bool IsSpawnEnabled() const { return m_spawnEnabled; }
     void SetSpawnEnabled(bool enabled) { m_spawnEnabled = enabled; }
+    /// The enter handler's script reference; negative when the script has none.
     int GetEnterHandler() const { return m_enterHandler; }
     /// Starts the spawn point's enter handler with no parameters when it has one.
     void SpawnedHere();

@@ -10,6 +10,14 @@ class LensFlareSceneNode;
 
 namespace vitrel
 {
+namespace collada
+{
+class CColladaFactory;
+} // namespace collada
+} // namespace vitrel
+
+namespace vitrel
+{
 namespace scene
 {
 class ISceneNode;
@@ -63,6 +71,11 @@ public:
     virtual int GetSavedZoneGroup() { return 0; }
     /// Pushes the in-game loading state that runs the reload.
     virtual void ShowReloadScreen() {}
+
+    // Zone batches
+    /// The game's Collada factory, which builds the materials of the zones' batch files; null
+    /// builds them with the engine's default factory.
+    virtual vitrel::collada::CColladaFactory* GetColladaFactory() { return nullptr; }
 
     /// The installed services, or null.
     static ILevelLoadingServices* Get() { return s_instance; }

@@ -36,8 +36,11 @@ void ILevelPool::Load(const std::vector<CContainerPool>& entries)
             m_effectPools[effect->m_effectName] = index;
             m_interruptPools.push_back(index);
         }
-        if (m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId, kBulletComponent) !=
-            nullptr)
+        // A template that is an effect and a bullet at once is listed once: released twice, the
+        // pool would forget its size and come back empty.
+        const bool listed = !m_interruptPools.empty() && m_interruptPools.back() == index;
+        if (!listed && m_poolObjectManager->GetComponentTemplateFromObject(entry.m_templateId,
+                                                                           kBulletComponent) != nullptr)
             m_interruptPools.push_back(index);
     }
 }

@@ -28,6 +28,8 @@ public:
 
     /// True while a match's transport exists. No transport is created in this form, so never.
     bool IsMultiplayerGame() const { return false; }
+    /// True while this device hosts the match's transport. No transport exists in this form, so never.
+    bool IsServer() const { return false; }
     bool IsOnline() const { return m_transportKind == 1; }
     bool IsWiFi() const { return m_transportKind == 2; }
     bool IsBluetooth() const { return m_transportKind == 3; }

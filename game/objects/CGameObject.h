@@ -263,6 +263,8 @@ public:
     const vector3df& GetRotation() const { return m_rotation; }
     const vector3df& GetScale() const { return m_scale; }
     const vector3df& GetPreviousPosition() const { return m_previousPosition; }
+    /// The previous position becomes the current one (no movement is seen since), as after a teleport.
+    void ResetOldPosition() { m_previousPosition = m_position; }
     const vector3df& GetSide() const { return m_side; }
     const vector3df& GetFront() const { return m_front; }
     const vector3df& GetUp() const { return m_up; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/aabbox3d.h"
 #include "engine/core/vector3d.h"
 #include "game/objects/EventManager.h"
 
@@ -44,4 +45,16 @@ public:
     /// The zone's object with that level object id, or null (a zone without an object list finds
     /// none).
     virtual CGameObject* FindObject(int id) { return nullptr; }
+
+    // Activity held by objects and batch boxes
+    /// One more party keeps the zone active.
+    virtual void RegisterActive() {}
+    /// One party less keeps the zone active.
+    virtual void UnregisterActive() {}
+    /// Grows `box` (not reset first) by the world boxes of the given entries of the zone's static
+    /// batch mesh.
+    virtual void GetBatchTransformedBoundingBox(const std::vector<std::int32_t>& ids,
+                                                vitrel::core::aabbox3d<float>& box) const
+    {
+    }
 };

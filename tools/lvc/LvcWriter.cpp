@@ -45,12 +45,18 @@ LvcWriter& LvcWriter::Occlusion(std::int32_t portalA, std::int32_t portalB)
     return Record(3001, GolBytes().Int(portalA).Int(portalB).Int(0));
 }
 
-LvcWriter& LvcWriter::Zone(const Head& head, const std::string& batchFile, const std::string& ambiance,
-                           float bloom, bool exterior)
+GolBytes LvcWriter::ZoneBody(const Head& head, const std::string& batchFile, const std::string& ambiance,
+                             float bloom, bool exterior)
 {
     GolBytes body = HeadBytes(head);
     body.Str(batchFile).Str(ambiance).Float(bloom).Flag(exterior);
-    return Record(13612, body);
+    return body;
+}
+
+LvcWriter& LvcWriter::Zone(const Head& head, const std::string& batchFile, const std::string& ambiance,
+                           float bloom, bool exterior)
+{
+    return Record(13612, ZoneBody(head, batchFile, ambiance, bloom, exterior));
 }
 
 LvcWriter& LvcWriter::MetaZone(const Head& head, const std::vector<std::int32_t>& members,
@@ -64,13 +70,19 @@ LvcWriter& LvcWriter::MetaZone(const Head& head, const std::vector<std::int32_t>
     return Record(3002, body);
 }
 
-LvcWriter& LvcWriter::Portal(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
-                             float height, std::int32_t fadeDistance, bool link)
+GolBytes LvcWriter::PortalBody(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
+                               float height, std::int32_t fadeDistance, bool link)
 {
     GolBytes body = HeadBytes(head);
     body.Int(zone1).Int(zone2).Flag(link).Int(fadeDistance);
     body.Float(width).Float(height).Int(0).Color(255, 255, 255, 255);
-    return Record(13591, body);
+    return body;
+}
+
+LvcWriter& LvcWriter::Portal(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
+                             float height, std::int32_t fadeDistance, bool link)
+{
+    return Record(13591, PortalBody(head, zone1, zone2, width, height, fadeDistance, link));
 }
 
 LvcWriter& LvcWriter::SpawnPoint(const Head& head, bool levelStart, bool forCops, bool enabled,
@@ -83,11 +95,24 @@ LvcWriter& LvcWriter::SpawnPoint(const Head& head, bool levelStart, bool forCops
 
 LvcWriter& LvcWriter::WayPoint(std::int32_t id, bool enabled, float x, float y, float z, std::int32_t next)
 {
+    WayPointRecord waypoint;
+    waypoint.id = id;
+    waypoint.enabled = enabled;
+    waypoint.position[0] = x;
+    waypoint.position[1] = y;
+    waypoint.position[2] = z;
+    waypoint.next = next;
+    return WayPoint(waypoint);
+}
+
+LvcWriter& LvcWriter::WayPoint(const WayPointRecord& waypoint)
+{
     GolBytes body;
-    body.Int(id).Flag(enabled).Vec3(x, y, z).Int(next);
-    for (int i = 0; i < 5; ++i)
-        body.Flag(false);
-    body.Float(0.0f).Flag(false);
+    body.Int(waypoint.id).Flag(waypoint.enabled);
+    body.Vec3(waypoint.position[0], waypoint.position[1], waypoint.position[2]).Int(waypoint.next);
+    for (bool option : waypoint.options)
+        body.Flag(option);
+    body.Float(waypoint.value).Flag(waypoint.option);
     return Record(13608, body);
 }
 

@@ -72,6 +72,19 @@ struct LevelProperties
     bool debugCollision = false;
 };
 
+/// Every field of a waypoint record.
+struct WayPointRecord
+{
+    std::int32_t id = 0;
+    bool enabled = true;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    /// Negative: the path ends here.
+    std::int32_t next = -1;
+    bool options[5] = {false, false, false, false, false};
+    float value = 0.0f;
+    bool option = false;
+};
+
 /// Ways to damage a written file.
 struct Corruption
 {
@@ -107,6 +120,7 @@ public:
     LvcWriter& SpawnPoint(const Head& head, bool levelStart, bool forCops = false, bool enabled = true,
                           const std::string& script = "");
     LvcWriter& WayPoint(std::int32_t id, bool enabled, float x, float y, float z, std::int32_t next);
+    LvcWriter& WayPoint(const WayPointRecord& waypoint);
     LvcWriter& Sun(const Head& head, float azimuth, float elevation, float distance, float scale,
                    const std::vector<SunFlare>& flares);
     LvcWriter& SkyBox(const std::string& model, bool ignoreCameraHeight, std::int32_t id);
@@ -117,8 +131,15 @@ public:
 
     /// The body bytes of the level-properties record.
     static GolBytes PropertiesBody(const LevelProperties& properties);
+    // Record bodies, for tests that read one record by itself.
+    static GolBytes ZoneBody(const Head& head, const std::string& batchFile = "",
+                             const std::string& ambiance = "", float bloom = 0.0f, bool exterior = true);
+    static GolBytes PortalBody(const Head& head, std::int32_t zone1, std::int32_t zone2, float width,
+                               float height, std::int32_t fadeDistance = 0, bool link = false);
 
     std::size_t RecordCount() const { return m_records.size(); }
+    /// The body of record `index` as written (for feeding one record to its reader).
+    const GolBytes& Body(std::size_t index) const { return m_records[index].body; }
     /// The file, damaged as `corruption` asks.
     std::vector<std::uint8_t> Write(const Corruption& corruption = Corruption()) const;
 

@@ -663,7 +663,8 @@ TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTr
 
 TEST_F(CinematicComponentTest, ACutsceneTakesThePlayerOutOfPlayAndItsEndTeleportsIntoTheCameraTargetsZone)
 {
-    fakes::FakeZone zone(3);
+    // The zones manager takes only level zones: an empty one stands in (the player leaves it at the end).
+    CZone zone;
     CGameObject* player = m_level.Add(1);
     auto* playerComponent = new PlayerComponent(player);
     player->AddComponent(playerComponent);

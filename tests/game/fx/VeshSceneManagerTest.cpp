@@ -294,11 +294,11 @@ TEST_F(VeshFixture, LevelFrameDrawsInsideThePostEffectFrameWithoutShadowReceiver
     glass->setRenderingLayer(CVeshSceneManager::REFRACTION_LAYER);
     glass->add(ESNRP_TRANSPARENT);
     manager->drawAll();
-    // The refraction pass comes after the lists; the zones were asked once for their visibility.
+    // The refraction pass comes after the lists; the zones' visibility took the camera's frustum.
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "glass@4");
     EXPECT_NE(std::find(log.begin(), log.end(), "solid@4"), log.end());
-    EXPECT_EQ(zones.GetVisibilityUpdateCount(), 1u);
+    EXPECT_EQ(CZonesManager::Frustum, camera->getViewFrustum());
     // Published before the refraction pass: only the refraction registration counts.
     EXPECT_EQ(manager->getParameters()->getInt("calls"), 1);
     EXPECT_EQ(manager->getParameters()->getInt("culled"), 1);

@@ -397,7 +397,10 @@ TEST_F(CollisionManagerTest, ChainsOfZonesSeeZoneZeroTheirZoneAndItsMetaZones)
     CZone* hall = plainZone(1);
     CZone* side = plainZone(3);
     auto* meta = new CZone();
-    meta->CreateMetaZone(2, {1}, "");
+    CTemplateMetaZone record;
+    record.m_id = 2;
+    record.m_zones = {1};
+    meta->CreateMetaZone(&record);
     zones.AddZone(hall);
     zones.AddZone(meta);
     zones.AddZone(side);

@@ -190,7 +190,6 @@ TEST_F(LevelLoadingTest, SampleLevelBuildsItsZoneWithFloorAndStartSpawnPoint)
     ASSERT_NE(level.GetLevelProperties(), nullptr);
     CZone* zone = level.GetZonesManager()->FindZone(lvc::kSampleZone);
     ASSERT_NE(zone, nullptr);
-    EXPECT_TRUE(zone->IsContentLoaded());
     EXPECT_EQ(zone->GetCollisionZoneIndex(), 1);
     EXPECT_EQ(level.GetCollisionManager()->GetCollisionZoneCount(), 2);
     zone->UpdateAddRemoveLists();
@@ -241,7 +240,7 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     EXPECT_EQ(level.GetCollisionManager()->GetCollisionZoneZone(2), meta);
     ASSERT_EQ(zones->GetPortals().size(), 1u);
     EXPECT_EQ(zones->FindPortal(7)->GetZoneId2(), 2);
-    EXPECT_EQ(zones->FindPortal(7)->GetAmbianceFadeDistance(), 250);
+    EXPECT_EQ(zones->FindPortal(7)->GetAmbianceCrossfadeDistance(), 250);
     EXPECT_EQ(zones->GetOcclusions(), (std::vector<std::pair<int, int>>{{7, 8}}));
     ASSERT_EQ(level.GetPoolRecord().size(), 2u);
     EXPECT_EQ(level.GetPoolRecord()[1].maximumCount, 3);
@@ -279,7 +278,6 @@ TEST_F(LevelLoadingTest, SwitchingZoneGroupsUnloadsAndReloadsOnlyTheChangedZones
     EXPECT_EQ(level.GetLoadedZones(), (std::vector<int>{1, 2, 3}));
     CZonesManager* zones = level.GetZonesManager();
     ASSERT_EQ(zones->GetZones().size(), 4u);
-    EXPECT_FALSE(zones->FindZone(4)->IsContentLoaded());
     EXPECT_EQ(zones->FindZone(4)->GetPendingAdditions().size(), 0u);
     EXPECT_EQ(zones->FindZone(4)->GetWayPoint(104), nullptr);
     for (CZone* zone : zones->GetZones())

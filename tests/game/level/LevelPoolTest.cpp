@@ -27,6 +27,8 @@ namespace
 constexpr int kPlain = 500;
 constexpr int kEffect = 501;
 constexpr int kOtherEffect = 502;
+/// A tracer: both a bullet and an effect.
+constexpr int kTracer = 503;
 
 bool g_multiplayer = false;
 
@@ -78,8 +80,16 @@ protected:
         other.id = kOtherEffect;
         other.name = "smoke";
         other.components = {GolComponent{71, true, GolEffectRecord("fx_smoke")}};
+        GolTemplate tracer;
+        tracer.id = kTracer;
+        tracer.name = "tracer";
+        testsupport::GolBytes bullet;
+        bullet.Str("tracer").Int(1).Int(2).Int(3).Int(4).Int(5).Count(0).Int(6).Int(7).Int(8);
+        bullet.Float(1.0f).Float(2.0f).Flag(false);
+        tracer.components = {GolComponent{26, true, bullet},
+                             GolComponent{71, true, GolEffectRecord("fx_tracer")}};
         GolLibraryWriter writer;
-        writer.Add(plain).Add(effect).Add(other);
+        writer.Add(plain).Add(effect).Add(other).Add(tracer);
         m_bytes = writer.Write();
         CMemoryStream stream(m_bytes.data(), static_cast<unsigned>(m_bytes.size()), false);
         ASSERT_TRUE(m_manager.Load(&stream));
@@ -295,6 +305,17 @@ TEST_F(LevelPoolTest, InterruptPoolsAreReleasedAndRebuiltToTheirSize)
 
     m_pools.Reset();
     EXPECT_EQ(Count(plain->GetFreeList()), 2);
+
+    // A template that is both an effect and a bullet is one interrupt pool, released and rebuilt
+    // once: it comes back with the elements it had.
+    m_pools.Load(std::vector<CContainerPool>{Entry(kTracer, 4, 8)});
+    m_pools.GetPools()[2]->Init();
+    ASSERT_NE(m_manager.GetComponentTemplateFromObject(kTracer, 26), nullptr);
+    EXPECT_EQ(m_pools.GetInterruptPools(), (std::vector<int>{1, 2}));
+    m_pools.ClearInterruptPools();
+    m_pools.ReinitInterruptPools();
+    EXPECT_EQ(m_pools.GetPools()[2]->GetCreatedCount(), 4);
+    EXPECT_EQ(Count(m_pools.GetPools()[2]->GetFreeList()), 4);
     m_pools.Destroy();
     EXPECT_TRUE(m_pools.GetPools().empty());
     EXPECT_EQ(m_pools.GetPoolIndexForEffect("fx_spark"), -1);

@@ -73,7 +73,7 @@ TEST_F(LevelTest, ZonesManagerIsTheSingletonWhileItLives)
         CZonesManager zones;
         EXPECT_EQ(CZonesManager::Singleton, &zones);
         zones.UpdateVisibility(nullptr);
-        EXPECT_EQ(zones.GetVisibilityUpdateCount(), 0u);
+        EXPECT_EQ(CZonesManager::Frustum, nullptr);
     }
     EXPECT_EQ(CZonesManager::Singleton, nullptr);
 }
