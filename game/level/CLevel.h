@@ -215,15 +215,11 @@ public:
     static bool s_bHideInterface;
     static std::vector<int> s_iDebugInfoActiveZones;
     static std::vector<int> s_iDebugInfoActiveMetaZones;
-    /// Enemies whose animation ran this frame; the zones manager's update zeroes it first.
+    /// Enemies whose animation ran this frame (each update of a non-player character's body
+    /// animation adds one); the zones manager's update zeroes it first.
     static int s_iDebugInfoActiveEnemies;
     /// The default maximum of spawned enemies: 0 until the first `Init`, then 15.
     static int s_defaultMaxSpawnedEnemies;
-
-    // ---- Active enemies ----
-
-    /// A debug count: each update of a non-player character's body animation adds one.
-    static int s_iDebugInfoActiveEnemies;
 
     /// The render down-scale factor (1.0 = full size).
     void SetDownScale(float scale) { m_downScale = scale; }

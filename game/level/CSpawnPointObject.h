@@ -53,8 +53,6 @@ public:
     void SetSpawnEnabled(bool enabled) { m_spawnEnabled = enabled; }
     /// The enter handler's script reference; negative when the script has none.
     int GetEnterHandler() const { return m_enterHandler; }
-    /// Starts the spawn point's enter handler with no parameters when it has one.
-    void SpawnedHere();
 
     /// The level already has a start spawn point (cleared when a level is constructed).
     static bool startPointSet;

@@ -1,3 +1,0 @@
-#include "game/level/CLevel.h"
-
-int CLevel::s_iDebugInfoActiveEnemies = 0;
