@@ -30,6 +30,7 @@
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
+#include "game/level/LevelComponents.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/screens/MpMenuStates.h"
 #include "game/objects/CGameObject.h"
@@ -140,6 +141,7 @@ void Application::Init(vitrel::IDevice* device)
     m_bIsXperia = isXperiaPlayPhone();
     m_bOption2Ena = false;
     FX_RegisterComponents();
+    LEVEL_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();
 

@@ -624,9 +624,8 @@ vitrel::core::rect<int> CLevel::GetDownScaleViewport() const
 
 void CLevel::RenderActiveCollisions()
 {
-    if (!s_bDebugCol)
-        return;
-    // The collision triangles come with the level's collision manager; this level has none.
+    if (s_bDebugCol && m_collisionManager)
+        m_collisionManager->DrawActiveZoneTriangles();
 }
 
 // ---- ILevelServices ----
@@ -650,14 +649,6 @@ CGameObject* CLevel::FindObject(int id)
                 if (CGameObject* object = zone->FindObject(id))
                     return object;
     return nullptr;
-}
-
-bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>&, IZone*,
-                            const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint)
-{
-    // Without collision zones nothing is hit: the reported point is the segment's end.
-    hitPoint = end;
-    return false;
 }
 
 float CLevel::GetFadeNear()

@@ -2,12 +2,14 @@
 
 #include "engine/core/position2d.h"
 #include "engine/core/rect.h"
+#include "engine/core/triangle3d.h"
 #include "engine/core/vector3d.h"
 #include "engine/core/vitrelString.h"
 #include "engine/video/SColor.h"
 #include "game/level/CPVSCellSpace.h"
 #include "game/level/FingerSlideTrace.h"
 #include "game/level/ILevelPool.h"
+#include "game/objects/ECollisionTypes.h"
 #include "game/objects/ILevelServices.h"
 
 #include <cstdint>
@@ -495,6 +497,24 @@ public:
     /// where it ends and fills `zones` with the chain of zones crossed and `points` with the point
     /// where it leaves each (`end` for the last). Null, lists left empty, when `zone` is null or a
     /// meta zone: such a segment is tested against the whole world.
+    /// The segment against every active collision zone (`CCollisionManager::CollideRayWithWorld`):
+    /// true on a hit, with the nearest hit's point, triangle and surface; on a miss the point is
+    /// `end` and the surface `ECT_NotSet`.
+    bool RayCollision(const vitrel::core::vector3d<float>& start, const vitrel::core::vector3d<float>& end,
+                      vitrel::core::vector3d<float>& hitPoint, vitrel::core::triangle3d<float>& hitTriangle,
+                      ECollisionTypes& type, bool visibleOnly, bool cullBackFaces);
+    /// The segment against the zones it passes through from `zone` (the whole world without a zone
+    /// or from a meta zone), back faces culled; outputs as `RayCollision`.
+    bool CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                        const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint,
+                        vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes& type,
+                        bool visibleOnly);
+    /// Whether nothing lies between `start` in `startZone` and `end` in `endZone`. With both zones
+    /// given and neither a meta zone, a segment that the portals lead into another zone than
+    /// `endZone` is blocked and only the zones crossed are tested; otherwise the whole world is.
+    bool VisibilityCheck(const vitrel::core::vector3d<float>& start, IZone* startZone,
+                         const vitrel::core::vector3d<float>& end, IZone* endZone, bool visibleOnly,
+                         bool cullBackFaces);
     CZone* FollowSegmentThroughZones(const vitrel::core::vector3d<float>& start, IZone* zone,
                                      const vitrel::core::vector3d<float>& end, std::vector<CZone*>& zones,
                                      std::vector<vitrel::core::vector3d<float>>& points) const;

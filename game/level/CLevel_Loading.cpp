@@ -481,7 +481,7 @@ void CLevel::LoadZoneRecord(bool meta)
         m_loadingZone = nullptr;
         return;
     }
-    zone->SetCollisionZoneIndex(m_collisionManager->AddCollisionZone());
+    zone->SetCollisionZoneIndex(m_collisionManager->AddCollisionZone(zone.get()));
     m_loadingZone = zone.get();
     m_zonesManager->AddZone(zone.release());
 }

@@ -1,8 +1,9 @@
 // The level's services that walk its zones: finding objects and spawn points by id, gathering the
-// spawn points for the random choice, and following a segment from zone to zone through the
-// portals for the ray and sight tests.
+// spawn points for the random choice, following a segment from zone to zone through the portals,
+// and the ray and sight tests that split their segment along that walk.
 #include "game/level/CLevel.h"
 
+#include "game/level/CCollisionManager.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
@@ -70,4 +71,79 @@ CZone* CLevel::FollowSegmentThroughZones(const vitrel::core::vector3d<float>& st
     if (from == nullptr || from->IsMetaZone())
         return nullptr;
     return from->CheckChangedZone(start, end, zones, points, nullptr);
+}
+
+// ---- Ray and sight tests ----
+
+bool CLevel::RayCollision(const vitrel::core::vector3d<float>& start,
+                          const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint,
+                          vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes& type,
+                          bool visibleOnly, bool cullBackFaces)
+{
+    if (m_collisionManager == nullptr)
+    {
+        hitPoint = end;
+        type = ECT_NotSet;
+        return false;
+    }
+    return m_collisionManager->CollideRayWithWorld(start, end, hitPoint, hitTriangle, type, visibleOnly,
+                                                   cullBackFaces);
+}
+
+bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                            const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint,
+                            vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes& type,
+                            bool visibleOnly)
+{
+    if (m_collisionManager == nullptr)
+    {
+        hitPoint = end;
+        type = ECT_NotSet;
+        return false;
+    }
+    std::vector<CZone*> zones;
+    std::vector<vitrel::core::vector3d<float>> points;
+    // Only the zones the segment passes through are tested; without a zone (or from a meta zone,
+    // which has no portals of its own) the whole world is.
+    if (FollowSegmentThroughZones(start, zone, end, zones, points) != nullptr)
+        return m_collisionManager->CollideRayWithZones(start, end, hitPoint, hitTriangle, type, visibleOnly,
+                                                       zones, points, true);
+    return m_collisionManager->CollideRayWithWorld(start, end, hitPoint, hitTriangle, type, visibleOnly,
+                                                   true);
+}
+
+bool CLevel::CollisionCheck(const vitrel::core::vector3d<float>& start, IZone* zone,
+                            const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint)
+{
+    vitrel::core::triangle3d<float> triangle;
+    ECollisionTypes type = ECT_NotSet;
+    return CollisionCheck(start, zone, end, hitPoint, triangle, type, false);
+}
+
+bool CLevel::VisibilityCheck(const vitrel::core::vector3d<float>& start, IZone* startZone,
+                             const vitrel::core::vector3d<float>& end, IZone* endZone, bool visibleOnly,
+                             bool cullBackFaces)
+{
+    vitrel::core::vector3d<float> point;
+    vitrel::core::triangle3d<float> triangle;
+    ECollisionTypes type = ECT_NotSet;
+    if (m_collisionManager == nullptr)
+        return true;
+    auto* to = dynamic_cast<CZone*>(endZone);
+    if (to != nullptr && !to->IsMetaZone())
+    {
+        std::vector<CZone*> zones;
+        std::vector<vitrel::core::vector3d<float>> points;
+        if (CZone* reached = FollowSegmentThroughZones(start, startZone, end, zones, points))
+        {
+            // The segment ends in another zone than the target's: a wall or a closed portal lies
+            // between them.
+            if (reached != to)
+                return false;
+            return !m_collisionManager->CollideRayWithZones(start, end, point, triangle, type, visibleOnly,
+                                                            zones, points, cullBackFaces);
+        }
+    }
+    return !m_collisionManager->CollideRayWithWorld(start, end, point, triangle, type, visibleOnly,
+                                                    cullBackFaces);
 }

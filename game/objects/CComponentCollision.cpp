@@ -10,6 +10,6 @@ bool CComponentCollision::Load(CMemoryStream* stream)
     reader.Read(m_option);
     reader.Read(m_name);
     reader.ReadList(m_links);
-    reader.Read(m_value);
+    reader.Read(m_triangleCount);
     return reader.Ok();
 }

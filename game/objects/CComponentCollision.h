@@ -19,8 +19,10 @@ public:
     bool m_static = false;
     /// Initial enabled state.
     bool m_enabled = false;
+    /// Read and kept; nothing uses it.
     bool m_option = false;
     vitrel::core::stringc m_name;
     std::vector<CContainerCollisionLink> m_links;
-    int m_value = 0;
+    /// Number of triangles that follow the record in an object's level record.
+    int m_triangleCount = 0;
 };

@@ -11,6 +11,8 @@ public:
 
     /// The play clock in ms: the sum of the scaled frame steps, slower while bullet time runs.
     virtual int GetPlayTime() = 0;
+    /// The frame's scaled step in ms (0 without bullet time).
+    virtual int GetTimeDelta() = 0;
     virtual bool IsActive() = 0;
     /// Starts bullet time; `drainCharge` false lets it run without using up the charge.
     virtual void Activate(bool drainCharge) = 0;

@@ -1,5 +1,7 @@
 #include "game/objects/RegisterEnums.h"
 
+#include "game/objects/ECollisionTypes.h"
+
 #include <lua.hpp>
 
 #include <cstddef>
@@ -42,10 +44,6 @@ const char* const kBulletCategory[] = {"None",         "HandgunMinor", "HandguMa
                                        "Grenades",     "Sniper",       "Count"};
 const char* const kCinematicSubTrackTemplates[] = {"Pos", "Rot", "Scale", "Sound", "Script"};
 const char* const kCinematicTrackTemplates[] = {"GameEvent", "Sound", "Script", "Camera", "AnimatedObject"};
-const char* const kCollisionTypes[] = {"NotSet",   "Rock",    "Asphalt",      "Cushion",      "Glass",
-                                       "Ceramics", "Wood",    "Tree",         "Metal",        "Brick",
-                                       "Water",    "Plastic", "Grass",        "Concrete_int", "Wood_planks",
-                                       "Gravel",   "Sand",    "Extinguisher", "Count",        "NoMaterial"};
 const char* const kDamageType[] = {
     "None",     "Close",  "Far",      "Explosion",   "Container",   "MachineGun", "HeavyDaemonMelee",
     "Normal",   "Toxic",  "NoAir",    "ShakeCamera", "Grenade",     "Plasma",     "Rocket",
@@ -135,7 +133,7 @@ const SEnumTable kTables[] = {
     Table("BulletCategory", kBulletCategory),
     Table("CinematicSubTrackTemplates", kCinematicSubTrackTemplates),
     Table("CinematicTrackTemplates", kCinematicTrackTemplates),
-    Table("CollisionTypes", kCollisionTypes),
+    Table("CollisionTypes", kCollisionTypeNames),
     Table("DamageType", kDamageType),
     Table("EnemySoundGroups", kEnemySoundGroups),
     Table("GameEvents", kGameEvents),

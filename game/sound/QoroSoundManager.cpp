@@ -1,6 +1,8 @@
 #include "game/sound/QoroSoundManager.h"
 
+#include "engine/os/Printer.h"
 #include "extern/qoro/src/QoroEngine.h"
+#include "extern/qoro/src/QoroUtils.h"
 #include "game/objects/ISoundServices.h"
 
 QoroSoundManager* QoroSoundManager::Singleton = nullptr;
@@ -44,6 +46,14 @@ public:
     {
         if (QoroSoundManager::Singleton)
             QoroSoundManager::Singleton->OnStopCinematic();
+    }
+
+    long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
+                   bool duckMusic) override
+    {
+        if (!QoroSoundManager::Singleton)
+            return -1;
+        return QoroSoundManager::Singleton->Play(label, position, fadeInMs, duckMusic);
     }
 };
 
@@ -96,4 +106,99 @@ void QoroSoundManager::OnStopCinematic()
     OnSkipCinematic();
     m_cinematicLabels.clear();
     m_inCinematic = false;
+}
+
+std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vector3d<float>& position,
+                                    int fadeInMs, bool duckMusic)
+{
+    const int uid = label != nullptr ? m_pack.GetSoundUid(label) : -1;
+    if (uid < 0)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "QoroSoundManager: no sound \"%s\" in the sound pack",
+                                  label != nullptr ? label : "");
+        return -1;
+    }
+    if (m_inCinematic)
+        m_cinematicLabels.emplace_back(label);
+    return Play(uid, position, fadeInMs, duckMusic);
+}
+
+std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs,
+                                    bool)
+{
+    if (!m_engine)
+        return -1;
+    qoro::EmitterInfoXML info{};
+    info.refDistance = 100.0f;
+    info.maxDistance = 5000.0f;
+    info.rolloff = 1.0f;
+    info.baseGain = 1.0f;
+    info.minGainMod = 1.0f;
+    info.maxGainMod = 1.0f;
+    info.basePitch = 1.0f;
+    info.minPitchMod = 1.0f;
+    info.maxPitchMod = 1.0f;
+    if (!m_pack.GetEmitterInfo(uid, info))
+        return -1;
+    qoro::DataHandle data;
+    if (!GetDataHandle(data, uid) || !m_engine->IsReady(data))
+        return -1;
+    qoro::EmitterHandle emitter = m_engine->CreateEmitter(data, info.priority, nullptr);
+    if (emitter.GetId() < 0)
+        return -1;
+    // 3D parameter ids: 0 the relative flag, 1 maximum distance, 2 reference distance, 3 rolloff.
+    switch (info.type3d)
+    {
+    case qoro::QORO_3D_NONE:
+        // The sound sits on the listener.
+        m_engine->Set3DEmitterParameteri(emitter, 0, 1);
+        m_engine->Set3DEmitterPosition(emitter, 0.0f, 0.0f, 0.0f);
+        break;
+    case qoro::QORO_3D_WORLD:
+    case qoro::QORO_3D_LISTENER_RELATIVE:
+        if (info.type3d == qoro::QORO_3D_LISTENER_RELATIVE)
+            m_engine->Set3DEmitterParameteri(emitter, 0, 1);
+        m_engine->Set3DEmitterParameterf(emitter, 2, info.refDistance);
+        m_engine->Set3DEmitterParameterf(emitter, 1, info.maxDistance);
+        m_engine->Set3DEmitterParameterf(emitter, 3, info.rolloff);
+        m_engine->Set3DEmitterPosition(emitter, position.X, position.Y, position.Z);
+        break;
+    default:
+        break;
+    }
+    m_engine->SetGroup(emitter, info.group);
+    m_engine->SetPitch(emitter, info.basePitch, 0.0f);
+    m_engine->SetGain(emitter, info.baseGain, 0.0f);
+    m_engine->SetDSPEmitterParameter(emitter, 0, info.bus);
+    m_engine->Play(emitter, info.loop, static_cast<float>(fadeInMs) * 0.001f);
+    return emitter.GetId();
+}
+
+int QoroSoundManager::GetDataHandle(qoro::DataHandle& out, int uid)
+{
+    const auto cached = m_dataHandles.find(uid);
+    if (cached != m_dataHandles.end())
+    {
+        out = cached->second;
+        return 1;
+    }
+    if (!LoadDataSourceFromUID(out, uid))
+        return 0;
+    m_dataHandles.emplace(uid, out);
+    return 1;
+}
+
+int QoroSoundManager::LoadDataSourceFromUID(qoro::DataHandle& out, int uid)
+{
+    const char* fileName = nullptr;
+    qoro::FormatTypes format = qoro::FORMAT_UNKNOWN;
+    int group = 0;
+    int bank = 0;
+    qoro::QoroSourceLoadingFlags flags = qoro::QORO_SOURCE_STREAMED;
+    if (!m_pack.GetDataSourceInfo(uid, fileName, format, group, bank, flags) || !m_engine)
+        return 0;
+    out = qoro::QoroUtils::LoadDataSourceFromFileEx(fileName, format, flags, group);
+    m_engine->SetPriorityBankId(out, bank);
+    m_engine->SetUid(out, uid);
+    return 1;
 }

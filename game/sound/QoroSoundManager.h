@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/core/vector3d.h"
+#include "extern/qoro/src/Handle.h"
+#include "extern/qoro/src/QoroSoundPackXML.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,10 +15,10 @@ class QoroEngine;
 }
 
 /// The game's one sound object, reached through `QoroSoundManager::Singleton`. This form obtains
-/// and starts the audio engine, places the 3D listener and keeps the cinematic state (the flag and
-/// the labels recorded while it is set); sounds by label, group volumes, the music duck and the
-/// stopping of a skipped cinematic's sounds come with the sound manager's own work. Game thread
-/// only.
+/// and starts the audio engine, places the 3D listener, keeps the cinematic state (the flag and
+/// the labels recorded while it is set) and plays sounds of its pack by label; the other controls by
+/// label, group volumes, the music duck and the stopping of a skipped cinematic's sounds come with
+/// the sound manager's own work. Game thread only.
 class QoroSoundManager
 {
 public:
@@ -43,8 +47,33 @@ public:
 
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
+    /// Plays the sound of the pack with this label at `position`, fading in over `fadeInMs`: loads
+    /// its data once (cached by uid), creates an emitter with the sound's priority, gives it the 3D
+    /// set-up, group, bus, base pitch and base gain the pack assigns and starts it. Returns the
+    /// emitter's id, or −1 when no emitter was made (a label the pack lacks is logged). While a
+    /// cinematic runs the label is recorded first. `duckMusic` is taken for the callers; the music
+    /// duck comes with the group volumes.
+    std::int64_t Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
+                      bool duckMusic);
+    /// The same by the sound's uid in the pack; a uid the pack lacks, or whose group it does not
+    /// define, gives −1.
+    std::int64_t Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs, bool duckMusic);
+    /// The data of the sound `uid`: the cached handle, else loaded from the pack's file and cached.
+    /// 0 when the pack has no such sound. A file that fails to load is cached too (never ready).
+    int GetDataHandle(qoro::DataHandle& out, int uid);
+    /// Loads the data of the sound `uid` as the pack describes it; 0 when the pack has no such sound.
+    int LoadDataSourceFromUID(qoro::DataHandle& out, int uid);
+
+    /// The loaded sound pack.
+    qoro::QoroSoundPackXML& GetSoundPack() { return m_pack; }
+    /// The labels recorded while in a cinematic, in play order.
+    const std::vector<std::string>& GetCinematicLabels() const { return m_cinematicLabels; }
+
 private:
     qoro::QoroEngine* m_engine = nullptr;
+    qoro::QoroSoundPackXML m_pack;
+    /// Data sources already loaded, by sound uid.
+    std::map<int, qoro::DataHandle> m_dataHandles;
     /// Capacity of every emitter-handle array the manager has the engine fill.
     int m_maxEmitters = 128;
     bool m_inCinematic = false;

@@ -1,5 +1,7 @@
 #include "tools/lvc/SampleLevel.h"
 
+#include "tools/lvc/CollisionRecords.h"
+
 namespace lvc
 {
 
@@ -45,6 +47,12 @@ std::vector<std::uint8_t> SampleLibrary()
     placement.fixed = false;
     placement.record = HeadBytes(Head());
     library.Add(GolTemplate{kFloorTemplate, "floor", {}, {placement}});
+    // Static collision geometry: placement and collision mesh per instance (an empty mesh by default).
+    GolComponent collision;
+    collision.type = 14;
+    collision.fixed = false;
+    collision.record = CollisionRecordBytes(CollisionMesh());
+    library.Add(GolTemplate{kCollisionTemplate, "collision", {}, {placement, collision}});
     return library.Write();
 }
 

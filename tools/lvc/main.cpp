@@ -1,6 +1,7 @@
 // Writes the sample level and its object library into a folder:
-//   lvc <folder>  ->  <folder>/sample.lvc and <folder>/gol.bin
+//   lvc <folder>  ->  <folder>/sample.lvc, <folder>/town.lvc and <folder>/gol.bin
 
+#include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
 
 #include <cstdio>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     if (!lvc::WriteFile(folder + "/sample.lvc", lvc::SampleLevel().Write()) ||
+        !lvc::WriteFile(folder + "/town.lvc", lvc::TestTownLevel(8).Write()) ||
         !lvc::WriteFile(folder + "/gol.bin", lvc::SampleLibrary()))
     {
         std::fprintf(stderr, "lvc: cannot write into %s\n", folder.c_str());

@@ -102,6 +102,7 @@ public:
     ActiveBulletTime() { Set(this); }
     ~ActiveBulletTime() override { Set(nullptr); }
     int GetPlayTime() override { return 0; }
+    int GetTimeDelta() override { return 0; }
     bool IsActive() override { return active; }
     void Activate(bool) override { active = true; }
     void Deactivate() override { active = false; }

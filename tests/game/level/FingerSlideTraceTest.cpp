@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -114,6 +117,9 @@ class FingerSlideTraceDevice : public ::testing::Test
 protected:
     void SetUp() override
     {
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousDirectory = cwd;
         saved = vitrel::getDeviceHooks();
         vitrel::video::installDeviceHooks();
         device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
@@ -125,8 +131,14 @@ protected:
         if (device)
             device->drop();
         vitrel::getDeviceHooks() = saved;
+        // The scratch folder goes with the fixture: later tests must not be left inside it.
+        if (!previousDirectory.empty())
+        {
+            EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        }
     }
 
+    std::string previousDirectory;
     vitrel::test::CScratchDir dir;
     vitrel::SDeviceHooks saved;
     vitrel::IDevice* device = nullptr;

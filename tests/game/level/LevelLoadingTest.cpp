@@ -235,6 +235,9 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     ASSERT_NE(meta, nullptr);
     EXPECT_EQ(meta->GetMemberZoneIds(), (std::vector<int>{1, 3}));
     EXPECT_EQ(meta->GetCollisionZoneIndex(), 2);
+    // Each collision zone mirrors its zone, so that the zone's activity decides whether it is searched.
+    EXPECT_EQ(level.GetCollisionManager()->GetCollisionZoneZone(1), zone);
+    EXPECT_EQ(level.GetCollisionManager()->GetCollisionZoneZone(2), meta);
     ASSERT_EQ(zones->GetPortals().size(), 1u);
     EXPECT_EQ(zones->FindPortal(7)->GetZoneId2(), 2);
     EXPECT_EQ(zones->FindPortal(7)->GetAmbianceCrossfadeDistance(), 250);

@@ -1,10 +1,14 @@
+#include "engine/io/CMemoryStream.h"
 #include "engine/io/IFileSystem.h"
+#include "game/level/CCollisionComponent.h"
+#include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
+#include "tests/support/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +206,170 @@ TEST_F(ZoneQueriesTest, TheRandomSpawnPointIsChosenAmongEveryZonesSpawnPoints)
     // Only 31 is 2500 away from the enemy.
     CLevel::SetClosestEnemyAndFriendReader(&EnemyAtOrigin);
     EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{31}));
+}
+
+} // namespace
+
+namespace
+{
+
+using triangle3df = vitrel::core::triangle3d<float>;
+
+/// The stack of rooms with collision meshes: in zone 3 a ceiling at z = 140 (wood), in zone 2 a
+/// wall at x = 100 (brick), and in zone 1 a plate at z = 120 (rock) that lies above the openings,
+/// far outside zone 1's own space: only the whole-world tests can meet it. Every face looks at
+/// the segments that meet it.
+class ZoneRayTest : public ZoneQueriesTest
+{
+protected:
+    void SetUp() override
+    {
+        ZoneQueriesTest::SetUp();
+        // Facing −Z.
+        Mesh(Zone(3),
+             {{{-100, -100, 140}, {100, 100, 140}, {-100, 100, 140}},
+              {{-100, -100, 140}, {100, -100, 140}, {100, 100, 140}}},
+             ECT_Wood);
+        Mesh(Zone(1),
+             {{{-100, -100, 120}, {100, 100, 120}, {-100, 100, 120}},
+              {{-100, -100, 120}, {100, -100, 120}, {100, 100, 120}}},
+             ECT_Rock);
+        // Facing −X.
+        Mesh(Zone(2),
+             {{{100, -100, -100}, {100, 100, 200}, {100, -100, 200}},
+              {{100, -100, -100}, {100, 100, -100}, {100, 100, 200}}},
+             ECT_Brick);
+    }
+    void TearDown() override
+    {
+        m_meshes.clear();
+        ZoneQueriesTest::TearDown();
+    }
+
+    /// A collision mesh of `triangles` (A, B, C each) registered in `zone`'s collision zone.
+    void Mesh(CZone* zone, const std::vector<std::vector<vector3df>>& triangles, ECollisionTypes type)
+    {
+        testsupport::GolBytes bytes;
+        bytes.Flag(true).Flag(true).Flag(false).Str("mesh").Count(0).Count(
+            static_cast<int>(triangles.size()));
+        for (const std::vector<vector3df>& t : triangles)
+        {
+            for (const vector3df& v : t)
+                bytes.Vec3(v.X, v.Y, v.Z);
+            bytes.Byte(static_cast<std::uint8_t>(type));
+        }
+        CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Data().size()), false);
+        auto component = std::make_unique<CCollisionComponent>(nullptr);
+        component->Load(&stream);
+        ASSERT_FALSE(stream.HasError());
+        component->SetCollisionEnabledFlag(true);
+        m_level->GetCollisionManager()->AddCollisionObject(zone->GetCollisionZoneIndex(), component.get());
+        m_meshes.push_back(std::move(component));
+    }
+
+    std::vector<std::unique_ptr<CCollisionComponent>> m_meshes;
+};
+
+bool Near(const vector3df& a, const vector3df& b)
+{
+    return a.equals(b, 1e-3f);
+}
+
+TEST_F(ZoneRayTest, CollisionChecksTestOnlyTheZonesTheSegmentCrosses)
+{
+    // Zone 1 is active, so the whole-world tests see its plate; zones 2 and 3 are not.
+    Zone(1)->RegisterActive();
+    struct Case
+    {
+        const char* what;
+        IZone* zone;
+        vector3df start;
+        vector3df end;
+        bool hit;
+        vector3df point;
+        ECollisionTypes type;
+    };
+    const vector3df up0(0, 0, -10);
+    const vector3df up1(0, 0, 150);
+    const Case cases[] = {
+        {"up through both openings: the top zone's ceiling", Zone(1), up0, up1, true, {0, 0, 140}, ECT_Wood},
+        {"without a zone: the active zone's plate", nullptr, up0, up1, true, {0, 0, 120}, ECT_Rock},
+        {"from a meta zone: as without a zone", Zone(4), up0, up1, true, {0, 0, 120}, ECT_Rock},
+        {"across the middle zone: its wall",
+         Zone(2),
+         {0, 0, 50},
+         {200, 0, 50},
+         true,
+         {100, 0, 50},
+         ECT_Brick},
+        {"nothing in the way", Zone(2), {0, 0, 20}, {0, 0, 80}, false, {0, 0, 80}, ECT_NotSet},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vector3df point(9, 9, 9);
+        triangle3df triangle;
+        ECollisionTypes type = ECT_Glass;
+        EXPECT_EQ(m_level->CollisionCheck(c.start, c.zone, c.end, point, triangle, type, false), c.hit);
+        EXPECT_TRUE(Near(point, c.point)) << point.X << ", " << point.Y << ", " << point.Z;
+        EXPECT_EQ(type, c.type);
+        // The services' form reports the same point.
+        vector3df servicePoint;
+        EXPECT_EQ(
+            static_cast<ILevelServices*>(m_level.get())->CollisionCheck(c.start, c.zone, c.end, servicePoint),
+            c.hit);
+        EXPECT_TRUE(Near(servicePoint, c.point));
+    }
+    Zone(1)->UnregisterActive();
+}
+
+TEST_F(ZoneRayTest, RayCollisionTestsTheActiveZonesOfTheWorld)
+{
+    vector3df point;
+    triangle3df triangle;
+    ECollisionTypes type = ECT_Glass;
+    EXPECT_FALSE(m_level->RayCollision({0, 0, -10}, {0, 0, 150}, point, triangle, type, false, true));
+    EXPECT_TRUE(Near(point, {0, 0, 150}));
+    EXPECT_EQ(type, ECT_NotSet);
+    Zone(3)->RegisterActive();
+    EXPECT_TRUE(m_level->RayCollision({0, 0, -10}, {0, 0, 150}, point, triangle, type, false, true));
+    EXPECT_TRUE(Near(point, {0, 0, 140}));
+    EXPECT_EQ(type, ECT_Wood);
+    Zone(3)->UnregisterActive();
+}
+
+TEST_F(ZoneRayTest, SightNeedsTheSegmentToReachTheTargetsZoneUnblocked)
+{
+    Zone(1)->RegisterActive();
+    struct Case
+    {
+        const char* what;
+        vector3df start;
+        IZone* startZone;
+        vector3df end;
+        IZone* endZone;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"through the opening into the target's zone", {0, 0, -10}, Zone(1), {0, 0, 50}, Zone(2), true},
+        {"two zones up, the plate of another zone ignored", {0, 0, -10}, Zone(1), {0, 0, 130}, Zone(3), true},
+        {"past the top zone's ceiling", {0, 0, -10}, Zone(1), {0, 0, 150}, Zone(3), false},
+        {"through the opening, then the wall", {0, 0, -10}, Zone(1), {200, 0, 50}, Zone(2), false},
+        {"beside the opening: another zone is reached", {200, 0, -10}, Zone(1), {200, 0, 10}, Zone(2), false},
+        {"without the target's zone: the world, where the plate blocks",
+         {0, 0, -10},
+         Zone(1),
+         {0, 0, 130},
+         nullptr,
+         false},
+        {"from a meta zone: the world", {0, 0, -10}, Zone(4), {0, 0, 50}, Zone(2), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(m_level->VisibilityCheck(c.start, c.startZone, c.end, c.endZone, false, true), c.visible);
+    }
+    Zone(1)->UnregisterActive();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonePortal.h"
 #include "game/level/CZonesManager.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CComponentBase.h"
+#include "game/objects/CCoverPoint.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
@@ -330,6 +332,28 @@ TEST_F(ZoneTest, GlobalEventsReachTheZonesReceiversOnlyWhileActive)
     zone->UpdateEvents(0);
     events.UpdateEvents(0);
     EXPECT_EQ(events.GetReceiverMap().at(500).count(static_cast<IEventRecv*>(zone)), 0u);
+}
+
+TEST_F(ZoneTest, UnloadForAZoneGroupForgetsItsReceiversButKeepsItsGlobalSubscription)
+{
+    CZone* zone = AddZone(1);
+    zone->RegisterActive();
+    EventLog attached;
+    zone->attach(500, &attached);
+    zone->UpdateEvents(0);
+    events.UpdateEvents(0);
+    // A receiver whose attach is still waiting for the zone's next flush when the content goes.
+    auto* waiting = new EventLog;
+    zone->attach(500, waiting);
+
+    zone->Unload(false);
+    delete waiting;
+    zone->UpdateEvents(0);
+    zone->raiseAsync(EvGenericParam(500, nullptr));
+    events.raiseAsync(EvGenericParam(500, nullptr));
+    EXPECT_TRUE(attached.ids.empty());
+    EXPECT_EQ(zone->GetReceiverMap().count(500), 1u) << "the id stays";
+    EXPECT_EQ(events.GetReceiverMap().at(500).count(static_cast<IEventRecv*>(zone)), 1u);
 }
 
 TEST_F(ZoneTest, UnloadAnnouncesObjectsBeforeDeletingThemAndEveryWaypoint)
@@ -775,6 +799,63 @@ TEST_F(ZoneTest, ResetLeavesTheZoneInactiveHiddenAndWithoutPortals)
     // The next Init adds the portals again, once.
     manager->Init();
     EXPECT_EQ(a->GetPortals().size(), 1u);
+}
+
+// Cover points and navigation meshes
+
+TEST_F(ZoneTest, CoverPointsAreKeptWhenTheirSnapAcceptsThem)
+{
+    CZone zone;
+    CCoverPoint near(nullptr), far(nullptr), other(nullptr);
+    far.SetPosition(vector3df(500, 0, 0));
+    // Without navigation every cover point is kept, in order.
+    zone.AddCoverPoints({&near, &far});
+    EXPECT_EQ(zone.GetCoverPoints(), (std::vector<CCoverPoint*>{&near, &far}));
+
+    static CZone* s_zone = nullptr;
+    s_zone = &zone;
+    CCoverPoint::SetSnap([](CCoverPoint& point, IZone* where)
+                         { return where == s_zone && point.GetPosition().X < 80.0f; });
+    zone.AddCoverPoints({&other, &far});
+    CCoverPoint::SetSnap(nullptr);
+    EXPECT_EQ(zone.GetCoverPoints(), (std::vector<CCoverPoint*>{&near, &far, &other}));
+    zone.Unload(false);
+    EXPECT_TRUE(zone.GetCoverPoints().empty());
+}
+
+std::vector<const CNavMesh*> s_meshEvents;
+
+TEST_F(ZoneTest, NavigationMeshesFollowTheAlternateFlagAndGoWithTheContent)
+{
+    // Stand-in addresses: the hooks below are all that touches them.
+    alignas(8) static char storage[2];
+    CNavMesh* first = reinterpret_cast<CNavMesh*>(&storage[0]);
+    CNavMesh* second = reinterpret_cast<CNavMesh*>(&storage[1]);
+    CZone zone;
+    EXPECT_FALSE(zone.SetNavMesh(first)) << "nothing could free it";
+
+    SZoneNavMeshHooks hooks;
+    hooks.destroy = [](CNavMesh* mesh) { s_meshEvents.push_back(mesh); };
+    hooks.setVisible = [](CNavMesh* mesh, bool visible) { s_meshEvents.push_back(visible ? mesh : nullptr); };
+    CZone::SetNavMeshHooks(hooks);
+    s_meshEvents.clear();
+    EXPECT_EQ(zone.GetNavMesh(), nullptr);
+    EXPECT_TRUE(zone.SetNavMesh(first));
+    EXPECT_TRUE(zone.SetNavMesh(second));
+    EXPECT_FALSE(zone.SetNavMesh(first)) << "a zone holds two at most";
+    EXPECT_EQ(zone.GetNavMesh(), first);
+    zone.SetUseAltNavMesh(true);
+    EXPECT_EQ(zone.GetNavMesh(), second);
+
+    CLevel::s_bDebugNavMesh = true;
+    zone.UpdateNavMeshVisibility();
+    CLevel::s_bDebugNavMesh = false;
+    EXPECT_EQ(s_meshEvents, (std::vector<const CNavMesh*>{second}));
+
+    zone.Unload(false);
+    CZone::SetNavMeshHooks(SZoneNavMeshHooks());
+    EXPECT_EQ(s_meshEvents, (std::vector<const CNavMesh*>{second, first, second}));
+    EXPECT_EQ(zone.GetNavMesh(), nullptr);
 }
 
 } // namespace

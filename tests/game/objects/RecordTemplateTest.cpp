@@ -286,7 +286,7 @@ std::vector<Case> Cases()
              ASSERT_EQ(x.m_links.size(), 1u);
              EXPECT_EQ(x.m_links[0].m_name, "link");
              EXPECT_EQ(x.m_links[0].m_value, 5);
-             EXPECT_EQ(x.m_value, 6);
+             EXPECT_EQ(x.m_triangleCount, 6);
          }},
         {16, [](GolBytes& b) { b.Float(0.5f).Float(1.8f).Float(1.1f); },
          [](const IComponentBase* r)
