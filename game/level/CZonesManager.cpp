@@ -272,11 +272,13 @@ void CZonesManager::UpdateVisibility(const SViewFrustum* frustum)
     if (m_cameraZone != nullptr)
     {
         m_cameraZone->SetInvisible();
-        if (m_camPathPending && m_camPathZone != nullptr)
+        if (m_camPathPending)
         {
+            // A path without a start zone is dropped: the camera keeps its zone this frame.
             m_camPathPending = false;
-            if (CZone* reached = m_camPathZone->CheckChangedZone(m_camPath))
-                m_cameraZone = reached;
+            if (m_camPathZone != nullptr)
+                if (CZone* reached = m_camPathZone->CheckChangedZone(m_camPath))
+                    m_cameraZone = reached;
         }
         else if (!m_teleported)
         {
