@@ -22,7 +22,10 @@ public:
     }
 
     int GetPlayTime() override { return CBulletTime::Singleton ? CBulletTime::Singleton->GetPlayTime() : 0; }
-    int GetTimeDelta() override { return CBulletTime::Singleton ? CBulletTime::Singleton->GetTimeDelta() : 0; }
+    int GetTimeDelta() override
+    {
+        return CBulletTime::Singleton ? CBulletTime::Singleton->GetTimeDelta() : 0;
+    }
     bool IsActive() override { return CBulletTime::Singleton && CBulletTime::Singleton->IsActive(); }
     void Activate(bool drainCharge) override
     {

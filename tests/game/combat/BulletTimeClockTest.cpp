@@ -27,6 +27,7 @@ TEST(BulletTimeClockTest, ThePlayClockSlowsThroughTheRampsAndTheServicesReachIt)
     {
         bulletTime.Update(100.0f);
         EXPECT_EQ(bulletTime.GetTimeDelta(), s.delta);
+        EXPECT_EQ(services->GetTimeDelta(), s.delta);
         EXPECT_EQ(bulletTime.state, s.state);
     }
     EXPECT_EQ(services->GetPlayTime(), 100 + 100 + 87 + 75 + 62 + 50 + 50);
@@ -67,6 +68,7 @@ TEST(BulletTimeClockTest, DrainingEndsSlowMotionWhenTheChargeRunsOutAndNothingRu
     }
     IBulletTimeServices* services = IBulletTimeServices::Get();
     EXPECT_EQ(services->GetPlayTime(), 0);
+    EXPECT_EQ(services->GetTimeDelta(), 0);
     EXPECT_FALSE(services->IsActive());
     services->Activate(false);
     services->Deactivate();

@@ -7,7 +7,8 @@
 #include "game/combat/CBulletTime.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CGameCamera.h"
-#include "game/level/CCollisionManager.h"
+#include "engine/io/CMemoryStream.h"
+#include "game/level/CCollisionComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
@@ -284,14 +285,31 @@ TEST_F(GameCameraTest, TheCollisionSweepCanBringTheCameraNearerThanItsDistance)
     for (int i = 0; i < 3; ++i)
         frame();
     const float pivotY = camera->GetPivot().Y;
-    // A wall across the view 60 behind the pivot: the sphere of 15 stops with its centre 45 behind.
+    // A wall across the view 60 behind the pivot: the sphere of 15 touches it with its centre 45
+    // behind and stops 0.05 sphere radii (0.75) short of that contact.
     const float wallY = pivotY - 60.0f;
-    level->GetCollisionManager()->AddTriangle(core::triangle3d<float>(
-        vector3df(-1000, wallY, -1000), vector3df(1000, wallY, -1000), vector3df(0, wallY, 2000)));
+    // Its collision record: static, enabled, no name, no links, one brick triangle facing +Y.
+    CMemoryStream record(64);
+    record.WriteBool(true);
+    record.WriteBool(true);
+    record.WriteBool(false);
+    record.WriteShort(0);
+    record.WriteInt(0);
+    record.WriteInt(1);
+    for (const vector3df& corner :
+         {vector3df(-1000, wallY, -1000), vector3df(1000, wallY, -1000), vector3df(0, wallY, 2000)})
+        record.Write(corner);
+    record.WriteChar(9);
+    record.SetPos(0);
+    CGameObject wall(1);
+    auto* mesh = new CCollisionComponent(&wall);
+    mesh->Load(&record);
+    wall.AddComponent(mesh);
+    wall.Init(nullptr);
     // Once the samples from before the wall have left the 250 ms window.
     for (int i = 0; i < 12; ++i)
         frame();
-    EXPECT_NEAR(camera->GetCameraPosition().Y, pivotY - 45.0f, 0.05f);
+    EXPECT_NEAR(camera->GetCameraPosition().Y, pivotY - 44.25f, 0.05f);
     EXPECT_NEAR(camera->GetRequestedDistance(), -189.0f, 0.05f);
 }
 
