@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <unistd.h>
+
 #include <vector>
 
 namespace
@@ -115,6 +118,11 @@ protected:
     void SetUp() override
     {
         saved = vitrel::getDeviceHooks();
+        // The device's file system moves the process into the scratch folder, which goes with
+        // the test: the next tests need the folder they started in.
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousDirectory = cwd;
         vitrel::video::installDeviceHooks();
         device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
         ASSERT_NE(device, nullptr);
@@ -125,8 +133,13 @@ protected:
         if (device)
             device->drop();
         vitrel::getDeviceHooks() = saved;
+        if (!previousDirectory.empty())
+        {
+            EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
+        }
     }
 
+    std::string previousDirectory;
     vitrel::test::CScratchDir dir;
     vitrel::SDeviceHooks saved;
     vitrel::IDevice* device = nullptr;
