@@ -82,14 +82,17 @@ std::uint8_t CTriLooseOctTreeNode::GetLineIntersFlags(const line3d<float>& line)
         const int c = (axis + 2) % 3;
         // The plane at core min bounds the positive side of the axis, the one at core max the
         // negative side; each adds the octants of that side whose cross-section holds the point.
+        // A point on a cross-section's border counts for that side too: a line through an edge
+        // of the core box meets the two planes there at once and enters the octant beyond the
+        // edge without crossing either plane inside it.
         for (int negative = 0; negative < 2; ++negative)
         {
             const float plane = negative ? axisOf(m_coreBox.MaxEdge, axis) : axisOf(m_coreBox.MinEdge, axis);
             const vector3d<float> point = line.start + dir * ((plane - from) / delta);
-            const bool side[2][2] = {{axisOf(m_coreBox.MinEdge, b) < axisOf(point, b),
-                                      axisOf(point, b) < axisOf(m_coreBox.MaxEdge, b)},
-                                     {axisOf(m_coreBox.MinEdge, c) < axisOf(point, c),
-                                      axisOf(point, c) < axisOf(m_coreBox.MaxEdge, c)}};
+            const bool side[2][2] = {{axisOf(m_coreBox.MinEdge, b) <= axisOf(point, b),
+                                      axisOf(point, b) <= axisOf(m_coreBox.MaxEdge, b)},
+                                     {axisOf(m_coreBox.MinEdge, c) <= axisOf(point, c),
+                                      axisOf(point, c) <= axisOf(m_coreBox.MaxEdge, c)}};
             for (int sb = 0; sb < 2; ++sb)
                 for (int sc = 0; sc < 2; ++sc)
                     if (side[0][sb] && side[1][sc])

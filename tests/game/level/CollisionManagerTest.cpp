@@ -133,6 +133,35 @@ TEST_F(CollisionManagerTest, AWallStopsAMoveShortOfContactOrLetsItSlideAlong)
     expectNear(away.position, {50, 0, 0});
 }
 
+TEST_F(CollisionManagerTest, ASphereMissingAFacesInsideStopsAtItsVertexOrEdge)
+{
+    // A unit sphere centred on the X axis moves from x = 0 to 20 towards faces in the plane x = 10
+    // that face it but stop 0.6 beside the axis (the plane contact (10, 0, 0) lies outside them).
+    // The vertex or edge 0.6 away is met when the centre is √(1 − 0.36) = 0.8 before it, at
+    // x = 9.2 (t = 0.46); the sweep stops 0.05 earlier.
+    struct Case
+    {
+        const char* name;
+        Tri triangle;
+        float stopX;
+    };
+    const Case cases[] = {
+        {"a vertex in the path", {{10, 0.6f, 0}, {10, 5, -3}, {10, 5, 3}, 1}, 9.15f},
+        {"an edge in the path (from C to A)", {{10, 0.6f, -5}, {10, 5, 0}, {10, 0.6f, 5}, 1}, 9.15f},
+        {"a vertex beside the path", {{10, 1.2f, 0}, {10, 5, -3}, {10, 5, 3}, 1}, 20.0f},
+        {"an edge beside the path", {{10, 1.2f, -5}, {10, 5, 0}, {10, 1.2f, 5}, 1}, 20.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCollisionComponent* wall = mesh({c.triangle});
+        const Move moved = move({0, 0, -1}, {20, 0, -1}, {1, 1, 1}, false, false);
+        expectNear(moved.position, {c.stopX, 0, -1});
+        EXPECT_EQ(m_manager.GetHitTriangles().size(), c.stopX < 20.0f ? 1u : 0u);
+        wall->SetCollisionEnabledFlag(false);
+    }
+}
+
 TEST_F(CollisionManagerTest, SlidingIntoANarrowingCornerStopsAfterFiveSteps)
 {
     // Two walls, one triangle each, closing at 5° on either side of the X axis towards x = 20.

@@ -99,6 +99,9 @@ TEST(TriLooseOctTreeTest, SegmentMasksSelectTheColumnsAndSlabsTheLineCrosses)
         {"a segment that does not move selects nothing", line3d<float>(50, 50, 50, 50, 50, 50), 0x00},
         // Along X at Y = Z = 110 (positive side of both, past the core): octants 0 and 1.
         {"along X above the core in Y and Z", line3d<float>(0, 110, 110, 128, 110, 110), 0x03},
+        // Inside the core box, which every octant's region holds, on a line through the core's
+        // edge at X = Y = 32 (and X = Y = 96): all eight.
+        {"diagonal through the core's edges", line3d<float>(40, 40, 50, 50, 50, 50), 0xFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(node.GetLineIntersFlags(c.segment), c.mask) << c.name;
@@ -200,6 +203,23 @@ TEST(TriLooseOctTreeTest, QueriesListChildrenFromOctantSevenDownThenOwnEntries)
     out.clear();
     tree.GetIntersTriangles(line3d<float>(11, 11, 0, 11, 11, 128), out);
     EXPECT_EQ(out, (std::vector<int>{7, 3, 9, 8}));
+}
+
+TEST(TriLooseOctTreeTest, ASegmentOnALineThroughCoreEdgesFindsTheTriangleItCrosses)
+{
+    // Side 128 from the origin, depth 2. The wall in the plane X = 46 lies above the root's core
+    // minimum (32) on every axis, so it goes down into child 0 and on into that child's octant 7.
+    const triangle3d<float> wall(vector3df(46, 40, 40), vector3df(46, 40, 60), vector3df(46, 60, 50));
+    const std::vector<triangle3d<float>> triangles = {spanning(box(0, 0, 0, 128, 128, 128)), wall};
+    CTriLooseOctTree tree;
+    tree.SetTriangles(triangles);
+    ASSERT_NE(tree.GetRoot()->GetChild(0), nullptr);
+
+    // The segment crosses the wall at (46, 46, 50); its line runs through (32, 32, 50) on the
+    // root's core edge and through the core edges of the nodes below.
+    std::vector<int> out;
+    tree.GetIntersTriangles(line3d<float>(40, 40, 50, 50, 50, 50), out);
+    EXPECT_EQ(out, (std::vector<int>{1, 0}));
 }
 
 TEST(TriLooseOctTreeTest, EmptyAndUnusableListsSelectNothing)
