@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
 /// What the game objects and the presentation above them ask of the Flash front end: the depth of
 /// the menu stack, the gameplay HUD and the in-game customize-controls menu. The interface library
 /// installs its implementation at start-up; without one the menu stack counts as empty and there
@@ -45,6 +47,13 @@ public:
     virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
     /// The slow-motion button turns into an interact button, or back.
     virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
+
+    // The objective markers (defaults: nothing, as without a HUD).
+
+    /// Places the HUD's objective target at `position` and turns the radar's objective arrow on.
+    virtual void HudSetTargetObjective(const vitrel::core::vector3d<float>& /*position*/) {}
+    /// Turns the radar's objective arrow on or off.
+    virtual void HudShowRadarObjective(bool /*show*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

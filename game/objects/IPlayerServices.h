@@ -99,6 +99,9 @@ public:
     virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
     /// Releases the buttons the player component of `object` holds; nothing without one.
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
+    /// Stores `objectId` as the current objective of the player component of `object` (−1 none);
+    /// nothing without one.
+    virtual void SetCurrentObjectiveId(CGameObject* /*object*/, int /*objectId*/) {}
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }
