@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/objects/CComponentBuiltinBox.h"
 #include "game/level/IBuiltinShapeSource.h"
+#include "game/objects/CComponentBuiltinBox.h"
 #include "game/objects/IComponent.h"
 
 /// Gives its object a box volume node (`CBoxSceneNode`) shaped by the object's box record.

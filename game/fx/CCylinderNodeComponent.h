@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/objects/CComponentBuiltinCylinder.h"
 #include "game/level/IBuiltinShapeSource.h"
+#include "game/objects/CComponentBuiltinCylinder.h"
 #include "game/objects/IComponent.h"
 
 /// Gives its object a cylinder volume node (`CCylinderSceneNode`) shaped by the object's cylinder

@@ -21,7 +21,8 @@ namespace
 {
 
 /// Patterns of the sign node ids, by side.
-const char* const kSignPatterns[] = {"RoadSign_Left_%03d-node", "RoadSign_Right_%03d-node", "RoadSign_Top_%03d-node"};
+const char* const kSignPatterns[] = {"RoadSign_Left_%03d-node", "RoadSign_Right_%03d-node",
+                                     "RoadSign_Top_%03d-node"};
 
 /// The window ends when the camera looks along the road and against it.
 constexpr float kNearLimit = 1000.0f;
@@ -36,7 +37,9 @@ float Whole(float value)
 
 } // namespace
 
-CHighwayComponent::CHighwayComponent(CGameObject* owner) : IComponent(owner), m_nearestSignDistance(FLT_MAX) {}
+CHighwayComponent::CHighwayComponent(CGameObject* owner) : IComponent(owner), m_nearestSignDistance(FLT_MAX)
+{
+}
 
 CHighwayComponent::~CHighwayComponent()
 {
@@ -277,7 +280,8 @@ void CHighwayComponent::Update(int elapsedMs)
         } while (index != first);
     }
 
-    if (m_signWaitDistance > 0.0f && nearest < m_signWaitDistance && m_signWaitDistance < m_nearestSignDistance)
+    if (m_signWaitDistance > 0.0f && nearest < m_signWaitDistance &&
+        m_signWaitDistance < m_nearestSignDistance)
     {
         if (GlobalEventManager::Singleton)
             GlobalEventManager::Singleton->raiseSync(EvGeneric(kEventHighwaySign));

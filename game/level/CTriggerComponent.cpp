@@ -89,7 +89,8 @@ void CTriggerComponent::Init()
     if (!m_shape)
     {
         auto* boxSource = dynamic_cast<IBuiltinShapeSource*>(m_owner->GetComponent(kBoxNodeComponentId));
-        auto* cylinderSource = dynamic_cast<IBuiltinShapeSource*>(m_owner->GetComponent(kCylinderNodeComponentId));
+        auto* cylinderSource =
+            dynamic_cast<IBuiltinShapeSource*>(m_owner->GetComponent(kCylinderNodeComponentId));
         if (boxSource && boxSource->GetBuiltinBox())
             m_shape = new CTriggerShapeAABB(m_owner, boxSource->GetBuiltinBox());
         else if (cylinderSource && cylinderSource->GetBuiltinCylinder())

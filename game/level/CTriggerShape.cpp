@@ -42,7 +42,8 @@ aabbox3d<float> TriggerLocalBox(const CComponentBuiltinBox* box)
     return aabbox3d<float>(-sx * 0.5f, -sy * 0.5f, 0.0f, sx * 0.5f, sy * 0.5f, sz);
 }
 
-bool TriggerSegmentHitsBox(const vector3d<float>& start, const vector3d<float>& end, const aabbox3d<float>& box)
+bool TriggerSegmentHitsBox(const vector3d<float>& start, const vector3d<float>& end,
+                           const aabbox3d<float>& box)
 {
     float t0 = 0.0f;
     float t1 = 1.0f;
@@ -92,7 +93,8 @@ bool CTriggerShapeAABB::IntersectWith(const Capsule& capsule) const
     return TriggerSegmentHitsBox(capsule.m_a, capsule.m_b, m_box);
 }
 
-CTriggerShapeBox::CTriggerShapeBox(CGameObject* owner, const CComponentBuiltinBox* box) : m_box(TriggerLocalBox(box))
+CTriggerShapeBox::CTriggerShapeBox(CGameObject* owner, const CComponentBuiltinBox* box)
+    : m_box(TriggerLocalBox(box))
 {
     if (!owner)
         return;

@@ -68,5 +68,6 @@ private:
 /// The local box of a builtin box of sizes (sx, sy, sz): (−sx/2, −sy/2, 0) to (sx/2, sy/2, sz).
 vitrel::core::aabbox3d<float> TriggerLocalBox(const CComponentBuiltinBox* box);
 /// Whether the segment from `start` to `end` meets the box (slab clipping, faces included).
-bool TriggerSegmentHitsBox(const vitrel::core::vector3d<float>& start, const vitrel::core::vector3d<float>& end,
+bool TriggerSegmentHitsBox(const vitrel::core::vector3d<float>& start,
+                           const vitrel::core::vector3d<float>& end,
                            const vitrel::core::aabbox3d<float>& box);
