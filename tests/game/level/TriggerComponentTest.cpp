@@ -7,6 +7,11 @@
 #include "game/level/CZonesManager.h"
 #include "game/level/Capsule.h"
 #include "game/level/IBuiltinShapeSource.h"
+#include "game/level/LevelComponents.h"
+#include "game/level/CHighwayComponent.h"
+#include "game/level/CPlayerObjectiveComponent.h"
+#include "game/level/CSpotTriggerComponent.h"
+#include "game/objects/CComponentFactory.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentBuiltinBox.h"
 #include "game/objects/CComponentBuiltinCylinder.h"
@@ -210,6 +215,59 @@ protected:
     CGameObject* player = nullptr;
     CZone* zone = nullptr;
 };
+
+TEST(LevelComponentsTest, FactoryMakesTheTriggerLikeKinds)
+{
+    LEVEL_RegisterComponents();
+    CGameObject object(1);
+    CComponentTrigger record;
+    struct Case
+    {
+        int id;
+        bool (*isKind)(IComponent*);
+    };
+    const Case cases[] = {
+        {5, [](IComponent* c) { return dynamic_cast<CTriggerComponent*>(c) != nullptr; }},
+        {6, [](IComponent* c) { return dynamic_cast<CSpotTriggerComponent*>(c) != nullptr; }},
+        {8, [](IComponent* c) { return dynamic_cast<CPlayerObjectiveComponent*>(c) != nullptr; }},
+        {10, [](IComponent* c) { return dynamic_cast<CHighwayComponent*>(c) != nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        IComponent* component = CComponentFactory::CreateComponent(c.id, &object, &record);
+        ASSERT_NE(component, nullptr);
+        EXPECT_TRUE(c.isKind(component));
+        EXPECT_EQ(component->GetType(), c.id);
+        EXPECT_EQ(component->GetTemplate(), &record);
+        delete component;
+    }
+}
+
+TEST_F(TriggerTest, LibraryRecordIsUsedWithoutOwningIt)
+{
+    scripts.Define("Obj44_WhileIn");
+    CComponentTrigger library;
+    library.m_value = 44;
+    library.m_size = vector3df(1, 1, 1);
+    library.m_activations = 2;
+    library.m_visible = true;
+    library.m_activator = -1;
+    CGameObject object(1);
+    auto* shape = new ShapeSource(&object, 64);
+    shape->box = BoxOf(100, 100, 100);
+    object.AddComponent(shape);
+    auto* trigger = new CTriggerComponent(&object);
+    trigger->SetTemplate(&library);
+    trigger->Load(nullptr);
+    object.AddComponent(trigger);
+    trigger->Init();
+    EXPECT_EQ(trigger->GetRecord(), &library);
+    EXPECT_EQ(object.GetId(), 44);
+    Frame(trigger, {0, 0, 0}, {1, 0, 0});
+    EXPECT_EQ(scripts.StartedNames(), (std::vector<std::string>{"Obj44_WhileIn"}));
+    EXPECT_EQ(trigger->GetRemainingActions(), 1);
+}
 
 TEST_F(TriggerTest, LoadPlacesTheObjectRunsItsChunkAndResolvesItsHandlers)
 {
