@@ -72,4 +72,6 @@ public:
     bool watchingCinematic = false;
     /// True while the player's movement velocity is not zero.
     bool moving = false;
+    /// Object id of the current objective; −1 none.
+    int currentObjectiveId = -1;
 };

@@ -75,6 +75,11 @@ public:
             player->EndCinematic();
     }
 
+    void SetCurrentObjectiveId(CGameObject* object, int objectId) override
+    {
+        if (PlayerComponent* player = playerOf(object))
+            player->currentObjectiveId = objectId;
+    }
     bool IsCurrentWeaponSniper(CGameObject*) override
     {
         // The player's arsenal holds no weapons yet, so there is no current weapon.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "game/level/IBuiltinShapeSource.h"
 #include "game/objects/CComponentBuiltinBox.h"
 #include "game/objects/IComponent.h"
 
 /// Gives its object a box volume node (`CBoxSceneNode`) shaped by the object's box record.
 /// The object owns the node.
-class CBoxNodeComponent : public IComponent
+class CBoxNodeComponent : public IComponent, public IBuiltinShapeSource
 {
 public:
     static constexpr int Id = 64;
@@ -22,6 +23,8 @@ public:
     void Update(int elapsedMs) override {}
 
     const CComponentBuiltinBox& GetRecord() const { return m_record; }
+    /// The record, for the volume triggers built on this object.
+    const CComponentBuiltinBox* GetBuiltinBox() const override { return &m_record; }
 
 private:
     CComponentBuiltinBox m_record;

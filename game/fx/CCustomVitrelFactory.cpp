@@ -60,6 +60,17 @@ public:
         return true;
     }
 
+    bool GetActiveCameraFarPlaneNormal(vitrel::core::vector3d<float>& normal) override
+    {
+        vitrel::scene::ICameraSceneNode* camera =
+            g_sceneManager ? g_sceneManager->getActiveCamera() : nullptr;
+        const vitrel::scene::SViewFrustum* frustum = camera ? camera->getViewFrustum() : nullptr;
+        if (!frustum)
+            return false;
+        normal = frustum->Planes[vitrel::scene::SViewFrustum::VF_FAR_PLANE].Normal;
+        return true;
+    }
+
     vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* flare) override
     {
         return flare ? flare->getAbsolutePosition() : vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "game/level/IBuiltinShapeSource.h"
 #include "game/objects/CComponentBuiltinCylinder.h"
 #include "game/objects/IComponent.h"
 
 /// Gives its object a cylinder volume node (`CCylinderSceneNode`) shaped by the object's cylinder
 /// record. The object owns the node.
-class CCylinderNodeComponent : public IComponent
+class CCylinderNodeComponent : public IComponent, public IBuiltinShapeSource
 {
 public:
     static constexpr int Id = 66;
@@ -24,6 +25,8 @@ public:
     void Update(int elapsedMs) override {}
 
     const CComponentBuiltinCylinder& GetRecord() const { return m_record; }
+    /// The record, for the volume triggers built on this object.
+    const CComponentBuiltinCylinder* GetBuiltinCylinder() const override { return &m_record; }
 
 private:
     CComponentBuiltinCylinder m_record;

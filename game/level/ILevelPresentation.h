@@ -51,6 +51,9 @@ public:
     {
         return false;
     }
+    /// The normal of the active camera's far plane (it points along the view direction); false
+    /// without an active camera.
+    virtual bool GetActiveCameraFarPlaneNormal(vitrel::core::vector3d<float>& /*normal*/) { return false; }
     /// The sun flare node's absolute position.
     virtual vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* /*flare*/)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
 #include <string>
 
 /// What the game objects and the presentation above them ask of the Flash front end: the depth of
@@ -57,6 +58,13 @@ public:
     virtual std::string GetCurrentMenuName() { return std::string(); }
     /// Sets the state of HUD button `id` (4 hidden); nothing without a HUD.
     virtual void HudSetButtonState(int /*id*/, int /*state*/) {}
+
+    // The objective markers (defaults: nothing, as without a HUD).
+
+    /// Places the HUD's objective target at `position` and turns the radar's objective arrow on.
+    virtual void HudSetTargetObjective(const vitrel::core::vector3d<float>& /*position*/) {}
+    /// Turns the radar's objective arrow on or off.
+    virtual void HudShowRadarObjective(bool /*show*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

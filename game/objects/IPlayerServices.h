@@ -109,6 +109,9 @@ public:
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
     /// Clears the hurt effects of `object`'s player base component; nothing without one.
     virtual void ClearHurtEffects(CGameObject* /*object*/) {}
+    /// Stores `objectId` as the current objective of the player component of `object` (−1 none);
+    /// nothing without one.
+    virtual void SetCurrentObjectiveId(CGameObject* /*object*/, int /*objectId*/) {}
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }

@@ -20,6 +20,7 @@ public:
     void ShowTargets(bool show) { m_showTargets = show; }
     bool IsShowingTargets() const { return m_showTargets; }
     void ShowObjective(bool show) { m_showObjective = show; }
+    bool IsShowingObjective() const { return m_showObjective; }
     void EnableObjective(bool enable) { m_objectiveEnabled = enable; }
     /// Turns both displays on, only while an objective is enabled.
     void ShowAll();

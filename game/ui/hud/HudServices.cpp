@@ -57,6 +57,16 @@ public:
     {
         FlashManager::GetInstance()->SetButtonVisible(id, visible);
     }
+    void HudSetTargetObjective(const vitrel::core::vector3d<float>& position) override
+    {
+        if (Menus::HudState* state = hud())
+            state->SetTargetObjective(position);
+    }
+    void HudShowRadarObjective(bool show) override
+    {
+        if (Menus::HudState* state = hud())
+            state->GetRadar().ShowObjective(show);
+    }
     bool HasCustomizeControls() override
     {
         return FlashManager::GetInstance()->GetCustomizeControls() != nullptr;

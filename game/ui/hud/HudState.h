@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/menus/MenuState.h"
 
@@ -41,9 +42,17 @@ public:
     void SniperZoomOut();
     /// Hides the text-hint panel (widget 14) unless it is hidden: it hides on its next update.
     void HideTextHint();
+    /// The world position the radar's objective arrow points to; turns the arrow on.
+    void SetTargetObjective(const vitrel::core::vector3d<float>& position)
+    {
+        m_targetObjective = position;
+        m_radar.ShowObjective(true);
+    }
+    const vitrel::core::vector3d<float>& GetTargetObjective() const { return m_targetObjective; }
 
 private:
     HudRadar m_radar;
+    vitrel::core::vector3d<float> m_targetObjective;
     bool m_hidden = false;
     bool m_crosshairShown = true;
     bool m_sniperMode = false;
