@@ -185,6 +185,8 @@ public:
     /// Installs the scene builder that mesh records use (the scene library installs it at start-up;
     /// null removes it). Without one, mesh records with a file name give the object no node.
     static void SetSceneConstructor(SceneConstructor constructor);
+    /// The installed scene builder, or null.
+    static SceneConstructor GetSceneConstructor();
     /// Applies a mesh record: keeps the file name; a non-empty batch-id text makes the object a
     /// batched one (ids read as decimal integers, each followed by ", "; no scene of its own); else
     /// builds the scene from the file and uses it as the object's node: animators removed, the

@@ -21,6 +21,11 @@ void CGameObject::SetSceneConstructor(SceneConstructor constructor)
     g_sceneConstructor = constructor;
 }
 
+CGameObject::SceneConstructor CGameObject::GetSceneConstructor()
+{
+    return g_sceneConstructor;
+}
+
 void CGameObject::InitComponentMesh(CComponentMesh* record)
 {
     if (record == nullptr)

@@ -97,6 +97,9 @@ public:
     virtual void SetCurrentAnimationSpeed(CGameObject* object, float speed) = 0;
     /// Sets the current clip's play position in ms, kept within the clip; nothing without one.
     virtual void SetCurrentAnimationPosition(CGameObject* object, int positionMs) = 0;
+    /// True while the player component of `object` is in forced walk (walking without a visible
+    /// weapon); false without one.
+    virtual bool IsForcedWalk(CGameObject* /*object*/) { return false; }
     /// Releases the buttons the player component of `object` holds; nothing without one.
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
 
