@@ -100,9 +100,10 @@ void CDoorComponent::ResetComponent()
 
 CInteractiveComponent* CDoorComponent::Interactive()
 {
-    auto* interactive = m_owner != nullptr ? dynamic_cast<CInteractiveComponent*>(
-                                                 m_owner->GetComponent(CInteractiveComponent::Id))
-                                           : nullptr;
+    auto* interactive =
+        m_owner != nullptr
+            ? dynamic_cast<CInteractiveComponent*>(m_owner->GetComponent(CInteractiveComponent::Id))
+            : nullptr;
     if (interactive == nullptr && !m_loggedNoInteractive)
     {
         m_loggedNoInteractive = true;
@@ -215,7 +216,8 @@ void CDoorComponent::FindCollsionMeshes()
     if (m_record == nullptr || (m_record->m_collisionObject1 == -1 && m_record->m_collisionObject2 == -1))
         return;
     CLevel* level = CLevel::GetLevel();
-    auto find = [level](int id) -> CCollisionComponent* {
+    auto find = [level](int id) -> CCollisionComponent*
+    {
         CGameObject* object = level != nullptr ? level->FindObject(id) : nullptr;
         if (object == nullptr)
             return nullptr;
@@ -241,7 +243,8 @@ vitrel::core::stringc CDoorComponent::BuildKickDoorScript(int doorId, const floa
 {
     char line[256];
     std::string chunk = "function kickDoor ()\n";
-    chunk += byHand ? "PlayMCBlockingAnimation(\"mc_open_door\")\n" : "PlayMCBlockingAnimation(\"mc_open_door_kick\")\n";
+    chunk += byHand ? "PlayMCBlockingAnimation(\"mc_open_door\")\n"
+                    : "PlayMCBlockingAnimation(\"mc_open_door_kick\")\n";
     std::snprintf(line, sizeof line, "Wait(%d)\n", kOpenDelayMs);
     chunk += line;
     if (!byHand)
@@ -276,8 +279,8 @@ void CDoorComponent::Interact(CGameObject* who)
     }
     if (m_owner == nullptr)
         return;
-    const bool side =
-        who != nullptr && (who->GetPosition() - m_owner->GetPosition()).dotProduct(m_owner->GetFront()) < 0.0f;
+    const bool side = who != nullptr &&
+                      (who->GetPosition() - m_owner->GetPosition()).dotProduct(m_owner->GetFront()) < 0.0f;
     IPlayerServices* players = IPlayerServices::Get();
     CLevel* level = CLevel::GetLevel();
     CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;

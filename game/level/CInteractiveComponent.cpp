@@ -126,8 +126,9 @@ void CInteractiveComponent::Load(CMemoryStream* stream)
         m_iconNode = construct != nullptr ? construct(m_record->m_mesh.c_str()) : nullptr;
         if (m_iconNode == nullptr)
         {
-            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "CInteractiveComponent: icon scene \"%s\" cannot be built",
-                          m_record->m_mesh.c_str());
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                      "CInteractiveComponent: icon scene \"%s\" cannot be built",
+                                      m_record->m_mesh.c_str());
             m_kind = 0;
         }
         else
@@ -369,5 +370,6 @@ void CInteractiveComponent::SaveLoad(CMemoryStream* stream)
     const bool on = stream->ReadBool();
     const int state = stream->ReadInt();
     Enable(on);
-    SetState(state >= EIIS_FAR && state <= EIIS_PRESSED ? static_cast<EInteractiveIconState>(state) : EIIS_FAR);
+    SetState(state >= EIIS_FAR && state <= EIIS_PRESSED ? static_cast<EInteractiveIconState>(state)
+                                                        : EIIS_FAR);
 }

@@ -76,10 +76,9 @@ void CLightComponent::Load(CMemoryStream* stream)
         return;
 
     const vitrel::video::SColor& c = m_record->m_color;
-    const vitrel::video::SColorf colour(static_cast<float>(c.getRed()) * kByteToUnit,
-                                        static_cast<float>(c.getGreen()) * kByteToUnit,
-                                        static_cast<float>(c.getBlue()) * kByteToUnit,
-                                        static_cast<float>(c.getAlpha()) * kByteToUnit);
+    const vitrel::video::SColorf colour(
+        static_cast<float>(c.getRed()) * kByteToUnit, static_cast<float>(c.getGreen()) * kByteToUnit,
+        static_cast<float>(c.getBlue()) * kByteToUnit, static_cast<float>(c.getAlpha()) * kByteToUnit);
     m_color.set(colour.r, colour.g, colour.b);
 
     if (m_node != nullptr)

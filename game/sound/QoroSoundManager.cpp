@@ -55,6 +55,11 @@ public:
             return -1;
         return QoroSoundManager::Singleton->Play(label, position, fadeInMs, duckMusic);
     }
+
+    bool SoundIs3D(const char* label) override
+    {
+        return QoroSoundManager::Singleton != nullptr && QoroSoundManager::Singleton->SoundIs3D(label);
+    }
 };
 
 CSoundServices s_soundServices;
@@ -121,6 +126,15 @@ std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vecto
     if (m_inCinematic)
         m_cinematicLabels.emplace_back(label);
     return Play(uid, position, fadeInMs, duckMusic);
+}
+
+bool QoroSoundManager::SoundIs3D(const char* label)
+{
+    const int uid = label != nullptr ? m_pack.GetSoundUid(label) : -1;
+    qoro::EmitterInfoXML info{};
+    if (uid < 0 || !m_pack.GetEmitterInfo(uid, info))
+        return false;
+    return info.type3d == qoro::QORO_3D_WORLD;
 }
 
 std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs,
