@@ -194,7 +194,8 @@ TEST_F(DoorTest, LinkedCollisionFollowsTheOpeningSideAndNoLinksTouchNothing)
         bool expectA;
         bool expectB;
     };
-    for (const Case& c : {Case{true, true, true, false}, Case{true, false, false, true}, Case{false, true, false, false}})
+    for (const Case& c :
+         {Case{true, true, true, false}, Case{true, false, false, true}, Case{false, true, false, false}})
     {
         door->SetOpened(c.open, c.side, false, false);
         EXPECT_EQ(a->GetCollisionEnabledFlag(), c.expectA) << c.open << c.side;
@@ -253,7 +254,8 @@ TEST_F(DoorTest, ALockedDoorTouchedRunsItsUnavailableHandlerAndShowsThePressedIc
     lvc::DoorRecord record = DefaultRecord();
     record.locked = true;
     CDoorComponent* door = MakeDoor(record);
-    auto* interactive = static_cast<CInteractiveComponent*>(Owner(door)->GetComponent(CInteractiveComponent::Id));
+    auto* interactive =
+        static_cast<CInteractiveComponent*>(Owner(door)->GetComponent(CInteractiveComponent::Id));
     interactive->Interact(m_player);
     EXPECT_FALSE(door->IsOpened());
     EXPECT_TRUE(m_scripts.strings.empty());
@@ -269,11 +271,11 @@ TEST_F(DoorTest, AutoCloseAtThreeHundredUnitsOnlyBehindThePlayer)
         vector3df door;
         bool closes;
     };
-    for (const Case& c : {Case{"exactly 300 behind", {0.0f, -300.0f, 0.0f}, true},
-                          Case{"299 behind", {0.0f, -299.0f, 0.0f}, false},
-                          Case{"300 ahead", {0.0f, 300.0f, 0.0f}, false},
-                          Case{"far ahead", {0.0f, 5000.0f, 0.0f}, false},
-                          Case{"beside, not behind", {300.0f, 0.0f, 0.0f}, false}})
+    for (const Case& c :
+         {Case{"exactly 300 behind", {0.0f, -300.0f, 0.0f}, true},
+          Case{"299 behind", {0.0f, -299.0f, 0.0f}, false}, Case{"300 ahead", {0.0f, 300.0f, 0.0f}, false},
+          Case{"far ahead", {0.0f, 5000.0f, 0.0f}, false},
+          Case{"beside, not behind", {300.0f, 0.0f, 0.0f}, false}})
     {
         lvc::DoorRecord record = DefaultRecord();
         record.autoClosed = true;
@@ -386,7 +388,9 @@ TEST_F(DoorTest, TouchingAClosedDoorRunsTheOpeningChunk)
         const char* chunk;
     };
     const Case cases[] = {
-        {"kicked from the front", false, {0.0f, 200.0f, 0.0f},
+        {"kicked from the front",
+         false,
+         {0.0f, 200.0f, 0.0f},
          "function kickDoor ()\n"
          "PlayMCBlockingAnimation(\"mc_open_door_kick\")\n"
          "Wait(700)\n"
@@ -394,7 +398,9 @@ TEST_F(DoorTest, TouchingAClosedDoorRunsTheOpeningChunk)
          "DoorOpen(30, true, false)\n"
          "end\n"
          "StartInNewThread(kickDoor)\n"},
-        {"by hand from behind", true, {0.0f, 0.0f, 0.0f},
+        {"by hand from behind",
+         true,
+         {0.0f, 0.0f, 0.0f},
          "function kickDoor ()\n"
          "PlayMCBlockingAnimation(\"mc_open_door\")\n"
          "Wait(700)\n"

@@ -50,8 +50,8 @@ void Face(CGameObject& object, double degrees)
     object.SetOrientation(direction, vector3df(0.0f, 0.0f, 1.0f));
 }
 
-const std::vector<std::string> kIconClipNames = {"icon_active_far",    "icon_inactive_far",
-                                                 "icon_active_close",  "icon_inactive_close",
+const std::vector<std::string> kIconClipNames = {"icon_active_far",     "icon_inactive_far",
+                                                 "icon_active_close",   "icon_inactive_close",
                                                  "icon_active_pressed", "icon_inactive_pressed"};
 
 /// Icon scenes: "icon.vdae" is a node with an animator whose timeline holds the six icon clips;
@@ -207,10 +207,11 @@ TEST_F(InteractiveTest, ADoorIsFacedAlongItsAxisFromEitherSide)
         bool door;
         bool lever;
     };
-    for (const Case& c : {Case{"in front, along the axis", {30.0f, 0.0f, 0.0f}, 0.0, true, false},
-                          Case{"behind, along the reversed axis", {30.0f, 200.0f, 0.0f}, 180.0, true, false},
-                          Case{"behind, facing the way the door faces", {30.0f, 200.0f, 0.0f}, 0.0, false, false},
-                          Case{"towards the centre", {30.0f, 0.0f, 0.0f}, 16.7, false, true}})
+    for (const Case& c :
+         {Case{"in front, along the axis", {30.0f, 0.0f, 0.0f}, 0.0, true, false},
+          Case{"behind, along the reversed axis", {30.0f, 200.0f, 0.0f}, 180.0, true, false},
+          Case{"behind, facing the way the door faces", {30.0f, 200.0f, 0.0f}, 0.0, false, false},
+          Case{"towards the centre", {30.0f, 0.0f, 0.0f}, 16.7, false, true}})
     {
         m_player->SetPosition(c.player);
         Face(*m_player, c.facing);
