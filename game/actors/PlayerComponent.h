@@ -58,6 +58,10 @@ public:
 
     /// True during a cinematic or in the cinematic state.
     bool IsWatchingCinematic() const { return watchingCinematic || state == STATE_CINEMATIC; }
+    /// Walking without a visible weapon on or off (doors are then opened by hand).
+    void ForceWalk(bool on) { forcedWalk = on; }
+    bool IsForcedWalk() const { return forcedWalk; }
+    bool forcedWalk = false;
 
     float aimPitch = 0.0f;
     float aimYawOffset = 0.0f;

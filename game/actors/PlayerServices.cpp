@@ -63,6 +63,12 @@ public:
         return player && player->IsWatchingCinematic();
     }
 
+    bool IsForcedWalk(CGameObject* object) override
+    {
+        PlayerComponent* player = playerOf(object);
+        return player && player->IsForcedWalk();
+    }
+
     void StartCinematic(CGameObject* object, const vitrel::core::vector3d<float>& lookAt, float time) override
     {
         if (PlayerComponent* player = playerOf(object))

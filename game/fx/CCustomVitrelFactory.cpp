@@ -4,6 +4,7 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CCustomColladaFactory.h"
+#include "game/fx/CCustomLightSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/fx/LensFlareSceneNode.h"
 #include "game/fx/PostEffects.h"
@@ -69,6 +70,21 @@ public:
             return false;
         normal = frustum->Planes[vitrel::scene::SViewFrustum::VF_FAR_PLANE].Normal;
         return true;
+    }
+
+    bool GetActiveCameraView(vitrel::core::CMatrix4<float>& view) override
+    {
+        vitrel::scene::ICameraSceneNode* camera =
+            g_sceneManager ? g_sceneManager->getActiveCamera() : nullptr;
+        if (!camera)
+            return false;
+        view = camera->getViewMatrix();
+        return true;
+    }
+
+    vitrel::scene::ISceneNode* CreateLightNode(int id, const vitrel::video::SColorf& colour) override
+    {
+        return new CCustomLightSceneNode(id, colour);
     }
 
     vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* flare) override

@@ -2,6 +2,7 @@
 
 #include "engine/core/matrix4.h"
 #include "engine/core/vector3d.h"
+#include "engine/video/SColor.h"
 
 class CGameCamera;
 class LensFlareSceneNode;
@@ -12,7 +13,8 @@ namespace vitrel
 namespace scene
 {
 class CSceneManager;
-}
+class ISceneNode;
+} // namespace scene
 } // namespace vitrel
 
 /// The game's presentation as the level reaches it: its post effects, made with the level, and
@@ -54,6 +56,14 @@ public:
     /// The normal of the active camera's far plane (it points along the view direction); false
     /// without an active camera.
     virtual bool GetActiveCameraFarPlaneNormal(vitrel::core::vector3d<float>& /*normal*/) { return false; }
+    /// The active camera's view matrix; false without an active camera.
+    virtual bool GetActiveCameraView(vitrel::core::CMatrix4<float>& /*view*/) { return false; }
+    /// A new dynamic light node (`CCustomLightSceneNode`) with that id and colour, holding one
+    /// reference for the caller; null when the presentation makes none.
+    virtual vitrel::scene::ISceneNode* CreateLightNode(int /*id*/, const vitrel::video::SColorf& /*colour*/)
+    {
+        return nullptr;
+    }
     /// The sun flare node's absolute position.
     virtual vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* /*flare*/)
     {

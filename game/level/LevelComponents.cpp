@@ -6,6 +6,11 @@
 #include "game/level/CPlayerObjectiveComponent.h"
 #include "game/level/CSpotTriggerComponent.h"
 #include "game/level/CTriggerComponent.h"
+#include "game/level/CDoorComponent.h"
+#include "game/level/CInteractiveComponent.h"
+#include "game/level/CLensFlareComponent.h"
+#include "game/level/CLevel.h"
+#include "game/level/CLightComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -15,6 +20,17 @@ template <class T>
 IComponent* Make(CGameObject* owner)
 {
     return new T(owner);
+}
+
+/// What objects gathering nearby lights read of a light component.
+bool ReadLight(CLightComponent* light, ILevelServices::SLight& out)
+{
+    if (light == nullptr)
+        return false;
+    out.Position = light->GetPos();
+    out.Near = light->GetNear();
+    out.Far = light->GetFar();
+    return true;
 }
 
 } // namespace
@@ -27,4 +43,9 @@ void LEVEL_RegisterComponents()
     CComponentFactory::RegisterMaker(CSpotTriggerComponent::Id, &Make<CSpotTriggerComponent>);
     CComponentFactory::RegisterMaker(CPlayerObjectiveComponent::Id, &Make<CPlayerObjectiveComponent>);
     CComponentFactory::RegisterMaker(CHighwayComponent::Id, &Make<CHighwayComponent>);
+    CComponentFactory::RegisterMaker(CLightComponent::Id, &Make<CLightComponent>);
+    CComponentFactory::RegisterMaker(CLensFlareComponent::Id, &Make<CLensFlareComponent>);
+    CComponentFactory::RegisterMaker(CInteractiveComponent::Id, &Make<CInteractiveComponent>);
+    CComponentFactory::RegisterMaker(CDoorComponent::Id, &Make<CDoorComponent>);
+    CLevel::SetLightReader(&ReadLight);
 }

@@ -48,6 +48,9 @@ public:
     virtual void HudShowTextHint(const char* /*text*/, bool /*flag*/, bool /*objective*/) {}
     /// The slow-motion button turns into an interact button, or back.
     virtual void HudSlomoButtonShouldInteract(bool /*interact*/) {}
+    /// The state of HUD widget `id` (0 normal, 1 disabled, 2 pressed, 3 released, 4 hidden, 5
+    /// release animation playing); −1 without a HUD or without such a widget.
+    virtual int HudGetButtonState(int /*id*/) { return -1; }
 
     // The level's flow (defaults: as without a HUD).
 

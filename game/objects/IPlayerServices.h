@@ -105,6 +105,9 @@ public:
     virtual void SetObjectAnimationLoop(CGameObject* /*object*/, bool /*loop*/) {}
     /// Whether the current clip has finished; true without either component.
     virtual bool IsObjectAnimationFinished(CGameObject* /*object*/) { return true; }
+    /// True while the player component of `object` is in forced walk (walking without a visible
+    /// weapon); false without one.
+    virtual bool IsForcedWalk(CGameObject* /*object*/) { return false; }
     /// Releases the buttons the player component of `object` holds; nothing without one.
     virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
     /// Clears the hurt effects of `object`'s player base component; nothing without one.

@@ -14,6 +14,16 @@ public:
     /// Compiles `size` bytes under `chunkName` and, with `run`, runs the chunk; 0 or the Lua error
     /// code.
     virtual int LoadFromBuffer(const char* buffer, int size, const char* chunkName, bool run) = 0;
+    /// Compiles the zero-terminated `source` and runs it at once; false when either step fails.
+    virtual bool LoadFromString(const char* source)
+    {
+        if (source == nullptr)
+            return false;
+        int size = 0;
+        while (source[size] != '\0')
+            ++size;
+        return LoadFromBuffer(source, size, source, true) == 0;
+    }
     /// A registry reference to the global `name`; −1 when it is nil.
     virtual int GetFuncRef(const char* name) = 0;
     /// Stores `value` as a number in the global `name`.

@@ -40,6 +40,8 @@ public:
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
     virtual bool IsPlaying(const char* /*label*/) { return false; }
+    /// True when the labelled sound is loaded and its group plays it positioned in 3D.
+    virtual bool SoundIs3D(const char* /*label*/) { return false; }
     /// Sets the volume of every emitter of the labelled sound.
     virtual void SetVolume(const char* /*label*/, float /*volume*/) {}
 

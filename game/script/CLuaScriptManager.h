@@ -60,7 +60,7 @@ public:
     /// `run` false, the error message or the compiled chunk stays on the stack.
     int LoadFromBuffer(const char* buffer, int size, const char* chunkName, bool run) override;
     /// Compiles and runs `source` (its own chunk name); true when either step failed.
-    bool LoadFromString(const char* source);
+    bool LoadFromString(const char* source) override;
     /// A new registry reference to the global `name`; -1 when it is nil.
     int GetFuncRef(const char* name) override;
     /// Stores `value` as a number in the global `name`.

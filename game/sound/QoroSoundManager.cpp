@@ -82,6 +82,11 @@ public:
         // Without a manager the block is still read past.
         return QoroSoundManager::SkipSavedSounds(stream);
     }
+
+    bool SoundIs3D(const char* label) override
+    {
+        return QoroSoundManager::Singleton != nullptr && QoroSoundManager::Singleton->SoundIs3D(label);
+    }
 };
 
 CSoundServices s_soundServices;
@@ -164,6 +169,15 @@ std::int64_t QoroSoundManager::Play(const char* label, const vitrel::core::vecto
     if (m_inCinematic)
         m_cinematicLabels.emplace_back(label);
     return Play(uid, position, fadeInMs, duckMusic);
+}
+
+bool QoroSoundManager::SoundIs3D(const char* label)
+{
+    const int uid = label != nullptr ? m_pack.GetSoundUid(label) : -1;
+    qoro::EmitterInfoXML info{};
+    if (uid < 0 || !m_pack.GetEmitterInfo(uid, info))
+        return false;
+    return info.type3d == qoro::QORO_3D_WORLD;
 }
 
 std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>& position, int fadeInMs,

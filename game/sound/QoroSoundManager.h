@@ -54,6 +54,9 @@ public:
 
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
+    /// True when the pack has the labelled sound and places it in the world in 3D (not on the
+    /// listener, not relative to it).
+    bool SoundIs3D(const char* label);
     /// Plays the sound of the pack with this label at `position`, fading in over `fadeInMs`: loads
     /// its data once (cached by uid), creates an emitter with the sound's priority, gives it the 3D
     /// set-up, group, bus, base pitch and base gain the pack assigns and starts it. Returns the

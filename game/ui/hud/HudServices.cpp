@@ -5,6 +5,7 @@
 #include "game/ui/hud/StanceButton.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashEventableObject.h"
 
 namespace
 {
@@ -18,6 +19,12 @@ class HudServices : public IHudServices
 public:
     int GetMenuDepth() override { return FlashManager::GetInstance()->GetDepth(); }
     bool HasHud() override { return hud() != nullptr; }
+    int HudGetButtonState(int id) override
+    {
+        Menus::HudState* state = hud();
+        FlashEventableObject* button = state != nullptr ? state->GetButton(id) : nullptr;
+        return button != nullptr ? button->GetState() : -1;
+    }
     void HudShowAll() override
     {
         if (Menus::HudState* state = hud())
