@@ -31,6 +31,13 @@ public:
     {
         return -1;
     }
+    /// Plays the sound that the sound pack's event `event` picks, at `position`.
+    virtual void PlayEvent(const char* /*event*/, const vitrel::core::vector3d<float>& /*position*/,
+                           int /*fadeInMs*/)
+    {
+    }
+    /// Stops the labelled sound's emitter `emitterId` over `fadeOutMs`; −1 stops all its emitters.
+    virtual void StopByHandleId(const char* /*label*/, long long /*emitterId*/, int /*fadeOutMs*/) {}
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
     virtual bool IsPlaying(const char* /*label*/) { return false; }
