@@ -1,8 +1,8 @@
 #pragma once
 
 /// What the object model and the level's props ask of an object's soldier AI component (id 45):
-/// its team, its keep-updating value and its affected flag. The soldier AI component implements it beside `IComponent`; the object
-/// reaches it through its soldier AI slot.
+/// its team, its keep-updating value and its affected flag. The soldier AI component implements it beside
+/// `IComponent`; the object reaches it through its soldier AI slot.
 class ISoldierAI
 {
 public:
