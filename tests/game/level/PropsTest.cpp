@@ -3,14 +3,19 @@
 #include "game/level/CAffectableComponent.h"
 #include "game/level/CDestroyableComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CPool.h"
 #include "game/level/CRollingBarrelComponent.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/fx/FxComponents.h"
 #include "game/level/DroppableItemsManager.h"
 #include "game/level/ILevelSystems.h"
 #include "game/objects/CComponentAffectable.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentDestroyable.h"
+#include "game/objects/CComponentFactory.h"
+#include "game/objects/CContainerPool.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/CComponentRollingBarrel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
@@ -22,6 +27,8 @@
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/gol/GolEffectRecord.h"
+#include "tests/support/gol/GolWriter.h"
 #include "tools/lvc/PropRecords.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +261,7 @@ public:
     void SetPlayerCamera(PlayerComponent*, CGameCamera*) override {}
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vector3df&) override {}
     void ActivateDecal(IComponent* decal) override { decals.push_back(decal); }
+    void RestartEffect(IComponent* effect) override { restarted.push_back(effect); }
     void DropItems(CGameObject* object) override { drops.push_back(object); }
     void OnObjectDestroyed() override { ++destroyedProps; }
 
@@ -269,6 +277,7 @@ public:
     std::map<CGameObject*, SClip> clips;
     std::vector<std::string> animations;
     std::vector<IComponent*> decals;
+    std::vector<IComponent*> restarted;
     std::vector<CGameObject*> drops;
     int destroyedProps = 0;
 };
@@ -831,6 +840,98 @@ TEST_F(PropsTest, ACompileFailureLeavesBothHandlersUndefined)
     CDestroyableComponent* prop = Destroyable(1, lvc::Destroyable(), vector3df(0, 0, 0));
     EXPECT_EQ(prop->GetOnHitHandler(), -1);
     EXPECT_EQ(prop->GetOnDieHandler(), -1);
+}
+
+/// A scene node with an asset UID.
+class UidNode : public vitrel::scene::CEmptySceneNode
+{
+public:
+    explicit UidNode(const char* uid) : m_uid(uid) {}
+    const char* getUID() const override { return m_uid.c_str(); }
+    std::string m_uid;
+};
+
+/// An effect component that records being shown.
+class ShownEffect : public PlainComponent
+{
+public:
+    explicit ShownEffect(CGameObject* owner) : PlainComponent(owner, 71) {}
+    void SetVisible(bool visible) override { shown = visible; }
+    bool shown = false;
+};
+
+/// The level's pool of one effect template (id 7), whose objects carry a `ShownEffect`.
+class PropEffectsTest : public PropsTest
+{
+protected:
+    static constexpr int kEffectTemplate = 7;
+
+    void SetUp() override
+    {
+        PropsTest::SetUp();
+        CComponentFactory::RegisterMaker(
+            71, [](CGameObject* owner) -> IComponent* { return new ShownEffect(owner); });
+        testsupport::GolTemplate effect;
+        effect.id = kEffectTemplate;
+        effect.name = "spark";
+        effect.components = {testsupport::GolComponent{71, true, testsupport::GolEffectRecord("fx_spark")}};
+        testsupport::GolLibraryWriter writer;
+        writer.Add(effect);
+        m_bytes = writer.Write();
+        CMemoryStream stream(m_bytes.data(), static_cast<unsigned>(m_bytes.size()), false);
+        ASSERT_TRUE(m_manager.Load(&stream));
+        m_level.SetPoolObjectManager(&m_manager);
+        CContainerPool entry;
+        entry.m_templateId = kEffectTemplate;
+        entry.m_initialCount = 1;
+        entry.m_limit = 1;
+        m_level.Load(std::vector<CContainerPool>{entry});
+        m_level.InitPools();
+        // Library objects without a mesh have no scene node: give the element one.
+        for (CGameObject* element : m_level.FindPool(kEffectTemplate)->GetFreeList())
+            element->SetSceneNode(new vitrel::scene::CEmptySceneNode());
+    }
+    void TearDown() override
+    {
+        m_level.Destroy();
+        FX_RegisterComponents();
+    }
+
+    std::vector<std::uint8_t> m_bytes;
+    CGameObjectManager m_manager{nullptr};
+};
+
+TEST_F(PropEffectsTest, HitEffectsHangUnderTheirAttachNodeAndStealTheOldestWhenThePoolIsFull)
+{
+    lvc::Destroyable record;
+    record.hitProperties = {{0, "", ""}, {1, "", ""}};
+    record.hitEffect = kEffectTemplate;
+    record.hitEffectNode = "muzzle";
+    CGameObject* object = Place(1, vector3df(0, 0, 0));
+    auto* root = new vitrel::scene::CEmptySceneNode();
+    // The record names the node without the suffix the scene gives it.
+    auto* attach = new UidNode("muzzle-node");
+    root->addChild(attach);
+    attach->drop();
+    object->SetSceneNode(root);
+    auto* prop = new CDestroyableComponent(object);
+    object->AddComponent(prop);
+    auto stream = StreamOf(lvc::DestroyableBytes(record));
+    prop->Load(stream.get());
+    prop->Init();
+
+    CDamage damage = Hit(5.0f);
+    object->ReceiveDamage(damage);
+    ASSERT_EQ(m_services.restarted.size(), 1u);
+    auto* effect = dynamic_cast<ShownEffect*>(m_services.restarted[0]);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->shown);
+    EXPECT_EQ(effect->GetOwner()->GetSceneNode()->getParent(), attach);
+    // The pool's one element is in use: the second stage takes it over and restarts it.
+    object->ReceiveDamage(damage);
+    EXPECT_EQ(prop->GetStageCursor(), 2u);
+    ASSERT_EQ(m_services.restarted.size(), 2u);
+    EXPECT_EQ(m_services.restarted[1], m_services.restarted[0]);
 }
 
 /// Barrels: the object's animation has the clip "roll".
