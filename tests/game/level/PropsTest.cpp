@@ -610,6 +610,35 @@ TEST_F(PropsTest, TheKillingHitDropsTheDecalAndRunsOnlyTheDieHandler)
     EXPECT_EQ(m_services.decals.size(), 1u);
 }
 
+TEST_F(PropsTest, TheDestroySoundIsDrawnAmongAllNamesSkippingEmptyOnes)
+{
+    struct SCase
+    {
+        std::vector<std::string> names;
+        std::set<std::string> heard;
+    };
+    const SCase cases[] = {{{"boom"}, {"boom"}}, {{"boom", "", "crash"}, {"boom", "crash"}}, {{""}, {}}};
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        std::set<std::string> heard;
+        for (std::uint32_t seed = 0; seed < 20; ++seed)
+        {
+            g_nRandomSeed = seed;
+            lvc::Destroyable record;
+            record.hitPoints = 1;
+            record.destroySounds = c.names;
+            CDestroyableComponent* prop = Destroyable(id++, record, vector3df(0, 0, 0));
+            m_services.played.clear();
+            CDamage damage = Hit(1.0f);
+            prop->GetOwner()->ReceiveDamage(damage);
+            EXPECT_LE(m_services.played.size(), 1u);
+            heard.insert(m_services.played.begin(), m_services.played.end());
+        }
+        EXPECT_EQ(heard, c.heard) << c.names.size() << " names";
+    }
+}
+
 TEST_F(PropsTest, ANonKillingHitAlsoDropsTheDecal)
 {
     CGameObject* decal = Place(50, vector3df(0, 0, 0));
