@@ -8,6 +8,8 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/os/Printer.h"
 #include "game/combat/CWeaponManager.h"
+#include "game/fx/CDecalComponent.h"
+#include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
@@ -252,6 +254,24 @@ void LevelSystems::RestoreCameraFov(CGameCamera* camera)
 {
     if (camera)
         camera->SetFovInterpolation(CGameCamera::FOV, kFovRestoreSpeed);
+}
+
+void LevelSystems::RestartEffect(IComponent* effect)
+{
+    if (auto* component = dynamic_cast<CEffectComponent*>(effect))
+        component->Restart(false);
+}
+
+void LevelSystems::ActivateDecal(IComponent* decal)
+{
+    if (auto* component = dynamic_cast<CDecalComponent*>(decal))
+        component->Activate();
+}
+
+void LevelSystems::OnObjectDestroyed()
+{
+    if (CTrophyManager* achievements = trophies())
+        achievements->OnObjectDestroyed();
 }
 
 LevelSystems& LevelSystems::Instance()

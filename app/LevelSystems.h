@@ -53,6 +53,9 @@ public:
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
 
     void RestoreCameraFov(CGameCamera* camera) override;
+    void RestartEffect(IComponent* effect) override;
+    void ActivateDecal(IComponent* decal) override;
+    void OnObjectDestroyed() override;
 };
 
 /// Installs the level's systems, its flow through the game's states, progress and menus, and

@@ -4,6 +4,7 @@
 
 class CGameCamera;
 class CGameObject;
+class IComponent;
 class CLevel;
 class CPlayerBaseComponent;
 class CWeaponManager;
@@ -117,6 +118,17 @@ public:
     virtual void EnableAutomat(CGameObject* /*object*/, bool /*enable*/) {}
     /// The camera's field of view back to its normal value (`CGameCamera::FOV`, speed 170).
     virtual void RestoreCameraFov(CGameCamera* /*camera*/) {}
+
+    // ---- Props (defaults: nothing there) ----
+
+    /// `CEffectComponent::Restart(false)` of an effect component (71).
+    virtual void RestartEffect(IComponent* /*effect*/) {}
+    /// `CDecalComponent::Activate` of a decal component (31).
+    virtual void ActivateDecal(IComponent* /*decal*/) {}
+    /// `CItemsDroppableComponent::DropItems` of `object`'s droppable-items component (55).
+    virtual void DropItems(CGameObject* /*object*/) {}
+    /// `CTrophyManager::OnObjectDestroyed`: one more prop destroyed.
+    virtual void OnObjectDestroyed() {}
 
     /// The installed systems, or null.
     static ILevelSystems* Get() { return s_instance; }

@@ -1,6 +1,7 @@
 #include "game/level/LevelComponents.h"
 
 #include "game/level/CActorsCollisionComponent.h"
+#include "game/level/CAffectableComponent.h"
 #include "game/level/CCollisionComponent.h"
 #include "game/level/CHighwayComponent.h"
 #include "game/level/CPlayerObjectiveComponent.h"
@@ -11,6 +12,8 @@
 #include "game/level/CLensFlareComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CLightComponent.h"
+#include "game/level/CDestroyableComponent.h"
+#include "game/level/CRollingBarrelComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -48,4 +51,7 @@ void LEVEL_RegisterComponents()
     CComponentFactory::RegisterMaker(CInteractiveComponent::Id, &Make<CInteractiveComponent>);
     CComponentFactory::RegisterMaker(CDoorComponent::Id, &Make<CDoorComponent>);
     CLevel::SetLightReader(&ReadLight);
+    CComponentFactory::RegisterMaker(CDestroyableComponent::Id, &Make<CDestroyableComponent>);
+    CComponentFactory::RegisterMaker(CAffectableComponent::Id, &Make<CAffectableComponent>);
+    CComponentFactory::RegisterMaker(CRollingBarrelComponent::Id, &Make<CRollingBarrelComponent>);
 }

@@ -10,6 +10,7 @@
 #include "game/objects/IComponent.h"
 #include "game/objects/ILevelServices.h"
 #include "game/objects/IObjectPool.h"
+#include "game/objects/IDamageReceiver.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IZone.h"
 
@@ -137,6 +138,29 @@ const ISoldierAI* CGameObject::SoldierAI() const
 {
     // The slot holds whatever component has id 45; only the soldier AI answers these questions.
     return dynamic_cast<const ISoldierAI*>(m_soldierAIComponent);
+}
+
+void CGameObject::ReceiveDamage(CDamage& damage)
+{
+    auto* health = dynamic_cast<IDamageReceiver*>(m_healthComponent);
+    auto* destroyable = dynamic_cast<IDamageReceiver*>(m_destroyableComponent);
+    if (health)
+        health->ReceiveDamage(damage);
+    else if (destroyable)
+        destroyable->ReceiveDamage(damage);
+    if (auto* affectable = dynamic_cast<IDamageReceiver*>(m_affectableComponent))
+        affectable->ReceiveDamage(damage);
+}
+
+bool CGameObject::IsDead() const
+{
+    if (m_healthComponent)
+    {
+        const auto* health = dynamic_cast<const IDamageReceiver*>(m_healthComponent);
+        return health && health->IsDead();
+    }
+    const auto* destroyable = dynamic_cast<const IDamageReceiver*>(m_destroyableComponent);
+    return destroyable && destroyable->IsDead();
 }
 
 int CGameObject::GetTeam() const

@@ -18,6 +18,7 @@
 class CComponentBase;
 class CComponentBuiltinCover;
 class CComponentMesh;
+class CDamage;
 class CCoverPoint;
 class CMemoryStream;
 class IComponent;
@@ -135,6 +136,12 @@ public:
     virtual bool SaveLoad(CMemoryStream* stream);
     /// Starts the level's screen flash when this is the player object.
     virtual void ReceiveFlash(int duration);
+    /// Gives the hit to the health component, or without one to the destroyable component; then
+    /// tells the affectable component, when there is one.
+    virtual void ReceiveDamage(CDamage& damage);
+    /// The health component's verdict; without one, whether the destroyable component says the
+    /// object is destroyed; false with neither.
+    bool IsDead() const;
     /// Passes the event on to the object's own receivers at once while the object is enabled.
     void onEvent(const IEvent* event, const EventManager* manager) override;
 

@@ -27,6 +27,7 @@
 #include "game/objects/CComponentCollision.h"
 #include "game/objects/CComponentDebugDraw.h"
 #include "game/objects/CComponentDecal.h"
+#include "game/objects/CComponentDestroyable.h"
 #include "game/objects/CComponentDogFight.h"
 #include "game/objects/CComponentDoor.h"
 #include "game/objects/CComponentDoorAI.h"
@@ -190,6 +191,8 @@ IComponentBase* GenerateComponentTemplate(int type, CMemoryStream* stream)
         return Make<CComponentSoldierAI>(stream);
     case 46:
         return Make<CComponentEnemySounds>(stream);
+    case 47:
+        return Make<CComponentDestroyable>(stream);
     case 48:
         return Make<CComponentScriptThread>(stream);
     case 49:

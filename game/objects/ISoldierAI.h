@@ -1,8 +1,8 @@
 #pragma once
 
-/// What the object model asks of an object's soldier AI component (id 45): its team and its
-/// keep-updating value. The soldier AI component implements it beside `IComponent`; the object
-/// reaches it through its soldier AI slot.
+/// What the object model and the level's props ask of an object's soldier AI component (id 45):
+/// its team, its keep-updating value and its affected flag. The soldier AI component implements it beside
+/// `IComponent`; the object reaches it through its soldier AI slot.
 class ISoldierAI
 {
 public:
@@ -13,4 +13,7 @@ public:
     /// Set by one of the soldier's automaton instructions; above 0 the object is updated even
     /// while its zone is inactive.
     virtual int GetKeepUpdating() const = 0;
+    /// The flag the soldier's state automaton tests and clears: something near the soldier was hit.
+    virtual void SetAffected(bool affected) = 0;
+    virtual bool IsAffected() const = 0;
 };

@@ -37,6 +37,8 @@ public:
     {
         return -1;
     }
+    /// Stops the labelled sound's emitter `emitterId` over `fadeOutMs`; −1 stops all its emitters.
+    virtual void StopByHandleId(const char* /*label*/, long long /*emitterId*/, int /*fadeOutMs*/) {}
     /// Stops every emitter of the labelled sound over `fadeOutMs`.
     virtual void Stop(const char* /*label*/, int /*fadeOutMs*/) {}
     virtual bool IsPlaying(const char* /*label*/) { return false; }

@@ -355,7 +355,7 @@ TEST(ComponentTemplateTest, TypesWithoutARecordClassReadNothing)
 {
     const unsigned char data[8] = {0, 0, 0, 1, 0, 0, 0, 2};
     // 2, out of range, and types whose record class belongs to a later part of the game.
-    for (int type : {2, 77, -1, 47, 59})
+    for (int type : {2, 77, -1, 59})
     {
         CMemoryStream stream(data, sizeof data, false);
         EXPECT_EQ(GenerateComponentTemplate(type, &stream), nullptr) << type;

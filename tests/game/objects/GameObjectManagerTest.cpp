@@ -351,7 +351,7 @@ TEST_F(GameObjectManagerTest, RepeatedTemplateIdReplacesTheEarlierOne)
 TEST_F(GameObjectManagerTest, ComponentTypeWithoutAReaderStopsOnlyItsTemplate)
 {
     // Types in range whose record class is not part of the library's readers.
-    for (short type : {47, 59})
+    for (short type : {59})
     {
         SCOPED_TRACE(type);
         GolTemplate broken;

@@ -247,7 +247,10 @@ public:
     }
     int GetTeam() const override { return m_team; }
     int GetKeepUpdating() const override { return m_keepUpdating; }
+    void SetAffected(bool affected) override { m_affected = affected; }
+    bool IsAffected() const override { return m_affected; }
     int m_team;
+    bool m_affected = false;
     int m_keepUpdating;
 };
 
