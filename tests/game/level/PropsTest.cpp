@@ -168,7 +168,11 @@ public:
         played.push_back(label);
         return nextEmitter++;
     }
-    void PlayEvent(const char* event, const vector3df&, int) override { events.push_back(event); }
+    long long PlayEvent(const char* event, const vector3df&, int) override
+    {
+        events.push_back(event);
+        return nextEmitter++;
+    }
     void StopByHandleId(const char* label, long long id, int) override
     {
         stopped.push_back(std::string(label) + " " + std::to_string(id));
