@@ -584,8 +584,9 @@ void CAnimationComponent::SetCurrentSpeed(float speed)
     if (!HasCurrentAnimation())
         return;
     AnimController& c = controllers[0];
+    // Mirrored so the visible frame stays; a clip without length keeps its one frame (time 0).
     if ((speed < 0.0f) != (c.speed < 0.0f))
-        c.time = c.length - c.time - 1;
+        c.time = std::max(c.length - c.time - 1, 0);
     c.speed = speed;
 }
 

@@ -39,14 +39,14 @@ using vector3df = vitrel::core::vector3d<float>;
 
 /// The door library: "open" 0–1000 (spine x 0 → 10) with events at 50 "SFX_Door_Creak", 120
 /// "ENV_Wind", 300 "MARK_MID" and 950 "MARK_LATE"; "shut" 1000–2000 (spine x 20 → 30); "flat"
-/// 2000–2000 (no length).
+/// 2000–2000 (no length); "pause" 1000–1000 (no length, between two clips: spine x 10).
 testsupport::VdaeAnimationLibrary DoorLibrary()
 {
     testsupport::VdaeAnimationLibrary lib;
     lib.defaultClip = {"", 0, 2000};
     lib.animations.push_back(vitrel::test::positionKeys("Bip01_Spine-node", {0, 1000, 1001, 2000},
                                                         {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0}));
-    lib.clips = {{"open", 0, 1000}, {"shut", 1000, 2000}, {"flat", 2000, 2000}};
+    lib.clips = {{"open", 0, 1000}, {"shut", 1000, 2000}, {"flat", 2000, 2000}, {"pause", 1000, 1000}};
     lib.hasEvents = true;
     lib.events.encoding = 4;
     lib.events.keys = {
@@ -417,6 +417,26 @@ TEST_F(GenericAnimationTest, AZeroLengthClipNeitherDividesNorLoopsForever)
     EXPECT_EQ(door->GetController(0).length, 0);
     EXPECT_NEAR(SpineX(), 30.0f, 1e-3f);
     EXPECT_TRUE(finished.finished.empty());
+}
+
+TEST_F(GenericAnimationTest, ReversingAHeldZeroLengthClipKeepsItsOneFrameAndItsEnd)
+{
+    CAnimationComponent* door = Make(Door(false));
+    Listener finished(21);
+    door->GetFinishedListeners().AddComponent(&finished);
+    door->PlayAnimation(door->GetAnimnationIdFromName("pause"), 0);
+    door->Update(16);
+    ASSERT_EQ(finished.finished.size(), 1u);
+    ASSERT_NEAR(SpineX(), 10.0f, 1e-3f);
+    // The mirrored time of a clip without length is its one frame, time 0: backward play shows
+    // timeline 1000 − 0 = 1000 (x 10), not 1001 of the next clip (x 20.01).
+    door->SetCurrentSpeed(-1.0f);
+    EXPECT_EQ(door->GetController(0).time, 0);
+    door->Update(0);
+    EXPECT_NEAR(SpineX(), 10.0f, 1e-3f);
+    EXPECT_TRUE(CAnimationComponent::IsCurrentAnimationFinished(door));
+    door->Update(16);
+    EXPECT_EQ(finished.finished.size(), 1u) << "the held clip reported its end once";
 }
 
 TEST_F(GenericAnimationTest, ObjectCallsGoToTheAnimationComponentElseTheNpcAnimation)
