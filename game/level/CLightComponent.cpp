@@ -47,10 +47,10 @@ void CLightComponent::OnEvent(int eventId, const void* data)
     CLevel* level = CLevel::GetLevel();
     if (level == nullptr)
         return;
+    // The list keeps at most one entry per light: a destroyed light must leave nothing behind.
+    level->removeLight(this);
     if (*static_cast<const unsigned char*>(data) != 0)
         level->addLight(this);
-    else
-        level->removeLight(this);
 }
 
 void CLightComponent::Load(CMemoryStream* stream)
@@ -104,8 +104,13 @@ void CLightComponent::Load(CMemoryStream* stream)
 
 void CLightComponent::Init()
 {
-    if (m_owner != nullptr)
-        m_owner->GetListeners().AddComponent(this);
+    if (m_owner == nullptr)
+        return;
+    m_owner->GetListeners().AddComponent(this);
+    // An object disabled by its record before its components listened sent its event unheard.
+    if (!m_owner->IsEnabled())
+        if (CLevel* level = CLevel::GetLevel())
+            level->removeLight(this);
 }
 
 vitrel::core::vector3d<float> CLightComponent::GetPos() const

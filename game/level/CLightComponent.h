@@ -33,14 +33,14 @@ public:
     CLightComponent& operator=(const CLightComponent&) = delete;
 
     /// Event 21 (data: one byte, the object's new enabled state) adds the light to the level's
-    /// list or removes it; other events are ignored.
+    /// list (once) or removes it; other events are ignored.
     void OnEvent(int eventId, const void* data) override;
     int GetType() const override { return Id; }
     /// Takes the record (read from the stream into an owned one, or the template), makes the light
     /// node with the record's colour under the object's node (or as the object's node when it has
     /// none) and keeps the colour. A record the stream cannot hold makes no node.
     void Load(CMemoryStream* stream) override;
-    /// Joins the owner's component listeners.
+    /// Joins the owner's component listeners; leaves the light list when the object is disabled.
     void Init() override;
     void Update(int) override {}
 

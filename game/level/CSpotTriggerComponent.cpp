@@ -6,6 +6,8 @@
 #include "game/objects/CComponentSpotTrigger.h"
 #include "game/objects/CGameObject.h"
 
+#include <limits>
+
 CSpotTriggerComponent::CSpotTriggerComponent(CGameObject* owner) : IComponent(owner) {}
 
 CSpotTriggerComponent::~CSpotTriggerComponent()
@@ -70,7 +72,9 @@ void CSpotTriggerComponent::Update(int)
     if (inView && !m_inView)
     {
         ExecuteOnEnterScript();
-        --m_remainingFires;
+        // A record may give the lowest count: a spent trigger stays spent without wrapping around.
+        if (m_remainingFires > std::numeric_limits<int>::min())
+            --m_remainingFires;
         if (m_remainingFires <= 0)
             Enable(false);
         m_inView = true;

@@ -505,6 +505,31 @@ TEST_F(LightTest, DisablingTheObjectTakesTheLightOutOfTheListAndEnablingPutsItBa
     EXPECT_EQ(level.getLight(0), light);
 }
 
+TEST_F(LightTest, ALightOnAnObjectThatStartsDisabledIsListedOnlyWhileItsObjectIsEnabled)
+{
+    // The object disables itself at Init before its components listen: the light must not stay
+    // listed, and enabling the object later must list it once, so destroying it leaves nothing.
+    CLevel level;
+    auto object = std::make_unique<CGameObject>(1);
+    auto* record = new CComponentBase();
+    record->m_id = 9;
+    record->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+    record->m_visible = false;
+    object->InitComponentBase(record, true);
+    auto* light = new CLightComponent(object.get());
+    auto stream = StreamOf(lvc::LightRecordBytes(Orange()));
+    light->Load(stream.get());
+    object->AddComponent(light);
+    object->Init(nullptr);
+    EXPECT_FALSE(object->IsEnabled());
+    EXPECT_EQ(level.getLightsCount(), 0);
+    object->Enable(true);
+    ASSERT_EQ(level.getLightsCount(), 1);
+    EXPECT_EQ(level.getLight(0), light);
+    object.reset();
+    EXPECT_EQ(level.getLightsCount(), 0) << "a destroyed light left in the level's list";
+}
+
 TEST_F(LightTest, DestroyingTheLightLeavesTheObjectWithoutNodeAndTheLevelWithoutTheLight)
 {
     CLevel level;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,22 @@ TEST_F(SpotTriggerTest, FireCountEndsTheTriggerOnItsLastEntry)
     LookAt(once, 512);
     EXPECT_FALSE(once->IsEnabled());
     EXPECT_EQ(scripts.started.size(), 1u);
+}
+
+TEST_F(SpotTriggerTest, LowestFireCountFiresOnceOnEveryVisitAfterAReset)
+{
+    // A record's fire count may be the lowest int32: counting it down must not wrap around.
+    scripts.Define("Obj31_OnEnter");
+    CSpotTriggerComponent* spot = AddSpot(std::numeric_limits<std::int32_t>::min(), "");
+    LookAt(spot, 512);
+    EXPECT_FALSE(spot->IsEnabled());
+    EXPECT_LE(spot->GetRemainingFires(), 0);
+    spot->ResetComponent();
+    LookAt(spot, 0);
+    LookAt(spot, 512);
+    EXPECT_FALSE(spot->IsEnabled());
+    EXPECT_LE(spot->GetRemainingFires(), 0);
+    EXPECT_EQ(scripts.StartedNames(), (std::vector<std::string>{"Obj31_OnEnter", "Obj31_OnEnter"}));
 }
 
 TEST_F(SpotTriggerTest, BehindTheCameraOrWithoutOneIsOutOfView)
