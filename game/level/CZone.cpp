@@ -280,7 +280,17 @@ void CZone::Init2()
     if (CZonesManager::Singleton != nullptr)
         for (int member : m_memberIds)
             if (CZone* zone = CZonesManager::Singleton->FindZone(member))
+            {
+                // A meta zone groups real zones: one that named itself or another meta zone
+                // would make the traversal run round the loop without end.
+                if (zone->IsMetaZone())
+                {
+                    Printer::logf(vitrel::ELL_WARNING, "meta zone %d: member %d is a meta zone; ignored",
+                                  m_id, member);
+                    continue;
+                }
                 zone->m_metaZones.push_back(this);
+            }
     m_coverPoints.clear();
     UpdateAddRemoveLists();
     for (CSpawnPointObject* spawnPoint : m_spawnPoints)

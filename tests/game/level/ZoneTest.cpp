@@ -495,6 +495,26 @@ TEST_F(ZoneVisibilityTest, MetaZoneSeesWithTheFrustumThatReachedItsMember)
     EXPECT_FALSE(Contains(b->GetClipFrustums()[0], besideThePortal));
 }
 
+TEST_F(ZoneVisibilityTest, MetaZonesNamingMetaZonesAreNotLinkedAndTheTraversalEnds)
+{
+    // A damaged level: one meta zone lists itself, two others list each other. Each also lists a
+    // real zone, so the traversal reaches them from there.
+    CZone* a = AddZone(1);
+    CZone* self = AddMetaZone(50, {1, 50});
+    CZone* first = AddMetaZone(51, {1, 52});
+    CZone* second = AddMetaZone(52, {51});
+    manager->Init();
+    EXPECT_EQ(a->GetMetaZones(), (std::vector<CZone*>{self, first}));
+    ASSERT_TRUE(self->GetMetaZones().empty());
+    ASSERT_TRUE(first->GetMetaZones().empty());
+    ASSERT_TRUE(second->GetMetaZones().empty());
+
+    Traverse(a);
+    EXPECT_TRUE(self->IsVisible() && first->IsVisible());
+    EXPECT_FALSE(second->IsVisible());
+    EXPECT_EQ(self->GetClipFrustums().size(), 1u);
+}
+
 TEST_F(ZoneVisibilityTest, HidingSpreadsOnlyThroughLinksIntoVisibleZones)
 {
     CZone* a = AddZone(1);
