@@ -390,6 +390,36 @@ TEST_F(ZoneTest, UnloadAnnouncesObjectsBeforeDeletingThemAndEveryWaypoint)
     events.detach(37, &receiver);
 }
 
+TEST_F(ZoneTest, UnloadingAZoneUnlinksWaypointsOfOtherZonesThatLedIntoIt)
+{
+    // A zone group switch unloads one zone while the others keep their waypoints: a link into the
+    // unloaded zone must not be left pointing at a deleted waypoint.
+    CZone* near = AddZone(1);
+    CZone* far = AddZone(2);
+    auto* leaving = new CWayPointObject(near);
+    leaving->m_id = 40;
+    leaving->m_next = 41;
+    auto* inside = new CWayPointObject(near);
+    inside->m_id = 41;
+    auto* staying = new CWayPointObject(far);
+    staying->m_id = 50;
+    staying->m_next = 41;
+    auto* local = new CWayPointObject(far);
+    local->m_id = 51;
+    local->m_next = 50;
+    near->AddWayPoint(leaving);
+    near->AddWayPoint(inside);
+    far->AddWayPoint(staying);
+    far->AddWayPoint(local);
+    manager->Init();
+    ASSERT_EQ(staying->GetNext(), inside);
+    ASSERT_EQ(local->GetNext(), staying);
+
+    near->Unload(false);
+    EXPECT_EQ(staying->GetNext(), nullptr);
+    EXPECT_EQ(local->GetNext(), staying) << "links within the remaining zones stay";
+}
+
 // Visibility
 
 class ZoneVisibilityTest : public ZoneTest
