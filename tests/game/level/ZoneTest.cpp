@@ -545,6 +545,24 @@ TEST_F(ZoneVisibilityTest, MetaZonesNamingMetaZonesAreNotLinkedAndTheTraversalEn
     EXPECT_EQ(self->GetClipFrustums().size(), 1u);
 }
 
+TEST_F(ZoneVisibilityTest, APortalIntoAMetaZoneJoinsNothingAndTheTraversalEnds)
+{
+    // A damaged level: a portal leads from a zone into its own meta zone. Each time the member is
+    // reached the meta zone starts a fresh traversal, which would come back through that portal.
+    CZone* camera = AddZone(2);
+    CZone* member = AddZone(1);
+    CZone* meta = AddMetaZone(50, {1});
+    AddPortal(10, 2, 1, vector3df(0, 0, 10));
+    CZonePortal* intoMeta = AddPortal(11, 1, 50, vector3df(0, 0, 20));
+    manager->Init();
+    ASSERT_FALSE(intoMeta->IsJoined());
+    EXPECT_TRUE(member->GetPortals().size() == 1 && meta->GetPortals().empty());
+
+    Traverse(camera);
+    EXPECT_TRUE(member->IsVisible() && meta->IsVisible());
+    EXPECT_EQ(meta->GetClipFrustums().size(), 1u);
+}
+
 TEST_F(ZoneVisibilityTest, HidingSpreadsOnlyThroughLinksIntoVisibleZones)
 {
     CZone* a = AddZone(1);
