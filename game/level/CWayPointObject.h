@@ -21,6 +21,12 @@ public:
     virtual void Init(CZone* zone);
 
     CWayPointObject* GetNext() const { return m_nextWaypoint; }
+    /// Forgets the next waypoint when it is `gone` (a waypoint about to be deleted).
+    void Unlink(const CWayPointObject* gone)
+    {
+        if (m_nextWaypoint == gone)
+            m_nextWaypoint = nullptr;
+    }
     CZone* GetZone() const { return m_zone; }
     bool IsEnabled() const { return m_isEnabled; }
     void SetEnabled(bool enabled) { m_isEnabled = enabled; }

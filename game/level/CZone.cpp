@@ -244,6 +244,16 @@ void CZone::Unload(bool global)
     for (CSpawnPointObject* spawnPoint : unjoined)
         delete spawnPoint;
     m_spawnPoints.clear();
+    // A zone-group switch keeps the other zones: their waypoints may link into this one, and those
+    // links end here instead of pointing at deleted waypoints. (A global unload is the level going,
+    // every zone with it.)
+    if (!global && CZonesManager::Singleton != nullptr && !m_waypoints.empty())
+        for (CZone* zone : CZonesManager::Singleton->GetZones())
+            if (zone != this)
+                for (CWayPointObject* other : zone->m_waypoints)
+                    if (other->GetNext() != nullptr && std::find(m_waypoints.begin(), m_waypoints.end(),
+                                                                 other->GetNext()) != m_waypoints.end())
+                        other->Unlink(other->GetNext());
     for (CWayPointObject* waypoint : m_waypoints)
     {
         if (events != nullptr)
@@ -280,7 +290,17 @@ void CZone::Init2()
     if (CZonesManager::Singleton != nullptr)
         for (int member : m_memberIds)
             if (CZone* zone = CZonesManager::Singleton->FindZone(member))
+            {
+                // A meta zone groups real zones: one that named itself or another meta zone
+                // would make the traversal run round the loop without end.
+                if (zone->IsMetaZone())
+                {
+                    Printer::logf(vitrel::ELL_WARNING, "meta zone %d: member %d is a meta zone; ignored",
+                                  m_id, member);
+                    continue;
+                }
                 zone->m_metaZones.push_back(this);
+            }
     m_coverPoints.clear();
     UpdateAddRemoveLists();
     for (CSpawnPointObject* spawnPoint : m_spawnPoints)

@@ -390,6 +390,36 @@ TEST_F(ZoneTest, UnloadAnnouncesObjectsBeforeDeletingThemAndEveryWaypoint)
     events.detach(37, &receiver);
 }
 
+TEST_F(ZoneTest, UnloadingAZoneUnlinksWaypointsOfOtherZonesThatLedIntoIt)
+{
+    // A zone group switch unloads one zone while the others keep their waypoints: a link into the
+    // unloaded zone must not be left pointing at a deleted waypoint.
+    CZone* near = AddZone(1);
+    CZone* far = AddZone(2);
+    auto* leaving = new CWayPointObject(near);
+    leaving->m_id = 40;
+    leaving->m_next = 41;
+    auto* inside = new CWayPointObject(near);
+    inside->m_id = 41;
+    auto* staying = new CWayPointObject(far);
+    staying->m_id = 50;
+    staying->m_next = 41;
+    auto* local = new CWayPointObject(far);
+    local->m_id = 51;
+    local->m_next = 50;
+    near->AddWayPoint(leaving);
+    near->AddWayPoint(inside);
+    far->AddWayPoint(staying);
+    far->AddWayPoint(local);
+    manager->Init();
+    ASSERT_EQ(staying->GetNext(), inside);
+    ASSERT_EQ(local->GetNext(), staying);
+
+    near->Unload(false);
+    EXPECT_EQ(staying->GetNext(), nullptr);
+    EXPECT_EQ(local->GetNext(), staying) << "links within the remaining zones stay";
+}
+
 // Visibility
 
 class ZoneVisibilityTest : public ZoneTest
@@ -493,6 +523,44 @@ TEST_F(ZoneVisibilityTest, MetaZoneSeesWithTheFrustumThatReachedItsMember)
     const vector3df besideThePortal(-15, 0, 20);
     EXPECT_TRUE(Contains(meta->GetClipFrustums()[0], besideThePortal));
     EXPECT_FALSE(Contains(b->GetClipFrustums()[0], besideThePortal));
+}
+
+TEST_F(ZoneVisibilityTest, MetaZonesNamingMetaZonesAreNotLinkedAndTheTraversalEnds)
+{
+    // A damaged level: one meta zone lists itself, two others list each other. Each also lists a
+    // real zone, so the traversal reaches them from there.
+    CZone* a = AddZone(1);
+    CZone* self = AddMetaZone(50, {1, 50});
+    CZone* first = AddMetaZone(51, {1, 52});
+    CZone* second = AddMetaZone(52, {51});
+    manager->Init();
+    EXPECT_EQ(a->GetMetaZones(), (std::vector<CZone*>{self, first}));
+    ASSERT_TRUE(self->GetMetaZones().empty());
+    ASSERT_TRUE(first->GetMetaZones().empty());
+    ASSERT_TRUE(second->GetMetaZones().empty());
+
+    Traverse(a);
+    EXPECT_TRUE(self->IsVisible() && first->IsVisible());
+    EXPECT_FALSE(second->IsVisible());
+    EXPECT_EQ(self->GetClipFrustums().size(), 1u);
+}
+
+TEST_F(ZoneVisibilityTest, APortalIntoAMetaZoneJoinsNothingAndTheTraversalEnds)
+{
+    // A damaged level: a portal leads from a zone into its own meta zone. Each time the member is
+    // reached the meta zone starts a fresh traversal, which would come back through that portal.
+    CZone* camera = AddZone(2);
+    CZone* member = AddZone(1);
+    CZone* meta = AddMetaZone(50, {1});
+    AddPortal(10, 2, 1, vector3df(0, 0, 10));
+    CZonePortal* intoMeta = AddPortal(11, 1, 50, vector3df(0, 0, 20));
+    manager->Init();
+    ASSERT_FALSE(intoMeta->IsJoined());
+    EXPECT_TRUE(member->GetPortals().size() == 1 && meta->GetPortals().empty());
+
+    Traverse(camera);
+    EXPECT_TRUE(member->IsVisible() && meta->IsVisible());
+    EXPECT_EQ(meta->GetClipFrustums().size(), 1u);
 }
 
 TEST_F(ZoneVisibilityTest, HidingSpreadsOnlyThroughLinksIntoVisibleZones)
