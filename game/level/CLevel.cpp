@@ -231,7 +231,12 @@ void CLevel::Init()
     if (systems)
         systems->ResetAI();
     if (m_zonesManager)
+    {
         m_zonesManager->Init();
+        // Every zone starts visible and active; the first visibility update hides what is unseen.
+        for (CZone* zone : m_zonesManager->GetZones())
+            zone->ForceVisible();
+    }
     if (IScriptServices* scripts = IScriptServices::Get())
         scripts->Init();
 
@@ -265,6 +270,10 @@ void CLevel::Init()
 
     if (systems)
         systems->ResetShaker();
+
+    // A game level's visibility sets are read once it is set up; the main-menu level has none.
+    if (!m_bMainMenu)
+        LoadPVS();
 }
 
 void CLevel::CreatePlayers(int)
@@ -387,7 +396,8 @@ void CLevel::Update()
     UpdateFadeAlpha(bt);
     UpdateAmbientSounds();
 
-    if (isMultiplayer())
+    // Only the server moves the replicated objects; clients take their states from it.
+    if (isMultiplayer() && MpManager::Singleton->IsServer())
         UpdateReplicatedObjects();
 
     m_lastScaledStep = bt;
@@ -424,8 +434,13 @@ void CLevel::Render()
 
 void CLevel::RenderDebug()
 {
-    // The players' and zones' debug views come with their components and the zones manager's
-    // debug drawing; the switch is kept for them.
+    if (!s_bDebugEntities)
+        return;
+    for (int i = 0; i < GetNoPlayers(); ++i)
+        if (CGameObject* player = GetPlayerWithIndex(i))
+            player->Draw();
+    if (m_zonesManager)
+        m_zonesManager->Draw();
 }
 
 void CLevel::Render2D()

@@ -1,5 +1,6 @@
 // The level's presentation and ambience: messages, controls, post effects, fog, sky boxes, lights,
 // the sun flare and the ambient sound mix.
+#include "engine/core/line3d.h"
 #include "engine/scene/ISceneNode.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/IVideoDriver.h"
@@ -7,12 +8,14 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentLevelProperties.h"
+#include "game/objects/CGameObject.h"
 #include "game/objects/GameText.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IZone.h"
 #include "game/level/CZone.h"
+#include "game/level/CZonePortal.h"
 #include "game/level/CZonesManager.h"
 
 #include <algorithm>
@@ -434,9 +437,28 @@ void CLevel::PlayAmbientMix(const std::vector<SAmbientVolume>& mix, const std::v
 
 void CLevel::UpdateAmbientSounds()
 {
-    // The camera zone's portals and ambiance sounds are read from the zones once the zones hold
-    // them; a level without a camera zone or player plays no ambience.
+    // A level without a camera zone or player plays no ambience.
     if (m_bMainMenu || !m_zonesManager || !m_zonesManager->GetCurrentZone() || !m_player ||
         LEVEL_IsSummaryOrLoading())
         return;
+    const CZone* zone = m_zonesManager->GetCurrentZone();
+    const vitrel::core::vector3d<float>& listener = m_player->GetPosition();
+    std::vector<SAmbientPortal> portals;
+    for (const CZonePortal* portal : zone->GetPortals())
+    {
+        const CZone* other = portal->GetOtherZone(zone);
+        if (other == nullptr)
+            continue;
+        // The portal's extent is taken as its diagonal from the first corner to the opposite one,
+        // which runs through its centre and spans its width and height.
+        const vitrel::core::line3d<float> segment(portal->GetVertex(0), portal->GetVertex(2));
+        SAmbientPortal entry;
+        entry.distance = static_cast<int>(segment.getClosestPoint(listener).getDistanceFrom(listener));
+        entry.crossfadeDistance = portal->GetAmbianceCrossfadeDistance();
+        entry.sound = other->GetAmbianceSound();
+        portals.push_back(entry);
+    }
+    std::vector<std::string> silenced;
+    const std::vector<SAmbientVolume> mix = MixAmbientSounds(portals, zone->GetAmbianceSound(), silenced);
+    PlayAmbientMix(mix, silenced);
 }

@@ -395,7 +395,24 @@ void CGameObject::ChangeZone(IZone* zone)
         return;
     IZone* zones[2] = {m_zone, zone};
     OnEvent(ECE_ZONE_CHANGED, zones);
+    if (m_keepCrtZoneActive && m_zone != nullptr)
+        m_zone->UnregisterActive();
     SetZone(zone);
+    if (m_keepCrtZoneActive && m_zone != nullptr)
+        m_zone->RegisterActive();
+}
+
+void CGameObject::KeepCrtZoneActive(bool keep)
+{
+    if (keep == m_keepCrtZoneActive)
+        return;
+    m_keepCrtZoneActive = keep;
+    if (m_zone == nullptr)
+        return;
+    if (keep)
+        m_zone->RegisterActive();
+    else
+        m_zone->UnregisterActive();
 }
 
 void CGameObject::Validate()

@@ -162,8 +162,13 @@ public:
 
     /// Moves the object's zone membership and subscriptions to `zone` (null: no zone).
     void SetZone(IZone* zone);
-    /// `SetZone` preceded by the zone-changed component event, when the zone differs.
+    /// `SetZone` preceded by the zone-changed component event, when the zone differs. While the
+    /// object keeps its zone active, the activity registration moves from the old zone to the new.
     void ChangeZone(IZone* zone);
+    /// Makes the object keep its current zone (and every zone `ChangeZone` takes it into) active,
+    /// or gives that registration up. Asking twice for the same state changes nothing.
+    void KeepCrtZoneActive(bool keep);
+    bool KeepsCrtZoneActive() const { return m_keepCrtZoneActive; }
     IZone* GetZone() const { return m_zone; }
     IZone* GetHomeZone() const { return m_homeZone; }
     void SetHomeZone(IZone* zone) { m_homeZone = zone; }
@@ -358,6 +363,8 @@ protected:
     vector3df m_previousPosition{0.0f, 0.0f, 0.0f};
     IZone* m_zone = nullptr;
     IZone* m_homeZone = nullptr;
+    /// Whether the object holds an activity registration on `m_zone`.
+    bool m_keepCrtZoneActive = false;
     std::vector<IComponent*> m_components;
     CComponentBase* m_baseRecord = nullptr;
     bool m_ownsBaseRecord = false;

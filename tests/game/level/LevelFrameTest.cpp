@@ -1,3 +1,4 @@
+#include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
@@ -650,3 +651,63 @@ TEST_F(LevelFrameTest, TheMainMenuCameraHearsGlobalEventsFourAndFiveUntilTheLeve
 }
 
 } // namespace
+
+namespace
+{
+
+/// An object that counts its debug drawings.
+class DrawCounter : public CGameObject
+{
+public:
+    DrawCounter() : CGameObject(1) {}
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+TEST_F(LevelFrameTest, InitShowsEveryZoneOnceAndDebugDrawingFollowsItsSwitch)
+{
+    SystemsRecorder systems;
+    CGameObjectManager::SetCameraMaker(nullptr);
+    ZonedLevel level;
+    auto* hidden = new CZone();
+    auto* shown = new CZone();
+    level.zones().AddZone(hidden);
+    level.zones().AddZone(shown);
+    // A zone already visible keeps its single registration.
+    shown->ForceVisible();
+    auto* inZone = new DrawCounter();
+    inZone->SetZone(hidden);
+    hidden->UpdateAddRemoveLists();
+    DrawCounter global;
+    level.zones().AddGlobalObject(&global);
+
+    level.Init();
+    for (const CZone* zone : level.zones().GetZones())
+    {
+        EXPECT_TRUE(zone->IsVisible());
+        EXPECT_TRUE(zone->GetSceneNode()->isVisible());
+        EXPECT_EQ(zone->GetActiveCount(), 1);
+    }
+
+    const bool saved = CLevel::s_bDebugEntities;
+    struct Case
+    {
+        bool debug;
+        int draws;
+    };
+    // Drawn by the zones manager only while the switch is on: the object of the (now active) zone
+    // and the global object.
+    for (const Case c : {Case{false, 0}, Case{true, 1}})
+    {
+        CLevel::s_bDebugEntities = c.debug;
+        inZone->draws = 0;
+        global.draws = 0;
+        level.RenderDebug();
+        EXPECT_EQ(inZone->draws, c.draws) << c.debug;
+        EXPECT_EQ(global.draws, c.draws) << c.debug;
+    }
+    CLevel::s_bDebugEntities = saved;
+    level.zones().RemoveGlobalObject(&global);
+}

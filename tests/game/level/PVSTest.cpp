@@ -275,3 +275,11 @@ TEST_F(PVSTest, EmptyListsAreASoundFile)
     EXPECT_EQ(m_level.GetPVSCurrentCell(), 5);
     EXPECT_EQ(m_level.GetPVSCurrentEntry(), 0);
 }
+
+TEST_F(PVSTest, InitialisingTheLevelLoadsItsVisibilitySets)
+{
+    PutPvs(lvc::WritePvs(SoundFile()));
+    m_level.Init();
+    EXPECT_TRUE(m_level.HasPVS());
+    EXPECT_EQ(m_level.GetPVSCellIds(), (std::vector<std::uint32_t>{2, 5, 7}));
+}

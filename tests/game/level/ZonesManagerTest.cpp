@@ -8,11 +8,13 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
+#include "game/objects/ISoundServices.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/RoomLevel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/intrusive_ptr.hpp>
 #include <cstdio>
 #include <functional>
@@ -490,4 +492,100 @@ TEST_F(ZonesManagerTest, AZonesBlockOfAnotherShapeIsRefused)
     }
     CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
     EXPECT_TRUE(zones.SaveLoad(&stream));
+}
+
+namespace
+{
+
+/// Each call the ambience makes on the sounds, as "play label" or "label=volume".
+class AmbienceSounds : public ISoundServices
+{
+public:
+    void SetListenerPos(const vec&, const vec&, const vec&) override {}
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
+    long long Play(const char* label, const vec&, int, bool) override
+    {
+        calls.push_back(std::string("play ") + label);
+        playing.push_back(label);
+        return 1;
+    }
+    bool IsPlaying(const char* label) override
+    {
+        return std::find(playing.begin(), playing.end(), label) != playing.end();
+    }
+    void SetVolume(const char* label, float volume) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s=%.3f", label, volume);
+        calls.push_back(text);
+    }
+    std::vector<std::string> calls;
+    std::vector<std::string> playing;
+};
+
+} // namespace
+
+TEST_F(ZonesManagerTest, TheCameraZonesAmbienceCrossFadesWithNeighboursWithinTheirPortalsDistance)
+{
+    // Three rooms in a row, each with its own ambiance; both doorways cross-fade over 400 units.
+    RoomGrid grid;
+    grid.columns = 3;
+    LvcWriter writer;
+    const char* ambiance[] = {"amb_west", "amb_middle", "amb_east"};
+    for (int column = 0; column < 3; ++column)
+    {
+        writer.Zone(HeadWithId(lvc::RoomZoneId(grid, column, 0)), "", ambiance[column]);
+        writer.Object(lvc::kRoomMarkerTemplate,
+                      lvc::HeadBytes(lvc::RoomMarker(grid, column, 0, grid.firstMarkerId + column)));
+    }
+    writer.Portal(lvc::EastDoorway(grid, 0, 0, 1000), 1, 2, grid.doorHeight, grid.doorWidth, 400);
+    writer.Portal(lvc::EastDoorway(grid, 1, 0, 1001), 2, 3, grid.doorHeight, grid.doorWidth, 400);
+    CZonesManager& zones = Load(writer);
+    const SViewFrustum view = WideView(RoomCentre(1, 0));
+    zones.UpdateVisibility(&view);
+    ASSERT_EQ(zones.GetCurrentZone(), zones.FindZone(2));
+
+    AmbienceSounds sounds;
+    ISoundServices* saved = ISoundServices::Get();
+    ISoundServices::Set(&sounds);
+    CGameObject player(1);
+    m_level->SetPlayer(&player);
+
+    struct Case
+    {
+        const char* name;
+        vec position;
+        std::vector<std::string> calls;
+    };
+    // The doorways' centres are (1000, 500, 150) and (2000, 500, 150). 300 from the west one and
+    // 700 from the east one: weight (400 - 300) / 400 = 0.25 for the west room, the east room beyond
+    // reach; S = 0.25, so the west room plays at 0.25 / 1.25 and the middle at 1 / 1.25.
+    // Midway, both doorways are 500 away: both neighbours silent, the middle room at full volume.
+    // 100 from the east doorway: 0.75 / 1.75 and 1 / 1.75.
+    const Case cases[] = {
+        {"near the west doorway",
+         vec(1300, 500, 150),
+         {"amb_east=0.000", "play amb_west", "amb_west=0.200", "play amb_middle", "amb_middle=0.800"}},
+        {"midway", vec(1500, 500, 150), {"amb_west=0.000", "amb_east=0.000", "amb_middle=1.000"}},
+        {"near the east doorway",
+         vec(1900, 500, 150),
+         {"amb_west=0.000", "play amb_east", "amb_east=0.429", "amb_middle=0.571"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sounds.calls.clear();
+        player.SetPosition(c.position);
+        m_level->UpdateAmbientSounds();
+        EXPECT_EQ(sounds.calls, c.calls);
+    }
+
+    // Without a player there is nothing to mix.
+    m_level->SetPlayer(nullptr);
+    sounds.calls.clear();
+    m_level->UpdateAmbientSounds();
+    EXPECT_TRUE(sounds.calls.empty());
+    ISoundServices::Set(saved);
 }

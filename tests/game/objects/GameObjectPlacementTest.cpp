@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace fakes;
 
 namespace
@@ -209,3 +212,53 @@ TEST(GameObjectPlacementTest, AttachedObjectFollowsTheParentsNode)
 }
 
 } // namespace
+
+TEST(GameObjectPlacementTest, AnObjectKeepingItsZoneActiveMovesItsRegistrationWithItsZone)
+{
+    // Each zone starts with one registration of its own; each step gives the expected counts of
+    // the two zones afterwards.
+    struct Step
+    {
+        const char* what;
+        std::function<void(CGameObject&, IZone&, IZone&)> act;
+        int west;
+        int east;
+    };
+    const std::vector<Step> steps = {
+        {"a change without keeping registers nothing",
+         [](CGameObject& o, IZone&, IZone& e) { o.ChangeZone(&e); }, 1, 1},
+        {"keeping registers the current zone",
+         [](CGameObject& o, IZone&, IZone&) { o.KeepCrtZoneActive(true); }, 1, 2},
+        {"asking again changes nothing", [](CGameObject& o, IZone&, IZone&) { o.KeepCrtZoneActive(true); }, 1,
+         2},
+        {"a change moves the registration", [](CGameObject& o, IZone& w, IZone&) { o.ChangeZone(&w); }, 2, 1},
+        {"a change to the same zone keeps it", [](CGameObject& o, IZone& w, IZone&) { o.ChangeZone(&w); }, 2,
+         1},
+        {"leaving for no zone gives it up", [](CGameObject& o, IZone&, IZone&) { o.ChangeZone(nullptr); }, 1,
+         1},
+        {"entering a zone from none registers it", [](CGameObject& o, IZone&, IZone& e) { o.ChangeZone(&e); },
+         1, 2},
+        {"letting go unregisters the current zone",
+         [](CGameObject& o, IZone&, IZone&) { o.KeepCrtZoneActive(false); }, 1, 1},
+        {"letting go again changes nothing",
+         [](CGameObject& o, IZone&, IZone&) { o.KeepCrtZoneActive(false); }, 1, 1},
+    };
+    FakeZone west(1);
+    FakeZone east(2);
+    CGameObject object(1);
+    object.SetZone(&west);
+    for (const Step& step : steps)
+    {
+        step.act(object, west, east);
+        EXPECT_EQ(west.GetActiveCount(), step.west) << step.what;
+        EXPECT_EQ(east.GetActiveCount(), step.east) << step.what;
+    }
+    // Without a zone, keeping registers nothing until a zone is entered.
+    object.ChangeZone(nullptr);
+    object.KeepCrtZoneActive(true);
+    EXPECT_EQ(west.GetActiveCount() + east.GetActiveCount(), 2);
+    object.ChangeZone(&west);
+    EXPECT_EQ(west.GetActiveCount(), 2);
+    object.KeepCrtZoneActive(false);
+    EXPECT_EQ(west.GetActiveCount(), 1);
+}

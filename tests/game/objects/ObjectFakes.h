@@ -65,6 +65,8 @@ public:
     void AddObject(CGameObject* object) override { m_log.push_back("add"); }
     void RemoveObject(CGameObject* object) override { m_log.push_back("remove"); }
     int GetActiveCount() const override { return m_active; }
+    void RegisterActive() override { ++m_active; }
+    void UnregisterActive() override { --m_active; }
     IZone* CheckChangedZone(const vector3df& from, const vector3df& to) override
     {
         ++m_zoneChecks;
