@@ -91,6 +91,7 @@ void CDestroyableComponent::Load(CMemoryStream* stream)
     }
     const CComponentDestroyable* record = GetRecord();
     m_initialHitPoints = record ? record->m_hitPoints : 0;
+    m_hitPoints = m_initialHitPoints;
 }
 
 bool CDestroyableComponent::HasAnimation()
@@ -120,7 +121,9 @@ void CDestroyableComponent::InitAnimations()
             animated ? players->GetAnimationIdFromName(m_owner, property.m_hitAnimation.c_str()) : -1);
         m_stageThresholds.push_back(property.m_threshold);
     }
-    m_stageThresholds.push_back(m_initialHitPoints);
+    // The closing stage is the hit points as they stand now: after a ReInit that follows damage,
+    // the damaged value, not the full one.
+    m_stageThresholds.push_back(m_hitPoints);
     m_stageCursor = 0;
     m_hitClipCursor = 0;
     if (animated)

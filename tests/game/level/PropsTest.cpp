@@ -573,6 +573,36 @@ TEST_F(PropsTest, HitStagesPlayOnePerHitOnceTheDamageTakenPassesTheThreshold)
     EXPECT_EQ(m_services.chunks.front(), "destroyableScript");
 }
 
+TEST_F(PropsTest, AfterAReInitTheClosingStageIsTheHitPointsItFoundThere)
+{
+    // Thresholds 10 and 20 on 100 hit points. A hit of 25 leaves 75; ReInit then closes the stage
+    // list with 75 and heals to 100. Damage taken 11 (> 10), 21 (> 20), 76 (> 75): three stages,
+    // the third wrapping to the first clip and sound.
+    lvc::Destroyable record;
+    record.hitProperties = {{10, "hit1", "snd1"}, {20, "hit2", "snd2"}};
+    CGameObject* object = Place(1, vector3df(0, 0, 0));
+    m_services.clips[object].ids = {{"hit1", 0}, {"hit2", 1}};
+    auto* component = new CDestroyableComponent(object);
+    object->AddComponent(component);
+    auto stream = StreamOf(lvc::DestroyableBytes(record));
+    component->Load(stream.get());
+    component->Init();
+    CDamage first = Hit(25);
+    object->ReceiveDamage(first);
+    component->ReInit();
+    EXPECT_EQ(component->GetHitPoints(), 100);
+    m_services.animations.clear();
+    m_services.played.clear();
+    for (float amount : {11.0f, 10.0f, 55.0f})
+    {
+        CDamage damage = Hit(amount);
+        object->ReceiveDamage(damage);
+    }
+    EXPECT_EQ(m_services.animations, (std::vector<std::string>{"hit1", "hit2", "hit1"}));
+    EXPECT_EQ(m_services.played, (std::vector<std::string>{"snd1", "snd2", "snd1"}));
+    EXPECT_EQ(component->GetHitPoints(), 24);
+}
+
 TEST_F(PropsTest, ZeroPointFiveOnTenLeavesNine)
 {
     lvc::Destroyable record;
