@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -611,6 +612,33 @@ TEST_F(PropsTest, ZeroPointFiveOnTenLeavesNine)
     CDamage damage = Hit(0.5f);
     prop->GetOwner()->ReceiveDamage(damage);
     EXPECT_EQ(prop->GetHitPoints(), 9);
+}
+
+TEST_F(PropsTest, AmountsBeyondTheHitPointRangeSaturateAndNaNChangesNothing)
+{
+    // Blast and weapon amounts come from data files; 100 - amount may not fit an int.
+    struct SCase
+    {
+        const char* name;
+        float amount;
+        int hitPoints;
+        bool destroyed;
+    };
+    const SCase cases[] = {
+        {"a huge hit destroys", 1e30f, std::numeric_limits<int>::min(), true},
+        {"a huge negative hit heals to the top", -1e30f, std::numeric_limits<int>::max(), false},
+        {"not a number is no damage", std::numeric_limits<float>::quiet_NaN(), 100, false},
+    };
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        lvc::Destroyable record;
+        CDestroyableComponent* prop = Destroyable(id++, record, vector3df(0, 0, 0));
+        CDamage damage = Hit(c.amount);
+        prop->GetOwner()->ReceiveDamage(damage);
+        EXPECT_EQ(prop->GetHitPoints(), c.hitPoints) << c.name;
+        EXPECT_EQ(prop->IsDestroyed(), c.destroyed) << c.name;
+    }
 }
 
 TEST_F(PropsTest, TheKillingHitDropsTheDecalAndRunsOnlyTheDieHandler)
