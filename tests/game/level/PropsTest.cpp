@@ -1066,6 +1066,38 @@ TEST_F(BarrelTest, StartingDrawsTheExplosionDistanceFromTheMinimumBelowTheMaximu
     EXPECT_EQ(flat->GetExplosionDistance(), 0);
 }
 
+TEST_F(BarrelTest, DistancesOutsideTheIntRangeSaturateAndNaNCountsAsZero)
+{
+    // A damaged record's distances must not be converted to int unchecked. The draw adds a 16-bit
+    // random value modulo the span to the minimum.
+    struct SCase
+    {
+        const char* name;
+        float minDistance;
+        float maxDistance;
+        int lowest;
+        int highest;
+    };
+    const SCase cases[] = {
+        {"NaN minimum is 0", std::numeric_limits<float>::quiet_NaN(), 600.0f, 0, 599},
+        {"huge maximum is the top int", 300.0f, 1e30f, 300, 300 + 65535},
+    };
+    for (const SCase& c : cases)
+    {
+        lvc::RollingBarrel record;
+        record.minDistance = c.minDistance;
+        record.maxDistance = c.maxDistance;
+        CRollingBarrelComponent* barrel = Barrel(record, vector3df(0, 0, 0));
+        for (std::uint32_t seed = 0; seed < 50; ++seed)
+        {
+            g_nRandomSeed = seed;
+            barrel->StartRolling();
+            EXPECT_GE(barrel->GetExplosionDistance(), c.lowest) << c.name;
+            EXPECT_LE(barrel->GetExplosionDistance(), c.highest) << c.name;
+        }
+    }
+}
+
 TEST_F(BarrelTest, ARollingBarrelExplodesOnClipEndDeathOrThePlayerComingNear)
 {
     struct SCase
