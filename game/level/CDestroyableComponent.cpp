@@ -15,8 +15,10 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IZone.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 using vitrel::os::Printer;
 using vector3df = vitrel::core::vector3d<float>;
@@ -91,6 +93,7 @@ void CDestroyableComponent::Load(CMemoryStream* stream)
     }
     const CComponentDestroyable* record = GetRecord();
     m_initialHitPoints = record ? record->m_hitPoints : 0;
+    m_hitPoints = m_initialHitPoints;
 }
 
 bool CDestroyableComponent::HasAnimation()
@@ -120,7 +123,9 @@ void CDestroyableComponent::InitAnimations()
             animated ? players->GetAnimationIdFromName(m_owner, property.m_hitAnimation.c_str()) : -1);
         m_stageThresholds.push_back(property.m_threshold);
     }
-    m_stageThresholds.push_back(m_initialHitPoints);
+    // The closing stage is the hit points as they stand now: after a ReInit that follows damage,
+    // the damaged value, not the full one.
+    m_stageThresholds.push_back(m_hitPoints);
     m_stageCursor = 0;
     m_hitClipCursor = 0;
     if (animated)
@@ -177,9 +182,17 @@ bool CDestroyableComponent::IsDestroyed() const
 void CDestroyableComponent::ReceiveDamage(const CDamage& damage)
 {
     const CComponentDestroyable* record = GetRecord();
-    if (record == nullptr || IsDestroyed())
+    // An amount that is not a number (from a damaged data file) is no hit at all.
+    if (record == nullptr || IsDestroyed() || std::isnan(damage.m_amount))
         return;
-    m_hitPoints = static_cast<int>(static_cast<float>(m_hitPoints) - damage.m_amount);
+    // Truncated toward zero, saturating where the result leaves the int range.
+    const float remaining = static_cast<float>(m_hitPoints) - damage.m_amount;
+    if (remaining <= static_cast<float>(std::numeric_limits<int>::min()))
+        m_hitPoints = std::numeric_limits<int>::min();
+    else if (remaining >= 2147483648.0f)
+        m_hitPoints = std::numeric_limits<int>::max();
+    else
+        m_hitPoints = static_cast<int>(remaining);
     DropDecal();
     if (IsDestroyed())
     {

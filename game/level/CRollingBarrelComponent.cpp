@@ -12,6 +12,9 @@
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/ISoundServices.h"
 
+#include <cmath>
+#include <limits>
+
 using vitrel::os::Printer;
 using vector3df = vitrel::core::vector3d<float>;
 
@@ -28,6 +31,18 @@ constexpr int kMinDistance = 0;
 constexpr int kMaxDistance = 1;
 constexpr int kDamageRadius = 2;
 constexpr int kDamage = 3;
+
+/// `value` truncated toward zero, saturating outside the int range; NaN (a damaged record) is 0.
+int WholeDistance(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
 
 } // namespace
 
@@ -78,8 +93,8 @@ void CRollingBarrelComponent::StartRolling()
 {
     const CComponentRollingBarrel* record = GetRecord();
     if (record != nullptr)
-        m_explosionDistance = random(static_cast<int>(record->m_values[kMinDistance]),
-                                     static_cast<int>(record->m_values[kMaxDistance]));
+        m_explosionDistance = random(WholeDistance(record->m_values[kMinDistance]),
+                                     WholeDistance(record->m_values[kMaxDistance]));
     SetState(ES_ROLLING);
     if (m_barrelNode != nullptr)
         if (ISoundServices* sounds = ISoundServices::Get())

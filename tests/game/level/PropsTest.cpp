@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -573,6 +574,36 @@ TEST_F(PropsTest, HitStagesPlayOnePerHitOnceTheDamageTakenPassesTheThreshold)
     EXPECT_EQ(m_services.chunks.front(), "destroyableScript");
 }
 
+TEST_F(PropsTest, AfterAReInitTheClosingStageIsTheHitPointsItFoundThere)
+{
+    // Thresholds 10 and 20 on 100 hit points. A hit of 25 leaves 75; ReInit then closes the stage
+    // list with 75 and heals to 100. Damage taken 11 (> 10), 21 (> 20), 76 (> 75): three stages,
+    // the third wrapping to the first clip and sound.
+    lvc::Destroyable record;
+    record.hitProperties = {{10, "hit1", "snd1"}, {20, "hit2", "snd2"}};
+    CGameObject* object = Place(1, vector3df(0, 0, 0));
+    m_services.clips[object].ids = {{"hit1", 0}, {"hit2", 1}};
+    auto* component = new CDestroyableComponent(object);
+    object->AddComponent(component);
+    auto stream = StreamOf(lvc::DestroyableBytes(record));
+    component->Load(stream.get());
+    component->Init();
+    CDamage first = Hit(25);
+    object->ReceiveDamage(first);
+    component->ReInit();
+    EXPECT_EQ(component->GetHitPoints(), 100);
+    m_services.animations.clear();
+    m_services.played.clear();
+    for (float amount : {11.0f, 10.0f, 55.0f})
+    {
+        CDamage damage = Hit(amount);
+        object->ReceiveDamage(damage);
+    }
+    EXPECT_EQ(m_services.animations, (std::vector<std::string>{"hit1", "hit2", "hit1"}));
+    EXPECT_EQ(m_services.played, (std::vector<std::string>{"snd1", "snd2", "snd1"}));
+    EXPECT_EQ(component->GetHitPoints(), 24);
+}
+
 TEST_F(PropsTest, ZeroPointFiveOnTenLeavesNine)
 {
     lvc::Destroyable record;
@@ -581,6 +612,33 @@ TEST_F(PropsTest, ZeroPointFiveOnTenLeavesNine)
     CDamage damage = Hit(0.5f);
     prop->GetOwner()->ReceiveDamage(damage);
     EXPECT_EQ(prop->GetHitPoints(), 9);
+}
+
+TEST_F(PropsTest, AmountsBeyondTheHitPointRangeSaturateAndNaNChangesNothing)
+{
+    // Blast and weapon amounts come from data files; 100 - amount may not fit an int.
+    struct SCase
+    {
+        const char* name;
+        float amount;
+        int hitPoints;
+        bool destroyed;
+    };
+    const SCase cases[] = {
+        {"a huge hit destroys", 1e30f, std::numeric_limits<int>::min(), true},
+        {"a huge negative hit heals to the top", -1e30f, std::numeric_limits<int>::max(), false},
+        {"not a number is no damage", std::numeric_limits<float>::quiet_NaN(), 100, false},
+    };
+    int id = 1;
+    for (const SCase& c : cases)
+    {
+        lvc::Destroyable record;
+        CDestroyableComponent* prop = Destroyable(id++, record, vector3df(0, 0, 0));
+        CDamage damage = Hit(c.amount);
+        prop->GetOwner()->ReceiveDamage(damage);
+        EXPECT_EQ(prop->GetHitPoints(), c.hitPoints) << c.name;
+        EXPECT_EQ(prop->IsDestroyed(), c.destroyed) << c.name;
+    }
 }
 
 TEST_F(PropsTest, TheKillingHitDropsTheDecalAndRunsOnlyTheDieHandler)
@@ -1006,6 +1064,38 @@ TEST_F(BarrelTest, StartingDrawsTheExplosionDistanceFromTheMinimumBelowTheMaximu
     CRollingBarrelComponent* flat = Barrel(record, vector3df(0, 0, 0));
     flat->StartRolling();
     EXPECT_EQ(flat->GetExplosionDistance(), 0);
+}
+
+TEST_F(BarrelTest, DistancesOutsideTheIntRangeSaturateAndNaNCountsAsZero)
+{
+    // A damaged record's distances must not be converted to int unchecked. The draw adds a 16-bit
+    // random value modulo the span to the minimum.
+    struct SCase
+    {
+        const char* name;
+        float minDistance;
+        float maxDistance;
+        int lowest;
+        int highest;
+    };
+    const SCase cases[] = {
+        {"NaN minimum is 0", std::numeric_limits<float>::quiet_NaN(), 600.0f, 0, 599},
+        {"huge maximum is the top int", 300.0f, 1e30f, 300, 300 + 65535},
+    };
+    for (const SCase& c : cases)
+    {
+        lvc::RollingBarrel record;
+        record.minDistance = c.minDistance;
+        record.maxDistance = c.maxDistance;
+        CRollingBarrelComponent* barrel = Barrel(record, vector3df(0, 0, 0));
+        for (std::uint32_t seed = 0; seed < 50; ++seed)
+        {
+            g_nRandomSeed = seed;
+            barrel->StartRolling();
+            EXPECT_GE(barrel->GetExplosionDistance(), c.lowest) << c.name;
+            EXPECT_LE(barrel->GetExplosionDistance(), c.highest) << c.name;
+        }
+    }
 }
 
 TEST_F(BarrelTest, ARollingBarrelExplodesOnClipEndDeathOrThePlayerComingNear)
