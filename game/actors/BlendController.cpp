@@ -122,8 +122,10 @@ void BlendController::update(int dt)
         return;
     for (int i = 0; i < childCount; ++i)
     {
-        const float target = getWeight(i);
-        const float rate = transitionRates[static_cast<std::size_t>(i)];
+        const std::size_t s = static_cast<std::size_t>(i);
+        const float* source = weightSources[s];
+        const float target = source ? *source : targetWeights[s];
+        const float rate = transitionRates[s];
         float current = blender->getWeight(i);
         if (rate < 0.0f)
             current = target;
