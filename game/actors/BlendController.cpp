@@ -246,6 +246,11 @@ void BlendController::checkEvents()
 
 void BlendController::sendEvenents(float from, float to)
 {
+    // Most frames cross no event: the receiver is looked up and the list copied only when one fires.
+    const bool fires = std::any_of(events.begin(), events.end(),
+                                   [&](const Event& e) { return from < e.time && e.time <= to; });
+    if (!fires)
+        return;
     PlayerAnimationComponent* receiver = dynamic_cast<PlayerAnimationComponent*>(owner);
     if (!receiver)
         return;
