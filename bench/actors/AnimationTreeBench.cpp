@@ -122,7 +122,10 @@ struct Crowd
         m_folder = folder;
         video::installDeviceHooks();
         m_device = createDevice(video::EDT_NULL, {64, 64});
-        if (!m_device || !m_device->getFileSystem()->changeWorkingDirectoryTo(folder))
+        // The working folder is also a file archive: the loaders look in the archives first, and a
+        // file found only by the plain open behind them is reported as missing on every load.
+        if (!m_device || !m_device->getFileSystem()->changeWorkingDirectoryTo(folder) ||
+            !m_device->getFileSystem()->addFolderFileArchive("."))
             return;
         m_manager = new collada::CResFileManager(m_device);
         if (!collada::CAnimationStreamingManager::Instance)

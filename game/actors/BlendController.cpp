@@ -122,8 +122,10 @@ void BlendController::update(int dt)
         return;
     for (int i = 0; i < childCount; ++i)
     {
-        const float target = getWeight(i);
-        const float rate = transitionRates[static_cast<std::size_t>(i)];
+        const std::size_t s = static_cast<std::size_t>(i);
+        const float* source = weightSources[s];
+        const float target = source ? *source : targetWeights[s];
+        const float rate = transitionRates[s];
         float current = blender->getWeight(i);
         if (rate < 0.0f)
             current = target;
@@ -244,6 +246,11 @@ void BlendController::checkEvents()
 
 void BlendController::sendEvenents(float from, float to)
 {
+    // Most frames cross no event: the receiver is looked up and the list copied only when one fires.
+    const bool fires = std::any_of(events.begin(), events.end(),
+                                   [&](const Event& e) { return from < e.time && e.time <= to; });
+    if (!fires)
+        return;
     PlayerAnimationComponent* receiver = dynamic_cast<PlayerAnimationComponent*>(owner);
     if (!receiver)
         return;

@@ -508,18 +508,6 @@ void CustomSceneNodeAnimatorBlender::fakeCompile()
     m_weights.assign(m_children.size(), 0.0f);
 }
 
-float CustomSceneNodeAnimatorBlender::getWeight(int i) const
-{
-    return i >= 0 && static_cast<std::size_t>(i) < m_weights.size() ? m_weights[static_cast<std::size_t>(i)]
-                                                                    : 0.0f;
-}
-
-void CustomSceneNodeAnimatorBlender::setWeight(int i, float w)
-{
-    if (i >= 0 && static_cast<std::size_t>(i) < m_weights.size())
-        m_weights[static_cast<std::size_t>(i)] = w;
-}
-
 void CustomSceneNodeAnimatorBlender::computeAnimationValues(unsigned int timeMs)
 {
     evaluate(timeMs, false);

@@ -178,10 +178,20 @@ public:
     {
         return i >= 0 && i < getInputCount() ? m_children[static_cast<std::size_t>(i)] : nullptr;
     }
-    /// The current weight of input i; 0 outside the weights.
-    float getWeight(int i) const;
+    /// The current weight of input i; 0 outside the weights. Inline: the tree reads every
+    /// weight of every blender each frame.
+    float getWeight(int i) const
+    {
+        return i >= 0 && static_cast<std::size_t>(i) < m_weights.size()
+                   ? m_weights[static_cast<std::size_t>(i)]
+                   : 0.0f;
+    }
     /// Sets the current weight of input i; nothing outside the weights.
-    void setWeight(int i, float w);
+    void setWeight(int i, float w)
+    {
+        if (i >= 0 && static_cast<std::size_t>(i) < m_weights.size())
+            m_weights[static_cast<std::size_t>(i)] = w;
+    }
 
     BlendController* getController() const { return controller; }
     void setController(BlendController* c) { controller = c; }
