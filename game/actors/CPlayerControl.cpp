@@ -79,9 +79,10 @@ CPlayerControl::CPlayerControl(CGameObject* owner) : m_controlOwner(owner)
     {
         static bool logged = false;
         if (!logged)
-            vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                                      "player control: no control record in template %d; using working defaults",
-                                      kControlTemplateId);
+            vitrel::os::Printer::logf(
+                vitrel::ELL_WARNING,
+                "player control: no control record in template %d; using working defaults",
+                kControlTemplateId);
         logged = true;
     }
     if (Services().Is1024x768Res())
@@ -390,7 +391,8 @@ void CPlayerControl::RotateTo(float yaw, int degreesPerSecond)
 {
     if (degreesPerSecond <= 0)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "player control: yaw turn at %d degrees per second ignored",
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "player control: yaw turn at %d degrees per second ignored",
                                   degreesPerSecond);
         return;
     }
@@ -413,7 +415,8 @@ void CPlayerControl::PitchTo(float pitch, int degreesPerSecond)
     if (degreesPerSecond <= 0)
     {
         vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                                  "player control: pitch turn at %d degrees per second ignored", degreesPerSecond);
+                                  "player control: pitch turn at %d degrees per second ignored",
+                                  degreesPerSecond);
         return;
     }
     const float d = WrapDegrees(pitch - AimPitch());

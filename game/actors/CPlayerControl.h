@@ -74,7 +74,10 @@ public:
     void RotateTo(float yaw, int degreesPerSecond);
     /// Timed turn of the body toward `point`.
     void RotateTo(const vitrel::core::vector3d<float>& point, int degreesPerSecond);
-    void LookAt(const vitrel::core::vector3d<float>& point, int degreesPerSecond) { RotateTo(point, degreesPerSecond); }
+    void LookAt(const vitrel::core::vector3d<float>& point, int degreesPerSecond)
+    {
+        RotateTo(point, degreesPerSecond);
+    }
     /// Timed turn of the aim pitch to `pitch`; a rate ≤ 0 turns nothing (logged).
     void PitchTo(float pitch, int degreesPerSecond);
     /// Timed turn of the aim pitch toward `point`.

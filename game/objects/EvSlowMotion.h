@@ -11,7 +11,10 @@ class EvSlowMotion : public IEvent
 public:
     static constexpr std::uint32_t ID = 26;
 
-    EvSlowMotion(bool tapped, int dragX, int dragY) : IEvent(ID), m_tapped(tapped), m_dragX(dragX), m_dragY(dragY) {}
+    EvSlowMotion(bool tapped, int dragX, int dragY)
+        : IEvent(ID), m_tapped(tapped), m_dragX(dragX), m_dragY(dragY)
+    {
+    }
 
     std::uint32_t GetSize() const override { return sizeof(EvSlowMotion); }
 
