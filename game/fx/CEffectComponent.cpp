@@ -6,6 +6,7 @@
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentBuiltinEffect.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IZone.h"
@@ -34,32 +35,13 @@ CEffectComponent::~CEffectComponent()
 
 void CEffectComponent::Load(CMemoryStream* stream)
 {
-    if (stream)
+    // A failed read has been logged by the reader; the component keeps its effect.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord))
+        return;
+    if (!m_record)
     {
-        auto* record = new CComponentBuiltinEffect();
-        if (!record->Load(stream))
-        {
-            // Logged by the reader; the component shows no effect.
-            delete record;
-            return;
-        }
-        if (m_ownsRecord)
-            delete m_record;
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        if (m_ownsRecord)
-            delete m_record;
-        m_ownsRecord = false;
-        m_record = dynamic_cast<CComponentBuiltinEffect*>(m_template);
-        if (!m_record)
-        {
-            Printer::logf(vitrel::ELL_ERROR,
-                          "CEffectComponent: no effect record; the object shows no effect");
-            return;
-        }
+        Printer::logf(vitrel::ELL_ERROR, "CEffectComponent: no effect record; the object shows no effect");
+        return;
     }
     m_effectName = m_record->m_effectName;
 }

@@ -9,6 +9,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/CZonePortal.h"
 #include "game/level/CZonesManager.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentDoor.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
@@ -50,25 +51,8 @@ CDoorComponent::~CDoorComponent()
 
 void CDoorComponent::Load(CMemoryStream* stream)
 {
-    if (stream != nullptr)
-    {
-        auto* record = new CComponentDoor();
-        if (!record->Load(stream))
-        {
-            // The reader has logged and failed the stream.
-            delete record;
-            return;
-        }
-        if (m_ownsRecord)
-            delete m_record;
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        m_record = dynamic_cast<const CComponentDoor*>(m_template);
-    }
-    if (m_record == nullptr)
+    // A failed read has been logged by the reader; the component keeps the record it had.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord) || m_record == nullptr)
         return;
     m_portalId = m_record->m_value;
     m_openAnimationSide = m_record->m_openAnimation;

@@ -3,6 +3,7 @@
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentHighway.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
@@ -50,23 +51,8 @@ CHighwayComponent::~CHighwayComponent()
 
 void CHighwayComponent::Load(CMemoryStream* stream)
 {
-    if (stream)
-    {
-        auto* record = new CComponentHighway();
-        if (!record->Load(stream))
-        {
-            // The reader has logged and failed the stream; the highway stays empty.
-            delete record;
-            return;
-        }
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        m_record = dynamic_cast<CComponentHighway*>(m_template);
-    }
-    if (!m_record)
+    // A failed read has been logged by the reader; the component keeps the record it had.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord) || m_record == nullptr)
         return;
     BuildSegments();
     ResetComponent();

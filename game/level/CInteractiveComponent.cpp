@@ -13,6 +13,7 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentInteractive.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
@@ -93,25 +94,8 @@ void CInteractiveComponent::ResetComponent()
 
 void CInteractiveComponent::Load(CMemoryStream* stream)
 {
-    if (stream != nullptr)
-    {
-        auto* record = new CComponentInteractive();
-        if (!record->Load(stream))
-        {
-            // The reader has logged and failed the stream.
-            delete record;
-            return;
-        }
-        if (m_ownsRecord)
-            delete m_record;
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        m_record = dynamic_cast<const CComponentInteractive*>(m_template);
-    }
-    if (m_record == nullptr)
+    // A failed read has been logged by the reader; the component keeps the record it had.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord) || m_record == nullptr)
         return;
 
     m_areaHeight = m_record->m_values[0];

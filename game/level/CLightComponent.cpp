@@ -5,6 +5,7 @@
 #include "engine/video/SColor.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentLight.h"
 #include "game/objects/CGameObject.h"
 
@@ -55,24 +56,8 @@ void CLightComponent::OnEvent(int eventId, const void* data)
 
 void CLightComponent::Load(CMemoryStream* stream)
 {
-    if (stream != nullptr)
-    {
-        auto* record = new CComponentLight();
-        if (!record->Load(stream))
-        {
-            delete record;
-            return;
-        }
-        if (m_ownsRecord)
-            delete m_record;
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        m_record = dynamic_cast<const CComponentLight*>(m_template);
-    }
-    if (m_record == nullptr)
+    // A failed read has been logged by the reader; the component keeps the record it had.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord) || m_record == nullptr)
         return;
 
     const vitrel::video::SColor& c = m_record->m_color;

@@ -2,6 +2,7 @@
 
 #include "engine/io/CMemoryStream.h"
 #include "game/level/CLevel.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentPlayerObjective.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
@@ -17,20 +18,7 @@ CPlayerObjectiveComponent::~CPlayerObjectiveComponent()
 
 void CPlayerObjectiveComponent::Load(CMemoryStream* stream)
 {
-    if (!stream)
-    {
-        m_record = dynamic_cast<CComponentPlayerObjective*>(m_template);
-        return;
-    }
-    auto* record = new CComponentPlayerObjective();
-    if (!record->Load(stream))
-    {
-        // The reader has logged and failed the stream; the objective stays without a record.
-        delete record;
-        return;
-    }
-    m_record = record;
-    m_ownsRecord = true;
+    LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord);
 }
 
 void CPlayerObjectiveComponent::Init()

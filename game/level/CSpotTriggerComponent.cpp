@@ -3,6 +3,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
 #include "game/level/ObjectScripts.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentSpotTrigger.h"
 #include "game/objects/CGameObject.h"
 
@@ -18,20 +19,7 @@ CSpotTriggerComponent::~CSpotTriggerComponent()
 
 void CSpotTriggerComponent::Load(CMemoryStream* stream)
 {
-    if (!stream)
-    {
-        m_record = dynamic_cast<CComponentSpotTrigger*>(m_template);
-        return;
-    }
-    auto* record = new CComponentSpotTrigger();
-    if (!record->Load(stream))
-    {
-        // The reader has logged and failed the stream; the trigger stays without a record.
-        delete record;
-        return;
-    }
-    m_record = record;
-    m_ownsRecord = true;
+    LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord);
 }
 
 void CSpotTriggerComponent::Init()

@@ -6,6 +6,7 @@
 #include "game/level/Capsule.h"
 #include "game/level/IBuiltinShapeSource.h"
 #include "game/level/ObjectScripts.h"
+#include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentTrigger.h"
 #include "game/objects/CGameObject.h"
@@ -33,23 +34,8 @@ CTriggerComponent::~CTriggerComponent()
 
 void CTriggerComponent::Load(CMemoryStream* stream)
 {
-    if (stream)
-    {
-        auto* record = new CComponentTrigger();
-        if (!record->Load(stream))
-        {
-            // The reader has logged and failed the stream; the trigger stays without a record.
-            delete record;
-            return;
-        }
-        m_record = record;
-        m_ownsRecord = true;
-    }
-    else
-    {
-        m_record = dynamic_cast<CComponentTrigger*>(m_template);
-    }
-    if (!m_record)
+    // A failed read has been logged by the reader; the component keeps the record it had.
+    if (!LoadOwnedComponentRecord(stream, m_template, m_record, m_ownsRecord) || m_record == nullptr)
         return;
 
     if (m_owner)
