@@ -90,7 +90,8 @@ bool CHealthComponent::IsSoldier() const
 
 CAnimationComponent* CHealthComponent::Animation() const
 {
-    return m_owner ? dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(CAnimationComponent::kType)) : nullptr;
+    return m_owner ? dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(CAnimationComponent::kType))
+                   : nullptr;
 }
 
 void CHealthComponent::Init()
@@ -200,8 +201,8 @@ void CHealthComponent::GoToHurtState(const CDamage& damage)
         if (random(100) <= 79)
             services->DropBloodDecal(m_owner);
     }
-    // The third flag of the record marks a silent hit.
-    if (!damage.m_flags[2])
+    // The second flag byte marks a silent hit: no flesh sound, no hurt voice.
+    if (!damage.m_flags[1])
     {
         if (ISoundServices* sound = ISoundServices::Get())
             sound->PlayEvent("env_bi_flesh", m_owner->GetPosition(), 0);
@@ -263,7 +264,8 @@ void CHealthComponent::Update(int elapsedMs)
     if (hurtFlashTimer < 0 || !m_owner)
         return;
     hurtFlashTimer -= elapsedMs;
-    m_owner->SetMaterialsParamf(hurtMaterialSet, "TexFactorY", 0.5f - 0.004f * static_cast<float>(hurtFlashTimer));
+    m_owner->SetMaterialsParamf(hurtMaterialSet, "TexFactorY",
+                                0.5f - 0.004f * static_cast<float>(hurtFlashTimer));
     if (hurtFlashTimer < 0)
         m_owner->SwitchMaterials(0);
 }
@@ -310,8 +312,10 @@ void CHealthComponent::SaveLoad(CMemoryStream* stream)
     const float savedHealth = stream->ReadFloat();
     if (stream->HasError())
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "CHealthComponent: object %d: the checkpoint block is cut; health left as it was",
-                                  m_owner ? m_owner->GetId() : -1);
+        vitrel::os::Printer::logf(
+            vitrel::ELL_ERROR,
+            "CHealthComponent: object %d: the checkpoint block is cut; health left as it was",
+            m_owner ? m_owner->GetId() : -1);
         return;
     }
     immortal = savedImmortal;
