@@ -6,6 +6,7 @@
 #include "app/AppLevelCheckpoint.h"
 #include "app/Application.h"
 #include "app/Keyboard.h"
+#include "app/HealthServices.h"
 #include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
@@ -138,6 +139,7 @@ void installShellServices()
     LEVEL_InstallShellServices(level);
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();
+    APP_InstallHealthServices();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.

@@ -1,6 +1,7 @@
 #include "game/actors/ActorComponents.h"
 
 #include "game/actors/CAnimationComponent.h"
+#include "game/actors/HealthComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -19,6 +20,7 @@ IComponent* Make(CGameObject* owner)
 void ACTORS_RegisterComponents()
 {
     CComponentFactory::RegisterMaker(CAnimationComponent::kType, &Make<CAnimationComponent>);
+    CComponentFactory::RegisterMaker(CHealthComponent::kType, &Make<CHealthComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
 }

@@ -11,6 +11,7 @@
 #include "game/objects/ILevelServices.h"
 #include "game/objects/IObjectPool.h"
 #include "game/objects/IDamageReceiver.h"
+#include "game/objects/IHealthListeners.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IZone.h"
 
@@ -161,6 +162,24 @@ bool CGameObject::IsDead() const
     }
     const auto* destroyable = dynamic_cast<const IDamageReceiver*>(m_destroyableComponent);
     return destroyable && destroyable->IsDead();
+}
+
+float CGameObject::GetHealth() const
+{
+    const auto* health = dynamic_cast<const IHealthListeners*>(m_healthComponent);
+    return health ? health->GetHealth() : 0.0f;
+}
+
+void CGameObject::SetHealth(float value)
+{
+    if (auto* health = dynamic_cast<IHealthListeners*>(m_healthComponent))
+        health->SetHealth(value);
+}
+
+float CGameObject::GetMaxHealth() const
+{
+    const auto* health = dynamic_cast<const IHealthListeners*>(m_healthComponent);
+    return health ? health->GetMaxHealth() : 0.0f;
 }
 
 int CGameObject::GetTeam() const

@@ -142,6 +142,12 @@ public:
     /// The health component's verdict; without one, whether the destroyable component says the
     /// object is destroyed; false with neither.
     bool IsDead() const;
+    /// The health component's hit points; 0 without one.
+    float GetHealth() const;
+    /// Sets the health component's hit points; nothing without one.
+    void SetHealth(float health);
+    /// The health component's maximum; 0 without one.
+    float GetMaxHealth() const;
     /// Passes the event on to the object's own receivers at once while the object is enabled.
     void onEvent(const IEvent* event, const EventManager* manager) override;
 

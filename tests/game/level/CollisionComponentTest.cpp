@@ -77,9 +77,14 @@ public:
     int GetType() const override { return 17; }
     void Update(int) override {}
     CComponentListenerArray& GetDeathListeners() override { return m_listeners; }
+    CComponentListenerArray& GetHurtListeners() override { return m_hurt; }
+    float GetHealth() const override { return 0.0f; }
+    void SetHealth(float) override {}
+    float GetMaxHealth() const override { return 0.0f; }
 
 private:
     CComponentListenerArray m_listeners;
+    CComponentListenerArray m_hurt;
 };
 
 /// A frame step of 33 ms for the gravity pass.

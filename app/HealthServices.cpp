@@ -1,0 +1,111 @@
+#include "app/HealthServices.h"
+
+#include "game/actors/PlayerComponent.h"
+#include "game/combat/CBulletTime.h"
+#include "game/fx/CGameCamera.h"
+#include "game/level/CLevel.h"
+#include "game/mp/MpManager.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IHealthServices.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
+
+namespace
+{
+
+constexpr int kPlayerComponentId = 33;
+
+CTrophyManager* trophies()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+}
+
+PlayerComponent* player()
+{
+    CLevel* level = CLevel::GetLevel();
+    CGameObject* object = level ? level->GetPlayer() : nullptr;
+    return object ? dynamic_cast<PlayerComponent*>(object->GetComponent(kPlayerComponentId)) : nullptr;
+}
+
+class HealthServices : public IHealthServices
+{
+public:
+    int GetDifficulty() override
+    {
+        return CGameSettings::Singleton ? CGameSettings::Singleton->m_iDifficulty : 0;
+    }
+    bool IsGodMode() override { return CGameSettings::Singleton && CGameSettings::Singleton->m_bGodMode; }
+    bool IsGoreMode() override { return CGameSettings::Singleton && CGameSettings::Singleton->m_bGoreMode; }
+    bool IsKillCameraOn() override
+    {
+        return !CGameSettings::Singleton || CGameSettings::Singleton->m_bKillCam;
+    }
+    bool IsMultiplayer() override
+    {
+        return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+    }
+    void OnBulletDamage() override
+    {
+        if (CTrophyManager* achievements = trophies())
+            achievements->OnBulletDamage();
+    }
+    void OnSpKill(bool headShot, bool heavyMelee, int weaponId) override
+    {
+        if (CTrophyManager* achievements = trophies())
+            achievements->OnSpKill(headShot, heavyMelee, weaponId);
+    }
+    bool IsDeathCameraEnabled() override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level && level->GetDeathCam();
+    }
+    bool IsSniperZoom() override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level && level->IsSniperZoomed();
+    }
+    bool IsWatchingCinematic() override
+    {
+        PlayerComponent* component = player();
+        return component && component->IsWatchingCinematic();
+    }
+    bool IsPlayerSpecialJump() override
+    {
+        PlayerComponent* component = player();
+        return component && component->state == PlayerComponent::STATE_SPECIAL_JUMP;
+    }
+    bool IsDeathCameraArmed() override { return m_deathCameraArmed; }
+    void SetDeathCameraArmed(bool armed) override { m_deathCameraArmed = armed; }
+    void StartDeathCamera(CGameObject* victim) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        if (CGameCamera* camera = level ? level->GetGameCamera() : nullptr)
+            camera->StartDeathCamera(victim);
+    }
+    bool IsBulletTimeActive() override
+    {
+        return CBulletTime::Singleton && CBulletTime::Singleton->IsActive();
+    }
+    int GetBulletTimeMaximumCharge() override
+    {
+        return CBulletTime::Singleton ? CBulletTime::Singleton->GetMaximumCharge() : 0;
+    }
+    void AddBulletTimeCharge(int charge) override
+    {
+        if (CBulletTime::Singleton)
+            CBulletTime::Singleton->AddCharge(charge);
+    }
+
+private:
+    /// Whether the next qualifying kill may show the death camera.
+    bool m_deathCameraArmed = true;
+};
+
+} // namespace
+
+void APP_InstallHealthServices()
+{
+    static HealthServices services;
+    IHealthServices::Set(&services);
+}
