@@ -87,7 +87,7 @@ BlendController* NewController(PlayerAnimationComponent& c, CustomSceneNodeAnima
 
 } // namespace
 
-void Build(PlayerAnimationComponent& c, const TreeSpec& spec)
+void Build(PlayerAnimationComponent& c, const TreeLayout& layout)
 {
     using P = PlayerAnimationComponent;
     BuildTorsoFilter(c);
@@ -95,53 +95,54 @@ void Build(PlayerAnimationComponent& c, const TreeSpec& spec)
     // Tree sets: the state sets, the two full-body players, the free-look jump sets (player only),
     // then the shooting, hurt and torso sets.
     int treeSetCount = 0;
-    for (int k = 0; k < spec.layerCount; ++k)
-        treeSetCount = std::max(treeSetCount, spec.layers[k].firstSet + spec.layers[k].setCount);
+    for (int k = 0; k < layout.layerCount; ++k)
+        treeSetCount = std::max(treeSetCount, layout.layers[k].firstSet + layout.layers[k].setCount);
     const int shootIndex = treeSetCount;
     const int totalSets = treeSetCount + 3;
     for (int i = 0; i < totalSets; ++i)
     {
         EndCallback callback = &P::StateAnimFinishedCallback;
-        if (i == spec.commonSetA)
+        if (i == layout.commonSetA)
             callback = &P::CustomAnim1FinishedCallback;
-        else if (i == spec.commonSetB)
+        else if (i == layout.commonSetB)
             callback = &P::CustomAnim2FinishedCallback;
         else if (i == shootIndex)
             callback = &P::ShootAnimFinishedCallback;
         else if (i == shootIndex + 1)
-            callback = spec.hurtStopsItsLayer ? &P::HurtAnimFinishedCallback : &P::StateAnimFinishedCallback;
+            callback =
+                layout.hurtStopsItsLayer ? &P::HurtAnimFinishedCallback : &P::StateAnimFinishedCallback;
         else if (i == shootIndex + 2)
             callback = &P::TorsoAnimFinishedCallback;
         c.sets.push_back(NewSet(c, callback));
     }
     c.setCount = totalSets;
-    c.stateSetCount = spec.stateSetCount;
-    c.commonSetA = c.sets[static_cast<std::size_t>(spec.commonSetA)];
-    c.commonSetB = c.sets[static_cast<std::size_t>(spec.commonSetB)];
-    c.freeLookJumpFirstSet = spec.freeLookJumpFirstSet;
+    c.stateSetCount = layout.stateSetCount;
+    c.commonSetA = c.sets[static_cast<std::size_t>(layout.commonSetA)];
+    c.commonSetB = c.sets[static_cast<std::size_t>(layout.commonSetB)];
+    c.freeLookJumpFirstSet = layout.freeLookJumpFirstSet;
     c.shootSet = c.sets[static_cast<std::size_t>(shootIndex)];
     CustomSceneNodeAnimatorSet* hurtSet = c.sets[static_cast<std::size_t>(shootIndex + 1)];
     c.torsoSet = c.sets[static_cast<std::size_t>(shootIndex + 2)];
 
     // The root bone: on the component and every set.
-    const char* motion = spec.motionNode;
+    const char* motion = layout.motionNode;
     if (c.sceneNode != nullptr && c.sceneNode->getSceneNodeFromUID(motion) == nullptr &&
-        spec.fallbackMotionNode)
-        motion = spec.fallbackMotionNode;
+        layout.fallbackMotionNode)
+        motion = layout.fallbackMotionNode;
     c.SetMotionNode(motion);
-    if (spec.rotationNodeToo)
+    if (layout.rotationNodeToo)
         c.SetRotationNode(motion);
     for (CustomSceneNodeAnimatorSet* set : c.sets)
     {
         set->setMotionNode(motion);
-        if (spec.rotationNodeToo)
+        if (layout.rotationNodeToo)
             set->setRotationNode(motion);
     }
 
     // State layers: weight-only blenders over their sets, each with its controller.
-    for (int k = 0; k < spec.layerCount; ++k)
+    for (int k = 0; k < layout.layerCount; ++k)
     {
-        const LayerSpec& layer = spec.layers[k];
+        const LayerLayout& layer = layout.layers[k];
         auto* blender = new CustomSceneNodeAnimatorBlender();
         for (int i = 0; i < layer.setCount; ++i)
         {
@@ -161,29 +162,29 @@ void Build(PlayerAnimationComponent& c, const TreeSpec& spec)
             blender->setWeight(i, layer.inputWeight);
         }
     }
-    if (spec.freeLookJumpWeights != nullptr && spec.freeLookJumpLayer >= 0)
+    if (layout.freeLookJumpWeights != nullptr && layout.freeLookJumpLayer >= 0)
     {
-        BlendController* controller = c.controllers[static_cast<std::size_t>(spec.freeLookJumpLayer)];
+        BlendController* controller = c.controllers[static_cast<std::size_t>(layout.freeLookJumpLayer)];
         for (int i = 0; i < controller->getChildCount(); ++i)
         {
-            controller->setWeight(i, spec.freeLookJumpWeights[i]);
-            c.blenders[static_cast<std::size_t>(spec.freeLookJumpLayer)]->setWeight(
-                i, spec.freeLookJumpWeights[i]);
+            controller->setWeight(i, layout.freeLookJumpWeights[i]);
+            c.blenders[static_cast<std::size_t>(layout.freeLookJumpLayer)]->setWeight(
+                i, layout.freeLookJumpWeights[i]);
         }
     }
 
     // The state root over every layer.
     auto* root = new CustomSceneNodeAnimatorBlender();
-    for (int k = 0; k < spec.layerCount; ++k)
+    for (int k = 0; k < layout.layerCount; ++k)
         root->addAnimator(c.blenders[static_cast<std::size_t>(k)]);
     root->fakeCompile();
     c.blenders.push_back(root);
     BlendController* rootController = NewController(c, root);
-    c.rootControllerIndex = spec.layerCount;
-    for (int k = 0; k < spec.layerCount; ++k)
+    c.rootControllerIndex = layout.layerCount;
+    for (int k = 0; k < layout.layerCount; ++k)
     {
         c.controllers[static_cast<std::size_t>(k)]->setParent(rootController);
-        rootController->setTransition(k, spec.rootTransitionMs);
+        rootController->setTransition(k, layout.rootTransitionMs);
         rootController->setWeight(k, 0.0f);
     }
 
@@ -196,7 +197,7 @@ void Build(PlayerAnimationComponent& c, const TreeSpec& spec)
     {
         CustomSceneNodeAnimatorSet* flat = NewSet(c, &P::StateAnimFinishedCallback);
         flat->setMotionNode(motion);
-        if (spec.rotationNodeToo)
+        if (layout.rotationNodeToo)
             flat->setRotationNode(motion);
         c.flatSets.push_back(flat);
         c.flatBlender->addAnimator(flat);

@@ -17,7 +17,7 @@ namespace animtree
 {
 
 /// One state layer: a weight-only blender over consecutive tree sets.
-struct LayerSpec
+struct LayerLayout
 {
     int firstSet;
     int setCount;
@@ -32,9 +32,9 @@ struct LayerSpec
 };
 
 /// Where the special sets of a tree stand.
-struct TreeSpec
+struct TreeLayout
 {
-    const LayerSpec* layers;
+    const LayerLayout* layers;
     int layerCount;
     /// Sets named from the weapon or move tables.
     int stateSetCount;
@@ -69,9 +69,9 @@ CustomSceneNodeAnimatorSet* NewSet(PlayerAnimationComponent& c, EndCallback endC
 /// The torso mask of the upper body.
 void BuildTorsoFilter(PlayerAnimationComponent& c);
 
-/// Builds the tree of `spec` on `c` (whose old tree is released and whose libraries are open),
+/// Builds the tree of `layout` on `c` (whose old tree is released and whose libraries are open),
 /// binds the mixer to the node and finds the head bone. The sets start without clips.
-void Build(PlayerAnimationComponent& c, const TreeSpec& spec);
+void Build(PlayerAnimationComponent& c, const TreeLayout& layout);
 
 /// Index of the state layer whose blender plays `set` as input 0; −1 none.
 int LayerOfSet(const PlayerAnimationComponent& c, const CustomSceneNodeAnimatorSet* set);

@@ -16,13 +16,13 @@
 #include <cstring>
 #include <memory>
 
-using animtree::LayerSpec;
+using animtree::LayerLayout;
 
 namespace
 {
 
 /// Layers of the NPC tree: sets, sync group, transition, input weight, motion bits.
-const LayerSpec kNpcLayers[] = {
+const LayerLayout kNpcLayers[] = {
     {0, 1, -1, 0, 1.0f, 0},     // 0 idle
     {1, 1, -1, 0, 1.0f, 0},     // 1 idle, aiming up
     {2, 1, -1, 0, 1.0f, 0},     // 2 idle, aiming
@@ -95,21 +95,21 @@ void NPCAnimationComponent::ConstructAnimators()
             files.emplace_back(file.m_file.c_str());
     animtree::OpenLibraries(*this, files);
 
-    animtree::TreeSpec spec{};
-    spec.layers = kNpcLayers;
-    spec.layerCount = static_cast<int>(sizeof kNpcLayers / sizeof kNpcLayers[0]);
-    spec.stateSetCount = kNpcStateSetCount;
-    spec.commonSetA = 68;
-    spec.commonSetB = 69;
-    spec.freeLookJumpFirstSet = -1;
-    spec.rootTransitionMs = 50;
-    spec.motionNode = "Bip01-node";
-    spec.rotationNodeToo = true;
-    spec.fallbackMotionNode = "Bip001-node";
-    spec.hurtStopsItsLayer = false;
-    spec.freeLookJumpLayer = -1;
-    spec.freeLookJumpWeights = nullptr;
-    animtree::Build(*this, spec);
+    animtree::TreeLayout layout{};
+    layout.layers = kNpcLayers;
+    layout.layerCount = static_cast<int>(sizeof kNpcLayers / sizeof kNpcLayers[0]);
+    layout.stateSetCount = kNpcStateSetCount;
+    layout.commonSetA = 68;
+    layout.commonSetB = 69;
+    layout.freeLookJumpFirstSet = -1;
+    layout.rootTransitionMs = 50;
+    layout.motionNode = "Bip01-node";
+    layout.rotationNodeToo = true;
+    layout.fallbackMotionNode = "Bip001-node";
+    layout.hurtStopsItsLayer = false;
+    layout.freeLookJumpLayer = -1;
+    layout.freeLookJumpWeights = nullptr;
+    animtree::Build(*this, layout);
 
     StateAnimStop(0);
     StateAnimStart(0, 1.0f, 0);

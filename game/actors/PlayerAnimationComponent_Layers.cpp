@@ -12,13 +12,13 @@
 #include "game/objects/CComponentPlayerAnimation.h"
 #include "game/objects/CGameObject.h"
 
-using animtree::LayerSpec;
+using animtree::LayerLayout;
 
 namespace
 {
 
 /// Layers of the player's tree: sets, sync group, transition, input weight, motion bits.
-const LayerSpec kPlayerLayers[] = {
+const LayerLayout kPlayerLayers[] = {
     {0, 1, -1, 0, 1.0f, 0},     // 0 idle
     {1, 1, -1, 0, 1.0f, 0},     // 1 idle, aiming up
     {2, 1, -1, 0, 1.0f, 0},     // 2 idle, aiming
@@ -77,21 +77,21 @@ void PlayerAnimationComponent::ConstructAnimators()
             files.emplace_back(file.m_file.c_str());
     animtree::OpenLibraries(*this, files);
 
-    animtree::TreeSpec spec{};
-    spec.layers = kPlayerLayers;
-    spec.layerCount = static_cast<int>(sizeof kPlayerLayers / sizeof kPlayerLayers[0]);
-    spec.stateSetCount = kPlayerStateSetCount;
-    spec.commonSetA = 72;
-    spec.commonSetB = 73;
-    spec.freeLookJumpFirstSet = 74;
-    spec.rootTransitionMs = 50;
-    spec.motionNode = "Bip01-node";
-    spec.rotationNodeToo = false;
-    spec.fallbackMotionNode = nullptr;
-    spec.hurtStopsItsLayer = true;
-    spec.freeLookJumpLayer = kFreeLookJumpLayer;
-    spec.freeLookJumpWeights = kFreeLookJumpWeights;
-    animtree::Build(*this, spec);
+    animtree::TreeLayout layout{};
+    layout.layers = kPlayerLayers;
+    layout.layerCount = static_cast<int>(sizeof kPlayerLayers / sizeof kPlayerLayers[0]);
+    layout.stateSetCount = kPlayerStateSetCount;
+    layout.commonSetA = 72;
+    layout.commonSetB = 73;
+    layout.freeLookJumpFirstSet = 74;
+    layout.rootTransitionMs = 50;
+    layout.motionNode = "Bip01-node";
+    layout.rotationNodeToo = false;
+    layout.fallbackMotionNode = nullptr;
+    layout.hurtStopsItsLayer = true;
+    layout.freeLookJumpLayer = kFreeLookJumpLayer;
+    layout.freeLookJumpWeights = kFreeLookJumpWeights;
+    animtree::Build(*this, layout);
 
     SetCurrentWeaponAnimationGroup(1);
     ResetComponent();

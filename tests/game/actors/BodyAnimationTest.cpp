@@ -29,21 +29,21 @@ using vector3df = vitrel::core::vector3d<float>;
 
 /// A library of named clips, each 1000 ms unless given; the root travels (0, 0, 0) → `travel` over
 /// each clip, the other bones hold x 1.
-struct ClipSpec
+struct ClipLayout
 {
     std::string name;
     int length;
     vector3df travel;
 };
 
-testsupport::VdaeAnimationLibrary ClipLibrary(const std::vector<ClipSpec>& clips)
+testsupport::VdaeAnimationLibrary ClipLibrary(const std::vector<ClipLayout>& clips)
 {
     testsupport::VdaeAnimationLibrary lib;
     std::vector<std::int32_t> times;
     std::vector<float> root;
     std::vector<float> rest;
     int start = 0;
-    for (const ClipSpec& clip : clips)
+    for (const ClipLayout& clip : clips)
     {
         lib.clips.push_back({clip.name, start, start + clip.length});
         times.push_back(start);
@@ -91,7 +91,7 @@ protected:
         AnimatorFixture::TearDown();
     }
 
-    PlayerAnimationComponent* MakePlayer(const std::vector<ClipSpec>& clips)
+    PlayerAnimationComponent* MakePlayer(const std::vector<ClipLayout>& clips)
     {
         writeFile("player.vdae", animtest::skeleton(), ClipLibrary(clips));
         testsupport::PlayerAnimationRecord record{"body", {"player.vdae", ""}};
@@ -103,7 +103,7 @@ protected:
         return player;
     }
 
-    NPCAnimationComponent* MakeNpc(const std::vector<ClipSpec>& clips)
+    NPCAnimationComponent* MakeNpc(const std::vector<ClipLayout>& clips)
     {
         writeFile("npc.vdae", animtest::skeleton(), ClipLibrary(clips));
         testsupport::NpcAnimatedRecord record{{"npc.vdae"}};
@@ -342,7 +342,7 @@ TEST_F(BodyAnimationTest, ARunCycleStepsTwiceAndMovesTheBodyByTheClipsTravel)
 
 // ---- NPC ----
 
-const std::vector<ClipSpec> kNpcClips = {
+const std::vector<ClipLayout> kNpcClips = {
     {"gang_pistol_idle", 1000, {}}, {"mc_mp5_hurt", 300, {}},     {"mc_mp5_hurt2", 300, {}},
     {"mc_pistol_hurt", 300, {}},    {"mc_pistol_hurt2", 300, {}}, {"walk150", 1000, {0.0f, 150.0f, 0.0f}},
     {"mc_mp5_run", 600, {}},        {"mc_pistol_run", 600, {}},
