@@ -73,7 +73,7 @@ public:
     bool IsPlayerSpecialJump() override
     {
         PlayerComponent* component = player();
-        return component && component->state == PlayerComponent::STATE_SPECIAL_JUMP;
+        return component && component->state == PlayerComponent::PLAYER_STATE_SPECIAL_JUMP;
     }
     bool IsDeathCameraArmed() override { return m_deathCameraArmed; }
     void SetDeathCameraArmed(bool armed) override { m_deathCameraArmed = armed; }

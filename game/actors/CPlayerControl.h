@@ -142,6 +142,13 @@ public:
     float lookAroundYaw = 0.0f;
     float lookAroundPitch = 0.0f;
     bool lookAroundCounting = false;
+    /// The local player's index in the match manager's player list (set by the level in a match).
+    int mpPlayerIndex = 0;
+    /// `S_GetTime` at the local player's death in a match; 0 while alive.
+    int mpDeathTime = 0;
+    /// Set at construction and cleared by nothing: `Enable` passes its argument on to the control
+    /// only while it is set.
+    bool controlEnabled = true;
 
 protected:
     CGameObject* m_controlOwner;

@@ -1,74 +1,54 @@
 #include "game/actors/PlayerComponent.h"
 
 #include "game/objects/CGameObject.h"
-#include "game/objects/IBulletTimeServices.h"
+#include "game/objects/IHudServices.h"
 
-#include <cmath>
+// TEMP_PLACEHOLDER: life cycle, states and events are being written.
 
-namespace
-{
+PlayerComponent::PlayerComponent(CGameObject* owner) : IComponent(owner), CPlayerControl(owner) {}
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+PlayerComponent::~PlayerComponent() = default;
 
-} // namespace
+void PlayerComponent::OnEvent(int, const void*) {}
+void PlayerComponent::Load(CMemoryStream*) {}
+void PlayerComponent::Init() {}
+void PlayerComponent::ReInit() {}
+void PlayerComponent::ResetComponent() {}
+void PlayerComponent::Enable(bool on) { IComponent::Enable(on); }
 
-void PlayerComponent::Update(int elapsedMs)
-{
-    if (aimTimer > 0)
-        aimTimer = aimTimer > elapsedMs ? aimTimer - elapsedMs : 0;
-}
-
-void PlayerComponent::SetState(int newState)
+void PlayerComponent::SetState(int s)
 {
     previousState = state;
-    state = newState;
+    state = s;
 }
 
-void PlayerComponent::StartCinematic(const vitrel::core::vector3d<float>&, float)
+void PlayerComponent::EnableMinigame(bool) {}
+void PlayerComponent::ForceAnimWalk(bool) {}
+void PlayerComponent::ForceWalk(bool on) { forcedWalk = on; }
+void PlayerComponent::SetCommonAnim(const char*, bool) {}
+void PlayerComponent::SetSprinting(bool on, bool) { sprinting = on; }
+void PlayerComponent::SetAutoSprint(bool on) { autoSprint = on; }
+void PlayerComponent::ForceReleaseButtons() {}
+
+bool PlayerComponent::IsCrouching() const
 {
-    if (watchingCinematic)
-        return;
-    crouching = false;
-    if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get(); bulletTime && bulletTime->IsActive())
-        bulletTime->Deactivate();
-    watchingCinematic = true;
-    SetState(STATE_CINEMATIC);
-    ResetControls();
+    IHudServices* hud = IHudServices::Get();
+    return hud && hud->HudIsCrouching();
 }
 
-void PlayerComponent::EndCinematic()
+bool PlayerComponent::IsMoving() const
 {
-    watchingCinematic = false;
-    SetState(STATE_NORMAL);
-    ResetControls();
-    aimYawOffset = 0.0f;
+    return controlVelocity.X != 0.0f || controlVelocity.Y != 0.0f || controlVelocity.Z != 0.0f;
 }
 
-void PlayerComponent::SetAimYawOffset(float offset)
+void PlayerComponent::UpdateTimers(int dt)
 {
-    aimYawOffset = offset - 360.0f * std::floor((offset + 180.0f) / 360.0f);
+    if (spawnProtectionTimer > 0)
+        spawnProtectionTimer -= dt;
+    if (aimTimer > 0)
+        aimTimer -= dt;
 }
 
-float PlayerComponent::GetAimYaw() const
-{
-    return (m_owner ? m_owner->GetRotation().Z : 0.0f) + aimYawOffset;
-}
-
-vitrel::core::vector3d<float> PlayerComponent::GetAimVector() const
-{
-    const float p = aimPitch * kDegToRad;
-    const float y = GetAimYaw() * kDegToRad;
-    return vitrel::core::vector3d<float>(-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p));
-}
-
-vitrel::core::vector3d<float> PlayerComponent::GetAimVectorFront() const
-{
-    const float y = GetAimYaw() * kDegToRad;
-    return vitrel::core::vector3d<float>(-std::sin(y), std::cos(y), 0.0f);
-}
-
-vitrel::core::vector3d<float> PlayerComponent::GetAimVectorRight() const
-{
-    const float y = GetAimYaw() * kDegToRad;
-    return vitrel::core::vector3d<float>(std::cos(y), std::sin(y), 0.0f);
-}
+void PlayerComponent::LeaveState(int) {}
+void PlayerComponent::EnterState(int) {}
+void PlayerComponent::OnAnimationEvent(const char*) {}

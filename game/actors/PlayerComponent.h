@@ -1,38 +1,157 @@
 #pragma once
 
+#include "engine/core/vector2d.h"
 #include "engine/core/vector3d.h"
 #include "game/actors/CPlayerControl.h"
 #include "game/objects/IComponent.h"
 
-/// The local first-person player (component 33 of the player's object). This form holds the aim,
-/// posture and state values that the camera and others read, with their getters; the owner's
-/// systems and the tests set the fields. Angles in degrees: the aim pitch is positive up, the aim
-/// yaw is the body's yaw plus the aim yaw offset, 0 along +y, counter-clockwise.
+#include <set>
+
+class CComponentPlayerComponent;
+class CDamage;
+class CGameCamera;
+class CMemoryStream;
+class CPlayerBaseComponent;
+class CSpawnPointObject;
+class CWayPointObject;
+class PlayerAnimationComponent;
+
+namespace vitrel::scene
+{
+class ISceneNode;
+}
+
+/// The local first-person player: component 33 of the player's object, one per level, reached
+/// through `CLevel::GetPlayerComponent`. It turns the touch control of its `CPlayerControl` base
+/// into movement, aiming and firing, drives the player's blended body animation, runs the eleven
+/// player states and keeps the HUD, the camera, bullet time and the weapons in step with it.
+/// Upward calls (weapons, bullet time, HUD, minigames, sound states) go through the service
+/// interfaces of game/objects. Angles in degrees; yaw 0 faces +y and grows counter-clockwise;
+/// velocities in units per ms; times in ms. Game thread only.
+///
+/// The methods are defined by concern: life cycle, states and events in PlayerComponent.cpp, the
+/// frame update in PlayerComponent_Update.cpp, movement in PlayerComponent_Movement.cpp, aiming
+/// and firing in PlayerComponent_Aiming.cpp, damage, spawning and saves in
+/// PlayerComponent_Damage.cpp.
 class PlayerComponent : public IComponent, public CPlayerControl
 {
 public:
     static constexpr int kType = 33;
-    /// The player states that others test.
-    enum
+
+    /// The player states (stored as a plain int).
+    enum EPlayerState
     {
-        STATE_NORMAL = 0,
-        STATE_HEAD_BUTT = 1,
-        STATE_JUMP_SHOOT_DIVE = 4,
-        STATE_CINEMATIC = 6,
-        STATE_SPECIAL_JUMP = 9
+        PLAYER_STATE_NORMAL = 0,
+        PLAYER_STATE_HEAD_BUTT = 1,
+        PLAYER_STATE_FENCE_JUMP = 2,
+        PLAYER_STATE_MINIGAME = 3,
+        PLAYER_STATE_DIVE = 4,
+        PLAYER_STATE_AIRBORNE = 5,
+        PLAYER_STATE_CINEMATIC = 6,
+        PLAYER_STATE_COMMON_ANIM = 7,
+        PLAYER_STATE_FORCED_WALK = 8,
+        PLAYER_STATE_SPECIAL_JUMP = 9,
+        PLAYER_STATE_DEATH = 10
     };
 
-    explicit PlayerComponent(CGameObject* owner) : IComponent(owner), CPlayerControl(owner) {}
+    /// HUD widget ids the player switches.
+    enum EHudWidget
+    {
+        HUD_MOVE_JOYSTICK = 0,
+        HUD_FIRE = 1,
+        HUD_MINIGAME_AREA = 6,
+        HUD_SKIP_CINEMATIC = 10,
+        HUD_MELEE = 11,
+        HUD_SLOW_MOTION = 12,
+        HUD_CROUCH = 13,
+        HUD_SPRINT = 15
+    };
+
+    /// The jump-zone objects' template id.
+    static constexpr int kJumpZoneTemplateId = 20004;
+
+    // ---- Life cycle, states, events (PlayerComponent.cpp) ----
+
+    explicit PlayerComponent(CGameObject* owner);
+    ~PlayerComponent() override;
 
     int GetType() const override { return kType; }
-    /// Counts the forced-aiming time down.
-    void Update(int elapsedMs) override;
+    void OnEvent(int kind, const void* data) override;
+    /// A null stream takes the factory's shared template; otherwise a private record is read
+    /// (one string, seventeen floats, three ints) and owned.
+    void Load(CMemoryStream* stream) override;
+    void Init() override;
+    void ReInit() override;
+    void ResetComponent() override;
+    void Enable(bool on) override;
+
+    /// `previousState` = `state`, `state` = `s`, then the old state's leave action and the new
+    /// state's enter action (both run again when `s` is the current state).
+    void SetState(int s);
+    void EnableMinigame(bool on);
+    void ForceAnimWalk(bool on);
+    /// Walking without a visible weapon on or off (doors are then opened by hand).
+    void ForceWalk(bool on);
+    bool IsForcedWalk() const { return forcedWalk; }
+    /// Stores the scripted animation of state 7 (at most 127 characters) and whether its own
+    /// motion moves the player without collision; the caller then sets state 7.
+    void SetCommonAnim(const char* name, bool moves);
+
+    void SetSprinting(bool on, bool force);
+    bool IsSprinting() const { return sprinting; }
+    void SetAutoRun(bool on) { autoRun = on; }
+    void SetAutoSprint(bool on);
+    void ForceReleaseButtons();
+    /// Asks the HUD; false without a HUD.
+    bool IsCrouching() const;
+    /// True while a cinematic started by `StartCinematic` runs or the state is 6.
+    bool IsWatchingCinematic() const { return watchingCinematic || state == PLAYER_STATE_CINEMATIC; }
+    /// True while the ground velocity is not zero.
+    bool IsMoving() const;
+    /// Counts `spawnProtectionTimer` and `aimTimer` down while above 0.
+    void UpdateTimers(int dt);
+
+    // ---- Frame update (PlayerComponent_Update.cpp) ----
+
+    /// The player's frame, in its fixed order of sub-systems.
+    void Update(int dt) override;
+    /// Serves a debug display that is off: does nothing.
+    virtual void Draw() {}
+
+    // ---- Movement, falling, collision (PlayerComponent_Movement.cpp) ----
+
+    /// Reads the control, sets the move weights, turns body and view, moves the pitch, computes
+    /// `controlVelocity`.
+    void UpdateFromInput(int dt) override;
+    void UpdateMoveIntensity(vitrel::core::vector2d<float> v);
+    void ComputeControlVelocity(int dt);
+    /// Ground movement of the normal state.
+    void UpdateVelocity(int dt);
+    /// The body of the airborne state.
+    void UpdateAirborne(int dt);
+    /// Moves with collision against the level and other characters; true when nothing is under
+    /// the player afterwards.
+    virtual bool MoveTo(const vitrel::core::vector3d<float>& target);
+    /// Does nothing.
+    virtual void CheckObjectsCollision(const vitrel::core::vector3d<float>& /*position*/) {}
+    void UpdateAutoLeveling(int dt);
+    void CheckJumpZones();
+    void ObstacleJump(vitrel::core::vector3d<float> offset, bool fromSprint);
+    void UpdateRunAnim(float f);
+    void UpdateSprintAnim(float f);
+    vitrel::core::vector3d<float> GetPlayerPosition() const;
+    float GetPlayerHeight() const;
+
+    // ---- Aiming, firing, reloading, weapon changes (PlayerComponent_Aiming.cpp) ----
 
     float GetAimPitch() const { return aimPitch; }
     void SetAimPitch(float pitch) { aimPitch = pitch; }
+    void RotAimPitch(float d) { aimPitch += d; }
     float GetAimYawOffset() const { return aimYawOffset; }
     /// Sets the offset wrapped into [−180, 180).
     void SetAimYawOffset(float offset);
+    /// Adds `d` and wraps into [−180, 180).
+    void RotateAimYawOffset(float d);
     /// The body's yaw plus the aim yaw offset (not wrapped).
     float GetAimYaw() const;
     /// (−cos p sin y, cos p cos y, sin p) for the aim pitch p and aim yaw y.
@@ -40,42 +159,153 @@ public:
     /// (−sin y, cos y, 0) and (cos y, sin y, 0): ahead of and to the right of the aim, level.
     vitrel::core::vector3d<float> GetAimVectorFront() const;
     vitrel::core::vector3d<float> GetAimVectorRight() const;
-
     /// Forces aiming for at least `ms`.
     void RequestAiming(int ms) { aimTimer = aimTimer > ms ? aimTimer : ms; }
     bool IsAiming() const { return aimTimer > 0; }
-    bool IsCrouching() const { return crouching; }
-    bool IsSprinting() const { return sprinting; }
-    /// `previousState` = `state`, then `state` = `newState`.
-    void SetState(int newState);
-    /// Nothing while a cinematic is watched already; otherwise stands the player up, ends bullet
-    /// time when it is active, marks the cinematic watched, enters the cinematic state and resets
-    /// the controls. The view's turn towards `lookAt` over `time` is the camera's and does nothing.
+    bool IsAimingRequested() const { return aimTimer > 0; }
+    void SetTargetedBy(CGameObject* enemy, bool on);
+    int GetTargetedByCount() const;
+    void UpdateFire();
+    void UpdateAutoFireAfterAim();
+    void UpdateAutoStandUp(int dt);
+    void UpdateDelayedSMTurnOff(int dt);
+    /// The slow-motion button: toggles bullet time (at once in the dive, delayed otherwise).
+    void ToggleSlowMotion();
+    void RequestReloadAnimation(bool on);
+    void StartReloadAnim();
+    void UpdateReloadAnim();
+    void StartChangingWeapons();
+    bool IsChangingWeapons() const;
+    void SwitchToWeapon(int type, bool remember);
+    void RestoreOldWeapon();
+    void SetWeaponVisible(bool visible);
+    bool ShootAnimRunning() const;
+    static bool CurrentWeaponShotgun();
+    /// The animation events "WEAPON_SWAP", "SHOTGUN_FIRE_END" and "RELOAD_END".
+    void OnWeaponSwapEvent();
+    void OnShotgunFireEndEvent();
+    void OnReloadEndEvent();
+
+    // ---- Damage, death, spawning, cinematics, saves (PlayerComponent_Damage.cpp) ----
+
+    /// Called through `OnEvent` kinds 7 and 10 after the health component applied the damage.
+    virtual void ReceiveDamage(const CDamage& damage);
+    /// Kind 7 only: the multiplayer call for help below half health.
+    void SendHelpCall();
+    void PlayHurtSound();
+    void PlayDeathSound();
+    /// Enter action of state 10.
+    void StartDeath();
+    /// True in state 10 once the death animation has finished and the camera is not in state 3.
+    bool DeathFinished() const;
+    /// Frame step 7 in a match while the local match player is dead or awaits a respawn.
+    void UpdateMultiplayerDeath();
+    virtual void SpawnPlayer();
+    virtual void Respawn();
+    /// The checkpoint at `point` (null: the first enabled spawn point of the player's zone).
+    /// Always false.
+    bool SaveGame(CSpawnPointObject* point);
+    /// The checkpoint block: int32 spawn point, bool auto run, bool auto sprint, int32 objective
+    /// object id (big-endian, no enabled byte).
+    void SaveSave(CMemoryStream* stream) override;
+    /// Reads the block back; a cut block changes nothing (logged).
+    void SaveLoad(CMemoryStream* stream) override;
     void StartCinematic(const vitrel::core::vector3d<float>& lookAt, float time);
-    /// The cinematic is over: back to the normal state with the controls reset and the aim yaw
-    /// offset 0.
     void EndCinematic();
+    /// Before the in-game loading state reloads the level.
+    void BeforeReload();
 
-    /// True during a cinematic or in the cinematic state.
-    bool IsWatchingCinematic() const { return watchingCinematic || state == STATE_CINEMATIC; }
-    /// Walking without a visible weapon on or off (doors are then opened by hand).
-    void ForceWalk(bool on) { forcedWalk = on; }
-    bool IsForcedWalk() const { return forcedWalk; }
-    bool forcedWalk = false;
+    // ---- Fields, in the player's declaration order ----
 
+    int state = PLAYER_STATE_NORMAL;
+    int previousState = PLAYER_STATE_NORMAL;
+    /// The level's game camera (not owned).
+    CGameCamera* camera = nullptr;
+    CGameObject* interactiveTarget = nullptr;
+    CGameObject* meleeTarget = nullptr;
+    CGameObject* headButtVictim = nullptr;
+    vitrel::core::vector3d<float> obstacleJumpOffset;
+    bool obstacleJumpFromSprint = false;
+    int mpSpawnPointId = 0;
+    bool diveRolling = false;
+    bool reloadAnimRunning = false;
+    bool specialJumpYawReturning = false;
+    float specialJumpYawReturnRate = 0.0f;
+    bool reloadAnimRequested = false;
+    float diveRollAngle = 0.0f;
+    vitrel::core::vector3d<float> groundNormal{0.0f, 0.0f, 1.0f};
+    float maxSlopeAngle = 45.0f;
+    float maxSlopeCos = 0.70710678f;
+    int spawnProtectionTimer = 0;
+    int aimTimer = 0;
+    float autoLevelPitch = 0.0f;
     float aimPitch = 0.0f;
     float aimYawOffset = 0.0f;
-    /// Forced-aiming time left, in ms.
-    int aimTimer = 0;
-    int state = STATE_NORMAL;
-    /// The state before the last `SetState`.
-    int previousState = STATE_NORMAL;
-    int specialJumpKind = 0;
-    bool crouching = false;
-    bool sprinting = false;
+    float diveYaw = 0.0f;
+    vitrel::core::vector3d<float> animMotionDelta;
+    vitrel::core::vector3d<float> controlVelocity;
+    vitrel::core::vector3d<float> airVelocity;
+    float gravityAmplitude = 0.0f;
+    vitrel::core::vector3d<float> gravityDirection{0.0f, 0.0f, -1.0f};
+    vitrel::core::vector3d<float> gravityAcceleration;
+    float fallStartHeight = 0.0f;
+    char commonAnimName[128] = {};
+    vitrel::scene::ISceneNode* shadowNode = nullptr;
+    /// Owned; kept on the player's position and zone each frame.
+    CWayPointObject* followWaypoint = nullptr;
+    bool forcedWalk = false;
+    bool commonAnimMoves = false;
+    bool autoRun = false;
+    bool autoSprint = false;
+    int fireHoldTime = 0;
+    int moveDirectionIndex = 0;
     bool watchingCinematic = false;
-    /// True while the player's movement velocity is not zero.
-    bool moving = false;
-    /// Object id of the current objective; −1 none.
-    int currentObjectiveId = -1;
+    std::set<CGameObject*> targetedBy;
+    int lastTargetedByCount = 0;
+    bool aimedWhileTargeted = false;
+    bool deathCameraArmed = true;
+    int actionMusicTimer = 0;
+    bool fireBlocked = false;
+    bool sniperSwayActive = false;
+    CComponentPlayerComponent* playerTemplate = nullptr;
+    CPlayerBaseComponent* baseComponent = nullptr;
+    PlayerAnimationComponent* animation = nullptr;
+    /// Left-forward, right-forward, left-backward, right-backward, forward, backward.
+    float moveIntensities[6] = {};
+    /// Left, right, forward, backward.
+    float rollIntensities[4] = {};
+    /// Left, straight, right, up, down.
+    float freeLookIntensities[5] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    int specialJumpPhase = 0;
+    int specialJumpIndex = 0;
+    bool specialJumpSlowMotion = true;
+    bool sprinting = false;
+    bool wasSprinting = false;
+    bool wasMoving = false;
+    bool fireButtonWasVisible = true;
+    bool weaponSwapPending = false;
+    int autoStandUpTimer = 0;
+    int autoCrouchTimer = 0;
+    int slowMotionOffTimer = 0;
+    bool autoFirePending = false;
+    int voiceIndex = 0;
+    int objectiveObjectId = -1;
+    bool sprintButtonWasVisible = false;
+    int previousWeaponType = 0;
+    bool shotgunPumpPending = false;
+    bool minigameBlocked = false;
+    bool crouchButtonWasVisible = true;
+
+private:
+    /// The leave and enter actions of `SetState`.
+    void LeaveState(int oldState);
+    void EnterState(int newState);
+    /// The animation events by name (kind 5).
+    void OnAnimationEvent(const char* name);
+    /// The normal and minigame state bodies; `UpdateNormal` returns false when the whole frame
+    /// ends (camera in its state 3).
+    bool UpdateNormal(int dt);
+    void UpdateMinigame(int dt);
+    /// A private record read by `Load` (owned), else null.
+    CComponentPlayerComponent* m_ownedTemplate = nullptr;
 };

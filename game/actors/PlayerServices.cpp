@@ -50,10 +50,10 @@ public:
         out.Aiming = player->IsAiming();
         out.Sprinting = player->IsSprinting();
         out.WatchingCinematic = player->IsWatchingCinematic();
-        out.Moving = player->moving;
+        out.Moving = player->IsMoving();
         out.ControlMovementActive = player->ControlMovementActive();
         out.State = player->state;
-        out.SpecialJumpKind = player->specialJumpKind;
+        out.SpecialJumpKind = player->specialJumpIndex;
         return true;
     }
 
@@ -84,7 +84,7 @@ public:
     void SetCurrentObjectiveId(CGameObject* object, int objectId) override
     {
         if (PlayerComponent* player = playerOf(object))
-            player->currentObjectiveId = objectId;
+            player->objectiveObjectId = objectId;
     }
     bool IsCurrentWeaponSniper(CGameObject*) override
     {

@@ -20,6 +20,11 @@ public:
     virtual void Activate(bool drainCharge) = 0;
     virtual void Deactivate() = 0;
 
+    /// The current time factor (1 outside bullet time).
+    virtual float GetTimeFactor() { return 1.0f; }
+    /// Ends bullet time at once and clears its state for a new life of the player.
+    virtual void Reset() {}
+
     // The level's frame, lifecycle and checkpoint (defaults: no bullet time).
 
     /// Makes the bullet time of a level that starts loading when none exists; in multiplayer it

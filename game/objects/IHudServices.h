@@ -7,6 +7,8 @@
 /// the menu stack, the gameplay HUD and the in-game customize-controls menu. The interface library
 /// installs its implementation at start-up; without one the menu stack counts as empty and there
 /// is no HUD and no customize-controls menu, so the calls below do nothing.
+class CGameObject;
+
 class IHudServices
 {
 public:
@@ -68,6 +70,23 @@ public:
     virtual void HudSetTargetObjective(const vitrel::core::vector3d<float>& /*position*/) {}
     /// Turns the radar's objective arrow on or off.
     virtual void HudShowRadarObjective(bool /*show*/) {}
+
+    // The player's controls (defaults: nothing, as without a HUD).
+
+    /// Crouches or stands the player through the crouch button; `force` also without a change.
+    virtual void HudSetCrouching(bool /*crouch*/, bool /*force*/) {}
+    /// True when HUD widget `id` is visible.
+    virtual bool HudIsButtonVisible(int /*id*/) { return false; }
+    /// Adds `enemy` to or removes it from the radar's targets; clears them all.
+    virtual void HudAddRadarTarget(CGameObject* /*enemy*/) {}
+    virtual void HudRemoveRadarTarget(CGameObject* /*enemy*/) {}
+    virtual void HudClearRadarTargets() {}
+    /// Releases the sprint button and puts the move joystick back to its rest.
+    virtual void HudReleaseSprintButton() {}
+    virtual void HudResetMoveJoystick() {}
+    /// Adds HUD widget `id` to the widgets `HudHideAll` hid, so that `HudShowAll` shows it.
+    virtual void HudAddHiddenByHideAll(int /*id*/) {}
+    virtual void HudUpdateSniperAndJumpButtonsMP() {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

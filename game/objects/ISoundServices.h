@@ -59,6 +59,13 @@ public:
     virtual void Save(CMemoryStream& /*stream*/) {}
     virtual bool Load(CMemoryStream& /*stream*/) { return true; }
 
+    // Music states (defaults: nothing).
+
+    /// Turns the action music state on or off.
+    virtual void EnableActionState(bool /*on*/) {}
+    /// Stops the music, fading out over `fadeOutMs`.
+    virtual void StopMusic(int /*fadeOutMs*/) {}
+
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

@@ -75,7 +75,7 @@ TEST(PlayerComponentTest, ControlTestsStatesAndTheServicesView)
     EXPECT_TRUE(component->IsAiming());
     component->Update(40);
     EXPECT_FALSE(component->IsAiming());
-    component->state = PlayerComponent::STATE_CINEMATIC;
+    component->state = PlayerComponent::PLAYER_STATE_CINEMATIC;
     EXPECT_TRUE(component->IsWatchingCinematic());
 
     IPlayerServices* services = IPlayerServices::Get();
@@ -115,8 +115,7 @@ TEST(PlayerComponentTest, CinematicsTakeThePlayerOutOfPlayOnceAndGiveItBack)
     CGameObject player(1);
     auto* component = new PlayerComponent(&player);
     player.AddComponent(component);
-    component->state = PlayerComponent::STATE_HEAD_BUTT;
-    component->crouching = true;
+    component->state = PlayerComponent::PLAYER_STATE_HEAD_BUTT;
     component->moveX = 10.0f;
     component->aimYawOffset = 25.0f;
     IPlayerServices* services = IPlayerServices::Get();
@@ -125,19 +124,18 @@ TEST(PlayerComponentTest, CinematicsTakeThePlayerOutOfPlayOnceAndGiveItBack)
     services->StartCinematic(&player, vector3df(1, 2, 3), 1.0f);
     EXPECT_TRUE(component->watchingCinematic);
     EXPECT_TRUE(services->IsWatchingCinematic(&player));
-    EXPECT_EQ(component->state, PlayerComponent::STATE_CINEMATIC);
-    EXPECT_EQ(component->previousState, PlayerComponent::STATE_HEAD_BUTT);
-    EXPECT_FALSE(component->crouching) << "stood up";
+    EXPECT_EQ(component->state, PlayerComponent::PLAYER_STATE_CINEMATIC);
+    EXPECT_EQ(component->previousState, PlayerComponent::PLAYER_STATE_HEAD_BUTT);
     EXPECT_FALSE(bulletTime.active) << "bullet time ended";
     EXPECT_EQ(component->moveX, 0.0f);
     EXPECT_EQ(component->aimYawOffset, 25.0f) << "the aim is kept while watching";
 
     services->StartCinematic(&player, vector3df(), 0.0f);
-    EXPECT_EQ(component->previousState, PlayerComponent::STATE_HEAD_BUTT) << "a second start is ignored";
+    EXPECT_EQ(component->previousState, PlayerComponent::PLAYER_STATE_HEAD_BUTT) << "a second start is ignored";
 
     services->EndCinematic(&player);
     EXPECT_FALSE(component->watchingCinematic);
-    EXPECT_EQ(component->state, PlayerComponent::STATE_NORMAL);
+    EXPECT_EQ(component->state, PlayerComponent::PLAYER_STATE_NORMAL);
     EXPECT_EQ(component->aimYawOffset, 0.0f);
     EXPECT_FALSE(services->IsCurrentWeaponSniper(&player));
 

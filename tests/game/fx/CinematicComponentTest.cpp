@@ -683,7 +683,7 @@ TEST_F(CinematicComponentTest, ACutsceneTakesThePlayerOutOfPlayAndItsEndTeleport
     auto cinematic = Make(record);
     cinematic->Enable(true, true);
     EXPECT_TRUE(playerComponent->watchingCinematic);
-    EXPECT_EQ(playerComponent->state, PlayerComponent::STATE_CINEMATIC);
+    EXPECT_EQ(playerComponent->state, PlayerComponent::PLAYER_STATE_CINEMATIC);
     EXPECT_EQ(playerComponent->moveX, 0.0f) << "the controls are reset";
     EXPECT_EQ(m_zones.GetCurrentZone(), nullptr);
 
@@ -692,8 +692,8 @@ TEST_F(CinematicComponentTest, ACutsceneTakesThePlayerOutOfPlayAndItsEndTeleport
     EXPECT_EQ(m_zones.GetCurrentZone(), &zone) << "visibility starts again from the player's zone";
     EXPECT_EQ(camera.GetCameraState(), 0);
     EXPECT_FALSE(playerComponent->watchingCinematic);
-    EXPECT_EQ(playerComponent->state, PlayerComponent::STATE_NORMAL);
-    EXPECT_EQ(playerComponent->previousState, PlayerComponent::STATE_CINEMATIC);
+    EXPECT_EQ(playerComponent->state, PlayerComponent::PLAYER_STATE_NORMAL);
+    EXPECT_EQ(playerComponent->previousState, PlayerComponent::PLAYER_STATE_CINEMATIC);
     EXPECT_EQ(playerComponent->aimYawOffset, 0.0f);
     m_cLevel.SetGameCamera(nullptr);
     m_cLevel.SetPlayer(nullptr);

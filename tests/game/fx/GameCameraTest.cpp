@@ -264,7 +264,7 @@ TEST_F(GameCameraTest, DistanceBehindFollowsSpeedAimPitchAndState)
         component->aimPitch = c.pitch;
         component->aimTimer = c.aiming ? 100000 : 0;
         component->state = c.state;
-        component->specialJumpKind = c.specialJumpKind;
+        component->specialJumpIndex = c.specialJumpKind;
         camera->ResetInterpolation();
         for (int i = 0; i < 5; ++i)
         {
@@ -567,7 +567,7 @@ TEST_F(GameCameraTest, TheHeadBobRunsOnlyWhileMovingAtSpeed)
     };
     for (const Case& c : cases)
     {
-        component->moving = c.moving;
+        component->controlVelocity = c.moving ? vector3df(0.0f, 0.1f, 0.0f) : vector3df();
         camera->SetCameraBobParams(c.bobEnabled, 1.0f / 3.0f, 0.35f);
         camera->ResetInterpolation();
         for (int i = 0; i < 5; ++i)

@@ -1,0 +1,26 @@
+#pragma once
+
+/// What the player asks of the touch minigame controls of the HUD: whether a minigame runs, its
+/// kind, and the per-frame time. The interface library installs its implementation at start-up;
+/// without one no minigame has started, its kind is empty and the calls do nothing.
+class IMinigameServices
+{
+public:
+    virtual ~IMinigameServices() = default;
+
+    virtual bool IsStarted() { return false; }
+    /// Stops the running minigame and puts the controls back to their rest.
+    virtual void Reset() {}
+    /// The running minigame's kind name ("line", …); empty without one.
+    virtual const char* GetKindName() { return ""; }
+    /// Advances the minigame's clock by `dt` ms.
+    virtual void UpdateTime(int /*dt*/) {}
+
+    /// The installed minigame services, or null.
+    static IMinigameServices* Get() { return s_instance; }
+    /// Installs `services` (not owned; null removes them).
+    static void Set(IMinigameServices* services) { s_instance = services; }
+
+private:
+    inline static IMinigameServices* s_instance = nullptr;
+};
