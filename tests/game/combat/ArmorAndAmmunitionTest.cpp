@@ -199,8 +199,9 @@ TEST(ArmorAndAmmunitionTest, PremiumWeaponsOfOneCategoryShareOneStock)
         EXPECT_EQ(bullets.GetPremiumAmmoCount(c.category), 18);
         for (int other = 0; other < 10; ++other)
         {
-            if (other != c.category)
-                EXPECT_EQ(bullets.GetPremiumAmmoCount(other), 0) << "category " << other;
+            if (other == c.category)
+                continue;
+            EXPECT_EQ(bullets.GetPremiumAmmoCount(other), 0) << "category " << other;
         }
     }
 
