@@ -105,6 +105,12 @@ public:
             CBulletTime::Singleton->Deactivate();
     }
 
+    void Reset() override
+    {
+        if (CBulletTime::Singleton)
+            CBulletTime::Singleton->Reset();
+    }
+
     void Prepare(bool multiplayer) override
     {
         if (!CBulletTime::Singleton)
@@ -157,7 +163,8 @@ bool playerDives()
 {
     IPlayerServices* players = IPlayerServices::Get();
     IPlayerServices::SPlayerView view;
-    return players && players->ReadPlayer(player(), view) && view.State == IPlayerServices::EPS_JUMP_SHOOT_DIVE;
+    return players && players->ReadPlayer(player(), view) &&
+           view.State == IPlayerServices::EPS_JUMP_SHOOT_DIVE;
 }
 
 /// The main menu's background level has no HUD glow.
@@ -363,7 +370,8 @@ void CBulletTime::Update(float realMs)
     updateDesaturation(d);
     if (!inMainMenuLevel())
         if (IHudServices* hud = IHudServices::Get())
-            hud->HudSetClipVisible(glow, (state == BT_ENTERING || state == BT_ACTIVE) && !CLevel::s_bHideInterface);
+            hud->HudSetClipVisible(glow,
+                                   (state == BT_ENTERING || state == BT_ACTIVE) && !CLevel::s_bHideInterface);
     stateTime += static_cast<int>(realMs);
     displayedCharge += static_cast<int>(static_cast<float>(rechargeSpeed) * realMs / 1000.0f);
     displayedCharge = std::max(0, std::min(displayedCharge, charge));
@@ -389,7 +397,8 @@ bool CBulletTime::SaveLoad(CMemoryStream& stream)
     // A slow factor outside (0, 1] would stop the game's clock, run it backwards or speed it up.
     if (!std::isfinite(savedSlowFactor) || savedSlowFactor <= 0.0f || savedSlowFactor > 1.0f)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "bullet time: saved slow factor %g is not in (0, 1], 0.5 used",
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "bullet time: saved slow factor %g is not in (0, 1], 0.5 used",
                                   static_cast<double>(savedSlowFactor));
         savedSlowFactor = 0.5f;
     }

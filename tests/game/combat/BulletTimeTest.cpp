@@ -1,6 +1,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletTime.h"
 #include "game/level/CLevel.h"
+#include "game/objects/IBulletTimeServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ILevelServices.h"
@@ -40,7 +41,10 @@ public:
     vector3d<float> GenDirectionToSun() override { return DefaultDirectionToSun(); }
     float GetFadeNear() override { return kDefaultFadeNear; }
     float GetFadeFar() override { return kDefaultFadeFar; }
-    bool GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&) override { return false; }
+    bool GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&) override
+    {
+        return false;
+    }
 
     bool ReadPlayer(CGameObject* o, SPlayerView& out) override
     {
@@ -115,7 +119,8 @@ public:
     }
     void HudGotoClipFrame(const char* clip, int frame, bool play) override
     {
-        calls.push_back(std::string("glow ") + clip + " " + std::to_string(frame) + (play ? " play" : " stop"));
+        calls.push_back(std::string("glow ") + clip + " " + std::to_string(frame) +
+                        (play ? " play" : " stop"));
     }
 
     void OnBulletTimeStart() override { calls.push_back("trophy start"); }
@@ -327,8 +332,8 @@ TEST_F(BulletTimeTest, SoundsGlowAndTrophiesFollowTheSwitches)
     EXPECT_TRUE(recorder.calls.empty());
 
     bulletTime.Deactivate();
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"stop sfx_slow_motion_in 500", "play sfx_slow_motion_out",
-                                                        "trophy end"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"stop sfx_slow_motion_in 500",
+                                                        "play sfx_slow_motion_out", "trophy end"}));
     bulletTime.Update(100);
     EXPECT_FALSE(recorder.glowVisible);
     recorder.calls.clear();
@@ -341,9 +346,10 @@ TEST_F(BulletTimeTest, SoundsGlowAndTrophiesFollowTheSwitches)
     EXPECT_TRUE(recorder.calls.empty());
     EXPECT_FALSE(bulletTime.IsActive());
 
-    // A reset stops the glow at its first frame and hides it.
+    // A reset (here as the player asks for it) stops the glow at its first frame and hides it.
     recorder.glowVisible = true;
-    bulletTime.Reset();
+    bulletTime.charge = 100;
+    IBulletTimeServices::Get()->Reset();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"glow glow_slow 0 stop"}));
     EXPECT_FALSE(recorder.glowVisible);
     EXPECT_EQ(bulletTime.charge, 9500);
@@ -380,7 +386,8 @@ TEST_F(BulletTimeTest, StorySoundsForbidTheSlowMotionSoundsAndACinematicStopsThe
         std::vector<std::string> expected;
         if (!c.forbidden)
             expected.push_back("play sfx_slow_motion_in");
-        expected.insert(expected.end(), {"glow glow_slow 0 play", "trophy start", "stop sfx_slow_motion_in 500"});
+        expected.insert(expected.end(),
+                        {"glow glow_slow 0 play", "trophy start", "stop sfx_slow_motion_in 500"});
         if (!c.forbidden)
             expected.push_back("play sfx_slow_motion_out");
         expected.push_back("trophy end");
@@ -401,8 +408,8 @@ TEST_F(BulletTimeTest, PitchesFollowTheTimeFactorAboveTheirFloorsWhileTheListedS
     };
     // Factor 1 - t/400 * 0.5 at the frame's start; effects no lower than 0.5, music no lower than 0.8.
     const Step steps[] = {
-        {Frame::ON_FREE, 200, 1.0f, 1.0f},  {Frame::NONE, 200, 0.75f, 0.8f}, {Frame::NONE, 100, 0.5f, 0.8f},
-        {Frame::OFF, 300, 0.5f, 0.8f},      {Frame::NONE, 100, 0.875f, 0.875f}, {Frame::NONE, 100, 1.0f, 1.0f},
+        {Frame::ON_FREE, 200, 1.0f, 1.0f}, {Frame::NONE, 200, 0.75f, 0.8f},    {Frame::NONE, 100, 0.5f, 0.8f},
+        {Frame::OFF, 300, 0.5f, 0.8f},     {Frame::NONE, 100, 0.875f, 0.875f}, {Frame::NONE, 100, 1.0f, 1.0f},
     };
     CBulletTime bulletTime;
     bulletTime.Update(100);
@@ -445,16 +452,11 @@ TEST_F(BulletTimeTest, SavedBlocksWithHostileValuesLoadAsSafeOnesAndCutBlocksAre
         bool logged;
     };
     const Case cases[] = {
-        {0.25f, 100, 200, 0.25f, 100, 200, false},
-        {1.0f, 0, 9500, 1.0f, 0, 9500, false},
-        {nan, 100, 200, 0.5f, 100, 200, true},
-        {inf, 100, 200, 0.5f, 100, 200, true},
-        {-inf, 100, 200, 0.5f, 100, 200, true},
-        {0.0f, 100, 200, 0.5f, 100, 200, true},
-        {-0.5f, 100, 200, 0.5f, 100, 200, true},
-        {1.5f, 100, 200, 0.5f, 100, 200, true},
-        {0.5f, -7, 20000, 0.5f, 0, 9500, true},
-        {0.5f, 0x7FFFFFFF, -0x7FFFFFFF - 1, 0.5f, 9500, 0, true},
+        {0.25f, 100, 200, 0.25f, 100, 200, false}, {1.0f, 0, 9500, 1.0f, 0, 9500, false},
+        {nan, 100, 200, 0.5f, 100, 200, true},     {inf, 100, 200, 0.5f, 100, 200, true},
+        {-inf, 100, 200, 0.5f, 100, 200, true},    {0.0f, 100, 200, 0.5f, 100, 200, true},
+        {-0.5f, 100, 200, 0.5f, 100, 200, true},   {1.5f, 100, 200, 0.5f, 100, 200, true},
+        {0.5f, -7, 20000, 0.5f, 0, 9500, true},    {0.5f, 0x7FFFFFFF, -0x7FFFFFFF - 1, 0.5f, 9500, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -493,7 +495,8 @@ TEST_F(BulletTimeTest, SavedBlocksWithHostileValuesLoadAsSafeOnesAndCutBlocksAre
     saved.charge = 400;
     CMemoryStream stream(16);
     saved.SaveSave(stream);
-    const std::vector<unsigned char> expected{0x3E, 0x80, 0, 0, 1, 2, 3, 4, 0, 0, 0x01, 0x2C, 0, 0, 0x01, 0x90};
+    const std::vector<unsigned char> expected{0x3E, 0x80, 0,    0,    1, 2, 3,    4,
+                                              0,    0,    0x01, 0x2C, 0, 0, 0x01, 0x90};
     ASSERT_EQ(bytesOf(stream), expected);
     for (unsigned cut = 0; cut < expected.size(); ++cut)
     {

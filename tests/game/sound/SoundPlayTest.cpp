@@ -259,7 +259,8 @@ TEST_F(SoundPlayTest, TheEmittersOfASoundAreStoppedQueriedMovedAndPitchedByLabel
     ASSERT_GE(other, 0);
     EXPECT_TRUE(services->IsPlaying("sfx_shot"));
     EXPECT_TRUE(services->IsPlayingByHandleId("sfx_shot", first));
-    EXPECT_FALSE(services->IsPlayingByHandleId("sfx_shot", other)) << "an id of another sound selects nothing";
+    EXPECT_FALSE(services->IsPlayingByHandleId("sfx_shot", other))
+        << "an id of another sound selects nothing";
     EXPECT_TRUE(manager.IsPlaying(0));
 
     // One emitter by its id, then all of them with -1.
@@ -360,9 +361,9 @@ TEST_F(SoundPlayTest, BulletTimeBendsThePlayingSoundsButKeepsTheListedOnesAtThei
     };
     // The factor at each frame's start: 1, 0.875, 0.75, 0.625, then 0.5; music stops at 0.8.
     const Frame frames[] = {
-        {100, 1.0f, 1.0f, 1.0f, 1.0f},       {100, 0.875f, 0.875f, 1.0f, 0.875f},
-        {100, 0.75f, 0.8f, 1.0f, 0.75f},     {100, 0.625f, 0.8f, 1.0f, 0.625f},
-        {100, 0.5f, 0.8f, 1.0f, 0.5f},       {100, 0.5f, 0.8f, 1.0f, 0.5f},
+        {100, 1.0f, 1.0f, 1.0f, 1.0f},   {100, 0.875f, 0.875f, 1.0f, 0.875f},
+        {100, 0.75f, 0.8f, 1.0f, 0.75f}, {100, 0.625f, 0.8f, 1.0f, 0.625f},
+        {100, 0.5f, 0.8f, 1.0f, 0.5f},   {100, 0.5f, 0.8f, 1.0f, 0.5f},
     };
     CBulletTime bulletTime;
     bulletTime.Activate(false);
