@@ -2,8 +2,8 @@
 
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
-#include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ILevelServices.h"
@@ -15,6 +15,7 @@
 #include <cmath>
 
 CBulletTime* CBulletTime::Singleton = nullptr;
+bool (*CBulletTime::s_isHighGraphicsDevice)() = nullptr;
 
 const char* const CBulletTime::s_soundsAtNormalPitch[43] = {
     "m_crackhouse_rooftop_action",
@@ -174,9 +175,9 @@ bool inMainMenuLevel()
     return level && level->IsMainMenu();
 }
 
-bool asks(bool (*query)())
+bool inMatch()
 {
-    return query != nullptr && query();
+    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
 }
 
 } // namespace
@@ -289,7 +290,7 @@ void CBulletTime::updatePitches() const
 void CBulletTime::updateDesaturation(float d) const
 {
     // Only devices with the high-graphics effects desaturate, and never in a match.
-    if (!asks(PostEffects::s_isHighGraphicsDevice) || asks(PostEffects::s_isMultiplayerGame))
+    if (s_isHighGraphicsDevice == nullptr || !s_isHighGraphicsDevice() || inMatch())
         return;
     CLevel* level = CLevel::GetLevel();
     if (!level)

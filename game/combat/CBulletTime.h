@@ -41,6 +41,9 @@ public:
     static constexpr const char* FORBIDDING_IN_CINEMATIC = "m_mexico";
 
     static CBulletTime* Singleton;
+    /// Whether the device has the high-graphics effects, which bullet time's desaturation needs;
+    /// the application installs it. Without it the device has none.
+    static bool (*s_isHighGraphicsDevice)();
 
     CBulletTime();
     ~CBulletTime();

@@ -334,7 +334,7 @@ void CLevel::Update()
         m_screenFadeRemaining -= dt;
 
     if (systems)
-        systems->UpdateAI(bt);
+        systems->UpdateAI(dt);
     if (m_zonesManager)
         m_zonesManager->Update(bt);
     UpdatePools(bt);

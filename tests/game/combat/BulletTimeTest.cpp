@@ -1,6 +1,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletTime.h"
 #include "game/level/CLevel.h"
+#include "game/level/ILevelPresentation.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
@@ -430,6 +431,92 @@ TEST_F(BulletTimeTest, PitchesFollowTheTimeFactorAboveTheirFloorsWhileTheListedS
             EXPECT_EQ(recorder.soundPitch[name], 1.0f) << name;
     }
     EXPECT_EQ(bulletTime.state, CBulletTime::BT_INACTIVE);
+}
+
+/// Records the desaturation values the level passes to its post effects.
+class DesaturationRecorder : public ILevelPresentation
+{
+public:
+    DesaturationRecorder() : m_previous(ILevelPresentation::Get()) { ILevelPresentation::Set(this); }
+    ~DesaturationRecorder() override { ILevelPresentation::Set(m_previous); }
+    PostEffects* CreatePostEffects() override { return nullptr; }
+    void DestroyPostEffects(PostEffects*) override {}
+    bool SetPostEffectValue(PostEffects*, int, const char* name, float value) override
+    {
+        if (std::strcmp(name, "desaturate") == 0)
+            values.push_back(value);
+        return true;
+    }
+
+    std::vector<float> values;
+
+private:
+    ILevelPresentation* m_previous;
+};
+
+TEST_F(BulletTimeTest, DevicesWithHighGraphicsDesaturateTheRampsAndOthersLeaveThePostEffectsAlone)
+{
+    const float kNone = -1.0f;
+    struct Step
+    {
+        Frame::Action action;
+        float ms;
+        int postEffect;
+        float desaturation;
+    };
+    // Entry: t / 200 up to 199, then 1 - 0.6 (t - 200) / 200; full slow motion 0.4; exit: 0.4 + 0.6 t /
+    // 200 up to 199, then 1 - (t - 200) / 200; a strength of 0 stops the desaturation only.
+    const Step steps[] = {
+        {Frame::ON_FREE, 100, 2, kNone}, {Frame::NONE, 100, 6, 0.5f}, {Frame::NONE, 100, 6, 1.0f},
+        {Frame::NONE, 100, 6, 0.7f},     {Frame::NONE, 100, 6, 0.4f}, {Frame::OFF, 100, 6, 0.4f},
+        {Frame::NONE, 200, 6, 0.7f},     {Frame::NONE, 100, 6, 0.5f}, {Frame::NONE, 100, -1, kNone},
+        {Frame::NONE, 100, -1, kNone},
+    };
+    for (bool highGraphics : {true, false})
+    {
+        SCOPED_TRACE(highGraphics ? "high graphics" : "other devices");
+        CBulletTime::s_isHighGraphicsDevice = highGraphics ? +[] { return true; } : +[] { return false; };
+        DesaturationRecorder presentation;
+        CLevel level(false);
+        CBulletTime bulletTime;
+        // Another effect running gives way to the desaturation.
+        level.StartPostEffect(2);
+        for (const Step& s : steps)
+        {
+            if (s.action == Frame::ON_FREE)
+                bulletTime.Activate(false);
+            if (s.action == Frame::OFF)
+                bulletTime.Deactivate();
+            presentation.values.clear();
+            bulletTime.Update(s.ms);
+            if (!highGraphics)
+            {
+                EXPECT_EQ(level.GetCurrentPostEffect(), 2);
+                EXPECT_TRUE(presentation.values.empty());
+                continue;
+            }
+            EXPECT_EQ(level.GetCurrentPostEffect(), s.postEffect);
+            if (s.desaturation == kNone)
+            {
+                EXPECT_TRUE(presentation.values.empty());
+                continue;
+            }
+            ASSERT_EQ(presentation.values.size(), 1u);
+            EXPECT_FLOAT_EQ(presentation.values[0], s.desaturation);
+        }
+    }
+    CBulletTime::s_isHighGraphicsDevice = nullptr;
+}
+
+TEST_F(BulletTimeTest, TheMainMenusBackgroundLevelShowsNoGlow)
+{
+    CLevel level(true);
+    CBulletTime bulletTime;
+    recorder.glowVisible = false;
+    bulletTime.Activate(true);
+    bulletTime.Update(100);
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"play sfx_slow_motion_in", "trophy start"}));
+    EXPECT_FALSE(recorder.glowVisible);
 }
 
 std::vector<unsigned char> bytesOf(const CMemoryStream& s)
