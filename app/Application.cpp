@@ -28,6 +28,7 @@
 #include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/actors/ActorComponents.h"
+#include "game/combat/CBulletTime.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -174,6 +175,7 @@ void Application::Init(vitrel::IDevice* device)
     PostEffects::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
     PostEffects::s_isMultiplayerGame = []
     { return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame(); };
+    CBulletTime::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
     if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         if (vitrel::video::CTextureManager* textures = driver->getTextureManager())
             textures->setMipDropCallback([](const char* fileName) -> std::uint32_t

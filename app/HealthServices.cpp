@@ -1,6 +1,7 @@
 #include "app/HealthServices.h"
 
 #include "game/actors/PlayerComponent.h"
+#include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -10,6 +11,7 @@
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
+#include "game/shop/CUpgradesManager.h"
 
 namespace
 {
@@ -19,6 +21,14 @@ constexpr int kPlayerComponentId = 33;
 CTrophyManager* trophies()
 {
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+}
+
+/// The local player's armour of the saved progress, or null.
+CArmorManager* armour()
+{
+    CUpgradesManager* upgrades =
+        CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+    return upgrades ? upgrades->GetArmorManager() : nullptr;
 }
 
 PlayerComponent* player()
@@ -44,6 +54,16 @@ public:
     bool IsMultiplayer() override
     {
         return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+    }
+    bool IsArmorActive() override
+    {
+        CArmorManager* worn = armour();
+        return worn && worn->IsArmorActive();
+    }
+    void DecreaseArmor(float amount) override
+    {
+        if (CArmorManager* worn = armour())
+            worn->DecreaseArmor(amount);
     }
     void OnBulletDamage() override
     {

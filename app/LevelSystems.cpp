@@ -7,6 +7,7 @@
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/os/Printer.h"
+#include "game/combat/CArmorManager.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/fx/CDecalComponent.h"
 #include "game/fx/CEffectComponent.h"
@@ -19,6 +20,7 @@
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"
 
@@ -103,7 +105,10 @@ void startSinglePlayerLevel(int index, const char* levelFile)
     }
     if (CTrophyManager* achievements = trophies())
         achievements->OnSpLevelStart();
-    notBuilt("the armour");
+    // The player starts the level in the best armour owned.
+    if (CUpgradesManager* upgrades =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr)
+        upgrades->GetArmorManager()->ActivateArmor(true);
     FlashManager::GetInstance()->PopAll();
     if (g_app)
     {

@@ -19,11 +19,11 @@ public:
     /// Starts bullet time; `drainCharge` false lets it run without using up the charge.
     virtual void Activate(bool drainCharge) = 0;
     virtual void Deactivate() = 0;
+    /// Back to inactive with a full charge and the HUD glow hidden (nothing without bullet time).
+    virtual void Reset() {}
 
     /// The current time factor (1 outside bullet time).
     virtual float GetTimeFactor() { return 1.0f; }
-    /// Ends bullet time at once and clears its state for a new life of the player.
-    virtual void Reset() {}
 
     // The level's frame, lifecycle and checkpoint (defaults: no bullet time).
 

@@ -88,6 +88,15 @@ public:
     virtual void HudAddHiddenByHideAll(int /*id*/) {}
     virtual void HudUpdateSniperAndJumpButtonsMP() {}
 
+    // Clips of the HUD movie and the armour notice (defaults: nothing, as without a HUD).
+
+    /// Shows or hides the HUD clip with instance name `clip`.
+    virtual void HudSetClipVisible(const char* /*clip*/, bool /*visible*/) {}
+    /// Moves the HUD clip with instance name `clip` to `frame`, playing or stopped.
+    virtual void HudGotoClipFrame(const char* /*clip*/, int /*frame*/, bool /*play*/) {}
+    /// The worn armour type changed to `type` (0 to 2; 4 none).
+    virtual void OnArmorEquipped(int /*type*/) {}
+
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

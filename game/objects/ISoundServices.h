@@ -46,6 +46,20 @@ public:
     virtual bool SoundIs3D(const char* /*label*/) { return false; }
     /// Sets the volume of every emitter of the labelled sound.
     virtual void SetVolume(const char* /*label*/, float /*volume*/) {}
+    /// True when the labelled sound's emitter `emitterId` plays; −1 asks about all its emitters.
+    virtual bool IsPlayingByHandleId(const char* /*label*/, long long /*emitterId*/) { return false; }
+    /// Moves the labelled sound's emitter `emitterId` (−1 all of them) to `position` while it plays.
+    virtual void SetSoundPositionByHandleId(const char* /*label*/, long long /*emitterId*/,
+                                            const vitrel::core::vector3d<float>& /*position*/)
+    {
+    }
+    /// Sets the pitch of the labelled sound's emitter `emitterId` (−1 all of them) at once.
+    virtual void SetPitchByHandleId(const char* /*label*/, long long /*emitterId*/, float /*pitch*/) {}
+    /// Sets the pitch of every live emitter whose group belongs to the group mask `maskName`
+    /// ("SFX", "VFX", "MUSIC"); a mask the sound pack lacks changes nothing.
+    virtual void SetGroupPitch(float /*pitch*/, const char* /*maskName*/) {}
+    /// Stops the music over `fadeMs`.
+    virtual void StopMusic(float /*fadeMs*/) {}
 
     // The level's frame, flow and checkpoint (defaults: nothing plays, nothing is saved).
 

@@ -6,6 +6,8 @@
 #include "extern/qoro/src/QoroUtils.h"
 #include "game/objects/ISoundServices.h"
 
+#include <algorithm>
+
 QoroSoundManager* QoroSoundManager::Singleton = nullptr;
 
 namespace
@@ -86,6 +88,47 @@ public:
     bool SoundIs3D(const char* label) override
     {
         return QoroSoundManager::Singleton != nullptr && QoroSoundManager::Singleton->SoundIs3D(label);
+    }
+
+    void StopByHandleId(const char* label, long long emitterId, int fadeOutMs) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->StopByHandleId(label, emitterId, fadeOutMs);
+    }
+    void Stop(const char* label, int fadeOutMs) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->Stop(label, fadeOutMs);
+    }
+    bool IsPlaying(const char* label) override
+    {
+        return QoroSoundManager::Singleton != nullptr && QoroSoundManager::Singleton->IsPlaying(label);
+    }
+    bool IsPlayingByHandleId(const char* label, long long emitterId) override
+    {
+        return QoroSoundManager::Singleton != nullptr &&
+               QoroSoundManager::Singleton->IsPlayingByHandleId(label, emitterId);
+    }
+    void SetSoundPositionByHandleId(const char* label, long long emitterId,
+                                    const vitrel::core::vector3d<float>& position) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->SetSoundPositionByHandleId(label, emitterId, position);
+    }
+    void SetPitchByHandleId(const char* label, long long emitterId, float pitch) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->SetPitchByHandleId(label, emitterId, pitch);
+    }
+    void SetGroupPitch(float pitch, const char* maskName) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->SetGroupPitch(pitch, maskName);
+    }
+    void StopMusic(float fadeMs) override
+    {
+        if (QoroSoundManager::Singleton)
+            QoroSoundManager::Singleton->StopMusic(fadeMs);
     }
 };
 
@@ -229,6 +272,96 @@ std::int64_t QoroSoundManager::Play(int uid, const vitrel::core::vector3d<float>
     m_engine->SetDSPEmitterParameter(emitter, 0, info.bus);
     m_engine->Play(emitter, info.loop, static_cast<float>(fadeInMs) * 0.001f);
     return emitter.GetId();
+}
+
+int QoroSoundManager::GetEmittersOfUid(int uid, qoro::EmitterHandle* out)
+{
+    qoro::DataHandle data;
+    if (!m_engine || !GetDataHandle(data, uid) || !m_engine->IsReady(data))
+        return 0;
+    const int count = m_engine->GetEmitterHandles(data, out, kEmitterSlots);
+    return count < 0 ? 0 : std::min(count, kEmitterSlots);
+}
+
+int QoroSoundManager::GetEmittersOfLabel(const char* label, qoro::EmitterHandle* out)
+{
+    const int uid = label != nullptr ? m_pack.GetSoundUid(label) : -1;
+    return uid < 0 ? 0 : GetEmittersOfUid(uid, out);
+}
+
+void QoroSoundManager::StopByHandleId(const char* label, std::int64_t id, int fadeOutMs)
+{
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = GetEmittersOfLabel(label, emitters);
+    for (int i = 0; i < count; ++i)
+        if (id < 0 || emitters[i].GetId() == id)
+            m_engine->Stop(emitters[i], static_cast<float>(fadeOutMs) / 1000.0f);
+}
+
+bool QoroSoundManager::IsPlayingByHandleId(const char* label, std::int64_t id)
+{
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = GetEmittersOfLabel(label, emitters);
+    for (int i = 0; i < count; ++i)
+        if ((id < 0 || emitters[i].GetId() == id) && m_engine->IsPlaying(emitters[i]))
+            return true;
+    return false;
+}
+
+bool QoroSoundManager::IsPlaying(int uid)
+{
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = uid < 0 ? 0 : GetEmittersOfUid(uid, emitters);
+    for (int i = 0; i < count; ++i)
+        if (m_engine->IsPlaying(emitters[i]))
+            return true;
+    return false;
+}
+
+void QoroSoundManager::SetSoundPositionByHandleId(const char* label, std::int64_t id,
+                                                  const vitrel::core::vector3d<float>& position)
+{
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = GetEmittersOfLabel(label, emitters);
+    for (int i = 0; i < count; ++i)
+        if ((id < 0 || emitters[i].GetId() == id) && m_engine->IsPlaying(emitters[i]))
+            m_engine->Set3DEmitterPosition(emitters[i], position.X, position.Y, position.Z);
+}
+
+void QoroSoundManager::SetPitchByHandleId(const char* label, std::int64_t id, float pitch)
+{
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = GetEmittersOfLabel(label, emitters);
+    for (int i = 0; i < count; ++i)
+        if (id < 0 || emitters[i].GetId() == id)
+            m_engine->SetPitch(emitters[i], pitch, 0.0f);
+}
+
+void QoroSoundManager::SetGroupPitch(float pitch, const char* maskName)
+{
+    int mask = 0;
+    if (!m_engine || maskName == nullptr || !m_pack.GetGroupMask(maskName, mask))
+        return;
+    qoro::EmitterHandle emitters[kEmitterSlots];
+    const int count = std::min(m_engine->GetAllEmitters(emitters, kEmitterSlots), kEmitterSlots);
+    for (int i = 0; i < count; ++i)
+    {
+        const int group = m_engine->GetGroup(emitters[i]);
+        if (group < 0 || group > 31 || ((static_cast<unsigned>(mask) >> group) & 1u) == 0)
+            continue;
+        if (m_engine->GetPitch(emitters[i]) != pitch)
+            m_engine->SetPitch(emitters[i], pitch, 0.0f);
+    }
+}
+
+void QoroSoundManager::StopMusic(float fadeMs)
+{
+    int mask = 0;
+    if (!m_engine)
+        return;
+    // A pack without the mask leaves it 0, which stops nothing.
+    m_pack.GetGroupMask("MUSIC", mask);
+    m_engine->StopAllEmitters(static_cast<unsigned>(mask), fadeMs / 1000.0f);
 }
 
 int QoroSoundManager::GetDataHandle(qoro::DataHandle& out, int uid)

@@ -74,6 +74,31 @@ public:
     /// Loads the data of the sound `uid` as the pack describes it; 0 when the pack has no such sound.
     int LoadDataSourceFromUID(qoro::DataHandle& out, int uid);
 
+    // Controlling the emitters of a sound by label. Each acts on the emitters that play the
+    // label's data (at most 128, oldest first): every one for a negative `id`, else the one whose
+    // id `Play` returned. A label the pack lacks, or whose data is not loaded and ready, does
+    // nothing and answers false.
+
+    /// Stops the selected emitters, fading out over `fadeOutMs`.
+    void StopByHandleId(const char* label, std::int64_t id, int fadeOutMs);
+    /// Stops every emitter of the sound, fading out over `fadeOutMs`.
+    void Stop(const char* label, int fadeOutMs) { StopByHandleId(label, -1, fadeOutMs); }
+    /// True when a selected emitter plays.
+    bool IsPlayingByHandleId(const char* label, std::int64_t id);
+    bool IsPlaying(const char* label) { return IsPlayingByHandleId(label, -1); }
+    /// True when an emitter of the sound `uid` plays.
+    bool IsPlaying(int uid);
+    /// Moves the selected emitters that play to `position`.
+    void SetSoundPositionByHandleId(const char* label, std::int64_t id,
+                                    const vitrel::core::vector3d<float>& position);
+    /// Sets the pitch of the selected emitters at once.
+    void SetPitchByHandleId(const char* label, std::int64_t id, float pitch);
+    /// Sets at once the pitch of every live emitter (at most 128) whose group belongs to the
+    /// pack's group mask `maskName` and whose pitch differs; a mask the pack lacks changes nothing.
+    void SetGroupPitch(float pitch, const char* maskName);
+    /// Stops every emitter of the "MUSIC" groups, fading out over `fadeMs` milliseconds.
+    void StopMusic(float fadeMs);
+
     /// The loaded sound pack.
     qoro::QoroSoundPackXML& GetSoundPack() { return m_pack; }
     /// The labels recorded while in a cinematic, in play order.
@@ -100,6 +125,14 @@ public:
     bool soundsResumed = false;
 
 private:
+    /// The largest number of emitters one call looks at.
+    static constexpr int kEmitterSlots = 128;
+    /// Fills `out` (`kEmitterSlots` slots) with the emitters that play the data of sound `uid`;
+    /// their number, 0 when the sound's data cannot be had or is not ready.
+    int GetEmittersOfUid(int uid, qoro::EmitterHandle* out);
+    /// The same for a label; 0 for a label the pack lacks.
+    int GetEmittersOfLabel(const char* label, qoro::EmitterHandle* out);
+
     qoro::QoroEngine* m_engine = nullptr;
     qoro::QoroSoundPackXML m_pack;
     /// Data sources already loaded, by sound uid.

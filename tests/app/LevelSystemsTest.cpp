@@ -1,15 +1,19 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/HealthServices.h"
 #include "app/LevelSystems.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "game/combat/CArmorManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/IHealthServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/CStrings.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -99,7 +103,21 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     progress.m_iCurrentLevel = 3;
     progress.m_levelUnlocked[4] = 0;
 
+    CArmorManager* armour = progress.GetUpgradesManager()->GetArmorManager();
+    armour->SetArmorCount(0, 1);
+    armour->SetArmorCount(1, 1);
+
     LEVEL_StartSinglePlayerLevel(4, "us_level_005.lvc");
+    // The level starts in the best armour owned, which the player's health then spends.
+    EXPECT_EQ(armour->GetActiveArmorType(), 1);
+    APP_InstallHealthServices();
+    IHealthServices* health = IHealthServices::Get();
+    EXPECT_TRUE(health->IsArmorActive());
+    health->DecreaseArmor(30.0f);
+    EXPECT_FALSE(health->IsArmorActive());
+    EXPECT_EQ(armour->GetArmorCount(1), 0);
+    EXPECT_EQ(armour->GetArmorCount(0), 1);
+    IHealthServices::Set(nullptr);
     EXPECT_EQ(progress.m_iCurrentLevel, 4);
     EXPECT_EQ(progress.m_levelUnlocked[4], 1);
     EXPECT_EQ(progress.m_iZoneGroup, 0);

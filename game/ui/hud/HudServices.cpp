@@ -109,6 +109,19 @@ public:
                 button->SetState(state);
     }
 
+    // Clips of the HUD movie.
+
+    void HudSetClipVisible(const char* clip, bool visible) override
+    {
+        if (hud() != nullptr && clip != nullptr)
+            FlashManager::GetInstance()->SetVisible(clip, visible, false);
+    }
+    void HudGotoClipFrame(const char* clip, int frame, bool play) override
+    {
+        if (hud() != nullptr && clip != nullptr)
+            FlashManager::GetInstance()->GotoFrame(clip, frame, play);
+    }
+
 private:
     /// The HUD's stance button (event 13), null without a HUD.
     static StanceButton* stanceButton()

@@ -1,0 +1,22 @@
+#pragma once
+
+/// What the game objects and the combat code below the economy ask of the achievement counters.
+/// The shop library installs its implementation at start-up; without one the calls count nothing.
+class ITrophyServices
+{
+public:
+    virtual ~ITrophyServices() = default;
+
+    /// Slow motion starts: the counters of one slow-motion run start over.
+    virtual void OnBulletTimeStart() {}
+    /// Slow motion ends: its time is added to the level's statistics.
+    virtual void OnBulletTimeEnd() {}
+
+    /// The installed trophy services, or null.
+    static ITrophyServices* Get() { return s_instance; }
+    /// Installs `services` (not owned; null removes them).
+    static void Set(ITrophyServices* services) { s_instance = services; }
+
+private:
+    inline static ITrophyServices* s_instance = nullptr;
+};

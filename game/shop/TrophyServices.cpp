@@ -1,0 +1,43 @@
+// The achievement counters as the libraries below the economy reach them.
+#include "game/objects/ITrophyServices.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CTrophyManager.h"
+
+namespace
+{
+
+CTrophyManager* trophies()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+}
+
+/// The progress's trophy manager while there is one.
+class CTrophyServices : public ITrophyServices
+{
+public:
+    CTrophyServices() { ITrophyServices::Set(this); }
+    ~CTrophyServices() override
+    {
+        if (ITrophyServices::Get() == this)
+            ITrophyServices::Set(nullptr);
+    }
+
+    void OnBulletTimeStart() override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnBulletTimeStart();
+    }
+    void OnBulletTimeEnd() override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnBulletTimeEnd();
+    }
+};
+
+CTrophyServices s_trophyServices;
+
+} // namespace
+
+// Nothing calls the services by name: they install themselves when constructed. The library's link
+// options ask for this symbol, which keeps the file in every program that links it.
+extern "C" const int game_trophy_services_anchor = 1;
