@@ -1,0 +1,18 @@
+#include "game/combat/CombatComponents.h"
+
+#include "game/objects/CComponentFactory.h"
+
+namespace
+{
+
+template <class T>
+IComponent* Make(CGameObject* owner)
+{
+    return new T(owner);
+}
+
+} // namespace
+
+void COMBAT_RegisterComponents()
+{
+}

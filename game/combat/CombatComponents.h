@@ -1,0 +1,4 @@
+#pragma once
+
+/// Installs the component makers of the combat library.
+void COMBAT_RegisterComponents();
