@@ -558,16 +558,16 @@ std::vector<Case> Cases()
          [](const IComponentBase* r)
          {
              const auto& x = As<CComponentProjectile>(r);
-             EXPECT_TRUE(x.m_noFlight);
-             EXPECT_EQ(x.m_hitValue, 1.5f);
+             EXPECT_TRUE(x.m_stationary);
+             EXPECT_EQ(x.m_damage, 1.5f);
              EXPECT_EQ(x.m_speed, 2000);
-             EXPECT_EQ(x.m_growth, 6);
-             EXPECT_EQ(x.m_animation2, "a2");
-             EXPECT_EQ(x.m_steering, 8.0f);
-             EXPECT_EQ(x.m_effect, "fx");
-             ASSERT_EQ(x.m_sounds.size(), 1u);
-             EXPECT_EQ(x.m_sounds[0].m_name, "whoosh");
-             EXPECT_TRUE(x.m_trail);
+             EXPECT_EQ(x.m_growthRate, 6);
+             EXPECT_EQ(x.m_flightClip, "a2");
+             EXPECT_EQ(x.m_homingRate, 8.0f);
+             EXPECT_EQ(x.m_deathEffect, "fx");
+             ASSERT_EQ(x.m_deathSounds.size(), 1u);
+             EXPECT_EQ(x.m_deathSounds[0].m_name, "whoosh");
+             EXPECT_TRUE(x.m_hasTrail);
              EXPECT_EQ(x.m_trailNode, "trail_node");
              EXPECT_EQ(x.m_value2, 9.0f);
          }},
