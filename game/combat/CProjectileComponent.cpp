@@ -3,7 +3,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/CAnimationComponent.h"
-#include "game/combat/CollisionBody.h"
+#include "game/combat/CCollisionBody.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
