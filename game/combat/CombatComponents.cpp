@@ -1,5 +1,7 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CBulletComponent.h"
+
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -15,4 +17,5 @@ IComponent* Make(CGameObject* owner)
 
 void COMBAT_RegisterComponents()
 {
+    CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
 }
