@@ -1,6 +1,8 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CBulletComponent.h"
 #include "game/combat/CProjectileComponent.h"
+
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -16,5 +18,6 @@ IComponent* Make(CGameObject* owner)
 
 void COMBAT_RegisterComponents()
 {
+    CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
 }

@@ -16,4 +16,7 @@ public:
     /// The flag the soldier's state automaton tests and clears: something near the soldier was hit.
     virtual void SetAffected(bool affected) = 0;
     virtual bool IsAffected() const = 0;
+    /// The soldier's mood, a value of the script enumeration "AIMoodType" (4 "AgileMiniboss",
+    /// 9 "ElDiablo" take fixed splash damage); 0 by default.
+    virtual int GetMood() const { return 0; }
 };
