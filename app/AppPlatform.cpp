@@ -133,6 +133,7 @@ void installShellServices()
             g_app->EnableGyroscope(on);
     };
     level.loadCheckPoint = []() { return g_app ? g_app->Load() : false; };
+    level.getEffectsEnabled = []() { return g_app ? g_app->m_bEffectsEnabled : true; };
     level.getLevelIndexSP = &Application::GetLevelIndexSP;
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
