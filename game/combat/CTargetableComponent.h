@@ -120,7 +120,8 @@ private:
     /// The hit test of step 5: lag-compensated on a multiplayer server, none on a client.
     bool TestShot(const EvBulletTravel& travel, const Capsule& shot, TTarget& target);
     void SpawnBlood(const TTarget& target, int damageType, bool ownerDead, CGameObject* shooter);
-    void PlayBloodEffect(int pool, const TTarget& target, int damageType, vitrel::scene::ISceneNode* bone);
+    /// Takes an effect object from `pool`, sizes, places, shows and restarts it; false when none is shown.
+    bool PlayBloodEffect(int pool, const TTarget& target, int damageType, vitrel::scene::ISceneNode* bone);
 
     CComponentTargetable* settings = nullptr;
     bool ownsSettings = false;

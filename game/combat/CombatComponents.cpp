@@ -1,5 +1,6 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CTargetableComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -15,4 +16,5 @@ IComponent* Make(CGameObject* owner)
 
 void COMBAT_RegisterComponents()
 {
+    CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
 }
