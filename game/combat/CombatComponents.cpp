@@ -1,6 +1,8 @@
 #include "game/combat/CombatComponents.h"
 
 #include "game/combat/CTargetableComponent.h"
+#include "game/combat/CBulletComponent.h"
+
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -17,4 +19,5 @@ IComponent* Make(CGameObject* owner)
 void COMBAT_RegisterComponents()
 {
     CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
+    CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
 }

@@ -29,4 +29,7 @@ public:
     virtual void SetHitByExplosive(bool /*explosive*/) {}
     /// Whether the soldier counts `team` as an enemy team.
     virtual bool IsEnemy(int /*team*/) const { return true; }
+    /// The soldier's mood, a value of the script enumeration "AIMoodType" (4 "AgileMiniboss",
+    /// 9 "ElDiablo" take fixed splash damage); 0 by default.
+    virtual int GetMood() const { return 0; }
 };
