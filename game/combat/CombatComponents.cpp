@@ -1,5 +1,6 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CTargetableComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CProjectileComponent.h"
 
@@ -18,6 +19,7 @@ IComponent* Make(CGameObject* owner)
 
 void COMBAT_RegisterComponents()
 {
+    CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
     CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
 }
