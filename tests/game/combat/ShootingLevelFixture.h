@@ -5,8 +5,11 @@
 // level runs frame by frame at a fixed real frame time, each frame followed by the flush of the
 // global event manager that delivers the bullets' travel events to the dummies.
 
+#include "engine/io/CMemoryStream.h"
 #include "engine/io/IFileSystem.h"
 #include "game/actors/ActorComponents.h"
+#include "game/combat/CBulletComponent.h"
+#include "game/combat/CTargetableComponent.h"
 #include "game/combat/CombatComponents.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
@@ -18,11 +21,15 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IHealthServices.h"
+#include "game/objects/ISoldierAI.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/intrusive_ptr.hpp>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <memory>
@@ -45,11 +52,43 @@ inline int English()
     return ELANG_EN;
 }
 
+/// Counts the player's achievement notices.
+struct TrophyCounter : IHealthServices
+{
+    void OnHit() override { ++hits; }
+    void OnDodgeBullet() override { ++dodges; }
+    int hits = 0;
+    int dodges = 0;
+};
+
+/// What makes an object the local player.
+struct PlayerMark : IComponent
+{
+    explicit PlayerMark(CGameObject* owner) : IComponent(owner) {}
+    int GetType() const override { return 33; }
+    void Update(int) override {}
+};
+
+/// A soldier AI that only answers its team and mood.
+struct SoldierStandIn : IComponent, ISoldierAI
+{
+    SoldierStandIn(CGameObject* owner, int mood) : IComponent(owner), mood(mood) {}
+    int GetType() const override { return 45; }
+    void Update(int) override {}
+    int GetTeam() const override { return 1; }
+    int GetKeepUpdating() const override { return 0; }
+    void SetAffected(bool) override {}
+    bool IsAffected() const override { return false; }
+    int GetMood() const override { return mood; }
+    int mood;
+};
+
 class ShootingLevelFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        IHealthServices::Set(&m_trophies);
         ASSERT_NE(mkdtemp(m_folder), nullptr);
         SetGameLanguageSource(&English);
         m_savedShell = LEVEL_GetShellServices();
@@ -66,7 +105,8 @@ protected:
     void TearDown() override
     {
         m_level.reset();
-        m_objects.reset();
+        m_events.ClearEventsFromQueue();
+        IHealthServices::Set(nullptr);
         LEVEL_InstallShellServices(m_savedShell);
         SetGameLanguageSource(nullptr);
         for (const std::string& file : m_files)
@@ -78,11 +118,20 @@ protected:
     /// makes the range's zone active.
     void Load(const lvc::ShootingRange& range)
     {
-        Put("gol.bin", lvc::ShootingLibrary(range));
+        // A second range replaces the first: its level goes, and with it what it queued.
+        m_level.reset();
+        m_events.ClearEventsFromQueue();
+        m_trophies = TrophyCounter();
         Put("level.lvc", lvc::ShootingLevel(range).Write());
-        m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
         m_level = std::make_unique<CLevel>();
-        m_level->SetLoadingSources(m_fileSystem.get(), m_objects.get());
+        // The level's own object manager makes the pools' objects: it reads the range's library.
+        const std::vector<std::uint8_t> library = lvc::ShootingLibrary(range);
+        CMemoryStream libraryStream(static_cast<int>(library.size()) + 1);
+        libraryStream.WriteData(library.data(), static_cast<int>(library.size()));
+        libraryStream.SetPos(0);
+        CGameObjectManager* objects = m_level->GetGameObjectManager();
+        ASSERT_TRUE(objects->Load(&libraryStream));
+        m_level->SetLoadingSources(m_fileSystem.get(), objects);
         ASSERT_GE(m_level->InitLoading("level.lvc"), 0);
         for (int step = 0; step < 100 && m_level->LoadStep() != 0; ++step)
         {
@@ -92,8 +141,57 @@ protected:
         ASSERT_NE(m_zone, nullptr);
         m_zone->RegisterActive();
         m_zone->UpdateAddRemoveLists();
-        // Subscriptions requested while loading take effect at the first flush.
-        m_events.UpdateEvents(0);
+        // Subscriptions requested while loading reach the dummies over the first frames' flushes
+        // (global, zone, object).
+        Frame();
+        Frame();
+    }
+
+    /// The local player at `position` with hit bodies of `targetable`, in the range's zone; the
+    /// level owns it.
+    CGameObject* AddPlayer(const vitrel::core::vector3d<float>& position,
+                           const testsupport::GolBytes& targetable)
+    {
+        auto* player = new CGameObject(13580);
+        player->AddComponent(new PlayerMark(player));
+        auto* bodies = new CTargetableComponent(player);
+        player->AddComponent(bodies);
+        CMemoryStream stream(static_cast<int>(targetable.Size()) + 1);
+        stream.WriteData(targetable.Data().data(), static_cast<int>(targetable.Size()));
+        stream.SetPos(0);
+        bodies->Load(&stream);
+        player->SetPosition(position);
+        player->SetZone(m_zone);
+        bodies->Init();
+        m_level->SetPlayer(player);
+        Frame();
+        Frame();
+        return player;
+    }
+
+    /// Launches a pooled bullet of `shooter` from `start` to `end`, ending on `surface`.
+    CBulletComponent* Shoot(CGameObject* shooter, const vitrel::core::vector3d<float>& start,
+                            const vitrel::core::vector3d<float>& end, float damage,
+                            ECollisionTypes surface = ECT_NoMaterial)
+    {
+        CGameObject* object = TakeBullet();
+        EXPECT_NE(object, nullptr);
+        if (object == nullptr)
+            return nullptr;
+        auto* bullet = dynamic_cast<CBulletComponent*>(object->GetComponent(CBulletComponent::kType));
+        EXPECT_NE(bullet, nullptr);
+        if (bullet == nullptr)
+            return nullptr;
+        bullet->SetSurfaceType(surface);
+        bullet->Launch(start, end, false, 15, shooter, vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0,
+                       damage, true, 9090, true);
+        return bullet;
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
     }
 
     /// One frame: the level's update with the fixed frame time, then the global flush.
@@ -114,7 +212,7 @@ protected:
     }
 
     GlobalEventManager m_events;
-    std::unique_ptr<CGameObjectManager> m_objects;
+    TrophyCounter m_trophies;
     std::unique_ptr<CLevel> m_level;
     CZone* m_zone = nullptr;
 
@@ -123,7 +221,8 @@ private:
     {
         const std::string path = std::string(m_folder) + "/" + name;
         ASSERT_TRUE(lvc::WriteFile(path, bytes));
-        m_files.push_back(path);
+        if (std::find(m_files.begin(), m_files.end(), path) == m_files.end())
+            m_files.push_back(path);
     }
 
     char m_folder[32] = "/tmp/range-test-XXXXXX";
