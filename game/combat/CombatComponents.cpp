@@ -1,8 +1,7 @@
 #include "game/combat/CombatComponents.h"
 
-#include "game/combat/CTargetableComponent.h"
 #include "game/combat/CBulletComponent.h"
-
+#include "game/combat/CTargetableComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
