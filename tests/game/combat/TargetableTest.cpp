@@ -4,6 +4,7 @@
 #include "game/combat/TTarget.h"
 #include "game/level/CCollisionComponent.h"
 #include "game/level/Capsule.h"
+#include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentTargetable.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GlobalEventManager.h"
@@ -518,6 +519,23 @@ TEST(TargetableLagTest, APeersStampRewindsAtMostASecondAndNeverIntoTheFuture)
             EXPECT_EQ(time, c.time) << c.what;
         }
     }
+}
+
+TEST(TargetableLagTest, APlayersPastPositionIsInterpolatedFromItsHistory)
+{
+    const std::vector<MpPlayer::PlayerPosition> history = {{0, 0, 0, 1000}, {10, 20, 0, 1100}, {10, 20, 40, 1300}};
+    const struct
+    {
+        int time;
+        vector3df position;
+    } cases[] = {{900, {0, 0, 0}},     {1000, {0, 0, 0}},     {1050, {5, 10, 0}}, {1100, {10, 20, 0}},
+                 {1250, {10, 20, 30}}, {1300, {10, 20, 40}}, {5000, {10, 20, 40}}};
+    for (const auto& c : cases)
+        ExpectNear(MpPlayer::GetPositionInTime(history, c.time), c.position, "time " + std::to_string(c.time));
+    ExpectNear(MpPlayer::GetPositionInTime({}, 1000), {0, 0, 0}, "empty history");
+    // Two samples at one time: no division by zero.
+    ExpectNear(MpPlayer::GetPositionInTime({{1, 1, 1, 50}, {2, 2, 2, 50}, {3, 3, 3, 60}}, 55), {2.5f, 2.5f, 2.5f},
+               "repeated time");
 }
 
 } // namespace
