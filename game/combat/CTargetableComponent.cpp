@@ -3,6 +3,7 @@
 #include "engine/core/line3d.h"
 #include "engine/core/triangle3d.h"
 #include "engine/scene/ISceneNode.h"
+#include "engine/scene/SViewFrustum.h"
 #include "game/combat/CCollisionBody.h"
 #include "game/combat/TTarget.h"
 #include "game/fx/CFpsParticleSizeAffector.h"

@@ -6,6 +6,7 @@
 #include "game/combat/TTarget.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CFpsParticleSizeAffector.h"
+#include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/Capsule.h"

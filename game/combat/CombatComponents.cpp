@@ -1,8 +1,8 @@
 #include "game/combat/CombatComponents.h"
 
-#include "game/combat/CTargetableComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CProjectileComponent.h"
+#include "game/combat/CTargetableComponent.h"
 
 #include "game/objects/CComponentFactory.h"
 
