@@ -1,6 +1,7 @@
 #include "tools/lvc/ShootingLevel.h"
 
 #include "tools/lvc/CollisionRecords.h"
+#include "tests/support/gol/GolEffectRecord.h"
 
 namespace lvc
 {
@@ -47,6 +48,14 @@ std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
                             "collision",
                             {},
                             {placement, Component(14, false, CollisionRecordBytes(CollisionMesh()))}});
+    if (range.projectile.Size() != 0)
+        library.Add(GolTemplate{
+            kShootingProjectileTemplate, "projectile", {}, {Component(28, true, range.projectile)}});
+    if (!range.deathEffect.empty())
+        library.Add(GolTemplate{kShootingDeathEffectTemplate,
+                                "death_effect",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.deathEffect))}});
     return library.Write();
 }
 
@@ -56,7 +65,12 @@ LvcWriter ShootingLevel(const ShootingRange& range)
     LevelProperties properties;
     properties.name = "range";
     level.Properties(properties);
-    level.Pools({PoolEntry{kShootingBulletTemplate, range.bulletPool, range.bulletPool}});
+    std::vector<PoolEntry> pools = {PoolEntry{kShootingBulletTemplate, range.bulletPool, range.bulletPool}};
+    if (range.projectile.Size() != 0)
+        pools.push_back(PoolEntry{kShootingProjectileTemplate, range.projectilePool, range.projectilePool});
+    if (!range.deathEffect.empty())
+        pools.push_back(PoolEntry{kShootingDeathEffectTemplate, 2, 2});
+    level.Pools(pools);
     level.Zone(HeadWithId(kShootingZone), "", "", 0.0f, true);
     GolBytes floor = HeadBytes(HeadWithId(kShootingFloorId));
     floor.Append(CollisionRecordBytes(

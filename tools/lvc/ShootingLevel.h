@@ -7,6 +7,7 @@
 #include "tools/lvc/LvcWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lvc
@@ -17,6 +18,10 @@ constexpr std::int32_t kShootingZone = 1;
 constexpr std::int32_t kDummyTemplate = 20300;
 /// A bullet object: its bullet record (26).
 constexpr std::int32_t kShootingBulletTemplate = 20301;
+/// A projectile object: its projectile record (28).
+constexpr std::int32_t kShootingProjectileTemplate = 20302;
+/// The effect object spawned where a projectile dies: its effect record (71).
+constexpr std::int32_t kShootingDeathEffectTemplate = 20303;
 constexpr std::int32_t kShootingFloorId = 10;
 
 struct ShootingDummy
@@ -37,13 +42,20 @@ struct ShootingRange
     std::vector<ShootingDummy> dummies;
     /// Bullet objects made at level start, and the most the pool may hold.
     std::int32_t bulletPool = 8;
+    /// The projectile objects' record (component 28); empty: no projectile template or pool.
+    GolBytes projectile;
+    std::int32_t projectilePool = 2;
+    /// The effect name of the death effect template; empty: no such template or pool.
+    std::string deathEffect;
     /// The floor's surface type.
     std::uint8_t floorType = 1;
 };
 
-/// The range's object library ("gol.bin"): the dummy, the bullet and the static collision object.
+/// The range's object library ("gol.bin"): the dummy, the bullet, the static collision object, and
+/// the projectile and the death effect when the range has them.
 std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range);
-/// The range: properties, the bullet pool, the zone with the floor and the dummies.
+/// The range: properties, the pools (bullets, then projectiles and death effects when present), the
+/// zone with the floor and the dummies.
 LvcWriter ShootingLevel(const ShootingRange& range);
 
 } // namespace lvc

@@ -9,8 +9,10 @@
 #include "engine/io/IFileSystem.h"
 #include "game/actors/ActorComponents.h"
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CProjectileComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/combat/CombatComponents.h"
+#include "game/fx/FxComponents.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/CZone.h"
@@ -23,6 +25,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IHealthServices.h"
 #include "game/objects/ISoldierAI.h"
+#include "game/objects/ISoundServices.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +64,24 @@ struct TrophyCounter : IHealthServices
     int dodges = 0;
 };
 
+/// Records the plain sounds played, with where.
+struct SoundRecorder : ISoundServices
+{
+    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
+                        const vitrel::core::vector3d<float>&) override
+    {
+    }
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
+    long long Play(const char* label, const vitrel::core::vector3d<float>& position, int, bool) override
+    {
+        played.emplace_back(label, position);
+        return static_cast<long long>(played.size());
+    }
+    std::vector<std::pair<std::string, vitrel::core::vector3d<float>>> played;
+};
+
 /// What makes an object the local player.
 struct PlayerMark : IComponent
 {
@@ -89,6 +110,7 @@ protected:
     void SetUp() override
     {
         IHealthServices::Set(&m_trophies);
+        ISoundServices::Set(&m_sounds);
         ASSERT_NE(mkdtemp(m_folder), nullptr);
         SetGameLanguageSource(&English);
         m_savedShell = LEVEL_GetShellServices();
@@ -97,6 +119,7 @@ protected:
         LEVEL_InstallShellServices(shell);
         ACTORS_RegisterComponents();
         LEVEL_RegisterComponents();
+        FX_RegisterComponents();
         COMBAT_RegisterComponents();
         m_fileSystem = vitrel::io::createFileSystem();
         ASSERT_TRUE(m_fileSystem->addFolderFileArchive(m_folder));
@@ -107,6 +130,7 @@ protected:
         m_level.reset();
         m_events.ClearEventsFromQueue();
         IHealthServices::Set(nullptr);
+        ISoundServices::Set(nullptr);
         LEVEL_InstallShellServices(m_savedShell);
         SetGameLanguageSource(nullptr);
         for (const std::string& file : m_files)
@@ -122,6 +146,7 @@ protected:
         m_level.reset();
         m_events.ClearEventsFromQueue();
         m_trophies = TrophyCounter();
+        m_sounds.played.clear();
         Put("level.lvc", lvc::ShootingLevel(range).Write());
         m_level = std::make_unique<CLevel>();
         // The level's own object manager makes the pools' objects: it reads the range's library.
@@ -205,14 +230,31 @@ protected:
     /// A bullet object from the level's pool, or null when none is free.
     CGameObject* TakeBullet() { return m_level->GetElementById(lvc::kShootingBulletTemplate, true, false); }
     /// The bullet objects handed out and not yet given back.
-    std::size_t BulletsInFlight() const
+    std::size_t BulletsInFlight() const { return HandedOut(lvc::kShootingBulletTemplate); }
+    /// The objects of the pool of `templateId` handed out and not yet given back.
+    std::size_t HandedOut(int templateId) const
     {
-        CPool* pool = m_level->FindPool(lvc::kShootingBulletTemplate);
+        CPool* pool = m_level->FindPool(templateId);
         return pool ? pool->GetUsedList().size() : 0;
+    }
+
+    /// Launches a pooled projectile of `shooter` from `start` to `end` (damage type 13).
+    CProjectileComponent* LaunchProjectile(CGameObject* shooter, const vitrel::core::vector3d<float>& start,
+                                           const vitrel::core::vector3d<float>& end)
+    {
+        CGameObject* object = m_level->GetElementById(lvc::kShootingProjectileTemplate, true, false);
+        EXPECT_NE(object, nullptr);
+        auto* projectile = object ? dynamic_cast<CProjectileComponent*>(object->GetComponent(28)) : nullptr;
+        EXPECT_NE(projectile, nullptr);
+        if (projectile)
+            projectile->Launch(start, end, false, 13, shooter,
+                               vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, 1.0f);
+        return projectile;
     }
 
     GlobalEventManager m_events;
     TrophyCounter m_trophies;
+    SoundRecorder m_sounds;
     std::unique_ptr<CLevel> m_level;
     CZone* m_zone = nullptr;
 

@@ -6,8 +6,10 @@
 
 #include "ShootingLevelFixture.h"
 
+#include "game/objects/EvBulletTravel.h"
 #include "game/objects/EvGenericParam.h"
 #include "tests/support/gol/BulletRecordWriter.h"
+#include "tests/support/gol/ProjectileRecordWriter.h"
 #include "tests/support/gol/TargetableRecordWriter.h"
 
 namespace
@@ -62,6 +64,16 @@ lvc::ShootingRange Range(const testsupport::BulletRecord& bullet = Bullet())
         {kGunner, 0.0f, -100.0f, 0.0f}, {kFirst, 0.0f, 1000.0f, 0.0f}, {kSecond, 0.0f, 2000.0f, 0.0f}};
     return range;
 }
+
+/// The shooters of the travel steps delivered.
+struct TravelSteps : IEventRecv
+{
+    void onEvent(const IEvent* event, const EventManager*) override
+    {
+        shooters.push_back(static_cast<const EvBulletTravel*>(event)->m_shooter);
+    }
+    std::vector<CGameObject*> shooters;
+};
 
 float Lost(const CGameObject* dummy)
 {
@@ -238,6 +250,73 @@ TEST_F(ShootingLevelFixture, ADeletedShooterTakesItsBulletsWithIt)
     EXPECT_EQ(BulletsInFlight(), 1u);
     Frames(2);
     EXPECT_EQ(BulletsInFlight(), 0u);
+}
+
+TEST_F(ShootingLevelFixture, AProjectileHitsTheFirstDummyAndDiesThere)
+{
+    // 10000 units per second, no launch offset, a capsule of radius 10: the first update after the
+    // launch stays at y = 0, then 330 a frame: 330, 660, 990; the step to 990 passes 10 from the
+    // first dummy's torso axis, inside 20 + 10.
+    testsupport::ProjectileRecord record;
+    record.damage = 25.0f;
+    record.speed = 10000;
+    record.radius = 10;
+    record.deathEffect = "boom";
+    record.deathSounds = {"sfx_boom"};
+    lvc::ShootingRange range = Range();
+    range.projectile = record.Write();
+    range.deathEffect = "boom";
+    Load(range);
+    CProjectileComponent* projectile =
+        LaunchProjectile(Dummy(kGunner), vector3df(0, 0, 100), vector3df(0, 3000, 100));
+    ASSERT_NE(projectile, nullptr);
+    Frames(3);
+    EXPECT_EQ(Lost(Dummy(kFirst)), 0.0f);
+    EXPECT_EQ(HandedOut(lvc::kShootingProjectileTemplate), 1u);
+    EXPECT_EQ(HandedOut(lvc::kShootingDeathEffectTemplate), 0u);
+
+    Frame();
+    EXPECT_EQ(Lost(Dummy(kFirst)), 2.0f * 25.0f);
+    EXPECT_EQ(HandedOut(lvc::kShootingProjectileTemplate), 0u);
+    EXPECT_FALSE(projectile->GetOwner()->IsVisible());
+    // It died where it was: its effect and its sound at (0, 990, 100).
+    CPool* effects = m_level->FindPool(lvc::kShootingDeathEffectTemplate);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->GetUsedList().size(), 1u);
+    const vector3df at = effects->GetUsedList().front()->GetPosition();
+    EXPECT_EQ(at, vector3df(0, 990, 100));
+    ASSERT_FALSE(m_sounds.played.empty());
+    EXPECT_EQ(m_sounds.played.back().first, "sfx_boom");
+    EXPECT_EQ(m_sounds.played.back().second, vector3df(0, 990, 100));
+    Frames(10);
+    EXPECT_EQ(Lost(Dummy(kSecond)), 0.0f);
+}
+
+TEST_F(ShootingLevelFixture, AProjectileOfADeletedShooterDies)
+{
+    testsupport::ProjectileRecord record;
+    record.damage = 25.0f;
+    record.speed = 1000;
+    record.radius = 10;
+    lvc::ShootingRange range = Range();
+    range.projectile = record.Write();
+    Load(range);
+    CProjectileComponent* projectile =
+        LaunchProjectile(Dummy(kGunner), vector3df(300, 0, 100), vector3df(300, 3000, 100));
+    ASSERT_NE(projectile, nullptr);
+    TravelSteps steps;
+    m_events.attach(EvBulletTravel::ID, &steps);
+    Frames(2);
+    EXPECT_FALSE(steps.shooters.empty());
+    EXPECT_EQ(HandedOut(lvc::kShootingProjectileTemplate), 1u);
+    m_events.raiseAsync(EvGenericParam(36, Dummy(kGunner)));
+    EXPECT_EQ(HandedOut(lvc::kShootingProjectileTemplate), 0u);
+    EXPECT_EQ(projectile->GetShooter(), nullptr);
+    // No later travel step carries the deleted shooter.
+    steps.shooters.clear();
+    Frames(3);
+    EXPECT_TRUE(steps.shooters.empty());
+    m_events.detach(EvBulletTravel::ID, &steps);
 }
 
 } // namespace
