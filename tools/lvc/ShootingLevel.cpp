@@ -56,6 +56,11 @@ std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
                                 "death_effect",
                                 {},
                                 {Component(71, true, testsupport::GolEffectRecord(range.deathEffect))}});
+    if (!range.trailEffect.empty())
+        library.Add(GolTemplate{kShootingTrailTemplate,
+                                "trail",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.trailEffect))}});
     return library.Write();
 }
 
@@ -70,6 +75,8 @@ LvcWriter ShootingLevel(const ShootingRange& range)
         pools.push_back(PoolEntry{kShootingProjectileTemplate, range.projectilePool, range.projectilePool});
     if (!range.deathEffect.empty())
         pools.push_back(PoolEntry{kShootingDeathEffectTemplate, 2, 2});
+    if (!range.trailEffect.empty())
+        pools.push_back(PoolEntry{kShootingTrailTemplate, 2, 2});
     level.Pools(pools);
     level.Zone(HeadWithId(kShootingZone), "", "", 0.0f, true);
     GolBytes floor = HeadBytes(HeadWithId(kShootingFloorId));

@@ -22,6 +22,8 @@ constexpr std::int32_t kShootingBulletTemplate = 20301;
 constexpr std::int32_t kShootingProjectileTemplate = 20302;
 /// The effect object spawned where a projectile dies: its effect record (71).
 constexpr std::int32_t kShootingDeathEffectTemplate = 20303;
+/// The trail effect a projectile carries (its effect record, 71).
+constexpr std::int32_t kShootingTrailTemplate = 9044;
 constexpr std::int32_t kShootingFloorId = 10;
 
 struct ShootingDummy
@@ -47,14 +49,16 @@ struct ShootingRange
     std::int32_t projectilePool = 2;
     /// The effect name of the death effect template; empty: no such template or pool.
     std::string deathEffect;
+    /// The effect name of the trail template; empty: no such template or pool.
+    std::string trailEffect;
     /// The floor's surface type.
     std::uint8_t floorType = 1;
 };
 
 /// The range's object library ("gol.bin"): the dummy, the bullet, the static collision object, and
-/// the projectile and the death effect when the range has them.
+/// the projectile, the death effect and the trail when the range has them.
 std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range);
-/// The range: properties, the pools (bullets, then projectiles and death effects when present), the
+/// The range: properties, the pools (bullets, then projectiles, death effects and trails when present), the
 /// zone with the floor and the dummies.
 LvcWriter ShootingLevel(const ShootingRange& range);
 

@@ -5,6 +5,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/combat/CombatComponents.h"
+#include "game/combat/CCollisionBody.h"
 #include "game/combat/CProjectileComponent.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CComponentProjectile.h"
@@ -231,6 +232,36 @@ TEST_F(ProjectileTest, GravityTurnsTheObjectAlongItsStep)
     // Z velocity 0 − 10 × 0.001 = −0.01 per ms: a step of (0, 10, −0.1).
     ExpectNear(projectile.GetPosition(), vector3df(0, 10, -0.1f));
     ExpectNear(projectile.GetFront(), vector3df(0, 10, -0.1f).normalize());
+}
+
+TEST_F(ProjectileTest, HomingTurnsTowardTheTargetBodyAtItsRate)
+{
+    ProjectileRecord record = Rocket();
+    record.launchOffset = 0;
+    record.homingRate = 5.0f;
+    CProjectileComponent* rocket = Make(record);
+    CGameObject target(9200);
+    CCollisionBodySphere body(10.0f);
+    body.SetPosition(vector3df(100, 100, 0));
+    body.Update(&target);
+
+    // Every launch forgets the target it had.
+    rocket->SetHomingTarget(&body);
+    rocket->Launch(vector3df(0, 0, 0), vector3df(0, 1000, 0), true, 13, &shooter, vector3df(0, 0, 0), 0,
+                   1.0f);
+    EXPECT_EQ(rocket->GetHomingTarget(), nullptr);
+    rocket->SetHomingTarget(&body);
+    Frame(rocket, 100); // skipped
+    // 100 ms at 1 unit per ms to (0, 100, 0); the target lies along +X from there and the turn is
+    // 0.001 × 5 × 100 = 0.5 of the way: (0, 1) + 0.5 ((1, 0) − (0, 1)) = (0.5, 0.5), normalised.
+    Frame(rocket, 100);
+    ExpectNear(projectile.GetPosition(), vector3df(0, 100, 0));
+    const float half = std::sqrt(0.5f);
+    ExpectNear(rocket->direction, vector3df(half, half, 0));
+    ExpectNear(rocket->stepVelocity, vector3df(half, half, 0));
+    // The next step follows the new direction.
+    Frame(rocket, 100);
+    ExpectNear(projectile.GetPosition(), vector3df(100 * half, 100 + 100 * half, 0), 1e-3f);
 }
 
 TEST_F(ProjectileTest, LaunchTurnsForwardOntoTheDirection)

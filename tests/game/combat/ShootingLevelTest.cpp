@@ -6,6 +6,8 @@
 
 #include "ShootingLevelFixture.h"
 
+#include "engine/scene/CEmptySceneNode.h"
+#include "game/objects/EvBulletHit.h"
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/EvGenericParam.h"
 #include "tests/support/gol/BulletRecordWriter.h"
@@ -317,6 +319,47 @@ TEST_F(ShootingLevelFixture, AProjectileOfADeletedShooterDies)
     Frames(3);
     EXPECT_TRUE(steps.shooters.empty());
     m_events.detach(EvBulletTravel::ID, &steps);
+}
+
+TEST_F(ShootingLevelFixture, TheTrailRidesWithTheProjectileAndGoesBackWithIt)
+{
+    testsupport::ProjectileRecord record;
+    record.speed = 1000;
+    record.hasTrail = true;
+    record.trailNode = "nozzle";
+    lvc::ShootingRange range = Range();
+    range.projectile = record.Write();
+    range.trailEffect = "smoke";
+    Load(range);
+    CGameObject* object = m_level->GetElementById(lvc::kShootingProjectileTemplate, true, false);
+    ASSERT_NE(object, nullptr);
+    auto* projectile = dynamic_cast<CProjectileComponent*>(object->GetComponent(28));
+    ASSERT_NE(projectile, nullptr);
+
+    // Without the model's node there is nothing to carry a trail.
+    projectile->Launch(vector3df(0, 0, 300), vector3df(0, 3000, 300), true, 13, Dummy(kGunner),
+                       vector3df(0, 0, 0), 0, 1.0f);
+    EXPECT_EQ(projectile->GetTrailEffect(), nullptr);
+    EXPECT_EQ(HandedOut(lvc::kShootingTrailTemplate), 0u);
+
+    // A model with a "nozzle" node.
+    auto* model = new vitrel::scene::CEmptySceneNode();
+    auto* nozzle = new vitrel::scene::CEmptySceneNode();
+    nozzle->setName("nozzle");
+    model->addChild(nozzle);
+    nozzle->drop();
+    object->SetNode(model);
+    projectile->ReInit();
+    projectile->Launch(vector3df(0, 0, 300), vector3df(0, 3000, 300), true, 13, Dummy(kGunner),
+                       vector3df(0, 0, 0), 0, 1.0f);
+    ASSERT_NE(projectile->GetTrailEffect(), nullptr);
+    EXPECT_EQ(projectile->GetTrailEffect()->GetTemplateId(), lvc::kShootingTrailTemplate);
+    EXPECT_EQ(HandedOut(lvc::kShootingTrailTemplate), 1u);
+
+    m_events.raiseAsync(EvBulletHit(object));
+    EXPECT_EQ(projectile->GetTrailEffect(), nullptr);
+    EXPECT_EQ(HandedOut(lvc::kShootingTrailTemplate), 0u);
+    EXPECT_EQ(HandedOut(lvc::kShootingProjectileTemplate), 0u);
 }
 
 } // namespace
