@@ -138,6 +138,7 @@ void CProjectileComponent::Launch(const vector3df& start, const vector3df& end, 
                         settings->m_gravity, timestampArg, damageScale);
     damageType = damageTypeArg;
     shooter = shooterArg;
+    launched = true;
     scale.set(1.0f, 1.0f, 1.0f);
 
     if (effect)
@@ -294,8 +295,11 @@ void CProjectileComponent::onEvent(const IEvent* event, const EventManager* /*ma
 
 void CProjectileComponent::Die()
 {
-    if (m_owner == nullptr)
+    // A second death of one flight (a hit reported after the arrival, say) would spawn a second
+    // effect and sound for nothing.
+    if (m_owner == nullptr || !launched)
         return;
+    launched = false;
     // A dead projectile holds no shooter: the next deletion of that object finds nothing here.
     shooter = nullptr;
     m_owner->SetVisible(false);

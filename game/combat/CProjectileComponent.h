@@ -100,4 +100,6 @@ private:
     CGameObject* trailEffect = nullptr;
     vitrel::scene::ISceneNode* trailSceneNode = nullptr;
     std::vector<vitrel::core::stringc> deathSoundNames;
+    /// Between a launch and the death that ends it: a projectile dies once per launch.
+    bool launched = false;
 };

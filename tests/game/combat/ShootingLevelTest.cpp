@@ -290,6 +290,11 @@ TEST_F(ShootingLevelFixture, AProjectileHitsTheFirstDummyAndDiesThere)
     ASSERT_FALSE(m_sounds.played.empty());
     EXPECT_EQ(m_sounds.played.back().first, "sfx_boom");
     EXPECT_EQ(m_sounds.played.back().second, vector3df(0, 990, 100));
+    // Another report of the same hit finds it dead: no second effect or sound.
+    const std::size_t sounds = m_sounds.played.size();
+    m_events.raiseAsync(EvBulletHit(projectile->GetOwner()));
+    EXPECT_EQ(m_sounds.played.size(), sounds);
+    EXPECT_EQ(effects->GetUsedList().size(), 1u);
     Frames(10);
     EXPECT_EQ(Lost(Dummy(kSecond)), 0.0f);
 }
