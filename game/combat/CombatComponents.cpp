@@ -1,7 +1,7 @@
 #include "game/combat/CombatComponents.h"
 
 #include "game/combat/CBulletComponent.h"
-
+#include "game/combat/CTargetableComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -17,5 +17,6 @@ IComponent* Make(CGameObject* owner)
 
 void COMBAT_RegisterComponents()
 {
+    CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
     CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
 }
