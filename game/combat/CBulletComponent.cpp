@@ -543,6 +543,7 @@ void CBulletComponent::DamageSingleObject(CGameObject* target)
     record.m_weaponId = -1;
     record.m_hitPart = 0;
     record.m_sourcePosition = m_owner->GetPosition();
+    record.m_attackerIndex = 0;
     record.m_value1 = -1;
     record.m_value2 = 1;
     record.m_attacker = shooter;

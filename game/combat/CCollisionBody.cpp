@@ -39,13 +39,12 @@ vector3d<float> ApplyBodyRotation(const quaternion& q, const vector3d<float>& v)
     const float y = q.Y;
     const float z = q.Z;
     const float w = q.W;
-    return vector3d<float>(
-        (1.0f - 2.0f * y * y - 2.0f * z * z) * v.X + (2.0f * x * y + 2.0f * z * w) * v.Y +
-            (2.0f * x * z - 2.0f * y * w) * v.Z,
-        (2.0f * x * y - 2.0f * z * w) * v.X + (1.0f - 2.0f * x * x - 2.0f * z * z) * v.Y +
-            (2.0f * y * z + 2.0f * x * w) * v.Z,
-        (2.0f * x * z + 2.0f * y * w) * v.X + (2.0f * y * z - 2.0f * x * w) * v.Y +
-            (1.0f - 2.0f * x * x - 2.0f * y * y) * v.Z);
+    return vector3d<float>((1.0f - 2.0f * y * y - 2.0f * z * z) * v.X + (2.0f * x * y + 2.0f * z * w) * v.Y +
+                               (2.0f * x * z - 2.0f * y * w) * v.Z,
+                           (2.0f * x * y - 2.0f * z * w) * v.X + (1.0f - 2.0f * x * x - 2.0f * z * z) * v.Y +
+                               (2.0f * y * z + 2.0f * x * w) * v.Z,
+                           (2.0f * x * z + 2.0f * y * w) * v.X + (2.0f * y * z - 2.0f * x * w) * v.Y +
+                               (1.0f - 2.0f * x * x - 2.0f * y * y) * v.Z);
 }
 
 void CCollisionBodySphere::Update(CGameObject* owner)
@@ -60,7 +59,8 @@ void CCollisionBodySphere::Update(CGameObject* owner)
     sphere.m_center = owner->GetPosition() + ApplyBodyRotation(OwnerRotation(owner), localPosition);
 }
 
-bool CCollisionBodySphere::CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint, vector3df& bodyPoint) const
+bool CCollisionBodySphere::CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint,
+                                                 vector3df& bodyPoint) const
 {
     return ray.TestSphereIntersection(sphere, rayPoint, bodyPoint);
 }
@@ -88,7 +88,8 @@ void CCollisionBodyCapsule::Update(CGameObject* owner)
     capsule.m_b = owner->GetPosition() + ApplyBodyRotation(rotation, localB);
 }
 
-bool CCollisionBodyCapsule::CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint, vector3df& bodyPoint) const
+bool CCollisionBodyCapsule::CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint,
+                                                  vector3df& bodyPoint) const
 {
     return ray.TestCapsuleIntersection(capsule, rayPoint, bodyPoint);
 }
@@ -98,7 +99,8 @@ bool CCollisionBodyCapsule::CheckCollisionWithFrustum(const vitrel::scene::SView
 {
     point = GetCenter();
     // The ball around the whole capsule.
-    return SphereInFrustum(frustum, point, capsule.m_radius + 0.5f * capsule.m_a.getDistanceFrom(capsule.m_b));
+    return SphereInFrustum(frustum, point,
+                           capsule.m_radius + 0.5f * capsule.m_a.getDistanceFrom(capsule.m_b));
 }
 
 void CCollisionBodyCapsule::SetTransform(const vector3df& position, const vector3df& rotationDegrees)
@@ -112,8 +114,8 @@ void CCollisionBodyCapsule::SetTransform(const vector3df& position, const vector
     const float cy = std::cos(ay);
     const float sz = std::sin(az);
     const float cz = std::cos(az);
-    rotation = quaternion(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, cx * cy * sz - sx * sy * cz,
-                          cx * cy * cz + sx * sy * sz);
+    rotation = quaternion(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz,
+                          cx * cy * sz - sx * sy * cz, cx * cy * cz + sx * sy * sz);
     rotation.normalize();
     localA = position + ApplyBodyRotation(rotation, localA);
     localB = position + ApplyBodyRotation(rotation, localB);

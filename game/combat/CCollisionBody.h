@@ -42,9 +42,11 @@ public:
     /// nearest the body's axis or centre, `bodyPoint` that axis or centre point moved towards the
     /// ray point by half the body radius (the ray point itself when nearer). Both are written even
     /// on a miss.
-    virtual bool CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint, vector3df& bodyPoint) const = 0;
+    virtual bool CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint,
+                                       vector3df& bodyPoint) const = 0;
     /// True when the body lies at least partly inside the frustum; `point` receives its centre.
-    virtual bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, vector3df& point) const = 0;
+    virtual bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum,
+                                           vector3df& point) const = 0;
     /// The node the body follows; null: placed by the owner. Not owned.
     virtual void SetParentNode(vitrel::scene::ISceneNode* node) { parentNode = node; }
     virtual vitrel::scene::ISceneNode* GetParentSceneNode() const { return parentNode; }
@@ -70,7 +72,8 @@ public:
     float GetRadius() const override { return sphere.m_radius; }
     float GetHeight() const override { return sphere.m_radius; }
     bool CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint, vector3df& bodyPoint) const override;
-    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, vector3df& point) const override;
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum,
+                                   vector3df& point) const override;
 
     /// Position relative to the owner, used while the body follows no node.
     void SetPosition(const vector3df& position) { localPosition = position; }
@@ -97,7 +100,8 @@ public:
     /// Distance between the local end points.
     float GetHeight() const override { return localA.getDistanceFrom(localB); }
     bool CheckCollisionWithRay(const Capsule& ray, vector3df& rayPoint, vector3df& bodyPoint) const override;
-    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, vector3df& point) const override;
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum,
+                                   vector3df& point) const override;
 
     void SetRadius(float radius) { capsule.m_radius = radius; }
     /// Sets the local end points (before `SetTransform`).

@@ -110,7 +110,8 @@ void CTargetableComponent::BuildBodies()
         if (description.m_bodySet != bodySet)
             continue;
         const bool named = sceneNode && !description.m_boneName.empty();
-        vitrel::scene::ISceneNode* bone = named ? sceneNode->getSceneNodeFromName(description.m_boneName.c_str()) : nullptr;
+        vitrel::scene::ISceneNode* bone =
+            named ? sceneNode->getSceneNodeFromName(description.m_boneName.c_str()) : nullptr;
         CCollisionBody* body = nullptr;
         if (description.m_length == 0.0f)
         {
@@ -154,8 +155,9 @@ void CTargetableComponent::CommonInit()
         hasDeathBlood = true;
         deathBloodPool = level ? level->GetPoolIndexForEffect(settings->m_deathBloodEffect) : -1;
         vitrel::scene::ISceneNode* sceneNode = m_owner ? m_owner->GetSceneNode() : nullptr;
-        deathBloodBone =
-            sceneNode ? GetColladaNodeFromVisualScene(settings->m_deathBloodNode.c_str(), sceneNode) : nullptr;
+        deathBloodBone = sceneNode
+                             ? GetColladaNodeFromVisualScene(settings->m_deathBloodNode.c_str(), sceneNode)
+                             : nullptr;
     }
     targetVisible = IsTargetableForPlayer();
     deathBloodTimer = -1;
@@ -209,7 +211,8 @@ bool CTargetableComponent::IsTargetableForPlayer() const
     return !settings || settings->m_targetableForPlayer;
 }
 
-bool CTargetableComponent::CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force, bool evenIfDead)
+bool CTargetableComponent::CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force,
+                                                 bool evenIfDead)
 {
     if (!targetable || !m_owner)
         return false;
@@ -341,7 +344,8 @@ bool CTargetableComponent::CheckMesh(const Capsule& ray, TTarget& target)
     return true;
 }
 
-bool CTargetableComponent::CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, TTarget& target)
+bool CTargetableComponent::CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum,
+                                                     TTarget& target)
 {
     if (!targetable || !m_owner)
         return false;
@@ -367,8 +371,8 @@ bool CTargetableComponent::IsTargetableBy(CGameObject* shooter) const
     if (shooter == m_owner)
         return false;
     int depth = 0;
-    for (CGameObject* carrier = shooter ? shooter->GetAttachParent() : nullptr; carrier && depth < kMaxCarryDepth;
-         carrier = carrier->GetAttachParent(), ++depth)
+    for (CGameObject* carrier = shooter ? shooter->GetAttachParent() : nullptr;
+         carrier && depth < kMaxCarryDepth; carrier = carrier->GetAttachParent(), ++depth)
     {
         if (carrier == m_owner)
             return false;

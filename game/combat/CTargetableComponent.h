@@ -109,7 +109,10 @@ public:
     bool IsGoreBloodAttached() const { return goreBloodAttached; }
     /// Hit-blood effects played since the counter was last cleared (shared by every actor).
     static int GetBloodParticlesPlayedAfterLastMissed() { return m_bloodParticlesPlayedAfterLastMissed; }
-    static void SetBloodParticlesPlayedAfterLastMissed(int count) { m_bloodParticlesPlayedAfterLastMissed = count; }
+    static void SetBloodParticlesPlayedAfterLastMissed(int count)
+    {
+        m_bloodParticlesPlayedAfterLastMissed = count;
+    }
 
 private:
     bool CheckBodies(const Capsule& ray, TTarget& target, bool force);

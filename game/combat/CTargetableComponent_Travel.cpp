@@ -92,8 +92,7 @@ bool CTargetableComponent::TestShot(const EvBulletTravel& travel, const Capsule&
     // The newest position received is the latest moment known of the target.
     const int now = player->m_receivedPositions.back().time;
     int rewindTime = 0;
-    if (travel.m_timestamp == -1 ||
-        !GetRewindTime(travel.m_timestamp, player->m_timeOffset, now, rewindTime))
+    if (travel.m_timestamp == -1 || !GetRewindTime(travel.m_timestamp, player->m_timeOffset, now, rewindTime))
         return CheckCollisionWithRay(shot, target, false, false);
     const vector3df current = m_owner->GetPosition();
     m_owner->SetPosition(MpPlayer::GetPositionInTime(player->m_receivedPositions, rewindTime));
@@ -240,7 +239,8 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         bulletComponent->Remove();
 }
 
-void CTargetableComponent::SpawnBlood(const TTarget& target, int damageType, bool ownerDead, CGameObject* shooter)
+void CTargetableComponent::SpawnBlood(const TTarget& target, int damageType, bool ownerDead,
+                                      CGameObject* shooter)
 {
     if (!ownerDead)
     {

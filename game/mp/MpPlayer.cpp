@@ -9,7 +9,8 @@ int MpPlayer::GetPlayerLevel() const
     return MpManager::MP_GetPlayerLevel(m_experience);
 }
 
-vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<PlayerPosition>& history, int time)
+vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<PlayerPosition>& history,
+                                                          int time)
 {
     using vector3df = vitrel::core::vector3d<float>;
     if (history.empty())
@@ -24,7 +25,8 @@ vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<Play
         if (time > after.time)
             continue;
         const double span = static_cast<double>(after.time) - before.time;
-        const float f = span > 0.0 ? static_cast<float>((static_cast<double>(time) - before.time) / span) : 1.0f;
+        const float f =
+            span > 0.0 ? static_cast<float>((static_cast<double>(time) - before.time) / span) : 1.0f;
         return vector3df(before.x + (after.x - before.x) * f, before.y + (after.y - before.y) * f,
                          before.z + (after.z - before.z) * f);
     }

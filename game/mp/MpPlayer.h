@@ -49,5 +49,6 @@ public:
     float GetDamageFactor() const { return 1.0f; }
     /// The position at match time `time`, interpolated between the two samples around it; the
     /// oldest or newest sample outside their span; the origin for an empty history.
-    static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history, int time);
+    static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history,
+                                                           int time);
 };

@@ -110,20 +110,62 @@ TEST(TargetableRayTest, TheBodyOfGreatestFactorWinsThenTheNearestInnerPointThenT
         {"head beats the nearer torso by factor", {torso, head}, from, to, false, true, 1, 1},
         {"head listed first still wins", {head, torso}, from, to, false, true, 0, 1},
         {"equal factors: the inner point nearer the ray (5 beyond half the radius against within it)",
-         {Sphere(20, vector3df(0, 0, 180), 1.0f), Sphere(20, vector3df(100, 0, 170), 1.0f)}, from, to, false, true,
-         1, 0},
+         {Sphere(20, vector3df(0, 0, 180), 1.0f), Sphere(20, vector3df(100, 0, 170), 1.0f)},
+         from,
+         to,
+         false,
+         true,
+         1,
+         0},
         {"exact tie keeps the earlier",
-         {Sphere(20, vector3df(100, 0, 170), 1.0f), Sphere(20, vector3df(0, 0, 170), 1.0f)}, from, to, false, true,
-         0, 0},
-        {"a miss without force", {torso, head}, vector3df(-500, 0, 400), vector3df(500, 0, 400), false, false, -1, 0},
-        {"force fills from the greatest factor", {torso, head}, vector3df(-500, 0, 400), vector3df(500, 0, 400), true,
-         true, 1, 1},
-        {"a negative factor is never hit", {Sphere(20, vector3df(0, 0, 165), -1.0f)}, from, to, false, false, -1, 0},
+         {Sphere(20, vector3df(100, 0, 170), 1.0f), Sphere(20, vector3df(0, 0, 170), 1.0f)},
+         from,
+         to,
+         false,
+         true,
+         0,
+         0},
+        {"a miss without force",
+         {torso, head},
+         vector3df(-500, 0, 400),
+         vector3df(500, 0, 400),
+         false,
+         false,
+         -1,
+         0},
+        {"force fills from the greatest factor",
+         {torso, head},
+         vector3df(-500, 0, 400),
+         vector3df(500, 0, 400),
+         true,
+         true,
+         1,
+         1},
+        {"a negative factor is never hit",
+         {Sphere(20, vector3df(0, 0, 165), -1.0f)},
+         from,
+         to,
+         false,
+         false,
+         -1,
+         0},
         {"nor with force", {Sphere(20, vector3df(0, 0, 165), -1.0f)}, from, to, true, false, -1, 0},
         {"force takes a body of factor 0 past a negative one",
-         {Sphere(20, vector3df(0, 0, 165), -1.0f), Sphere(5, vector3df(0, 0, 900), 0.0f)}, from, to, true, true, 1,
+         {Sphere(20, vector3df(0, 0, 165), -1.0f), Sphere(5, vector3df(0, 0, 900), 0.0f)},
+         from,
+         to,
+         true,
+         true,
+         1,
          0},
-        {"a factor-0 body that is hit counts", {Sphere(20, vector3df(0, 0, 165), 0.0f)}, from, to, false, true, 0, 0},
+        {"a factor-0 body that is hit counts",
+         {Sphere(20, vector3df(0, 0, 165), 0.0f)},
+         from,
+         to,
+         false,
+         true,
+         0,
+         0},
     };
     for (const RayCase& c : cases)
     {
@@ -131,7 +173,8 @@ TEST(TargetableRayTest, TheBodyOfGreatestFactorWinsThenTheNearestInnerPointThenT
         record.bodies = c.bodies;
         Actor actor(record);
         TTarget target;
-        const bool hit = actor.component->CheckCollisionWithRay(Capsule(c.from, c.to, 0.0f), target, c.force, false);
+        const bool hit =
+            actor.component->CheckCollisionWithRay(Capsule(c.from, c.to, 0.0f), target, c.force, false);
         EXPECT_EQ(hit, c.hit) << c.what;
         if (!c.hit)
         {
@@ -149,10 +192,12 @@ TEST(TargetableRayTest, TheBodyOfGreatestFactorWinsThenTheNearestInnerPointThenT
 TEST(TargetableRayTest, TheWinningBodyFillsEveryFieldOfTheRecord)
 {
     TargetableRecord record;
-    record.bodies = {Upright(100, 20, vector3df(0, 0, 100), 1.0f), Sphere(24, vector3df(0, 0, 0), 3.0f, "Bip01_Head")};
+    record.bodies = {Upright(100, 20, vector3df(0, 0, 100), 1.0f),
+                     Sphere(24, vector3df(0, 0, 0), 3.0f, "Bip01_Head")};
     Actor actor(record);
     TTarget target;
-    ASSERT_TRUE(actor.component->CheckCollisionWithRay(Capsule({-500, 0, 165}, {500, 0, 165}, 0), target, false, false));
+    ASSERT_TRUE(actor.component->CheckCollisionWithRay(Capsule({-500, 0, 165}, {500, 0, 165}, 0), target,
+                                                       false, false));
     ExpectNear(target.hitPoint, {30, 0, 165}, "hit point: the ray's point nearest the head");
     ExpectNear(target.localHit, {30, 0, 165}, "local hit of an actor at the origin");
     // The head centre is 20 from the ray: moved 12 (half its radius) towards it.
@@ -291,7 +336,8 @@ TEST(TargetableMeshTest, TheNearestTriangleOnTheSegmentIsHit)
     for (const Case& c : cases)
     {
         TTarget target;
-        const bool hit = actor.component->CheckCollisionWithRay(Capsule(c.from, c.to, 50.0f), target, false, false);
+        const bool hit =
+            actor.component->CheckCollisionWithRay(Capsule(c.from, c.to, 50.0f), target, false, false);
         EXPECT_EQ(hit, c.hit) << c.what;
         if (!hit)
             continue;
@@ -314,7 +360,8 @@ TEST(TargetableMeshTest, WithoutACollisionComponentTheMeshTestMisses)
     record.bodies = {Sphere(50, vector3df(0, 0, 0), 1.0f)};
     Actor actor(record);
     TTarget target;
-    EXPECT_FALSE(actor.component->CheckCollisionWithRay(Capsule({-100, 0, 0}, {100, 0, 0}, 0), target, true, false));
+    EXPECT_FALSE(
+        actor.component->CheckCollisionWithRay(Capsule({-100, 0, 0}, {100, 0, 0}, 0), target, true, false));
     EXPECT_EQ(target.object, nullptr);
 }
 
@@ -408,7 +455,9 @@ TEST(TargetableFlagsTest, TheObjectReadsTheFlagsAndScriptsSwitchTargeting)
         const char* name;
         const char* argument;
         bool targetable;
-    } steps[] = {{"targetable", "disable", false}, {"other", "enable", false}, {"targetable", "enable", true},
+    } steps[] = {{"targetable", "disable", false},
+                 {"other", "enable", false},
+                 {"targetable", "enable", true},
                  {"targetable", "maybe", true}};
     for (const auto& step : steps)
     {
@@ -513,7 +562,8 @@ TEST(TargetableLagTest, APeersStampRewindsAtMostASecondAndNeverIntoTheFuture)
     for (const Case& c : cases)
     {
         int time = 0;
-        EXPECT_EQ(CTargetableComponent::GetRewindTime(c.timestamp, c.offset, c.now, time), c.rewind) << c.what;
+        EXPECT_EQ(CTargetableComponent::GetRewindTime(c.timestamp, c.offset, c.now, time), c.rewind)
+            << c.what;
         if (c.rewind)
         {
             EXPECT_EQ(time, c.time) << c.what;
@@ -523,19 +573,21 @@ TEST(TargetableLagTest, APeersStampRewindsAtMostASecondAndNeverIntoTheFuture)
 
 TEST(TargetableLagTest, APlayersPastPositionIsInterpolatedFromItsHistory)
 {
-    const std::vector<MpPlayer::PlayerPosition> history = {{0, 0, 0, 1000}, {10, 20, 0, 1100}, {10, 20, 40, 1300}};
+    const std::vector<MpPlayer::PlayerPosition> history = {
+        {0, 0, 0, 1000}, {10, 20, 0, 1100}, {10, 20, 40, 1300}};
     const struct
     {
         int time;
         vector3df position;
-    } cases[] = {{900, {0, 0, 0}},     {1000, {0, 0, 0}},     {1050, {5, 10, 0}}, {1100, {10, 20, 0}},
+    } cases[] = {{900, {0, 0, 0}},     {1000, {0, 0, 0}},    {1050, {5, 10, 0}},  {1100, {10, 20, 0}},
                  {1250, {10, 20, 30}}, {1300, {10, 20, 40}}, {5000, {10, 20, 40}}};
     for (const auto& c : cases)
-        ExpectNear(MpPlayer::GetPositionInTime(history, c.time), c.position, "time " + std::to_string(c.time));
+        ExpectNear(MpPlayer::GetPositionInTime(history, c.time), c.position,
+                   "time " + std::to_string(c.time));
     ExpectNear(MpPlayer::GetPositionInTime({}, 1000), {0, 0, 0}, "empty history");
     // Two samples at one time: no division by zero.
-    ExpectNear(MpPlayer::GetPositionInTime({{1, 1, 1, 50}, {2, 2, 2, 50}, {3, 3, 3, 60}}, 55), {2.5f, 2.5f, 2.5f},
-               "repeated time");
+    ExpectNear(MpPlayer::GetPositionInTime({{1, 1, 1, 50}, {2, 2, 2, 50}, {3, 3, 3, 60}}, 55),
+               {2.5f, 2.5f, 2.5f}, "repeated time");
 }
 
 } // namespace

@@ -440,8 +440,9 @@ TEST(TargetableBloodTest, ExplosionsUseTheLargeBloodAndGoreModeTheGoreBlood)
         bool large;
         bool goreAttached;
     } steps[] = {
-        {false, 15, false, false}, {false, 3, true, false}, {true, 3, true, false}, {true, 15, false, true},
-        {true, 3, true, true},     {false, 3, true, false}, {false, 15, false, false},
+        {false, 15, false, false}, {false, 3, true, false}, {true, 3, true, false},
+        {true, 15, false, true},   {true, 3, true, true},   {false, 3, true, false},
+        {false, 15, false, false},
     };
     int index = 0;
     for (const auto& step : steps)

@@ -48,7 +48,11 @@ struct TargetableRecord
     GolBytes Write() const
     {
         GolBytes out;
-        out.Flag(startEnabled).Flag(targetableForPlayer).Flag(friendly).Flag(nonHumanEnemy).Flag(useCollisionMesh);
+        out.Flag(startEnabled)
+            .Flag(targetableForPlayer)
+            .Flag(friendly)
+            .Flag(nonHumanEnemy)
+            .Flag(useCollisionMesh);
         out.Count(static_cast<std::int32_t>(bodies.size()));
         for (const TargetableBodyRecord& body : bodies)
             body.WriteTo(out);
