@@ -123,8 +123,6 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         return;
     }
 
-    auto* bulletComponent =
-        bullet ? dynamic_cast<CBulletComponent*>(bullet->GetComponent(CBulletComponent::kType)) : nullptr;
     // A bullet that hit an earlier actor has gone back to its pool.
     if (!bullet || !bullet->IsValid())
         return;
@@ -156,10 +154,15 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         return;
     }
 
+    // Looked up only where it is needed: most steps of most bullets miss most actors.
+    auto bulletComponentOf = [bullet]()
+    { return dynamic_cast<CBulletComponent*>(bullet->GetComponent(CBulletComponent::kType)); };
     if (!hit)
     {
-        if (!multiplayer && !shooter->IsPlayer() && m_owner->IsPlayer() && bulletComponent &&
-            !bulletComponent->HasDodgedThisBullet())
+        if (multiplayer || shooter->IsPlayer() || !m_owner->IsPlayer())
+            return;
+        CBulletComponent* bulletComponent = bulletComponentOf();
+        if (bulletComponent && !bulletComponent->HasDodgedThisBullet())
         {
             Capsule nearMiss = shot;
             nearMiss.m_radius += kDodgeRadius;
@@ -173,6 +176,7 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         return;
     }
 
+    CBulletComponent* bulletComponent = bulletComponentOf();
     CDamage damage;
     damage.m_amount = travel.m_damage * (multiplayer ? target.mpDamageFactor : target.spDamageFactor);
     ISoldierAI* ai = SoldierAIOf(m_owner);
