@@ -5,19 +5,19 @@
 bool CComponentProjectile::Load(CMemoryStream* stream)
 {
     CRecordReader reader(stream, "CComponentProjectile");
-    reader.Read(m_noFlight);
-    reader.Read(m_hitValue);
+    reader.Read(m_stationary);
+    reader.Read(m_damage);
     reader.Read(m_speed);
-    reader.Read(m_value1);
-    reader.Read(m_hitValue2);
-    reader.Read(m_growth);
-    reader.Read(m_animation1);
-    reader.Read(m_animation2);
-    reader.Read(m_launchValue);
-    reader.Read(m_steering);
-    reader.Read(m_effect);
-    reader.ReadList(m_sounds);
-    reader.Read(m_trail);
+    reader.Read(m_launchOffset);
+    reader.Read(m_radius);
+    reader.Read(m_growthRate);
+    reader.Read(m_launchClip);
+    reader.Read(m_flightClip);
+    reader.Read(m_gravity);
+    reader.Read(m_homingRate);
+    reader.Read(m_deathEffect);
+    reader.ReadList(m_deathSounds);
+    reader.Read(m_hasTrail);
     reader.Read(m_name);
     reader.Read(m_trailNode);
     reader.Read(m_value2);

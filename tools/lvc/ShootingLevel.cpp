@@ -1,0 +1,97 @@
+#include "tools/lvc/ShootingLevel.h"
+
+#include "tools/lvc/CollisionRecords.h"
+#include "tests/support/gol/GolEffectRecord.h"
+
+namespace lvc
+{
+
+using testsupport::GolComponent;
+using testsupport::GolLibraryWriter;
+using testsupport::GolTemplate;
+
+namespace
+{
+
+GolComponent Component(std::int16_t type, bool fixed, const GolBytes& record)
+{
+    GolComponent component;
+    component.type = type;
+    component.fixed = fixed;
+    component.record = record;
+    return component;
+}
+
+/// Maximum health, not immortal, an unused value, no hurt, extra or death clips, no materials.
+GolBytes HealthRecord(float maxHealth)
+{
+    GolBytes record;
+    record.Float(maxHealth).Flag(false).Int(0);
+    record.Count(0).Count(0).Count(0);
+    record.Str("").Str("").Str("").Str("");
+    return record;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
+{
+    GolLibraryWriter library;
+    const GolComponent placement = Component(0, false, HeadBytes(Head()));
+    library.Add(GolTemplate{kDummyTemplate,
+                            "dummy",
+                            {},
+                            {placement, Component(17, true, HealthRecord(range.maxHealth)),
+                             Component(18, true, range.targetable)}});
+    library.Add(GolTemplate{kShootingBulletTemplate, "bullet", {}, {Component(26, true, range.bullet)}});
+    library.Add(GolTemplate{kCollisionTemplate,
+                            "collision",
+                            {},
+                            {placement, Component(14, false, CollisionRecordBytes(CollisionMesh()))}});
+    if (range.projectile.Size() != 0)
+        library.Add(GolTemplate{
+            kShootingProjectileTemplate, "projectile", {}, {Component(28, true, range.projectile)}});
+    if (!range.deathEffect.empty())
+        library.Add(GolTemplate{kShootingDeathEffectTemplate,
+                                "death_effect",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.deathEffect))}});
+    if (!range.trailEffect.empty())
+        library.Add(GolTemplate{kShootingTrailTemplate,
+                                "trail",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.trailEffect))}});
+    return library.Write();
+}
+
+LvcWriter ShootingLevel(const ShootingRange& range)
+{
+    LvcWriter level;
+    LevelProperties properties;
+    properties.name = "range";
+    level.Properties(properties);
+    std::vector<PoolEntry> pools = {PoolEntry{kShootingBulletTemplate, range.bulletPool, range.bulletPool}};
+    if (range.projectile.Size() != 0)
+        pools.push_back(PoolEntry{kShootingProjectileTemplate, range.projectilePool, range.projectilePool});
+    if (!range.deathEffect.empty())
+        pools.push_back(PoolEntry{kShootingDeathEffectTemplate, 2, 2});
+    if (!range.trailEffect.empty())
+        pools.push_back(PoolEntry{kShootingTrailTemplate, 2, 2});
+    level.Pools(pools);
+    level.Zone(HeadWithId(kShootingZone), "", "", 0.0f, true);
+    GolBytes floor = HeadBytes(HeadWithId(kShootingFloorId));
+    floor.Append(CollisionRecordBytes(
+        CollisionMesh().Floor(-2000.0f, -2000.0f, 2000.0f, 4000.0f, 0.0f, range.floorType)));
+    level.Object(kCollisionTemplate, floor);
+    for (const ShootingDummy& dummy : range.dummies)
+    {
+        Head head = HeadWithId(dummy.id);
+        head.position[0] = dummy.x;
+        head.position[1] = dummy.y;
+        head.position[2] = dummy.z;
+        level.Object(kDummyTemplate, HeadBytes(head));
+    }
+    return level;
+}
+
+} // namespace lvc
