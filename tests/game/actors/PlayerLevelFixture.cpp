@@ -255,9 +255,12 @@ void PlayerLevelFixture::MakePlayer()
     ASSERT_NE(m_animation->animationSet, nullptr);
     m_player->SetPosition(vector3df(Layout::kSpawn[0], Layout::kSpawn[1], Layout::kSpawn[2]));
     m_player->Init(m_zone);
-    // The component takes its record at initialisation; the fixture gives it until it does.
+    // The component takes its record and body animation at initialisation; the fixture gives them
+    // until it does.
     if (m_component->playerTemplate == nullptr)
         m_component->playerTemplate = Template();
+    if (m_component->animation == nullptr)
+        m_component->animation = m_animation;
     ASSERT_FLOAT_EQ(m_player->GetRadius(), Layout::kRadius);
     ASSERT_FLOAT_EQ(m_player->GetHeight(), Layout::kHeight);
 }
