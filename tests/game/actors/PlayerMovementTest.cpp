@@ -600,4 +600,80 @@ TEST_F(PlayerMovementTest, AutoLevellingWaitsForTheSettingTheSniperZoomAndTheAim
     Level()->SetSniperZoom(false);
 }
 
+// ---- Look and pitch ----
+
+TEST_F(PlayerMovementTest, LookInputTurnsTheViewAndTheBodyTakesAQuarterOfItWhileMoving)
+{
+    struct Case
+    {
+        const char* what;
+        int state;
+        bool diveRolling;
+        float moveY;
+        float yaw;
+        float offset;
+    };
+    // A look target 40 degrees left of the body, which faces yaw 10.
+    const Case cases[] = {
+        {"standing: the view turns", 0, false, 0.0f, 10.0f, 40.0f},
+        {"moving: the body takes a quarter", 0, false, 10.0f, 20.0f, 30.0f},
+        {"the stick barely off its rest", 0, false, 2.0f, 10.0f, 40.0f},
+        {"diving before the roll: the body turns", 4, false, 10.0f, 50.0f, 0.0f},
+        {"rolling: the body turns, no recentring", 4, true, 10.0f, 50.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Place(vector3df(0, 0, 0), 10.0f);
+        Component()->state = c.state;
+        Component()->diveRolling = c.diveRolling;
+        Component()->aimYawOffset = 0.0f;
+        Component()->moveX = 0.0f;
+        Component()->moveY = c.moveY;
+        Component()->lookTargetYaw = 50.0f;
+        Component()->lookTargetPending = 1.0f;
+        Component()->UpdateFromInput(16);
+        EXPECT_NEAR(Player()->GetRotation().Z, c.yaw, 1e-4f) << c.what;
+        EXPECT_NEAR(Component()->aimYawOffset, c.offset, 1e-4f) << c.what;
+        EXPECT_EQ(Component()->lookTargetPending, 0.0f) << c.what;
+    }
+}
+
+TEST_F(PlayerMovementTest, ThePitchTakesItsLookStepOnceAndStopsAtItsTarget)
+{
+    struct Case
+    {
+        const char* what;
+        float pitch;
+        float target;
+        float step;
+        float after;
+        float stepAfter;
+    };
+    const Case cases[] = {
+        {"up in one step", 0.0f, 10.0f, 10.0f, 10.0f, 0.0f},
+        {"moved meanwhile: clamped at the target", 5.0f, 10.0f, 10.0f, 10.0f, 0.0f},
+        {"down", 0.0f, -8.0f, -8.0f, -8.0f, 0.0f},
+        {"already past the target upward", 12.0f, 10.0f, 10.0f, 12.0f, 10.0f},
+        {"a part of the way down", 0.0f, -8.0f, -3.0f, -3.0f, -3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Place(vector3df(0, 0, 0));
+        Component()->state = PlayerComponent::PLAYER_STATE_NORMAL;
+        Component()->aimPitch = c.pitch;
+        Component()->lookTargetPitch = c.target;
+        Component()->lookPitchStep = c.step;
+        Component()->UpdateFromInput(16);
+        EXPECT_FLOAT_EQ(Component()->aimPitch, c.after) << c.what;
+        EXPECT_FLOAT_EQ(Component()->lookPitchStep, c.stepAfter) << c.what;
+    }
+
+    // A timed pitch turn adds this frame's share: 20 degrees at 1000 per second take 20 ms.
+    Component()->aimPitch = 0.0f;
+    Component()->lookPitchStep = 0.0f;
+    Component()->PitchTo(20.0f, 1000);
+    Component()->UpdateFromInput(16);
+    EXPECT_FLOAT_EQ(Component()->aimPitch, 16.0f);
+}
+
 } // namespace
