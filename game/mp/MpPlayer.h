@@ -51,4 +51,8 @@ public:
     /// oldest or newest sample outside their span; the origin for an empty history.
     static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history,
                                                            int time);
+    /// Playback-speed multipliers of the run and sprint animations from the active skill; 1 without
+    /// one (no skills exist in this form).
+    float GetRunAnimFactor() const { return 1.0f; }
+    float GetSprintAnimFactor() const { return 1.0f; }
 };
