@@ -16,4 +16,6 @@ public:
     /// The flag the soldier's state automaton tests and clears: something near the soldier was hit.
     virtual void SetAffected(bool affected) = 0;
     virtual bool IsAffected() const = 0;
+    /// The soldier's mood (3 sprinter and 5 cop never count as fighting the player); 0 by default.
+    virtual int GetMood() const { return 0; }
 };
