@@ -176,6 +176,27 @@ void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
     delete weapons;
 }
 
+void LevelSystems::UpdateWeapons(int bt)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->Update(bt);
+}
+
+void LevelSystems::SetWeaponsPlayer(CGameObject* player)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->SetPlayerObject(player);
+}
+
+void LevelSystems::StopShooting()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->StopShooting(false);
+}
+
 void LevelSystems::CreateScriptHost()
 {
     if (!CLuaScriptManager::Singleton)
