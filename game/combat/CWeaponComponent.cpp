@@ -52,7 +52,8 @@ void CWeaponComponent::Init()
     ReInit();
     if (m_owner)
         m_owner->SetVisible(false);
-    m_visible = false;
+    else
+        SetVisible(false);
     shellTimers.clear();
     loopMinTime = 0;
     const int id = GetWeaponID();
@@ -93,9 +94,8 @@ void CWeaponComponent::Update(int ms)
 
 void CWeaponComponent::SetVisible(bool visible)
 {
+    // Called by the object's own SetVisible, which shows or hides the weapon's scene node.
     m_visible = visible;
-    if (m_owner)
-        m_owner->SetVisible(visible);
 }
 
 const CComponentWeapon* CWeaponComponent::GetWeaponTemplate() const

@@ -41,7 +41,7 @@ public:
     /// Counts the shell timers down (one landing sound per frame), adds `ms` to the time since the
     /// last shot and carries out a pending loop stop.
     void Update(int ms) override;
-    /// Shows or hides the weapon object's scene.
+    /// Told by the weapon object when it is shown or hidden (its scene node follows the object).
     void SetVisible(bool visible) override;
     bool IsVisible() const { return m_visible; }
 

@@ -23,6 +23,15 @@ CWeaponComponent* weaponOf(CGameObject* object)
 /// The money bag's animation group: the arsenal leaves it to the scripts that give it.
 constexpr int kMoneyBagAnimGroup = 7;
 constexpr int kHighestWeaponType = 6;
+
+/// Shows or hides the whole weapon object (its scene node and components).
+void show(CWeaponComponent* weapon, bool visible)
+{
+    if (CGameObject* object = weapon->GetOwner())
+        object->SetVisible(visible);
+    else
+        weapon->SetVisible(visible);
+}
 } // namespace
 
 void CWeaponManager::WeaponsState::Reset()
@@ -140,7 +149,7 @@ void CWeaponManager::Update(int ms)
         if (!m_reloading)
             RequestReloadWeapon();
         m_reloadTimer += ms;
-        const int grace = PlayerComponent::CurrentWeaponShotgun() ? kShotgunReloadGrace : kReloadGrace;
+        const int grace = CurrentWeaponIsShotgun() ? kShotgunReloadGrace : kReloadGrace;
         if (m_reloadTimer > GetWeaponReloadTime() + grace)
         {
             m_reloading = false;
@@ -181,7 +190,7 @@ bool CWeaponManager::AddWeapon(CGameObject* object)
         if (m_currentWeapon == old)
         {
             m_currentWeapon = weapon;
-            weapon->SetVisible(true);
+            show(weapon, true);
         }
         if (m_nextWeapon == old)
             m_nextWeapon = m_currentWeapon;
@@ -205,12 +214,15 @@ void CWeaponManager::ClearAllWeapons()
         CWeaponComponent* weapon = weaponOf(object);
         RestoreLoadedAmmo(weapon);
         weapon->StopPlayingShootSound(true);
-        weapon->SetVisible(false);
+        show(weapon, false);
         delete object;
     }
     m_weapons.clear();
     m_currentWeapon = nullptr;
     m_nextWeapon = nullptr;
+    // No reload of the weapons gone can still be running.
+    m_reloading = false;
+    m_reloadTimer = 0;
 }
 
 CWeaponComponent* CWeaponManager::GetWeaponComponent(int index) const
@@ -412,7 +424,7 @@ void CWeaponManager::ChangeCurrentWeapon(CWeaponComponent* weapon)
     IHudServices* hud = IHudServices::Get();
     if (m_currentWeapon)
     {
-        m_currentWeapon->SetVisible(false);
+        show(m_currentWeapon, false);
         m_currentWeapon->StopPlayingShootSound(true);
         if (CurrentWeaponIsSniper() && hud)
             hud->HudSniperZoomOut();
@@ -423,7 +435,7 @@ void CWeaponManager::ChangeCurrentWeapon(CWeaponComponent* weapon)
     weapon->StopPlayingShootSound(true);
     if (hud)
         hud->HudEnableSniperMode(weapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper);
-    weapon->SetVisible(true);
+    show(weapon, true);
 }
 
 bool CWeaponManager::RequestWeaponChangeWhenOutOfAmmo()
@@ -456,7 +468,7 @@ bool CWeaponManager::RequestWeaponChangeWhenOutOfAmmo()
 void CWeaponManager::SetWeaponVisible(bool visible)
 {
     if (m_currentWeapon)
-        m_currentWeapon->SetVisible(visible);
+        show(m_currentWeapon, visible);
 }
 
 namespace
