@@ -171,9 +171,14 @@ CWeaponManager* LevelSystems::CreateWeaponManager()
 
 void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
 {
-    // The weapons hold no loaded rounds of their own in this arsenal, so there are none to give
-    // back before it goes.
     delete weapons;
+}
+
+void LevelSystems::WeaponsOnLevelStart()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->OnLevelStart();
 }
 
 void LevelSystems::UpdateWeapons(int bt)

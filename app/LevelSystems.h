@@ -31,7 +31,7 @@ public:
     void ClearScriptAnimatedObject() override {}
     void ResetAI() override {}
     void UpdateAI(int) override {}
-    void WeaponsOnLevelStart() override {}
+    void WeaponsOnLevelStart() override;
     void AddLevelWeapons() override {}
     void UpdateWeapons(int bt) override;
     void SetWeaponsPlayer(CGameObject* player) override;

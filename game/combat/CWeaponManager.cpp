@@ -5,7 +5,12 @@
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponComponent.h"
+#include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
+#include "game/mp/MpManager.h"
+#include "game/objects/CComponentLevelProperties.h"
+#include "game/objects/CContainerAmmo.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IBulletTimeServices.h"
@@ -23,6 +28,15 @@ CWeaponComponent* weaponOf(CGameObject* object)
 /// The money bag's animation group: the arsenal leaves it to the scripts that give it.
 constexpr int kMoneyBagAnimGroup = 7;
 constexpr int kHighestWeaponType = 6;
+/// The single-player fallback weapon and the rounds of its category it comes with.
+constexpr int kFallbackWeaponId = 9053;
+constexpr int kFallbackCategory = 1;
+constexpr int kFallbackRounds = 20;
+
+bool inMatch()
+{
+    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
 
 /// Shows or hides the whole weapon object (its scene node and components).
 void show(CWeaponComponent* weapon, bool visible)
@@ -127,6 +141,7 @@ void CWeaponManager::Update(int ms)
 {
     if (m_currentWeapon)
         m_currentWeapon->Update(ms);
+    InitNodes();
     m_fireTimer += ms;
 
     PlayerComponent* player = Player();
@@ -172,6 +187,113 @@ void CWeaponManager::Update(int ms)
         m_currentWeapon->clipAmmo = 0;
     for (int& count : m_reserveAmmo)
         count = std::max(count, 0);
+}
+
+void CWeaponManager::OnLevelStart()
+{
+    ClearAllWeapons();
+    for (int& count : m_reserveAmmo)
+        count = 0;
+    CLevel* level = CLevel::GetLevel();
+    const CComponentLevelProperties* properties = level ? level->GetLevelProperties() : nullptr;
+    if (!inMatch())
+    {
+        InitWeapons(properties ? properties->m_startingWeapons : std::vector<int>());
+        std::vector<std::pair<int, int>> ammo;
+        if (const CContainerAmmo* start = properties ? properties->GetStartingAmmunition() : nullptr)
+            for (const CContainerBulletCategory& category : start->m_categories)
+                ammo.emplace_back(category.m_category, category.m_amount);
+        InitAmmo(ammo);
+    }
+    m_fireTimer = 0;
+}
+
+void CWeaponManager::InitWeapons(const std::vector<int>& ids)
+{
+    for (int id : ids)
+        PickUpWeapon(id);
+    if (m_weapons.empty() && !inMatch())
+    {
+        PickUpWeapon(kFallbackWeaponId);
+        m_reserveAmmo[kFallbackCategory] += kFallbackRounds;
+    }
+    m_currentWeapon = m_weapons.empty() ? nullptr : weaponOf(m_weapons.front());
+    m_nextWeapon = nullptr;
+    for (CGameObject* object : m_weapons)
+        show(weaponOf(object), weaponOf(object) == m_currentWeapon);
+    AttachCurrentWeaponToPlayer();
+}
+
+void CWeaponManager::InitAmmo(const std::vector<std::pair<int, int>>& ammo)
+{
+    for (const auto& [category, rounds] : ammo)
+        if (category >= 0 && category < BULLET_CATEGORIES)
+            m_reserveAmmo[category] += rounds;
+    if (!inMatch())
+    {
+        for (CGameObject* object : m_weapons)
+        {
+            CWeaponComponent* weapon = weaponOf(object);
+            const int category = weapon->GetBulletCategory();
+            if (category >= 0 && category < BULLET_CATEGORIES)
+                m_reserveAmmo[category] = std::max(m_reserveAmmo[category], 2 * weapon->GetClipSize());
+        }
+    }
+    for (CGameObject* object : m_weapons)
+        ReloadWeapon(weaponOf(object));
+}
+
+bool CWeaponManager::PickUpWeapon(int id)
+{
+    for (CGameObject* object : m_weapons)
+        if (weaponOf(object)->GetWeaponID() == id)
+            return false;
+    CLevel* level = CLevel::GetLevel();
+    CGameObjectManager* library = level ? level->GetGameObjectManager() : nullptr;
+    CGameObject* object = library ? library->CreateObjectFromLibrary(id, nullptr, nullptr) : nullptr;
+    CWeaponComponent* weapon = weaponOf(object);
+    if (!weapon)
+    {
+        // Not a weapon in this library: skipped, as a missing one is.
+        delete object;
+        return false;
+    }
+    weapon->Init();
+    ReloadWeapon(weapon);
+    return AddWeapon(object);
+}
+
+void CWeaponManager::ReloadWeapon(CWeaponComponent* weapon)
+{
+    if (!weapon)
+        return;
+    if (m_currentWeapon && m_currentWeapon->ShootSoundLoops())
+        m_currentWeapon->StopPlayingShootSound(true);
+    CWeaponComponent* current = m_currentWeapon;
+    m_currentWeapon = weapon;
+    ReloadCurrentWeapon(0);
+    m_currentWeapon = current;
+}
+
+void CWeaponManager::InitNodes()
+{
+    if (!m_playerObject || m_rightHandNode || !m_playerObject->GetSceneNode())
+        return;
+    m_rightHandNode = m_playerObject->GetSceneNode()->getSceneNodeFromUID("Bip01_Prop1-node");
+    m_leftHandNode = m_playerObject->GetSceneNode()->getSceneNodeFromUID("Bip01_Prop2-node");
+    PlayerComponent* player = Player();
+    if (player && player->animation && m_currentWeapon &&
+        player->animation->weaponAnimGroup != kMoneyBagAnimGroup)
+        player->animation->SetCurrentWeaponAnimationGroup(m_currentWeapon->GetAnimationGroup());
+    AttachCurrentWeaponToPlayer();
+}
+
+void CWeaponManager::AttachCurrentWeaponToPlayer()
+{
+    CGameObject* object = m_currentWeapon ? m_currentWeapon->GetOwner() : nullptr;
+    if (!object || !m_rightHandNode || !object->GetSceneNode())
+        return;
+    m_rightHandNode->addChild(object->GetSceneNode());
 }
 
 bool CWeaponManager::AddWeapon(CGameObject* object)
@@ -220,6 +342,9 @@ void CWeaponManager::ClearAllWeapons()
     m_weapons.clear();
     m_currentWeapon = nullptr;
     m_nextWeapon = nullptr;
+    // The hands are found again for the next arsenal.
+    m_rightHandNode = nullptr;
+    m_leftHandNode = nullptr;
     // No reload of the weapons gone can still be running.
     m_reloading = false;
     m_reloadTimer = 0;
@@ -435,6 +560,7 @@ void CWeaponManager::ChangeCurrentWeapon(CWeaponComponent* weapon)
     weapon->StopPlayingShootSound(true);
     if (hud)
         hud->HudEnableSniperMode(weapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper);
+    AttachCurrentWeaponToPlayer();
     show(weapon, true);
 }
 

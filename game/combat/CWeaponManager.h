@@ -1,12 +1,18 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 class CGameObject;
 class CMemoryStream;
 class CWeaponComponent;
 class PlayerComponent;
+
+namespace vitrel::scene
+{
+class ISceneNode;
+}
 
 /// The player's arsenal in a level: the weapons owned (at most one per weapon type, ordered by
 /// type), the current weapon and the one asked for next, the reserve rounds by bullet category,
@@ -65,6 +71,24 @@ public:
     void Update(int ms);
 
     // The arsenal.
+
+    /// The level starts: the arsenal is emptied; in single player the level's starting weapons
+    /// and ammunition are handed out (the fallback pistol when none), the first weapon current.
+    void OnLevelStart();
+    /// Takes each weapon of `ids`; in single player with none owned afterwards, the fallback
+    /// pistol and 20 rounds of its category. The first weapon is current and the only one shown.
+    void InitWeapons(const std::vector<int>& ids);
+    /// Adds each (category, rounds) to the reserve; in single player each owned weapon's category
+    /// then holds at least two clips; every weapon is loaded.
+    void InitAmmo(const std::vector<std::pair<int, int>>& ammo);
+    /// Creates weapon `id` from the level's object library, loads it from the reserve and takes it
+    /// (a weapon of its type already owned gives way). False when owned already or not creatable.
+    bool PickUpWeapon(int id);
+    /// Loads `weapon`'s clip from the reserve as if it were current.
+    void ReloadWeapon(CWeaponComponent* weapon);
+    /// Finds the player's hand nodes once and puts the current weapon in the right hand.
+    void InitNodes();
+    void AttachCurrentWeaponToPlayer();
 
     /// Takes `weapon` (an object with a weapon component; owned from now on) into the list, kept
     /// ordered by weapon type. A weapon of the same type already owned gives its loaded rounds back
@@ -170,6 +194,9 @@ private:
     CWeaponComponent* m_currentWeapon = nullptr;
     CWeaponComponent* m_nextWeapon = nullptr;
     CGameObject* m_playerObject = nullptr;
+    /// The player's prop nodes (found by `InitNodes`).
+    vitrel::scene::ISceneNode* m_rightHandNode = nullptr;
+    vitrel::scene::ISceneNode* m_leftHandNode = nullptr;
     bool m_reloading = false;
     int m_fireTimer = 0;
     int m_reloadTimer = 0;
