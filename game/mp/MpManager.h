@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class CGameObject;
 class MpPlayer;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -36,6 +37,14 @@ public:
 
     /// The local player's record, or null when the list has none at the local index.
     MpPlayer* GetLocalMpPlayer() const;
+    /// The participant whose game object is `object`; null for none (and for a null object).
+    MpPlayer* GetMpPlayer(const CGameObject* object) const;
+    /// A team deathmatch.
+    bool IsTeamGame() const { return m_gameType == 2; }
+    /// The match start time has been set.
+    bool MP_MatchStarted() const { return m_matchStartTime > 0; }
+    /// Whether team mates can hurt each other in a team match.
+    bool m_friendlyFire = false;
 
     /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
     /// `weaponId`. Nothing is sent without a match.

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
+#include <vector>
+
+class CGameObject;
+
 /// One participant of a multiplayer match, held in `MpManager`'s player list by player index. This
 /// form holds the match statistics that the achievements read.
 class MpPlayer
@@ -21,7 +27,30 @@ public:
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;
-    /// The factor on the player's reload animation from its active skill: 1, as no skill is active
-    /// without a match.
+
+    /// One position of the player at a match time.
+    struct PlayerPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        /// Match time in ms.
+        int time = 0;
+    };
+
+    /// The player's game object; null when none is bound.
+    CGameObject* m_object = nullptr;
+    /// How far the peer's clock runs ahead of the match clock, in ms.
+    int m_timeOffset = 0;
+    /// Positions received from the peer, oldest first.
+    std::vector<PlayerPosition> m_receivedPositions;
+
+    /// The damage multiplier of the player's active skill; 1 without one.
+    float GetDamageFactor() const { return 1.0f; }
+    /// The position at match time `time`, interpolated between the two samples around it; the
+    /// oldest or newest sample outside their span; the origin for an empty history.
+    static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history,
+                                                           int time);
+    /// The factor on the player's reload animation from its active skill; 1 without one.
     float GetReloadAnimScale() const { return 1.0f; }
 };
