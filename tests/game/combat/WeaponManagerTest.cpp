@@ -2,13 +2,18 @@
 // choice of the next weapon when the ammunition runs out, the automatic reload, weapon changes
 // with the player's animation called back, and the weapon's hands, shells and sounds.
 
+#include "engine/io/CMemoryStream.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponComponent.h"
+#include "game/combat/CombatComponents.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/objects/CComponentWeapon.h"
+#include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/gol/WeaponRecordWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -429,6 +434,76 @@ TEST_F(WeaponManagerTest, ALoopingFireSoundLastsTheWholeBurstAndStopsWithItsTail
     EXPECT_FALSE(m_arsenal.IsShooting());
     ASSERT_EQ(m_sounds.played.size(), 2u) << "no zone: no tail";
     EXPECT_EQ(m_sounds.played[1], "stop sfx_loop 1");
+}
+
+} // namespace
+
+namespace
+{
+
+/// A level whose object library holds three weapons written by the weapon record writer.
+class ArsenalFromLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        COMBAT_RegisterComponents();
+        struct Entry
+        {
+            int id;
+            int type;
+            int clip;
+            int category;
+        };
+        testsupport::GolLibraryWriter writer;
+        for (const Entry& e : {Entry{9053, 1, 12, 1}, Entry{9090, 3, 30, 7}, Entry{9120, 5, 5, 9}})
+        {
+            testsupport::WeaponRecord record;
+            record.weaponType = e.type;
+            record.animationGroup = e.type;
+            record.clipSize = e.clip;
+            record.bulletCategory = e.category;
+            record.shootSounds = {{"sfx_shot_st", "sfx_shot_in"}};
+            testsupport::GolTemplate weapon;
+            weapon.id = e.id;
+            weapon.name = "weapon" + std::to_string(e.id);
+            weapon.components = {testsupport::GolComponent{30, true, record.Write()}};
+            writer.Add(weapon);
+        }
+        m_bytes = writer.Write();
+        CMemoryStream stream(m_bytes.data(), static_cast<unsigned>(m_bytes.size()), false);
+        ASSERT_TRUE(m_level.GetGameObjectManager()->Load(&stream));
+    }
+
+    CLevel m_level;
+    std::vector<std::uint8_t> m_bytes;
+    CWeaponManager m_arsenal;
+};
+
+TEST_F(ArsenalFromLibraryTest, StartingWeaponsComeFromTheLibraryLoadedWithAtLeastTwoClipsInReserve)
+{
+    m_arsenal.InitWeapons({9120, 9053, 9999, 9053});
+    ASSERT_EQ(m_arsenal.GetWeaponCount(), 2) << "an unknown id is skipped, a second copy ignored";
+    EXPECT_EQ(m_arsenal.GetWeaponComponent(0)->GetWeaponID(), 9053);
+    EXPECT_EQ(m_arsenal.GetWeaponComponent(1)->GetWeaponID(), 9120);
+    EXPECT_EQ(m_arsenal.GetCurrentWeaponID(), 9053) << "the first of the list, by type";
+    EXPECT_EQ(m_arsenal.GetWeaponComponent(0)->GetWeaponTemplate()->m_fireSounds.size(), 1u);
+
+    m_arsenal.InitAmmo({{1, 5}, {9, 30}});
+    // Category 1 is raised to two 12-round clips and one of them loaded; category 9 keeps its 30.
+    EXPECT_EQ(m_arsenal.GetWeaponComponent(0)->GetAmmo(), 12);
+    EXPECT_EQ(m_arsenal.GetNotLoadedAmmo(1), 12);
+    EXPECT_EQ(m_arsenal.GetWeaponComponent(1)->GetAmmo(), 5);
+    EXPECT_EQ(m_arsenal.GetNotLoadedAmmo(9), 25);
+}
+
+TEST_F(ArsenalFromLibraryTest, WithoutStartingWeaponsThePlayerGetsTheFallbackPistol)
+{
+    m_arsenal.InitWeapons({});
+    ASSERT_EQ(m_arsenal.GetWeaponCount(), 1);
+    EXPECT_EQ(m_arsenal.GetCurrentWeaponID(), 9053);
+    EXPECT_EQ(m_arsenal.GetNotLoadedAmmo(1), 20);
+    EXPECT_TRUE(m_arsenal.GetCurrentWeaponComponent()->GetOwner()->IsVisible());
 }
 
 } // namespace
