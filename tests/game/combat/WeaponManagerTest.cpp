@@ -98,7 +98,7 @@ protected:
         IHudServices::Set(m_savedHud);
     }
 
-    struct Spec
+    struct WeaponLayout
     {
         int id;
         int type;
@@ -109,32 +109,32 @@ protected:
     };
 
     /// A weapon object with its settings; the arsenal owns it once added.
-    CGameObject* MakeWeapon(const Spec& spec)
+    CGameObject* MakeWeapon(const WeaponLayout& layout)
     {
         auto settings = std::make_unique<CComponentWeapon>();
-        settings->m_weaponType = spec.type;
-        settings->m_animationGroup = spec.type;
-        settings->m_clipSize = spec.clip;
-        settings->m_upgradeItem = spec.category;
+        settings->m_weaponType = layout.type;
+        settings->m_animationGroup = layout.type;
+        settings->m_clipSize = layout.clip;
+        settings->m_upgradeItem = layout.category;
         settings->m_fireRate = 100;
         settings->m_alternateFireRate = 200;
         settings->m_reloadTime = 1000;
         settings->m_bulletTimeReloadTime = 500;
         settings->m_name2 = "sfx_empty";
         settings->m_name3 = "sfx_reload";
-        if (spec.shotgun)
+        if (layout.shotgun)
             settings->m_shotgun = "sfx_pump";
-        auto* object = new CGameObject(static_cast<short>(spec.id));
+        auto* object = new CGameObject(static_cast<short>(layout.id));
         auto* weapon = new CWeaponComponent(object);
         weapon->SetTemplate(settings.get());
-        weapon->SetAmmo(spec.loaded);
+        weapon->SetAmmo(layout.loaded);
         object->AddComponent(weapon);
         m_settings.push_back(std::move(settings));
         return object;
     }
-    CWeaponComponent* Add(const Spec& spec)
+    CWeaponComponent* Add(const WeaponLayout& layout)
     {
-        CGameObject* object = MakeWeapon(spec);
+        CGameObject* object = MakeWeapon(layout);
         EXPECT_TRUE(m_arsenal.AddWeapon(object));
         return static_cast<CWeaponComponent*>(object->GetComponent(CWeaponComponent::kType));
     }
@@ -223,7 +223,7 @@ TEST_F(WeaponManagerTest, OutOfAmmunitionTheNextHigherArmedWeaponIsChosenElseThe
     struct Case
     {
         const char* what;
-        std::vector<Spec> weapons;
+        std::vector<WeaponLayout> weapons;
         int currentIndex;
         int reserveOfCategory7;
         bool found;
@@ -252,8 +252,8 @@ TEST_F(WeaponManagerTest, OutOfAmmunitionTheNextHigherArmedWeaponIsChosenElseThe
         for (int& count : m_arsenal.m_reserveAmmo)
             count = 0;
         std::vector<CWeaponComponent*> owned;
-        for (const Spec& spec : c.weapons)
-            owned.push_back(Add(spec));
+        for (const WeaponLayout& layout : c.weapons)
+            owned.push_back(Add(layout));
         m_arsenal.SetCurrentWeaponComponent(owned[static_cast<std::size_t>(c.currentIndex)]);
         m_arsenal.SetNotLoadedAmmo(7, c.reserveOfCategory7);
         m_player->state = PlayerComponent::PLAYER_STATE_NORMAL;
