@@ -4,6 +4,7 @@
 #include "game/combat/CProjectileComponent.h"
 #include "game/combat/CTargetableComponent.h"
 
+#include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -22,4 +23,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
     CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
+    CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
 }

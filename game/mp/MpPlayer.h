@@ -55,4 +55,6 @@ public:
     /// one (no skills exist in this form).
     float GetRunAnimFactor() const { return 1.0f; }
     float GetSprintAnimFactor() const { return 1.0f; }
+    /// The factor on the player's reload animation from its active skill; 1 without one.
+    float GetReloadAnimScale() const { return 1.0f; }
 };
