@@ -3,7 +3,6 @@
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CProjectileComponent.h"
 #include "game/combat/CTargetableComponent.h"
-
 #include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
 
