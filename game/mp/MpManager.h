@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
 #include <cstdint>
 #include <vector>
 
+class CGameObject;
 class MpPlayer;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -19,7 +22,7 @@ public:
     static MpManager* Singleton;
 
     MpManager();
-    ~MpManager();
+    virtual ~MpManager();
     MpManager(const MpManager&) = delete;
     MpManager& operator=(const MpManager&) = delete;
 
@@ -36,6 +39,23 @@ public:
 
     /// The local player's record, or null when the list has none at the local index.
     MpPlayer* GetLocalMpPlayer() const;
+
+    // What the local player's death and respawn send. With no match running nothing is queued.
+    /// True in a team deathmatch (game type 2).
+    bool IsTeamGame() const { return m_gameType == 2; }
+    /// Announces an object made at `position` in zone `zoneIndex` (the pickup a dead player drops).
+    virtual void MP_AddCreateObjectMessage(int /*templateId*/, int /*replicatedId*/, int /*zoneIndex*/,
+                                           const vitrel::core::vector3d<float>& /*position*/)
+    {
+    }
+    /// The server tells everybody that `player` respawns at spawn point `spawnPointId`.
+    virtual void MP_ServerAddRespawnMessage(CGameObject* /*player*/, int /*spawnPointId*/) {}
+    /// A client asks the server to respawn its dead player.
+    virtual void MP_ClientAddRequestRespawnMessage() {}
+    /// A client's player calls for help with phrase `phrase` of voice group `voiceGroup`.
+    virtual void MP_ClientSendHelpTauntMessage(int /*playerIndex*/, int /*voiceGroup*/, int /*phrase*/) {}
+    /// Tells the others which skill the local player has active.
+    virtual void MP_UpdatePlayerActiveSkill() {}
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;

@@ -18,6 +18,8 @@ public:
     int m_deaths = 0;
     /// Consecutive quick kills.
     int m_killStreak = 0;
+    /// Set while the player waits for the server's respawn; cleared by the respawn.
+    bool m_bRespawnPending = false;
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;

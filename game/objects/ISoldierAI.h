@@ -16,4 +16,6 @@ public:
     /// The flag the soldier's state automaton tests and clears: something near the soldier was hit.
     virtual void SetAffected(bool affected) = 0;
     virtual bool IsAffected() const = 0;
+    /// The soldier's current weapon type ("WeaponType", 5 the sniper rifle); −1 without a weapon.
+    virtual int GetCurrentWeaponType() const { return -1; }
 };
