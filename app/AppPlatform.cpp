@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/Keyboard.h"
 #include "app/HealthServices.h"
+#include "app/PlayerControlServices.h"
 #include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
@@ -140,6 +141,7 @@ void installShellServices()
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();
     APP_InstallHealthServices();
+    APP_InstallPlayerControlServices();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.
