@@ -476,6 +476,23 @@ TEST_F(PlayerDamageTest, AMatchClientAsksOnceForItsRespawnSixSecondsAfterDeath)
     vitrel::os::g_appStart = savedStart;
 }
 
+TEST_F(PlayerDamageTest, ARespawnHealsThePlayerAndFollowsHisZone)
+{
+    MakeLevel();
+    PlayerComponent* player = MakePlayer();
+    player->GetOwner()->SetZone(Zone(2));
+    m_level->GetZonesManager()->TeleportInZone(Zone(1));
+    Kill(player);
+    player->mpDeathTime = 2147477646;
+    player->Respawn();
+    EXPECT_FLOAT_EQ(player->GetOwner()->GetHealth(), 100.0f);
+    EXPECT_FALSE(player->GetOwner()->IsDead());
+    EXPECT_EQ(player->mpDeathTime, 0);
+    EXPECT_EQ(m_level->GetZonesManager()->GetCurrentZone(), Zone(2));
+    EXPECT_FALSE(m_level->GetZonesManager()->IsTeleported());
+    EXPECT_EQ(m_hud.crouching, (std::vector<std::pair<bool, bool>>{{false, true}}));
+}
+
 // ---- Checkpoints ----
 
 TEST_F(PlayerDamageTest, SaveGameNeedsALivingPlayerAndASpawnPointWithAnId)
