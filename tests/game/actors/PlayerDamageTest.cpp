@@ -441,6 +441,10 @@ TEST_F(PlayerDamageTest, DeathIsFinishedOnceTheFallHasPlayed)
     for (int t = 0; t < 200; t += 50)
         player->animation->Update(50);
     EXPECT_TRUE(player->DeathFinished());
+    m_camera->SetState(3);
+    EXPECT_FALSE(player->DeathFinished()) << "the death camera still turns";
+    m_camera->SetState(0);
+    EXPECT_TRUE(player->DeathFinished());
 }
 
 TEST_F(PlayerDamageTest, AMatchClientAsksOnceForItsRespawnSixSecondsAfterDeath)
