@@ -122,14 +122,13 @@ void PlayerComponent::ReceiveDamage(const CDamage& damage)
 
     if (state == PLAYER_STATE_MINIGAME || m_owner->IsDead() || !animation || animation->HurtAnimRunning())
         return;
+    // Two hurt clips per weapon animation group; a group outside the table plays none (and reads
+    // nothing past it), but the player still cries out.
     const int group = animation->weaponAnimGroup;
-    if (group < 0 || group >= kWeaponAnimGroupCount)
-    {
-        Printer::logf(vitrel::ELL_WARNING, "PlayerComponent: no hurt clips for weapon animation group %d",
-                      group);
-        return;
-    }
-    animation->HurtAnimStart(HURT_ANIM_NAMES[2 * group + random(2)], false, 1.0f, 1.0f);
+    if (group >= 0 && group < kWeaponAnimGroupCount)
+        animation->HurtAnimStart(HURT_ANIM_NAMES[2 * group + random(2)], false, 1.0f, 1.0f);
+    else
+        Printer::logf(vitrel::ELL_WARNING, "PlayerComponent: no hurt clips for weapon animation group %d", group);
     PlayHurtSound();
 }
 
