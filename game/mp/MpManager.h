@@ -36,6 +36,8 @@ public:
 
     /// The local player's record, or null when the list has none at the local index.
     MpPlayer* GetLocalMpPlayer() const;
+    /// Queues the message that player `index` reloads; nothing outside a match.
+    void MP_AddReloadWeaponMessage(int index);
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
