@@ -137,6 +137,7 @@ void installShellServices()
     level.getLevelIndexSP = &Application::GetLevelIndexSP;
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
+    level.existsCheckPointSave = []() { return g_app && g_app->ExistsCheckPointSave(); };
     LEVEL_InstallShellServices(level);
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();

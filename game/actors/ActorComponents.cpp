@@ -4,6 +4,7 @@
 #include "game/actors/HealthComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -23,4 +24,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(CHealthComponent::kType, &Make<CHealthComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
+    CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
 }

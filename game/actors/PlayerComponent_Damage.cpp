@@ -265,7 +265,7 @@ void PlayerComponent::Respawn()
     {
         m_owner->Enable(true);
         if (MpPlayer* local = mp->GetLocalMpPlayer())
-            local->m_bRespawnPending = false;
+            local->m_awaitingRespawn = false;
     }
     m_owner->SetHealth(m_owner->GetMaxHealth());
     if (m_owner->m_targetableComponent)

@@ -39,6 +39,8 @@ public:
 
     /// The local player's record, or null when the list has none at the local index.
     MpPlayer* GetLocalMpPlayer() const;
+    /// Queues the message that player `index` reloads; nothing outside a match.
+    void MP_AddReloadWeaponMessage(int index);
 
     // What the local player's death and respawn send. With no match running nothing is queued.
     /// True in a team deathmatch (game type 2).

@@ -87,6 +87,8 @@ public:
     /// Adds HUD widget `id` to the widgets `HudHideAll` hid, so that `HudShowAll` shows it.
     virtual void HudAddHiddenByHideAll(int /*id*/) {}
     virtual void HudUpdateSniperAndJumpButtonsMP() {}
+    /// Shows or hides the HUD movie's clip at `path`; nothing without a HUD.
+    virtual void HudSetClipVisible(const char* /*path*/, bool /*visible*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -17,7 +17,7 @@ public:
     virtual void UpdateTime(int /*dt*/) {}
     /// The running minigame's kind number (1 the crane); −1 without one.
     virtual int GetKind() { return -1; }
-    /// Moves the crane of a crane minigame by the stick's (x, y).
+    /// Steers the crane of a running crane minigame by the move stick's deflection.
     virtual void MoveCrane(float /*x*/, float /*y*/) {}
 
     /// The installed minigame services, or null.

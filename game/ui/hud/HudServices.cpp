@@ -108,6 +108,11 @@ public:
             if (FlashEventableObject* button = hudState->GetButton(id))
                 button->SetState(state);
     }
+    void HudSetClipVisible(const char* path, bool visible) override
+    {
+        if (hud() && path)
+            FlashManager::GetInstance()->SetVisible(path, visible, false);
+    }
 
 private:
     /// The HUD's stance button (event 13), null without a HUD.
