@@ -675,6 +675,8 @@ TEST_F(PlayerDamageTest, BeforeAReloadThePlayerForgetsHisHuntersAndReleasesFireA
     CGameObject enemy(9);
     player->targetedBy.insert(&enemy);
     player->lastTargetedByCount = 1;
+    m_hud.radarClears = 0;
+    m_hud.buttons.clear();
     player->BeforeReload();
     EXPECT_TRUE(player->targetedBy.empty());
     EXPECT_EQ(player->lastTargetedByCount, 0);
