@@ -172,9 +172,35 @@ CWeaponManager* LevelSystems::CreateWeaponManager()
 
 void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
 {
-    // The weapons hold no loaded rounds of their own in this arsenal, so there are none to give
-    // back before it goes.
     delete weapons;
+}
+
+void LevelSystems::WeaponsOnLevelStart()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->OnLevelStart();
+}
+
+void LevelSystems::UpdateWeapons(int bt)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->Update(bt);
+}
+
+void LevelSystems::SetWeaponsPlayer(CGameObject* player)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->SetPlayerObject(player);
+}
+
+void LevelSystems::StopShooting()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->StopShooting(false);
 }
 
 void LevelSystems::CreateScriptHost()

@@ -31,10 +31,11 @@ public:
     void ClearScriptAnimatedObject() override {}
     void ResetAI() override {}
     void UpdateAI(int) override {}
-    void WeaponsOnLevelStart() override {}
+    void WeaponsOnLevelStart() override;
     void AddLevelWeapons() override {}
-    void UpdateWeapons(int) override {}
-    void SetWeaponsPlayer(CGameObject*) override {}
+    void UpdateWeapons(int bt) override;
+    void SetWeaponsPlayer(CGameObject* player) override;
+    void StopShooting() override;
     void DrawCrosshair(int) override {}
     void InitPickups() override {}
     void UpdatePickups(int) override {}

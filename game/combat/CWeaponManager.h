@@ -1,13 +1,24 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+class CGameObject;
 class CMemoryStream;
 class CWeaponComponent;
+class PlayerComponent;
 
-/// The player's arsenal in a level. This form holds the snapshot type that the saved progress
-/// carries from one level to the next and the current weapon that the HUD asks about.
+namespace vitrel::scene
+{
+class ISceneNode;
+}
+
+/// The player's arsenal in a level: the weapons owned (at most one per weapon type, ordered by
+/// type), the current weapon and the one asked for next, the reserve rounds by bullet category,
+/// the fire cadence and the reloads. The player component decides when to fire, reload and switch;
+/// this carries the requests out and calls the player back for its animations. Also the snapshot
+/// type that the saved progress carries from one level to the next. Times in ms; game thread only.
 class CWeaponManager
 {
 public:
@@ -40,6 +51,59 @@ public:
 
     /// The sniper rifle's weapon id.
     static constexpr int kSniperWeaponId = 9120;
+    /// Extra ms an automatic reload waits beyond the reload time: shotguns, other weapons.
+    static constexpr int kShotgunReloadGrace = 2000;
+    static constexpr int kReloadGrace = 100;
+
+    CWeaponManager() = default;
+    /// Deletes the owned weapon objects.
+    ~CWeaponManager();
+    CWeaponManager(const CWeaponManager&) = delete;
+    CWeaponManager& operator=(const CWeaponManager&) = delete;
+
+    /// The player's object (not owned); its player component (33) is called back.
+    void SetPlayerObject(CGameObject* player) { m_playerObject = player; }
+    CGameObject* GetPlayerObject() const { return m_playerObject; }
+
+    /// The frame: the current weapon's update, the fire cadence, a requested weapon change starting
+    /// the player's change animation, the automatic reload of an empty clip, the player's weapon
+    /// animation group, and negative counts clamped to 0.
+    void Update(int ms);
+
+    // The arsenal.
+
+    /// The level starts: the arsenal is emptied; in single player the level's starting weapons
+    /// and ammunition are handed out (the fallback pistol when none), the first weapon current.
+    void OnLevelStart();
+    /// Takes each weapon of `ids`; in single player with none owned afterwards, the fallback
+    /// pistol and 20 rounds of its category. The first weapon is current and the only one shown.
+    void InitWeapons(const std::vector<int>& ids);
+    /// Adds each (category, rounds) to the reserve; in single player each owned weapon's category
+    /// then holds at least two clips; every weapon is loaded.
+    void InitAmmo(const std::vector<std::pair<int, int>>& ammo);
+    /// Creates weapon `id` from the level's object library, loads it from the reserve and takes it
+    /// (a weapon of its type already owned gives way). False when owned already or not creatable.
+    bool PickUpWeapon(int id);
+    /// Loads `weapon`'s clip from the reserve as if it were current.
+    void ReloadWeapon(CWeaponComponent* weapon);
+    /// Finds the player's hand nodes once and puts the current weapon in the right hand.
+    void InitNodes();
+    void AttachCurrentWeaponToPlayer();
+
+    /// Takes `weapon` (an object with a weapon component; owned from now on) into the list, kept
+    /// ordered by weapon type. A weapon of the same type already owned gives its loaded rounds back
+    /// to the reserve and is replaced (deleted). The first weapon taken becomes current. False, and
+    /// nothing taken, without a weapon component.
+    bool AddWeapon(CGameObject* weapon);
+    /// Gives every weapon's loaded rounds back, stops their sounds and deletes them all.
+    void ClearAllWeapons();
+    int GetWeaponCount() const { return static_cast<int>(m_weapons.size()); }
+    /// The weapon at `index` of the list (type order), or null.
+    CWeaponComponent* GetWeaponComponent(int index) const;
+    /// The owned weapon of weapon type `type`, or null.
+    CWeaponComponent* GetWeaponComponentFromType(int type) const;
+
+    // The current weapon.
 
     /// The current weapon's component, or null when no weapon is held.
     CWeaponComponent* GetCurrentWeaponComponent() const { return m_currentWeapon; }
@@ -47,6 +111,66 @@ public:
     bool CurrentWeaponIsSniper() const;
     /// Makes `weapon` (not owned; null for none) the current weapon.
     void SetCurrentWeaponComponent(CWeaponComponent* weapon) { m_currentWeapon = weapon; }
+    /// The weapon asked for by a switch request, or null.
+    CWeaponComponent* GetNextWeaponComponent() const { return m_nextWeapon; }
+    int GetCurrentWeaponID() const;
+    /// −1 without a current weapon.
+    int GetCurrentWeaponType() const;
+    bool CurrentWeaponIsShotgun() const;
+    /// The current weapon's animation group; 0 without one.
+    int GetWeaponAnimationGroup() const;
+    /// Rounds in the current clip.
+    int GetLoadedAmmo() const;
+    /// Reserve rounds that could load the current weapon; 0 without one.
+    int GetNotLoadedAmmo() const;
+    int GetNotLoadedAmmo(int category) const;
+    /// Sets a category's reserve (ignored outside 0..9).
+    void SetNotLoadedAmmo(int category, int count);
+    /// The current weapon's clip size; 0 without one.
+    int GetClipSize() const;
+    /// Ms per shot of the current weapon; 0 without one.
+    int GetCurrentWeaponFireRate(bool bulletTime) const;
+    /// The reload time, the bullet-time value while bullet time runs.
+    int GetWeaponReloadTime() const;
+    float GetPlayerRunSpeedFactor() const;
+    /// Ms since the fire cadence last restarted.
+    int GetFireTimer() const { return m_fireTimer; }
+    bool IsShooting() const;
+    bool IsReloading() const { return m_reloading; }
+
+    // Firing and reloading.
+
+    /// The player's trigger: a shot with rounds loaded; else a reload, or a change of weapon when
+    /// nothing is left to load.
+    void ShootOnce();
+    /// Fires the current weapon once (nothing with an empty clip) and keeps the cadence.
+    void Shoot();
+    /// Stops a looping fire sound (`force`: at once).
+    void StopShooting(bool force);
+    void StopAllWeaponSounds();
+    /// Starts a reload: nothing with a full clip or nothing to load.
+    void RequestReloadWeapon();
+    /// Fills the current clip from the reserve: `rounds` (when non-zero and it fits) or what the
+    /// clip lacks; a short reserve fills what it holds.
+    void ReloadCurrentWeapon(int rounds);
+    /// Empties `weapon`'s clip back into its category's reserve.
+    void RestoreLoadedAmmo(CWeaponComponent* weapon);
+    void PlayPumpSound();
+
+    // Switching.
+
+    /// Asks for the owned weapon with that id (null when not owned); only refused in the dive.
+    void RequestSwitchWeapon(int id);
+    void RequestSwitchWeaponToType(int type);
+    /// Makes the requested weapon current (the player's swap point).
+    void SwitchWeapon();
+    /// Hides the current weapon and stops it, then makes `weapon` current, sets the HUD's sniper
+    /// mode by its type and shows it.
+    void ChangeCurrentWeapon(CWeaponComponent* weapon);
+    /// Chooses the next weapon of a higher type with rounds, else the lowest type owned; starts
+    /// the player's change outside the dive. False when no other weapon is owned.
+    bool RequestWeaponChangeWhenOutOfAmmo();
+    void SetWeaponVisible(bool visible);
 
     /// The checkpoint block (big-endian ints): the owned weapons' count, then {weapon id, loaded
     /// rounds} per weapon, the current weapon's type (−1 without one), the ten reserve counts.
@@ -61,5 +185,19 @@ public:
     int m_reserveAmmo[BULLET_CATEGORIES] = {};
 
 private:
+    /// The player component of the player's object, or null.
+    PlayerComponent* Player() const;
+    static bool BulletTimeActive();
+
+    /// Owned weapon objects in type order.
+    std::vector<CGameObject*> m_weapons;
     CWeaponComponent* m_currentWeapon = nullptr;
+    CWeaponComponent* m_nextWeapon = nullptr;
+    CGameObject* m_playerObject = nullptr;
+    /// The player's prop nodes (found by `InitNodes`).
+    vitrel::scene::ISceneNode* m_rightHandNode = nullptr;
+    vitrel::scene::ISceneNode* m_leftHandNode = nullptr;
+    bool m_reloading = false;
+    int m_fireTimer = 0;
+    int m_reloadTimer = 0;
 };

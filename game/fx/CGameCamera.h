@@ -90,6 +90,10 @@ public:
     /// Interpolates the field of view towards `fov` at `speed` per second (degrees of the game's
     /// field of view; the node's vertical value is 320/480 of it, in radians).
     void SetFovInterpolation(float fov, float speed);
+    /// The field of view the interpolation moves to and its speed per second, as the node takes
+    /// them (vertical, radians).
+    float GetTargetFov() const { return m_targetFov; }
+    float GetFovSpeed() const { return m_fovSpeed; }
     void UpdateFOV(int dt);
 
     // Special cameras.

@@ -59,6 +59,11 @@ public:
     /// Tells the others which skill the local player has active.
     virtual void MP_UpdatePlayerActiveSkill() {}
 
+    /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
+    /// `weaponId`. Nothing is sent without a match.
+    void MP_AddChangeWeaponMessage(int /*index*/) {}
+    void MP_AddSwapWeaponMessage(int /*index*/, int /*weaponId*/) {}
+
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
     /// This device's player index 0..11; -1 outside a match.

@@ -55,4 +55,7 @@ public:
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;
+    /// The factor on the player's reload animation from its active skill: 1, as no skill is active
+    /// without a match.
+    float GetReloadAnimScale() const { return 1.0f; }
 };

@@ -18,4 +18,6 @@ public:
     virtual bool IsAffected() const = 0;
     /// The soldier's current weapon type ("WeaponType", 5 the sniper rifle); −1 without a weapon.
     virtual int GetCurrentWeaponType() const { return -1; }
+    /// The soldier's mood (3 sprinter and 5 cop never count as fighting the player); 0 by default.
+    virtual int GetMood() const { return 0; }
 };

@@ -2,7 +2,6 @@
 
 #include "game/objects/IHudServices.h"
 #include "game/ui/hud/HudState.h"
-#include "game/ui/hud/StanceButton.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashEventableObject.h"
@@ -93,13 +92,13 @@ public:
 
     bool HudIsCrouching() override
     {
-        StanceButton* stance = stanceButton();
-        return stance && stance->IsCrouching();
+        Menus::HudState* state = hud();
+        return state && state->IsCrouching();
     }
     void HudToggleCrouching() override
     {
-        if (StanceButton* stance = stanceButton())
-            stance->SetCrouching(!stance->IsCrouching(), true);
+        if (Menus::HudState* state = hud())
+            state->SetCrouching(!state->IsCrouching(), true);
     }
     std::string GetCurrentMenuName() override { return FlashManager::GetInstance()->GetCurrentMenuName(); }
     void HudSetButtonState(int id, int state) override
@@ -114,14 +113,49 @@ public:
             FlashManager::GetInstance()->SetVisible(path, visible, false);
     }
 
-private:
-    /// The HUD's stance button (event 13), null without a HUD.
-    static StanceButton* stanceButton()
+    // The player's controls.
+
+    void HudSetCrouching(bool crouch, bool force) override
     {
-        Menus::HudState* state = hud();
-        return state ? dynamic_cast<StanceButton*>(state->GetButton(kStanceButton)) : nullptr;
+        if (Menus::HudState* state = hud())
+            state->SetCrouching(crouch, force);
     }
-    static constexpr int kStanceButton = 13;
+    bool HudIsButtonVisible(int id) override { return FlashManager::GetInstance()->IsButtonVisible(id); }
+    void HudAddRadarTarget(CGameObject* enemy) override
+    {
+        if (Menus::HudState* state = hud())
+            state->AddRadarTarget(enemy);
+    }
+    void HudRemoveRadarTarget(CGameObject* enemy) override
+    {
+        if (Menus::HudState* state = hud())
+            state->RemoveRadarTarget(enemy);
+    }
+    void HudClearRadarTargets() override
+    {
+        if (Menus::HudState* state = hud())
+            state->ClearRadarTargets();
+    }
+    void HudReleaseSprintButton() override
+    {
+        if (Menus::HudState* state = hud())
+            state->ReleaseSprintButton();
+    }
+    void HudResetMoveJoystick() override
+    {
+        if (Menus::HudState* state = hud())
+            state->ResetMoveJoystick();
+    }
+    void HudAddHiddenByHideAll(int id) override
+    {
+        if (Menus::HudState* state = hud())
+            state->AddHiddenByHideAll(id);
+    }
+    void HudUpdateSniperAndJumpButtonsMP() override
+    {
+        if (Menus::HudState* state = hud())
+            state->UpdateSniperAndJumpButtonsMP();
+    }
 };
 
 HudServices s_hudServices;

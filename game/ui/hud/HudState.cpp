@@ -1,8 +1,12 @@
 #include "game/ui/hud/HudState.h"
 
 #include "game/level/CLevel.h"
+#include "game/mp/MpManager.h"
+#include "game/ui/hud/StanceButton.h"
+#include "game/ui/widgets/FlashJoystick.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Menus
@@ -21,11 +25,14 @@ FlashEventableObject* HudState::GetButton(int eventId) const
 
 namespace
 {
+constexpr int kMoveJoystick = 0;
 constexpr int kPauseButton = 2;
 constexpr int kSlowMotionButton = 12;
 constexpr int kTextHintPanel = 14;
 constexpr int kZoomInButton = 16;
 constexpr int kZoomOutButton = 17;
+constexpr int kStanceButton = 13;
+constexpr int kSprintButton = 15;
 } // namespace
 
 void HudState::HideAll()
@@ -83,5 +90,74 @@ void HudState::HideTextHint()
     FlashEventableObject* panel = GetButton(kTextHintPanel);
     if (panel && panel->GetState() != FlashEventableObject::STATE_HIDDEN)
         panel->SetState(FlashEventableObject::STATE_DISABLED);
+}
+
+void HudState::SetCrouching(bool crouch, bool animate)
+{
+    m_crouching = crouch;
+    if (auto* stance = dynamic_cast<StanceButton*>(GetButton(kStanceButton)))
+        stance->SetCrouching(crouch, animate);
+}
+
+bool HudState::IsCrouching() const
+{
+    if (auto* stance = dynamic_cast<StanceButton*>(GetButton(kStanceButton)))
+        return stance->IsCrouching();
+    return m_crouching;
+}
+
+void HudState::ReleaseSprintButton()
+{
+    FlashEventableObject* sprint = GetButton(kSprintButton);
+    if (sprint && sprint->GetState() == FlashEventableObject::STATE_PRESSED)
+        sprint->SetState(FlashEventableObject::STATE_NORMAL);
+}
+
+void HudState::ResetMoveJoystick()
+{
+    if (auto* stick = dynamic_cast<FlashJoystick*>(GetButton(kMoveJoystick)))
+        stick->ReturnToInitPos();
+}
+
+void HudState::UpdateSniperAndJumpButtonsMP()
+{
+    if (!MpManager::Singleton || !MpManager::Singleton->IsMultiplayerGame() || m_hidden)
+        return;
+    for (int id : {kZoomInButton, kZoomOutButton})
+        if (FlashEventableObject* zoom = GetButton(id))
+            zoom->SetState(m_sniperMode ? FlashEventableObject::STATE_NORMAL
+                                        : FlashEventableObject::STATE_HIDDEN);
+}
+
+int HudState::IndexOf(int eventId) const
+{
+    int index = 0;
+    for (FlashEventableObject* widget : m_widgets)
+    {
+        if (widget && widget->GetEventId() == eventId)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+void HudState::AddHiddenByHideAll(int eventId)
+{
+    const int index = IndexOf(eventId);
+    if (index >= 0 &&
+        std::find(m_hiddenWidgets.begin(), m_hiddenWidgets.end(), index) == m_hiddenWidgets.end())
+        m_hiddenWidgets.push_back(index);
+}
+
+void HudState::AddRadarTarget(CGameObject* enemy)
+{
+    if (enemy && std::find(m_radarTargets.begin(), m_radarTargets.end(), enemy) == m_radarTargets.end())
+        m_radarTargets.push_back(enemy);
+}
+
+void HudState::RemoveRadarTarget(CGameObject* enemy)
+{
+    m_radarTargets.erase(std::remove(m_radarTargets.begin(), m_radarTargets.end(), enemy),
+                         m_radarTargets.end());
 }
 } // namespace Menus

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class CGameObject;
 class FlashEventableObject;
 
 namespace Menus
@@ -50,8 +51,34 @@ public:
     }
     const vitrel::core::vector3d<float>& GetTargetObjective() const { return m_targetObjective; }
 
+    /// The player's posture as the stance button shows it (kept here while the HUD has none);
+    /// `animate` lets the button play its change.
+    void SetCrouching(bool crouch, bool animate);
+    bool IsCrouching() const;
+    /// Lets the sprint button (widget 15) go when it is held.
+    void ReleaseSprintButton();
+    /// Puts the move joystick (widget 0) back to its rest position.
+    void ResetMoveJoystick();
+    /// In a match: the sniper zoom buttons show only in sniper mode; nothing outside a match.
+    void UpdateSniperAndJumpButtonsMP();
+    /// Remembers widget `eventId` among those `HideAll` hid, so that `ShowAll` shows it again.
+    void AddHiddenByHideAll(int eventId);
+    /// The widget indices `ShowAll` restores.
+    const std::vector<int>& GetHiddenByHideAll() const { return m_hiddenWidgets; }
+
+    /// The enemies the radar shows (not owned; each once).
+    void AddRadarTarget(CGameObject* enemy);
+    void RemoveRadarTarget(CGameObject* enemy);
+    void ClearRadarTargets() { m_radarTargets.clear(); }
+    const std::vector<CGameObject*>& GetRadarTargets() const { return m_radarTargets; }
+
 private:
+    /// The index of the first widget with that event id in the widget list, or -1.
+    int IndexOf(int eventId) const;
+
     HudRadar m_radar;
+    std::vector<CGameObject*> m_radarTargets;
+    bool m_crouching = false;
     vitrel::core::vector3d<float> m_targetObjective;
     bool m_hidden = false;
     bool m_crosshairShown = true;

@@ -1,3 +1,4 @@
+#include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
 #include "game/ui/hud/HudServices.h"
 #include "game/ui/hud/HudState.h"
@@ -115,7 +116,77 @@ TEST(HudServicesTest, WithoutAMovieThereIsNoHudAndNothingHappens)
     services->HudHideAll();
     services->HudShowCrosshair(false);
     services->CustomizeControlsRefreshButtons();
+    services->HudSetCrouching(true, true);
+    EXPECT_FALSE(services->HudIsCrouching());
+    EXPECT_FALSE(services->HudIsButtonVisible(1));
+    CGameObject enemy(3);
+    services->HudAddRadarTarget(&enemy);
+    services->HudReleaseSprintButton();
+    services->HudResetMoveJoystick();
+    services->HudAddHiddenByHideAll(1);
+    services->HudUpdateSniperAndJumpButtonsMP();
     IHudServices::Set(nullptr);
+}
+
+// The radar shows each enemy once however often it is told, until it is told to drop it.
+TEST(HudStateTest, TheRadarListsEachTargetOnce)
+{
+    TestHud hud;
+    CGameObject first(3);
+    CGameObject second(4);
+    hud.AddRadarTarget(&first);
+    hud.AddRadarTarget(&second);
+    hud.AddRadarTarget(&first);
+    EXPECT_EQ(hud.GetRadarTargets(), (std::vector<CGameObject*>{&first, &second}));
+    hud.RemoveRadarTarget(&first);
+    hud.RemoveRadarTarget(&first);
+    EXPECT_EQ(hud.GetRadarTargets(), std::vector<CGameObject*>{&second});
+    hud.ClearRadarTargets();
+    EXPECT_TRUE(hud.GetRadarTargets().empty());
+}
+
+// A widget added to the hidden list while the HUD is hidden comes back with the rest, once; an
+// unknown id adds nothing.
+TEST(HudStateTest, AWidgetAddedToTheHiddenListReturnsWithShowAll)
+{
+    TestHud hud;
+    PlainWidget* fire = hud.Add(1);
+    PlainWidget* sprint = hud.Add(15, FlashEventableObject::STATE_HIDDEN);
+    hud.HideAll();
+    EXPECT_EQ(hud.GetHiddenByHideAll(), std::vector<int>{0});
+    hud.AddHiddenByHideAll(15);
+    hud.AddHiddenByHideAll(15);
+    hud.AddHiddenByHideAll(99);
+    EXPECT_EQ(hud.GetHiddenByHideAll(), (std::vector<int>{0, 1}));
+    hud.ShowAll();
+    EXPECT_EQ(fire->GetState(), FlashEventableObject::STATE_NORMAL);
+    EXPECT_EQ(sprint->GetState(), FlashEventableObject::STATE_NORMAL);
+}
+
+// Letting go of the sprint button only releases a held button; the posture is kept without a
+// stance button.
+TEST(HudStateTest, TheSprintButtonIsLetGoOnlyWhenHeldAndThePostureIsKept)
+{
+    struct Case
+    {
+        int state;
+        int after;
+    };
+    for (const Case& c : {Case{FlashEventableObject::STATE_PRESSED, FlashEventableObject::STATE_NORMAL},
+                          Case{FlashEventableObject::STATE_HIDDEN, FlashEventableObject::STATE_HIDDEN},
+                          Case{FlashEventableObject::STATE_DISABLED, FlashEventableObject::STATE_DISABLED}})
+    {
+        TestHud hud;
+        PlainWidget* sprint = hud.Add(15, c.state);
+        hud.ReleaseSprintButton();
+        EXPECT_EQ(sprint->GetState(), c.after) << c.state;
+    }
+    TestHud hud;
+    EXPECT_FALSE(hud.IsCrouching());
+    hud.SetCrouching(true, true);
+    EXPECT_TRUE(hud.IsCrouching());
+    hud.SetCrouching(false, false);
+    EXPECT_FALSE(hud.IsCrouching());
 }
 
 } // namespace
