@@ -646,7 +646,7 @@ TEST_F(PlayerDamageTest, ACutCheckpointBlockChangesNothing)
 
 // ---- Cinematics and reloads ----
 
-TEST_F(PlayerDamageTest, ACinematicTakesThePlayerOutOfPlayAndTheBagStaysHiddenAfterIt)
+TEST_F(PlayerDamageTest, ACinematicTakesThePlayerOutOfPlayAndGivesHimBack)
 {
     PlayerComponent* player = MakePlayer();
     m_bulletTime.active = true;
@@ -659,14 +659,31 @@ TEST_F(PlayerDamageTest, ACinematicTakesThePlayerOutOfPlayAndTheBagStaysHiddenAf
     player->StartCinematic(vector3df(0, 100, 0), 2.0f);
     EXPECT_EQ(m_hud.crouching.size(), 1u) << "a second start is ignored";
 
-    player->animation->SetCurrentWeaponAnimationGroup(7);
-    ASSERT_EQ(player->animation->weaponAnimGroup, 7);
     player->EndCinematic();
     EXPECT_FALSE(player->IsWatchingCinematic());
     EXPECT_EQ(player->state, PlayerComponent::PLAYER_STATE_NORMAL);
     EXPECT_FLOAT_EQ(player->aimYawOffset, 0.0f);
-    for (bool visible : m_weapons.visibility)
-        EXPECT_FALSE(visible) << "the bag keeps the weapon hidden";
+}
+
+TEST_F(PlayerDamageTest, AfterACinematicTheWeaponShowsUnlessTheBagIsCarried)
+{
+    struct Case
+    {
+        int group;
+        std::vector<bool> visibility;
+    };
+    const Case cases[] = {{0, {true}}, {2, {true}}, {7, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        PlayerComponent* player = MakePlayer();
+        player->StartCinematic(vector3df(0, 100, 0), 2.0f);
+        player->animation->SetCurrentWeaponAnimationGroup(c.group);
+        ASSERT_EQ(player->animation->weaponAnimGroup, c.group);
+        m_weapons.visibility.clear();
+        player->EndCinematic();
+        EXPECT_EQ(m_weapons.visibility, c.visibility);
+    }
 }
 
 TEST_F(PlayerDamageTest, BeforeAReloadThePlayerForgetsHisHuntersAndReleasesFireAndSprint)
