@@ -4,13 +4,10 @@
 #include "app/PlayerControlServices.h"
 #include "game/actors/CPlayerControl.h"
 #include "game/objects/CGameObject.h"
-#include "game/objects/EvGeneric.h"
 #include "game/objects/EvStickMove.h"
-#include "game/objects/IHudServices.h"
-#include "game/objects/IMinigameServices.h"
 #include "game/objects/IPlayerControlServices.h"
-#include "game/objects/IWeaponServices.h"
 #include "game/shop/CGameSettings.h"
+#include "tests/game/actors/PlayerTestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +17,7 @@
 namespace
 {
 
-class Weapons : public IWeaponServices
+class Weapons : public playertest::RecordingWeapons
 {
 public:
     bool IsTargetLocked() override { return locked; }
@@ -29,33 +26,19 @@ public:
     int manualLooks = 0;
 };
 
-class Hud : public IHudServices
+class Hud : public playertest::RecordingHud
 {
 public:
-    int GetMenuDepth() override { return 1; }
-    bool HasHud() override { return true; }
-    void HudShowAll() override {}
-    void HudHideAll() override {}
-    void HudShowCrosshair(bool) override {}
-    void HudShowKillerInfo() override {}
-    void HudEnableSniperMode(bool) override {}
-    void HudSniperZoomOut() override {}
-    void SetButtonVisible(int, bool) override {}
-    bool HasCustomizeControls() override { return false; }
-    void CustomizeControlsHideUnneededStuff() override {}
-    void CustomizeControlsRefreshButtons() override {}
     int HudGetButtonState(int id) override { return id == 0 ? stickState : -1; }
     int stickState = 0;
 };
 
-class Minigame : public IMinigameServices
+class Minigame : public playertest::RecordingMinigame
 {
 public:
-    bool IsStarted() override { return started; }
-    int GetKind() override { return kind; }
+    int GetKind() override { return kindNumber; }
     void MoveCrane(float x, float y) override { moves.emplace_back(x, y); }
-    bool started = false;
-    int kind = -1;
+    int kindNumber = -1;
     std::vector<std::pair<float, float>> moves;
 };
 
@@ -66,17 +49,8 @@ protected:
     {
         m_saved = IPlayerControlServices::Get();
         APP_InstallPlayerControlServices();
-        IWeaponServices::Set(&m_weapons);
-        IHudServices::Set(&m_hud);
-        IMinigameServices::Set(&m_minigame);
     }
-    void TearDown() override
-    {
-        IMinigameServices::Set(nullptr);
-        IHudServices::Set(nullptr);
-        IWeaponServices::Set(nullptr);
-        IPlayerControlServices::Set(m_saved);
-    }
+    void TearDown() override { IPlayerControlServices::Set(m_saved); }
 
     void Move(CPlayerControl& control, float x, float y)
     {
@@ -160,7 +134,7 @@ TEST_F(PlayerControlServicesTest, TheMoveStickIsIgnoredInItsStateFourAndDrivesTh
         SCOPED_TRACE(c.name);
         m_hud.stickState = c.stickState;
         m_minigame.started = c.started;
-        m_minigame.kind = c.kind;
+        m_minigame.kindNumber = c.kind;
         m_minigame.moves.clear();
         CGameObject owner(1);
         CPlayerControl control(&owner);

@@ -5,6 +5,7 @@
 // built from writer-made clips; the services above the player are recording fakes.
 
 #include "AnimatorFixture.h"
+#include "PlayerTestServices.h"
 
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Timer.h"
@@ -23,10 +24,6 @@
 #include "game/objects/CComponentHealth.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
-#include "game/objects/IBulletTimeServices.h"
-#include "game/objects/IHudServices.h"
-#include "game/objects/ISoundServices.h"
-#include "game/objects/IWeaponServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
@@ -45,13 +42,9 @@ using vector3df = vitrel::core::vector3d<float>;
 
 // ---- Recording services ----
 
-class Sounds : public ISoundServices
+class Sounds : public playertest::RecordingSound
 {
 public:
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df&, int, bool) override
     {
         played.emplace_back(label);
@@ -71,57 +64,46 @@ public:
     std::vector<int> musicStops;
 };
 
-class Weapons : public IWeaponServices
+class Weapons : public playertest::RecordingWeapons
 {
 public:
     int GetCurrentWeaponPickupTemplateId() override { return pickup; }
-    void StopShooting(bool force) override { stops.push_back(force); }
-    void SetWeaponVisible(bool visible) override { visibility.push_back(visible); }
     int pickup = -1;
-    std::vector<bool> stops;
-    std::vector<bool> visibility;
 };
 
-class BulletTime : public IBulletTimeServices
+class BulletTime : public playertest::RecordingBulletTime
 {
 public:
-    int GetPlayTime() override { return 0; }
-    int GetTimeDelta() override { return 0; }
-    bool IsActive() override { return active; }
-    void Activate(bool) override { active = true; }
     void Deactivate() override
     {
         active = false;
         ++deactivations;
     }
-    bool active = false;
     int deactivations = 0;
 };
 
-class Hud : public IHudServices
+class Hud : public playertest::RecordingHud
 {
 public:
-    int GetMenuDepth() override { return 1; }
-    bool HasHud() override { return true; }
-    void HudShowAll() override {}
-    void HudHideAll() override {}
-    void HudShowCrosshair(bool) override {}
-    void HudShowKillerInfo() override {}
-    void HudEnableSniperMode(bool) override {}
-    void HudSniperZoomOut() override {}
-    void SetButtonVisible(int, bool) override {}
-    bool HasCustomizeControls() override { return false; }
-    void CustomizeControlsHideUnneededStuff() override {}
-    void CustomizeControlsRefreshButtons() override {}
     void HudSetButtonState(int id, int state) override { buttons.push_back({id, state}); }
-    void HudSetCrouching(bool crouch, bool force) override { crouching.push_back({crouch, force}); }
-    void HudClearRadarTargets() override { ++radarClears; }
     void HudSetTargetObjective(const vector3df& position) override { objectives.push_back(position); }
+    void HudSetCrouching(bool crouch, bool force) override
+    {
+        RecordingHud::HudSetCrouching(crouch, force);
+        crouchCalls.push_back({crouch, force});
+    }
 
+    /// How many of the calls are `call`.
+    int Count(const std::string& call) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == call ? 1 : 0;
+        return n;
+    }
     std::vector<std::pair<int, int>> buttons;
-    std::vector<std::pair<bool, bool>> crouching;
-    int radarClears = 0;
     std::vector<vector3df> objectives;
+    std::vector<std::pair<bool, bool>> crouchCalls;
 };
 
 /// A match manager that records what the player sends; it is never the server.
@@ -181,12 +163,6 @@ protected:
     void SetUp() override
     {
         AnimatorFixture::SetUp();
-        m_saved = {ISoundServices::Get(), IWeaponServices::Get(), IBulletTimeServices::Get(),
-                   IHudServices::Get()};
-        ISoundServices::Set(&m_sounds);
-        IWeaponServices::Set(&m_weapons);
-        IBulletTimeServices::Set(&m_bulletTime);
-        IHudServices::Set(&m_hud);
         m_savedShell = LEVEL_GetShellServices();
         SLevelShellServices shell = m_savedShell;
         shell.saveCheckPoint = []()
@@ -206,10 +182,6 @@ protected:
             m_level->SetPlayer(nullptr);
         m_level.reset();
         LEVEL_InstallShellServices(m_savedShell);
-        ISoundServices::Set(m_saved.sounds);
-        IWeaponServices::Set(m_saved.weapons);
-        IBulletTimeServices::Set(m_saved.bulletTime);
-        IHudServices::Set(m_saved.hud);
         vitrel::os::Timer::setWallClock(nullptr);
         AnimatorFixture::TearDown();
     }
@@ -297,19 +269,11 @@ protected:
         CComponentHealth record;
         CGameObject object;
     };
-    struct Saved
-    {
-        ISoundServices* sounds;
-        IWeaponServices* weapons;
-        IBulletTimeServices* bulletTime;
-        IHudServices* hud;
-    };
 
     Sounds m_sounds;
     Weapons m_weapons;
     BulletTime m_bulletTime;
     Hud m_hud;
-    Saved m_saved{};
     SLevelShellServices m_savedShell;
     std::unique_ptr<CLevel> m_level;
     std::unique_ptr<CGameCamera> m_camera;
@@ -411,18 +375,19 @@ TEST_F(PlayerDamageTest, DeathPlaysTheFallExceptWhenAMinigameHandlesItsOwnFailur
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.previousState) + " " + c.level);
-        m_weapons.stops.clear();
         m_sounds.musicStops.clear();
         m_bulletTime.deactivations = 0;
         m_level->SetFileName(c.level);
         PlayerComponent* player = MakePlayer();
+        m_weapons.calls.clear();
         player->previousState = c.previousState;
         player->state = PlayerComponent::PLAYER_STATE_DEATH;
         player->StartDeath();
         const int fall = player->animation->GetAnimnationIdFromName("mc_death_front");
         ASSERT_GE(fall, 0);
         EXPECT_EQ(player->animation->commonClipId == fall, c.fall);
-        EXPECT_EQ(m_weapons.stops, c.fall ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(m_weapons.calls,
+                  c.fall ? std::vector<std::string>{"stopShooting!"} : std::vector<std::string>{});
         EXPECT_EQ(m_sounds.musicStops, c.fall ? std::vector<int>{0} : std::vector<int>{});
         EXPECT_EQ(m_bulletTime.deactivations, c.fall ? 1 : 0);
     }
@@ -494,7 +459,7 @@ TEST_F(PlayerDamageTest, ARespawnHealsThePlayerAndFollowsHisZone)
     EXPECT_EQ(player->mpDeathTime, 0);
     EXPECT_EQ(m_level->GetZonesManager()->GetCurrentZone(), Zone(2));
     EXPECT_FALSE(m_level->GetZonesManager()->IsTeleported());
-    EXPECT_EQ(m_hud.crouching, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(m_hud.crouchCalls, (std::vector<std::pair<bool, bool>>{{false, true}}));
 }
 
 // ---- Checkpoints ----
@@ -570,7 +535,7 @@ TEST_F(PlayerDamageTest, CheckpointBlockRoundTripsAndSpawnsThePlayerAtItsSpawnPo
     {
         SCOPED_TRACE(c.name);
         m_hud.objectives.clear();
-        m_hud.crouching.clear();
+        m_hud.crouchCalls.clear();
         m_level->SetPlayerStartSpawnPointId(7);
         PlayerComponent* saver = MakePlayer();
         saver->autoRun = false;
@@ -605,7 +570,7 @@ TEST_F(PlayerDamageTest, CheckpointBlockRoundTripsAndSpawnsThePlayerAtItsSpawnPo
         EXPECT_EQ(loader->spawnProtectionTimer, 3000);
         EXPECT_EQ(loader->state, PlayerComponent::PLAYER_STATE_NORMAL);
         EXPECT_FALSE(loader->sprinting);
-        EXPECT_EQ(m_hud.crouching, (std::vector<std::pair<bool, bool>>{{false, true}}));
+        EXPECT_EQ(m_hud.crouchCalls, (std::vector<std::pair<bool, bool>>{{false, true}}));
     }
 }
 
@@ -655,9 +620,9 @@ TEST_F(PlayerDamageTest, ACinematicTakesThePlayerOutOfPlayAndGivesHimBack)
     EXPECT_TRUE(player->IsWatchingCinematic());
     EXPECT_EQ(player->state, PlayerComponent::PLAYER_STATE_CINEMATIC);
     EXPECT_FALSE(m_bulletTime.active);
-    EXPECT_EQ(m_hud.crouching, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(m_hud.crouchCalls, (std::vector<std::pair<bool, bool>>{{false, true}}));
     player->StartCinematic(vector3df(0, 100, 0), 2.0f);
-    EXPECT_EQ(m_hud.crouching.size(), 1u) << "a second start is ignored";
+    EXPECT_EQ(m_hud.crouchCalls.size(), 1u) << "a second start is ignored";
 
     player->EndCinematic();
     EXPECT_FALSE(player->IsWatchingCinematic());
@@ -670,9 +635,9 @@ TEST_F(PlayerDamageTest, AfterACinematicTheWeaponShowsUnlessTheBagIsCarried)
     struct Case
     {
         int group;
-        std::vector<bool> visibility;
+        std::vector<std::string> shown;
     };
-    const Case cases[] = {{0, {true}}, {2, {true}}, {7, {}}};
+    const Case cases[] = {{0, {"weapon+"}}, {2, {"weapon+"}}, {7, {}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.group);
@@ -680,9 +645,9 @@ TEST_F(PlayerDamageTest, AfterACinematicTheWeaponShowsUnlessTheBagIsCarried)
         player->StartCinematic(vector3df(0, 100, 0), 2.0f);
         player->animation->SetCurrentWeaponAnimationGroup(c.group);
         ASSERT_EQ(player->animation->weaponAnimGroup, c.group);
-        m_weapons.visibility.clear();
+        m_weapons.calls.clear();
         player->EndCinematic();
-        EXPECT_EQ(m_weapons.visibility, c.visibility);
+        EXPECT_EQ(m_weapons.calls, c.shown);
     }
 }
 
@@ -692,12 +657,12 @@ TEST_F(PlayerDamageTest, BeforeAReloadThePlayerForgetsHisHuntersAndReleasesFireA
     CGameObject enemy(9);
     player->targetedBy.insert(&enemy);
     player->lastTargetedByCount = 1;
-    m_hud.radarClears = 0;
+    m_hud.calls.clear();
     m_hud.buttons.clear();
     player->BeforeReload();
     EXPECT_TRUE(player->targetedBy.empty());
     EXPECT_EQ(player->lastTargetedByCount, 0);
-    EXPECT_EQ(m_hud.radarClears, 1);
+    EXPECT_EQ(m_hud.Count("clearRadar"), 1);
     EXPECT_EQ(m_hud.buttons, (std::vector<std::pair<int, int>>{{1, 0}, {15, 0}}));
 }
 
