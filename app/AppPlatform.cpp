@@ -7,6 +7,7 @@
 #include "app/Application.h"
 #include "app/Keyboard.h"
 #include "app/HealthServices.h"
+#include "app/PlayerControlServices.h"
 #include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
@@ -138,10 +139,12 @@ void installShellServices()
     level.getLevelIndexSP = &Application::GetLevelIndexSP;
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
+    level.existsCheckPointSave = []() { return g_app && g_app->ExistsCheckPointSave(); };
     LEVEL_InstallShellServices(level);
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();
     APP_InstallHealthServices();
+    APP_InstallPlayerControlServices();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.

@@ -46,6 +46,7 @@
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/hud/HudServices.h"
 #include "game/ui/menus/FlashManager.h"
@@ -233,7 +234,7 @@ void Application::Init(vitrel::IDevice* device)
     FlashManager::GetInstance()->Init();
     RegisterForUpdate(FlashManager::GetInstance());
     m_gesture.reset(new CGesture());
-    // The minigame controls come with their own library.
+    m_minigameControls.reset(new CMinigameControls());
 }
 
 void Application::PostInit()
@@ -540,6 +541,13 @@ bool Application::LoadCheckPoint()
 bool Application::Load()
 {
     return LoadCheckPoint();
+}
+
+bool Application::ExistsCheckPointSave() const
+{
+    std::vector<unsigned char> bytes;
+    return m_device &&
+           vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes);
 }
 
 bool Application::DeleteSaveGame()

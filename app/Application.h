@@ -12,6 +12,7 @@ class TouchScreenIPhone;
 class AccelerometerIPhone;
 class GyroscopeIPhone;
 class CGesture;
+class CMinigameControls;
 class CStrings;
 class CMemoryStream;
 
@@ -126,6 +127,8 @@ public:
     bool Load();
     /// Deletes "save.dat" from the save folder; true when it was removed.
     static bool DeleteSaveGame();
+    /// True when a readable "save.dat" lies in the save folder.
+    bool ExistsCheckPointSave() const;
     /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
     static int GetLevelIndexSP(const char* levelFile);
     /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.
@@ -168,6 +171,8 @@ private:
     std::unique_ptr<AccelerometerIPhone> m_accelerometer;
     std::unique_ptr<GyroscopeIPhone> m_gyroscope;
     std::unique_ptr<CGesture> m_gesture;
+    /// The touch minigames' controls (they register themselves as the minigame services).
+    std::unique_ptr<CMinigameControls> m_minigameControls;
     // The main and level string packs, made by `Init`, and the one lookups go through.
     std::unique_ptr<CStrings> m_mainStrings;
     std::unique_ptr<CStrings> m_levelStrings;

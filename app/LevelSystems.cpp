@@ -8,6 +8,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/os/Printer.h"
 #include "game/combat/CArmorManager.h"
+#include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/fx/CDecalComponent.h"
 #include "game/fx/CEffectComponent.h"
@@ -279,6 +280,23 @@ void LevelSystems::ReleaseRenderResources()
 CGameCamera* LevelSystems::AsGameCamera(CGameObject* object)
 {
     return dynamic_cast<CGameCamera*>(object);
+}
+
+PlayerComponent* LevelSystems::GetPlayerComponent(CGameObject* player)
+{
+    return player ? dynamic_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType)) : nullptr;
+}
+
+void LevelSystems::SetPlayerIndex(PlayerComponent* component, int index)
+{
+    if (component)
+        component->mpPlayerIndex = index;
+}
+
+void LevelSystems::SetPlayerCamera(PlayerComponent* component, CGameCamera* camera)
+{
+    if (component)
+        component->camera = camera;
 }
 
 void LevelSystems::RestoreCameraFov(CGameCamera* camera)

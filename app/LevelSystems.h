@@ -48,9 +48,9 @@ public:
 
     CGameCamera* AsGameCamera(CGameObject* object) override;
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject*) override { return nullptr; }
-    PlayerComponent* GetPlayerComponent(CGameObject*) override { return nullptr; }
-    void SetPlayerIndex(PlayerComponent*, int) override {}
-    void SetPlayerCamera(PlayerComponent*, CGameCamera*) override {}
+    PlayerComponent* GetPlayerComponent(CGameObject* player) override;
+    void SetPlayerIndex(PlayerComponent* component, int index) override;
+    void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) override;
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
 
     void RestoreCameraFov(CGameCamera* camera) override;

@@ -5,6 +5,7 @@
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -25,4 +26,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(CJumpZoneComponent::kType, &Make<CJumpZoneComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
+    CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
 }

@@ -117,6 +117,9 @@ public:
     void Update(int dt) override;
     /// Serves a debug display that is off: does nothing.
     virtual void Draw() {}
+    /// The weights (up, straight, down) of the aim layers for the aim pitch `pitch`: below −45
+    /// all down, from 45 all up, in between two neighbours share 1 linearly.
+    static void AimLayerWeights(float pitch, float& up, float& straight, float& down);
 
     // ---- Movement, falling, collision (PlayerComponent_Movement.cpp) ----
 
@@ -308,4 +311,18 @@ private:
     void UpdateMinigame(int dt);
     /// A private record read by `Load` (owned), else null.
     CComponentPlayerComponent* m_ownedTemplate = nullptr;
+    /// Looks up the health, base and animation components and joins their listener lists (and
+    /// the owner's); repeated safely, since a list takes one listener per kind.
+    void JoinOwnerComponents();
+    /// Drops an object about to be deleted by a zone unload (global event 36) from `targetedBy`.
+    class DeletedObjectReceiver : public IEventRecv
+    {
+    public:
+        explicit DeletedObjectReceiver(PlayerComponent* player) : m_player(player) {}
+        void onEvent(const IEvent* event, const EventManager* manager) override;
+
+    private:
+        PlayerComponent* m_player;
+    };
+    DeletedObjectReceiver m_deletedObjectReceiver{this};
 };

@@ -191,6 +191,13 @@ public:
     int GetMaxSpawnedEnemies() const { return m_maxSpawnedEnemies; }
     void SetMaxSpawnedEnemies(int count) { m_maxSpawnedEnemies = count; }
     int GetObjectiveMessageId() const { return m_objectiveMessageId; }
+    /// The voice group of row `row` of the voice-group table (a player's row is its voice index);
+    /// 0 for a row the table does not have.
+    int GetVoiceGroup(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(m_voiceGroups.size()) ? m_voiceGroups[row] : 0;
+    }
+    void SetVoiceGroups(const std::vector<int>& groups) { m_voiceGroups = groups; }
     CComponentLevelProperties* GetLevelProperties() const { return m_levelProperties; }
     int GetDialogTimer() const { return m_dialogTimer; }
     int GetTextHintTimer() const { return m_textHintTimer; }
@@ -714,6 +721,8 @@ protected:
     CGameObject* m_cameraObject = nullptr;
     /// The last frame's scaled step, for the scene update of `Render`.
     int m_lastScaledStep = 0;
+    /// One voice group per player voice index.
+    std::vector<int> m_voiceGroups;
 
     // ==== Level file and staged loading ====
 

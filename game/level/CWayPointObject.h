@@ -28,6 +28,8 @@ public:
             m_nextWaypoint = nullptr;
     }
     CZone* GetZone() const { return m_zone; }
+    /// Moves the waypoint into `zone` (the player's own waypoint follows the player).
+    void SetZone(CZone* zone) { m_zone = zone; }
     bool IsEnabled() const { return m_isEnabled; }
     void SetEnabled(bool enabled) { m_isEnabled = enabled; }
 

@@ -90,6 +90,13 @@ public:
     void UpdateVisibility(const vitrel::scene::SViewFrustum* frustum);
     /// Makes `zone` the camera zone at once; the next visibility update keeps it.
     void TeleportInZone(CZone* zone);
+    /// Makes `zone` the camera zone and clears the teleported flag, so that the next visibility
+    /// update follows the camera from there (a respawned player's zone).
+    void SetCurrentZone(CZone* zone)
+    {
+        m_cameraZone = zone;
+        m_teleported = false;
+    }
     /// The next visibility update finds the camera zone by following the path from `zone`.
     void SetCamPath(const std::vector<vitrel::core::vector3d<float>>& path, CZone* zone);
     /// Passes the navigation-mesh debug flag to every zone.

@@ -90,6 +90,11 @@ bool LEVEL_DeleteSaveGame()
     return s_services.deleteSaveGame ? s_services.deleteSaveGame() : false;
 }
 
+bool LEVEL_ExistsCheckPointSave()
+{
+    return s_services.existsCheckPointSave ? s_services.existsCheckPointSave() : false;
+}
+
 int LEVEL_GetProgressZoneGroup()
 {
     return s_services.getProgressZoneGroup ? s_services.getProgressZoneGroup() : 0;

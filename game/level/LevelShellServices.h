@@ -45,6 +45,8 @@ struct SLevelShellServices
     bool (*saveCheckPoint)() = nullptr;
     /// `Application::DeleteSaveGame`: "save.dat" removed.
     bool (*deleteSaveGame)() = nullptr;
+    /// `Application::ExistsCheckPointSave`: a "save.dat" exists.
+    bool (*existsCheckPointSave)() = nullptr;
 
     // The level's flow: ending, failing, restarting and leaving the level.
     /// The zone group of the saved progress (0 without one).
@@ -98,6 +100,8 @@ void LEVEL_UpdateGyroscope();
 /// False while the shell has not installed its checkpoint hooks.
 bool LEVEL_SaveCheckPoint();
 bool LEVEL_DeleteSaveGame();
+/// False while the shell has not installed the hook.
+bool LEVEL_ExistsCheckPointSave();
 /// The level's flow hooks; each does nothing (0, false) while the shell has not installed it.
 int LEVEL_GetProgressZoneGroup();
 void LEVEL_OnLevelFailed();

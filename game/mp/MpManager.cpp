@@ -50,3 +50,9 @@ MpPlayer* MpManager::GetLocalMpPlayer() const
         return nullptr;
     return m_players[m_localPlayerIndex];
 }
+
+void MpManager::MP_AddReloadWeaponMessage(int)
+{
+    // Messages go out through the match's transport, which this form never creates: no match is
+    // there to be told.
+}

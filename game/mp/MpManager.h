@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     static MpManager* Singleton;
 
     MpManager();
-    ~MpManager();
+    virtual ~MpManager();
     MpManager(const MpManager&) = delete;
     MpManager& operator=(const MpManager&) = delete;
 
@@ -45,6 +47,23 @@ public:
     bool MP_MatchStarted() const { return m_matchStartTime > 0; }
     /// Whether team mates can hurt each other in a team match.
     bool m_friendlyFire = false;
+    /// Queues the message that player `index` reloads; nothing outside a match.
+    void MP_AddReloadWeaponMessage(int index);
+
+    // What the local player's death and respawn send. With no match running nothing is queued.
+    /// Announces an object made at `position` in zone `zoneIndex` (the pickup a dead player drops).
+    virtual void MP_AddCreateObjectMessage(int /*templateId*/, int /*replicatedId*/, int /*zoneIndex*/,
+                                           const vitrel::core::vector3d<float>& /*position*/)
+    {
+    }
+    /// The server tells everybody that `player` respawns at spawn point `spawnPointId`.
+    virtual void MP_ServerAddRespawnMessage(CGameObject* /*player*/, int /*spawnPointId*/) {}
+    /// A client asks the server to respawn its dead player.
+    virtual void MP_ClientAddRequestRespawnMessage() {}
+    /// A client's player calls for help with phrase `phrase` of voice group `voiceGroup`.
+    virtual void MP_ClientSendHelpTauntMessage(int /*playerIndex*/, int /*voiceGroup*/, int /*phrase*/) {}
+    /// Tells the others which skill the local player has active.
+    virtual void MP_UpdatePlayerActiveSkill() {}
 
     /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
     /// `weaponId`. Nothing is sent without a match.

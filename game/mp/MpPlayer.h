@@ -2,6 +2,7 @@
 
 #include "engine/core/vector3d.h"
 
+#include <cstddef>
 #include <vector>
 
 class CGameObject;
@@ -13,6 +14,36 @@ class MpPlayer
 public:
     /// The second argument is always 0 and has no effect.
     MpPlayer(int index, int);
+    /// Deletes the participant's game object.
+    ~MpPlayer();
+    MpPlayer(const MpPlayer&) = delete;
+    MpPlayer& operator=(const MpPlayer&) = delete;
+
+    /// One position of the player at a match time.
+    struct PlayerPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        /// Match time in ms.
+        int time = 0;
+    };
+
+    /// The participant's game object (owned), null until the match's level makes it.
+    CGameObject* m_object = nullptr;
+    /// Set when the participant dies or changes team, cleared when it respawns.
+    bool m_awaitingRespawn = false;
+    /// Where the participant was drawn, oldest first, each frame appended by its player component,
+    /// which keeps fewer than 64 samples.
+    std::vector<PlayerPosition> m_renderedPositions;
+    /// Most samples `m_renderedPositions` keeps.
+    static constexpr std::size_t kRenderedPositionsKept = 63;
+    /// Appends `position` to `m_renderedPositions`, then drops the oldest samples beyond
+    /// `kRenderedPositionsKept`.
+    void AddRenderedPosition(const PlayerPosition& position);
+    /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
+    /// 5 shooting animation, 6 nothing loaded).
+    int m_actionBits = 0;
 
     /// Player index 0..11, the slot in the match manager's list.
     int m_index;
@@ -28,18 +59,6 @@ public:
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;
 
-    /// One position of the player at a match time.
-    struct PlayerPosition
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float z = 0.0f;
-        /// Match time in ms.
-        int time = 0;
-    };
-
-    /// The player's game object; null when none is bound.
-    CGameObject* m_object = nullptr;
     /// How far the peer's clock runs ahead of the match clock, in ms.
     int m_timeOffset = 0;
     /// Positions received from the peer, oldest first.

@@ -15,6 +15,10 @@ public:
     virtual const char* GetKindName() { return ""; }
     /// Advances the minigame's clock by `dt` ms.
     virtual void UpdateTime(int /*dt*/) {}
+    /// The running minigame's kind number (1 the crane); −1 without one.
+    virtual int GetKind() { return -1; }
+    /// Steers the crane of a running crane minigame by the move stick's deflection.
+    virtual void MoveCrane(float /*x*/, float /*y*/) {}
 
     /// The installed minigame services, or null.
     static IMinigameServices* Get() { return s_instance; }

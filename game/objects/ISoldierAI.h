@@ -29,7 +29,10 @@ public:
     virtual void SetHitByExplosive(bool /*explosive*/) {}
     /// Whether the soldier counts `team` as an enemy team.
     virtual bool IsEnemy(int /*team*/) const { return true; }
-    /// The soldier's mood, a value of the script enumeration "AIMoodType" (4 "AgileMiniboss",
-    /// 9 "ElDiablo" take fixed splash damage); 0 by default.
+    /// The soldier's current weapon type ("WeaponType", 5 the sniper rifle); −1 without a weapon.
+    virtual int GetCurrentWeaponType() const { return -1; }
+    /// The soldier's mood, a value of the script enumeration "AIMoodType" (3 sprinter and 5 cop
+    /// never count as fighting the player; 4 "AgileMiniboss", 9 "ElDiablo" take fixed splash
+    /// damage); 0 by default.
     virtual int GetMood() const { return 0; }
 };

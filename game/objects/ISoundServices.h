@@ -79,6 +79,9 @@ public:
     virtual void EnableActionState(bool /*on*/) {}
     /// Stops the music, fading out over `fadeOutMs`.
     virtual void StopMusic(int /*fadeOutMs*/) {}
+    // Voice lines (defaults: no lines).
+    /// A random help line of voice group `group`; −1 when the group has none.
+    virtual int GetRandomHelpSoundIndex(int /*group*/) { return -1; }
 
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }

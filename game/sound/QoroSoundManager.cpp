@@ -5,6 +5,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroUtils.h"
 #include "game/objects/ISoundServices.h"
+#include "game/sound/SoundStateManager.h"
 
 #include <algorithm>
 
@@ -39,6 +40,8 @@ public:
         return QoroSoundManager::Singleton ? QoroSoundManager::Singleton->PlayEvent(name, position, fadeInMs)
                                            : 0;
     }
+
+    void EnableActionState(bool on) override { SoundStateManager::GetInstance()->EnableActionState(on); }
 
     void OnStartCinematic() override
     {
@@ -436,4 +439,20 @@ bool QoroSoundManager::Load(CMemoryStream& stream)
 void QoroSoundManager::ResumeAllSounds()
 {
     soundsResumed = true;
+}
+
+void QoroSoundManager::SetInteractiveMusicState(const char* label, const char* state)
+{
+    if (!label || !state)
+        return;
+    SoundStateManager::GetInstance()->OnInteractiveMusicStateChange(label, state);
+    const int uid = m_pack.GetSoundUid(label);
+    qoro::DataHandle data;
+    if (!m_engine || uid < 0 || !GetDataHandle(data, uid) || !m_engine->IsReady(data))
+        return;
+    constexpr int kMaxEmitters = 128;
+    qoro::EmitterHandle emitters[kMaxEmitters];
+    const int count = m_engine->GetEmitterHandles(data, emitters, kMaxEmitters);
+    for (int i = 0; i < count && i < kMaxEmitters; ++i)
+        m_engine->SetInteractiveMusicState(emitters[i], state);
 }

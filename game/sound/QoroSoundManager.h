@@ -54,6 +54,10 @@ public:
 
     qoro::QoroEngine* GetEngine() const { return m_engine; }
 
+    /// Tells the music-state keeper, then switches every emitter (at most 128) of the labelled
+    /// interactive music to the arrangement `state`; the keeper is told even when nothing plays.
+    void SetInteractiveMusicState(const char* label, const char* state);
+
     /// True when the pack has the labelled sound and places it in the world in 3D (not on the
     /// listener, not relative to it).
     bool SoundIs3D(const char* label);

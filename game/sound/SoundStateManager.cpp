@@ -1,0 +1,88 @@
+#include "game/sound/SoundStateManager.h"
+
+#include "game/objects/ISoundServices.h"
+#include "game/sound/QoroSoundManager.h"
+
+namespace
+{
+
+/// The track that stops when the action ends, and its fade-out.
+const char kSoundToTurnOff[] = "m_urban_parking";
+constexpr int kTurnOffFadeMs = 2500;
+
+bool isPlaying(const char* label)
+{
+    ISoundServices* sound = ISoundServices::Get();
+    return sound && sound->IsPlaying(label);
+}
+
+void setState(const char* label, const std::string& state)
+{
+    if (QoroSoundManager::Singleton)
+        QoroSoundManager::Singleton->SetInteractiveMusicState(label, state.c_str());
+    else
+        SoundStateManager::GetInstance()->OnInteractiveMusicStateChange(label, state);
+}
+
+} // namespace
+
+SoundStateManager* SoundStateManager::GetInstance()
+{
+    static SoundStateManager* instance = new SoundStateManager();
+    return instance;
+}
+
+SoundStateManager::SoundStateManager()
+    : m_sounds{{"m_police_station_radio1", "action", "inside_far"},
+               {"m_police_station_radio1.2", "action", "inside_close"},
+               {"m_club", "action", "inside"},
+               {"m_club_movie_studio", "action", ""},
+               {"m_urban_gym", "action", ""},
+               {"m_mexico", "action", "idle"},
+               {"m_latino_ghetto_radio2", "action", ""},
+               {"m_family_reunion_action2", "action", "idle"},
+               {"m_drug_lab", "action", "idle"},
+               {"m_latino_ghetto_radio3", "action", "idle"},
+               {"m_latino_ghetto_radio3_copy", "action", "idle"}}
+{
+}
+
+void SoundStateManager::EnableActionState(bool on)
+{
+    m_actionState = on;
+    // The loop walks by index: setting a state may rewrite the table's normal states.
+    for (std::size_t i = 0; i < m_sounds.size(); ++i)
+    {
+        if (!isPlaying(m_sounds[i].label))
+            continue;
+        if (on)
+            setState(m_sounds[i].label, m_sounds[i].action);
+        else if (!m_sounds[i].normal.empty())
+            setState(m_sounds[i].label, std::string(m_sounds[i].normal));
+    }
+    if (!on && isPlaying(kSoundToTurnOff))
+        if (ISoundServices* sound = ISoundServices::Get())
+            sound->Stop(kSoundToTurnOff, kTurnOffFadeMs);
+}
+
+void SoundStateManager::OnInteractiveMusicStateChange(const std::string& label, const std::string& state)
+{
+    for (SSound& sound : m_sounds)
+        if (label == sound.label && state != sound.action)
+            sound.normal = state;
+    for (auto& entry : m_states)
+        if (entry.first == label)
+        {
+            entry.second = state;
+            return;
+        }
+    m_states.emplace_back(label, state);
+}
+
+std::string SoundStateManager::GetInteractiveMusicState(const std::string& label) const
+{
+    for (const auto& entry : m_states)
+        if (entry.first == label)
+            return entry.second;
+    return std::string();
+}

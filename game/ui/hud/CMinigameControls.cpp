@@ -1,0 +1,190 @@
+#include "game/ui/hud/CMinigameControls.h"
+
+#include "game/level/CLevel.h"
+#include "game/level/LevelShellServices.h"
+#include "game/objects/EvGeneric.h"
+#include "game/objects/GlobalEventManager.h"
+#include "game/objects/ISoundServices.h"
+
+#include <algorithm>
+#include <cctype>
+
+CMinigameControls* CMinigameControls::Singleton = nullptr;
+bool g_bFailedMinigame = false;
+
+namespace
+{
+
+/// The campaign level that ends a won minigame with a landing sound instead of the success sound.
+constexpr int kJumpLandingLevel = 8;
+/// The crane stick's dead zone and rail speed (units per ms).
+constexpr float kCraneDeadZone = 0.19f;
+constexpr float kCraneStickSpeed = 0.2f;
+
+std::string lowerCase(const char* text)
+{
+    std::string out = text ? text : "";
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+CMinigameControls::CMinigameControls() : IComponent(nullptr)
+{
+    Singleton = this;
+    IMinigameServices::Set(this);
+}
+
+CMinigameControls::~CMinigameControls()
+{
+    if (Singleton == this)
+        Singleton = nullptr;
+    if (IMinigameServices::Get() == this)
+        IMinigameServices::Set(nullptr);
+}
+
+void CMinigameControls::begin(const char* kind)
+{
+    m_kind = lowerCase(kind);
+    m_running = true;
+    m_step = 0;
+    m_elapsed = 0;
+    m_remaining = 1;
+    m_lastTouchX = m_lastTouchY = -1;
+    m_messageShown = false;
+    m_craneControl = false;
+}
+
+void CMinigameControls::start(const char* kind, const char* parameter, int duration0, const char* text0,
+                              int duration1, const char* text1, int duration2, const char* text2)
+{
+    begin(kind);
+    m_parameter = lowerCase(parameter);
+    m_durations[0] = duration0;
+    m_durations[1] = duration1;
+    m_durations[2] = duration2;
+    m_texts[0] = text0 ? text0 : "";
+    m_texts[1] = text1 ? text1 : "";
+    m_texts[2] = text2 ? text2 : "";
+    setupHud();
+    PlayBeginSound();
+}
+
+void CMinigameControls::startButton(int x, int y, int timeLimit)
+{
+    begin("button");
+    m_parameter.clear();
+    m_durations[0] = timeLimit;
+    m_durations[1] = m_durations[2] = -1;
+    for (std::string& text : m_texts)
+        text.clear();
+    m_buttonX = x;
+    m_buttonY = y;
+    setupHud();
+    PlayBeginSound();
+}
+
+bool CMinigameControls::timeout() const
+{
+    if (!m_running || m_step < 0 || m_step > 2)
+        return false;
+    const int duration = m_durations[m_step];
+    if (duration < 0)
+        return false;
+    // A step's duration limits the game only when no later step has one, or from step 2 on.
+    const bool last = m_step >= 2 || m_durations[m_step + 1] < 0;
+    return last && m_elapsed >= duration;
+}
+
+void CMinigameControls::updateTime(int elapsedMs)
+{
+    if (!m_running)
+        return;
+    m_elapsed += elapsedMs;
+    if (m_kind == "words" || m_kind == "crane")
+        return;
+    if (m_kind != "button" && m_step <= 1 && m_durations[m_step] >= 0 && m_durations[m_step + 1] >= 0 &&
+        m_elapsed >= m_durations[m_step])
+    {
+        m_elapsed -= m_durations[m_step];
+        ++m_step;
+        setupHud();
+    }
+    if (completed() || timeout())
+    {
+        stop();
+        if (GlobalEventManager::Singleton)
+            GlobalEventManager::Singleton->raiseSync(EvGeneric(kEventMinigameEnd));
+    }
+}
+
+void CMinigameControls::moveCrane(float x, float y)
+{
+    if (!m_craneControl || (m_cranePhase != 0 && m_cranePhase != 3))
+        return;
+    m_craneSpeedX = x > kCraneDeadZone ? kCraneStickSpeed : x < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
+    m_craneSpeedY = y > kCraneDeadZone ? kCraneStickSpeed : y < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
+}
+
+int CMinigameControls::GetKind()
+{
+    if (!m_running)
+        return -1;
+    return m_craneControl ? kKindCrane : 0;
+}
+
+void CMinigameControls::reset()
+{
+    if (!m_running)
+        return;
+    m_lastResult = completed();
+    m_running = false;
+    m_messageShown = false;
+    m_craneControl = false;
+    m_craneSpeedX = m_craneSpeedY = 0.0f;
+}
+
+void CMinigameControls::stop()
+{
+    m_lastResult = completed();
+    if (m_running)
+    {
+        if (completed())
+        {
+            CLevel* level = CLevel::GetLevel();
+            if (level && LEVEL_GetLevelIndexSP(level->GetFileName().c_str()) == kJumpLandingLevel)
+                playSound("sfx_fs_jump_concrete_int");
+            else
+                PlaySuccessSound();
+        }
+        else
+        {
+            PlayFailureSound();
+        }
+    }
+    reset();
+}
+
+void CMinigameControls::playSound(const char* label) const
+{
+    if (ISoundServices* sound = ISoundServices::Get())
+        sound->Play(label, vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
+}
+
+void CMinigameControls::PlayBeginSound() const
+{
+    playSound("sfx_qte_arrow_popup");
+}
+
+void CMinigameControls::PlaySuccessSound() const
+{
+    playSound("sfx_dealer_int_good_answer");
+}
+
+void CMinigameControls::PlayFailureSound() const
+{
+    playSound("sfx_dealer_int_wrong_answer");
+    g_bFailedMinigame = true;
+}
