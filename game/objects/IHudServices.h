@@ -89,8 +89,6 @@ public:
     /// Adds HUD widget `id` to the widgets `HudHideAll` hid, so that `HudShowAll` shows it.
     virtual void HudAddHiddenByHideAll(int /*id*/) {}
     virtual void HudUpdateSniperAndJumpButtonsMP() {}
-    /// Shows or hides the HUD movie's clip at `path`; nothing without a HUD.
-    virtual void HudSetClipVisible(const char* /*path*/, bool /*visible*/) {}
 
     // Clips of the HUD movie and the armour notice (defaults: nothing, as without a HUD).
 

@@ -107,11 +107,6 @@ public:
             if (FlashEventableObject* button = hudState->GetButton(id))
                 button->SetState(state);
     }
-    void HudSetClipVisible(const char* path, bool visible) override
-    {
-        if (hud() && path)
-            FlashManager::GetInstance()->SetVisible(path, visible, false);
-    }
 
     // Clips of the HUD movie.
 
