@@ -39,6 +39,8 @@ vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<Play
     }
     const PlayerPosition& last = history.back();
     return vector3df(last.x, last.y, last.z);
+}
+
 void MpPlayer::AddRenderedPosition(const PlayerPosition& position)
 {
     m_renderedPositions.push_back(position);
