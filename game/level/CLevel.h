@@ -204,6 +204,9 @@ public:
     static bool s_bDebugCol;
     /// Trigger debug display; nothing sets it, so it stays off.
     static bool s_bDebugTrigger;
+    /// Debug walking through walls: a player pushed aside by other characters goes where he was
+    /// going. Off in play.
+    inline static bool s_bNoClip = false;
 
     // Navigation meshes
     /// Debug display of the zones' navigation meshes (`CZone::UpdateNavMeshVisibility`).

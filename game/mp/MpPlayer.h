@@ -55,4 +55,8 @@ public:
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;
+    /// Playback-speed multipliers of the run and sprint animations from the active skill; 1 without
+    /// one (no skills exist in this form).
+    float GetRunAnimFactor() const { return 1.0f; }
+    float GetSprintAnimFactor() const { return 1.0f; }
 };

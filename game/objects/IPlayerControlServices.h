@@ -4,7 +4,7 @@
 /// minigames, which lie above the game objects. Their libraries install an implementation at
 /// start-up; without one the control uses the defaults below: sensitivity 1, no inverted look,
 /// orientation setting 0, zoom ratio 1, no aim-assist lock, the move stick always usable and
-/// no crane minigame.
+/// no crane minigame, auto-levelling on.
 class IPlayerControlServices
 {
 public:
@@ -30,6 +30,8 @@ public:
     virtual void MoveCrane(float /*x*/, float /*y*/) {}
     /// The screen uses the 1024×768 layout.
     virtual bool Is1024x768Res() { return false; }
+    /// The user's auto-level setting (the view levels itself to the slope ahead).
+    virtual bool IsAutoLevelOn() { return true; }
 
     /// The installed services, or null.
     static IPlayerControlServices* Get() { return s_instance; }

@@ -20,6 +20,11 @@ GolBytes SpotTriggerRecordBytes(std::int32_t fireCount, const std::string& scrip
     return GolBytes().Int(unused).Int(fireCount).Str(script);
 }
 
+GolBytes JumpZoneRecordBytes(std::int32_t cinematicJumps, bool unused)
+{
+    return GolBytes().Flag(unused).Int(cinematicJumps);
+}
+
 GolBytes PlayerObjectiveRecordBytes(bool currentAtStart, std::int32_t nextObjectiveId, float radius)
 {
     return GolBytes().Flag(currentAtStart).Int(nextObjectiveId).Float(radius);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Records of the level's trigger-like objects, as per-instance data of their components: the
-// volume trigger (5), the spot trigger (6), the player objective (8) and the highway (10).
+// volume trigger (5), the spot trigger (6), the player objective (8), the highway (10) and the
+// jump zone (60).
 
 #include "tools/lvc/LvcWriter.h"
 
@@ -34,6 +35,10 @@ GolBytes SpotTriggerRecordBytes(std::int32_t fireCount, const std::string& scrip
 /// The player objective's record: current at start, the next objective's id (0 or less none) and
 /// the radius.
 GolBytes PlayerObjectiveRecordBytes(bool currentAtStart, std::int32_t nextObjectiveId, float radius);
+
+/// The jump zone's record: a byte the game does not read and the number of jumps through the zone
+/// shown with the dramatic camera.
+GolBytes JumpZoneRecordBytes(std::int32_t cinematicJumps, bool unused = false);
 
 /// One segment type of a highway: its scene file and instance count.
 struct HighwaySegment
