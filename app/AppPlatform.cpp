@@ -18,6 +18,7 @@
 #include "engine/os/Timer.h"
 #include "engine/ps/PSManager.h"
 #include "engine/video/CNullDriver.h"
+#include "game/combat/TTarget.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
@@ -133,6 +134,7 @@ void installShellServices()
             g_app->EnableGyroscope(on);
     };
     level.loadCheckPoint = []() { return g_app ? g_app->Load() : false; };
+    level.getEffectsEnabled = []() { return g_app ? g_app->m_bEffectsEnabled : true; };
     level.getLevelIndexSP = &Application::GetLevelIndexSP;
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
@@ -183,6 +185,7 @@ bool appInit(int width, int height, int language)
     // A 1280 × 800 screen is used as 1280 × 752.
     const int usedHeight = width == 1280 && height == 800 ? 752 : height;
     g_ScreenH = usedHeight;
+    TTarget::SetScreenSize(g_ScreenW, g_ScreenH);
     s_windowWidth = width;
     s_windowHeight = usedHeight;
 

@@ -28,6 +28,7 @@
 #include "game/fx/CEffectsManager.h"
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/actors/ActorComponents.h"
+#include "game/combat/CombatComponents.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -145,6 +146,7 @@ void Application::Init(vitrel::IDevice* device)
     FX_RegisterComponents();
     ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();
+    COMBAT_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();
 

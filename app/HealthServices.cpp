@@ -50,6 +50,16 @@ public:
         if (CTrophyManager* achievements = trophies())
             achievements->OnBulletDamage();
     }
+    void OnHit() override
+    {
+        if (CTrophyManager* achievements = trophies())
+            achievements->OnHit();
+    }
+    void OnDodgeBullet() override
+    {
+        if (CTrophyManager* achievements = trophies())
+            achievements->OnDodgeBullet();
+    }
     void OnSpKill(bool headShot, bool heavyMelee, int weaponId) override
     {
         if (CTrophyManager* achievements = trophies())

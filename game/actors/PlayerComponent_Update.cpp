@@ -236,7 +236,7 @@ void PlayerComponent::Update(int dt)
         const vector3d<float>& p = m_owner->GetPosition();
         const int now = static_cast<int>(vitrel::os::Timer::getRealTime());
         local->AddRenderedPosition(
-            PlayerPosition{p.X, p.Y, p.Z, now - MpManager::Singleton->m_matchStartTime});
+            MpPlayer::PlayerPosition{p.X, p.Y, p.Z, now - MpManager::Singleton->m_matchStartTime});
     }
 
     // 19. The waypoint soldiers run to follows the player.

@@ -152,3 +152,8 @@ bool LEVEL_IsSummaryOrLoading()
 {
     return s_services.isSummaryOrLoading ? s_services.isSummaryOrLoading() : false;
 }
+
+bool LEVEL_GetEffectsEnabled()
+{
+    return s_services.getEffectsEnabled ? s_services.getEffectsEnabled() : true;
+}

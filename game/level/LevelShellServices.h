@@ -75,6 +75,10 @@ struct SLevelShellServices
     void (*pushIngameMenu)() = nullptr;
     /// The settings' summary-screen or loading flag is set (the ambience then keeps still).
     bool (*isSummaryOrLoading)() = nullptr;
+
+    /// The application's effects flag: while set, weapons, bullets and blood thin their extra
+    /// effects. Without the hook it reads as set, as the application always sets it.
+    bool (*getEffectsEnabled)() = nullptr;
 };
 
 void LEVEL_InstallShellServices(const SLevelShellServices& services);
@@ -109,3 +113,5 @@ void LEVEL_ShowCredits();
 void LEVEL_QuitToMainMenu(bool resetFrontEnd);
 void LEVEL_PushIngameMenu();
 bool LEVEL_IsSummaryOrLoading();
+/// The application's effects flag; true while the shell has not installed its hook.
+bool LEVEL_GetEffectsEnabled();

@@ -32,6 +32,18 @@ int MpManager::MP_GetPlayerLevel(int experience)
     return level;
 }
 
+MpPlayer* MpManager::GetMpPlayer(const CGameObject* object) const
+{
+    if (object == nullptr)
+        return nullptr;
+    for (MpPlayer* player : m_players)
+    {
+        if (player != nullptr && player->m_object == object)
+            return player;
+    }
+    return nullptr;
+}
+
 MpPlayer* MpManager::GetLocalMpPlayer() const
 {
     if (m_localPlayerIndex < 0 || m_localPlayerIndex >= static_cast<int>(m_players.size()))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class CGameObject;
 class MpPlayer;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -38,6 +39,14 @@ public:
     MpPlayer* GetLocalMpPlayer() const;
     /// Queues the message that player `index` reloads; nothing outside a match.
     void MP_AddReloadWeaponMessage(int index);
+    /// The participant whose game object is `object`; null for none (and for a null object).
+    MpPlayer* GetMpPlayer(const CGameObject* object) const;
+    /// A team deathmatch.
+    bool IsTeamGame() const { return m_gameType == 2; }
+    /// The match start time has been set.
+    bool MP_MatchStarted() const { return m_matchStartTime > 0; }
+    /// Whether team mates can hurt each other in a team match.
+    bool m_friendlyFire = false;
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;

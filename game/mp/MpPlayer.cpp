@@ -1,15 +1,8 @@
 #include "game/mp/MpPlayer.h"
 
 #include "game/mp/MpManager.h"
-#include "game/objects/CGameObject.h"
 
 MpPlayer::MpPlayer(int index, int) : m_index(index) {}
-
-MpPlayer::~MpPlayer()
-{
-    delete m_object;
-    m_object = nullptr;
-}
 
 int MpPlayer::GetPlayerLevel() const
 {
@@ -23,4 +16,29 @@ void MpPlayer::AddRenderedPosition(const PlayerPosition& position)
         m_renderedPositions.erase(m_renderedPositions.begin(),
                                   m_renderedPositions.end() -
                                       static_cast<std::ptrdiff_t>(kRenderedPositionsKept));
+}
+
+vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<PlayerPosition>& history,
+                                                          int time)
+{
+    using vector3df = vitrel::core::vector3d<float>;
+    if (history.empty())
+        return vector3df(0.0f, 0.0f, 0.0f);
+    const PlayerPosition& first = history.front();
+    if (time <= first.time)
+        return vector3df(first.x, first.y, first.z);
+    for (std::size_t i = 1; i < history.size(); ++i)
+    {
+        const PlayerPosition& before = history[i - 1];
+        const PlayerPosition& after = history[i];
+        if (time > after.time)
+            continue;
+        const double span = static_cast<double>(after.time) - before.time;
+        const float f =
+            span > 0.0 ? static_cast<float>((static_cast<double>(time) - before.time) / span) : 1.0f;
+        return vector3df(before.x + (after.x - before.x) * f, before.y + (after.y - before.y) * f,
+                         before.z + (after.z - before.z) * f);
+    }
+    const PlayerPosition& last = history.back();
+    return vector3df(last.x, last.y, last.z);
 }

@@ -1,18 +1,11 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
 #include <cstddef>
 #include <vector>
 
 class CGameObject;
-
-/// One position sample of a participant: world position and match time in ms.
-struct PlayerPosition
-{
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    int time = 0;
-};
 
 /// One participant of a multiplayer match, held in `MpManager`'s player list by player index. This
 /// form holds the match statistics that the achievements read.
@@ -21,26 +14,8 @@ class MpPlayer
 public:
     /// The second argument is always 0 and has no effect.
     MpPlayer(int index, int);
-    /// Deletes the participant's game object.
-    ~MpPlayer();
     MpPlayer(const MpPlayer&) = delete;
     MpPlayer& operator=(const MpPlayer&) = delete;
-
-    /// The participant's game object (owned), null until the match's level makes it.
-    CGameObject* m_object = nullptr;
-    /// Set when the participant dies or changes team, cleared when it respawns.
-    bool m_awaitingRespawn = false;
-    /// Where the participant was drawn, oldest first, each frame appended by its player component,
-    /// which keeps fewer than 64 samples.
-    std::vector<PlayerPosition> m_renderedPositions;
-    /// Most samples `m_renderedPositions` keeps.
-    static constexpr std::size_t kRenderedPositionsKept = 63;
-    /// Appends `position` to `m_renderedPositions`, then drops the oldest samples beyond
-    /// `kRenderedPositionsKept`.
-    void AddRenderedPosition(const PlayerPosition& position);
-    /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
-    /// 5 shooting animation, 6 nothing loaded).
-    int m_actionBits = 0;
 
     /// Player index 0..11, the slot in the match manager's list.
     int m_index;
@@ -59,4 +34,41 @@ public:
     /// one (no skills exist in this form).
     float GetRunAnimFactor() const { return 1.0f; }
     float GetSprintAnimFactor() const { return 1.0f; }
+
+    /// One position of the player at a match time.
+    struct PlayerPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        /// Match time in ms.
+        int time = 0;
+    };
+
+    /// The player's game object; null when none is bound.
+    CGameObject* m_object = nullptr;
+    /// How far the peer's clock runs ahead of the match clock, in ms.
+    int m_timeOffset = 0;
+    /// Positions received from the peer, oldest first.
+    std::vector<PlayerPosition> m_receivedPositions;
+    /// Set when the participant dies or changes team, cleared when it respawns.
+    bool m_awaitingRespawn = false;
+    /// Where the participant was drawn, oldest first, each frame appended by its player component,
+    /// which keeps fewer than 64 samples.
+    std::vector<PlayerPosition> m_renderedPositions;
+    /// Most samples `m_renderedPositions` keeps.
+    static constexpr std::size_t kRenderedPositionsKept = 63;
+    /// Appends `position` to `m_renderedPositions`, then drops the oldest samples beyond
+    /// `kRenderedPositionsKept`.
+    void AddRenderedPosition(const PlayerPosition& position);
+    /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
+    /// 5 shooting animation, 6 nothing loaded).
+    int m_actionBits = 0;
+
+    /// The damage multiplier of the player's active skill; 1 without one.
+    float GetDamageFactor() const { return 1.0f; }
+    /// The position at match time `time`, interpolated between the two samples around it; the
+    /// oldest or newest sample outside their span; the origin for an empty history.
+    static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history,
+                                                           int time);
 };

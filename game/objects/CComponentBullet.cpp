@@ -5,11 +5,18 @@
 bool CComponentBullet::Load(CMemoryStream* stream)
 {
     CRecordReader reader(stream, "CComponentBullet");
-    reader.Read(m_name);
-    reader.Read(m_values1);
-    reader.Read(m_list);
-    reader.Read(m_values2);
-    reader.Read(m_floats);
-    reader.Read(m_flag);
+    reader.Read(m_textureName);
+    reader.Read(m_speed);
+    reader.Read(m_bulletTimeSpeed);
+    reader.Read(m_tracerWidth);
+    reader.Read(m_tracerLength);
+    reader.Read(m_maxSurfaces);
+    reader.Read(m_passableTypes);
+    reader.Read(m_unused1);
+    reader.Read(m_explosionObject);
+    reader.Read(m_splashRadius);
+    reader.Read(m_splashEdgeDamage);
+    reader.Read(m_splashCenterDamage);
+    reader.Read(m_unused2);
     return reader.Ok();
 }

@@ -5,12 +5,14 @@
 bool CComponentTargetable::Load(CMemoryStream* stream)
 {
     CRecordReader reader(stream, "CComponentTargetable");
-    reader.Read(m_enabled);
-    reader.Read(m_option);
-    reader.Read(m_options);
-    reader.ReadList(m_hitShapes);
-    reader.Read(m_hitEffect);
-    reader.Read(m_hitEffectNode);
-    reader.Read(m_secondEffect);
+    reader.Read(m_startEnabled);
+    reader.Read(m_targetableForPlayer);
+    reader.Read(m_friendly);
+    reader.Read(m_nonHumanEnemy);
+    reader.Read(m_useCollisionMesh);
+    reader.ReadList(m_bodies);
+    reader.Read(m_deathBloodEffect);
+    reader.Read(m_deathBloodNode);
+    reader.Read(m_hitBloodEffect);
     return reader.Ok();
 }

@@ -8,18 +8,26 @@
 
 class CMemoryStream;
 
-/// The parts of an object that can be hit.
+/// The hit volumes and targeting flags of an actor.
 class CComponentTargetable : public IComponentBase
 {
 public:
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
     bool Load(CMemoryStream* stream);
 
-    bool m_enabled = false;
-    bool m_option = false;
-    bool m_options[3] = {};
-    std::vector<CContainerCapsule> m_hitShapes;
-    vitrel::core::stringc m_hitEffect;
-    vitrel::core::stringc m_hitEffectNode;
-    vitrel::core::stringc m_secondEffect;
+    /// Initial targetable flag.
+    bool m_startEnabled = false;
+    /// The player's shots and melee may hit the actor; also the initial target-visible flag.
+    bool m_targetableForPlayer = false;
+    bool m_friendly = false;
+    bool m_nonHumanEnemy = false;
+    /// Ray tests use the collision component's triangles instead of the hit bodies.
+    bool m_useCollisionMesh = false;
+    std::vector<CContainerCapsule> m_bodies;
+    /// Blood effect of a hit on a dead actor; empty: none.
+    vitrel::core::stringc m_deathBloodEffect;
+    /// Node the death blood attaches to.
+    vitrel::core::stringc m_deathBloodNode;
+    /// Blood effect of a hit on a living actor; empty: none.
+    vitrel::core::stringc m_hitBloodEffect;
 };

@@ -17,6 +17,8 @@ public:
     std::int32_t m_weaponId = -1;
     std::int32_t m_hitPart = 0;
     vitrel::core::vector3d<float> m_sourcePosition{0.0f, 0.0f, 0.0f};
+    /// The attacker's multiplayer player index; 0 outside a match.
+    std::int32_t m_attackerIndex = 0;
     std::int32_t m_value1 = -1;
     std::int32_t m_value2 = 1;
     /// Null: no attacker.

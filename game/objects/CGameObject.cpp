@@ -13,6 +13,7 @@
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/IHealthListeners.h"
 #include "game/objects/ISoldierAI.h"
+#include "game/objects/ITargetable.h"
 #include "game/objects/IZone.h"
 
 using vitrel::os::Printer;
@@ -180,6 +181,26 @@ float CGameObject::GetMaxHealth() const
 {
     const auto* health = dynamic_cast<const IHealthListeners*>(m_healthComponent);
     return health ? health->GetMaxHealth() : 0.0f;
+}
+
+bool CGameObject::IsTargetable() const
+{
+    const auto* targetable = dynamic_cast<const ITargetable*>(m_targetableComponent);
+    return targetable && targetable->IsTargetable();
+}
+
+bool CGameObject::IsTargetVisible() const
+{
+    const auto* targetable = dynamic_cast<const ITargetable*>(m_targetableComponent);
+    return targetable && targetable->IsTargetVisible();
+}
+
+bool CGameObject::CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force)
+{
+    auto* targetable = dynamic_cast<ITargetable*>(m_targetableComponent);
+    if (!targetable || !targetable->IsTargetable())
+        return false;
+    return targetable->CheckCollisionWithRay(ray, target, force, false);
 }
 
 int CGameObject::GetTeam() const

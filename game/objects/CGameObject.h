@@ -16,6 +16,8 @@
 #include <vector>
 
 class CComponentBase;
+struct Capsule;
+struct TTarget;
 class CComponentBuiltinCover;
 class CComponentMesh;
 class CDamage;
@@ -148,6 +150,13 @@ public:
     void SetHealth(float health);
     /// The health component's maximum; 0 without one.
     float GetMaxHealth() const;
+    /// The targetable component's targetable flag; false without one.
+    bool IsTargetable() const;
+    /// The targetable component's target-visible flag; false without one.
+    bool IsTargetVisible() const;
+    /// When the object is targetable: its targetable component's ray test (a dead object is not
+    /// hit) overwrites `target`; true on a hit. False otherwise.
+    bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force);
     /// Passes the event on to the object's own receivers at once while the object is enabled.
     void onEvent(const IEvent* event, const EventManager* manager) override;
 

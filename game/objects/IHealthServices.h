@@ -23,6 +23,9 @@ public:
     /// Tells the HUD that the armour took a hit.
     virtual void OnArmorHit() {}
     virtual void OnBulletDamage() {}
+    /// Achievement counters of the player's shots: a hit, and an enemy bullet that only just missed.
+    virtual void OnHit() {}
+    virtual void OnDodgeBullet() {}
     virtual void OnSpKill(bool /*headShot*/, bool /*heavyMelee*/, int /*weaponId*/) {}
     /// The level's script switch for death cameras.
     virtual bool IsDeathCameraEnabled() { return false; }

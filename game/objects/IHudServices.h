@@ -70,6 +70,8 @@ public:
     virtual void HudSetTargetObjective(const vitrel::core::vector3d<float>& /*position*/) {}
     /// Turns the radar's objective arrow on or off.
     virtual void HudShowRadarObjective(bool /*show*/) {}
+    /// Shows the hit marker for a hit at a 3D position.
+    virtual void HudShowHitIndicator(const vitrel::core::vector3d<float>& /*position*/) {}
 
     // The player's controls (defaults: nothing, as without a HUD).
 

@@ -1,5 +1,7 @@
 #pragma once
 
+class CGameObject;
+
 /// What the object model and the level's props ask of an object's soldier AI component (id 45):
 /// its team, its keep-updating value and its affected flag. The soldier AI component implements it beside
 /// `IComponent`; the object reaches it through its soldier AI slot.
@@ -16,4 +18,18 @@ public:
     /// The flag the soldier's state automaton tests and clears: something near the soldier was hit.
     virtual void SetAffected(bool affected) = 0;
     virtual bool IsAffected() const = 0;
+
+    // Hits (defaults: a soldier that keeps no hit bookkeeping and counts every team as an enemy).
+
+    /// Whether a hit on the dead soldier by `bullet` still matters to its bookkeeping.
+    virtual bool ShouldCheckHitFrom(CGameObject* /*bullet*/) { return false; }
+    /// Records a hit taken from `bullet`.
+    virtual void PushHitTaken(CGameObject* /*bullet*/) {}
+    /// The last hit came from explosive ammunition.
+    virtual void SetHitByExplosive(bool /*explosive*/) {}
+    /// Whether the soldier counts `team` as an enemy team.
+    virtual bool IsEnemy(int /*team*/) const { return true; }
+    /// The soldier's mood, a value of the script enumeration "AIMoodType" (4 "AgileMiniboss",
+    /// 9 "ElDiablo" take fixed splash damage); 0 by default.
+    virtual int GetMood() const { return 0; }
 };

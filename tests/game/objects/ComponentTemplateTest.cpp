@@ -161,12 +161,12 @@ std::vector<Case> AllRecords()
          [](const IComponentBase* r)
          {
              const auto& x = As<CComponentBullet>(r);
-             EXPECT_EQ(x.m_name, "bullet");
-             EXPECT_EQ(x.m_values1[4], 5);
-             EXPECT_EQ(x.m_list, (std::vector<int>{60, 61}));
-             EXPECT_EQ(x.m_values2[0], 7);
-             EXPECT_EQ(x.m_floats[1], -0.5f);
-             EXPECT_TRUE(x.m_flag);
+             EXPECT_EQ(x.m_textureName, "bullet");
+             EXPECT_EQ(x.m_maxSurfaces, 5);
+             EXPECT_EQ(x.m_passableTypes, (std::vector<int>{60, 61}));
+             EXPECT_EQ(x.m_unused1, 7);
+             EXPECT_EQ(x.m_splashCenterDamage, -0.5f);
+             EXPECT_TRUE(x.m_unused2);
          }},
         {27, [](Bytes& b) { b.Int(3); },
          [](const IComponentBase* r) { EXPECT_EQ(As<CComponentEnemyGroup>(r).m_groupId, 3); }},

@@ -583,20 +583,20 @@ std::vector<Case> Cases()
          [](const IComponentBase* r)
          {
              const auto& x = As<CComponentTargetable>(r);
-             EXPECT_TRUE(x.m_enabled);
-             EXPECT_FALSE(x.m_option);
-             EXPECT_TRUE(x.m_options[0]);
-             EXPECT_TRUE(x.m_options[2]);
-             ASSERT_EQ(x.m_hitShapes.size(), 2u);
-             EXPECT_EQ(x.m_hitShapes[0].m_radius, 0.3f);
-             EXPECT_EQ(x.m_hitShapes[0].m_rotation.Y, 90.0f);
-             EXPECT_EQ(x.m_hitShapes[0].m_bodyValues[1], 8.0f);
-             EXPECT_EQ(x.m_hitShapes[0].m_node, "head");
-             EXPECT_EQ(x.m_hitShapes[1].m_position.Z, 6.0f);
-             EXPECT_EQ(x.m_hitShapes[1].m_set, 1);
-             EXPECT_EQ(x.m_hitEffect, "blood");
-             EXPECT_EQ(x.m_hitEffectNode, "spine");
-             EXPECT_EQ(x.m_secondEffect, "sparks");
+             EXPECT_TRUE(x.m_startEnabled);
+             EXPECT_FALSE(x.m_targetableForPlayer);
+             EXPECT_TRUE(x.m_friendly);
+             EXPECT_TRUE(x.m_useCollisionMesh);
+             ASSERT_EQ(x.m_bodies.size(), 2u);
+             EXPECT_EQ(x.m_bodies[0].m_radius, 0.3f);
+             EXPECT_EQ(x.m_bodies[0].m_rotation.Y, 90.0f);
+             EXPECT_EQ(x.m_bodies[0].m_spDamageFactor, 8.0f);
+             EXPECT_EQ(x.m_bodies[0].m_boneName, "head");
+             EXPECT_EQ(x.m_bodies[1].m_offset.Z, 6.0f);
+             EXPECT_EQ(x.m_bodies[1].m_bodySet, 1);
+             EXPECT_EQ(x.m_deathBloodEffect, "blood");
+             EXPECT_EQ(x.m_deathBloodNode, "spine");
+             EXPECT_EQ(x.m_hitBloodEffect, "sparks");
          }},
         {54,
          [](GolBytes& b)

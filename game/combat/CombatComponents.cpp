@@ -1,0 +1,22 @@
+#include "game/combat/CombatComponents.h"
+
+#include "game/combat/CBulletComponent.h"
+#include "game/combat/CTargetableComponent.h"
+#include "game/objects/CComponentFactory.h"
+
+namespace
+{
+
+template <class T>
+IComponent* Make(CGameObject* owner)
+{
+    return new T(owner);
+}
+
+} // namespace
+
+void COMBAT_RegisterComponents()
+{
+    CComponentFactory::RegisterMaker(CTargetableComponent::kType, &Make<CTargetableComponent>);
+    CComponentFactory::RegisterMaker(CBulletComponent::kType, &Make<CBulletComponent>);
+}
