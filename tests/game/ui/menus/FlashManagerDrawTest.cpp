@@ -3,6 +3,7 @@
 
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
 
+#include "engine/core/CDudFactory.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "game/ui/menus/MenuWidget.h"
@@ -11,6 +12,8 @@
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>
+
+#include <memory>
 
 namespace manager_test
 {
@@ -26,6 +29,10 @@ protected:
 
     void SetUp() override
     {
+        // The textures are TGA files on disk: the device reads them through the engine's own file
+        // system, not the game's, which asks for every texture in its shipped PVR form.
+        m_gameFactory = vitrel::CDudFactory::s_instance;
+        m_plainFactory = std::make_unique<vitrel::CDudFactory>();
         GLEffectFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -53,6 +60,8 @@ protected:
         UI_InstallShellServices(SUiShellServices());
         s_device = nullptr;
         GLEffectFixture::TearDown();
+        m_plainFactory.reset();
+        vitrel::CDudFactory::s_instance = m_gameFactory;
     }
 
     void Save(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -88,6 +97,8 @@ protected:
 
     FlashManager* manager = nullptr;
     bool m_initialised = false;
+    vitrel::CDudFactory* m_gameFactory = nullptr;
+    std::unique_ptr<vitrel::CDudFactory> m_plainFactory;
 };
 
 const std::vector<int> kRed = {255, 0, 0};
