@@ -15,6 +15,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/ISoundServices.h"
+#include "game/objects/ITargetable.h"
 #include "game/objects/IWeaponServices.h"
 
 #include <climits>
@@ -265,6 +266,8 @@ void PlayerComponent::Update(int dt)
         if (!weapons || weapons->GetLoadedAmmo() <= 0)
             bits |= 1 << 6;
         local->m_actionBits = bits;
+        if (auto* targetable = m_owner ? dynamic_cast<ITargetable*>(m_owner->m_targetableComponent) : nullptr)
+            targetable->ReinitCollisionBodies(IsCrouching() ? 1 : state == PLAYER_STATE_DIVE ? 2 : 0, 361.0f);
     }
 }
 

@@ -1,19 +1,21 @@
 #include "game/mp/MpPlayer.h"
 
 #include "game/mp/MpManager.h"
-#include "game/objects/CGameObject.h"
 
 MpPlayer::MpPlayer(int index, int) : m_index(index) {}
-
-MpPlayer::~MpPlayer()
-{
-    delete m_object;
-    m_object = nullptr;
-}
 
 int MpPlayer::GetPlayerLevel() const
 {
     return MpManager::MP_GetPlayerLevel(m_experience);
+}
+
+void MpPlayer::AddRenderedPosition(const PlayerPosition& position)
+{
+    m_renderedPositions.push_back(position);
+    if (m_renderedPositions.size() > kRenderedPositionsKept)
+        m_renderedPositions.erase(m_renderedPositions.begin(),
+                                  m_renderedPositions.end() -
+                                      static_cast<std::ptrdiff_t>(kRenderedPositionsKept));
 }
 
 vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<PlayerPosition>& history,
@@ -39,13 +41,4 @@ vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<Play
     }
     const PlayerPosition& last = history.back();
     return vector3df(last.x, last.y, last.z);
-}
-
-void MpPlayer::AddRenderedPosition(const PlayerPosition& position)
-{
-    m_renderedPositions.push_back(position);
-    if (m_renderedPositions.size() > kRenderedPositionsKept)
-        m_renderedPositions.erase(m_renderedPositions.begin(),
-                                  m_renderedPositions.end() -
-                                      static_cast<std::ptrdiff_t>(kRenderedPositionsKept));
 }

@@ -14,36 +14,8 @@ class MpPlayer
 public:
     /// The second argument is always 0 and has no effect.
     MpPlayer(int index, int);
-    /// Deletes the participant's game object.
-    ~MpPlayer();
     MpPlayer(const MpPlayer&) = delete;
     MpPlayer& operator=(const MpPlayer&) = delete;
-
-    /// One position of the player at a match time.
-    struct PlayerPosition
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float z = 0.0f;
-        /// Match time in ms.
-        int time = 0;
-    };
-
-    /// The participant's game object (owned), null until the match's level makes it.
-    CGameObject* m_object = nullptr;
-    /// Set when the participant dies or changes team, cleared when it respawns.
-    bool m_awaitingRespawn = false;
-    /// Where the participant was drawn, oldest first, each frame appended by its player component,
-    /// which keeps fewer than 64 samples.
-    std::vector<PlayerPosition> m_renderedPositions;
-    /// Most samples `m_renderedPositions` keeps.
-    static constexpr std::size_t kRenderedPositionsKept = 63;
-    /// Appends `position` to `m_renderedPositions`, then drops the oldest samples beyond
-    /// `kRenderedPositionsKept`.
-    void AddRenderedPosition(const PlayerPosition& position);
-    /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
-    /// 5 shooting animation, 6 nothing loaded).
-    int m_actionBits = 0;
 
     /// Player index 0..11, the slot in the match manager's list.
     int m_index;
@@ -58,11 +30,42 @@ public:
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;
+    /// Playback-speed multipliers of the run and sprint animations from the active skill; 1 without
+    /// one (no skills exist in this form).
+    float GetRunAnimFactor() const { return 1.0f; }
+    float GetSprintAnimFactor() const { return 1.0f; }
+    /// The factor on the player's reload animation from its active skill; 1 without one.
+    float GetReloadAnimScale() const { return 1.0f; }
 
+    /// One position of the player at a match time.
+    struct PlayerPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        /// Match time in ms.
+        int time = 0;
+    };
+
+    /// The player's game object; null when none is bound.
+    CGameObject* m_object = nullptr;
     /// How far the peer's clock runs ahead of the match clock, in ms.
     int m_timeOffset = 0;
     /// Positions received from the peer, oldest first.
     std::vector<PlayerPosition> m_receivedPositions;
+    /// Set when the participant dies or changes team, cleared when it respawns.
+    bool m_awaitingRespawn = false;
+    /// Where the participant was drawn, oldest first, each frame appended by its player component,
+    /// which keeps fewer than 64 samples.
+    std::vector<PlayerPosition> m_renderedPositions;
+    /// Most samples `m_renderedPositions` keeps.
+    static constexpr std::size_t kRenderedPositionsKept = 63;
+    /// Appends `position` to `m_renderedPositions`, then drops the oldest samples beyond
+    /// `kRenderedPositionsKept`.
+    void AddRenderedPosition(const PlayerPosition& position);
+    /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
+    /// 5 shooting animation, 6 nothing loaded).
+    int m_actionBits = 0;
 
     /// The damage multiplier of the player's active skill; 1 without one.
     float GetDamageFactor() const { return 1.0f; }
@@ -70,10 +73,4 @@ public:
     /// oldest or newest sample outside their span; the origin for an empty history.
     static vitrel::core::vector3d<float> GetPositionInTime(const std::vector<PlayerPosition>& history,
                                                            int time);
-    /// Playback-speed multipliers of the run and sprint animations from the active skill; 1 without
-    /// one (no skills exist in this form).
-    float GetRunAnimFactor() const { return 1.0f; }
-    float GetSprintAnimFactor() const { return 1.0f; }
-    /// The factor on the player's reload animation from its active skill; 1 without one.
-    float GetReloadAnimScale() const { return 1.0f; }
 };

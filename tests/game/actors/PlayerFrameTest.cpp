@@ -305,7 +305,9 @@ TEST_F(PlayerMinigameWallTest, AWallBehindStopsThePullUntilTheMinigameEnds)
         {
             body->updateAbsolutePosition();
             head->updateAbsolutePosition();
-            player->controlVelocity = vector3df(0, -0.1f, 0);
+            // The minigame's clip pulls the body back 10 units a frame (event 2).
+            const vector3df pull(0, -10, 0);
+            player->OnEvent(2, &pull);
             player->Update(100);
             EXPECT_NEAR(object.GetPosition().Y, c.y[frame - 1], 1e-4f) << "frame " << frame;
             EXPECT_EQ(player->minigameBlocked, frame >= c.blockedFromFrame) << "frame " << frame;
