@@ -168,7 +168,7 @@ void PlayerComponent::StartDeath()
     if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get())
         bulletTime->Deactivate();
     if (ISoundServices* sounds = ISoundServices::Get())
-        sounds->StopMusic(0);
+        sounds->StopMusic(0.0f);
     if (IWeaponServices* weapons = IWeaponServices::Get())
         weapons->StopShooting(true);
     CCameraShaker::GetInstance()->Reset();

@@ -77,8 +77,7 @@ public:
 
     /// Turns the action music state on or off.
     virtual void EnableActionState(bool /*on*/) {}
-    /// Stops the music, fading out over `fadeOutMs`.
-    virtual void StopMusic(int /*fadeOutMs*/) {}
+
     // Voice lines (defaults: no lines).
     /// A random help line of voice group `group`; −1 when the group has none.
     virtual int GetRandomHelpSoundIndex(int /*group*/) { return -1; }

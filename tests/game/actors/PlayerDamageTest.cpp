@@ -50,7 +50,7 @@ public:
         played.emplace_back(label);
         return 1;
     }
-    void StopMusic(int fadeOutMs) override { musicStops.push_back(fadeOutMs); }
+    void StopMusic(float fadeMs) override { musicStops.push_back(static_cast<int>(fadeMs)); }
 
     /// How many of the played labels begin with `prefix`.
     int Count(const std::string& prefix) const
