@@ -23,6 +23,7 @@
 #include "game/objects/GameRandom.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
+#include "game/objects/ITargetable.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IWeaponServices.h"
@@ -269,7 +270,13 @@ void PlayerComponent::Respawn()
     }
     m_owner->SetHealth(m_owner->GetMaxHealth());
     if (m_owner->m_targetableComponent)
+    {
         m_owner->m_targetableComponent->ReInit();
+        // In a match the hit volumes take the standing pose again.
+        if (mp)
+            if (auto* targetable = dynamic_cast<ITargetable*>(m_owner->m_targetableComponent))
+                targetable->ReinitCollisionBodies(0, 361.0f);
+    }
     CLevel* level = CLevel::GetLevel();
     if (CZonesManager* zones = level ? level->GetZonesManager() : nullptr)
         zones->SetCurrentZone(zoneOf(m_owner));
