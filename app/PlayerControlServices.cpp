@@ -67,6 +67,10 @@ public:
             minigame->MoveCrane(x, y);
     }
     bool Is1024x768Res() override { return ::Is1024x768Res(); }
+    bool IsAutoLevelOn() override
+    {
+        return CGameSettings::Singleton ? CGameSettings::Singleton->m_bAutoLevel : true;
+    }
 };
 
 } // namespace

@@ -105,6 +105,11 @@ TEST_F(PlayerControlServicesTest, InvertedLookAndOrientationComeFromTheSettings)
     settings.m_iOrientation = 0;
     EXPECT_FALSE(services->IsInvertLook());
     EXPECT_EQ(services->GetOrientationSetting(), 0);
+    // The auto-level setting switches the view's levelling on and off.
+    settings.m_bAutoLevel = false;
+    EXPECT_FALSE(services->IsAutoLevelOn());
+    settings.m_bAutoLevel = true;
+    EXPECT_TRUE(services->IsAutoLevelOn());
     // A look drag beyond its dead zone reaches the aim assist as manual look.
     CGameObject owner(1);
     CPlayerControl control(&owner);
