@@ -95,8 +95,8 @@ void CWeaponComponent::Load(CMemoryStream* stream)
         if (CGameObject::SceneConstructor construct = CGameObject::GetSceneConstructor())
             leftWeaponNode = construct(m_owner->GetMeshFile().c_str());
         if (!leftWeaponNode)
-            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: no left-hand copy of %s", GetWeaponID(),
-                                      m_owner->GetMeshFile().c_str());
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: no left-hand copy of %s",
+                                      GetWeaponID(), m_owner->GetMeshFile().c_str());
     }
     StopPlayingShootSound(false);
     shooting = false;
@@ -356,8 +356,8 @@ void CWeaponComponent::Shoot(const vitrel::core::line3df& ray, IZone* zone)
         const bool explosive = special && special->HasExplosiveBullets(GetBulletCategory());
         LaunchBullet(hitPoint, hitTriangle, type, copy, 0, explosive, i == 0);
         if (i == 0 && IsMatch())
-            MpManager::Singleton->MP_AddLaunchBulletMessage(ray.start, pellets < 2 ? hitPoint : ray.end, explosive,
-                                                            static_cast<int>(type), wielder);
+            MpManager::Singleton->MP_AddLaunchBulletMessage(ray.start, pellets < 2 ? hitPoint : ray.end,
+                                                            explosive, static_cast<int>(type), wielder);
     }
     FinishShot();
 }
@@ -371,8 +371,8 @@ void CWeaponComponent::Shoot()
 void CWeaponComponent::FinishShot()
 {
     // A character aiming one-handed shoots from the right hand; an akimbo pair alternates.
-    const auto* motion = wielder ? dynamic_cast<const CMotionComponent*>(wielder->GetComponent(kMotionComponent))
-                                 : nullptr;
+    const auto* motion =
+        wielder ? dynamic_cast<const CMotionComponent*>(wielder->GetComponent(kMotionComponent)) : nullptr;
     if (motion && motion->IsOneHandAiming())
         rightHandNext = true;
     else
@@ -391,7 +391,8 @@ void CWeaponComponent::FinishShot()
         IShopServices* shop = IShopServices::Get();
         const bool infinite = !IsMatch() && shop && shop->IsInfiniteAmmo();
         if (!infinite)
-            arsenal->SetNotLoadedAmmo(GetBulletCategory(), arsenal->GetNotLoadedAmmo(GetBulletCategory()) - 1);
+            arsenal->SetNotLoadedAmmo(GetBulletCategory(),
+                                      arsenal->GetNotLoadedAmmo(GetBulletCategory()) - 1);
     }
     else
         --clipAmmo;
@@ -408,7 +409,8 @@ void CWeaponComponent::LaunchBullet(const vitrel::core::vector3df& hitPoint,
     if (!weapon || !level)
         return;
     CGameObject* object = level->GetElementById(weapon->m_bulletObject, true, true);
-    auto* bullet = object ? dynamic_cast<CBulletComponent*>(object->GetComponent(CBulletComponent::kType)) : nullptr;
+    auto* bullet =
+        object ? dynamic_cast<CBulletComponent*>(object->GetComponent(CBulletComponent::kType)) : nullptr;
     if (!bullet)
         return;
     bullet->SetSurfaceType(type);
@@ -470,7 +472,8 @@ void CWeaponComponent::PlayMuzzleEffect()
 void CWeaponComponent::PlayShellEffect()
 {
     const CComponentWeapon* weapon = GetWeaponTemplate();
-    if (!weapon || (LEVEL_GetEffectsEnabled() && wielder && dynamic_cast<const ISoldierAI*>(wielder->m_soldierAIComponent)))
+    if (!weapon || (LEVEL_GetEffectsEnabled() && wielder &&
+                    dynamic_cast<const ISoldierAI*>(wielder->m_soldierAIComponent)))
         return;
     ShowEffect(weapon->m_shellEffect, EffectsOnRightHand() ? shellNode : leftShellNode);
 }

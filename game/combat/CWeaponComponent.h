@@ -116,7 +116,8 @@ public:
     /// no bullet object is free. `hitTriangle` is not read.
     void LaunchBullet(const vitrel::core::vector3d<float>& hitPoint,
                       const vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes type,
-                      const vitrel::core::line3d<float>& ray, int timestamp, bool explosive, bool firstPellet);
+                      const vitrel::core::line3d<float>& ray, int timestamp, bool explosive,
+                      bool firstPellet);
     /// The muzzle flash on the shooting hand's muzzle node (every third skipped with reduced effects;
     /// none through a zoomed sniper scope).
     void PlayMuzzleEffect();

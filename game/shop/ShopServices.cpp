@@ -20,10 +20,14 @@ public:
 
     CBulletsManager* GetBulletsManager() override
     {
-        CUpgradesManager* upgrades = CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+        CUpgradesManager* upgrades =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
         return upgrades ? upgrades->GetBulletsManager() : nullptr;
     }
-    bool IsInfiniteAmmo() override { return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo; }
+    bool IsInfiniteAmmo() override
+    {
+        return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo;
+    }
 };
 
 CShopServices s_shopServices;

@@ -52,7 +52,8 @@ struct RecordedSounds : ISoundServices
     /// Every emitter plays until it is stopped.
     bool IsPlayingByHandleId(const char*, long long handle) override
     {
-        return handle > 0 && handle <= lastHandle && std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
+        return handle > 0 && handle <= lastHandle &&
+               std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
     }
     std::vector<std::string> played;
     std::vector<long long> stopped;
