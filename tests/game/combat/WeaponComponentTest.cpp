@@ -9,6 +9,7 @@
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/combat/CBulletsManager.h"
 #include "game/combat/CWeaponComponent.h"
+#include "game/objects/CComponentMesh.h"
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IShopServices.h"
@@ -115,6 +116,12 @@ protected:
         range.deathEffect = "flash";
         range.trailEffect = "shell";
         Load(range);
+        // Effects built headless have no scene of their own: a plain node shows where they go.
+        for (int effect : {lvc::kShootingDeathEffectTemplate, lvc::kShootingTrailTemplate})
+            if (CPool* pool = m_level->FindPool(effect))
+                for (CGameObject* object : pool->GetFreeList())
+                    if (!object->GetSceneNode())
+                        object->SetNode(new vitrel::scene::CEmptySceneNode());
     }
 
     /// A weapon object of library id `id` whose scene has the named nodes; owned by the test.
@@ -324,8 +331,9 @@ TEST_F(WeaponComponentTest, ReducedEffectsLeaveOutEveryThirdMuzzleFlash)
             weapon->Shoot(ray, m_zone);
             CGameObject* flash = TakeShownEffect(lvc::kShootingDeathEffectTemplate);
             shown.push_back(flash != nullptr);
-            if (flash && flash->GetSceneNode())
+            if (flash)
             {
+                ASSERT_NE(flash->GetSceneNode(), nullptr);
                 EXPECT_EQ(flash->GetSceneNode()->getParent(), weapon->muzzleNode) << c.what;
             }
         }
@@ -406,6 +414,74 @@ TEST_F(WeaponComponentTest, ALoopingFireSoundOutlivesShortBurstsAndEndsWithItsTa
     EXPECT_TRUE(sounds.played.empty());
     EXPECT_FALSE(minigun->IsShooting());
     ISoundServices::Set(&m_sounds);
+}
+
+/// Every scene of "gun.vdae" has a muzzle and a shell node.
+vitrel::scene::ISceneNode* BuildGun(const char* file)
+{
+    if (std::string(file) != "gun.vdae")
+        return nullptr;
+    auto* root = new NamedNode("gun");
+    for (const char* uid : {"muzzle-node", "shell-node"})
+    {
+        auto* node = new NamedNode(uid);
+        root->addChild(node);
+        node->drop();
+    }
+    return root;
+}
+
+TEST_F(WeaponComponentTest, AnAkimboPairFlashesFromAlternateHandsUnlessTheLeftOneIsHidden)
+{
+    LoadRange();
+    g_reducedEffects = false;
+    const CGameObject::SceneConstructor saved = CGameObject::GetSceneConstructor();
+    CGameObject::SetSceneConstructor(&BuildGun);
+    CComponentMesh mesh;
+    mesh.m_meshFile = "gun.vdae";
+    CComponentWeapon settings = Rifle(1, 100, 0.0f, 1);
+    settings.m_dual = true;
+    m_settings.push_back(std::make_unique<CComponentWeapon>(settings));
+    m_settings.back()->m_muzzleEffect = lvc::kShootingDeathEffectTemplate;
+    m_settings.back()->m_bulletObject = lvc::kShootingBulletTemplate;
+    auto object = std::make_unique<CGameObject>(static_cast<short>(9103));
+    object->InitComponentMesh(&mesh);
+    auto* pair = new CWeaponComponent(object.get());
+    pair->SetTemplate(m_settings.back().get());
+    object->AddComponent(pair);
+    pair->Load(nullptr);
+    pair->Init();
+    CGameObject::SetSceneConstructor(saved);
+
+    ASSERT_NE(pair->leftWeaponNode, nullptr) << "a second instance of the scene";
+    ASSERT_NE(pair->leftWeaponNode, pair->weaponNode);
+    ASSERT_NE(pair->muzzleNode, nullptr);
+    ASSERT_NE(pair->leftMuzzleNode, nullptr);
+    ASSERT_NE(pair->leftMuzzleNode, pair->muzzleNode);
+    EXPECT_FALSE(pair->leftWeaponNode->isVisible()) << "hidden with the weapon by Init";
+    pair->SetVisible(true);
+    EXPECT_TRUE(pair->weaponNode->isVisible());
+    EXPECT_TRUE(pair->leftWeaponNode->isVisible());
+
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    pair->SetAmmo(12);
+    std::vector<vitrel::scene::ISceneNode*> hands;
+    for (bool hideLeft : {false, false, false, true, true})
+    {
+        if (hideLeft)
+            pair->ShowLeftWeapon(false);
+        pair->Shoot(ray, m_zone);
+        CGameObject* flash = TakeShownEffect(lvc::kShootingDeathEffectTemplate);
+        ASSERT_NE(flash, nullptr);
+        ASSERT_NE(flash->GetSceneNode(), nullptr);
+        hands.push_back(flash->GetSceneNode()->getParent());
+    }
+    // The first shot turns the right hand over to the left.
+    EXPECT_EQ(hands, (std::vector<vitrel::scene::ISceneNode*>{pair->leftMuzzleNode, pair->muzzleNode,
+                                                              pair->leftMuzzleNode, pair->muzzleNode,
+                                                              pair->muzzleNode}));
+    EXPECT_FALSE(pair->leftWeaponNode->isVisible());
+    EXPECT_TRUE(pair->weaponNode->isVisible()) << "only the left copy hides";
 }
 
 TEST_F(WeaponComponentTest, ARemoteWieldersSoundsChangeOnlyTheirLastStPart)
