@@ -416,6 +416,43 @@ TEST_F(WeaponComponentTest, ALoopingFireSoundOutlivesShortBurstsAndEndsWithItsTa
     ISoundServices::Set(&m_sounds);
 }
 
+TEST_F(WeaponComponentTest, SoldiersEjectNoShellsUnderReducedEffects)
+{
+    struct Case
+    {
+        const char* what;
+        bool reduced;
+        bool soldier;
+        bool shell;
+    };
+    const Case cases[] = {
+        {"soldier, reduced", true, true, false},
+        {"other wielder, reduced", true, false, true},
+        {"soldier, full effects", false, true, true},
+    };
+    LoadRange();
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    for (const Case& c : cases)
+    {
+        g_reducedEffects = c.reduced;
+        CGameObject wielder(300);
+        if (c.soldier)
+            wielder.AddComponent(new shooting::SoldierStandIn(&wielder, 0));
+        CWeaponComponent* weapon = MakeWeapon(9090, Rifle(1, 100, 0.0f));
+        weapon->wielder = &wielder;
+        weapon->SetAmmo(3);
+        weapon->Shoot(ray, m_zone);
+        CGameObject* shell = TakeShownEffect(lvc::kShootingTrailTemplate);
+        EXPECT_EQ(shell != nullptr, c.shell) << c.what;
+        if (shell)
+        {
+            ASSERT_NE(shell->GetSceneNode(), nullptr);
+            EXPECT_EQ(shell->GetSceneNode()->getParent(), weapon->shellNode) << c.what;
+        }
+        weapon->wielder = nullptr;
+    }
+}
+
 /// Every scene of "gun.vdae" has a muzzle and a shell node.
 vitrel::scene::ISceneNode* BuildGun(const char* file)
 {
