@@ -11,6 +11,10 @@ public:
     virtual void OnBulletTimeStart() {}
     /// Slow motion ends: its time is added to the level's statistics.
     virtual void OnBulletTimeEnd() {}
+    /// The player fired a shot.
+    virtual void OnFire() {}
+    /// One pellet of the player's shot was launched.
+    virtual void OnFirePerPellet() {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }
