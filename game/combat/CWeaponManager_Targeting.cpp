@@ -43,6 +43,9 @@ constexpr float kNudgeBodyLift = 20.0f;
 constexpr float kAimZoneLift = 10.0f;
 /// The aim ray's start is pulled back to this far outside the player's radius.
 constexpr float kAimPullMargin = 5.0f;
+/// An aim direction whose horizontal part is at most this counts as straight up or down: pulling
+/// its start back horizontally would move it without bound along the ray.
+constexpr float kLeastHorizontal = 0.001f;
 /// The auto-turn's screen point, margins and speeds.
 constexpr float kTurnCentreX = 240.0f;
 constexpr float kTurnCentreY = 160.0f;
@@ -180,8 +183,9 @@ void CWeaponManager::ResetTargeting()
     lockedTarget = TTarget();
     teammateTarget = TTarget();
     crosshairSpread = 1.0f;
-    crosshairPosition.reset(vitrel::core::vector2d<float>(static_cast<float>(LEVEL_GetScreenWidth()) * 0.5f,
-                                                          static_cast<float>(LEVEL_GetScreenHeight()) * 0.5f));
+    crosshairPosition.reset(
+        vitrel::core::vector2d<float>(static_cast<float>(LEVEL_GetScreenWidth()) * 0.5f,
+                                      static_cast<float>(LEVEL_GetScreenHeight()) * 0.5f));
     searchArmed = false;
     hadLock = false;
     m_targetingReset = true;
@@ -236,7 +240,7 @@ void CWeaponManager::GetAimRay(vitrel::core::line3d<float>& ray, CZone*& zone)
     // seen. A ray with no horizontal part has nothing to pull along.
     const vector3df direction = normalisedOrZero(ray.end - ray.start);
     const float horizontal = std::sqrt(direction.X * direction.X + direction.Y * direction.Y);
-    if (owner && horizontal > 0.0f)
+    if (owner && horizontal > kLeastHorizontal)
     {
         const float dx = start.X - owner->GetPosition().X;
         const float dy = start.Y - owner->GetPosition().Y;
@@ -264,8 +268,8 @@ bool CWeaponManager::AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& ta
     if (inMatch())
         if (const MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
             team = local->m_team;
-    const bool hit = level->GetTargetHitByRay(target, teammate, capsule, m_playerObject, true, team) &&
-                     target.object;
+    const bool hit =
+        level->GetTargetHitByRay(target, teammate, capsule, m_playerObject, true, team) && target.object;
     if (radius > kGivenRadius)
     {
         if (!hit)
@@ -405,8 +409,8 @@ void CWeaponManager::AcquireTarget(float radius)
     {
         // A clear line of sight drops the lock; a blocked one keeps it.
         CLevel* level = CLevel::GetLevel();
-        if (level && level->VisibilityCheck(shotRay.start, cameraZone, shotRay.end, zoneOf(lockedTarget.object),
-                                            true, true))
+        if (level && level->VisibilityCheck(shotRay.start, cameraZone, shotRay.end,
+                                            zoneOf(lockedTarget.object), true, true))
             ClearLock();
     }
     if (!crosshairTarget.object && lockedTarget.object &&
@@ -439,10 +443,10 @@ void CWeaponManager::AcquireTarget(float radius)
         int y = 0;
         level->GetScreenCoordinatesFrom3DPosition(aimPoint, x, y);
         if (perFrame)
-            crosshairPosition.smooth(vitrel::core::vector2d<float>(static_cast<float>(x), static_cast<float>(y)),
-                                     LEVEL_GetTotalTime(),
-                                     lockedTarget.object ? kCrosshairFactorLocked : kCrosshairFactor,
-                                     kCrosshairWindow);
+            crosshairPosition.smooth(
+                vitrel::core::vector2d<float>(static_cast<float>(x), static_cast<float>(y)),
+                LEVEL_GetTotalTime(), lockedTarget.object ? kCrosshairFactorLocked : kCrosshairFactor,
+                kCrosshairWindow);
     }
 
     if (radius == 0.0f && !crosshairTarget.object && !lockedTarget.object)
@@ -464,7 +468,8 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
     CLevel* level = CLevel::GetLevel();
     vector3df aimAt;
     float screenDistance = 0.0f;
-    auto aimNodeOrHeight = [](CGameObject* object) {
+    auto aimNodeOrHeight = [](CGameObject* object)
+    {
         const auto* soldier = dynamic_cast<const ISoldierAI*>(object->m_soldierAIComponent);
         if (vitrel::scene::ISceneNode* node = soldier ? soldier->GetAimNode() : nullptr)
             return node->getAbsolutePosition();
@@ -484,7 +489,8 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
         const int width = LEVEL_GetScreenWidth();
         const int height = LEVEL_GetScreenHeight();
         const vector3df aimDirection = normalisedOrZero(aimRay.end - aimRay.start);
-        const vector3df eye = m_playerObject->GetPosition() + vector3df(0.0f, 0.0f, m_playerObject->GetHeight());
+        const vector3df eye =
+            m_playerObject->GetPosition() + vector3df(0.0f, 0.0f, m_playerObject->GetHeight());
         const int playerTeam = m_playerObject->GetTeam();
         float best = 0.0f;
         bool found = false;
@@ -508,8 +514,8 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
                         if (local && local->m_team == participant->m_team)
                             continue;
                     }
-                    point = object->GetPosition() +
-                            vector3df(0.0f, 0.0f, kTurnAimHeight * object->GetHeight());
+                    point =
+                        object->GetPosition() + vector3df(0.0f, 0.0f, kTurnAimHeight * object->GetHeight());
                 }
                 else
                 {
@@ -530,7 +536,8 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
                 const float d2 = dx * dx + dy * dy;
                 if (found && d2 >= best)
                     continue;
-                if (!level->VisibilityCheck(eye, m_playerObject->GetZone(), point, object->GetZone(), true, true))
+                if (!level->VisibilityCheck(eye, m_playerObject->GetZone(), point, object->GetZone(), true,
+                                            true))
                     continue;
                 best = d2;
                 aimAt = point;
@@ -570,7 +577,8 @@ void CWeaponManager::DrawCrosshair(int /*unused*/)
     PlayerComponent* player = Player();
     int type = CROSSHAIR_AIM;
     unsigned colour = kCrosshairWhite;
-    const bool cameraHides = player && player->camera && player->camera->GetCameraState() == kDeathCameraState;
+    const bool cameraHides =
+        player && player->camera && player->camera->GetCameraState() == kDeathCameraState;
     const bool carriesBag =
         player && player->animation && player->animation->weaponAnimGroup == kMoneyBagAnimGroup;
     if (cameraHides || carriesBag)

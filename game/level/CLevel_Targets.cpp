@@ -45,13 +45,14 @@ bool CLevel::GetTargetHitByRay(TTarget& target, TTarget& teammate, const Capsule
                 const MpPlayer* participant = match->GetMpPlayer(object);
                 if (participant && participant->m_team == team)
                 {
-                    if (object->CheckCollisionWithRay(ray, hit, false) && hit.distanceSq < teammate.distanceSq)
+                    if (object->CheckCollisionWithRay(ray, hit, false) &&
+                        hit.distanceSq < teammate.distanceSq)
                         teammate = hit;
                     continue;
                 }
             }
-            if (!targetable || !object->IsTargetable() || !object->IsTargetVisible() || !object->IsVisible() ||
-                object->IsDead())
+            if (!targetable || !object->IsTargetable() || !object->IsTargetVisible() ||
+                !object->IsVisible() || object->IsDead())
                 continue;
             // Each object fills a fresh record; the nearest hit along the ray wins.
             if (object->CheckCollisionWithRay(ray, hit, false) && hit.distanceSq < target.distanceSq)
