@@ -254,6 +254,8 @@ public:
 
     bool HasCurrentTarget() const { return crosshairTarget.object != nullptr; }
     bool HasLockedTarget() const { return lockedTarget.object != nullptr; }
+    /// The player looked around by hand: the wide search may run from now on.
+    void SetManualLook() { searchArmed = true; }
     /// Adds a shot's kick to the crosshair spread.
     void AddCrosshairKick(float kick) { crosshairSpread += kick; }
 

@@ -82,6 +82,10 @@ public:
     virtual bool IsAimAssistHoldingTarget() { return false; }
     /// Turns the player toward the nearest enemy (bullet time starting).
     virtual void AutoTurnPlayerToEnemy() {}
+    /// True while the aim assist has a target locked (the look then turns slower).
+    virtual bool IsTargetLocked() { return false; }
+    /// The player aims by hand (a look drag beyond its dead zone).
+    virtual void SetManualLook() {}
 
     /// The installed weapon services, or null.
     static IWeaponServices* Get() { return s_instance; }

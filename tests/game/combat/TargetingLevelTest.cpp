@@ -340,7 +340,7 @@ TEST_F(TargetingLevelTest, ATargetBehindANearerWallIsNotLockedAndTheShotEndsAtTh
     EXPECT_NE(m_arsenal.crosshairTarget.object, nullptr);
 }
 
-TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveOrAnEarlierLock)
+TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveALookOrAnEarlierLock)
 {
     // A soldier 50 to the side of the aim: the camera ray (no radius) misses him, the wide search's
     // capsule of 40 around the aim ray reaches his body (radius 20). Its lock is not kept past the
@@ -355,6 +355,16 @@ TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveOrAnEarlierLock)
     EXPECT_TRUE(m_arsenal.searchArmed);
     EXPECT_NEAR(m_arsenal.aimPoint.X, 50.0f, 20.0f) << "the search found the body";
     EXPECT_NEAR(m_arsenal.aimPoint.Y, 800.0f, 20.0f);
+    EXPECT_EQ(m_arsenal.lockedTarget.object, nullptr) << "a clear line of sight drops the search's lock";
+
+    // A look around by hand arms it too.
+    Component()->moveX = 0.0f;
+    m_arsenal.ResetTargeting();
+    Frames(1);
+    EXPECT_EQ(m_arsenal.aimPoint, m_arsenal.cameraRay.end);
+    m_arsenal.SetManualLook();
+    Frames(1);
+    EXPECT_NEAR(m_arsenal.aimPoint.X, 50.0f, 20.0f);
 
     // A lock the crosshair made arms the search as well.
     Component()->moveX = 0.0f;
@@ -370,27 +380,41 @@ TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveOrAnEarlierLock)
 
 TEST_F(TargetingLevelTest, TheNudgeTurnsTheShortWayRoundAtMostItsStepPerFrame)
 {
-    // The player faces yaw 10; the soldier stands at yaw 350 (-10) 800 away. The short way is -20
-    // (plus a bias of 1750 / distance), and each frame turns at most 0.016 x 33 ms.
-    Place(vector3df(0, 0, kEye), 10.0f);
-    const float yaw = -10.0f * kPi / 180.0f;
-    const vector3df feet(-800.0f * std::sin(yaw), 800.0f * std::cos(yaw), 0);
-    Soldier(feet);
-    Look(vector3df(0, 0, kEye), feet + vector3df(0, 0, kEye));
-    Component()->idleFrames = 2;
-    const float step = 0.016f * kFrameMs;
-    for (int frame = 1; frame <= 5; ++frame)
+    // A soldier 800 away 20 degrees off the player's yaw, the short way round (the bias of
+    // 1750 / distance is about 2 degrees and does not change the side); each frame turns at most
+    // 0.016 x 33 ms toward him.
+    const struct
     {
-        Frames(1);
-        ASSERT_NE(m_arsenal.lockedTarget.object, nullptr) << frame;
-        EXPECT_NEAR(Component()->aimYawOffset, -step * static_cast<float>(frame), 1e-4f) << frame;
-    }
+        float playerYaw;
+        float soldierYaw;
+        float direction;
+    } cases[] = {{10.0f, 350.0f, -1.0f}, {170.0f, 190.0f, 1.0f}, {-170.0f, 170.0f, -1.0f}};
+    const float step = 0.016f * kFrameMs;
+    for (const auto& row : cases)
+    {
+        Place(vector3df(0, 0, kEye), row.playerYaw);
+        const float yaw = row.soldierYaw * kPi / 180.0f;
+        const vector3df feet(-800.0f * std::sin(yaw), 800.0f * std::cos(yaw), 0);
+        CGameObject* soldier = Soldier(feet);
+        Look(vector3df(0, 0, kEye), feet + vector3df(0, 0, kEye));
+        m_arsenal.ResetTargeting();
+        Component()->aimYawOffset = 0.0f;
+        Component()->idleFrames = 2;
+        for (int frame = 1; frame <= 5; ++frame)
+        {
+            Frames(1);
+            ASSERT_EQ(m_arsenal.lockedTarget.object, soldier) << row.soldierYaw << " " << frame;
+            EXPECT_NEAR(Component()->aimYawOffset, row.direction * step * static_cast<float>(frame), 1e-4f)
+                << row.playerYaw << " to " << row.soldierYaw << ", frame " << frame;
+        }
 
-    // Just after a look input (idle frames 1) the view is left alone.
-    Component()->idleFrames = 1;
-    const float before = Component()->aimYawOffset;
-    Frames(1);
-    EXPECT_EQ(Component()->aimYawOffset, before);
+        // Just after a look input (idle frames 1) the view is left alone.
+        Component()->idleFrames = 1;
+        const float before = Component()->aimYawOffset;
+        Frames(1);
+        EXPECT_EQ(Component()->aimYawOffset, before);
+        soldier->SetVisible(false);
+    }
 }
 
 TEST_F(TargetingLevelTest, AnAimRayStartsAtTheWeaponNodeWithoutAMuzzleAndAVerticalOneIsNotPulledBack)
