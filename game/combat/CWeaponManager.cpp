@@ -697,6 +697,19 @@ public:
         if (CWeaponManager* weapons = arsenal())
             weapons->SetWeaponVisible(visible);
     }
+    bool HasCurrentTarget() override { return arsenal() && arsenal()->HasCurrentTarget(); }
+    bool IsAimAssistHoldingTarget() override { return arsenal() && arsenal()->HasLockedTarget(); }
+    bool IsTargetLocked() override { return arsenal() && arsenal()->HasLockedTarget(); }
+    void SetManualLook() override
+    {
+        if (CWeaponManager* weapons = arsenal())
+            weapons->SetManualLook();
+    }
+    void AutoTurnPlayerToEnemy() override
+    {
+        if (CWeaponManager* weapons = arsenal())
+            weapons->AutoTurnPlayerToEnemy();
+    }
 
 private:
     static CWeaponManager* arsenal()

@@ -64,6 +64,8 @@ public:
     virtual void MP_ClientSendHelpTauntMessage(int /*playerIndex*/, int /*voiceGroup*/, int /*phrase*/) {}
     /// Tells the others which skill the local player has active.
     virtual void MP_UpdatePlayerActiveSkill() {}
+    /// The match's aim-assist choice: −1 any, 0 off, 1 on.
+    int m_aimAssist = -1;
 
     /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
     /// `weaponId`. Nothing is sent without a match.

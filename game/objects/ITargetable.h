@@ -22,4 +22,7 @@ public:
     /// Fits the hit volumes to the player's pose (0 standing, 1 crouching, 2 diving); `angle` 361
     /// keeps their turn. Nothing by default.
     virtual void ReinitCollisionBodies(int /*pose*/, float /*angle*/) {}
+    /// The record's friendly and non-human-enemy flags (false without a record).
+    virtual bool IsFriendly() const { return false; }
+    virtual bool IsNonHumanEnemy() const { return false; }
 };
