@@ -50,6 +50,9 @@ public:
     /// `weaponId`. Nothing is sent without a match.
     void MP_AddChangeWeaponMessage(int /*index*/) {}
     void MP_AddSwapWeaponMessage(int /*index*/, int /*weaponId*/) {}
+    /// Ask the server that player `index` takes the pickup object `objectId`. Nothing is sent
+    /// without a match.
+    void MP_AddPickUpItemMessage(int /*index*/, int /*objectId*/) {}
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;

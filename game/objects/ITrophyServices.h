@@ -11,6 +11,10 @@ public:
     virtual void OnBulletTimeStart() {}
     /// Slow motion ends: its time is added to the level's statistics.
     virtual void OnBulletTimeEnd() {}
+    /// Ammunition was picked up; `total` is the category's new reserve.
+    virtual void OnAmmoPickup(int /*total*/) {}
+    /// The weapon pickup made from library object `templateId` was taken.
+    virtual void OnWeaponPickup(int /*templateId*/) {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }
