@@ -265,7 +265,12 @@ TEST(PickupTest, ContactGivesTheRoundsAndTheWeaponOnlyWhenItsTypeIsMissing)
         bool removed;
         std::vector<std::string> sounds;
     } cases[] = {
-        {"a type the player lacks", 0, kSmg, true, false, true,
+        {"a type the player lacks",
+         0,
+         kSmg,
+         true,
+         false,
+         true,
          {"sfx_pickup_ammunition", "sfx_pickup_weapon", "voice 0"}},
         {"a type the player has", kOtherSmg, kSmg, false, true, false, {"sfx_pickup_ammunition"}},
         {"the weapon the player has", kSmg, kSmg, false, false, true, {"sfx_pickup_ammunition"}},
@@ -287,7 +292,8 @@ TEST(PickupTest, ContactGivesTheRoundsAndTheWeaponOnlyWhenItsTypeIsMissing)
         w.Frame(16);
 
         EXPECT_TRUE(pickup->IsInRange());
-        EXPECT_EQ(w.m_arsenal.GetWeaponObjectFromID(c.offered) != nullptr, c.weaponTaken || c.owned == c.offered);
+        EXPECT_EQ(w.m_arsenal.GetWeaponObjectFromID(c.offered) != nullptr,
+                  c.weaponTaken || c.owned == c.offered);
         EXPECT_EQ(w.SmgRounds(), 4 + 25) << "the pickup's rounds join the category once";
         EXPECT_EQ(w.m_hud.notices, (std::vector<std::pair<int, int>>{{kSmgIcon, 25}}));
         EXPECT_EQ(pickup->GetAmmoLeft(), 0);

@@ -30,8 +30,10 @@ protected:
     {
         ASSERT_NE(mkdtemp(m_folder), nullptr);
         m_wav = std::string(m_folder) + "/line.wav";
-        const std::vector<std::uint8_t> bytes =
-            test_support::WavWriter().Pcm(1, 22050, 16).Data(test_support::WavWriter::Ramp16(0, 2205)).Bytes();
+        const std::vector<std::uint8_t> bytes = test_support::WavWriter()
+                                                    .Pcm(1, 22050, 16)
+                                                    .Data(test_support::WavWriter::Ramp16(0, 2205))
+                                                    .Bytes();
         FILE* file = std::fopen(m_wav.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -71,12 +73,7 @@ TEST_F(EnemySoundsTest, AWeaponRemarkOfTheGroupPlaysChosenByTheGamesGenerator)
         int group;
         std::vector<std::string> played;
     } cases[] = {
-        {10, {"vfx_misc_vazeri_322"}},
-        {11, {"vfx_misc_zavizuv_325"}},
-        {0, {}},
-        {18, {}},
-        {19, {}},
-        {-1, {}},
+        {10, {"vfx_misc_vazeri_322"}}, {11, {"vfx_misc_zavizuv_325"}}, {0, {}}, {18, {}}, {19, {}}, {-1, {}},
     };
     QoroSoundManager manager;
     ASSERT_EQ(manager.GetSoundPack().LoadXML(m_pack.c_str()), 1);
@@ -95,8 +92,8 @@ TEST(EnemySoundsTableTest, OnlyThreeGroupsHaveWeaponRemarks)
 {
     EnemySoundsManager* voices = EnemySoundsManager::GetInstance();
     EXPECT_EQ(voices->GetGroup(12).weaponSounds,
-              (std::vector<std::string>{"vfx_misc_rirodad_327", "vfx_misc_rirodad_328", "vfx_misc_rirodad_329",
-                                        "vfx_misc_rirodad_330"}));
+              (std::vector<std::string>{"vfx_misc_rirodad_327", "vfx_misc_rirodad_328",
+                                        "vfx_misc_rirodad_329", "vfx_misc_rirodad_330"}));
     for (int group = 0; group < EnemySoundsManager::kGroupCount; ++group)
         if (group < 10 || group > 12)
             EXPECT_TRUE(voices->GetGroup(group).weaponSounds.empty()) << group;
