@@ -345,7 +345,9 @@ TEST(PickupTest, TheBillboardShowsTwoSecondsAfterInitForAWeaponNotOwned)
         CLevel::s_bHideInterface = false;
         EXPECT_EQ(pickup->IsIconVisible(), c.shown);
         if (c.shown)
+        {
             EXPECT_EQ(pickup->GetIconNode()->getPosition(), vector3df(0, 0, 110));
+        }
         EXPECT_FALSE(pickup->IsInRange());
     }
 }

@@ -96,7 +96,9 @@ TEST(EnemySoundsTableTest, OnlyThreeGroupsHaveWeaponRemarks)
                                         "vfx_misc_rirodad_329", "vfx_misc_rirodad_330"}));
     for (int group = 0; group < EnemySoundsManager::kGroupCount; ++group)
         if (group < 10 || group > 12)
+        {
             EXPECT_TRUE(voices->GetGroup(group).weaponSounds.empty()) << group;
+        }
 }
 
 } // namespace
