@@ -187,6 +187,17 @@ public:
     /// is negative or larger than the data left (logged).
     bool SaveLoad(CMemoryStream& stream);
 
+    // What the pickups ask of the arsenal.
+
+    /// The owned weapon object with weapon id `id`, or null.
+    CGameObject* GetWeaponObjectFromID(int id) const;
+    /// Adds `count` rounds to category `category`'s reserve (ignored outside 0..9) and tells the
+    /// achievement counters the new total.
+    void PickupAmmo(int category, int count);
+    /// `PickUpWeapon(id)`; with `dropOld` the weapon of the same type that gives way would lie
+    /// at the player's feet as a pickup, which this form does not drop yet.
+    bool PickUpWeapon(int id, bool dropOld);
+
     /// Reserve rounds by bullet category.
     int m_reserveAmmo[BULLET_CATEGORIES] = {};
 

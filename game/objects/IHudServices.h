@@ -8,6 +8,7 @@
 /// installs its implementation at start-up; without one the menu stack counts as empty and there
 /// is no HUD and no customize-controls menu, so the calls below do nothing.
 class CGameObject;
+class CWeaponManager;
 
 class IHudServices
 {
@@ -109,6 +110,15 @@ public:
     virtual void HudSetCrosshairColorTransform(unsigned /*multiply*/, unsigned /*add*/) {}
     /// The crosshair's spread as a scale of its clip.
     virtual void HudSetCrosshairScale(float /*scale*/) {}
+    // Pickup notice and weapon switcher (defaults: nothing, as without a HUD).
+
+    /// The notice of a pickup: its "PickableIcon" and the rounds it gave.
+    virtual void HudPickNotify(int /*icon*/, int /*amount*/) {}
+    /// The weapon switcher follows `weapons` (not owned); rebuilds its icons from it; shows the
+    /// weapon with id `weaponId` as current.
+    virtual void HudWeaponSwitcherInit(CWeaponManager* /*weapons*/) {}
+    virtual void HudWeaponSwitcherUpdateInstantly() {}
+    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -15,6 +15,10 @@ public:
     virtual void OnFire() {}
     /// One pellet of the player's shot was launched.
     virtual void OnFirePerPellet() {}
+    /// Ammunition was picked up; `total` is the category's new reserve.
+    virtual void OnAmmoPickup(int /*total*/) {}
+    /// The weapon pickup made from library object `templateId` was taken.
+    virtual void OnWeaponPickup(int /*templateId*/) {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }

@@ -8,8 +8,10 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
 #include "game/combat/CArmorManager.h"
+#include "game/combat/PickupManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/CGameObject.h"
 #include "game/objects/IHealthServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
@@ -134,6 +136,27 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     EXPECT_FALSE(LEVEL_IsSummaryOrLoading());
     settings.m_bLoadingShown = true;
     EXPECT_TRUE(LEVEL_IsSummaryOrLoading());
+}
+
+// The level makes its pickup manager through the game's systems and has it updated each frame.
+TEST_F(LevelSystemsTest, TheLevelMakesItsPickupManagerAndUpdatesItEachFrame)
+{
+    CLevel level;
+    PickupManager* pickups = level.GetPickupManager();
+    ASSERT_NE(pickups, nullptr);
+    CGameObject player(1);
+    CGameObject near(700);
+    CGameObject far(700);
+    near.SetPosition(vitrel::core::vector3d<float>(10, 0, 0));
+    far.SetPosition(vitrel::core::vector3d<float>(0, 20, 0));
+    level.SetPlayer(&player);
+    pickups->AddPickable(&far);
+    pickups->AddPickable(&near);
+    ILevelSystems::Get()->UpdatePickups(16);
+    EXPECT_EQ(pickups->GetClosestPickable(), &near);
+    pickups->RemovePickable(&near);
+    pickups->RemovePickable(&far);
+    level.SetPlayer(nullptr);
 }
 
 } // namespace

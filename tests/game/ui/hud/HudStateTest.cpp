@@ -125,6 +125,10 @@ TEST(HudServicesTest, WithoutAMovieThereIsNoHudAndNothingHappens)
     services->HudResetMoveJoystick();
     services->HudAddHiddenByHideAll(1);
     services->HudUpdateSniperAndJumpButtonsMP();
+    services->HudPickNotify(5, 30);
+    services->HudWeaponSwitcherInit(nullptr);
+    services->HudWeaponSwitcherUpdateInstantly();
+    services->HudWeaponSwitcherSwitchTo(9090);
     IHudServices::Set(nullptr);
 }
 
