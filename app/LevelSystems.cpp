@@ -176,6 +176,9 @@ CWeaponManager* LevelSystems::CreateWeaponManager()
 
 void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
 {
+    // Loaded premium rounds go back to the saved stock before the weapons are freed.
+    if (weapons)
+        weapons->RestoreLoadedAmmoFromAllWeapons();
     delete weapons;
 }
 

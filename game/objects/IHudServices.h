@@ -98,6 +98,13 @@ public:
     virtual void HudGotoClipFrame(const char* /*clip*/, int /*frame*/, bool /*play*/) {}
     /// The worn armour type changed to `type` (0 to 2; 4 none).
     virtual void OnArmorEquipped(int /*type*/) {}
+    /// The weapon switcher: made for the level's arsenal, refreshed at once, showing weapon
+    /// `weaponId` as held. Nothing without a HUD.
+    virtual void HudWeaponSwitcherInit() {}
+    virtual void HudWeaponSwitcherUpdateInstantly() {}
+    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
+    /// The sniper scope is zoomed in; false without a HUD.
+    virtual bool HudIsSniperZoomed() { return false; }
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -11,6 +11,8 @@ public:
     virtual void OnBulletTimeStart() {}
     /// Slow motion ends: its time is added to the level's statistics.
     virtual void OnBulletTimeEnd() {}
+    /// Ammunition was picked up; `total` is the category's reserve now.
+    virtual void OnAmmoPickup(int /*total*/) {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }

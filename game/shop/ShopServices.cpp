@@ -1,0 +1,67 @@
+// The economy, the settings and the multiplayer profile as the libraries below the shop reach them.
+#include "game/objects/IShopServices.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CGameSettings.h"
+#include "game/shop/CUpgradesManager.h"
+#include "game/shop/MpProfile.h"
+
+namespace
+{
+
+CUpgradesManager* economy()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+}
+
+/// The progress record's economy, the settings and the profile, while they exist.
+class CShopServices : public IShopServices
+{
+public:
+    CShopServices() { IShopServices::Set(this); }
+    ~CShopServices() override
+    {
+        if (IShopServices::Get() == this)
+            IShopServices::Set(nullptr);
+    }
+
+    CBulletsManager* GetBulletsManager() override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades ? upgrades->GetBulletsManager() : nullptr;
+    }
+    bool IsItemUnlocked(int item, int level) override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades && upgrades->IsItemUnlocked(item, level);
+    }
+    bool IsXMagUnlocked(int category) override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades && upgrades->IsXMagUnlocked(category);
+    }
+    bool IsInfiniteAmmo() override
+    {
+        return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo;
+    }
+    int GetMpLoadoutWeapon(int slot) override
+    {
+        if (!MpProfile::Singleton)
+            return 0;
+        return slot == 0 ? MpProfile::Singleton->m_iPrimaryWeapon : MpProfile::Singleton->m_iSecondaryWeapon;
+    }
+    void SetMpLoadoutWeapon(int slot, int weaponId) override
+    {
+        if (!MpProfile::Singleton)
+            return;
+        (slot == 0 ? MpProfile::Singleton->m_iPrimaryWeapon : MpProfile::Singleton->m_iSecondaryWeapon) =
+            weaponId;
+    }
+};
+
+CShopServices s_shopServices;
+
+} // namespace
+
+// Nothing calls the services by name: they install themselves when constructed. The library's link
+// options ask for this symbol, which keeps the file in every program that links it.
+extern "C" const int game_shop_services_anchor = 1;
