@@ -739,9 +739,9 @@ CGameObject* CWeaponManager::GetWeaponObjectFromType(int type) const
 
 CGameObject* CWeaponManager::GetWeaponObjectFromID(int id) const
 {
-    for (int type = 0; type <= kHighestWeaponType; ++type)
-        if (CGameObject* object = GetWeaponObjectFromType(type);
-            object && weaponOf(object)->GetWeaponID() == id)
+    // The whole list is searched: a match pick-up can leave two weapons of one type.
+    for (CGameObject* object : m_weapons)
+        if (weaponOf(object)->GetWeaponID() == id)
             return object;
     return nullptr;
 }

@@ -133,7 +133,7 @@ public:
     /// The owned weapon of weapon type `type`, or null.
     CWeaponComponent* GetWeaponComponentFromType(int type) const;
     CGameObject* GetWeaponObjectFromType(int type) const;
-    /// The owned weapon object with weapon id `id` (types 0 to 6), or null.
+    /// The owned weapon object with weapon id `id`, or null.
     CGameObject* GetWeaponObjectFromID(int id) const;
     /// Ids of the owned weapons by type 1 to 6.
     std::vector<int> GetWeaponIDs() const;
