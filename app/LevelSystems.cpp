@@ -69,7 +69,8 @@ void onLevelWon(bool finalBattle)
     notBuilt("the level's money reward");
     if (CTrophyManager* achievements = trophies())
         achievements->OnSpLevelSuccess();
-    notBuilt("the next level's starting weapons");
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->UpdateNextLevelStartingWeapons();
     if (finalBattle)
         notBuilt("the settings' final-level flag");
     if (CGameSettings::Singleton)
@@ -187,6 +188,12 @@ void LevelSystems::WeaponsOnLevelStart()
     CLevel* level = CLevel::GetLevel();
     if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
         weapons->OnLevelStart();
+}
+
+void LevelSystems::AddLevelWeapons()
+{
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->AddLevelWeapons();
 }
 
 void LevelSystems::UpdateWeapons(int bt)

@@ -32,7 +32,7 @@ public:
     void ResetAI() override {}
     void UpdateAI(int) override {}
     void WeaponsOnLevelStart() override;
-    void AddLevelWeapons() override {}
+    void AddLevelWeapons() override;
     void UpdateWeapons(int bt) override;
     void SetWeaponsPlayer(CGameObject* player) override;
     void StopShooting() override;
