@@ -21,6 +21,12 @@ public:
     /// The receivers of the motion-finished event.
     CComponentListenerArray& GetListeners() { return m_listeners; }
 
+    /// The character aims with one hand (its horizontal aim layers were started this frame): its
+    /// weapon's effects stay on the right hand.
+    bool IsOneHandAiming() const { return aiming; }
+    /// The horizontal aim layers were started this frame.
+    bool aiming = false;
+
 private:
     CComponentListenerArray m_listeners;
 };

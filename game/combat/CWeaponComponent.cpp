@@ -1,16 +1,28 @@
 #include "game/combat/CWeaponComponent.h"
 
 #include "engine/os/Printer.h"
+#include "engine/scene/ISceneNode.h"
+#include "game/actors/CMotionComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/combat/CBulletComponent.h"
+#include "game/combat/CBulletTime.h"
+#include "game/combat/CBulletsManager.h"
 #include "game/combat/CWeaponManager.h"
+#include "game/fx/CEffectComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/LevelShellServices.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
+#include "game/objects/IShopServices.h"
+#include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
+#include "game/objects/ITrophyServices.h"
 #include "game/objects/OwnedComponentRecord.h"
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -24,12 +36,44 @@ struct LoopMinTime
     int ms;
 };
 constexpr LoopMinTime kLoopMinTimes[] = {{9070, 100}, {9090, 110}, {9104, 162}, {9150, 76}, {9152, 75}};
+
+constexpr float kPi = 3.14159265358979f;
+
+CBulletsManager* SpecialAmmunition()
+{
+    IShopServices* shop = IShopServices::Get();
+    return shop ? shop->GetBulletsManager() : nullptr;
+}
+
+bool IsMatch()
+{
+    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
+
+/// The zone's exterior flag; true without a zone (or one that keeps none).
+bool IsExterior(IZone* zone)
+{
+    const auto* level = dynamic_cast<const CZone*>(zone);
+    return level == nullptr || level->IsExterior();
+}
 } // namespace
 
 CWeaponComponent::~CWeaponComponent()
 {
     if (m_ownsSettings)
         delete m_ownedSettings;
+    ReleaseLeftCopy();
+}
+
+void CWeaponComponent::ReleaseLeftCopy()
+{
+    if (!leftWeaponNode)
+        return;
+    leftWeaponNode->remove();
+    leftWeaponNode->drop();
+    leftWeaponNode = nullptr;
+    leftMuzzleNode = nullptr;
+    leftShellNode = nullptr;
 }
 
 void CWeaponComponent::Load(CMemoryStream* stream)
@@ -43,6 +87,17 @@ void CWeaponComponent::Load(CMemoryStream* stream)
         m_ownedSettings = nullptr;
         m_ownsSettings = false;
     }
+    weaponNode = m_owner ? m_owner->GetSceneNode() : nullptr;
+    ReleaseLeftCopy();
+    if (IsAkimbo() && m_owner && !m_owner->GetMeshFile().empty())
+    {
+        // A second instance of the weapon's scene for the left hand; the holder attaches it.
+        if (CGameObject::SceneConstructor construct = CGameObject::GetSceneConstructor())
+            leftWeaponNode = construct(m_owner->GetMeshFile().c_str());
+        if (!leftWeaponNode)
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: no left-hand copy of %s",
+                                      GetWeaponID(), m_owner->GetMeshFile().c_str());
+    }
     StopPlayingShootSound(false);
     shooting = false;
 }
@@ -50,6 +105,11 @@ void CWeaponComponent::Load(CMemoryStream* stream)
 void CWeaponComponent::Init()
 {
     ReInit();
+    // A scene without one of these nodes shows no effect of that kind.
+    muzzleNode = weaponNode ? weaponNode->getSceneNodeFromUID("muzzle-node") : nullptr;
+    shellNode = weaponNode ? weaponNode->getSceneNodeFromUID("shell-node") : nullptr;
+    leftMuzzleNode = leftWeaponNode ? leftWeaponNode->getSceneNodeFromUID("muzzle-node") : nullptr;
+    leftShellNode = leftWeaponNode ? leftWeaponNode->getSceneNodeFromUID("shell-node") : nullptr;
     if (m_owner)
         m_owner->SetVisible(false);
     else
@@ -83,8 +143,7 @@ void CWeaponComponent::Update(int ms)
         {
             shellTimers.pop_front();
             if (ISoundServices* sounds = ISoundServices::Get())
-                sounds->PlayEvent("env_bullet_shells",
-                                  m_owner ? m_owner->GetPosition() : vitrel::core::vector3df(), 0);
+                sounds->PlayEvent("env_bullet_shells", SoundPosition(), 0);
         }
     }
     sinceLastShot += ms;
@@ -94,8 +153,18 @@ void CWeaponComponent::Update(int ms)
 
 void CWeaponComponent::SetVisible(bool visible)
 {
-    // Called by the object's own SetVisible, which shows or hides the weapon's scene node.
     m_visible = visible;
+    if (weaponNode)
+        weaponNode->setVisible(visible);
+    if (leftWeaponNode)
+        leftWeaponNode->setVisible(visible);
+}
+
+void CWeaponComponent::ShowLeftWeapon(bool show)
+{
+    if (leftWeaponNode)
+        leftWeaponNode->setVisible(show);
+    leftHidden = !show;
 }
 
 const CComponentWeapon* CWeaponComponent::GetWeaponTemplate() const
@@ -138,7 +207,16 @@ bool CWeaponComponent::IsAkimbo() const
 int CWeaponComponent::GetClipSize() const
 {
     const CComponentWeapon* weapon = GetWeaponTemplate();
-    return weapon ? weapon->m_clipSize : 0;
+    if (!weapon)
+        return 0;
+    IShopServices* shop = IShopServices::Get();
+    return shop && shop->IsXMagUnlocked(weapon->m_upgradeItem) ? weapon->m_clipSize * 2 : weapon->m_clipSize;
+}
+
+float CWeaponComponent::GetWeaponDamage() const
+{
+    const CComponentWeapon* weapon = GetWeaponTemplate();
+    return weapon ? getRand(weapon->m_damageMin, weapon->m_damageMax) : 0.0f;
 }
 
 int CWeaponComponent::GetFireRate(bool bulletTime) const
@@ -191,41 +269,213 @@ bool CWeaponComponent::OwnerIsRemotePlayer() const
     return false;
 }
 
+std::string CWeaponComponent::DistantSoundName(const char* name)
+{
+    std::string label(name ? name : "");
+    const std::size_t at = label.rfind("_st");
+    if (at != std::string::npos)
+        label.replace(at, 3, "_m");
+    return label;
+}
+
+vitrel::core::vector3df CWeaponComponent::SoundPosition() const
+{
+    if (weaponNode)
+        return weaponNode->getAbsolutePosition();
+    return m_owner ? m_owner->GetPosition() : vitrel::core::vector3df();
+}
+
 long long CWeaponComponent::PlayNamed(const char* name)
 {
     ISoundServices* sounds = ISoundServices::Get();
     if (!sounds || !name || !*name)
         return -1;
-    std::string label(name);
-    if (OwnerIsRemotePlayer())
+    const std::string label = OwnerIsRemotePlayer() ? DistantSoundName(name) : std::string(name);
+    return sounds->Play(label.c_str(), SoundPosition(), 0, false);
+}
+
+bool CWeaponComponent::WieldedByPlayer() const
+{
+    CLevel* level = CLevel::GetLevel();
+    return level && wielder && level->GetPlayer() == wielder;
+}
+
+void CWeaponComponent::UseSpecialRound()
+{
+    if (!WieldedByPlayer())
+        return;
+    CBulletsManager* special = SpecialAmmunition();
+    if (special && special->HasExplosiveBullets(GetBulletCategory()))
+        special->UseExplosiveBullet(GetBulletCategory());
+    else if (premiumAmmo > 0)
+        --premiumAmmo;
+    if (ITrophyServices* trophies = ITrophyServices::Get())
+        trophies->OnFire();
+}
+
+void CWeaponComponent::Shoot(const vitrel::core::line3df& ray, IZone* zone)
+{
+    UseSpecialRound();
+    const CComponentWeapon* weapon = GetWeaponTemplate();
+    CLevel* level = CLevel::GetLevel();
+    const int pellets = weapon ? weapon->m_pellets : 0;
+    for (int i = 0; i < pellets; ++i)
     {
-        const std::size_t at = label.rfind("_st");
-        if (at != std::string::npos)
-            label.replace(at, 3, "_m");
+        vitrel::core::line3df copy = ray;
+        bool deviate = true;
+        float angle = kUnzoomedSniperDeviation;
+        if (!(weapon->m_weaponType == kWeaponTypeSniper && !(level && level->IsSniperZoomed())))
+        {
+            if (random(0, 100) < weapon->m_accuracy)
+                deviate = false;
+            else
+                angle = getRand(-weapon->m_spread, weapon->m_spread);
+        }
+        if (deviate)
+        {
+            const float reach = std::sin(angle * kPi / 180.0f) * ray.getLength();
+            vitrel::core::vector3df unit;
+            unit.X = getRand(-1.0f, 1.0f);
+            unit.Y = getRand(-1.0f, 1.0f);
+            unit.Z = getRand(-1.0f, 1.0f);
+            const float length = unit.getLength();
+            if (length > 0.0f)
+                unit /= length;
+            copy.end += unit * reach;
+        }
+
+        vitrel::core::vector3df hitPoint = copy.end;
+        vitrel::core::triangle3df hitTriangle;
+        ECollisionTypes type = ECT_NotSet;
+        if (!level || !level->CollisionCheck(copy.start, zone, copy.end, hitPoint, hitTriangle, type, false))
+        {
+            hitPoint = copy.end;
+            type = ECT_NotSet;
+        }
+        CBulletsManager* special = SpecialAmmunition();
+        const bool explosive = special && special->HasExplosiveBullets(GetBulletCategory());
+        LaunchBullet(hitPoint, hitTriangle, type, copy, 0, explosive, i == 0);
+        if (i == 0 && IsMatch())
+            MpManager::Singleton->MP_AddLaunchBulletMessage(ray.start, pellets < 2 ? hitPoint : ray.end,
+                                                            explosive, static_cast<int>(type), wielder);
     }
-    return sounds->Play(label.c_str(), m_owner ? m_owner->GetPosition() : vitrel::core::vector3df(), 0,
-                        false);
+    FinishShot();
 }
 
 void CWeaponComponent::Shoot()
 {
-    CLevel* level = CLevel::GetLevel();
-    const bool byPlayer = level && wielder && level->GetPlayer() == wielder;
-    if (byPlayer && premiumAmmo > 0)
-        --premiumAmmo;
+    UseSpecialRound();
+    FinishShot();
+}
 
-    // An akimbo pair alternates its hands shot by shot.
-    rightHandNext = !rightHandNext;
+void CWeaponComponent::FinishShot()
+{
+    // A character aiming one-handed shoots from the right hand; an akimbo pair alternates.
+    const auto* motion =
+        wielder ? dynamic_cast<const CMotionComponent*>(wielder->GetComponent(kMotionComponent)) : nullptr;
+    if (motion && motion->IsOneHandAiming())
+        rightHandNext = true;
+    else
+        rightHandNext = !rightHandNext;
+    PlayShellEffect();
+    PlayMuzzleEffect();
     PlayShootSound();
     sinceLastShot = 0;
 
+    CLevel* level = CLevel::GetLevel();
+    const bool byPlayer = WieldedByPlayer();
     PlayerComponent* player = byPlayer ? level->GetPlayerComponent() : nullptr;
     CWeaponManager* arsenal = byPlayer ? level->GetWeaponManager() : nullptr;
     if (player && arsenal && player->state == PlayerComponent::PLAYER_STATE_SPECIAL_JUMP)
-        arsenal->SetNotLoadedAmmo(GetBulletCategory(), arsenal->GetNotLoadedAmmo(GetBulletCategory()) - 1);
+    {
+        IShopServices* shop = IShopServices::Get();
+        const bool infinite = !IsMatch() && shop && shop->IsInfiniteAmmo();
+        if (!infinite)
+            arsenal->SetNotLoadedAmmo(GetBulletCategory(),
+                                      arsenal->GetNotLoadedAmmo(GetBulletCategory()) - 1);
+    }
     else
         --clipAmmo;
     shellTimers.push_back(kShellLandingMs);
+}
+
+void CWeaponComponent::LaunchBullet(const vitrel::core::vector3df& hitPoint,
+                                    const vitrel::core::triangle3df& /*hitTriangle*/, ECollisionTypes type,
+                                    const vitrel::core::line3df& ray, int timestamp, bool explosive,
+                                    bool firstPellet)
+{
+    const CComponentWeapon* weapon = GetWeaponTemplate();
+    CLevel* level = CLevel::GetLevel();
+    if (!weapon || !level)
+        return;
+    CGameObject* object = level->GetElementById(weapon->m_bulletObject, true, true);
+    auto* bullet =
+        object ? dynamic_cast<CBulletComponent*>(object->GetComponent(CBulletComponent::kType)) : nullptr;
+    if (!bullet)
+        return;
+    bullet->SetSurfaceType(type);
+    float damage = GetWeaponDamage();
+    int damageType = kDamageBullet;
+    if (explosive)
+    {
+        damage *= CBulletsManager::GetExplosiveDamageMultiplier(weapon->m_upgradeItem);
+        damageType = kDamageExplosion;
+    }
+    if (weapon->m_weaponType == kWeaponTypeRocket)
+        damageType = kDamageRocket;
+    bullet->Launch(ray.start, hitPoint, false, damageType, wielder, vitrel::core::vector3df(0.0f, 0.0f, 0.0f),
+                   timestamp, damage, true, GetWeaponID(), firstPellet);
+    if (WieldedByPlayer())
+        if (ITrophyServices* trophies = ITrophyServices::Get())
+            trophies->OnFirePerPellet();
+}
+
+bool CWeaponComponent::EffectsOnRightHand() const
+{
+    return rightHandNext || !IsAkimbo() || leftHidden;
+}
+
+bool CWeaponComponent::ShowEffect(int effectId, vitrel::scene::ISceneNode* node)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!node || !level)
+        return false;
+    CGameObject* object = level->GetElementById(effectId, true, false);
+    auto* effect = object ? dynamic_cast<CEffectComponent*>(object->GetComponent(kEffectComponent)) : nullptr;
+    if (!effect)
+        return false;
+    if (object->GetSceneNode())
+        node->addChild(object->GetSceneNode());
+    effect->SetVisible(true);
+    effect->Restart(false);
+    return true;
+}
+
+void CWeaponComponent::PlayMuzzleEffect()
+{
+    const CComponentWeapon* weapon = GetWeaponTemplate();
+    CLevel* level = CLevel::GetLevel();
+    if (!weapon || (weapon->m_weaponType == kWeaponTypeSniper && level && level->IsSniperZoomed()))
+        return;
+    // Reduced effects: every third flash is left out.
+    if (LEVEL_GetEffectsEnabled() && muzzleFlashCount > 1)
+    {
+        muzzleFlashCount = 0;
+        return;
+    }
+    const bool slowMotion = CBulletTime::Singleton && CBulletTime::Singleton->IsActive();
+    const int effectId = slowMotion ? weapon->m_bulletTimeMuzzleEffect : weapon->m_muzzleEffect;
+    if (ShowEffect(effectId, EffectsOnRightHand() ? muzzleNode : leftMuzzleNode))
+        ++muzzleFlashCount;
+}
+
+void CWeaponComponent::PlayShellEffect()
+{
+    const CComponentWeapon* weapon = GetWeaponTemplate();
+    if (!weapon || (LEVEL_GetEffectsEnabled() && wielder &&
+                    dynamic_cast<const ISoldierAI*>(wielder->m_soldierAIComponent)))
+        return;
+    ShowEffect(weapon->m_shellEffect, EffectsOnRightHand() ? shellNode : leftShellNode);
 }
 
 void CWeaponComponent::PlayShootSound()
@@ -233,25 +483,34 @@ void CWeaponComponent::PlayShootSound()
     const CComponentWeapon* weapon = GetWeaponTemplate();
     if (!weapon || weapon->m_fireSounds.empty())
         return;
+    const bool exterior = !wielder || IsExterior(wielder->GetZone());
     shooting = true;
     if (ShootSoundLoops())
     {
         // The loop keeps playing until it is stopped: one emitter for a whole burst.
-        if (loopSoundHandle >= 0)
-            return;
-        loopSoundHandle = PlayNamed(weapon->m_fireSounds.front().m_outdoor.c_str());
+        const char* loop = weapon->m_fireSounds.front().m_outdoor.c_str();
+        ISoundServices* sounds = ISoundServices::Get();
+        if (sounds && loopSoundHandle >= 0)
+        {
+            const std::string label = OwnerIsRemotePlayer() ? DistantSoundName(loop) : std::string(loop);
+            if (sounds->IsPlayingByHandleId(label.c_str(), loopSoundHandle))
+            {
+                sounds->SetSoundPositionByHandleId(label.c_str(), loopSoundHandle, SoundPosition());
+                return;
+            }
+        }
+        loopSoundHandle = PlayNamed(loop);
         return;
     }
     const int n = static_cast<int>(weapon->m_fireSounds.size());
     const int pick = getRand(0, n - 1);
-    PlayNamed(weapon->m_fireSounds[static_cast<std::size_t>(pick)].m_outdoor.c_str());
+    const CContainerSounds_& entry = weapon->m_fireSounds[static_cast<std::size_t>(pick)];
+    PlayNamed(exterior ? entry.m_outdoor.c_str() : entry.m_indoor.c_str());
 }
 
 void CWeaponComponent::StopPlayingShootSound(bool force)
 {
-    CLevel* level = CLevel::GetLevel();
-    const bool byPlayer = level && wielder && level->GetPlayer() == wielder;
-    if (!force && byPlayer && sinceLastShot < loopMinTime)
+    if (!force && WieldedByPlayer() && sinceLastShot < loopMinTime)
     {
         loopStopPending = true;
         return;
@@ -264,13 +523,22 @@ void CWeaponComponent::StopPlayingShootSound(bool force)
         loopStopPending = false;
         return;
     }
-    if (wielder && wielder->GetZone())
+    const char* loopName = weapon->m_fireSounds.empty() ? "" : weapon->m_fireSounds.front().m_outdoor.c_str();
+    const std::string loop = OwnerIsRemotePlayer() ? DistantSoundName(loopName) : std::string(loopName);
+    if (!sounds->IsPlayingByHandleId(loop.c_str(), loopSoundHandle))
+    {
+        // The loop ended on its own: only the flag changes.
+        loopSoundHandle = -1;
+        loopStopPending = false;
+        return;
+    }
+    IZone* zone = wielder ? wielder->GetZone() : nullptr;
+    if (zone)
     {
         loopStopPending = false;
-        PlayNamed(weapon->m_outdoorTailSound.c_str());
+        PlayNamed(IsExterior(zone) ? weapon->m_outdoorTailSound.c_str() : weapon->m_indoorTailSound.c_str());
     }
-    const char* loop = weapon->m_fireSounds.empty() ? "" : weapon->m_fireSounds.front().m_outdoor.c_str();
-    sounds->StopByHandleId(loop, loopSoundHandle, 0);
+    sounds->StopByHandleId(loop.c_str(), loopSoundHandle, 0);
     loopSoundHandle = -1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/vector3d.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +52,13 @@ public:
     /// `weaponId`. Nothing is sent without a match.
     void MP_AddChangeWeaponMessage(int /*index*/) {}
     void MP_AddSwapWeaponMessage(int /*index*/, int /*weaponId*/) {}
+    /// Tell the peers that `shooter` launched a bullet from `start` to `end` ending on surface
+    /// `collisionType`. Nothing is sent without a match.
+    void MP_AddLaunchBulletMessage(const vitrel::core::vector3d<float>& /*start*/,
+                                   const vitrel::core::vector3d<float>& /*end*/, bool /*explosive*/,
+                                   int /*collisionType*/, CGameObject* /*shooter*/)
+    {
+    }
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;

@@ -13,6 +13,10 @@ public:
     virtual void OnBulletTimeEnd() {}
     /// Ammunition was picked up; `total` is the category's reserve now.
     virtual void OnAmmoPickup(int /*total*/) {}
+    /// The player fired a shot.
+    virtual void OnFire() {}
+    /// One pellet of the player's shot was launched.
+    virtual void OnFirePerPellet() {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }

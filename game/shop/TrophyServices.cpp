@@ -32,6 +32,16 @@ public:
         if (CTrophyManager* manager = trophies())
             manager->OnBulletTimeEnd();
     }
+    void OnFire() override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnFire();
+    }
+    void OnFirePerPellet() override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnFirePerPellet();
+    }
 };
 
 CTrophyServices s_trophyServices;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +47,16 @@ struct RecordedSounds : ISoundServices
     void StopByHandleId(const char* label, long long handle, int) override
     {
         played.push_back(std::string("stop ") + label + " " + std::to_string(handle));
+        stopped.push_back(handle);
+    }
+    /// Every emitter plays until it is stopped.
+    bool IsPlayingByHandleId(const char*, long long handle) override
+    {
+        return handle > 0 && handle <= lastHandle &&
+               std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
     }
     std::vector<std::string> played;
+    std::vector<long long> stopped;
     long long lastHandle = 0;
 };
 

@@ -1,0 +1,423 @@
+// One weapon firing over a small range loaded from written files: its pellets become pooled
+// bullets that end where the world stops them, deviated by the weapon's accuracy (always 8° for a
+// sniper rifle outside its scope), with the damage type of their rounds; its muzzle flashes and
+// shells appear on the nodes of the hand that fired, thinned under reduced effects; and a looping
+// fire sound outlives short bursts by the weapon's minimum time, then ends with its tail.
+
+#include "ShootingLevelFixture.h"
+
+#include "engine/scene/CEmptySceneNode.h"
+#include "game/combat/CBulletsManager.h"
+#include "game/combat/CWeaponComponent.h"
+#include "game/objects/CComponentWeapon.h"
+#include "game/objects/GameRandom.h"
+#include "game/objects/IShopServices.h"
+#include "tests/support/gol/BulletRecordWriter.h"
+#include "tests/support/gol/TargetableRecordWriter.h"
+
+#include <cmath>
+
+namespace
+{
+
+using shooting::ShootingLevelFixture;
+using vector3df = vitrel::core::vector3d<float>;
+
+/// A scene node answering to an asset UID, as the weapon scenes' nodes do.
+class NamedNode : public vitrel::scene::CEmptySceneNode
+{
+public:
+    explicit NamedNode(const char* uid) : m_uid(uid) {}
+    const char* getUID() const override { return m_uid.c_str(); }
+
+private:
+    std::string m_uid;
+};
+
+/// The special ammunition the economy would hand out.
+struct Shop : IShopServices
+{
+    CBulletsManager* GetBulletsManager() override { return &rounds; }
+    CBulletsManager rounds;
+};
+
+/// Records every sound and keeps each emitter playing until it is stopped.
+struct LoopSounds : ISoundServices
+{
+    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override {}
+    void OnStopCinematic() override {}
+    long long Play(const char* label, const vector3df&, int, bool) override
+    {
+        played.emplace_back(label);
+        return ++lastHandle;
+    }
+    void StopByHandleId(const char* label, long long handle, int) override
+    {
+        played.push_back(std::string("stop ") + label + " " + std::to_string(handle));
+        stopped.push_back(handle);
+    }
+    bool IsPlayingByHandleId(const char*, long long handle) override
+    {
+        return handle > 0 && handle <= lastHandle &&
+               std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
+    }
+    void SetSoundPositionByHandleId(const char*, long long handle, const vector3df&) override
+    {
+        played.push_back("move " + std::to_string(handle));
+    }
+    std::vector<std::string> played;
+    std::vector<long long> stopped;
+    long long lastHandle = 0;
+};
+
+bool g_reducedEffects = true;
+bool ReducedEffects()
+{
+    return g_reducedEffects;
+}
+
+class WeaponComponentTest : public ShootingLevelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShootingLevelFixture::SetUp();
+        m_savedShop = IShopServices::Get();
+        IShopServices::Set(&m_shop);
+        g_reducedEffects = true;
+        SLevelShellServices shell = LEVEL_GetShellServices();
+        shell.getEffectsEnabled = &ReducedEffects;
+        LEVEL_InstallShellServices(shell);
+        g_nRandomSeed = 12345;
+    }
+    void TearDown() override
+    {
+        m_weapons.clear();
+        IShopServices::Set(m_savedShop);
+        ShootingLevelFixture::TearDown();
+    }
+
+    /// The range without dummies: the floor at z = 0 is all there is to hit. Flash and shell
+    /// effects come from the death-effect and trail pools.
+    void LoadRange(int bulletPool = 10)
+    {
+        testsupport::BulletRecord bullet;
+        bullet.speed = 10000;
+        bullet.bulletTimeSpeed = 10000;
+        bullet.tracerWidth = 1;
+        bullet.tracerLength = 100;
+        lvc::ShootingRange range;
+        range.targetable = testsupport::TargetableRecord().Write();
+        range.bullet = bullet.Write();
+        range.bulletPool = bulletPool;
+        range.deathEffect = "flash";
+        range.trailEffect = "shell";
+        Load(range);
+    }
+
+    /// A weapon object of library id `id` whose scene has the named nodes; owned by the test.
+    CWeaponComponent* MakeWeapon(int id, CComponentWeapon settings, bool muzzle = true, bool shell = true)
+    {
+        settings.m_bulletObject = lvc::kShootingBulletTemplate;
+        settings.m_muzzleEffect = lvc::kShootingDeathEffectTemplate;
+        settings.m_bulletTimeMuzzleEffect = lvc::kShootingDeathEffectTemplate;
+        settings.m_shellEffect = lvc::kShootingTrailTemplate;
+        m_settings.push_back(std::make_unique<CComponentWeapon>(settings));
+        auto object = std::make_unique<CGameObject>(static_cast<short>(id));
+        auto* root = new NamedNode("weapon");
+        if (muzzle)
+            AddChild(root, "muzzle-node");
+        if (shell)
+            AddChild(root, "shell-node");
+        // The object takes the node's one reference.
+        object->SetNode(root);
+        auto* weapon = new CWeaponComponent(object.get());
+        weapon->SetTemplate(m_settings.back().get());
+        object->AddComponent(weapon);
+        weapon->Load(nullptr);
+        weapon->Init();
+        m_weapons.push_back(std::move(object));
+        return weapon;
+    }
+
+    static void AddChild(vitrel::scene::ISceneNode* parent, const char* uid)
+    {
+        auto* node = new NamedNode(uid);
+        parent->addChild(node);
+        node->drop();
+    }
+
+    /// The bullets handed out (a weapon takes them locked), in the order they were taken.
+    std::vector<CBulletComponent*> Bullets() const
+    {
+        std::vector<CBulletComponent*> out;
+        if (CPool* pool = m_level->FindPool(lvc::kShootingBulletTemplate))
+            for (const auto* list : {&pool->GetLockedList(), &pool->GetUsedList()})
+                for (CGameObject* object : *list)
+                    out.push_back(
+                        dynamic_cast<CBulletComponent*>(object->GetComponent(CBulletComponent::kType)));
+        return out;
+    }
+
+    /// The one effect of pool `templateId` handed out, or null; every element goes back after.
+    CGameObject* TakeShownEffect(int templateId)
+    {
+        CPool* pool = m_level->FindPool(templateId);
+        CGameObject* shown = pool && pool->GetUsedList().size() == 1 ? pool->GetUsedList().front() : nullptr;
+        EXPECT_LE(pool ? pool->GetUsedList().size() : 0u, 1u);
+        static_cast<ILevelPool&>(*m_level).Reset();
+        return shown;
+    }
+
+    Shop m_shop;
+    IShopServices* m_savedShop = nullptr;
+    std::vector<std::unique_ptr<CComponentWeapon>> m_settings;
+    std::vector<std::unique_ptr<CGameObject>> m_weapons;
+};
+
+CComponentWeapon Rifle(int pellets, int accuracy, float spread, int type = 4)
+{
+    CComponentWeapon settings;
+    settings.m_weaponType = type;
+    settings.m_pellets = pellets;
+    settings.m_accuracy = accuracy;
+    settings.m_spread = spread;
+    settings.m_damageMin = 10.0f;
+    settings.m_damageMax = 10.0f;
+    settings.m_clipSize = 30;
+    settings.m_upgradeItem = 5;
+    return settings;
+}
+
+TEST_F(WeaponComponentTest, EveryPelletLaunchesABulletDeviatedWithinTheSpread)
+{
+    LoadRange();
+    // A 1000-long shot 1000 above the floor meets nothing: each bullet ends where its ray ends.
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    CWeaponComponent* shotgun = MakeWeapon(9105, Rifle(8, 0, 10.0f, 2));
+    shotgun->SetAmmo(8);
+    shotgun->Shoot(ray, m_zone);
+
+    const std::vector<CBulletComponent*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 8u);
+    // sin 10° × 1000 = 173.648 is the farthest a pellet may land from the aim.
+    const float farthest = std::sin(10.0f * 3.14159265f / 180.0f) * 1000.0f;
+    std::vector<vector3df> ends;
+    for (CBulletComponent* bullet : bullets)
+    {
+        ASSERT_NE(bullet, nullptr);
+        EXPECT_LE(bullet->GetEnd().getDistanceFrom(ray.end), farthest + 0.01f);
+        EXPECT_EQ(bullet->GetDamageType(), 15);
+        EXPECT_EQ(bullet->GetWeaponType(), 9105);
+        EXPECT_FLOAT_EQ(bullet->damage, 10.0f);
+        ends.push_back(bullet->GetEnd());
+    }
+    std::sort(ends.begin(), ends.end(), [](const vector3df& a, const vector3df& b) { return a.X < b.X; });
+    EXPECT_EQ(std::unique(ends.begin(), ends.end()), ends.end()) << "each pellet deviates on its own";
+    EXPECT_EQ(shotgun->GetAmmo(), 7) << "one round for the eight pellets";
+}
+
+TEST_F(WeaponComponentTest, ASniperRifleOutsideItsScopeAlwaysMissesTheAimByEightDegrees)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        int accuracy;
+        float spread;
+        bool zoomed;
+        /// How far each bullet ends from the aim point: sin a × 1000.
+        float off;
+    };
+    const Case cases[] = {
+        {"unzoomed sniper, however accurate", 5, 100, 0.0f, false, 139.173f},
+        {"zoomed sniper follows its accuracy", 5, 100, 30.0f, true, 0.0f},
+        {"accurate rifle", 4, 100, 30.0f, false, 0.0f},
+        {"inaccurate rifle without spread", 4, 0, 0.0f, false, 0.0f},
+    };
+    LoadRange();
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    for (const Case& c : cases)
+    {
+        m_level->SetSniperZoom(c.zoomed);
+        CWeaponComponent* weapon = MakeWeapon(9120, Rifle(3, c.accuracy, c.spread, c.type));
+        weapon->SetAmmo(5);
+        weapon->Shoot(ray, m_zone);
+        const std::vector<CBulletComponent*> bullets = Bullets();
+        ASSERT_EQ(bullets.size(), 3u) << c.what;
+        for (CBulletComponent* bullet : bullets)
+            EXPECT_NEAR(bullet->GetEnd().getDistanceFrom(ray.end), c.off, 0.01f) << c.what;
+        static_cast<ILevelPool&>(*m_level).Reset();
+    }
+}
+
+TEST_F(WeaponComponentTest, ABulletEndsOnTheSurfaceItMeetsWithItsRoundsDamageType)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        int explosiveStock;
+        int damageType;
+        float damage;
+        int stockAfter;
+        int premiumAfter;
+    };
+    const Case cases[] = {
+        {"plain round uses a premium one", 4, 0, 15, 10.0f, 0, 2},
+        {"explosive round instead of premium", 4, 2, 3, 30.0f, 1, 3},
+        {"rocket", 6, 0, 13, 10.0f, 0, 2},
+        {"explosive rocket stays a rocket", 6, 2, 13, 30.0f, 1, 3},
+    };
+    LoadRange();
+    CGameObject* player = AddPlayer(vector3df(0, -200, 0), testsupport::TargetableRecord().Write());
+    const int explosive = CBulletsManager::ExternalToInternalBulletCategory(5);
+    ASSERT_LT(explosive, CBulletsManager::EXPLOSIVE_NONE);
+    // Straight down from 100 above the floor: the floor (surface 1) stops it at z = 0.
+    const vitrel::core::line3df ray(vector3df(0, 0, 100), vector3df(0, 0, -100));
+    for (const Case& c : cases)
+    {
+        m_shop.rounds.SetExplosiveBulletCount(explosive, c.explosiveStock);
+        CWeaponComponent* weapon = MakeWeapon(9090, Rifle(1, 100, 0.0f, c.type));
+        weapon->wielder = player;
+        weapon->SetAmmo(5);
+        weapon->SetPremiumAmmo(3);
+        weapon->Shoot(ray, m_zone);
+        const std::vector<CBulletComponent*> bullets = Bullets();
+        ASSERT_EQ(bullets.size(), 1u) << c.what;
+        EXPECT_EQ(bullets[0]->GetEnd(), vector3df(0, 0, 0)) << c.what;
+        EXPECT_EQ(bullets[0]->GetSurfaceType(), static_cast<ECollisionTypes>(1)) << c.what;
+        EXPECT_EQ(bullets[0]->GetShooter(), player) << c.what;
+        EXPECT_EQ(bullets[0]->GetDamageType(), c.damageType) << c.what;
+        EXPECT_FLOAT_EQ(bullets[0]->damage, c.damage) << c.what;
+        EXPECT_EQ(m_shop.rounds.GetExplosiveBulletCountInternal(explosive), c.stockAfter) << c.what;
+        EXPECT_EQ(weapon->GetPremiumAmmo(), c.premiumAfter) << c.what;
+        EXPECT_EQ(weapon->GetAmmo(), 4) << c.what;
+        static_cast<ILevelPool&>(*m_level).Reset();
+    }
+}
+
+TEST_F(WeaponComponentTest, ReducedEffectsLeaveOutEveryThirdMuzzleFlash)
+{
+    struct Case
+    {
+        const char* what;
+        bool reduced;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"reduced", true, {true, true, false, true, true, false}},
+        {"full", false, {true, true, true, true, true, true}},
+    };
+    LoadRange();
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    for (const Case& c : cases)
+    {
+        g_reducedEffects = c.reduced;
+        CWeaponComponent* weapon = MakeWeapon(9090, Rifle(1, 100, 0.0f));
+        weapon->SetAmmo(10);
+        std::vector<bool> shown;
+        for (std::size_t shot = 0; shot < c.shown.size(); ++shot)
+        {
+            weapon->Shoot(ray, m_zone);
+            CGameObject* flash = TakeShownEffect(lvc::kShootingDeathEffectTemplate);
+            shown.push_back(flash != nullptr);
+            if (flash && flash->GetSceneNode())
+            {
+                EXPECT_EQ(flash->GetSceneNode()->getParent(), weapon->muzzleNode) << c.what;
+            }
+        }
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
+TEST_F(WeaponComponentTest, AnEffectWithoutItsNodeIsLeftOutAndTheShotStillCounts)
+{
+    struct Case
+    {
+        const char* what;
+        bool muzzle;
+        bool shell;
+    };
+    const Case cases[] = {
+        {"no muzzle node", false, true}, {"no shell node", true, false}, {"neither", false, false}};
+    LoadRange();
+    g_reducedEffects = false;
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    for (const Case& c : cases)
+    {
+        CWeaponComponent* weapon = MakeWeapon(9090, Rifle(1, 100, 0.0f), c.muzzle, c.shell);
+        weapon->SetAmmo(3);
+        weapon->Shoot(ray, m_zone);
+        EXPECT_EQ(Bullets().size(), 1u) << c.what;
+        EXPECT_EQ(HandedOut(lvc::kShootingDeathEffectTemplate), c.muzzle ? 1u : 0u) << c.what;
+        EXPECT_EQ(HandedOut(lvc::kShootingTrailTemplate), c.shell ? 1u : 0u) << c.what;
+        EXPECT_EQ(weapon->GetAmmo(), 2) << c.what;
+        EXPECT_EQ(weapon->shellTimers.size(), 1u) << c.what;
+        static_cast<ILevelPool&>(*m_level).Reset();
+    }
+}
+
+TEST_F(WeaponComponentTest, ALoopingFireSoundOutlivesShortBurstsAndEndsWithItsTail)
+{
+    LoadRange();
+    LoopSounds sounds;
+    ISoundServices::Set(&sounds);
+    CGameObject* player = AddPlayer(vector3df(0, -200, 0), testsupport::TargetableRecord().Write());
+    CComponentWeapon settings = Rifle(1, 100, 0.0f, 3);
+    settings.m_fireSounds.resize(1);
+    settings.m_fireSounds[0].m_outdoor = "sfx_loop";
+    settings.m_fireSounds[0].m_indoor = "sfx_loop_in";
+    settings.m_outdoorTailSound = "sfx_tail_out";
+    settings.m_indoorTailSound = "sfx_tail_in";
+    CWeaponComponent* minigun = MakeWeapon(9090, settings);
+    ASSERT_EQ(minigun->loopMinTime, 110);
+    minigun->wielder = player;
+    minigun->SetAmmo(10);
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+
+    // A burst, a stop 30 ms later, and a second burst 60 ms after it: one emitter, moved along.
+    minigun->Shoot(ray, m_zone);
+    minigun->Update(30);
+    minigun->StopPlayingShootSound(false);
+    minigun->Update(30);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"sfx_loop"}) << "60 ms after the shot: still playing";
+    minigun->Shoot(ray, m_zone);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"sfx_loop", "move 1"}));
+    minigun->StopPlayingShootSound(false);
+    // 109 ms after the last shot the loop still plays; at 110 it stops with the exterior tail.
+    minigun->Update(50);
+    minigun->Update(59);
+    EXPECT_EQ(sounds.played.size(), 2u);
+    EXPECT_TRUE(minigun->IsShooting());
+    minigun->Update(1);
+    EXPECT_EQ(sounds.played,
+              (std::vector<std::string>{"sfx_loop", "move 1", "sfx_tail_out", "stop sfx_loop 1"}));
+    EXPECT_FALSE(minigun->IsShooting());
+    EXPECT_FALSE(minigun->loopStopPending);
+
+    // A stop of a loop that has already ended only clears the flag.
+    minigun->Shoot(ray, m_zone);
+    sounds.stopped.push_back(sounds.lastHandle);
+    sounds.played.clear();
+    minigun->StopPlayingShootSound(true);
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_FALSE(minigun->IsShooting());
+    ISoundServices::Set(&m_sounds);
+}
+
+TEST_F(WeaponComponentTest, ARemoteWieldersSoundsChangeOnlyTheirLastStPart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* distant;
+    };
+    const Case cases[] = {{"sfx_st_gun_st", "sfx_st_gun_m"}, {"sfx_gun", "sfx_gun"}, {"_st", "_m"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CWeaponComponent::DistantSoundName(c.name), c.distant) << c.name;
+}
+
+} // namespace
