@@ -9,6 +9,7 @@
 #include "engine/os/Printer.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CWeaponManager.h"
+#include "game/combat/PickupManager.h"
 #include "game/fx/CDecalComponent.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
@@ -181,6 +182,49 @@ void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
     if (weapons)
         weapons->RestoreLoadedAmmoFromAllWeapons();
     delete weapons;
+}
+
+PickupManager* LevelSystems::CreatePickupManager()
+{
+    return new PickupManager();
+}
+
+void LevelSystems::DestroyPickupManager(PickupManager* pickups)
+{
+    delete pickups;
+}
+
+namespace
+{
+PickupManager* levelPickups()
+{
+    CLevel* level = CLevel::GetLevel();
+    return level ? level->GetPickupManager() : nullptr;
+}
+} // namespace
+
+void LevelSystems::InitPickups()
+{
+    if (PickupManager* pickups = levelPickups())
+        pickups->Init();
+}
+
+void LevelSystems::UpdatePickups(int bt)
+{
+    if (PickupManager* pickups = levelPickups())
+        pickups->Update(bt);
+}
+
+void LevelSystems::ResetPickups()
+{
+    if (PickupManager* pickups = levelPickups())
+        pickups->Reset();
+}
+
+void LevelSystems::SetPickupBillboardsVisible(bool visible)
+{
+    if (PickupManager* pickups = levelPickups())
+        pickups->SetBillboardsVisible(visible);
 }
 
 void LevelSystems::WeaponsOnLevelStart()

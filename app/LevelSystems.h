@@ -4,7 +4,7 @@
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
 /// script host, the weapon manager, the device's scene and render resources and the camera. The
-/// AI controller, pick-ups, the quick-tap minigame, the camera shaker and enemy sounds do not
+/// AI controller, the quick-tap minigame, the camera shaker and enemy sounds do not
 /// exist in the game yet; their calls do nothing.
 class LevelSystems : public ILevelSystems
 {
@@ -37,9 +37,12 @@ public:
     void SetWeaponsPlayer(CGameObject* player) override;
     void StopShooting() override;
     void DrawCrosshair(int) override {}
-    void InitPickups() override {}
-    void UpdatePickups(int) override {}
-    void ResetPickups() override {}
+    PickupManager* CreatePickupManager() override;
+    void DestroyPickupManager(PickupManager* pickups) override;
+    void InitPickups() override;
+    void UpdatePickups(int bt) override;
+    void ResetPickups() override;
+    void SetPickupBillboardsVisible(bool visible) override;
     void UpdateQuickTap(int) override {}
     void ResetQuickTap() override {}
     void UpdateShaker(int) override {}

@@ -6,6 +6,7 @@
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CBulletsManager.h"
+#include "game/combat/CPickableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -375,7 +376,7 @@ void CWeaponManager::OnLevelStart()
         count = 0;
     IHudServices* hud = IHudServices::Get();
     if (hud)
-        hud->HudWeaponSwitcherInit();
+        hud->HudWeaponSwitcherInit(this);
     CLevel* level = CLevel::GetLevel();
     const CComponentLevelProperties* properties = level ? level->GetLevelProperties() : nullptr;
     if (!inMatch())
@@ -609,6 +610,9 @@ bool CWeaponManager::PickUpWeapon(int id, bool dropOld)
             return false;
         }
         pickup->Init(nullptr);
+        if (auto* pickable =
+                dynamic_cast<CPickableComponent*>(pickup->GetComponent(CPickableComponent::kType)))
+            pickable->SetAmmoLeft(0);
         if (m_playerObject)
             pickup->SetPosition(m_playerObject->GetPosition());
         pickup->SetRotation(vitrel::core::vector3df(0.0f, 0.0f, getRand(0.0f, 360.0f)));

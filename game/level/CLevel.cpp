@@ -78,6 +78,8 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
     ILevelSystems* systems = ILevelSystems::Get();
     if (systems)
         m_weaponManager = systems->CreateWeaponManager();
+    if (systems)
+        m_pickupManager = systems->CreatePickupManager();
     m_droppableItemsManager = new DroppableItemsManager();
     m_maxSpawnedEnemies = s_defaultMaxSpawnedEnemies;
 
@@ -118,6 +120,9 @@ CLevel::~CLevel()
     if (systems && m_weaponManager)
         systems->DestroyWeaponManager(m_weaponManager);
     m_weaponManager = nullptr;
+    if (systems && m_pickupManager)
+        systems->DestroyPickupManager(m_pickupManager);
+    m_pickupManager = nullptr;
     if (m_postEffects)
         if (ILevelPresentation* presentation = ILevelPresentation::Get())
             presentation->DestroyPostEffects(m_postEffects);

@@ -160,6 +160,9 @@ public:
     CGameObjectManager* GetGameObjectManager() const { return m_gameObjectManager; }
     CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
     void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
+    /// The open weapon offers of the level's pickups; null when the game installed no maker.
+    PickupManager* GetPickupManager() const { return m_pickupManager; }
+    void SetPickupManager(PickupManager* manager) { m_pickupManager = manager; }
     /// 1 outside multiplayer, else the match's player count.
     static int GetNoPlayers();
     /// The multiplayer player's object, or the local player outside multiplayer.

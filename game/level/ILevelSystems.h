@@ -8,6 +8,7 @@ class IComponent;
 class CLevel;
 class CPlayerBaseComponent;
 class CWeaponManager;
+class PickupManager;
 class PlayerComponent;
 
 namespace vitrel
@@ -40,6 +41,10 @@ public:
     virtual CWeaponManager* CreateWeaponManager() = 0;
     /// Gives back the weapons' loaded ammunition, then frees the manager.
     virtual void DestroyWeaponManager(CWeaponManager* weapons) = 0;
+    /// A new pickup manager, owned by the level (freed with `DestroyPickupManager`); none by
+    /// default.
+    virtual PickupManager* CreatePickupManager() { return nullptr; }
+    virtual void DestroyPickupManager(PickupManager* /*pickups*/) {}
     /// Makes sure the enemy-sounds singleton exists.
     virtual void EnsureEnemySounds() = 0;
     /// The AI controller singleton from the AI template of library object 13502, the script host

@@ -59,6 +59,9 @@ public:
                                    int /*collisionType*/, CGameObject* /*shooter*/)
     {
     }
+    /// Ask the server that player `index` takes the pickup object `objectId`. Nothing is sent
+    /// without a match.
+    void MP_AddPickUpItemMessage(int /*index*/, int /*objectId*/) {}
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;

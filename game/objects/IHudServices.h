@@ -8,6 +8,7 @@
 /// installs its implementation at start-up; without one the menu stack counts as empty and there
 /// is no HUD and no customize-controls menu, so the calls below do nothing.
 class CGameObject;
+class CWeaponManager;
 
 class IHudServices
 {
@@ -98,13 +99,18 @@ public:
     virtual void HudGotoClipFrame(const char* /*clip*/, int /*frame*/, bool /*play*/) {}
     /// The worn armour type changed to `type` (0 to 2; 4 none).
     virtual void OnArmorEquipped(int /*type*/) {}
-    /// The weapon switcher: made for the level's arsenal, refreshed at once, showing weapon
-    /// `weaponId` as held. Nothing without a HUD.
-    virtual void HudWeaponSwitcherInit() {}
-    virtual void HudWeaponSwitcherUpdateInstantly() {}
-    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
     /// The sniper scope is zoomed in; false without a HUD.
     virtual bool HudIsSniperZoomed() { return false; }
+
+    // Pickup notice and weapon switcher (defaults: nothing, as without a HUD).
+
+    /// The notice of a pickup: its "PickableIcon" and the rounds it gave.
+    virtual void HudPickNotify(int /*icon*/, int /*amount*/) {}
+    /// The weapon switcher follows `weapons` (not owned); rebuilds its icons from it; shows the
+    /// weapon with id `weaponId` as current.
+    virtual void HudWeaponSwitcherInit(CWeaponManager* /*weapons*/) {}
+    virtual void HudWeaponSwitcherUpdateInstantly() {}
+    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -61,6 +61,11 @@ public:
     /// Stops the music over `fadeMs`.
     virtual void StopMusic(float /*fadeMs*/) {}
 
+    // Voice lines (default: nothing plays).
+
+    /// A weapon remark of voice group `group` at `position`, when the group has any.
+    virtual void PlayWeaponVoice(int /*group*/, const vitrel::core::vector3d<float>& /*position*/) {}
+
     // The level's frame, flow and checkpoint (defaults: nothing plays, nothing is saved).
 
     /// Advances the sounds by the scaled frame step.

@@ -17,6 +17,8 @@ public:
     virtual void OnFire() {}
     /// One pellet of the player's shot was launched.
     virtual void OnFirePerPellet() {}
+    /// The weapon pickup made from library object `templateId` was taken.
+    virtual void OnWeaponPickup(int /*templateId*/) {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }

@@ -42,6 +42,16 @@ public:
         if (CTrophyManager* manager = trophies())
             manager->OnFirePerPellet();
     }
+    void OnAmmoPickup(int total) override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnAmmoPickup(total);
+    }
+    void OnWeaponPickup(int templateId) override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnWeaponPickup(templateId);
+    }
 };
 
 CTrophyServices s_trophyServices;

@@ -5,6 +5,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroUtils.h"
 #include "game/objects/ISoundServices.h"
+#include "game/sound/EnemySoundsManager.h"
 
 #include <algorithm>
 
@@ -129,6 +130,10 @@ public:
     {
         if (QoroSoundManager::Singleton)
             QoroSoundManager::Singleton->StopMusic(fadeMs);
+    }
+    void PlayWeaponVoice(int group, const vitrel::core::vector3d<float>& position) override
+    {
+        EnemySoundsManager::GetInstance()->PlayWeaponSound(group, position);
     }
 };
 

@@ -164,6 +164,29 @@ public:
         if (Menus::HudState* state = hud())
             state->UpdateSniperAndJumpButtonsMP();
     }
+
+    // Pickup notice and weapon switcher.
+
+    void HudPickNotify(int icon, int amount) override
+    {
+        if (Menus::HudState* state = hud())
+            state->PickNotify(icon, amount);
+    }
+    void HudWeaponSwitcherInit(CWeaponManager* weapons) override
+    {
+        if (Menus::HudState* state = hud())
+            state->GetWeaponSwitcher().Init(weapons);
+    }
+    void HudWeaponSwitcherUpdateInstantly() override
+    {
+        if (Menus::HudState* state = hud())
+            state->GetWeaponSwitcher().UpdateInstantly();
+    }
+    void HudWeaponSwitcherSwitchTo(int weaponId) override
+    {
+        if (Menus::HudState* state = hud())
+            state->GetWeaponSwitcher().SwitchTo(weaponId);
+    }
 };
 
 HudServices s_hudServices;

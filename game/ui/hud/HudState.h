@@ -2,6 +2,7 @@
 
 #include "engine/core/vector3d.h"
 #include "game/ui/hud/HudRadar.h"
+#include "game/ui/hud/WeaponSwitcher.h"
 #include "game/ui/menus/MenuState.h"
 
 #include <vector>
@@ -72,6 +73,18 @@ public:
     void ClearRadarTargets() { m_radarTargets.clear(); }
     const std::vector<CGameObject*>& GetRadarTargets() const { return m_radarTargets; }
 
+    /// A pickup notice: the pickup's "PickableIcon" and the rounds it gave. This form keeps the
+    /// last notice; its clip comes with the HUD's read-outs.
+    void PickNotify(int icon, int amount)
+    {
+        m_pickNotifyIcon = icon;
+        m_pickNotifyAmount = amount;
+    }
+    /// The last notice's icon (−1 before any) and rounds.
+    int GetPickNotifyIcon() const { return m_pickNotifyIcon; }
+    int GetPickNotifyAmount() const { return m_pickNotifyAmount; }
+    WeaponSwitcher& GetWeaponSwitcher() { return m_weaponSwitcher; }
+
 private:
     /// The index of the first widget with that event id in the widget list, or -1.
     int IndexOf(int eventId) const;
@@ -85,5 +98,9 @@ private:
     bool m_sniperMode = false;
     /// Indexes into the widget list that `ShowAll` restores.
     std::vector<int> m_hiddenWidgets;
+
+    int m_pickNotifyIcon = -1;
+    int m_pickNotifyAmount = 0;
+    WeaponSwitcher m_weaponSwitcher;
 };
 } // namespace Menus

@@ -66,7 +66,7 @@ struct SwitcherHud : IHudServices
     bool HasCustomizeControls() override { return false; }
     void CustomizeControlsHideUnneededStuff() override {}
     void CustomizeControlsRefreshButtons() override {}
-    void HudWeaponSwitcherInit() override { calls.push_back("switcher init"); }
+    void HudWeaponSwitcherInit(CWeaponManager*) override { calls.push_back("switcher init"); }
     void HudWeaponSwitcherUpdateInstantly() override { calls.push_back("switcher update"); }
     void HudWeaponSwitcherSwitchTo(int id) override { calls.push_back("switch to " + std::to_string(id)); }
     std::vector<std::string> calls;
