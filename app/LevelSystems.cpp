@@ -247,6 +247,13 @@ void LevelSystems::UpdateWeapons(int bt)
         weapons->Update(bt);
 }
 
+void LevelSystems::DrawCrosshair(int alpha)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->DrawCrosshair(alpha);
+}
+
 void LevelSystems::SetWeaponsPlayer(CGameObject* player)
 {
     CLevel* level = CLevel::GetLevel();

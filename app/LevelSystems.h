@@ -36,7 +36,7 @@ public:
     void UpdateWeapons(int bt) override;
     void SetWeaponsPlayer(CGameObject* player) override;
     void StopShooting() override;
-    void DrawCrosshair(int) override {}
+    void DrawCrosshair(int alpha) override;
     PickupManager* CreatePickupManager() override;
     void DestroyPickupManager(PickupManager* pickups) override;
     void InitPickups() override;

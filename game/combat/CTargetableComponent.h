@@ -82,8 +82,8 @@ public:
     bool IsTargetableBy(CGameObject* shooter) const;
 
     /// The record's flags; false without a record.
-    bool IsFriendly() const;
-    bool IsNonHumanEnemy() const;
+    bool IsFriendly() const override;
+    bool IsNonHumanEnemy() const override;
     /// True without a record.
     bool IsTargetableForPlayer() const;
 

@@ -9,6 +9,7 @@
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZonesManager.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CComponentWeapon.h"
@@ -317,6 +318,7 @@ void CWeaponManager::Update(int ms)
         m_currentWeapon->Update(ms);
     InitNodes();
     m_fireTimer += ms;
+    UpdateTargeting();
 
     PlayerComponent* player = Player();
     if (m_nextWeapon && m_nextWeapon != m_currentWeapon && player &&
@@ -393,6 +395,7 @@ void CWeaponManager::OnLevelStart()
         refreshSwitcher();
     }
     m_fireTimer = 0;
+    ResetTargeting();
 }
 
 void CWeaponManager::InitWeapons(const std::vector<int>& ids)
@@ -870,12 +873,30 @@ void CWeaponManager::Shoot()
 {
     if (!m_currentWeapon || m_currentWeapon->GetAmmo() <= 0)
         return;
+    vitrel::core::line3df ray(aimRay.start, shotRay.end);
+    CLevel* level = CLevel::GetLevel();
+    if (!HasCurrentTarget() && level)
+    {
+        // Nothing under the crosshair: the shot ends where the camera ray meets the world.
+        CZonesManager* zones = level->GetZonesManager();
+        vitrel::core::vector3df hit;
+        if (level->CollisionCheck(cameraRay.start, zones ? zones->GetCurrentZone() : nullptr, cameraRay.end,
+                                  hit))
+            ray.end = hit;
+    }
+    vitrel::core::vector3df direction = ray.end - ray.start;
+    if (direction.getLength() > 0.0f)
+        direction.normalize();
+    ray.end = ray.start + direction * (CurrentWeaponIsSniper() ? kSniperRayLength : kRayLength);
+
     m_currentWeapon->wielder = m_playerObject;
-    m_currentWeapon->Shoot();
+    m_currentWeapon->Shoot(ray, aimZone);
     const int rate = m_currentWeapon->GetFireRate(BulletTimeActive());
     // The cadence keeps what it ran past the interval, so a steady finger fires at the weapon's
     // rate; a weapon without an interval restarts it.
     m_fireTimer = rate > 0 ? m_fireTimer % rate : 0;
+    if (const CComponentWeapon* settings = m_currentWeapon->GetWeaponTemplate())
+        AddCrosshairKick(settings->m_values[2]);
 }
 
 void CWeaponManager::StopShooting(bool force)
@@ -1171,6 +1192,13 @@ public:
     {
         if (CWeaponManager* weapons = arsenal())
             weapons->InitMPWeapons(fourClips, unused);
+    }
+    bool HasCurrentTarget() override { return arsenal() && arsenal()->HasCurrentTarget(); }
+    bool IsAimAssistHoldingTarget() override { return arsenal() && arsenal()->HasLockedTarget(); }
+    void AutoTurnPlayerToEnemy() override
+    {
+        if (CWeaponManager* weapons = arsenal())
+            weapons->AutoTurnPlayerToEnemy();
     }
 
 private:

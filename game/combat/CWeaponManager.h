@@ -1,5 +1,10 @@
 #pragma once
 
+#include "engine/core/SmoothValue.h"
+#include "engine/core/line3d.h"
+#include "engine/core/vector2d.h"
+#include "game/combat/TTarget.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -8,6 +13,7 @@
 class CGameObject;
 class CMemoryStream;
 class CWeaponComponent;
+class CZone;
 class PlayerComponent;
 
 namespace vitrel::scene
@@ -263,4 +269,75 @@ private:
     int m_reloadTimer = 0;
     /// The debug weapons cheat ran: the HUD switcher is refreshed on the next frame.
     bool m_cheatRefreshPending = false;
+
+    // ---- Targeting: aim ray, target acquisition, aim assist and crosshair ----
+public:
+    /// Length of the camera and aim rays: sniper rifles, other weapons.
+    static constexpr float kSniperRayLength = 20000.0f;
+    static constexpr float kRayLength = 10000.0f;
+    /// Cosine of the widest angle between the aim ray and the direction to a target.
+    static constexpr float kTargetCone = 0.5f;
+    /// Capsule radius of the wide search and of the lock test, normal and in bullet time.
+    static constexpr float kLockRadius = 40.0f;
+    static constexpr float kLockRadiusBulletTime = 60.0f;
+    /// Degrees per ms of the last real frame the aim nudge turns at most, in yaw and in pitch.
+    static constexpr float kNudgeStep = 0.016f;
+    /// Crosshair smoothing window (ms) and factors with and without a lock.
+    static constexpr int kCrosshairWindow = 500;
+    static constexpr float kCrosshairFactorLocked = 0.5f;
+    static constexpr float kCrosshairFactor = 0.6f;
+    /// Crosshair colours (ARGB).
+    static constexpr unsigned kCrosshairWhite = 0xffffffffu;
+    static constexpr unsigned kCrosshairRed = 0xffff0000u;
+
+    /// The frame's targeting, run by `Update` where the arsenal's frame reaches it: notes whether a
+    /// lock existed, acquires, and arms the wide search when a lock appeared by itself.
+    void UpdateTargeting();
+    /// Back to the level-start state: records cleared, spread 1, crosshair at the screen centre
+    /// with no history.
+    void ResetTargeting();
+
+    /// The ray out of the current weapon's muzzle (its weapon node without one) along the player's
+    /// aim, its start pulled back to the player's body, and the zone of that start.
+    void GetAimRay(vitrel::core::line3d<float>& ray, CZone*& zone);
+    /// One hit test along `ray` with `radius` into `target` (team mates into `teammate`), then the
+    /// wall test from `zone`: a wall nearer than the target drops the target object and ends the
+    /// ray there. True after a hit, even when a wall dropped the object.
+    bool AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& target, TTarget& teammate, float radius,
+                       CZone* zone);
+    /// The per-frame acquisition (radius 0) or the wide search (a radius above 0.001).
+    void AcquireTarget(float radius);
+    /// Whether the aim assist is on: the user's setting, no sniper rifle, and a match that allows it.
+    bool AimAssist() const;
+    /// Swings the view onto the locked target, else onto the enemy seen nearest the screen point
+    /// (240, 160); nothing with the aim assist off.
+    void AutoTurnPlayerToEnemy();
+    /// Gives the HUD the crosshair's position, type, colour and spread for this frame.
+    void DrawCrosshair(int unused);
+
+    bool HasCurrentTarget() const { return crosshairTarget.object != nullptr; }
+    bool HasLockedTarget() const { return lockedTarget.object != nullptr; }
+    /// Adds a shot's kick to the crosshair spread.
+    void AddCrosshairKick(float kick) { crosshairSpread += kick; }
+
+    TTarget crosshairTarget;
+    TTarget lockedTarget;
+    TTarget teammateTarget;
+    vitrel::core::line3d<float> cameraRay;
+    CZone* cameraZone = nullptr;
+    vitrel::core::line3d<float> aimRay;
+    CZone* aimZone = nullptr;
+    vitrel::core::line3d<float> shotRay;
+    vitrel::core::vector3d<float> aimPoint;
+    vitrel::core::SmoothValue<vitrel::core::vector2d<float>> crosshairPosition;
+    float crosshairSpread = 1.0f;
+    bool searchArmed = false;
+    bool hadLock = false;
+
+private:
+    /// Clears the lock; the crosshair then shows the camera ray's end.
+    void ClearLock();
+    /// The camera ray through the viewport's centre, extended and clipped to the player.
+    void CastCameraRay();
+    bool m_targetingReset = false;
 };

@@ -40,6 +40,8 @@ class LensFlareSceneNode;
 class PickupManager;
 class PlayerComponent;
 class PostEffects;
+struct Capsule;
+struct TTarget;
 
 namespace vitrel
 {
@@ -535,6 +537,12 @@ public:
                         const vitrel::core::vector3d<float>& end, vitrel::core::vector3d<float>& hitPoint,
                         vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes& type,
                         bool visibleOnly);
+    /// Tests `ray` against the objects of the active zones, skipping `shooter` and destroyable
+    /// objects (component 47) that are not non-human enemies. In a team match, players of `team`
+    /// go into `teammate`; every other object must be targetable, target-visible, visible and alive
+    /// and the nearest hit goes into `target`. True when `target` has an object.
+    bool GetTargetHitByRay(TTarget& target, TTarget& teammate, const Capsule& ray, CGameObject* shooter,
+                           bool playerShot, int team);
     /// Whether nothing lies between `start` in `startZone` and `end` in `endZone`. With both zones
     /// given and neither a meta zone, a segment that the portals lead into another zone than
     /// `endZone` is blocked and only the zones crossed are tested; otherwise the whole world is.

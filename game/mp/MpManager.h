@@ -47,6 +47,8 @@ public:
     bool MP_MatchStarted() const { return m_matchStartTime > 0; }
     /// Whether team mates can hurt each other in a team match.
     bool m_friendlyFire = false;
+    /// The match's aim-assist choice: −1 any, 0 off, 1 on.
+    int m_aimAssist = -1;
 
     /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
     /// `weaponId`. Nothing is sent without a match.

@@ -18,6 +18,8 @@ public:
     int m_index;
     /// Team: 0 none, 1 or 2 in team games.
     int m_team = 0;
+    /// Taking part in the running round (not waiting to join or respawn).
+    bool m_inPlay = false;
     /// Total experience points (the career total, loaded when the match starts).
     int m_experience = 0;
     int m_kills = 0;

@@ -112,6 +112,17 @@ public:
     virtual void HudWeaponSwitcherUpdateInstantly() {}
     virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
 
+    // The crosshair (defaults: nothing, as without a HUD).
+
+    /// 0 plain, 1 aim, 2 friendly, 3 head, 4 hidden.
+    virtual void HudSetCrosshairType(int /*type*/) {}
+    /// Screen pixels of the crosshair's centre.
+    virtual void HudSetCrosshairPosition(int /*x*/, int /*y*/) {}
+    /// The crosshair's colour multiplier and offset (ARGB).
+    virtual void HudSetCrosshairColorTransform(unsigned /*multiply*/, unsigned /*add*/) {}
+    /// The crosshair's spread as a scale of its clip.
+    virtual void HudSetCrosshairScale(float /*scale*/) {}
+
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

@@ -32,6 +32,8 @@ public:
     virtual bool Is1024x768Res() { return false; }
     /// The user's auto-level setting (the view levels itself to the slope ahead).
     virtual bool IsAutoLevelOn() { return true; }
+    /// The user's aim-assist setting.
+    virtual bool IsAimAssistOn() { return true; }
 
     /// The installed services, or null.
     static IPlayerControlServices* Get() { return s_instance; }

@@ -2,6 +2,11 @@
 
 class CGameObject;
 
+namespace vitrel::scene
+{
+class ISceneNode;
+}
+
 /// What the object model and the level's props ask of an object's soldier AI component (id 45):
 /// its team, its keep-updating value and its affected flag. The soldier AI component implements it beside
 /// `IComponent`; the object reaches it through its soldier AI slot.
@@ -32,4 +37,6 @@ public:
     /// The soldier's mood, a value of the script enumeration "AIMoodType" (4 "AgileMiniboss",
     /// 9 "ElDiablo" take fixed splash damage); 0 by default.
     virtual int GetMood() const { return 0; }
+    /// The node the player's aim turns to (the soldier's aim node); null without one.
+    virtual vitrel::scene::ISceneNode* GetAimNode() const { return nullptr; }
 };

@@ -19,4 +19,7 @@ public:
     /// overwritten by this actor's result. `force` fills the record from the best body even
     /// when the ray misses; `evenIfDead` tests a dead actor too.
     virtual bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force, bool evenIfDead) = 0;
+    /// The record's friendly and non-human-enemy flags (false without a record).
+    virtual bool IsFriendly() const { return false; }
+    virtual bool IsNonHumanEnemy() const { return false; }
 };

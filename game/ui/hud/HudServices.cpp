@@ -44,6 +44,26 @@ public:
         if (Menus::HudState* state = hud())
             state->ShowKillerInfo();
     }
+    void HudSetCrosshairType(int type) override
+    {
+        if (Menus::HudState* state = hud())
+            state->SetCrosshairType(type);
+    }
+    void HudSetCrosshairPosition(int x, int y) override
+    {
+        if (Menus::HudState* state = hud())
+            state->SetCrosshairPosition(x, y);
+    }
+    void HudSetCrosshairColorTransform(unsigned multiply, unsigned add) override
+    {
+        if (Menus::HudState* state = hud())
+            state->SetCrosshairColorTransform(multiply, add);
+    }
+    void HudSetCrosshairScale(float scale) override
+    {
+        if (Menus::HudState* state = hud())
+            state->SetCrosshairScale(scale);
+    }
     void HudEnableSniperMode(bool enable) override
     {
         if (Menus::HudState* state = hud())

@@ -34,6 +34,27 @@ public:
     /// form keeps the flag.
     void ShowCrosshair(bool show) { m_crosshairShown = show; }
     bool IsCrosshairShown() const { return m_crosshairShown; }
+    /// The crosshair as the weapons set it each frame: type (0 plain, 1 aim, 2 friendly, 3 head,
+    /// 4 hidden), centre in screen pixels, colour multiplier and offset (ARGB) and spread scale.
+    /// The crosshair's clips come with the HUD's read-outs; this form keeps what it is given.
+    void SetCrosshairType(int type) { m_crosshairType = type; }
+    int GetCrosshairType() const { return m_crosshairType; }
+    void SetCrosshairPosition(int x, int y)
+    {
+        m_crosshairX = x;
+        m_crosshairY = y;
+    }
+    int GetCrosshairX() const { return m_crosshairX; }
+    int GetCrosshairY() const { return m_crosshairY; }
+    void SetCrosshairColorTransform(unsigned multiply, unsigned add)
+    {
+        m_crosshairColour = multiply;
+        m_crosshairColourAdd = add;
+    }
+    unsigned GetCrosshairColour() const { return m_crosshairColour; }
+    unsigned GetCrosshairColourAdd() const { return m_crosshairColourAdd; }
+    void SetCrosshairScale(float scale) { m_crosshairScale = scale; }
+    float GetCrosshairScale() const { return m_crosshairScale; }
     /// Shows the panel about the player's killer: only in a multiplayer match, whose notifier
     /// comes with the multiplayer screens; nothing otherwise.
     void ShowKillerInfo() {}
@@ -95,6 +116,12 @@ private:
     vitrel::core::vector3d<float> m_targetObjective;
     bool m_hidden = false;
     bool m_crosshairShown = true;
+    int m_crosshairType = 0;
+    int m_crosshairX = 0;
+    int m_crosshairY = 0;
+    unsigned m_crosshairColour = 0xffffffffu;
+    unsigned m_crosshairColourAdd = 0;
+    float m_crosshairScale = 1.0f;
     bool m_sniperMode = false;
     /// Indexes into the widget list that `ShowAll` restores.
     std::vector<int> m_hiddenWidgets;
