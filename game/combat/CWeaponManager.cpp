@@ -9,6 +9,7 @@
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CComponentLevelProperties.h"
