@@ -679,6 +679,14 @@ void CWeaponManager::AttachCurrentWeaponToPlayer()
     if (!object || !m_rightHandNode || !object->GetSceneNode())
         return;
     m_rightHandNode->addChild(object->GetSceneNode());
+    if (m_currentWeapon->IsAkimbo() && m_leftHandNode && m_currentWeapon->leftWeaponNode)
+        m_leftHandNode->addChild(m_currentWeapon->leftWeaponNode);
+}
+
+void CWeaponManager::ShowLeftWeapon(bool visible)
+{
+    if (m_currentWeapon && m_currentWeapon->IsAkimbo())
+        m_currentWeapon->ShowLeftWeapon(visible);
 }
 
 bool CWeaponManager::AddWeapon(CGameObject* object)

@@ -122,7 +122,8 @@ public:
     bool ReplaceWeapon(CGameObject* old, CGameObject* replacement);
     /// Loads `weapon`'s clip from the reserve as if it were current.
     void ReloadWeapon(CWeaponComponent* weapon);
-    /// Finds the player's hand nodes once and puts the current weapon in the right hand.
+    /// Finds the player's hand nodes once and puts the current weapon in the right hand (an akimbo
+    /// weapon's left copy in the left hand).
     void InitNodes();
     void AttachCurrentWeaponToPlayer();
 
@@ -230,6 +231,8 @@ public:
     /// the player's change outside the dive. False when no other weapon is owned.
     bool RequestWeaponChangeWhenOutOfAmmo();
     void SetWeaponVisible(bool visible);
+    /// Shows or hides the left-hand copy of an akimbo current weapon (nothing for other weapons).
+    void ShowLeftWeapon(bool visible);
 
     /// The checkpoint block (big-endian ints): the owned weapons' count, then {weapon id, loaded
     /// rounds (0 while its category has explosive rounds)} per weapon in list order, the current
