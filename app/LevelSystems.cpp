@@ -71,7 +71,8 @@ void onLevelWon(bool finalBattle)
     notBuilt("the level's money reward");
     if (CTrophyManager* achievements = trophies())
         achievements->OnSpLevelSuccess();
-    notBuilt("the next level's starting weapons");
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->UpdateNextLevelStartingWeapons();
     if (finalBattle)
         notBuilt("the settings' final-level flag");
     if (CGameSettings::Singleton)
@@ -178,6 +179,9 @@ CWeaponManager* LevelSystems::CreateWeaponManager()
 
 void LevelSystems::DestroyWeaponManager(CWeaponManager* weapons)
 {
+    // Loaded premium rounds go back to the saved stock before the weapons are freed.
+    if (weapons)
+        weapons->RestoreLoadedAmmoFromAllWeapons();
     delete weapons;
 }
 
@@ -231,11 +235,24 @@ void LevelSystems::WeaponsOnLevelStart()
         weapons->OnLevelStart();
 }
 
+void LevelSystems::AddLevelWeapons()
+{
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->AddLevelWeapons();
+}
+
 void LevelSystems::UpdateWeapons(int bt)
 {
     CLevel* level = CLevel::GetLevel();
     if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
         weapons->Update(bt);
+}
+
+void LevelSystems::DrawCrosshair(int alpha)
+{
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        weapons->DrawCrosshair(alpha);
 }
 
 void LevelSystems::SetWeaponsPlayer(CGameObject* player)

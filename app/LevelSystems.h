@@ -32,11 +32,11 @@ public:
     void ResetAI() override {}
     void UpdateAI(int) override {}
     void WeaponsOnLevelStart() override;
-    void AddLevelWeapons() override {}
+    void AddLevelWeapons() override;
     void UpdateWeapons(int bt) override;
     void SetWeaponsPlayer(CGameObject* player) override;
     void StopShooting() override;
-    void DrawCrosshair(int) override {}
+    void DrawCrosshair(int alpha) override;
     PickupManager* CreatePickupManager() override;
     void DestroyPickupManager(PickupManager* pickups) override;
     void InitPickups() override;

@@ -274,7 +274,8 @@ bool CPickableComponent::ForcePickupAsWeapon()
     {
         if (!PlayerOwnsWeapon())
         {
-            // The match's arsenal swap is not built: the pickup is acknowledged by its sound only.
+            if (arsenal != nullptr)
+                arsenal->PickUpWeaponMP(settings->m_weapon);
             PlayPickUpWeaponSound();
         }
     }

@@ -2,20 +2,27 @@
 
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
+#include "engine/scene/ISceneNode.h"
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/combat/CBulletsManager.h"
+#include "game/combat/CPickableComponent.h"
 #include "game/combat/CWeaponComponent.h"
-#include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CComponentLevelProperties.h"
-#include "game/objects/CContainerAmmo.h"
-#include "game/objects/CGameObjectManager.h"
 #include "game/objects/CComponentWeapon.h"
+#include "game/objects/CContainerAmmo.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
+#include "game/objects/GameRandom.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
+#include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
+#include "game/objects/ITrophyServices.h"
 #include "game/objects/IWeaponServices.h"
 
 namespace
@@ -32,10 +39,47 @@ constexpr int kHighestWeaponType = 6;
 constexpr int kFallbackWeaponId = 9053;
 constexpr int kFallbackCategory = 1;
 constexpr int kFallbackRounds = 20;
+/// What the reload offers with the infinite-ammunition setting.
+constexpr int kInfiniteRounds = 999;
+/// A premium weapon's multiplayer reserve tops its premium stock up to at most this.
+constexpr int kMpPremiumRounds = 30;
+constexpr int kCheatRounds = 100;
+constexpr int kCheatWeapons[] = {9053, 5027, 9090, 9120, 9121};
 
 bool inMatch()
 {
     return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
+
+/// The economy's special ammunition, or null without the shop.
+CBulletsManager* bullets()
+{
+    IShopServices* shop = IShopServices::Get();
+    return shop ? shop->GetBulletsManager() : nullptr;
+}
+
+int premiumFor(int weaponId)
+{
+    CBulletsManager* manager = bullets();
+    return manager ? manager->GetPremiumAmmoCountForWeapon(weaponId) : 0;
+}
+
+int explosiveFor(int category)
+{
+    CBulletsManager* manager = bullets();
+    return manager ? manager->GetExplosiveBulletCount(category) : 0;
+}
+
+bool infiniteAmmo()
+{
+    IShopServices* shop = IShopServices::Get();
+    return shop && shop->IsInfiniteAmmo() && !inMatch();
+}
+
+bool shopRocketUnlocked()
+{
+    IShopServices* shop = IShopServices::Get();
+    return shop && shop->IsItemUnlocked(CWeaponManager::kShopRocketItem, 0);
 }
 
 /// Shows or hides the whole weapon object (its scene node and components).
@@ -45,6 +89,17 @@ void show(CWeaponComponent* weapon, bool visible)
         object->SetVisible(visible);
     else
         weapon->SetVisible(visible);
+}
+
+void refreshSwitcher()
+{
+    if (IHudServices* hud = IHudServices::Get())
+        hud->HudWeaponSwitcherUpdateInstantly();
+}
+
+int localPlayerIndex()
+{
+    return MpManager::Singleton ? MpManager::Singleton->m_localPlayerIndex : -1;
 }
 } // namespace
 
@@ -79,14 +134,64 @@ bool CWeaponManager::WeaponsState::Load(CMemoryStream& stream)
     return true;
 }
 
+bool CWeaponManager::WeaponIsPremium(int id)
+{
+    switch (id)
+    {
+    case 5025:
+    case 9090:
+    case 9103:
+    case 9120:
+    case 9121:
+    case 9147:
+    case 9149:
+    case 9153:
+    case 9155:
+    case 9156:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CWeaponManager::WeaponIsPrimaryMP(int id)
+{
+    switch (id)
+    {
+    case 9053:
+    case 9118:
+    case 9156:
+    case 5025:
+    case 9102:
+    case 9154:
+    case 9103:
+    case 9155:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool CWeaponManager::CurrentWeaponIsSniper() const
 {
     return m_currentWeapon && m_currentWeapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper;
 }
 
+bool CWeaponManager::NextWeaponIsSniper() const
+{
+    return m_nextWeapon && m_nextWeapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper;
+}
+
 void CWeaponManager::SaveSave(CMemoryStream& stream) const
 {
-    stream.WriteInt(0);
+    stream.WriteInt(GetWeaponCount());
+    for (CGameObject* object : m_weapons)
+    {
+        const CWeaponComponent* weapon = weaponOf(object);
+        stream.WriteInt(weapon->GetWeaponID());
+        // Explosive rounds are counted by their stock, which already holds the loaded ones.
+        stream.WriteInt(explosiveFor(weapon->GetBulletCategory()) > 0 ? 0 : weapon->GetAmmo());
+    }
     stream.WriteInt(m_currentWeapon ? m_currentWeapon->GetWeaponType() : -1);
     for (int count : m_reserveAmmo)
         stream.WriteInt(count);
@@ -94,26 +199,70 @@ void CWeaponManager::SaveSave(CMemoryStream& stream) const
 
 bool CWeaponManager::SaveLoad(CMemoryStream& stream)
 {
+    // The whole block is read and checked before the arsenal changes, so a damaged one leaves the
+    // level's starting arsenal in place.
     int count = 0;
     if (!stream.Read(count))
-        return false;
-    // Each weapon takes 8 bytes; a count the data cannot hold is damage, not a long loop.
-    if (count < 0 || count > (stream.GetSize() - stream.GetPos()) / 8)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "arsenal checkpoint: bad weapon count %d", count);
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "arsenal checkpoint: cut off before its weapon count");
         return false;
     }
-    int value = 0;
-    for (int i = 0; i < 2 * count; ++i)
-        if (!stream.Read(value))
+    const long long left = static_cast<long long>(stream.GetSize()) - stream.GetPos();
+    constexpr long long kTailBytes = 4 * (1 + BULLET_CATEGORIES);
+    if (count < 0 || 8LL * count + kTailBytes > left)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "arsenal checkpoint: weapon count %d does not fit the block", count);
+        return false;
+    }
+    std::vector<std::pair<int, int>> saved(static_cast<std::size_t>(count));
+    for (auto& [id, loaded] : saved)
+        if (!stream.Read(id) || !stream.Read(loaded))
             return false;
     int currentType = 0;
+    int reserve[BULLET_CATEGORIES] = {};
     if (!stream.Read(currentType))
         return false;
-    int reserve[BULLET_CATEGORIES] = {};
     for (int& ammo : reserve)
         if (!stream.Read(ammo))
             return false;
+
+    ClearAllWeapons();
+    for (const auto& [id, loaded] : saved)
+    {
+        PickUpWeapon(id, false);
+        // The rounds belong to the weapon just taken (a missing id takes nothing and gets none).
+        CWeaponComponent* weapon = weaponOf(GetWeaponObjectFromID(id));
+        if (!weapon)
+            continue;
+        if (explosiveFor(weapon->GetBulletCategory()) > 0)
+        {
+            if (int* ammo = Reserve(weapon->GetBulletCategory()))
+                *ammo += loaded;
+        }
+        else
+            weapon->SetAmmo(loaded);
+    }
+    if (shopRocketUnlocked())
+        PickUpWeapon(kShopRocketWeaponId, false);
+
+    CWeaponComponent* current = currentType >= 0 && currentType <= kHighestWeaponType
+                                    ? GetWeaponComponentFromType(currentType)
+                                    : nullptr;
+    if (currentType < 0 || currentType > kHighestWeaponType)
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "arsenal checkpoint: current weapon type %d unknown",
+                                  currentType);
+    m_currentWeapon = current ? current : GetWeaponComponent(0);
+    m_nextWeapon = nullptr;
+    ShowOnlyCurrent();
+    AttachCurrentWeaponToPlayer();
+    if (IHudServices* hud = IHudServices::Get())
+    {
+        hud->HudWeaponSwitcherUpdateInstantly();
+        hud->HudWeaponSwitcherSwitchTo(GetCurrentWeaponID());
+        hud->HudEnableSniperMode(CurrentWeaponIsSniper());
+    }
+    SyncPlayerAnimationGroup();
     std::copy(reserve, reserve + BULLET_CATEGORIES, m_reserveAmmo);
     return true;
 }
@@ -137,12 +286,40 @@ bool CWeaponManager::BulletTimeActive()
     return bulletTime && bulletTime->IsActive();
 }
 
+int* CWeaponManager::Reserve(int category)
+{
+    return category >= 0 && category < BULLET_CATEGORIES ? &m_reserveAmmo[category] : nullptr;
+}
+
+void CWeaponManager::ShowOnlyCurrent()
+{
+    for (CGameObject* object : m_weapons)
+        show(weaponOf(object), weaponOf(object) == m_currentWeapon);
+}
+
+void CWeaponManager::Discard(CGameObject* object)
+{
+    RestoreLoadedAmmo(weaponOf(object));
+    delete object;
+}
+
+void CWeaponManager::SyncPlayerAnimationGroup()
+{
+    PlayerComponent* player = Player();
+    if (!m_currentWeapon || !player || !player->animation)
+        return;
+    const int group = player->animation->weaponAnimGroup;
+    if (group != m_currentWeapon->GetAnimationGroup() && group != kMoneyBagAnimGroup)
+        player->animation->SetCurrentWeaponAnimationGroup(m_currentWeapon->GetAnimationGroup());
+}
+
 void CWeaponManager::Update(int ms)
 {
     if (m_currentWeapon)
         m_currentWeapon->Update(ms);
     InitNodes();
     m_fireTimer += ms;
+    UpdateTargeting();
 
     PlayerComponent* player = Player();
     if (m_nextWeapon && m_nextWeapon != m_currentWeapon && player &&
@@ -176,12 +353,18 @@ void CWeaponManager::Update(int ms)
     else
         m_reloadTimer = 0;
 
-    if (!m_reloading && m_currentWeapon && player && player->animation)
+    if (m_cheatRefreshPending)
     {
-        const int group = player->animation->weaponAnimGroup;
-        if (group != m_currentWeapon->GetAnimationGroup() && group != kMoneyBagAnimGroup)
-            player->animation->SetCurrentWeaponAnimationGroup(m_currentWeapon->GetAnimationGroup());
+        if (IHudServices* hud = IHudServices::Get())
+        {
+            hud->HudWeaponSwitcherSwitchTo(GetCurrentWeaponID());
+            hud->HudWeaponSwitcherUpdateInstantly();
+        }
+        m_cheatRefreshPending = false;
     }
+
+    if (!m_reloading)
+        SyncPlayerAnimationGroup();
 
     if (m_currentWeapon && m_currentWeapon->clipAmmo < 0)
         m_currentWeapon->clipAmmo = 0;
@@ -194,73 +377,275 @@ void CWeaponManager::OnLevelStart()
     ClearAllWeapons();
     for (int& count : m_reserveAmmo)
         count = 0;
+    IHudServices* hud = IHudServices::Get();
+    if (hud)
+        hud->HudWeaponSwitcherInit(this);
     CLevel* level = CLevel::GetLevel();
     const CComponentLevelProperties* properties = level ? level->GetLevelProperties() : nullptr;
     if (!inMatch())
     {
-        InitWeapons(properties ? properties->m_startingWeapons : std::vector<int>());
+        std::vector<int> ids = properties ? properties->m_startingWeapons : std::vector<int>();
+        if (shopRocketUnlocked())
+            ids.push_back(kShopRocketWeaponId);
+        InitWeapons(ids);
         std::vector<std::pair<int, int>> ammo;
         if (const CContainerAmmo* start = properties ? properties->GetStartingAmmunition() : nullptr)
             for (const CContainerBulletCategory& category : start->m_categories)
                 ammo.emplace_back(category.m_category, category.m_amount);
         InitAmmo(ammo);
+        refreshSwitcher();
     }
     m_fireTimer = 0;
+    ResetTargeting();
 }
 
 void CWeaponManager::InitWeapons(const std::vector<int>& ids)
 {
     for (int id : ids)
-        PickUpWeapon(id);
+        PickUpWeapon(id, false);
     if (m_weapons.empty() && !inMatch())
     {
-        PickUpWeapon(kFallbackWeaponId);
+        PickUpWeapon(kFallbackWeaponId, false);
         m_reserveAmmo[kFallbackCategory] += kFallbackRounds;
     }
-    m_currentWeapon = m_weapons.empty() ? nullptr : weaponOf(m_weapons.front());
+    m_currentWeapon = GetWeaponComponent(0);
     m_nextWeapon = nullptr;
-    for (CGameObject* object : m_weapons)
-        show(weaponOf(object), weaponOf(object) == m_currentWeapon);
+    ShowOnlyCurrent();
     AttachCurrentWeaponToPlayer();
+    refreshSwitcher();
 }
 
 void CWeaponManager::InitAmmo(const std::vector<std::pair<int, int>>& ammo)
 {
     for (const auto& [category, rounds] : ammo)
-        if (category >= 0 && category < BULLET_CATEGORIES)
-            m_reserveAmmo[category] += rounds;
+        if (int* reserve = Reserve(category))
+            *reserve += rounds;
     if (!inMatch())
     {
         for (CGameObject* object : m_weapons)
         {
             CWeaponComponent* weapon = weaponOf(object);
-            const int category = weapon->GetBulletCategory();
-            if (category >= 0 && category < BULLET_CATEGORIES)
-                m_reserveAmmo[category] = std::max(m_reserveAmmo[category], 2 * weapon->GetClipSize());
+            if (int* reserve = Reserve(weapon->GetBulletCategory()))
+                *reserve = std::max(*reserve, 2 * weapon->GetClipSize());
         }
     }
     for (CGameObject* object : m_weapons)
         ReloadWeapon(weaponOf(object));
 }
 
-bool CWeaponManager::PickUpWeapon(int id)
+void CWeaponManager::InitMPWeapons(bool fourClips, bool)
 {
+    ClearAllWeapons();
+    IShopServices* shop = IShopServices::Get();
+    const int defaults[2] = {kDefaultMpPrimary, kDefaultMpSecondary};
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        int id = shop ? shop->GetMpLoadoutWeapon(slot) : 0;
+        if (id <= 0)
+        {
+            id = defaults[slot];
+            if (shop)
+                shop->SetMpLoadoutWeapon(slot, id);
+        }
+        PickUpWeapon(id, false);
+    }
+    IHudServices* hud = IHudServices::Get();
+    if (hud)
+    {
+        hud->HudSniperZoomOut();
+        hud->HudEnableSniperMode(false);
+    }
+    m_nextWeapon = nullptr;
+    m_currentWeapon = m_weapons.empty() ? nullptr : weaponOf(m_weapons.back());
+    ShowOnlyCurrent();
+    AttachCurrentWeaponToPlayer();
+
+    RestoreLoadedAmmoFromAllWeapons();
+    for (int& count : m_reserveAmmo)
+        count = 0;
     for (CGameObject* object : m_weapons)
-        if (weaponOf(object)->GetWeaponID() == id)
-            return false;
+    {
+        CWeaponComponent* weapon = weaponOf(object);
+        int* reserve = Reserve(weapon->GetBulletCategory());
+        if (!reserve)
+            continue;
+        if (WeaponIsPremium(weapon->GetWeaponID()))
+            *reserve = std::max(0, std::min(weapon->GetClipSize(), kMpPremiumRounds) -
+                                       premiumFor(weapon->GetWeaponID()));
+        else
+            *reserve = (fourClips ? 4 : 2) * weapon->GetClipSize();
+    }
+    for (CGameObject* object : m_weapons)
+        ReloadWeapon(weaponOf(object));
+    SyncPlayerAnimationGroup();
+    if (MpManager::Singleton)
+        MpManager::Singleton->MP_AddSwapWeaponMessage(localPlayerIndex(), GetCurrentWeaponID());
+    if (hud)
+    {
+        hud->HudWeaponSwitcherUpdateInstantly();
+        hud->HudEnableSniperMode(CurrentWeaponIsSniper());
+    }
+}
+
+bool CWeaponManager::PickUpWeaponMP(int id)
+{
+    if (GetWeaponObjectFromID(id))
+        return false;
     CLevel* level = CLevel::GetLevel();
     CGameObjectManager* library = level ? level->GetGameObjectManager() : nullptr;
     CGameObject* object = library ? library->CreateObjectFromLibrary(id, nullptr, nullptr) : nullptr;
     CWeaponComponent* weapon = weaponOf(object);
     if (!weapon)
     {
-        // Not a weapon in this library: skipped, as a missing one is.
+        if (object)
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: library object has no weapon", id);
         delete object;
         return false;
     }
     weapon->Init();
     ReloadWeapon(weapon);
-    return AddWeapon(object);
+    const bool primary = WeaponIsPrimaryMP(id);
+    CGameObject* old = nullptr;
+    for (CGameObject* owned : m_weapons)
+        if (WeaponIsPrimaryMP(weaponOf(owned)->GetWeaponID()) == primary)
+        {
+            old = owned;
+            break;
+        }
+    if (!old)
+    {
+        // Nothing on its side to give way: the weapon is not taken, its rounds go back.
+        Discard(object);
+        return false;
+    }
+    RestoreLoadedAmmo(weaponOf(old));
+    ReplaceWeapon(old, object);
+    IHudServices* hud = IHudServices::Get();
+    if (m_currentWeapon == weapon)
+    {
+        if (hud && hud->HudIsSniperZoomed())
+            hud->HudSniperZoomOut();
+        if (hud)
+            hud->HudEnableSniperMode(CurrentWeaponIsSniper());
+        if (MpManager::Singleton)
+            MpManager::Singleton->MP_AddSwapWeaponMessage(localPlayerIndex(), id);
+    }
+    refreshSwitcher();
+    return true;
+}
+
+void CWeaponManager::WeaponsCheat()
+{
+    ClearAllWeapons();
+    for (int id : kCheatWeapons)
+        PickUpWeapon(id, false);
+    for (int& count : m_reserveAmmo)
+        count += kCheatRounds;
+    for (CGameObject* object : m_weapons)
+        ReloadWeapon(weaponOf(object));
+    m_currentWeapon = GetWeaponComponent(0);
+    m_nextWeapon = nullptr;
+    ShowOnlyCurrent();
+    AttachCurrentWeaponToPlayer();
+    m_cheatRefreshPending = true;
+}
+
+CWeaponManager::WeaponsState CWeaponManager::GetCurrentWeaponsState() const
+{
+    WeaponsState state;
+    std::copy(m_reserveAmmo, m_reserveAmmo + BULLET_CATEGORIES, state.m_ammo);
+    for (CGameObject* object : m_weapons)
+    {
+        const CWeaponComponent* weapon = weaponOf(object);
+        state.m_weaponIds.push_back(weapon->GetWeaponID());
+        const int category = weapon->GetBulletCategory();
+        if (category >= 0 && category < BULLET_CATEGORIES)
+            state.m_ammo[category] += weapon->GetAmmo();
+    }
+    return state;
+}
+
+void CWeaponManager::AddWeaponsAndAmmoFromWeaponsState(const WeaponsState& state)
+{
+    for (int id : state.m_weaponIds)
+        PickUpWeapon(id, false);
+    for (int category = 0; category < BULLET_CATEGORIES; ++category)
+        m_reserveAmmo[category] += state.m_ammo[category];
+}
+
+void CWeaponManager::PickupAmmo(int category, int count)
+{
+    int* reserve = Reserve(category);
+    if (!reserve)
+        return;
+    *reserve += count;
+    if (ITrophyServices* trophies = ITrophyServices::Get())
+        trophies->OnAmmoPickup(*reserve);
+}
+
+bool CWeaponManager::PickUpWeapon(int id, bool dropOld)
+{
+    if (GetWeaponObjectFromID(id))
+        return false;
+    CLevel* level = CLevel::GetLevel();
+    CGameObjectManager* library = level ? level->GetGameObjectManager() : nullptr;
+    CGameObject* object = library ? library->CreateObjectFromLibrary(id, nullptr, nullptr) : nullptr;
+    CWeaponComponent* weapon = weaponOf(object);
+    if (!weapon)
+    {
+        if (object)
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: library object has no weapon", id);
+        delete object;
+        return false;
+    }
+    weapon->Init();
+    ReloadWeapon(weapon);
+
+    CGameObject* old = GetWeaponObjectFromType(weapon->GetWeaponType());
+    if (old && dropOld)
+    {
+        const CComponentWeapon* settings = weaponOf(old)->GetWeaponTemplate();
+        CGameObject* pickup =
+            settings && level ? level->GetElementById(settings->m_pickupObject, true, true) : nullptr;
+        if (!pickup)
+        {
+            // No pickup to leave behind: the new weapon is not taken and its rounds go back.
+            Discard(object);
+            return false;
+        }
+        pickup->Init(nullptr);
+        if (auto* pickable =
+                dynamic_cast<CPickableComponent*>(pickup->GetComponent(CPickableComponent::kType)))
+            pickable->SetAmmoLeft(0);
+        if (m_playerObject)
+            pickup->SetPosition(m_playerObject->GetPosition());
+        pickup->SetRotation(vitrel::core::vector3df(0.0f, 0.0f, getRand(0.0f, 360.0f)));
+    }
+    const bool taken = AddWeapon(object);
+    refreshSwitcher();
+    return taken;
+}
+
+bool CWeaponManager::ReplaceWeapon(CGameObject* old, CGameObject* replacement)
+{
+    auto at = std::find(m_weapons.begin(), m_weapons.end(), old);
+    CWeaponComponent* weapon = weaponOf(replacement);
+    if (at == m_weapons.end() || !weapon)
+        return false;
+    CWeaponComponent* oldWeapon = weaponOf(old);
+    if (m_currentWeapon == oldWeapon)
+    {
+        m_currentWeapon = weapon;
+        show(weapon, true);
+        AttachCurrentWeaponToPlayer();
+    }
+    else
+        show(weapon, false);
+    oldWeapon->StopPlayingShootSound(true);
+    delete old;
+    *at = replacement;
+    m_nextWeapon = m_currentWeapon;
+    return true;
 }
 
 void CWeaponManager::ReloadWeapon(CWeaponComponent* weapon)
@@ -294,6 +679,14 @@ void CWeaponManager::AttachCurrentWeaponToPlayer()
     if (!object || !m_rightHandNode || !object->GetSceneNode())
         return;
     m_rightHandNode->addChild(object->GetSceneNode());
+    if (m_currentWeapon->IsAkimbo() && m_leftHandNode && m_currentWeapon->leftWeaponNode)
+        m_leftHandNode->addChild(m_currentWeapon->leftWeaponNode);
+}
+
+void CWeaponManager::ShowLeftWeapon(bool visible)
+{
+    if (m_currentWeapon && m_currentWeapon->IsAkimbo())
+        m_currentWeapon->ShowLeftWeapon(visible);
 }
 
 bool CWeaponManager::AddWeapon(CGameObject* object)
@@ -302,28 +695,20 @@ bool CWeaponManager::AddWeapon(CGameObject* object)
     if (!weapon)
         return false;
     const int type = weapon->GetWeaponType();
-    for (CGameObject*& owned : m_weapons)
+    if (CGameObject* old = GetWeaponObjectFromType(type))
     {
-        CWeaponComponent* old = weaponOf(owned);
-        if (old->GetWeaponType() != type)
-            continue;
-        RestoreLoadedAmmo(old);
-        old->StopPlayingShootSound(true);
-        if (m_currentWeapon == old)
-        {
-            m_currentWeapon = weapon;
-            show(weapon, true);
-        }
-        if (m_nextWeapon == old)
-            m_nextWeapon = m_currentWeapon;
-        delete owned;
-        owned = object;
-        return true;
+        RestoreLoadedAmmo(weaponOf(old));
+        return ReplaceWeapon(old, object);
     }
-    auto at = m_weapons.begin();
-    while (at != m_weapons.end() && weaponOf(*at)->GetWeaponType() <= type)
-        ++at;
-    m_weapons.insert(at, object);
+    if (m_weapons.empty() || weaponOf(m_weapons.back())->GetWeaponType() < type)
+        m_weapons.push_back(object);
+    else
+    {
+        auto at = m_weapons.begin();
+        while (at != m_weapons.end() && weaponOf(*at)->GetWeaponType() <= type)
+            ++at;
+        m_weapons.insert(at, object);
+    }
     if (!m_currentWeapon)
         m_currentWeapon = weapon;
     return true;
@@ -331,12 +716,11 @@ bool CWeaponManager::AddWeapon(CGameObject* object)
 
 void CWeaponManager::ClearAllWeapons()
 {
+    RestoreLoadedAmmoFromAllWeapons();
+    StopAllWeaponSounds();
     for (CGameObject* object : m_weapons)
     {
-        CWeaponComponent* weapon = weaponOf(object);
-        RestoreLoadedAmmo(weapon);
-        weapon->StopPlayingShootSound(true);
-        show(weapon, false);
+        show(weaponOf(object), false);
         delete object;
     }
     m_weapons.clear();
@@ -358,15 +742,53 @@ CWeaponComponent* CWeaponManager::GetWeaponComponent(int index) const
 
 CWeaponComponent* CWeaponManager::GetWeaponComponentFromType(int type) const
 {
+    return weaponOf(GetWeaponObjectFromType(type));
+}
+
+CGameObject* CWeaponManager::GetWeaponObjectFromType(int type) const
+{
     for (CGameObject* object : m_weapons)
-        if (CWeaponComponent* weapon = weaponOf(object); weapon->GetWeaponType() == type)
-            return weapon;
+        if (weaponOf(object)->GetWeaponType() == type)
+            return object;
     return nullptr;
+}
+
+CGameObject* CWeaponManager::GetWeaponObjectFromID(int id) const
+{
+    // The whole list is searched: a match pick-up can leave two weapons of one type.
+    for (CGameObject* object : m_weapons)
+        if (weaponOf(object)->GetWeaponID() == id)
+            return object;
+    return nullptr;
+}
+
+std::vector<int> CWeaponManager::GetWeaponIDs() const
+{
+    std::vector<int> ids;
+    for (int type = 1; type <= kHighestWeaponType; ++type)
+        if (const CWeaponComponent* weapon = GetWeaponComponentFromType(type))
+            ids.push_back(weapon->GetWeaponID());
+    return ids;
+}
+
+std::string CWeaponManager::GetWeaponFlashIconFromID(int id) const
+{
+    const CWeaponComponent* weapon = weaponOf(GetWeaponObjectFromID(id));
+    const CComponentWeapon* settings = weapon ? weapon->GetWeaponTemplate() : nullptr;
+    return settings ? std::string(settings->m_name.c_str()) : std::string();
 }
 
 int CWeaponManager::GetCurrentWeaponID() const
 {
     return m_currentWeapon ? m_currentWeapon->GetWeaponID() : -1;
+}
+
+int CWeaponManager::GetCurrentWeaponIndex() const
+{
+    for (int i = 0; i < GetWeaponCount(); ++i)
+        if (m_currentWeapon && GetWeaponComponent(i) == m_currentWeapon)
+            return i;
+    return -1;
 }
 
 int CWeaponManager::GetCurrentWeaponType() const
@@ -391,7 +813,15 @@ int CWeaponManager::GetLoadedAmmo() const
 
 int CWeaponManager::GetNotLoadedAmmo() const
 {
-    return m_currentWeapon ? GetNotLoadedAmmo(m_currentWeapon->GetBulletCategory()) : 0;
+    if (!m_currentWeapon)
+        return 0;
+    const int premium = premiumFor(m_currentWeapon->GetWeaponID());
+    if (infiniteAmmo())
+        return kInfiniteRounds;
+    const int category = m_currentWeapon->GetBulletCategory();
+    if (const int explosive = explosiveFor(category); explosive > 0)
+        return explosive - m_currentWeapon->GetAmmo();
+    return premium + GetNotLoadedAmmo(category);
 }
 
 int CWeaponManager::GetNotLoadedAmmo(int category) const
@@ -401,8 +831,14 @@ int CWeaponManager::GetNotLoadedAmmo(int category) const
 
 void CWeaponManager::SetNotLoadedAmmo(int category, int count)
 {
-    if (category >= 0 && category < BULLET_CATEGORIES)
-        m_reserveAmmo[category] = count;
+    if (int* reserve = Reserve(category))
+        *reserve = count;
+}
+
+void CWeaponManager::SetNotLoadedAmmo(int count)
+{
+    if (m_currentWeapon)
+        SetNotLoadedAmmo(m_currentWeapon->GetBulletCategory(), count);
 }
 
 int CWeaponManager::GetClipSize() const
@@ -446,11 +882,30 @@ void CWeaponManager::Shoot()
 {
     if (!m_currentWeapon || m_currentWeapon->GetAmmo() <= 0)
         return;
+    vitrel::core::line3df ray(aimRay.start, shotRay.end);
+    CLevel* level = CLevel::GetLevel();
+    if (!HasCurrentTarget() && level)
+    {
+        // Nothing under the crosshair: the shot ends where the camera ray meets the world.
+        CZonesManager* zones = level->GetZonesManager();
+        vitrel::core::vector3df hit;
+        if (level->CollisionCheck(cameraRay.start, zones ? zones->GetCurrentZone() : nullptr, cameraRay.end,
+                                  hit))
+            ray.end = hit;
+    }
+    vitrel::core::vector3df direction = ray.end - ray.start;
+    if (direction.getLength() > 0.0f)
+        direction.normalize();
+    ray.end = ray.start + direction * (CurrentWeaponIsSniper() ? kSniperRayLength : kRayLength);
+
     m_currentWeapon->wielder = m_playerObject;
-    m_currentWeapon->Shoot();
+    m_currentWeapon->Shoot(ray, aimZone);
     const int rate = m_currentWeapon->GetFireRate(BulletTimeActive());
-    // The cadence keeps what it ran past the interval, so a steady finger fires at the weapon's rate.
+    // The cadence keeps what it ran past the interval, so a steady finger fires at the weapon's
+    // rate; a weapon without an interval restarts it.
     m_fireTimer = rate > 0 ? m_fireTimer % rate : 0;
+    if (const CComponentWeapon* settings = m_currentWeapon->GetWeaponTemplate())
+        AddCrosshairKick(settings->m_values[2]);
 }
 
 void CWeaponManager::StopShooting(bool force)
@@ -486,22 +941,51 @@ void CWeaponManager::ReloadCurrentWeapon(int rounds)
     m_reloading = false;
     if (!m_currentWeapon)
         return;
-    const int clip = m_currentWeapon->GetAmmo();
-    int need = GetClipSize() - clip;
-    if (rounds != 0 && clip + rounds <= GetClipSize())
+    CWeaponComponent& weapon = *m_currentWeapon;
+    const int clipSize = GetClipSize();
+    const int clip = weapon.GetAmmo();
+    int need = clipSize - clip;
+    if (rounds != 0 && clip + rounds <= clipSize)
         need = rounds;
-    const int category = m_currentWeapon->GetBulletCategory();
-    if (category < 0 || category >= BULLET_CATEGORIES || need <= 0)
-        return;
-    int& reserve = m_reserveAmmo[category];
-    reserve -= need;
-    int shortfall = 0;
-    if (reserve < 0)
+    const int category = weapon.GetBulletCategory();
+    const int explosive = explosiveFor(category);
+    const int premium = premiumFor(weapon.GetWeaponID());
+
+    if (infiniteAmmo())
     {
-        shortfall = -reserve;
-        reserve = 0;
+        weapon.SetAmmo(rounds != 0 ? rounds : clipSize);
+        return;
     }
-    m_currentWeapon->SetAmmo(clip + need - shortfall);
+    if (explosive > 0)
+    {
+        // The explosive stock counts the loaded rounds too.
+        need = std::min(need, explosive - clip);
+        if (need > 0)
+            weapon.SetAmmo(clip + need);
+        return;
+    }
+    if (need <= 0)
+        return;
+    // A category outside 0..9 has no reserve: it gives nothing.
+    int* reserve = Reserve(category);
+    int held = reserve ? *reserve : 0;
+    const int take = premium > 0 ? std::min(premium, need) : 0;
+    held -= need - take;
+    int shortfall = 0;
+    if (held < 0)
+    {
+        shortfall = -held;
+        held = 0;
+    }
+    if (reserve)
+        *reserve = held;
+    weapon.SetAmmo(clip + need - shortfall);
+    if (premium > 0)
+    {
+        weapon.SetPremiumAmmo(take);
+        if (CBulletsManager* manager = bullets())
+            manager->UsePremiumAmmoForWeapon(weapon.GetWeaponID(), take);
+    }
 }
 
 void CWeaponManager::RestoreLoadedAmmo(CWeaponComponent* weapon)
@@ -509,10 +993,20 @@ void CWeaponManager::RestoreLoadedAmmo(CWeaponComponent* weapon)
     if (!weapon)
         return;
     const int category = weapon->GetBulletCategory();
-    if (category >= 0 && category < BULLET_CATEGORIES)
-        m_reserveAmmo[category] += weapon->GetAmmo() - weapon->GetPremiumAmmo();
+    if (explosiveFor(category) > 0)
+        return;
+    if (int* reserve = Reserve(category))
+        *reserve += weapon->GetAmmo() - weapon->GetPremiumAmmo();
+    if (CBulletsManager* manager = bullets())
+        manager->UsePremiumAmmoForWeapon(weapon->GetWeaponID(), -weapon->GetPremiumAmmo());
     weapon->SetAmmo(0);
     weapon->SetPremiumAmmo(0);
+}
+
+void CWeaponManager::RestoreLoadedAmmoFromAllWeapons()
+{
+    for (CGameObject* object : m_weapons)
+        RestoreLoadedAmmo(weaponOf(object));
 }
 
 void CWeaponManager::PlayPumpSound()
@@ -525,11 +1019,14 @@ void CWeaponManager::RequestSwitchWeapon(int id)
 {
     PlayerComponent* player = Player();
     if (player && player->state == PlayerComponent::PLAYER_STATE_DIVE)
+    {
+        refreshSwitcher();
         return;
-    m_nextWeapon = nullptr;
-    for (CGameObject* object : m_weapons)
-        if (CWeaponComponent* weapon = weaponOf(object); weapon->GetWeaponID() == id)
-            m_nextWeapon = weapon;
+    }
+    m_nextWeapon = weaponOf(GetWeaponObjectFromID(id));
+    IHudServices* hud = IHudServices::Get();
+    if (CurrentWeaponIsSniper() && m_playerObject && !(hud && hud->HudIsSniperZoomed()))
+        m_playerObject->SetVisible(true);
 }
 
 void CWeaponManager::RequestSwitchWeaponToType(int type)
@@ -559,7 +1056,10 @@ void CWeaponManager::ChangeCurrentWeapon(CWeaponComponent* weapon)
         return;
     weapon->StopPlayingShootSound(true);
     if (hud)
+    {
+        hud->HudWeaponSwitcherSwitchTo(weapon->GetWeaponID());
         hud->HudEnableSniperMode(weapon->GetWeaponType() == CWeaponComponent::kWeaponTypeSniper);
+    }
     AttachCurrentWeaponToPlayer();
     show(weapon, true);
 }
@@ -696,6 +1196,11 @@ public:
     {
         if (CWeaponManager* weapons = arsenal())
             weapons->SetWeaponVisible(visible);
+    }
+    void InitMPWeapons(bool fourClips, bool unused) override
+    {
+        if (CWeaponManager* weapons = arsenal())
+            weapons->InitMPWeapons(fourClips, unused);
     }
     bool HasCurrentTarget() override { return arsenal() && arsenal()->HasCurrentTarget(); }
     bool IsAimAssistHoldingTarget() override { return arsenal() && arsenal()->HasLockedTarget(); }

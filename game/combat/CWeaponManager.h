@@ -6,6 +6,7 @@
 #include "game/combat/TTarget.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,12 @@ public:
 
     /// The sniper rifle's weapon id.
     static constexpr int kSniperWeaponId = 9120;
+    /// The weapon given while shop item 30 is usable.
+    static constexpr int kShopRocketWeaponId = 9121;
+    static constexpr int kShopRocketItem = 30;
+    /// The multiplayer loadout a profile without one gets: slot 0, slot 1.
+    static constexpr int kDefaultMpPrimary = 5026;
+    static constexpr int kDefaultMpSecondary = 9053;
     /// Extra ms an automatic reload waits beyond the reload time: shotguns, other weapons.
     static constexpr int kShotgunReloadGrace = 2000;
     static constexpr int kReloadGrace = 100;
@@ -84,15 +91,39 @@ public:
     /// Takes each weapon of `ids`; in single player with none owned afterwards, the fallback
     /// pistol and 20 rounds of its category. The first weapon is current and the only one shown.
     void InitWeapons(const std::vector<int>& ids);
+    /// The multiplayer loadout of the profile (a slot ≤ 0 is set to its default first): the highest
+    /// type current; the reserve of each weapon's category two clips (`fourClips`: four), for a
+    /// premium weapon what tops its stock up to min(clip size, 30); every weapon loaded. The second
+    /// flag is not read.
+    void InitMPWeapons(bool fourClips, bool unused = false);
+    /// A weapon picked up in a match: it replaces the first owned weapon on its side of the
+    /// primary/secondary split (nothing taken without one). False when not taken.
+    bool PickUpWeaponMP(int id);
+    /// Debug: the arsenal becomes 9053, 5027, 9090, 9120 and 9121, every reserve count grows by
+    /// 100, all loaded, the first current; the HUD switcher is refreshed on the next frame.
+    void WeaponsCheat();
+    /// The arsenal as the next level gets it: owned ids in list order, and per category the reserve
+    /// plus every owned weapon's clip.
+    WeaponsState GetCurrentWeaponsState() const;
+    /// Takes each weapon of `state`, then adds its counts to the reserve.
+    void AddWeaponsAndAmmoFromWeaponsState(const WeaponsState& state);
+    /// Ammunition picked up: the category's reserve grows by `count` (ignored outside 0..9).
+    void PickupAmmo(int category, int count);
     /// Adds each (category, rounds) to the reserve; in single player each owned weapon's category
     /// then holds at least two clips; every weapon is loaded.
     void InitAmmo(const std::vector<std::pair<int, int>>& ammo);
     /// Creates weapon `id` from the level's object library, loads it from the reserve and takes it
-    /// (a weapon of its type already owned gives way). False when owned already or not creatable.
-    bool PickUpWeapon(int id);
+    /// (a weapon of its type already owned gives its rounds back and way; with `dropOld` it is left
+    /// at the player's feet as a pickup with no ammunition, and without such a pickup nothing is
+    /// taken). False when owned already, not creatable, or not taken.
+    bool PickUpWeapon(int id, bool dropOld = false);
+    /// Puts `replacement` (owned from now on) in `old`'s place in the list and deletes `old`; the
+    /// replacement becomes current when `old` was. False, nothing changed, when `old` is not owned.
+    bool ReplaceWeapon(CGameObject* old, CGameObject* replacement);
     /// Loads `weapon`'s clip from the reserve as if it were current.
     void ReloadWeapon(CWeaponComponent* weapon);
-    /// Finds the player's hand nodes once and puts the current weapon in the right hand.
+    /// Finds the player's hand nodes once and puts the current weapon in the right hand (an akimbo
+    /// weapon's left copy in the left hand).
     void InitNodes();
     void AttachCurrentWeaponToPlayer();
 
@@ -108,6 +139,17 @@ public:
     CWeaponComponent* GetWeaponComponent(int index) const;
     /// The owned weapon of weapon type `type`, or null.
     CWeaponComponent* GetWeaponComponentFromType(int type) const;
+    CGameObject* GetWeaponObjectFromType(int type) const;
+    /// The owned weapon object with weapon id `id`, or null.
+    CGameObject* GetWeaponObjectFromID(int id) const;
+    /// Ids of the owned weapons by type 1 to 6.
+    std::vector<int> GetWeaponIDs() const;
+    /// The flash icon of the owned weapon `id`; "" when not owned.
+    std::string GetWeaponFlashIconFromID(int id) const;
+    /// Premium weapons draw on the economy's premium rounds first.
+    static bool WeaponIsPremium(int id);
+    /// False for the secondary weapons of a multiplayer loadout.
+    static bool WeaponIsPrimaryMP(int id);
 
     // The current weapon.
 
@@ -120,6 +162,9 @@ public:
     /// The weapon asked for by a switch request, or null.
     CWeaponComponent* GetNextWeaponComponent() const { return m_nextWeapon; }
     int GetCurrentWeaponID() const;
+    /// The current weapon's place in the list; −1 when not found.
+    int GetCurrentWeaponIndex() const;
+    bool NextWeaponIsSniper() const;
     /// −1 without a current weapon.
     int GetCurrentWeaponType() const;
     bool CurrentWeaponIsShotgun() const;
@@ -127,11 +172,16 @@ public:
     int GetWeaponAnimationGroup() const;
     /// Rounds in the current clip.
     int GetLoadedAmmo() const;
-    /// Reserve rounds that could load the current weapon; 0 without one.
+    /// Rounds that could load the current weapon: 999 with the infinite-ammunition setting in single
+    /// player; with explosive rounds their stock less the clip; else premium rounds plus the
+    /// category's reserve. 0 without a current weapon.
     int GetNotLoadedAmmo() const;
+    /// A category's reserve; 0 outside 0..9.
     int GetNotLoadedAmmo(int category) const;
     /// Sets a category's reserve (ignored outside 0..9).
     void SetNotLoadedAmmo(int category, int count);
+    /// Sets the current weapon's category's reserve.
+    void SetNotLoadedAmmo(int count);
     /// The current weapon's clip size; 0 without one.
     int GetClipSize() const;
     /// Ms per shot of the current weapon; 0 without one.
@@ -156,11 +206,15 @@ public:
     void StopAllWeaponSounds();
     /// Starts a reload: nothing with a full clip or nothing to load.
     void RequestReloadWeapon();
-    /// Fills the current clip from the reserve: `rounds` (when non-zero and it fits) or what the
-    /// clip lacks; a short reserve fills what it holds.
+    /// Fills the current clip: `rounds` (when non-zero and it fits) or what the clip lacks. With the
+    /// infinite-ammunition setting in single player the clip is simply set; explosive rounds fill up
+    /// to their stock (which counts loaded rounds); premium rounds go first, the rest from the
+    /// category's reserve; a short reserve fills what it holds.
     void ReloadCurrentWeapon(int rounds);
-    /// Empties `weapon`'s clip back into its category's reserve.
+    /// Empties `weapon`'s clip back into its category's reserve and its premium rounds back to the
+    /// economy (nothing while its category has explosive rounds).
     void RestoreLoadedAmmo(CWeaponComponent* weapon);
+    void RestoreLoadedAmmoFromAllWeapons();
     void PlayPumpSound();
 
     // Switching.
@@ -177,26 +231,17 @@ public:
     /// the player's change outside the dive. False when no other weapon is owned.
     bool RequestWeaponChangeWhenOutOfAmmo();
     void SetWeaponVisible(bool visible);
+    /// Shows or hides the left-hand copy of an akimbo current weapon (nothing for other weapons).
+    void ShowLeftWeapon(bool visible);
 
     /// The checkpoint block (big-endian ints): the owned weapons' count, then {weapon id, loaded
-    /// rounds} per weapon, the current weapon's type (−1 without one), the ten reserve counts.
-    /// This form owns no weapon list, so the count is 0.
+    /// rounds (0 while its category has explosive rounds)} per weapon in list order, the current
+    /// weapon's type (−1 without one), the ten reserve counts.
     void SaveSave(CMemoryStream& stream) const;
-    /// Reads the block: the weapons it lists are read past (this form owns none), the reserve
-    /// counts are restored. False, the reserve unchanged, when the block is cut off or its count
-    /// is negative or larger than the data left (logged).
+    /// Reads the block: the listed weapons are taken again with their clips, 9121 when shop item 30
+    /// is usable, the saved type current (else the first weapon), the reserve replaced. False, the
+    /// arsenal unchanged, when the block is cut off or its count is negative (logged).
     bool SaveLoad(CMemoryStream& stream);
-
-    // What the pickups ask of the arsenal.
-
-    /// The owned weapon object with weapon id `id`, or null.
-    CGameObject* GetWeaponObjectFromID(int id) const;
-    /// Adds `count` rounds to category `category`'s reserve (ignored outside 0..9) and tells the
-    /// achievement counters the new total.
-    void PickupAmmo(int category, int count);
-    /// `PickUpWeapon(id)`; with `dropOld` the weapon of the same type that gives way would lie
-    /// at the player's feet as a pickup, which this form does not drop yet.
-    bool PickUpWeapon(int id, bool dropOld);
 
     /// Reserve rounds by bullet category.
     int m_reserveAmmo[BULLET_CATEGORIES] = {};
@@ -205,6 +250,14 @@ private:
     /// The player component of the player's object, or null.
     PlayerComponent* Player() const;
     static bool BulletTimeActive();
+    /// The reserve count of `category`, or null outside 0..9.
+    int* Reserve(int category);
+    /// Shows the current weapon and hides every other one.
+    void ShowOnlyCurrent();
+    /// Gives a weapon that was created but not taken its rounds back and deletes it.
+    void Discard(CGameObject* object);
+    /// The player's animation takes the current weapon's group (unless it holds group 7).
+    void SyncPlayerAnimationGroup();
 
     /// Owned weapon objects in type order.
     std::vector<CGameObject*> m_weapons;
@@ -217,6 +270,8 @@ private:
     bool m_reloading = false;
     int m_fireTimer = 0;
     int m_reloadTimer = 0;
+    /// The debug weapons cheat ran: the HUD switcher is refreshed on the next frame.
+    bool m_cheatRefreshPending = false;
 
     // ---- Targeting: aim ray, target acquisition, aim assist and crosshair ----
 public:

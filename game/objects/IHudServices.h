@@ -99,6 +99,18 @@ public:
     virtual void HudGotoClipFrame(const char* /*clip*/, int /*frame*/, bool /*play*/) {}
     /// The worn armour type changed to `type` (0 to 2; 4 none).
     virtual void OnArmorEquipped(int /*type*/) {}
+    /// The sniper scope is zoomed in; false without a HUD.
+    virtual bool HudIsSniperZoomed() { return false; }
+
+    // Pickup notice and weapon switcher (defaults: nothing, as without a HUD).
+
+    /// The notice of a pickup: its "PickableIcon" and the rounds it gave.
+    virtual void HudPickNotify(int /*icon*/, int /*amount*/) {}
+    /// The weapon switcher follows `weapons` (not owned); rebuilds its icons from it; shows the
+    /// weapon with id `weaponId` as current.
+    virtual void HudWeaponSwitcherInit(CWeaponManager* /*weapons*/) {}
+    virtual void HudWeaponSwitcherUpdateInstantly() {}
+    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
 
     // The crosshair (defaults: nothing, as without a HUD).
 
@@ -110,15 +122,6 @@ public:
     virtual void HudSetCrosshairColorTransform(unsigned /*multiply*/, unsigned /*add*/) {}
     /// The crosshair's spread as a scale of its clip.
     virtual void HudSetCrosshairScale(float /*scale*/) {}
-    // Pickup notice and weapon switcher (defaults: nothing, as without a HUD).
-
-    /// The notice of a pickup: its "PickableIcon" and the rounds it gave.
-    virtual void HudPickNotify(int /*icon*/, int /*amount*/) {}
-    /// The weapon switcher follows `weapons` (not owned); rebuilds its icons from it; shows the
-    /// weapon with id `weaponId` as current.
-    virtual void HudWeaponSwitcherInit(CWeaponManager* /*weapons*/) {}
-    virtual void HudWeaponSwitcherUpdateInstantly() {}
-    virtual void HudWeaponSwitcherSwitchTo(int /*weaponId*/) {}
 
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }

@@ -2,22 +2,29 @@
 
 class CBulletsManager;
 
-/// What the combat code below the economy asks of the player's settings, upgrades and special
-/// ammunition. The shop library installs its implementation at start-up; without one there is no
-/// special ammunition, no infinite ammunition and no extended magazine.
+/// What the game objects and the combat code below the shop ask of the saved progress: the
+/// economy (unlocks, extended magazines, the special ammunition stocks), the settings and the
+/// multiplayer profile's loadout. The shop library installs its implementation at start-up; without
+/// one nothing is unlocked, no stock exists and the loadout is empty.
 class IShopServices
 {
 public:
     virtual ~IShopServices() = default;
 
-    /// The progress's special ammunition (explosive and premium rounds); null without a progress.
+    /// The economy's special ammunition (premium and explosive rounds; not owned), or null.
     virtual CBulletsManager* GetBulletsManager() { return nullptr; }
-    /// The settings' infinite-ammunition flag.
+    /// May the player use economy item `item` now (`level` ≤ 0: the level of the player's
+    /// experience).
+    virtual bool IsItemUnlocked(int /*item*/, int /*level*/) { return false; }
+    /// An extended magazine for bullet category `category` is owned (clips double).
+    virtual bool IsXMagUnlocked(int /*category*/) { return false; }
+    /// The infinite-ammunition setting.
     virtual bool IsInfiniteAmmo() { return false; }
-    /// The extended magazine of bullet category `bulletCategory` has been bought.
-    virtual bool IsXMagUnlocked(int /*bulletCategory*/) { return false; }
+    /// The multiplayer profile's loadout weapon of `slot` (0 primary, 1 secondary); 0 without one.
+    virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
+    virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}
 
-    /// The installed shop services, or null.
+    /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).
     static void Set(IShopServices* services) { s_instance = services; }

@@ -11,12 +11,12 @@ public:
     virtual void OnBulletTimeStart() {}
     /// Slow motion ends: its time is added to the level's statistics.
     virtual void OnBulletTimeEnd() {}
+    /// Ammunition was picked up; `total` is the category's reserve now.
+    virtual void OnAmmoPickup(int /*total*/) {}
     /// The player fired a shot.
     virtual void OnFire() {}
     /// One pellet of the player's shot was launched.
     virtual void OnFirePerPellet() {}
-    /// Ammunition was picked up; `total` is the category's new reserve.
-    virtual void OnAmmoPickup(int /*total*/) {}
     /// The weapon pickup made from library object `templateId` was taken.
     virtual void OnWeaponPickup(int /*templateId*/) {}
 

@@ -4,11 +4,13 @@
 #include "engine/io/SaveFile.h"
 #include "engine/os/Printer.h"
 #include "extern/Zentra/src/Online/Common/ZentraFilePath.h"
+#include "game/level/CLevel.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
 #include "game/shop/ShopShellServices.h"
 
+#include <algorithm>
 #include <cstring>
 
 CGameProgress* CGameProgress::Singleton = nullptr;
@@ -172,4 +174,31 @@ bool CGameProgress::SyncValues(const char* tag, int& v1, int& v2, int& v3, int& 
     const bool trophies = m_pTrophyManager->SyncValues(merge, force, v16, v17);
     std::memcpy(m_syncTag, given, SYNC_TAG_SIZE);
     return economy != 0 || trophies;
+}
+
+void CGameProgress::AddLevelWeapons()
+{
+    CLevel* level = CLevel::GetLevel();
+    CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
+    if (weapons && m_iCurrentLevel >= 0 && m_iCurrentLevel < LEVEL_COUNT)
+        weapons->AddWeaponsAndAmmoFromWeaponsState(m_levelWeapons[m_iCurrentLevel]);
+}
+
+void CGameProgress::UpdateNextLevelStartingWeapons()
+{
+    constexpr int kCarriedOverLevel = 3;
+    constexpr int kHandgunCategory = 1;
+    if (m_iCurrentLevel < 0 || m_iCurrentLevel >= LEVEL_COUNT - 1)
+        return;
+    CWeaponManager::WeaponsState& next = m_levelWeapons[m_iCurrentLevel + 1];
+    if (m_iCurrentLevel == kCarriedOverLevel)
+    {
+        next = m_levelWeapons[kCarriedOverLevel];
+        const int shots = m_pTrophyManager->GetLevelStatistics()[CTrophyManager::STAT_SHOTS];
+        next.m_ammo[kHandgunCategory] = std::max(0, next.m_ammo[kHandgunCategory] - shots);
+        return;
+    }
+    CLevel* level = CLevel::GetLevel();
+    if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        next = weapons->GetCurrentWeaponsState();
 }

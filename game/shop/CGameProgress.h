@@ -32,6 +32,12 @@ public:
     /// No level in progress, only level 0 unlocked, members reset, tag and user id empty, no
     /// starting weapons.
     void Reset();
+    /// Gives the current level's stored starting weapons and counts to the level's arsenal.
+    void AddLevelWeapons();
+    /// A level was won: the next level starts with the arsenal as it is now (after level 3, with
+    /// level 3's own start less the shots fired in it from category 1). Nothing after the last
+    /// level.
+    void UpdateNextLevelStartingWeapons();
     /// Reads "progress.dat". False with the record reset when it is missing; when it has another
     /// version (the file is deleted too); and, with a log line, when it is cut short or holds a
     /// count or level that cannot be (the file is kept for inspection).

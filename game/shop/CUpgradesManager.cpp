@@ -3,6 +3,9 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletsManager.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
+#include "game/shop/MpProfile.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
 
@@ -58,6 +61,57 @@ bool CUpgradesManager::HasBoughtItem(int item) const
 {
     const int index = item - FIRST_UNLOCK_ITEM;
     return index >= 0 && index < BOUGHT_FLAGS && m_bought[index] != 0;
+}
+
+const int CUpgradesManager::LEVEL_REQUIREMENTS_ONLINE[BOUGHT_FLAGS] = {
+    99, 99, 99, 99, 99, 99, 70, 1,  17, 7,  33, 13, 39, 21, 48, 59, 25, 42, 15, 45, 11, 36, 3,
+    19, 5,  23, 1,  9,  30, 27, 12, 24, 35, 14, 20, 38, 22, 32, 41, 7,  18, 29, 5,  16, 26};
+
+bool CUpgradesManager::IsUnlockAvailable(int item, int level, bool)
+{
+    constexpr int kFirstLevelUnlock = 30;
+    const int index = item - FIRST_UNLOCK_ITEM;
+    return item >= kFirstLevelUnlock && index < BOUGHT_FLAGS && LEVEL_REQUIREMENTS_ONLINE[index] <= level;
+}
+
+bool CUpgradesManager::IsItemUnlocked(int item, int level) const
+{
+    constexpr int kArmorItems = 6;
+    if (item >= 0 && item < kArmorItems)
+        return m_pArmorManager->GetArmorCount(item / 2) > 0;
+    if (level <= 0)
+    {
+        int experience = MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0;
+        if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+            if (const MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
+                experience = local->m_experience;
+        level = MpManager::MP_GetPlayerLevel(experience);
+    }
+    return HasBoughtItem(item) || IsUnlockAvailable(item, level);
+}
+
+bool CUpgradesManager::IsXMagUnlocked(int category) const
+{
+    switch (category)
+    {
+    case 1:
+    case 2:
+        return HasBoughtItem(24);
+    case 3:
+    case 4:
+        return HasBoughtItem(25);
+    case 5:
+    case 6:
+        return HasBoughtItem(27);
+    case 7:
+        return HasBoughtItem(26);
+    case 8:
+        return HasBoughtItem(28);
+    case 9:
+        return HasBoughtItem(29);
+    default:
+        return false;
+    }
 }
 
 int CUpgradesManager::SyncValues(bool, bool, int&, int&, int&, int&, int&, int&, int&, int&, int&, int&, int&,

@@ -46,6 +46,19 @@ public:
     int GetMoney() const { return m_iMoney; }
     /// The bought flag of `item` (24 to 68); false for any other item.
     bool HasBoughtItem(int item) const;
+    /// Items 30 to 68 become usable at the multiplayer level of `LEVEL_REQUIREMENTS_ONLINE`; false
+    /// for items below 30 (the bool is not read).
+    static bool IsUnlockAvailable(int item, int level, bool unused = false);
+    /// May the player use `item` now: armour items 0 to 5 while that armour is owned; otherwise
+    /// bought, or reached by `level` (≤ 0: the level of the match's local experience, else the
+    /// profile's).
+    bool IsItemUnlocked(int item, int level) const;
+    /// The extended magazine of bullet category `category` is bought: 1 and 2 item 24, 3 and 4 item
+    /// 25, 5 and 6 item 27, 7 item 26, 8 item 28, 9 item 29; false for any other category.
+    bool IsXMagUnlocked(int category) const;
+
+    /// Multiplayer level needed by items 24 to 68 (index item − 24); 99 is never reached.
+    static const int LEVEL_REQUIREMENTS_ONLINE[BOUGHT_FLAGS];
     CArmorManager* GetArmorManager() const { return m_pArmorManager.get(); }
     CBulletsManager* GetBulletsManager() const { return m_pBulletsManager.get(); }
 

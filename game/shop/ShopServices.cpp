@@ -1,13 +1,19 @@
-// The settings, upgrades and special ammunition as the combat code below the economy reaches them.
+// The economy, the settings and the multiplayer profile as the libraries below the shop reach them.
 #include "game/objects/IShopServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/shop/MpProfile.h"
 
 namespace
 {
 
-/// The progress's upgrades and the user settings while they exist.
+CUpgradesManager* economy()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+}
+
+/// The progress record's economy, the settings and the profile, while they exist.
 class CShopServices : public IShopServices
 {
 public:
@@ -20,13 +26,35 @@ public:
 
     CBulletsManager* GetBulletsManager() override
     {
-        CUpgradesManager* upgrades =
-            CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+        CUpgradesManager* upgrades = economy();
         return upgrades ? upgrades->GetBulletsManager() : nullptr;
+    }
+    bool IsItemUnlocked(int item, int level) override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades && upgrades->IsItemUnlocked(item, level);
+    }
+    bool IsXMagUnlocked(int category) override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades && upgrades->IsXMagUnlocked(category);
     }
     bool IsInfiniteAmmo() override
     {
         return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo;
+    }
+    int GetMpLoadoutWeapon(int slot) override
+    {
+        if (!MpProfile::Singleton)
+            return 0;
+        return slot == 0 ? MpProfile::Singleton->m_iPrimaryWeapon : MpProfile::Singleton->m_iSecondaryWeapon;
+    }
+    void SetMpLoadoutWeapon(int slot, int weaponId) override
+    {
+        if (!MpProfile::Singleton)
+            return;
+        (slot == 0 ? MpProfile::Singleton->m_iPrimaryWeapon : MpProfile::Singleton->m_iSecondaryWeapon) =
+            weaponId;
     }
 };
 

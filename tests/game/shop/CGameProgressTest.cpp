@@ -339,4 +339,26 @@ TEST_F(CGameProgressTest, ASaveKilledMidwayLeavesTheOldOrTheNewRecord)
     }
 }
 
+TEST_F(CGameProgressTest, TheLevelAfterTheFourthStartsWithItsStartLessTheShotsFired)
+{
+    CGameProgress progress;
+    progress.m_levelWeapons[3].m_weaponIds = {9053, 9090};
+    progress.m_levelWeapons[3].m_ammo[1] = 5;
+    progress.m_levelWeapons[3].m_ammo[5] = 60;
+    for (int shot = 0; shot < 7; ++shot)
+        progress.GetTrophyManager()->OnFire();
+
+    progress.m_iCurrentLevel = 3;
+    progress.UpdateNextLevelStartingWeapons();
+    EXPECT_EQ(progress.m_levelWeapons[4].m_weaponIds, std::vector<int>({9053, 9090}));
+    EXPECT_EQ(progress.m_levelWeapons[4].m_ammo[1], 0) << "5 less 7 shots, raised to 0";
+    EXPECT_EQ(progress.m_levelWeapons[4].m_ammo[5], 60);
+
+    // After the last level (and without a level for the others) nothing changes.
+    const CWeaponManager::WeaponsState before = progress.m_levelWeapons[11];
+    progress.m_iCurrentLevel = 11;
+    progress.UpdateNextLevelStartingWeapons();
+    EXPECT_TRUE(progress.m_levelWeapons[11] == before);
+}
+
 } // namespace
