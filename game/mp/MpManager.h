@@ -69,6 +69,9 @@ public:
     /// `weaponId`. Nothing is sent without a match.
     void MP_AddChangeWeaponMessage(int /*index*/) {}
     void MP_AddSwapWeaponMessage(int /*index*/, int /*weaponId*/) {}
+    /// Tells the peers that player `index` dives along the slow-motion drag (`dragX`, `dragY`).
+    /// Nothing is sent without a match.
+    void MP_AddStartJumpMessage(float /*dragX*/, float /*dragY*/, int /*index*/) {}
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
