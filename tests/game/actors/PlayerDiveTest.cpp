@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -255,6 +257,38 @@ TEST_F(PlayerDiveTest, ARepeatedRollEventTurnsOnceButEndsBulletTimeAgain)
     EXPECT_FALSE(bulletTime->active);
     Frames(400);
     EXPECT_NEAR(BodyYaw(), 30.0f, 1e-3f);
+}
+
+TEST_F(PlayerDiveTest, TheDiveLayerSlowsInBulletTimeUntilTheRoll)
+{
+    bulletTime->active = true;
+    Drag(0, -80);
+    Frames(kDt);
+    ASSERT_EQ(Component()->state, P::PLAYER_STATE_DIVE);
+    EXPECT_FLOAT_EQ(LayerSpeed(18), 0.5f);
+    AnimationEvent("JUMP_SLOW_START");
+    EXPECT_FLOAT_EQ(LayerSpeed(18), 0.33f);
+    AnimationEvent("JUMP_ROLL_START");
+    EXPECT_FLOAT_EQ(LayerSpeed(18), 2.0f);
+    EXPECT_FALSE(bulletTime->active);
+}
+
+TEST_F(PlayerDiveTest, LandingFromASpecialJumpPlaysTheRollSound)
+{
+    struct Sound : playertest::RecordingSound
+    {
+        long long Play(const char* label, const vector3df& position, int fadeInMs, bool duck) override
+        {
+            played.push_back(label);
+            EXPECT_EQ(position, vector3df(0, 0, 0));
+            EXPECT_EQ(fadeInMs, 0);
+            EXPECT_FALSE(duck);
+            return 1;
+        }
+        std::vector<std::string> played;
+    } sound;
+    AnimationEvent("SPECIAL_JUMP_HIT_GROUND");
+    EXPECT_EQ(sound.played, std::vector<std::string>{"sfx_body_roll_concrete"});
 }
 
 TEST_F(PlayerDiveTest, DiveEventsOutsideTheDiveChangeNothing)
