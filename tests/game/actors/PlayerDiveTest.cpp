@@ -451,4 +451,37 @@ TEST_F(PlayerDiveTest, ASpecialJumpRowOutsideTheTablesIsRefused)
     }
 }
 
+TEST_F(PlayerDiveTest, ARowChangedDuringTheJumpToOneOutsideTheTablesEndsIt)
+{
+    Component()->specialJumpIndex = 1;
+    Component()->SetState(P::PLAYER_STATE_SPECIAL_JUMP);
+    Frames(kDt);
+    ASSERT_EQ(Component()->state, P::PLAYER_STATE_SPECIAL_JUMP);
+    Component()->specialJumpIndex = 6;
+    Frames(kDt);
+    EXPECT_EQ(Component()->state, P::PLAYER_STATE_NORMAL);
+}
+
+TEST_F(PlayerDiveTest, LookingAroundInASpecialJumpStaysWithinTheRowsYawLimits)
+{
+    struct Case
+    {
+        float look, offset;
+    };
+    // Row 0 allows 45° either way.
+    const Case cases[] = {{80.0f, 45.0f}, {-80.0f, -45.0f}, {30.0f, 30.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.look);
+        Reset(0.0f);
+        Component()->specialJumpIndex = 0;
+        Component()->SetState(P::PLAYER_STATE_SPECIAL_JUMP);
+        Frames(kDt);
+        Component()->lookTargetYaw = BodyYaw() + c.look;
+        Component()->lookTargetPending = 1.0f;
+        Frames(kDt);
+        EXPECT_NEAR(Component()->GetAimYawOffset(), c.offset, 1e-4f);
+    }
+}
+
 } // namespace
