@@ -160,6 +160,11 @@ void PlayerComponent::OnAnimationEvent(const char* name)
         {"WEAPON_SWAP", &PlayerComponent::OnWeaponSwapEvent},
         {"SHOTGUN_FIRE_END", &PlayerComponent::OnShotgunFireEndEvent},
         {"RELOAD_END", &PlayerComponent::OnReloadEndEvent},
+        {"JUMP_SLOW_START", &PlayerComponent::OnJumpSlowStartEvent},
+        {"JUMP_ROLL_START", &PlayerComponent::OnJumpRollStartEvent},
+        {"JUMP_ROLL_STAND_UP", &PlayerComponent::OnJumpRollStandUpEvent},
+        {"SPECIAL_JUMP_HIT_GROUND", &PlayerComponent::OnSpecialJumpHitGroundEvent},
+        {"SPECIAL_JUMP_START_CAMERA_ROTATE", &PlayerComponent::OnSpecialJumpStartCameraRotateEvent},
     };
     for (const Entry& entry : kEvents)
         if (std::strcmp(entry.name, name) == 0)
@@ -322,6 +327,12 @@ void PlayerComponent::Enable(bool on)
 
 void PlayerComponent::SetState(int s)
 {
+    if (s == PLAYER_STATE_SPECIAL_JUMP && !IsSpecialJumpIndexValid(specialJumpIndex))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "player: special jump %d does not exist, not started",
+                                  specialJumpIndex);
+        return;
+    }
     const int old = state;
     previousState = old;
     state = s;
@@ -428,6 +439,12 @@ void PlayerComponent::EnterState(int newState)
             animation->SetCommonAnimMotionParam(commonAnimMoves ? 7 : 3);
             animation->CommonAnimStart(commonAnimName, false, 1.0f, 300);
         }
+        break;
+    case PLAYER_STATE_DIVE:
+        EnterDive();
+        break;
+    case PLAYER_STATE_SPECIAL_JUMP:
+        EnterSpecialJump();
         break;
     case PLAYER_STATE_DEATH:
         StartDeath();

@@ -218,6 +218,38 @@ public:
     /// Before the in-game loading state reloads the level.
     void BeforeReload();
 
+    // ---- Jump-shoot dive and special jumps (PlayerComponent_Dive.cpp) ----
+
+    /// The special-jump rows: free-look layer names (left, straight, right, up, down) then the
+    /// start and end animations; pitch min, pitch max, yaw min, yaw max (degrees); the free-look
+    /// layer's speed in slow motion; the body's first-phase turn (degrees, degrees per second).
+    static constexpr int kSpecialJumpRows = 6;
+    static const char* const SPECIAL_JUMPS_ANIMS[kSpecialJumpRows][7];
+    static const float SPECIAL_JUMPS_ANGLES[kSpecialJumpRows][4];
+    static const float SPECIAL_JUMPS_SLOW_FACTOR[kSpecialJumpRows];
+    static const int SPECIAL_JUMPS_FIRST_PHASE_ROTATIONS[kSpecialJumpRows][2];
+    static bool IsSpecialJumpIndexValid(int index) { return index >= 0 && index < kSpecialJumpRows; }
+
+    /// Roll weights (left, right, forward, backward) from a direction; (0, 0) gives all 0.
+    void UpdateRollIntensity(vitrel::core::vector2d<float> v);
+    /// Free-look weights (left, straight, right, up, down) for a view inside the limits.
+    void UpdateFreeLookIntensity(float pitchMin, float pitchMax, float yawMin, float yawMax, float pitch,
+                                 float yaw);
+    /// Frame steps 13 and 14: a slow-motion drag starts the dive; the dive layer's normal speed.
+    void UpdateDiveRequest();
+    void UpdateDiveLayerSpeed();
+    /// Enter actions and bodies of states 4 and 9.
+    void EnterDive();
+    void UpdateDive(int dt);
+    void EnterSpecialJump();
+    void UpdateSpecialJump(int dt);
+    /// The dive and special-jump animation events.
+    void OnJumpSlowStartEvent();
+    void OnJumpRollStartEvent();
+    void OnJumpRollStandUpEvent();
+    void OnSpecialJumpHitGroundEvent();
+    void OnSpecialJumpStartCameraRotateEvent();
+
     // ---- Fields, in the player's declaration order ----
 
     int state = PLAYER_STATE_NORMAL;

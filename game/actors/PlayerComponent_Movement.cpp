@@ -60,6 +60,11 @@ vector3df Unit(const vector3df& v)
     return u;
 }
 
+float WrapDegrees(float a)
+{
+    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
+}
+
 float Sign(float v)
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
@@ -82,6 +87,15 @@ void PlayerComponent::UpdateFromInput(int dt)
     if (state == PLAYER_STATE_COMMON_ANIM)
     {
         UpdateMoveIntensity(vector2df(0.0f, 0.0f));
+    }
+    else if (state == PLAYER_STATE_DIVE)
+    {
+        // Before the roll, the roll weights follow the dive direction seen from the body.
+        if (!diveRolling && owner != nullptr)
+        {
+            const float a = WrapDegrees(diveYaw - owner->GetRotation().Z) * kDegToRad;
+            UpdateRollIntensity(vector2df(-std::sin(a), std::cos(a)));
+        }
     }
     else if (state != PLAYER_STATE_DIVE && state != PLAYER_STATE_SPECIAL_JUMP)
     {
@@ -109,8 +123,12 @@ void PlayerComponent::UpdateFromInput(int dt)
         const float turn = lookTargetYaw - owner->GetRotation().Z;
         if (state == PLAYER_STATE_SPECIAL_JUMP)
         {
-            if (!specialJumpYawReturning)
+            if (!specialJumpYawReturning && IsSpecialJumpIndexValid(specialJumpIndex))
+            {
                 RotateAimYawOffset(turn);
+                const float* angles = SPECIAL_JUMPS_ANGLES[specialJumpIndex];
+                aimYawOffset = std::fmin(std::fmax(aimYawOffset, angles[2]), angles[3]);
+            }
         }
         else if (state == PLAYER_STATE_DIVE)
         {

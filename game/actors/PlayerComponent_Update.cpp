@@ -169,6 +169,10 @@ void PlayerComponent::Update(int dt)
         ToggleSlowMotion();
     }
 
+    // 13-14. The dive.
+    UpdateDiveRequest();
+    UpdateDiveLayerSpeed();
+
     // 15. The shotgun's torso animation has ended.
     if (CurrentWeaponShotgun() && animation && animation->TorsoAnimFinished())
     {
@@ -200,6 +204,9 @@ void PlayerComponent::Update(int dt)
     case PLAYER_STATE_MINIGAME:
         UpdateMinigame(dt);
         break;
+    case PLAYER_STATE_DIVE:
+        UpdateDive(dt);
+        break;
     case PLAYER_STATE_AIRBORNE:
         UpdateAirborne(dt);
         break;
@@ -224,6 +231,9 @@ void PlayerComponent::Update(int dt)
         }
         if (m_owner)
             m_owner->SetPosition(m_owner->GetPosition() + controlVelocity * static_cast<float>(dt));
+        break;
+    case PLAYER_STATE_SPECIAL_JUMP:
+        UpdateSpecialJump(dt);
         break;
     default:
         // 6 and 10 have no body; those of the head-butt, the dive and the special jump belong to

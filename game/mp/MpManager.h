@@ -81,6 +81,9 @@ public:
     /// Ask the server that player `index` takes the pickup object `objectId`. Nothing is sent
     /// without a match.
     void MP_AddPickUpItemMessage(int /*index*/, int /*objectId*/) {}
+    /// Tells the peers that player `index` dives along the slow-motion drag (`dragX`, `dragY`).
+    /// Nothing is sent without a match.
+    void MP_AddStartJumpMessage(float /*dragX*/, float /*dragY*/, int /*index*/) {}
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
