@@ -160,6 +160,7 @@ void PlayerComponent::OnAnimationEvent(const char* name)
         {"WEAPON_SWAP", &PlayerComponent::OnWeaponSwapEvent},
         {"SHOTGUN_FIRE_END", &PlayerComponent::OnShotgunFireEndEvent},
         {"RELOAD_END", &PlayerComponent::OnReloadEndEvent},
+        {"HEAD_BUTT_HIT", &PlayerComponent::OnHeadButtHitEvent},
     };
     for (const Entry& entry : kEvents)
         if (std::strcmp(entry.name, name) == 0)
@@ -175,6 +176,7 @@ void PlayerComponent::DeletedObjectReceiver::onEvent(const IEvent* event, const 
         return;
     CGameObject* gone = static_cast<CGameObject*>(static_cast<const EvGenericParam*>(event)->m_param);
     m_player->targetedBy.erase(gone);
+    m_player->ForgetMeleeAndInteractTargets(gone);
 }
 
 void PlayerComponent::Load(CMemoryStream* stream)
@@ -388,6 +390,9 @@ void PlayerComponent::EnterState(int newState)
     IHudServices* hud = IHudServices::Get();
     switch (newState)
     {
+    case PLAYER_STATE_HEAD_BUTT:
+        StartHeadButt();
+        break;
     case PLAYER_STATE_FENCE_JUMP:
         if (m_owner)
             RotateTo(m_owner->GetPosition() + obstacleJumpOffset, 300);

@@ -35,4 +35,9 @@ public:
     /// never count as fighting the player; 4 "AgileMiniboss", 9 "ElDiablo" take fixed splash
     /// damage); 0 by default.
     virtual int GetMood() const { return 0; }
+    /// The soldier's idle type, a value of the script enumeration "IdleType" (14 "Family" is never
+    /// a melee target); 0 by default.
+    virtual int GetIdleType() const { return 0; }
+    /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
+    virtual void SetNoBleeding(bool /*noBleeding*/) {}
 };
