@@ -165,6 +165,7 @@ void PlayerComponent::OnAnimationEvent(const char* name)
         {"JUMP_ROLL_STAND_UP", &PlayerComponent::OnJumpRollStandUpEvent},
         {"SPECIAL_JUMP_HIT_GROUND", &PlayerComponent::OnSpecialJumpHitGroundEvent},
         {"SPECIAL_JUMP_START_CAMERA_ROTATE", &PlayerComponent::OnSpecialJumpStartCameraRotateEvent},
+        {"HEAD_BUTT_HIT", &PlayerComponent::OnHeadButtHitEvent},
     };
     for (const Entry& entry : kEvents)
         if (std::strcmp(entry.name, name) == 0)
@@ -180,6 +181,7 @@ void PlayerComponent::DeletedObjectReceiver::onEvent(const IEvent* event, const 
         return;
     CGameObject* gone = static_cast<CGameObject*>(static_cast<const EvGenericParam*>(event)->m_param);
     m_player->targetedBy.erase(gone);
+    m_player->ForgetMeleeAndInteractTargets(gone);
 }
 
 void PlayerComponent::Load(CMemoryStream* stream)
@@ -399,6 +401,9 @@ void PlayerComponent::EnterState(int newState)
     IHudServices* hud = IHudServices::Get();
     switch (newState)
     {
+    case PLAYER_STATE_HEAD_BUTT:
+        StartHeadButt();
+        break;
     case PLAYER_STATE_FENCE_JUMP:
         if (m_owner)
             RotateTo(m_owner->GetPosition() + obstacleJumpOffset, 300);

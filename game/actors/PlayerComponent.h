@@ -32,7 +32,7 @@ class ISceneNode;
 /// The methods are defined by concern: life cycle, states and events in PlayerComponent.cpp, the
 /// frame update in PlayerComponent_Update.cpp, movement in PlayerComponent_Movement.cpp, aiming
 /// and firing in PlayerComponent_Aiming.cpp, damage, spawning and saves in
-/// PlayerComponent_Damage.cpp.
+/// PlayerComponent_Damage.cpp, the head-butt and interaction in PlayerComponent_Melee.cpp.
 class PlayerComponent : public IComponent, public CPlayerControl
 {
 public:
@@ -249,6 +249,28 @@ public:
     void OnJumpRollStandUpEvent();
     void OnSpecialJumpHitGroundEvent();
     void OnSpecialJumpStartCameraRotateEvent();
+
+    // ---- Head-butt and interaction (PlayerComponent_Melee.cpp) ----
+
+    /// Sets `meleeTarget` to the first soldier of the player's zone in head-butt reach (closer
+    /// than 120 units, within 30° of the player's heading) and lights the melee button for it.
+    void CheckHitMelee(bool enabled);
+    /// The HUD's melee button: starts the head-butt when a target is set and none runs.
+    void MeleeAttack();
+    /// True while the head-butt runs against `o`.
+    bool IsHeadButtTarget(CGameObject* o) const;
+    /// Sets `interactiveTarget` to the last interactive object whose area the player stands in,
+    /// showing and hiding the objects' interfaces; `enabled` false drops the target.
+    void CheckInteract(bool enabled);
+    /// The HUD's interact button: the target's interactive component takes the interaction.
+    void Interact();
+    /// Enter action of the head-butt state: the hit, the turn, the sound and the clip.
+    void StartHeadButt();
+    /// The animation event "HEAD_BUTT_HIT": camera shake and the screen-flash clips.
+    void OnHeadButtHitEvent();
+    /// Forgets `gone` as interaction, melee or head-butt target (it is about to be deleted),
+    /// hiding the interface and melee button it lit.
+    void ForgetMeleeAndInteractTargets(CGameObject* gone);
 
     // ---- Fields, in the player's declaration order ----
 

@@ -389,6 +389,7 @@ void PlayerComponent::EndCinematic()
 
 void PlayerComponent::BeforeReload()
 {
+    CheckInteract(false);
     targetedBy.clear();
     lastTargetedByCount = 0;
     IHudServices* hud = IHudServices::Get();

@@ -195,6 +195,10 @@ void PlayerComponent::Update(int dt)
         if (!UpdateNormal(dt))
             return;
         break;
+    case PLAYER_STATE_HEAD_BUTT:
+        if (animation && animation->CommonAnimFinished())
+            SetState(PLAYER_STATE_NORMAL);
+        break;
     case PLAYER_STATE_FENCE_JUMP:
         if (m_owner)
             m_owner->SetPosition(m_owner->GetPosition() + controlVelocity * static_cast<float>(dt));
@@ -240,6 +244,9 @@ void PlayerComponent::Update(int dt)
         // those moves.
         break;
     }
+
+    // 17. The interaction (and, outside a match, the head-butt) target.
+    CheckInteract(state == PLAYER_STATE_NORMAL);
 
     // 18. The drawn-position history of the local match player.
     if (MpPlayer* local = localMpPlayer(); local && m_owner)

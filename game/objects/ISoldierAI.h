@@ -42,4 +42,9 @@ public:
     virtual int GetMood() const { return 0; }
     /// The node the player's aim turns to (the soldier's aim node); null without one.
     virtual vitrel::scene::ISceneNode* GetAimNode() const { return nullptr; }
+    /// The soldier's idle type, a value of the script enumeration "IdleType" (14 "Family" is never
+    /// a melee target); 0 by default.
+    virtual int GetIdleType() const { return 0; }
+    /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
+    virtual void SetNoBleeding(bool /*noBleeding*/) {}
 };

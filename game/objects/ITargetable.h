@@ -19,6 +19,8 @@ public:
     /// overwritten by this actor's result. `force` fills the record from the best body even
     /// when the ray misses; `evenIfDead` tests a dead actor too.
     virtual bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force, bool evenIfDead) = 0;
+    /// The actor may be targeted by the player (melee included); true by default.
+    virtual bool IsTargetableForPlayer() const { return true; }
     /// Fits the hit volumes to the player's pose (0 standing, 1 crouching, 2 diving); `angle` 361
     /// keeps their turn. Nothing by default.
     virtual void ReinitCollisionBodies(int /*pose*/, float /*angle*/) {}
