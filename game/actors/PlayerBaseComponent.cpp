@@ -69,31 +69,31 @@ const char* const CPlayerBaseComponent::hurt_direction[16] = {
 
 void CPlayerBaseComponent::Clip::SetVisible(bool visible) const
 {
-    if (IHudServices* services = hud())
+    if (IHudServices* services = m_name ? hud() : nullptr)
         services->HudSetClipVisible(m_name, visible);
 }
 
 void CPlayerBaseComponent::Clip::GotoFrame(int frame, bool play) const
 {
-    if (IHudServices* services = hud())
+    if (IHudServices* services = m_name ? hud() : nullptr)
         services->HudGotoClipFrame(m_name, frame, play);
 }
 
 void CPlayerBaseComponent::Clip::GotoFrame(const char* label, bool play) const
 {
-    if (IHudServices* services = hud())
+    if (IHudServices* services = m_name ? hud() : nullptr)
         services->HudGotoClipLabel(m_name, label, play);
 }
 
 bool CPlayerBaseComponent::Clip::IsPlaying() const
 {
-    IHudServices* services = hud();
+    IHudServices* services = m_name ? hud() : nullptr;
     return services && services->HudIsClipPlaying(m_name);
 }
 
 void CPlayerBaseComponent::Clip::SetAlpha(float alpha) const
 {
-    if (IHudServices* services = hud())
+    if (IHudServices* services = m_name ? hud() : nullptr)
         services->HudSetClipAlpha(m_name, alpha);
 }
 

@@ -24,7 +24,7 @@ public:
     static const char* const hurt_direction[16];
 
     /// A clip of the HUD movie bound by instance name; every call goes to the HUD services and does
-    /// nothing without a HUD.
+    /// nothing without a HUD or before the clip is bound.
     class Clip
     {
     public:
