@@ -8,6 +8,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "engine/os/Printer.h"
 #include "game/combat/CArmorManager.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/combat/PickupManager.h"
@@ -408,4 +409,9 @@ void APP_InstallLevelSystems()
     LEVEL_InstallShellServices(flow);
 
     CLevel::SetLevelStringLookup(&levelString);
+}
+
+CPlayerBaseComponent* LevelSystems::GetPlayerBaseComponent(CGameObject* player)
+{
+    return player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType)) : nullptr;
 }

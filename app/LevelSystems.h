@@ -50,7 +50,7 @@ public:
     void UpdateEnemySounds(int) override {}
 
     CGameCamera* AsGameCamera(CGameObject* object) override;
-    CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject*) override { return nullptr; }
+    CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject* player) override;
     PlayerComponent* GetPlayerComponent(CGameObject* player) override;
     void SetPlayerIndex(PlayerComponent* component, int index) override;
     void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) override;

@@ -4,6 +4,7 @@
 #include "game/actors/HealthComponent.h"
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -27,4 +28,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
+    CComponentFactory::RegisterMaker(CPlayerBaseComponent::kType, &Make<CPlayerBaseComponent>);
 }

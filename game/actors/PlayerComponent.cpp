@@ -4,6 +4,7 @@
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/fx/CCameraShaker.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -114,9 +115,7 @@ void PlayerComponent::JoinOwnerComponents()
         health->GetDeathListeners().AddComponent(this);
     }
     m_owner->GetListeners().AddComponent(this);
-    // The base component's class comes with the player's moves; until then no object has one.
-    (void)kBaseComponentType;
-    baseComponent = nullptr;
+    baseComponent = dynamic_cast<CPlayerBaseComponent*>(m_owner->GetComponent(kBaseComponentType));
     animation =
         dynamic_cast<PlayerAnimationComponent*>(m_owner->GetComponent(PlayerAnimationComponent::kType));
 }
@@ -149,6 +148,10 @@ void PlayerComponent::OnAnimationEvent(const char* name)
 {
     if (!name)
         return;
+    if (baseComponent && std::strcmp(name, "MC_SND_STEP") == 0)
+        baseComponent->PlayFootstepSound();
+    if (baseComponent && std::strcmp(name, "MC_BODY_ROLL") == 0)
+        baseComponent->PlayBodyRollSound();
     // The names the body animation sends; the dive, special-jump, head-butt, footstep and roll
     // events are recognised and belong to the moves that handle them, so they change nothing here.
     struct Entry

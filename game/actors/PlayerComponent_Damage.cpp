@@ -8,6 +8,7 @@
 #include "engine/os/Timer.h"
 #include "game/actors/AnimationClipNames.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/fx/CCameraShaker.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -110,6 +111,9 @@ void PlayerComponent::ReceiveDamage(const CDamage& damage)
     }
     if (spawnProtectionTimer > 0 || IsWatchingCinematic())
         return;
+    // The hurt screen, only while the player looks through the game camera.
+    if (baseComponent && camera && camera->IsActiveCamera())
+        baseComponent->ReceiveDamage(damage);
 
     if (m_owner->IsDead())
     {

@@ -3,6 +3,7 @@
 #include "engine/os/Timer.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/fx/CCameraShaker.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -109,6 +110,10 @@ void PlayerComponent::Update(int dt)
             sniperSwayActive = false;
         }
     }
+
+    // 3. Footsteps, hurt effects, regeneration.
+    if (baseComponent)
+        baseComponent->UpdateBase(dt);
 
     // 4. The firing timers.
     UpdateReloadAnim();

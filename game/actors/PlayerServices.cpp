@@ -3,6 +3,7 @@
 
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IPlayerServices.h"
@@ -179,6 +180,13 @@ public:
         if (NPCAnimationComponent* npc = npcAnimationOf(object))
             return npc->IsCurrentAnimFinished();
         return true;
+    }
+
+    void ClearHurtEffects(CGameObject* object) override
+    {
+        if (auto* base = object ? dynamic_cast<CPlayerBaseComponent*>(object->GetComponent(CPlayerBaseComponent::kType))
+                                : nullptr)
+            base->ClearHurtEffects();
     }
 };
 

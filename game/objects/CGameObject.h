@@ -322,6 +322,10 @@ public:
     std::int32_t GetId() const { return m_id; }
     short GetTemplateId() const { return m_templateId; }
     bool IsPlayer() const { return m_isPlayer; }
+    /// The surface (an `ECollisionTypes` value) last found under the object by a player's
+    /// footstep or landing test; 0 until one ran.
+    std::int32_t GetGroundSurface() const { return m_groundSurface; }
+    void SetGroundSurface(std::int32_t surface) { m_groundSurface = surface; }
     std::int32_t GetTimeAccumulator() const { return m_timeAccumulator; }
 
     // Quick-access component pointers, not owned; other subsystems read them directly.
@@ -398,4 +402,5 @@ protected:
     bool m_materialNodesCollected = false;
     std::int32_t m_materialSetCount = 0;
     std::int32_t m_currentMaterialSet = 0;
+    std::int32_t m_groundSurface = 0;
 };

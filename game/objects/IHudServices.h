@@ -123,6 +123,17 @@ public:
     /// The crosshair's spread as a scale of its clip.
     virtual void HudSetCrosshairScale(float /*scale*/) {}
 
+    // The hurt screen's clips (defaults: as without a HUD).
+
+    /// Moves the HUD clip `clip` to the frame labelled `label`, playing or stopped.
+    virtual void HudGotoClipLabel(const char* /*clip*/, const char* /*label*/, bool /*play*/) {}
+    /// True while the HUD clip `clip` plays.
+    virtual bool HudIsClipPlaying(const char* /*clip*/) { return false; }
+    /// Sets the HUD clip's alpha, 0 to 1.
+    virtual void HudSetClipAlpha(const char* /*clip*/, float /*alpha*/) {}
+    /// True while the HUD is hidden by `HudHideAll` (until `HudShowAll`).
+    virtual bool HudIsHiddenByHideAll() { return false; }
+
     /// The installed HUD services, or null.
     static IHudServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

@@ -4,6 +4,7 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashCharacter.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 
 namespace
@@ -139,6 +140,25 @@ public:
     {
         if (hud() != nullptr && clip != nullptr)
             FlashManager::GetInstance()->GotoFrame(clip, frame, play);
+    }
+    void HudGotoClipLabel(const char* clip, const char* label, bool play) override
+    {
+        if (hud() != nullptr && clip != nullptr && label != nullptr)
+            FlashManager::GetInstance()->GotoFrame(clip, label, play);
+    }
+    bool HudIsClipPlaying(const char* clip) override
+    {
+        return hud() != nullptr && clip != nullptr && FlashCharacter(clip, false).IsPlaying();
+    }
+    void HudSetClipAlpha(const char* clip, float alpha) override
+    {
+        if (hud() != nullptr && clip != nullptr)
+            FlashManager::GetInstance()->SetAlpha(clip, alpha);
+    }
+    bool HudIsHiddenByHideAll() override
+    {
+        Menus::HudState* state = hud();
+        return state && state->IsHidden();
     }
 
     // The player's controls.

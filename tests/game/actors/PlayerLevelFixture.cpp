@@ -219,7 +219,9 @@ void PlayerLevelFixture::WriteFiles()
     lvc::LvcWriter level;
     level.Zone(lvc::HeadWithId(kZoneId));
     GolBytes geometry = lvc::HeadBytes(lvc::HeadWithId(kGeometryId));
-    geometry.Append(lvc::CollisionRecordBytes(Geometry()));
+    lvc::CollisionMesh mesh = Geometry();
+    AddGeometry(mesh);
+    geometry.Append(lvc::CollisionRecordBytes(mesh));
     level.Object(lvc::kCollisionTemplate, geometry);
     lvc::Head spawn = lvc::HeadWithId(kSpawnPointId);
     for (int i = 0; i < 3; ++i)

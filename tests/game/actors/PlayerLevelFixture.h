@@ -28,6 +28,11 @@ class CZone;
 class PlayerAnimationComponent;
 class PlayerComponent;
 
+namespace lvc
+{
+struct CollisionMesh;
+}
+
 namespace playertest
 {
 
@@ -121,6 +126,8 @@ protected:
 
     /// Clips of the player's library; a test fixture may give others.
     virtual std::vector<Clip> Clips() const { return DefaultClips(); }
+    /// More collision geometry for a test fixture's level (none by default).
+    virtual void AddGeometry(lvc::CollisionMesh& /*mesh*/) const {}
 
 private:
     void WriteFiles();
