@@ -6,6 +6,7 @@
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/actors/RemotePlayerComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -27,4 +28,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
+    CComponentFactory::RegisterMaker(RemotePlayerComponent::kType, &Make<RemotePlayerComponent>);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/objects/IComponent.h"
+#include "game/objects/IWieldedWeapon.h"
 
 #include <deque>
 
@@ -11,7 +12,7 @@ class CGameObject;
 /// the time since its last shot and its sounds. Everything that tells one weapon from another
 /// comes from its settings record (`CComponentWeapon`). The holder sets `wielder` before firing and
 /// calls `Update` every frame. Times in ms. Game thread only.
-class CWeaponComponent : public IComponent
+class CWeaponComponent : public IComponent, public IWieldedWeapon
 {
 public:
     static constexpr int kType = 30;
@@ -107,6 +108,25 @@ public:
     bool leftHidden = false;
     long long loopSoundHandle = -1;
     int muzzleFlashCount = 0;
+
+    // What an avatar below the weapons' library asks of the weapon in its hands.
+    void SetHolder(CGameObject* holder) override;
+    void StopHolderShootSound(bool force) override;
+    void FlipNextHand() override;
+    bool IsNextHandRight() const override;
+    void PlayHolderShot() override;
+    void PlayHolderReloadSound() override;
+    void PlayHolderPumpSound() override;
+    bool IsShotgunWeapon() const override;
+    bool IsBenelliWeapon() const override;
+    bool IsAkimboWeapon() const override;
+    int GetWeaponKind() const override;
+    int GetWeaponAnimationGroup() const override;
+    int GetWeaponFireRate(bool bulletTime) const override;
+    int GetWeaponReloadTime(bool bulletTime) const override;
+    float GetWeaponRunAnimFactor(bool bulletTime) const override;
+    vitrel::scene::ISceneNode* GetHandNode(int hand) const override;
+    void ShowInHands(bool visible) override;
 
 private:
     /// Plays `name` at the weapon's position; a remote wielder's last "_st" becomes "_m".
