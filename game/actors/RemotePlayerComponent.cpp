@@ -128,7 +128,8 @@ RemotePlayerComponent::~RemotePlayerComponent()
 void RemotePlayerComponent::Load(CMemoryStream* stream)
 {
     if (!LoadOwnedComponentRecord(stream, m_template, remoteTemplate, m_ownsTemplate))
-        vitrel::os::Printer::log("remote player: its record is cut; the one held is kept", vitrel::ELL_WARNING);
+        vitrel::os::Printer::log("remote player: its record is cut; the one held is kept",
+                                 vitrel::ELL_WARNING);
 }
 
 MpPlayer* RemotePlayerComponent::Participant() const
@@ -173,7 +174,8 @@ void RemotePlayerComponent::Init()
     SpawnPlayer();
     if (m_owner)
     {
-        animation = dynamic_cast<PlayerAnimationComponent*>(m_owner->GetComponent(PlayerAnimationComponent::kType));
+        animation =
+            dynamic_cast<PlayerAnimationComponent*>(m_owner->GetComponent(PlayerAnimationComponent::kType));
         if (!animation)
             vitrel::os::Printer::log("remote player: the avatar has no body animation", vitrel::ELL_WARNING);
     }
@@ -231,8 +233,8 @@ CGameObject* RemotePlayerComponent::MakeWeapon(int templateId, IWieldedWeapon*& 
     made = dynamic_cast<IWieldedWeapon*>(component);
     if (!made)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "remote player %d: template %d makes no weapon", playerIndex,
-                                  templateId);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "remote player %d: template %d makes no weapon",
+                                  playerIndex, templateId);
         delete object;
         return nullptr;
     }
@@ -337,7 +339,8 @@ void RemotePlayerComponent::StartJumpShoot(vector2d<float>& drag)
 {
     if (!std::isfinite(drag.X) || !std::isfinite(drag.Y))
     {
-        vitrel::os::Printer::log("remote player: a dive with a drag that is not finite is dropped", vitrel::ELL_WARNING);
+        vitrel::os::Printer::log("remote player: a dive with a drag that is not finite is dropped",
+                                 vitrel::ELL_WARNING);
         return;
     }
     diving = true;
@@ -380,8 +383,9 @@ void RemotePlayerComponent::Die(int variant)
 {
     if (variant < 0 || variant >= kDeathAnimCount)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "remote player %d: death variant %d unknown; variant 0 plays",
-                                  playerIndex, variant);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "remote player %d: death variant %d unknown; variant 0 plays", playerIndex,
+                                  variant);
         variant = 0;
     }
     if (animation)
@@ -447,7 +451,8 @@ void RemotePlayerComponent::OnEvent(int kind, const void* data)
     }
     else if (std::strcmp(name, "RELOAD_END") == 0)
     {
-        if (reloading && weapon && weapon->IsShotgunWeapon() && !weapon->IsBenelliWeapon() && !noAmmo && animation)
+        if (reloading && weapon && weapon->IsShotgunWeapon() && !weapon->IsBenelliWeapon() && !noAmmo &&
+            animation)
         {
             animation->TorsoAnimStop(30);
             animation->TorsoAnimStart("mc_remington_aim_reload_end", false, 1.0f, 100);
@@ -756,7 +761,8 @@ void RemotePlayerComponent::Update(int elapsedMs)
                       weapon && weapon->IsAkimboWeapon() && !weapon->IsNextHandRight() ? "_left" : "");
         animation->ShootAnimStart(name, false, noAmmo ? 0.2f : 1.0f, 1.0f);
         const bool shotgun = weapon && weapon->IsShotgunWeapon();
-        animation->SetShootAnimScale(FireRateScale(animation->GetShootingAnimDuration() + (shotgun ? 1000 : 0)));
+        animation->SetShootAnimScale(
+            FireRateScale(animation->GetShootingAnimDuration() + (shotgun ? 1000 : 0)));
     }
     if (animation->TorsoAnimFinished())
         reloading = pumpInProgress = false;
