@@ -7,6 +7,7 @@
 #include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/actors/RemotePlayerComponent.h"
 #include "game/objects/CComponentFactory.h"
 
 namespace
@@ -29,4 +30,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
     CComponentFactory::RegisterMaker(CPlayerBaseComponent::kType, &Make<CPlayerBaseComponent>);
+    CComponentFactory::RegisterMaker(RemotePlayerComponent::kType, &Make<RemotePlayerComponent>);
 }

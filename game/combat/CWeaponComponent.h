@@ -5,6 +5,7 @@
 #include "engine/core/vector3d.h"
 #include "game/objects/ECollisionTypes.h"
 #include "game/objects/IComponent.h"
+#include "game/objects/IWieldedWeapon.h"
 
 #include <deque>
 #include <string>
@@ -26,7 +27,7 @@ class ISceneNode;
 /// time since its last shot and its sounds. Everything that tells one weapon from another
 /// comes from its settings record (`CComponentWeapon`). The holder sets `wielder` before firing and
 /// calls `Update` every frame. Times in ms. Game thread only.
-class CWeaponComponent : public IComponent
+class CWeaponComponent : public IComponent, public IWieldedWeapon
 {
 public:
     static constexpr int kType = 30;
@@ -169,6 +170,25 @@ public:
 
     /// `name` with its last "_st" replaced by "_m" (unchanged without one).
     static std::string DistantSoundName(const char* name);
+
+    // What an avatar below the weapons' library asks of the weapon in its hands.
+    void SetHolder(CGameObject* holder) override;
+    void StopHolderShootSound(bool force) override;
+    void FlipNextHand() override;
+    bool IsNextHandRight() const override;
+    void PlayHolderShot() override;
+    void PlayHolderReloadSound() override;
+    void PlayHolderPumpSound() override;
+    bool IsShotgunWeapon() const override;
+    bool IsBenelliWeapon() const override;
+    bool IsAkimboWeapon() const override;
+    int GetWeaponKind() const override;
+    int GetWeaponAnimationGroup() const override;
+    int GetWeaponFireRate(bool bulletTime) const override;
+    int GetWeaponReloadTime(bool bulletTime) const override;
+    float GetWeaponRunAnimFactor(bool bulletTime) const override;
+    vitrel::scene::ISceneNode* GetHandNode(int hand) const override;
+    void ShowInHands(bool visible) override;
 
 private:
     /// Plays `name` at the weapon's position; a remote wielder's last "_st" becomes "_m".

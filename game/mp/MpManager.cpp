@@ -51,6 +51,16 @@ MpPlayer* MpManager::GetLocalMpPlayer() const
     return m_players[m_localPlayerIndex];
 }
 
+vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_players.size()) || !m_players[index])
+        return vitrel::core::vector3d<float>();
+    const MpPlayer& player = *m_players[index];
+    if (player.m_receivedPositions.empty())
+        return player.m_lastKnownPosition;
+    return MpPlayer::GetPositionInTime(player.m_receivedPositions, player.m_renderTime);
+}
+
 void MpManager::MP_AddReloadWeaponMessage(int)
 {
     // Messages go out through the match's transport, which this form never creates: no match is

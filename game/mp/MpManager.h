@@ -41,6 +41,9 @@ public:
     MpPlayer* GetLocalMpPlayer() const;
     /// The participant whose game object is `object`; null for none (and for a null object).
     MpPlayer* GetMpPlayer(const CGameObject* object) const;
+    /// Where to draw participant `index` now: its received positions at its render time, its last
+    /// known position while it has none; the origin for an index without a participant.
+    vitrel::core::vector3d<float> GetNextRenderPosition(int index) const;
     /// A team deathmatch.
     bool IsTeamGame() const { return m_gameType == 2; }
     /// The match start time has been set.

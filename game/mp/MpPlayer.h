@@ -68,6 +68,15 @@ public:
     /// What the participant does (bit 0 moving, 1 sprinting, 2 crouching, 3 diving, 4 aiming,
     /// 5 shooting animation, 6 nothing loaded).
     int m_actionBits = 0;
+    /// The participant is dead until it respawns.
+    bool m_dead = false;
+    /// The participant's aim pitch in degrees, as it last reported it.
+    float m_aimPitch = 0.0f;
+    /// How far behind the match clock its avatar is drawn, and the match time drawn now (ms).
+    int m_renderDelay = 0;
+    int m_renderTime = 0;
+    /// Where the participant was last known to be.
+    vitrel::core::vector3d<float> m_lastKnownPosition;
 
     /// The damage multiplier of the player's active skill; 1 without one.
     float GetDamageFactor() const { return 1.0f; }

@@ -86,6 +86,13 @@ public:
     // Voice lines (defaults: no lines).
     /// A random help line of voice group `group`; −1 when the group has none.
     virtual int GetRandomHelpSoundIndex(int /*group*/) { return -1; }
+    /// A talk line of voice group `group` said by participant `speaker` at `position`, and a
+    /// support line; the enemy sounds manager decides whether it plays. Nothing by default.
+    virtual void PlayTalkSound(int /*group*/, const vitrel::core::vector3d<float>& /*position*/,
+                               int /*speaker*/)
+    {
+    }
+    virtual void PlaySupportSound(int /*group*/, const vitrel::core::vector3d<float>& /*position*/) {}
 
     /// The installed sound services, or null.
     static ISoundServices* Get() { return s_instance; }
