@@ -3,6 +3,7 @@
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CZone.h"
 #include "game/mp/MpManager.h"
@@ -164,6 +165,8 @@ void PlayerComponent::EnterDive()
     SetSprinting(false, false);
     if (hud)
         hud->HudReleaseSprintButton();
+    if (baseComponent)
+        baseComponent->PlayJumpStartSound();
     if (animation)
     {
         animation->StateAnimStop(400);

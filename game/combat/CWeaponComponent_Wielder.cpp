@@ -26,7 +26,10 @@ bool CWeaponComponent::IsNextHandRight() const
 
 void CWeaponComponent::PlayHolderShot()
 {
+    // A remote shot: sound, muzzle flash and shell; no round is taken and no bullet flies.
     PlayShootSound();
+    PlayMuzzleEffect();
+    PlayShellEffect();
 }
 
 void CWeaponComponent::PlayHolderReloadSound()
@@ -81,8 +84,7 @@ float CWeaponComponent::GetWeaponRunAnimFactor(bool bulletTime) const
 
 vitrel::scene::ISceneNode* CWeaponComponent::GetHandNode(int hand) const
 {
-    // One node per weapon object here; an akimbo pair's left copy has none of its own yet.
-    return hand == 0 && m_owner ? m_owner->GetSceneNode() : nullptr;
+    return hand == 0 ? weaponNode : hand == 1 ? leftWeaponNode : nullptr;
 }
 
 void CWeaponComponent::ShowInHands(bool visible)

@@ -15,6 +15,7 @@
 #include "game/combat/CombatComponents.h"
 #include "game/combat/PickupManager.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CContainerPool.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -101,6 +102,8 @@ vitrel::scene::ISceneNode* MakeIcon(const char*)
 constexpr int kPistol = 9053;
 constexpr int kSmg = 9090;
 constexpr int kOtherSmg = 9091;
+/// The pooled object a swapped-out SMG leaves behind.
+constexpr int kDroppedSmgPickup = 7090;
 constexpr int kSmgIcon = 5;
 
 /// A small level: the player at the origin, an arsenal with the weapons above in its object
@@ -125,15 +128,28 @@ public:
             record.weaponType = type;
             record.bulletCategory = category;
             record.clipSize = 30;
+            // A swapped-out SMG is left on the ground as the pooled pickup below.
+            record.weaponPickupId = type == 3 ? kDroppedSmgPickup : -1;
             testsupport::GolTemplate weapon;
             weapon.id = id;
             weapon.name = "weapon" + std::to_string(id);
             weapon.components = {testsupport::GolComponent{30, true, record.Write()}};
             writer.Add(weapon);
         }
+        testsupport::GolTemplate dropped;
+        dropped.id = kDroppedSmgPickup;
+        dropped.name = "dropped smg";
+        writer.Add(dropped);
         m_library = writer.Write();
         CMemoryStream stream(m_library.data(), static_cast<unsigned>(m_library.size()), false);
         EXPECT_TRUE(m_level.GetGameObjectManager()->Load(&stream));
+        m_level.SetPoolObjectManager(m_level.GetGameObjectManager());
+        CContainerPool droppedPickups;
+        droppedPickups.m_templateId = kDroppedSmgPickup;
+        droppedPickups.m_initialCount = 1;
+        droppedPickups.m_limit = 1;
+        m_level.Load(std::vector<CContainerPool>{droppedPickups});
+        m_level.InitPools();
 
         // The camera at the origin looks along +Y... of the scene's own axes: +Z, 90° wide, on a
         // 1024 × 600 target, so a point (x, y, z) in front lands at (512 − 300·x/z, 300 − 300·y/z).
