@@ -355,20 +355,7 @@ void CPlayerBaseComponent::ResetFootsteps()
 
 int CPlayerBaseComponent::TestSurface(float depth)
 {
-    if (!m_owner)
-        return ECT_NotSet;
-    CLevel* level = CLevel::GetLevel();
-    if (level)
-    {
-        const vector3d<float> from = m_owner->GetPosition();
-        const vector3d<float> to = from - vector3d<float>(0.0f, 0.0f, depth);
-        vector3d<float> point;
-        vitrel::core::triangle3d<float> triangle;
-        ECollisionTypes type = ECT_NotSet;
-        level->CollisionCheck(from, m_owner->GetZone(), to, point, triangle, type, false);
-        m_owner->SetGroundSurface(type);
-    }
-    return m_owner->GetGroundSurface();
+    return TestGroundSurface(m_owner, depth);
 }
 
 void CPlayerBaseComponent::PlayFootstepSound()

@@ -1,6 +1,10 @@
 #include "game/actors/PlayerSounds.h"
 
+#include "engine/core/triangle3d.h"
 #include "engine/os/Printer.h"
+#include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/ECollisionTypes.h"
 
 #include <cstring>
 #include <string>
@@ -77,4 +81,21 @@ bool FormatSoundName(char (&out)[64], const char* format, const char* name)
     }
     std::memcpy(out, text.c_str(), text.size() + 1);
     return true;
+}
+
+int TestGroundSurface(CGameObject* object, float depth)
+{
+    if (!object)
+        return ECT_NotSet;
+    if (CLevel* level = CLevel::GetLevel())
+    {
+        const vitrel::core::vector3d<float> from = object->GetPosition();
+        const vitrel::core::vector3d<float> to = from - vitrel::core::vector3d<float>(0.0f, 0.0f, depth);
+        vitrel::core::vector3d<float> point;
+        vitrel::core::triangle3d<float> triangle;
+        ECollisionTypes type = ECT_NotSet;
+        level->CollisionCheck(from, object->GetZone(), to, point, triangle, type, false);
+        object->SetGroundSurface(type);
+    }
+    return object->GetGroundSurface();
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/actors/AnimationClipNames.h"
 #include "game/actors/PlayerAnimationComponent.h"
+#include "game/actors/PlayerSounds.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
@@ -473,11 +474,40 @@ void RemotePlayerComponent::PlaySound(const char* label)
         sounds->Play(label, m_owner ? m_owner->GetPosition() : vector3df(), 0, false);
 }
 
-// The surface tables of the local player's footsteps are not part of this library yet: the avatar
-// steps, rolls and jumps with no surface sound until they are.
-void RemotePlayerComponent::PlayFootstepSound() {}
-void RemotePlayerComponent::PlayBodyRollSound() {}
-void RemotePlayerComponent::PlayJumpStartSound() {}
+// The avatar's surface sounds: the local player's names with "_mp", its probes reaching 40 units
+// down for steps and 50 for rolls.
+void RemotePlayerComponent::PlayFootstepSound()
+{
+    ISoundServices* sounds = ISoundServices::Get();
+    if (!sounds || !m_owner)
+        return;
+    const int surface = TestGroundSurface(m_owner, 40.0f);
+    char name[64];
+    if (FormatSoundName(name, "%s_mp", GetFootstepSoundEvent(surface, sprinting)))
+        sounds->PlayEvent(name, m_owner->GetPosition(), 0);
+}
+
+void RemotePlayerComponent::PlayBodyRollSound()
+{
+    if (!m_owner)
+        return;
+    const int surface = TestGroundSurface(m_owner, 50.0f);
+    char name[64];
+    for (const SMaterialSoundEvents& row : MATERIAL_JUMP_EVENTS)
+        if (row.surface == surface && FormatSoundName(name, "%s_mp", row.second))
+            PlaySound(name);
+}
+
+void RemotePlayerComponent::PlayJumpStartSound()
+{
+    if (!m_owner)
+        return;
+    const int surface = m_owner->GetGroundSurface();
+    char name[64];
+    for (const SMaterialSoundEvents& row : MATERIAL_JUMP_EVENTS)
+        if (row.surface == surface && FormatSoundName(name, "%s_mp", row.first))
+            PlaySound(name);
+}
 
 void RemotePlayerComponent::AimWeights(float pitch, float& up, float& mid, float& down)
 {

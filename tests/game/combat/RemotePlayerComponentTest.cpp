@@ -47,6 +47,11 @@ public:
         played.push_back(label);
         return 1;
     }
+    long long PlayEvent(const char* label, const vector3df&, int) override
+    {
+        played.push_back(label);
+        return 1;
+    }
     void PlayTalkSound(int group, const vector3df&, int speaker) override
     {
         talks.push_back("talk " + std::to_string(group) + " " + std::to_string(speaker));
@@ -394,3 +399,27 @@ TEST(RemotePlayerSounds, NamesAreCutToSixtyFourBytes)
 }
 
 } // namespace
+
+// The avatar's steps, rolls and jump starts play the local player's surface sounds with "_mp":
+// over no ground (no collision below) the surface is unset, whose rows are the concrete ones; a
+// sprinting avatar steps with the run sound.
+TEST_F(RemotePlayerTest, SurfaceSoundsAreTheLocalPlayersWithTheRemoteSuffix)
+{
+    const char* step = "MC_SND_STEP";
+    const char* roll = "MC_BODY_ROLL";
+    m_remote->sprinting = false;
+    m_sound.played.clear();
+    m_remote->OnEvent(5, &step);
+    m_remote->sprinting = true;
+    m_remote->OnEvent(5, &step);
+    m_remote->OnEvent(5, &roll);
+    vitrel::core::vector2d<float> drag(0.0f, -10.0f);
+    m_remote->StartJumpShoot(drag);
+    const std::vector<std::string> expected = {"env_fs_walk_concrete_mp", "env_fs_run_concrete_mp",
+                                               "sfx_body_roll_concrete_mp", "sfx_fs_jump_concrete_mp"};
+    std::vector<std::string> surface;
+    for (const std::string& p : m_sound.played)
+        if (p.rfind("env_fs_", 0) == 0 || p.rfind("sfx_body_roll", 0) == 0 || p.rfind("sfx_fs_jump", 0) == 0)
+            surface.push_back(p);
+    EXPECT_EQ(surface, expected);
+}
