@@ -487,10 +487,8 @@ void CWeaponManager::InitMPWeapons(bool fourClips, bool)
     }
 }
 
-bool CWeaponManager::PickUpWeaponMP(int id)
+CGameObject* CWeaponManager::CreateLoadedWeapon(int id)
 {
-    if (GetWeaponObjectFromID(id))
-        return false;
     CLevel* level = CLevel::GetLevel();
     CGameObjectManager* library = level ? level->GetGameObjectManager() : nullptr;
     CGameObject* object = library ? library->CreateObjectFromLibrary(id, nullptr, nullptr) : nullptr;
@@ -500,10 +498,21 @@ bool CWeaponManager::PickUpWeaponMP(int id)
         if (object)
             vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: library object has no weapon", id);
         delete object;
-        return false;
+        return nullptr;
     }
     weapon->Init();
     ReloadWeapon(weapon);
+    return object;
+}
+
+bool CWeaponManager::PickUpWeaponMP(int id)
+{
+    if (GetWeaponObjectFromID(id))
+        return false;
+    CGameObject* object = CreateLoadedWeapon(id);
+    if (!object)
+        return false;
+    CWeaponComponent* weapon = weaponOf(object);
     const bool primary = WeaponIsPrimaryMP(id);
     CGameObject* old = nullptr;
     for (CGameObject* owned : m_weapons)
@@ -587,24 +596,16 @@ bool CWeaponManager::PickUpWeapon(int id, bool dropOld)
 {
     if (GetWeaponObjectFromID(id))
         return false;
-    CLevel* level = CLevel::GetLevel();
-    CGameObjectManager* library = level ? level->GetGameObjectManager() : nullptr;
-    CGameObject* object = library ? library->CreateObjectFromLibrary(id, nullptr, nullptr) : nullptr;
-    CWeaponComponent* weapon = weaponOf(object);
-    if (!weapon)
-    {
-        if (object)
-            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "weapon %d: library object has no weapon", id);
-        delete object;
+    CGameObject* object = CreateLoadedWeapon(id);
+    if (!object)
         return false;
-    }
-    weapon->Init();
-    ReloadWeapon(weapon);
+    CWeaponComponent* weapon = weaponOf(object);
 
     CGameObject* old = GetWeaponObjectFromType(weapon->GetWeaponType());
     if (old && dropOld)
     {
         const CComponentWeapon* settings = weaponOf(old)->GetWeaponTemplate();
+        CLevel* level = CLevel::GetLevel();
         CGameObject* pickup =
             settings && level ? level->GetElementById(settings->m_pickupObject, true, true) : nullptr;
         if (!pickup)

@@ -256,6 +256,9 @@ private:
     void ShowOnlyCurrent();
     /// Gives a weapon that was created but not taken its rounds back and deletes it.
     void Discard(CGameObject* object);
+    /// A weapon made from library object `id`, initialised and given a full clip from the reserve;
+    /// null (logged, the object deleted) when the object has no weapon component.
+    CGameObject* CreateLoadedWeapon(int id);
     /// The player's animation takes the current weapon's group (unless it holds group 7).
     void SyncPlayerAnimationGroup();
 
