@@ -2,6 +2,7 @@
 
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/HealthComponent.h"
+#include "game/actors/JumpComponent.h"
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
@@ -25,6 +26,7 @@ void ACTORS_RegisterComponents()
 {
     CComponentFactory::RegisterMaker(CAnimationComponent::kType, &Make<CAnimationComponent>);
     CComponentFactory::RegisterMaker(CHealthComponent::kType, &Make<CHealthComponent>);
+    CComponentFactory::RegisterMaker(CJumpComponent::kType, &Make<CJumpComponent>);
     CComponentFactory::RegisterMaker(CJumpZoneComponent::kType, &Make<CJumpZoneComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
