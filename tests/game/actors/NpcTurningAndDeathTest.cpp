@@ -659,6 +659,37 @@ TEST_F(NpcBodyTest, ABodyLandingOverAnEdgeSlidesAwayFasterUntil55UnitsFromIt)
     EXPECT_EQ(sounds.played.size(), 1u);
 }
 
+TEST_F(NpcBodyTest, AThrownBodyLandingOverTheEdgeSlidesOffItAndFalls)
+{
+    Sounds sounds;
+    m_soldier->canFall = false;
+    m_soldier->explosionDeath = true;
+    m_npc->SetHealth(0.0f);
+    PlaceNpc(vector3df(300, 1010, kLedgeTop), 180.0f);
+    m_motion->StartDying(nullptr);
+    SetHead(vector3df(300, 950, 150));
+    // Thrown backward (+y in the world): it slides the other way, 1.8 a ms, over the edge.
+    Frame(vector3df(0, -10, 0), 20);
+    ASSERT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_SLIDING);
+    EXPECT_NEAR(m_motion->slideVelocity.Y, -1.8f, 1e-5f);
+    EXPECT_EQ(MotionMask(), 4);
+    EXPECT_EQ(CurrentClip(), "gang_fallof_landed_front");
+    EXPECT_NEAR(m_npc->GetPosition().Y, 1020.0f, 1e-3f);
+
+    Frame(vector3df(0, 0, 0), 20);
+    EXPECT_NEAR(m_npc->GetPosition().Y, 1020.0f - 36.0f, 1e-3f);
+    EXPECT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_SLIDING) << "its root was still over the ledge";
+    // Now its root is over the void: it falls to the floor.
+    Frame(vector3df(0, 0, 0), 20);
+    EXPECT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_FALLING);
+    EXPECT_NEAR(m_motion->fallGroundZ, 0.0f, 1e-3f);
+    EXPECT_EQ(CurrentClip(), "gang_fallof_falling_front");
+    EXPECT_EQ(MotionMask(), 7);
+    EXPECT_NEAR(m_npc->GetPosition().Y, 1020.0f - 36.0f - 72.0f, 1e-3f);
+    EXPECT_EQ(m_npc->GetPosition().Z, kLedgeTop);
+    EXPECT_EQ(sounds.played.size(), 1u) << "the landing over the edge only";
+}
+
 TEST_F(NpcBodyTest, AFallenBodyWithItsHeadOverTheVoidFallsAndOneOnTheFloorStays)
 {
     struct Case
