@@ -141,7 +141,7 @@ void CMotionComponent::StartExplosionDeath(const vector3df& source)
     if (m_owner != nullptr)
         LookAtYaw(m_owner->GetPosition() * 2.0f - source, kExplosionTurnRate);
     if (ISoldierAI* soldier = soldierAI())
-        soldier->SetExplosionDeath(true);
+        soldier->SetHitByExplosive(true);
 }
 
 // ---- The dying motion ----
@@ -228,7 +228,7 @@ void CMotionComponent::checkEdgeLanding(const vector3df& head)
     // The body lies across an edge with ground under its feet: it slides off the edge, away from
     // where it struck.
     const ISoldierAI* soldier = soldierAI();
-    const bool thrown = soldier != nullptr && soldier->IsExplosionDeath();
+    const bool thrown = soldier != nullptr && soldier->IsHitByExplosive();
     slideVelocity =
         HorizontalUnit(thrown ? -moveDelta : position - head) * (thrown ? kThrownSlide : kEdgeSlide);
     slideAnchor = vector3df(edge.X, edge.Y, 0.0f);

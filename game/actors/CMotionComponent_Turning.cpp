@@ -190,7 +190,7 @@ void CMotionComponent::UpdateRotation(int dt)
     if (m_owner->IsDead())
     {
         const ISoldierAI* soldier = soldierAI();
-        if (soldier == nullptr || !soldier->IsExplosionDeath())
+        if (soldier == nullptr || !soldier->IsHitByExplosive())
             return;
     }
     if (turnRate == 0.0f)

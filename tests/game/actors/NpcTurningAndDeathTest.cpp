@@ -3,6 +3,7 @@
 // place, falling from the ledge or over a railing, landing over an edge and sliding, the explosion
 // throw). Root translations are given by hand, so every position is worked out from the geometry.
 
+#include "NpcLevelFixture.h"
 #include "PlayerLevelFixture.h"
 
 #include "engine/collada/CColladaDatabase.h"
@@ -44,37 +45,8 @@ constexpr std::uint8_t kNotSet = 0;
 /// The clips' root bone stands this high over the feet (a pelvis), so probes from it start in the air.
 constexpr float kRootHeight = 90.0f;
 
-/// The soldier AI as far as the body's motions ask it.
-class FakeSoldier : public IComponent, public ISoldierAI
-{
-public:
-    explicit FakeSoldier(CGameObject* owner) : IComponent(owner) {}
-    int GetType() const override { return 45; }
-    void Update(int) override {}
-    int GetTeam() const override { return 1; }
-    int GetKeepUpdating() const override { return 0; }
-    void SetAffected(bool) override {}
-    bool IsAffected() const override { return false; }
-    bool CanFall() const override { return canFall; }
-    bool IsExplosionDeath() const override { return explosionDeath; }
-    void SetExplosionDeath(bool on) override { explosionDeath = on; }
-
-    bool canFall = true;
-    bool explosionDeath = false;
-};
-
-/// The awareness component's current target.
-class FakeAwareness : public IComponent, public IAwareness
-{
-public:
-    explicit FakeAwareness(CGameObject* owner) : IComponent(owner) {}
-    int GetType() const override { return 21; }
-    void Update(int) override {}
-    CGameObject* GetCurrentTarget() const override { return target; }
-    float GetMeleeRange() const override { return 0.0f; }
-
-    CGameObject* target = nullptr;
-};
+using npctest::FakeAwareness;
+using npctest::FakeSoldier;
 
 /// Records the sounds played.
 class Sounds : public ISoundServices
@@ -222,6 +194,7 @@ protected:
         m_npc->AddComponent(health);
 
         m_soldier = new FakeSoldier(m_npc);
+        m_soldier->automat = false; // no idle update: the tests alone turn and move it
         m_npc->AddComponent(m_soldier);
         m_awareness = new FakeAwareness(m_npc);
         m_npc->AddComponent(m_awareness);
@@ -448,7 +421,7 @@ TEST_F(NpcBodyTest, ADeadBodyTurnsOnlyWhenThrownByAnExplosion)
     m_motion->RotateYawByAngle(90.0f, 90.0f);
     m_motion->Update(100);
     EXPECT_EQ(Yaw(), 0.0f);
-    m_soldier->explosionDeath = true;
+    m_soldier->hitByExplosive = true;
     m_motion->Update(100);
     EXPECT_NEAR(Yaw(), 9.0f, 1e-4f);
 }
@@ -663,7 +636,7 @@ TEST_F(NpcBodyTest, AThrownBodyLandingOverTheEdgeSlidesOffItAndFalls)
 {
     Sounds sounds;
     m_soldier->canFall = false;
-    m_soldier->explosionDeath = true;
+    m_soldier->hitByExplosive = true;
     m_npc->SetHealth(0.0f);
     PlaceNpc(vector3df(300, 1010, kLedgeTop), 180.0f);
     m_motion->StartDying(nullptr);
@@ -738,7 +711,7 @@ TEST_F(NpcBodyTest, AnExplosionThrowsTheBodyFacingAwayFromTheBlast)
     m_npc->SetHealth(0.0f);
     m_motion->OnEvent(10, &damage);
     EXPECT_EQ(m_motion->state, CMotionComponent::STATE_DYING);
-    EXPECT_TRUE(m_soldier->explosionDeath);
+    EXPECT_TRUE(m_soldier->hitByExplosive);
     EXPECT_FALSE(m_motion->lockTarget);
     EXPECT_EQ(m_motion->lookTarget, nullptr);
     EXPECT_EQ(m_motion->turnRate, 2000.0f);
