@@ -75,38 +75,14 @@ private:
     ISoundServices* m_previous;
 };
 
+/// A clip of the character's library; its root holds still (`kRootHeight` over the feet), as the
+/// motion is given to the component by hand.
 struct NpcClip
 {
     std::string name;
     int length;
+    vector3df travel{0.0f, 0.0f, 0.0f};
 };
-
-/// The clips one after another, 1 ms apart; the root holds still `kRootHeight` over the feet and
-/// the other bones hold x 1. Their motion is given to the component by hand.
-testsupport::VdaeAnimationLibrary NpcLibrary(const std::vector<NpcClip>& clips)
-{
-    testsupport::VdaeAnimationLibrary lib;
-    std::vector<std::int32_t> times;
-    std::vector<float> root;
-    std::vector<float> rest;
-    int start = 0;
-    for (const NpcClip& clip : clips)
-    {
-        lib.clips.push_back({clip.name, start, start + clip.length});
-        for (int t : {start, start + clip.length})
-        {
-            times.push_back(t);
-            root.insert(root.end(), {0, 0, kRootHeight});
-            rest.insert(rest.end(), {1, 0, 0});
-        }
-        start += clip.length + 1;
-    }
-    lib.defaultClip = {"", 0, start};
-    lib.animations.push_back(vitrel::test::positionKeys("Bip01-node", times, root));
-    for (const char* bone : {"Bip01_Spine-node", "Bip01_Spine1-node", "Bip01_Head-node"})
-        lib.animations.push_back(vitrel::test::positionKeys(bone, times, rest));
-    return lib;
-}
 
 const std::vector<NpcClip> kClips = {
     {"idle", 1000},
@@ -168,7 +144,8 @@ protected:
         std::vector<testsupport::VdaeNode> nodes = animtest::skeleton();
         nodes.push_back(animtest::bone("shadow-node"));
         writeFile("npcbody.vdae", nodes, testsupport::VdaeAnimationLibrary());
-        writeFile("npc.vdae", animtest::skeleton(), NpcLibrary(kClips));
+        writeFile("npc.vdae", animtest::skeleton(),
+                  animtest::clipLibrary(kClips, vector3df(0, 0, kRootHeight)));
 
         m_npc = new CGameObject(7000);
         vitrel::scene::ISceneNode* scene = vitrel::collada::CColladaDatabase::constructScene(
