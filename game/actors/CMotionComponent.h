@@ -324,8 +324,8 @@ private:
     /// The NPC animation's root-motion axes (1 X, 2 Y, 4 Z).
     void setMotionMask(int mask);
     void hideShadow();
-    /// One of the four body-fall sounds at the body's position.
-    void playFallSound();
+    /// One of the four body-fall sounds, at `at` (where the body lands).
+    void playFallSound(const vector3df& at);
 
     bool ownsTemplate = false;
     /// Whether this component is subscribed to global event 36.

@@ -186,7 +186,7 @@ void CMotionComponent::UpdateDying()
             p.Z = fallGroundZ;
             if (animation != nullptr)
                 animation->PlayAnimation(FALL_ANIMS[fallRow][2], fallRow == 2 ? 80 : 30, false);
-            playFallSound();
+            playFallSound(p);
             dyingPhase = DYING_LANDED;
         }
         break;
@@ -243,7 +243,7 @@ void CMotionComponent::checkEdgeLanding(const vector3df& head)
     if (NPCAnimationComponent* animation = npcAnimation())
         animation->PlayAnimation(FALL_ANIMS[fallRow][2], thrown ? 50 : 440, false);
     hideShadow();
-    playFallSound();
+    playFallSound(position);
     dyingPhase = DYING_SLIDING;
 }
 
@@ -281,8 +281,8 @@ void CMotionComponent::hideShadow()
         shadow->setVisible(false);
 }
 
-void CMotionComponent::playFallSound()
+void CMotionComponent::playFallSound(const vector3df& at)
 {
     if (ISoundServices* sound = ISoundServices::Get())
-        sound->Play(FALL_SOUNDS[vitrel::os::Randomizer::rand() % 4], m_owner->GetPosition(), 0, false);
+        sound->Play(FALL_SOUNDS[vitrel::os::Randomizer::rand() % 4], at, 0, false);
 }

@@ -24,10 +24,12 @@
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
+#include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -559,6 +561,7 @@ TEST_F(NpcBodyTest, ABodyFallingFromTheLedgeLandsOnTheFloorWithAFallSound)
     for (const char* name : CMotionComponent::FALL_SOUNDS)
         known = known || sounds.played[0].label == name;
     EXPECT_TRUE(known) << sounds.played[0].label;
+    EXPECT_EQ(sounds.played[0].position, m_npc->GetPosition()) << "where it landed";
 
     // Landed: the clip's motion moves it as it comes.
     Frame(vector3df(0, 10, 0));
@@ -697,6 +700,43 @@ TEST_F(NpcBodyTest, AnExplosionThrowsTheBodyFacingAwayFromTheBlast)
     m_motion->Update(100);
     EXPECT_NEAR(Yaw(), 90.0f, 1e-3f);
     EXPECT_TRUE(m_motion->IsAllRotationsFinished());
+}
+
+TEST_F(NpcBodyTest, ASavedDyingPhaseOutsideItsPhasesLoadsAsTheFirst)
+{
+    struct Case
+    {
+        int saved;
+        int loaded;
+        bool logged;
+    };
+    const Case cases[] = {{4, 4, false}, {2, 2, false}, {5, 0, true}, {-1, 0, true}, {INT_MIN, 0, true}};
+    m_motion->StartDying(nullptr);
+    for (const Case& c : cases)
+    {
+        m_motion->dyingPhase = c.saved;
+        CMemoryStream saved(512);
+        m_motion->SaveSave(&saved);
+        m_motion->dyingPhase = 3;
+        saved.SetPos(0);
+        vitrel::test::LogCapture log;
+        m_motion->SaveLoad(&saved);
+        EXPECT_EQ(m_motion->dyingPhase, c.loaded) << c.saved;
+        EXPECT_EQ(!log.entries.empty(), c.logged) << c.saved;
+        EXPECT_EQ(m_motion->state, CMotionComponent::STATE_DYING) << c.saved;
+    }
+    // A body loaded sliding goes on sliding from its saved push.
+    m_motion->dyingPhase = CMotionComponent::DYING_SLIDING;
+    m_motion->slideAnchor = vector3df(0, 0, 0);
+    m_motion->slideVelocity = vector3df(0.5f, 0, 0);
+    m_motion->slideOffset = vector3df(0, 0, 0);
+    CMemoryStream saved(512);
+    m_motion->SaveSave(&saved);
+    m_motion->slideVelocity = vector3df(0, 0, 0);
+    saved.SetPos(0);
+    m_motion->SaveLoad(&saved);
+    Frame(vector3df(0, 0, 0), 20);
+    EXPECT_NEAR(m_npc->GetPosition().X, 10.0f, 1e-4f);
 }
 
 } // namespace
