@@ -569,6 +569,21 @@ TEST_F(NpcBodyTest, ABodyFallingFromTheLedgeLandsOnTheFloorWithAFallSound)
     EXPECT_EQ(sounds.played.size(), 1u);
 }
 
+TEST_F(NpcBodyTest, ABodyFallingIntoNothingStopsAtItsOwnHeight)
+{
+    // Beyond the floor's end (x > 2000) nothing lies below: the fall ends where the body stands.
+    PlaceNpc(vector3df(2500, 0, 300), 0.0f);
+    m_motion->StartDying(nullptr);
+    ASSERT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_FALL_STARTED);
+    for (int frame = 0; frame < 20 && m_motion->dyingPhase == CMotionComponent::DYING_FALL_STARTED; ++frame)
+        Frame();
+    ASSERT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_FALLING);
+    EXPECT_EQ(m_motion->fallGroundZ, 300.0f);
+    Frame(vector3df(0, 0, -50));
+    EXPECT_EQ(m_motion->dyingPhase, CMotionComponent::DYING_LANDED);
+    EXPECT_EQ(m_npc->GetPosition().Z, 300.0f);
+}
+
 TEST_F(NpcBodyTest, ABodyLandingOverAnEdgeSlidesAwayFasterUntil55UnitsFromIt)
 {
     Sounds sounds;
