@@ -231,7 +231,10 @@ void CMotionComponent::onRootTranslation(const vector3df& local)
     moveDelta = world;
     const vector3df target = m_owner->GetPosition() + moveDelta;
     CLevel* level = CLevel::GetLevel();
-    PlayerComponent* player = level ? level->GetPlayerComponent() : nullptr;
+    CGameObject* playerObject = level ? level->GetPlayer() : nullptr;
+    auto* player = playerObject
+                       ? dynamic_cast<PlayerComponent*>(playerObject->GetComponent(PlayerComponent::kType))
+                       : nullptr;
     if (player != nullptr && player->IsHeadButtTarget(m_owner))
     {
         // A head-butted body may not be pushed off its walkable ground.
