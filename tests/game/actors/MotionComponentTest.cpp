@@ -517,6 +517,93 @@ TEST_F(MotionTest, RealRunClipCarriesTheCharacterToItsPointAndAJumpEndsWithItsCl
     EXPECT_NEAR(npc.object->GetPosition().Y, end.Y, 1.0f);
 }
 
+// ---- Animation layers ----
+
+TEST_F(MotionTest, LayersFollowTheMoveItsModifiersAndTheTarget)
+{
+    // The NPC stands at the origin facing +y; the target (the player) stands where the case puts
+    // it. Expected target weights of state layers 0 … 13 after one frame (others 0).
+    enum Move
+    {
+        Run,
+        Walk,
+        Strafe,
+        Idle
+    };
+    struct Case
+    {
+        const char* name;
+        Move move;
+        bool sprint, relaxed, closeStrafe, target;
+        vector3df at;
+        std::vector<std::pair<int, float>> layers;
+        bool outOfRangeSprinter = false;
+    };
+    const float d = 0.70710678f;
+    const Case cases[] = {
+        {"run", Run, false, false, false, false, {}, {{4, 1.0f}}},
+        {"run sprint", Run, true, false, false, true, {0, 300, 0}, {{5, 1.0f}}},
+        {"run aim right", Run, false, false, false, true, {300, 300, 0}, {{6, 0.0f}, {7, d}, {8, d}}},
+        {"run aim left", Run, false, false, false, true, {-300, 300, 0}, {{6, d}, {7, d}, {8, 0.0f}}},
+        {"run target behind", Run, false, false, false, true, {0, -300, 0}, {{4, 1.0f}}},
+        {"run relaxed", Run, false, true, false, true, {0, 300, 0}, {{4, 1.0f}}},
+        {"run chasing far", Run, false, false, false, true, {0, 800, 0}, {{5, 1.0f}}, true},
+        {"walk", Walk, false, false, false, false, {}, {{13, 1.0f}}},
+        {"walk relaxed", Walk, false, true, false, true, {0, 240, 70}, {{13, 1.0f}}},
+        {"walk sprint", Walk, true, false, false, false, {}, {{5, 1.0f}}},
+        {"walk aim up", Walk, false, false, false, true, {0, 240, 70}, {{10, 0.28f}, {11, 0.96f}}},
+        {"walk aim down", Walk, false, false, false, true, {0, 240, -70}, {{11, 0.96f}, {12, 0.28f}}},
+        {"strafe", Strafe, false, false, false, false, {}, {{9, 1.0f}}},
+        {"close strafe", Strafe, false, false, true, true, {0, 300, 0}, {{11, 1.0f}}},
+        {"strafe aim", Strafe, false, false, false, true, {300, 300, 0}, {{7, d}, {8, d}}},
+        {"idle", Idle, false, false, false, false, {}, {{0, 1.0f}}},
+        {"idle aim up", Idle, false, false, false, true, {0, 240, 70}, {{1, 0.56f}, {2, 0.48f}}},
+        {"idle relaxed", Idle, false, true, false, true, {0, 240, 70}, {{0, 1.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600 + static_cast<int>(m_npcs.size()), &kBodyClips);
+        CMotionComponent& m = *npc.motion;
+        m.rotationPaused = true;
+        Place(c.target ? c.at : vector3df(-1800.0f, -1800.0f, 0.0f));
+        npc.awareness->target = c.target ? Player() : nullptr;
+        if (c.outOfRangeSprinter)
+        {
+            npc.soldier->weaponRange = 500;
+            npc.soldier->canSprint = true;
+            m.chase = true;
+            m.chaseTargetPosition = c.at;
+        }
+        if (c.move == Walk)
+            m.StartWalkToPosition({0.0f, 500.0f, 0.0f});
+        else if (c.move != Idle)
+            m.StartRunToPosition({0.0f, 500.0f, 0.0f});
+        if (c.move == Strafe)
+            m.state = CMotionComponent::STATE_STRAFE_RIGHT;
+        m.sprint = c.sprint;
+        m.relaxed = c.relaxed;
+        m.closeStrafe = c.closeStrafe;
+        Step(npc, 30, {0.0f, 10.0f, 0.0f});
+
+        const BlendController* root = npc.animation->controllers[17];
+        for (int layer = 0; layer <= 13; ++layer)
+        {
+            float want = 0.0f;
+            for (const auto& l : c.layers)
+                if (l.first == layer)
+                    want = l.second;
+            EXPECT_NEAR(root->getTargetWeight(layer), want, 1e-5f) << c.name << " layer " << layer;
+        }
+        // The run-aim layers (6 … 8) mark the frame as aiming with no aim-less move.
+        const bool runAim = (c.move == Run || c.move == Strafe) && std::strstr(c.name, "aim") != nullptr;
+        EXPECT_EQ(m.aiming, runAim) << c.name;
+        if (c.move != Idle)
+        {
+            EXPECT_EQ(m.moveWithoutAim, !runAim) << c.name;
+        }
+    }
+}
+
 // ---- Idle, free moves, events ----
 
 TEST_F(MotionTest, IdleSnapsToTheMeshLocksItsTargetAndADeadBodyIsDying)
