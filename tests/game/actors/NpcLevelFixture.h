@@ -58,11 +58,12 @@ public:
     int GetMood() const override { return mood; }
     bool CanFall() const override { return canFall; }
     bool CanSprint() const override { return canSprint; }
-    CCoverPoint* GetCover() const override { return cover; }
-    CWayPointObject* GetWaypoint() const override { return waypoint; }
+    CCoverPoint* GetCoverPoint() const override { return cover; }
+    bool HasWaypoint() const override { return waypoint != nullptr; }
     int GetWeaponRange() const override { return weaponRange; }
     int GetWeaponHurtKind() const override { return hurtKind; }
-    bool IsHitByExplosive() const override { return hitByExplosive; }
+    bool IsExplosionDeath() const override { return hitByExplosive; }
+    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
 
     void EnableAutomat(bool enable) override { automat = enable; }
