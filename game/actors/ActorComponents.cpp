@@ -1,6 +1,7 @@
 #include "game/actors/ActorComponents.h"
 
 #include "game/actors/CAnimationComponent.h"
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/HealthComponent.h"
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
@@ -31,4 +32,5 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
     CComponentFactory::RegisterMaker(CPlayerBaseComponent::kType, &Make<CPlayerBaseComponent>);
     CComponentFactory::RegisterMaker(RemotePlayerComponent::kType, &Make<RemotePlayerComponent>);
+    CComponentFactory::RegisterMaker(CItemsDroppableComponent::kType, &Make<CItemsDroppableComponent>);
 }

@@ -79,3 +79,9 @@ void CItemsDroppableComponent::DropItem(int objectId)
     drop->SetPosition(m_owner->GetPosition());
     drop->SetRotation(vitrel::core::vector3d<float>(0.0f, 0.0f, static_cast<float>(random(0, 360))));
 }
+
+void CItemsDroppableComponent::DropItemsOf(CGameObject* object)
+{
+    if (auto* drops = object ? dynamic_cast<CItemsDroppableComponent*>(object->GetComponent(kType)) : nullptr)
+        drops->DropItems();
+}

@@ -45,6 +45,8 @@ public:
     /// zone and puts it at the owner's position with a random yaw in [0, 360) degrees. Nothing
     /// when the pool has none to give.
     void DropItem(int objectId);
+    /// `DropItems` of `object`'s droppable-items component; nothing without one.
+    static void DropItemsOf(CGameObject* object);
 
     const CComponentItemsDroppable* GetRecord() const { return dropTemplate; }
 
