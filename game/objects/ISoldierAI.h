@@ -1,9 +1,6 @@
 #pragma once
 
-class CCoverPoint;
 class CGameObject;
-class CWayPointObject;
-class IWieldedWeapon;
 
 namespace vitrel::scene
 {
@@ -50,39 +47,4 @@ public:
     virtual int GetIdleType() const { return 0; }
     /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
     virtual void SetNoBleeding(bool /*noBleeding*/) {}
-
-    // What the actors below the soldier ask of it (defaults: a soldier with nothing to tell).
-
-    /// The template's fall-death permission (the motion component's fall deaths).
-    virtual bool CanFall() const { return false; }
-    /// Whether the weapon in hand lets the soldier sprint (a shotgun).
-    virtual bool CanSprint() const { return false; }
-    /// Shows or hides both of the soldier's weapon objects.
-    virtual void SetWeaponVisisble(bool /*visible*/) {}
-    /// Sets the melee-fight notice of every other soldier in the active zones.
-    virtual void NotifyAllForMeleeFight(bool /*notice*/) {}
-    /// The cover point the soldier holds, or null.
-    virtual CCoverPoint* GetCover() const { return nullptr; }
-    /// The waypoint the soldier is sent to, or null.
-    virtual CWayPointObject* GetWaypoint() const { return nullptr; }
-    /// The weapon in hand, or null when the soldier has none.
-    virtual IWieldedWeapon* GetWeaponInHand() const { return nullptr; }
-    /// The integer range of the weapon in hand's template; 0 without a weapon.
-    virtual int GetWeaponRange() const { return 0; }
-    /// The hurt-animation kind of the weapon in hand's template; 0 without a weapon.
-    virtual int GetWeaponHurtKind() const { return 0; }
-    /// The last damage came from an explosive (also keeps a dead body turning away from the blast).
-    virtual bool IsHitByExplosive() const { return false; }
-    /// Schedules a blood decal under the soldier (700 ms, removed 2700 ms later).
-    virtual void DropBloodDecal() {}
-    /// Schedules a lasting blood stain under the soldier (2000 ms, never removed).
-    virtual void DropBloodStain() {}
-    /// Stops the looping shoot sound of the weapon in hand.
-    virtual void StopShootSound() {}
-    /// Sends the soldier to the waypoint `id` (> 0) or to the player's follow waypoint (≤ 0).
-    virtual void StarRunningToWaypoint(int /*id*/) {}
-    /// Writes the force-cover flag of the soldier's record in use.
-    virtual void SetForceCover(bool /*force*/) {}
-    /// One shot at `target` (null: straight ahead); `withAnimation` plays the shoot clip.
-    virtual void Fire(CGameObject* /*target*/, int /*withAnimation*/) {}
 };

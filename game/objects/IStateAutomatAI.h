@@ -4,7 +4,7 @@
 /// soldier or civilian AI, ids 45 and 44): whether its automaton runs, and switching it. The
 /// automaton component implements it beside `IComponent`; a caller reaches it by casting the
 /// object's automaton-AI slot.
-class IAutomatAI
+class IStateAutomatAI
 {
 public:
     virtual ~IAutomatAI() = default;
