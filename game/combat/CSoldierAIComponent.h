@@ -93,25 +93,24 @@ public:
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
     int GetMood() const override;
-    bool CanFall() const override;
-    bool CanSprint() const override;
-    void SetWeaponVisisble(bool visible) override;
-    void NotifyAllForMeleeFight(bool notice) override;
-    CCoverPoint* GetCover() const override { return cover; }
-    CWayPointObject* GetWaypoint() const override { return waypoint; }
-    IWieldedWeapon* GetWeaponInHand() const override;
-    int GetWeaponRange() const override;
-    int GetWeaponHurtKind() const override;
+    bool CanFall() const;
+    bool CanSprint() const;
+    void SetWeaponVisisble(bool visible);
+    void NotifyAllForMeleeFight(bool notice);
+    CCoverPoint* GetCover() const { return cover; }
+    CWayPointObject* GetWaypoint() const { return waypoint; }
+    int GetWeaponRange() const;
+    int GetWeaponHurtKind() const;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
-    bool IsHitByExplosive() const override { return hitByExplosive; }
+    bool IsHitByExplosive() const { return hitByExplosive; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
-    void DropBloodDecal() override;
-    void DropBloodStain() override;
-    void StopShootSound() override;
-    void StarRunningToWaypoint(int id) override;
-    void SetForceCover(bool force) override;
-    void Fire(CGameObject* target, int withAnimation) override;
+    void DropBloodDecal();
+    void DropBloodStain();
+    void StopShootSound();
+    void StarRunningToWaypoint(int id);
+    void SetForceCover(bool force);
+    void Fire(CGameObject* target, int withAnimation);
 
     /// Makes `otherTeam` an enemy when the relations allow it; with `propagate` the soldier's team
     /// mates in the active zones are told too.

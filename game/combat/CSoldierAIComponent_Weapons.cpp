@@ -18,11 +18,6 @@ void CSoldierAIComponent::SetWeaponVisisble(bool visible)
     (void)visible;
 }
 
-IWieldedWeapon* CSoldierAIComponent::GetWeaponInHand() const
-{
-    return weapon;
-}
-
 int CSoldierAIComponent::GetWeaponRange() const
 {
     // TEMP_PLACEHOLDER

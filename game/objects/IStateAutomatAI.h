@@ -7,7 +7,7 @@
 class IStateAutomatAI
 {
 public:
-    virtual ~IAutomatAI() = default;
+    virtual ~IStateAutomatAI() = default;
 
     /// Switches the automaton on or off (the soldier also starts or stops its motion).
     virtual void EnableAutomat(bool enable) = 0;

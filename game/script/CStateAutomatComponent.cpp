@@ -58,7 +58,7 @@ CStateAutomatComponent::~CStateAutomatComponent() = default;
 
 IAwareness* CStateAutomatComponent::Awareness() const
 {
-    return m_owner != nullptr ? dynamic_cast<IAwareness*>(m_owner->m_awarenessComponent) : nullptr;
+    return IAwareness::Of(m_owner);
 }
 
 void CStateAutomatComponent::Load(const std::string& names)
