@@ -93,16 +93,18 @@ public:
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
     int GetMood() const override;
-    bool CanFall() const;
-    bool CanSprint() const;
-    void SetWeaponVisisble(bool visible);
-    void NotifyAllForMeleeFight(bool notice);
-    CCoverPoint* GetCover() const { return cover; }
-    CWayPointObject* GetWaypoint() const { return waypoint; }
-    int GetWeaponRange() const;
-    int GetWeaponHurtKind() const;
+    bool CanFall() const override;
+    bool CanSprint() const override;
+    void SetWeaponVisisble(bool visible) override;
+    void NotifyAllForMeleeFight(bool notice) override;
+    CCoverPoint* GetCoverPoint() const override { return cover; }
+    bool HasWaypoint() const override { return waypoint != nullptr; }
+    /// The explosion-death flag of the motion is the soldier's explosive-hit flag.
+    bool IsExplosionDeath() const override { return hitByExplosive; }
+    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
+    int GetWeaponRange() const override;
+    int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
-    bool IsHitByExplosive() const { return hitByExplosive; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
     void DropBloodDecal();
