@@ -97,21 +97,22 @@ public:
     bool CanSprint() const override;
     void SetWeaponVisisble(bool visible) override;
     void NotifyAllForMeleeFight(bool notice) override;
-    CCoverPoint* GetCover() const override { return cover; }
-    CWayPointObject* GetWaypoint() const override { return waypoint; }
-    IWieldedWeapon* GetWeaponInHand() const override;
+    CCoverPoint* GetCoverPoint() const override { return cover; }
+    bool HasWaypoint() const override { return waypoint != nullptr; }
+    /// The explosion-death flag of the motion is the soldier's explosive-hit flag.
+    bool IsExplosionDeath() const override { return hitByExplosive; }
+    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
     int GetWeaponRange() const override;
     int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
-    bool IsHitByExplosive() const override { return hitByExplosive; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
-    void DropBloodDecal() override;
-    void DropBloodStain() override;
-    void StopShootSound() override;
-    void StarRunningToWaypoint(int id) override;
-    void SetForceCover(bool force) override;
-    void Fire(CGameObject* target, int withAnimation) override;
+    void DropBloodDecal();
+    void DropBloodStain();
+    void StopShootSound();
+    void StarRunningToWaypoint(int id);
+    void SetForceCover(bool force);
+    void Fire(CGameObject* target, int withAnimation);
 
     /// Makes `otherTeam` an enemy when the relations allow it; with `propagate` the soldier's team
     /// mates in the active zones are told too.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/objects/IAutomatAI.h"
+#include "game/objects/IStateAutomatAI.h"
 #include "game/objects/IComponent.h"
 #include "game/script/StateAutomat.h"
 
@@ -16,7 +16,7 @@ class IAwareness;
 /// instruction). The soldier and civilian AI derive from it and answer their own numbers first.
 /// The awareness component sits above this library: it is reached through `IAwareness`, which it
 /// implements. Main thread only.
-class CStateAutomatComponent : public IComponent, public StateAutomat::Interface, public IAutomatAI
+class CStateAutomatComponent : public IComponent, public StateAutomat::Interface, public IStateAutomatAI
 {
 public:
     explicit CStateAutomatComponent(CGameObject* owner);
