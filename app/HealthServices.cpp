@@ -127,10 +127,7 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
     }
-    void DropItems(CGameObject* object) override
-    {
-        CItemsDroppableComponent::DropItemsOf(object);
-    }
+    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 
 private:
     /// Whether the next qualifying kill may show the death camera.

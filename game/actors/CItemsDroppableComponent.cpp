@@ -56,7 +56,8 @@ void CItemsDroppableComponent::DropLevelTableItem(int answer)
         return;
     if (answer == kDropWeapon || answer == kDropWeaponAmmunition)
     {
-        const ISoldierAI* soldier = m_owner ? dynamic_cast<const ISoldierAI*>(m_owner->m_soldierAIComponent) : nullptr;
+        const ISoldierAI* soldier =
+            m_owner ? dynamic_cast<const ISoldierAI*>(m_owner->m_soldierAIComponent) : nullptr;
         int weapon = 0;
         int ammunition = 0;
         if (soldier == nullptr || !soldier->GetWeaponPickupIds(weapon, ammunition))

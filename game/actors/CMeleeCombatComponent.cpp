@@ -13,7 +13,7 @@
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
-#include "game/objects/IAutomatAI.h"
+#include "game/objects/IStateAutomatAI.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/ISoldierAI.h"
@@ -49,7 +49,8 @@ void setSlowMotion(float factor)
 } // namespace
 
 const char* const CMeleeCombatComponent::ENEMY_ANIMS[kPhaseCount][4] = {
-    {"att_ph01_part1", "att_ph01_part2-win", "att_ph01_part2-fail_hit_fatality", "att_ph01_part2-fail_hit_fatality"},
+    {"att_ph01_part1", "att_ph01_part2-win", "att_ph01_part2-fail_hit_fatality",
+     "att_ph01_part2-fail_hit_fatality"},
     {"att_ph02_part1", "att_ph02_part2-win_fail_hit_fatality", "att_ph02_part2-win_fail_hit_fatality",
      "att_ph02_part2-win_fail_hit_fatality"},
     {"att_ph03_part1", "att_ph03_part2-win_fail_hit_fatality", "att_ph03_part2-win_fail_hit_fatality",
@@ -138,7 +139,7 @@ bool CMeleeCombatComponent::enemyFalling() const
 
 void CMeleeCombatComponent::enableEnemyAutomat(bool enable)
 {
-    if (auto* automat = m_owner ? dynamic_cast<IAutomatAI*>(m_owner->m_automatAIComponent) : nullptr)
+    if (auto* automat = m_owner ? dynamic_cast<IStateAutomatAI*>(m_owner->m_automatAIComponent) : nullptr)
         automat->EnableAutomat(enable);
 }
 

@@ -165,8 +165,11 @@ TEST_F(DroppedItemsTest, AnOwnListDropsEveryEntryAtOrAboveTheDraw)
         int r;
         std::vector<int> dropped;
     };
-    const Case cases[] = {{45, {kSecond, kThird}}, {0, {kFirst, kSecond, kThird}}, {30, {kFirst, kSecond, kThird}},
-                          {31, {kSecond, kThird}}, {100, {kThird}}};
+    const Case cases[] = {{45, {kSecond, kThird}},
+                          {0, {kFirst, kSecond, kThird}},
+                          {30, {kFirst, kSecond, kThird}},
+                          {31, {kSecond, kThird}},
+                          {100, {kThird}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.r);
@@ -247,7 +250,8 @@ TEST_F(DroppedItemsTest, EachTableAnswerDropsItsOwnThing)
         int answer;
         std::vector<int> dropped;
     };
-    const Case cases[] = {{0, {}}, {-3, {}}, {-2, {kWeaponPickup}}, {-1, {kAmmoPickup}}, {kSecond, {kSecond}}};
+    const Case cases[] = {
+        {0, {}}, {-3, {}}, {-2, {kWeaponPickup}}, {-1, {kAmmoPickup}}, {kSecond, {kSecond}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.answer);
