@@ -1,5 +1,6 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
@@ -25,4 +26,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
+    CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
 }
