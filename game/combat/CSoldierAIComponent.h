@@ -139,6 +139,9 @@ public:
     void StartBleedingEffect();
     void UpdateBleedingEffect();
     void RemoveBleedingEffect();
+    /// The line of fire to the awareness target is blocked by an object that is no enemy
+    /// (condition 34).
+    bool CheckFriendlyFire();
     /// The muzzle the next shot leaves from (the left one for an akimbo weapon's left hand).
     vitrel::core::vector3d<float> GetMuzzlePosition() const;
 
@@ -150,9 +153,6 @@ public:
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SA_OnUpdate(StateAutomat::State& state, int elapsedMs) override;
     void SA_OnFocusLost(StateAutomat::State& state) override;
-    /// The line of fire to the target is blocked by an object that is no enemy.
-    bool CheckFriendlyFire();
-
     // ---- CSoldierAIComponent_Instructions.cpp: instructions and moves ----
 
     void SA_ProcessScriptInstruction(int instruction, int parameter) override;
