@@ -3,7 +3,6 @@
 class CCoverPoint;
 class CGameObject;
 class CWayPointObject;
-class IWieldedWeapon;
 
 namespace vitrel::scene
 {
@@ -54,38 +53,26 @@ public:
     /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
     virtual void SetNoBleeding(bool /*noBleeding*/) {}
 
-    // What the actors below the soldier ask of it (defaults: a soldier with nothing to tell).
+    // What the NPC's motion, turning, deaths and melee fights ask (defaults: a soldier that never
+    // sprints or falls, holds no cover point, waypoint or weapon, and ignores the calls).
 
-    /// The template's fall-death permission (the motion component's fall deaths).
+    /// The soldier may fall from ledges when it dies.
     virtual bool CanFall() const { return false; }
-    /// Whether the weapon in hand lets the soldier sprint (a shotgun).
+    /// The weapon in hand lets the soldier sprint after a far target.
     virtual bool CanSprint() const { return false; }
-    /// Shows or hides both of the soldier's weapon objects.
-    virtual void SetWeaponVisisble(bool /*visible*/) {}
-    /// Sets the melee-fight notice of every other soldier in the active zones.
-    virtual void NotifyAllForMeleeFight(bool /*notice*/) {}
-    /// The cover point the soldier holds, or null.
+    /// The cover point the soldier holds now, or null.
     virtual CCoverPoint* GetCover() const { return nullptr; }
     /// The waypoint the soldier is sent to, or null.
     virtual CWayPointObject* GetWaypoint() const { return nullptr; }
-    /// The weapon in hand, or null when the soldier has none.
-    virtual IWieldedWeapon* GetWeaponInHand() const { return nullptr; }
-    /// The integer range of the weapon in hand's template; 0 without a weapon.
+    /// The range of the weapon in hand in world units (its template's integer range); 0 without one.
     virtual int GetWeaponRange() const { return 0; }
-    /// The hurt-animation kind of the weapon in hand's template; 0 without a weapon.
+    /// The hurt-clip kind of the weapon in hand (its template's animation group); 0 without one.
     virtual int GetWeaponHurtKind() const { return 0; }
-    /// The last damage came from an explosive (also keeps a dead body turning away from the blast).
+    /// The last damage came from an explosive (set through `SetHitByExplosive`): a dead body keeps
+    /// turning and its death motions use the thrown variants.
     virtual bool IsHitByExplosive() const { return false; }
-    /// Schedules a blood decal under the soldier (700 ms, removed 2700 ms later).
-    virtual void DropBloodDecal() {}
-    /// Schedules a lasting blood stain under the soldier (2000 ms, never removed).
-    virtual void DropBloodStain() {}
-    /// Stops the looping shoot sound of the weapon in hand.
-    virtual void StopShootSound() {}
-    /// Sends the soldier to the waypoint `id` (> 0) or to the player's follow waypoint (≤ 0).
-    virtual void StarRunningToWaypoint(int /*id*/) {}
-    /// Writes the force-cover flag of the soldier's record in use.
-    virtual void SetForceCover(bool /*force*/) {}
-    /// One shot at `target` (null: straight ahead); `withAnimation` plays the shoot clip.
-    virtual void Fire(CGameObject* /*target*/, int /*withAnimation*/) {}
+    /// Shows or hides both weapon objects.
+    virtual void SetWeaponVisisble(bool /*visible*/) {}
+    /// Tells every other soldier of the active zones that a melee fight runs (or ended).
+    virtual void NotifyAllForMeleeFight(bool /*running*/) {}
 };
