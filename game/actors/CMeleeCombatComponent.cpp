@@ -104,8 +104,8 @@ CGameObject* CMeleeCombatComponent::player() const
 
 PlayerComponent* CMeleeCombatComponent::playerComponent() const
 {
-    CLevel* level = CLevel::GetLevel();
-    return level ? level->GetPlayerComponent() : nullptr;
+    CGameObject* object = player();
+    return object ? dynamic_cast<PlayerComponent*>(object->GetComponent(PlayerComponent::kType)) : nullptr;
 }
 
 PlayerAnimationComponent* CMeleeCombatComponent::playerAnimation() const
