@@ -4,6 +4,7 @@
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -27,4 +28,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
+    CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);
 }
