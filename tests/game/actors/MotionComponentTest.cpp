@@ -10,6 +10,7 @@
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/BlendController.h"
+#include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/level/CWayPointObject.h"
 #include "game/level/CZone.h"
@@ -739,6 +740,26 @@ TEST_F(MotionTest, NobodySteeringMovesTheBodyFreelyButAHeadButtKeepsItNearTheMes
     npc.soldier->automat = false;
     Step(npc, 30, {0.0f, 20.0f, 0.0f});
     EXPECT_NEAR(npc.object->GetPosition().Y, 20.0f, 1e-4f);
+}
+
+TEST_F(MotionTest, RunningMeleeFightKeepsAPathStepsRulesWithTheAutomatonOff)
+{
+    // With the automaton off a path's root step moves the body freely (no 40/30 limit) unless a
+    // melee fight is under way, when the path update runs and discards the long step.
+    for (int fight : {0, 1})
+    {
+        Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600 + fight);
+        auto* melee = new CMeleeCombatComponent(npc.object);
+        npc.object->AddComponent(melee);
+        CMotionComponent& m = *npc.motion;
+        m.rotationPaused = true;
+        m.StartRunToPosition({0.0f, 500.0f, 0.0f});
+        npc.soldier->automat = false;
+        melee->state = fight;
+        Step(npc, 30, {0.0f, 50.0f, 0.0f});
+        EXPECT_NEAR(npc.object->GetPosition().Y, fight ? 0.0f : 50.0f, 1e-4f) << fight;
+        EXPECT_EQ(m.travelled, 0.0f) << "a free move does not count as travel";
+    }
 }
 
 TEST_F(MotionTest, ScriptMoveEventRunsToTheNamedWaypoint)
