@@ -468,6 +468,15 @@ TEST_F(MotionTest, StrafesNeedRoomOnTheMesh)
         EXPECT_TRUE(Near(m.strafeOrigin, c.x, 250.0f, 0.0f, 0.0f));
         EXPECT_TRUE(Near(m.strafeDirection, c.right ? 1.0f : -1.0f, 0.0f, 0.0f, 1e-5f));
     }
+
+    // A strafe whose planned path has four points or more starts and stops at once without
+    // failing: from (−450, 250) to (150, 250) the straight line crosses the diagonal of the cell
+    // [−500, 0] × [0, 500] at x = −250 and the cell edge at x = 0, one point each.
+    Npc& npc = AddNpc({-450.0f, 250.0f, 0.0f}, 0.0f, 690);
+    npc.motion->StartStrafeRight(0);
+    EXPECT_FALSE(npc.motion->lastMoveFailed);
+    EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
+    EXPECT_EQ(INavigationServices::Get()->GetPointCount(npc.motion->path), 4);
 }
 
 /// Body clips of the characters that jump and run: idle, the run of move set 2 (300 units ahead per
