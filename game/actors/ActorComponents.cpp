@@ -1,6 +1,9 @@
 #include "game/actors/ActorComponents.h"
 
 #include "game/actors/CAnimationComponent.h"
+#include "game/actors/CGroupComponent.h"
+#include "game/actors/CItemsDroppableComponent.h"
+#include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/HealthComponent.h"
 #include "game/actors/JumpComponent.h"
@@ -35,4 +38,7 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);
     CComponentFactory::RegisterMaker(CPlayerBaseComponent::kType, &Make<CPlayerBaseComponent>);
     CComponentFactory::RegisterMaker(RemotePlayerComponent::kType, &Make<RemotePlayerComponent>);
+    CComponentFactory::RegisterMaker(CItemsDroppableComponent::kType, &Make<CItemsDroppableComponent>);
+    CComponentFactory::RegisterMaker(CGroupComponent::kType, &Make<CGroupComponent>);
+    CComponentFactory::RegisterMaker(CMeleeCombatComponent::kType, &Make<CMeleeCombatComponent>);
 }
