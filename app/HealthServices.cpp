@@ -126,6 +126,13 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
     }
+    void OnPooledSoldierDied(CGameObject* object) override
+    {
+        // Only spawned enemies come from the level's pools; placed soldiers never counted.
+        CLevel* level = CLevel::GetLevel();
+        if (level && object && object->GetPool() != nullptr)
+            level->SetSpawnedEnemies(level->GetSpawnedEnemies() - 1);
+    }
 
 private:
     /// Whether the next qualifying kill may show the death camera.

@@ -47,4 +47,17 @@ public:
     virtual int GetIdleType() const { return 0; }
     /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
     virtual void SetNoBleeding(bool /*noBleeding*/) {}
+
+    // Spawning and the dog fight (defaults: a soldier that ignores them).
+
+    /// Sets the marker value the soldier's automaton tests (1: run to the waypoint it was sent to).
+    virtual void SetScriptMarker(int /*value*/) {}
+    /// Sends the soldier running to the waypoint `id` (≤ 0: the player's follow waypoint).
+    virtual void StarRunningToWaypoint(int /*id*/) {}
+    /// Whether the soldier takes cover where its waypoint run ends; written into its record.
+    virtual void SetForceCover(bool /*force*/) {}
+    /// Switches the soldier's state automaton on or off.
+    virtual void EnableAutomat(bool /*enable*/) {}
+    /// Shows or hides the soldier's weapon objects.
+    virtual void SetWeaponVisisble(bool /*visible*/) {}
 };
