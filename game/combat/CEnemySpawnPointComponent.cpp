@@ -336,7 +336,8 @@ void CEnemySpawnPointComponent::SaveLoad(CMemoryStream* stream)
             if (!SkipObjectRecord(stream))
             {
                 Printer::logf(vitrel::ELL_ERROR,
-                              "CEnemySpawnPointComponent %d: skipped enemy record is damaged", m_owner->GetId());
+                              "CEnemySpawnPointComponent %d: skipped enemy record is damaged",
+                              m_owner->GetId());
                 return;
             }
             continue;

@@ -2,6 +2,7 @@
 
 #include "tools/lvc/CollisionRecords.h"
 #include "tests/support/gol/GolEffectRecord.h"
+#include "tests/support/gol/HealthRecordWriter.h"
 
 namespace lvc
 {
@@ -9,6 +10,7 @@ namespace lvc
 using testsupport::GolComponent;
 using testsupport::GolLibraryWriter;
 using testsupport::GolTemplate;
+using testsupport::HealthRecord;
 
 namespace
 {
@@ -20,16 +22,6 @@ GolComponent Component(std::int16_t type, bool fixed, const GolBytes& record)
     component.fixed = fixed;
     component.record = record;
     return component;
-}
-
-/// Maximum health, not immortal, an unused value, no hurt, extra or death clips, no materials.
-GolBytes HealthRecord(float maxHealth)
-{
-    GolBytes record;
-    record.Float(maxHealth).Flag(false).Int(0);
-    record.Count(0).Count(0).Count(0);
-    record.Str("").Str("").Str("").Str("");
-    return record;
 }
 
 } // namespace
