@@ -48,7 +48,7 @@ public:
     /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
     virtual void SetNoBleeding(bool /*noBleeding*/) {}
 
-    // Spawning and the dog fight (defaults: a soldier that ignores them).
+    // Spawning (defaults: a soldier that ignores them).
 
     /// Sets the marker value the soldier's automaton tests (1: run to the waypoint it was sent to).
     virtual void SetScriptMarker(int /*value*/) {}
@@ -56,8 +56,4 @@ public:
     virtual void StarRunningToWaypoint(int /*id*/) {}
     /// Whether the soldier takes cover where its waypoint run ends; written into its record.
     virtual void SetForceCover(bool /*force*/) {}
-    /// Switches the soldier's state automaton on or off.
-    virtual void EnableAutomat(bool /*enable*/) {}
-    /// Shows or hides the soldier's weapon objects.
-    virtual void SetWeaponVisisble(bool /*visible*/) {}
 };
