@@ -2,6 +2,7 @@
 
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CDogFightComponent.h"
 #include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
@@ -28,5 +29,6 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CEnemySpawnPointComponent::kType, &Make<CEnemySpawnPointComponent>);
+    CComponentFactory::RegisterMaker(CDogFightComponent::kType, &Make<CDogFightComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
 }
