@@ -90,8 +90,10 @@ CDogFightComponent::SParts CDogFightComponent::Parts() const
     parts.player = level != nullptr ? level->GetPlayer() : nullptr;
     if (parts.player != nullptr)
     {
-        parts.playerComponent = dynamic_cast<PlayerComponent*>(parts.player->GetComponent(PlayerComponent::kType));
-        parts.playerAnimation = dynamic_cast<PlayerAnimationComponent*>(parts.player->m_playerAnimationComponent);
+        parts.playerComponent =
+            dynamic_cast<PlayerComponent*>(parts.player->GetComponent(PlayerComponent::kType));
+        parts.playerAnimation =
+            dynamic_cast<PlayerAnimationComponent*>(parts.player->m_playerAnimationComponent);
         if (parts.playerAnimation == nullptr && parts.playerComponent != nullptr)
             parts.playerAnimation = parts.playerComponent->animation;
         parts.camera = parts.playerComponent != nullptr ? parts.playerComponent->camera : nullptr;
@@ -172,7 +174,8 @@ void CDogFightComponent::AdjustPositions()
     const float a = playerYaw * 0.017453292f;
     const float c = std::cos(a);
     const float s = std::sin(a);
-    m_owner->SetPosition(player->GetPosition() + vector3df(8.0f * c - 125.0f * s, 8.0f * s + 125.0f * c, 0.0f));
+    m_owner->SetPosition(player->GetPosition() +
+                         vector3df(8.0f * c - 125.0f * s, 8.0f * s + 125.0f * c, 0.0f));
     m_owner->RotateYaw(playerYaw - m_owner->GetRotation().Z + 180.0f);
 }
 
@@ -187,7 +190,8 @@ void CDogFightComponent::SetWeaponsVisible(bool visible)
 
 void CDogFightComponent::ShowShadow(bool visible)
 {
-    if (vitrel::scene::ISceneNode* shadow = GetColladaNodeFromVisualScene("shadow-node", m_owner->GetSceneNode()))
+    if (vitrel::scene::ISceneNode* shadow =
+            GetColladaNodeFromVisualScene("shadow-node", m_owner->GetSceneNode()))
         shadow->setVisible(visible);
 }
 
