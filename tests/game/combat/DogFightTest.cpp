@@ -560,6 +560,16 @@ TEST_F(DogFightTest, ADeadDogOrAMissingPartDoesNothing)
     const char* name = "LEAP_HIT";
     lameFight->OnEvent(CDogFightComponent::kAnimationEvent, &name);
     EXPECT_EQ(lameFight->GetState(), CDogFightComponent::STATE_IDLE);
+
+    // Without a player the complete dog does nothing either, though one stood in reach.
+    PlayerAhead(220.0f);
+    ASSERT_TRUE(fight->MayStartLeap());
+    CGameObject* player = Player();
+    Level()->SetPlayer(nullptr);
+    fight->Update(kFrame);
+    fight->OnEvent(CDogFightComponent::kAnimationEvent, &name);
+    EXPECT_EQ(fight->GetState(), CDogFightComponent::STATE_IDLE);
+    Level()->SetPlayer(player);
 }
 
 } // namespace

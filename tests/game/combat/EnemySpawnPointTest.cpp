@@ -541,21 +541,33 @@ TEST_F(EnemySpawnPointTest, CheckpointRoundTripSkipsAnEnemyThatCannotBeRestored)
     EXPECT_EQ(bytes[4], 0);
     EXPECT_EQ(bytes[5], 2);
     EXPECT_EQ(bytes[6], 1);
-    // The first enemy's zone id becomes one that no zone has.
     EXPECT_EQ(bytes[10], lvc::kSpawnZone);
-    bytes[10] = 99;
 
-    CMemoryStream load(bytes.data(), static_cast<unsigned>(bytes.size()), false);
-    m_spawn->SaveLoad(&load);
-    ASSERT_EQ(Tracked(), 1);
-    CGameObject* restored = Enemy(0);
-    EXPECT_EQ(restored->GetTemplateId(), secondTemplate);
-    EXPECT_EQ(restored->GetPosition(), vector3d<float>(-30.0f, 40.0f, 5.0f));
-    EXPECT_EQ(restored->GetZone(), m_zone);
-    EXPECT_EQ(m_spawn->GetSpawnedCount(), 2);
-    EXPECT_EQ(m_level->GetSpawnedEnemies(), 1) << "two despawned, one restored";
-    EXPECT_FALSE(load.HasError());
-    EXPECT_EQ(load.ReadInt(), 0x5A5A1234) << "the stream stays in step";
+    // The first enemy's zone id becomes one that no zone has, or its template one without a pool.
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        std::vector<unsigned char> patch;
+    };
+    const Case cases[] = {{"unknown zone", 7, {0, 0, 0, 99}}, {"template without a pool", 11, {0, 1}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> patched = bytes;
+        std::copy(c.patch.begin(), c.patch.end(), patched.begin() + static_cast<std::ptrdiff_t>(c.at));
+        CMemoryStream load(patched.data(), static_cast<unsigned>(patched.size()), false);
+        m_spawn->SaveLoad(&load);
+        ASSERT_EQ(Tracked(), 1);
+        CGameObject* restored = Enemy(0);
+        EXPECT_EQ(restored->GetTemplateId(), secondTemplate);
+        EXPECT_EQ(restored->GetPosition(), vector3d<float>(-30.0f, 40.0f, 5.0f));
+        EXPECT_EQ(restored->GetZone(), m_zone);
+        EXPECT_EQ(m_spawn->GetSpawnedCount(), 2);
+        EXPECT_EQ(m_level->GetSpawnedEnemies(), 1) << "all despawned, one restored";
+        EXPECT_FALSE(load.HasError());
+        EXPECT_EQ(load.ReadInt(), 0x5A5A1234) << "the stream stays in step";
+    }
 
     // Unchanged bytes restore both.
     CMemoryStream again(stream.GetBuffer(), static_cast<unsigned>(stream.GetSize()), false);
