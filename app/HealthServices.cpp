@@ -1,5 +1,6 @@
 #include "app/HealthServices.h"
 
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
@@ -133,6 +134,7 @@ public:
         if (level && object && object->GetPool() != nullptr)
             level->SetSpawnedEnemies(level->GetSpawnedEnemies() - 1);
     }
+    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 
 private:
     /// Whether the next qualifying kill may show the death camera.

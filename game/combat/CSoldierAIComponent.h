@@ -93,16 +93,17 @@ public:
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
     int GetMood() const override;
-    bool CanFall() const;
-    bool CanSprint() const;
-    void SetWeaponVisisble(bool visible);
-    void NotifyAllForMeleeFight(bool notice);
-    CCoverPoint* GetCover() const { return cover; }
-    CWayPointObject* GetWaypoint() const { return waypoint; }
-    int GetWeaponRange() const;
-    int GetWeaponHurtKind() const;
+    bool CanFall() const override;
+    bool CanSprint() const override;
+    void SetWeaponVisisble(bool visible) override;
+    void NotifyAllForMeleeFight(bool notice) override;
+    CCoverPoint* GetCover() const override { return cover; }
+    CWayPointObject* GetWaypoint() const override { return waypoint; }
+    /// Also the motion's explosion-death flag: a dead body keeps turning away from the blast.
+    bool IsHitByExplosive() const override { return hitByExplosive; }
+    int GetWeaponRange() const override;
+    int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
-    bool IsHitByExplosive() const { return hitByExplosive; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
     void DropBloodDecal();
@@ -137,6 +138,9 @@ public:
     void StartBleedingEffect();
     void UpdateBleedingEffect();
     void RemoveBleedingEffect();
+    /// The line of fire to the awareness target is blocked by an object that is no enemy
+    /// (condition 34).
+    bool CheckFriendlyFire();
     /// The muzzle the next shot leaves from (the left one for an akimbo weapon's left hand).
     vitrel::core::vector3d<float> GetMuzzlePosition() const;
 
@@ -148,9 +152,6 @@ public:
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SA_OnUpdate(StateAutomat::State& state, int elapsedMs) override;
     void SA_OnFocusLost(StateAutomat::State& state) override;
-    /// The line of fire to the target is blocked by an object that is no enemy.
-    bool CheckFriendlyFire();
-
     // ---- CSoldierAIComponent_Instructions.cpp: instructions and moves ----
 
     void SA_ProcessScriptInstruction(int instruction, int parameter) override;

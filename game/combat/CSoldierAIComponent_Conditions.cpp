@@ -32,9 +32,3 @@ void CSoldierAIComponent::SA_OnFocusLost(StateAutomat::State& state)
 {
     CStateAutomatComponent::SA_OnFocusLost(state);
 }
-
-bool CSoldierAIComponent::CheckFriendlyFire()
-{
-    // TEMP_PLACEHOLDER
-    return false;
-}

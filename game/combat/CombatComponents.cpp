@@ -4,8 +4,10 @@
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CDogFightComponent.h"
 #include "game/combat/CEnemySpawnPointComponent.h"
+#include "game/combat/CFollowWaypointComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -30,5 +32,7 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CEnemySpawnPointComponent::kType, &Make<CEnemySpawnPointComponent>);
     CComponentFactory::RegisterMaker(CDogFightComponent::kType, &Make<CDogFightComponent>);
+    CComponentFactory::RegisterMaker(CFollowWaypointComponent::kType, &Make<CFollowWaypointComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
+    CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);
 }
