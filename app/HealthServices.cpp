@@ -4,6 +4,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -128,6 +129,18 @@ public:
             CBulletTime::Singleton->AddCharge(charge);
     }
     void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
+    void DropBloodDecal(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodDecal();
+    }
+    void DropBloodStain(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodStain();
+    }
 
 private:
     /// Whether the next qualifying kill may show the death camera.
