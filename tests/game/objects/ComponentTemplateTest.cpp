@@ -136,7 +136,8 @@ std::vector<Case> AllRecords()
         {11, [](Bytes& b) { b.Byte(1); },
          [](const IComponentBase* r) { EXPECT_TRUE(As<CComponentDogFight>(r).m_flag); }},
         {59,
-         [](Bytes& b) {
+         [](Bytes& b)
+         {
              b.Byte(0).Byte(2).Int(500).Int(-1).Int(3).Int(3).Int(9001).Int(9002).Int(9003).Int(1500);
              b.Int(2).Int(-7).Int(70000);
          },
