@@ -4,6 +4,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -126,6 +127,25 @@ public:
     {
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
+    }
+    void OnPooledSoldierDied(CGameObject* object) override
+    {
+        // Only spawned enemies come from the level's pools; placed soldiers never counted.
+        CLevel* level = CLevel::GetLevel();
+        if (level && object && object->GetPool() != nullptr)
+            level->SetSpawnedEnemies(level->GetSpawnedEnemies() - 1);
+    }
+    void DropBloodDecal(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodDecal();
+    }
+    void DropBloodStain(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodStain();
     }
     void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 

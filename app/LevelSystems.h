@@ -62,6 +62,7 @@ public:
     void ActivateDecal(IComponent* decal) override;
     void DropItems(CGameObject* object) override;
     void OnObjectDestroyed() override;
+    void StopShootSound(CGameObject* object) override;
 };
 
 /// Installs the level's systems, its flow through the game's states, progress and menus, and

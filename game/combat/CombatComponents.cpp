@@ -2,6 +2,8 @@
 
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CDogFightComponent.h"
+#include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CFollowWaypointComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
@@ -28,6 +30,8 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
+    CComponentFactory::RegisterMaker(CEnemySpawnPointComponent::kType, &Make<CEnemySpawnPointComponent>);
+    CComponentFactory::RegisterMaker(CDogFightComponent::kType, &Make<CDogFightComponent>);
     CComponentFactory::RegisterMaker(CFollowWaypointComponent::kType, &Make<CFollowWaypointComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
     CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);

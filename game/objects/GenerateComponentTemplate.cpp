@@ -32,6 +32,7 @@
 #include "game/objects/CComponentDoor.h"
 #include "game/objects/CComponentDoorAI.h"
 #include "game/objects/CComponentEnemyGroup.h"
+#include "game/objects/CComponentEnemySpawnPoint.h"
 #include "game/objects/CComponentEnemySounds.h"
 #include "game/objects/CComponentFireTrailAI.h"
 #include "game/objects/CComponentFollowWaypoint.h"
@@ -215,6 +216,8 @@ IComponentBase* GenerateComponentTemplate(int type, CMemoryStream* stream)
         return Make<CComponentDoorAI>(stream);
     case 58:
         return Make<CComponentSpawnManager>(stream);
+    case 59:
+        return Make<CComponentEnemySpawnPoint>(stream);
     case 60:
         return Make<CComponentJumpZone>(stream);
     case 61:

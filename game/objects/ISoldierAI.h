@@ -75,4 +75,13 @@ public:
     virtual void SetWeaponVisisble(bool /*visible*/) {}
     /// Tells every other soldier of the active zones that a melee fight runs (or ended).
     virtual void NotifyAllForMeleeFight(bool /*running*/) {}
+
+    // Spawning (defaults: a soldier that ignores them).
+
+    /// Sets the marker value the soldier's automaton tests (1: run to the waypoint it was sent to).
+    virtual void SetScriptMarker(int /*value*/) {}
+    /// Sends the soldier running to the waypoint `id` (≤ 0: the player's follow waypoint).
+    virtual void StarRunningToWaypoint(int /*id*/) {}
+    /// Whether the soldier takes cover where its waypoint run ends; written into its record.
+    virtual void SetForceCover(bool /*force*/) {}
 };

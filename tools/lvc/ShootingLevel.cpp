@@ -2,6 +2,7 @@
 
 #include "tools/lvc/CollisionRecords.h"
 #include "tests/support/gol/GolEffectRecord.h"
+#include "tests/support/gol/HealthRecordWriter.h"
 
 namespace lvc
 {
@@ -9,6 +10,7 @@ namespace lvc
 using testsupport::GolComponent;
 using testsupport::GolLibraryWriter;
 using testsupport::GolTemplate;
+using testsupport::HealthRecord;
 
 namespace
 {
@@ -20,16 +22,6 @@ GolComponent Component(std::int16_t type, bool fixed, const GolBytes& record)
     component.fixed = fixed;
     component.record = record;
     return component;
-}
-
-/// Maximum health, not immortal, an unused value, no hurt, extra or death clips, no materials.
-GolBytes HealthRecord(float maxHealth)
-{
-    GolBytes record;
-    record.Float(maxHealth).Flag(false).Int(0);
-    record.Count(0).Count(0).Count(0);
-    record.Str("").Str("").Str("").Str("");
-    return record;
 }
 
 } // namespace
@@ -61,6 +53,18 @@ std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
                                 "trail",
                                 {},
                                 {Component(71, true, testsupport::GolEffectRecord(range.trailEffect))}});
+    for (const auto& weapon : range.weapons)
+        library.Add(GolTemplate{weapon.first, "weapon", {}, {Component(30, true, weapon.second)}});
+    if (range.bloodDecal.Size() != 0)
+        library.Add(GolTemplate{kShootingBloodDecalTemplate,
+                                "blood_decal",
+                                {},
+                                {placement, Component(31, true, range.bloodDecal)}});
+    if (!range.bleedingEffect.empty())
+        library.Add(GolTemplate{kShootingBleedingTemplate,
+                                "bleeding",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.bleedingEffect))}});
     return library.Write();
 }
 
@@ -77,6 +81,10 @@ LvcWriter ShootingLevel(const ShootingRange& range)
         pools.push_back(PoolEntry{kShootingDeathEffectTemplate, 2, 2});
     if (!range.trailEffect.empty())
         pools.push_back(PoolEntry{kShootingTrailTemplate, 2, 2});
+    if (range.bloodDecal.Size() != 0)
+        pools.push_back(PoolEntry{kShootingBloodDecalTemplate, 2, 2});
+    if (!range.bleedingEffect.empty())
+        pools.push_back(PoolEntry{kShootingBleedingTemplate, 2, 2});
     level.Pools(pools);
     level.Zone(HeadWithId(kShootingZone), "", "", 0.0f, true);
     GolBytes floor = HeadBytes(HeadWithId(kShootingFloorId));
@@ -91,6 +99,8 @@ LvcWriter ShootingLevel(const ShootingRange& range)
         head.position[2] = dummy.z;
         level.Object(kDummyTemplate, HeadBytes(head));
     }
+    for (const WayPointRecord& waypoint : range.waypoints)
+        level.WayPoint(waypoint);
     return level;
 }
 

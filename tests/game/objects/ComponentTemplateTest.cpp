@@ -19,6 +19,7 @@
 #include "game/objects/CComponentDecal.h"
 #include "game/objects/CComponentDogFight.h"
 #include "game/objects/CComponentEnemyGroup.h"
+#include "game/objects/CComponentEnemySpawnPoint.h"
 #include "game/objects/CComponentFollowWaypoint.h"
 #include "game/objects/CComponentLensFlare.h"
 #include "game/objects/CComponentLight.h"
@@ -134,6 +135,24 @@ std::vector<Case> AllRecords()
          }},
         {11, [](Bytes& b) { b.Byte(1); },
          [](const IComponentBase* r) { EXPECT_TRUE(As<CComponentDogFight>(r).m_flag); }},
+        {59,
+         [](Bytes& b)
+         {
+             b.Byte(0).Byte(2).Int(500).Int(-1).Int(3).Int(3).Int(9001).Int(9002).Int(9003).Int(1500);
+             b.Int(2).Int(-7).Int(70000);
+         },
+         [](const IComponentBase* r)
+         {
+             const auto& x = As<CComponentEnemySpawnPoint>(r);
+             EXPECT_FALSE(x.m_checkCameraView);
+             EXPECT_TRUE(x.m_forceCover) << "any nonzero byte is true";
+             EXPECT_EQ(x.m_minPlayerDistance, 500);
+             EXPECT_EQ(x.m_maxSpawnCount, -1);
+             EXPECT_EQ(x.m_maxAliveCount, 3);
+             EXPECT_EQ(x.m_enemyTemplateIds, (std::vector<int>{9001, 9002, 9003}));
+             EXPECT_EQ(x.m_spawnDelay, 1500);
+             EXPECT_EQ(x.m_waypointIds, (std::vector<int>{-7, 70000}));
+         }},
         {15,
          [](Bytes& b) { b.Int(7).Byte(0xFF).Byte(0x10).Byte(0x20).Byte(0x30).Byte(1).Float(5).Float(50); },
          [](const IComponentBase* r)
@@ -354,8 +373,8 @@ TEST(ComponentTemplateTest, EveryRecordConsumesExactlyItsBytesAndFillsItsFields)
 TEST(ComponentTemplateTest, TypesWithoutARecordClassReadNothing)
 {
     const unsigned char data[8] = {0, 0, 0, 1, 0, 0, 0, 2};
-    // 2, out of range, and types whose record class belongs to a later part of the game.
-    for (int type : {2, 77, -1, 59})
+    // 2 (no record) and types out of range.
+    for (int type : {2, 77, -1})
     {
         CMemoryStream stream(data, sizeof data, false);
         EXPECT_EQ(GenerateComponentTemplate(type, &stream), nullptr) << type;

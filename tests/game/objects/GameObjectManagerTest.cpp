@@ -9,11 +9,13 @@
 #include "engine/os/Printer.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CComponentBuiltinCover.h"
+#include "game/objects/CComponentEnemySpawnPoint.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CComponentHealth.h"
 #include "game/objects/CComponentLevelPool.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CCoverPoint.h"
+#include "tests/support/gol/EnemySpawnPointRecordWriter.h"
 #include "tests/support/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
@@ -348,36 +350,38 @@ TEST_F(GameObjectManagerTest, RepeatedTemplateIdReplacesTheEarlierOne)
     EXPECT_TRUE(log.Contains("template 5"));
 }
 
-TEST_F(GameObjectManagerTest, ComponentTypeWithoutAReaderStopsOnlyItsTemplate)
+TEST_F(GameObjectManagerTest, SpawnPointRecordIsReadInPlaceAmongOthers)
 {
-    // Types in range whose record class is not part of the library's readers.
-    for (short type : {59})
-    {
-        SCOPED_TRACE(type);
-        GolTemplate broken;
-        broken.id = 1;
-        broken.name = "broken";
-        broken.components = {Component(17, true, HealthRecord(30)), Component(type, true, GolBytes().Int(99)),
-                             Component(56, true, PoolRecord(1, 2, 3))};
-        GolTemplate after;
-        after.id = 2;
-        after.name = "after";
-        after.components = {Component(56, true, PoolRecord(4, 5, 6))};
-        GolLibraryWriter writer;
-        writer.Add(broken).Add(after);
-        LogCapture log;
-        ASSERT_TRUE(LoadBytes(writer.Write()));
+    // Records carry no length: the spawn point's own lists decide where the next record starts.
+    testsupport::EnemySpawnPointRecord spawn;
+    spawn.enemyTemplateIds = {9001, 9002};
+    spawn.waypointIds = {7};
+    GolTemplate point;
+    point.id = 1;
+    point.name = "spawner";
+    point.components = {Component(17, true, HealthRecord(30)), Component(59, true, spawn.Write()),
+                        Component(56, true, PoolRecord(1, 2, 3))};
+    GolTemplate after;
+    after.id = 2;
+    after.name = "after";
+    after.components = {Component(56, true, PoolRecord(4, 5, 6))};
+    GolLibraryWriter writer;
+    writer.Add(point).Add(after);
+    ASSERT_TRUE(LoadBytes(writer.Write()));
 
-        const auto& components = m_manager.GetTemplates().at(1);
-        ASSERT_EQ(components.size(), 1u) << "the components before the unknown type are kept";
-        EXPECT_EQ(static_cast<CComponentHealth*>(components.at(17).m_record)->m_health, 30.0f);
-        const auto* pools =
-            static_cast<CComponentLevelPool*>(m_manager.GetComponentTemplateFromObject(2, 56));
-        ASSERT_NE(pools, nullptr) << "later templates are found through their offsets";
-        EXPECT_EQ(pools->m_pools[0].m_templateId, 4);
-        EXPECT_GE(log.Errors(), 1);
-        EXPECT_TRUE(log.Contains("component type " + std::to_string(type)));
-    }
+    const auto& components = m_manager.GetTemplates().at(1);
+    ASSERT_EQ(components.size(), 3u);
+    const auto* record =
+        static_cast<CComponentEnemySpawnPoint*>(m_manager.GetComponentTemplateFromObject(1, 59));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_enemyTemplateIds, (std::vector<int>{9001, 9002}));
+    EXPECT_EQ(record->m_waypointIds, std::vector<int>{7});
+    const auto* pools = static_cast<CComponentLevelPool*>(m_manager.GetComponentTemplateFromObject(1, 56));
+    ASSERT_NE(pools, nullptr);
+    EXPECT_EQ(pools->m_pools[0].m_templateId, 1);
+    pools = static_cast<CComponentLevelPool*>(m_manager.GetComponentTemplateFromObject(2, 56));
+    ASSERT_NE(pools, nullptr);
+    EXPECT_EQ(pools->m_pools[0].m_templateId, 4);
 }
 
 TEST_F(GameObjectManagerTest, ComponentTypeOutOfRangeReadsNothingAndTheTemplateGoesOn)

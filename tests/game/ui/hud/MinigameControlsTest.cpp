@@ -106,4 +106,29 @@ TEST_F(MinigameControlsTest, AButtonWithoutALimitWaitsAndAResetKeepsTheResult)
     EXPECT_EQ(controls.GetCraneSpeedY(), 0.0f);
 }
 
+TEST_F(MinigameControlsTest, GameplayStartsMinigamesAndReadsTheirOutcomeThroughTheServices)
+{
+    IMinigameServices* services = IMinigameServices::Get();
+    ASSERT_EQ(services, &controls);
+
+    // A quick-time button lasts its time limit and is lost when nobody hits it.
+    services->StartButton(150, 420, 500);
+    EXPECT_STREQ(services->GetKindName(), "button");
+    EXPECT_FALSE(services->Success());
+    services->UpdateTime(499);
+    EXPECT_TRUE(services->IsStarted());
+    services->UpdateTime(1);
+    EXPECT_FALSE(services->IsStarted());
+    EXPECT_FALSE(services->Success());
+
+    // The swipe of a fight: one 90-second step.
+    services->Start("LINE", "Up", 90000, "", -1, "", -1, "");
+    EXPECT_STREQ(services->GetKindName(), "line");
+    EXPECT_EQ(controls.GetParameter(), "up");
+    services->UpdateTime(89999);
+    EXPECT_TRUE(services->IsStarted());
+    services->UpdateTime(1);
+    EXPECT_FALSE(services->IsStarted());
+}
+
 } // namespace
