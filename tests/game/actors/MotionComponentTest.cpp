@@ -477,6 +477,13 @@ TEST_F(MotionTest, StrafesNeedRoomOnTheMesh)
     EXPECT_FALSE(npc.motion->lastMoveFailed);
     EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
     EXPECT_EQ(INavigationServices::Get()->GetPointCount(npc.motion->path), 4);
+
+    // On the ledge the strafe's landing is taken down to z 0, where the floor's mesh lies nearer
+    // than the ledge's and no route leads: the strafe does not start (and says so).
+    Npc& high = AddNpc({-350.0f, 1100.0f, 300.0f}, 0.0f, 691);
+    high.motion->StartStrafeRight(0);
+    EXPECT_TRUE(high.motion->lastMoveFailed);
+    EXPECT_EQ(high.motion->state, CMotionComponent::STATE_IDLE);
 }
 
 /// Body clips of the characters that jump and run: idle, the run of move set 2 (300 units ahead per
