@@ -537,6 +537,34 @@ TEST_F(MotionTest, SideJumpsLandWhereTheirClipTakesThem)
     }
 }
 
+TEST_F(MotionTest, MovesFailSafelyWithoutTheirClipOrTheNavigationServices)
+{
+    // A move set without side-jump clips: the jump fails rather than jumping 0 units.
+    const std::vector<NpcClip> idleOnly = {{"gang_mp5_idle_all", 1000, {}}};
+    Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600, &idleOnly);
+    {
+        vitrel::test::LogCapture log;
+        npc.motion->JumpRight();
+        EXPECT_TRUE(npc.motion->lastMoveFailed);
+        EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
+        EXPECT_FALSE(log.entries.empty());
+    }
+
+    // Without the navigation services a component has no path: moves stop with a log line.
+    INavigationServices* services = INavigationServices::Get();
+    INavigationServices::Set(nullptr);
+    {
+        CMotionComponent lone(npc.object);
+        EXPECT_EQ(lone.path, nullptr);
+        vitrel::test::LogCapture log;
+        lone.StartRunToPosition({0.0f, 300.0f, 0.0f});
+        lone.StartWalkToPositionUsingNavMesh({0.0f, 300.0f, 0.0f}, Zone());
+        EXPECT_EQ(lone.state, CMotionComponent::STATE_IDLE);
+        EXPECT_FALSE(log.entries.empty());
+    }
+    INavigationServices::Set(services);
+}
+
 TEST_F(MotionTest, ForwardJumpNeedsClearanceAhead)
 {
     // Facing −x toward the rock wall at x = −600; the jump is 200 long: a hit closer than
