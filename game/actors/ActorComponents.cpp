@@ -6,6 +6,7 @@
 #include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/HealthComponent.h"
+#include "game/actors/JumpComponent.h"
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
@@ -29,6 +30,7 @@ void ACTORS_RegisterComponents()
 {
     CComponentFactory::RegisterMaker(CAnimationComponent::kType, &Make<CAnimationComponent>);
     CComponentFactory::RegisterMaker(CHealthComponent::kType, &Make<CHealthComponent>);
+    CComponentFactory::RegisterMaker(CJumpComponent::kType, &Make<CJumpComponent>);
     CComponentFactory::RegisterMaker(CJumpZoneComponent::kType, &Make<CJumpZoneComponent>);
     CComponentFactory::RegisterMaker(CMotionComponent::kType, &Make<CMotionComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);

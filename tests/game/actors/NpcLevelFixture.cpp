@@ -67,7 +67,8 @@ testsupport::VdaeAnimationLibrary ClipLibrary(const std::vector<NpcClip>& clips)
     return lib;
 }
 
-template <class T> T* Loaded(CGameObject* object, const testsupport::GolBytes& bytes)
+template <class T>
+T* Loaded(CGameObject* object, const testsupport::GolBytes& bytes)
 {
     auto* component = new T(object);
     CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);
@@ -107,7 +108,8 @@ void NpcLevelFixture::AddRecords(lvc::LvcWriter& level) const
     level.WayPoint(NavLayout::kWaypointId, true, 300.0f, -300.0f, 0.0f, -1);
 }
 
-Npc& NpcLevelFixture::AddNpc(const vector3df& position, float yaw, int objectId, const std::vector<NpcClip>* clips)
+Npc& NpcLevelFixture::AddNpc(const vector3df& position, float yaw, int objectId,
+                             const std::vector<NpcClip>* clips)
 {
     m_npcs.push_back(std::make_unique<Npc>());
     Npc& npc = *m_npcs.back();
@@ -125,15 +127,16 @@ Npc& NpcLevelFixture::AddNpc(const vector3df& position, float yaw, int objectId,
     {
         const std::string file = "npc" + std::to_string(m_npcs.size()) + ".vdae";
         writeFile(file, animtest::skeleton(), ClipLibrary(*clips));
-        vitrel::scene::ISceneNode* scene =
-            vitrel::collada::CColladaDatabase::constructScene(m_device->getVideoDriver(), file.c_str(), nullptr);
+        vitrel::scene::ISceneNode* scene = vitrel::collada::CColladaDatabase::constructScene(
+            m_device->getVideoDriver(), file.c_str(), nullptr);
         EXPECT_NE(scene, nullptr);
         if (scene != nullptr)
         {
             scene->removeAnimators();
             npc.object->SetSceneNode(scene); // the object holds the constructed reference
         }
-        npc.animation = Loaded<NPCAnimationComponent>(npc.object, testsupport::NpcAnimatedRecord{{file}}.Write());
+        npc.animation =
+            Loaded<NPCAnimationComponent>(npc.object, testsupport::NpcAnimatedRecord{{file}}.Write());
         npc.object->AddComponent(npc.animation);
         npc.animation->SetMoveAnimations(2);
     }
