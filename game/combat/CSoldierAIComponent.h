@@ -92,6 +92,7 @@ public:
     void SetAffected(bool affected) override { scriptFlag = affected; }
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
+    bool GetWeaponPickupIds(int& weaponPickup, int& ammunitionPickup) const override;
     int GetMood() const override;
     bool CanFall() const override;
     bool CanSprint() const override;
