@@ -118,6 +118,8 @@ public:
     /// mates in the active zones are told too.
     void AttackedByTeam(int otherTeam, bool propagate);
     void ResetTimerInCover() { timeInCover = 0; }
+    /// The value condition 70 reads (the spawn point sets 1 for a soldier it sends running).
+    void SetScriptMarker(int value) { scriptMarker = value; }
     /// Number of hits taken in the last 50 ms.
     int GetHitsTaken() const { return static_cast<int>(hitsTaken.size()); }
 
