@@ -128,7 +128,6 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
     }
-    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
     void DropBloodDecal(CGameObject* object) override
     {
         if (auto* soldier =
@@ -141,6 +140,7 @@ public:
                 object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
             soldier->DropBloodStain();
     }
+    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 
 private:
     /// Whether the next qualifying kill may show the death camera.
