@@ -6,13 +6,13 @@ bool CComponentAwareness::Load(CMemoryStream* stream)
 {
     CRecordReader reader(stream, "CComponentAwareness");
     reader.Read(m_calmViewDistance);
-    reader.Read(m_calmViewAngle);
+    reader.Read(m_calmFieldOfView);
     reader.Read(m_alertViewDistance);
-    reader.Read(m_alertViewAngle);
-    reader.Read(m_nearDistance);
-    reader.Read(m_range);
+    reader.Read(m_alertFieldOfView);
+    reader.Read(m_senseDistance);
+    reader.Read(m_attackRange);
     reader.Read(m_meleeRange);
-    reader.Read(m_eyeHeight);
-    reader.Read(m_value);
+    reader.Read(m_eyeHeightPercent);
+    reader.Read(m_unused);
     return reader.Ok();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class CCoverPoint;
 class CGameObject;
 
 namespace vitrel::scene
@@ -47,4 +48,28 @@ public:
     virtual int GetIdleType() const { return 0; }
     /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
     virtual void SetNoBleeding(bool /*noBleeding*/) {}
+
+    // What the NPC's motion, turning, deaths and melee fights ask (defaults: a soldier that never
+    // sprints or falls, holds no cover point, waypoint or weapon, and ignores the calls).
+
+    /// The soldier may fall from ledges when it dies.
+    virtual bool CanFall() const { return false; }
+    /// The weapon in hand lets the soldier sprint after a far target.
+    virtual bool CanSprint() const { return false; }
+    /// The cover point the soldier holds now, or null.
+    virtual CCoverPoint* GetCoverPoint() const { return nullptr; }
+    /// The soldier has been sent to a waypoint it has not reached.
+    virtual bool HasWaypoint() const { return false; }
+    /// The range of the weapon in hand in world units (its template's integer range); 0 without one.
+    virtual int GetWeaponRange() const { return 0; }
+    /// The hurt-clip kind of the weapon in hand (its template's animation group); 0 without one.
+    virtual int GetWeaponHurtKind() const { return 0; }
+    /// Set when the soldier dies by an explosion: its body keeps turning and the death motions use
+    /// the thrown variants.
+    virtual bool IsExplosionDeath() const { return false; }
+    virtual void SetExplosionDeath(bool /*explosionDeath*/) {}
+    /// Shows or hides both weapon objects.
+    virtual void SetWeaponVisisble(bool /*visible*/) {}
+    /// Tells every other soldier of the active zones that a melee fight runs (or ended).
+    virtual void NotifyAllForMeleeFight(bool /*running*/) {}
 };

@@ -348,10 +348,10 @@ std::vector<Case> Cases()
          {
              const auto& x = As<CComponentAwareness>(r);
              EXPECT_EQ(x.m_calmViewDistance, 1.0f);
-             EXPECT_EQ(x.m_calmViewAngle, 2.0f);
-             EXPECT_EQ(x.m_range, 6.0f);
-             EXPECT_EQ(x.m_eyeHeight, 8.0f);
-             EXPECT_EQ(x.m_value, 9.0f);
+             EXPECT_EQ(x.m_calmFieldOfView, 2.0f);
+             EXPECT_EQ(x.m_attackRange, 6.0f);
+             EXPECT_EQ(x.m_eyeHeightPercent, 8.0f);
+             EXPECT_EQ(x.m_unused, 9.0f);
          }},
         {24, [](GolBytes& b) { b.Count(1).Str("jump_up").Float(1.5f).Float(-1); },
          [](const IComponentBase* r)
