@@ -118,7 +118,7 @@ ISoldierAI* CMotionComponent::soldierAI() const
 
 IAwareness* CMotionComponent::awareness() const
 {
-    return m_owner ? dynamic_cast<IAwareness*>(m_owner->m_awarenessComponent) : nullptr;
+    return IAwareness::Of(m_owner);
 }
 
 CGameObject* CMotionComponent::awarenessTarget() const
@@ -332,7 +332,7 @@ void CMotionComponent::updatePathMotion()
     // Facing.
     if (!chase)
     {
-        CCoverPoint* cover = soldier ? soldier->GetCoverPoint() : nullptr;
+        CCoverPoint* cover = soldier ? soldier->GetCover() : nullptr;
         const vector3df alongPath = position + direction * segmentLength;
         if (cover == nullptr)
             LookAtYaw(alongPath, 160.0f);
@@ -385,7 +385,7 @@ void CMotionComponent::updatePathMotion()
     {
         travelled -= segmentLength;
         if (segmentLength > kShortSegment ||
-            (soldier != nullptr && (soldier->HasWaypoint() || soldier->GetCoverPoint() != nullptr)))
+            (soldier != nullptr && (soldier->GetWaypoint() != nullptr || soldier->GetCover() != nullptr)))
             sharpTurnSeen = false;
         if (!SetNextPointOnPath())
         {
@@ -896,5 +896,5 @@ bool CMotionComponent::IsOneHandAiming() const
     if (aiming)
         return true;
     const ISoldierAI* soldier = soldierAI();
-    return soldier != nullptr && soldier->GetCoverPoint() != nullptr;
+    return soldier != nullptr && soldier->GetCover() != nullptr;
 }
