@@ -48,6 +48,8 @@ void CSoldierAIComponent::OnEvent(int eventId, const void* data)
 {
     // TEMP_PLACEHOLDER
     CStateAutomatComponent::OnEvent(eventId, data);
+    if (eventId == 7)
+        RememberHurt(data);
 }
 
 void CSoldierAIComponent::SaveSave(CMemoryStream* stream)
