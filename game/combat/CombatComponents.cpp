@@ -1,6 +1,7 @@
 #include "game/combat/CombatComponents.h"
 
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CCivilianAIComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
 #include "game/combat/CTargetableComponent.h"
@@ -25,4 +26,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
+    CComponentFactory::RegisterMaker(CCivilianAIComponent::kType, &Make<CCivilianAIComponent>);
 }

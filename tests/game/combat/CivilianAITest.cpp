@@ -1,6 +1,9 @@
 // The civilian's dodge classification against a real player component: the player's control
 // velocity and place decide which of the automaton's dodge conditions holds this frame.
 
+#include "engine/io/CMemoryStream.h"
+#include "engine/io/IFileSystem.h"
+#include "game/actors/CMotionComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CCivilianAIComponent.h"
 #include "game/level/CLevel.h"
@@ -9,9 +12,15 @@
 #include "game/script/StateAutomat.h"
 #include "game/script/StateAutomatStructs.h"
 
+#include "tests/support/gol/CivilianRecordWriter.h"
+#include "tests/support/graphml/GraphmlWriter.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -115,6 +124,67 @@ TEST_F(CivilianAITest, TheClassificationLastsOneFrame)
     m_control->controlVelocity = vector3df(0.3f, 0.0f, 0.0f);
     m_ai->Update(33);
     EXPECT_EQ(m_ai->GetDodgeDirection(), 0);
+}
+
+/// A civilian loaded from its record, running an automaton from a file: state 0 watches, a dodge to
+/// the left (condition 84) enters state 1, which turns toward the player and locks on it
+/// (instruction 7); a dodge to the right (83) enters state 2, which lets go (instruction 8).
+TEST_F(CivilianAITest, TheDodgeConditionsDriveTheAutomatonInTheSameFrame)
+{
+    const std::string folder = testing::TempDir() + "civilian_automat/";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    testsupport::GraphmlState watch;
+    watch.type = 1;
+    watch.objectState = true;
+    watch.name = "watch";
+    watch.transitions = {{{84}, 1}, {{83}, 2}};
+    testsupport::GraphmlState face = watch;
+    face.name = "face";
+    face.transitions = {};
+    face.entryInstruction = 7;
+    testsupport::GraphmlState release = face;
+    release.name = "release";
+    release.entryInstruction = 8;
+    {
+        const std::vector<std::uint8_t> bytes = testsupport::GraphmlWriter::File({watch, face, release});
+        std::ofstream out(folder + "civilian_dodge.graphml", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    vitrel::io::IFileSystem* files = vitrel::io::createFileSystem();
+    files->grab();
+    ASSERT_TRUE(files->addFolderFileArchive(folder.c_str()));
+    StateAutomat::SetFileSystem(files);
+
+    auto* motion = new CMotionComponent(m_civilian.get());
+    m_civilian->AddComponent(motion);
+    const testsupport::GolBytes record = testsupport::CivilianRecord{"civilian_dodge"}.Write();
+    CMemoryStream stream(static_cast<int>(record.Size()) + 1);
+    stream.WriteData(record.Data().data(), static_cast<int>(record.Size()));
+    stream.SetPos(0);
+    m_ai->Load(&stream);
+    m_ai->Init();
+    ASSERT_NE(m_ai->GetAutomat(), nullptr);
+
+    // Far away: the automaton enters its first state and stays.
+    m_player->SetPosition(vector3df(-1000.0f, 0.0f, 0.0f));
+    m_control->controlVelocity = vector3df(0.0f, 0.3f, 0.0f);
+    m_ai->Update(33);
+    m_ai->Update(33);
+    StateAutomat* automat = m_ai->GetAutomat();
+    EXPECT_EQ(automat->GetStateId(automat->GetCurrentState()), 0);
+
+    // On the left, running along: dodge 2 in this very step.
+    m_player->SetPosition(vector3df(-100.0f, 0.0f, 0.0f));
+    m_ai->Update(33);
+    EXPECT_EQ(automat->GetStateId(automat->GetCurrentState()), 1);
+    EXPECT_EQ(motion->lookTarget, m_player.get());
+    EXPECT_TRUE(motion->lockTarget);
+    EXPECT_EQ(motion->turnRate, 360.0f);
+    EXPECT_EQ(m_ai->GetDodgeDirection(), 0);
+
+    m_civilian.reset();
+    StateAutomat::SetFileSystem(nullptr);
+    files->drop();
 }
 
 } // namespace
