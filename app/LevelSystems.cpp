@@ -7,6 +7,7 @@
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/os/Printer.h"
+#include "game/combat/CAIController.h"
 #include "game/combat/CArmorManager.h"
 #include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
@@ -19,6 +20,8 @@
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
+#include "game/objects/CComponentAIController.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
@@ -270,6 +273,44 @@ void LevelSystems::StopShooting()
         weapons->StopShooting(false);
 }
 
+void LevelSystems::CreateAIController()
+{
+    // The controller's settings come from the AI template object of the object library.
+    constexpr int kAIControllerTemplate = 13502;
+    constexpr int kAIControllerRecord = 22;
+    CLevel* level = CLevel::GetLevel();
+    CGameObjectManager* objects = level ? level->GetGameObjectManager() : nullptr;
+    const auto* settings =
+        objects ? dynamic_cast<const CComponentAIController*>(
+                      objects->GetComponentTemplateFromObject(kAIControllerTemplate, kAIControllerRecord))
+                : nullptr;
+    delete CAIController::Singleton;
+    new CAIController(settings);
+}
+
+void LevelSystems::DestroyAIController()
+{
+    delete CAIController::Singleton;
+}
+
+void LevelSystems::CreateAIGroup(int groupId)
+{
+    if (CAIController::Singleton)
+        CAIController::Singleton->CreateGroup(groupId);
+}
+
+void LevelSystems::ResetAI()
+{
+    if (CAIController::Singleton)
+        CAIController::Singleton->Reset();
+}
+
+void LevelSystems::UpdateAI(int dt)
+{
+    if (CAIController::Singleton)
+        CAIController::Singleton->Update(dt);
+}
+
 void LevelSystems::CreateScriptHost()
 {
     if (!CLuaScriptManager::Singleton)
@@ -413,5 +454,6 @@ void APP_InstallLevelSystems()
 
 CPlayerBaseComponent* LevelSystems::GetPlayerBaseComponent(CGameObject* player)
 {
-    return player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType)) : nullptr;
+    return player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType))
+                  : nullptr;
 }

@@ -3,8 +3,8 @@
 #include "game/level/ILevelSystems.h"
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
-/// script host, the weapon manager, the device's scene and render resources and the camera. The
-/// AI controller, the quick-tap minigame, the camera shaker and enemy sounds do not
+/// script host, the AI controller, the weapon manager, the device's scene and render resources and
+/// the camera. The quick-tap minigame, the camera shaker and enemy sounds do not
 /// exist in the game yet; their calls do nothing.
 class LevelSystems : public ILevelSystems
 {
@@ -14,8 +14,9 @@ public:
     CWeaponManager* CreateWeaponManager() override;
     void DestroyWeaponManager(CWeaponManager* weapons) override;
     void EnsureEnemySounds() override {}
-    void CreateAIController() override {}
-    void DestroyAIController() override {}
+    void CreateAIController() override;
+    void DestroyAIController() override;
+    void CreateAIGroup(int groupId) override;
     void CreateScriptHost() override;
     void DestroyScriptHost() override;
 
@@ -29,8 +30,8 @@ public:
     void ReleaseRenderResources() override;
 
     void ClearScriptAnimatedObject() override {}
-    void ResetAI() override {}
-    void UpdateAI(int) override {}
+    void ResetAI() override;
+    void UpdateAI(int dt) override;
     void WeaponsOnLevelStart() override;
     void AddLevelWeapons() override;
     void UpdateWeapons(int bt) override;

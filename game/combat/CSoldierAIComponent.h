@@ -93,16 +93,18 @@ public:
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
     int GetMood() const override;
-    bool CanFall() const;
-    bool CanSprint() const;
-    void SetWeaponVisisble(bool visible);
-    void NotifyAllForMeleeFight(bool notice);
-    CCoverPoint* GetCover() const { return cover; }
-    CWayPointObject* GetWaypoint() const { return waypoint; }
-    int GetWeaponRange() const;
-    int GetWeaponHurtKind() const;
+    bool CanFall() const override;
+    bool CanSprint() const override;
+    void SetWeaponVisisble(bool visible) override;
+    void NotifyAllForMeleeFight(bool notice) override;
+    CCoverPoint* GetCoverPoint() const override { return cover; }
+    bool HasWaypoint() const override { return waypoint != nullptr; }
+    /// The explosion-death flag of the motion is the soldier's explosive-hit flag.
+    bool IsExplosionDeath() const override { return hitByExplosive; }
+    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
+    int GetWeaponRange() const override;
+    int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
-    bool IsHitByExplosive() const { return hitByExplosive; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
     void DropBloodDecal();
@@ -137,6 +139,9 @@ public:
     void StartBleedingEffect();
     void UpdateBleedingEffect();
     void RemoveBleedingEffect();
+    /// The line of fire to the awareness target is blocked by an object that is no enemy
+    /// (condition 34).
+    bool CheckFriendlyFire();
     /// The muzzle the next shot leaves from (the left one for an akimbo weapon's left hand).
     vitrel::core::vector3d<float> GetMuzzlePosition() const;
 
@@ -148,8 +153,6 @@ public:
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SA_OnUpdate(StateAutomat::State& state, int elapsedMs) override;
     void SA_OnFocusLost(StateAutomat::State& state) override;
-    /// The line of fire to the target is blocked by an object that is no enemy.
-    bool CheckFriendlyFire();
     /// Called for every hurt event (7) after the base recorded it: keeps what condition 57 needs
     /// of the step's first hurt, since the damage record does not outlive the event.
     void RememberHurt(const void* damage);

@@ -1,14 +1,10 @@
 #include "game/combat/CSoldierAIComponent.h"
 
-#include "engine/scene/ISceneNode.h"
-
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponComponent.h"
-#include "game/combat/TTarget.h"
 #include "game/level/CLevel.h"
-#include "game/level/Capsule.h"
 #include "game/objects/CComponentSoldierAI.h"
 #include "game/objects/CCoverPoint.h"
 #include "game/objects/CDamage.h"
@@ -195,9 +191,9 @@ int CSoldierAIComponent::SA_CheckCondition(const StateAutomat::State& state, int
     case 78:
         return timeInCover;
     case 79:
-        return cover != nullptr && (cover->GetFlags() & 0x1) != 0;
+        return cover != nullptr && (cover->flags & 0x1) != 0;
     case 80:
-        return cover != nullptr && (cover->GetFlags() & 0x4) != 0;
+        return cover != nullptr && (cover->flags & 0x4) != 0;
     case 82:
         return cover != nullptr && CheckCoverIsSafe(cover);
     case 106:
@@ -207,21 +203,4 @@ int CSoldierAIComponent::SA_CheckCondition(const StateAutomat::State& state, int
     default:
         return CStateAutomatComponent::SA_CheckCondition(state, condition);
     }
-}
-
-bool CSoldierAIComponent::CheckFriendlyFire()
-{
-    IAwareness* awareness = Awareness();
-    CGameObject* target = awareness != nullptr ? awareness->GetCurrentTarget() : nullptr;
-    CLevel* level = CLevel::GetLevel();
-    if (target == nullptr || level == nullptr || weapon == nullptr)
-        return false;
-    const vitrel::core::vector3d<float> from = GetMuzzlePosition();
-    vitrel::core::vector3d<float> to = target->GetPosition();
-    to.Z += 0.9f * target->GetHeight();
-    TTarget hit;
-    TTarget teammate;
-    level->GetTargetHitByRay(hit, teammate, Capsule(from, to, 0.0f), m_owner, true, 0);
-    // The soldier's own enemy teams decide (what the object's `IsEnemy` asks of it).
-    return hit.object != nullptr && !IsEnemy(hit.object->GetTeam());
 }

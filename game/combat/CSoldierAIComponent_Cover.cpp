@@ -33,17 +33,17 @@ bool CSoldierAIComponent::ChooseCover()
     std::vector<Candidate> candidates;
     const vector3df& own = m_owner->GetPosition();
     for (CCoverPoint* point : zone->GetCoverPoints())
-        candidates.push_back(Candidate{own.getDistanceFromSQ(point->GetPosition()), point});
+        candidates.push_back(Candidate{own.getDistanceFromSQ(point->position), point});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.distanceSq < b.distanceSq; });
     const float limitSq = settings->m_coverRadius * settings->m_coverRadius;
     for (const Candidate& candidate : candidates)
     {
         CCoverPoint* point = candidate.point;
-        CGameObject* carrier = point->GetOwner();
+        CGameObject* carrier = point->object;
         if (carrier != nullptr && !carrier->IsEnabled())
             continue;
-        if (point->GetOccupant() != nullptr && point->GetOccupant() != m_owner)
+        if (point->reservedBy != nullptr && point->reservedBy != m_owner)
             continue;
         if (candidate.distanceSq > limitSq)
             break;
@@ -60,14 +60,14 @@ void CSoldierAIComponent::ReserveCover(CCoverPoint* point)
 {
     LeaveCurrentCover();
     cover = point;
-    point->SetOccupant(m_owner);
+    point->reservedBy = m_owner;
 }
 
 void CSoldierAIComponent::LeaveCurrentCover()
 {
     if (cover != nullptr)
     {
-        cover->SetOccupant(nullptr);
+        cover->reservedBy = nullptr;
         cover = nullptr;
     }
     timeInCover = 0;
@@ -85,16 +85,16 @@ bool CSoldierAIComponent::CheckCoverIsSafe(CCoverPoint* point)
     if (settings != nullptr && settings->m_team == 0 && target != nullptr && level != nullptr &&
         target == level->GetPlayer())
         return true;
-    const vector3df& direction = point->GetFacing();
+    const vector3df& direction = point->direction;
     for (CGameObject* threat : threats)
     {
         if (threat == nullptr)
             continue;
-        vector3df u = point->GetPosition() - threat->GetPosition();
+        vector3df u = point->position - threat->GetPosition();
         u.Z = 0.0f;
         if (u.getLength() != 0.0f)
             u.normalize();
-        if (!(point->GetCosAngle() < u.X * direction.X + u.Y * direction.Y))
+        if (!(point->cosAngle < u.X * direction.X + u.Y * direction.Y))
             return false;
     }
     return true;
@@ -102,7 +102,7 @@ bool CSoldierAIComponent::CheckCoverIsSafe(CCoverPoint* point)
 
 bool CSoldierAIComponent::CheckCoverIsBehind(CCoverPoint* point)
 {
-    vector3df u = point->GetPosition() - m_owner->GetPosition();
+    vector3df u = point->position - m_owner->GetPosition();
     if (u.getLength() != 0.0f)
         u.normalize();
     const vector3df& facing = m_owner->GetFront();
@@ -115,7 +115,7 @@ bool CSoldierAIComponent::IsNearCover(CCoverPoint* point)
 {
     auto* motion = static_cast<CMotionComponent*>(m_owner->GetComponent(CMotionComponent::kType));
     const float length = motion != nullptr ? motion->GetForwardJumpLen() : 0.0f;
-    return m_owner->GetPosition().getDistanceFrom(point->GetPosition()) < length;
+    return m_owner->GetPosition().getDistanceFrom(point->position) < length;
 }
 
 bool CSoldierAIComponent::CheckCanJumpToCover(CCoverPoint* point)
@@ -124,11 +124,11 @@ bool CSoldierAIComponent::CheckCanJumpToCover(CCoverPoint* point)
     CLevel* level = CLevel::GetLevel();
     if (motion == nullptr || level == nullptr)
         return false;
-    const float distance = m_owner->GetPosition().getDistanceFrom(point->GetPosition());
+    const float distance = m_owner->GetPosition().getDistanceFrom(point->position);
     if (std::fabs(distance - motion->GetForwardJumpLen()) > 30.0f)
         return false;
     const vector3df raise(0.0f, 0.0f, 10.0f);
-    IZone* pointZone = point->GetOwner() != nullptr ? point->GetOwner()->GetZone() : nullptr;
-    return level->VisibilityCheck(m_owner->GetPosition() + raise, m_owner->GetZone(), point->GetPosition() + raise,
+    IZone* pointZone = point->object != nullptr ? point->object->GetZone() : nullptr;
+    return level->VisibilityCheck(m_owner->GetPosition() + raise, m_owner->GetZone(), point->position + raise,
                                   pointZone, true, true);
 }

@@ -151,8 +151,8 @@ void CSoldierAIComponent::SA_ProcessScriptInstruction(int instruction, int param
         {
             ClearChase(motion);
             motion->coverApproachMode = parameter;
-            motion->StartRunToPositionUsingNavMesh(cover->GetPosition(), m_owner->GetZone());
-            motion->LookAtYaw(cover->GetPosition(), 360.0f);
+            motion->StartRunToPositionUsingNavMesh(cover->position, m_owner->GetZone());
+            motion->LookAtYaw(cover->position, 360.0f);
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "game/combat/CombatComponents.h"
 
+#include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CCivilianAIComponent.h"
 #include "game/combat/CPickableComponent.h"
@@ -27,4 +28,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CCivilianAIComponent::kType, &Make<CCivilianAIComponent>);
+    CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
 }

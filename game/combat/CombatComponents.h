@@ -1,4 +1,4 @@
 #pragma once
 
-/// Installs the component makers of the combat library: the bullet (26).
+/// Installs the component makers of the combat library.
 void COMBAT_RegisterComponents();

@@ -14,6 +14,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
+#include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/IBulletTimeServices.h"
@@ -160,6 +161,12 @@ public:
             bulletTime->Prepare(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame());
     }
     int GetSavedZoneGroup() override { return LEVEL_GetProgressZoneGroup(); }
+    // Groups belong to the AI controller, which lives above this library with the level's systems.
+    void CreateAIGroup(std::int32_t groupId) override
+    {
+        if (ILevelSystems* systems = ILevelSystems::Get())
+            systems->CreateAIGroup(groupId);
+    }
     void ShowReloadScreen() override { LEVEL_PushIngameLoading(0, -1); }
 
     vitrel::collada::CColladaFactory* GetColladaFactory() override { return &g_customColladaFactory; }

@@ -888,8 +888,8 @@ void CZone::Draw()
         object->Draw();
     for (CCoverPoint* coverPoint : m_coverPoints)
     {
-        const vector3df& base = coverPoint->GetPosition();
-        const vitrel::video::SColor colour = coverPoint->GetOccupant() != nullptr
+        const vector3df& base = coverPoint->position;
+        const vitrel::video::SColor colour = coverPoint->reservedBy != nullptr
                                                  ? vitrel::video::SColor(255, 0, 0, 255)
                                                  : vitrel::video::SColor(255, 255, 0, 0);
         DebugRenderLine(vitrel::core::line3d<float>(base, base + vector3df(0.0f, 0.0f, kCoverLineHeight)),

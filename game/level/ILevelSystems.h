@@ -51,6 +51,9 @@ public:
     /// singleton (`Init` is separate).
     virtual void CreateAIController() = 0;
     virtual void DestroyAIController() = 0;
+    /// A new AI group with this id at the AI controller (a group record of the level file);
+    /// nothing without a controller.
+    virtual void CreateAIGroup(int /*groupId*/) {}
     virtual void CreateScriptHost() = 0;
     /// Deletes the script host; its threads may wait on objects, so this comes before the zones.
     virtual void DestroyScriptHost() = 0;

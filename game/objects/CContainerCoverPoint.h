@@ -16,7 +16,7 @@ public:
 
     /// Position in the object's own space.
     vitrel::core::vector3d<float> m_position;
-    /// Degrees about the vertical axis; the facing is +y turned by it, then by the object's rotation.
+    /// Yaw in degrees; the facing is (−sin, cos, 0) of it, then turned by the object's rotation.
     float m_facing = 0.0f;
     /// Kept, unused.
     float m_spare1 = 0.0f;
@@ -28,6 +28,6 @@ public:
     bool m_flag2 = false;
     /// Sets cover-point flag bit 4.
     bool m_flag3 = false;
-    /// Degrees; the cover point keeps its cosine.
+    /// Half-width of the protected cone in radians; the cover point keeps its cosine.
     float m_angle = 0.0f;
 };

@@ -7,45 +7,45 @@ class CContainerCoverPoint;
 class CGameObject;
 class IZone;
 
-/// A place an actor can take cover at, built by its object from a cover record element. This holds
-/// what the object gives it (place, facing, flags, angle); the AI that chooses cover reads it.
+/// A place a soldier can take cover at, built by its level object from one entry of the object's
+/// cover record: a world position snapped onto the zone's navigation mesh, a facing direction, a
+/// protected cone and three flags. The carrying object owns it; the zone lists it when the snap
+/// accepts it; the soldier AI reserves and leaves it. Main thread only.
 class CCoverPoint
 {
 public:
-    explicit CCoverPoint(CGameObject* owner) : m_owner(owner) {}
+    /// Farthest horizontal distance (80 units, squared) between a point and its place on the
+    /// navigation mesh for the zone to accept it.
+    static constexpr float kMaxSnapDistanceSq = 6400.0f;
 
-    /// Takes the position through `placement` (the object's placement matrix), the facing (+y
-    /// turned by the record's facing degrees about the vertical axis, then by `rotation`), flag
-    /// bits 1, 2 and 4 from the record's three flags and the cosine of its angle (degrees).
-    void InitFrom(const CContainerCoverPoint* record, const vitrel::core::CMatrix4<float>& placement,
-                  const vitrel::core::CMatrix4<float>& rotation);
+    /// `reservedBy` null, `valid` true, every vector and number 0.
+    explicit CCoverPoint(CGameObject* object) : object(object) {}
 
-    /// Snaps the cover point onto a navigation mesh of `zone`; false when it lies too far from it to
-    /// be used there. The navigation library, which knows the meshes, installs the snapping at
-    /// start-up; without it every cover point is kept where it is.
-    bool Init(IZone* zone) { return s_snap != nullptr ? s_snap(*this, zone) : true; }
-    using SnapFn = bool (*)(CCoverPoint& coverPoint, IZone* zone);
-    static void SetSnap(SnapFn snap) { s_snap = snap; }
-    void SetPosition(const vitrel::core::vector3d<float>& position) { m_position = position; }
+    /// Fills the point from one record entry: the position through `objectTransform` (the object's
+    /// rotation, scale and position), the direction (−sin t, cos t, 0) for the record's yaw t
+    /// (degrees, converted in double) turned by `objectRotation`, the cosine of the record's angle
+    /// (radians) and the flag bits 0x1, 0x2, 0x4 from its three bytes. A null entry changes nothing.
+    void InitFrom(const CContainerCoverPoint* entry, const vitrel::core::CMatrix4<float>& objectTransform,
+                  const vitrel::core::CMatrix4<float>& objectRotation);
 
-    /// The actor that holds the cover point, or null when it is free (set by the AI).
-    CGameObject* GetOccupant() const { return m_occupant; }
-    void SetOccupant(CGameObject* occupant) { m_occupant = occupant; }
+    /// Frees the point and snaps it onto the navigation mesh `zone` uses now (through the
+    /// navigation services). True when the zone may list it: without a mesh (or without the
+    /// navigation services) always, the position unchanged; with one when the mesh's closest point
+    /// lies within 80 units horizontally, which becomes the position. Otherwise `valid` turns false.
+    bool Init(IZone* zone);
 
-    CGameObject* GetOwner() const { return m_owner; }
-    const vitrel::core::vector3d<float>& GetPosition() const { return m_position; }
-    /// Unit facing direction in world space.
-    const vitrel::core::vector3d<float>& GetFacing() const { return m_facing; }
-    int GetFlags() const { return m_flags; }
-    float GetCosAngle() const { return m_cosAngle; }
-
-private:
-    CGameObject* m_owner;
-    vitrel::core::vector3d<float> m_position;
-    vitrel::core::vector3d<float> m_facing{0.0f, 1.0f, 0.0f};
-    int m_flags = 0;
-    float m_cosAngle = 1.0f;
-    CGameObject* m_occupant = nullptr;
-
-    inline static SnapFn s_snap = nullptr;
+    /// The soldier holding the point, or null.
+    CGameObject* reservedBy = nullptr;
+    /// The level object that carries the point.
+    CGameObject* object;
+    /// False once the point lay too far from its zone's navigation mesh.
+    bool valid = true;
+    /// World position (snapped onto the mesh).
+    vitrel::core::vector3d<float> position{0.0f, 0.0f, 0.0f};
+    /// World facing direction, unit length.
+    vitrel::core::vector3d<float> direction{0.0f, 0.0f, 0.0f};
+    /// Bits 0x1, 0x2, 0x4 from the record's three flag bytes.
+    int flags = 0;
+    /// Cosine of the half-width of the protected cone.
+    float cosAngle = 0.0f;
 };

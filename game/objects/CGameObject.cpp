@@ -215,6 +215,15 @@ void CGameObject::SetTeam(char team)
     m_team = static_cast<signed char>(team);
 }
 
+bool CGameObject::IsEnemy(const CGameObject* other) const
+{
+    if (other == nullptr)
+        return false;
+    if (const ISoldierAI* soldier = SoldierAI())
+        return soldier->IsEnemy(other->GetTeam());
+    return true;
+}
+
 void CGameObject::GiveUp() {}
 
 void CGameObject::Init(IZone* zone)

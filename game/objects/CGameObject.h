@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+class CAIGroup;
 class CComponentBase;
 struct Capsule;
 struct TTarget;
@@ -308,6 +309,13 @@ public:
     int GetTeam() const;
     /// Sets the object's own team.
     void SetTeam(char team);
+    /// Whether this object counts `other` as an enemy: with a soldier AI, whether it lists the
+    /// other's team as an enemy team; without one, true.
+    bool IsEnemy(const CGameObject* other) const;
+    /// The AI group the object's group component put it in, or null.
+    CAIGroup* GetGroup() const { return m_group; }
+    /// Set by the group component (null: no group).
+    void SetGroup(CAIGroup* group) { m_group = group; }
     /// Nothing to do for a plain object.
     void GiveUp();
 
@@ -403,4 +411,6 @@ protected:
     std::int32_t m_materialSetCount = 0;
     std::int32_t m_currentMaterialSet = 0;
     std::int32_t m_groundSurface = 0;
+    /// Not owned (the AI controller owns its groups).
+    CAIGroup* m_group = nullptr;
 };

@@ -212,18 +212,20 @@ void CStateAutomatComponent::SA_ProcessScriptInstruction(int instruction, int pa
             awareness->Alert(false, false);
         break;
     case 7:
-        // TEMP_PLACEHOLDER: lock the motion on the awareness target once the motion is complete.
-        (void)motion;
+        if (motion != nullptr && awareness != nullptr)
+            motion->LockTarget(awareness->GetCurrentTarget());
         break;
     case 8:
-        // TEMP_PLACEHOLDER: release the motion's target.
+        if (motion != nullptr)
+            motion->ReleaseTarget();
         break;
     case 9:
-        // TEMP_PLACEHOLDER: turn toward the awareness target at `parameter` degrees per second.
-        (void)parameter;
+        if (motion != nullptr && awareness != nullptr && awareness->GetCurrentTarget() != nullptr)
+            motion->LookAtYaw(awareness->GetCurrentTarget(), static_cast<float>(parameter));
         break;
     case 32:
-        // TEMP_PLACEHOLDER: stop the motion.
+        if (motion != nullptr)
+            motion->StopMotion(false);
         break;
     case 182:
         if (awareness != nullptr)
@@ -240,9 +242,12 @@ void CStateAutomatComponent::SA_OnFocusGain(StateAutomat::State& state)
     if (tpl == nullptr)
         return;
     NPCAnimationComponent* npc = NpcAnimation(m_owner);
-    if (!tpl->animation.empty() && npc != nullptr)
+    CMotionComponent* motion = Motion(m_owner);
+    if (!tpl->animation.empty() && npc != nullptr &&
+        (motion == nullptr || motion->dyingPhase == CMotionComponent::DYING_CHECK_FALL))
     {
-        // TEMP_PLACEHOLDER: a dying motion plays nothing; a live one stops its move first.
+        if (motion != nullptr && !m_owner->IsDead())
+            motion->StopMotion(true);
         npc->PlayAnimation(tpl->animation.c_str(), tpl->animation_blend, tpl->animation_loop != 0);
         npc->SetCurrentAnimationSpeed(static_cast<float>(tpl->animation_speed) * 0.01f);
     }

@@ -8,6 +8,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CCoverPoint.h"
+#include "game/objects/INavigationServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
@@ -871,22 +872,50 @@ TEST_F(ZoneTest, ResetLeavesTheZoneInactiveHiddenAndWithoutPortals)
 
 // Cover points and navigation meshes
 
+/// Navigation whose mesh, for one zone, puts every point at x = 0.
+class CoverSnapNavigation : public INavigationServices
+{
+public:
+    explicit CoverSnapNavigation(IZone* zone) : m_zone(zone) {}
+    CNavPath* CreatePath() override { return nullptr; }
+    void DeletePath(CNavPath*) override {}
+    void ClearPath(CNavPath*) override {}
+    void AddPoint(CNavPath*, const vector3df&) override {}
+    bool GetNextPoint(CNavPath*, vector3df&) override { return false; }
+    int GetPointCount(const CNavPath*) const override { return 0; }
+    int GetNextIndex(const CNavPath*) const override { return 0; }
+    bool SetPath(CNavPath*, IZone*, const vector3df&, IZone*, const vector3df&, bool) override
+    {
+        return false;
+    }
+    bool HasNavMesh(IZone* zone) const override { return zone == m_zone; }
+    bool GetClosestPointOnMesh(IZone* zone, const vector3df& point, vector3df& out) const override
+    {
+        if (zone != m_zone)
+            return false;
+        out = vector3df(0.0f, point.Y, point.Z);
+        return true;
+    }
+
+private:
+    IZone* m_zone;
+};
+
 TEST_F(ZoneTest, CoverPointsAreKeptWhenTheirSnapAcceptsThem)
 {
     CZone zone;
     CCoverPoint near(nullptr), far(nullptr), other(nullptr);
-    far.SetPosition(vector3df(500, 0, 0));
+    far.position = vector3df(500, 0, 0);
     // Without navigation every cover point is kept, in order.
     zone.AddCoverPoints({&near, &far});
     EXPECT_EQ(zone.GetCoverPoints(), (std::vector<CCoverPoint*>{&near, &far}));
 
-    static CZone* s_zone = nullptr;
-    s_zone = &zone;
-    CCoverPoint::SetSnap([](CCoverPoint& point, IZone* where)
-                         { return where == s_zone && point.GetPosition().X < 80.0f; });
+    CoverSnapNavigation navigation(&zone);
+    INavigationServices::Set(&navigation);
     zone.AddCoverPoints({&other, &far});
-    CCoverPoint::SetSnap(nullptr);
+    INavigationServices::Set(nullptr);
     EXPECT_EQ(zone.GetCoverPoints(), (std::vector<CCoverPoint*>{&near, &far, &other}));
+    EXPECT_FALSE(far.valid);
     zone.Unload(false);
     EXPECT_TRUE(zone.GetCoverPoints().empty());
 }

@@ -114,7 +114,7 @@ GolBytes PoolRecord(int templateId, int initial, int limit)
 GolBytes CoverRecord(float x, float y, float z)
 {
     GolBytes b;
-    b.Count(1).Vec3(x, y, z).Float(0).Float(0).Float(0).Flag(true).Flag(false).Flag(true).Float(60);
+    b.Count(1).Vec3(x, y, z).Float(0).Float(0).Float(0).Flag(true).Flag(false).Flag(true).Float(0.5f);
     return b;
 }
 
@@ -624,11 +624,11 @@ TEST(GameObjectCoverTest, CoverPointsFollowThePlacement)
     object.InitComponentCover(nullptr);
     ASSERT_EQ(object.GetCoverPoints().size(), 1u);
     const CCoverPoint* point = object.GetCoverPoints()[0];
-    EXPECT_EQ(point->GetOwner(), &object);
-    EXPECT_FLOAT_EQ(point->GetPosition().X, 12.0f) << "scaled, then moved";
-    EXPECT_EQ(point->GetFlags(), 1 | 4);
-    EXPECT_NEAR(point->GetCosAngle(), 0.5f, 1e-6f);
-    EXPECT_NEAR(point->GetFacing().Y, 1.0f, 1e-6f);
+    EXPECT_EQ(point->object, &object);
+    EXPECT_FLOAT_EQ(point->position.X, 12.0f) << "scaled, then moved";
+    EXPECT_EQ(point->flags, 1 | 4);
+    EXPECT_NEAR(point->cosAngle, 0.87758256f, 1e-6f) << "the angle is in radians";
+    EXPECT_NEAR(point->direction.Y, 1.0f, 1e-6f);
 
     // Placing the object in a zone hands the cover points over before the components start.
     std::vector<std::string> calls;

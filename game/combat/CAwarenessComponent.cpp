@@ -1,0 +1,317 @@
+#include "game/combat/CAwarenessComponent.h"
+
+#include "engine/os/Printer.h"
+#include "game/actors/PlayerComponent.h"
+#include "game/combat/CAIController.h"
+#include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/objects/CComponentAwareness.h"
+#include "game/objects/CDebugDrawComponent.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/EvGenericParam.h"
+#include "game/objects/GlobalEventManager.h"
+#include "game/objects/OwnedComponentRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+using vector3df = vitrel::core::vector3d<float>;
+
+namespace
+{
+
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+/// The countdown values (inclusive) at which an update skips the detection pass.
+constexpr int kSkipLow = 2;
+constexpr int kSkipHigh = 101;
+/// Frames per candidate (plus one) between two detection passes.
+constexpr int kFramesPerCandidate = 5;
+/// A candidate's aim point, in parts of its height.
+constexpr float kAimHeight = 0.75f;
+/// The close range, in parts of the attack range.
+constexpr float kCloseRange = 0.8f;
+/// The dot product above which an object counts as faced.
+constexpr float kFacingDot = 0.99f;
+
+PlayerComponent* PlayerComponentOf(CGameObject* object)
+{
+    return object != nullptr ? dynamic_cast<PlayerComponent*>(
+                                   object->GetComponent(CAwarenessComponent::kPlayerComponentType))
+                             : nullptr;
+}
+
+} // namespace
+
+bool CTarget::operator<(const CTarget& other) const
+{
+    const bool visible = (flags & VISIBLE) != 0;
+    const bool otherVisible = (other.flags & VISIBLE) != 0;
+    if (visible != otherVisible)
+        return visible;
+    return distanceSq < other.distanceSq;
+}
+
+CAwarenessComponent::CAwarenessComponent(CGameObject* owner) : IComponent(owner)
+{
+    ResetComponent();
+    if (GlobalEventManager::Singleton)
+        GlobalEventManager::Singleton->attach(CAIController::kObjectUnloadedEvent, this);
+}
+
+CAwarenessComponent::~CAwarenessComponent()
+{
+    if (GlobalEventManager::Singleton)
+        GlobalEventManager::Singleton->detach(CAIController::kObjectUnloadedEvent, this);
+    if (ownsSettings)
+        delete settings;
+}
+
+void CAwarenessComponent::Load(CMemoryStream* stream)
+{
+    if (!LoadOwnedComponentRecord(stream, GetTemplate(), settings, ownsSettings))
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "CAwarenessComponent: the awareness record does not read");
+    if (settings == nullptr)
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "CAwarenessComponent: no awareness record; the actor perceives nothing");
+}
+
+void CAwarenessComponent::Init()
+{
+    ReInit();
+}
+
+void CAwarenessComponent::ReInit()
+{
+    Alert(false, false);
+}
+
+void CAwarenessComponent::ResetComponent()
+{
+    shootTarget = nullptr;
+    SetCurrentTarget(nullptr);
+    cosHalfFieldOfView = 0.0f;
+    detectCountdown = 1;
+    isAlerted = 0;
+}
+
+void CAwarenessComponent::Update(int /*elapsedMs*/)
+{
+    const int countdown = detectCountdown;
+    detectCountdown = countdown - 1;
+    if (countdown >= kSkipLow && countdown <= kSkipHigh)
+        return;
+    DetectTarget();
+}
+
+void CAwarenessComponent::Alert(bool alerted, bool propagate)
+{
+    isAlerted = alerted ? 1 : 0;
+    const float fieldOfView =
+        settings != nullptr ? (alerted ? settings->m_alertFieldOfView : settings->m_calmFieldOfView) : 0.0f;
+    cosHalfFieldOfView = std::cos(fieldOfView * 0.5f * kDegToRad);
+    viewDistance =
+        settings != nullptr ? (alerted ? settings->m_alertViewDistance : settings->m_calmViewDistance) : 0.0f;
+    if (alerted && propagate && CAIController::Singleton)
+        CAIController::Singleton->AlertEnemies(m_owner);
+    if (auto* debugDraw =
+            m_owner != nullptr ? dynamic_cast<CDebugDrawComponent*>(m_owner->m_debugDrawComponent) : nullptr)
+    {
+        debugDraw->SetVisiblityCircle(viewDistance, fieldOfView);
+        debugDraw->SetMeleeCircle(GetMeleeRange(), 360.0f);
+    }
+}
+
+void CAwarenessComponent::ClearPerception()
+{
+    targetVisible = 0;
+    targetInView = 0;
+    targetSensed = 0;
+    targetInAttackRange = 0;
+    targetInCloseRange = 0;
+    targetInMeleeRange = 0;
+}
+
+void CAwarenessComponent::SetCurrentTarget(CGameObject* target)
+{
+    if (target == nullptr)
+        ClearPerception();
+    CGameObject* previous = currentTarget;
+    if (previous != nullptr && !(target == previous && targetInView))
+    {
+        CLevel* level = CLevel::GetLevel();
+        if (level != nullptr && previous == level->GetPlayer())
+            if (PlayerComponent* player = PlayerComponentOf(previous))
+                player->SetTargetedBy(m_owner, false);
+    }
+    currentTarget = target;
+    if (target != nullptr && targetInView)
+        if (PlayerComponent* player = PlayerComponentOf(target))
+            player->SetTargetedBy(m_owner, true);
+}
+
+bool CAwarenessComponent::IsFacingTarget(CGameObject* object) const
+{
+    if (object == nullptr || object->IsDead() || m_owner == nullptr)
+        return false;
+    vector3df d = object->GetPosition() - m_owner->GetPosition();
+    d.Z = 0.0f;
+    d.normalize();
+    return d.dotProduct(m_owner->GetFront()) > kFacingDot;
+}
+
+float CAwarenessComponent::GetMeleeRange() const
+{
+    return settings != nullptr ? settings->m_meleeRange : 0.0f;
+}
+
+void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
+{
+    out.clear();
+    auto add = [&out](CGameObject* object)
+    {
+        CTarget target;
+        target.object = object;
+        out.push_back(target);
+    };
+    if (shootTarget != nullptr)
+    {
+        add(shootTarget);
+        return;
+    }
+    CLevel* level = CLevel::GetLevel();
+    if (level == nullptr)
+        return;
+    CGameObject* player = level->GetPlayer();
+    if (player != nullptr && m_owner->IsEnemy(player))
+        add(player);
+    CZonesManager* zones = level->GetZonesManager();
+    if (zones == nullptr)
+        return;
+    for (CZone* zone : zones->GetZones())
+    {
+        if (zone == nullptr || zone->GetActiveCount() <= 0)
+            continue;
+        for (CGameObject* object : zone->GetObjects())
+        {
+            if (object == m_owner || object->GetTeam() == -1 || !object->IsTargetable() ||
+                !object->IsVisible() || object->IsDead() || !m_owner->IsEnemy(object))
+                continue;
+            add(object);
+        }
+    }
+}
+
+void CAwarenessComponent::DetectTarget()
+{
+    if (m_owner == nullptr || settings == nullptr)
+        return;
+    // An owner without hit points (dead, or dying) keeps its last results.
+    if (m_owner->m_healthComponent != nullptr && m_owner->GetHealth() <= 0.0f)
+        return;
+    GatherCandidates(candidates);
+    detectCountdown = kFramesPerCandidate * (static_cast<int>(candidates.size()) + 1);
+    if (candidates.empty())
+    {
+        SetCurrentTarget(nullptr);
+        return;
+    }
+    for (CTarget& target : candidates)
+        DetectTarget(target);
+    std::stable_sort(candidates.begin(), candidates.end());
+
+    const CTarget& best = candidates.front();
+    targetVisible = (best.flags & CTarget::VISIBLE) ? 1 : 0;
+    targetInView = (best.flags & CTarget::IN_VIEW) ? 1 : 0;
+    targetInAttackRange = (best.flags & CTarget::IN_ATTACK) ? 1 : 0;
+    targetInCloseRange = (best.flags & CTarget::IN_CLOSE) ? 1 : 0;
+    targetInMeleeRange = (best.flags & CTarget::IN_MELEE) ? 1 : 0;
+    lastKnownPosition = best.lastSeenPosition;
+    lastKnownZone = best.lastSeenZone;
+    targetDistanceSq = best.distanceSq;
+    SetCurrentTarget(best.object);
+}
+
+void CAwarenessComponent::DetectTarget(CTarget& target)
+{
+    if ((target.flags & CTarget::CANDIDATE) == 0 || target.object == nullptr || settings == nullptr)
+        return;
+    const bool noticed = (target.flags & (CTarget::VISIBLE | CTarget::SENSED)) != 0;
+    target.flags &= CTarget::CANDIDATE | CTarget::SEEN;
+    CGameObject* candidate = target.object;
+    if (candidate->IsDead())
+    {
+        target.flags = 0;
+        target.score = 0.0f;
+        return;
+    }
+    IZone* ownerZone = m_owner->GetZone();
+    if (auto* zone = dynamic_cast<CZone*>(ownerZone))
+        if (!zone->IsCollisionActive())
+            return;
+
+    const vector3df d = candidate->GetPosition() - m_owner->GetPosition();
+    target.distanceSq = d.getLengthSQ();
+    const float h = d.X * d.X + d.Y * d.Y;
+    CAIController* controller = CAIController::Singleton;
+
+    if (settings->m_senseDistance * settings->m_senseDistance >= h)
+    {
+        target.flags |= CTarget::SENSED;
+        if (!noticed)
+            target.flags |= CTarget::NEW;
+        targetSensed = 1;
+        lastKnownPosition = candidate->GetPosition();
+        lastKnownZone = candidate->GetZone();
+        if (controller != nullptr)
+            controller->RegisterLastPositionOfTarget(lastKnownPosition, m_owner, lastKnownZone);
+    }
+    if (viewDistance * viewDistance < h)
+        return;
+
+    vector3df u(d.X, d.Y, 0.0f);
+    if (h != 0.0f)
+        u /= std::sqrt(h);
+    if (cosHalfFieldOfView > u.dotProduct(m_owner->GetFront()))
+        return;
+
+    CLevel* level = CLevel::GetLevel();
+    const vector3df eye = m_owner->GetPosition() +
+                          vector3df(0.0f, 0.0f, m_owner->GetHeight() * settings->m_eyeHeightPercent / 100.0f);
+    const vector3df aim =
+        candidate->GetPosition() + vector3df(0.0f, 0.0f, kAimHeight * candidate->GetHeight());
+    if (level != nullptr && level->VisibilityCheck(eye, ownerZone, aim, candidate->GetZone(), true, false))
+        target.flags |= CTarget::VISIBLE;
+
+    target.flags |= CTarget::IN_VIEW;
+    const float attack = settings->m_attackRange;
+    if (attack * attack > h)
+        target.flags |= CTarget::IN_ATTACK;
+    if ((kCloseRange * attack) * (kCloseRange * attack) > h)
+        target.flags |= CTarget::IN_CLOSE;
+    if (!noticed)
+        target.flags |= CTarget::NEW;
+    if (settings->m_meleeRange * settings->m_meleeRange > h)
+        target.flags |= CTarget::IN_MELEE;
+    target.flags |= CTarget::SEEN;
+
+    target.lastSeenPosition = candidate->GetPosition();
+    target.lastSeenZone = candidate->GetZone();
+    if (controller != nullptr)
+        controller->RegisterLastPositionOfTarget(lastKnownPosition, m_owner, lastKnownZone);
+}
+
+void CAwarenessComponent::onEvent(const IEvent* event, const EventManager* /*manager*/)
+{
+    if (event == nullptr || event->m_id != CAIController::kObjectUnloadedEvent)
+        return;
+    auto* object = static_cast<CGameObject*>(static_cast<const EvGenericParam*>(event)->m_param);
+    if (object == nullptr)
+        return;
+    if (shootTarget == object)
+        shootTarget = nullptr;
+    // The owner leaving drops its target too, so the player stops counting it among its hunters.
+    if (currentTarget == object || object == m_owner)
+        SetCurrentTarget(nullptr);
+}
