@@ -1,6 +1,7 @@
 #include "game/actors/ActorComponents.h"
 
 #include "game/actors/CAnimationComponent.h"
+#include "game/actors/CMotionComponent.h"
 #include "game/actors/HealthComponent.h"
 #include "game/actors/JumpZoneComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
@@ -26,6 +27,7 @@ void ACTORS_RegisterComponents()
     CComponentFactory::RegisterMaker(CAnimationComponent::kType, &Make<CAnimationComponent>);
     CComponentFactory::RegisterMaker(CHealthComponent::kType, &Make<CHealthComponent>);
     CComponentFactory::RegisterMaker(CJumpZoneComponent::kType, &Make<CJumpZoneComponent>);
+    CComponentFactory::RegisterMaker(CMotionComponent::kType, &Make<CMotionComponent>);
     CComponentFactory::RegisterMaker(NPCAnimationComponent::kType, &Make<NPCAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerAnimationComponent::kType, &Make<PlayerAnimationComponent>);
     CComponentFactory::RegisterMaker(PlayerComponent::kType, &Make<PlayerComponent>);

@@ -231,7 +231,10 @@ void CMotionComponent::onRootTranslation(const vector3df& local)
     moveDelta = world;
     const vector3df target = m_owner->GetPosition() + moveDelta;
     CLevel* level = CLevel::GetLevel();
-    PlayerComponent* player = level ? level->GetPlayerComponent() : nullptr;
+    CGameObject* playerObject = level ? level->GetPlayer() : nullptr;
+    auto* player = playerObject
+                       ? dynamic_cast<PlayerComponent*>(playerObject->GetComponent(PlayerComponent::kType))
+                       : nullptr;
     if (player != nullptr && player->IsHeadButtTarget(m_owner))
     {
         // A head-butted body may not be pushed off its walkable ground.
@@ -332,7 +335,7 @@ void CMotionComponent::updatePathMotion()
     // Facing.
     if (!chase)
     {
-        CCoverPoint* cover = soldier ? soldier->GetCover() : nullptr;
+        CCoverPoint* cover = soldier ? soldier->GetCoverPoint() : nullptr;
         const vector3df alongPath = position + direction * segmentLength;
         if (cover == nullptr)
             LookAtYaw(alongPath, 160.0f);
@@ -385,7 +388,7 @@ void CMotionComponent::updatePathMotion()
     {
         travelled -= segmentLength;
         if (segmentLength > kShortSegment ||
-            (soldier != nullptr && (soldier->GetWaypoint() != nullptr || soldier->GetCover() != nullptr)))
+            (soldier != nullptr && (soldier->HasWaypoint() || soldier->GetCoverPoint() != nullptr)))
             sharpTurnSeen = false;
         if (!SetNextPointOnPath())
         {
@@ -896,5 +899,5 @@ bool CMotionComponent::IsOneHandAiming() const
     if (aiming)
         return true;
     const ISoldierAI* soldier = soldierAI();
-    return soldier != nullptr && soldier->GetCover() != nullptr;
+    return soldier != nullptr && soldier->GetCoverPoint() != nullptr;
 }
