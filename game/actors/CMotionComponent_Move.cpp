@@ -352,9 +352,9 @@ void CMotionComponent::updatePathMotion()
                 const int remaining =
                     navigation && path ? navigation->GetPointCount(path) - navigation->GetNextIndex(path) : 0;
                 const float jump = GetForwardJumpLen();
-                if (cover->GetPosition().getDistanceFromSQ(position) <= jump * jump + 90000.0f &&
+                if (cover->position.getDistanceFromSQ(position) <= jump * jump + 90000.0f &&
                     remaining <= 3)
-                    LookAtYaw(cover->GetPosition(), 400.0f);
+                    LookAtYaw(cover->position, 400.0f);
                 else if (coverApproachMode == 1 || coverApproachMode == 2)
                     LookAtYaw(alongPath, 160.0f);
                 else

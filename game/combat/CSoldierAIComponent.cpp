@@ -375,7 +375,7 @@ void CSoldierAIComponent::OnEvent(int eventId, const void* data)
     case kEventMotionFinished:
         if (cover != nullptr)
         {
-            if (TruncatedDistanceSq(m_owner->GetPosition(), cover->GetPosition()) < kCoverReachedSq)
+            if (TruncatedDistanceSq(m_owner->GetPosition(), cover->position) < kCoverReachedSq)
             {
                 inCover = true;
                 if (CMotionComponent* motion = MotionOf(m_owner))
@@ -500,7 +500,7 @@ void CSoldierAIComponent::SaveSave(CMemoryStream* stream)
     stream->WriteBool(standRequested);
     stream->WriteBool(crouched);
     stream->WriteBool(idleAnimations);
-    stream->WriteInt(cover != nullptr && cover->GetOwner() != nullptr ? cover->GetOwner()->GetId() : 0);
+    stream->WriteInt(cover != nullptr && cover->object != nullptr ? cover->object->GetId() : 0);
     stream->WriteInt(waypoint != nullptr ? waypoint->m_id : 0);
     stream->WriteInt(timeInCover);
     stream->WriteBool(inCover);
@@ -546,8 +546,7 @@ void CSoldierAIComponent::SaveLoad(CMemoryStream* stream)
     if (coverObjectId != 0)
         if (const auto* zone = dynamic_cast<const CZone*>(m_owner->GetZone()))
             for (CCoverPoint* point : zone->GetCoverPoints())
-                if (point != nullptr && point->GetOwner() != nullptr &&
-                    point->GetOwner()->GetId() == coverObjectId)
+                if (point != nullptr && point->object != nullptr && point->object->GetId() == coverObjectId)
                 {
                     cover = point;
                     break;

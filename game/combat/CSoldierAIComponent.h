@@ -97,11 +97,10 @@ public:
     bool CanSprint() const override;
     void SetWeaponVisisble(bool visible) override;
     void NotifyAllForMeleeFight(bool notice) override;
-    CCoverPoint* GetCoverPoint() const override { return cover; }
-    bool HasWaypoint() const override { return waypoint != nullptr; }
-    /// The explosion-death flag of the motion is the soldier's explosive-hit flag.
-    bool IsExplosionDeath() const override { return hitByExplosive; }
-    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
+    CCoverPoint* GetCover() const override { return cover; }
+    CWayPointObject* GetWaypoint() const override { return waypoint; }
+    /// Also the motion's explosion-death flag: a dead body keeps turning away from the blast.
+    bool IsHitByExplosive() const override { return hitByExplosive; }
     int GetWeaponRange() const override;
     int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }

@@ -14,7 +14,9 @@
 #include "game/fx/CFpsParticleSizeAffector.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
+#include "game/combat/TTarget.h"
 #include "game/level/CLevel.h"
+#include "game/level/Capsule.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentLevelProperties.h"
@@ -23,6 +25,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameRandom.h"
+#include "game/objects/IAwareness.h"
 #include "game/objects/IHealthServices.h"
 
 #include <cmath>
@@ -155,6 +158,21 @@ vector3df CSoldierAIComponent::GetMuzzlePosition() const
             weapon->IsAkimbo() && !weapon->IsRightHandNext() ? weapon->leftMuzzleNode : weapon->muzzleNode;
     // A weapon without its muzzle node shoots from the soldier's own position.
     return muzzle != nullptr ? muzzle->getAbsolutePosition() : m_owner->GetPosition();
+}
+
+bool CSoldierAIComponent::CheckFriendlyFire()
+{
+    IAwareness* awareness = IAwareness::Of(m_owner);
+    CGameObject* target = awareness != nullptr ? awareness->GetCurrentTarget() : nullptr;
+    CLevel* level = CLevel::GetLevel();
+    if (target == nullptr || level == nullptr)
+        return false;
+    const vector3df from = GetMuzzlePosition();
+    const vector3df to = target->GetPosition() + vector3df(0.0f, 0.0f, 0.9f * target->GetHeight());
+    TTarget hit;
+    TTarget teammate;
+    level->GetTargetHitByRay(hit, teammate, Capsule(from, to, 0.0f), m_owner, true, false);
+    return hit.object != nullptr && !m_owner->IsEnemy(hit.object);
 }
 
 void CSoldierAIComponent::Fire(CGameObject* target, int withAnimation)

@@ -5,6 +5,7 @@
 #include "game/combat/CCivilianAIComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -29,4 +30,5 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CCivilianAIComponent::kType, &Make<CCivilianAIComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
+    CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);
 }
