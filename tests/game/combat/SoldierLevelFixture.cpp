@@ -214,6 +214,11 @@ void SoldierLevelFixture::Put(const std::string& name, const std::vector<std::ui
 void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlState>& automatA,
                                const std::vector<GraphmlState>& automatB)
 {
+    // A second load replaces the first level, with what it queued.
+    m_scripts.reset();
+    m_level.reset();
+    m_controller.reset();
+    m_events.ClearEventsFromQueue();
     Put("probe_a.graphml", testsupport::GraphmlWriter::File(automatA));
     Put("probe_b.graphml", testsupport::GraphmlWriter::File(automatB));
 
