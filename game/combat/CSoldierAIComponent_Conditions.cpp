@@ -44,10 +44,7 @@ Structs::SA_State* CSoldierAIComponent::SA_CreateStateData(int type, CMemoryStre
 {
     // The idle state's record has the layout of the object state's.
     if (type == 2 && stream != nullptr)
-    {
-        Structs::GameObjectState* record = Structs::GameObjectState::Read(*stream);
-        return record;
-    }
+        return Structs::IdleState::Read(*stream);
     return CStateAutomatComponent::SA_CreateStateData(type, stream);
 }
 

@@ -85,7 +85,9 @@ void CSoldierAIComponent::SA_ProcessScriptInstruction(int instruction, int param
         return;
     case 20:
     case 21:
-        if (waypoint != nullptr && motion != nullptr)
+        if (waypoint == nullptr)
+            return;
+        if (motion != nullptr)
         {
             ClearChase(motion);
             const vector3df point = waypoint->m_position;
@@ -95,13 +97,14 @@ void CSoldierAIComponent::SA_ProcessScriptInstruction(int instruction, int param
             }
             else
             {
-                waypointSprint = parameter == 1;
-                motion->sprint = parameter == 1;
                 motion->StartRunToPositionUsingNavMesh(point, waypoint->GetZone());
+                motion->sprint = parameter == 1;
                 motion->LookAtYaw(point, 360.0f);
             }
-            LeaveCurrentCover();
         }
+        if (instruction == 21)
+            waypointSprint = parameter == 1;
+        LeaveCurrentCover();
         return;
     case 22:
     case 23:
@@ -188,7 +191,7 @@ void CSoldierAIComponent::SA_ProcessScriptInstruction(int instruction, int param
         }
         return;
     case 37:
-        StartTorsoClip("mc_weapon_change");
+        RequestSwitchToSecondaryWeapon();
         return;
     case 38:
         return;
