@@ -23,6 +23,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/CoverRecordWriter.h"
 #include "tests/support/gol/GolWriter.h"
+#include "tests/support/gol/WeaponRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/navmesh/NavMeshWriter.h"
@@ -247,6 +248,10 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
     coversB.points.back().angle = 0.5f;
     library.Add(GolTemplate{kCoverTemplateA, "cover_a", {}, {placement, Component(76, true, coversA.Write())}});
     library.Add(GolTemplate{kCoverTemplateB, "cover_b", {}, {placement, Component(76, true, coversB.Write())}});
+    // The weapon a soldier's record that names none is given.
+    testsupport::WeaponRecord weapon;
+    weapon.clipSize = kClipSize;
+    library.Add(GolTemplate{CSoldierAIComponent::kDefaultWeaponId, "weapon", {}, {placement, Component(30, true, weapon.Write())}});
     library.Add(GolTemplate{lvc::kCollisionTemplate,
                             "collision",
                             {},

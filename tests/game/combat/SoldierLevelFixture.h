@@ -51,6 +51,8 @@ constexpr std::int32_t kSoldierTeam = 1;
 constexpr std::int32_t kPlayerTeam = 0;
 /// The awareness ranges of both soldiers.
 constexpr float kMeleeRange = 100.0f;
+/// The clip of the soldiers' weapon.
+constexpr std::int32_t kClipSize = 12;
 
 /// Where things stand; every test may move them before loading.
 struct Layout

@@ -14,6 +14,7 @@
 #include "game/objects/EvMakeNoise.h"
 #include "game/objects/GameRandom.h"
 #include "game/combat/CNavPath.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/script/CLuaScriptManager.h"
 
 extern "C" {
@@ -272,9 +273,28 @@ TEST_F(SoldierLevelTest, NewPositionIsDrawnBehindTheSoldier)
     }
 }
 
+TEST_F(SoldierLevelTest, ReloadFillsTheEmptyClip)
+{
+    // A reloads (36); B shows whether its clip is empty (41).
+    Load(Layout(), RunOnFlag(36, 0), Follow({41}));
+    Frames(2);
+    ASSERT_NE(Soldier(kSoldierA)->weapon, nullptr);
+    ASSERT_NE(Soldier(kSoldierB)->weapon, nullptr);
+    EXPECT_EQ(State(kSoldierB), 0);
+    Soldier(kSoldierA)->weapon->SetAmmo(0);
+    Soldier(kSoldierB)->weapon->SetAmmo(0);
+    Soldier(kSoldierA)->scriptFlag2 = true;
+    Frame();
+    EXPECT_EQ(Soldier(kSoldierA)->weapon->GetAmmo(), kClipSize);
+    EXPECT_EQ(State(kSoldierB), 1);
+}
+
 TEST_F(SoldierLevelTest, CrouchInstructionSetsThePosture)
 {
-    Load(Layout(), RunOnFlag(44, 1), RunOnFlag(44, 0));
+    // B's running state is the soldier's idle kind (type 2), read with the object state's layout.
+    std::vector<testsupport::GraphmlState> standUp = RunOnFlag(44, 0);
+    standUp[1].type = 2;
+    Load(Layout(), RunOnFlag(44, 1), standUp);
     Frames(2);
     Soldier(kSoldierA)->crouchRequested = true;
     Soldier(kSoldierB)->crouched = true;
