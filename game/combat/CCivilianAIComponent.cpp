@@ -46,7 +46,8 @@ void CCivilianAIComponent::Load(CMemoryStream* stream)
                     m_owner->GetId());
     if (settings == nullptr)
     {
-        std::printf("CCivilianAIComponent: object %d has no civilian record; no automaton\n", m_owner->GetId());
+        std::printf("CCivilianAIComponent: object %d has no civilian record; no automaton\n",
+                    m_owner->GetId());
         return;
     }
     CStateAutomatComponent::Load(settings->m_automatFile.c_str());

@@ -27,7 +27,8 @@ CGameObject* LevelPlayer()
 PlayerComponent* LevelPlayerComponent()
 {
     CGameObject* player = LevelPlayer();
-    return player != nullptr ? static_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType)) : nullptr;
+    return player != nullptr ? static_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType))
+                             : nullptr;
 }
 
 bool HasPendingEvent(const std::vector<int>& ids, int id)
@@ -131,11 +132,13 @@ int CSoldierAIComponent::SA_CheckCondition(const StateAutomat::State& state, int
     case 48:
         return motion != nullptr && !motion->targetOutOfRange;
     case 49:
-        return target != nullptr && m_owner->GetPosition().getDistanceFromSQ(target->GetPosition()) < 19600.0f;
+        return target != nullptr &&
+               m_owner->GetPosition().getDistanceFromSQ(target->GetPosition()) < 19600.0f;
     case 50:
         return motion != nullptr && motion->moveWithoutAim;
     case 51:
-        return target != nullptr && m_owner->GetPosition().getDistanceFromSQ(target->GetPosition()) < 90000.0f;
+        return target != nullptr &&
+               m_owner->GetPosition().getDistanceFromSQ(target->GetPosition()) < 90000.0f;
     case 52:
         return strafing;
     case 53:

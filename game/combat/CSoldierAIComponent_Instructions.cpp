@@ -38,7 +38,8 @@ void CSoldierAIComponent::SA_ProcessScriptInstruction(int instruction, int param
     auto* motion = static_cast<CMotionComponent*>(m_owner->GetComponent(CMotionComponent::kType));
     IAwareness* awareness = Awareness();
     CGameObject* target = awareness != nullptr ? awareness->GetCurrentTarget() : nullptr;
-    auto* animation = static_cast<NPCAnimationComponent*>(m_owner->GetComponent(NPCAnimationComponent::kType));
+    auto* animation =
+        static_cast<NPCAnimationComponent*>(m_owner->GetComponent(NPCAnimationComponent::kType));
     switch (instruction)
     {
     case 1:
@@ -297,7 +298,8 @@ const char* CSoldierAIComponent::ShootClipName(int offset) const
 
 void CSoldierAIComponent::StartTorsoClip(const char* name)
 {
-    auto* animation = static_cast<NPCAnimationComponent*>(m_owner->GetComponent(NPCAnimationComponent::kType));
+    auto* animation =
+        static_cast<NPCAnimationComponent*>(m_owner->GetComponent(NPCAnimationComponent::kType));
     if (animation != nullptr && name != nullptr)
         animation->TorsoAnimStart(name, false, 1.0f, 300);
 }

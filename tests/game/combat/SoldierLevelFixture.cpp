@@ -33,7 +33,8 @@
 #include <cstdlib>
 #include <fstream>
 
-extern "C" {
+extern "C"
+{
 #include <lua.h>
 }
 
@@ -225,13 +226,15 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
 
     const GolComponent placement = Component(0, false, lvc::HeadBytes(lvc::Head()));
     GolLibraryWriter library;
-    for (const auto& soldier : {std::make_pair(kSoldierTemplateA, "probe_a"), std::make_pair(kSoldierTemplateB, "probe_b")})
-        library.Add(GolTemplate{soldier.first,
-                                "soldier",
-                                {},
-                                {placement, Component(17, true, HealthRecord()),
-                                 Component(21, true, AwarenessRecord()), Component(19, true, MotionRecord()),
-                                 Component(45, true, SoldierRecord(soldier.second, layout.coverSearchDistance))}});
+    for (const auto& soldier :
+         {std::make_pair(kSoldierTemplateA, "probe_a"), std::make_pair(kSoldierTemplateB, "probe_b")})
+        library.Add(
+            GolTemplate{soldier.first,
+                        "soldier",
+                        {},
+                        {placement, Component(17, true, HealthRecord()),
+                         Component(21, true, AwarenessRecord()), Component(19, true, MotionRecord()),
+                         Component(45, true, SoldierRecord(soldier.second, layout.coverSearchDistance))}});
     testsupport::CoverRecord coversA;
     for (const auto& point : layout.coversA)
     {
@@ -246,16 +249,22 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
     coversB.points.push_back(testsupport::CoverPointRecord{});
     coversB.points.back().yaw = 180.0f;
     coversB.points.back().angle = 0.5f;
-    library.Add(GolTemplate{kCoverTemplateA, "cover_a", {}, {placement, Component(76, true, coversA.Write())}});
-    library.Add(GolTemplate{kCoverTemplateB, "cover_b", {}, {placement, Component(76, true, coversB.Write())}});
+    library.Add(
+        GolTemplate{kCoverTemplateA, "cover_a", {}, {placement, Component(76, true, coversA.Write())}});
+    library.Add(
+        GolTemplate{kCoverTemplateB, "cover_b", {}, {placement, Component(76, true, coversB.Write())}});
     // The weapon a soldier's record that names none is given.
     testsupport::WeaponRecord weapon;
     weapon.clipSize = kClipSize;
-    library.Add(GolTemplate{CSoldierAIComponent::kDefaultWeaponId, "weapon", {}, {placement, Component(30, true, weapon.Write())}});
-    library.Add(GolTemplate{lvc::kCollisionTemplate,
-                            "collision",
+    library.Add(GolTemplate{CSoldierAIComponent::kDefaultWeaponId,
+                            "weapon",
                             {},
-                            {placement, Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh()))}});
+                            {placement, Component(30, true, weapon.Write())}});
+    library.Add(
+        GolTemplate{lvc::kCollisionTemplate,
+                    "collision",
+                    {},
+                    {placement, Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh()))}});
 
     lvc::LvcWriter level;
     lvc::LevelProperties properties;
@@ -265,14 +274,16 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
     level.Zone(lvc::HeadWithId(kZoneA), "", "", 0.0f, true);
     level.NavMesh(navmesh::Grid(4, 4, 500.0f, 0.0f, -1000.0f, -1000.0f));
     GolBytes floorA = lvc::HeadBytes(lvc::HeadWithId(kFloorA));
-    floorA.Append(lvc::CollisionRecordBytes(lvc::CollisionMesh().Floor(-1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f, 1)));
+    floorA.Append(
+        lvc::CollisionRecordBytes(lvc::CollisionMesh().Floor(-1000.0f, -1000.0f, 1000.0f, 1000.0f, 0.0f, 1)));
     level.Object(lvc::kCollisionTemplate, floorA);
     level.Object(kCoverTemplateA, lvc::HeadBytes(lvc::HeadWithId(kCoverObjectA)));
     level.Object(kSoldierTemplateA, lvc::HeadBytes(At(kSoldierA, layout.soldierA)));
     level.Object(kSoldierTemplateB, lvc::HeadBytes(At(kSoldierB, layout.soldierB)));
     level.Zone(lvc::HeadWithId(kZoneB), "", "", 0.0f, true);
     GolBytes floorB = lvc::HeadBytes(lvc::HeadWithId(kFloorB));
-    floorB.Append(lvc::CollisionRecordBytes(lvc::CollisionMesh().Floor(1000.0f, -1000.0f, 3000.0f, 1000.0f, 0.0f, 1)));
+    floorB.Append(
+        lvc::CollisionRecordBytes(lvc::CollisionMesh().Floor(1000.0f, -1000.0f, 3000.0f, 1000.0f, 0.0f, 1)));
     level.Object(lvc::kCollisionTemplate, floorB);
     if (layout.coverInZoneB)
         level.Object(kCoverTemplateB, lvc::HeadBytes(At(kCoverObjectB, vector3df(0.0f, 50.0f, 0.0f))));
@@ -332,8 +343,9 @@ CGameObject* SoldierLevelFixture::Object(std::int32_t id) const
 CSoldierAIComponent* SoldierLevelFixture::Soldier(std::int32_t id) const
 {
     CGameObject* object = Object(id);
-    return object != nullptr ? dynamic_cast<CSoldierAIComponent*>(object->GetComponent(CSoldierAIComponent::kType))
-                             : nullptr;
+    return object != nullptr
+               ? dynamic_cast<CSoldierAIComponent*>(object->GetComponent(CSoldierAIComponent::kType))
+               : nullptr;
 }
 
 CMotionComponent* SoldierLevelFixture::Motion(std::int32_t id) const
@@ -346,7 +358,8 @@ CMotionComponent* SoldierLevelFixture::Motion(std::int32_t id) const
 int SoldierLevelFixture::State(std::int32_t id) const
 {
     CSoldierAIComponent* soldier = Soldier(id);
-    if (soldier == nullptr || soldier->GetAutomat() == nullptr || soldier->GetAutomat()->GetCurrentState() == nullptr)
+    if (soldier == nullptr || soldier->GetAutomat() == nullptr ||
+        soldier->GetAutomat()->GetCurrentState() == nullptr)
         return -1;
     return soldier->GetAutomat()->GetStateId(soldier->GetAutomat()->GetCurrentState());
 }

@@ -62,10 +62,8 @@ struct Layout
     vector3df player{0.0f, 1000.0f, 0.0f};
     /// Cover points of the zone-1 cover object, which stands at the origin unturned: (x, y, yaw in
     /// degrees); each protects a cone of 0.5 radians on either side of its facing.
-    std::vector<std::array<float, 3>> coversA = {{0.0f, -100.0f, 180.0f},
-                                                 {0.0f, 200.0f, 0.0f},
-                                                 {0.0f, 300.0f, 180.0f},
-                                                 {0.0f, 400.0f, 180.0f}};
+    std::vector<std::array<float, 3>> coversA = {
+        {0.0f, -100.0f, 180.0f}, {0.0f, 200.0f, 0.0f}, {0.0f, 300.0f, 180.0f}, {0.0f, 400.0f, 180.0f}};
     /// The zone-2 cover object at (0, 50): one point, facing away from the player.
     bool coverInZoneB = true;
     float coverSearchDistance = 500.0f;

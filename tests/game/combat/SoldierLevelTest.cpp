@@ -17,7 +17,8 @@
 #include "game/combat/CWeaponComponent.h"
 #include "game/script/CLuaScriptManager.h"
 
-extern "C" {
+extern "C"
+{
 #include <lua.h>
 }
 
@@ -61,7 +62,6 @@ TEST_F(SoldierLevelTest, DistanceConditionsAreStrict)
         EXPECT_EQ(State(kSoldierB), c.state51) << c.distance;
     }
 }
-
 
 TEST_F(SoldierLevelTest, HeardShotIsTrueOnceThenFollowsThePlayersShooting)
 {
@@ -107,6 +107,25 @@ TEST_F(SoldierLevelTest, HeadHitLooksOnlyAtTheStepsFirstHurt)
         EXPECT_EQ(State(kSoldierA), c.state) << c.parts.size();
         // 56: any hurt since the last step.
         EXPECT_EQ(State(kSoldierB), c.parts.empty() ? 0 : 1) << c.parts.size();
+    }
+}
+
+TEST_F(SoldierLevelTest, HitsCountForFiftyMilliseconds)
+{
+    // Condition 58 == 2. Two bullets hit between frames; the step of each frame runs before the
+    // frame drops hits older than 50 ms: the play clock is 33 ms on at the first frame (kept), 66
+    // at the second (dropped after its step), so the third step sees none.
+    Load(Layout(), Follow({8, 58, Value(2)}), kIdle);
+    Frames(2);
+    CGameObject bulletA(1);
+    CGameObject bulletB(1);
+    Soldier(kSoldierA)->PushHitTaken(&bulletA);
+    Soldier(kSoldierA)->PushHitTaken(&bulletB);
+    const int expected[] = {1, 1, 0};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Frame();
+        EXPECT_EQ(State(kSoldierA), expected[frame]) << frame;
     }
 }
 
@@ -338,13 +357,15 @@ TEST_F(SoldierLevelTest, AScriptWaitingForAllEnemiesDeadResumesAfterTheLastDeath
     const std::string source = "function w() WaitForEvent('AllEnemiesDead'); done = 1 end";
     ASSERT_EQ(m_scripts->LoadFromBuffer(source.data(), static_cast<int>(source.size()), "test", true), 0);
     m_scripts->StartFunction(m_scripts->GetFuncRef("w"), 0, nullptr);
-    auto done = [this]() {
+    auto done = [this]()
+    {
         lua_getglobal(m_scripts->GetState(), "done");
         const bool set = !lua_isnil(m_scripts->GetState(), -1);
         lua_settop(m_scripts->GetState(), 0);
         return set;
     };
-    const auto kill = [this](std::int32_t id) {
+    const auto kill = [this](std::int32_t id)
+    {
         CDamage damage;
         damage.m_amount = 1000.0f;
         Object(id)->ReceiveDamage(damage);
