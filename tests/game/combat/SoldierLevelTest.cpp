@@ -258,7 +258,9 @@ TEST_F(SoldierLevelTest, ChoosesTheNearestSafeCoverOfItsZoneNotBehindIt)
         EXPECT_EQ(Motion(kSoldierA)->state, c.changed ? 2 : 0) << c.name;
         EXPECT_EQ(Motion(kSoldierA)->coverApproachMode, c.changed ? 2 : 0) << c.name;
         if (c.otherHolds300)
+        {
             EXPECT_EQ(CoverAt(0.0f, 300.0f)->reservedBy, Object(kSoldierB)) << c.name;
+        }
     }
 }
 
