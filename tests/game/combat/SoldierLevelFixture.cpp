@@ -23,6 +23,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/CoverRecordWriter.h"
 #include "tests/support/gol/GolWriter.h"
+#include "tests/support/gol/SoldierRecordWriter.h"
 #include "tests/support/gol/WeaponRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/LvcWriter.h"
@@ -101,17 +102,16 @@ GolBytes MotionRecord()
     return record;
 }
 
-/// The soldier settings in their read order: the automaton (on), mood 0, the cover search
-/// distance, team 1 with team 0 an enemy from the start, no weapons named.
+/// The automaton (on), the cover search distance, team 1 with team 0 an enemy from the start, no
+/// weapons named (the library's default weapon).
 GolBytes SoldierRecord(const std::string& automaton, float coverSearchDistance)
 {
-    GolBytes record;
-    record.Str(automaton).Flag(true).Flag(false).Int(0).Float(coverSearchDistance);
-    record.Int(0).Str("").Int(0).Int(0).Str("");
-    record.Flag(false).Float(0.0f).Float(0.0f).Flag(false).Int(0).Int(kSoldierTeam);
-    record.Count(1).Int(kPlayerTeam).Int(2);
-    record.Str("").Str("").Int(0).Int(0).Int(0).Int(0).Int(0).Flag(false);
-    return record;
+    testsupport::SoldierRecord record;
+    record.automatNames = automaton;
+    record.coverSearchDistance = coverSearchDistance;
+    record.team = kSoldierTeam;
+    record.teamRelations = {{kPlayerTeam, 2}};
+    return record.Write();
 }
 
 /// Sees all around within 3000 units; melee range 100.
