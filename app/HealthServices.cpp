@@ -3,6 +3,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -125,6 +126,18 @@ public:
     {
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
+    }
+    void DropBloodDecal(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodDecal();
+    }
+    void DropBloodStain(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodStain();
     }
 
 private:

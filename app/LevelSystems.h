@@ -61,6 +61,7 @@ public:
     void RestartEffect(IComponent* effect) override;
     void ActivateDecal(IComponent* decal) override;
     void OnObjectDestroyed() override;
+    void StopShootSound(CGameObject* object) override;
 };
 
 /// Installs the level's systems, its flow through the game's states, progress and menus, and
