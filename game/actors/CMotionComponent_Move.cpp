@@ -335,7 +335,7 @@ void CMotionComponent::updatePathMotion()
     // Facing.
     if (!chase)
     {
-        CCoverPoint* cover = soldier ? soldier->GetCoverPoint() : nullptr;
+        CCoverPoint* cover = soldier ? soldier->GetCover() : nullptr;
         const vector3df alongPath = position + direction * segmentLength;
         if (cover == nullptr)
             LookAtYaw(alongPath, 160.0f);
@@ -388,7 +388,7 @@ void CMotionComponent::updatePathMotion()
     {
         travelled -= segmentLength;
         if (segmentLength > kShortSegment ||
-            (soldier != nullptr && (soldier->HasWaypoint() || soldier->GetCoverPoint() != nullptr)))
+            (soldier != nullptr && (soldier->GetWaypoint() != nullptr || soldier->GetCover() != nullptr)))
             sharpTurnSeen = false;
         if (!SetNextPointOnPath())
         {
@@ -899,5 +899,5 @@ bool CMotionComponent::IsOneHandAiming() const
     if (aiming)
         return true;
     const ISoldierAI* soldier = soldierAI();
-    return soldier != nullptr && soldier->GetCoverPoint() != nullptr;
+    return soldier != nullptr && soldier->GetCover() != nullptr;
 }

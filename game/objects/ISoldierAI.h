@@ -2,6 +2,7 @@
 
 class CCoverPoint;
 class CGameObject;
+class CWayPointObject;
 
 namespace vitrel::scene
 {
@@ -57,17 +58,16 @@ public:
     /// The weapon in hand lets the soldier sprint after a far target.
     virtual bool CanSprint() const { return false; }
     /// The cover point the soldier holds now, or null.
-    virtual CCoverPoint* GetCoverPoint() const { return nullptr; }
-    /// The soldier has been sent to a waypoint it has not reached.
-    virtual bool HasWaypoint() const { return false; }
+    virtual CCoverPoint* GetCover() const { return nullptr; }
+    /// The waypoint the soldier is sent to, or null.
+    virtual CWayPointObject* GetWaypoint() const { return nullptr; }
     /// The range of the weapon in hand in world units (its template's integer range); 0 without one.
     virtual int GetWeaponRange() const { return 0; }
     /// The hurt-clip kind of the weapon in hand (its template's animation group); 0 without one.
     virtual int GetWeaponHurtKind() const { return 0; }
-    /// Set when the soldier dies by an explosion: its body keeps turning and the death motions use
-    /// the thrown variants.
-    virtual bool IsExplosionDeath() const { return false; }
-    virtual void SetExplosionDeath(bool /*explosionDeath*/) {}
+    /// The last damage came from an explosive (set through `SetHitByExplosive`): a dead body keeps
+    /// turning and its death motions use the thrown variants.
+    virtual bool IsHitByExplosive() const { return false; }
     /// Shows or hides both weapon objects.
     virtual void SetWeaponVisisble(bool /*visible*/) {}
     /// Tells every other soldier of the active zones that a melee fight runs (or ended).

@@ -58,12 +58,11 @@ public:
     int GetMood() const override { return mood; }
     bool CanFall() const override { return canFall; }
     bool CanSprint() const override { return canSprint; }
-    CCoverPoint* GetCoverPoint() const override { return cover; }
-    bool HasWaypoint() const override { return waypoint != nullptr; }
+    CCoverPoint* GetCover() const override { return cover; }
+    CWayPointObject* GetWaypoint() const override { return waypoint; }
     int GetWeaponRange() const override { return weaponRange; }
     int GetWeaponHurtKind() const override { return hurtKind; }
-    bool IsExplosionDeath() const override { return hitByExplosive; }
-    void SetExplosionDeath(bool explosionDeath) override { hitByExplosive = explosionDeath; }
+    bool IsHitByExplosive() const override { return hitByExplosive; }
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
 
     void EnableAutomat(bool enable) override { automat = enable; }
