@@ -1,5 +1,6 @@
 #include "app/HealthServices.h"
 
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
@@ -139,6 +140,7 @@ public:
                 object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
             soldier->DropBloodStain();
     }
+    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 
 private:
     /// Whether the next qualifying kill may show the death camera.

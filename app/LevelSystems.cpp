@@ -10,6 +10,7 @@
 #include "game/combat/CAIController.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CSoldierAIComponent.h"
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
@@ -419,6 +420,11 @@ void LevelSystems::ActivateDecal(IComponent* decal)
 {
     if (auto* component = dynamic_cast<CDecalComponent*>(decal))
         component->Activate();
+}
+
+void LevelSystems::DropItems(CGameObject* object)
+{
+    CItemsDroppableComponent::DropItemsOf(object);
 }
 
 void LevelSystems::OnObjectDestroyed()

@@ -60,6 +60,7 @@ public:
     void RestoreCameraFov(CGameCamera* camera) override;
     void RestartEffect(IComponent* effect) override;
     void ActivateDecal(IComponent* decal) override;
+    void DropItems(CGameObject* object) override;
     void OnObjectDestroyed() override;
     void StopShootSound(CGameObject* object) override;
 };

@@ -299,7 +299,33 @@ private:
 
     // Helpers of the turning step (CMotionComponent_Turning.cpp).
 
+    /// The look-at request toward `object` for one rotation flag; speed 0 faces it at once.
+    void lookAtObject(CGameObject* object, float speed, int flag);
+    /// The turn-by-angle request of one axis.
+    void rotateByAngle(float angle, float speed, float& requested, float& left, int flag);
+    /// One frame of a turn by angle on one axis: `step` degrees while more than a step is left.
+    void turnByAngleStep(float step, float& requested, float& left, int flag);
+    /// One frame of a turn toward the aim point on one axis, `angle` degrees away from it.
+    void turnTowardStep(float step, float angle, int flag);
+    /// A pause starts: remember the NPC animation's clip (unless one is remembered) and loop "idle".
+    void pauseAnimation();
+    /// A pause ends: the remembered clip plays again, looping, and is forgotten.
+    void resumeAnimation();
+
     // Helpers of the death motions (CMotionComponent_Death.cpp).
+
+    /// The ledge test of a soldier that may fall; true when the fall-off clip started.
+    bool startFallFromLedge();
+    /// The body lies across an edge (feet on ground, head beyond it): start the slide away from it.
+    void checkEdgeLanding(const vector3df& head);
+    /// Whether the body over `from` has no typed ground close below but ground far below: then it
+    /// falls (`p` keeps its height plus the frame's drop).
+    void checkFallBelow(const vector3df& from, vector3df& p);
+    /// The NPC animation's root-motion axes (1 X, 2 Y, 4 Z).
+    void setMotionMask(int mask);
+    void hideShadow();
+    /// One of the four body-fall sounds, at `at` (where the body lands).
+    void playFallSound(const vector3df& at);
 
     bool ownsTemplate = false;
     /// Whether this component is subscribed to global event 36.

@@ -5,6 +5,7 @@
 
 #include "engine/core/triangle3d.h"
 #include "engine/os/Printer.h"
+#include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/level/CCollisionComponent.h"
@@ -27,7 +28,6 @@ namespace
 using vector3df = vitrel::core::vector3d<float>;
 
 constexpr int kCollisionComponent = 14;
-constexpr int kMeleeCombatComponent = 9;
 /// The object whose side jumps land on the mesh point itself.
 constexpr int kMeshLandingJumper = 7324;
 /// Soldier mood that never retreats from a close target.
@@ -140,8 +140,10 @@ bool CMotionComponent::automatEnabled() const
 
 bool CMotionComponent::meleeFightUnderWay() const
 {
-    // TEMP_PLACEHOLDER: reads the melee-combat component's phase once it exists.
-    return m_owner != nullptr && m_owner->GetComponent(kMeleeCombatComponent) != nullptr && false;
+    const auto* melee =
+        m_owner ? dynamic_cast<const CMeleeCombatComponent*>(m_owner->GetComponent(CMeleeCombatComponent::kType))
+                : nullptr;
+    return melee != nullptr && melee->state != 0;
 }
 
 bool CMotionComponent::hasNavMesh() const
@@ -352,8 +354,7 @@ void CMotionComponent::updatePathMotion()
                 const int remaining =
                     navigation && path ? navigation->GetPointCount(path) - navigation->GetNextIndex(path) : 0;
                 const float jump = GetForwardJumpLen();
-                if (cover->position.getDistanceFromSQ(position) <= jump * jump + 90000.0f &&
-                    remaining <= 3)
+                if (cover->position.getDistanceFromSQ(position) <= jump * jump + 90000.0f && remaining <= 3)
                     LookAtYaw(cover->position, 400.0f);
                 else if (coverApproachMode == 1 || coverApproachMode == 2)
                     LookAtYaw(alongPath, 160.0f);

@@ -3,6 +3,7 @@
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CCivilianAIComponent.h"
+#include "game/combat/CFollowWaypointComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
 #include "game/combat/CSoldierAIComponent.h"
@@ -29,6 +30,7 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CCivilianAIComponent::kType, &Make<CCivilianAIComponent>);
+    CComponentFactory::RegisterMaker(CFollowWaypointComponent::kType, &Make<CFollowWaypointComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
     CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);
 }

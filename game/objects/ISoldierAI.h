@@ -38,6 +38,9 @@ public:
     virtual bool IsEnemy(int /*team*/) const { return true; }
     /// The soldier's current weapon type ("WeaponType", 5 the sniper rifle); −1 without a weapon.
     virtual int GetCurrentWeaponType() const { return -1; }
+    /// The pick-up object ids of the weapon in hand and of its ammunition (its template's); false,
+    /// and both left alone, without a weapon.
+    virtual bool GetWeaponPickupIds(int& /*weapon*/, int& /*ammunition*/) const { return false; }
     /// The soldier's mood, a value of the script enumeration "AIMoodType" (3 sprinter and 5 cop
     /// never count as fighting the player; 4 "AgileMiniboss", 9 "ElDiablo" take fixed splash
     /// damage); 0 by default.

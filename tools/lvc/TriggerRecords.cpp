@@ -25,6 +25,15 @@ GolBytes JumpZoneRecordBytes(std::int32_t cinematicJumps, bool unused)
     return GolBytes().Flag(unused).Int(cinematicJumps);
 }
 
+GolBytes JumpRecordBytes(const std::vector<JumpEntry>& jumps, std::int32_t countDelta)
+{
+    GolBytes bytes;
+    bytes.Int(static_cast<std::int32_t>(jumps.size()) + countDelta);
+    for (const JumpEntry& jump : jumps)
+        bytes.Str(jump.animation).Float(jump.launchAngle).Float(jump.speed);
+    return bytes;
+}
+
 GolBytes PlayerObjectiveRecordBytes(bool currentAtStart, std::int32_t nextObjectiveId, float radius)
 {
     return GolBytes().Flag(currentAtStart).Int(nextObjectiveId).Float(radius);

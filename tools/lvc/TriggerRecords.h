@@ -1,8 +1,8 @@
 #pragma once
 
 // Records of the level's trigger-like objects, as per-instance data of their components: the
-// volume trigger (5), the spot trigger (6), the player objective (8), the highway (10) and the
-// jump zone (60).
+// volume trigger (5), the spot trigger (6), the player objective (8), the highway (10), the
+// jump zone (60) and the jump list (24).
 
 #include "tools/lvc/LvcWriter.h"
 
@@ -39,6 +39,17 @@ GolBytes PlayerObjectiveRecordBytes(bool currentAtStart, std::int32_t nextObject
 /// The jump zone's record: a byte the game does not read and the number of jumps through the zone
 /// shown with the dramatic camera.
 GolBytes JumpZoneRecordBytes(std::int32_t cinematicJumps, bool unused = false);
+
+/// One jump of an animated object's jump list.
+struct JumpEntry
+{
+    std::string animation;
+    float launchAngle = 0.0f;
+    float speed = 1.0f;
+};
+/// The jump list's record: the count, then each jump's clip name, launch angle and speed.
+/// `countDelta` is added to the written count, to write a wrong count on purpose.
+GolBytes JumpRecordBytes(const std::vector<JumpEntry>& jumps, std::int32_t countDelta = 0);
 
 /// One segment type of a highway: its scene file and instance count.
 struct HighwaySegment

@@ -73,6 +73,36 @@ inline testsupport::VdaeAnimationLibrary runLibrary()
     return lib;
 }
 
+/// A library of the skeleton's clips one after another, 1 ms apart. `Clip` has a `name`, a
+/// `length` in ms and the root's `travel` over the clip: the root moves from `rootStart` to
+/// `rootStart` + travel, the other bones hold x 1.
+template <class Clip>
+testsupport::VdaeAnimationLibrary clipLibrary(const std::vector<Clip>& clips,
+                                              const vitrel::core::vector3d<float>& rootStart = {})
+{
+    testsupport::VdaeAnimationLibrary lib;
+    std::vector<std::int32_t> times;
+    std::vector<float> root;
+    std::vector<float> rest;
+    int start = 0;
+    for (const Clip& clip : clips)
+    {
+        lib.clips.push_back({clip.name, start, start + clip.length});
+        const vitrel::core::vector3d<float> end = rootStart + clip.travel;
+        times.push_back(start);
+        root.insert(root.end(), {rootStart.X, rootStart.Y, rootStart.Z});
+        times.push_back(start + clip.length);
+        root.insert(root.end(), {end.X, end.Y, end.Z});
+        rest.insert(rest.end(), {1, 0, 0, 1, 0, 0});
+        start += clip.length + 1;
+    }
+    lib.defaultClip = {"", 0, start};
+    lib.animations.push_back(vitrel::test::positionKeys("Bip01-node", times, root));
+    for (const char* bone : {"Bip01_Spine-node", "Bip01_Spine1-node", "Bip01_Head-node"})
+        lib.animations.push_back(vitrel::test::positionKeys(bone, times, rest));
+    return lib;
+}
+
 class AnimatorFixture : public vitrel::test::AnimationPlaybackFixture
 {
 protected:

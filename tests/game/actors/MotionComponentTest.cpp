@@ -10,10 +10,12 @@
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/BlendController.h"
+#include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/level/CWayPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/objects/CCoverPoint.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/INavigationServices.h"
 #include "game/objects/ScriptEventData.h"
@@ -257,6 +259,85 @@ TEST_F(MotionTest, SecondSharpTurnOnShortSegmentsStopsUnlessSomethingKeepsTheMov
     }
 }
 
+// ---- Facing and the chase ----
+
+TEST_F(MotionTest, FacingAlongThePathOrTowardCoverOrTheTarget)
+{
+    // Running from the origin to (0, 800); the target stands at (500, 500). Facing is chosen only
+    // without a chase.
+    struct Case
+    {
+        const char* name;
+        bool withCover;
+        vector3df coverAt;
+        int mode;
+        bool chase;
+        bool locksTarget;
+        vector3df lookPoint;
+        float turnRate;
+    };
+    const Case cases[] = {
+        {"no cover", false, {}, 0, false, false, {0, 800, 0}, 160.0f},
+        {"cover, mode 0", true, {0, 200, 0}, 0, false, true, {}, 140.0f},
+        {"near cover, mode 1", true, {0, 200, 0}, 1, false, false, {0, 200, 0}, 400.0f},
+        {"cover at 300, mode 2", true, {0, 300, 0}, 2, false, false, {0, 300, 0}, 400.0f},
+        {"far cover, mode 1", true, {0, 700, 0}, 1, false, false, {0, 800, 0}, 160.0f},
+        {"far cover, mode 3", true, {0, 700, 0}, 3, false, true, {}, 140.0f},
+        {"chase", true, {0, 200, 0}, 1, true, true, {}, 140.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600 + static_cast<int>(m_npcs.size()));
+        CMotionComponent& m = *npc.motion;
+        m.rotationPaused = true;
+        CCoverPoint cover(nullptr);
+        cover.position = c.coverAt;
+        npc.soldier->cover = c.withCover ? &cover : nullptr;
+        Place({500.0f, 500.0f, 0.0f});
+        npc.awareness->target = Player();
+        m.chase = c.chase;
+        m.chaseTargetPosition = Player()->GetPosition();
+        m.coverApproachMode = c.mode;
+        m.StartRunToPosition({0.0f, 800.0f, 0.0f});
+        Step(npc, 30, {0.0f, 10.0f, 0.0f});
+        EXPECT_EQ(m.state, CMotionComponent::STATE_RUN_PATH) << c.name;
+        EXPECT_EQ(m.lockTarget, c.locksTarget) << c.name;
+        // A chase locks the player when it takes its point; the others lock the awareness target.
+        if (c.locksTarget)
+        {
+            EXPECT_EQ(m.lookTarget, Player()) << c.name;
+        }
+        EXPECT_TRUE(Near(m.lookPoint, c.lookPoint.X, c.lookPoint.Y, c.lookPoint.Z, 1e-3f)) << c.name;
+        EXPECT_FLOAT_EQ(m.turnRate, c.turnRate) << c.name;
+        npc.soldier->cover = nullptr;
+    }
+}
+
+TEST_F(MotionTest, ChaseEndsWhenTheTargetHasMovedOffMoreThan300Units)
+{
+    struct Case
+    {
+        float moved;
+        bool keepsRunning;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{300.0f, true}, Case{300.1f, false}})
+    {
+        Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600 + static_cast<int>(m_npcs.size()));
+        CMotionComponent& m = *npc.motion;
+        m.rotationPaused = true;
+        m.chase = true;
+        m.chaseTargetPosition = {500.0f, 500.0f, 0.0f};
+        npc.awareness->target = Player();
+        Place({500.0f, 500.0f + c.moved, 0.0f});
+        m.StartRunToPosition({0.0f, 800.0f, 0.0f});
+        Step(npc, 30, {0.0f, 10.0f, 0.0f});
+        EXPECT_EQ(m.state, c.keepsRunning ? CMotionComponent::STATE_RUN_PATH : CMotionComponent::STATE_IDLE)
+            << c.moved;
+        EXPECT_NEAR(npc.object->GetPosition().Y, c.keepsRunning ? 10.0f : 0.0f, 1e-4f) << c.moved;
+        EXPECT_EQ(npc.events.Count(kMotionFinished), 0);
+    }
+}
+
 // ---- The retreat ----
 
 TEST_F(MotionTest, CloseTargetMakesTheSoldierStepBack)
@@ -387,6 +468,15 @@ TEST_F(MotionTest, StrafesNeedRoomOnTheMesh)
         EXPECT_TRUE(Near(m.strafeOrigin, c.x, 250.0f, 0.0f, 0.0f));
         EXPECT_TRUE(Near(m.strafeDirection, c.right ? 1.0f : -1.0f, 0.0f, 0.0f, 1e-5f));
     }
+
+    // A strafe whose planned path has four points or more starts and stops at once without
+    // failing: from (−450, 250) to (150, 250) the straight line crosses the diagonal of the cell
+    // [−500, 0] × [0, 500] at x = −250 and the cell edge at x = 0, one point each.
+    Npc& npc = AddNpc({-450.0f, 250.0f, 0.0f}, 0.0f, 690);
+    npc.motion->StartStrafeRight(0);
+    EXPECT_FALSE(npc.motion->lastMoveFailed);
+    EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
+    EXPECT_EQ(INavigationServices::Get()->GetPointCount(npc.motion->path), 4);
 }
 
 /// Body clips of the characters that jump and run: idle, the run of move set 2 (300 units ahead per
@@ -659,6 +749,26 @@ TEST_F(MotionTest, NobodySteeringMovesTheBodyFreelyButAHeadButtKeepsItNearTheMes
     npc.soldier->automat = false;
     Step(npc, 30, {0.0f, 20.0f, 0.0f});
     EXPECT_NEAR(npc.object->GetPosition().Y, 20.0f, 1e-4f);
+}
+
+TEST_F(MotionTest, RunningMeleeFightKeepsAPathStepsRulesWithTheAutomatonOff)
+{
+    // With the automaton off a path's root step moves the body freely (no 40/30 limit) unless a
+    // melee fight is under way, when the path update runs and discards the long step.
+    for (int fight : {0, 1})
+    {
+        Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600 + fight);
+        auto* melee = new CMeleeCombatComponent(npc.object);
+        npc.object->AddComponent(melee);
+        CMotionComponent& m = *npc.motion;
+        m.rotationPaused = true;
+        m.StartRunToPosition({0.0f, 500.0f, 0.0f});
+        npc.soldier->automat = false;
+        melee->state = fight;
+        Step(npc, 30, {0.0f, 50.0f, 0.0f});
+        EXPECT_NEAR(npc.object->GetPosition().Y, fight ? 0.0f : 50.0f, 1e-4f) << fight;
+        EXPECT_EQ(m.travelled, 0.0f) << "a free move does not count as travel";
+    }
 }
 
 TEST_F(MotionTest, ScriptMoveEventRunsToTheNamedWaypoint)

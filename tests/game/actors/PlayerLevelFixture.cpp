@@ -129,26 +129,7 @@ lvc::CollisionMesh Geometry()
 /// other bones hold still.
 testsupport::VdaeAnimationLibrary ClipLibrary(const std::vector<Clip>& clips)
 {
-    testsupport::VdaeAnimationLibrary lib;
-    std::vector<std::int32_t> times;
-    std::vector<float> root;
-    std::vector<float> rest;
-    int start = 0;
-    for (const Clip& clip : clips)
-    {
-        lib.clips.push_back({clip.name, start, start + clip.length});
-        times.push_back(start);
-        root.insert(root.end(), {0, 0, 0});
-        times.push_back(start + clip.length);
-        root.insert(root.end(), {clip.travel.X, clip.travel.Y, clip.travel.Z});
-        rest.insert(rest.end(), {1, 0, 0, 1, 0, 0});
-        start += clip.length + 1;
-    }
-    lib.defaultClip = {"", 0, start};
-    lib.animations.push_back(vitrel::test::positionKeys("Bip01-node", times, root));
-    for (const char* bone : {"Bip01_Spine-node", "Bip01_Spine1-node", "Bip01_Head-node"})
-        lib.animations.push_back(vitrel::test::positionKeys(bone, times, rest));
-    return lib;
+    return animtest::clipLibrary(clips);
 }
 
 IComponent* MakePlayerComponent(CGameObject* owner)
