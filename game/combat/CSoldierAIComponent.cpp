@@ -55,6 +55,7 @@ constexpr int kEventEnabled = 17;
 constexpr int kEventDisabled = 18;
 
 constexpr int kEnemySoundsComponent = 46;
+constexpr int kPlayerComponent = 33;
 constexpr int kRelationEnemy = 2;
 constexpr int kRelationEnemyWhenAttacked = 1;
 
@@ -96,7 +97,9 @@ CWayPointObject* FindWayPoint(int id)
 PlayerComponent* LevelPlayerComponent()
 {
     CLevel* level = CLevel::GetLevel();
-    return level != nullptr ? level->GetPlayerComponent() : nullptr;
+    CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+    return player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(kPlayerComponent))
+                             : nullptr;
 }
 
 /// Every soldier AI of the zones whose activity counter is above 0.

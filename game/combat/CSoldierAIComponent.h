@@ -92,6 +92,7 @@ public:
     void SetAffected(bool affected) override { scriptFlag = affected; }
     bool IsAffected() const override { return scriptFlag; }
     int GetCurrentWeaponType() const override;
+    bool GetWeaponPickupIds(int& weaponPickup, int& ammunitionPickup) const override;
     int GetMood() const override;
     bool CanFall() const override;
     bool CanSprint() const override;
@@ -117,6 +118,8 @@ public:
     /// mates in the active zones are told too.
     void AttackedByTeam(int otherTeam, bool propagate);
     void ResetTimerInCover() { timeInCover = 0; }
+    /// The value condition 70 reads (the spawn point sets 1 for a soldier it sends running).
+    void SetScriptMarker(int value) { scriptMarker = value; }
     /// Number of hits taken in the last 50 ms.
     int GetHitsTaken() const { return static_cast<int>(hitsTaken.size()); }
 

@@ -92,6 +92,16 @@ int CSoldierAIComponent::GetCurrentWeaponType() const
     return weapon != nullptr ? weapon->GetWeaponType() : -1;
 }
 
+bool CSoldierAIComponent::GetWeaponPickupIds(int& weaponPickup, int& ammunitionPickup) const
+{
+    const CComponentWeapon* record = weapon != nullptr ? weapon->GetWeaponTemplate() : nullptr;
+    if (record == nullptr)
+        return false;
+    weaponPickup = record->m_pickupObject;
+    ammunitionPickup = record->m_ammunitionObject;
+    return true;
+}
+
 bool CSoldierAIComponent::CanSprint() const
 {
     return weapon != nullptr && weapon->IsShotgun();

@@ -2,11 +2,11 @@
 
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/CMotionComponent.h"
-#include "game/actors/HealthComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IAwareness.h"
+#include "game/objects/IHealthListeners.h"
 #include "game/script/GameObjectState.h"
 #include "game/script/StateAutomatStructs.h"
 
@@ -45,9 +45,9 @@ CMotionComponent* Motion(const CGameObject* owner)
     return dynamic_cast<CMotionComponent*>(owner->m_motionComponent);
 }
 
-CHealthComponent* Health(const CGameObject* owner)
+const IHealthListeners* Health(const CGameObject* owner)
 {
-    return dynamic_cast<CHealthComponent*>(owner->m_healthComponent);
+    return dynamic_cast<const IHealthListeners*>(owner->m_healthComponent);
 }
 
 } // namespace
@@ -168,7 +168,7 @@ int CStateAutomatComponent::SA_CheckCondition(const StateAutomat::State& state, 
     }
     case 115:
     {
-        const CHealthComponent* health = Health(m_owner);
+        const IHealthListeners* health = Health(m_owner);
         if (health == nullptr || health->GetMaxHealth() <= 0.0f)
             return 0;
         return static_cast<int>(health->GetHealth() / health->GetMaxHealth() * 100.0f);
@@ -177,8 +177,8 @@ int CStateAutomatComponent::SA_CheckCondition(const StateAutomat::State& state, 
         return awareness != nullptr && awareness->GetCurrentTarget() != nullptr ? 1 : 0;
     case 135:
     {
-        const CHealthComponent* health = Health(m_owner);
-        if (health == nullptr || health->IsDead())
+        const IHealthListeners* health = Health(m_owner);
+        if (health == nullptr || m_owner->IsDead())
             return 0;
         return static_cast<int>(health->GetHealth()) + 1;
     }

@@ -6,6 +6,7 @@
 
 #include "ShootingLevelFixture.h"
 
+#include "game/actors/PlayerComponent.h"
 #include "game/combat/CAIController.h"
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CWeaponComponent.h"
@@ -15,6 +16,8 @@
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CComponentSoldierAI.h"
 #include "game/objects/CDamage.h"
+#include "game/objects/EvGenericParam.h"
+#include "game/objects/EvMakeNoise.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IActorsCollision.h"
 #include "game/objects/IAwareness.h"
@@ -436,6 +439,72 @@ TEST_F(SoldierAITest, AWaypointChainAdvancesOnceTheSoldierIsWithin120Units)
         ASSERT_NE(soldier->waypoint, nullptr);
         EXPECT_EQ(soldier->waypoint->m_id, c.waypointAfter);
     }
+}
+
+TEST_F(SoldierAITest, ThePlayersFollowWaypointCountsAsReachedWithin300Units)
+{
+    LoadRange();
+    auto* playerObject = new CGameObject(13580);
+    auto* player = new PlayerComponent(playerObject);
+    playerObject->AddComponent(player);
+    m_level->SetPlayer(playerObject);
+    CWayPointObject* follow = player->followWaypoint;
+    follow->m_position = vector3df(0.0f, 1000.0f, 0.0f);
+    follow->m_next = 2;
+    follow->Init(m_zone);
+    ASSERT_NE(follow->GetNext(), nullptr);
+    struct Case
+    {
+        float distance;
+        bool advances;
+    };
+    for (const Case& c : {Case{299.9f, true}, Case{300.0f, false}})
+    {
+        SCOPED_TRACE(c.distance);
+        CSoldierAIComponent* soldier =
+            AddSoldier(testsupport::SoldierRecord(), vector3df(0.0f, 1000.0f - c.distance, 0.0f));
+        soldier->waypoint = follow;
+        soldier->OnEvent(4, nullptr);
+        EXPECT_EQ(soldier->waypoint, c.advances ? follow->GetNext() : follow);
+    }
+}
+
+TEST_F(SoldierAITest, ANoiseIsHeardOnlyInsideItsRadiusAndDeletedThingsAreForgotten)
+{
+    LoadRange();
+    struct Case
+    {
+        int radius;
+        bool heard;
+    };
+    // The soldier stands 300 from the noise.
+    for (const Case& c : {Case{300, false}, Case{301, true}, Case{100, false}})
+    {
+        SCOPED_TRACE(c.radius);
+        CSoldierAIComponent* soldier =
+            AddSoldier(testsupport::SoldierRecord(), vector3df(0.0f, 300.0f, 0.0f));
+        const EvMakeNoise noise(vector3df(0.0f, 0.0f, 0.0f), c.radius);
+        soldier->onEvent(&noise, nullptr);
+        EXPECT_EQ(soldier->heardNoise, c.heard);
+    }
+
+    CSoldierAIComponent* soldier = AddSoldier(testsupport::SoldierRecord(), vector3df(0.0f, 0.0f, 0.0f));
+    CWayPointObject* second = m_level->GetZonesManager()->FindWayPoint(2);
+    soldier->waypoint = second;
+    EvGenericParam otherWaypoint(37, m_level->GetZonesManager()->FindWayPoint(1));
+    soldier->onEvent(&otherWaypoint, nullptr);
+    EXPECT_EQ(soldier->waypoint, second);
+    EvGenericParam waypointGone(37, second);
+    soldier->onEvent(&waypointGone, nullptr);
+    EXPECT_EQ(soldier->waypoint, nullptr);
+
+    soldier->DropBloodStain();
+    soldier->Update(2000);
+    ASSERT_NE(soldier->bloodDecal, nullptr);
+    EvGenericParam decalGone(36, soldier->bloodDecal);
+    soldier->onEvent(&decalGone, nullptr);
+    EXPECT_EQ(soldier->bloodDecal, nullptr);
+    EXPECT_TRUE(Out(lvc::kShootingBloodDecalTemplate).empty()) << "the decal went back to its pool";
 }
 
 TEST_F(SoldierAITest, TheLastWaypointOfAChainClearsTheWaypointAndItsSprint)
