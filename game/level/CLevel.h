@@ -747,6 +747,8 @@ protected:
     void LoadSkyBoxRecord();
     void LoadLevelPropertiesRecord();
     void LoadZoneRecord(bool meta);
+    /// Builds a navigation mesh from the record and gives it to the zone being loaded.
+    void LoadNavMeshRecord();
     void LoadSpawnPointRecord();
     void LoadWayPointRecord();
     void LoadObjectRecord(std::int32_t type);

@@ -264,10 +264,7 @@ void CLevel::HandleRecord(std::int32_t type)
         return;
     case kNavMesh:
     case kNavMeshAlternate:
-        if (m_loadingZone == nullptr)
-            Printer::logf(vitrel::ELL_WARNING, "level file %s: navigation mesh before any zone skipped",
-                          m_fileName.c_str());
-        // Navigation meshes are read with the AI's navigation; until then the record is passed over.
+        LoadNavMeshRecord();
         return;
     case kAIGroup:
         if (!reload)
@@ -484,6 +481,32 @@ void CLevel::LoadZoneRecord(bool meta)
     zone->SetCollisionZoneIndex(m_collisionManager->AddCollisionZone(zone.get()));
     m_loadingZone = zone.get();
     m_zonesManager->AddZone(zone.release());
+}
+
+void CLevel::LoadNavMeshRecord()
+{
+    if (m_loadingZone == nullptr)
+    {
+        Printer::logf(vitrel::ELL_WARNING, "level file %s: navigation mesh before any zone skipped",
+                      m_fileName.c_str());
+        return;
+    }
+    if (!ShouldLoadObject())
+        return;
+    // The mesh class lives with the AI's navigation above the level; it reads the record through
+    // the zone's hooks. The first mesh of a zone becomes its default one, the next its alternate.
+    const SZoneNavMeshHooks& hooks = CZone::GetNavMeshHooks();
+    if (hooks.create == nullptr || hooks.destroy == nullptr)
+        return;
+    CNavMesh* mesh = hooks.create(m_record);
+    if (mesh == nullptr)
+        return;
+    if (!LoadingZone()->SetNavMesh(mesh))
+    {
+        Printer::logf(vitrel::ELL_WARNING, "level file %s: zone %d already holds two navigation meshes",
+                      m_fileName.c_str(), LoadingZone()->GetZoneId());
+        hooks.destroy(mesh);
+    }
 }
 
 void CLevel::LoadSpawnPointRecord()

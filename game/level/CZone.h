@@ -58,6 +58,9 @@ public:
 /// holds no navigation mesh (`CZone::SetNavMesh` refuses one it could not free).
 struct SZoneNavMeshHooks
 {
+    /// Reads a navigation-mesh record from its first field into a new mesh; null when the record
+    /// holds no usable mesh (no vertices, or a damaged record, logged). The level loader calls it.
+    CNavMesh* (*create)(CMemoryStream* record) = nullptr;
     void (*destroy)(CNavMesh* mesh) = nullptr;
     void (*setVisible)(CNavMesh* mesh, bool visible) = nullptr;
 };
@@ -268,6 +271,7 @@ public:
 
     /// The installed navigation-mesh hooks (by value; empty ones make zones hold no mesh).
     static void SetNavMeshHooks(const SZoneNavMeshHooks& hooks) { s_navMeshHooks = hooks; }
+    static const SZoneNavMeshHooks& GetNavMeshHooks() { return s_navMeshHooks; }
 
 private:
     /// The first form with the crossing budget: a crossing is followed only past `from` and at most

@@ -35,6 +35,11 @@ LvcWriter& LvcWriter::Pools(const std::vector<PoolEntry>& pools, bool useLibrary
     return Record(1, body);
 }
 
+LvcWriter& LvcWriter::NavMesh(const navmesh::Mesh& mesh, bool otherType, const navmesh::Options& options)
+{
+    return Record(otherType ? 13579 : 1001, navmesh::RecordBody(mesh, options));
+}
+
 LvcWriter& LvcWriter::AIGroup(std::int32_t groupId)
 {
     return Record(1025, GolBytes().Int(groupId));

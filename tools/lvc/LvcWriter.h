@@ -6,6 +6,7 @@
 // file on purpose for the loader's tests.
 
 #include "tests/support/gol/GolWriter.h"
+#include "tools/navmesh/NavMeshWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -128,6 +129,10 @@ public:
     /// A game object of template `templateId` with its per-instance component records (the
     /// object library's bytes, in ascending component type).
     LvcWriter& Object(std::int32_t templateId, const GolBytes& instance);
+    /// A navigation mesh for the zone written last: record type 1001, or 13579 with `otherType`
+    /// (both read alike; the zone's first mesh is its default one, the second its alternate).
+    LvcWriter& NavMesh(const navmesh::Mesh& mesh, bool otherType = false,
+                       const navmesh::Options& options = navmesh::Options());
 
     /// The body bytes of the level-properties record.
     static GolBytes PropertiesBody(const LevelProperties& properties);

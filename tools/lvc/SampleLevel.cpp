@@ -67,6 +67,8 @@ LvcWriter SampleLevel()
     floor.scale[0] = 20.0f;
     floor.scale[1] = 20.0f;
     level.Object(kFloorTemplate, HeadBytes(floor));
+    // The walkable mesh over the middle of the floor: 4 × 4 cells of 10 units around the origin.
+    level.NavMesh(navmesh::Grid(4, 4, 10.0f, 0.0f, -20.0f, -20.0f));
     Head spawn = HeadWithId(kSampleSpawnPoint);
     spawn.position[2] = 1.0f;
     level.SpawnPoint(spawn, true, false, true, "");

@@ -186,7 +186,8 @@ TEST_F(LevelLoadingTest, SampleLevelBuildsItsZoneWithFloorAndStartSpawnPoint)
     CLevel level;
     int result = 0;
     EXPECT_EQ(LoadAll(level, &result), 1);
-    EXPECT_EQ(result, 4);
+    // Properties, zone, floor, navigation mesh and spawn point.
+    EXPECT_EQ(result, 5);
     ASSERT_NE(level.GetLevelProperties(), nullptr);
     CZone* zone = level.GetZonesManager()->FindZone(lvc::kSampleZone);
     ASSERT_NE(zone, nullptr);
