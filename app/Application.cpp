@@ -30,6 +30,7 @@
 #include "game/actors/ActorComponents.h"
 #include "game/combat/CBulletTime.h"
 #include "game/combat/CombatComponents.h"
+#include "game/sound/CEnemySoundsComponent.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -148,6 +149,7 @@ void Application::Init(vitrel::IDevice* device)
     ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();
     COMBAT_RegisterComponents();
+    SOUND_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();
 

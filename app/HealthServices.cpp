@@ -1,8 +1,10 @@
 #include "app/HealthServices.h"
 
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -126,6 +128,19 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
     }
+    void DropBloodDecal(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodDecal();
+    }
+    void DropBloodStain(CGameObject* object) override
+    {
+        if (auto* soldier =
+                object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+            soldier->DropBloodStain();
+    }
+    void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
 
 private:
     /// Whether the next qualifying kill may show the death camera.

@@ -9,6 +9,8 @@
 #include "engine/os/Printer.h"
 #include "game/combat/CAIController.h"
 #include "game/combat/CArmorManager.h"
+#include "game/combat/CSoldierAIComponent.h"
+#include "game/actors/CItemsDroppableComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
@@ -420,6 +422,11 @@ void LevelSystems::ActivateDecal(IComponent* decal)
         component->Activate();
 }
 
+void LevelSystems::DropItems(CGameObject* object)
+{
+    CItemsDroppableComponent::DropItemsOf(object);
+}
+
 void LevelSystems::OnObjectDestroyed()
 {
     if (CTrophyManager* achievements = trophies())
@@ -456,4 +463,10 @@ CPlayerBaseComponent* LevelSystems::GetPlayerBaseComponent(CGameObject* player)
 {
     return player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType))
                   : nullptr;
+}
+
+void LevelSystems::StopShootSound(CGameObject* object)
+{
+    if (auto* soldier = object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
+        soldier->StopShootSound();
 }

@@ -60,7 +60,9 @@ public:
     void RestoreCameraFov(CGameCamera* camera) override;
     void RestartEffect(IComponent* effect) override;
     void ActivateDecal(IComponent* decal) override;
+    void DropItems(CGameObject* object) override;
     void OnObjectDestroyed() override;
+    void StopShootSound(CGameObject* object) override;
 };
 
 /// Installs the level's systems, its flow through the game's states, progress and menus, and

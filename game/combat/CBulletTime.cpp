@@ -111,6 +111,15 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->Reset();
     }
+    float GetSlowMotionFactor() override
+    {
+        return CBulletTime::Singleton ? CBulletTime::Singleton->slowFactor : 0.5f;
+    }
+    void SetSlowMotionFactor(float factor) override
+    {
+        if (CBulletTime::Singleton)
+            CBulletTime::Singleton->slowFactor = factor;
+    }
 
     void Prepare(bool multiplayer) override
     {

@@ -2,8 +2,10 @@
 
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CFollowWaypointComponent.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CProjectileComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/objects/CComponentFactory.h"
@@ -26,5 +28,7 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CProjectileComponent::kType, &Make<CProjectileComponent>);
     CComponentFactory::RegisterMaker(CWeaponComponent::kType, &Make<CWeaponComponent>);
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
+    CComponentFactory::RegisterMaker(CFollowWaypointComponent::kType, &Make<CFollowWaypointComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
+    CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);
 }

@@ -161,6 +161,8 @@ public:
     CCollisionManager* GetCollisionManager() const { return m_collisionManager; }
     CGameObjectManager* GetGameObjectManager() const { return m_gameObjectManager; }
     CWeaponManager* GetWeaponManager() const { return m_weaponManager; }
+    /// The table of what killed enemies of this level may drop.
+    DroppableItemsManager* GetDroppableItemsManager() const { return m_droppableItemsManager; }
     void SetWeaponManager(CWeaponManager* manager) { m_weaponManager = manager; }
     /// The open weapon offers of the level's pickups; null when the game installed no maker.
     PickupManager* GetPickupManager() const { return m_pickupManager; }

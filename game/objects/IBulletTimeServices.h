@@ -24,6 +24,9 @@ public:
 
     /// The current time factor (1 outside bullet time).
     virtual float GetTimeFactor() { return 1.0f; }
+    /// The time factor of full slow motion (0.5 unless changed), and changing it.
+    virtual float GetSlowMotionFactor() { return 0.5f; }
+    virtual void SetSlowMotionFactor(float /*factor*/) {}
 
     // The level's frame, lifecycle and checkpoint (defaults: no bullet time).
 

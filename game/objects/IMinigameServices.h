@@ -19,6 +19,17 @@ public:
     virtual int GetKind() { return -1; }
     /// Steers the crane of a running crane minigame by the move stick's deflection.
     virtual void MoveCrane(float /*x*/, float /*y*/) {}
+    /// Starts a stepped minigame of `kind` ("line", "circle", …) with `parameter` and up to three
+    /// steps of `durationN` ms (−1 none), each with its hint text.
+    virtual void Start(const char* /*kind*/, const char* /*parameter*/, int /*duration0*/,
+                       const char* /*text0*/, int /*duration1*/, const char* /*text1*/, int /*duration2*/,
+                       const char* /*text2*/)
+    {
+    }
+    /// Shows a quick-time button at screen pixel (x, y) for `durationMs` ms (−1 no limit).
+    virtual void StartButton(int /*x*/, int /*y*/, int /*durationMs*/) {}
+    /// Whether the last minigame was won or its button hit (while one runs: whether it is complete).
+    virtual bool Success() { return false; }
 
     /// The installed minigame services, or null.
     static IMinigameServices* Get() { return s_instance; }

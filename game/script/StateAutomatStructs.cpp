@@ -141,4 +141,10 @@ GameObjectState* GameObjectState::Read(CMemoryStream& stream)
     return record->ReadGameObjectState(stream) ? record.release() : nullptr;
 }
 
+IdleState* IdleState::Read(CMemoryStream& stream)
+{
+    std::unique_ptr<IdleState> record(new IdleState());
+    return record->ReadGameObjectState(stream) ? record.release() : nullptr;
+}
+
 } // namespace Structs

@@ -57,6 +57,13 @@ struct GameObjectState : SA_State
     std::string trailer;
 };
 
+/// The state record of type 2 (the soldier's idle state): laid out as the type-1 record.
+struct IdleState : GameObjectState
+{
+    /// A new record read from the stream, or null (logged) when it is damaged.
+    static IdleState* Read(CMemoryStream& stream);
+};
+
 /// Reads a 16-bit big-endian byte count and that many bytes. False when cut short.
 bool ReadAutomatString(CMemoryStream& stream, std::string& out);
 

@@ -45,3 +45,18 @@ void EnemySoundsManager::PlayWeaponSound(int group, const vitrel::core::vector3d
     if (QoroSoundManager::Singleton != nullptr)
         QoroSoundManager::Singleton->Play(label.c_str(), position, 0, false);
 }
+
+void EnemySoundsManager::PlayTalkSound(int group, const vitrel::core::vector3d<float>& position, int speaker)
+{
+    (void)speaker;
+    if (group < 0 || group >= kGroupCount)
+        return;
+    const std::vector<std::string>& lines = groups[group].talkSounds;
+    QoroSoundManager* sounds = QoroSoundManager::Singleton;
+    if (lines.empty() || sounds == nullptr)
+        return;
+    if (lastTalkHandle >= 0 && sounds->IsPlayingByHandleId(lastTalkLabel.c_str(), lastTalkHandle))
+        return;
+    lastTalkLabel = lines[getRand(0, static_cast<int>(lines.size()) - 1)];
+    lastTalkHandle = sounds->Play(lastTalkLabel.c_str(), position, 0, false);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/vector3d.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     /// group outside 0..18 or without remarks.
     void PlayWeaponSound(int group, const vitrel::core::vector3d<float>& position);
 
+    /// A talk line of `group` said by `speaker` at `position`, chosen with `getRand(0, n − 1)`,
+    /// unless the talk line played last still plays (one talk line at a time); nothing for a group
+    /// outside 0..18 or without talk lines.
+    void PlayTalkSound(int group, const vitrel::core::vector3d<float>& position, int speaker);
+
     /// The voice group `group` (0..18).
     const EnemySoundGroup& GetGroup(int group) const { return groups[group]; }
 
@@ -42,6 +48,9 @@ private:
     EnemySoundsManager() { InitSounds(); }
 
     EnemySoundGroup groups[kGroupCount];
+    /// The label and emitter of the talk line played last; −1 before the first.
+    std::string lastTalkLabel;
+    std::int64_t lastTalkHandle = -1;
 
     static EnemySoundsManager* m_instance;
 };

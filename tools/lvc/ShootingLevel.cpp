@@ -61,6 +61,18 @@ std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
                                 "trail",
                                 {},
                                 {Component(71, true, testsupport::GolEffectRecord(range.trailEffect))}});
+    for (const auto& weapon : range.weapons)
+        library.Add(GolTemplate{weapon.first, "weapon", {}, {Component(30, true, weapon.second)}});
+    if (range.bloodDecal.Size() != 0)
+        library.Add(GolTemplate{kShootingBloodDecalTemplate,
+                                "blood_decal",
+                                {},
+                                {placement, Component(31, true, range.bloodDecal)}});
+    if (!range.bleedingEffect.empty())
+        library.Add(GolTemplate{kShootingBleedingTemplate,
+                                "bleeding",
+                                {},
+                                {Component(71, true, testsupport::GolEffectRecord(range.bleedingEffect))}});
     return library.Write();
 }
 
@@ -77,6 +89,10 @@ LvcWriter ShootingLevel(const ShootingRange& range)
         pools.push_back(PoolEntry{kShootingDeathEffectTemplate, 2, 2});
     if (!range.trailEffect.empty())
         pools.push_back(PoolEntry{kShootingTrailTemplate, 2, 2});
+    if (range.bloodDecal.Size() != 0)
+        pools.push_back(PoolEntry{kShootingBloodDecalTemplate, 2, 2});
+    if (!range.bleedingEffect.empty())
+        pools.push_back(PoolEntry{kShootingBleedingTemplate, 2, 2});
     level.Pools(pools);
     level.Zone(HeadWithId(kShootingZone), "", "", 0.0f, true);
     GolBytes floor = HeadBytes(HeadWithId(kShootingFloorId));
@@ -91,6 +107,8 @@ LvcWriter ShootingLevel(const ShootingRange& range)
         head.position[2] = dummy.z;
         level.Object(kDummyTemplate, HeadBytes(head));
     }
+    for (const WayPointRecord& waypoint : range.waypoints)
+        level.WayPoint(waypoint);
     return level;
 }
 

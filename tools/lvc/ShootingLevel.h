@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lvc
@@ -25,6 +26,9 @@ constexpr std::int32_t kShootingDeathEffectTemplate = 20303;
 /// The trail effect a projectile carries (its effect record, 71).
 constexpr std::int32_t kShootingTrailTemplate = 9044;
 constexpr std::int32_t kShootingFloorId = 10;
+/// The pooled blood decal and bleeding effect soldiers take (decal record 31, effect record 71).
+constexpr std::int32_t kShootingBloodDecalTemplate = 9091;
+constexpr std::int32_t kShootingBleedingTemplate = 13510;
 
 struct ShootingDummy
 {
@@ -53,6 +57,14 @@ struct ShootingRange
     std::string trailEffect;
     /// The floor's surface type.
     std::uint8_t floorType = 1;
+    /// Weapon objects of the library: template id and weapon record (component 30).
+    std::vector<std::pair<std::int32_t, GolBytes>> weapons;
+    /// The blood decal's record (component 31); empty: no such template or pool.
+    GolBytes bloodDecal;
+    /// The effect name of the bleeding effect template; empty: no such template or pool.
+    std::string bleedingEffect;
+    /// Waypoints of the range's zone.
+    std::vector<WayPointRecord> waypoints;
 };
 
 /// The range's object library ("gol.bin"): the dummy, the bullet, the static collision object, and

@@ -69,6 +69,13 @@ public:
     void UpdateTime(int dt) override { updateTime(dt); }
     int GetKind() override;
     void MoveCrane(float x, float y) override { moveCrane(x, y); }
+    void Start(const char* kind, const char* parameter, int duration0, const char* text0, int duration1,
+               const char* text1, int duration2, const char* text2) override
+    {
+        start(kind, parameter, duration0, text0, duration1, text1, duration2, text2);
+    }
+    void StartButton(int x, int y, int durationMs) override { startButton(x, y, durationMs); }
+    bool Success() override { return success(); }
 
 private:
     /// The fields every start sets.

@@ -223,6 +223,7 @@ void PlayerLevelFixture::WriteFiles()
     AddGeometry(mesh);
     geometry.Append(lvc::CollisionRecordBytes(mesh));
     level.Object(lvc::kCollisionTemplate, geometry);
+    AddRecords(level);
     lvc::Head spawn = lvc::HeadWithId(kSpawnPointId);
     for (int i = 0; i < 3; ++i)
         spawn.position[i] = Layout::kSpawn[i];

@@ -31,7 +31,8 @@ class PlayerComponent;
 namespace lvc
 {
 struct CollisionMesh;
-}
+class LvcWriter;
+} // namespace lvc
 
 namespace playertest
 {
@@ -128,6 +129,8 @@ protected:
     virtual std::vector<Clip> Clips() const { return DefaultClips(); }
     /// More collision geometry for a test fixture's level (none by default).
     virtual void AddGeometry(lvc::CollisionMesh& /*mesh*/) const {}
+    /// More records of the zone (a navigation mesh, waypoints), written after its geometry.
+    virtual void AddRecords(lvc::LvcWriter& /*level*/) const {}
 
 private:
     void WriteFiles();
