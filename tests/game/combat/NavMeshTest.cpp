@@ -43,6 +43,16 @@ navmesh::Mesh StackedFloors()
     return mesh;
 }
 
+/// A slope (triangle 0, z = x − 10 for x from 10 to 20) and a flat floor (triangle 1, z = 0, x up
+/// to 10) sharing the edge x = 10 at z 0.
+navmesh::Mesh SlopeAndFloor()
+{
+    navmesh::Mesh mesh;
+    mesh.vertices = {{10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {20, 5, 10}};
+    mesh.triangles = {{0, 3, 1}, {2, 0, 1}};
+    return mesh;
+}
+
 bool Logged(const LogCapture& log, const std::string& text)
 {
     for (const LogCapture::SEntry& entry : log.entries)
@@ -200,6 +210,9 @@ TEST(NavMeshQueryTest, CellQueriesInBothModes)
         // On the diagonal shared by triangles 0 and 1, both planes equally far: the higher id.
         {"shared edge, projection", grid, Vec(5, 5, 3), false, 1, Vec(5, 5, 0)},
         {"shared edge, closest", grid, Vec(5, 5, 3), true, 1, Vec(5, 5, 0)},
+        // On an edge shared by planes at different distances (1 from the floor, 1/sqrt(2) from the
+        // slope): the nearer plane wins over the higher id.
+        {"shared edge, nearer plane", SlopeAndFloor(), Vec(10, 5, 1), false, 0, Vec(10, 5, 0)},
         // Above two stacked floors the nearer plane wins, whichever floor it is.
         {"stacked, nearer the lower", StackedFloors(), Vec(3, 3, 40), false, 0, Vec(3, 3, 0)},
         {"stacked, nearer the upper", StackedFloors(), Vec(3, 3, 60), false, 2, Vec(3, 3, 100)},
