@@ -141,8 +141,9 @@ bool CMotionComponent::automatEnabled() const
 bool CMotionComponent::meleeFightUnderWay() const
 {
     const auto* melee =
-        m_owner ? dynamic_cast<const CMeleeCombatComponent*>(m_owner->GetComponent(CMeleeCombatComponent::kType))
-                : nullptr;
+        m_owner
+            ? dynamic_cast<const CMeleeCombatComponent*>(m_owner->GetComponent(CMeleeCombatComponent::kType))
+            : nullptr;
     return melee != nullptr && melee->state != 0;
 }
 

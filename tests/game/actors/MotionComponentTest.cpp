@@ -477,6 +477,13 @@ TEST_F(MotionTest, StrafesNeedRoomOnTheMesh)
     EXPECT_FALSE(npc.motion->lastMoveFailed);
     EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
     EXPECT_EQ(INavigationServices::Get()->GetPointCount(npc.motion->path), 4);
+
+    // On the ledge the strafe's landing is taken down to z 0, where the floor's mesh lies nearer
+    // than the ledge's and no route leads: the strafe does not start (and says so).
+    Npc& high = AddNpc({-350.0f, 1100.0f, 300.0f}, 0.0f, 691);
+    high.motion->StartStrafeRight(0);
+    EXPECT_TRUE(high.motion->lastMoveFailed);
+    EXPECT_EQ(high.motion->state, CMotionComponent::STATE_IDLE);
 }
 
 /// Body clips of the characters that jump and run: idle, the run of move set 2 (300 units ahead per
@@ -528,6 +535,34 @@ TEST_F(MotionTest, SideJumpsLandWhereTheirClipTakesThem)
                                                                      : "gang_pistol_jump_lft_roll"));
         }
     }
+}
+
+TEST_F(MotionTest, MovesFailSafelyWithoutTheirClipOrTheNavigationServices)
+{
+    // A move set without side-jump clips: the jump fails rather than jumping 0 units.
+    const std::vector<NpcClip> idleOnly = {{"gang_mp5_idle_all", 1000, {}}};
+    Npc& npc = AddNpc({0.0f, 0.0f, 0.0f}, 0.0f, 600, &idleOnly);
+    {
+        vitrel::test::LogCapture log;
+        npc.motion->JumpRight();
+        EXPECT_TRUE(npc.motion->lastMoveFailed);
+        EXPECT_EQ(npc.motion->state, CMotionComponent::STATE_IDLE);
+        EXPECT_FALSE(log.entries.empty());
+    }
+
+    // Without the navigation services a component has no path: moves stop with a log line.
+    INavigationServices* services = INavigationServices::Get();
+    INavigationServices::Set(nullptr);
+    {
+        CMotionComponent lone(npc.object);
+        EXPECT_EQ(lone.path, nullptr);
+        vitrel::test::LogCapture log;
+        lone.StartRunToPosition({0.0f, 300.0f, 0.0f});
+        lone.StartWalkToPositionUsingNavMesh({0.0f, 300.0f, 0.0f}, Zone());
+        EXPECT_EQ(lone.state, CMotionComponent::STATE_IDLE);
+        EXPECT_FALSE(log.entries.empty());
+    }
+    INavigationServices::Set(services);
 }
 
 TEST_F(MotionTest, ForwardJumpNeedsClearanceAhead)
