@@ -151,6 +151,12 @@ void CAwarenessComponent::SetCurrentTarget(CGameObject* target)
             player->SetTargetedBy(m_owner, true);
 }
 
+bool CAwarenessComponent::OwnerZoneCollides() const
+{
+    const auto* zone = dynamic_cast<const CZone*>(m_owner->GetZone());
+    return zone == nullptr || zone->IsCollisionActive();
+}
+
 bool CAwarenessComponent::IsFacingTarget(CGameObject* object) const
 {
     if (object == nullptr || object->IsDead() || m_owner == nullptr)
@@ -189,14 +195,21 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
     CZonesManager* zones = level->GetZonesManager();
     if (zones == nullptr)
         return;
+    // The cheap tests that reject most objects (the owner, visibility, the team and its relation)
+    // come before those that look up the other's components. Every test is a plain query, so the
+    // order does not change which objects pass.
     for (CZone* zone : zones->GetZones())
     {
         if (zone == nullptr || zone->GetActiveCount() <= 0)
             continue;
         for (CGameObject* object : zone->GetObjects())
         {
-            if (object == m_owner || object->GetTeam() == -1 || !object->IsTargetable() ||
-                !object->IsVisible() || object->IsDead() || !m_owner->IsEnemy(object))
+            if (object == m_owner || !object->IsVisible())
+                continue;
+            const int team = object->GetTeam();
+            if (team == -1 || !m_owner->IsEnemy(object))
+                continue;
+            if (!object->IsTargetable() || object->IsDead())
                 continue;
             add(object);
         }
@@ -217,8 +230,11 @@ void CAwarenessComponent::DetectTarget()
         SetCurrentTarget(nullptr);
         return;
     }
+    // The owner's zone is the same for every candidate of the pass.
+    zoneCollidesInPass = OwnerZoneCollides() ? 1 : 0;
     for (CTarget& target : candidates)
         DetectTarget(target);
+    zoneCollidesInPass = -1;
     std::stable_sort(candidates.begin(), candidates.end());
 
     const CTarget& best = candidates.front();
@@ -247,9 +263,8 @@ void CAwarenessComponent::DetectTarget(CTarget& target)
         return;
     }
     IZone* ownerZone = m_owner->GetZone();
-    if (auto* zone = dynamic_cast<CZone*>(ownerZone))
-        if (!zone->IsCollisionActive())
-            return;
+    if (zoneCollidesInPass >= 0 ? zoneCollidesInPass == 0 : !OwnerZoneCollides())
+        return;
 
     const vector3df d = candidate->GetPosition() - m_owner->GetPosition();
     target.distanceSq = d.getLengthSQ();

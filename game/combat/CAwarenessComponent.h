@@ -107,6 +107,8 @@ public:
 private:
     /// Clears the six perception bytes.
     void ClearPerception();
+    /// Whether the owner's zone tests collisions (a zone that does not sees nothing).
+    bool OwnerZoneCollides() const;
     /// The candidates of a pass, in grading order.
     void GatherCandidates(std::vector<CTarget>& out) const;
 
@@ -128,6 +130,8 @@ private:
     IZone* lastKnownZone = nullptr;
     CGameObject* currentTarget = nullptr;
     CGameObject* shootTarget = nullptr;
+    /// During a pass, whether the owner's zone tests collisions (1 or 0); −1 outside a pass.
+    int zoneCollidesInPass = -1;
     /// The pass's candidate list, kept to reuse its storage.
     std::vector<CTarget> candidates;
 };

@@ -361,6 +361,8 @@ void CSoldierAIComponent::Update(int elapsedMs)
 void CSoldierAIComponent::OnEvent(int eventId, const void* data)
 {
     CStateAutomatComponent::OnEvent(eventId, data);
+    if (eventId == 7)
+        RememberHurt(data);
     if (eventId == kEventDeath)
     {
         if (IAIServices* ai = IAIServices::Get())

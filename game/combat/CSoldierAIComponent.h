@@ -155,6 +155,10 @@ public:
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SA_OnUpdate(StateAutomat::State& state, int elapsedMs) override;
     void SA_OnFocusLost(StateAutomat::State& state) override;
+    /// Called for every hurt event (7) after the base recorded it: keeps what condition 57 needs
+    /// of the step's first hurt, since the damage record does not outlive the event.
+    void RememberHurt(const void* damage);
+
     // ---- CSoldierAIComponent_Instructions.cpp: instructions and moves ----
 
     void SA_ProcessScriptInstruction(int instruction, int parameter) override;
@@ -245,6 +249,14 @@ private:
     void AdvanceWaypoint();
     /// The melee hit of animation event "MELEE_HIT".
     void MeleeHit();
+
+    // Conditions: the first hurt event since the last automaton step hit the head.
+    bool firstHurtHead = false;
+    // Instructions: the torso clip of `name` (nothing without an NPC animation or a name).
+    void StartTorsoClip(const char* name);
+    // Instructions: entry `3 × animationGroup + offset` of the NPC shoot clips; null (logged) when
+    // the group lies outside the table.
+    const char* ShootClipName(int offset) const;
 
     /// `settings` was read from a stream and belongs to this component.
     bool ownsSettings = false;

@@ -2,6 +2,7 @@
 
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletComponent.h"
+#include "game/combat/CCivilianAIComponent.h"
 #include "game/combat/CDogFightComponent.h"
 #include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CFollowWaypointComponent.h"
@@ -32,6 +33,7 @@ void COMBAT_RegisterComponents()
     CComponentFactory::RegisterMaker(CPickableComponent::kType, &Make<CPickableComponent>);
     CComponentFactory::RegisterMaker(CEnemySpawnPointComponent::kType, &Make<CEnemySpawnPointComponent>);
     CComponentFactory::RegisterMaker(CDogFightComponent::kType, &Make<CDogFightComponent>);
+    CComponentFactory::RegisterMaker(CCivilianAIComponent::kType, &Make<CCivilianAIComponent>);
     CComponentFactory::RegisterMaker(CFollowWaypointComponent::kType, &Make<CFollowWaypointComponent>);
     CComponentFactory::RegisterMaker(CAwarenessComponent::kType, &Make<CAwarenessComponent>);
     CComponentFactory::RegisterMaker(CSoldierAIComponent::kType, &Make<CSoldierAIComponent>);

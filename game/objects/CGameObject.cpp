@@ -139,7 +139,15 @@ void CGameObject::Draw()
 const ISoldierAI* CGameObject::SoldierAI() const
 {
     // The slot holds whatever component has id 45; only the soldier AI answers these questions.
-    return dynamic_cast<const ISoldierAI*>(m_soldierAIComponent);
+    // Teams are asked for every object of the active zones by every perceiving actor each pass, so
+    // the cast is kept for the component it was made from (a component lives as long as its
+    // object, so the same pointer in the slot is the same component).
+    if (m_soldierAICastFrom != m_soldierAIComponent)
+    {
+        m_soldierAICastFrom = m_soldierAIComponent;
+        m_soldierAICast = dynamic_cast<const ISoldierAI*>(m_soldierAIComponent);
+    }
+    return m_soldierAICast;
 }
 
 void CGameObject::ReceiveDamage(CDamage& damage)

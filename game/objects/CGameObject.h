@@ -413,4 +413,7 @@ protected:
     std::int32_t m_groundSurface = 0;
     /// Not owned (the AI controller owns its groups).
     CAIGroup* m_group = nullptr;
+    /// `SoldierAI`'s cast of the soldier AI slot, and the slot value it was made from.
+    mutable const IComponent* m_soldierAICastFrom = nullptr;
+    mutable const ISoldierAI* m_soldierAICast = nullptr;
 };

@@ -7,9 +7,12 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "game/combat/CAIController.h"
+#include "game/combat/CAIGroup.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/PickupManager.h"
 #include "game/level/CLevel.h"
+#include "game/level/ILevelLoadingServices.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHealthServices.h"
@@ -157,6 +160,33 @@ TEST_F(LevelSystemsTest, TheLevelMakesItsPickupManagerAndUpdatesItEachFrame)
     pickups->RemovePickable(&near);
     pickups->RemovePickable(&far);
     level.SetPlayer(nullptr);
+}
+
+TEST_F(LevelSystemsTest, TheLevelOwnsItsAIControllerWhoseGroupsOutliveAReset)
+{
+    {
+        CLevel level;
+        CAIController* controller = CAIController::Singleton;
+        ASSERT_NE(controller, nullptr);
+        // Group records of the level file reach the controller through the loading services.
+        ILevelLoadingServices* loading = ILevelLoadingServices::Get();
+        ASSERT_NE(loading, nullptr);
+        loading->CreateAIGroup(4);
+        ILevelSystems::Get()->CreateAIGroup(4);
+        CAIGroup* group = controller->GetGroupById(4);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(controller->GetGroups().size(), 2u);
+
+        CGameObject soldier(1);
+        soldier.SetGroup(group);
+        group->AddMember(&soldier);
+        controller->RegisterEnemy(&soldier);
+        ILevelSystems::Get()->UpdateAI(16);
+        ILevelSystems::Get()->ResetAI();
+        EXPECT_EQ(controller->GetEnemyCount(), 0);
+        EXPECT_EQ(controller->GetGroupById(4), group);
+    }
+    EXPECT_EQ(CAIController::Singleton, nullptr);
 }
 
 } // namespace
