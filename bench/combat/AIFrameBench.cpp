@@ -1,5 +1,6 @@
-// One AI frame of 30 soldiers, every awareness pass due, in a written shooting range: the AI
-// controller's update, then each soldier's AI components (its awareness gathers the five enemy
+// One AI frame of 30 soldiers (soldier AI with its automaton off, and awareness), every awareness
+// pass due, in a written shooting range: the AI controller's update, then each soldier's AI
+// components (its awareness gathers the five enemy
 // dummies standing 1200 ahead, grades each with a line-of-sight test and publishes the best). Beside
 // it, the same 150 line-of-sight tests made directly between the same eye and aim points.
 
@@ -9,6 +10,7 @@
 #include "game/actors/ActorComponents.h"
 #include "game/combat/CAIController.h"
 #include "game/combat/CAwarenessComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CombatComponents.h"
 #include "game/fx/FxComponents.h"
 #include "game/level/CLevel.h"
@@ -18,9 +20,8 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "game/objects/IComponent.h"
-#include "game/objects/ISoldierAI.h"
 #include "tests/support/gol/AwarenessRecordWriter.h"
+#include "tests/support/gol/SoldierRecordWriter.h"
 #include "tests/support/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
@@ -50,18 +51,16 @@ int FrameTime()
     return kFrameMs;
 }
 
-/// The soldier's team and its one enemy team, which is what awareness asks of a soldier AI.
-struct SoldierTeams : IComponent, ISoldierAI
+/// A soldier of team 1 whose enemies are team 2, its automaton off (no automaton file), no weapon
+/// in the range's library.
+testsupport::SoldierRecord Soldier()
 {
-    explicit SoldierTeams(CGameObject* owner) : IComponent(owner) {}
-    int GetType() const override { return 45; }
-    void Update(int) override {}
-    int GetTeam() const override { return kSoldierTeam; }
-    int GetKeepUpdating() const override { return 0; }
-    void SetAffected(bool) override {}
-    bool IsAffected() const override { return false; }
-    bool IsEnemy(int team) const override { return team == kEnemyTeam; }
-};
+    testsupport::SoldierRecord record;
+    record.automatEnabled = false;
+    record.team = kSoldierTeam;
+    record.teamRelations = {{kEnemyTeam, 2}};
+    return record;
+}
 
 testsupport::AwarenessRecord Perception()
 {
@@ -135,13 +134,19 @@ struct Range
 
         controller = std::make_unique<CAIController>(nullptr);
         const testsupport::GolBytes record = Perception().Write();
+        const testsupport::GolBytes soldierRecord = Soldier().Write();
         for (int i = 0; i < kSoldiers; ++i)
         {
             CGameObject* soldier = zone->FindObject(100 + i);
             if (!soldier)
                 return;
             soldier->SetPosition(soldier->GetPosition() + vector3df(0.0f, 0.0f, kStandZ));
-            soldier->AddComponent(new SoldierTeams(soldier));
+            auto* brain = new CSoldierAIComponent(soldier);
+            soldier->AddComponent(brain);
+            CMemoryStream soldierStream(soldierRecord.Data().data(),
+                                        static_cast<unsigned>(soldierRecord.Size()), false);
+            brain->Load(&soldierStream);
+            brain->Init();
             auto* awareness = new CAwarenessComponent(soldier);
             soldier->AddComponent(awareness);
             CMemoryStream stream(record.Data().data(), static_cast<unsigned>(record.Size()), false);
