@@ -242,6 +242,7 @@ void CSoldierAIComponent::ReInit()
         secondWeaponNode->addChild(weapon->leftWeaponNode);
     scriptMarker = 0;
     hitByExplosive = false;
+    noBleeding = false;
     RemoveBleedingEffect();
     RemoveBloodDecal();
     bloodDropTimer = 0;

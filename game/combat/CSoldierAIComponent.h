@@ -105,6 +105,7 @@ public:
     int GetWeaponRange() const override;
     int GetWeaponHurtKind() const override;
     void SetHitByExplosive(bool explosive) override { hitByExplosive = explosive; }
+    void SetNoBleeding(bool noBlood) override { noBleeding = noBlood; }
     bool ShouldCheckHitFrom(CGameObject* bullet) override;
     void PushHitTaken(CGameObject* bullet) override;
     void DropBloodDecal();
@@ -206,6 +207,9 @@ public:
     int scriptMarker = 0;
     /// 14: never shoots, leaves no blood; 6: idle animation loop.
     int soldierKind = 0;
+    /// Set before a killing head-butt: this death leaves neither a bleeding effect nor blood
+    /// decals. Cleared by `ReInit`.
+    bool noBleeding = false;
     bool scriptFlag = false;
     std::string actionSound;
     bool heardShot = false;

@@ -371,7 +371,7 @@ void CSoldierAIComponent::InitGloves()
 
 void CSoldierAIComponent::DoDropBloodDecal()
 {
-    if (soldierKind == 14)
+    if (soldierKind == 14 || noBleeding)
         return;
     if (bloodDecal == nullptr)
     {
@@ -410,7 +410,7 @@ void CSoldierAIComponent::RemoveBloodDecal()
 
 void CSoldierAIComponent::StartBleedingEffect()
 {
-    if (soldierKind == 14)
+    if (soldierKind == 14 || noBleeding)
         return;
     const int chance = hitByExplosive ? 80 : (IHealthServices::Get()->IsGoreMode() ? 60 : 0);
     if (random(100) >= chance)

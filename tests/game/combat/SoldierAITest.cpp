@@ -314,10 +314,12 @@ TEST_F(SoldierAITest, AKindFourteenSoldierNeverFiresNorBleeds)
         std::size_t bullets;
         std::size_t bleeding;
         std::size_t decals;
+        bool noBleeding;
     };
-    for (const Case& c : {Case{0, 1, 1, 1}, Case{14, 0, 0, 0}})
+    // A soldier killed by the player's head-butt is marked to leave no blood before it dies.
+    for (const Case& c : {Case{0, 1, 1, 1, false}, Case{14, 0, 0, 0, false}, Case{0, 1, 0, 0, true}})
     {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(testing::Message() << c.kind << (c.noBleeding ? " no bleeding" : ""));
         static_cast<ILevelPool&>(*m_level).Reset();
         testsupport::SoldierRecord record;
         record.soldierKind = c.kind;
@@ -327,6 +329,7 @@ TEST_F(SoldierAITest, AKindFourteenSoldierNeverFiresNorBleeds)
         EXPECT_EQ(soldier->GetWeapon()->GetAmmo(), 30 - static_cast<int>(c.bullets));
 
         soldier->SetHitByExplosive(true);
+        soldier->SetNoBleeding(c.noBleeding);
         g_nRandomSeed = seed;
         soldier->OnEvent(10, nullptr);
         EXPECT_EQ(Out(lvc::kShootingBleedingTemplate).size(), c.bleeding);
