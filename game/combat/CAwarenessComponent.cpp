@@ -36,9 +36,10 @@ constexpr float kFacingDot = 0.99f;
 
 PlayerComponent* PlayerComponentOf(CGameObject* object)
 {
-    return object != nullptr ? dynamic_cast<PlayerComponent*>(
-                                   object->GetComponent(CAwarenessComponent::kPlayerComponentType))
-                             : nullptr;
+    // Only an object that was given a player component is a player, so the others skip the search.
+    return object != nullptr && object->IsPlayer() ? dynamic_cast<PlayerComponent*>(object->GetComponent(
+                                                         CAwarenessComponent::kPlayerComponentType))
+                                                   : nullptr;
 }
 
 } // namespace
