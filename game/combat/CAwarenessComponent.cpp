@@ -207,13 +207,36 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
         {
             if (object == m_owner || !object->IsVisible())
                 continue;
+            // The owner's enmity is asked of the team found here rather than looked up again.
             const int team = object->GetTeam();
-            if (team == -1 || !m_owner->IsEnemy(object))
+            if (team == -1 || !m_owner->IsEnemyTeam(team))
                 continue;
             if (!object->IsTargetable() || object->IsDead())
                 continue;
             add(object);
         }
+    }
+}
+
+void CAwarenessComponent::SortCandidates(std::vector<CTarget>& targets)
+{
+    // A pass has a handful of candidates: a stable insertion sort orders them in place (the same
+    // order as any stable sort), where the library's stable sort would take a buffer every pass.
+    constexpr std::size_t kInsertionLimit = 32;
+    if (targets.size() > kInsertionLimit)
+    {
+        std::stable_sort(targets.begin(), targets.end());
+        return;
+    }
+    for (std::size_t i = 1; i < targets.size(); ++i)
+    {
+        if (!(targets[i] < targets[i - 1]))
+            continue;
+        CTarget moving = targets[i];
+        std::size_t j = i;
+        for (; j > 0 && moving < targets[j - 1]; --j)
+            targets[j] = targets[j - 1];
+        targets[j] = moving;
     }
 }
 
@@ -236,7 +259,7 @@ void CAwarenessComponent::DetectTarget()
     for (CTarget& target : candidates)
         DetectTarget(target);
     zoneCollidesInPass = -1;
-    std::stable_sort(candidates.begin(), candidates.end());
+    SortCandidates(candidates);
 
     const CTarget& best = candidates.front();
     targetVisible = (best.flags & CTarget::VISIBLE) ? 1 : 0;

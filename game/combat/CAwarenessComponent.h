@@ -111,6 +111,8 @@ private:
     bool OwnerZoneCollides() const;
     /// The candidates of a pass, in grading order.
     void GatherCandidates(std::vector<CTarget>& out) const;
+    /// Orders the candidates by `CTarget::operator<`, keeping the gathering order among equals.
+    static void SortCandidates(std::vector<CTarget>& targets);
 
     const CComponentAwareness* settings = nullptr;
     /// Set when `settings` was read from a stream (then it is deleted with the component).

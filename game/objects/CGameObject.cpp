@@ -243,6 +243,13 @@ bool CGameObject::IsEnemy(const CGameObject* other) const
     return true;
 }
 
+bool CGameObject::IsEnemyTeam(int team) const
+{
+    if (const ISoldierAI* soldier = SoldierAI())
+        return soldier->IsEnemy(team);
+    return true;
+}
+
 void CGameObject::GiveUp() {}
 
 void CGameObject::Init(IZone* zone)

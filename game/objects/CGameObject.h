@@ -315,6 +315,8 @@ public:
     /// Whether this object counts `other` as an enemy: with a soldier AI, whether it lists the
     /// other's team as an enemy team; without one, true.
     bool IsEnemy(const CGameObject* other) const;
+    /// Whether an object of `team` is an enemy of this one (what `IsEnemy` asks of the other's team).
+    bool IsEnemyTeam(int team) const;
     /// The AI group the object's group component put it in, or null.
     CAIGroup* GetGroup() const { return m_group; }
     /// Set by the group component (null: no group).
