@@ -199,6 +199,8 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
     // The cheap tests that reject most objects (the owner, visibility, the team and its relation)
     // come before those that look up the other's components. Every test is a plain query, so the
     // order does not change which objects pass.
+    int enmityTeam = -1;
+    bool enmity = false;
     for (CZone* zone : zones->GetZones())
     {
         if (zone == nullptr || zone->GetActiveCount() <= 0)
@@ -207,9 +209,17 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
         {
             if (object == m_owner || !object->IsVisible())
                 continue;
-            // The owner's enmity is asked of the team found here rather than looked up again.
             const int team = object->GetTeam();
-            if (team == -1 || !m_owner->IsEnemyTeam(team))
+            if (team == -1)
+                continue;
+            // The owner's enmity depends on the team alone and does not change during the
+            // gathering, so the answer for the last team asked serves the runs of one team.
+            if (team != enmityTeam)
+            {
+                enmityTeam = team;
+                enmity = m_owner->IsEnemyTeam(team);
+            }
+            if (!enmity)
                 continue;
             if (!object->IsTargetable() || object->IsDead())
                 continue;
