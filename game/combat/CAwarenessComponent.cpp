@@ -176,12 +176,8 @@ float CAwarenessComponent::GetMeleeRange() const
 void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
 {
     out.clear();
-    auto add = [&out](CGameObject* object)
-    {
-        CTarget target;
-        target.object = object;
-        out.push_back(target);
-    };
+    // Built in place: a candidate is a default target naming its object.
+    auto add = [&out](CGameObject* object) { out.emplace_back().object = object; };
     if (shootTarget != nullptr)
     {
         add(shootTarget);
