@@ -168,6 +168,12 @@ bool CAwarenessComponent::IsFacingTarget(CGameObject* object) const
     return d.dotProduct(m_owner->GetFront()) > kFacingDot;
 }
 
+vector3df CAwarenessComponent::EyePoint() const
+{
+    return m_owner->GetPosition() +
+           vector3df(0.0f, 0.0f, m_owner->GetHeight() * settings->m_eyeHeightPercent / 100.0f);
+}
+
 float CAwarenessComponent::GetMeleeRange() const
 {
     return settings != nullptr ? settings->m_meleeRange : 0.0f;
@@ -262,6 +268,7 @@ void CAwarenessComponent::DetectTarget()
     }
     // The owner's zone is the same for every candidate of the pass.
     zoneCollidesInPass = OwnerZoneCollides() ? 1 : 0;
+    eyeInPass = EyePoint();
     for (CTarget& target : candidates)
         DetectTarget(target);
     zoneCollidesInPass = -1;
@@ -322,8 +329,7 @@ void CAwarenessComponent::DetectTarget(CTarget& target)
         return;
 
     CLevel* level = CLevel::GetLevel();
-    const vector3df eye = m_owner->GetPosition() +
-                          vector3df(0.0f, 0.0f, m_owner->GetHeight() * settings->m_eyeHeightPercent / 100.0f);
+    const vector3df eye = zoneCollidesInPass >= 0 ? eyeInPass : EyePoint();
     const vector3df aim =
         candidate->GetPosition() + vector3df(0.0f, 0.0f, kAimHeight * candidate->GetHeight());
     if (level != nullptr && level->VisibilityCheck(eye, ownerZone, aim, candidate->GetZone(), true, false))
