@@ -198,9 +198,10 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
     CZonesManager* zones = level->GetZonesManager();
     if (zones == nullptr)
         return;
-    // The cheap tests that reject most objects (the owner, visibility, the team and its relation)
-    // come before those that look up the other's components. Every test is a plain query, so the
-    // order does not change which objects pass.
+    // The tests that reject most objects (the owner, the team and its relation: most objects
+    // around an actor are its allies or have no team) come first, then visibility, then those that
+    // look up the other's components. Every test is a plain query, so the order does not change
+    // which objects pass.
     int enmityTeam = -1;
     bool enmity = false;
     for (CZone* zone : zones->GetZones())
@@ -209,7 +210,7 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
             continue;
         for (CGameObject* object : zone->GetObjects())
         {
-            if (object == m_owner || !object->IsVisible())
+            if (object == m_owner)
                 continue;
             const int team = object->GetTeam();
             if (team == -1)
@@ -221,7 +222,7 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
                 enmityTeam = team;
                 enmity = m_owner->IsEnemyTeam(team);
             }
-            if (!enmity)
+            if (!enmity || !object->IsVisible())
                 continue;
             if (!object->IsTargetable() || object->IsDead())
                 continue;
