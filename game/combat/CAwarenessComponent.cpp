@@ -36,9 +36,10 @@ constexpr float kFacingDot = 0.99f;
 
 PlayerComponent* PlayerComponentOf(CGameObject* object)
 {
-    return object != nullptr ? dynamic_cast<PlayerComponent*>(
-                                   object->GetComponent(CAwarenessComponent::kPlayerComponentType))
-                             : nullptr;
+    // Only an object that was given a player component is a player, so the others skip the search.
+    return object != nullptr && object->IsPlayer() ? dynamic_cast<PlayerComponent*>(object->GetComponent(
+                                                         CAwarenessComponent::kPlayerComponentType))
+                                                   : nullptr;
 }
 
 } // namespace
@@ -167,6 +168,12 @@ bool CAwarenessComponent::IsFacingTarget(CGameObject* object) const
     return d.dotProduct(m_owner->GetFront()) > kFacingDot;
 }
 
+vector3df CAwarenessComponent::EyePoint() const
+{
+    return m_owner->GetPosition() +
+           vector3df(0.0f, 0.0f, m_owner->GetHeight() * settings->m_eyeHeightPercent / 100.0f);
+}
+
 float CAwarenessComponent::GetMeleeRange() const
 {
     return settings != nullptr ? settings->m_meleeRange : 0.0f;
@@ -175,12 +182,8 @@ float CAwarenessComponent::GetMeleeRange() const
 void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
 {
     out.clear();
-    auto add = [&out](CGameObject* object)
-    {
-        CTarget target;
-        target.object = object;
-        out.push_back(target);
-    };
+    // Built in place: a candidate is a default target naming its object.
+    auto add = [&out](CGameObject* object) { out.emplace_back().object = object; };
     if (shootTarget != nullptr)
     {
         add(shootTarget);
@@ -195,24 +198,58 @@ void CAwarenessComponent::GatherCandidates(std::vector<CTarget>& out) const
     CZonesManager* zones = level->GetZonesManager();
     if (zones == nullptr)
         return;
-    // The cheap tests that reject most objects (the owner, visibility, the team and its relation)
-    // come before those that look up the other's components. Every test is a plain query, so the
-    // order does not change which objects pass.
+    // The tests that reject most objects (the owner, the team and its relation: most objects
+    // around an actor are its allies or have no team) come first, then visibility, then those that
+    // look up the other's components. Every test is a plain query, so the order does not change
+    // which objects pass.
+    int enmityTeam = -1;
+    bool enmity = false;
     for (CZone* zone : zones->GetZones())
     {
         if (zone == nullptr || zone->GetActiveCount() <= 0)
             continue;
         for (CGameObject* object : zone->GetObjects())
         {
-            if (object == m_owner || !object->IsVisible())
+            if (object == m_owner)
                 continue;
             const int team = object->GetTeam();
-            if (team == -1 || !m_owner->IsEnemy(object))
+            if (team == -1)
+                continue;
+            // The owner's enmity depends on the team alone and does not change during the
+            // gathering, so the answer for the last team asked serves the runs of one team.
+            if (team != enmityTeam)
+            {
+                enmityTeam = team;
+                enmity = m_owner->IsEnemyTeam(team);
+            }
+            if (!enmity || !object->IsVisible())
                 continue;
             if (!object->IsTargetable() || object->IsDead())
                 continue;
             add(object);
         }
+    }
+}
+
+void CAwarenessComponent::SortCandidates(std::vector<CTarget>& targets)
+{
+    // A pass has a handful of candidates: a stable insertion sort orders them in place (the same
+    // order as any stable sort), where the library's stable sort would take a buffer every pass.
+    constexpr std::size_t kInsertionLimit = 32;
+    if (targets.size() > kInsertionLimit)
+    {
+        std::stable_sort(targets.begin(), targets.end());
+        return;
+    }
+    for (std::size_t i = 1; i < targets.size(); ++i)
+    {
+        if (!(targets[i] < targets[i - 1]))
+            continue;
+        CTarget moving = targets[i];
+        std::size_t j = i;
+        for (; j > 0 && moving < targets[j - 1]; --j)
+            targets[j] = targets[j - 1];
+        targets[j] = moving;
     }
 }
 
@@ -232,10 +269,11 @@ void CAwarenessComponent::DetectTarget()
     }
     // The owner's zone is the same for every candidate of the pass.
     zoneCollidesInPass = OwnerZoneCollides() ? 1 : 0;
+    eyeInPass = EyePoint();
     for (CTarget& target : candidates)
         DetectTarget(target);
     zoneCollidesInPass = -1;
-    std::stable_sort(candidates.begin(), candidates.end());
+    SortCandidates(candidates);
 
     const CTarget& best = candidates.front();
     targetVisible = (best.flags & CTarget::VISIBLE) ? 1 : 0;
@@ -292,8 +330,7 @@ void CAwarenessComponent::DetectTarget(CTarget& target)
         return;
 
     CLevel* level = CLevel::GetLevel();
-    const vector3df eye = m_owner->GetPosition() +
-                          vector3df(0.0f, 0.0f, m_owner->GetHeight() * settings->m_eyeHeightPercent / 100.0f);
+    const vector3df eye = zoneCollidesInPass >= 0 ? eyeInPass : EyePoint();
     const vector3df aim =
         candidate->GetPosition() + vector3df(0.0f, 0.0f, kAimHeight * candidate->GetHeight());
     if (level != nullptr && level->VisibilityCheck(eye, ownerZone, aim, candidate->GetZone(), true, false))

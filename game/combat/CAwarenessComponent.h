@@ -109,8 +109,12 @@ private:
     void ClearPerception();
     /// Whether the owner's zone tests collisions (a zone that does not sees nothing).
     bool OwnerZoneCollides() const;
+    /// The owner's position raised by its eye height.
+    vitrel::core::vector3d<float> EyePoint() const;
     /// The candidates of a pass, in grading order.
     void GatherCandidates(std::vector<CTarget>& out) const;
+    /// Orders the candidates by `CTarget::operator<`, keeping the gathering order among equals.
+    static void SortCandidates(std::vector<CTarget>& targets);
 
     const CComponentAwareness* settings = nullptr;
     /// Set when `settings` was read from a stream (then it is deleted with the component).
@@ -132,6 +136,9 @@ private:
     CGameObject* shootTarget = nullptr;
     /// During a pass, whether the owner's zone tests collisions (1 or 0); −1 outside a pass.
     int zoneCollidesInPass = -1;
+    /// During a pass (while `zoneCollidesInPass` is set), the owner's eye point: nothing in a pass
+    /// moves the owner.
+    vitrel::core::vector3d<float> eyeInPass{0.0f, 0.0f, 0.0f};
     /// The pass's candidate list, kept to reuse its storage.
     std::vector<CTarget> candidates;
 };

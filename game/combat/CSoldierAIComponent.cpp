@@ -265,6 +265,28 @@ void CSoldierAIComponent::ResetComponent()
     automat_enabled = settings != nullptr && settings->m_automatonOn;
 }
 
+CMotionComponent* CSoldierAIComponent::OwnerMotion()
+{
+    IComponent* slot = m_owner != nullptr ? m_owner->m_motionComponent : nullptr;
+    if (slot != ownerMotionFrom)
+    {
+        ownerMotionFrom = slot;
+        ownerMotion = dynamic_cast<CMotionComponent*>(slot);
+    }
+    return ownerMotion;
+}
+
+NPCAnimationComponent* CSoldierAIComponent::OwnerNpcAnimation()
+{
+    IComponent* slot = m_owner != nullptr ? m_owner->m_npcAnimationComponent : nullptr;
+    if (slot != ownerNpcAnimationFrom)
+    {
+        ownerNpcAnimationFrom = slot;
+        ownerNpcAnimation = dynamic_cast<NPCAnimationComponent*>(slot);
+    }
+    return ownerNpcAnimation;
+}
+
 void CSoldierAIComponent::Update(int elapsedMs)
 {
     // 1. A pooled soldier without a usable waypoint is stranded.
@@ -274,8 +296,8 @@ void CSoldierAIComponent::Update(int elapsedMs)
                                           (waypointZone != nullptr && waypointZone->GetActiveCount() <= 0));
 
     // 2. A body that has come to rest leaves its blood at once.
-    CMotionComponent* motion = MotionOf(m_owner);
-    NPCAnimationComponent* npc = NpcAnimationOf(m_owner);
+    CMotionComponent* motion = OwnerMotion();
+    NPCAnimationComponent* npc = OwnerNpcAnimation();
     if (bloodDecal == nullptr && m_owner->IsDead() && motion != nullptr &&
         (motion->dyingPhase == CMotionComponent::DYING_LANDED ||
          motion->dyingPhase == CMotionComponent::DYING_SLIDING) &&

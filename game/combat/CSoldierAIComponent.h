@@ -15,8 +15,11 @@ class CCoverPoint;
 class CDamage;
 class CFpsParticleSizeAffector;
 class CGameObject;
+class CMotionComponent;
 class CWayPointObject;
 class CWeaponComponent;
+class IComponent;
+class NPCAnimationComponent;
 
 namespace vitrel
 {
@@ -266,4 +269,14 @@ private:
     bool ownsSettings = false;
     /// Subscribed to the owner's event 35 (undone by the destructor).
     bool listensToOwner = false;
+
+    /// The owner's motion and NPC animation slots seen as those components, each cast kept for the
+    /// slot value it was made from (a component lives as long as its object, so the same pointer
+    /// in the slot is the same component); the frame's update asks for both.
+    CMotionComponent* OwnerMotion();
+    NPCAnimationComponent* OwnerNpcAnimation();
+    const IComponent* ownerMotionFrom = nullptr;
+    CMotionComponent* ownerMotion = nullptr;
+    const IComponent* ownerNpcAnimationFrom = nullptr;
+    NPCAnimationComponent* ownerNpcAnimation = nullptr;
 };

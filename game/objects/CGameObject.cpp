@@ -150,15 +150,26 @@ const ISoldierAI* CGameObject::SoldierAI() const
     return m_soldierAICast;
 }
 
+template <class Interface>
+Interface* CGameObject::SlotCast<Interface>::Of(IComponent* slot) const
+{
+    if (slot != from)
+    {
+        from = slot;
+        cast = dynamic_cast<Interface*>(slot);
+    }
+    return cast;
+}
+
 void CGameObject::ReceiveDamage(CDamage& damage)
 {
-    auto* health = dynamic_cast<IDamageReceiver*>(m_healthComponent);
-    auto* destroyable = dynamic_cast<IDamageReceiver*>(m_destroyableComponent);
+    IDamageReceiver* health = m_healthAsDamage.Of(m_healthComponent);
+    IDamageReceiver* destroyable = m_destroyableAsDamage.Of(m_destroyableComponent);
     if (health)
         health->ReceiveDamage(damage);
     else if (destroyable)
         destroyable->ReceiveDamage(damage);
-    if (auto* affectable = dynamic_cast<IDamageReceiver*>(m_affectableComponent))
+    if (IDamageReceiver* affectable = m_affectableAsDamage.Of(m_affectableComponent))
         affectable->ReceiveDamage(damage);
 }
 
@@ -166,46 +177,46 @@ bool CGameObject::IsDead() const
 {
     if (m_healthComponent)
     {
-        const auto* health = dynamic_cast<const IDamageReceiver*>(m_healthComponent);
+        const IDamageReceiver* health = m_healthAsDamage.Of(m_healthComponent);
         return health && health->IsDead();
     }
-    const auto* destroyable = dynamic_cast<const IDamageReceiver*>(m_destroyableComponent);
+    const IDamageReceiver* destroyable = m_destroyableAsDamage.Of(m_destroyableComponent);
     return destroyable && destroyable->IsDead();
 }
 
 float CGameObject::GetHealth() const
 {
-    const auto* health = dynamic_cast<const IHealthListeners*>(m_healthComponent);
+    const IHealthListeners* health = m_healthAsHealth.Of(m_healthComponent);
     return health ? health->GetHealth() : 0.0f;
 }
 
 void CGameObject::SetHealth(float value)
 {
-    if (auto* health = dynamic_cast<IHealthListeners*>(m_healthComponent))
+    if (IHealthListeners* health = m_healthAsHealth.Of(m_healthComponent))
         health->SetHealth(value);
 }
 
 float CGameObject::GetMaxHealth() const
 {
-    const auto* health = dynamic_cast<const IHealthListeners*>(m_healthComponent);
+    const IHealthListeners* health = m_healthAsHealth.Of(m_healthComponent);
     return health ? health->GetMaxHealth() : 0.0f;
 }
 
 bool CGameObject::IsTargetable() const
 {
-    const auto* targetable = dynamic_cast<const ITargetable*>(m_targetableComponent);
+    const ITargetable* targetable = m_targetableAsTargetable.Of(m_targetableComponent);
     return targetable && targetable->IsTargetable();
 }
 
 bool CGameObject::IsTargetVisible() const
 {
-    const auto* targetable = dynamic_cast<const ITargetable*>(m_targetableComponent);
+    const ITargetable* targetable = m_targetableAsTargetable.Of(m_targetableComponent);
     return targetable && targetable->IsTargetVisible();
 }
 
 bool CGameObject::CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force)
 {
-    auto* targetable = dynamic_cast<ITargetable*>(m_targetableComponent);
+    ITargetable* targetable = m_targetableAsTargetable.Of(m_targetableComponent);
     if (!targetable || !targetable->IsTargetable())
         return false;
     return targetable->CheckCollisionWithRay(ray, target, force, false);
@@ -229,6 +240,13 @@ bool CGameObject::IsEnemy(const CGameObject* other) const
         return false;
     if (const ISoldierAI* soldier = SoldierAI())
         return soldier->IsEnemy(other->GetTeam());
+    return true;
+}
+
+bool CGameObject::IsEnemyTeam(int team) const
+{
+    if (const ISoldierAI* soldier = SoldierAI())
+        return soldier->IsEnemy(team);
     return true;
 }
 

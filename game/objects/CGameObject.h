@@ -25,8 +25,11 @@ class CDamage;
 class CCoverPoint;
 class CMemoryStream;
 class IComponent;
+class IDamageReceiver;
+class IHealthListeners;
 class IObjectPool;
 class ISoldierAI;
+class ITargetable;
 class IZone;
 
 namespace vitrel
@@ -312,6 +315,8 @@ public:
     /// Whether this object counts `other` as an enemy: with a soldier AI, whether it lists the
     /// other's team as an enemy team; without one, true.
     bool IsEnemy(const CGameObject* other) const;
+    /// Whether an object of `team` is an enemy of this one (what `IsEnemy` asks of the other's team).
+    bool IsEnemyTeam(int team) const;
     /// The AI group the object's group component put it in, or null.
     CAIGroup* GetGroup() const { return m_group; }
     /// Set by the group component (null: no group).
@@ -364,6 +369,18 @@ protected:
     void SetAxesFrom(const vitrel::core::CMatrix4<float>& rotation);
     /// The soldier AI slot seen as a soldier AI, or null.
     const ISoldierAI* SoldierAI() const;
+
+    /// A quick-access slot seen through one of the interfaces its components may implement, with
+    /// the cast kept for the slot value it was made from. Health, death and targetability are asked
+    /// of every candidate by every perceiving actor each pass; a component lives as long as its
+    /// object, so the same pointer in the slot is the same component and the same cast.
+    template <class Interface>
+    struct SlotCast
+    {
+        mutable const IComponent* from = nullptr;
+        mutable Interface* cast = nullptr;
+        Interface* Of(IComponent* slot) const;
+    };
     /// Shows the level-of-detail node for the active camera's distance and hides the others.
     void UpdateLevelOfDetail();
     /// Writes the per-frame values of the material list: blended light, scrolling and fading.
@@ -416,4 +433,9 @@ protected:
     /// `SoldierAI`'s cast of the soldier AI slot, and the slot value it was made from.
     mutable const IComponent* m_soldierAICastFrom = nullptr;
     mutable const ISoldierAI* m_soldierAICast = nullptr;
+    SlotCast<IDamageReceiver> m_healthAsDamage;
+    SlotCast<IDamageReceiver> m_destroyableAsDamage;
+    SlotCast<IDamageReceiver> m_affectableAsDamage;
+    SlotCast<IHealthListeners> m_healthAsHealth;
+    SlotCast<ITargetable> m_targetableAsTargetable;
 };

@@ -79,8 +79,9 @@ void CStateAutomatComponent::Update(int elapsedMs)
             automat->Enter();
         automat->Update(elapsedMs);
     }
-    std::vector<int>().swap(pending_event_ids);
-    std::vector<const void*>().swap(pending_event_data);
+    // Emptied, keeping their storage for the next frame's events.
+    pending_event_ids.clear();
+    pending_event_data.clear();
 }
 
 void CStateAutomatComponent::OnEvent(int eventId, const void* data)

@@ -5,6 +5,9 @@
 #include "game/objects/CDebugDrawComponent.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/EvGeneric.h"
+#include "game/objects/IDamageReceiver.h"
+#include "game/objects/IHealthListeners.h"
+#include "game/objects/ITargetable.h"
 #include "game/objects/IObjectPool.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +299,68 @@ TEST_F(GameObjectTest, TeamAndForcedUpdateAskTheSoldierAIFirst)
     EXPECT_EQ(object.GetTeam(), -1) << "no team until one is set";
     object.SetTeam(static_cast<char>(-2));
     EXPECT_EQ(object.GetTeam(), -2) << "the team is a signed byte";
+}
+
+/// A health component (id 17) with fixed hit points, dead at zero.
+class FixedHealth : public FakeComponent, public IDamageReceiver, public IHealthListeners
+{
+public:
+    FixedHealth(CGameObject* owner, float health) : FakeComponent(owner, 17), m_health(health) {}
+    void ReceiveDamage(const CDamage&) override {}
+    bool IsDead() const override { return m_health <= 0.0f; }
+    CComponentListenerArray& GetDeathListeners() override { return m_listeners; }
+    CComponentListenerArray& GetHurtListeners() override { return m_listeners; }
+    float GetHealth() const override { return m_health; }
+    void SetHealth(float health) override { m_health = health; }
+    float GetMaxHealth() const override { return 100.0f; }
+    float m_health;
+    CComponentListenerArray m_listeners;
+};
+
+/// A targetable component (id 18) that is always targetable.
+class AlwaysTargetable : public FakeComponent, public ITargetable
+{
+public:
+    explicit AlwaysTargetable(CGameObject* owner) : FakeComponent(owner, 18) {}
+    bool IsTargetable() const override { return true; }
+    bool IsTargetVisible() const override { return true; }
+    bool CheckCollisionWithRay(const Capsule&, TTarget&, bool, bool) override { return false; }
+};
+
+// The answers are asked of whatever component fills the slot now, even after an earlier answer
+// came from another component, or from none.
+TEST_F(GameObjectTest, HealthAndTargetingAnswersFollowTheComponentInTheSlot)
+{
+    CGameObject object(100);
+    auto expectAnswers = [&object](bool dead, float health, bool targetable)
+    {
+        EXPECT_EQ(object.IsDead(), dead);
+        EXPECT_FLOAT_EQ(object.GetHealth(), health);
+        EXPECT_EQ(object.IsTargetable(), targetable);
+    };
+    {
+        SCOPED_TRACE("no components");
+        expectAnswers(false, 0.0f, false);
+    }
+    {
+        SCOPED_TRACE("components of those ids that answer nothing");
+        object.AddComponent(new FakeComponent(&object, 17));
+        object.AddComponent(new FakeComponent(&object, 18));
+        expectAnswers(false, 0.0f, false);
+    }
+    {
+        SCOPED_TRACE("a dead health component and a targetable one");
+        object.AddComponent(new FixedHealth(&object, 0.0f));
+        object.AddComponent(new AlwaysTargetable(&object));
+        expectAnswers(true, 0.0f, true);
+    }
+    {
+        SCOPED_TRACE("a living health component in its place");
+        object.AddComponent(new FixedHealth(&object, 40.0f));
+        expectAnswers(false, 40.0f, true);
+        object.SetHealth(0.0f);
+        expectAnswers(true, 0.0f, true);
+    }
 }
 
 /// Records debug drawing in a shared log.
