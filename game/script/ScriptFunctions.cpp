@@ -1,7 +1,19 @@
 #include "game/script/ScriptFunctions.h"
 
+#include "game/script/CLuaScriptManager.h"
+
+namespace
+{
+ScriptFunctionRegistrar g_registrar = nullptr;
+}
+
+void SetScriptFunctionRegistrar(ScriptFunctionRegistrar registrar)
+{
+    g_registrar = registrar;
+}
+
 void RegisterScriptFunctions()
 {
-    // The script function library registers its host functions here, each with
-    // CLuaScriptManager::RegisterCFunction under its own name.
+    if (g_registrar != nullptr && CLuaScriptManager::Singleton != nullptr)
+        g_registrar(*CLuaScriptManager::Singleton);
 }
