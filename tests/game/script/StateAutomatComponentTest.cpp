@@ -13,6 +13,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/IAwareness.h"
 #include "game/script/CStateAutomatComponent.h"
+#include "game/script/GameObjectState.h"
 #include "game/script/StateAutomat.h"
 #include "tests/support/graphml/GraphmlWriter.h"
 
@@ -527,6 +528,25 @@ TEST_F(StateAutomatComponentTest, CheckpointBytesAreTheAutomatonsThenTheEnabledB
     restored->EnableAutomat(true);
     restored->SaveLoad(&empty);
     EXPECT_TRUE(restored->IsAutomatEnabled());
+}
+
+TEST_F(StateAutomatComponentTest, OnlyObjectStatesAreMadeAndAnUnknownRecordEndsTheFile)
+{
+    // State 0 is an object state bound to the owner; state 1 has a record of a kind this component
+    // does not know, which it cannot step over, so state 2 is lost as well.
+    GraphmlState plain;
+    plain.type = 0;
+    Write("mixed", {ObjectState({GraphmlTransition{{kTrue}, 1}}), plain, ObjectState({})});
+    Probe* probe = Make("mixed");
+    StateAutomat* automat = probe->GetAutomat();
+    ASSERT_EQ(automat->GetStateCount(), 3);
+    auto* bound = dynamic_cast<GameObjectState*>(automat->GetState(0));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->owner, probe->GetOwner());
+    EXPECT_EQ(automat->GetState(1), nullptr);
+    EXPECT_EQ(automat->GetState(2), nullptr);
+    probe->Update(33);
+    EXPECT_FALSE(automat->IsEntered()) << "a transition to a missing state leaves the automaton";
 }
 
 } // namespace
