@@ -149,10 +149,9 @@ void QoroSoundManager::Save(CMemoryStream& stream)
     if (m_engine != nullptr)
     {
         CustomEmitterHandle emitters[kEmitterSlots];
-        const int listed = m_engine->GetAllEmitters(emitters, m_maxEmitters);
+        const int listed = m_engine->GetAllEmitters(emitters, kEmitterSlots);
         const int count = listed < 0 ? 0 : (listed < kEmitterSlots ? listed : kEmitterSlots);
-        int musicMask = 0;
-        m_pack.GetGroupMask("MUSIC", musicMask);
+        const unsigned musicMask = MaskOf("MUSIC");
         std::vector<std::string> written;
         for (int i = 0; i < count; ++i)
         {
@@ -165,7 +164,7 @@ void QoroSoundManager::Save(CMemoryStream& stream)
                 continue;
             const char* label = info.label != nullptr ? info.label : "";
             const bool music = info.group >= 0 && info.group < 32 &&
-                               ((static_cast<unsigned>(musicMask) >> info.group) & 1u) != 0;
+                               ((musicMask >> info.group) & 1u) != 0;
             const bool saved = (music && !Listed(SOUNDS_NOT_TO_SAVE, label)) || Listed(SOUNDS_TO_SAVE, label);
             if (!saved)
                 continue;
