@@ -70,6 +70,8 @@ TEST_F(CinematicSoundsTest, SkippingOrEndingStopsKeepsOrReplacesTheRecordedSound
         services->OnStartCinematic();
         for (const char* label : c.played)
             manager->Play(label, vector3d<float>(5, 5, 5), 0, false);
+        // The sounds start: only a started sound has a fade-out to run.
+        Pass(0.1f);
         if (c.action != STOP)
             services->OnSkipCinematic();
         if (c.action != SKIP)
