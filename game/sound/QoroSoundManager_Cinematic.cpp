@@ -88,7 +88,8 @@ bool ReadSavedSounds(CMemoryStream& stream, std::vector<SSavedSound>* out)
         int uid = 0;
         if (!stream.Read(uid))
         {
-            vitrel::os::Printer::log("saved sounds: the block ends without its end marker", vitrel::ELL_ERROR);
+            vitrel::os::Printer::log("saved sounds: the block ends without its end marker",
+                                     vitrel::ELL_ERROR);
             return false;
         }
         if (uid == QoroSoundManager::kSavedSoundsEnd)
@@ -130,7 +131,8 @@ void QoroSoundManager::OnSkipCinematic()
         if (label == SOUNDS_TO_REPLACE_ON_SKIP_CINEMATIC[0])
         {
             Stop(label.c_str(), 0);
-            Play(SOUNDS_TO_REPLACE_ON_SKIP_CINEMATIC[1], vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
+            Play(SOUNDS_TO_REPLACE_ON_SKIP_CINEMATIC[1], vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0,
+                 false);
         }
         else if (!Listed(SOUNDS_NOT_TO_STOP_ON_SKIP_CINEMATIC, label.c_str()))
             Stop(label.c_str(), kSkipFadeOutMs);
@@ -163,8 +165,7 @@ void QoroSoundManager::Save(CMemoryStream& stream)
             if (!m_pack.GetDataSourceInfo(uid, info))
                 continue;
             const char* label = info.label != nullptr ? info.label : "";
-            const bool music = info.group >= 0 && info.group < 32 &&
-                               ((musicMask >> info.group) & 1u) != 0;
+            const bool music = info.group >= 0 && info.group < 32 && ((musicMask >> info.group) & 1u) != 0;
             const bool saved = (music && !Listed(SOUNDS_NOT_TO_SAVE, label)) || Listed(SOUNDS_TO_SAVE, label);
             if (!saved)
                 continue;
@@ -214,8 +215,8 @@ bool QoroSoundManager::Load(CMemoryStream& stream)
         if (!m_pack.GetDataSourceInfo(sound.uid, info))
         {
             // A checkpoint written with another sound pack.
-            vitrel::os::Printer::logf(vitrel::ELL_WARNING, "saved sounds: no sound of uid %d in the sound pack",
-                                      sound.uid);
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                      "saved sounds: no sound of uid %d in the sound pack", sound.uid);
             continue;
         }
         if (IsPlaying(sound.uid))

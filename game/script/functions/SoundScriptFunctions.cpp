@@ -70,7 +70,8 @@ int PlaySoundIfNotPlaying(lua_State* L)
 {
     const char* label = ScriptArgs::String(L, 1);
     // The position is given in whole units.
-    const vector3d<float> position(static_cast<float>(ScriptArgs::Int(L, 2)), static_cast<float>(ScriptArgs::Int(L, 3)),
+    const vector3d<float> position(static_cast<float>(ScriptArgs::Int(L, 2)),
+                                   static_cast<float>(ScriptArgs::Int(L, 3)),
                                    static_cast<float>(ScriptArgs::Int(L, 4)));
     if (label == nullptr || Sound() == nullptr || Sound()->IsPlaying(label))
         return 0;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -133,7 +134,8 @@ protected:
     void Pass(float seconds)
     {
         qoro::QoroEngineInternal* internal = qoro::QoroEngine::GetInternal();
-        for (float t = 0.0f; t < seconds - 0.001f; t += 0.1f)
+        const long steps = std::lround(seconds * 10.0f);
+        for (long i = 0; i < steps; ++i)
         {
             internal->UpdateSources();
             internal->UpdateEmitters(0.1f);

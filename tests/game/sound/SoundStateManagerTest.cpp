@@ -50,7 +50,10 @@ TEST_F(SoundStateManagerTest, CombatSwitchesThePlayingKnownTracks)
     const Case cases[] = {
         {"into the action", {"m_club"}, {"on"}, {{"m_club", "action"}}},
         {"back to the normal state", {"m_club"}, {"on", "off"}, {{"m_club", "inside"}}},
-        {"back to the state a script set", {"m_club"}, {"m_club=outside", "on", "off"}, {{"m_club", "outside"}}},
+        {"back to the state a script set",
+         {"m_club"},
+         {"m_club=outside", "on", "off"},
+         {{"m_club", "outside"}}},
         {"setting the action state keeps the normal one",
          {"m_club"},
          {"m_club=action", "on", "off"},
@@ -65,7 +68,10 @@ TEST_F(SoundStateManagerTest, CombatSwitchesThePlayingKnownTracks)
          {"m_mexico=calm", "on", "off", "play m_mexico", "on", "off"},
          {{"m_mexico", "calm"}}},
         {"on twice asks again", {"m_club"}, {"on", "m_club=outside", "on"}, {{"m_club", "action"}}},
-        {"a state set on a track that does not play is recorded", {}, {"m_mexico=inside"}, {{"m_mexico", "inside"}}},
+        {"a state set on a track that does not play is recorded",
+         {},
+         {"m_mexico=inside"},
+         {{"m_mexico", "inside"}}},
         {"a label never set has no state", {"m_club"}, {}, {{"m_club", ""}}},
     };
     for (const Case& c : cases)
@@ -87,7 +93,8 @@ TEST_F(SoundStateManagerTest, CombatSwitchesThePlayingKnownTracks)
             else if (step.compare(0, 5, "play ") == 0)
                 manager->Play(step.substr(5).c_str(), vector3d<float>(), 0, false);
             else
-                manager->SetInteractiveMusicState(step.substr(0, equals).c_str(), step.substr(equals + 1).c_str());
+                manager->SetInteractiveMusicState(step.substr(0, equals).c_str(),
+                                                  step.substr(equals + 1).c_str());
         }
         for (const auto& e : c.expected)
             EXPECT_EQ(states->GetInteractiveMusicState(e.first), e.second) << e.first;
