@@ -61,12 +61,29 @@ inline int UidOf(const std::string& label)
     return -1;
 }
 
-class LevelSoundsFixture : public ::testing::Test
+/// The pack's files in a temporary folder and a sound manager over them; the engine's thread is
+/// stopped. `Create` builds them (fatal failures report through gtest); the destructor removes them.
+class LevelSoundPack
 {
-protected:
-    void SetUp() override
+public:
+    LevelSoundPack() = default;
+    LevelSoundPack(const LevelSoundPack&) = delete;
+    LevelSoundPack& operator=(const LevelSoundPack&) = delete;
+    ~LevelSoundPack()
+    {
+        manager.reset();
+        qoro::QoroEngine::DestroyQoroEngine();
+        qoro::FileSystemInterface::DestroyInstance();
+        for (const std::string& file : m_files)
+            std::remove(file.c_str());
+        if (m_made)
+            rmdir(m_folder);
+    }
+
+    void Create()
     {
         ASSERT_NE(mkdtemp(m_folder), nullptr);
+        m_made = true;
         // A tenth of a second of 16-bit mono at 22050 Hz, looping; and native music of one
         // second with the states "calm" and "fight".
         const std::string wav = Put("loop.wav", test_support::WavWriter()
@@ -104,16 +121,6 @@ protected:
         engine = manager->GetEngine();
         ASSERT_NE(engine, nullptr);
         engine->Shutdown();
-    }
-
-    void TearDown() override
-    {
-        manager.reset();
-        qoro::QoroEngine::DestroyQoroEngine();
-        qoro::FileSystemInterface::DestroyInstance();
-        for (const std::string& file : m_files)
-            std::remove(file.c_str());
-        rmdir(m_folder);
     }
 
     std::string Put(const std::string& name, const std::vector<std::uint8_t>& bytes)
@@ -171,7 +178,35 @@ protected:
 
 private:
     char m_folder[32] = "/tmp/lvs-test-XXXXXX";
+    bool m_made = false;
     std::vector<std::string> m_files;
+};
+
+/// A test over a `LevelSoundPack`.
+class LevelSoundsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pack = std::make_unique<LevelSoundPack>();
+        m_pack->Create();
+        manager = m_pack->manager.get();
+        engine = m_pack->engine;
+    }
+    void TearDown() override { m_pack.reset(); }
+
+    void Pass(float seconds) { m_pack->Pass(seconds); }
+    std::vector<CustomEmitterHandle> EmittersOf(const std::string& label)
+    {
+        return m_pack->EmittersOf(label);
+    }
+    int PlayingCount(const std::string& label) { return m_pack->PlayingCount(label); }
+
+    QoroSoundManager* manager = nullptr;
+    qoro::QoroEngine* engine = nullptr;
+
+private:
+    std::unique_ptr<LevelSoundPack> m_pack;
 };
 
 } // namespace level_sounds_test

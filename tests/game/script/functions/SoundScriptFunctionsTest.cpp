@@ -1,5 +1,8 @@
 // The level script functions on sounds and music, called from Lua on a real sound manager.
 
+#include "ScriptLevelFixture.h"
+
+#include "game/objects/CGameObject.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/SoundStateManager.h"
@@ -193,6 +196,62 @@ TEST_F(SoundScriptFunctionsTest, NullLabelsDoNothing)
     CustomEmitterHandle all[8];
     EXPECT_EQ(engine->GetAllEmitters(all, 8), 0);
     EXPECT_EQ(SoundStateManager::GetInstance()->GetInteractiveMusicState("m_native"), "");
+}
+
+// On the script level: a sound at an object plays where the object stands, and the skippable
+// functions play nothing while their thread belongs to a cinematic being skipped.
+class SoundScriptLevelTest : public scripttest::ScriptLevelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLevelFixture::SetUp();
+        sounds.Create();
+        // Puts the calling thread in a cinematic that is being skipped.
+        Scripts().RegisterCFunction("SkipThisCinematic",
+                                    [](lua_State*)
+                                    {
+                                        CLuaScriptManager::Singleton->StartCinematic();
+                                        CLuaScriptManager::Singleton->SkipCinematic();
+                                        return 0;
+                                    });
+    }
+
+    level_sounds_test::LevelSoundPack sounds;
+};
+
+TEST_F(SoundScriptLevelTest, SoundsPlayAtObjectsAndNotInASkippedCinematic)
+{
+    using scripttest::ScriptLevel;
+    CGameObject* prop = Object(ScriptLevel::kProp);
+    ASSERT_NE(prop, nullptr);
+    ASSERT_EQ(RunScript("PlaySoundAtObject(" + std::to_string(ScriptLevel::kProp) +
+                        ", 'm_theme') "
+                        "PlaySoundAtObject(" +
+                        std::to_string(ScriptLevel::kMissing) +
+                        ", 'm_native') "
+                        "PlaySoundAtObjectDynamic(" +
+                        std::to_string(ScriptLevel::kProp) + ", 'm_native', 'x')"),
+              1);
+    std::vector<CustomEmitterHandle> theme = sounds.EmittersOf("m_theme");
+    ASSERT_EQ(theme.size(), 1u);
+    vector3d<float> at;
+    sounds.engine->Get3DEmitterPosition(theme[0], at.X, at.Y, at.Z);
+    EXPECT_EQ(at, prop->GetPosition());
+    EXPECT_TRUE(sounds.EmittersOf("m_native").empty());
+
+    ASSERT_EQ(RunScript("SkipThisCinematic() "
+                        "PlaySound('sfx_shot') PlaySoundAtPosition('sfx_shot', 1, 2, 3) "
+                        "PlaySoundAtObject(" +
+                        std::to_string(ScriptLevel::kProp) +
+                        ", 'sfx_shot') "
+                        "PlaySoundIfNotPlaying('vfx_line', 0, 0, 0) StopSound('m_theme')"),
+              1);
+    EXPECT_TRUE(sounds.EmittersOf("sfx_shot").empty());
+    // The functions that are not skippable still act.
+    EXPECT_EQ(sounds.EmittersOf("vfx_line").size(), 1u);
+    sounds.Pass(0.1f);
+    EXPECT_EQ(sounds.PlayingCount("m_theme"), 0);
 }
 
 } // namespace
