@@ -8,17 +8,15 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/sound/QoroSoundManager.h"
 #include "tests/extern/qoro/src/NativeMusicSupport.h"
+#include "tests/extern/qoro/src/QoroFileFixtures.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace level_sounds_test
@@ -74,27 +72,22 @@ public:
         manager.reset();
         qoro::QoroEngine::DestroyQoroEngine();
         qoro::FileSystemInterface::DestroyInstance();
-        for (const std::string& file : m_files)
-            std::remove(file.c_str());
-        if (m_made)
-            rmdir(m_folder);
     }
 
     void Create()
     {
-        ASSERT_NE(mkdtemp(m_folder), nullptr);
-        m_made = true;
+        ASSERT_FALSE(m_folder.Path().empty());
         // A tenth of a second of 16-bit mono at 22050 Hz, looping; and native music of one
         // second with the states "calm" and "fight".
-        const std::string wav = Put("loop.wav", test_support::WavWriter()
-                                                    .Pcm(1, 22050, 16)
-                                                    .Data(test_support::WavWriter::Ramp16(0, 2205))
-                                                    .Bytes());
+        const std::string wav = m_folder.Write("loop.wav", test_support::WavWriter()
+                                                               .Pcm(1, 22050, 16)
+                                                               .Data(test_support::WavWriter::Ramp16(0, 2205))
+                                                               .Bytes());
         qoro_test::NativeMusic music;
         const int segment = music.Pcm(qoro_test::Constant(32000, 1000));
         music.State("calm", {{segment}});
         music.State("fight", {{segment}});
-        const std::string qrn = Put("music.qrn", music.Bytes());
+        const std::string qrn = m_folder.Write("music.qrn", music.Bytes());
 
         CSoundPackWriter pack;
         for (std::size_t uid = 0; uid < Sounds().size(); ++uid)
@@ -112,8 +105,7 @@ public:
         pack.AddGroupMask("SFX", 1 << 1);
         pack.AddGroupMask("MUSIC", 1 << 3);
         pack.AddGroupMask("VFX", 1 << 4);
-        const std::string path = std::string(m_folder) + "/pack.xml";
-        m_files.push_back(path);
+        const std::string path = m_folder.File("pack.xml");
         ASSERT_TRUE(pack.Save(path));
 
         manager = std::make_unique<QoroSoundManager>();
@@ -121,20 +113,6 @@ public:
         engine = manager->GetEngine();
         ASSERT_NE(engine, nullptr);
         engine->Shutdown();
-    }
-
-    std::string Put(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
-        const std::string path = std::string(m_folder) + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        if (file != nullptr)
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
-        m_files.push_back(path);
-        return path;
     }
 
     /// Runs the engine's passes over `seconds` of time in steps of a tenth of a second.
@@ -177,9 +155,7 @@ public:
     qoro::QoroEngine* engine = nullptr;
 
 private:
-    char m_folder[32] = "/tmp/lvs-test-XXXXXX";
-    bool m_made = false;
-    std::vector<std::string> m_files;
+    qoro_test::TempDir m_folder;
 };
 
 /// A test over a `LevelSoundPack`.
