@@ -124,6 +124,9 @@ TEST_F(SoundScriptFunctionsTest, SoundsPlayStopAndAreQueriedByLabel)
 
     // Started: only a started sound has a fade-out to run.
     Pass(0.1f);
+    // 0.05 s of 22050 Hz is frame 1102, byte 2204 of 44100 a second.
+    ASSERT_TRUE(Run("SetSoundPlayCursor('m_theme', 0.05) moved = GetSoundPlayCursor('m_theme')"));
+    EXPECT_NEAR(Number("moved"), 2204.0 / 44100.0, 1e-6);
     ASSERT_TRUE(Run("SetMusicVolume('m_theme', 0.25)"));
     Pass(0.1f);
     EXPECT_FLOAT_EQ(engine->GetGain(theme[0]), 0.25f);
