@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,8 +80,9 @@ struct SSavedSound
     std::string state;
 };
 
-/// Reads a saved-sounds block into `out`. Reading stops at the end marker, at the end of the data
-/// or a read error, or once the largest number of records is read; only the last is a whole block.
+/// Reads a saved-sounds block into `out` (when given). Reading stops at the end marker, at the end
+/// of the data or a read error, or once the largest number of records is read; true only for the
+/// end marker.
 bool ReadSavedSounds(CMemoryStream& stream, std::vector<SSavedSound>* out)
 {
     for (int records = 0;; ++records)
