@@ -20,6 +20,9 @@ public:
     virtual bool IsXMagUnlocked(int /*category*/) { return false; }
     /// The infinite-ammunition setting.
     virtual bool IsInfiniteAmmo() { return false; }
+    /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
+    virtual float GetMusicVolume() { return 0.8f; }
+    virtual float GetVFXVolume() { return 0.8f; }
     /// The multiplayer profile's loadout weapon of `slot` (0 primary, 1 secondary); 0 without one.
     virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
     virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}

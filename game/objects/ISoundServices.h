@@ -60,6 +60,18 @@ public:
     virtual void SetGroupPitch(float /*pitch*/, const char* /*maskName*/) {}
     /// Stops the music over `fadeMs`.
     virtual void StopMusic(float /*fadeMs*/) {}
+    /// Play position in seconds of the labelled sound's emitter `emitterId` (−1: its first
+    /// emitter); −1.0 when it has none.
+    virtual float GetPlayCursorByHandleId(const char* /*label*/, long long /*emitterId*/) { return -1.0f; }
+    /// Moves the labelled sound's emitter `emitterId` (−1: its first emitter) to `seconds`.
+    virtual void SetPlayCursorByHandleId(const char* /*label*/, long long /*emitterId*/, float /*seconds*/) {}
+    /// Sets the gain of the labelled sound's emitter `emitterId` (−1 all of them) at once.
+    virtual void SetVolumeByHandleId(const char* /*label*/, long long /*emitterId*/, float /*gain*/) {}
+    /// Gain of the music groups, faded over `fadeMs` milliseconds.
+    virtual void SetMusicVolume(float /*volume*/, float /*fadeMs*/) {}
+    /// Switches the labelled interactive music to the arrangement `state` (recorded also when it
+    /// does not play).
+    virtual void SetInteractiveMusicState(const char* /*label*/, const char* /*state*/) {}
 
     // Voice lines (default: nothing plays).
 
@@ -72,6 +84,8 @@ public:
     virtual void Update(int /*step*/) {}
     /// Stops every sound over `fadeOutMs`.
     virtual void StopAllSounds(int /*fadeOutMs*/) {}
+    /// Pauses every sound.
+    virtual void PauseAllSounds() {}
     /// Resumes every sound unless they are resumed already (a checkpoint load leaves them paused).
     virtual void ResumeAllSounds() {}
     /// The playing sounds' block of the level's checkpoint; `Load` false when it is cut off.

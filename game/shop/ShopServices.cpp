@@ -43,6 +43,16 @@ public:
     {
         return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo;
     }
+    float GetMusicVolume() override
+    {
+        return CGameSettings::Singleton ? CGameSettings::Singleton->m_fMusicVolume
+                                        : CGameSettings::DEFAULT_VOLUME;
+    }
+    float GetVFXVolume() override
+    {
+        return CGameSettings::Singleton ? CGameSettings::Singleton->m_fVoiceVolume
+                                        : CGameSettings::DEFAULT_VOLUME;
+    }
     int GetMpLoadoutWeapon(int slot) override
     {
         if (!MpProfile::Singleton)

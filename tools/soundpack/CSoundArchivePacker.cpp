@@ -46,10 +46,19 @@ bool CSoundArchivePacker::Write(const std::string& path, bool withTable) const
         return false;
     if (!withTable || m_members.empty())
         return true;
+    {
+        qoro::CZipReader reader(path.c_str(), false, false);
+        if (!reader.IsValid() || reader.getFileCount() != static_cast<int>(m_members.size()))
+            return false;
+    }
+    return AppendTable(path);
+}
 
+bool CSoundArchivePacker::AppendTable(const std::string& path)
+{
     // The table is the reader's own view of the archive: names as stored, in key order.
     qoro::CZipReader reader(path.c_str(), false, false);
-    if (!reader.IsValid() || reader.getFileCount() != static_cast<int>(m_members.size()))
+    if (!reader.IsValid())
         return false;
     qoro::ZipTableSerializer serializer(path.c_str(), qoro::QORO_ZIP_STREAM_APPEND);
     if (serializer.GetStatus() != 1)

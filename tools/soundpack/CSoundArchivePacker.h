@@ -18,6 +18,10 @@ public:
     /// through the audio engine's archive reader and table serializer, which use the audio file
     /// system (created when it does not exist yet). False when anything could not be written.
     bool Write(const std::string& path, bool withTable = true) const;
+    /// Appends the member table to the stored zip at `path` (made by this packer or another zip
+    /// tool), read through the audio engine's archive reader; false when it is not a valid archive
+    /// or the table cannot be written.
+    static bool AppendTable(const std::string& path);
 
 private:
     struct Member

@@ -241,6 +241,8 @@ public:
 
     /// −1 when the label is not a sound's (case-insensitive).
     int GetSoundUid(const char* label);
+    /// The number of bank definitions (uids 0 to the count − 1).
+    int GetBankCount() const { return static_cast<int>(m_banks.size()); }
     /// Exact, case-sensitive names; −1 when none.
     int GetBankUid(const char* name);
     int GetGroupUid(const char* name);

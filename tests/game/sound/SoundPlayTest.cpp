@@ -178,20 +178,17 @@ TEST_F(SoundPlayTest, ALabelledSoundPlaysThroughTheServicesAtItsPositionWithTheP
     EXPECT_EQ(relative, 1);
 }
 
-TEST_F(SoundPlayTest, SoundsThatCannotPlayGiveMinusOneAndAMissingLabelIsLogged)
+TEST_F(SoundPlayTest, SoundsThatCannotPlayGiveMinusOneSilently)
 {
     QoroSoundManager manager;
     ASSERT_EQ(manager.GetSoundPack().LoadXML(m_packPath.c_str()), 1);
-    struct Case
-    {
-        const char* label;
-        bool logged;
-    };
-    for (const Case& c : {Case{"sfx_missing", true}, Case{"orphan", false}})
+    // A label the pack lacks, a null label (scripts pass one), and a sound whose group the pack
+    // does not define: the sound layer adds no messages of its own.
+    for (const char* label : {"sfx_missing", static_cast<const char*>(nullptr), "orphan"})
     {
         LogCapture log;
-        EXPECT_EQ(manager.Play(c.label, vector3d<float>(), 0, false), -1) << c.label;
-        EXPECT_EQ(log.entries.size(), c.logged ? 1u : 0u) << c.label;
+        EXPECT_EQ(manager.Play(label, vector3d<float>(), 0, false), -1) << (label ? label : "null");
+        EXPECT_TRUE(log.entries.empty()) << (label ? label : "null");
     }
 }
 
@@ -207,7 +204,7 @@ TEST_F(SoundPlayTest, DuringACinematicPlayedLabelsAreRecorded)
 }
 
 // Sound-pack events pick one of their sounds and play it like a labelled sound; an event the pack
-// lacks gives 0 and one log line.
+// lacks, or a null name, gives -1.
 TEST_F(SoundPlayTest, ASoundPackEventPlaysTheSoundItPicksAtThePosition)
 {
     CSoundPackWriter pack;
@@ -239,11 +236,7 @@ TEST_F(SoundPlayTest, ASoundPackEventPlaysTheSoundItPicksAtThePosition)
     EXPECT_EQ(z, 5.0f);
 
     for (const char* missing : {"env_missing", static_cast<const char*>(nullptr)})
-    {
-        LogCapture log;
-        EXPECT_EQ(manager.PlayEvent(missing, vector3d<float>(), 0), 0);
-        EXPECT_EQ(log.entries.size(), 1u);
-    }
+        EXPECT_EQ(manager.PlayEvent(missing, vector3d<float>(), 0), -1);
 }
 
 TEST_F(SoundPlayTest, TheEmittersOfASoundAreStoppedQueriedMovedAndPitchedByLabelAndId)
