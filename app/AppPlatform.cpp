@@ -26,6 +26,7 @@
 #include "game/mp/MpShellServices.h"
 #include "game/script/StateAutomat.h"
 #include "game/shop/ShopShellServices.h"
+#include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 
@@ -217,13 +218,19 @@ void appRender()
         return;
     if (mbAppRequestExit)
     {
+        // The audio engine's threads are joined before the process ends.
+        Application::DestroySoundManager();
         std::fflush(stdout);
         std::exit(0);
     }
     if (mWaitForInit > 0)
         --mWaitForInit;
-    // Resuming the sound engine while a state other than gameplay is on top comes with the sound
-    // manager.
+    // After a resume, every frame outside gameplay resumes the sound engine when it is suspended.
+    gxGameState* top = g_app->CurrentState();
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (m_timerForResume == 1 && !(top && top->isKindOf(Application::KIND_GAMEPLAY)) && !g_shouldOpenIGMenu &&
+        sound && sound->IsEngineSuspended())
+        sound->ResumeEngine();
     OpenRequestedIngameMenu(g_app->CurrentState());
     LimitFPS(g_app->GetTargetFPS());
     g_app->Update();
@@ -273,13 +280,17 @@ void appPause(bool pause)
             g_app->Resume();
         m_timerForResume = 1;
     }
-    // The sound engine is resumed here once the sound manager exists.
+    // Resumed once, whether or not the game was paused.
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (sound && sound->IsEngineSuspended())
+        sound->ResumeEngine();
 }
 
 void appDeinit()
 {
     Application::SelfDestroy();
     g_app = nullptr;
+    Application::DestroySoundManager();
     // The Flash UI lets go of its movie and the runtime while the device still exists.
     FlashManager* ui = FlashManager::GetInstance();
     if (ui->GetMenuFX())

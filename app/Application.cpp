@@ -31,6 +31,7 @@
 #include "game/combat/CBulletTime.h"
 #include "game/combat/CombatComponents.h"
 #include "game/sound/CEnemySoundsComponent.h"
+#include "game/sound/QoroSoundManager.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -323,6 +324,9 @@ void Application::Suspend()
         GlobalEventManager::Singleton->ClearEventsFromQueue();
     // The controls editor's own save comes with the in-game menus.
     FlashManager::GetInstance()->SetInterrupted(true);
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (sound && !sound->IsEngineSuspended())
+        sound->SuspendEngine();
     gxGameState* top = CurrentState();
     if (top && (top->isKindOf(KIND_LOADING) || top->isKindOf(KIND_MAINMENU_LOADING) ||
                 top->isKindOf(KIND_INGAME_LOADING)))
@@ -369,6 +373,41 @@ void Application::ReadOrientation(float x, float y, float z)
         GyroscopeIPhone::Singleton->moved(0, 0, 0, y, -x, z);
     else
         GyroscopeIPhone::Singleton->moved(0, 0, 0, -z, -x, y);
+}
+
+void Application::InitFromLogo()
+{
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (!sound)
+        return;
+    sound->Init();
+    const CGameSettings* settings = CGameSettings::Singleton;
+    const float sfx = settings ? settings->m_fSfxVolume : CGameSettings::DEFAULT_VOLUME;
+    const float voice = settings ? settings->m_fVoiceVolume : CGameSettings::DEFAULT_VOLUME;
+    const float music = settings ? settings->m_fMusicVolume : CGameSettings::DEFAULT_VOLUME;
+    const float master = settings ? settings->m_fMasterVolume : CGameSettings::DEFAULT_MASTER_VOLUME;
+    sound->SetSFXVolume(sfx, 0.0f);
+    sound->SetVFXVolume(voice, 0.0f);
+    sound->SetMusicVolume(music, 0.0f);
+    sound->SetMasterVolume(master, 0.0f);
+}
+
+void Application::PlayTitleMusic()
+{
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (sound && !sound->IsPlaying("m_title"))
+        sound->Play("m_title", vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
+}
+
+void Application::StopTitleMusic(int fadeMs)
+{
+    if (QoroSoundManager::Singleton)
+        QoroSoundManager::Singleton->Stop("m_title", fadeMs);
+}
+
+void Application::DestroySoundManager()
+{
+    delete QoroSoundManager::Singleton;
 }
 
 void Application::Quit()

@@ -57,6 +57,18 @@ public:
     void InitAndroid(vitrel::IDevice* device, const char* path);
     void Init(vitrel::IDevice* device);
     void PostInit();
+    /// The first start-up stage of the logo state, run once it has made the sound manager:
+    /// initialises the manager and sets its SFX, VFX, music and master volumes from the game
+    /// settings (their defaults without settings), each with no fade. Nothing without a manager.
+    void InitFromLogo();
+
+    /// Plays the title music "m_title" at the origin, unfaded, unless it plays already.
+    void PlayTitleMusic();
+    /// Stops the title music over `fadeMs` milliseconds.
+    void StopTitleMusic(int fadeMs);
+    /// Deletes the sound manager (made with `new`), shutting the audio engine down and joining its
+    /// threads, so that the process never ends with them running.
+    static void DestroySoundManager();
 
     /// One frame: time step, updates, the top state's update and, unless that changed the top of
     /// the stack, drawing.

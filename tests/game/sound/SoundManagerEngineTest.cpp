@@ -11,7 +11,9 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/objects/IShopServices.h"
 #include "game/sound/QoroSoundManager.h"
+#include "game/sound/SoundStateManager.h"
 #include "platform/CapturePcmChannel.h"
+#include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundArchivePacker.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -110,6 +112,12 @@ protected:
                 attributes.push_back({"refdistance", "40"});
             m_pack.AddSound(attributes);
         }
+        // A plain file beside the archive, written by the test that plays it.
+        m_pack.AddSound({{"uid", std::to_string(uid)},
+                         {"group", "1"},
+                         {"label", "vfx_endless"},
+                         {"format", "pcm"},
+                         {"filename", "endless.wav"}});
         m_pack.AddGroup({{"uid", "0"}, {"pos3d", "no"}});
         m_pack.AddGroup({{"uid", "1"}, {"pos3d", "no"}});
         m_pack.AddGroup({{"uid", "2"}, {"pos3d", "yes"}});
@@ -436,8 +444,19 @@ TEST_F(SoundManagerEngineTest, AVoiceLineDucksTheMusicForItsLength)
         internal->UpdateEmitters(0.03f);
         EXPECT_NEAR(internal->GetEffectiveGroupGain(kMusicGroup), c.music, 0.002f);
     }
+    // A line longer than the int range of milliseconds (2.2 million one-hertz frames) ducks for as
+    // long as the count can hold.
+    dir.Write("endless.wav",
+              test_support::WavWriter().Pcm(1, 4, 8).Data(std::vector<uint8_t>(8800000, 128)).Bytes());
+    settings.music = 0.8f;
+    ASSERT_GE(manager->Play("vfx_endless", vector3d<float>(), 0, true), 0);
+    EXPECT_EQ(manager->GetDuckRemainingMs(), INT_MAX);
+
     // The count goes on between ducks without wrapping.
     manager->Update(INT_MAX);
+    EXPECT_EQ(manager->GetDuckRemainingMs(), 0);
+    manager->Update(INT_MAX);
+    EXPECT_EQ(manager->GetDuckRemainingMs(), -INT_MAX);
     manager->Update(INT_MAX);
     EXPECT_EQ(manager->GetDuckRemainingMs(), INT_MIN);
 }
@@ -462,6 +481,18 @@ TEST_F(SoundManagerEngineTest, StoppingEverythingReloadsTheDataOnTheNextPlay)
     qoro::DataHandle after;
     ASSERT_EQ(manager->GetDataHandle(after, 2), 1);
     EXPECT_NE(after.GetId(), before.GetId()) << "the data was loaded again";
+}
+
+TEST_F(SoundManagerEngineTest, TheMusicStateKeeperIsToldAlsoWhenNothingPlays)
+{
+    Start();
+    SoundStateManager::GetInstance()->Reset();
+    manager->SetInteractiveMusicState("m_music", "action");
+    EXPECT_FALSE(manager->IsPlaying("m_music"));
+    EXPECT_EQ(SoundStateManager::GetInstance()->GetInteractiveMusicState("m_music"), "action");
+    manager->SetInteractiveMusicState("m_unlisted", "idle");
+    EXPECT_EQ(SoundStateManager::GetInstance()->GetInteractiveMusicState("m_unlisted"), "idle");
+    SoundStateManager::GetInstance()->Reset();
 }
 
 TEST_F(SoundManagerEngineTest, SuspensionReachesTheEngine)
