@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -40,7 +44,9 @@ TEST(VoiceWiringTest, HurtAndDeathCriesComeFromTheObjectsVoice)
     health->PlayHurtSound(&speaker);
     health->PlayDieSound(&speaker);
     ASSERT_EQ(sound.plays.size(), 2u);
-    EXPECT_EQ(sound.plays[0].label.rfind("vfx_misc_zavizuv_15", 0), 0u);
+    const std::vector<std::string>& cries = EnemySoundsManager::GetInstance()->GetGroup(6).hurtSounds;
+    EXPECT_NE(std::find(cries.begin(), cries.end(), sound.plays[0].label), cries.end())
+        << sound.plays[0].label;
     EXPECT_EQ(sound.plays[1].label, "vfx_misc_zavizuv_153");
     IHealthServices::Set(nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -335,7 +336,9 @@ TEST_F(EnemyVoicesTest, ASpeakerThatDiesHasItsTalkLineCutBeforeItsDeathCry)
     EXPECT_EQ(sound.stops,
               (std::vector<RecordingSoundServices::StopCall>{{"vfx_misc_swatcop_282", talkId, 5}}));
     ASSERT_EQ(sound.plays.size(), 3u);
-    EXPECT_EQ(sound.plays[2].label.rfind("vfx_misc_latino_gangster_01_16", 0), 0u);
+    const Lines& cries = voices.GetGroup(0).dieSounds;
+    EXPECT_NE(std::find(cries.begin(), cries.end(), sound.plays[2].label), cries.end())
+        << sound.plays[2].label;
 
     // A refused talk request still names its speaker: the other one's death now cuts the line
     // played last.

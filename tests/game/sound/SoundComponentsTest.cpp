@@ -163,8 +163,11 @@ TEST_F(SoundComponentsTest, AVoiceCriesWhenHurtAndCutsItsOwnTalkLineWhenItDies)
     voice->PlayHurtSound();
     voice->PlayDieSound();
     ASSERT_EQ(sound.plays.size(), 3u);
-    EXPECT_EQ(sound.plays[1].label.rfind("vfx_misc_latino_gangster_01_16", 0), 0u);
-    EXPECT_EQ(sound.plays[2].label.rfind("vfx_misc_latino_gangster_01_16", 0), 0u);
+    const EnemySoundsManager::EnemySoundGroup& gangster = EnemySoundsManager::GetInstance()->GetGroup(0);
+    const auto holds = [](const Lines& lines, const std::string& label)
+    { return std::find(lines.begin(), lines.end(), label) != lines.end(); };
+    EXPECT_TRUE(holds(gangster.hurtSounds, sound.plays[1].label)) << sound.plays[1].label;
+    EXPECT_TRUE(holds(gangster.dieSounds, sound.plays[2].label)) << sound.plays[2].label;
     ASSERT_EQ(sound.stops.size(), 1u);
     EXPECT_EQ(sound.stops[0].label, sound.plays[0].label);
     EXPECT_EQ(sound.stops[0].id, sound.plays[0].id);
