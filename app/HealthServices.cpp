@@ -9,6 +9,7 @@
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/IEnemySounds.h"
 #include "game/objects/IHealthServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
@@ -148,8 +149,25 @@ public:
             soldier->DropBloodStain();
     }
     void DropItems(CGameObject* object) override { CItemsDroppableComponent::DropItemsOf(object); }
+    // The cries come from the object's enemy sounds component, when it has one.
+    void PlayHurtSound(CGameObject* object) override
+    {
+        if (const IEnemySounds* voice = VoiceOf(object))
+            voice->PlayHurtSound();
+    }
+    void PlayDieSound(CGameObject* object) override
+    {
+        if (const IEnemySounds* voice = VoiceOf(object))
+            voice->PlayDieSound();
+    }
 
 private:
+    static constexpr int kEnemySoundsComponent = 46;
+    static const IEnemySounds* VoiceOf(CGameObject* object)
+    {
+        return object ? dynamic_cast<const IEnemySounds*>(object->GetComponent(kEnemySoundsComponent)) : nullptr;
+    }
+
     /// Whether the next qualifying kill may show the death camera.
     bool m_deathCameraArmed = true;
 };

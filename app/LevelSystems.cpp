@@ -29,6 +29,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/sound/EnemySoundsManager.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"
 
@@ -214,6 +215,16 @@ void LevelSystems::InitPickups()
 {
     if (PickupManager* pickups = levelPickups())
         pickups->Init();
+}
+
+void LevelSystems::EnsureEnemySounds()
+{
+    EnemySoundsManager::GetInstance();
+}
+
+void LevelSystems::UpdateEnemySounds(int bt)
+{
+    EnemySoundsManager::GetInstance()->Update(bt);
 }
 
 void LevelSystems::UpdatePickups(int bt)

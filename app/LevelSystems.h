@@ -4,8 +4,8 @@
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
 /// script host, the AI controller, the weapon manager, the device's scene and render resources and
-/// the camera. The quick-tap minigame, the camera shaker and enemy sounds do not
-/// exist in the game yet; their calls do nothing.
+/// the camera and the enemy voices. The quick-tap minigame and the camera shaker do not exist in
+/// the game yet; their calls do nothing.
 class LevelSystems : public ILevelSystems
 {
 public:
@@ -13,7 +13,7 @@ public:
 
     CWeaponManager* CreateWeaponManager() override;
     void DestroyWeaponManager(CWeaponManager* weapons) override;
-    void EnsureEnemySounds() override {}
+    void EnsureEnemySounds() override;
     void CreateAIController() override;
     void DestroyAIController() override;
     void CreateAIGroup(int groupId) override;
@@ -48,7 +48,7 @@ public:
     void ResetQuickTap() override {}
     void UpdateShaker(int) override {}
     void ResetShaker() override {}
-    void UpdateEnemySounds(int) override {}
+    void UpdateEnemySounds(int bt) override;
 
     CGameCamera* AsGameCamera(CGameObject* object) override;
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject* player) override;

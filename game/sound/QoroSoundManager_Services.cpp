@@ -129,6 +129,19 @@ public:
     {
         EnemySoundsManager::GetInstance()->PlayWeaponSound(group, position);
     }
+    // A remote player's lines: its index is the speaker, it has no object here and never ducks.
+    void PlayTalkSound(int group, const vitrel::core::vector3d<float>& position, int speaker) override
+    {
+        EnemySoundsManager::GetInstance()->PlayTalkSound(group, position, speaker, nullptr, false);
+    }
+    void PlaySupportSound(int group, const vitrel::core::vector3d<float>& position) override
+    {
+        EnemySoundsManager::GetInstance()->PlaySupportSound(group, position);
+    }
+    int GetRandomHelpSoundIndex(int group) override
+    {
+        return EnemySoundsManager::GetInstance()->GetRandomHelpSoundIndex(group);
+    }
 
     void Update(int step) override
     {

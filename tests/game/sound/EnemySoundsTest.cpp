@@ -40,13 +40,19 @@ protected:
         std::fclose(file);
         CSoundPackWriter pack;
         int uid = 0;
+        std::vector<std::string> labels;
         for (int group : {10, 11})
             for (const std::string& label : EnemySoundsManager::GetInstance()->GetGroup(group).weaponSounds)
-                pack.AddSound({{"uid", std::to_string(uid++)},
-                               {"label", label},
-                               {"filename", m_wav},
-                               {"format", "pcm"},
-                               {"group", "0"}});
+                labels.push_back(label);
+        const EnemySoundsManager::EnemySoundGroup& vazeri = EnemySoundsManager::GetInstance()->GetGroup(10);
+        labels.insert(labels.end(), vazeri.talkSounds.begin(), vazeri.talkSounds.end());
+        labels.insert(labels.end(), vazeri.supportSounds.begin(), vazeri.supportSounds.end());
+        for (const std::string& label : labels)
+            pack.AddSound({{"uid", std::to_string(uid++)},
+                           {"label", label},
+                           {"filename", m_wav},
+                           {"format", "pcm"},
+                           {"group", "0"}});
         pack.AddGroup({{"uid", "0"}, {"pos3d", "no"}});
         m_pack = std::string(m_folder) + "/pack.xml";
         ASSERT_TRUE(pack.Save(m_pack));
@@ -86,6 +92,27 @@ TEST_F(EnemySoundsTest, AWeaponRemarkOfTheGroupPlaysChosenByTheGamesGenerator)
         ISoundServices::Get()->PlayWeaponVoice(c.group, vector3d<float>(1, 2, 3));
         EXPECT_EQ(manager.GetCinematicLabels(), c.played);
     }
+}
+
+TEST_F(EnemySoundsTest, ARemotePlayersTalkAndSupportLinesReachTheSoundManager)
+{
+    QoroSoundManager manager;
+    ASSERT_EQ(manager.GetSoundPack().LoadXML(m_pack.c_str()), 1);
+    manager.OnStartCinematic();
+    EnemySoundsManager::GetInstance()->Update(EnemySoundsManager::kTalkIntervalMs);
+    g_nRandomSeed = 0;
+    // 18256 mod 4 = 0; the support line must wait for the talk interval.
+    ISoundServices::Get()->PlayTalkSound(10, vector3d<float>(1, 2, 3), 2);
+    ISoundServices::Get()->PlaySupportSound(10, vector3d<float>(1, 2, 3));
+    EnemySoundsManager::GetInstance()->Update(EnemySoundsManager::kTalkIntervalMs);
+    g_nRandomSeed = 0;
+    // 18256 mod 3 = 1.
+    ISoundServices::Get()->PlaySupportSound(10, vector3d<float>(1, 2, 3));
+    EXPECT_EQ(manager.GetCinematicLabels(),
+              (std::vector<std::string>{"vfx_misc_vazeri_261", "vfx_misc_vazeri_196"}));
+    g_nRandomSeed = 0;
+    EXPECT_EQ(ISoundServices::Get()->GetRandomHelpSoundIndex(10), 1);
+    EXPECT_EQ(ISoundServices::Get()->GetRandomHelpSoundIndex(9), -1);
 }
 
 TEST(EnemySoundsTableTest, OnlyThreeGroupsHaveWeaponRemarks)
