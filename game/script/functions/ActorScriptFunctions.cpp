@@ -20,7 +20,6 @@
 #include "game/level/CWayPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
-#include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvMakeNoise.h"
 #include "game/objects/EvSlowMotion.h"
@@ -67,17 +66,19 @@ CGameObject* Player()
     return level != nullptr ? level->GetPlayer() : nullptr;
 }
 
-PlayerComponent* Mc()
-{
-    CLevel* level = Level();
-    return level != nullptr ? level->GetPlayerComponent() : nullptr;
-}
-
 /// The component of type `T` (by its `kType`) of `object`, or null.
 template <class T>
 T* Component(const CGameObject* object)
 {
     return object != nullptr ? dynamic_cast<T*>(object->GetComponent(T::kType)) : nullptr;
+}
+
+/// The local player's component, read from the player object itself so that it always belongs to
+/// the object `GetPlayer` answers (the level's own pointer is only set when the level makes its
+/// player).
+PlayerComponent* Mc()
+{
+    return Component<PlayerComponent>(Player());
 }
 
 PlayerAnimationComponent* McAnimation()
@@ -105,27 +106,6 @@ int WaitMs(lua_State* L, int ms)
     lua_pushinteger(L, kYieldTime);
     lua_pushinteger(L, ms);
     return lua_yield(L, 2);
-}
-
-/// The hit a script gives: `amount` points, or with `perSecond` the share of this frame's game
-/// step (integer arithmetic, truncated toward zero); no weapon, no attacker, no source.
-void GiveScriptedHit(CGameObject* target, int amount, bool perSecond)
-{
-    long long points = amount;
-    if (perSecond)
-    {
-        // Without a bullet-time clock there is no frame step, so a per-second hit deals nothing.
-        const long long step = CBulletTime::Singleton != nullptr ? CBulletTime::Singleton->GetTimeDelta() : 0;
-        points = points * step / 1000;
-    }
-    CDamage damage;
-    damage.m_amount = static_cast<float>(points);
-    damage.m_damageType = 0;
-    damage.m_weaponId = -1;
-    damage.m_hitPart = 0;
-    damage.m_sourcePosition = vector3df(0.0f, 0.0f, 0.0f);
-    damage.m_attacker = nullptr;
-    target->ReceiveDamage(damage);
 }
 
 /// Calls `fn` on every object of `zones`, walking a copy of each zone's object list: what `fn`
@@ -206,10 +186,9 @@ int SetNPCMoveSpeed(lua_State* L)
     if (animation == nullptr)
         return 0;
     const float speed = ScriptArgs::Float(L, 2);
-    if (!std::isfinite(speed))
+    if (std::isnan(speed))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                                  "SetNPCMoveSpeed: speed is not a finite number, ignored");
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "SetNPCMoveSpeed: speed is not a number, ignored");
         return 0;
     }
     animation->SetMoveSpeed(speed);
@@ -249,7 +228,7 @@ int KillAllEnabledEnemies(lua_State* L)
                       [](CGameObject* object)
                       {
                           if (object->GetComponent(CSoldierAIComponent::kType) != nullptr)
-                              GiveScriptedHit(object, kKillAllDamage, false);
+                              ScriptArgs::ScriptedHit(object, kKillAllDamage, false);
                       });
     return 0;
 }
@@ -339,9 +318,12 @@ int PlayerSetPosition(lua_State* L)
     if (player == nullptr)
         return 0;
     const vector3df position(ScriptArgs::Float(L, 1), ScriptArgs::Float(L, 2), ScriptArgs::Float(L, 3));
-    if (!std::isfinite(position.X) || !std::isfinite(position.Y) || !std::isfinite(position.Z))
+    // A NaN coordinate would carry into the zone and collision tests (huge values are already
+    // clamped to the float range).
+    if (std::isnan(position.X) || std::isnan(position.Y) || std::isnan(position.Z))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "PlayerSetPosition: position is not finite, ignored");
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "PlayerSetPosition: position is not a number, ignored");
         return 0;
     }
     player->SetPosition(position);
@@ -562,7 +544,7 @@ int SetMCHeadRotationTarget(lua_State* L)
 int GiveDamageMC(lua_State* L)
 {
     if (CGameObject* player = Player())
-        GiveScriptedHit(player, ScriptArgs::Int(L, 1), ScriptArgs::Bool(L, 2));
+        ScriptArgs::ScriptedHit(player, ScriptArgs::Int(L, 1), ScriptArgs::Bool(L, 2));
     return 0;
 }
 
