@@ -206,10 +206,10 @@ TEST_F(ActorScriptFunctionsTest, EnemyCountAndLevelFlags)
     EXPECT_TRUE(Level()->GetDeathCam());
 }
 
-// Soldiers of the active zone die, the one of the inactive zone lives; a death handler that moves an
-// object out of the zone in the middle of the walk makes nobody escape: here the second
+// Soldiers of the active zone die, the one of the inactive zone lives. A death handler that moves
+// objects in the middle of the walk makes nobody escape and nothing dangle: here the second
 // character's death takes the (already dead) soldier, which lies before it in the zone's list, out
-// of the zone at once, which would shift the third character under a walk of the live list.
+// of the zone and brings 64 objects in, so that the zone's list shrinks, grows and moves in memory.
 TEST_F(ActorScriptFunctionsTest, KillAllEnabledEnemiesHitsTheSoldiersOfActiveZonesOnly)
 {
     npctest::Npc& second = AddNpc(vector3df(200.0f, 200.0f, 0.0f), 0.0f, 501);
@@ -226,6 +226,8 @@ TEST_F(ActorScriptFunctionsTest, KillAllEnabledEnemiesHitsTheSoldiersOfActiveZon
         [&]
         {
             soldier->SetZone(ZoneB());
+            for (int i = 0; i < 64; ++i)
+                (new CGameObject(static_cast<short>(0)))->SetZone(Zone()); // the zone owns them
             Zone()->UpdateAddRemoveLists();
             ZoneB()->UpdateAddRemoveLists();
         });
