@@ -3,6 +3,7 @@
 
 #include "ScriptLevelFixture.h"
 
+#include "engine/io/CMemoryStream.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/HealthComponent.h"
@@ -11,20 +12,26 @@
 #include "game/combat/CAIController.h"
 #include "game/combat/CAwarenessComponent.h"
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvMakeNoise.h"
 #include "game/objects/EvSlowMotion.h"
 #include "game/objects/IComponentEventListener.h"
+#include "game/script/CLuaScriptManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +59,37 @@ protected:
     CMotionComponent* SoldierMotion() const
     {
         return dynamic_cast<CMotionComponent*>(SoldierObject()->GetComponent(CMotionComponent::kType));
+    }
+
+    /// A pool of one soldier for the enemy spawn point 410, made from the level's own library
+    /// (given the level's templates when it lacks them).
+    void MakeSoldierPool()
+    {
+        CGameObjectManager* library = Level()->GetGameObjectManager();
+        ASSERT_NE(library, nullptr);
+        if (library->GetComponentTemplateFromObject(ScriptLevel::kSoldierTemplate,
+                                                    CSoldierAIComponent::kType) == nullptr)
+        {
+            std::ifstream in(m_root + "/gol.bin", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_FALSE(bytes.empty());
+            CMemoryStream stream(static_cast<int>(bytes.size()) + 1);
+            stream.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+            stream.SetPos(0);
+            ASSERT_TRUE(library->Load(&stream));
+        }
+        CContainerPool pool;
+        pool.m_templateId = ScriptLevel::kSoldierTemplate;
+        pool.m_initialCount = 1;
+        pool.m_limit = 1;
+        Level()->ApplyPoolsRecord({pool}, false);
+    }
+
+    CEnemySpawnPointComponent* Spawner() const
+    {
+        CGameObject* object = Object(ScriptLevel::kEnemySpawner);
+        return dynamic_cast<CEnemySpawnPointComponent*>(
+            object->GetComponent(CEnemySpawnPointComponent::kType));
     }
 };
 
@@ -245,6 +283,47 @@ TEST_F(ActorScriptFunctionsTest, KillAllEnabledEnemiesHitsTheSoldiersOfActiveZon
     EXPECT_FALSE(Object(ScriptLevel::kProp)->IsDead());
     EXPECT_FALSE(Player()->IsDead());
     secondHealth->GetDeathListeners().RemoveComponent(&handler);
+}
+
+// The spawn point functions on a real enemy spawn point (one enemy at most, one alive at a time)
+// whose pool holds one soldier: the level's budget of spawned enemies holds it back until a script
+// raises it; then the enemy is spawned, killed and despawned.
+TEST_F(ActorScriptFunctionsTest, SpawnPointFunctionsFollowARealSpawnPoint)
+{
+    MakeSoldierPool();
+    CEnemySpawnPointComponent* spawner = Spawner();
+    ASSERT_NE(spawner, nullptr);
+    const char* query = "spawned = AllEnemiesWereSpawned(410) dead = AllSpawnedEnemiesAreDead('410')"
+                        " none = AllEnemiesWereSpawned(400) missing = AllSpawnedEnemiesAreDead(9999)";
+
+    Run("SetMaxSpawnedEnemies(0)");
+    Frames(3);
+    Run(query);
+    EXPECT_TRUE(spawner->GetSpawnedEnemies().empty());
+    EXPECT_EQ(TypeOf("spawned"), "boolean");
+    EXPECT_FALSE(Boolean("spawned"));
+    EXPECT_EQ(TypeOf("dead"), "boolean");
+    EXPECT_FALSE(Boolean("dead")); // the spawn point is enabled and has not spawned all
+    EXPECT_TRUE(IsNil("none"));    // the soldier is no spawn point
+    EXPECT_TRUE(IsNil("missing"));
+
+    Run("SetMaxSpawnedEnemies(5)");
+    Frames(2);
+    ASSERT_EQ(spawner->GetSpawnedEnemies().size(), 1u);
+    CGameObject* enemy = spawner->GetSpawnedEnemies().front();
+    Run(query);
+    EXPECT_TRUE(Boolean("spawned"));
+    EXPECT_FALSE(Boolean("dead"));
+
+    Run("KillAllEnabledEnemies()");
+    EXPECT_TRUE(enemy->IsDead());
+    Run(query);
+    EXPECT_TRUE(Boolean("dead"));
+
+    Run("DespawnEnemies()");
+    EXPECT_TRUE(spawner->GetSpawnedEnemies().empty());
+    EXPECT_FALSE(enemy->IsEnabled());
+    EXPECT_EQ(enemy->GetZone(), nullptr);
 }
 
 TEST_F(ActorScriptFunctionsTest, MakeNoiseAndForwardJumpRaiseTheirEventsAtTheNextFlush)
@@ -481,6 +560,27 @@ TEST_F(ActorScriptFunctionsTest, PlayMCBlockingAnimationWaitsOnlyWhenAsked)
     mc->SetState(PlayerComponent::PLAYER_STATE_NORMAL);
     Run("PlayMCBlockingAnimation({}, true) PlayMCBlockingAnimation(nil) PlayMCAnimation(nil)");
     EXPECT_EQ(mc->state, PlayerComponent::PLAYER_STATE_NORMAL);
+}
+
+/// Puts the calling script thread into a cinematic that the player skips, as the level's cinematic
+/// start and the skip button do.
+int EnterSkippedCinematic(lua_State*)
+{
+    CLuaScriptManager::Singleton->StartCinematic();
+    CLuaScriptManager::Singleton->SkipCinematic();
+    return 0;
+}
+
+TEST_F(ActorScriptFunctionsTest, PlayerAnimationsReturnAtOnceInASkippedCinematic)
+{
+    Scripts().RegisterCFunction("EnterSkippedCinematic", &EnterSkippedCinematic);
+    PlayerComponent* mc = Component();
+    ASSERT_EQ(RunScript("EnterSkippedCinematic() PlayMCAnimation('mc_pistol_run')"
+                        " PlayMCBlockingAnimation('mc_pistol_run', true) done = true"),
+              1);
+    EXPECT_TRUE(Boolean("done")); // no wait
+    EXPECT_EQ(mc->state, PlayerComponent::PLAYER_STATE_NORMAL);
+    EXPECT_STREQ(mc->commonAnimName, "");
 }
 
 TEST_F(ActorScriptFunctionsTest, BulletTimeFunctionsUseTheLevelsBulletTime)
