@@ -230,6 +230,15 @@ void ScriptLevelFixture::AddRecords(lvc::LvcWriter& level) const
 
 void ScriptLevelFixture::AddZones(lvc::LvcWriter& level) const
 {
+    // The level's own fog, and a pool of one soldier for the enemy spawn point.
+    lvc::LevelProperties properties;
+    properties.name = "scripts";
+    for (int i = 0; i < 4; ++i)
+        properties.fog[i] = ScriptLevel::kFog[i];
+    properties.fogStart = ScriptLevel::kFogStart;
+    properties.fogEnd = ScriptLevel::kFogEnd;
+    level.Properties(properties);
+    level.Pools({{kSoldierTemplate, 1, 1}});
     lvc::Head zone = lvc::HeadWithId(ScriptLevel::kZoneB);
     zone.position[0] = 3000.0f;
     level.Zone(zone);

@@ -82,6 +82,11 @@ struct ScriptLevel
     /// 1000–1500 ms; it plays "swing" looping from the start.
     static constexpr int kProp = 310;
     static constexpr float kPropHealth = 50.0f;
+    /// The level's own fog: colour bytes (red, green, blue, alpha), start and end.
+    static constexpr unsigned char kFog[4] = {50, 60, 70, 255};
+    static constexpr float kFogStart = 200.0f;
+    static constexpr float kFogEnd = 2000.0f;
+    /// The level's pools: one soldier of `kSoldierTemplate`, for the enemy spawn point.
     /// The player (object id 0) is the player test level's: player, body animation, actors
     /// collision and health components, health 100 (`playertest::Layout::kHealth`), standing at
     /// the spawn point facing +y.
