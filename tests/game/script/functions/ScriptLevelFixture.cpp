@@ -300,7 +300,10 @@ void ScriptLevelFixture::MakeDoor()
 
 void ScriptLevelFixture::MakeProp()
 {
-    writeFile("prop.vdae", animtest::skeleton(),
+    // The prop's skeleton carries a shadow node beside its bones.
+    std::vector<testsupport::VdaeNode> nodes = animtest::skeleton();
+    nodes.push_back(animtest::bone("shadow-node"));
+    writeFile("prop.vdae", nodes,
               Library({{"swing", 0, 1000}, {"spin", 1000, 1500}}, 1500, {{200, "MARK_A"}, {800, "MARK_B"}}));
     CGameObject* prop = MakeAnimated(ScriptLevel::kProp, vector3df(0.0f, -300.0f, 0.0f), "prop.vdae");
     testsupport::AnimatedRecord animated;

@@ -79,7 +79,8 @@ struct ScriptLevel
     static constexpr int kDoor = 300;
     /// The animated prop of zone 1 at (0, −300, 0): health 50, a motion component, and clips
     /// "swing" 0–1000 ms (animation events "MARK_A" at 200 and "MARK_B" at 800) and "spin"
-    /// 1000–1500 ms; it plays "swing" looping from the start.
+    /// 1000–1500 ms; it plays "swing" looping from the start. Its scene holds a node of UID
+    /// "shadow-node".
     static constexpr int kProp = 310;
     static constexpr float kPropHealth = 50.0f;
     /// The level's own fog: colour bytes (red, green, blue, alpha), start and end.

@@ -320,6 +320,51 @@ TEST_F(WorldScriptFunctionsTest, PlayAnimationWaitWaitsForTheClipsLength)
     Run("PlayAnimationWait(9999, 'spin'); PlayAnimationWait(310); PlayAnimationWait(310, nil)");
 }
 
+CLuaScriptManager* g_host = nullptr;
+int EnterCinematic(lua_State*)
+{
+    g_host->StartCinematic();
+    return 0;
+}
+
+TEST_F(WorldScriptFunctionsTest, PlayAnimationWaitStartsTheClipButDoesNotWaitInASkippedCinematic)
+{
+    g_host = &Scripts();
+    Scripts().RegisterCFunction("EnterCinematic", &EnterCinematic);
+    ASSERT_EQ(
+        RunScript("EnterCinematic(); coroutine.yield(2, 5000); PlayAnimationWait(310, 'spin'); done = true"),
+        1);
+    Scripts().SkipCinematic();
+    Frame();
+    EXPECT_EQ(ClipName(PropAnimation()), "spin");
+    EXPECT_TRUE(Boolean("done")) << "the wait is left out";
+    Scripts().StopThreads();
+}
+
+TEST_F(WorldScriptFunctionsTest, ShowShadowSetsTheShadowNodesVisibility)
+{
+    vitrel::scene::ISceneNode* shadow = Prop()->GetSceneNode()->getSceneNodeFromUID("shadow-node");
+    ASSERT_NE(shadow, nullptr);
+    Run("ShowShadow(310, false)");
+    EXPECT_FALSE(shadow->isVisible());
+    Run("ShowShadow(310, 1)");
+    EXPECT_TRUE(shadow->isVisible());
+    Run("ShowShadow(310)");
+    EXPECT_FALSE(shadow->isVisible()) << "a missing flag reads false";
+    Run("ShowShadow(9999, true); ShowShadow(300, true)");
+    EXPECT_FALSE(shadow->isVisible());
+}
+
+TEST_F(WorldScriptFunctionsTest, ComponentQueriesGiveNilWithoutTheirComponent)
+{
+    for (const char* script : {"r = GetNextHighwaySign(310)", "r = GetNextHighwaySign(9999)",
+                               "r = DoorIsOpened(310)", "StartRollingBarrel(310); r = nil"})
+    {
+        Run("r = 'untouched'; " + std::string(script));
+        EXPECT_EQ(TypeOf("r"), "nil") << script;
+    }
+}
+
 TEST_F(WorldScriptFunctionsTest, ObjectRotationsAddDegreesAtOnce)
 {
     const float before = Prop()->GetRotation().Z;
