@@ -602,20 +602,11 @@ int ResetFog(lua_State* /*L*/)
     return 0;
 }
 
-/// The local player's component (33), or null.
-PlayerComponent* LocalPlayer()
-{
-    CLevel* level = CLevel::GetLevel();
-    if (PlayerComponent* component = level->GetPlayerComponent())
-        return component;
-    return ComponentOf<PlayerComponent>(level->GetPlayer(), PlayerComponent::kType);
-}
-
 int SetDrawDistance(lua_State* L)
 {
     const int distance = Int(L, 1);
     CGameCamera::ZFAR = distance == 0 ? 50000.0f : static_cast<float>(distance);
-    PlayerComponent* player = LocalPlayer();
+    PlayerComponent* player = CLevel::GetLevel()->GetPlayerComponent();
     if (player != nullptr && player->camera != nullptr)
         player->camera->SetDrawDistance();
     return 0;
@@ -654,7 +645,7 @@ int Checkpoint(lua_State* L)
 {
     CLevel* level = CLevel::GetLevel();
     CGameObject* player = level->GetPlayer();
-    PlayerComponent* component = LocalPlayer();
+    PlayerComponent* component = level->GetPlayerComponent();
     CSpawnPointObject* point = SpawnPoint(L, 1);
     if (player != nullptr && component != nullptr && point != nullptr && !player->IsDead())
         component->SaveGame(point);

@@ -154,6 +154,8 @@ void ScriptLevelFixture::SetUp()
     if (HasFatalFailure())
         return;
     SetStep(ScriptLevel::kFrameMs);
+    // The player was handed to the level outside `CreatePlayers`.
+    Level()->SetPlayerComponent(Component());
     // The player stands at the spawn point, in reach of nothing.
     Place(vector3df(0.0f, 0.0f, 0.0f));
     m_zoneB = Level()->GetZonesManager()->FindZone(ScriptLevel::kZoneB);
