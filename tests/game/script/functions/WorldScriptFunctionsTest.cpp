@@ -394,6 +394,36 @@ TEST_F(WorldScriptFunctionsTest, MotionFunctionsDriveTheMotionComponent)
     EXPECT_FALSE(CMotionComponent::IsRotationFinished(motion));
 }
 
+TEST_F(WorldScriptFunctionsTest, TurningTowardAnObjectFollowsItWithEachAxisOwnBit)
+{
+    CMotionComponent* motion = PropMotion();
+    struct Case
+    {
+        const char* script;
+        int flag;
+        CGameObject* target;
+    };
+    const Case cases[] = {
+        {"RotateYawObjectToObject(310, 300, 2)", CMotionComponent::ROTATE_YAW_TO_TARGET,
+         Object(ScriptLevel::kDoor)},
+        {"RotatePitchObjectToObject(310, 0, 2)", CMotionComponent::ROTATE_PITCH_TO_TARGET, Player()},
+        {"RotateRollObjectToObject(310, '400', 2)", CMotionComponent::ROTATE_ROLL_TO_TARGET,
+         Object(ScriptLevel::kSoldier)},
+    };
+    for (const Case& c : cases)
+    {
+        motion->rotationFlags = 0;
+        motion->lookTarget = nullptr;
+        Run(c.script);
+        EXPECT_EQ(motion->rotationFlags, c.flag) << c.script;
+        EXPECT_EQ(motion->lookTarget, c.target) << c.script;
+        EXPECT_FLOAT_EQ(motion->turnRate, 2.0f) << c.script;
+    }
+    motion->rotationFlags = 0;
+    Run("RotateYawObjectToObject(310, 9999, 2); RotateYawObjectToObject(9999, 300, 2)");
+    EXPECT_EQ(motion->rotationFlags, 0) << "no target or no turner: nothing";
+}
+
 TEST_F(WorldScriptFunctionsTest, RotateHeadToTurnsTowardAnObjectWithZeroForThePlayer)
 {
     Run("RotateHeadTo(310, 0)");
