@@ -73,12 +73,10 @@ T* Component(const CGameObject* object)
     return object != nullptr ? dynamic_cast<T*>(object->GetComponent(T::kType)) : nullptr;
 }
 
-/// The local player's component, read from the player object itself so that it always belongs to
-/// the object `GetPlayer` answers (the level's own pointer is only set when the level makes its
-/// player).
 PlayerComponent* Mc()
 {
-    return Component<PlayerComponent>(Player());
+    CLevel* level = Level();
+    return level != nullptr ? level->GetPlayerComponent() : nullptr;
 }
 
 PlayerAnimationComponent* McAnimation()

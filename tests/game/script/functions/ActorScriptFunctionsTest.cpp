@@ -16,10 +16,10 @@
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CPool.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
-#include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvMakeNoise.h"
@@ -61,28 +61,27 @@ protected:
         return dynamic_cast<CMotionComponent*>(SoldierObject()->GetComponent(CMotionComponent::kType));
     }
 
-    /// A pool of one soldier for the enemy spawn point 410, made from the level's own library
-    /// (given the level's templates when it lacks them).
-    void MakeSoldierPool()
+    /// Makes sure the level's own object library, from which pools and soldiers make their
+    /// objects, holds the level's templates, and that the pool of the spawn point's soldier holds a
+    /// real soldier.
+    void UseLevelLibrary()
     {
         CGameObjectManager* library = Level()->GetGameObjectManager();
         ASSERT_NE(library, nullptr);
         if (library->GetComponentTemplateFromObject(ScriptLevel::kSoldierTemplate,
-                                                    CSoldierAIComponent::kType) == nullptr)
-        {
-            std::ifstream in(m_root + "/gol.bin", std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            ASSERT_FALSE(bytes.empty());
-            CMemoryStream stream(static_cast<int>(bytes.size()) + 1);
-            stream.WriteData(bytes.data(), static_cast<int>(bytes.size()));
-            stream.SetPos(0);
-            ASSERT_TRUE(library->Load(&stream));
-        }
-        CContainerPool pool;
-        pool.m_templateId = ScriptLevel::kSoldierTemplate;
-        pool.m_initialCount = 1;
-        pool.m_limit = 1;
-        Level()->ApplyPoolsRecord({pool}, false);
+                                                    CSoldierAIComponent::kType) != nullptr)
+            return;
+        std::ifstream in(m_root + "/gol.bin", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        CMemoryStream stream(static_cast<int>(bytes.size()) + 1);
+        stream.WriteData(bytes.data(), static_cast<int>(bytes.size()));
+        stream.SetPos(0);
+        ASSERT_TRUE(library->Load(&stream));
+        CPool* pool = Level()->FindPool(ScriptLevel::kSoldierTemplate);
+        ASSERT_NE(pool, nullptr);
+        pool->ReleaseFreeElements();
+        pool->Init();
     }
 
     CEnemySpawnPointComponent* Spawner() const
@@ -196,7 +195,16 @@ TEST_F(ActorScriptFunctionsTest, NPCShootFiresTheSoldiersWeaponAtItsTarget)
     CSoldierAIComponent* soldier = Soldier();
     ASSERT_NE(soldier->primaryWeapon, nullptr);
     if (soldier->weapon == nullptr)
-        GTEST_SKIP() << "the soldier has no weapon in hand";
+    {
+        // The soldier was made before its weapons' templates reached the level's library: arm it
+        // again from the library.
+        UseLevelLibrary();
+        delete soldier->primaryWeapon;
+        delete soldier->secondaryWeapon;
+        soldier->primaryWeapon = soldier->secondaryWeapon = nullptr;
+        soldier->InitWeapons();
+    }
+    ASSERT_NE(soldier->weapon, nullptr);
     const int before = soldier->weapon->GetAmmo();
     ASSERT_GT(before, 0);
     // Without a current target the soldier fires ahead.
@@ -286,11 +294,11 @@ TEST_F(ActorScriptFunctionsTest, KillAllEnabledEnemiesHitsTheSoldiersOfActiveZon
 }
 
 // The spawn point functions on a real enemy spawn point (one enemy at most, one alive at a time)
-// whose pool holds one soldier: the level's budget of spawned enemies holds it back until a script
+// whose level pool holds one soldier: the level's budget of spawned enemies holds it back until a script
 // raises it; then the enemy is spawned, killed and despawned.
 TEST_F(ActorScriptFunctionsTest, SpawnPointFunctionsFollowARealSpawnPoint)
 {
-    MakeSoldierPool();
+    UseLevelLibrary();
     CEnemySpawnPointComponent* spawner = Spawner();
     ASSERT_NE(spawner, nullptr);
     const char* query = "spawned = AllEnemiesWereSpawned(410) dead = AllSpawnedEnemiesAreDead('410')"
