@@ -31,10 +31,6 @@ public:
     /// Starts the referenced function in a free script thread; 1 started (or no such function),
     /// 2 already running, 3 no free thread.
     virtual int StartFunction(int funcRef, int paramCount, ScriptParam* params) = 0;
-    /// Gives back a reference made for starting a function: released at once when no script
-    /// thread runs it, else when the thread running it ends, so that a busy thread's reference
-    /// number is never handed out again. Default: kept.
-    virtual void ReleaseFuncRef(int /*funcRef*/) {}
     /// Names the object for which the next script function is started, and its kind (−1 for a
     /// component).
     virtual void SetCurrentObject(void* object, int type) = 0;

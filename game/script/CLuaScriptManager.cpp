@@ -276,23 +276,6 @@ int CLuaScriptManager::StartFunction(int funcRef, int paramCount, ScriptParam* p
     return START_STARTED;
 }
 
-void CLuaScriptManager::ReleaseFuncRef(int funcRef)
-{
-    if (funcRef < 0)
-        return;
-    for (int i = 0; i < kThreadCount; ++i)
-    {
-        if (m_threads[i].IsBusy() && m_threads[i].GetFuncRef() == funcRef)
-        {
-            if (std::find(m_releaseWhenFree.begin(), m_releaseWhenFree.end(), funcRef) ==
-                m_releaseWhenFree.end())
-                m_releaseWhenFree.push_back(funcRef);
-            return;
-        }
-    }
-    luaL_unref(m_state, LUA_REGISTRYINDEX, funcRef);
-}
-
 void CLuaScriptManager::Init()
 {
     StopThreads();
@@ -384,17 +367,6 @@ void CLuaScriptManager::ThreadStatusChangeCallback(LuaThread* thread, int oldSta
     if (oldStatus == LuaThread::STATUS_RUNNING && newStatus != LuaThread::STATUS_RUNNING &&
         !m_runningThreads.empty())
         m_runningThreads.pop_back();
-    // A reference given back while this thread ran it is released now that it is free.
-    if (oldStatus != LuaThread::STATUS_FREE && newStatus == LuaThread::STATUS_FREE &&
-        !m_releaseWhenFree.empty())
-    {
-        auto it = std::find(m_releaseWhenFree.begin(), m_releaseWhenFree.end(), thread->GetFuncRef());
-        if (it != m_releaseWhenFree.end())
-        {
-            m_releaseWhenFree.erase(it);
-            luaL_unref(m_state, LUA_REGISTRYINDEX, thread->GetFuncRef());
-        }
-    }
 }
 
 void lua_stackDump(lua_State* L)

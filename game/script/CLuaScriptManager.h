@@ -68,9 +68,6 @@ public:
     /// Runs the function of `funcRef` in a free thread up to its first wait or its end.
     /// Returns an `E_START_RESULT`.
     int StartFunction(int funcRef, int paramCount, ScriptParam* params) override;
-    /// Releases `funcRef` now when no busy thread runs it, else when the thread running it becomes
-    /// free. Negative references (nil, none) are ignored.
-    void ReleaseFuncRef(int funcRef) override;
 
     /// Stops every thread and clears the running stack, the cinematic list and the skip flag.
     /// Globals, chunks and references stay.
@@ -115,8 +112,6 @@ private:
     std::vector<LuaThread*> m_runningThreads;
     std::vector<LuaThread*> m_cinematicThreads;
     bool m_skipCinematic = false;
-    /// References to release once the thread running each one is free.
-    std::vector<int> m_releaseWhenFree;
 };
 
 /// Prints the values of `L`'s stack to standard output, one line per value.

@@ -449,49 +449,4 @@ TEST_F(LuaThreadTest, CinematicListCountsEachStartAndSkipNeedsACinematic)
     EXPECT_EQ(thread->GetStatus(), LuaThread::STATUS_TIMED_WAIT);
 }
 
-// A reference given back while a thread runs it stays until that thread is free, so its number is
-// not handed out to another function in the meantime; an idle one goes at once.
-TEST_F(LuaThreadTest, ReleasedReferencesGoOnlyOnceNoThreadRunsThem)
-{
-    Run("function waits() Wait(100) end\n"
-        "function quick() end");
-    lua_State* L = host->GetState();
-    auto holdsFunction = [L](int ref)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        const bool function = lua_isfunction(L, -1);
-        lua_settop(L, 0);
-        return function;
-    };
-
-    const int idle = host->GetFuncRef("quick");
-    host->ReleaseFuncRef(idle);
-    EXPECT_FALSE(holdsFunction(idle));
-    EXPECT_EQ(host->GetFuncRef("quick"), idle) << "an idle reference's number is free again";
-
-    const int busy = host->GetFuncRef("waits");
-    ASSERT_EQ(host->StartFunction(busy, 0, nullptr), CLuaScriptManager::START_STARTED);
-    host->ReleaseFuncRef(busy);
-    host->ReleaseFuncRef(busy);
-    EXPECT_TRUE(holdsFunction(busy));
-    const int other = host->GetFuncRef("quick");
-    EXPECT_NE(other, busy);
-    EXPECT_EQ(host->StartFunction(other, 0, nullptr), CLuaScriptManager::START_STARTED)
-        << "another function is not taken for the waiting one";
-    host->Update(100);
-    EXPECT_EQ(BusyThreads(), 0);
-    EXPECT_FALSE(holdsFunction(busy)) << "released when its thread ended";
-
-    // A stop frees the thread and with it the reference.
-    const int stopped = host->GetFuncRef("waits");
-    ASSERT_EQ(host->StartFunction(stopped, 0, nullptr), CLuaScriptManager::START_STARTED);
-    host->ReleaseFuncRef(stopped);
-    host->Init();
-    EXPECT_FALSE(holdsFunction(stopped));
-
-    host->ReleaseFuncRef(-1);
-    host->ReleaseFuncRef(LUA_NOREF);
-    EXPECT_EQ(Top(), 0);
-}
-
 } // namespace
