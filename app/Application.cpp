@@ -31,6 +31,7 @@
 #include "game/combat/CBulletTime.h"
 #include "game/combat/CombatComponents.h"
 #include "game/sound/CEnemySoundsComponent.h"
+#include "game/script/CRunScriptComponent.h"
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -149,6 +150,7 @@ void Application::Init(vitrel::IDevice* device)
     ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();
     COMBAT_RegisterComponents();
+    SCRIPT_RegisterComponents();
     SOUND_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();
