@@ -32,6 +32,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace
@@ -113,14 +114,46 @@ CTrophyManager* Trophies()
 
 // ---- Predicates ----
 
-bool MotionFinished(void* motion)
+// The object waits carry the object's id, not its component: a zone that unloads the object
+// deletes it while the thread waits. The component is looked up again at each test; while the
+// object is gone the wait goes on (as an event wait on an unloaded object does), and it follows the
+// object again when a reload brings it back.
+
+void* IdArgument(int objectId)
 {
-    return CMotionComponent::IsMotionFinished(static_cast<const CMotionComponent*>(motion));
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(objectId));
 }
 
-bool RotationFinished(void* motion)
+template <class T>
+T* WaitedComponent(void* idArgument, int type)
 {
-    return CMotionComponent::IsRotationFinished(static_cast<const CMotionComponent*>(motion));
+    CLevel* level = Level();
+    const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(idArgument));
+    return ComponentOf<T>(level != nullptr ? level->FindObject(id) : nullptr, type);
+}
+
+bool ObjectAnimationFinished(void* id)
+{
+    auto* animation = WaitedComponent<CAnimationComponent>(id, CAnimationComponent::kType);
+    return animation != nullptr && CAnimationComponent::IsCurrentAnimationFinished(animation);
+}
+
+bool ObjectMotionFinished(void* id)
+{
+    auto* motion = WaitedComponent<CMotionComponent>(id, CMotionComponent::kType);
+    return motion != nullptr && CMotionComponent::IsMotionFinished(motion);
+}
+
+bool ObjectRotationFinished(void* id)
+{
+    auto* motion = WaitedComponent<CMotionComponent>(id, CMotionComponent::kType);
+    return motion != nullptr && CMotionComponent::IsRotationFinished(motion);
+}
+
+bool ObjectDead(void* id)
+{
+    auto* health = WaitedComponent<CHealthComponent>(id, CHealthComponent::kType);
+    return health != nullptr && CHealthComponent::IsObjectDead(health);
 }
 
 } // namespace
@@ -468,40 +501,40 @@ int WaitForAnimationEnd(lua_State* L)
 {
     if (ScriptArgs::SkipMode())
         return 0;
-    auto* animation = ComponentOf<CAnimationComponent>(ScriptArgs::Object(L, 1), CAnimationComponent::kType);
-    if (animation == nullptr)
+    const int id = ScriptArgs::Int(L, 1);
+    if (ComponentOf<CAnimationComponent>(ScriptArgs::Object(L, 1), CAnimationComponent::kType) == nullptr)
         return 0;
-    return YieldPredicate(L, animation, &CAnimationComponent::IsCurrentAnimationFinished);
+    return YieldPredicate(L, IdArgument(id), &ObjectAnimationFinished);
 }
 
 int WaitObjectMotion(lua_State* L)
 {
     if (ScriptArgs::SkipMode())
         return 0;
-    auto* motion = ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType);
-    if (motion == nullptr)
+    const int id = ScriptArgs::Int(L, 1);
+    if (ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType) == nullptr)
         return 0;
-    return YieldPredicate(L, motion, &MotionFinished);
+    return YieldPredicate(L, IdArgument(id), &ObjectMotionFinished);
 }
 
 int WaitObjectRotation(lua_State* L)
 {
     if (ScriptArgs::SkipMode())
         return 0;
-    auto* motion = ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType);
-    if (motion == nullptr)
+    const int id = ScriptArgs::Int(L, 1);
+    if (ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType) == nullptr)
         return 0;
-    return YieldPredicate(L, motion, &RotationFinished);
+    return YieldPredicate(L, IdArgument(id), &ObjectRotationFinished);
 }
 
 int WaitObjectToDie(lua_State* L)
 {
     if (ScriptArgs::SkipMode())
         return 0;
-    auto* health = ComponentOf<CHealthComponent>(ScriptArgs::Object(L, 1), CHealthComponent::kType);
-    if (health == nullptr)
+    const int id = ScriptArgs::Int(L, 1);
+    if (ComponentOf<CHealthComponent>(ScriptArgs::Object(L, 1), CHealthComponent::kType) == nullptr)
         return 0;
-    return YieldPredicate(L, health, &CHealthComponent::IsObjectDead);
+    return YieldPredicate(L, IdArgument(id), &ObjectDead);
 }
 
 int WaitForMCNormalState(lua_State* L)

@@ -9,6 +9,7 @@
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
 #include "game/objects/ISoundServices.h"
@@ -229,6 +230,25 @@ TEST_F(HudScriptFunctionsTest, ObjectWaitsFollowTheObjectsOwnComponents)
     EXPECT_EQ(ScriptStatus(), 3);
     Frames(2);
     EXPECT_TRUE(Boolean("still"));
+}
+
+// An object unloaded with its zone is deleted: a wait on it goes on (as an event wait on an
+// unloaded object does) until the thread is stopped, and nothing reads the deleted object.
+TEST_F(HudScriptFunctionsTest, WaitsOnAnObjectUnloadedWithItsZoneGoOnWithoutIt)
+{
+    ASSERT_NE(Object(ScriptLevel::kSoldierB), nullptr);
+    for (const char* script : {"WaitObjectToDie(401)", "WaitObjectMotion(401)", "WaitObjectRotation(401)"})
+    {
+        ASSERT_EQ(RunScript(script), 1);
+        ASSERT_EQ(ScriptStatus(), 3) << script;
+    }
+    ASSERT_EQ(BusyThreads(), 3);
+    ZoneB()->Unload(false);
+    ASSERT_EQ(Level()->FindObject(ScriptLevel::kSoldierB), nullptr);
+    Frames(3);
+    EXPECT_EQ(BusyThreads(), 3);
+    Scripts().Init();
+    EXPECT_EQ(BusyThreads(), 0);
 }
 
 TEST_F(HudScriptFunctionsTest, WaitsWithNothingToWaitForReturnAtOnce)
