@@ -3,6 +3,7 @@
 
 #include "ScriptLevelFixture.h"
 
+#include "engine/io/CMemoryStream.h"
 #include "game/actors/HealthComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CAIController.h"
@@ -10,6 +11,8 @@
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
+#include "game/fx/CCinematicComponent.h"
+#include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
 #include "game/objects/ISoundServices.h"
@@ -25,6 +28,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
+#include "tests/support/gol/CinematicRecordWriter.h"
 #include "tests/support/swf/ManagerMovies.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +356,46 @@ TEST_F(HudScriptFunctionsTest, StartInNewThreadRunsEachCallAtOnceAndGivesItsRefe
     ASSERT_EQ(RunScript("StartInNewThread(helper); Wait(100000)"), 1);
     EXPECT_EQ(Number("count"), 22) << "no thread was free";
     EXPECT_EQ(RegistryEntriesHolding("helper"), 0);
+}
+
+TEST_F(HudScriptFunctionsTest, CinematicObjectsPlayAndTheScriptWaitsTheirLength)
+{
+    // A 500 ms cinematic of its own (no cutscene) on object 320 of the player's zone.
+    constexpr int kCinematic = 320;
+    auto* object = new CGameObject(static_cast<short>(kCinematic));
+    auto* base = new CComponentBase();
+    base->m_id = kCinematic;
+    base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+    base->m_visible = true;
+    object->InitComponentBase(base, true);
+    testsupport::CinematicRecord record;
+    record.length = 500;
+    const std::vector<std::uint8_t> bytes = record.Write().Data();
+    CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+    auto* cinematic = new CCinematicComponent(object);
+    cinematic->Load(&stream);
+    object->AddComponent(cinematic);
+    object->SetHomeZone(Zone());
+    object->Init(Zone()); // the zone owns it from here on
+    Zone()->UpdateAddRemoveLists();
+    ASSERT_EQ(Level()->FindObject(kCinematic), object);
+
+    ASSERT_EQ(RunScript("StartCinematicObject(320); done = true"), 1);
+    EXPECT_EQ(cinematic->GetTime(), 0);
+    EXPECT_TRUE(object->IsEnabled());
+    EXPECT_EQ(ScriptStatus(), 2);
+    Frames(15); // 495 ms
+    EXPECT_TRUE(IsNil("done"));
+    Frame();
+    EXPECT_TRUE(Boolean("done"));
+
+    ASSERT_EQ(RunScript("EndCinematicObject(320)"), 1);
+    EXPECT_EQ(cinematic->GetTime(), -1) << "stopped";
+    EXPECT_FALSE(object->IsEnabled());
+    ASSERT_EQ(RunScript("StartCinematicObject(320, false); noWait = true"), 1);
+    EXPECT_TRUE(Boolean("noWait"));
+    EXPECT_EQ(cinematic->GetTime(), 0);
+    EXPECT_TRUE(object->IsEnabled());
 }
 
 TEST_F(HudScriptFunctionsTest, CinematicFunctionsPutTheLevelInAndOutOfCinematicMode)
