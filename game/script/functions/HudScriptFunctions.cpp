@@ -497,44 +497,35 @@ int WaitForAnimationEvent(lua_State* L)
     return WaitForObjectEvent(L);
 }
 
-int WaitForAnimationEnd(lua_State* L)
+// The object of argument 1 needs the component of `type`; the wait then follows the object by id.
+int WaitOnObject(lua_State* L, int type, Predicate predicate)
 {
     if (ScriptArgs::SkipMode())
         return 0;
-    const int id = ScriptArgs::Int(L, 1);
-    if (ComponentOf<CAnimationComponent>(ScriptArgs::Object(L, 1), CAnimationComponent::kType) == nullptr)
+    CGameObject* object = ScriptArgs::Object(L, 1);
+    if (object == nullptr || object->GetComponent(type) == nullptr)
         return 0;
-    return YieldPredicate(L, IdArgument(id), &ObjectAnimationFinished);
+    return YieldPredicate(L, IdArgument(ScriptArgs::Int(L, 1)), predicate);
+}
+
+int WaitForAnimationEnd(lua_State* L)
+{
+    return WaitOnObject(L, CAnimationComponent::kType, &ObjectAnimationFinished);
 }
 
 int WaitObjectMotion(lua_State* L)
 {
-    if (ScriptArgs::SkipMode())
-        return 0;
-    const int id = ScriptArgs::Int(L, 1);
-    if (ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType) == nullptr)
-        return 0;
-    return YieldPredicate(L, IdArgument(id), &ObjectMotionFinished);
+    return WaitOnObject(L, CMotionComponent::kType, &ObjectMotionFinished);
 }
 
 int WaitObjectRotation(lua_State* L)
 {
-    if (ScriptArgs::SkipMode())
-        return 0;
-    const int id = ScriptArgs::Int(L, 1);
-    if (ComponentOf<CMotionComponent>(ScriptArgs::Object(L, 1), CMotionComponent::kType) == nullptr)
-        return 0;
-    return YieldPredicate(L, IdArgument(id), &ObjectRotationFinished);
+    return WaitOnObject(L, CMotionComponent::kType, &ObjectRotationFinished);
 }
 
 int WaitObjectToDie(lua_State* L)
 {
-    if (ScriptArgs::SkipMode())
-        return 0;
-    const int id = ScriptArgs::Int(L, 1);
-    if (ComponentOf<CHealthComponent>(ScriptArgs::Object(L, 1), CHealthComponent::kType) == nullptr)
-        return 0;
-    return YieldPredicate(L, IdArgument(id), &ObjectDead);
+    return WaitOnObject(L, CHealthComponent::kType, &ObjectDead);
 }
 
 int WaitForMCNormalState(lua_State* L)
