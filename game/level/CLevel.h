@@ -200,6 +200,8 @@ public:
     int GetMaxSpawnedEnemies() const { return m_maxSpawnedEnemies; }
     void SetMaxSpawnedEnemies(int count) { m_maxSpawnedEnemies = count; }
     int GetObjectiveMessageId() const { return m_objectiveMessageId; }
+    /// The objective text's string id (−1 none); checkpointed.
+    void SetObjectiveMessageId(int id) { m_objectiveMessageId = id; }
     /// The voice group of row `row` of the voice-group table (a player's row is its voice index);
     /// 0 for a row the table does not have.
     int GetVoiceGroup(int row) const
@@ -577,6 +579,9 @@ public:
     /// false when it has no such entry. Null: no pack.
     using LevelStringLookupFn = bool (*)(const char* name, SLevelString& out);
     static void SetLevelStringLookup(LevelStringLookupFn lookup);
+    /// Looks `name` up through the installed lookup; false without one, for a null name or when the
+    /// pack has no such entry.
+    static bool FindLevelString(const char* name, SLevelString& out);
 
     /// A spoken dialogue line with its subtitle for `duration` ms.
     void ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,

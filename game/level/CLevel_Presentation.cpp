@@ -86,6 +86,11 @@ void CLevel::SetLevelStringLookup(LevelStringLookupFn lookup)
     s_levelStringLookup = lookup;
 }
 
+bool CLevel::FindLevelString(const char* name, SLevelString& out)
+{
+    return name && s_levelStringLookup && s_levelStringLookup(name, out);
+}
+
 void CLevel::SetLightReader(LightReaderFn reader)
 {
     s_lightReader = reader;

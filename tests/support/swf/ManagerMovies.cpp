@@ -99,6 +99,7 @@ std::vector<std::uint8_t> buildManagerMovie(int width, int height, const char* r
     frame.places.emplace_back(field, depth++, "txt_field");
     frame.places.emplace_back(spinner, depth++, "mc_spinner");
     if (hud)
+    {
         for (const ManagerButtonClip& clip : hudButtonClips())
         {
             MenuPlace place(button, depth++, clip.name);
@@ -106,6 +107,8 @@ std::vector<std::uint8_t> buildManagerMovie(int width, int height, const char* r
             place.y = clip.y * height / 600;
             frame.places.push_back(place);
         }
+        frame.places.emplace_back(movie.editText(300, 20, "Reach the roof"), depth++, "txt_objective");
+    }
     movie.rootFrame(frame);
     return movie.bytes();
 }

@@ -27,8 +27,8 @@ const std::vector<ManagerButtonClip>& hudButtonClips();
 /// (a 10 × 10 square; labels "fade_in" and "fade_out", three frames each, ending stopped), a text
 /// field "txt_field" ("Hello") and a looping clip "mc_spinner" (label "spin", which jumps back
 /// to itself). The in-game movie also holds the button clips of `hudButtonClips` (scaled from 1024
-/// × 600 to the movie's size) and "widgetHUD" is a green `width` / 2 × `height` rectangle at the
-/// origin.
+/// × 600 to the movie's size), the objective field "txt_objective" ("Reach the roof") above them,
+/// and "widgetHUD" is a green `width` / 2 × `height` rectangle at the origin.
 std::vector<std::uint8_t> buildMainMenuMovie(int width = 1024, int height = 600);
 std::vector<std::uint8_t> buildHudMovie(int width = 1024, int height = 600);
 
