@@ -102,6 +102,9 @@ public:
     void SetWeaponVisisble(bool visible) override;
     void NotifyAllForMeleeFight(bool notice) override;
     CCoverPoint* GetCover() const override { return cover; }
+    /// The alert level level scripts store and clear (0 is calm); nothing else reads it.
+    int GetAlertLevel() const { return m_alertLevel; }
+    void SetAlertLevel(int level) { m_alertLevel = level; }
     CWayPointObject* GetWaypoint() const override { return waypoint; }
     /// Also the motion's explosion-death flag: a dead body keeps turning away from the blast.
     bool IsHitByExplosive() const override { return hitByExplosive; }
@@ -246,6 +249,8 @@ public:
     vitrel::scene::ISceneNode* rightGlove = nullptr;
 
 private:
+    int m_alertLevel = 0;
+
     /// Random talk of the frame (while the countdown has run out).
     void UpdateTalk(int elapsedMs);
     /// The first jump zone of the soldier's zone it triggers starts the scripted jump.

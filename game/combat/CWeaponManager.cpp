@@ -374,6 +374,7 @@ void CWeaponManager::Update(int ms)
 
 void CWeaponManager::OnLevelStart()
 {
+    m_unlimitedAmmoMode = false;
     ClearAllWeapons();
     for (int& count : m_reserveAmmo)
         count = 0;
@@ -401,6 +402,7 @@ void CWeaponManager::OnLevelStart()
 
 void CWeaponManager::InitWeapons(const std::vector<int>& ids)
 {
+    m_unlimitedAmmoMode = false;
     for (int id : ids)
         PickUpWeapon(id, false);
     if (m_weapons.empty() && !inMatch())
@@ -435,6 +437,7 @@ void CWeaponManager::InitAmmo(const std::vector<std::pair<int, int>>& ammo)
 
 void CWeaponManager::InitMPWeapons(bool fourClips, bool)
 {
+    m_unlimitedAmmoMode = false;
     ClearAllWeapons();
     IShopServices* shop = IShopServices::Get();
     const int defaults[2] = {kDefaultMpPrimary, kDefaultMpSecondary};

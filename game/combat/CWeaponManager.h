@@ -233,6 +233,10 @@ public:
     void SetWeaponVisible(bool visible);
     /// Shows or hides the left-hand copy of an akimbo current weapon (nothing for other weapons).
     void ShowLeftWeapon(bool visible);
+    /// The unlimited-ammunition mode level scripts can set; cleared when a level starts and when the
+    /// arsenal is built again. No arsenal rule reads it.
+    void SetUnlimitedAmmoMode(bool on) { m_unlimitedAmmoMode = on; }
+    bool GetUnlimitedAmmoMode() const { return m_unlimitedAmmoMode; }
 
     /// The checkpoint block (big-endian ints): the owned weapons' count, then {weapon id, loaded
     /// rounds (0 while its category has explosive rounds)} per weapon in list order, the current
@@ -271,6 +275,7 @@ private:
     vitrel::scene::ISceneNode* m_rightHandNode = nullptr;
     vitrel::scene::ISceneNode* m_leftHandNode = nullptr;
     bool m_reloading = false;
+    bool m_unlimitedAmmoMode = false;
     int m_fireTimer = 0;
     int m_reloadTimer = 0;
     /// The debug weapons cheat ran: the HUD switcher is refreshed on the next frame.

@@ -150,6 +150,13 @@ int ResetStateAutomat(lua_State* L)
     return 0;
 }
 
+int SetAlertLevel(lua_State* L)
+{
+    if (auto* soldier = Component<CSoldierAIComponent>(ScriptArgs::Object(L, 1)))
+        soldier->SetAlertLevel(ScriptArgs::Int(L, 2));
+    return 0;
+}
+
 int SetShootTarget(lua_State* L)
 {
     auto* awareness = Component<CAwarenessComponent>(ScriptArgs::Object(L, 1));
@@ -444,6 +451,13 @@ int ShowLeftWeapon(lua_State* L)
     return 0;
 }
 
+int UnlimitedAmmoMode(lua_State* L)
+{
+    if (CWeaponManager* weapons = Weapons())
+        weapons->SetUnlimitedAmmoMode(ScriptArgs::Bool(L, 1));
+    return 0;
+}
+
 int ForceMCToWalk(lua_State* L)
 {
     if (PlayerComponent* mc = Mc())
@@ -653,6 +667,8 @@ void AddActorScriptFunctions(ScriptFunctionTable& table)
     // Enemies and AI.
     table.Add("EnableAI", &EnableAI);
     table.Add("ResetStateAutomat", &ResetStateAutomat);
+    table.Add("SetAlertLevel", &SetAlertLevel);
+    table.Add("UnlimitedAmmoMode", &UnlimitedAmmoMode);
     table.Add("SetShootTarget", &SetShootTarget);
     table.Add("NPCShoot", &NPCShoot);
     table.Add("ShowNPCWeapon", &ShowNPCWeapon);

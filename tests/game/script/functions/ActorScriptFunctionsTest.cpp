@@ -15,6 +15,7 @@
 #include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CWeaponComponent.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/CSpawnPointObject.h"
@@ -162,6 +163,9 @@ TEST_F(ActorScriptFunctionsTest, SoldierFunctionsReachTheSoldiersComponents)
         {"ForceNoAim(400, false)", [&] { EXPECT_FALSE(SoldierMotion()->relaxed); }},
         {"ShowNPCWeapon(400, false)", [&] { EXPECT_FALSE(soldier->primaryWeapon->IsVisible()); }},
         {"ShowNPCWeapon(400)", [&] { EXPECT_TRUE(soldier->primaryWeapon->IsVisible()); }},
+        {"SetAlertLevel(400, 2)", [&] { EXPECT_EQ(soldier->GetAlertLevel(), 2); }},
+        // Numeric strings are truncated toward zero.
+        {"SetAlertLevel(400, '-3.9')", [&] { EXPECT_EQ(soldier->GetAlertLevel(), -3); }},
     };
     ASSERT_NE(soldier->primaryWeapon, nullptr);
     for (const auto& [script, check] : cases)
@@ -416,6 +420,21 @@ TEST_F(ActorScriptFunctionsTest, HeadRotationTargetFollowsAnObjectOrStops)
     EXPECT_EQ(animation->headTarget, nullptr);
     Run("SetMCHeadRotationTarget(310) SetMCHeadRotationTarget(-1)");
     EXPECT_EQ(animation->headTarget, nullptr);
+}
+
+TEST_F(ActorScriptFunctionsTest, UnlimitedAmmoModeSetsTheFlagUntilTheLevelStartsAgain)
+{
+    // The test level is built without the level systems that make the arsenal.
+    CWeaponManager arsenal;
+    CWeaponManager* weapons = &arsenal;
+    CLevel::GetLevel()->SetWeaponManager(weapons);
+    Run("UnlimitedAmmoMode(0)");
+    EXPECT_TRUE(weapons->GetUnlimitedAmmoMode());
+    weapons->OnLevelStart();
+    EXPECT_FALSE(weapons->GetUnlimitedAmmoMode());
+    Run("UnlimitedAmmoMode(true) UnlimitedAmmoMode()");
+    EXPECT_FALSE(weapons->GetUnlimitedAmmoMode());
+    CLevel::GetLevel()->SetWeaponManager(nullptr);
 }
 
 TEST_F(ActorScriptFunctionsTest, WeaponModesSetTheBodysWeaponGroup)
