@@ -166,6 +166,13 @@ void PlayerLevelFixture::SetUp()
     ASSERT_TRUE(m_fileSystem->addFolderFileArchive(m_root.c_str()));
     m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
     m_level = std::make_unique<CLevel>();
+    // The level's own library makes its pooled objects and the soldiers' weapons: it holds the
+    // same templates.
+    if (CGameObjectManager* own = m_level->GetGameObjectManager())
+    {
+        CMemoryStream libraryStream(m_library.data(), static_cast<unsigned int>(m_library.size()), false);
+        ASSERT_TRUE(own->Load(&libraryStream));
+    }
     m_level->SetLoadingSources(m_fileSystem.get(), m_objects.get());
     ASSERT_GE(m_level->InitLoading("level.lvc"), 0);
     for (int step = 0; step < 100 && m_level->LoadStep() != 0; ++step)
@@ -196,7 +203,8 @@ void PlayerLevelFixture::WriteFiles()
     GolLibraryWriter library;
     AddPlayerTemplates(library);
     AddTemplates(library);
-    writeBytes("gol.bin", library.Write());
+    m_library = library.Write();
+    writeBytes("gol.bin", m_library);
 
     lvc::LvcWriter level;
     level.Zone(lvc::HeadWithId(kZoneId));

@@ -15,6 +15,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,7 @@ private:
     void WriteFiles();
     void MakePlayer();
 
+    std::vector<std::uint8_t> m_library;
     FixedStep m_step;
     IBulletTimeServices* m_savedStep = nullptr;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;

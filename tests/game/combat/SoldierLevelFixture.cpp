@@ -23,6 +23,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/CoverRecordWriter.h"
 #include "tests/support/gol/GolWriter.h"
+#include "tests/support/gol/MotionRecordWriter.h"
 #include "tests/support/gol/SoldierRecordWriter.h"
 #include "tests/support/gol/WeaponRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
@@ -89,16 +90,6 @@ GolBytes HealthRecord()
     record.Float(100.0f).Flag(false).Int(0);
     record.Count(0).Count(0).Count(0);
     record.Str("").Str("").Str("").Str("");
-    return record;
-}
-
-/// A name and seven (clip, speed) entries, all empty: no forward jump.
-GolBytes MotionRecord()
-{
-    GolBytes record;
-    record.Str("");
-    for (int i = 0; i < 7; ++i)
-        record.Str("").Float(1.0f);
     return record;
 }
 
@@ -228,13 +219,13 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
     GolLibraryWriter library;
     for (const auto& soldier :
          {std::make_pair(kSoldierTemplateA, "probe_a"), std::make_pair(kSoldierTemplateB, "probe_b")})
-        library.Add(
-            GolTemplate{soldier.first,
-                        "soldier",
-                        {},
-                        {placement, Component(17, true, HealthRecord()),
-                         Component(21, true, AwarenessRecord()), Component(19, true, MotionRecord()),
-                         Component(45, true, SoldierRecord(soldier.second, layout.coverSearchDistance))}});
+        library.Add(GolTemplate{
+            soldier.first,
+            "soldier",
+            {},
+            {placement, Component(17, true, HealthRecord()), Component(21, true, AwarenessRecord()),
+             Component(19, true, testsupport::MotionRecord()),
+             Component(45, true, SoldierRecord(soldier.second, layout.coverSearchDistance))}});
     testsupport::CoverRecord coversA;
     for (const auto& point : layout.coversA)
     {

@@ -25,6 +25,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/EnemySpawnPointRecordWriter.h"
 #include "tests/support/gol/HealthRecordWriter.h"
+#include "tests/support/gol/MotionRecordWriter.h"
 #include "tests/support/gol/SoldierRecordWriter.h"
 #include "tests/support/gol/WeaponRecordWriter.h"
 #include "tests/support/graphml/GraphmlWriter.h"
@@ -71,16 +72,6 @@ GolComponent Record(std::int16_t type, bool fixed, const GolBytes& record)
     component.fixed = fixed;
     component.record = record;
     return component;
-}
-
-/// A name and seven (clip, speed) entries, all empty: no forward jump.
-GolBytes MotionRecord()
-{
-    GolBytes record;
-    record.Str("");
-    for (int i = 0; i < 7; ++i)
-        record.Str("").Float(1.0f);
-    return record;
 }
 
 GolBytes AwarenessRecord()
@@ -209,8 +200,8 @@ void ScriptLevelFixture::AddTemplates(GolLibraryWriter& library) const
                             "soldier",
                             {},
                             {placement, Record(17, true, testsupport::HealthRecord(100.0f)),
-                             Record(19, true, MotionRecord()), Record(21, true, AwarenessRecord()),
-                             Record(45, true, soldier.Write())}});
+                             Record(19, true, testsupport::MotionRecord()),
+                             Record(21, true, AwarenessRecord()), Record(45, true, soldier.Write())}});
     testsupport::WeaponRecord weapon;
     library.Add(GolTemplate{
         CSoldierAIComponent::kDefaultWeaponId, "weapon", {}, {placement, Record(30, true, weapon.Write())}});
@@ -314,7 +305,7 @@ void ScriptLevelFixture::MakeProp()
     animated.defaultLoop = true;
     prop->AddComponent(Loaded<CAnimationComponent>(prop, animated.Write()));
     prop->AddComponent(Loaded<CHealthComponent>(prop, testsupport::HealthRecord(ScriptLevel::kPropHealth)));
-    prop->AddComponent(Loaded<CMotionComponent>(prop, MotionRecord()));
+    prop->AddComponent(Loaded<CMotionComponent>(prop, testsupport::MotionRecord()));
     prop->SetHomeZone(Zone());
     prop->Init(Zone());
     Zone()->UpdateAddRemoveLists();

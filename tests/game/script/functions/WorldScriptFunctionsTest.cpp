@@ -690,6 +690,8 @@ TEST_F(WorldScriptFunctionsTest, CleanupEnemiesInZonesDespawnsAndDisablesTheSpaw
     ASSERT_TRUE(component->AllEnemiesAreSpawned());
     ASSERT_EQ(component->GetSpawnedEnemies().size(), 1u);
     CGameObject* spawned = component->GetSpawnedEnemies().front();
+    ASSERT_NE(spawned->GetComponent(CSoldierAIComponent::kType), nullptr)
+        << "a soldier from the level's library";
     ASSERT_TRUE(spawned->IsEnabled());
 
     Run("CleanupEnemiesInZones()");
