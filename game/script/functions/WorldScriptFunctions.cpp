@@ -11,6 +11,7 @@
 #include "game/actors/HealthComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CEnemySpawnPointComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CDoorComponent.h"
@@ -566,12 +567,16 @@ int CleanupEnemiesInZones(lua_State* L)
             const std::vector<CGameObject*>& now = zone->GetObjects();
             if (std::find(now.begin(), now.end(), object) == now.end())
                 continue;
-            auto* spawner = dynamic_cast<CEnemySpawnPointComponent*>(
-                object->GetComponent(CEnemySpawnPointComponent::kType));
-            if (spawner == nullptr)
-                continue;
-            spawner->DespawnEnemies();
-            object->Enable(false);
+            if (auto* spawner = dynamic_cast<CEnemySpawnPointComponent*>(
+                    object->GetComponent(CEnemySpawnPointComponent::kType)))
+            {
+                spawner->DespawnEnemies();
+                object->Enable(false);
+            }
+            auto* soldier =
+                dynamic_cast<CSoldierAIComponent*>(object->GetComponent(CSoldierAIComponent::kType));
+            if (soldier != nullptr && soldier->GetAlertLevel() > 0)
+                soldier->SetAlertLevel(0);
         }
     }
     return 0;

@@ -699,7 +699,17 @@ TEST_F(WorldScriptFunctionsTest, CleanupEnemiesInZonesDespawnsAndDisablesTheSpaw
     EXPECT_TRUE(spawner->IsEnabled()) << "zone 1 was not listed";
     EXPECT_TRUE(spawned->IsEnabled());
 
+    auto* soldier = dynamic_cast<CSoldierAIComponent*>(
+        Object(ScriptLevel::kSoldier)->GetComponent(CSoldierAIComponent::kType));
+    auto* soldierB = dynamic_cast<CSoldierAIComponent*>(
+        Object(ScriptLevel::kSoldierB)->GetComponent(CSoldierAIComponent::kType));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldierB, nullptr);
+    soldier->SetAlertLevel(2);
+    soldierB->SetAlertLevel(-1);
     Run("CleanupEnemiesInZones(2, '1')");
+    EXPECT_EQ(soldier->GetAlertLevel(), 0) << "an alert soldier of a listed zone calms down";
+    EXPECT_EQ(soldierB->GetAlertLevel(), -1) << "only levels above 0 are reset";
     EXPECT_FALSE(spawner->IsEnabled());
     EXPECT_FALSE(spawned->IsEnabled());
     EXPECT_TRUE(component->GetSpawnedEnemies().empty());
