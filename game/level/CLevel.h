@@ -161,6 +161,8 @@ public:
     /// caller's own object is taken back with SetPlayer(nullptr) first.
     void SetPlayer(CGameObject* player) { m_player = player; }
     PlayerComponent* GetPlayerComponent() const { return m_playerComponent; }
+    /// Sets the local player's component (a player made outside `CreatePlayers`).
+    void SetPlayerComponent(PlayerComponent* component) { m_playerComponent = component; }
     /// The player's component of type 29, null without a player.
     CPlayerBaseComponent* GetPlayerBaseComponent() const;
     CZonesManager* GetZonesManager() const { return m_zonesManager; }

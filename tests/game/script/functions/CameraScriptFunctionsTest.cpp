@@ -1,0 +1,335 @@
+// The camera and effect script functions on the script test level: animated cameras with their
+// zone choice, look-at turns, field of view, shakes, fades and post effects.
+
+#include "ScriptLevelFixture.h"
+
+#include "engine/collada/CCameraSceneNode.h"
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/io/CMemoryStream.h"
+#include "engine/scene/CEmptySceneNode.h"
+#include "game/actors/CAnimationComponent.h"
+#include "game/actors/PlayerComponent.h"
+#include "game/fx/CCameraShaker.h"
+#include "game/fx/CCinematicComponent.h"
+#include "game/fx/CCustomCameraSceneNode.h"
+#include "game/fx/CCustomColladaFactory.h"
+#include "game/fx/CGameCamera.h"
+#include "game/fx/CVeshSceneManager.h"
+#include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/objects/CComponentBase.h"
+#include "game/objects/CGameObject.h"
+#include "game/script/CLuaScriptManager.h"
+#include "tests/support/gol/CinematicRecordWriter.h"
+#include "tools/lvc/LvcWriter.h"
+#include "tools/vdae/VdaeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scripttest
+{
+namespace
+{
+
+using vitrel::collada::CCameraSceneNode;
+
+/// The camera rig: a scene with two cameras, "shot02-camera" first at the rig's origin and
+/// "shot01-camera" 1000 units along x; clips "shot" (1200 ms) and "pan" (800 ms); a cinematic
+/// component; it starts disabled at (200, 0, 0) in zone 1.
+constexpr int kRig = 330;
+constexpr int kShotMs = 1200;
+constexpr int kPanMs = 800;
+constexpr float kShot01OffsetX = 1000.0f;
+
+/// Zones for the camera's zone choice: 11 and 12 hold one box each, x over [0, 1000] and
+/// [500, 1500] (y and z over [−1000, 1000]); meta zone 10 links 11 then 12.
+constexpr int kLinkedZone = 10;
+constexpr int kShotZoneA = 11;
+constexpr int kShotZoneB = 12;
+
+struct CameraSpec
+{
+    std::string id;
+    float x;
+};
+
+/// A scene with `cameras`, each under a node of its own placed at (x, 0, 0); near 1, far 500.
+std::vector<std::uint8_t> CamerasScene(const std::vector<CameraSpec>& cameras)
+{
+    testsupport::VdaeWriter w;
+    std::vector<testsupport::VdaeNode> nodes;
+    for (const CameraSpec& camera : cameras)
+    {
+        testsupport::VdaeNode node;
+        node.id = camera.id + "-node";
+        node.position[0] = camera.x;
+        node.instances.push_back({1, "#" + camera.id, "", 0, {}});
+        nodes.push_back(node);
+    }
+    testsupport::writeScene(w, nodes);
+    const auto count = static_cast<std::uint32_t>(cameras.size());
+    const testsupport::VdaePlace records = w.array(w.root() + 60, count, 28);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        w.refStr(records + 28 * i, cameras[i].id);
+        w.putFloats(records + 28 * i + 8, {60.0f, 1.5f, 1.0f, 500.0f});
+    }
+    return w.build();
+}
+
+/// A scene node with a fixed box, standing for a zone's content.
+class BoxNode : public vitrel::scene::ISceneNode
+{
+public:
+    explicit BoxNode(const vitrel::core::aabbox3d<float>& box) : m_box(box) {}
+    void render(void*) override {}
+    const vitrel::core::aabbox3d<float>& getBoundingBox() const override { return m_box; }
+
+private:
+    vitrel::core::aabbox3d<float> m_box;
+};
+
+class CameraScriptTest : public ScriptLevelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLevelFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_savedManager = g_sceneManager;
+        m_sceneManager = new CVeshSceneManager(m_device->getVideoDriver(), m_device->getFileSystem(), nullptr,
+                                               nullptr, nullptr);
+        g_sceneManager = m_sceneManager;
+        CCameraShaker::GetInstance()->Reset();
+
+        // The player's camera looks through a camera of its own scene, near 7 and far 900.
+        writeBytes("game.vdae", CamerasScene({{"game-camera", 0.0f}}));
+        m_gameScene = ConstructColladaScene("game.vdae");
+        ASSERT_NE(m_gameScene, nullptr);
+        m_gameCameraNode = dynamic_cast<CCameraSceneNode*>(m_gameScene->getSceneNodeFromUID("game-camera"));
+        ASSERT_NE(m_gameCameraNode, nullptr);
+        m_gameCamera = std::make_unique<CGameCamera>();
+        m_cameraObjectNode = new vitrel::scene::CEmptySceneNode(-1);
+        m_gameCamera->SetSceneNode(m_cameraObjectNode);
+        m_gameCamera->SetVitrelCamera(m_gameCameraNode);
+        m_gameCameraNode->setNearValue(7.0f);
+        m_gameCameraNode->setFarValue(900.0f);
+        Component()->camera = m_gameCamera.get();
+        Level()->SetPlayerComponent(Component());
+        Level()->SetGameCamera(m_gameCamera.get());
+
+        MakeRig();
+        MakeShotZones();
+    }
+
+    void TearDown() override
+    {
+        if (m_sceneManager != nullptr)
+        {
+            CGameCamera::s_animObject = nullptr;
+            CGameCamera::FOV = CGameCamera::DEFAULT_FOV;
+            CCameraShaker::GetInstance()->Reset();
+            if (Component() != nullptr)
+                Component()->camera = nullptr;
+            Level()->SetGameCamera(nullptr);
+            m_sceneManager->setActiveCamera(nullptr);
+            m_gameCamera->SetSceneNode(nullptr);
+            m_gameCamera.reset();
+            m_cameraObjectNode->drop();
+            m_gameScene->drop();
+        }
+        ScriptLevelFixture::TearDown();
+        if (m_sceneManager != nullptr)
+        {
+            m_sceneManager->drop();
+            g_sceneManager = m_savedManager;
+        }
+    }
+
+    void MakeRig()
+    {
+        writeBytes("rig.vdae", CamerasScene({{"shot02-camera", 0.0f}, {"shot01-camera", kShot01OffsetX}}));
+        auto* rig = new CGameObject(static_cast<short>(kRig));
+        auto* base = new CComponentBase();
+        base->m_id = kRig;
+        base->m_position = vector3df(200.0f, 0.0f, 0.0f);
+        base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+        base->m_visible = true;
+        rig->InitComponentBase(base, true);
+        vitrel::collada::CRootSceneNode* scene = ConstructColladaScene("rig.vdae");
+        ASSERT_NE(scene, nullptr);
+        rig->SetSceneNode(scene); // the object holds the constructed reference
+        testsupport::CinematicRecord record;
+        const std::vector<std::uint8_t> bytes = record.Write().Data();
+        CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+        auto* cinematic = new CCinematicComponent(rig);
+        cinematic->Load(&stream);
+        rig->AddComponent(cinematic);
+        m_rigAnimation = new CAnimationComponent(rig);
+        rig->AddComponent(m_rigAnimation);
+        rig->SetHomeZone(Zone());
+        rig->Init(Zone()); // the zone owns it from here on
+        Zone()->UpdateAddRemoveLists();
+        m_rigAnimation->AddClip("shot", kShotMs);
+        m_rigAnimation->AddClip("pan", kPanMs);
+        m_rigAnimation->AddClip("idle", 500);
+        rig->Enable(false);
+        m_rig = rig;
+    }
+
+    void MakeShotZones()
+    {
+        CZonesManager* zones = Level()->GetZonesManager();
+        for (int id : {kShotZoneA, kShotZoneB, kLinkedZone})
+        {
+            CZone* zone = zones->FindZone(id);
+            ASSERT_NE(zone, nullptr) << id;
+            zone->UpdateAddRemoveLists();
+        }
+        const float x0[2] = {0.0f, 500.0f};
+        const int ids[2] = {kShotZoneA, kShotZoneB};
+        for (int i = 0; i < 2; ++i)
+        {
+            CZone* zone = zones->FindZone(ids[i]);
+            auto* holder = new CGameObject(static_cast<short>(900 + i));
+            auto* base = new CComponentBase();
+            base->m_id = 900 + i;
+            base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+            holder->InitComponentBase(base, true);
+            holder->SetSceneNode(new BoxNode(vitrel::core::aabbox3d<float>(
+                vector3df(x0[i], -1000.0f, -1000.0f), vector3df(x0[i] + 1000.0f, 1000.0f, 1000.0f))));
+            holder->SetHomeZone(zone);
+            holder->SetZone(zone);
+            zone->Init2(); // the zone's box is its content's
+        }
+    }
+
+    void AddZones(lvc::LvcWriter& level) const override
+    {
+        ScriptLevelFixture::AddZones(level);
+        level.Zone(lvc::HeadWithId(kShotZoneA));
+        level.Zone(lvc::HeadWithId(kShotZoneB));
+        level.MetaZone(lvc::HeadWithId(kLinkedZone), {kShotZoneA, kShotZoneB});
+    }
+
+    /// The scene manager's active camera's UID, or "" for none or another kind of camera.
+    std::string ActiveCameraUid() const
+    {
+        auto* camera = dynamic_cast<CCameraSceneNode*>(m_sceneManager->getActiveCamera());
+        return camera != nullptr ? camera->getUID() : "";
+    }
+    CCameraSceneNode* RigCamera(const char* uid) const
+    {
+        return dynamic_cast<CCameraSceneNode*>(m_rig->GetSceneNode()->getSceneNodeFromUID(uid));
+    }
+    std::string RigClip() const
+    {
+        if (!m_rigAnimation->HasCurrentAnimation())
+            return "";
+        return m_rigAnimation->GetClips()[m_rigAnimation->GetCurrentAnimation().id].name;
+    }
+    /// Runs `script` and counts the frames until it ends (at most `limit`); −1 when it is still busy.
+    int FramesUntilEnd(const std::string& script, int limit = 100)
+    {
+        EXPECT_EQ(RunScript(script), 1) << script;
+        for (int frames = 0; frames <= limit; ++frames)
+        {
+            if (!ScriptBusy())
+                return frames;
+            Frame();
+        }
+        return -1;
+    }
+    CZone* FindZone(int id) const { return Level()->GetZonesManager()->FindZone(id); }
+
+    /// Back to the start between cases: the game camera active, both rig cameras with their own
+    /// planes and a fixed up vector, the rig disabled playing "idle" with `loop`, and the menu's
+    /// spun object set.
+    void ResetRig(bool loop)
+    {
+        m_sceneManager->switchToNormalCamera();
+        for (const char* uid : {"shot01-camera", "shot02-camera"})
+        {
+            CCameraSceneNode* camera = RigCamera(uid);
+            ASSERT_NE(camera, nullptr) << uid;
+            camera->setNearValue(1.0f);
+            camera->setFarValue(500.0f);
+            if (auto* custom = dynamic_cast<CCustomCameraSceneNode*>(camera))
+                custom->m_fixedUpVector = true;
+        }
+        m_rig->Enable(false);
+        m_rigAnimation->PlayAnimation(m_rigAnimation->GetAnimnationIdFromName("idle"), 0);
+        m_rigAnimation->SetCurrentLoop(loop);
+        CGameCamera::s_animObject = Player();
+    }
+
+    CVeshSceneManager* m_sceneManager = nullptr;
+    CVeshSceneManager* m_savedManager = nullptr;
+    vitrel::collada::CRootSceneNode* m_gameScene = nullptr;
+    CCameraSceneNode* m_gameCameraNode = nullptr;
+    vitrel::scene::ISceneNode* m_cameraObjectNode = nullptr;
+    std::unique_ptr<CGameCamera> m_gameCamera;
+    CGameObject* m_rig = nullptr;
+    CAnimationComponent* m_rigAnimation = nullptr;
+};
+
+// ---- PlayCameraAnim ----
+
+TEST_F(CameraScriptTest, PlayCameraAnimPlaysTheClipThroughTheChosenCameraAndWaitsUnlessItLoops)
+{
+    struct Case
+    {
+        const char* script;
+        /// Frames of 33 ms until the script ends: 0 returns at once, 37 waits 1200 ms (36 frames
+        /// are 1188 ms), 25 waits 800 ms.
+        int frames;
+        const char* clip;
+        bool loop;
+        const char* camera;
+        /// The chosen camera's near value: the player camera's 7 with the camera settings, else
+        /// its own 1.
+        float nearValue;
+    };
+    const Case cases[] = {
+        {"PlayCameraAnim(330, 'shot')", 37, "shot", false, "shot02-camera", 7.0f},
+        {"PlayCameraAnim(330, 'pan', true)", 0, "pan", true, "shot02-camera", 7.0f},
+        {"PlayCameraAnim(330, 'pan', true, true)", 25, "pan", true, "shot02-camera", 7.0f},
+        {"PlayCameraAnim(330, 'shot', false, false)", 0, "shot", false, "shot02-camera", 7.0f},
+        // An explicit nil is a loop flag that is given and false, so the wait defaults to true.
+        {"PlayCameraAnim(330, 'pan', nil)", 25, "pan", false, "shot02-camera", 7.0f},
+        // Numbers and numeric strings convert; 0 is a true flag.
+        {"PlayCameraAnim('330', 'shot', 0)", 0, "shot", true, "shot02-camera", 7.0f},
+        {"PlayCameraAnim(330, 'shot', false, false, false)", 0, "shot", false, "shot02-camera", 1.0f},
+        {"PlayCameraAnim(330, 'shot', false, false, true, 0, 'shot01')", 0, "shot", false, "shot01-camera",
+         7.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        ResetRig(!c.loop);
+        EXPECT_EQ(FramesUntilEnd(c.script), c.frames);
+        EXPECT_EQ(RigClip(), c.clip);
+        EXPECT_EQ(m_rigAnimation->GetCurrentAnimation().loop, c.loop);
+        EXPECT_EQ(ActiveCameraUid(), c.camera);
+        EXPECT_TRUE(m_sceneManager->isCinematicCameraActive());
+        CCameraSceneNode* camera = RigCamera(c.camera);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->getNearValue(), c.nearValue);
+        EXPECT_EQ(camera->getFarValue(), c.nearValue == 7.0f ? 900.0f : 500.0f);
+        auto* custom = dynamic_cast<CCustomCameraSceneNode*>(camera);
+        ASSERT_NE(custom, nullptr);
+        EXPECT_FALSE(custom->m_fixedUpVector) << "the animation rolls the camera";
+        // Its cinematic component enables the object; a normal level forgets the menu's object.
+        EXPECT_TRUE(m_rig->IsEnabled());
+        EXPECT_EQ(CGameCamera::s_animObject, nullptr);
+    }
+}
+
+} // namespace
+} // namespace scripttest
