@@ -94,6 +94,13 @@ private:
     vitrel::core::aabbox3d<float> m_box;
 };
 
+/// A host function that puts the calling thread into a cinematic.
+int EnterCinematic(lua_State*)
+{
+    CLuaScriptManager::Singleton->StartCinematic();
+    return 0;
+}
+
 class CameraScriptTest : public ScriptLevelFixture
 {
 protected:
@@ -329,6 +336,83 @@ TEST_F(CameraScriptTest, PlayCameraAnimPlaysTheClipThroughTheChosenCameraAndWait
         EXPECT_TRUE(m_rig->IsEnabled());
         EXPECT_EQ(CGameCamera::s_animObject, nullptr);
     }
+}
+
+TEST_F(CameraScriptTest, PlayCameraAnimShowsTheZoneTheCameraStandsIn)
+{
+    struct Case
+    {
+        const char* script;
+        int object;
+        /// Where the object stands (x; y and z 0) and whether it is in the linked meta zone (else
+        /// in zone 1, which links none).
+        float x;
+        bool linked;
+        /// The camera zone afterwards; it is zone 2 before.
+        int zone;
+    };
+    const Case cases[] = {
+        // Linked zones: every zone whose box holds the camera is teleported into; the last wins.
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 200.0f, true, kShotZoneA},
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 700.0f, true, kShotZoneB},
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 1000.0f, true, kShotZoneB},
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 1200.0f, true, kShotZoneB},
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 3000.0f, true, ScriptLevel::kZoneB},
+        // The camera's place counts, not the object's: "shot01" stands 1000 units further on.
+        {"PlayCameraAnim(330, 'pan', true, false, true, 0, 'shot01')", kRig, 200.0f, true, kShotZoneB},
+        // A zone id of 1 or more names the zone; one that does not exist changes nothing.
+        {"PlayCameraAnim(330, 'pan', true, false, true, 1)", kRig, 200.0f, true, ScriptLevel::kZoneA},
+        {"PlayCameraAnim(330, 'pan', true, false, true, 9999)", kRig, 200.0f, true, ScriptLevel::kZoneB},
+        // A zone without links is itself the zone to show.
+        {"PlayCameraAnim(330, 'pan', true)", kRig, 200.0f, false, ScriptLevel::kZoneA},
+        {"PlayCameraAnim(330, 'pan', true, false, true, -4)", kRig, 200.0f, false, ScriptLevel::kZoneA},
+        // Linked zones but no camera to place: the camera zone stays.
+        {"PlayCameraAnim(310, 'spin', true)", ScriptLevel::kProp, 200.0f, true, ScriptLevel::kZoneB},
+    };
+    CZonesManager* zones = Level()->GetZonesManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.script) + " at x " + std::to_string(c.x) + (c.linked ? " linked" : ""));
+        ResetRig(false);
+        CGameObject* object = Object(c.object);
+        ASSERT_NE(object, nullptr);
+        object->SetZone(FindZone(c.linked ? kLinkedZone : ScriptLevel::kZoneA));
+        object->SetPosition(vector3df(c.x, 0.0f, 0.0f));
+        zones->SetCurrentZone(FindZone(ScriptLevel::kZoneB));
+        EXPECT_EQ(FramesUntilEnd(c.script), 0);
+        ASSERT_NE(zones->GetCurrentZone(), nullptr);
+        EXPECT_EQ(zones->GetCurrentZone()->GetZoneId(), c.zone);
+        EXPECT_TRUE(zones->IsTeleported() || c.zone == ScriptLevel::kZoneB);
+    }
+}
+
+TEST_F(CameraScriptTest, PlayCameraAnimDoesNothingForAMissingObjectOrNameOrInASkippedCinematic)
+{
+    for (const char* script : {"PlayCameraAnim(9999, 'shot')", "PlayCameraAnim(330)",
+                               "PlayCameraAnim(330, {})", "PlayCameraAnim()"})
+    {
+        SCOPED_TRACE(script);
+        ResetRig(false);
+        EXPECT_EQ(FramesUntilEnd(script), 0) << "nothing to wait for";
+        EXPECT_EQ(RigClip(), "idle");
+        EXPECT_EQ(ActiveCameraUid(), "game-camera");
+        EXPECT_FALSE(m_rig->IsEnabled());
+        EXPECT_EQ(CGameCamera::s_animObject, Player());
+    }
+
+    // In a cinematic being skipped the camera stays and nothing waits: the skipped thread runs on
+    // through the call to its end within one frame.
+    ResetRig(false);
+    Scripts().RegisterCFunction("EnterCinematic", &EnterCinematic);
+    ASSERT_EQ(
+        RunScript("EnterCinematic(); coroutine.yield(2, 5000); PlayCameraAnim(330, 'shot'); reached = true"),
+        1);
+    Scripts().SkipCinematic();
+    Frame();
+    EXPECT_FALSE(ScriptBusy());
+    EXPECT_TRUE(Boolean("reached"));
+    EXPECT_EQ(RigClip(), "idle");
+    EXPECT_EQ(ActiveCameraUid(), "game-camera");
 }
 
 } // namespace
