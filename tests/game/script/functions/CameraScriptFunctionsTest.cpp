@@ -415,5 +415,188 @@ TEST_F(CameraScriptTest, PlayCameraAnimDoesNothingForAMissingObjectOrNameOrInASk
     EXPECT_EQ(ActiveCameraUid(), "game-camera");
 }
 
+// ---- The player camera ----
+
+TEST_F(CameraScriptTest, CameraLookToWaypointTurnsThePlayerCameraAndWaitsUnlessTold)
+{
+    struct Case
+    {
+        const char* script;
+        /// Frames of 33 ms until the script ends; whether the camera turns (state 1).
+        int frames;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"CameraLookToWaypoint(700, 500)", 16, true}, // 15 frames are 495 ms
+        {"CameraLookToWaypoint(700, 500, true)", 0, true},
+        {"CameraLookToWaypoint(700, 500, false)", 16, true},
+        {"CameraLookToWaypoint('700', '99')", 3, true},
+        {"CameraLookToWaypoint(701, 66, nil)", 2, true}, // a waypoint of the inactive zone
+        {"CameraLookToWaypoint(9999, 500)", 0, false},
+        {"CameraLookToWaypoint()", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        m_gameCamera->SwitchToPlayerCamera();
+        ASSERT_EQ(m_gameCamera->GetCameraState(), 0);
+        EXPECT_EQ(FramesUntilEnd(c.script), c.frames);
+        EXPECT_EQ(m_gameCamera->GetCameraState(), c.turns ? 1 : 0);
+    }
+}
+
+TEST_F(CameraScriptTest, CameraSwitchToPlayerAndResetPlayerCameraGiveTheViewBack)
+{
+    m_gameCamera->LookTo(vector3df(300.0f, -300.0f, 0.0f), 1000);
+    ASSERT_EQ(m_gameCamera->GetCameraState(), 1);
+    EXPECT_EQ(FramesUntilEnd("CameraSwitchToPlayer()"), 0);
+    EXPECT_EQ(m_gameCamera->GetCameraState(), 0);
+
+    // From a cinematic camera back to the game camera, the player's aim straight ahead.
+    m_sceneManager->switchToCinematicCamera(RigCamera("shot01-camera"));
+    Component()->SetAimYawOffset(40.0f);
+    Component()->SetAimPitch(0.3f);
+    EXPECT_EQ(FramesUntilEnd("ResetPlayerCamera()"), 0);
+    EXPECT_EQ(ActiveCameraUid(), "game-camera");
+    EXPECT_FALSE(m_sceneManager->isCinematicCameraActive());
+    EXPECT_EQ(Component()->GetAimYawOffset(), 0.0f);
+    EXPECT_EQ(Component()->GetAimPitch(), 0.0f);
+}
+
+TEST_F(CameraScriptTest, TheFieldOfViewChangesAndComesBackTo75)
+{
+    struct Case
+    {
+        const char* script;
+        float fov;
+    };
+    const Case cases[] = {
+        {"ChangeDefaultFov(60)", 60.0f},
+        {"ChangeDefaultFov('50.5')", 50.5f},
+        {"RestoreDefaultFov()", 75.0f},
+        {"ChangeDefaultFov(90); RestoreDefaultFov()", 75.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        CGameCamera::FOV = 10.0f;
+        EXPECT_EQ(FramesUntilEnd(c.script), 0);
+        EXPECT_EQ(CGameCamera::FOV, c.fov);
+    }
+}
+
+// ---- Shakes, fades and post effects ----
+
+TEST_F(CameraScriptTest, ShakesHandTheirVectorsToTheShaker)
+{
+    using V = vector3df;
+    struct Case
+    {
+        const char* script;
+        int ms;
+        V rotationSpeed, rotationAmplitude, translationSpeed, translationAmplitude;
+    };
+    const V zero(0.0f, 0.0f, 0.0f);
+    const Case cases[] = {
+        {"StartCameraShake(500, 0.5, 2)", 500, V(0.5f, 0.5f, 0.5f), V(2.0f, 2.0f, 2.0f), zero, zero},
+        {"StartCameraShake('120', '0.25', -1)", 120, V(0.25f, 0.25f, 0.25f), V(-1.0f, -1.0f, -1.0f), zero,
+         zero},
+        {"StartIntenseCameraShake(300)", 300, V(0.0215f, 0.0215f, 0.0215f), V(0.4f, 0.4f, 0.4f), zero, zero},
+        {"StartHandheldCameraShake(250.9)", 250, V(0.0015f, 0.0015f, 0.0015f), V(0.7f, 0.7f, 0.7f), zero,
+         zero},
+        {"StartCustomCameraShake(400, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)", 400, V(1.0f, 2.0f, 3.0f),
+         V(4.0f, 5.0f, 6.0f), V(7.0f, 8.0f, 9.0f), V(10.0f, 11.0f, 12.0f)},
+        // Missing numbers read 0.
+        {"StartCustomCameraShake(400, 1, 2)", 400, V(1.0f, 2.0f, 0.0f), zero, zero, zero},
+    };
+    CCameraShaker* shaker = CCameraShaker::GetInstance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        shaker->Reset();
+        EXPECT_EQ(FramesUntilEnd(c.script), 0);
+        EXPECT_TRUE(shaker->IsShaking());
+        EXPECT_EQ(shaker->GetShakeTimeLeft(), c.ms);
+        EXPECT_EQ(shaker->GetRotationSpeed(), c.rotationSpeed);
+        EXPECT_EQ(shaker->GetRotationAmplitude(), c.rotationAmplitude);
+        EXPECT_EQ(shaker->GetTranslationSpeed(), c.translationSpeed);
+        EXPECT_EQ(shaker->GetTranslationAmplitude(), c.translationAmplitude);
+    }
+
+    // A duration below 1 stops the shake that runs.
+    for (const char* stop : {"StartCameraShake(0, 1, 1)", "StartIntenseCameraShake(-5)",
+                             "StartHandheldCameraShake()", "StartCustomCameraShake()"})
+    {
+        SCOPED_TRACE(stop);
+        EXPECT_EQ(FramesUntilEnd("StartCameraShake(500, 1, 1)"), 0);
+        ASSERT_TRUE(shaker->IsShaking());
+        EXPECT_EQ(FramesUntilEnd(stop), 0);
+        EXPECT_FALSE(shaker->IsShaking());
+    }
+}
+
+TEST_F(CameraScriptTest, ScreenAndColourFadesStartWithTheirKindTimeAndColour)
+{
+    struct ScreenCase
+    {
+        const char* script;
+        int kind;
+        int ms;
+    };
+    for (const ScreenCase& c :
+         {ScreenCase{"StartFadeIn(500)", 1, 500}, ScreenCase{"StartFadeOut(250)", 2, 250},
+          ScreenCase{"StartFadeOut('40')", 2, 40}})
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(FramesUntilEnd(c.script), 0);
+        EXPECT_EQ(Level()->GetFadeKind(), c.kind);
+        // The script ends before the level's frame counts the fade down.
+        EXPECT_EQ(Level()->GetFadeRemaining(), c.ms);
+    }
+
+    struct ColourCase
+    {
+        const char* script;
+        float r, g, b, a;
+        int ms;
+    };
+    const ColourCase colours[] = {
+        {"StartFadeAlpha(255, 400)", 0.0f, 0.0f, 0.0f, 1.0f, 400},
+        {"StartFadeAlpha(128, 400, 255, 51, 0)", 1.0f, 0.2f, 0.0f, 128.0f / 255.0f, 400},
+        // Each byte is taken modulo 256: 300 → 44, −1 → 255, 256 → 0, 511 → 255.
+        {"StartFadeAlpha(300, 100, -1, 256, 511)", 1.0f, 0.0f, 1.0f, 44.0f / 255.0f, 100},
+        {"StartFadeAlpha('64', '10', '102')", 0.4f, 0.0f, 0.0f, 64.0f / 255.0f, 10},
+        // An explicit nil reads 0.
+        {"StartFadeAlpha(0, 50, nil, 255)", 0.0f, 1.0f, 0.0f, 0.0f, 50},
+    };
+    for (const ColourCase& c : colours)
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(FramesUntilEnd(c.script), 0);
+        const vitrel::video::SColorf colour = Level()->GetFadeColour();
+        EXPECT_FLOAT_EQ(colour.r, c.r);
+        EXPECT_FLOAT_EQ(colour.g, c.g);
+        EXPECT_FLOAT_EQ(colour.b, c.b);
+        EXPECT_FLOAT_EQ(colour.a, c.a);
+        EXPECT_EQ(Level()->GetFadeTime(), c.ms);
+    }
+}
+
+TEST_F(CameraScriptTest, PostEffectsStartStopAndReportTheRunningOne)
+{
+    EXPECT_EQ(FramesUntilEnd(
+                  "before = GetCurrentPostEffect(); StartPostEffect(3); running = GetCurrentPostEffect()"),
+              0);
+    EXPECT_EQ(Number("before"), -1.0);
+    EXPECT_EQ(Number("running"), 3.0);
+    EXPECT_EQ(Level()->GetCurrentPostEffect(), 3);
+    EXPECT_EQ(FramesUntilEnd("StopPostEffect(); after = GetCurrentPostEffect()"), 0);
+    EXPECT_EQ(Number("after"), -1.0);
+    EXPECT_EQ(
+        FramesUntilEnd("StartPostEffect('6'); SetDesaturationValue(0.5); running = GetCurrentPostEffect()"),
+        0);
+    EXPECT_EQ(Number("running"), 6.0);
+}
+
 } // namespace
 } // namespace scripttest
