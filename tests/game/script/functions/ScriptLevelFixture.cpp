@@ -45,7 +45,7 @@ using testsupport::GolTemplate;
 namespace
 {
 
-constexpr std::int32_t kSoldierTemplate = 20600;
+constexpr std::int32_t kSoldierTemplate = ScriptLevel::kSoldierTemplate;
 constexpr std::int32_t kSpawnerTemplate = 20601;
 constexpr std::int32_t kPlainTemplate = 20602;
 
@@ -235,6 +235,8 @@ void ScriptLevelFixture::AddZones(lvc::LvcWriter& level) const
     level.Zone(zone);
     level.WayPoint(ScriptLevel::kWaypointB, true, ScriptLevel::kWaypointBPosition[0],
                    ScriptLevel::kWaypointBPosition[1], ScriptLevel::kWaypointBPosition[2], -1);
+    level.Object(kSoldierTemplate,
+                 lvc::HeadBytes(At(ScriptLevel::kSoldierB, ScriptLevel::kSoldierBPosition)));
     const float plain[3] = {2600.0f, 0.0f, 0.0f};
     level.Object(kPlainTemplate, lvc::HeadBytes(At(ScriptLevel::kObjectB, plain)));
     const float portalA[3] = {2000.0f, -500.0f, 100.0f};

@@ -62,7 +62,13 @@ struct ScriptLevel
     /// automaton "idle" (one state, nothing to do).
     static constexpr int kSoldier = 400;
     static constexpr float kSoldierPosition[3] = {0.0f, 600.0f, 0.0f};
-    /// An object of zone 1 with an enemy spawn point component (nothing spawned yet).
+    /// A second soldier, of the same template, in zone 2 (not active) at (2500, 300, 0).
+    static constexpr int kSoldierB = 401;
+    static constexpr float kSoldierBPosition[3] = {2500.0f, 300.0f, 0.0f};
+    /// The soldiers' template in the object library (a derived fixture may place more).
+    static constexpr int kSoldierTemplate = 20600;
+    /// An object of zone 1 with an enemy spawn point component (nothing spawned yet: the level's
+    /// maximum of spawned enemies is 0 until a test raises it).
     static constexpr int kEnemySpawner = 410;
     /// A plain object of zone 2 (placement only).
     static constexpr int kObjectB = 420;
@@ -76,6 +82,9 @@ struct ScriptLevel
     /// 1000–1500 ms; it plays "swing" looping from the start.
     static constexpr int kProp = 310;
     static constexpr float kPropHealth = 50.0f;
+    /// The player (object id 0) is the player test level's: player, body animation, actors
+    /// collision and health components, health 100 (`playertest::Layout::kHealth`), standing at
+    /// the spawn point facing +y.
     /// No object has this id.
     static constexpr int kMissing = 9999;
 };

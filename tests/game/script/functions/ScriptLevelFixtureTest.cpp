@@ -4,6 +4,7 @@
 #include "ScriptLevelFixture.h"
 
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/objects/CGameObject.h"
@@ -29,11 +30,15 @@ TEST_F(ScriptLevelTest, HoldsTheObjectsZonesPortalsAndWaypointsTheScriptsName)
     EXPECT_NE(Level()->FindSpawnPointInRooms(ScriptLevel::kSpawnPoint), nullptr);
     ASSERT_NE(Soldier(), nullptr);
     EXPECT_NE(Soldier()->GetAutomat(), nullptr);
+    ASSERT_NE(Object(ScriptLevel::kSoldierB), nullptr);
+    EXPECT_EQ(Object(ScriptLevel::kSoldierB)->GetZone(), static_cast<IZone*>(ZoneB()));
     EXPECT_NE(Door(), nullptr);
     EXPECT_NE(DoorAnimation(), nullptr);
     EXPECT_NE(PropAnimation(), nullptr);
     EXPECT_NE(PropMotion(), nullptr);
     EXPECT_NE(PropHealth(), nullptr);
+    EXPECT_GE(Zone()->GetActiveCount(), 1);
+    EXPECT_LT(ZoneB()->GetActiveCount(), 1);
     EXPECT_EQ(Level()->FindObject(0), Player());
     EXPECT_EQ(Level()->FindObject(ScriptLevel::kMissing), nullptr);
 }
