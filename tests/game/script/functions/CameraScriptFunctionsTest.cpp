@@ -6,7 +6,16 @@
 #include "engine/collada/CCameraSceneNode.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/io/CMemoryStream.h"
+#include "engine/io/IFileSystem.h"
 #include "engine/scene/CEmptySceneNode.h"
+#include "game/fx/CEffectComponent.h"
+#include "game/fx/CEffectsManager.h"
+#include "game/fx/CFpsParticleBoxEmitter.h"
+#include "game/fx/CFpsParticleSystemSceneNode.h"
+#include "game/level/CPool.h"
+#include "game/objects/CContainerPool.h"
+#include "tests/support/gol/GolEffectRecord.h"
+#include "tools/fpsfx/FpsFxWriter.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/fx/CCameraShaker.h"
@@ -20,6 +29,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/script/CLuaScriptManager.h"
 #include "tests/support/gol/CinematicRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
@@ -52,6 +62,11 @@ constexpr int kLinkedZone = 10;
 constexpr int kShotZoneA = 11;
 constexpr int kShotZoneB = 12;
 
+/// The effect "spark": one system that emits for 100 ms and does not restart. Its pool (template
+/// 5010) holds one object; object 340 of zone 1 shows it through an effect component of its own.
+constexpr int kSparkTemplate = 5010;
+constexpr int kEffectObject = 340;
+
 struct CameraSpec
 {
     std::string id;
@@ -67,6 +82,7 @@ std::vector<std::uint8_t> CamerasScene(const std::vector<CameraSpec>& cameras)
     {
         testsupport::VdaeNode node;
         node.id = camera.id + "-node";
+        node.name = camera.id + "-node";
         node.position[0] = camera.x;
         node.instances.push_back({1, "#" + camera.id, "", 0, {}});
         nodes.push_back(node);
@@ -101,6 +117,41 @@ int EnterCinematic(lua_State*)
     return 0;
 }
 
+fpsfx::Bytes SparkEffect()
+{
+    CFpsParticleBoxEmitter emitter(vitrel::core::aabbox3d<float>(-1, -1, -1, 1, 1, 1), vector3df(0, 0, 0), 0,
+                                   0, 0, 1.0f, 1.0f, 0, vitrel::video::SColor(255, 255, 255, 255),
+                                   vitrel::video::SColor(255, 255, 255, 255), 100, 100, 0, 0, 0, 0, 0);
+    fpsfx::SParticleSystemRecord record;
+    record.name = "spark-system";
+    record.sysMinLifeTime = 100;
+    record.sysMaxLifeTime = 100;
+    record.emitterRecord = fpsfx::EmitterRecord(emitter);
+    return fpsfx::WriteEffectsLibrary(
+        {{"spark", fpsfx::WriteEffectData("spark", {fpsfx::WriteParticleSystem(record)})}});
+}
+
+/// Hides the effect's systems and lets them end.
+void HideAndEnd(CEffectComponent* effect)
+{
+    effect->SetVisible(false);
+    for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
+    {
+        auto* node = static_cast<CFpsParticleSystemSceneNode*>(system);
+        node->doParticleSystem(1000);
+        node->doParticleSystem(1200);
+    }
+}
+
+/// Whether every system of the effect is shown.
+bool Shown(CEffectComponent* effect)
+{
+    for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
+        if (!system->isVisible())
+            return false;
+    return !effect->GetSystems().empty();
+}
+
 class CameraScriptTest : public ScriptLevelFixture
 {
 protected:
@@ -133,6 +184,7 @@ protected:
 
         MakeRig();
         MakeShotZones();
+        MakeEffects();
     }
 
     void TearDown() override
@@ -152,6 +204,9 @@ protected:
             m_gameScene->drop();
         }
         ScriptLevelFixture::TearDown();
+        m_effects.reset();
+        m_library.reset();
+        m_libraryFiles.reset();
         if (m_sceneManager != nullptr)
         {
             m_sceneManager->drop();
@@ -215,6 +270,59 @@ protected:
             holder->SetZone(zone);
             zone->Init2(); // the zone's box is its content's
         }
+    }
+
+    void MakeEffects()
+    {
+        CFpsParticleSystemSceneNode::m_bInterrupt = false;
+        writeBytes("effects.bin", SparkEffect());
+        m_effects = std::make_unique<CEffectsManager>(m_device->getFileSystem().get());
+        ASSERT_EQ(m_effects->Deserialize("effects.bin"), 0);
+        CContainerPool entry;
+        entry.m_templateId = kSparkTemplate;
+        entry.m_initialCount = 1;
+        entry.m_limit = 1;
+        // The pool makes its objects from the level's object library.
+        m_libraryFiles = vitrel::io::createFileSystem();
+        ASSERT_TRUE(m_libraryFiles->addFolderFileArchive(m_root.c_str()));
+        m_library = std::make_unique<CGameObjectManager>(m_libraryFiles.get());
+        Level()->SetPoolObjectManager(m_library.get());
+        Level()->Load(std::vector<CContainerPool>{entry});
+        m_pool = Level()->FindPool(kSparkTemplate);
+        ASSERT_NE(m_pool, nullptr);
+        m_pool->Init();
+        ASSERT_EQ(m_pool->GetFreeList().size(), 1u);
+        m_pooled = m_pool->GetFreeList().front();
+        m_pooledEffect = dynamic_cast<CEffectComponent*>(m_pooled->GetComponent(CEffectComponent::Id));
+        ASSERT_NE(m_pooledEffect, nullptr);
+        ASSERT_EQ(m_pooledEffect->GetSystems().size(), 1u);
+
+        auto* object = new CGameObject(static_cast<short>(kEffectObject));
+        auto* base = new CComponentBase();
+        base->m_id = kEffectObject;
+        base->m_position = vector3df(0.0f, 300.0f, 0.0f);
+        base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+        base->m_visible = true;
+        object->InitComponentBase(base, true);
+        const testsupport::GolBytes record = testsupport::GolEffectRecord("spark");
+        CMemoryStream stream(record.Data().data(), static_cast<unsigned>(record.Size()), false);
+        m_objectEffect = new CEffectComponent(object);
+        m_objectEffect->Load(&stream);
+        object->AddComponent(m_objectEffect);
+        object->SetHomeZone(Zone());
+        object->Init(Zone());
+        Zone()->UpdateAddRemoveLists();
+        ASSERT_EQ(m_objectEffect->GetSystems().size(), 1u);
+    }
+
+    void AddTemplates(testsupport::GolLibraryWriter& library) const override
+    {
+        ScriptLevelFixture::AddTemplates(library);
+        library.Add(testsupport::GolTemplate{
+            kSparkTemplate,
+            "spark",
+            {},
+            {testsupport::GolComponent{71, true, testsupport::GolEffectRecord("spark")}}});
     }
 
     void AddZones(lvc::LvcWriter& level) const override
@@ -284,6 +392,13 @@ protected:
     std::unique_ptr<CGameCamera> m_gameCamera;
     CGameObject* m_rig = nullptr;
     CAnimationComponent* m_rigAnimation = nullptr;
+    std::unique_ptr<CEffectsManager> m_effects;
+    boost::intrusive_ptr<vitrel::io::IFileSystem> m_libraryFiles;
+    std::unique_ptr<CGameObjectManager> m_library;
+    CPool* m_pool = nullptr;
+    CGameObject* m_pooled = nullptr;
+    CEffectComponent* m_pooledEffect = nullptr;
+    CEffectComponent* m_objectEffect = nullptr;
 };
 
 // ---- PlayCameraAnim ----
@@ -596,6 +711,99 @@ TEST_F(CameraScriptTest, PostEffectsStartStopAndReportTheRunningOne)
         FramesUntilEnd("StartPostEffect('6'); SetDesaturationValue(0.5); running = GetCurrentPostEffect()"),
         0);
     EXPECT_EQ(Number("running"), 6.0);
+}
+
+// ---- Particle effects ----
+
+TEST_F(CameraScriptTest, StartEffectShowsAndRestartsTheObjectsEffect)
+{
+    for (const char* script : {"StartEffect(340)", "StartEffect('340')"})
+    {
+        SCOPED_TRACE(script);
+        HideAndEnd(m_objectEffect);
+        ASSERT_FALSE(m_objectEffect->IsAlive());
+        EXPECT_EQ(FramesUntilEnd(script), 0);
+        EXPECT_TRUE(Shown(m_objectEffect));
+        EXPECT_TRUE(m_objectEffect->IsAlive());
+    }
+    // Without the object or its effect component nothing happens.
+    HideAndEnd(m_objectEffect);
+    for (const char* script : {"StartEffect(9999)", "StartEffect(310)", "StartEffect()", "StartEffect({})"})
+    {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(FramesUntilEnd(script), 0);
+        EXPECT_FALSE(m_objectEffect->IsAlive());
+    }
+}
+
+TEST_F(CameraScriptTest, PlayEffectOnObjectPlacesAPooledEffectAtTheObjectTurnedLikeIt)
+{
+    CGameObject* prop = Object(ScriptLevel::kProp);
+    ASSERT_NE(prop, nullptr);
+    prop->SetRotation(vector3df(0.0f, 0.0f, 90.0f));
+    vitrel::core::quaternion propRotation;
+    prop->GetQuaternionRotation(propRotation);
+
+    // The effect name has no pool, the object does not exist or an argument is missing: the pooled
+    // object stays free.
+    HideAndEnd(m_pooledEffect);
+    for (const char* script :
+         {"PlayEffectOnObject('smoke', 310, 0, 0, 0)", "PlayEffectOnObject('spark', 9999)",
+          "PlayEffectOnObject(nil, 310)", "PlayEffectOnObject()"})
+    {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(FramesUntilEnd(script), 0);
+        EXPECT_EQ(m_pool->GetFreeList().size(), 1u);
+        EXPECT_FALSE(m_pooledEffect->IsAlive());
+    }
+
+    // The prop stands at (0, −300, 0): the effect goes 10, 20 and 30 units off it.
+    EXPECT_EQ(FramesUntilEnd("PlayEffectOnObject('spark', 310, 10, '20', 30.5)"), 0);
+    ASSERT_EQ(m_pool->GetUsedList().size(), 1u);
+    EXPECT_EQ(m_pool->GetUsedList().front(), m_pooled);
+    EXPECT_EQ(m_pooled->GetPosition(), vector3df(10.0f, -280.0f, 30.5f));
+    vitrel::core::quaternion effectRotation;
+    m_pooled->GetQuaternionRotation(effectRotation);
+    EXPECT_NEAR(effectRotation.X, propRotation.X, 1e-5f);
+    EXPECT_NEAR(effectRotation.Y, propRotation.Y, 1e-5f);
+    EXPECT_NEAR(effectRotation.Z, propRotation.Z, 1e-5f);
+    EXPECT_NEAR(effectRotation.W, propRotation.W, 1e-5f);
+    EXPECT_TRUE(Shown(m_pooledEffect));
+    EXPECT_TRUE(m_pooledEffect->IsAlive());
+}
+
+TEST_F(CameraScriptTest, PlayEffectOnObjectNodeHangsAPooledEffectOnTheNamedNode)
+{
+    HideAndEnd(m_pooledEffect);
+    for (const char* script : {"PlayEffectOnObjectNode('spark', 330, 'no-such-node')",
+                               "PlayEffectOnObjectNode('smoke', 330, 'shot01-camera-node')",
+                               "PlayEffectOnObjectNode('spark', 9999, 'shot01-camera-node')",
+                               "PlayEffectOnObjectNode('spark', 330)"})
+    {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(FramesUntilEnd(script), 0);
+        EXPECT_EQ(m_pool->GetFreeList().size(), 1u);
+        EXPECT_FALSE(m_pooledEffect->IsAlive());
+    }
+
+    vitrel::scene::ISceneNode* node = m_pooled->GetSceneNode();
+    ASSERT_NE(node, nullptr);
+    node->setPosition(vector3df(5.0f, 6.0f, 7.0f));
+    node->setRotation(vitrel::core::quaternion(0.0f, 0.0f, 0.70710677f, 0.70710677f));
+    // Names are compared without regard to case.
+    EXPECT_EQ(FramesUntilEnd("PlayEffectOnObjectNode('spark', 330, 'SHOT01-Camera-Node')"), 0);
+    EXPECT_EQ(m_pool->GetUsedList().size(), 1u);
+    vitrel::scene::ISceneNode* parent = m_rig->GetSceneNode()->getSceneNodeFromName("shot01-camera-node");
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(node->getParent(), parent);
+    EXPECT_EQ(node->getPosition(), vector3df(0.0f, 0.0f, 0.0f));
+    const vitrel::core::quaternion rotation = node->getRotation();
+    EXPECT_EQ(rotation.X, 0.0f);
+    EXPECT_EQ(rotation.Y, 0.0f);
+    EXPECT_EQ(rotation.Z, 0.0f);
+    EXPECT_EQ(rotation.W, 1.0f);
+    EXPECT_TRUE(Shown(m_pooledEffect));
+    EXPECT_TRUE(m_pooledEffect->IsAlive());
 }
 
 } // namespace
