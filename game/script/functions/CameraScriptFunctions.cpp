@@ -12,6 +12,7 @@
 #include "game/fx/CCinematicComponent.h"
 #include "game/fx/CCustomCameraSceneNode.h"
 #include "game/fx/CEffectComponent.h"
+#include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CGameCamera.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
@@ -349,6 +350,11 @@ int PlayEffectOnObject(lua_State* L)
     CGameObject* effect = TakePooledEffect(name);
     if (effect == nullptr)
         return 0;
+    // A pooled effect that was last hung on a node of another object would stay there and take
+    // the position as relative to that node: it goes back under the global root first.
+    vitrel::scene::ISceneNode* node = effect->GetSceneNode();
+    if (node != nullptr && g_sceneManager != nullptr && node->getParent() != g_sceneManager->getGlobalRoot())
+        g_sceneManager->getGlobalRoot()->addChild(node);
     effect->SetPosition(object->GetPosition() + offset);
     vitrel::core::quaternion rotation;
     object->GetQuaternionRotation(rotation);

@@ -23,6 +23,7 @@
 #include "game/fx/CCustomCameraSceneNode.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CGameCamera.h"
+#include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
@@ -804,6 +805,21 @@ TEST_F(CameraScriptTest, PlayEffectOnObjectNodeHangsAPooledEffectOnTheNamedNode)
     EXPECT_EQ(rotation.W, 1.0f);
     EXPECT_TRUE(Shown(m_pooledEffect));
     EXPECT_TRUE(m_pooledEffect->IsAlive());
+}
+
+TEST_F(CameraScriptTest, APooledEffectOnceHungOnANodeIsPlacedInTheWorldWhenPlayedOnAnObject)
+{
+    // The rig stands at (200, 0, 0): its "shot01" node 1000 units further along x.
+    EXPECT_EQ(FramesUntilEnd("PlayEffectOnObjectNode('spark', 330, 'shot01-camera-node')"), 0);
+    vitrel::scene::ISceneNode* node = m_pooled->GetSceneNode();
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getParent(), m_sceneManager->getGlobalRoot());
+    m_pool->FreeElement(m_pooled);
+
+    EXPECT_EQ(FramesUntilEnd("PlayEffectOnObject('spark', 310, 0, 0, 50)"), 0);
+    EXPECT_EQ(node->getParent(), m_sceneManager->getGlobalRoot());
+    node->updateAbsolutePosition();
+    EXPECT_EQ(node->getAbsolutePosition(), vector3df(0.0f, -300.0f, 50.0f));
 }
 
 } // namespace
