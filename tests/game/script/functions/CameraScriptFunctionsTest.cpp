@@ -215,16 +215,23 @@ protected:
         }
     }
 
+    /// A visible object of level id `id` at `position`, not yet in a zone (the caller hands it on).
+    static CGameObject* NewObject(int id, const vector3df& position)
+    {
+        auto* object = new CGameObject(static_cast<short>(id));
+        auto* base = new CComponentBase();
+        base->m_id = id;
+        base->m_position = position;
+        base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
+        base->m_visible = true;
+        object->InitComponentBase(base, true);
+        return object;
+    }
+
     void MakeRig()
     {
         writeBytes("rig.vdae", CamerasScene({{"shot02-camera", 0.0f}, {"shot01-camera", kShot01OffsetX}}));
-        auto* rig = new CGameObject(static_cast<short>(kRig));
-        auto* base = new CComponentBase();
-        base->m_id = kRig;
-        base->m_position = vector3df(200.0f, 0.0f, 0.0f);
-        base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
-        base->m_visible = true;
-        rig->InitComponentBase(base, true);
+        CGameObject* rig = NewObject(kRig, vector3df(200.0f, 0.0f, 0.0f));
         vitrel::collada::CRootSceneNode* scene = ConstructColladaScene("rig.vdae");
         ASSERT_NE(scene, nullptr);
         rig->SetSceneNode(scene); // the object holds the constructed reference
@@ -260,11 +267,7 @@ protected:
         for (int i = 0; i < 2; ++i)
         {
             CZone* zone = zones->FindZone(ids[i]);
-            auto* holder = new CGameObject(static_cast<short>(900 + i));
-            auto* base = new CComponentBase();
-            base->m_id = 900 + i;
-            base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
-            holder->InitComponentBase(base, true);
+            CGameObject* holder = NewObject(900 + i, vector3df(0.0f, 0.0f, 0.0f));
             holder->SetSceneNode(new BoxNode(vitrel::core::aabbox3d<float>(
                 vector3df(x0[i], -1000.0f, -1000.0f), vector3df(x0[i] + 1000.0f, 1000.0f, 1000.0f))));
             holder->SetHomeZone(zone);
@@ -298,13 +301,7 @@ protected:
         ASSERT_NE(m_pooledEffect, nullptr);
         ASSERT_EQ(m_pooledEffect->GetSystems().size(), 1u);
 
-        auto* object = new CGameObject(static_cast<short>(kEffectObject));
-        auto* base = new CComponentBase();
-        base->m_id = kEffectObject;
-        base->m_position = vector3df(0.0f, 300.0f, 0.0f);
-        base->m_scale = vector3df(1.0f, 1.0f, 1.0f);
-        base->m_visible = true;
-        object->InitComponentBase(base, true);
+        CGameObject* object = NewObject(kEffectObject, vector3df(0.0f, 300.0f, 0.0f));
         const testsupport::GolBytes record = testsupport::GolEffectRecord("spark");
         CMemoryStream stream(record.Data().data(), static_cast<unsigned>(record.Size()), false);
         m_objectEffect = new CEffectComponent(object);
