@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <memory>
 
@@ -371,7 +372,12 @@ bool CAnimationComponent::UpdateAnimationController(int c, int dt)
         return true;
     const int p0 = TimelinePosition(controller);
     const bool wasFinished = controller.finished;
-    controller.time += static_cast<int>(std::fabs(controller.speed) * static_cast<float>(dt));
+    // A speed set from a script may be huge or not a number: such a step is bounded (NaN moves
+    // nothing) so that the int time cannot overflow.
+    const float step = std::fabs(controller.speed) * static_cast<float>(dt);
+    const long long advance = step >= 0.0f ? static_cast<long long>(std::min(step, 1.0e9f)) : 0;
+    controller.time = static_cast<int>(std::min<long long>(static_cast<long long>(controller.time) + advance,
+                                                           std::numeric_limits<int>::max()));
     controller.finished = controller.time >= controller.length;
     if (controller.finished)
     {

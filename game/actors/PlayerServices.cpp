@@ -182,9 +182,27 @@ public:
         return true;
     }
 
+    void SetObjectAnimationSpeed(CGameObject* object, float speed) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            animation->SetCurrentSpeed(speed);
+        else if (NPCAnimationComponent* npc = npcAnimationOf(object))
+            npc->SetCurrentAnimationSpeed(speed);
+    }
+
+    int GetObjectAnimationLength(CGameObject* object) override
+    {
+        if (CAnimationComponent* animation = animationOf(object))
+            return animation->HasCurrentAnimation() ? animation->GetCurrentAnimation().length : 0;
+        if (NPCAnimationComponent* npc = npcAnimationOf(object))
+            return npc->GetCurrentAnimationLength();
+        return 0;
+    }
+
     void ClearHurtEffects(CGameObject* object) override
     {
-        if (auto* base = object ? dynamic_cast<CPlayerBaseComponent*>(object->GetComponent(CPlayerBaseComponent::kType))
+        if (auto* base = object ? dynamic_cast<CPlayerBaseComponent*>(
+                                      object->GetComponent(CPlayerBaseComponent::kType))
                                 : nullptr)
             base->ClearHurtEffects();
     }

@@ -328,6 +328,12 @@ public:
 
     /// Plays the clip named `name`, cross-fading over `blendMs`.
     void PlayAnimation(const char* name, int blendMs);
+    /// Plays the clip named `name` with `blendMs`, then sets its loop flag and a speed of −1 when
+    /// `reverse`, else 1 (the play position mirrored when the direction changes). Nothing without
+    /// an animation or NPC animation component.
+    void PlayAnimation(const char* name, bool loop, bool reverse, int blendMs);
+    /// Length in ms of the current clip of the animation or NPC animation component; 0 without.
+    int GetCurrentAnimationLength();
     void SetCurrentAnimationLoop(bool loop);
     /// True when the current clip has finished (also without an animation component).
     bool IsCurrentAnimFinished();

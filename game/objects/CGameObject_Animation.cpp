@@ -10,6 +10,22 @@ void CGameObject::PlayAnimation(const char* name, int blendMs)
         services->PlayObjectAnimation(this, name, blendMs);
 }
 
+void CGameObject::PlayAnimation(const char* name, bool loop, bool reverse, int blendMs)
+{
+    IPlayerServices* services = IPlayerServices::Get();
+    if (services == nullptr || (m_animationComponent == nullptr && m_npcAnimationComponent == nullptr))
+        return;
+    services->PlayObjectAnimation(this, name, blendMs);
+    services->SetObjectAnimationLoop(this, loop);
+    services->SetObjectAnimationSpeed(this, reverse ? -1.0f : 1.0f);
+}
+
+int CGameObject::GetCurrentAnimationLength()
+{
+    IPlayerServices* services = IPlayerServices::Get();
+    return services != nullptr ? services->GetObjectAnimationLength(this) : 0;
+}
+
 void CGameObject::SetCurrentAnimationLoop(bool loop)
 {
     if (IPlayerServices* services = IPlayerServices::Get())

@@ -105,6 +105,11 @@ public:
     virtual void SetObjectAnimationLoop(CGameObject* /*object*/, bool /*loop*/) {}
     /// Whether the current clip has finished; true without either component.
     virtual bool IsObjectAnimationFinished(CGameObject* /*object*/) { return true; }
+    /// The current clip's playback speed (negative plays it backwards; a change of sign mirrors the
+    /// play position on the animation component); nothing without either component.
+    virtual void SetObjectAnimationSpeed(CGameObject* /*object*/, float /*speed*/) {}
+    /// The current clip's length in ms; 0 without either component.
+    virtual int GetObjectAnimationLength(CGameObject* /*object*/) { return 0; }
     /// True while the player component of `object` is in forced walk (walking without a visible
     /// weapon); false without one.
     virtual bool IsForcedWalk(CGameObject* /*object*/) { return false; }

@@ -154,6 +154,8 @@ void ScriptLevelFixture::SetUp()
     if (HasFatalFailure())
         return;
     SetStep(ScriptLevel::kFrameMs);
+    // The player was handed to the level outside `CreatePlayers`.
+    Level()->SetPlayerComponent(Component());
     // The player stands at the spawn point, in reach of nothing.
     Place(vector3df(0.0f, 0.0f, 0.0f));
     m_zoneB = Level()->GetZonesManager()->FindZone(ScriptLevel::kZoneB);
@@ -230,6 +232,15 @@ void ScriptLevelFixture::AddRecords(lvc::LvcWriter& level) const
 
 void ScriptLevelFixture::AddZones(lvc::LvcWriter& level) const
 {
+    // The level's own fog, and a pool of one soldier for the enemy spawn point.
+    lvc::LevelProperties properties;
+    properties.name = "scripts";
+    for (int i = 0; i < 4; ++i)
+        properties.fog[i] = ScriptLevel::kFog[i];
+    properties.fogStart = ScriptLevel::kFogStart;
+    properties.fogEnd = ScriptLevel::kFogEnd;
+    level.Properties(properties);
+    level.Pools({{kSoldierTemplate, 1, 1}});
     lvc::Head zone = lvc::HeadWithId(ScriptLevel::kZoneB);
     zone.position[0] = 3000.0f;
     level.Zone(zone);
@@ -291,7 +302,10 @@ void ScriptLevelFixture::MakeDoor()
 
 void ScriptLevelFixture::MakeProp()
 {
-    writeFile("prop.vdae", animtest::skeleton(),
+    // The prop's skeleton carries a shadow node beside its bones.
+    std::vector<testsupport::VdaeNode> nodes = animtest::skeleton();
+    nodes.push_back(animtest::bone("shadow-node"));
+    writeFile("prop.vdae", nodes,
               Library({{"swing", 0, 1000}, {"spin", 1000, 1500}}, 1500, {{200, "MARK_A"}, {800, "MARK_B"}}));
     CGameObject* prop = MakeAnimated(ScriptLevel::kProp, vector3df(0.0f, -300.0f, 0.0f), "prop.vdae");
     testsupport::AnimatedRecord animated;

@@ -79,9 +79,15 @@ struct ScriptLevel
     static constexpr int kDoor = 300;
     /// The animated prop of zone 1 at (0, −300, 0): health 50, a motion component, and clips
     /// "swing" 0–1000 ms (animation events "MARK_A" at 200 and "MARK_B" at 800) and "spin"
-    /// 1000–1500 ms; it plays "swing" looping from the start.
+    /// 1000–1500 ms; it plays "swing" looping from the start. Its scene holds a node of UID
+    /// "shadow-node".
     static constexpr int kProp = 310;
     static constexpr float kPropHealth = 50.0f;
+    /// The level's own fog: colour bytes (red, green, blue, alpha), start and end.
+    static constexpr unsigned char kFog[4] = {50, 60, 70, 255};
+    static constexpr float kFogStart = 200.0f;
+    static constexpr float kFogEnd = 2000.0f;
+    /// The level's pools: one soldier of `kSoldierTemplate`, for the enemy spawn point.
     /// The player (object id 0) is the player test level's: player, body animation, actors
     /// collision and health components, health 100 (`playertest::Layout::kHealth`), standing at
     /// the spawn point facing +y.
