@@ -180,7 +180,6 @@ protected:
         m_gameCameraNode->setNearValue(7.0f);
         m_gameCameraNode->setFarValue(900.0f);
         Component()->camera = m_gameCamera.get();
-        Level()->SetPlayerComponent(Component());
         Level()->SetGameCamera(m_gameCamera.get());
 
         MakeRig();
