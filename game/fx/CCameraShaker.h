@@ -50,6 +50,11 @@ public:
     int GetRecoilTimeLeft() const { return m_recoilTimeLeft; }
     const float* GetBaseRotation() const { return m_baseRotation; }
     const vitrel::core::vector3d<float>& GetBaseTranslation() const { return m_baseTranslation; }
+    /// The four vectors of the last shake started.
+    const vitrel::core::vector3d<float>& GetRotationSpeed() const { return m_rotationSpeed; }
+    const vitrel::core::vector3d<float>& GetRotationAmplitude() const { return m_rotationAmplitude; }
+    const vitrel::core::vector3d<float>& GetTranslationSpeed() const { return m_translationSpeed; }
+    const vitrel::core::vector3d<float>& GetTranslationAmplitude() const { return m_translationAmplitude; }
 
 private:
     CCameraShaker() = default;

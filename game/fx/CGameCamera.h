@@ -43,6 +43,8 @@ public:
 
     /// The field of view in degrees that `ResetCamera` applies (scripts change it).
     static float FOV;
+    /// The field of view in degrees that scripts restore.
+    static constexpr float DEFAULT_FOV = 75.0f;
     /// Far and near planes (scripts set them).
     static float ZFAR;
     static float ZNEAR;

@@ -142,6 +142,12 @@ public:
     void StartAlphaFadeing(const vitrel::video::SColorf& colour, int ms);
     void UpdateFadeAlpha(int dt);
     float GetFadeAlpha() const { return m_fadeAlpha; }
+    /// The colour fade's colour, its alpha the target.
+    vitrel::video::SColorf GetFadeColour() const
+    {
+        return vitrel::video::SColorf(m_fadeRed, m_fadeGreen, m_fadeBlue, m_fadeTargetAlpha);
+    }
+    int GetFadeTime() const { return m_fadeTime; }
     /// Screen fade of `kind` (1 from black, 2 to black and stay, other: to black then stop) over
     /// `ms`.
     void StartFade(int kind, int ms);
