@@ -62,6 +62,8 @@ public:
     /// runs `Init` and applies the saved orientation. The path is not used.
     void InitAndroid(vitrel::IDevice* device, const char* path);
     void Init(vitrel::IDevice* device);
+    /// The engine device given to `Init`; null before.
+    vitrel::IDevice* GetDevice() const { return m_device; }
     void PostInit();
     /// The first start-up stage of the logo state, run once it has made the sound manager:
     /// initialises the manager and sets its SFX, VFX, music and master volumes from the game
