@@ -37,6 +37,7 @@
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelComponents.h"
+#include "game/script/CRunScriptComponent.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/screens/MpMenuStates.h"
 #include "game/objects/CGameObject.h"
@@ -195,6 +196,7 @@ void Application::Init(vitrel::IDevice* device)
     ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();
     COMBAT_RegisterComponents();
+    SCRIPT_RegisterComponents();
     SOUND_RegisterComponents();
     // The camera and the level reach the HUD through the game objects' HUD services.
     UI_InstallHudServices();

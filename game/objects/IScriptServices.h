@@ -26,6 +26,10 @@ public:
     }
     /// A registry reference to the global `name`; −1 when it is nil.
     virtual int GetFuncRef(const char* name) = 0;
+    /// Gives back a reference `GetFuncRef` (or `luaL_ref`) made: at once when no script thread
+    /// runs it, else when the last thread running it ends, so a busy thread's reference number is
+    /// never handed out again. Negative references are ignored. Default: nothing is released.
+    virtual void ReleaseFuncRef(int /*funcRef*/) {}
     /// Stores `value` as a number in the global `name`.
     virtual void SetGlobal(const char* name, int value) = 0;
     /// Starts the referenced function in a free script thread; 1 started (or no such function),

@@ -243,6 +243,46 @@ int CLuaScriptManager::GetFuncRef(const char* name)
     return ref;
 }
 
+bool CLuaScriptManager::IsRunning(int funcRef) const
+{
+    for (int i = 0; i < kThreadCount; ++i)
+    {
+        if (m_threads[i].IsBusy() && m_threads[i].GetFuncRef() == funcRef)
+            return true;
+    }
+    return false;
+}
+
+void CLuaScriptManager::ReleaseFuncRef(int funcRef)
+{
+    if (funcRef < 0)
+        return;
+    if (IsRunning(funcRef))
+    {
+        // Released when its thread ends: until then `StartFunction` must still see the number as
+        // running, and a new reference must not get it.
+        if (std::find(m_pendingReleases.begin(), m_pendingReleases.end(), funcRef) == m_pendingReleases.end())
+            m_pendingReleases.push_back(funcRef);
+        return;
+    }
+    luaL_unref(m_state, LUA_REGISTRYINDEX, funcRef);
+}
+
+void CLuaScriptManager::ReleaseIdleReferences()
+{
+    for (std::size_t i = 0; i < m_pendingReleases.size();)
+    {
+        const int funcRef = m_pendingReleases[i];
+        if (IsRunning(funcRef))
+        {
+            ++i;
+            continue;
+        }
+        m_pendingReleases.erase(m_pendingReleases.begin() + static_cast<std::ptrdiff_t>(i));
+        luaL_unref(m_state, LUA_REGISTRYINDEX, funcRef);
+    }
+}
+
 void CLuaScriptManager::SetGlobal(const char* name, int value)
 {
     lua_pushnumber(m_state, value);
@@ -367,6 +407,8 @@ void CLuaScriptManager::ThreadStatusChangeCallback(LuaThread* thread, int oldSta
     if (oldStatus == LuaThread::STATUS_RUNNING && newStatus != LuaThread::STATUS_RUNNING &&
         !m_runningThreads.empty())
         m_runningThreads.pop_back();
+    if (newStatus == LuaThread::STATUS_FREE && !m_pendingReleases.empty())
+        ReleaseIdleReferences();
 }
 
 void lua_stackDump(lua_State* L)

@@ -63,6 +63,8 @@ public:
     bool LoadFromString(const char* source) override;
     /// A new registry reference to the global `name`; -1 when it is nil.
     int GetFuncRef(const char* name) override;
+    /// Releases `funcRef` now, or once no busy thread runs it any more.
+    void ReleaseFuncRef(int funcRef) override;
     /// Stores `value` as a number in the global `name`.
     void SetGlobal(const char* name, int value) override;
     /// Runs the function of `funcRef` in a free thread up to its first wait or its end.
@@ -70,7 +72,7 @@ public:
     int StartFunction(int funcRef, int paramCount, ScriptParam* params) override;
 
     /// Stops every thread and clears the running stack, the cinematic list and the skip flag.
-    /// Globals, chunks and references stay.
+    /// Globals, chunks and references stay (references waiting for a thread are released).
     void Init() override;
     /// Stops the threads in slot order.
     void StopThreads();
@@ -106,12 +108,18 @@ public:
 
 private:
     void OpenLibraries();
+    /// Whether a busy thread runs `funcRef`.
+    bool IsRunning(int funcRef) const;
+    /// Releases the waiting references that no busy thread runs any more.
+    void ReleaseIdleReferences();
 
     lua_State* m_state = nullptr;
     LuaThread* m_threads = nullptr;
     std::vector<LuaThread*> m_runningThreads;
     std::vector<LuaThread*> m_cinematicThreads;
     bool m_skipCinematic = false;
+    /// References waiting for the threads that run them to end.
+    std::vector<int> m_pendingReleases;
 };
 
 /// Prints the values of `L`'s stack to standard output, one line per value.

@@ -1,6 +1,7 @@
 #include "game/script/CStateAutomatComponent.h"
 
 #include "engine/io/CMemoryStream.h"
+#include "engine/os/Printer.h"
 #include "game/actors/CMotionComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/level/CLevel.h"
@@ -9,6 +10,9 @@
 #include "game/objects/IHealthListeners.h"
 #include "game/script/GameObjectState.h"
 #include "game/script/StateAutomatStructs.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace
 {
@@ -50,6 +54,18 @@ const IHealthListeners* Health(const CGameObject* owner)
     return dynamic_cast<const IHealthListeners*>(owner->m_healthComponent);
 }
 
+// A hit-point value truncated toward zero into the int range; NaN reads 0.
+int TruncateToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 CStateAutomatComponent::CStateAutomatComponent(CGameObject* owner) : IComponent(owner) {}
@@ -87,7 +103,8 @@ void CStateAutomatComponent::Update(int elapsedMs)
 void CStateAutomatComponent::OnEvent(int eventId, const void* data)
 {
     pending_event_ids.push_back(eventId);
-    pending_event_data.push_back(data);
+    // Only the address: the data lives while its sender's call lasts.
+    pending_event_data.push_back(reinterpret_cast<std::uintptr_t>(data));
 }
 
 void CStateAutomatComponent::ResetComponent()
@@ -108,7 +125,14 @@ void CStateAutomatComponent::SaveLoad(CMemoryStream* stream)
 {
     if (automat)
         automat->SaveLoad(stream);
-    automat_enabled = stream->ReadBool();
+    bool enabled = automat_enabled;
+    if (stream->Read(enabled))
+        automat_enabled = enabled;
+    else
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "CStateAutomatComponent: object %d: checkpoint ends before the automaton's "
+                                  "enabled flag; it stays %s",
+                                  static_cast<int>(m_owner->GetId()), automat_enabled ? "on" : "off");
 }
 
 Structs::SA_State* CStateAutomatComponent::SA_CreateStateData(int type, CMemoryStream* stream)
@@ -172,7 +196,8 @@ int CStateAutomatComponent::SA_CheckCondition(const StateAutomat::State& state, 
         const IHealthListeners* health = Health(m_owner);
         if (health == nullptr || health->GetMaxHealth() <= 0.0f)
             return 0;
-        return static_cast<int>(health->GetHealth() / health->GetMaxHealth() * 100.0f);
+        // Single precision as the percentage is specified; only the result is clamped.
+        return TruncateToInt(health->GetHealth() / health->GetMaxHealth() * 100.0f);
     }
     case 118:
         return awareness != nullptr && awareness->GetCurrentTarget() != nullptr ? 1 : 0;
@@ -181,7 +206,8 @@ int CStateAutomatComponent::SA_CheckCondition(const StateAutomat::State& state, 
         const IHealthListeners* health = Health(m_owner);
         if (health == nullptr || m_owner->IsDead())
             return 0;
-        return static_cast<int>(health->GetHealth()) + 1;
+        const int truncated = TruncateToInt(health->GetHealth());
+        return truncated < std::numeric_limits<int>::max() ? truncated + 1 : truncated;
     }
     case 147:
         if (awareness == nullptr || !awareness->IsTargetInView())
@@ -245,7 +271,7 @@ void CStateAutomatComponent::SA_OnFocusGain(StateAutomat::State& state)
     NPCAnimationComponent* npc = NpcAnimation(m_owner);
     CMotionComponent* motion = Motion(m_owner);
     if (!tpl->animation.empty() && npc != nullptr &&
-        (motion == nullptr || motion->dyingPhase == CMotionComponent::DYING_CHECK_FALL))
+        (motion == nullptr || motion->state != CMotionComponent::STATE_DYING))
     {
         if (motion != nullptr && !m_owner->IsDead())
             motion->StopMotion(true);

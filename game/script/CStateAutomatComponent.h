@@ -4,6 +4,7 @@
 #include "game/objects/IComponent.h"
 #include "game/script/StateAutomat.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     void ResetComponent() override;
     /// The automaton's checkpoint (nothing without one), then the enabled flag as one byte.
     void SaveSave(CMemoryStream* stream) override;
+    /// Reads what `SaveSave` wrote; a flag cut off keeps the current one (logged).
     void SaveLoad(CMemoryStream* stream) override;
 
     void EnableAutomat(bool enable) override { automat_enabled = enable; }
@@ -51,7 +53,10 @@ public:
 
     StateAutomat* GetAutomat() const { return automat.get(); }
     const std::vector<int>& GetPendingEventIds() const { return pending_event_ids; }
-    const std::vector<const void*>& GetPendingEventData() const { return pending_event_data; }
+    /// The addresses of the pending events' data, as numbers: the data lived only while its
+    /// `OnEvent` call lasted, so it is never read through them. A derived component that needs an
+    /// event's data copies it in its own `OnEvent`.
+    const std::vector<std::uintptr_t>& GetPendingEventData() const { return pending_event_data; }
 
 protected:
     /// The owner's awareness, or null when it has none.
@@ -60,5 +65,5 @@ protected:
     std::unique_ptr<StateAutomat> automat;
     bool automat_enabled = true;
     std::vector<int> pending_event_ids;
-    std::vector<const void*> pending_event_data;
+    std::vector<std::uintptr_t> pending_event_data;
 };

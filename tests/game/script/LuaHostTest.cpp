@@ -142,6 +142,45 @@ TEST_F(LuaHostTest, ReferencesGlobalsAndInitLeaveAnEmptyStack)
     EXPECT_EQ(Start("waiter"), CLuaScriptManager::START_STARTED);
 }
 
+// Lua hands out the most recently released reference number first, so a new reference shows
+// whether a number has been given back.
+TEST_F(LuaHostTest, ReleasedReferencesAreGivenBackOnlyOnceNoThreadRunsThem)
+{
+    Run("function f() end\nfunction waiter() Wait(100) end\nfunction g() end");
+
+    const int idle = host->GetFuncRef("f");
+    host->ReleaseFuncRef(idle);
+    EXPECT_EQ(host->GetFuncRef("g"), idle) << "an idle reference is released at once";
+    host->ReleaseFuncRef(-1); // the nil reference: nothing to release
+    EXPECT_EQ(Top(), 0);
+
+    const int busy = host->GetFuncRef("waiter");
+    ASSERT_EQ(host->StartFunction(busy, 0, nullptr), CLuaScriptManager::START_STARTED);
+    host->ReleaseFuncRef(busy);
+    host->ReleaseFuncRef(busy); // twice: still one release
+    const int other = host->GetFuncRef("g");
+    EXPECT_NE(other, busy) << "a busy thread's number is not handed out again";
+    EXPECT_EQ(host->StartFunction(busy, 0, nullptr), CLuaScriptManager::START_ALREADY_RUNNING);
+
+    host->Update(100); // the wait ends and so does the thread (its coroutine's number comes back too)
+    EXPECT_EQ(BusyThreads(), 0);
+    int handedOut = 0;
+    for (int i = 0; i < 4; ++i)
+        handedOut += host->GetFuncRef("g") == busy ? 1 : 0;
+    EXPECT_EQ(handedOut, 1) << "released when its thread ended, and once only";
+
+    // A thread stopped by Init gives its waiting reference back too.
+    const int stopped = host->GetFuncRef("waiter");
+    ASSERT_EQ(host->StartFunction(stopped, 0, nullptr), CLuaScriptManager::START_STARTED);
+    host->ReleaseFuncRef(stopped);
+    host->Init();
+    handedOut = 0;
+    for (int i = 0; i < 4; ++i)
+        handedOut += host->GetFuncRef("g") == stopped ? 1 : 0;
+    EXPECT_EQ(handedOut, 1);
+    EXPECT_EQ(Top(), 0);
+}
+
 std::uint32_t g_wallClock = 0;
 
 std::uint32_t TestWallClock()
