@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/GS_Loading.h"
 
 #include "app/AppPlatform.h"
 #include "app/AccelerometerIPhone.h"
@@ -405,6 +406,8 @@ void Application::Suspend()
     if (sound && !sound->IsEngineSuspended())
         sound->SuspendEngine();
     gxGameState* top = CurrentState();
+    if (top && top->isKindOf(KIND_LOADING))
+        static_cast<GS_Loading*>(top)->m_bRebuildMovie = true;
     if (top && (top->isKindOf(KIND_LOADING) || top->isKindOf(KIND_MAINMENU_LOADING) ||
                 top->isKindOf(KIND_INGAME_LOADING)))
         m_bSuspendedWhileLoading = true;
