@@ -4,6 +4,7 @@
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
 #include "app/CGesture.h"
+#include "app/GS_Logo.h"
 #include "app/GyroscopeIPhone.h"
 #include "app/TouchScreenIPhone.h"
 #include "app/gxGameState.h"
@@ -44,8 +45,12 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/shop/MpProfile.h"
 #include "game/shop/ShopMenuStates.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
@@ -72,6 +77,37 @@ Application* s_instance = nullptr;
 /// The effects library the application made; it holds the device's file system, so it goes with
 /// the application, before the device.
 CEffectsManager* s_effectsLibrary = nullptr;
+// The process-wide managers the application made (null for those that existed before it). The
+// game deletes them with the application at the end of the process; tests that make several
+// applications in one process thus start each from fresh managers.
+MpManager* s_mpManager = nullptr;
+MpProfile* s_mpProfile = nullptr;
+ZentraManager* s_onlineManager = nullptr;
+CGameSettings* s_settings = nullptr;
+CGameProgress* s_progress = nullptr;
+TrackingLog* s_trackingLog = nullptr;
+
+/// Deletes a manager the application made and forgets it.
+template <typename T>
+void DeleteOwned(T*& manager)
+{
+    delete manager;
+    manager = nullptr;
+}
+
+/// Mounts a game archive from the data folder; the answer is not looked at by the start-up stages.
+bool MountArchive(vitrel::IDevice* device, const char* name)
+{
+    auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
+    return fileSystem && fileSystem->addCustomPakArchive(name, true, true);
+}
+
+/// Adds a usage event with no details.
+void AddTrackingEntry(int type)
+{
+    if (TrackingLog::Singleton)
+        TrackingLog::Singleton->AddEntry(type, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+}
 } // namespace
 
 Application* Application::GetInstance()
@@ -92,11 +128,19 @@ void Application::SelfDestroy()
 
 Application::~Application()
 {
-    // The states go with the stack; the managers live on until the process ends.
+    // The states go first: their releases may still ask the managers.
+    ClearStateStack();
     m_updatables.clear();
     delete m_globalEvents;
     if (s_instance == this)
     {
+        MpManager::s_isMenuBackgroundLevel = nullptr;
+        DeleteOwned(s_trackingLog);
+        DeleteOwned(s_progress);
+        DeleteOwned(s_settings);
+        DeleteOwned(s_onlineManager);
+        DeleteOwned(s_mpProfile);
+        DeleteOwned(s_mpManager);
         SetGameLanguageSource(nullptr);
         SetDebugRenderSceneManagerSource(nullptr);
         // The Flash callbacks let go of the device's file system while the device still exists.
@@ -221,7 +265,19 @@ void Application::Init(vitrel::IDevice* device)
     // The effects library lives as long as the application; the logo state loads it.
     if (!CEffectsManager::Singleton)
         s_effectsLibrary = new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
-    // The multiplayer and online managers come with their own libraries.
+    // The match manager, the multiplayer profile and the online manager. A match runs only outside
+    // the main menu's background level.
+    if (!MpManager::Singleton)
+        s_mpManager = new MpManager();
+    MpManager::s_isMenuBackgroundLevel = []
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level != nullptr && level->IsMainMenu();
+    };
+    if (!MpProfile::Singleton)
+        s_mpProfile = new MpProfile();
+    if (!ZentraManager::Singleton)
+        s_onlineManager = new ZentraManager();
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
@@ -232,7 +288,17 @@ void Application::Init(vitrel::IDevice* device)
             driver2D->init();
     fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
 
-    // The logo state, the settings, progress and tracking log come with their own libraries.
+    PushState(new GS_Logo());
+
+    if (!CGameSettings::Singleton)
+        s_settings = new CGameSettings();
+    if (!CGameProgress::Singleton)
+        s_progress = new CGameProgress();
+    if (!TrackingLog::Singleton)
+        s_trackingLog = new TrackingLog();
+    AddTrackingEntry(2678);
+    CGameSettings::Singleton->Load();
+    CGameProgress::Singleton->Load();
 
     // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
     SHOP_RegisterMenuStates();
@@ -246,7 +312,15 @@ void Application::Init(vitrel::IDevice* device)
 void Application::PostInit()
 {
     CSprite::ResetClip();
-    // The multiplayer profile comes with its own library.
+    // The profile's counters feed the multiplayer achievements.
+    if (MpProfile* profile = MpProfile::Singleton)
+    {
+        profile->LoadProfile();
+        if (CGameProgress::Singleton && CGameProgress::Singleton->GetTrophyManager())
+            CGameProgress::Singleton->GetTrophyManager()->LoadMp(
+                profile->m_iMatchesWon, profile->m_iHeadshots, profile->m_iWonGameTypes,
+                profile->m_iMatchesPlayed, profile->m_iKills);
+    }
     vitrel::video::g_isBindAttribLocation = false;
     vitrel::scene::m_zor_DisableLight = 1;
     vitrel::video::g_isOptForceCommitTexture = true;
@@ -341,6 +415,7 @@ void Application::Resume()
     SetTargetFPS(30);
     ResetOrientation();
     FlashManager::GetInstance()->SetInterrupted(false);
+    AddTrackingEntry(2679);
     m_lastTimeMs = S_GetTime();
 }
 
@@ -395,6 +470,39 @@ void Application::InitFromLogo()
     sound->SetMasterVolume(master, 0.0f);
 }
 
+void Application::InitFromLogo2()
+{
+    for (const char* name :
+         {"location_main_menu.qva", "location_001_latino.qva", "location_002_nightclub.qva",
+          "location_003_poorurban.qva", "location_004_urban_street.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo3()
+{
+    for (const char* name : {"location_005_policestation.qva", "location_006_diner.qva",
+                             "location_007_latinodistrict.qva", "location_011_mexico_jungle.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo4()
+{
+    for (const char* name : {"location_012_final_battle.qva", "location_009_policestation_boss.qva",
+                             "weapons.qva", "levels.qva", "actors.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo5()
+{
+    for (const char* name : {"entities.qva", "particlesystems.qva", "automat.qva"})
+        MountArchive(m_device, name);
+    if (CEffectsManager::Singleton)
+        CEffectsManager::Singleton->Deserialize("effects.bin");
+    if (m_language == -1)
+        ChooseLanguageFromDevice();
+    LoadStrings("MAIN");
+}
+
 void Application::PlayTitleMusic()
 {
     QoroSoundManager* sound = QoroSoundManager::Singleton;
@@ -418,11 +526,16 @@ void Application::Quit()
     SaveOnExit();
     if (m_device)
         m_device->setEventReceiver(nullptr);
+    if (MpManager::Singleton)
+        MpManager::Singleton->MP_EndCommunication();
 }
 
 void Application::SaveOnExit()
 {
-    // Settings, progress and the tracking log are saved here once they exist.
+    if (CGameSettings::Singleton)
+        CGameSettings::Singleton->Save();
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->Save();
 }
 
 const char* Application::GetLanguageSuffix(int language)
@@ -457,7 +570,7 @@ const char* Application::GetLanguageShortName(int index)
     return index >= 0 && index < 12 ? kShortNames[index] : kShortNames[0];
 }
 
-void Application::ChooseLanguage()
+void Application::ChooseLanguageFromDevice()
 {
     if (m_language != -1)
         return;
@@ -481,7 +594,7 @@ void Application::UnloadLevelStrings()
         m_levelStrings->FreeMemory();
 }
 
-void Application::GetVersion(char* out, bool /*unused*/)
+void Application::GetVersion(char* out, bool)
 {
     if (out)
         std::sprintf(out, "%d.%d.%d", 1, 0, 4);

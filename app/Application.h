@@ -35,14 +35,20 @@ extern int g_nBuildType;
 class Application : public gxStateStack
 {
 public:
-    /// State kinds the frame and the platform layer test for.
+    /// The kinds of the game states (`gxGameState::isKindOf`); every state is of exactly one.
     enum
     {
         KIND_LOGO = 0,
         KIND_GAMEPLAY = 1,
+        KIND_INGAME_MENU = 2,
+        KIND_MAIN_MENU = 3,
         KIND_INGAME_LOADING = 7,
         KIND_MAINMENU_LOADING = 8,
-        KIND_LOADING = 9
+        KIND_LOADING = 9,
+        KIND_END_MULTIPLAYER = 14,
+        KIND_PROMOTION = 25,
+        KIND_MISSION_FAILED = 38,
+        KIND_CONNECTION_LOST = 49
     };
 
     /// The application, constructed on the first call.
@@ -56,11 +62,21 @@ public:
     /// runs `Init` and applies the saved orientation. The path is not used.
     void InitAndroid(vitrel::IDevice* device, const char* path);
     void Init(vitrel::IDevice* device);
+    /// The engine device given to `Init`; null before.
+    vitrel::IDevice* GetDevice() const { return m_device; }
     void PostInit();
     /// The first start-up stage of the logo state, run once it has made the sound manager:
     /// initialises the manager and sets its SFX, VFX, music and master volumes from the game
     /// settings (their defaults without settings), each with no fade. Nothing without a manager.
     void InitFromLogo();
+    /// The later start-up stages of the logo state, one per frame: location archives (2, 3), the
+    /// weapon, level and actor archives (4), then the entity, particle and automaton archives, the
+    /// effects library, the language when none is chosen, the "MAIN" strings and the upgrades
+    /// (5). Archives that cannot be mounted are skipped.
+    void InitFromLogo2();
+    void InitFromLogo3();
+    void InitFromLogo4();
+    void InitFromLogo5();
 
     /// Plays the title music "m_title" at the origin, unfaded, unless it plays already.
     void PlayTitleMusic();
@@ -110,6 +126,17 @@ public:
     bool LoadStrings(const char* name);
     /// The suffix of a language's string files ("_EN" ... "_RU"); -1 and unknown indices give "_EN".
     static const char* GetLanguageSuffix(int language);
+    /// Writes the device code of the platform's language ("en", "fr", ...; empty for the indices
+    /// 8, 9, 11 and any unknown one) into `out`, which holds at least 3 characters.
+    static void GetDeviceLanguage(char* out);
+    /// The short name of a language ("EN" ... "RU"); "EN" outside 0..11.
+    static const char* GetLanguageShortName(int index);
+    /// While no language is chosen (-1), takes it from the device code; an unknown code keeps -1.
+    void ChooseLanguageFromDevice();
+    /// Frees the level string pack's memory; the level calls it when it goes.
+    void UnloadLevelStrings();
+    /// Writes "1.0.4" into `out` (at least 6 characters); the flag is not used.
+    static void GetVersion(char* out, bool);
     CStrings* GetMainStrings() const { return m_mainStrings.get(); }
     CStrings* GetLevelStrings() const { return m_levelStrings.get(); }
     /// The pack every string lookup goes through: the main pack unless a level text is being read.
@@ -150,18 +177,6 @@ public:
     /// True when single-player progress is recorded (a level in progress).
     bool ExistsSave() const;
 
-    /// Writes the device's language code ("en", "fr", ...; empty for an unknown language, and for
-    /// simplified and traditional Chinese and Russian) into `out` (at least 3 bytes).
-    void GetDeviceLanguage(char* out);
-    /// The short name of a language ("EN" ... "RU"); "EN" outside 0..11.
-    static const char* GetLanguageShortName(int index);
-    /// While no language is chosen (-1), takes the one whose code the device reports; no match
-    /// leaves -1, read as English.
-    void ChooseLanguage();
-    /// Frees the level string pack's texts, voices and names.
-    void UnloadLevelStrings();
-    /// Writes the version "1.0.4" into `out` (at least 6 bytes); the flag is not used.
-    static void GetVersion(char* out, bool unused);
     /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
     static int GetLevelIndexSP(const char* levelFile);
     /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.

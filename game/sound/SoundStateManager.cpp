@@ -1,28 +1,13 @@
 #include "game/sound/SoundStateManager.h"
 
-#include "game/objects/ISoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 
 namespace
 {
 
 /// The track that stops when the action ends, and its fade-out.
-const char kSoundToTurnOff[] = "m_urban_parking";
+const char* const SOUNDS_TO_TURN_OFF[] = {"m_urban_parking"};
 constexpr int kTurnOffFadeMs = 2500;
-
-bool isPlaying(const char* label)
-{
-    ISoundServices* sound = ISoundServices::Get();
-    return sound && sound->IsPlaying(label);
-}
-
-void setState(const char* label, const std::string& state)
-{
-    if (QoroSoundManager::Singleton)
-        QoroSoundManager::Singleton->SetInteractiveMusicState(label, state.c_str());
-    else
-        SoundStateManager::GetInstance()->OnInteractiveMusicStateChange(label, state);
-}
 
 } // namespace
 
@@ -50,19 +35,27 @@ SoundStateManager::SoundStateManager()
 void SoundStateManager::EnableActionState(bool on)
 {
     m_actionState = on;
-    // The loop walks by index: setting a state may rewrite the table's normal states.
+    QoroSoundManager* sound = QoroSoundManager::Singleton;
+    if (sound == nullptr)
+        return;
+    // The loop walks by index: setting a state rewrites the table's normal states.
     for (std::size_t i = 0; i < m_sounds.size(); ++i)
     {
-        if (!isPlaying(m_sounds[i].label))
+        const char* label = m_sounds[i].label;
+        if (!sound->IsPlaying(label))
             continue;
         if (on)
-            setState(m_sounds[i].label, m_sounds[i].action);
+            sound->SetInteractiveMusicState(label, m_sounds[i].action);
         else if (!m_sounds[i].normal.empty())
-            setState(m_sounds[i].label, std::string(m_sounds[i].normal));
+        {
+            const std::string normal = m_sounds[i].normal;
+            sound->SetInteractiveMusicState(label, normal.c_str());
+        }
     }
-    if (!on && isPlaying(kSoundToTurnOff))
-        if (ISoundServices* sound = ISoundServices::Get())
-            sound->Stop(kSoundToTurnOff, kTurnOffFadeMs);
+    if (!on)
+        for (const char* label : SOUNDS_TO_TURN_OFF)
+            if (sound->IsPlaying(label))
+                sound->Stop(label, kTurnOffFadeMs);
 }
 
 void SoundStateManager::OnInteractiveMusicStateChange(const std::string& label, const std::string& state)

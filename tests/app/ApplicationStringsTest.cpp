@@ -360,14 +360,14 @@ TEST_F(ApplicationFilesTest, TheDeviceLanguageChoosesTheLanguageOnce)
         SCOPED_TRACE(c.device);
         mCurrentLanguage = c.device;
         char code[8] = "xx";
-        m_app->GetDeviceLanguage(code);
+        Application::GetDeviceLanguage(code);
         EXPECT_STREQ(code, c.code);
         m_app->m_language = -1;
-        m_app->ChooseLanguage();
+        m_app->ChooseLanguageFromDevice();
         EXPECT_EQ(m_app->m_language, c.chosen);
         // A language chosen before (from the settings) is kept.
         m_app->m_language = 3;
-        m_app->ChooseLanguage();
+        m_app->ChooseLanguageFromDevice();
         EXPECT_EQ(m_app->m_language, 3);
     }
     mCurrentLanguage = saved;

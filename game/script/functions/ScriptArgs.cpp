@@ -2,6 +2,9 @@
 
 #include "game/level/CLevel.h"
 #include "game/level/CZonesManager.h"
+#include "game/objects/CDamage.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IBulletTimeServices.h"
 #include "game/script/CLuaScriptManager.h"
 
 #include <lua.hpp>
@@ -134,6 +137,27 @@ CSpawnPointObject* SpawnPoint(lua_State* L, int pos)
 {
     CLevel* level = CLevel::GetLevel();
     return level != nullptr ? level->FindSpawnPointInRooms(Int(L, pos)) : nullptr;
+}
+
+void ScriptedHit(CGameObject* target, int amount, bool perSecond)
+{
+    if (target == nullptr)
+        return;
+    long long points = amount;
+    if (perSecond)
+    {
+        // Without bullet time there is no frame step, and a per-second hit deals nothing. The
+        // product is formed in 64 bits so that a huge amount cannot overflow.
+        IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
+        points = bulletTime != nullptr ? points * bulletTime->GetTimeDelta() / 1000 : 0;
+    }
+    CDamage damage;
+    damage.m_amount = static_cast<float>(points);
+    damage.m_damageType = 0;
+    damage.m_weaponId = -1;
+    damage.m_hitPart = 0;
+    damage.m_attacker = nullptr;
+    target->ReceiveDamage(damage);
 }
 
 bool SkipMode()

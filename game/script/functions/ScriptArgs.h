@@ -47,6 +47,11 @@ CZone* Zone(lua_State* L, int pos);
 CZonePortal* Portal(lua_State* L, int pos);
 CSpawnPointObject* SpawnPoint(lua_State* L, int pos);
 
+/// Gives `target` a scripted hit through its `ReceiveDamage`: `amount` points (with `perSecond`,
+/// scaled to the frame: amount × the bullet-time frame step / 1000, truncated toward zero), damage
+/// type 0, no weapon, hit part 0, from the origin, no attacker. Nothing for a null target.
+void ScriptedHit(CGameObject* target, int amount, bool perSecond);
+
 /// Whether the calling thread belongs to a cinematic being skipped (skippable functions return at
 /// once while it does).
 bool SkipMode();

@@ -72,9 +72,8 @@ GolBytes HealthRecord(float health)
     return record;
 }
 
-std::vector<std::uint8_t> Library()
+void AddPlayerTemplates(GolLibraryWriter& library)
 {
-    GolLibraryWriter library;
     const testsupport::PlayerAnimationRecord animation{"body", {"player.vdae", ""}};
     library.Add(GolTemplate{
         lvc::kPlayerTemplate,
@@ -93,7 +92,6 @@ std::vector<std::uint8_t> Library()
     collision.fixed = false;
     collision.record = lvc::CollisionRecordBytes(lvc::CollisionMesh());
     library.Add(GolTemplate{lvc::kCollisionTemplate, "collision", {}, {placement, collision}});
-    return library.Write();
 }
 
 /// A slope rising along +y from z = 0 at y0 by `degrees`, over x in [x − 100, x + 100], with its
@@ -195,7 +193,10 @@ void PlayerLevelFixture::TearDown()
 void PlayerLevelFixture::WriteFiles()
 {
     writeFile("player.vdae", animtest::skeleton(), ClipLibrary(Clips()));
-    writeBytes("gol.bin", Library());
+    GolLibraryWriter library;
+    AddPlayerTemplates(library);
+    AddTemplates(library);
+    writeBytes("gol.bin", library.Write());
 
     lvc::LvcWriter level;
     level.Zone(lvc::HeadWithId(kZoneId));
@@ -209,6 +210,7 @@ void PlayerLevelFixture::WriteFiles()
     for (int i = 0; i < 3; ++i)
         spawn.position[i] = Layout::kSpawn[i];
     level.SpawnPoint(spawn, true, false, true, "");
+    AddZones(level);
     writeBytes("level.lvc", level.Write());
 }
 

@@ -34,6 +34,11 @@ struct CollisionMesh;
 class LvcWriter;
 } // namespace lvc
 
+namespace testsupport
+{
+class GolLibraryWriter;
+} // namespace testsupport
+
 namespace playertest
 {
 
@@ -131,6 +136,11 @@ protected:
     virtual void AddGeometry(lvc::CollisionMesh& /*mesh*/) const {}
     /// More records of the zone (a navigation mesh, waypoints), written after its geometry.
     virtual void AddRecords(lvc::LvcWriter& /*level*/) const {}
+    /// More templates of the object library (none by default).
+    virtual void AddTemplates(testsupport::GolLibraryWriter& /*library*/) const {}
+    /// More records after the player's zone and its spawn point: further zones, their objects,
+    /// portals (none by default).
+    virtual void AddZones(lvc::LvcWriter& /*level*/) const {}
 
 private:
     void WriteFiles();
