@@ -318,9 +318,9 @@ void Application::PostInit()
     {
         profile->LoadProfile();
         if (CGameProgress::Singleton && CGameProgress::Singleton->GetTrophyManager())
-            CGameProgress::Singleton->GetTrophyManager()->LoadMp(profile->m_iMatchesWon, profile->m_iHeadshots,
-                                                                 profile->m_iWonGameTypes,
-                                                                 profile->m_iMatchesPlayed, profile->m_iKills);
+            CGameProgress::Singleton->GetTrophyManager()->LoadMp(
+                profile->m_iMatchesWon, profile->m_iHeadshots, profile->m_iWonGameTypes,
+                profile->m_iMatchesPlayed, profile->m_iKills);
     }
     vitrel::video::g_isBindAttribLocation = false;
     vitrel::scene::m_zor_DisableLight = 1;
@@ -475,8 +475,9 @@ void Application::InitFromLogo()
 
 void Application::InitFromLogo2()
 {
-    for (const char* name : {"location_main_menu.qva", "location_001_latino.qva", "location_002_nightclub.qva",
-                             "location_003_poorurban.qva", "location_004_urban_street.qva"})
+    for (const char* name :
+         {"location_main_menu.qva", "location_001_latino.qva", "location_002_nightclub.qva",
+          "location_003_poorurban.qva", "location_004_urban_street.qva"})
         MountArchive(m_device, name);
 }
 
@@ -546,6 +547,60 @@ const char* Application::GetLanguageSuffix(int language)
     static const char* const kSuffixes[12] = {"_EN", "_FR", "_DE", "_IT", "_SP", "_JP",
                                               "_KR", "_CN", "_CN", "_TW", "_BR", "_RU"};
     return language >= 0 && language < 12 ? kSuffixes[language] : kSuffixes[0];
+}
+
+namespace
+{
+
+// Device codes and short names of the twelve languages, by language index.
+const char* const kDeviceCodes[12] = {"en", "fr", "de", "it", "es", "ja", "ko", "zh", "sc", "tw", "pt", "ru"};
+const char* const kShortNames[12] = {"EN", "FR", "DE", "IT", "SP", "JP", "KR", "CN", "SC", "TW", "BR", "RU"};
+
+} // namespace
+
+void Application::GetDeviceLanguage(char* out)
+{
+    if (!out)
+        return;
+    const int index = ::GetDeviceLanguage();
+    // Simplified and traditional Chinese and Russian have no device code of their own here.
+    const bool known = index >= 0 && index < 12 && index != 8 && index != 9 && index != 11;
+    std::strcpy(out, known ? kDeviceCodes[index] : "");
+}
+
+const char* Application::GetLanguageShortName(int index)
+{
+    return index >= 0 && index < 12 ? kShortNames[index] : kShortNames[0];
+}
+
+void Application::ChooseLanguageFromDevice()
+{
+    if (m_language != -1)
+        return;
+    char code[16] = {};
+    GetDeviceLanguage(code);
+    // The two-letter codes match on their first two characters, Russian on the whole string.
+    static const int kOrder[11] = {0, 2, 1, 3, 4, 5, 6, 7, 10, 8, 9};
+    for (int index : kOrder)
+        if (std::strncmp(code, kDeviceCodes[index], 2) == 0)
+        {
+            m_language = index;
+            return;
+        }
+    if (std::strcmp(code, "ru") == 0)
+        m_language = 11;
+}
+
+void Application::UnloadLevelStrings()
+{
+    if (m_levelStrings)
+        m_levelStrings->FreeMemory();
+}
+
+void Application::GetVersion(char* out, bool)
+{
+    if (out)
+        std::sprintf(out, "%d.%d.%d", 1, 0, 4);
 }
 
 bool Application::LoadStrings(const char* name)
@@ -642,22 +697,54 @@ std::string CheckpointSavePath()
 
 } // namespace
 
+namespace
+{
+
+// The version from the first four bytes of a checkpoint (raw, little-endian); -1 for a file too
+// short to hold one, which counts as a wrong version.
+int CheckpointVersion(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < 4)
+        return -1;
+    return static_cast<int>(static_cast<unsigned>(bytes[0]) | (static_cast<unsigned>(bytes[1]) << 8) |
+                            (static_cast<unsigned>(bytes[2]) << 16) |
+                            (static_cast<unsigned>(bytes[3]) << 24));
+}
+
+} // namespace
+
 bool Application::SaveCheckPoint()
 {
-    CLevel* level = CLevel::GetLevel();
-    if (!level)
-        return false;
-    m_checkpointStream = std::make_unique<CMemoryStream>(4096);
+    if (!m_checkpointStream)
+        m_checkpointStream = std::make_unique<CMemoryStream>(kCheckpointStreamSize);
+    CMemoryStream& stream = *m_checkpointStream;
+    stream.SetPos(0);
+    stream.SetSize(0);
+    stream.ClearError();
     // The version goes first as 4 raw bytes in the device's (little-endian) order.
     const unsigned char version[4] = {kCheckpointVersion & 0xFF, (kCheckpointVersion >> 8) & 0xFF,
                                       (kCheckpointVersion >> 16) & 0xFF, (kCheckpointVersion >> 24) & 0xFF};
-    m_checkpointStream->WriteData(version, 4);
-    const bool ok = level->Save(m_checkpointStream.get());
-    if (!ok || m_checkpointStream->HasError())
+    stream.WriteData(version, 4);
+    // Without a level the checkpoint is the version alone.
+    CLevel* level = CLevel::GetLevel();
+    if (level && !level->Save(&stream))
+    {
+        // A level block that could not be made would leave a file no load accepts; the previous
+        // checkpoint stays instead.
+        vitrel::os::Printer::log("The level could not save its checkpoint; the previous one stays",
+                                 vitrel::ELL_ERROR);
         return false;
-    // A checkpoint that did not reach the disk is not reported as saved; the previous file stays.
-    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
-                                   static_cast<std::size_t>(m_checkpointStream->GetSize())))
+    }
+    if (stream.HasError())
+    {
+        vitrel::os::Printer::log("The checkpoint stream overflowed; the previous one stays",
+                                 vitrel::ELL_ERROR);
+        return false;
+    }
+    // A checkpoint that did not reach the disk whole is not reported as saved; the previous file
+    // stays.
+    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), stream.GetBuffer(),
+                                   static_cast<std::size_t>(stream.GetSize())))
     {
         vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays",
                                  vitrel::ELL_ERROR);
@@ -666,19 +753,19 @@ bool Application::SaveCheckPoint()
     return true;
 }
 
+bool Application::Save(const char* /*name*/)
+{
+    return SaveCheckPoint();
+}
+
 bool Application::LoadCheckPoint()
 {
-    CLevel* level = CLevel::GetLevel();
-    if (!level || !m_device)
+    if (!m_device)
         return false;
     std::vector<unsigned char> bytes;
     if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
         return false;
-    const int version = bytes.size() < 4 ? -1
-                                         : static_cast<int>(static_cast<unsigned>(bytes[0]) |
-                                                            (static_cast<unsigned>(bytes[1]) << 8) |
-                                                            (static_cast<unsigned>(bytes[2]) << 16) |
-                                                            (static_cast<unsigned>(bytes[3]) << 24));
+    const int version = CheckpointVersion(bytes);
     if (version != kCheckpointVersion)
     {
         vitrel::os::Printer::logf(vitrel::ELL_ERROR,
@@ -687,6 +774,9 @@ bool Application::LoadCheckPoint()
         DeleteSaveGame();
         return false;
     }
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return true;
     CMemoryStream stream(bytes.data() + 4, static_cast<unsigned>(bytes.size() - 4), false);
     if (!level->Load(&stream))
     {
@@ -699,19 +789,34 @@ bool Application::LoadCheckPoint()
 
 bool Application::Load()
 {
-    return LoadCheckPoint();
+    return ExistsCheckPointSave() && LoadCheckPoint();
 }
 
 bool Application::ExistsCheckPointSave() const
 {
+    if (!m_device)
+        return false;
     std::vector<unsigned char> bytes;
-    return m_device &&
-           vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes);
+    if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
+        return false;
+    const int version = CheckpointVersion(bytes);
+    if (version == kCheckpointVersion)
+        return true;
+    vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                              "The checkpoint file is of version %d, not %d; it is deleted", version,
+                              kCheckpointVersion);
+    DeleteSaveGame();
+    return false;
 }
 
 bool Application::DeleteSaveGame()
 {
     return vitrel::io::removeSaveFile(CheckpointSavePath().c_str());
+}
+
+bool Application::ExistsSave() const
+{
+    return CGameProgress::Singleton && CGameProgress::Singleton->m_iCurrentLevel >= 0;
 }
 
 int Application::GetLevelIndexSP(const char* levelFile)

@@ -155,23 +155,28 @@ public:
 
     /// Version of "save.dat", written first as 4 raw little-endian bytes.
     static constexpr int kCheckpointVersion = 25;
-    /// Writes the checkpoint: the version, then the current level's block, to "save.dat" in the
-    /// save folder (a new file renamed over the old one). False without a level, when the level
-    /// saves nothing, or when the file cannot be written (the previous file then stays).
+    /// The checkpoint stream's first capacity in bytes; it grows on demand.
+    static constexpr int kCheckpointStreamSize = 262144;
+    /// Writes the checkpoint: the version, then the current level's block (none without a level),
+    /// to "save.dat" in the save folder (a new file renamed over the old one). False when the level
+    /// fails to save or the file cannot be written whole; the previous file then stays.
     bool SaveCheckPoint();
-    /// Reads "save.dat" and lets the current level read its block. A file of another version, or
-    /// one whose level block is cut off or damaged, is deleted (logged) and false returned.
-    bool LoadCheckPoint();
-    /// Loads the checkpoint when a "save.dat" exists; false otherwise.
-    bool Load();
     /// `SaveCheckPoint`; the name is not used.
     bool Save(const char* name);
-    /// True when the single-player progress holds a record.
-    bool ExistsSave() const;
+    /// Reads "save.dat" and lets the current level, if any, read its block. A file of another
+    /// version or under 4 bytes, or one whose level block is cut off or damaged, is deleted
+    /// (logged) and false returned; without a level a file of the right version gives true.
+    bool LoadCheckPoint();
+    /// `LoadCheckPoint` when `ExistsCheckPointSave`; false otherwise.
+    bool Load();
     /// Deletes "save.dat" from the save folder; true when it was removed.
     static bool DeleteSaveGame();
-    /// True when a readable "save.dat" lies in the save folder.
+    /// True when "save.dat" lies in the save folder with version 25; a file of another version or
+    /// under 4 bytes is deleted (logged).
     bool ExistsCheckPointSave() const;
+    /// True when single-player progress is recorded (a level in progress).
+    bool ExistsSave() const;
+
     /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
     static int GetLevelIndexSP(const char* levelFile);
     /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.
