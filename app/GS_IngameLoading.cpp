@@ -270,7 +270,8 @@ void GS_IngameLoading::Render()
         video->endScene2D();
     if (m_elapsedMs >= kFadeMs && m_loadingFX && m_loadingFX->GetRoot())
     {
-        m_loadingFX->SetViewport(0, 0, static_cast<int>(g_ScreenW * scale), static_cast<int>(g_ScreenH * scale));
+        m_loadingFX->SetViewport(0, 0, static_cast<int>(g_ScreenW * scale),
+                                 static_cast<int>(g_ScreenH * scale));
         m_loadingFX->Render();
     }
 }

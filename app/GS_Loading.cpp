@@ -114,6 +114,8 @@ GS_Loading::~GS_Loading()
     if (m_bAttached && GlobalEventManager::Singleton)
         GlobalEventManager::Singleton->detach(EvTouchScreenPress::ID, this);
     Unload_LoadingFX();
+    // Deleted before the hand-off (the stack cleared under it): what it built has no other owner.
+    DisposeUnhandedLevel();
 }
 
 bool GS_Loading::isKindOf(int kind) const
@@ -198,6 +200,8 @@ void GS_Loading::BuildMovie()
         vitrel::os::Printer::logf(vitrel::ELL_WARNING, "loading screen: movie %s did not load", movie);
         return;
     }
+    // The first frame places the named clips that are shown, hidden and filled below.
+    m_loadingFX->Update(0, false);
     m_loadingFX->SetVisible("txt_continue", false);
     m_loadingFX->SetVisible("splatter_anim", false);
     m_loadingFX->SetVisible("mp_texts", m_bMultiplayer);
@@ -216,15 +220,16 @@ void GS_Loading::FillMatchTexts()
     m_loadingFX->SetText("txt_mptimelimit_data", limitText(match ? match->m_timeLimit : 0, 1328).c_str(),
                          false);
     m_loadingFX->SetText("txt_mpscorelimit", text(739), false);
-    m_loadingFX->SetText("txt_mpscorelimit_data",
-                         limitText(match ? match->m_scoreLimit : 0, 1328).c_str(), false);
+    m_loadingFX->SetText("txt_mpscorelimit_data", limitText(match ? match->m_scoreLimit : 0, 1328).c_str(),
+                         false);
     m_loadingFX->SetText("txt_mpplayersnum", text(740), false);
     const bool local = match && match->IsLocal();
     // The host's record carries its player count at byte 1 and its maximum at byte 2.
     int players = host ? host->serverInfo[1] : 0;
     if (local)
         ++players;
-    const int maximum = match && match->IsOnline() && host ? host->serverInfo[2] : (match ? match->m_maxPlayers : 0);
+    const int maximum =
+        match && match->IsOnline() && host ? host->serverInfo[2] : (match ? match->m_maxPlayers : 0);
     const std::string count = std::to_string(players) + "/" + std::to_string(maximum);
     m_loadingFX->SetText("txt_mpplayersnum_data", count.c_str(), false);
     m_loadingFX->SetVisible("txt_mpadvanced", false);
@@ -299,14 +304,16 @@ void GS_Loading::Disconnect(int reason)
 
 void GS_Loading::DisposeUnhandedLevel()
 {
-    // Nothing else owns the level before the gameplay state is pushed.
+    // Nothing else owns the level before the gameplay state is pushed. A level made since then
+    // has deleted this one already, so only the current level is deleted here.
     if (m_gameplay)
     {
         m_gameplay->m_level = nullptr;
         delete m_gameplay;
         m_gameplay = nullptr;
     }
-    delete m_level;
+    if (m_level && m_level == CLevel::GetLevel())
+        delete m_level;
     m_level = nullptr;
 }
 
@@ -368,8 +375,8 @@ void GS_Loading::Update()
             {
                 g_app->StopTitleMusic(500);
                 if (QoroSoundManager::Singleton)
-                    QoroSoundManager::Singleton->Play("vfx_park_loading", vitrel::core::vector3d<float>(0, 0, 0), 0,
-                                                      false);
+                    QoroSoundManager::Singleton->Play("vfx_park_loading",
+                                                      vitrel::core::vector3d<float>(0, 0, 0), 0, false);
             }
             else
             {
