@@ -14,6 +14,9 @@
 #include "game/level/CLevel.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/Comms.h"
+#include "game/mp/MpManager.h"
+#include "game/shop/CGameSettings.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/IHudServices.h"
 #include "game/ui/menus/FlashManager.h"
@@ -323,6 +326,48 @@ TEST_F(LoadingStatesTest, ARebuiltMovieWaitingForTheTapShowsOnlyTheContinuePromp
     EXPECT_EQ(FlashManager::s_loadingTexture, "loading03.tga");
     m_app->ClearStateStack();
     Flumex::Finalize();
+}
+
+// A match abandoned after its level loaded frees the level and the gameplay state that was never
+// pushed (AddressSanitizer reports a leak otherwise) and goes back to the menus.
+TEST_F(LoadingStatesTest, AnAbandonedLoadFreesItsLevelAndGoesToTheMenusLoadingState)
+{
+    CGameSettings settings;
+    settings.m_iMenuReturnTarget = 5;
+    const std::string file = GetLevelInfoSP(1)->fileName;
+    WriteLevel(file);
+    GS_Loading* loading = StartLoading(file);
+    ASSERT_NE(loading->m_gameplay, nullptr);
+    MpManager::Singleton->m_transportKind = 2;
+    loading->Disconnect(-2);
+    loading->Update();
+    ASSERT_NE(m_app->CurrentState(), nullptr);
+    EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING));
+    EXPECT_EQ(m_app->GetStateCount(), 1);
+    EXPECT_EQ(CLevel::GetLevel(), nullptr);
+    EXPECT_EQ(MpManager::Singleton->m_disconnectReason, -2);
+    EXPECT_EQ(MpManager::Singleton->m_transportKind, 0);
+    EXPECT_EQ(settings.m_iMenuReturnTarget, 0);
+}
+
+// A multiplayer client with no link to its server gives up on its first frame, before any level
+// exists; the match's picture was the map's.
+TEST_F(LoadingStatesTest, AMultiplayerClientWithoutItsServerAbandonsTheMatch)
+{
+    MpManager::Singleton->SetComms(new Comms());
+    MpManager::Singleton->m_transportKind = 3;
+    auto* loading = new GS_Loading();
+    loading->m_levelFile = GetLevelInfoMP(2)->fileName;
+    m_app->PushState(loading);
+    ASSERT_EQ(m_app->CurrentState(), loading);
+    EXPECT_EQ(loading->m_levelIndex, 2);
+    EXPECT_EQ(FlashManager::s_loadingTexture, "loadingMP03.tga");
+    EXPECT_EQ(loading->m_levelLocation, GetLevelInfoMP(2)->stringPack);
+    loading->Update();
+    ASSERT_NE(m_app->CurrentState(), nullptr);
+    EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING));
+    EXPECT_EQ(MpManager::Singleton->m_disconnectReason, -2);
+    EXPECT_EQ(CLevel::GetLevel(), nullptr);
 }
 
 /// A gameplay state over a loaded level of one zone, as the loading state leaves it.
