@@ -112,6 +112,8 @@ protected:
             comms->StartClient_BT();
         m_mp->SetComms(comms);
         m_mp->m_transportKind = 3;
+        // The engine time of the last positions: now.
+        m_mp->m_lastPositionSyncTime = Application::S_GetTime();
         ASSERT_TRUE(m_mp->IsMultiplayerGame());
         ASSERT_EQ(m_mp->IsServer(), server);
     }
@@ -160,7 +162,6 @@ TEST_F(GameplayStateTest, TheServerDrivesTheMatchInOrder)
     EXPECT_EQ(m_mp->calls, (std::vector<std::string>{"init commands", "init positions"}));
 
     m_mp->calls.clear();
-    m_mp->m_lastPositionSyncTime = static_cast<int>(Application::S_GetTime());
     g_wallMs += 67;
     state->Update();
     const std::vector<std::string> frame = {
