@@ -107,6 +107,36 @@ public:
     /// Nothing is sent without a match.
     void MP_AddStartJumpMessage(float /*dragX*/, float /*dragY*/, int /*index*/) {}
 
+    // The match's per-frame traffic, as the gameplay state drives it in this order. Until the match
+    // messages are in place no message is built or sent, no end is found and visibility and
+    // connectivity stay as they are.
+    /// Counts the match's start countdown down by `stepMs` milliseconds.
+    virtual void MP_Update321GoTimer(int /*stepMs*/) {}
+    /// Moves the match's music on by `stepMs` milliseconds.
+    virtual void MP_UpdateMusic(int /*stepMs*/) {}
+    /// Drains the transport and dispatches every received game message.
+    virtual void MP_HandleIncomingMessages() {}
+    /// Starts a new positions message (server).
+    virtual void MP_InitPositionsMessage() {}
+    /// Brings the clients in step with the server's players (server).
+    virtual void MP_ServerSyncPlayers() {}
+    /// Sends the commands message of the frame.
+    virtual void MP_SendCommandsMessage() {}
+    /// Starts a new commands message.
+    virtual void MP_InitCommandsMessage() {}
+    /// Regenerates the players' health over the frame.
+    virtual void MP_UpdateHealthRegeneration() {}
+    /// True when the match is over (server).
+    virtual bool MP_CheckEndGame() { return false; }
+    /// Sends every player's position (server).
+    virtual void MP_ServerSendPositionsMessage() {}
+    /// Sends the local player's position to the server (client).
+    virtual void MP_ClientSendPositionsMessage() {}
+    /// Shows or hides the other players by what the local player can see.
+    virtual void MP_UpdatePlayerVisibility() {}
+    /// Checks that the peers are still connected.
+    virtual void UpdateConnectivity() {}
+
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
     /// Maximum players of the match, 2..12; -1 none.
