@@ -13,6 +13,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/QoroSoundManager.h"
+#include "game/ui/menus/FlashManager.h"
 #include "platform/PcmChannel.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -199,6 +200,8 @@ TEST_F(ApplicationSoundTest, TheLoadingScreenStopsTheTitleMusicAndPlaysTheParkOn
         sound()->StopAllSounds(0);
         internal->UpdateEmitters(0.01f);
     }
+    // The loading state hid the Flash UI and put it in its in-between state.
+    FlashManager::GetInstance()->SetVisible(true);
 }
 
 TEST_F(ApplicationSoundTest, TwoPausesSuspendTheEngineOnceAndTheResumeResumesIt)

@@ -77,6 +77,9 @@ protected:
     void TearDown() override
     {
         m_app->ClearStateStack();
+        // The loading states hide the Flash UI and move it between its in-game and idle states.
+        FlashManager::GetInstance()->SetInternalState(2);
+        FlashManager::GetInstance()->SetVisible(true);
         IHudServices::Set(nullptr);
         CLevel::SetLevelStringLookup(nullptr);
         ILevelSystems::Set(nullptr);
