@@ -2,6 +2,10 @@
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
+#include "app/GS_IngameLoading.h"
+#include "app/GS_Loading.h"
+#include "app/GS_MainMenuLoading.h"
 #include "engine/core/IDevice.h"
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CTextureManager.h"
@@ -98,9 +102,23 @@ void pushMissionFailed()
 
 void pushIngameLoading(int kind, int spawnPointId)
 {
-    vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                              "level flow: the in-game loading state (%d, spawn point %d) does not exist yet",
-                              kind, spawnPointId);
+    if (!g_app)
+        return;
+    auto* loading = new GS_IngameLoading(kind == 1);
+    loading->m_startPoint = spawnPointId;
+    g_app->PushState(loading);
+}
+
+/// Empties the state stack and starts loading `levelFile` (the stack owns the new state).
+void startLevel(const char* levelFile)
+{
+    if (!g_app)
+        return;
+    g_app->ClearStateStack();
+    g_app->ResetTouch();
+    auto* loading = new GS_Loading();
+    loading->m_levelFile = levelFile ? levelFile : "";
+    g_app->PushState(loading);
 }
 
 void startSinglePlayerLevel(int index, const char* levelFile)
@@ -120,30 +138,23 @@ void startSinglePlayerLevel(int index, const char* levelFile)
             CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr)
         upgrades->GetArmorManager()->ActivateArmor(true);
     FlashManager::GetInstance()->PopAll();
-    if (g_app)
-    {
-        g_app->ClearStateStack();
-        g_app->ResetTouch();
-    }
-    vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                              "level flow: the loading state for \"%s\" does not exist yet",
-                              levelFile ? levelFile : "");
+    startLevel(levelFile);
 }
 
 void showCredits()
 {
-    notBuilt("the main menu's credits");
+    GS_FlashMainMenu::s_showCredits = true;
 }
 
 void quitToMainMenu(bool resetFrontEnd)
 {
-    if (g_app)
-        g_app->ClearStateStack();
-    notBuilt("the main menu's loading state");
-    if (g_app)
-        g_app->ResetTouch();
     if (resetFrontEnd && CGameSettings::Singleton)
         CGameSettings::Singleton->m_iFrontEndStep = 0;
+    if (!g_app)
+        return;
+    g_app->ClearStateStack();
+    g_app->ResetTouch();
+    g_app->PushState(new GS_MainMenuLoading());
 }
 
 void pushIngameMenu()

@@ -3,14 +3,17 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "app/EventHandler.h"
+#include "app/GS_Loading.h"
 #include "app/QVGame.h"
 #include "app/gxGameState.h"
 #include "engine/io/CFileSystem.h"
 #include "extern/qoro/src/FileSystemInterface.h"
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
+#include "game/level/LevelInfo.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/QoroSoundManager.h"
+#include "game/ui/menus/FlashManager.h"
 #include "platform/PcmChannel.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -149,6 +152,56 @@ TEST_F(ApplicationSoundTest, TheTitleMusicPlaysOnceAndStops)
     g_app->StopTitleMusic(0);
     internal->UpdateEmitters(0.01f);
     EXPECT_FALSE(sound()->IsPlaying("m_title"));
+}
+
+// The loading screen stops the title music on its first frame; loading the park level also starts
+// the park's ambience, which no other level plays.
+TEST_F(ApplicationSoundTest, TheLoadingScreenStopsTheTitleMusicAndPlaysTheParkOnlyForThePark)
+{
+    struct Case
+    {
+        int level;
+        bool park;
+    };
+    const Case cases[] = {{3, true}, {2, false}, {4, false}};
+    CSoundPackWriter pack;
+    pack.AddSound({{"uid", "0"},
+                   {"group", std::to_string(kMusicGroup)},
+                   {"loop", "yes"},
+                   {"label", "m_title"},
+                   {"format", "pcm"},
+                   {"filename", "title.wav"}});
+    pack.AddSound({{"uid", "1"},
+                   {"group", std::to_string(kVfxGroup)},
+                   {"loop", "yes"},
+                   {"label", "vfx_park_loading"},
+                   {"format", "pcm"},
+                   {"filename", "title.wav"}});
+    for (int group = 0; group <= 3; ++group)
+        pack.AddGroup({{"uid", std::to_string(group)}, {"pos3d", "no"}});
+    pack.AddGroupMask("SFX", 1 << kSfxGroup);
+    pack.AddGroupMask("VFX", 1 << kVfxGroup);
+    pack.AddGroupMask("MUSIC", 1 << kMusicGroup);
+    ASSERT_TRUE(pack.Save(m_folder + QoroSoundManager::kSoundPackFile));
+    g_app->InitFromLogo();
+    for (const Case& c : cases)
+    {
+        g_app->PlayTitleMusic();
+        ASSERT_TRUE(sound()->IsPlaying("m_title"));
+        auto* loading = new GS_Loading();
+        loading->m_levelFile = GetLevelInfoSP(c.level)->fileName;
+        g_app->PushState(loading);
+        ASSERT_EQ(g_app->CurrentState(), loading);
+        loading->Update();
+        internal->UpdateEmitters(0.01f);
+        EXPECT_FALSE(sound()->IsPlaying("m_title")) << c.level;
+        EXPECT_EQ(sound()->IsPlaying("vfx_park_loading"), c.park) << c.level;
+        g_app->ClearStateStack();
+        sound()->StopAllSounds(0);
+        internal->UpdateEmitters(0.01f);
+    }
+    // The loading state hid the Flash UI and put it in its in-between state.
+    FlashManager::GetInstance()->SetVisible(true);
 }
 
 TEST_F(ApplicationSoundTest, TwoPausesSuspendTheEngineOnceAndTheResumeResumesIt)

@@ -1,5 +1,6 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/GS_Loading.h"
 #include "app/HealthServices.h"
 #include "app/LevelSystems.h"
 #include "engine/collada/CResFileManager.h"
@@ -127,7 +128,11 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     EXPECT_EQ(progress.m_levelUnlocked[4], 1);
     EXPECT_EQ(progress.m_iZoneGroup, 0);
     EXPECT_EQ(LEVEL_GetProgressZoneGroup(), 0);
-    EXPECT_EQ(m_app->CurrentState(), nullptr);
+    // The states are cleared and the loading state of the new level goes on.
+    ASSERT_NE(m_app->CurrentState(), nullptr);
+    EXPECT_EQ(m_app->GetStateCount(), 1);
+    ASSERT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_LOADING));
+    EXPECT_EQ(static_cast<GS_Loading*>(m_app->CurrentState())->m_levelFile, "us_level_005.lvc");
 
     settings.m_iFrontEndStep = 2;
     LEVEL_QuitToMainMenu(false);

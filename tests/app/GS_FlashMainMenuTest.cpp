@@ -1,0 +1,236 @@
+#include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
+#include "game/mp/MpManager.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CGameSettings.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
+#include "tests/game/ui/menus/FlashManagerTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// The front end over the real main-menu movie, with the multiplayer screens stood in for by
+/// recording states; the settings, progress and match manager are fresh for each test.
+class FlashMainMenuTest : public manager_test::ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        Save("MainMenu_1024.swf", testsupport::buildMainMenuMovie());
+        manager->SetInternalState(0);
+        ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
+        m_settings = std::make_unique<CGameSettings>();
+        m_progress = std::make_unique<CGameProgress>();
+        m_progress->m_iCurrentLevel = -1;
+        m_mp = std::make_unique<MpManager>();
+        Application::GetInstance()->m_language = 0;
+        GS_FlashMainMenu::s_showIntro = false;
+        GS_FlashMainMenu::s_showCredits = false;
+    }
+
+    void TearDown() override
+    {
+        GS_FlashMainMenu::s_showIntro = false;
+        GS_FlashMainMenu::s_showCredits = false;
+        Application::GetInstance()->m_language = -1;
+        m_mp.reset();
+        m_progress.reset();
+        m_settings.reset();
+        ManagerFixture::TearDown();
+    }
+
+    /// The names on the Flash menu stack, bottom first.
+    std::vector<std::string> Screens() const
+    {
+        std::vector<std::string> names;
+        const MyMenuFX* fx = manager->GetMenuFX();
+        for (int i = 0; i < fx->GetStackDepth(); ++i)
+            names.push_back(fx->GetStackEntry(i)->GetName());
+        return names;
+    }
+
+    /// Creates a front end that loads no level and answers the screens it opened.
+    std::vector<std::string> CreateMenu()
+    {
+        GS_FlashMainMenu state(false);
+        EXPECT_EQ(state.Create(), 0);
+        // Releasing would leave the menu movie, which the next case of a table still needs.
+        return Screens();
+    }
+
+    std::unique_ptr<CGameSettings> m_settings;
+    std::unique_ptr<CGameProgress> m_progress;
+    std::unique_ptr<MpManager> m_mp;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(FlashMainMenuTest, TheFirstMenuAfterStartUpOpensTheTitleScreenAndTheLanguageChoiceOnlyWithoutALanguage)
+{
+    struct Case
+    {
+        int language;
+        Names screens;
+    };
+    const Case cases[] = {
+        {-1, {"MainMenuFlashScreen", "LanguageSelectMenu"}},
+        {3, {"MainMenuFlashScreen"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        manager->PopAll();
+        m_settings->m_iFrontEndStep = 0;
+        Application::GetInstance()->m_language = c.language;
+        GS_FlashMainMenu::s_showIntro = true;
+        EXPECT_EQ(CreateMenu(), c.screens);
+        EXPECT_FALSE(GS_FlashMainMenu::s_showIntro);
+        EXPECT_EQ(m_settings->m_iFrontEndStep, 1);
+    }
+}
+
+TEST_F(FlashMainMenuTest, TheCreditsOpenOverTheMainMenuOnceAndTakePrecedenceOverTheEntry)
+{
+    GS_FlashMainMenu::s_showCredits = true;
+    m_settings->m_iFrontEndStep = 2;
+    EXPECT_EQ(CreateMenu(), (Names{"MainMenu", "MainMenuCredits"}));
+    EXPECT_FALSE(GS_FlashMainMenu::s_showCredits);
+    EXPECT_EQ(m_settings->m_iFrontEndStep, 2);
+}
+
+TEST_F(FlashMainMenuTest, TheEntryAndTheSavedProgressChooseTheScreens)
+{
+    struct Case
+    {
+        int entry;
+        int currentLevel;
+        Names screens;
+        int entryAfter;
+    };
+    const Case cases[] = {
+        {0, -1, {"MainMenuFirstTime"}, 0},
+        {0, 4, {"MainMenu"}, 0},
+        {2, -1, {"MainMenuFirstTime", "OptionsMenu"}, 0},
+        {2, 0, {"MainMenu", "OptionsMenu"}, 0},
+        // The title screen has been shown and nothing else is asked: no screen here.
+        {1, 4, {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "entry " << c.entry << ", level " << c.currentLevel);
+        manager->PopAll();
+        m_settings->m_iFrontEndStep = c.entry;
+        m_progress->m_iCurrentLevel = c.currentLevel;
+        EXPECT_EQ(CreateMenu(), c.screens);
+        EXPECT_EQ(m_settings->m_iFrontEndStep, c.entryAfter);
+    }
+}
+
+TEST_F(FlashMainMenuTest, ReturnCodesReopenTheMultiplayerScreensOfTheirConnection)
+{
+    struct Case
+    {
+        int code;
+        int connection;
+        Names screens;
+        bool detailsReset;
+    };
+    const Case cases[] = {
+        {1, 1, {"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineAdvancedMenu"}, false},
+        {2,
+         1,
+         {"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineAdvancedMenu", "OnlineServerList"},
+         false},
+        {3, 2, {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "CreateGameMenu"}, true},
+        {4, 2, {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu"}, false},
+        {5, 3, {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "CreateGameMenu"}, true},
+        {6, 3, {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenuBT"}, false},
+        // Code 0 on a local connection keeps the connection and opens nothing more.
+        {0, 2, {"MainMenu"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        manager->PopAll();
+        m_settings->m_iFrontEndStep = 0;
+        m_settings->m_iMenuReturnTarget = c.code;
+        m_progress->m_iCurrentLevel = 1;
+        m_mp->m_transportKind = c.code == 0 ? 2 : 0;
+        // A detail of the last match that a reset puts back.
+        m_mp->m_timeLimit = 7;
+        EXPECT_EQ(CreateMenu(), c.screens);
+        EXPECT_EQ(m_mp->m_transportKind, c.connection);
+        EXPECT_EQ(m_mp->m_timeLimit, c.detailsReset ? 0 : 7);
+    }
+}
+
+TEST_F(FlashMainMenuTest, AReopenRequestOpensTheOnlineLoginInsteadOfTheReturnScreens)
+{
+    m_settings->m_iMenuReturnTarget = 4;
+    m_mp->m_bReopenOnlineLogin = true;
+    EXPECT_EQ(CreateMenu(), (Names{"MainMenuFirstTime", "OnlineLogin"}));
+    EXPECT_FALSE(m_mp->m_bReopenOnlineLogin);
+    EXPECT_EQ(m_mp->m_transportKind, 0);
+}
+
+TEST_F(FlashMainMenuTest, ADisconnectReasonOpensTheConfirmationOnTopWithItsKindAndIsCleared)
+{
+    struct Case
+    {
+        int reason;
+        bool intro;
+        Names screens;
+        int kind;
+    };
+    const Case cases[] = {
+        {16464,
+         false,
+         {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu", "MainMenuConfirm"},
+         23},
+        {-2, false, {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu", "MainMenuConfirm"}, 24},
+        {41, true, {"MainMenuFlashScreen", "MainMenuConfirm"}, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        manager->PopAll();
+        m_settings->m_iFrontEndStep = 0;
+        m_settings->m_iMenuReturnTarget = 4;
+        m_progress->m_iCurrentLevel = 1;
+        m_mp->m_disconnectReason = c.reason;
+        GS_FlashMainMenu::s_showIntro = c.intro;
+
+        GS_FlashMainMenu state(false);
+        EXPECT_EQ(state.Create(), 0);
+        EXPECT_EQ(Screens(), c.screens);
+        Menus::MainMenuConfirm* confirm = manager->ConfirmForActionMainMenu();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->GetConfirmActionType(), c.kind);
+        EXPECT_EQ(m_mp->m_disconnectReason, 0);
+    }
+}
+
+TEST_F(FlashMainMenuTest, TheFrontEndIsKindThreeStopsAnimationsAndLeavesFlashOnRelease)
+{
+    GS_FlashMainMenu state(false);
+    EXPECT_TRUE(state.isKindOf(Application::KIND_MAIN_MENU));
+    for (int other : {0, 1, 2, 8, 9})
+        EXPECT_FALSE(state.isKindOf(other));
+    EXPECT_FALSE(GS_FlashMainMenu::s_isResumeFlashMenu);
+
+    state.StopUpdateAndRender();
+    EXPECT_EQ(state.Create(), 0);
+    EXPECT_FALSE(manager->AreAnimsEnabled());
+    EXPECT_TRUE(state.IsUpdateAndRender());
+    state.Resume();
+    EXPECT_TRUE(GS_FlashMainMenu::s_isResumeFlashMenu);
+    state.Release();
+    EXPECT_EQ(manager->GetInternalState(), 2);
+}
+
+} // namespace
