@@ -141,6 +141,11 @@ void installShellServices()
     level.saveCheckPoint = []() { return g_app ? g_app->SaveCheckPoint() : false; };
     level.deleteSaveGame = &Application::DeleteSaveGame;
     level.existsCheckPointSave = []() { return g_app && g_app->ExistsCheckPointSave(); };
+    level.unloadLevelStrings = []()
+    {
+        if (g_app)
+            g_app->UnloadLevelStrings();
+    };
     LEVEL_InstallShellServices(level);
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();

@@ -4,6 +4,7 @@
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
 #include "app/CGesture.h"
+#include "app/GS_Logo.h"
 #include "app/GyroscopeIPhone.h"
 #include "app/TouchScreenIPhone.h"
 #include "app/gxGameState.h"
@@ -44,7 +45,12 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraManager.h"
+#include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/shop/MpProfile.h"
 #include "game/shop/ShopMenuStates.h"
 #include "game/ui/flash/CSprite.h"
 #include "game/ui/flash/CSpriteManager.h"
@@ -71,6 +77,37 @@ Application* s_instance = nullptr;
 /// The effects library the application made; it holds the device's file system, so it goes with
 /// the application, before the device.
 CEffectsManager* s_effectsLibrary = nullptr;
+// The process-wide managers the application made (null for those that existed before it). The
+// game deletes them with the application at the end of the process; tests that make several
+// applications in one process thus start each from fresh managers.
+MpManager* s_mpManager = nullptr;
+MpProfile* s_mpProfile = nullptr;
+ZentraManager* s_onlineManager = nullptr;
+CGameSettings* s_settings = nullptr;
+CGameProgress* s_progress = nullptr;
+TrackingLog* s_trackingLog = nullptr;
+
+/// Deletes a manager the application made and forgets it.
+template <typename T>
+void DeleteOwned(T*& manager)
+{
+    delete manager;
+    manager = nullptr;
+}
+
+/// Mounts a game archive from the data folder; the answer is not looked at by the start-up stages.
+bool MountArchive(vitrel::IDevice* device, const char* name)
+{
+    auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
+    return fileSystem && fileSystem->addCustomPakArchive(name, true, true);
+}
+
+/// Adds a usage event with no details.
+void AddTrackingEntry(int type)
+{
+    if (TrackingLog::Singleton)
+        TrackingLog::Singleton->AddEntry(type, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+}
 } // namespace
 
 Application* Application::GetInstance()
@@ -91,11 +128,19 @@ void Application::SelfDestroy()
 
 Application::~Application()
 {
-    // The states go with the stack; the managers live on until the process ends.
+    // The states go first: their releases may still ask the managers.
+    ClearStateStack();
     m_updatables.clear();
     delete m_globalEvents;
     if (s_instance == this)
     {
+        MpManager::s_isMenuBackgroundLevel = nullptr;
+        DeleteOwned(s_trackingLog);
+        DeleteOwned(s_progress);
+        DeleteOwned(s_settings);
+        DeleteOwned(s_onlineManager);
+        DeleteOwned(s_mpProfile);
+        DeleteOwned(s_mpManager);
         SetGameLanguageSource(nullptr);
         SetDebugRenderSceneManagerSource(nullptr);
         // The Flash callbacks let go of the device's file system while the device still exists.
@@ -220,7 +265,19 @@ void Application::Init(vitrel::IDevice* device)
     // The effects library lives as long as the application; the logo state loads it.
     if (!CEffectsManager::Singleton)
         s_effectsLibrary = new CEffectsManager(device ? device->getFileSystem().get() : nullptr);
-    // The multiplayer and online managers come with their own libraries.
+    // The match manager, the multiplayer profile and the online manager. A match runs only outside
+    // the main menu's background level.
+    if (!MpManager::Singleton)
+        s_mpManager = new MpManager();
+    MpManager::s_isMenuBackgroundLevel = []
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level != nullptr && level->IsMainMenu();
+    };
+    if (!MpProfile::Singleton)
+        s_mpProfile = new MpProfile();
+    if (!ZentraManager::Singleton)
+        s_onlineManager = new ZentraManager();
 
     auto* fileSystem = device ? dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get()) : nullptr;
     if (!fileSystem || !fileSystem->addCustomPakArchive("strings.qva", true, true))
@@ -231,7 +288,17 @@ void Application::Init(vitrel::IDevice* device)
             driver2D->init();
     fileSystem->addCustomPakArchive("menu_hud.qva", true, true);
 
-    // The logo state, the settings, progress and tracking log come with their own libraries.
+    PushState(new GS_Logo());
+
+    if (!CGameSettings::Singleton)
+        s_settings = new CGameSettings();
+    if (!CGameProgress::Singleton)
+        s_progress = new CGameProgress();
+    if (!TrackingLog::Singleton)
+        s_trackingLog = new TrackingLog();
+    AddTrackingEntry(2678);
+    CGameSettings::Singleton->Load();
+    CGameProgress::Singleton->Load();
 
     // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
     SHOP_RegisterMenuStates();
@@ -245,7 +312,15 @@ void Application::Init(vitrel::IDevice* device)
 void Application::PostInit()
 {
     CSprite::ResetClip();
-    // The multiplayer profile comes with its own library.
+    // The profile's counters feed the multiplayer achievements.
+    if (MpProfile* profile = MpProfile::Singleton)
+    {
+        profile->LoadProfile();
+        if (CGameProgress::Singleton && CGameProgress::Singleton->GetTrophyManager())
+            CGameProgress::Singleton->GetTrophyManager()->LoadMp(
+                profile->m_iMatchesWon, profile->m_iHeadshots, profile->m_iWonGameTypes,
+                profile->m_iMatchesPlayed, profile->m_iKills);
+    }
     vitrel::video::g_isBindAttribLocation = false;
     vitrel::scene::m_zor_DisableLight = 1;
     vitrel::video::g_isOptForceCommitTexture = true;
@@ -340,6 +415,7 @@ void Application::Resume()
     SetTargetFPS(30);
     ResetOrientation();
     FlashManager::GetInstance()->SetInterrupted(false);
+    AddTrackingEntry(2679);
     m_lastTimeMs = S_GetTime();
 }
 
@@ -394,6 +470,39 @@ void Application::InitFromLogo()
     sound->SetMasterVolume(master, 0.0f);
 }
 
+void Application::InitFromLogo2()
+{
+    for (const char* name :
+         {"location_main_menu.qva", "location_001_latino.qva", "location_002_nightclub.qva",
+          "location_003_poorurban.qva", "location_004_urban_street.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo3()
+{
+    for (const char* name : {"location_005_policestation.qva", "location_006_diner.qva",
+                             "location_007_latinodistrict.qva", "location_011_mexico_jungle.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo4()
+{
+    for (const char* name : {"location_012_final_battle.qva", "location_009_policestation_boss.qva",
+                             "weapons.qva", "levels.qva", "actors.qva"})
+        MountArchive(m_device, name);
+}
+
+void Application::InitFromLogo5()
+{
+    for (const char* name : {"entities.qva", "particlesystems.qva", "automat.qva"})
+        MountArchive(m_device, name);
+    if (CEffectsManager::Singleton)
+        CEffectsManager::Singleton->Deserialize("effects.bin");
+    if (m_language == -1)
+        ChooseLanguageFromDevice();
+    LoadStrings("MAIN");
+}
+
 void Application::PlayTitleMusic()
 {
     QoroSoundManager* sound = QoroSoundManager::Singleton;
@@ -417,11 +526,16 @@ void Application::Quit()
     SaveOnExit();
     if (m_device)
         m_device->setEventReceiver(nullptr);
+    if (MpManager::Singleton)
+        MpManager::Singleton->MP_EndCommunication();
 }
 
 void Application::SaveOnExit()
 {
-    // Settings, progress and the tracking log are saved here once they exist.
+    if (CGameSettings::Singleton)
+        CGameSettings::Singleton->Save();
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->Save();
 }
 
 const char* Application::GetLanguageSuffix(int language)
@@ -430,6 +544,60 @@ const char* Application::GetLanguageSuffix(int language)
     static const char* const kSuffixes[12] = {"_EN", "_FR", "_DE", "_IT", "_SP", "_JP",
                                               "_KR", "_CN", "_CN", "_TW", "_BR", "_RU"};
     return language >= 0 && language < 12 ? kSuffixes[language] : kSuffixes[0];
+}
+
+namespace
+{
+
+// Device codes and short names of the twelve languages, by language index.
+const char* const kDeviceCodes[12] = {"en", "fr", "de", "it", "es", "ja", "ko", "zh", "sc", "tw", "pt", "ru"};
+const char* const kShortNames[12] = {"EN", "FR", "DE", "IT", "SP", "JP", "KR", "CN", "SC", "TW", "BR", "RU"};
+
+} // namespace
+
+void Application::GetDeviceLanguage(char* out)
+{
+    if (!out)
+        return;
+    const int index = ::GetDeviceLanguage();
+    // Simplified and traditional Chinese and Russian have no device code of their own here.
+    const bool known = index >= 0 && index < 12 && index != 8 && index != 9 && index != 11;
+    std::strcpy(out, known ? kDeviceCodes[index] : "");
+}
+
+const char* Application::GetLanguageShortName(int index)
+{
+    return index >= 0 && index < 12 ? kShortNames[index] : kShortNames[0];
+}
+
+void Application::ChooseLanguageFromDevice()
+{
+    if (m_language != -1)
+        return;
+    char code[16] = {};
+    GetDeviceLanguage(code);
+    // The two-letter codes match on their first two characters, Russian on the whole string.
+    static const int kOrder[11] = {0, 2, 1, 3, 4, 5, 6, 7, 10, 8, 9};
+    for (int index : kOrder)
+        if (std::strncmp(code, kDeviceCodes[index], 2) == 0)
+        {
+            m_language = index;
+            return;
+        }
+    if (std::strcmp(code, "ru") == 0)
+        m_language = 11;
+}
+
+void Application::UnloadLevelStrings()
+{
+    if (m_levelStrings)
+        m_levelStrings->FreeMemory();
+}
+
+void Application::GetVersion(char* out, bool)
+{
+    if (out)
+        std::sprintf(out, "%d.%d.%d", 1, 0, 4);
 }
 
 bool Application::LoadStrings(const char* name)
@@ -526,22 +694,54 @@ std::string CheckpointSavePath()
 
 } // namespace
 
+namespace
+{
+
+// The version from the first four bytes of a checkpoint (raw, little-endian); -1 for a file too
+// short to hold one, which counts as a wrong version.
+int CheckpointVersion(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < 4)
+        return -1;
+    return static_cast<int>(static_cast<unsigned>(bytes[0]) | (static_cast<unsigned>(bytes[1]) << 8) |
+                            (static_cast<unsigned>(bytes[2]) << 16) |
+                            (static_cast<unsigned>(bytes[3]) << 24));
+}
+
+} // namespace
+
 bool Application::SaveCheckPoint()
 {
-    CLevel* level = CLevel::GetLevel();
-    if (!level)
-        return false;
-    m_checkpointStream = std::make_unique<CMemoryStream>(4096);
+    if (!m_checkpointStream)
+        m_checkpointStream = std::make_unique<CMemoryStream>(kCheckpointStreamSize);
+    CMemoryStream& stream = *m_checkpointStream;
+    stream.SetPos(0);
+    stream.SetSize(0);
+    stream.ClearError();
     // The version goes first as 4 raw bytes in the device's (little-endian) order.
     const unsigned char version[4] = {kCheckpointVersion & 0xFF, (kCheckpointVersion >> 8) & 0xFF,
                                       (kCheckpointVersion >> 16) & 0xFF, (kCheckpointVersion >> 24) & 0xFF};
-    m_checkpointStream->WriteData(version, 4);
-    const bool ok = level->Save(m_checkpointStream.get());
-    if (!ok || m_checkpointStream->HasError())
+    stream.WriteData(version, 4);
+    // Without a level the checkpoint is the version alone.
+    CLevel* level = CLevel::GetLevel();
+    if (level && !level->Save(&stream))
+    {
+        // A level block that could not be made would leave a file no load accepts; the previous
+        // checkpoint stays instead.
+        vitrel::os::Printer::log("The level could not save its checkpoint; the previous one stays",
+                                 vitrel::ELL_ERROR);
         return false;
-    // A checkpoint that did not reach the disk is not reported as saved; the previous file stays.
-    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), m_checkpointStream->GetBuffer(),
-                                   static_cast<std::size_t>(m_checkpointStream->GetSize())))
+    }
+    if (stream.HasError())
+    {
+        vitrel::os::Printer::log("The checkpoint stream overflowed; the previous one stays",
+                                 vitrel::ELL_ERROR);
+        return false;
+    }
+    // A checkpoint that did not reach the disk whole is not reported as saved; the previous file
+    // stays.
+    if (!vitrel::io::writeSaveFile(CheckpointSavePath().c_str(), stream.GetBuffer(),
+                                   static_cast<std::size_t>(stream.GetSize())))
     {
         vitrel::os::Printer::log("The checkpoint could not be written; the previous one stays",
                                  vitrel::ELL_ERROR);
@@ -550,19 +750,19 @@ bool Application::SaveCheckPoint()
     return true;
 }
 
+bool Application::Save(const char* /*name*/)
+{
+    return SaveCheckPoint();
+}
+
 bool Application::LoadCheckPoint()
 {
-    CLevel* level = CLevel::GetLevel();
-    if (!level || !m_device)
+    if (!m_device)
         return false;
     std::vector<unsigned char> bytes;
     if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
         return false;
-    const int version = bytes.size() < 4 ? -1
-                                         : static_cast<int>(static_cast<unsigned>(bytes[0]) |
-                                                            (static_cast<unsigned>(bytes[1]) << 8) |
-                                                            (static_cast<unsigned>(bytes[2]) << 16) |
-                                                            (static_cast<unsigned>(bytes[3]) << 24));
+    const int version = CheckpointVersion(bytes);
     if (version != kCheckpointVersion)
     {
         vitrel::os::Printer::logf(vitrel::ELL_ERROR,
@@ -571,6 +771,9 @@ bool Application::LoadCheckPoint()
         DeleteSaveGame();
         return false;
     }
+    CLevel* level = CLevel::GetLevel();
+    if (!level)
+        return true;
     CMemoryStream stream(bytes.data() + 4, static_cast<unsigned>(bytes.size() - 4), false);
     if (!level->Load(&stream))
     {
@@ -583,19 +786,34 @@ bool Application::LoadCheckPoint()
 
 bool Application::Load()
 {
-    return LoadCheckPoint();
+    return ExistsCheckPointSave() && LoadCheckPoint();
 }
 
 bool Application::ExistsCheckPointSave() const
 {
+    if (!m_device)
+        return false;
     std::vector<unsigned char> bytes;
-    return m_device &&
-           vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes);
+    if (!vitrel::io::readSaveFile(m_device->getFileSystem().get(), CheckpointSavePath().c_str(), bytes))
+        return false;
+    const int version = CheckpointVersion(bytes);
+    if (version == kCheckpointVersion)
+        return true;
+    vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                              "The checkpoint file is of version %d, not %d; it is deleted", version,
+                              kCheckpointVersion);
+    DeleteSaveGame();
+    return false;
 }
 
 bool Application::DeleteSaveGame()
 {
     return vitrel::io::removeSaveFile(CheckpointSavePath().c_str());
+}
+
+bool Application::ExistsSave() const
+{
+    return CGameProgress::Singleton && CGameProgress::Singleton->m_iCurrentLevel >= 0;
 }
 
 int Application::GetLevelIndexSP(const char* levelFile)

@@ -35,14 +35,20 @@ extern int g_nBuildType;
 class Application : public gxStateStack
 {
 public:
-    /// State kinds the frame and the platform layer test for.
+    /// The kinds of the game states (`gxGameState::isKindOf`); every state is of exactly one.
     enum
     {
         KIND_LOGO = 0,
         KIND_GAMEPLAY = 1,
+        KIND_INGAME_MENU = 2,
+        KIND_MAIN_MENU = 3,
         KIND_INGAME_LOADING = 7,
         KIND_MAINMENU_LOADING = 8,
-        KIND_LOADING = 9
+        KIND_LOADING = 9,
+        KIND_END_MULTIPLAYER = 14,
+        KIND_PROMOTION = 25,
+        KIND_MISSION_FAILED = 38,
+        KIND_CONNECTION_LOST = 49
     };
 
     /// The application, constructed on the first call.
@@ -56,11 +62,21 @@ public:
     /// runs `Init` and applies the saved orientation. The path is not used.
     void InitAndroid(vitrel::IDevice* device, const char* path);
     void Init(vitrel::IDevice* device);
+    /// The engine device given to `Init`; null before.
+    vitrel::IDevice* GetDevice() const { return m_device; }
     void PostInit();
     /// The first start-up stage of the logo state, run once it has made the sound manager:
     /// initialises the manager and sets its SFX, VFX, music and master volumes from the game
     /// settings (their defaults without settings), each with no fade. Nothing without a manager.
     void InitFromLogo();
+    /// The later start-up stages of the logo state, one per frame: location archives (2, 3), the
+    /// weapon, level and actor archives (4), then the entity, particle and automaton archives, the
+    /// effects library, the language when none is chosen, the "MAIN" strings and the upgrades
+    /// (5). Archives that cannot be mounted are skipped.
+    void InitFromLogo2();
+    void InitFromLogo3();
+    void InitFromLogo4();
+    void InitFromLogo5();
 
     /// Plays the title music "m_title" at the origin, unfaded, unless it plays already.
     void PlayTitleMusic();
@@ -110,6 +126,17 @@ public:
     bool LoadStrings(const char* name);
     /// The suffix of a language's string files ("_EN" ... "_RU"); -1 and unknown indices give "_EN".
     static const char* GetLanguageSuffix(int language);
+    /// Writes the device code of the platform's language ("en", "fr", ...; empty for the indices
+    /// 8, 9, 11 and any unknown one) into `out`, which holds at least 3 characters.
+    static void GetDeviceLanguage(char* out);
+    /// The short name of a language ("EN" ... "RU"); "EN" outside 0..11.
+    static const char* GetLanguageShortName(int index);
+    /// While no language is chosen (-1), takes it from the device code; an unknown code keeps -1.
+    void ChooseLanguageFromDevice();
+    /// Frees the level string pack's memory; the level calls it when it goes.
+    void UnloadLevelStrings();
+    /// Writes "1.0.4" into `out` (at least 6 characters); the flag is not used.
+    static void GetVersion(char* out, bool);
     CStrings* GetMainStrings() const { return m_mainStrings.get(); }
     CStrings* GetLevelStrings() const { return m_levelStrings.get(); }
     /// The pack every string lookup goes through: the main pack unless a level text is being read.
@@ -128,19 +155,28 @@ public:
 
     /// Version of "save.dat", written first as 4 raw little-endian bytes.
     static constexpr int kCheckpointVersion = 25;
-    /// Writes the checkpoint: the version, then the current level's block, to "save.dat" in the
-    /// save folder (a new file renamed over the old one). False without a level, when the level
-    /// saves nothing, or when the file cannot be written (the previous file then stays).
+    /// The checkpoint stream's first capacity in bytes; it grows on demand.
+    static constexpr int kCheckpointStreamSize = 262144;
+    /// Writes the checkpoint: the version, then the current level's block (none without a level),
+    /// to "save.dat" in the save folder (a new file renamed over the old one). False when the level
+    /// fails to save or the file cannot be written whole; the previous file then stays.
     bool SaveCheckPoint();
-    /// Reads "save.dat" and lets the current level read its block. A file of another version, or
-    /// one whose level block is cut off or damaged, is deleted (logged) and false returned.
+    /// `SaveCheckPoint`; the name is not used.
+    bool Save(const char* name);
+    /// Reads "save.dat" and lets the current level, if any, read its block. A file of another
+    /// version or under 4 bytes, or one whose level block is cut off or damaged, is deleted
+    /// (logged) and false returned; without a level a file of the right version gives true.
     bool LoadCheckPoint();
-    /// Loads the checkpoint when a "save.dat" exists; false otherwise.
+    /// `LoadCheckPoint` when `ExistsCheckPointSave`; false otherwise.
     bool Load();
     /// Deletes "save.dat" from the save folder; true when it was removed.
     static bool DeleteSaveGame();
-    /// True when a readable "save.dat" lies in the save folder.
+    /// True when "save.dat" lies in the save folder with version 25; a file of another version or
+    /// under 4 bytes is deleted (logged).
     bool ExistsCheckPointSave() const;
+    /// True when single-player progress is recorded (a level in progress).
+    bool ExistsSave() const;
+
     /// The campaign index 0..11 of the level file named exactly `levelFile`, or -1.
     static int GetLevelIndexSP(const char* levelFile);
     /// The multiplayer map index 0..3 of the level file named exactly `levelFile`, or -1.

@@ -230,6 +230,8 @@ public:
 
     /// Debug drawing of players and zones.
     static bool s_bDebugEntities;
+    /// The frame's debug statistics are shown (set from the in-game debug menu).
+    inline static bool s_bDebugInfo = false;
     /// True while the interface is hidden.
     static bool s_bHideInterface;
     static std::vector<int> s_iDebugInfoActiveZones;

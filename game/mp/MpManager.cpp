@@ -1,8 +1,12 @@
 #include "game/mp/MpManager.h"
 
+#include "game/mp/Comms.h"
 #include "game/mp/MpPlayer.h"
 
+#include <cstring>
+
 MpManager* MpManager::Singleton = nullptr;
+bool (*MpManager::s_isMenuBackgroundLevel)() = nullptr;
 
 const int MpManager::PLAYER_LEVEL_REQUIREMENT[PLAYER_LEVELS_NUM] = {
     80,     200,    400,    600,    800,    1100,   1400,   1700,   2000,   2400,   2800,   3200,
@@ -19,6 +23,7 @@ MpManager::MpManager()
 
 MpManager::~MpManager()
 {
+    delete m_comms;
     if (Singleton == this)
         Singleton = nullptr;
 }
@@ -65,4 +70,59 @@ void MpManager::MP_AddReloadWeaponMessage(int)
 {
     // Messages go out through the match's transport, which this form never creates: no match is
     // there to be told.
+}
+
+bool MpManager::IsMultiplayerGame() const
+{
+    return m_comms != nullptr && !(s_isMenuBackgroundLevel && s_isMenuBackgroundLevel());
+}
+
+bool MpManager::IsServer() const
+{
+    return m_comms != nullptr && m_comms->IsServer();
+}
+
+bool MpManager::IsLocal() const
+{
+    return m_comms != nullptr && m_comms->IsLocal();
+}
+
+void MpManager::SetComms(Comms* comms)
+{
+    if (comms == m_comms)
+        return;
+    delete m_comms;
+    m_comms = comms;
+}
+
+void MpManager::MP_EndCommunication()
+{
+    delete m_comms;
+    m_comms = nullptr;
+}
+
+void MpManager::MP_ResetGameDetails()
+{
+    m_localPlayerIndex = -1;
+    m_map = -1;
+    m_gameType = 0;
+    m_timeLimit = 0;
+    m_scoreLimit = 0;
+    m_maxPlayers = -1;
+    m_aimAssist = 1;
+    m_friendlyFire = false;
+    m_teamScore[0] = m_teamScore[1] = 0;
+    m_bEndOfGame = false;
+    m_clockOffset = 0;
+    m_matchStartTime = 0;
+    for (PlayerDetails& slot : m_playerDetails)
+    {
+        slot.state = 0;
+        std::memset(slot.nickname, 0, sizeof slot.nickname);
+        slot.device = -1;
+        slot.ping = 255;
+        slot.playerId = -1;
+        slot.team = -1;
+        slot.reserved = -1;
+    }
 }

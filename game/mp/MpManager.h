@@ -6,6 +6,7 @@
 #include <vector>
 
 class CGameObject;
+class Comms;
 class MpPlayer;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -29,10 +30,28 @@ public:
     /// 1 plus the number of thresholds not above `experience`: 1 to 72.
     static int MP_GetPlayerLevel(int experience);
 
-    /// True while a match's transport exists. No transport is created in this form, so never.
-    bool IsMultiplayerGame() const { return false; }
-    /// True while this device hosts the match's transport. No transport exists in this form, so never.
-    bool IsServer() const { return false; }
+    /// Milliseconds between two position messages of a match.
+    static constexpr int POSITION_SYNC_INTERVAL = 66;
+
+    /// Answers whether the current level is the main menu's background level; installed by the
+    /// shell (the level sits above this library). Unset: no level, so never.
+    static bool (*s_isMenuBackgroundLevel)();
+
+    /// True while a transport exists and the current level, if any, is not the menu background.
+    bool IsMultiplayerGame() const;
+    /// True while a transport exists and this device hosts the match.
+    bool IsServer() const;
+    /// True for a local connection (Wi-Fi or Bluetooth) of the transport; false without one.
+    bool IsLocal() const;
+    /// The match's transport, or null between matches. Owned.
+    Comms* GetComms() const { return m_comms; }
+    /// Takes ownership of `comms` as the match's transport, deleting any earlier one.
+    void SetComms(Comms* comms);
+    /// Ends the match's communication: the transport is destroyed. Nothing without one.
+    void MP_EndCommunication();
+    /// Puts the game details, the end-of-match state, the match clock and the player slots back
+    /// to their values between matches; the transport kind and the friends-only choice are kept.
+    void MP_ResetGameDetails();
     bool IsOnline() const { return m_transportKind == 1; }
     bool IsWiFi() const { return m_transportKind == 2; }
     bool IsBluetooth() const { return m_transportKind == 3; }
@@ -88,8 +107,56 @@ public:
     /// Nothing is sent without a match.
     void MP_AddStartJumpMessage(float /*dragX*/, float /*dragY*/, int /*index*/) {}
 
+    // The match's per-frame traffic, as the gameplay state drives it in this order. Until the match
+    // messages are in place no message is built or sent, no end is found and visibility and
+    // connectivity stay as they are.
+    /// Counts the match's start countdown down by `stepMs` milliseconds.
+    virtual void MP_Update321GoTimer(int /*stepMs*/) {}
+    /// Moves the match's music on by `stepMs` milliseconds.
+    virtual void MP_UpdateMusic(int /*stepMs*/) {}
+    /// Drains the transport and dispatches every received game message.
+    virtual void MP_HandleIncomingMessages() {}
+    /// Starts a new positions message (server).
+    virtual void MP_InitPositionsMessage() {}
+    /// Brings the clients in step with the server's players (server).
+    virtual void MP_ServerSyncPlayers() {}
+    /// Sends the commands message of the frame.
+    virtual void MP_SendCommandsMessage() {}
+    /// Starts a new commands message.
+    virtual void MP_InitCommandsMessage() {}
+    /// Regenerates the players' health over the frame.
+    virtual void MP_UpdateHealthRegeneration() {}
+    /// True when the match is over (server).
+    virtual bool MP_CheckEndGame() { return false; }
+    /// Sends every player's position (server).
+    virtual void MP_ServerSendPositionsMessage() {}
+    /// Sends the local player's position to the server (client).
+    virtual void MP_ClientSendPositionsMessage() {}
+    /// Shows or hides the other players by what the local player can see.
+    virtual void MP_UpdatePlayerVisibility() {}
+    /// Checks that the peers are still connected.
+    virtual void UpdateConnectivity() {}
+
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
+    /// Maximum players of the match, 2..12; -1 none.
+    int m_maxPlayers = -1;
+    /// An online game among friends only: no kill rewards.
+    bool m_friendsOnly = false;
+    /// Raised when the match is over (on the server from the end check, on a client by the
+    /// server's message); the gameplay state then shows the end of the match and clears it.
+    bool m_bEndOfGame = false;
+    /// Engine time (ms) of the last position message sent.
+    int m_lastPositionSyncTime = 0;
+    /// Why the last match was abandoned, 0 none: -2 for a lost link or a missing start signal,
+    /// else the lobby's status code (40, 41, 50, 16464). The main menu shows a notice and clears it.
+    int m_disconnectReason = 0;
+    /// The main menu is to reopen the online login.
+    bool m_bReopenOnlineLogin = false;
+    /// The player was logged in online when the match ended.
+    bool m_bWasLoggedInOnline = false;
+    /// The player hosted the online room of the match.
+    bool m_bHostedRoom = false;
     /// This device's player index 0..11; -1 outside a match.
     int m_localPlayerIndex = -1;
     /// The match's map 0..3; -1 none.
@@ -98,7 +165,8 @@ public:
     int m_gameType = 0;
     /// The participants by player index (not owned: the level creates and deletes them).
     std::vector<MpPlayer*> m_players;
-    /// The player stayed in the online lobby room after a match (set by the end-of-match state).
+    /// The main menu takes the player back to the online room after a match (raised by the
+    /// end-of-match state, cleared by the connection-lost state).
     bool m_stillInRoom = false;
 
     // The match details and player records the scoreboard reads.
@@ -132,6 +200,9 @@ public:
     int m_clockOffset = 0;
     /// When the match started on that clock (ms); 0 or less until it has started.
     int m_matchStartTime = 0;
+
+private:
+    Comms* m_comms = nullptr;
 };
 
 static_assert(sizeof(MpManager::PlayerDetails) == 26, "player slots are exchanged as 26-byte records");

@@ -6,6 +6,8 @@
 #include "engine/video/CNullDriver.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
+#include "app/AppPlatform.h"
+#include "game/shop/CGameProgress.h"
 #include "game/ui/menus/CStrings.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace
@@ -99,6 +103,12 @@ TEST_F(ApplicationFilesTest, StringsLoadIntoTheCurrentPackByLanguage)
     ASSERT_TRUE(m_app->LoadStrings("LEVEL01"));
     m_app->SetCurrentStrings(m_app->GetMainStrings());
     EXPECT_STREQ(m_app->GetLevelStrings()->GetString(1), "bye_EN");
+    EXPECT_STREQ(m_app->GetMainStrings()->GetString(0), "hello_RU");
+
+    // Unloading the level's texts leaves the main pack alone.
+    m_app->UnloadLevelStrings();
+    EXPECT_STREQ(m_app->GetLevelStrings()->GetString(1), "");
+    EXPECT_EQ(m_app->GetLevelStrings()->GetStringIdFromName("STR_BYE"), -1);
     EXPECT_STREQ(m_app->GetMainStrings()->GetString(0), "hello_RU");
 }
 
@@ -193,7 +203,6 @@ public:
 
 TEST_F(ApplicationFilesTest, TheCheckpointRoundTripsThroughSaveDat)
 {
-    EXPECT_FALSE(m_app->SaveCheckPoint()) << "no level";
     {
         PlayerLevel level;
         EXPECT_FALSE(m_app->Load()) << "no file yet";
@@ -245,6 +254,135 @@ TEST_F(ApplicationFilesTest, AnotherVersionOrADamagedLevelBlockDeletesSaveDat)
         EXPECT_EQ(ReadDiskFile("data/save.dat"), "<missing>");
         EXPECT_EQ(level.GetLevelTime(), 77);
     }
+}
+
+TEST_F(ApplicationFilesTest, WithoutALevelTheCheckpointIsTheVersionAlone)
+{
+    // Twice: the reused stream starts empty each time.
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(m_app->Save("ignored"));
+        EXPECT_EQ(ReadDiskFile("data/save.dat"), std::string("\x19\x00\x00\x00", 4));
+    }
+    EXPECT_TRUE(m_app->ExistsCheckPointSave());
+    EXPECT_TRUE(m_app->Load()) << "the right version and no level to read it";
+}
+
+TEST_F(ApplicationFilesTest, AFailedLevelSaveKeepsTheOldCheckpoint)
+{
+    {
+        PlayerLevel level;
+        level.SetLevelTime(55);
+        ASSERT_TRUE(m_app->SaveCheckPoint());
+    }
+    const std::string before = ReadDiskFile("data/save.dat");
+    // A level without a player cannot save its block.
+    CLevel playerless;
+    EXPECT_FALSE(m_app->SaveCheckPoint());
+    EXPECT_EQ(ReadDiskFile("data/save.dat"), before);
+}
+
+// What each test and load makes of the save folder's "save.dat".
+TEST_F(ApplicationFilesTest, OnlyVersion25CheckpointsSurviveTestsAndLoads)
+{
+    struct SCase
+    {
+        const char* what;
+        bool present;
+        std::string bytes;
+        bool valid;
+    };
+    const SCase cases[] = {
+        {"missing", false, "", false},
+        {"2 bytes", true, std::string("\x19\x00", 2), false},
+        {"version 24", true, std::string("\x18\x00\x00\x00", 4), false},
+        {"version 25 big-endian", true, std::string("\x00\x00\x00\x19", 4), false},
+        {"version 25", true, std::string("\x19\x00\x00\x00", 4), true},
+    };
+    const std::string dataFolder = m_device->getFileSystem()->getWorkingDirectory();
+    using Call = bool (*)(Application*);
+    const std::pair<const char*, Call> calls[] = {
+        {"ExistsCheckPointSave", [](Application* app) { return app->ExistsCheckPointSave(); }},
+        {"LoadCheckPoint", [](Application* app) { return app->LoadCheckPoint(); }},
+        {"Load", [](Application* app) { return app->Load(); }},
+    };
+    for (const auto& call : calls)
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(call.first) + ": " + c.what);
+            std::remove((m_saveFolder + "/save.dat").c_str());
+            if (c.present)
+                WriteFile("data/save.dat", c.bytes);
+            EXPECT_EQ(call.second(m_app), c.valid);
+            // A wrong version is deleted by the first call that reads it; a good one stays.
+            EXPECT_EQ(ReadDiskFile("data/save.dat"), c.valid ? c.bytes : std::string("<missing>"));
+            // The working directory is the data folder again.
+            EXPECT_EQ(m_device->getFileSystem()->getWorkingDirectory(), dataFolder);
+            char cwd[4096];
+            ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+            EXPECT_EQ(std::string(cwd), m_dataFolder);
+        }
+}
+
+TEST_F(ApplicationFilesTest, ASavedGameExistsWhileALevelIsInProgress)
+{
+    CGameProgress* progress = CGameProgress::Singleton;
+    std::unique_ptr<CGameProgress> own;
+    if (!progress)
+    {
+        own = std::make_unique<CGameProgress>();
+        progress = own.get();
+    }
+    progress->m_iCurrentLevel = -1;
+    EXPECT_FALSE(m_app->ExistsSave());
+    progress->m_iCurrentLevel = 0;
+    EXPECT_TRUE(m_app->ExistsSave());
+    progress->m_iCurrentLevel = 11;
+    EXPECT_TRUE(m_app->ExistsSave());
+}
+
+TEST_F(ApplicationFilesTest, TheDeviceLanguageChoosesTheLanguageOnce)
+{
+    struct SCase
+    {
+        int device;
+        const char* code;
+        int chosen;
+    };
+    // The device codes of Simplified and Traditional Chinese and Russian are empty, so those are
+    // never chosen from the device; an unknown index leaves English by default (-1).
+    const SCase cases[] = {{0, "en", 0},   {1, "fr", 1}, {2, "de", 2}, {3, "it", 3}, {4, "es", 4},
+                           {5, "ja", 5},   {6, "ko", 6}, {7, "zh", 7}, {8, "", -1},  {9, "", -1},
+                           {10, "pt", 10}, {11, "", -1}, {12, "", -1}, {-1, "", -1}};
+    const int saved = mCurrentLanguage;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        mCurrentLanguage = c.device;
+        char code[8] = "xx";
+        Application::GetDeviceLanguage(code);
+        EXPECT_STREQ(code, c.code);
+        m_app->m_language = -1;
+        m_app->ChooseLanguageFromDevice();
+        EXPECT_EQ(m_app->m_language, c.chosen);
+        // A language chosen before (from the settings) is kept.
+        m_app->m_language = 3;
+        m_app->ChooseLanguageFromDevice();
+        EXPECT_EQ(m_app->m_language, 3);
+    }
+    mCurrentLanguage = saved;
+}
+
+TEST(ApplicationIdentity, ShortNamesAndVersion)
+{
+    const char* const names[] = {"EN", "FR", "DE", "IT", "SP", "JP", "KR", "CN", "SC", "TW", "BR", "RU"};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_STREQ(Application::GetLanguageShortName(i), names[i]) << i;
+    EXPECT_STREQ(Application::GetLanguageShortName(-1), "EN");
+    EXPECT_STREQ(Application::GetLanguageShortName(12), "EN");
+    char version[16] = {};
+    Application::GetVersion(version, true);
+    EXPECT_STREQ(version, "1.0.4");
 }
 
 TEST(ApplicationLevelIndex, FileNamesAreLookedUpExactlyInTheTables)

@@ -5,6 +5,7 @@
 #include "game/ui/hud/WeaponSwitcher.h"
 #include "game/ui/menus/MenuState.h"
 
+#include <utility>
 #include <vector>
 
 class CGameObject;
@@ -106,6 +107,12 @@ public:
     int GetPickNotifyAmount() const { return m_pickNotifyAmount; }
     WeaponSwitcher& GetWeaponSwitcher() { return m_weaponSwitcher; }
 
+    /// A multiplayer notification of `kind` (0: the player joined the match) with its value. This
+    /// form queues it; its clip comes with the match notifier.
+    void AddNotification(int kind, int value) { m_notifications.push_back({kind, value}); }
+    /// The notifications queued so far, oldest first, as (kind, value).
+    const std::vector<std::pair<int, int>>& GetNotifications() const { return m_notifications; }
+
 private:
     /// The index of the first widget with that event id in the widget list, or -1.
     int IndexOf(int eventId) const;
@@ -128,6 +135,7 @@ private:
 
     int m_pickNotifyIcon = -1;
     int m_pickNotifyAmount = 0;
+    std::vector<std::pair<int, int>> m_notifications;
     WeaponSwitcher m_weaponSwitcher;
 };
 } // namespace Menus

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/gxGameState.h"
+#include "engine/video/SColor.h"
+
+/// The end of a multiplayer match (kind 14): the frozen level below fades to black while the
+/// end-of-match countdown runs; the score menu reads the countdown and ends the match.
+class GS_EndMultiplayer : public gxGameState
+{
+public:
+    GS_EndMultiplayer() = default;
+
+    bool isKindOf(int kind) const override { return kind == 14; }
+    /// Starts the countdown (3000 ms, 10000 ms online), raises the settings' match-over flag and
+    /// locks the score menu's input for 350 ms. Returns 1.
+    int Create() override;
+    /// Lowers the match-over flag and locks the input again for 350 ms.
+    void Release() override;
+    /// Counts the input lock and the countdown down by the frame time.
+    void Update() override;
+    /// The state below, then the overlay fading from transparent to black over the last 3000 ms.
+    void Render() override;
+
+    int GetTimer() const { return m_timer; }
+
+    /// Overlay colour once the fade has ended: opaque black.
+    vitrel::video::SColor m_overlayTo = vitrel::video::SColor(0, 0, 0, 255);
+    /// Overlay colour before the fade: fully transparent.
+    vitrel::video::SColor m_overlayFrom = vitrel::video::SColor(0, 0, 0, 0);
+    /// End-of-match countdown in milliseconds.
+    int m_timer = 0;
+    /// While above 0 the score menu ignores its events; counts down while not negative.
+    int m_inputLockMs = 350;
+};

@@ -1,0 +1,180 @@
+#include "app/GS_Logo.h"
+
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
+#include "app/LoadingFX.h"
+#include "engine/core/IDevice.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/video/IVideoDriver.h"
+#include "game/sound/QoroSoundManager.h"
+#include "game/ui/menus/FlashManager.h"
+
+namespace
+{
+
+vitrel::IDevice* Device()
+{
+    return Application::GetInstance()->GetDevice();
+}
+
+vitrel::video::IVideoDriver* Driver()
+{
+    vitrel::IDevice* device = Device();
+    return device ? device->getVideoDriver() : nullptr;
+}
+
+} // namespace
+
+GS_Logo::~GS_Logo()
+{
+    // A state deleted without its release (a refused push) still lets go of its movie.
+    DestroyMovie();
+}
+
+bool GS_Logo::isKindOf(int kind) const
+{
+    return kind == Application::KIND_LOGO;
+}
+
+int GS_Logo::Create()
+{
+    m_stage = 0;
+    m_delay = 0;
+    FlashManager::GetInstance()->SetVisible(false);
+    return 1;
+}
+
+void GS_Logo::Release()
+{
+    if (m_loadingFX)
+    {
+        DestroyMovie();
+        Flumex::ClearGlyphTextureCaches(nullptr);
+        if (vitrel::video::IVideoDriver* driver = Driver())
+            driver->removeUnused();
+    }
+    FlashManager::GetInstance()->SetInterrupted(false);
+    FlashManager::GetInstance()->SetVisible(true);
+}
+
+void GS_Logo::DestroyMovie()
+{
+    if (!m_loadingFX)
+        return;
+    m_loadingFX->Unload();
+    delete m_loadingFX;
+    m_loadingFX = nullptr;
+}
+
+const char* GS_Logo::ChooseMovie()
+{
+    const char* movie = "mm_loading_android.swf";
+    vitrel::IDevice* device = Device();
+    vitrel::io::IFileSystem* files = device ? device->getFileSystem().get() : nullptr;
+    if (!files)
+        return movie;
+    // Tested in this order; a later match wins.
+    const struct
+    {
+        bool screen;
+        const char* file;
+    } choices[] = {
+        {Is800x480Res(), "ingame_loading_android.swf"}, {Is1024x600Res(), "ingame_loading_1024.swf"},
+        {Is854x480Res(), "ingame_loading_854.swf"},     {g_ScreenW == 1280, "ingame_loading_1280.swf"},
+        {Is960x640Res(), "ingame_loading_960.swf"},     {Is480x320Res(), "ingame_loading_480_320.swf"},
+    };
+    for (const auto& choice : choices)
+        if (choice.screen && files->existFile(choice.file))
+            movie = choice.file;
+    return movie;
+}
+
+void GS_Logo::BuildMovie()
+{
+    const char* movie = ChooseMovie();
+    m_loadingFX = new LoadingFX();
+    m_loadingFX->m_params.videoDriver = Driver();
+    m_loadingFX->m_params.textureLoader = &FlashManager::TextureLoaderCallback;
+    m_loadingFX->m_params.glyphCacheWidth = 0;
+    m_loadingFX->m_params.glyphCacheHeight = 0;
+    m_loadingFX->m_params.bitmapGlyphCacheWidth = 0;
+    m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
+    m_loadingFX->m_params.glyphFlag = true;
+    m_loadingFX->m_params.glyphScale = 1.0f;
+    m_loadingFX->Load(movie, nullptr);
+    if (m_loadingFX->GetRoot())
+        m_loadingFX->Update(Application::GetInstance()->m_frameMs, false);
+}
+
+void GS_Logo::Update()
+{
+    Application* app = Application::GetInstance();
+    if (m_loadingFX && m_loadingFX->GetRoot())
+        m_loadingFX->Update(app->m_frameMs, false);
+
+    if (m_stage == 0)
+    {
+        BuildMovie();
+        m_stage = 1;
+        return;
+    }
+    // Five frames between two stages keep the movie moving while the stages work.
+    if (m_delay == 0)
+    {
+        m_delay = 1;
+        return;
+    }
+    if (m_delay <= 5)
+    {
+        ++m_delay;
+        return;
+    }
+    m_delay = 2;
+    RunStage();
+}
+
+void GS_Logo::RunStage()
+{
+    Application* app = Application::GetInstance();
+    switch (m_stage)
+    {
+    case 1:
+        if (!QoroSoundManager::Singleton)
+            new QoroSoundManager();
+        app->InitFromLogo();
+        break;
+    case 2:
+        app->InitFromLogo2();
+        break;
+    case 3:
+        app->InitFromLogo3();
+        break;
+    case 4:
+        app->InitFromLogo4();
+        break;
+    case 5:
+        app->InitFromLogo5();
+        break;
+    default:
+    {
+        GS_FlashMainMenu::s_showIntro = true;
+        // This state is released and deleted here: nothing of it may be touched afterwards.
+        app->ChangeState(new GS_FlashMainMenu(true), true);
+        return;
+    }
+    }
+    ++m_stage;
+}
+
+void GS_Logo::Render()
+{
+    if (!m_loadingFX || !m_loadingFX->GetRoot())
+        return;
+    const float scale = GetDeviceScaleFactor();
+    m_loadingFX->SetViewport(0, 0, static_cast<int>(static_cast<float>(g_ScreenW) * scale),
+                             static_cast<int>(static_cast<float>(g_ScreenH) * scale));
+    m_loadingFX->Render();
+}
+
+void GS_Logo::onEvent(const IEvent* /*event*/, const EventManager* /*manager*/) {}

@@ -1,0 +1,48 @@
+#include "app/LoadingFX.h"
+
+LoadingFX::LoadingFX()
+{
+    m_params.videoDriver = nullptr;
+    m_params.textureLoader = nullptr;
+    m_params.glyphCacheWidth = 256;
+    m_params.glyphCacheHeight = 256;
+    m_params.bitmapGlyphCacheWidth = 256;
+    m_params.bitmapGlyphCacheHeight = 256;
+    m_params.glyphFlag = true;
+    m_params.glyphScale = 1.0f;
+    // fscommands of the movie reach this object, which ignores them.
+    SetEventListener(this);
+}
+
+LoadingFX::~LoadingFX()
+{
+    Unload();
+}
+
+void LoadingFX::Load(const char* path, flashrt::player_context* /*context*/)
+{
+    // A second load without an unload between would otherwise leak the first context.
+    if (m_context)
+        Unload();
+    m_context = Flumex::CreateContext(m_params);
+    Flumex::Load(path, m_context);
+}
+
+void LoadingFX::Unload()
+{
+    Flumex::Unload();
+    if (m_context)
+    {
+        Flumex::DestroyContext(m_context);
+        m_context = nullptr;
+    }
+}
+
+void LoadingFX::OnEvent(Flumex::Event& /*event*/) {}
+
+void LoadingFX::OnFSCommand(const char* /*command*/, const char* /*arguments*/) {}
+
+bool LoadingFX::CanHandleEvent(Flumex::Event& /*event*/)
+{
+    return true;
+}
