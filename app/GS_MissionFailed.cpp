@@ -14,6 +14,7 @@
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/sound/QoroSoundManager.h"
+#include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "game/ui/menus/CStrings.h"
@@ -25,8 +26,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-bool g_bFailedMinigame = false;
 
 namespace
 {
@@ -96,7 +95,8 @@ GS_MissionFailed::~GS_MissionFailed()
 
 const char* GS_MissionFailed::FailureMusic(const char* levelFile)
 {
-    return levelFile && std::strcmp(levelFile, "us_level_004.lvc") == 0 ? "m_park_failed" : "m_mission_failed";
+    return levelFile && std::strcmp(levelFile, "us_level_004.lvc") == 0 ? "m_park_failed"
+                                                                        : "m_mission_failed";
 }
 
 int GS_MissionFailed::Create()
@@ -120,7 +120,8 @@ int GS_MissionFailed::Create()
 
     delete m_btnMainMenu;
     delete m_btnRetry;
-    m_btnMainMenu = new FlashButton("btn_mainmenu_HUD", kMainMenuEvent, "txt_mainmenu_HUD", kMainMenuLabel, false, false);
+    m_btnMainMenu =
+        new FlashButton("btn_mainmenu_HUD", kMainMenuEvent, "txt_mainmenu_HUD", kMainMenuLabel, false, false);
     m_btnRetry = new FlashButton("btn_retry_HUD", kRetryEvent, "txt_retry_HUD", kRetryLabel, false, false);
     m_btnRetry->FillCache();
     flashrt::edit_text_character::m_SharedCachePool.enable(true);
@@ -217,13 +218,13 @@ void GS_MissionFailed::Update()
     }
     else
     {
-        const int frameMs = Application::GetInstance()->m_frameMs;
-        m_failTimer = std::max(0.0f, m_failTimer - static_cast<float>(frameMs >= 200 ? 50 : frameMs));
+        m_failTimer = StepTimer(m_failTimer, Application::GetInstance()->m_frameMs);
         const float scale = TextScale(m_failTimer);
         m_txtFail->SetScaleAndRotation(scale, scale, 0.0f);
         vitrel::core::rect<int> bounds;
         if (m_txtFail->GetBounds(bounds))
-            m_txtFail->SetPosition(g_ScreenW / 2 - bounds.getWidth() / 2, g_ScreenH / 2 - bounds.getHeight() / 2);
+            m_txtFail->SetPosition(g_ScreenW / 2 - bounds.getWidth() / 2,
+                                   g_ScreenH / 2 - bounds.getHeight() / 2);
     }
 
     if (m_bMainMenuChosen && !ConfirmDialogShowing())
@@ -236,7 +237,8 @@ void GS_MissionFailed::Update()
 
     if (m_choice == 1)
     {
-        if (m_btnMainMenu->GetState() == FlashEventableObject::STATE_PRESSED && !m_btnMainMenu->AnimationPlaying())
+        if (m_btnMainMenu->GetState() == FlashEventableObject::STATE_PRESSED &&
+            !m_btnMainMenu->AnimationPlaying())
         {
             PlayAtOrigin("sfx_menu_confirm");
             m_btnMainMenu->SetState(FlashEventableObject::STATE_RELEASED);
@@ -261,7 +263,8 @@ void GS_MissionFailed::Update()
             PlayAtOrigin("sfx_menu_confirm");
             m_btnRetry->SetState(FlashEventableObject::STATE_RELEASED);
         }
-        else if (m_btnRetry->GetState() == FlashEventableObject::STATE_NORMAL && !m_btnRetry->AnimationPlaying())
+        else if (m_btnRetry->GetState() == FlashEventableObject::STATE_NORMAL &&
+                 !m_btnRetry->AnimationPlaying())
         {
             ui->SetVisible("mission_failed", false, false);
             m_txtFail->SetVisible(false);
@@ -281,9 +284,9 @@ void GS_MissionFailed::Update()
                 g_bFailedMinigame = false;
             }
             if (TrackingLog::Singleton)
-                TrackingLog::Singleton->AddEntry(kTrackRetry,
-                                                 CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1,
-                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2616);
+                TrackingLog::Singleton->AddEntry(
+                    kTrackRetry, CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1,
+                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2616);
             if (level)
                 level->RestartLevel(true);
         }

@@ -7,9 +7,6 @@
 class FlashButton;
 class FlashCharacter;
 
-/// Set by a failed minigame; the retry consumes it to give back the armour the restart destroys.
-extern bool g_bFailedMinigame;
-
 /// Shown over the frozen level when a single-player mission fails (kind 38): darkens the last
 /// picture, zooms the failure text in and offers the main menu (through the confirmation dialog)
 /// or a retry from the last checkpoint.
@@ -32,6 +29,13 @@ public:
 
     /// The failure text's scale for a timer value: 5.0 at the start, 1.3 at 0.
     static float TextScale(float timerMs) { return 5.0f + ((timerMs - kFailTimeMs) / -kFailTimeMs) * -3.7f; }
+    /// The failure timer after a frame of `frameMs`: a stalled frame (200 ms or more) counts as
+    /// 50 ms, and the timer stops at 0.
+    static float StepTimer(float timerMs, int frameMs)
+    {
+        const float step = static_cast<float>(frameMs >= 200 ? 50 : frameMs);
+        return timerMs - step > 0.0f ? timerMs - step : 0.0f;
+    }
     /// The overlay colour for a timer value, from `m_overlayFrom` to `m_overlayTo`.
     vitrel::video::SColor OverlayColour() const;
     /// The failure music of a level file.
