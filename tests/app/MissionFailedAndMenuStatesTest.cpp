@@ -2,6 +2,8 @@
 #include "app/GS_InGameMenuFlash.h"
 #include "app/GS_MissionFailed.h"
 #include "app/GS_Promotion.h"
+#include "game/objects/EvTouchScreenPress.h"
+#include "game/ui/widgets/FlashButton.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,54 @@ TEST_F(MenuStatesTest, PromotionReturnsToTheMainMenuLoading)
     m_app->CurrentState()->Update();
     ASSERT_EQ(m_app->GetStateCount(), 1);
     EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MenuStatesTest, MissionFailedPressOnBothButtonsPicksMainMenuOnce)
+{
+    auto* failed = new GS_MissionFailed();
+    m_app->PushState(failed);
+    ASSERT_EQ(m_app->CurrentState(), failed);
+    ASSERT_NE(failed->m_btnMainMenu, nullptr);
+    ASSERT_NE(failed->m_btnRetry, nullptr);
+    failed->m_btnMainMenu->SetBounds(vitrel::core::rect<int>(100, 100, 300, 200));
+    failed->m_btnRetry->SetBounds(vitrel::core::rect<int>(200, 150, 400, 250));
+
+    const struct
+    {
+        int x, y;
+        bool pressed;
+        int choice;
+    } presses[] = {
+        {10, 10, true, 0},    // outside both
+        {250, 175, false, 0}, // a release counts for nothing
+        {250, 175, true, 1},  // on both: the main-menu button wins
+        {150, 120, true, 1},  // a second press on the pressed button changes nothing
+    };
+    for (const auto& p : presses)
+    {
+        const EvTouchScreenPress press(static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 0,
+                                       p.pressed);
+        failed->onEvent(&press, nullptr);
+        EXPECT_EQ(failed->m_choice, p.choice) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(failed->m_bMainMenuPressed);
+    EXPECT_FALSE(failed->m_bRetryPressed);
+
+    // Covered and uncovered: the choice is forgotten and the retry button answers.
+    failed->Resume();
+    EXPECT_EQ(failed->m_choice, 0);
+    const EvTouchScreenPress retry(350, 225, 0, true);
+    failed->onEvent(&retry, nullptr);
+    EXPECT_EQ(failed->m_choice, 2);
+    EXPECT_TRUE(failed->m_bRetryPressed);
+
+    m_app->PopState();
+    EXPECT_EQ(m_app->CurrentState(), m_below);
 }
 
 } // namespace
