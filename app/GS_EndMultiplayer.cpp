@@ -4,7 +4,13 @@
 #include "app/Application.h"
 #include "engine/core/IDevice.h"
 #include "engine/video/IVideoDriver.h"
+#include "game/level/CLevel.h"
+#include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/ZentraManager.h"
+#include "game/objects/GlobalEventManager.h"
+#include "game/ui/hud/HudState.h"
+#include "game/ui/menus/FlashManager.h"
 #include "game/shop/CGameSettings.h"
 
 #include <algorithm>
@@ -14,6 +20,13 @@ namespace
 
 constexpr int kFadeMs = 3000;
 constexpr int kInputLockMs = 350;
+constexpr unsigned kTouchPress = 4;
+constexpr unsigned kTouchMove = 5;
+
+CLobbySkin* Lobby()
+{
+    return ZentraManager::Singleton ? ZentraManager::Singleton->m_lobby : nullptr;
+}
 
 // One channel `f` of the way from `from` to `to`, clamped to a byte.
 std::uint32_t Blend(std::uint32_t from, std::uint32_t to, float f)
@@ -26,8 +39,24 @@ std::uint32_t Blend(std::uint32_t from, std::uint32_t to, float f)
 
 int GS_EndMultiplayer::Create()
 {
+    if (CLevel* level = CLevel::GetLevel())
+        level->StopPostEffect(false, -1);
     const bool online = MpManager::Singleton && MpManager::Singleton->IsOnline();
     m_timer = online ? 10000 : kFadeMs;
+    m_bLeaderboardDone = false;
+    m_bReadyToLeave = false;
+    FlashManager* ui = FlashManager::GetInstance();
+    if (Menus::HudState* hud = ui->GetHud())
+    {
+        hud->HideAll();
+        hud->HideTextHint();
+    }
+    if (GlobalEventManager* events = GlobalEventManager::Singleton)
+    {
+        events->attach(kTouchPress, this);
+        events->attach(kTouchMove, this);
+    }
+    ui->PushMenu("MpInGameMenu", false);
     if (CGameSettings::Singleton)
         CGameSettings::Singleton->m_bEndOfMatchShown = true;
     m_inputLockMs = kInputLockMs;
@@ -38,6 +67,11 @@ void GS_EndMultiplayer::Release()
 {
     if (CGameSettings::Singleton)
         CGameSettings::Singleton->m_bEndOfMatchShown = false;
+    if (GlobalEventManager* events = GlobalEventManager::Singleton)
+    {
+        events->detach(kTouchMove, this);
+        events->detach(kTouchPress, this);
+    }
     m_inputLockMs = kInputLockMs;
 }
 
@@ -46,8 +80,26 @@ void GS_EndMultiplayer::Update()
     const int step = Application::GetInstance()->m_frameMs;
     if (m_inputLockMs >= 0)
         m_inputLockMs -= step;
+    if (m_timer <= 0)
+        return;
+    m_timer -= step;
+    MpManager* mp = MpManager::Singleton;
+    if (!mp || !mp->IsOnline())
+        return;
+    CLobbySkin* lobby = Lobby();
+    if (!m_bReadyToLeave && lobby)
+    {
+        // The leaderboard upload is not built yet: the lobby's readiness alone decides.
+        m_bLeaderboardDone = true;
+        if (m_bLeaderboardDone && lobby->GetOnlineState() == 13 && lobby->m_OnlineSubState == 0)
+            m_bReadyToLeave = true;
+    }
     if (m_timer > 0)
-        m_timer -= step;
+        return;
+    if (m_bReadyToLeave)
+        mp->m_stillInRoom = true;
+    else if (lobby)
+        lobby->SetOnlineState(18, 3);
 }
 
 void GS_EndMultiplayer::Render()

@@ -2,10 +2,11 @@
 
 #include "app/gxGameState.h"
 #include "engine/video/SColor.h"
+#include "game/objects/IEventRecv.h"
 
 /// The end of a multiplayer match (kind 14): the frozen level below fades to black while the
 /// end-of-match countdown runs; the score menu reads the countdown and ends the match.
-class GS_EndMultiplayer : public gxGameState
+class GS_EndMultiplayer : public gxGameState, public IEventRecv
 {
 public:
     GS_EndMultiplayer() = default;
@@ -21,6 +22,9 @@ public:
     /// The state below, then the overlay fading from transparent to black over the last 3000 ms.
     void Render() override;
 
+    /// Listens to presses and moves without reacting, so that they reach no one below.
+    void onEvent(const IEvent* /*event*/, const EventManager* /*manager*/) override {}
+
     int GetTimer() const { return m_timer; }
 
     /// Overlay colour once the fade has ended: opaque black.
@@ -31,4 +35,8 @@ public:
     int m_timer = 0;
     /// While above 0 the score menu ignores its events; counts down while not negative.
     int m_inputLockMs = 350;
+    /// Online: the leaderboard upload has finished.
+    bool m_bLeaderboardDone = false;
+    /// Online: the lobby is back in its room state and idle.
+    bool m_bReadyToLeave = false;
 };

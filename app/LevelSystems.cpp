@@ -25,6 +25,8 @@
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
+#include "app/GS_InGameMenuFlash.h"
+#include "app/GS_MissionFailed.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentAIController.h"
 #include "game/objects/CGameObjectManager.h"
@@ -97,7 +99,8 @@ void onLevelWon(bool finalBattle)
 
 void pushMissionFailed()
 {
-    notBuilt("the mission-failed state");
+    if (g_app)
+        g_app->PushState(new GS_MissionFailed());
 }
 
 void pushIngameLoading(int kind, int spawnPointId)
@@ -159,7 +162,8 @@ void quitToMainMenu(bool resetFrontEnd)
 
 void pushIngameMenu()
 {
-    notBuilt("the in-game menu state");
+    if (g_app)
+        g_app->PushState(new GS_InGameMenuFlash());
 }
 
 bool isSummaryOrLoading()
