@@ -44,3 +44,29 @@ TEST(ScriptFunctionRegistration, RegistersOnlyLibraryNamesAsHostFunctions)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every name of the library is a host function global once the host is built, except those whose
+// callees (the HUD's hints and status line, the interface target, button waits and the quick-tap,
+// interrogation and crane minigames) are not in the game yet.
+TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunctionButTheMinigameAndHudHints)
+{
+    static const std::set<std::string> notYet = {
+        "SetInterfaceTarget",        "ShowQuickHint",       "ShowStatusMessage",
+        "WaitForButtonPress",        "ShowUIHint",          "RunQuickTapMinigame",
+        "IsQuickTapMinigameSuccess", "StartInterrogation",  "StopInterrogation",
+        "SetInterrogationProgress",  "GetUsefulWordsCount", "StartCrane"};
+    CLuaScriptManager host;
+    lua_State* L = host.GetState();
+    for (int i = 0; i < kScriptFunctionCount; ++i)
+    {
+        const char* name = kScriptFunctionNames[i];
+        lua_getglobal(L, name);
+        EXPECT_EQ(notYet.count(name) == 0, lua_iscfunction(L, -1) != 0) << name;
+        lua_pop(L, 1);
+    }
+}
+
+} // namespace
