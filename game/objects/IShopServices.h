@@ -1,5 +1,6 @@
 #pragma once
 
+class CArmorManager;
 class CBulletsManager;
 
 /// What the game objects and the combat code below the shop ask of the saved progress: the
@@ -13,6 +14,8 @@ public:
 
     /// The economy's special ammunition (premium and explosive rounds; not owned), or null.
     virtual CBulletsManager* GetBulletsManager() { return nullptr; }
+    /// The local player's armour of the saved progress (not owned), or null.
+    virtual CArmorManager* GetArmorManager() { return nullptr; }
     /// May the player use economy item `item` now (`level` ≤ 0: the level of the player's
     /// experience).
     virtual bool IsItemUnlocked(int /*item*/, int /*level*/) { return false; }

@@ -29,6 +29,11 @@ public:
         CUpgradesManager* upgrades = economy();
         return upgrades ? upgrades->GetBulletsManager() : nullptr;
     }
+    CArmorManager* GetArmorManager() override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades ? upgrades->GetArmorManager() : nullptr;
+    }
     bool IsItemUnlocked(int item, int level) override
     {
         CUpgradesManager* upgrades = economy();
