@@ -35,8 +35,6 @@ public:
 
     // The main menu: hubs, confirmation dialog and new game.
 
-    /// The economy's armour (not owned), or null.
-    virtual CArmorManager* GetArmorManager() { return nullptr; }
     /// The saved progress's current campaign level; -1 when no campaign is saved.
     virtual int GetCurrentLevel() { return -1; }
     /// The saved progress's unlock flag of campaign level `index` (0 to 11); false outside.

@@ -83,11 +83,6 @@ public:
 
     // The main menu: hubs, confirmation dialog and new game.
 
-    CArmorManager* GetArmorManager() override
-    {
-        CUpgradesManager* upgrades = economy();
-        return upgrades ? upgrades->GetArmorManager() : nullptr;
-    }
     int GetCurrentLevel() override
     {
         return CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1;
