@@ -3,11 +3,10 @@
 class CArmorManager;
 class CBulletsManager;
 
-/// What the game objects, the combat code and the menu screens below the shop ask of the saved
-/// progress: the economy (unlocks, extended magazines, the special ammunition stocks, the armour),
-/// the settings, the campaign position and the multiplayer profile's loadout. The shop library
-/// installs its implementation at start-up; without one nothing is unlocked, no stock exists, no
-/// campaign is saved and the loadout is empty.
+/// What the game objects and the combat code below the shop ask of the saved progress: the
+/// economy (unlocks, extended magazines, the special ammunition stocks), the settings and the
+/// multiplayer profile's loadout. The shop library installs its implementation at start-up; without
+/// one nothing is unlocked, no stock exists and the loadout is empty.
 class IShopServices
 {
 public:
@@ -15,6 +14,8 @@ public:
 
     /// The economy's special ammunition (premium and explosive rounds; not owned), or null.
     virtual CBulletsManager* GetBulletsManager() { return nullptr; }
+    /// The local player's armour of the saved progress (not owned), or null.
+    virtual CArmorManager* GetArmorManager() { return nullptr; }
     /// May the player use economy item `item` now (`level` ≤ 0: the level of the player's
     /// experience).
     virtual bool IsItemUnlocked(int /*item*/, int /*level*/) { return false; }
@@ -29,10 +30,9 @@ public:
     virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
     virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}
 
-    // The main menu: hubs, confirmation dialog and new game.
+    // The main menu: hubs, confirmation dialog and new game (defaults: no campaign saved, nothing
+    // unlocked, every flag off).
 
-    /// The economy's armour (not owned), or null.
-    virtual CArmorManager* GetArmorManager() { return nullptr; }
     /// The saved progress's current campaign level; -1 when no campaign is saved.
     virtual int GetCurrentLevel() { return -1; }
     /// The saved progress's unlock flag of campaign level `index` (0 to 11); false outside.

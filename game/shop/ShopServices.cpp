@@ -34,6 +34,11 @@ public:
         CUpgradesManager* upgrades = economy();
         return upgrades ? upgrades->GetBulletsManager() : nullptr;
     }
+    CArmorManager* GetArmorManager() override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades ? upgrades->GetArmorManager() : nullptr;
+    }
     bool IsItemUnlocked(int item, int level) override
     {
         CUpgradesManager* upgrades = economy();
@@ -74,11 +79,6 @@ public:
 
     // The main menu: hubs, confirmation dialog and new game.
 
-    CArmorManager* GetArmorManager() override
-    {
-        CUpgradesManager* upgrades = economy();
-        return upgrades ? upgrades->GetArmorManager() : nullptr;
-    }
     int GetCurrentLevel() override
     {
         return CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1;
