@@ -3,11 +3,10 @@
 class CArmorManager;
 class CBulletsManager;
 
-/// What the game objects, the combat code and the menu screens below the shop ask of the saved
-/// progress: the economy (unlocks, extended magazines, the special ammunition stocks, the armour),
-/// the settings, the campaign position and the multiplayer profile's loadout. The shop library
-/// installs its implementation at start-up; without one nothing is unlocked, no stock exists, no
-/// campaign is saved and the loadout is empty.
+/// What the game objects and the combat code below the shop ask of the saved progress: the
+/// economy (unlocks, extended magazines, the special ammunition stocks), the settings and the
+/// multiplayer profile's loadout. The shop library installs its implementation at start-up; without
+/// one nothing is unlocked, no stock exists and the loadout is empty.
 class IShopServices
 {
 public:
@@ -33,7 +32,8 @@ public:
     virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
     virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}
 
-    // The main menu: hubs, confirmation dialog and new game.
+    // The main menu: hubs, confirmation dialog and new game (defaults: no campaign saved, nothing
+    // unlocked, every flag off).
 
     /// The saved progress's current campaign level; -1 when no campaign is saved.
     virtual int GetCurrentLevel() { return -1; }
