@@ -25,6 +25,9 @@ public:
     virtual bool IsInfiniteAmmo() { return false; }
     /// The settings' layout-editor flag: set while the player moves the HUD buttons.
     virtual bool IsCustomizingControls() { return false; }
+    /// Returns the settings' resume flag (set by the pause menus when play resumes; not saved) and
+    /// clears it; false without settings.
+    virtual bool TakeResumeFlag() { return false; }
     /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
     virtual float GetMusicVolume() { return 0.8f; }
     virtual float GetVFXVolume() { return 0.8f; }

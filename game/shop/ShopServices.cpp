@@ -57,6 +57,14 @@ public:
     {
         return CGameSettings::Singleton && CGameSettings::Singleton->m_bCustomizingControls;
     }
+    bool TakeResumeFlag() override
+    {
+        CGameSettings* settings = CGameSettings::Singleton;
+        if (!settings || !settings->m_bRefreshWeaponSwitcher)
+            return false;
+        settings->m_bRefreshWeaponSwitcher = false;
+        return true;
+    }
     float GetMusicVolume() override
     {
         return CGameSettings::Singleton ? CGameSettings::Singleton->m_fMusicVolume

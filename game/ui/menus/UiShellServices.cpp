@@ -114,6 +114,15 @@ void UI_QuitApplication()
         return;
     }
     s_services.quitApplication();
+
+bool UI_LoadInterfaceData()
+{
+    return s_services.loadInterfaceData ? s_services.loadInterfaceData() : false;
+}
+
+bool UI_TakeReLoadControl()
+{
+    return s_services.takeReLoadControl ? s_services.takeReLoadControl() : false;
 }
 
 namespace

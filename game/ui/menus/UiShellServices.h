@@ -54,6 +54,14 @@ struct SUiShellServices
     // The main menu: options and language.
 
     // The main menu: level selection, help, information and credits.
+
+    // The HUD.
+
+    /// Reads "interface.dat" into the level's interface list. Default: false (nothing read).
+    bool (*loadInterfaceData)() = nullptr;
+    /// Returns the application's reload-controls flag (set when play returns to the gameplay
+    /// state) and clears it. Default: false.
+    bool (*takeReLoadControl)() = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -79,6 +87,9 @@ void UI_SetMenuBackgroundRunning(bool running);
 void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_QuitApplication();
+
+bool UI_LoadInterfaceData();
+bool UI_TakeReLoadControl();
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();

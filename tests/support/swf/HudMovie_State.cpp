@@ -23,6 +23,7 @@ void AddHudStateClips(HudMovieKit& kit)
     kit.plain("sprint_border", 696, 446, 68, 68, SwfColor{255, 255, 0, 255});
     kit.button("btn_melee", 950, 200, 60, 60);
     kit.plain("scope", 412, 200, 200, 200, SwfColor{0, 0, 0, 255});
+    kit.text("txt_fps_igm", 10, 10, 200, 40, "debug");
 }
 
 } // namespace testsupport
