@@ -208,6 +208,29 @@ public:
             state->UpdateSniperAndJumpButtonsMP();
     }
 
+    // The level's messages and the armour notice.
+
+    void HudShowDialog(const char* text) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowDialog(text);
+    }
+    void HudHideDialog() override
+    {
+        if (Menus::HudState* state = hud())
+            state->HideDialog();
+    }
+    void HudShowTextHint(const char* text, bool flag, bool objective) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowTextHint(text, flag, objective);
+    }
+    void OnArmorEquipped(int type) override
+    {
+        if (Menus::HudState* state = hud())
+            state->OnArmorEquipped(type);
+    }
+
     // Pickup notice and weapon switcher.
 
     void HudPickNotify(int icon, int amount) override

@@ -167,6 +167,41 @@ public:
     void UpdateHideCheckpoint(int dt);
     void SetAchievementIndicatorValues();
     void HideQuickHint();
+    /// Sounds of the achievement pop-up, played at the origin.
+    static constexpr const char* ACHIEVEMENT_EARNED_SOUND = "sfx_get_achievement_up";
+    static constexpr const char* ACHIEVEMENT_CLOSE_SOUND = "sfx_get_achievement_down";
+    /// Colours (ARGB) of the target label: no teams, the opposing team, the own team.
+    static const unsigned PLAYER_NAME_COLORS[3];
+    /// The worn armour type the read-out shows (0 to 2; 4 none).
+    void OnArmorEquipped(int armourType);
+    /// Plays the armour widget's "fade_in".
+    void OnArmorHit();
+    /// Adds `amount` to the coins pop-up, shown 3000 ms from now.
+    void OnCoinsEarned(int amount);
+    /// Queues achievement `id` (0 to 37; others are ignored) for the pop-up.
+    void OnAchievementEarned(int id);
+    /// The checkpoint banner, shown 4000 ms.
+    void ShowCheckpoint();
+    /// The countdown banner with `text` (null: the default string).
+    void Show321(bool show, const char* text);
+    /// The waiting banner: shown once; hidden at once or by its closing animation.
+    void ShowWaitingText(bool show, bool immediately);
+    void ShowConnectivityProblem(bool show);
+    /// The subtitle line above the bottom edge (and the sprint button), by language.
+    void ShowDialog(const char* text);
+    void HideDialog();
+    /// The objective's quick hint.
+    void ShowQuickHint(const char* text);
+    /// The text-hint panel with `text`; a warning goes into the warning field. The third argument
+    /// is unused.
+    void ShowTextHint(const char* text, bool asWarning, bool unused);
+    /// Each frame in a match: the floating name of the targeted opponent, fading for 1500 ms of
+    /// drawn frames after the last sighting.
+    void UpdateMpTargetVisibility(bool show);
+
+private:
+    /// Writes the name and description of the first queued achievement.
+    void WriteAchievementTexts();
 
 private:
     /// The index of the first widget with that event id in the widget list, or -1.

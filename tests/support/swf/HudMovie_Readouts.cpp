@@ -35,10 +35,9 @@ const char* const kAchievementIcons[] = {
     "lucky",   "curious",    "excited",      "persistent", "addict",     "taste",       "underdog",
     "topdog",  "lord",       "marksman"};
 
-// The tutorial hints the HUD's own controls do not place already.
-const char* const kHints[] = {"hint_up",      "hint_down",   "hint_left",    "hint_right",      "hint_slomo",
-                              "hint_sprint",  "success_up",  "success_left", "hint_slomo_drag", "hint_look",
-                              "hint_arrows2", "hint_crouch", "hint_reload"};
+// The tutorial hints that the HUD's own controls and gameplay widgets do not place already.
+const char* const kHints[] = {"hint_up",    "hint_down",    "hint_left", "hint_right", "hint_sprint",
+                              "success_up", "success_left", "hint_look", "hint_crouch"};
 } // namespace
 
 void AddHudReadoutClips(HudMovieKit& kit)
