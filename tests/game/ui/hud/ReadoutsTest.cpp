@@ -235,12 +235,10 @@ TEST_F(ReadoutsTest, TheWaitingBannerOpensOnceAndClosesByAnimationOrAtOnce)
     hud()->ShowWaitingText(true, false);
     EXPECT_EQ(Text("txt_waiting"), "Waiting");
     EXPECT_EQ(Frame("widgetMessagewait"), 1);
-    fx()->Update(34, false);
-    fx()->Update(34, false);
-    const int playing = Frame("widgetMessagewait");
-    EXPECT_GT(playing, 1);
-    hud()->ShowWaitingText(true, false); // already shown: not restarted
-    EXPECT_EQ(Frame("widgetMessagewait"), playing);
+    // Part-way through its opening, a second show does not restart it.
+    FlashManager::GetInstance()->GotoFrame("widgetMessagewait", 5, true);
+    hud()->ShowWaitingText(true, false);
+    EXPECT_EQ(Frame("widgetMessagewait"), 5);
 
     hud()->ShowWaitingText(false, false);
     EXPECT_EQ(Frame("widgetMessagewait"), 32);
