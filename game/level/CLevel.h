@@ -597,6 +597,16 @@ public:
     /// A text hint for `duration` ms, optionally the objective.
     void ShowMessageEx(const char* name, int duration, bool flag, bool objective);
     void HideMessages();
+    /// The status line: the level string named `name`, or empty for an empty name or one the
+    /// level's pack lacks.
+    void ShowStatusMessage(const char* name);
+    const std::string& GetStatusMessage() const { return m_statusMessage; }
+    /// The interface target: a world position the interface points at, switched on by
+    /// `SetInterfaceTarget` and off by `RemoveTarget`.
+    void SetInterfaceTarget(const vitrel::core::vector3d<float>& position);
+    void RemoveTarget();
+    bool HasInterfaceTarget() const { return m_interfaceTargetOn; }
+    const vitrel::core::vector3d<float>& GetInterfaceTarget() const { return m_interfaceTarget; }
     void StopCurrentMessage();
     void ShowInteractButton(bool show, int kind);
     void ShowAllControls(bool show);
@@ -701,6 +711,9 @@ protected:
     float m_fadeBlue = 0.0f;
     float m_fadeAlpha = 0.0f;
     float m_fadeTargetAlpha = 0.0f;
+    std::string m_statusMessage;
+    bool m_interfaceTargetOn = false;
+    vitrel::core::vector3d<float> m_interfaceTarget;
     int m_fadeTime = 0;
     bool m_bEndLevelRequest = false;
     bool m_bEndLevelSuccess = false;

@@ -60,6 +60,9 @@ public:
     MpPlayer* GetLocalMpPlayer() const;
     /// The participant whose game object is `object`; null for none (and for a null object).
     MpPlayer* GetMpPlayer(const CGameObject* object) const;
+    /// The nickname in the player slot of player index `playerId`, or null (logged) when no slot
+    /// holds that index. The text is the slot's 20 bytes: a 20-byte nickname has no terminator.
+    const char* MP_GetPlayerNameForIndex(int playerId) const;
     /// Where to draw participant `index` now: its received positions at its render time, its last
     /// known position while it has none; the origin for an index without a participant.
     vitrel::core::vector3d<float> GetNextRenderPosition(int index) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+class CArmorManager;
 class CBulletsManager;
 
 /// What the game objects and the combat code below the shop ask of the saved progress: the
@@ -13,6 +14,8 @@ public:
 
     /// The economy's special ammunition (premium and explosive rounds; not owned), or null.
     virtual CBulletsManager* GetBulletsManager() { return nullptr; }
+    /// The local player's armour of the saved progress (not owned), or null.
+    virtual CArmorManager* GetArmorManager() { return nullptr; }
     /// May the player use economy item `item` now (`level` ≤ 0: the level of the player's
     /// experience).
     virtual bool IsItemUnlocked(int /*item*/, int /*level*/) { return false; }
@@ -20,12 +23,48 @@ public:
     virtual bool IsXMagUnlocked(int /*category*/) { return false; }
     /// The infinite-ammunition setting.
     virtual bool IsInfiniteAmmo() { return false; }
+    /// The settings' layout-editor flag: set while the player moves the HUD buttons.
+    virtual bool IsCustomizingControls() { return false; }
+    /// Returns the settings' resume flag (set by the pause menus when play resumes; not saved) and
+    /// clears it; false without settings.
+    virtual bool TakeResumeFlag() { return false; }
     /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
     virtual float GetMusicVolume() { return 0.8f; }
     virtual float GetVFXVolume() { return 0.8f; }
     /// The multiplayer profile's loadout weapon of `slot` (0 primary, 1 secondary); 0 without one.
     virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
     virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}
+
+    // The main menu: hubs, confirmation dialog and new game (defaults: no campaign saved, nothing
+    // unlocked, every flag off).
+
+    /// The saved progress's current campaign level; -1 when no campaign is saved.
+    virtual int GetCurrentLevel() { return -1; }
+    /// The saved progress's unlock flag of campaign level `index` (0 to 11); false outside.
+    virtual bool IsLevelUnlocked(int /*index*/) { return false; }
+    /// Sets the unlock flag of campaign level `index` in memory (the file is not written); ignored
+    /// outside 0 to 11.
+    virtual void SetLevelUnlocked(int /*index*/, bool /*unlocked*/) {}
+    /// The settings' front-end step (which screen a rebuilt front end reopens).
+    virtual int GetFrontEndStep() { return 0; }
+    virtual void SetFrontEndStep(int /*step*/) {}
+    /// The settings' flag that the main-menu clip is shown (the background level's script reads it).
+    virtual void SetMainMenuClipVisible(bool /*visible*/) {}
+    /// The settings' return target (which multiplayer screen is put back after a match).
+    virtual void SetMenuReturnTarget(int /*target*/) {}
+    /// The settings' gyroscope option.
+    virtual bool IsGyroscopeOn() { return false; }
+    virtual void SetGyroscopeOn(bool /*on*/) {}
+    /// The settings' cheats flag.
+    virtual bool AreCheatsEnabled() { return false; }
+    /// The settings' difficulty (0 easy to 3 hardcore), in memory only.
+    virtual void SetDifficulty(int /*difficulty*/) {}
+    /// The settings' flag that the hardcore difficulty is offered.
+    virtual bool IsHardcoreUnlocked() { return false; }
+
+    // The main menu: options and language.
+
+    // The main menu: level selection, help, information and credits.
 
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }

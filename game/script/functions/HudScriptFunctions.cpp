@@ -15,6 +15,7 @@
 #include "game/level/CHighwayComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPlayerObjectiveComponent.h"
+#include "game/level/CWayPointObject.h"
 #include "game/objects/CComponentCinematic.h"
 #include "game/objects/CGameObject.h"
 #include "game/script/CLuaScriptManager.h"
@@ -27,7 +28,9 @@
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashButton.h"
 #include "game/ui/menus/UiShellServices.h"
 
 #include <lua.hpp>
@@ -200,6 +203,51 @@ int ShowMessageEx(lua_State* L)
 int HideMessages(lua_State* /*L*/)
 {
     Level()->HideMessages();
+    return 0;
+}
+
+int ShowStatusMessage(lua_State* L)
+{
+    if (ScriptArgs::SkipMode())
+        return 0;
+    const char* name = ScriptArgs::String(L, 1);
+    if (name != nullptr)
+        Level()->ShowStatusMessage(name);
+    return 0;
+}
+
+int SetInterfaceTarget(lua_State* L)
+{
+    if (ScriptArgs::Int(L, 1) < 0)
+    {
+        Level()->RemoveTarget();
+        return 0;
+    }
+    if (CWayPointObject* waypoint = ScriptArgs::WayPoint(L, 1))
+        Level()->SetInterfaceTarget(waypoint->m_position);
+    return 0;
+}
+
+int ShowQuickHint(lua_State* L)
+{
+    if (ScriptArgs::SkipMode())
+        return 0;
+    const char* text = ScriptArgs::String(L, 1);
+    Menus::HudState* hud = Hud();
+    if (text == nullptr || hud == nullptr)
+        return 0;
+    // The text lives on the script's stack; the HUD gets its own copy.
+    const std::string copy = text;
+    hud->ShowQuickHint(copy.c_str());
+    return 0;
+}
+
+int ShowUIHint(lua_State* L)
+{
+    const int id = ScriptArgs::Int(L, 1);
+    const bool show = ScriptArgs::Bool(L, 2);
+    if (Menus::HudState* hud = Hud())
+        hud->ShowUIHint(id, show);
     return 0;
 }
 
@@ -535,6 +583,18 @@ int WaitForMCNormalState(lua_State* L)
     return YieldPredicate(L, nullptr, &IsInNormalState);
 }
 
+int WaitForButtonPress(lua_State* L)
+{
+    if (ScriptArgs::SkipMode())
+        return 0;
+    const int id = ScriptArgs::Int(L, 1);
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    FlashEventableObject* widget = events != nullptr ? events->GetObject(id) : nullptr;
+    if (CLevel::s_bHideInterface || widget == nullptr)
+        return 0;
+    return YieldPredicate(L, widget, &FlashButton::IsButtonPressed);
+}
+
 int WaitForLookAround(lua_State* L)
 {
     if (ScriptArgs::SkipMode())
@@ -574,6 +634,11 @@ void AddHudScriptFunctions(ScriptFunctionTable& table)
     table.Add("SetTargetObjective", &SetTargetObjective);
     table.Add("EnableObjectivePointer", &EnableObjectivePointer);
     table.Add("ShowHUDButton", &ShowHUDButton);
+    table.Add("ShowStatusMessage", &ShowStatusMessage);
+    table.Add("SetInterfaceTarget", &SetInterfaceTarget);
+    table.Add("ShowQuickHint", &ShowQuickHint);
+    table.Add("ShowUIHint", &ShowUIHint);
+    table.Add("WaitForButtonPress", &WaitForButtonPress);
     table.Add("EnableSniperMode", &EnableSniperMode);
     table.Add("FlashSetVisible", &FlashSetVisible);
     table.Add("FlashGotoFrame", &FlashGotoFrame);

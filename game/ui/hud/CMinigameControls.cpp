@@ -5,6 +5,10 @@
 #include "game/objects/EvGeneric.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
+#include "game/ui/hud/MinigameArea.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/TouchRect.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,6 +121,50 @@ void CMinigameControls::updateTime(int elapsedMs)
         stop();
         if (GlobalEventManager::Singleton)
             GlobalEventManager::Singleton->raiseSync(EvGeneric(kEventMinigameEnd));
+    }
+}
+
+MinigameArea* CMinigameControls::FindArea()
+{
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    FlashEventableObject* widget = events != nullptr ? events->GetObject(MinigameArea::kEventId) : nullptr;
+    if (widget == nullptr || widget->GetKind() != FlashEventableObject::KIND_MINIGAME_AREA)
+        return nullptr;
+    return static_cast<MinigameArea*>(widget);
+}
+
+void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> position, bool press)
+{
+    if (!m_running)
+        return;
+    if (down)
+    {
+        if (m_kind == "button" && press)
+        {
+            MinigameArea* area = FindArea();
+            const vitrel::core::rect<int> badge =
+                area != nullptr ? area->GetBadgeButtonRect() : vitrel::core::rect<int>(0, 0, 0, 0);
+            // An empty rectangle (no badge clip) is never hit.
+            const bool hasArea = badge.LowerRightCorner.X > badge.UpperLeftCorner.X &&
+                                 badge.LowerRightCorner.Y > badge.UpperLeftCorner.Y;
+            if (hasArea && TouchRect::Contains(badge, position.X, position.Y))
+            {
+                --m_remaining;
+                PlaySuccessSound();
+            }
+        }
+        m_lastTouchX = position.X;
+        m_lastTouchY = position.Y;
+    }
+    else
+    {
+        m_lastTouchX = -1;
+        m_lastTouchY = -1;
+    }
+    if (completed() && m_step <= 2)
+    {
+        m_step = 3;
+        setupHud();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/objects/IComponent.h"
+#include "engine/core/position2d.h"
 #include "game/objects/IMinigameServices.h"
 
 #include <string>
@@ -9,8 +10,12 @@
 /// process-wide instance made at start-up, which registers itself as `Singleton` and as the
 /// minigame services the player reaches. A minigame runs through up to three timed steps; it is
 /// complete once no action is left, and its end is the queued global event 33, after which
-/// `success` tells how it went. The HUD's minigame area and the gesture input come with the HUD's
-/// own screens; until they exist the minigame runs on its clock alone. Main thread only.
+/// `success` tells how it went. Touches arrive from the HUD's minigame area (`updateTouch`): a
+/// tap on the badge counts for the "button" game; the strokes of "line" and "circle" are not
+/// matched yet (the gesture input is not wired in), so those end by their time limit or `reset`.
+/// Main thread only.
+class MinigameArea;
+
 class CMinigameControls : public IComponent, public IMinigameServices
 {
 public:
@@ -52,6 +57,10 @@ public:
     void stop();
     /// Advances the running minigame by `elapsedMs`; ends it (event 33) when complete or timed out.
     void updateTime(int elapsedMs);
+    /// A touch of the HUD's minigame area, screen pixels: `down` false for the release, `press` for
+    /// the touch's first event. A new touch first ends the previous stroke with
+    /// `updateTouch(false, (−1, −1), false)`. Nothing while no minigame runs.
+    void updateTouch(bool down, vitrel::core::position2d<int> position, bool press);
     /// The move stick during the crane game: the crane's rail speeds, ±0.2 units per ms outside
     /// the dead zone of 0.19.
     void moveCrane(float x, float y);
@@ -82,6 +91,8 @@ private:
     void begin(const char* kind);
     /// Shows the HUD of the current step; the minigame area is part of the HUD's screens.
     void setupHud() {}
+    /// The HUD's minigame area while it is registered with the touch router, else null.
+    static MinigameArea* FindArea();
     void playSound(const char* label) const;
     void PlayBeginSound() const;
     void PlaySuccessSound() const;

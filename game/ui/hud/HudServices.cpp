@@ -1,7 +1,10 @@
 #include "game/ui/hud/HudServices.h"
 
 #include "game/objects/IHudServices.h"
+#include "game/level/CLevel.h"
+#include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/HudState.h"
+#include "game/ui/hud/WeaponSwitcher.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
@@ -119,7 +122,7 @@ public:
     void HudToggleCrouching() override
     {
         if (Menus::HudState* state = hud())
-            state->SetCrouching(!state->IsCrouching(), true);
+            state->ToggleCrouching();
     }
     std::string GetCurrentMenuName() override { return FlashManager::GetInstance()->GetCurrentMenuName(); }
     void HudSetButtonState(int id, int state) override
@@ -205,6 +208,29 @@ public:
             state->UpdateSniperAndJumpButtonsMP();
     }
 
+    // The level's messages and the armour notice.
+
+    void HudShowDialog(const char* text) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowDialog(text);
+    }
+    void HudHideDialog() override
+    {
+        if (Menus::HudState* state = hud())
+            state->HideDialog();
+    }
+    void HudShowTextHint(const char* text, bool flag, bool objective) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowTextHint(text, flag, objective);
+    }
+    void OnArmorEquipped(int type) override
+    {
+        if (Menus::HudState* state = hud())
+            state->OnArmorEquipped(type);
+    }
+
     // Pickup notice and weapon switcher.
 
     void HudPickNotify(int icon, int amount) override
@@ -214,18 +240,43 @@ public:
     }
     void HudWeaponSwitcherInit(CWeaponManager* weapons) override
     {
-        if (Menus::HudState* state = hud())
-            state->GetWeaponSwitcher().Init(weapons);
+        if (Menus::WeaponSwitcher* switcher = weaponSwitcher())
+            switcher->Init(weapons);
     }
     void HudWeaponSwitcherUpdateInstantly() override
     {
-        if (Menus::HudState* state = hud())
-            state->GetWeaponSwitcher().UpdateInstantly();
+        if (Menus::WeaponSwitcher* switcher = weaponSwitcher())
+            switcher->UpdateInstantly();
     }
     void HudWeaponSwitcherSwitchTo(int weaponId) override
     {
+        if (Menus::WeaponSwitcher* switcher = weaponSwitcher())
+            switcher->SwitchTo(weaponId);
+    }
+
+    // Control modes and hits.
+
+    void HudSlomoButtonShouldInteract(bool interact) override
+    {
         if (Menus::HudState* state = hud())
-            state->GetWeaponSwitcher().SwitchTo(weaponId);
+            state->SlomoButtonShouldInteract(interact);
+    }
+    void HudShowHitIndicator(const vitrel::core::vector3d<float>& position) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowHitIndicator(position);
+    }
+    bool HudIsSniperZoomed() override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return hud() != nullptr && level != nullptr && level->IsSniperZoomed();
+    }
+
+private:
+    static Menus::WeaponSwitcher* weaponSwitcher()
+    {
+        Menus::HudState* state = hud();
+        return state ? state->GetWeaponSwitcher() : nullptr;
     }
 };
 

@@ -91,6 +91,13 @@ bool FlashEventManager::HasEvent(int id) const
     return false;
 }
 
+void FlashEventManager::ReleaseEvent(const SEventInfo& event)
+{
+    for (SEventInfo& live : m_events)
+        if (live.m_touchId == event.m_touchId && live.m_pWidget == event.m_pWidget && live.m_pWidget)
+            live.m_phase = 2;
+}
+
 void FlashEventManager::ClearAllEvents()
 {
     m_rawEvents.clear();

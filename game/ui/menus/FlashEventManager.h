@@ -64,6 +64,10 @@ public:
     MenuBehavior GetMenuBehavior() const { return m_menuBehavior; }
     /// True when a live event carries that event id.
     bool HasEvent(int id) const;
+    /// Ends the live event of the same finger and widget as `event` as if released: it gets phase
+    /// 2 and is dropped after this delivery pass, so its finger's later moves and release reach
+    /// nothing. For handlers, which receive copies of the live events.
+    void ReleaseEvent(const SEventInfo& event);
     /// Drops every raw and live event.
     void ClearAllEvents();
     /// Drops every event and puts every widget that is neither disabled nor hidden back to normal.

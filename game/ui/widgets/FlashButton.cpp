@@ -160,6 +160,11 @@ void FlashButton::SetEnable(bool e)
     m_button.SetEnabled(e);
 }
 
+bool FlashButton::IsButtonPressed(void* button)
+{
+    return button != nullptr && static_cast<FlashEventableObject*>(button)->GetState() == STATE_PRESSED;
+}
+
 bool FlashButton::AnimationPlaying()
 {
     return m_button.IsPlaying();

@@ -28,6 +28,8 @@ public:
     /// Also from the hidden state; sets the clip's own enabled flag too.
     void SetEnable(bool e);
     bool AnimationPlaying();
+    /// Wait predicate of the level scripts: true while `button` (a widget) is pressed (state 2).
+    static bool IsButtonPressed(void* button);
     bool GetPos(int& x, int& y) const;
     void SetPos(int x, int y, bool refresh);
     void SetBounds(const vitrel::core::rect<int>& r) { m_bounds = r; }

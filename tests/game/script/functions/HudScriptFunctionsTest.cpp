@@ -671,12 +671,13 @@ TEST_F(HudFlashFunctionsTest, HudButtonsPointerAndSniperModeReachTheHud)
     EXPECT_FALSE(hud->GetRadar().IsShowingObjective());
     EXPECT_FALSE(hud->IsSniperMode());
 
-    // The radar points to the object; a missing object changes nothing.
+    // The radar points to the object and its objective is enabled; a missing object changes
+    // nothing.
     ASSERT_EQ(RunScript("SetTargetObjective(310)"), 1);
-    EXPECT_EQ(hud->GetTargetObjective(), Object(ScriptLevel::kProp)->GetPosition());
-    EXPECT_TRUE(hud->GetRadar().IsShowingObjective());
+    EXPECT_EQ(hud->GetRadar().GetObjective(), Object(ScriptLevel::kProp)->GetPosition());
+    EXPECT_TRUE(hud->GetRadar().IsObjectiveEnabled());
     ASSERT_EQ(RunScript("SetTargetObjective(9999)"), 1);
-    EXPECT_EQ(hud->GetTargetObjective(), Object(ScriptLevel::kProp)->GetPosition());
+    EXPECT_EQ(hud->GetRadar().GetObjective(), Object(ScriptLevel::kProp)->GetPosition());
 }
 
 } // namespace

@@ -54,10 +54,8 @@ namespace
 TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunctionButTheMinigameAndHudHints)
 {
     static const std::set<std::string> notYet = {
-        "SetInterfaceTarget",        "ShowQuickHint",       "ShowStatusMessage",
-        "WaitForButtonPress",        "ShowUIHint",          "RunQuickTapMinigame",
-        "IsQuickTapMinigameSuccess", "StartInterrogation",  "StopInterrogation",
-        "SetInterrogationProgress",  "GetUsefulWordsCount", "StartCrane"};
+        "RunQuickTapMinigame",      "IsQuickTapMinigameSuccess", "StartInterrogation", "StopInterrogation",
+        "SetInterrogationProgress", "GetUsefulWordsCount",       "StartCrane"};
     CLuaScriptManager host;
     lua_State* L = host.GetState();
     for (int i = 0; i < kScriptFunctionCount; ++i)

@@ -235,7 +235,7 @@ TEST_F(FlashManagerLayoutTest, TheJoystickGoesToTheOtherSideOrFollowsTheSetting)
     Menus::HudState* hud = manager->GetHud();
     ASSERT_NE(hud, nullptr);
     TestWidget stick(0);
-    HudWidgets::of(hud).push_back(&stick);
+    HudWidgets::of(hud).push_front(&stick);
 
     static bool s_leftHanded = false;
     SUiShellServices services;

@@ -1,0 +1,127 @@
+#include "tests/support/swf/HudMovie.h"
+
+#include <cstdio>
+#include <string>
+
+namespace testsupport
+{
+namespace
+{
+std::string Numbered(const char* format, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+const char* const kPickupIcons[] = {"berreta_ammo",       "usp_ammo",
+                                    "deagle_ammo",        "taurus_ammo",
+                                    "mac10_ammo",         "mp5k_ammo",
+                                    "mp5sd_ammo",         "steyr_ammo",
+                                    "remington_ammo",     "benelli_ammo",
+                                    "m4a1_ammo",          "ak47_ammo",
+                                    "armsel_ammo",        "beretta_akimbo_ammo",
+                                    "g36_ammo",           "aksu47_ammo",
+                                    "deagle_akimbo_ammo", "mp5k_akimbo_ammo",
+                                    "mp7_ammo",           "usp_akimbo_ammo",
+                                    "rpg_ammo",           "sniper_ammo",
+                                    "steyr_akimbo_ammo",  "taurus_akimbo_ammo"};
+
+const char* const kAchievementIcons[] = {
+    "usehead", "headhunter", "sharpshooter", "lead",       "quickdeath", "sonic",       "vandalism",
+    "akimbo",  "turf",       "survivor",     "tough",      "badcop",     "locknload",   "bling",
+    "mailman", "loco",       "noescape",     "vigelante",  "familyguy",  "hardtarget",  "devil",
+    "recruit", "trigger",    "serialkiller", "gangwars",   "urbanchaos", "streetblood", "relentless",
+    "lucky",   "curious",    "excited",      "persistent", "addict",     "taste",       "underdog",
+    "topdog",  "lord",       "marksman"};
+
+// The tutorial hints that the HUD's own controls and gameplay widgets do not place already.
+const char* const kHints[] = {"hint_up",    "hint_down",    "hint_left", "hint_right", "hint_sprint",
+                              "success_up", "success_left", "hint_look", "hint_crouch"};
+} // namespace
+
+void AddHudReadoutClips(HudMovieKit& kit)
+{
+    // Ammunition and armour, above the weapon carousel.
+    kit.text("ammo_txt", 880, 470, 120, 30, "0/0");
+    kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
+    kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);
+    kit.plain("vest1", 20, 20, 30, 30);
+    kit.plain("vest2", 20, 20, 30, 30);
+    kit.plain("vest3", 20, 20, 30, 30);
+    kit.plain("no_vest", 20, 20, 30, 30);
+    kit.text("vest_num", 55, 20, 40, 20, "");
+    kit.text("vest_percentage", 55, 40, 60, 20, "");
+    kit.labelled("widgetVestsused", 10, 10, 120, 60, {"fade_in", "fade_out"});
+    kit.labelled("vestsused_animation", 10, 10, 120, 60, {"play"});
+
+    // Achievement pop-up with its 38 icons.
+    kit.labelled("widgetAchievements", 312, 60, 400, 80, {"fade_in", "fade_out"});
+    kit.labelled("achievements_animation", 312, 60, 400, 80, {"play"});
+    kit.text("txt_achievement_name", 400, 65, 300, 30, "");
+    kit.text("txt_achievement_description", 400, 100, 300, 30, "");
+    for (const char* icon : kAchievementIcons)
+        kit.plain(std::string("achievement_") + icon, 320, 70, 60, 60);
+
+    // Earned coins.
+    kit.labelled("widgetCoinsearned", 824, 100, 180, 50, {"fade_in", "fade_out"});
+    kit.plain("coins_earned", 830, 105, 40, 40);
+    kit.text("txt_coins_earned", 880, 110, 120, 30, "");
+    kit.labelled("coinsearned_animation", 824, 100, 180, 50, {"play"});
+
+    // Floating player names of a match.
+    for (int i = 1; i <= 12; ++i)
+        kit.text(Numbered("txt_mp_playername%d", i), 0, 0, 160, 20, "");
+
+    // Banners: the checkpoint, the waiting banner (its closing animation starts on frame 32) and
+    // the countdown.
+    kit.labelled("widgetCheckpoint", 362, 200, 300, 60, {"open"}, 10);
+    kit.labelled("text_checkpoint_animation", 362, 200, 300, 60, {"play"});
+    kit.text("txt_checkpoint_anim", 372, 210, 280, 40, "");
+    kit.labelled("widgetMessagewait", 362, 260, 300, 60, {"open"}, 40);
+    kit.labelled("widget_waiting", 362, 260, 300, 60, {"play"});
+    kit.text("txt_waiting", 372, 270, 280, 40, "");
+    kit.labelled("widgetMessagestart", 412, 250, 200, 100, {"open"}, 10);
+    kit.labelled("text_countdown_animation", 412, 250, 200, 100, {"play"});
+    kit.text("txt_startcount", 422, 260, 180, 80, "");
+
+    // Subtitles over their background.
+    kit.plain("txt_bgspot_down", 0, 500, 1024, 100, SwfColor{0, 0, 0, 128});
+    kit.text("txt_dialogue", 112, 480, 800, 40, "");
+    kit.text("txt_dialogue_asian", 132, 470, 760, 50, "");
+    kit.plain("subtitles_korean", 112, 520, 800, 60, SwfColor{0, 0, 0, 160});
+
+    // The objective's quick hint.
+    kit.labelled("objective_anim", 312, 150, 400, 40, {"play"});
+    kit.text("txt_objective", 322, 155, 380, 30, "");
+
+    // The text-hint panel (widget 14).
+    kit.labelled("txt_bgspot", 312, 100, 400, 80, {"open"}, 4);
+    kit.text("txt_hint_title", 322, 102, 380, 20, "");
+    kit.text("txt_hint", 322, 125, 380, 40, "");
+    kit.text("txt_warning", 322, 125, 380, 40, "");
+
+    // Tutorial hints.
+    for (const char* hint : kHints)
+        kit.plain(hint, 462, 250, 100, 100, SwfColor{255, 255, 0, 200});
+
+    // Pick-up lines: an animation parked on frame 60, a text and the 24 icons per slot.
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        const int y = 300 + 40 * slot;
+        kit.labelled(Numbered("ammo_anim%d", slot), 720, y, 200, 36, {"start"}, 62);
+        kit.text(Numbered("pickedammo_txt%d", slot), 770, y + 4, 100, 28, "");
+        for (const char* icon : kPickupIcons)
+            kit.plain(std::string(icon) + std::to_string(slot), 724, y + 4, 40, 28);
+    }
+
+    // Multiplayer feed: match events, experience and the kill feed.
+    kit.text("txt_mpnotify", 312, 520, 400, 24, "");
+    kit.text("txt_xp", 312, 140, 400, 24, "");
+    kit.plain("mp_notify", 700, 60, 300, 30, SwfColor{0, 0, 0, 100});
+    kit.text("txt_player1", 704, 62, 120, 24, "");
+    kit.plain("mp_headshot", 830, 62, 30, 24);
+    kit.text("txt_player2", 870, 62, 120, 24, "");
+}
+
+} // namespace testsupport

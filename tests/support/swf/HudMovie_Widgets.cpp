@@ -1,0 +1,69 @@
+#include "tests/support/swf/HudMovie.h"
+
+namespace testsupport
+{
+
+namespace
+{
+
+/// A state clip drawn around its origin, so that placing it at a point centres it there: an idle
+/// first frame, then "activated", "disabled", "pressed" and "released", one stopped frame each.
+std::uint16_t centredStateClip(HudMovieKit& kit, const std::string& name, int w, int h, SwfColor color)
+{
+    const std::uint16_t shape = kit.movie().solidRect(w, h, color);
+    MenuPlace content(shape, 1);
+    content.x = -w / 2;
+    content.y = -h / 2;
+    return kit.clip(
+        name, 0, 0,
+        MenuMovieBuilder::labelledClip({content}, {"activated", "disabled", "pressed", "released"}, 1));
+}
+
+} // namespace
+
+// The slow-motion button right of the stance button, above the carousel row; the carousel's box at
+// the bottom centre. The look control has no clip.
+void AddHudWidgetClips(HudMovieKit& kit)
+{
+    // Slow motion: the button, its icon (the multiplayer one too), a 120-frame charge fill, a
+    // four-frame full-charge flash that ends stopped, the drag arrows and three hints.
+    kit.button("btn_jump", 820, 380, 60, 60);
+    kit.button("slomo_icon", 820, 380, 60, 60);
+    kit.button("btn_jumpicon", 820, 380, 60, 60);
+    const std::uint16_t bar = kit.movie().solidRect(60, 8, SwfColor{255, 200, 0, 255});
+    std::vector<MenuFrame> fill(120);
+    fill[0].places.emplace_back(bar, 1);
+    kit.clip("slomo_anim_fill", 820, 445, fill);
+    const std::uint16_t glow = kit.movie().solidRect(60, 60, SwfColor{255, 255, 255, 160});
+    std::vector<MenuFrame> flash(4);
+    flash[0].places.emplace_back(glow, 1);
+    flash.back().stop = true;
+    kit.clip("slomo_filled", 820, 380, flash);
+    kit.plain("arrowsslomo", 810, 370, 80, 80, SwfColor{0, 160, 255, 120});
+    kit.plain("hint_slomo", 800, 350, 100, 20);
+    kit.plain("hint_slomo_drag", 800, 330, 100, 20);
+    kit.plain("hint_arrows2", 800, 310, 100, 20);
+
+    // Stance: the standing and the crouching clip in one place.
+    kit.button("btn_stand", 620, 520, 60, 60);
+    kit.button("btn_crouch", 620, 520, 60, 60);
+
+    // Weapon carousel: "btn_beretta" is only measured (its bounds are the box), the background and
+    // the arrows stop on the state labels, the reload hint sits above the box.
+    kit.plain("btn_beretta", 420, 520, 120, 60, SwfColor{40, 40, 40, 255});
+    kit.button("btn_weapon_bg", 420, 520, 120, 60);
+    kit.button("arrows", 400, 530, 160, 40);
+    kit.plain("hint_reload", 420, 495, 120, 20, SwfColor{255, 255, 255, 255});
+    // The weapons' icons, named by the weapon templates' flash icon; the carousel places them.
+    const struct
+    {
+        const char* name;
+        SwfColor color;
+    } icons[] = {{"icon_pistol", {200, 60, 60, 255}},  {"icon_shotgun", {60, 200, 60, 255}},
+                 {"icon_smg", {60, 60, 200, 255}},     {"icon_rifle", {200, 200, 60, 255}},
+                 {"icon_sniper", {60, 200, 200, 255}}, {"icon_rocket", {200, 60, 200, 255}}};
+    for (const auto& icon : icons)
+        centredStateClip(kit, icon.name, 100, 40, icon.color);
+}
+
+} // namespace testsupport
