@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tests/support/swf/MenuMovieBuilder.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+/// The in-game movie ("HUD_1024.swf") while it is assembled. Each area of the game adds its clips
+/// through one function (below) that places them into the content of a menu widget clip: the
+/// HUD's own clips go into "widgetHUD", an in-game menu's into its widget ("widgetIGM", …).
+/// Positions are given in pixels of a 1024 × 600 movie and scaled to the movie's size; sizes are
+/// not scaled. Depths are handed out per widget in placement order.
+class HudMovieKit
+{
+public:
+    /// The widget that holds the HUD's own clips.
+    static constexpr const char* HUD = "widgetHUD";
+
+    HudMovieKit(int width, int height);
+
+    MenuMovieBuilder& movie() { return m_movie; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    /// Places the defined character `id` as `name` at (x, y) in the content of `widget`.
+    void place(std::uint16_t id, const std::string& name, int x, int y, const std::string& widget = HUD);
+    /// A button clip of w × h pixels with the state frames "activated", "disabled", "pressed" (one
+    /// frame each, stopped) and a "released" animation of `releasedLength` frames ending stopped;
+    /// with `labelField`, an edit-text child "txt". Returns the sprite's id.
+    std::uint16_t button(const std::string& name, int x, int y, int w = 60, int h = 60,
+                         const std::string& widget = HUD, int releasedLength = 4, bool labelField = false);
+    /// A one-frame rectangle clip of one colour.
+    std::uint16_t plain(const std::string& name, int x, int y, int w, int h,
+                        SwfColor color = SwfColor{200, 200, 200, 255}, const std::string& widget = HUD);
+    /// An edit-text field of w × h pixels holding `text`.
+    std::uint16_t text(const std::string& name, int x, int y, int w, int h, const std::string& text,
+                       const std::string& widget = HUD);
+    /// A clip of the given frames (see `MenuMovieBuilder::labelledClip` for menu-style clips).
+    std::uint16_t clip(const std::string& name, int x, int y, const std::vector<MenuFrame>& frames,
+                       const std::string& widget = HUD);
+    /// A w × h clip with an idle stopped first frame and, per label, `length` frames ending
+    /// stopped (or looping back to the label with `loop`).
+    std::uint16_t labelled(const std::string& name, int x, int y, int w, int h,
+                           const std::vector<std::string>& labels, int length = 3, bool loop = false,
+                           const std::string& widget = HUD);
+
+    /// The placements made so far into `widget`'s content.
+    const std::vector<MenuPlace>& content(const std::string& widget) const;
+
+    /// Assembles the movie: the registration clip "HUD_dummy" ("show", "hide"), then every widget
+    /// clip of the in-game movie's widget table (labels "fade_in" and "fade_out", three frames
+    /// each, ending stopped; an idle first frame holding its content) on the root timeline.
+    std::vector<std::uint8_t> bytes();
+
+private:
+    MenuMovieBuilder m_movie;
+    int m_width;
+    int m_height;
+    std::map<std::string, std::vector<MenuPlace>> m_content;
+};
+
+/// The HUD's own controls: movement stick, fire, pause, zoom, skip, sprint, melee, scope and the
+/// state's small clips.
+void AddHudStateClips(HudMovieKit& kit);
+/// Ammunition, armour, achievements, coins, banners, subtitles, hints and notices.
+void AddHudReadoutClips(HudMovieKit& kit);
+/// The gameplay touch widgets (slow motion, stance, look control) and the weapon carousel.
+void AddHudWidgetClips(HudMovieKit& kit);
+/// The crosshair and its hit indicators.
+void AddHudCrosshairClips(HudMovieKit& kit);
+/// The radar around the movement stick.
+void AddHudRadarClips(HudMovieKit& kit);
+/// The minigame clips (quick-tap buttons, minigame area).
+void AddHudMinigameClips(HudMovieKit& kit);
+
+/// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
+/// clips.
+std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600);
+
+} // namespace testsupport
