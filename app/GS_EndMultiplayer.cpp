@@ -1,6 +1,7 @@
 #include "app/GS_EndMultiplayer.h"
 
 #include "app/AppPlatform.h"
+#include "app/AppTracking.h"
 #include "app/Application.h"
 #include "engine/core/IDevice.h"
 #include "engine/video/IVideoDriver.h"
@@ -22,6 +23,8 @@ constexpr int kFadeMs = 3000;
 constexpr int kInputLockMs = 350;
 constexpr unsigned kTouchPress = 4;
 constexpr unsigned kTouchMove = 5;
+/// Usage event of a finished match.
+constexpr int kTrackMatchEnd = 1950;
 
 CLobbySkin* Lobby()
 {
@@ -41,16 +44,20 @@ int GS_EndMultiplayer::Create()
 {
     if (CLevel* level = CLevel::GetLevel())
         level->StopPostEffect(false, -1);
-    const bool online = MpManager::Singleton && MpManager::Singleton->IsOnline();
+    MpManager* mp = MpManager::Singleton;
+    const bool online = mp && mp->IsOnline();
     m_timer = online ? 10000 : kFadeMs;
     m_bLeaderboardDone = false;
     m_bReadyToLeave = false;
     FlashManager* ui = FlashManager::GetInstance();
     if (Menus::HudState* hud = ui->GetHud())
     {
+        hud->ShowCrosshair(false);
         hud->HideAll();
         hud->HideTextHint();
     }
+    // The match statistics and the result come with the match manager's end of match.
+    APP_TrackLevelEvent(kTrackMatchEnd, -1, mp ? mp->m_map : -1, mp ? mp->m_transportKind : 0, -1);
     if (GlobalEventManager* events = GlobalEventManager::Singleton)
     {
         events->attach(kTouchPress, this);

@@ -11,8 +11,10 @@ public:
     GS_InGameConnectionLost() = default;
 
     bool isKindOf(int kind) const override { return kind == 49; }
-    /// Switches multiplayer off: the return-menu selector and the transport kind become 0 and the
-    /// sounds stop over 100 ms. Returns 1.
+    /// Online, sends the lobby out of its room and forgets the way back to it; puts the match's
+    /// results into the multiplayer profile and saves it; records the usage event; switches
+    /// multiplayer off (return-menu selector and transport kind 0, sounds stopped over 100 ms); then
+    /// shows the confirmation dialog of kind `m_modalType`, replacing one already showing. Returns 1.
     int Create() override;
     /// Plays the wrong-answer sound, resumes the sounds outside a match and pops the top menu.
     void Release() override;

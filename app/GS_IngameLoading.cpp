@@ -212,7 +212,8 @@ void GS_IngameLoading::FinishRestart()
         if (saved && !(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame()))
             saved->AddLevelWeapons();
     }
-    // The HUD's subtitle line is cleared by the HUD's dialog call, which comes with the HUD state.
+    if (IHudServices* hud = IHudServices::Get())
+        hud->HudShowDialog("");
     if (CCameraShaker* shaker = CCameraShaker::GetInstance())
         shaker->Reset();
     if (m_level)

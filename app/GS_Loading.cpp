@@ -22,6 +22,7 @@
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IHudServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
@@ -37,6 +38,8 @@ namespace
 
 /// The single-player level whose loading plays its own ambience.
 constexpr int kParkLevel = 3;
+/// The armour type the HUD shows when none is worn.
+constexpr int kMatchArmourNotice = 4;
 /// Lobby codes and the local code that abandon a match.
 constexpr int kLostLink = -2;
 
@@ -465,6 +468,9 @@ void GS_Loading::Update()
             scene->switchToNormalCamera();
         if (CGameProgress::Singleton && CGameProgress::Singleton->GetTrophyManager())
             CGameProgress::Singleton->GetTrophyManager()->OnMpMatchStarted();
+        // The HUD's armour read-out starts the match at type 4 (none worn).
+        if (IHudServices* hud = IHudServices::Get())
+            hud->OnArmorEquipped(kMatchArmourNotice);
     }
     if (g_app)
         g_app->m_lastTimeMs = Application::S_GetTime();

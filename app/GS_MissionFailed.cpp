@@ -1,6 +1,7 @@
 #include "app/GS_MissionFailed.h"
 
 #include "app/AppPlatform.h"
+#include "app/AppTracking.h"
 #include "app/Application.h"
 #include "app/TouchScreenBase.h"
 #include "engine/core/IDevice.h"
@@ -8,7 +9,6 @@
 #include "flashrt/edit_text_character.h"
 #include "game/combat/CArmorManager.h"
 #include "game/level/CLevel.h"
-#include "game/mp/TrackingLog.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/shop/CGameProgress.h"
@@ -283,10 +283,9 @@ void GS_MissionFailed::Update()
                 armour->SetArmorCount(type, armour->GetArmorCount(type) + 1);
                 g_bFailedMinigame = false;
             }
-            if (TrackingLog::Singleton)
-                TrackingLog::Singleton->AddEntry(
-                    kTrackRetry, CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1,
-                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2616);
+            APP_TrackLevelEvent(kTrackRetry,
+                                CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1, -1,
+                                -1, 2616);
             if (level)
                 level->RestartLevel(true);
         }

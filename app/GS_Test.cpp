@@ -68,6 +68,13 @@ int GS_Test::Create()
     return 0;
 }
 
+GS_Test::~GS_Test()
+{
+    // Only one level lives at a time: one that is no longer current was deleted by its successor.
+    if (m_level && m_level == CLevel::GetLevel())
+        delete m_level;
+}
+
 void GS_Test::Release()
 {
     delete m_level;

@@ -11,6 +11,9 @@ class GS_Test : public gxGameState
 {
 public:
     GS_Test() = default;
+    /// Deletes the level the state still holds (a state deleted without `Release`, such as one
+    /// never pushed), unless a newer level has replaced and deleted it already.
+    ~GS_Test() override;
 
     bool isKindOf(int kind) const override { return kind == 1; }
     /// Resumes the sounds; in a match starts the frame's messages, then shows the connection-lost
@@ -30,7 +33,7 @@ public:
     /// The frame of the counter on which network availability is asked.
     static constexpr int kNetworkCheckFrame = 35;
 
-    /// The running level; owned: deleted by `Release`.
+    /// The running level; owned: deleted by `Release` or, failing that, by the destructor.
     CLevel* m_level = nullptr;
     /// The single-player death has been turned into an end-of-level request.
     bool m_bDeathHandled = false;

@@ -112,18 +112,6 @@ void pushIngameLoading(int kind, int spawnPointId)
     g_app->PushState(loading);
 }
 
-/// Empties the state stack and starts loading `levelFile` (the stack owns the new state).
-void startLevel(const char* levelFile)
-{
-    if (!g_app)
-        return;
-    g_app->ClearStateStack();
-    g_app->ResetTouch();
-    auto* loading = new GS_Loading();
-    loading->m_levelFile = levelFile ? levelFile : "";
-    g_app->PushState(loading);
-}
-
 void startSinglePlayerLevel(int index, const char* levelFile)
 {
     if (CGameProgress* progress = CGameProgress::Singleton)
@@ -141,7 +129,7 @@ void startSinglePlayerLevel(int index, const char* levelFile)
             CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr)
         upgrades->GetArmorManager()->ActivateArmor(true);
     FlashManager::GetInstance()->PopAll();
-    startLevel(levelFile);
+    APP_StartLevel(levelFile);
 }
 
 void showCredits()
@@ -495,4 +483,15 @@ void LevelSystems::StopShootSound(CGameObject* object)
 {
     if (auto* soldier = object ? dynamic_cast<CSoldierAIComponent*>(object->m_soldierAIComponent) : nullptr)
         soldier->StopShootSound();
+}
+
+void APP_StartLevel(const char* levelFile)
+{
+    if (!g_app)
+        return;
+    g_app->ClearStateStack();
+    g_app->ResetTouch();
+    auto* loading = new GS_Loading();
+    loading->m_levelFile = levelFile ? levelFile : "";
+    g_app->PushState(loading);
 }

@@ -68,3 +68,6 @@ public:
 /// Installs the level's systems, its flow through the game's states, progress and menus, and
 /// the level string pack's lookups, over the shell services already installed.
 void APP_InstallLevelSystems();
+
+/// Empties the state stack and starts loading `levelFile` (the stack owns the new state).
+void APP_StartLevel(const char* levelFile);

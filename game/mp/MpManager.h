@@ -3,9 +3,12 @@
 #include "engine/core/vector3d.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CGameObject;
+class CLobbyParameterAndQuery;
 class Comms;
 class MpPlayer;
 
@@ -146,6 +149,25 @@ public:
     int m_maxPlayers = -1;
     /// An online game among friends only: no kill rewards.
     bool m_friendsOnly = false;
+    /// The game detail that the online room text carries between maximum players and friends-only;
+    /// kept and passed on unread.
+    int m_gameDetail9 = 0;
+
+    // The online room's game text: "%d|%d|%d|%d|%d|%d|%d|%d" with game type, map, time limit,
+    // score limit, aim assist, maximum players, detail 9 and friends-only.
+    static constexpr int ROOM_TEXT_FIELDS = 8;
+    /// Reads a room's game text: exactly eight decimal integers, each within the int range,
+    /// separated by "|" and nothing after the last; the map (second field) 0..3. False, with a log
+    /// line, for anything else (the text comes from the lobby server, so from other players).
+    static bool MP_ParseRoomText(const char* text, int (&fields)[ROOM_TEXT_FIELDS]);
+    /// Sets up the next match in the same online room from the room's current game text: the text
+    /// goes into the game details, a new map different from the one just played is drawn with
+    /// `random(4)`, `query` becomes a new lobby query with parameters 0..5 (game type, map, time
+    /// limit, score limit, aim assist, maximum players as decimal text) and `newRoomText` the game
+    /// text rebuilt from the game details. A text `MP_ParseRoomText` refuses sets up no new room:
+    /// false, and the game details, `query` and `newRoomText` are left as they were.
+    bool MP_PrepareNextRoomMatch(const char* roomText, std::string& newRoomText,
+                                 std::unique_ptr<CLobbyParameterAndQuery>& query);
     /// Raised when the match is over (on the server from the end check, on a client by the
     /// server's message); the gameplay state then shows the end of the match and clears it.
     bool m_bEndOfGame = false;

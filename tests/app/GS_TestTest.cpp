@@ -131,6 +131,30 @@ TEST_F(GameplayStateTest, IsOfKindOneOnly)
     EXPECT_TRUE(state.isKindOf(Application::KIND_GAMEPLAY));
 }
 
+// The state owns its level: deleting a state that was never released (one never pushed) deletes
+// the level with it, and a level that a newer one has already replaced is left alone.
+TEST_F(GameplayStateTest, DeletingTheStateDeletesTheLevelItStillOwns)
+{
+    GS_Test* unpushed = new GS_Test();
+    unpushed->m_level = new CLevel();
+    ASSERT_EQ(CLevel::GetLevel(), unpushed->m_level);
+    delete unpushed;
+    EXPECT_EQ(CLevel::GetLevel(), nullptr);
+
+    GS_Test* replaced = new GS_Test();
+    replaced->m_level = new CLevel();
+    CLevel* newer = new CLevel(); // deletes the state's level
+    delete replaced;              // must not delete it again (ASan reports a double free)
+    EXPECT_EQ(CLevel::GetLevel(), newer);
+    delete newer;
+
+    // Released states have given their level up already.
+    GS_Test* pushed = PushGameplay();
+    m_app->PopState();
+    EXPECT_EQ(CLevel::GetLevel(), nullptr);
+    (void)pushed;
+}
+
 TEST_F(GameplayStateTest, ASinglePlayerDeathFailsTheLevelOnceUntilResumed)
 {
     PlayerComponentLevel* level = new PlayerComponentLevel();

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,36 @@ public:
 
 private:
     int m_kind;
+};
+
+/// A HUD whose sprint button state can be set and read, and that records the subtitle lines and
+/// armour notices it is given.
+class RecordingHud : public IHudServices
+{
+public:
+    int GetMenuDepth() override { return 0; }
+    bool HasHud() override { return true; }
+    void HudShowAll() override {}
+    void HudHideAll() override {}
+    void HudShowCrosshair(bool) override {}
+    void HudShowKillerInfo() override {}
+    void HudEnableSniperMode(bool) override {}
+    void HudSniperZoomOut() override {}
+    void SetButtonVisible(int, bool) override {}
+    bool HasCustomizeControls() override { return false; }
+    void CustomizeControlsHideUnneededStuff() override {}
+    void CustomizeControlsRefreshButtons() override {}
+    int HudGetButtonState(int id) override { return id == 15 ? sprint : -1; }
+    void HudSetButtonState(int id, int state) override
+    {
+        if (id == 15)
+            sprint = state;
+    }
+    void HudShowDialog(const char* text) override { dialogs.push_back(text ? text : "(null)"); }
+    void OnArmorEquipped(int type) override { armour.push_back(type); }
+    int sprint = 2;
+    std::vector<std::string> dialogs;
+    std::vector<int> armour;
 };
 
 /// An application with the level's shell hooks on a null-driver device whose data folder is
@@ -397,6 +428,8 @@ protected:
 // after the fade (five 100 ms frames when nothing is to be reloaded).
 TEST_F(IngameLoadingTest, ARestartPopsBackToTheGameplayStateAfterTheFade)
 {
+    RecordingHud hud;
+    IHudServices::Set(&hud);
     m_app->PushState(new KindState(Application::KIND_INGAME_MENU));
     LEVEL_PushIngameLoading(1, 7);
     gxGameState* top = m_app->CurrentState();
@@ -414,6 +447,7 @@ TEST_F(IngameLoadingTest, ARestartPopsBackToTheGameplayStateAfterTheFade)
     EXPECT_TRUE(g_reGetState);
     EXPECT_FALSE(m_app->m_bSuspendedWhileLoading) << "the deferred resume runs";
     EXPECT_EQ(CLevel::GetLevel()->GetPlayerStartSpawnPointId(), 7);
+    EXPECT_EQ(hud.dialogs, std::vector<std::string>{""}) << "the subtitle line is cleared once";
 }
 
 // A restart with no gameplay state below it empties the stack instead of popping forever.
@@ -429,34 +463,9 @@ TEST_F(LoadingStatesTest, ARestartWithoutAGameplayStateBelowEmptiesTheStack)
     EXPECT_EQ(m_app->CurrentState(), nullptr);
 }
 
-/// A HUD whose sprint button state can be set and read.
-class SprintHud : public IHudServices
-{
-public:
-    int GetMenuDepth() override { return 0; }
-    bool HasHud() override { return true; }
-    void HudShowAll() override {}
-    void HudHideAll() override {}
-    void HudShowCrosshair(bool) override {}
-    void HudShowKillerInfo() override {}
-    void HudEnableSniperMode(bool) override {}
-    void HudSniperZoomOut() override {}
-    void SetButtonVisible(int, bool) override {}
-    bool HasCustomizeControls() override { return false; }
-    void CustomizeControlsHideUnneededStuff() override {}
-    void CustomizeControlsRefreshButtons() override {}
-    int HudGetButtonState(int id) override { return id == 15 ? sprint : -1; }
-    void HudSetButtonState(int id, int state) override
-    {
-        if (id == 15)
-            sprint = state;
-    }
-    int sprint = 2;
-};
-
 TEST_F(IngameLoadingTest, AZoneGroupReloadPopsOnlyItselfAndLetsGoOfAHeldSprint)
 {
-    SprintHud hud;
+    RecordingHud hud;
     IHudServices::Set(&hud);
     m_app->PushState(new KindState(Application::KIND_INGAME_MENU));
     LEVEL_PushIngameLoading(0, -1);
@@ -468,6 +477,46 @@ TEST_F(IngameLoadingTest, AZoneGroupReloadPopsOnlyItselfAndLetsGoOfAHeldSprint)
     EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_INGAME_MENU));
     EXPECT_EQ(m_app->GetStateCount(), 2);
     EXPECT_EQ(hud.sprint, 0);
+    EXPECT_TRUE(hud.dialogs.empty()) << "only a restart clears the subtitle line";
+}
+
+// The hand-off to a match tells the HUD that no armour is worn (type 4); a campaign level's does
+// not touch the armour read-out.
+TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
+{
+    struct Case
+    {
+        bool match;
+        std::vector<int> armour;
+    };
+    const Case cases[] = {{true, {4}}, {false, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.match ? "match" : "campaign");
+        RecordingHud hud;
+        IHudServices::Set(&hud);
+        std::string file = GetLevelInfoSP(0)->fileName;
+        if (c.match)
+        {
+            Comms* comms = new Comms();
+            comms->StartServer_BT();
+            MpManager::Singleton->SetComms(comms);
+            MpManager::Singleton->m_transportKind = 3;
+            file = GetLevelInfoMP(2)->fileName;
+        }
+        WriteLevel(file);
+        GS_Loading* loading = StartLoading(file);
+        if (!c.match)
+            Release(loading);
+        for (int frame = 0; frame < 30 && !GameplayOnTop(); ++frame)
+            loading->Update();
+        ASSERT_TRUE(GameplayOnTop());
+        EXPECT_EQ(hud.armour, c.armour);
+        m_app->ClearStateStack();
+        MpManager::Singleton->MP_EndCommunication();
+        MpManager::Singleton->m_transportKind = 0;
+        IHudServices::Set(nullptr);
+    }
 }
 
 } // namespace

@@ -1,12 +1,24 @@
 #include "app/Application.h"
 #include "app/GS_EndMultiplayer.h"
 #include "app/GS_InGameConnectionLost.h"
+#include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
+#include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraManager.h"
+#include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/shop/MpProfile.h"
+#include "game/ui/ingame/ConfrimForActionMenuState.h"
+#include "tests/game/shop/SaveFolderFixture.h"
+#include "tests/game/ui/menus/FlashManagerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -101,6 +113,172 @@ TEST_F(MatchOverlayStatesTest, EndOfMatchCountsDownAndHoldsTheMatchOverFlag)
 
         m_app->PopState();
         EXPECT_FALSE(CGameSettings::Singleton->m_bEndOfMatchShown);
+    }
+}
+
+/// An online match of one local player, with the profile saved in a temporary save folder and a
+/// usage log, lobby and achievements to look at.
+class ConnectionLostProfileTest : public SaveFolderFixture
+{
+protected:
+    void SetUp() override
+    {
+        SaveFolderFixture::SetUp();
+        m_app = Application::GetInstance();
+        m_app->ClearStateStack();
+        m_settings = std::make_unique<CGameSettings>();
+        m_progress = std::make_unique<CGameProgress>();
+        m_profile = std::make_unique<MpProfile>();
+        m_mp = std::make_unique<MpManager>();
+        m_zentra = std::make_unique<ZentraManager>();
+        m_zentra->m_lobby = new CLobbySkin();
+        m_player = std::make_unique<MpPlayer>(0, 0);
+        m_mp->m_players.push_back(m_player.get());
+        m_mp->m_localPlayerIndex = 0;
+    }
+    void TearDown() override
+    {
+        m_app->ClearStateStack();
+        m_log.reset();
+        m_mp.reset();
+        m_player.reset();
+        m_zentra.reset();
+        m_profile.reset();
+        m_progress.reset();
+        m_settings.reset();
+        SaveFolderFixture::TearDown();
+    }
+
+    Application* m_app = nullptr;
+    std::unique_ptr<CGameSettings> m_settings;
+    std::unique_ptr<CGameProgress> m_progress;
+    std::unique_ptr<MpProfile> m_profile;
+    std::unique_ptr<MpManager> m_mp;
+    std::unique_ptr<ZentraManager> m_zentra;
+    std::unique_ptr<MpPlayer> m_player;
+    std::unique_ptr<TrackingLog> m_log;
+};
+
+TEST_F(ConnectionLostProfileTest, TheMatchGoesIntoTheSavedProfileAndTheUsageLogAndTheRoomIsLeft)
+{
+    m_mp->m_transportKind = 1;
+    m_mp->m_map = 1;
+    m_mp->m_stillInRoom = true;
+    m_settings->m_iMenuReturnTarget = 2;
+    m_player->m_experience = 1234;
+    m_player->m_kills = 5;
+    m_player->m_deaths = 3;
+    m_profile->m_iExperience = 100;
+    m_profile->m_iKills = 10;
+    m_profile->m_iDeaths = 20;
+    m_profile->m_iHeadshots = 1;
+    CTrophyManager* trophies = m_progress->GetTrophyManager();
+    trophies->LoadMp(0, 6, 0, 0, 0);
+    trophies->OnMpKill(true); // two kills of the match, both headshots: 8 in all
+    trophies->OnMpKill(true);
+    trophies->OnMoneyReceived(150);
+    m_log = std::make_unique<TrackingLog>();
+
+    GS_InGameConnectionLost* state = new GS_InGameConnectionLost();
+    state->SetModalType(24);
+    m_app->PushState(state);
+
+    EXPECT_EQ(m_zentra->m_lobby->GetOnlineState(), 18);
+    EXPECT_EQ(m_zentra->m_lobby->m_BackState, 3);
+    EXPECT_FALSE(m_mp->m_stillInRoom);
+    EXPECT_EQ(m_mp->m_transportKind, 0);
+    EXPECT_EQ(m_settings->m_iMenuReturnTarget, 0);
+
+    // What the profile holds now, and what its file holds.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "read back");
+        EXPECT_EQ(m_profile->m_iExperience, 1234);
+        EXPECT_EQ(m_profile->m_iKills, 15);
+        EXPECT_EQ(m_profile->m_iDeaths, 23);
+        EXPECT_EQ(m_profile->m_iHeadshots, 8);
+        m_profile->m_iExperience = m_profile->m_iKills = m_profile->m_iDeaths = m_profile->m_iHeadshots = 0;
+        ASSERT_TRUE(m_profile->LoadProfile());
+    }
+
+    // Event 2613: map 1 and transport 1 through the log's name tables (1973, 2149), the two kills,
+    // level 7 for 1234 experience (+ 2015), the 150 earned and the notice's code.
+    ASSERT_EQ(m_log->GetCount(), 1);
+    const int* entry = m_log->GetEntry(0);
+    const int expected[] = {2613, -1, 1973, 2149, 2, 2022, -1, -1, -1, -1, -1, 150, 2618};
+    EXPECT_EQ(entry[0], expected[0]);
+    for (int i = 1; i < 13; ++i)
+        EXPECT_EQ(entry[i + 1], expected[i]) << "detail " << i;
+}
+
+TEST_F(ConnectionLostProfileTest, ALocalMatchKeepsTheLobbyAndTheProfileTotalsStayInRange)
+{
+    m_mp->m_transportKind = 2;
+    m_mp->m_stillInRoom = true;
+    m_zentra->m_lobby->SetOnlineState(13, 3);
+    m_player->m_kills = 5;
+    m_profile->m_iKills = 2147483647 - 2;
+    m_app->PushState(new GS_InGameConnectionLost());
+    EXPECT_EQ(m_zentra->m_lobby->GetOnlineState(), 13);
+    EXPECT_TRUE(m_mp->m_stillInRoom);
+    EXPECT_EQ(m_profile->m_iKills, 2147483647);
+}
+
+/// The in-game movie with the HUD and the in-game dialogs.
+class ConnectionLostDialogTest : public manager_test::ManagerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ManagerFixture::SetUp();
+        Save("HUD_1024.swf", testsupport::buildHudMovie());
+        manager->SetInternalState(1);
+        m_app = Application::GetInstance();
+        m_app->ClearStateStack();
+        m_mp = std::make_unique<MpManager>();
+    }
+    void TearDown() override
+    {
+        m_app->ClearStateStack();
+        m_mp.reset();
+        ManagerFixture::TearDown();
+    }
+
+    Application* m_app = nullptr;
+    std::unique_ptr<MpManager> m_mp;
+};
+
+TEST_F(ConnectionLostDialogTest, TheNoticeIsShownOnTopAndReplacesADialogAlreadyShowing)
+{
+    struct SCase
+    {
+        const char* open; // the menu showing before, or none
+        int kind;
+    };
+    for (const SCase c : {SCase{nullptr, 27}, SCase{"Hud", 25}, SCase{"ConfrimForActionMenuState", 24}})
+    {
+        SCOPED_TRACE(c.open ? c.open : "none");
+        manager->PopAll();
+        if (c.open)
+        {
+            manager->PushMenu(c.open);
+            if (Menus::ConfrimForActionMenuState* question = manager->ConfrimForActionMenu())
+                question->SetConfirmActionType(3);
+        }
+        const int depthBefore = manager->GetDepth();
+        const bool replaces = c.open && std::string(c.open) == "ConfrimForActionMenuState";
+
+        GS_InGameConnectionLost* state = new GS_InGameConnectionLost();
+        state->SetModalType(c.kind);
+        m_app->PushState(state);
+        EXPECT_EQ(manager->GetDepth(), replaces ? depthBefore : depthBefore + 1);
+        Menus::ConfrimForActionMenuState* dialog = manager->ConfrimForActionMenu();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetConfirmActionType(), c.kind);
+
+        // Leaving the notice closes its dialog.
+        m_app->PopState();
+        EXPECT_EQ(manager->GetDepth(), replaces ? depthBefore - 1 : depthBefore);
     }
 }
 

@@ -2,8 +2,18 @@
 #include "app/GS_InGameMenuFlash.h"
 #include "app/GS_MissionFailed.h"
 #include "app/GS_Promotion.h"
+#include "game/combat/CArmorManager.h"
+#include "game/mp/TrackingLog.h"
 #include "game/objects/EvTouchScreenPress.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/shop/CUpgradesManager.h"
+#include "game/shop/MpProfile.h"
+#include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/widgets/FlashButton.h"
+
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +177,58 @@ TEST_F(MenuStatesTest, MissionFailedPressOnBothButtonsPicksMainMenuOnce)
 
     m_app->PopState();
     EXPECT_EQ(m_app->CurrentState(), m_below);
+}
+
+// Retry: the press, the button's release, then the state leaves. A worn armour is refunded only
+// after a failed minigame (the restart destroys it), and the retry is logged with the level's
+// statistics.
+TEST_F(MenuStatesTest, MissionFailedRetryRefundsArmourAfterAFailedMinigameAndLogsTheRetry)
+{
+    struct SCase
+    {
+        bool worn;
+        bool failedMinigame;
+        int countAfter;
+        bool flagAfter;
+    };
+    const SCase cases[] = {{true, true, 3, false}, {true, false, 2, false}, {false, true, 2, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.worn) + " " + std::to_string(c.failedMinigame));
+        CGameProgress progress;
+        progress.m_iCurrentLevel = 3;
+        MpProfile profile;
+        profile.m_iExperience = 250;
+        CArmorManager* armour = progress.GetUpgradesManager()->GetArmorManager();
+        armour->SetArmorCount(1, 2);
+        if (c.worn)
+            armour->SetActiveArmorType(1);
+        g_bFailedMinigame = c.failedMinigame;
+        progress.GetTrophyManager()->OnMpKill(false);
+        progress.GetTrophyManager()->OnMoneyReceived(40);
+        TrackingLog log;
+
+        auto* failed = new GS_MissionFailed();
+        m_app->PushState(failed);
+        failed->m_btnRetry->SetBounds(vitrel::core::rect<int>(200, 150, 400, 250));
+        const EvTouchScreenPress press(300, 200, 0, true);
+        failed->onEvent(&press, nullptr);
+        failed->Update(); // pressed -> released
+        ASSERT_EQ(m_app->CurrentState(), failed);
+        failed->Update(); // released -> normal: the state leaves
+        EXPECT_EQ(m_app->CurrentState(), m_below);
+
+        EXPECT_EQ(armour->GetArmorCount(1), c.countAfter);
+        EXPECT_EQ(g_bFailedMinigame, c.flagAfter);
+        // Level 3 (+ 1961), the kill, level 3 for 250 experience (+ 2015), the 40 earned.
+        ASSERT_EQ(log.GetCount(), 1);
+        const int expected[] = {2612, 1964, -1, -1, 1, 2018, -1, -1, -1, -1, -1, 40, 2616};
+        const int* entry = log.GetEntry(0);
+        EXPECT_EQ(entry[0], expected[0]);
+        for (int i = 1; i < 13; ++i)
+            EXPECT_EQ(entry[i + 1], expected[i]) << "detail " << i;
+    }
+    g_bFailedMinigame = false;
 }
 
 } // namespace
