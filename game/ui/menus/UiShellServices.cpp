@@ -116,6 +116,12 @@ void UI_QuitApplication()
     s_services.quitApplication();
 }
 
+void UI_LoadStrings(const char* pack)
+{
+    if (s_services.loadStrings)
+        s_services.loadStrings(pack);
+}
+
 namespace
 {
 bool screenIs(int w, int h)
