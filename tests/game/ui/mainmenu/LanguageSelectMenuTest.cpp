@@ -147,6 +147,7 @@ TEST_F(LanguageSelectMenuTest, AChoiceFromTheOptionsRebuildsOnceAndAsksForTheOpt
     OpenMovie();
     Open({"MainMenu", "OptionsMenu"});
     Tap(310, 120 + 42);
+    Frames(5);
     ASSERT_EQ(Top(), "LanguageSelectMenu");
     Frames(5);
     EXPECT_TRUE(ClipVisible("btn_back"));

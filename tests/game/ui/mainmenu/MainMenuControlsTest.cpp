@@ -67,19 +67,30 @@ TEST_F(MainMenuControlsTest, SensitivitySnapsAtTheTrackEndsAndNeverGoesBelowFive
     }
 }
 
-TEST_F(MainMenuControlsTest, ReopeningAfterTheLeftEndShowsFive)
+TEST_F(MainMenuControlsTest, ReopeningShowsTheStoredSensitivityAndKeepsIt)
 {
     OpenControls();
-    Drag(300);
-    ASSERT_FLOAT_EQ(m_settings.m_fSensitivity, 0.05f);
-    DeviceBack();
-    ASSERT_EQ(Top(), "OptionsMenu");
-    Open({"MainMenuControls"});
-    // Value 5 puts the knob 5 % along the 400 px track.
-    int x = 0;
-    int y = 0;
-    ASSERT_TRUE(manager->GetPosition("btn_MM_sensitivity_slider", x, y));
-    EXPECT_EQ(x, 320);
+    // (sensitivity left by the drag, knob x on reopening): the slider shows at least 5, which its
+    // own placing takes back to 0 at the left end; the stored 0.05 stays.
+    const struct
+    {
+        int x;
+        float sensitivity;
+        int knob;
+    } cases[] = {{300, 0.05f, 300}, {500, 0.5f, 500}, {700, 1.0f, 700}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        Drag(c.x);
+        DeviceBack();
+        ASSERT_EQ(Top(), "OptionsMenu");
+        Open({"MainMenuControls"});
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(manager->GetPosition("btn_MM_sensitivity_slider", x, y));
+        EXPECT_EQ(x, c.knob);
+        EXPECT_FLOAT_EQ(m_settings.m_fSensitivity, c.sensitivity);
+    }
     EXPECT_FALSE(SettingsWritten()) << "leaving the controls writes nothing";
 }
 

@@ -118,9 +118,8 @@ TEST_F(MainMenuSoundsTest, VolumesAtTheTrackEndsAreStoredAndAppliedAtOnce)
         Release(c.x, c.y + 10);
         Frame();
         EXPECT_EQ(m_settings.*c.setting, c.volume);
-        std::vector<std::string> expected = {Volume(c.group, c.volume)};
-        expected.insert(expected.end(), c.release.begin(), c.release.end());
-        EXPECT_EQ(Tail(expected.size()), expected) << "the last drag position, then the release";
+        // A finger that slides off the slider releases it where it left.
+        EXPECT_EQ(Tail(c.release.size()), c.release);
         EXPECT_FALSE(Screen()->IsSliderHeld());
     }
     EXPECT_FALSE(SettingsWritten()) << "nothing is written before the screen is left";

@@ -32,7 +32,6 @@ TEST_F(OptionsStateTest, ButtonsAppearOnlyAfterTheOpeningAnimationWithTheTitleAs
     manager->PushMenu("MainMenu", false);
     Frames(10);
     manager->PushMenu("OptionsMenu", false);
-    Frame();
     EXPECT_FALSE(ClipVisible("btn_lok_mm_controls")) << "the widget's opening animation still plays";
     EXPECT_FALSE(ClipVisible("btn_back"));
     EXPECT_TRUE(ClipVisible("btn_lok_options_title"));
@@ -53,6 +52,8 @@ TEST_F(OptionsStateTest, EachButtonOpensItsScreenFromItsTouchZone)
         SCOPED_TRACE(c.opens);
         Sounds().clear();
         Tap(310, c.y + 42);
+        // The hub acts once the pressed button's release animation has ended.
+        Frames(5);
         EXPECT_EQ(Top(), c.opens);
         EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_menu_confirm"});
         manager->PopMenu(false);
@@ -62,6 +63,7 @@ TEST_F(OptionsStateTest, EachButtonOpensItsScreenFromItsTouchZone)
     // Just outside every zone: nothing opens.
     Sounds().clear();
     Tap(321, 120 + 42);
+    Frames(5);
     EXPECT_EQ(Top(), "OptionsMenu");
     EXPECT_TRUE(Sounds().empty());
 }
@@ -72,11 +74,15 @@ TEST_F(OptionsStateTest, BackReleasedTwiceClosesTheHubOnceAfterItsClosingAnimati
     Open({"MainMenu", "OptionsMenu"});
     ASSERT_EQ(manager->GetDepth(), 2);
     Tap(80, 560);
+    Menus::OptionsState* hub = Get<Menus::OptionsState>("OptionsMenu");
+    for (int i = 0; i < 10 && !hub->IsClosing(); ++i)
+        Frame();
+    ASSERT_TRUE(hub->IsClosing());
+    EXPECT_EQ(Top(), "OptionsMenu") << "the closing animation plays first";
+    EXPECT_FALSE(ClipVisible("btn_lok_mm_language")) << "the buttons go as the closing starts";
     // The second back arrives while the hub is closing.
     DeviceBack();
     EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_menu_back"});
-    EXPECT_FALSE(ClipVisible("btn_lok_mm_language")) << "the buttons go as the closing starts";
-    EXPECT_TRUE(Get<Menus::OptionsState>("OptionsMenu")->IsClosing());
     Frames(10);
     EXPECT_EQ(Top(), "MainMenu");
     EXPECT_EQ(manager->GetDepth(), 1);
@@ -93,6 +99,7 @@ TEST_F(OptionsStateTest, TheHubOpensAgainAfterClosingAndWorks)
     Open({"OptionsMenu"});
     EXPECT_FALSE(Get<Menus::OptionsState>("OptionsMenu")->IsClosing());
     Tap(310, 190 + 42);
+    Frames(5);
     EXPECT_EQ(Top(), "MainMenuControls");
 }
 
