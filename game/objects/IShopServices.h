@@ -64,6 +64,35 @@ public:
 
     // The main menu: options and language.
 
+    /// The settings' look options: inverted look, left-handed layout, look sensitivity (0.05 to 1).
+    virtual bool IsInvertLook() { return false; }
+    virtual void SetInvertLook(bool /*on*/) {}
+    virtual bool IsLeftHanded() { return false; }
+    virtual void SetLeftHanded(bool /*on*/) {}
+    virtual float GetSensitivity() { return 1.0f; }
+    virtual void SetSensitivity(float /*sensitivity*/) {}
+    /// The settings' master and effects volumes, 0 to 1 (1.0 and 0.8 without settings), and the
+    /// setters of the four volumes (the music and voice volumes are read above).
+    virtual float GetMasterVolume() { return 1.0f; }
+    virtual void SetMasterVolume(float /*volume*/) {}
+    virtual float GetSfxVolume() { return 0.8f; }
+    virtual void SetSfxVolume(float /*volume*/) {}
+    virtual void SetMusicVolume(float /*volume*/) {}
+    virtual void SetVFXVolume(float /*volume*/) {}
+    /// The settings' advanced options, all on without settings: following the device's turning,
+    /// auto-levelling and aim assist.
+    virtual bool IsAutoRotate() { return true; }
+    virtual void SetAutoRotate(bool /*on*/) {}
+    virtual bool IsAutoLevel() { return true; }
+    virtual void SetAutoLevel(bool /*on*/) {}
+    virtual bool IsAimAssist() { return true; }
+    virtual void SetAimAssist(bool /*on*/) {}
+    /// Writes "settings.dat" (with the language index); false, the old file kept, when it cannot be
+    /// written or there are no settings.
+    virtual bool SaveSettings() { return false; }
+    /// Sets the application's language index (-1 none, 0 EN ... 11 RU), saved with the settings.
+    virtual void SetLanguage(int /*language*/) {}
+
     // The main menu: level selection, help, information and credits.
 
     /// The installed services, or null.

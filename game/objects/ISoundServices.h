@@ -69,6 +69,11 @@ public:
     virtual void SetVolumeByHandleId(const char* /*label*/, long long /*emitterId*/, float /*gain*/) {}
     /// Gain of the music groups, faded over `fadeMs` milliseconds.
     virtual void SetMusicVolume(float /*volume*/, float /*fadeMs*/) {}
+    /// Gain of the effects ("SFX") and voice ("VFX") groups and the master gain, 0 to 1, faded over
+    /// `fadeSeconds` seconds.
+    virtual void SetSFXVolume(float /*volume*/, float /*fadeSeconds*/) {}
+    virtual void SetVFXVolume(float /*volume*/, float /*fadeSeconds*/) {}
+    virtual void SetMasterVolume(float /*volume*/, float /*fadeSeconds*/) {}
     /// Switches the labelled interactive music to the arrangement `state` (recorded also when it
     /// does not play).
     virtual void SetInteractiveMusicState(const char* /*label*/, const char* /*state*/) {}

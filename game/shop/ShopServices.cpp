@@ -4,6 +4,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
+#include "game/shop/ShopShellServices.h"
 
 namespace
 {
@@ -136,6 +137,75 @@ public:
     bool IsHardcoreUnlocked() override { return settings() && settings()->m_bHardcoreUnlocked; }
 
     // The main menu: options and language.
+    bool IsInvertLook() override { return settings() && settings()->m_bInvertLook; }
+    void SetInvertLook(bool on) override
+    {
+        if (settings())
+            settings()->m_bInvertLook = on;
+    }
+    bool IsLeftHanded() override { return settings() && settings()->m_bLeftHanded; }
+    void SetLeftHanded(bool on) override
+    {
+        if (settings())
+            settings()->m_bLeftHanded = on;
+    }
+    float GetSensitivity() override
+    {
+        return settings() ? settings()->m_fSensitivity : CGameSettings::DEFAULT_SENSITIVITY;
+    }
+    void SetSensitivity(float sensitivity) override
+    {
+        if (settings())
+            settings()->m_fSensitivity = sensitivity;
+    }
+    float GetMasterVolume() override
+    {
+        return settings() ? settings()->m_fMasterVolume : CGameSettings::DEFAULT_MASTER_VOLUME;
+    }
+    void SetMasterVolume(float volume) override
+    {
+        if (settings())
+            settings()->m_fMasterVolume = volume;
+    }
+    float GetSfxVolume() override
+    {
+        return settings() ? settings()->m_fSfxVolume : CGameSettings::DEFAULT_VOLUME;
+    }
+    void SetSfxVolume(float volume) override
+    {
+        if (settings())
+            settings()->m_fSfxVolume = volume;
+    }
+    void SetMusicVolume(float volume) override
+    {
+        if (settings())
+            settings()->m_fMusicVolume = volume;
+    }
+    void SetVFXVolume(float volume) override
+    {
+        if (settings())
+            settings()->m_fVoiceVolume = volume;
+    }
+    bool IsAutoRotate() override { return !settings() || settings()->m_bAutoRotate; }
+    void SetAutoRotate(bool on) override
+    {
+        if (settings())
+            settings()->m_bAutoRotate = on;
+    }
+    bool IsAutoLevel() override { return !settings() || settings()->m_bAutoLevel; }
+    void SetAutoLevel(bool on) override
+    {
+        if (settings())
+            settings()->m_bAutoLevel = on;
+    }
+    bool IsAimAssist() override { return !settings() || settings()->m_bAimAssist; }
+    void SetAimAssist(bool on) override
+    {
+        if (settings())
+            settings()->m_bAimAssist = on;
+    }
+    bool SaveSettings() override { return settings() && settings()->Save(); }
+    void SetLanguage(int language) override { SHOP_SetLanguage(language); }
 
     // The main menu: level selection, help, information and credits.
 };

@@ -119,6 +119,21 @@ public:
         if (manager())
             manager()->SetMusicVolume(volume, fadeMs);
     }
+    void SetSFXVolume(float volume, float fadeSeconds) override
+    {
+        if (manager())
+            manager()->SetSFXVolume(volume, fadeSeconds);
+    }
+    void SetVFXVolume(float volume, float fadeSeconds) override
+    {
+        if (manager())
+            manager()->SetVFXVolume(volume, fadeSeconds);
+    }
+    void SetMasterVolume(float volume, float fadeSeconds) override
+    {
+        if (manager())
+            manager()->SetMasterVolume(volume, fadeSeconds);
+    }
     void SetInteractiveMusicState(const char* label, const char* state) override
     {
         if (manager())

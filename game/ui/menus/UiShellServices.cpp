@@ -126,6 +126,12 @@ bool UI_TakeReLoadControl()
     return s_services.takeReLoadControl ? s_services.takeReLoadControl() : false;
 }
 
+void UI_LoadStrings(const char* pack)
+{
+    if (s_services.loadStrings)
+        s_services.loadStrings(pack);
+}
+
 namespace
 {
 bool screenIs(int w, int h)

@@ -53,6 +53,10 @@ struct SUiShellServices
 
     // The main menu: options and language.
 
+    /// `Application::LoadStrings`: loads the string pack of that name ("MAIN") in the current
+    /// language into the current string pack. Default: nothing.
+    void (*loadStrings)(const char* pack) = nullptr;
+
     // The main menu: level selection, help, information and credits.
 
     // The HUD.
@@ -90,6 +94,8 @@ void UI_QuitApplication();
 
 bool UI_LoadInterfaceData();
 bool UI_TakeReLoadControl();
+/// Nothing while the shell has not installed the hook.
+void UI_LoadStrings(const char* pack);
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();

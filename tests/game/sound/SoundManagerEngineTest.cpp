@@ -10,6 +10,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/objects/IShopServices.h"
+#include "game/objects/ISoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/sound/SoundStateManager.h"
 #include "platform/CapturePcmChannel.h"
@@ -352,6 +353,42 @@ TEST_F(SoundManagerEngineTest, EachThreeDTypeGetsItsOwnSetUp)
         }
         EXPECT_EQ(manager->SoundIs3D(c.label), c.is3D);
     }
+}
+
+TEST_F(SoundManagerEngineTest, TheServicesApplyTheMenuVolumesToTheirGroupsAtOnce)
+{
+    Start();
+    ISoundServices* services = ISoundServices::Get();
+    ASSERT_NE(services, nullptr);
+    struct Case
+    {
+        const char* name;
+        void (ISoundServices::*set)(float, float);
+        std::vector<int> groups;
+    };
+    const Case cases[] = {
+        {"sfx", &ISoundServices::SetSFXVolume, {kWorldGroup, kRelativeGroup}},
+        {"vfx", &ISoundServices::SetVFXVolume, {kVoiceGroup}},
+        {"master", &ISoundServices::SetMasterVolume, {0, kVoiceGroup, kWorldGroup, kMusicGroup}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (float volume : {0.0f, 1.0f, 0.4f})
+        {
+            (services->*c.set)(volume, 0.0f);
+            Advance(0.01f);
+            for (int group : c.groups)
+                EXPECT_NEAR(internal->GetEffectiveGroupGain(group), volume, 1e-6f) << group;
+        }
+        (services->*c.set)(1.0f, 0.0f);
+        Advance(0.01f);
+    }
+    // The effects volume leaves the voice and music groups alone.
+    services->SetSFXVolume(0.0f, 0.0f);
+    Advance(0.01f);
+    EXPECT_EQ(internal->GetEffectiveGroupGain(kVoiceGroup), 1.0f);
+    EXPECT_EQ(internal->GetEffectiveGroupGain(kMusicGroup), 1.0f);
 }
 
 TEST_F(SoundManagerEngineTest, VolumeAndGainControlsTakeTheirUnits)
