@@ -66,6 +66,8 @@ protected:
         ClipFixture::SetUp();
         for (unsigned id : {EvStickMove::ID_LOOK, EvAcceleration::ID_LOOK, EvAcceleration::ID})
             m_events->attach(id, &m_look);
+        // Attachments take effect at the next flush.
+        m_events->UpdateEvents(0);
     }
     void TearDown() override
     {
@@ -145,11 +147,11 @@ TEST_F(RotateJoystickTest, GyroscopeReadingsPassTheThresholdAndOnlyTheRegistered
 
 TEST_F(RotateJoystickTest, UseGyroscopeRegistersWithTheGyroscopeAndResetsTheLook)
 {
+    FakeGyroscope gyroscope;
     RotateJoystick look;
     look.UseGyroscope(true);
     EXPECT_TRUE(m_look.events.empty()) << "no gyroscope: nothing";
 
-    FakeGyroscope gyroscope;
     IGyroscopeServices::Set(&gyroscope);
     look.UseGyroscope(true);
     EXPECT_EQ(gyroscope.listener, &look);
@@ -164,6 +166,7 @@ TEST_F(RotateJoystickTest, UseGyroscopeRegistersWithTheGyroscopeAndResetsTheLook
         EXPECT_EQ(gyroscope.listener, &other);
     }
     EXPECT_EQ(gyroscope.listener, nullptr) << "a destroyed control leaves no listener behind";
+    IGyroscopeServices::Set(nullptr);
 }
 
 } // namespace
