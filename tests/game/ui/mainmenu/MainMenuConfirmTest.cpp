@@ -146,7 +146,8 @@ TEST_F(MainMenuConfirmTest, AnswersCloseTheDialogOrGoOnToTheDifficultyOrQuit)
         else
             BackKey();
         EXPECT_EQ(Screens(), c.after);
-        EXPECT_EQ(calls(), c.calls);
+        // A main hub that regains the focus stops the pause sound.
+        EXPECT_EQ(CallsWithout("stop sfx_pause"), c.calls);
     }
 }
 

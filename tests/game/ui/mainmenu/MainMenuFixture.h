@@ -110,6 +110,9 @@ protected:
         s_strings = &m_strings;
         calls().clear();
         deviceHasGyroscope() = false;
+        m_previousUi = UI_GetShellServices();
+        m_previousLevel = LEVEL_GetShellServices();
+        m_previousSound = ISoundServices::Get();
         InstallShell();
 
         language() = ELANG_EN;
@@ -133,6 +136,8 @@ protected:
         m_global->update(0.0f); // the manager's touch subscriptions take effect
         manager->SetInternalState(0);
         ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
+        // The movie's first advance plays the frames it owes since loading; start after it.
+        Frame();
     }
 
     void SetUp() override { SetUpWith(PackTexts(), testsupport::MainMenuMovieOptions()); }
@@ -146,10 +151,10 @@ protected:
         m_progress.reset();
         m_settings.reset();
         platform::SetWebAddressOpener(nullptr);
-        ISoundServices::Set(nullptr);
+        ISoundServices::Set(m_previousSound);
         SetGameLanguageSource(nullptr);
-        UI_InstallShellServices(SUiShellServices());
-        LEVEL_InstallShellServices(SLevelShellServices());
+        UI_InstallShellServices(m_previousUi);
+        LEVEL_InstallShellServices(m_previousLevel);
         s_strings = nullptr;
         m_strings.FreeMemory();
         m_global.reset();
@@ -269,6 +274,16 @@ protected:
         return out;
     }
 
+    /// The recorded calls but those that start with `prefix`.
+    static std::vector<std::string> CallsWithout(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : calls())
+            if (call.compare(0, prefix.size(), prefix) != 0)
+                out.push_back(call);
+        return out;
+    }
+
     // ---- Save folder ----
 
     std::string SavePath(const std::string& name) const { return m_saveFolder + "/" + name; }
@@ -368,6 +383,9 @@ private:
 
     std::unique_ptr<GlobalEventManager> m_global;
     SoundRecorder m_sounds;
+    ISoundServices* m_previousSound = nullptr;
+    SUiShellServices m_previousUi;
+    SLevelShellServices m_previousLevel;
     CStrings m_strings;
     std::string m_packData;
     std::string m_packOffsets;

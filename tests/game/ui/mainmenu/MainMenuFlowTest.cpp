@@ -125,6 +125,7 @@ TEST_F(MainMenuFlowTest, TheIntroCannotBeSkippedAndHandsOverToTheHubOfTheSavedSt
         SetSavedLevel(c.savedLevel);
         m_settings->m_iFrontEndStep = 1;
         manager->PushMenu("MainMenuFlashScreen");
+        Frames(2);
         calls().clear();
         Tap(500, 300, 0);
         ASSERT_EQ(Screens(), Names{c.intro});
@@ -157,16 +158,16 @@ TEST_F(MainMenuFlowTest, HubButtonsTouchTheirZonesCentredOnTheButtonOrOnTheFirst
         int eventId;
         vitrel::core::rect<int> bounds;
     };
-    // Main menu: zone (-21, -7)-(220, 46) of a button at (100, y): 241 x 53 centred at
-    // (100 - 21 + 120, y - 7 + 26) = (199, y + 19), halves 120 and 26.
+    // Main menu: zone (3, 1)-(244, 54) of a button at (100, y): 241 x 53 centred at
+    // (100 + 3 + 120, y + 1 + 26) = (223, y + 27), halves 120 and 26.
     // First start: zone (5, 3)-(206, 44) of the anchor at (600, 330): 201 x 41 centred at
     // (705, 353), halves 100 and 20.
     const Case cases[] = {
-        {"MainMenu", 235, {79, 143, 319, 195}},
-        {"MainMenu", 237, {79, 203, 319, 255}},
-        {"MainMenu", 228, {79, 263, 319, 315}},
-        {"MainMenu", 236, {79, 323, 319, 375}},
-        {"MainMenu", 234, {79, 383, 319, 435}},
+        {"MainMenu", 235, {103, 151, 343, 203}},
+        {"MainMenu", 237, {103, 211, 343, 263}},
+        {"MainMenu", 228, {103, 271, 343, 323}},
+        {"MainMenu", 236, {103, 331, 343, 383}},
+        {"MainMenu", 234, {103, 391, 343, 443}},
         {"MainMenuFirstTime", 236, {605, 333, 805, 373}},
         // Without a zone a button keeps its clip's bounds.
         {"MainMenu", 239, {20, 20, 60, 60}},

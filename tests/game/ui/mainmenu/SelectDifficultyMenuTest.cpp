@@ -54,7 +54,9 @@ TEST_F(SelectDifficultyMenuTest, EachDifficultyStartsTheFirstLevelAfterTheCheckp
         m_settings->m_iDifficulty = 9;
         OpenOver("MainMenu");
         TapNow(c.button);
-        EXPECT_EQ(calls(), (Names{"play sfx_menu_confirm_level", "delete save", "start sp 0 " + firstLevel}));
+        // The main hub under the screen regains the focus for a moment and stops the pause sound.
+        EXPECT_EQ(calls(), (Names{"play sfx_menu_confirm_level", "stop sfx_pause", "delete save",
+                                  "start sp 0 " + firstLevel}));
         EXPECT_EQ(m_settings->m_iDifficulty, c.difficulty);
         // The screen's own leaving left no menu taking touches.
         EXPECT_EQ(manager->GetEvManager()->GetHandler(), nullptr);
@@ -71,7 +73,7 @@ TEST_F(SelectDifficultyMenuTest, AGameWhoseFirstLevelIsLockedDoesNotStart)
     TapNow(kHard);
     // The screen closed itself, then the top screen (the hub) was closed as well.
     EXPECT_TRUE(Screens().empty());
-    EXPECT_EQ(calls(), Names{"play sfx_menu_confirm_level"});
+    EXPECT_EQ(CallsWithout("stop sfx_pause"), Names{"play sfx_menu_confirm_level"});
     EXPECT_EQ(m_settings->m_iDifficulty, 1);
 }
 
@@ -110,7 +112,7 @@ TEST_F(SelectDifficultyMenuTest, BackAndTheBackKeyReturnToTheHubBelow)
             TapNow(kBack);
         }
         EXPECT_EQ(Screens(), Names{"MainMenu"});
-        EXPECT_EQ(calls(), Names{"play sfx_menu_back"});
+        EXPECT_EQ(calls(), (Names{"play sfx_menu_back", "stop sfx_pause"}));
         EXPECT_FALSE(Visible("widgetDifficulty"));
         EXPECT_EQ(manager->GetEvManager()->GetHandler(), State("MainMenu"));
     }
@@ -127,8 +129,9 @@ TEST_F(SelectDifficultyMenuTest, ANewGameStartsFromTheConfirmationOverASavedGame
     ASSERT_EQ(Screens(), (Names{"MainMenu", "SelectDifficultyMenu"}));
     calls().clear();
     TapNow(kMedium);
-    EXPECT_EQ(calls(), (Names{"play sfx_menu_confirm_level", "delete save",
-                              std::string("start sp 0 ") + GetLevelInfoSP(0)->fileName}));
+    EXPECT_EQ(CallsWithout("stop sfx_pause"),
+              (Names{"play sfx_menu_confirm_level", "delete save",
+                     std::string("start sp 0 ") + GetLevelInfoSP(0)->fileName}));
 }
 
 } // namespace
