@@ -85,10 +85,19 @@ void MainMenuMovie::Clip(const std::string& name, int x, int y, int width, int h
         return;
     const std::uint16_t box = m_builder.solidRect(width, height, color);
     const std::vector<MenuPlace> content = withBox(box, children);
-    const std::uint16_t clip =
-        labels.empty() ? m_builder.sprite({MenuFrame{"", content, {}, true}})
-                       : m_builder.sprite(MenuMovieBuilder::labelledClip(content, labels, frames, loop));
-    Place(clip, name, x, y);
+    std::vector<MenuFrame> timeline;
+    if (labels.empty())
+    {
+        MenuFrame still;
+        still.places = content;
+        still.stop = true;
+        timeline.push_back(still);
+    }
+    else
+    {
+        timeline = MenuMovieBuilder::labelledClip(content, labels, frames, loop);
+    }
+    Place(m_builder.sprite(timeline), name, x, y);
 }
 
 MenuPlace MainMenuMovie::Child(const std::string& name, int x, int y, int width, int height, SwfColor color)
@@ -125,8 +134,13 @@ std::vector<std::uint8_t> MainMenuMovie::Bytes()
             if (widget.name == name)
                 look = widget;
         const std::uint16_t box = m_builder.solidRect(look.width, look.height, look.color);
-        const std::uint16_t clip = m_builder.sprite(
-            MenuMovieBuilder::labelledClip({{box, 1}}, {"fade_in", "fade_out"}, look.frames));
+        std::vector<MenuFrame> timeline =
+            MenuMovieBuilder::labelledClip({{box, 1}}, {"fade_in", "fade_out"}, look.frames);
+        // Widget clips start hidden and the runtime does not advance hidden clips, so a stop() on
+        // the idle frame would stay pending and stop the first "fade_in" at once. The clips only
+        // ever play from a label, so the idle frame needs none.
+        timeline.front().stop = false;
+        const std::uint16_t clip = m_builder.sprite(timeline);
         root.places.push_back(placeAt(clip, depth++, name, look.x, look.y));
     }
     for (MenuPlace place : m_content)

@@ -39,18 +39,18 @@ void addHubs(MainMenuMovie& movie)
 
     movie.Button("btn_info", 20, 20, 40, 40, "txt_i");
     movie.Button("btn_qvlive", 80, 20, 40, 40);
-    // Hit zones of odd sizes, larger than their buttons and offset from them: the touch rectangle
-    // is their size centred on the zone, and the halving truncates.
+    // Hit zones of odd sizes, offset from and larger than their buttons: the touch rectangle is
+    // their size centred on the zone, and the halving truncates.
     movie.Button("btn_lok_levels", 100, 150, 200, 40, "txt_levels",
-                 {movie.Child("levels_hitzone", -21, -7, 241, 53)});
+                 {movie.Child("levels_hitzone", 3, 1, 241, 53)});
     movie.Button("btn_lok_options", 100, 210, 200, 40, "txt_options",
-                 {movie.Child("options_hitzone", -21, -7, 241, 53)});
+                 {movie.Child("options_hitzone", 3, 1, 241, 53)});
     movie.Button("btn_lok_newgame", 100, 270, 200, 40, "txt_newgame",
-                 {movie.Child("newgame_hitzone", -21, -7, 241, 53)});
+                 {movie.Child("newgame_hitzone", 3, 1, 241, 53)});
     movie.Button("btn_lok_multiplayer", 100, 330, 200, 40, "txt_multiplayer_main",
-                 {movie.Child("multiplayer_hitzone", -21, -7, 241, 53)});
+                 {movie.Child("multiplayer_hitzone", 3, 1, 241, 53)});
     movie.Button("btn_lok_continue", 100, 390, 200, 40, "txt_continue",
-                 {movie.Child("continue_hitzone", -21, -7, 241, 53)});
+                 {movie.Child("continue_hitzone", 3, 1, 241, 53)});
 
     movie.Button("btn_lok_options_first", 600, 150, 200, 40, "txt_options_first");
     movie.Button("btn_lok_newgame_first", 600, 210, 200, 40, "txt_newgame_first");
