@@ -2,6 +2,7 @@
 
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/mp/CLobbySkin.h"
+#include "game/mp/COnline.h"
 #include "game/mp/CQVLive.h"
 #include "game/mp/MpShellServices.h"
 
@@ -41,6 +42,8 @@ ZentraManager::~ZentraManager()
     m_live = nullptr;
     delete m_lobby;
     m_lobby = nullptr;
+    delete m_online;
+    m_online = nullptr;
     if (Singleton == this)
         Singleton = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class CLobbySkin;
+class COnline;
 class CQVLive;
 
 /// The online-session singleton: the game's entry point into the online services. This form holds
@@ -27,6 +28,9 @@ public:
     /// True when the online services can be used.
     bool IsAvailable() const { return m_available; }
 
+    /// The online services' session object; null while none is open. Owned: deleted with the
+    /// manager.
+    COnline* m_online = nullptr;
     /// The lobby client; null while not connected. Owned: deleted with the manager.
     CLobbySkin* m_lobby = nullptr;
     /// The social-service session; null until the services are at hand. Owned.

@@ -1,11 +1,13 @@
 #pragma once
 
+class CArmorManager;
 class CBulletsManager;
 
-/// What the game objects and the combat code below the shop ask of the saved progress: the
-/// economy (unlocks, extended magazines, the special ammunition stocks), the settings and the
-/// multiplayer profile's loadout. The shop library installs its implementation at start-up; without
-/// one nothing is unlocked, no stock exists and the loadout is empty.
+/// What the game objects, the combat code and the menu screens below the shop ask of the saved
+/// progress: the economy (unlocks, extended magazines, the special ammunition stocks, the armour),
+/// the settings, the campaign position and the multiplayer profile's loadout. The shop library
+/// installs its implementation at start-up; without one nothing is unlocked, no stock exists, no
+/// campaign is saved and the loadout is empty.
 class IShopServices
 {
 public:
@@ -26,6 +28,38 @@ public:
     /// The multiplayer profile's loadout weapon of `slot` (0 primary, 1 secondary); 0 without one.
     virtual int GetMpLoadoutWeapon(int /*slot*/) { return 0; }
     virtual void SetMpLoadoutWeapon(int /*slot*/, int /*weaponId*/) {}
+
+    // The main menu: hubs, confirmation dialog and new game.
+
+    /// The economy's armour (not owned), or null.
+    virtual CArmorManager* GetArmorManager() { return nullptr; }
+    /// The saved progress's current campaign level; -1 when no campaign is saved.
+    virtual int GetCurrentLevel() { return -1; }
+    /// The saved progress's unlock flag of campaign level `index` (0 to 11); false outside.
+    virtual bool IsLevelUnlocked(int /*index*/) { return false; }
+    /// Sets the unlock flag of campaign level `index` in memory (the file is not written); ignored
+    /// outside 0 to 11.
+    virtual void SetLevelUnlocked(int /*index*/, bool /*unlocked*/) {}
+    /// The settings' front-end step (which screen a rebuilt front end reopens).
+    virtual int GetFrontEndStep() { return 0; }
+    virtual void SetFrontEndStep(int /*step*/) {}
+    /// The settings' flag that the main-menu clip is shown (the background level's script reads it).
+    virtual void SetMainMenuClipVisible(bool /*visible*/) {}
+    /// The settings' return target (which multiplayer screen is put back after a match).
+    virtual void SetMenuReturnTarget(int /*target*/) {}
+    /// The settings' gyroscope option.
+    virtual bool IsGyroscopeOn() { return false; }
+    virtual void SetGyroscopeOn(bool /*on*/) {}
+    /// The settings' cheats flag.
+    virtual bool AreCheatsEnabled() { return false; }
+    /// The settings' difficulty (0 easy to 3 hardcore), in memory only.
+    virtual void SetDifficulty(int /*difficulty*/) {}
+    /// The settings' flag that the hardcore difficulty is offered.
+    virtual bool IsHardcoreUnlocked() { return false; }
+
+    // The main menu: options and language.
+
+    // The main menu: level selection, help, information and credits.
 
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }

@@ -13,6 +13,11 @@ CUpgradesManager* economy()
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
 }
 
+CGameSettings* settings()
+{
+    return CGameSettings::Singleton;
+}
+
 /// The progress record's economy, the settings and the profile, while they exist.
 class CShopServices : public IShopServices
 {
@@ -66,6 +71,61 @@ public:
         (slot == 0 ? MpProfile::Singleton->m_iPrimaryWeapon : MpProfile::Singleton->m_iSecondaryWeapon) =
             weaponId;
     }
+
+    // The main menu: hubs, confirmation dialog and new game.
+
+    CArmorManager* GetArmorManager() override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades ? upgrades->GetArmorManager() : nullptr;
+    }
+    int GetCurrentLevel() override
+    {
+        return CGameProgress::Singleton ? CGameProgress::Singleton->m_iCurrentLevel : -1;
+    }
+    bool IsLevelUnlocked(int index) override
+    {
+        return CGameProgress::Singleton && index >= 0 && index < CGameProgress::LEVEL_COUNT &&
+               CGameProgress::Singleton->m_levelUnlocked[index] != 0;
+    }
+    void SetLevelUnlocked(int index, bool unlocked) override
+    {
+        if (CGameProgress::Singleton && index >= 0 && index < CGameProgress::LEVEL_COUNT)
+            CGameProgress::Singleton->m_levelUnlocked[index] = unlocked ? 1 : 0;
+    }
+    int GetFrontEndStep() override { return settings() ? settings()->m_iFrontEndStep : 0; }
+    void SetFrontEndStep(int step) override
+    {
+        if (settings())
+            settings()->m_iFrontEndStep = step;
+    }
+    void SetMainMenuClipVisible(bool visible) override
+    {
+        if (settings())
+            settings()->m_bMainMenuClipVisible = visible;
+    }
+    void SetMenuReturnTarget(int target) override
+    {
+        if (settings())
+            settings()->m_iMenuReturnTarget = target;
+    }
+    bool IsGyroscopeOn() override { return settings() && settings()->m_bGyroscope; }
+    void SetGyroscopeOn(bool on) override
+    {
+        if (settings())
+            settings()->m_bGyroscope = on;
+    }
+    bool AreCheatsEnabled() override { return settings() && settings()->m_bCheatsEnabled; }
+    void SetDifficulty(int difficulty) override
+    {
+        if (settings())
+            settings()->m_iDifficulty = difficulty;
+    }
+    bool IsHardcoreUnlocked() override { return settings() && settings()->m_bHardcoreUnlocked; }
+
+    // The main menu: options and language.
+
+    // The main menu: level selection, help, information and credits.
 };
 
 CShopServices s_shopServices;

@@ -2,24 +2,56 @@
 
 #include "game/ui/menus/MenuState.h"
 
+class FlashButton;
+
 namespace Menus
 {
-/// The main-menu confirmation dialog, registered as "MainMenuConfirm". A requester pushes it, sets
-/// the confirmation kind (which question or notice, which buttons) and asks it to show its text;
-/// kinds 19 (the online account is in use elsewhere) and 20 (the online lobby connection is lost)
-/// come from `MenuState::UpdateLobbyConnectionStatus`.
+/// The main-menu confirmation dialog, registered as "MainMenuConfirm": one message with one or two
+/// buttons over the screen that opened it. The kind (set after the dialog is pushed) selects the
+/// message, the buttons and what each answer does; an answer the kind does not list leaves the
+/// dialog open.
 class MainMenuConfirm : public MenuState
 {
 public:
+    /// The answers: the yes, no, ok and later buttons.
+    enum EAnswer
+    {
+        ANSWER_YES = 0,
+        ANSWER_NO = 1,
+        ANSWER_OK = 2,
+        ANSWER_LATER = 3
+    };
+
     MainMenuConfirm();
 
+    void GotFocus() override;
+    void LostFocus() override;
+    void HandleEvent(const SEventInfo& event) override;
+
+    /// Stores the kind, labels yes and no, and shows the kind's buttons (yes and no for 27, 28 and
+    /// 30; ok for the other kinds in use). The dialog must be the top screen.
     void SetConfirmActionType(int type);
     int GetConfirmActionType() const { return m_confirmActionType; }
-    /// Shows the text of the current confirmation kind.
+    /// Writes the kind's message into "txt_message", centred vertically in "messagebox_bg".
     void ShowConfirmText();
+    /// Carries out the current kind's action for `answer` (an `EAnswer`).
+    void DetermineAndDoPropperAction(int answer);
+
+    /// Pushes the dialog and gives it `type` and its message; false (logged, nothing else done)
+    /// when the dialog did not become the top screen.
+    static bool Open(int type);
+
+    /// The message string of a kind in use, -1 for any other.
+    static int MessageStringId(int type);
 
 protected:
     /// The confirmation kind; 0 until one is set.
     int m_confirmActionType = 0;
+
+private:
+    FlashButton* m_yes = nullptr;
+    FlashButton* m_no = nullptr;
+    FlashButton* m_later = nullptr;
+    FlashButton* m_ok = nullptr;
 };
 } // namespace Menus

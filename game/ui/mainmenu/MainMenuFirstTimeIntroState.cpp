@@ -2,5 +2,8 @@
 
 namespace Menus
 {
-MainMenuFirstTimeIntroState::MainMenuFirstTimeIntroState() : MenuState("MMIntroFirstTime") {}
+MainMenuFirstTimeIntroState::MainMenuFirstTimeIntroState()
+    : MainMenuIntroState("MMIntroFirstTime", 30, "sfx_taurus_reload_st", "MainMenuFirstTime")
+{
+}
 } // namespace Menus

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/ui/mainmenu/MainMenuIntroState.h"
 
 namespace Menus
 {
-/// The intro screen shown on the first start, registered as "MMIntroFirstTime".
-class MainMenuFirstTimeIntroState : public MenuState
+/// The intro screen shown while no campaign is saved, registered as "MMIntroFirstTime": the same
+/// intro with its own widget and sound, followed by "MainMenuFirstTime".
+class MainMenuFirstTimeIntroState : public MainMenuIntroState
 {
 public:
     MainMenuFirstTimeIntroState();

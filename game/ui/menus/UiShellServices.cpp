@@ -1,5 +1,7 @@
 #include "game/ui/menus/UiShellServices.h"
 
+#include "engine/os/Printer.h"
+
 namespace
 {
 SUiShellServices s_services;
@@ -74,6 +76,44 @@ int UI_SaveInterfaceData()
 bool UI_IsEndOfMatch()
 {
     return s_services.isEndOfMatch ? s_services.isEndOfMatch() : false;
+}
+
+bool UI_HasGyroscope()
+{
+    return s_services.hasGyroscope ? s_services.hasGyroscope() : false;
+}
+
+void UI_ClearTouchKeyPresses()
+{
+    if (s_services.clearTouchKeyPresses)
+        s_services.clearTouchKeyPresses();
+}
+
+void UI_SetMenuBackgroundRunning(bool running)
+{
+    if (s_services.setMenuBackgroundRunning)
+        s_services.setMenuBackgroundRunning(running);
+}
+
+void UI_StartLevel(const char* levelFile)
+{
+    if (!s_services.startLevel)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "UI: no shell to start the level %s",
+                                  levelFile ? levelFile : "(none)");
+        return;
+    }
+    s_services.startLevel(levelFile);
+}
+
+void UI_QuitApplication()
+{
+    if (!s_services.quitApplication)
+    {
+        vitrel::os::Printer::log("UI: no shell to quit", vitrel::ELL_ERROR);
+        return;
+    }
+    s_services.quitApplication();
 }
 
 namespace

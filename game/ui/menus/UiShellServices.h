@@ -35,6 +35,25 @@ struct SUiShellServices
     int (*saveInterfaceData)() = nullptr;
     /// The settings' end-of-match flag (set while the end-of-match state runs). Default: false.
     bool (*isEndOfMatch)() = nullptr;
+
+    // The main menu: hubs, confirmation dialog and new game.
+
+    /// Whether the device has a gyroscope. Default: false.
+    bool (*hasGyroscope)() = nullptr;
+    /// Clears the touch screen's pending press and release flags. Default: nothing.
+    void (*clearTouchKeyPresses)() = nullptr;
+    /// Stops (false) or restarts (true) the update and drawing of the main-menu game state's 3D
+    /// background, when that state is on top. Default: nothing.
+    void (*setMenuBackgroundRunning)(bool running) = nullptr;
+    /// Clears the application's state stack and pushes a level-loading state for `levelFile`.
+    /// Default: nothing.
+    void (*startLevel)(const char* levelFile) = nullptr;
+    /// Ends the application and runs the platform's shutdown hook. Default: nothing.
+    void (*quitApplication)() = nullptr;
+
+    // The main menu: options and language.
+
+    // The main menu: level selection, help, information and credits.
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -53,6 +72,13 @@ bool UI_IsLeftHanded();
 bool UI_IsWLanEnabled();
 int UI_SaveInterfaceData();
 bool UI_IsEndOfMatch();
+bool UI_HasGyroscope();
+void UI_ClearTouchKeyPresses();
+void UI_SetMenuBackgroundRunning(bool running);
+/// Logs and does nothing while the shell has not installed the hook.
+void UI_StartLevel(const char* levelFile);
+/// Logs and does nothing while the shell has not installed the hook.
+void UI_QuitApplication();
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();

@@ -1,0 +1,42 @@
+#include "game/ui/mainmenu/FrontEnd.h"
+
+#include "game/objects/ISoundServices.h"
+#include "game/objects/IShopServices.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/WidgetText.h"
+
+namespace Menus
+{
+
+void PlayMenuSound(const char* label)
+{
+    if (ISoundServices* sound = ISoundServices::Get())
+        sound->Play(label, vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
+}
+
+void StopMenuSound(const char* label)
+{
+    if (ISoundServices* sound = ISoundServices::Get())
+        sound->Stop(label, 0);
+}
+
+IShopServices& SavedState()
+{
+    static IShopServices s_defaults;
+    IShopServices* installed = IShopServices::Get();
+    return installed ? *installed : s_defaults;
+}
+
+bool ExistsSave()
+{
+    return SavedState().GetCurrentLevel() >= 0;
+}
+
+void SetMenuText(const char* clip, int stringId, bool upper)
+{
+    char text[kMenuTextSize];
+    CopyWidgetString(text, sizeof text, stringId, upper);
+    FlashManager::GetInstance()->SetText(clip, text, false);
+}
+
+} // namespace Menus

@@ -1,0 +1,153 @@
+#include "tests/support/swf/MainMenuMovie.h"
+
+#include "tests/support/swf/ManagerMovies.h"
+
+namespace testsupport
+{
+
+namespace
+{
+
+MenuPlace placeAt(std::uint16_t id, std::uint16_t depth, const std::string& name, int x, int y)
+{
+    MenuPlace place(id, depth, name);
+    place.x = x;
+    place.y = y;
+    return place;
+}
+
+/// Children go above the box at depth 1, in the order given.
+std::vector<MenuPlace> withBox(std::uint16_t box, std::vector<MenuPlace> children)
+{
+    std::vector<MenuPlace> content = {MenuPlace(box, 1)};
+    std::uint16_t depth = 2;
+    for (MenuPlace& child : children)
+    {
+        child.depth = depth++;
+        content.push_back(child);
+    }
+    return content;
+}
+
+} // namespace
+
+MainMenuMovie::MainMenuMovie(const MainMenuMovieOptions& options) : m_options(options) {}
+
+const std::vector<std::string>& MainMenuMovie::ButtonLabels()
+{
+    static const std::vector<std::string> labels = {"activated", "disabled", "pressed", "released"};
+    return labels;
+}
+
+void MainMenuMovie::Widget(const std::string& name, int x, int y, int width, int height, int frames,
+                           SwfColor color)
+{
+    for (SWidget& widget : m_widgets)
+    {
+        if (widget.name == name)
+        {
+            widget = SWidget{name, x, y, width, height, frames, color};
+            return;
+        }
+    }
+    m_widgets.push_back(SWidget{name, x, y, width, height, frames, color});
+}
+
+void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int height,
+                           const std::string& labelClip, const std::vector<MenuPlace>& children, int frames,
+                           SwfColor color)
+{
+    if (Omitted(name))
+        return;
+    std::vector<MenuPlace> all;
+    if (!labelClip.empty() && !Omitted(labelClip))
+        all.push_back(MenuPlace(m_builder.editText(width, height, ""), 0, labelClip));
+    all.insert(all.end(), children.begin(), children.end());
+    const std::uint16_t box = m_builder.solidRect(width, height, color);
+    const std::uint16_t clip =
+        m_builder.sprite(MenuMovieBuilder::labelledClip(withBox(box, all), ButtonLabels(), frames));
+    Place(clip, name, x, y);
+}
+
+void MainMenuMovie::Text(const std::string& name, int x, int y, int width, int height,
+                         const std::string& text)
+{
+    if (Omitted(name))
+        return;
+    Place(m_builder.editText(width, height, text), name, x, y);
+}
+
+void MainMenuMovie::Clip(const std::string& name, int x, int y, int width, int height,
+                         const std::vector<std::string>& labels, int frames, bool loop,
+                         const std::vector<MenuPlace>& children, SwfColor color)
+{
+    if (Omitted(name))
+        return;
+    const std::uint16_t box = m_builder.solidRect(width, height, color);
+    const std::vector<MenuPlace> content = withBox(box, children);
+    const std::uint16_t clip =
+        labels.empty() ? m_builder.sprite({MenuFrame{"", content, {}, true}})
+                       : m_builder.sprite(MenuMovieBuilder::labelledClip(content, labels, frames, loop));
+    Place(clip, name, x, y);
+}
+
+MenuPlace MainMenuMovie::Child(const std::string& name, int x, int y, int width, int height, SwfColor color)
+{
+    const std::uint16_t box = m_builder.solidRect(width, height, color);
+    const std::uint16_t clip = m_builder.sprite({MenuFrame{"", {MenuPlace(box, 1)}, {}, true}});
+    return placeAt(clip, 0, name, x, y);
+}
+
+bool MainMenuMovie::Place(std::uint16_t characterId, const std::string& name, int x, int y)
+{
+    if (Omitted(name))
+        return false;
+    m_content.push_back(placeAt(characterId, 0, name, x, y));
+    return true;
+}
+
+std::vector<std::uint8_t> MainMenuMovie::Bytes()
+{
+    MenuFrame root;
+    root.stop = true;
+    std::uint16_t depth = 1;
+    const std::uint16_t logoBox = m_builder.solidRect(10, 10, SwfColor{0, 0, 255, 255});
+    const std::uint16_t logo =
+        m_builder.sprite(MenuMovieBuilder::labelledClip({{logoBox, 1}}, {"show", "hide"}, 2));
+    root.places.push_back(placeAt(logo, depth++, "mc_logo", 0, 0));
+
+    for (const std::string& name : mainMenuWidgetClips())
+    {
+        if (Omitted(name))
+            continue;
+        SWidget look{name, 0, 0, 10, 10, 3, SwfColor{0, 0, 255, 255}};
+        for (const SWidget& widget : m_widgets)
+            if (widget.name == name)
+                look = widget;
+        const std::uint16_t box = m_builder.solidRect(look.width, look.height, look.color);
+        const std::uint16_t clip = m_builder.sprite(
+            MenuMovieBuilder::labelledClip({{box, 1}}, {"fade_in", "fade_out"}, look.frames));
+        root.places.push_back(placeAt(clip, depth++, name, look.x, look.y));
+    }
+    for (MenuPlace place : m_content)
+    {
+        place.depth = depth++;
+        root.places.push_back(place);
+    }
+    m_builder.rootFrame(root);
+    return m_builder.bytes();
+}
+
+std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options)
+{
+    MainMenuMovie movie(options);
+    AddMainMenuFlowClips(movie);
+    AddMainMenuOptionsClips(movie);
+    AddMainMenuLanguageClips(movie);
+    AddMainMenuLevelsClips(movie);
+    AddMainMenuHelpClips(movie);
+    AddMainMenuInfoClips(movie);
+    return movie.Bytes();
+}
+
+} // namespace testsupport

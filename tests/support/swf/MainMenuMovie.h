@@ -1,0 +1,101 @@
+#pragma once
+
+#include "tests/support/swf/MenuMovieBuilder.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+/// Variants of the main-menu movie.
+struct MainMenuMovieOptions
+{
+    /// Instance names left out of the movie (hostile variants: screens whose clips are missing).
+    std::set<std::string> omit;
+};
+
+/// The main-menu movie ("MainMenu_1024.swf", 1024 × 600 at 30 frames a second) under
+/// construction. Each area of the front end adds its clips through one function in its own file
+/// (below); the root holds the registration clip "mc_logo" (labels "show", "hide"), then every
+/// menu widget clip of `mainMenuWidgetClips()`, then everything the areas placed, in call order.
+/// Positions are screen pixels of the root (or of the parent clip, for children).
+class MainMenuMovie
+{
+public:
+    explicit MainMenuMovie(const MainMenuMovieOptions& options = MainMenuMovieOptions());
+
+    /// The frames of a button clip: "activated", "disabled", "pressed", "released".
+    static const std::vector<std::string>& ButtonLabels();
+
+    /// The underlying builder, for characters the helpers below do not make.
+    MenuMovieBuilder& Builder() { return m_builder; }
+    /// True when the options leave `name` out.
+    bool Omitted(const std::string& name) const { return m_options.omit.count(name) != 0; }
+
+    /// Gives the menu widget clip `name` a `width` × `height` box at (x, y) with the labels
+    /// "fade_in" and "fade_out", `frames` frames each, each ending stopped. A widget clip no area
+    /// defines is a 10 × 10 box at the origin with 3-frame labels.
+    void Widget(const std::string& name, int x, int y, int width, int height, int frames = 3,
+                SwfColor color = SwfColor{40, 40, 90, 255});
+    /// A button clip: a `width` × `height` box whose timeline has the `ButtonLabels` frames (each
+    /// `frames` long, ending stopped), holding the label text field `labelClip` (same size, empty
+    /// text) when it is not empty and the given children.
+    void Button(const std::string& name, int x, int y, int width, int height,
+                const std::string& labelClip = "",
+                const std::vector<MenuPlace>& children = std::vector<MenuPlace>(), int frames = 3,
+                SwfColor color = SwfColor{128, 128, 128, 255});
+    /// A text field of `width` × `height` holding `text`.
+    void Text(const std::string& name, int x, int y, int width, int height, const std::string& text = "");
+    /// A plain clip: a `width` × `height` box, stopped on its first frame, then for each label
+    /// `frames` frames ending stopped (or jumping back to the label with `loop`); the given
+    /// children are placed with the box.
+    void Clip(const std::string& name, int x, int y, int width, int height,
+              const std::vector<std::string>& labels = std::vector<std::string>(), int frames = 3,
+              bool loop = false, const std::vector<MenuPlace>& children = std::vector<MenuPlace>(),
+              SwfColor color = SwfColor{90, 90, 90, 255});
+    /// A named child for `Button` or `Clip`: a stopped `width` × `height` box at (x, y) of the
+    /// parent (hit zones). Children are never omitted.
+    MenuPlace Child(const std::string& name, int x, int y, int width, int height,
+                    SwfColor color = SwfColor{60, 60, 60, 255});
+    /// Places a character made with `Builder()` on the root; false when the name is omitted.
+    bool Place(std::uint16_t characterId, const std::string& name, int x, int y);
+
+    /// The finished movie (uncompressed "FWS").
+    std::vector<std::uint8_t> Bytes();
+
+private:
+    struct SWidget
+    {
+        std::string name;
+        int x, y, width, height, frames;
+        SwfColor color;
+    };
+
+    MainMenuMovieOptions m_options;
+    MenuMovieBuilder m_builder;
+    std::vector<SWidget> m_widgets;
+    std::vector<MenuPlace> m_content;
+};
+
+/// The whole main-menu movie: every area's clips.
+std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options = MainMenuMovieOptions());
+
+// Each area's clips, one function per file MainMenuMovie_<Area>.cpp.
+
+/// Splash, intros, both hubs, the confirmation dialog and the difficulty screen.
+void AddMainMenuFlowClips(MainMenuMovie& movie);
+/// The options hub and the controls, sound and advanced options.
+void AddMainMenuOptionsClips(MainMenuMovie& movie);
+/// The language selection.
+void AddMainMenuLanguageClips(MainMenuMovie& movie);
+/// The level selection.
+void AddMainMenuLevelsClips(MainMenuMovie& movie);
+/// The help screen.
+void AddMainMenuHelpClips(MainMenuMovie& movie);
+/// The information and credits screens.
+void AddMainMenuInfoClips(MainMenuMovie& movie);
+
+} // namespace testsupport

@@ -1,0 +1,100 @@
+#include "tests/support/swf/MainMenuMovie.h"
+
+namespace testsupport
+{
+
+namespace
+{
+
+/// The main-menu buttons that every front-end screen hides before showing its own, placed where no
+/// screen of this area puts a button.
+const char* const kOtherGlobalButtons[] = {"btn_lok_changename",
+                                           "btn_lok_local_title",
+                                           "btn_lok_joingame",
+                                           "btn_lok_creategame",
+                                           "btn_lok_multiplayer_title",
+                                           "btn_lok_localbt",
+                                           "btn_lok_localwifi",
+                                           "btn_lok_online",
+                                           "btn_exit"};
+
+void addSplashAndIntros(MainMenuMovie& movie)
+{
+    movie.Widget("widgetSplash", 0, 0, 1024, 600, 3, SwfColor{10, 10, 10, 255});
+    // The intro animations run for six frames before the hub may follow.
+    movie.Widget("widgetIntro", 0, 0, 1024, 600, 6, SwfColor{20, 20, 60, 255});
+    movie.Widget("widgetIntro2", 0, 0, 1024, 600, 6, SwfColor{20, 60, 20, 255});
+    for (const char* name : {"grb", "grb_splash1", "grb_splash2", "grb_splash3"})
+        movie.Clip(name, 900, 20, 40, 20);
+    movie.Clip("mc_circle", 400, 200, 100, 100);
+    movie.Clip("mc_lines", 520, 200, 100, 100);
+    movie.Clip("mc_eagle", 640, 200, 100, 100);
+    movie.Text("txt_touch", 412, 520, 200, 30);
+}
+
+void addHubs(MainMenuMovie& movie)
+{
+    movie.Widget("widgetMM", 0, 0, 1024, 600, 3, SwfColor{30, 30, 30, 255});
+    movie.Widget("widgetMMfirst", 0, 0, 1024, 600, 3, SwfColor{30, 40, 30, 255});
+
+    movie.Button("btn_info", 20, 20, 40, 40, "txt_i");
+    movie.Button("btn_qvlive", 80, 20, 40, 40);
+    // Hit zones of odd sizes, larger than their buttons and offset from them: the touch rectangle
+    // is their size centred on the zone, and the halving truncates.
+    movie.Button("btn_lok_levels", 100, 150, 200, 40, "txt_levels",
+                 {movie.Child("levels_hitzone", -21, -7, 241, 53)});
+    movie.Button("btn_lok_options", 100, 210, 200, 40, "txt_options",
+                 {movie.Child("options_hitzone", -21, -7, 241, 53)});
+    movie.Button("btn_lok_newgame", 100, 270, 200, 40, "txt_newgame",
+                 {movie.Child("newgame_hitzone", -21, -7, 241, 53)});
+    movie.Button("btn_lok_multiplayer", 100, 330, 200, 40, "txt_multiplayer_main",
+                 {movie.Child("multiplayer_hitzone", -21, -7, 241, 53)});
+    movie.Button("btn_lok_continue", 100, 390, 200, 40, "txt_continue",
+                 {movie.Child("continue_hitzone", -21, -7, 241, 53)});
+
+    movie.Button("btn_lok_options_first", 600, 150, 200, 40, "txt_options_first");
+    movie.Button("btn_lok_newgame_first", 600, 210, 200, 40, "txt_newgame_first");
+    movie.Button("btn_lok_multiplayer_first", 600, 270, 200, 40, "txt_multiplayer_first");
+    // The first-time multiplayer zone is centred on this clip, not on the button.
+    movie.Clip("btn_multiplayer_first", 600, 330, 10, 10, {}, 3, false,
+               {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)});
+
+    for (const char* name : kOtherGlobalButtons)
+        movie.Button(name, 980, 300, 30, 20);
+    movie.Button("btn_back", 20, 540, 120, 40, "txt_back");
+}
+
+void addConfirmation(MainMenuMovie& movie)
+{
+    movie.Widget("widgetMessage", 212, 150, 600, 420, 3, SwfColor{50, 50, 80, 255});
+    // An odd box height, so that centring drops half a pixel for even text heights.
+    movie.Clip("messagebox_bg", 262, 170, 500, 201, {}, 3, false, {}, SwfColor{70, 70, 110, 255});
+    movie.Text("txt_message", 300, 200, 420, 60);
+    movie.Button("btn_mm_yes", 300, 380, 150, 40, "txt_mm_yes");
+    movie.Button("btn_mm_no", 574, 380, 150, 40, "txt_mm_no");
+    movie.Button("btn_mm_later", 437, 500, 150, 40);
+    movie.Button("btn_mm_ok", 437, 440, 150, 40, "txt_mm_ok");
+}
+
+void addDifficulty(MainMenuMovie& movie)
+{
+    movie.Widget("widgetDifficulty", 0, 0, 1024, 600, 3, SwfColor{40, 30, 30, 255});
+    movie.Button("btn_easy", 412, 150, 200, 40, "txt_easy", {}, 3, SwfColor{0, 200, 0, 255});
+    movie.Button("btn_medium", 412, 210, 200, 40, "txt_medium", {}, 3, SwfColor{200, 200, 0, 255});
+    movie.Button("btn_hard", 412, 270, 200, 40, "txt_hard", {}, 3, SwfColor{200, 100, 0, 255});
+    movie.Button("btn_hardcore", 412, 330, 200, 40, "txt_hardcore", {}, 3, SwfColor{200, 0, 0, 255});
+    MenuPlace title(movie.Builder().editText(300, 40, ""), 0, "txt_difficulty_title");
+    movie.Clip("btn_difficulty_title", 362, 60, 300, 40, {}, 3, false, {title});
+}
+
+} // namespace
+
+void AddMainMenuFlowClips(MainMenuMovie& movie)
+{
+    addSplashAndIntros(movie);
+    addHubs(movie);
+    addConfirmation(movie);
+    addDifficulty(movie);
+}
+
+} // namespace testsupport

@@ -1,0 +1,8 @@
+#include "tests/support/swf/MainMenuMovie.h"
+
+namespace testsupport
+{
+
+void AddMainMenuHelpClips(MainMenuMovie& /*movie*/) {}
+
+} // namespace testsupport

@@ -1,0 +1,8 @@
+#include "tests/support/swf/MainMenuMovie.h"
+
+namespace testsupport
+{
+
+void AddMainMenuLevelsClips(MainMenuMovie& /*movie*/) {}
+
+} // namespace testsupport

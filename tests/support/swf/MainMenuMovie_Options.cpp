@@ -1,0 +1,8 @@
+#include "tests/support/swf/MainMenuMovie.h"
+
+namespace testsupport
+{
+
+void AddMainMenuOptionsClips(MainMenuMovie& /*movie*/) {}
+
+} // namespace testsupport
