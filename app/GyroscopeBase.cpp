@@ -1,6 +1,6 @@
 #include "app/GyroscopeBase.h"
 
-#include "app/GyroscopeControl.h"
+#include "game/objects/GyroscopeControl.h"
 
 #include <cmath>
 

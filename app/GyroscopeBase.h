@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/objects/IGyroscopeServices.h"
 #include "game/objects/IUpdatable.h"
 
 class GyroscopeControl;
@@ -7,7 +8,7 @@ class GyroscopeControl;
 /// The gyroscope as a per-frame updatable: each reading's angle changes are smoothed over the last
 /// 7 readings and handed to the one listener. Readings enter through `moved`; this device has no
 /// sensor, so the application feeds zeros every frame. Main thread only.
-class GyroscopeBase : public IUpdatable
+class GyroscopeBase : public IUpdatable, public IGyroscopeServices
 {
 public:
     static constexpr int kHistorySize = 7;
@@ -23,7 +24,7 @@ public:
     virtual void moved(float x, float y, float z, float a1, float a2, float a3);
 
     /// Sets the listener; null clears it. The last registration wins.
-    void RegisterForEvents(GyroscopeControl* listener) { m_listener = listener; }
+    void RegisterForEvents(GyroscopeControl* listener) override { m_listener = listener; }
     GyroscopeControl* getListener() const { return m_listener; }
 
     /// A change of angle brought into [-180, 180).

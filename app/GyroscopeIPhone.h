@@ -6,9 +6,9 @@
 class GyroscopeIPhone : public GyroscopeBase
 {
 public:
-    /// Becomes `Singleton`; no history, zero angles, no listener.
+    /// Becomes `Singleton` and the installed gyroscope service; no history, zero angles, no listener.
     GyroscopeIPhone();
-    /// Clears `Singleton` when it is this object.
+    /// Clears `Singleton` and the service when they are this object.
     ~GyroscopeIPhone() override;
 
     GyroscopeIPhone(const GyroscopeIPhone&) = delete;

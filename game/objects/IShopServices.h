@@ -22,6 +22,8 @@ public:
     virtual bool IsXMagUnlocked(int /*category*/) { return false; }
     /// The infinite-ammunition setting.
     virtual bool IsInfiniteAmmo() { return false; }
+    /// The settings' layout-editor flag: set while the player moves the HUD buttons.
+    virtual bool IsCustomizingControls() { return false; }
     /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
     virtual float GetMusicVolume() { return 0.8f; }
     virtual float GetVFXVolume() { return 0.8f; }

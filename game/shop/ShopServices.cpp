@@ -48,6 +48,10 @@ public:
     {
         return CGameSettings::Singleton && CGameSettings::Singleton->m_bInfiniteAmmo;
     }
+    bool IsCustomizingControls() override
+    {
+        return CGameSettings::Singleton && CGameSettings::Singleton->m_bCustomizingControls;
+    }
     float GetMusicVolume() override
     {
         return CGameSettings::Singleton ? CGameSettings::Singleton->m_fMusicVolume

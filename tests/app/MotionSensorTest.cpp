@@ -1,5 +1,5 @@
 #include "app/AccelerometerIPhone.h"
-#include "app/GyroscopeControl.h"
+#include "game/objects/GyroscopeControl.h"
 #include "app/GyroscopeIPhone.h"
 #include "game/objects/EvAcceleration.h"
 #include "game/objects/GlobalEventManager.h"

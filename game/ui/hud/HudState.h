@@ -136,6 +136,6 @@ private:
     int m_pickNotifyIcon = -1;
     int m_pickNotifyAmount = 0;
     std::vector<std::pair<int, int>> m_notifications;
-    WeaponSwitcher m_weaponSwitcher;
+    WeaponSwitcher m_weaponSwitcher{"btn_beretta", "btn_weapon_bg", "arrows"};
 };
 } // namespace Menus

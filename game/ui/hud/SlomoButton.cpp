@@ -1,7 +1,12 @@
 #include "game/ui/hud/SlomoButton.h"
 
+#include "game/combat/CBulletTime.h"
 #include "game/mp/MpManager.h"
 #include "game/ui/widgets/TouchRect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -9,6 +14,21 @@ const char* IconClip()
 {
     return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame() ? "btn_jumpicon"
                                                                                         : "slomo_icon";
+}
+/// The icon's offset from home for a drag of (dx, dy): the drag shortened to at most 25 px.
+vitrel::core::position2d<int> DragOffset(int dx, int dy)
+{
+    const float length = std::sqrt(static_cast<float>(dx) * static_cast<float>(dx) +
+                                   static_cast<float>(dy) * static_cast<float>(dy));
+    const int r = std::min(static_cast<int>(length), SlomoButton::MAX_DRAG);
+    if (dy == 0)
+        return vitrel::core::position2d<int>(dx > 0 ? r : -r, 0);
+    // Along the drag's direction, r long: the slope k = |dx| / |dy| splits r into its sides.
+    const float k = static_cast<float>(std::abs(dx)) / static_cast<float>(std::abs(dy));
+    const float l = std::sqrt(static_cast<float>(r * r) / (1.0f + k * k));
+    const int offsetY = dy > 0 ? static_cast<int>(l) : static_cast<int>(-l);
+    const int offsetX = dx > 0 ? static_cast<int>(k * l) : -static_cast<int>(k * l);
+    return vitrel::core::position2d<int>(offsetX, offsetY);
 }
 } // namespace
 
@@ -32,8 +52,42 @@ bool SlomoButton::IsPointIn(int x, int y) const
 
 void SlomoButton::Update()
 {
+    if (const CBulletTime* bulletTime = CBulletTime::Singleton)
+    {
+        const int maximum = bulletTime->GetMaximumCharge();
+        // A level without a positive maximum shows an empty fill; a charge outside 0 … maximum
+        // never picks a frame outside the fill.
+        float ratio = 0.0f;
+        if (maximum > 0)
+            ratio = static_cast<float>(bulletTime->GetCurrentCharge()) / static_cast<float>(maximum);
+        ratio = std::min(std::max(ratio, 0.0f), 1.0f);
+        m_fill.GotoFrame(static_cast<int>(ratio * static_cast<float>(FILL_LAST_FRAME)), false);
+
+        if (m_state != STATE_DISABLED && m_state != STATE_HIDDEN)
+        {
+            if (m_chargeRatio < 1.0f && ratio == 1.0f)
+            {
+                m_filled.SetVisible(true);
+                m_filled.GotoFrame(0, true);
+            }
+            else if (!m_filled.IsPlaying())
+                m_filled.SetVisible(false);
+        }
+        m_chargeRatio = ratio;
+    }
     if (m_state == STATE_RELEASE_ANIM && !m_main.IsPlaying())
         SetState(STATE_NORMAL);
+}
+
+void SlomoButton::Drag(int dx, int dy)
+{
+    const vitrel::core::position2d<int> offset = DragOffset(dx, dy);
+    m_icon.SetPosition(m_homeX + offset.X, m_homeY + offset.Y);
+}
+
+void SlomoButton::ResetDrag()
+{
+    m_icon.SetPosition(m_homeX, m_homeY);
 }
 
 void SlomoButton::SetPos(int x, int y)

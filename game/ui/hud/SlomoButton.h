@@ -3,9 +3,10 @@
 #include "game/ui/widgets/FlashCharacter.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 
-/// The HUD's slow-motion button: a tap starts bullet time, a drag flings the player into a dive.
-/// This form places the button (its eight clips move together), shows its states and returns
-/// from the release animation; the charge display and the drag come with the rest of the HUD.
+/// The HUD's slow-motion button: a tap starts bullet time, a drag flings the player into a dive
+/// (the icon follows the finger within 25 px of its home), and the fill shows bullet time's
+/// charge, flashing "slomo_filled" when it becomes full. The HUD's touch routing raises the game
+/// events; the button only shows them. Screen pixels.
 class SlomoButton : public FlashEventableObject
 {
 public:
@@ -15,7 +16,8 @@ public:
 
     void Move(int /*x*/, int /*y*/) override {}
     bool IsPointIn(int x, int y) const override;
-    /// In the release animation, back to normal once "btn_jump" stops.
+    /// The charge display (fill frame int(ratio × 119), the full-charge flash unless disabled or
+    /// hidden), then, in the release animation, back to normal once "btn_jump" stops.
     void Update() override;
     /// Moves all eight clips.
     void SetPos(int x, int y) override;
@@ -37,6 +39,18 @@ public:
     void SetBounds(int x, int y, int w, int h, bool move);
     vitrel::core::position2d<int> GetHome() const { return vitrel::core::position2d<int>(m_homeX, m_homeY); }
 
+    /// The icon goes (dx, dy) from home, cut to the 25 px circle.
+    void Drag(int dx, int dy);
+    /// The icon back at home.
+    void ResetDrag();
+    /// Bullet time's charge ÷ its maximum, 0 to 1, as the last `Update` saw it (1 at first).
+    float GetChargeRatio() const { return m_chargeRatio; }
+
+    /// How far the icon may leave its home, pixels.
+    static constexpr int MAX_DRAG = 25;
+    /// The fill clip's last frame: a full charge.
+    static constexpr int FILL_LAST_FRAME = 119;
+
 private:
     vitrel::core::rect<int> m_bounds;
     int m_homeX = 0;
@@ -49,4 +63,5 @@ private:
     FlashCharacter m_hint;
     FlashCharacter m_hintDrag;
     FlashCharacter m_hintArrows;
+    float m_chargeRatio = 1.0f;
 };

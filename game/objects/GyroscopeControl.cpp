@@ -1,20 +1,21 @@
-#include "app/GyroscopeControl.h"
+#include "game/objects/GyroscopeControl.h"
 
-#include "app/GyroscopeIPhone.h"
 #include "game/objects/EvAcceleration.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IGyroscopeServices.h"
 
 GyroscopeControl::~GyroscopeControl()
 {
-    if (GyroscopeIPhone::Singleton)
-        GyroscopeIPhone::Singleton->RegisterForEvents(nullptr);
+    if (IGyroscopeServices* gyroscope = IGyroscopeServices::Get())
+        gyroscope->RegisterForEvents(nullptr);
 }
 
 void GyroscopeControl::UseGyroscope(bool on)
 {
-    if (!GyroscopeIPhone::Singleton)
+    IGyroscopeServices* gyroscope = IGyroscopeServices::Get();
+    if (!gyroscope)
         return;
-    GyroscopeIPhone::Singleton->RegisterForEvents(on ? this : nullptr);
+    gyroscope->RegisterForEvents(on ? this : nullptr);
     // Resets the gyroscope look of whoever listens for motion.
     if (GlobalEventManager::Singleton)
         GlobalEventManager::Singleton->raiseAsync(EvAcceleration(0.f, 0.f, 0.f, 0.f, 0.f, 0.f));
