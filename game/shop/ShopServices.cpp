@@ -130,6 +130,17 @@ public:
     // The main menu: options and language.
 
     // The main menu: level selection, help, information and credits.
+    void SetCheatsEnabled(bool enabled) override
+    {
+        if (settings())
+            settings()->m_bCheatsEnabled = enabled;
+    }
+    bool IsGoreMode() override { return settings() && settings()->m_bGoreMode; }
+    void SetGoreMode(bool on) override
+    {
+        if (settings())
+            settings()->m_bGoreMode = on;
+    }
 };
 
 CShopServices s_shopServices;

@@ -54,6 +54,10 @@ struct SUiShellServices
     // The main menu: options and language.
 
     // The main menu: level selection, help, information and credits.
+
+    /// Reads and clears the flag that the main-menu game state resumed after a suspension.
+    /// Default: false.
+    bool (*takeMenuResumed)() = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -75,6 +79,8 @@ bool UI_IsEndOfMatch();
 bool UI_HasGyroscope();
 void UI_ClearTouchKeyPresses();
 void UI_SetMenuBackgroundRunning(bool running);
+/// True once after the main-menu game state resumed from a suspension (the flag is cleared).
+bool UI_TakeMenuResumed();
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.
