@@ -95,6 +95,12 @@ public:
 
     // The main menu: level selection, help, information and credits.
 
+    /// Sets the settings' cheats flag (in memory only; "settings.dat" does not hold it).
+    virtual void SetCheatsEnabled(bool /*enabled*/) {}
+    /// The settings' gore flag (in memory only): more and larger blood.
+    virtual bool IsGoreMode() { return false; }
+    virtual void SetGoreMode(bool /*on*/) {}
+
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

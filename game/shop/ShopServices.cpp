@@ -208,6 +208,17 @@ public:
     void SetLanguage(int language) override { SHOP_SetLanguage(language); }
 
     // The main menu: level selection, help, information and credits.
+    void SetCheatsEnabled(bool enabled) override
+    {
+        if (settings())
+            settings()->m_bCheatsEnabled = enabled;
+    }
+    bool IsGoreMode() override { return settings() && settings()->m_bGoreMode; }
+    void SetGoreMode(bool on) override
+    {
+        if (settings())
+            settings()->m_bGoreMode = on;
+    }
 };
 
 CShopServices s_shopServices;

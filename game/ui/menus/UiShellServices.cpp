@@ -95,6 +95,11 @@ void UI_SetMenuBackgroundRunning(bool running)
         s_services.setMenuBackgroundRunning(running);
 }
 
+bool UI_TakeMenuResumed()
+{
+    return s_services.takeMenuResumed ? s_services.takeMenuResumed() : false;
+}
+
 void UI_StartLevel(const char* levelFile)
 {
     if (!s_services.startLevel)

@@ -59,6 +59,10 @@ struct SUiShellServices
 
     // The main menu: level selection, help, information and credits.
 
+    /// Reads and clears the flag that the main-menu game state resumed after a suspension.
+    /// Default: false.
+    bool (*takeMenuResumed)() = nullptr;
+
     // The HUD.
 
     /// Reads "interface.dat" into the level's interface list. Default: false (nothing read).
@@ -87,6 +91,8 @@ bool UI_IsEndOfMatch();
 bool UI_HasGyroscope();
 void UI_ClearTouchKeyPresses();
 void UI_SetMenuBackgroundRunning(bool running);
+/// True once after the main-menu game state resumed from a suspension (the flag is cleared).
+bool UI_TakeMenuResumed();
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.

@@ -1,8 +1,65 @@
 #include "tests/support/swf/MainMenuMovie.h"
 
+#include <cstdio>
+#include <string>
+
 namespace testsupport
 {
 
-void AddMainMenuInfoClips(MainMenuMovie& /*movie*/) {}
+namespace
+{
+
+/// A font without outlines whose every glyph advances half an em, with no descent or leading: a
+/// line of text set at `fontHeight` twips measures exactly that height.
+SwfFont CreditsFont()
+{
+    SwfFont font;
+    font.name = "Credits";
+    font.hasLayout = true;
+    for (int code = 32; code < 127; ++code)
+    {
+        font.codes.push_back(static_cast<std::uint16_t>(code));
+        font.advances.push_back(512);
+        font.glyphs.push_back({});
+    }
+    return font;
+}
+
+} // namespace
+
+void AddMainMenuInfoClips(MainMenuMovie& movie)
+{
+    // Information screen.
+    movie.Widget("widgetInfo", 0, 0, 40, 40);
+    movie.Button("btn_about", 400, 150, 220, 60, "txt_about");
+    movie.Button("btn_twitter", 400, 250, 220, 60);
+    movie.Button("btn_cheat1", 0, 0, 80, 80);
+    movie.Button("btn_cheat2", 944, 0, 80, 80);
+    movie.Clip("korean_ratings", 880, 480, 60, 40);
+    movie.Clip("grb_about", 800, 480, 30, 30);
+    movie.Clip("grb_about1", 830, 480, 30, 30);
+    movie.Clip("grb_about2", 860, 480, 30, 30);
+
+    // Credits screen: the lines scroll through the area (200, 100)-(800, 500), so its top is 100
+    // and its window 400 pixels high; the fields' text is 20 pixels (400 twips) high.
+    movie.Widget("widgetCredits", 0, 0, 40, 40);
+    movie.Clip("text_fields_credits", 200, 100, 600, 400);
+    const std::uint16_t font = movie.Builder().font(CreditsFont());
+    SwfEditText field;
+    field.bounds[1] = 600 * 20;
+    field.bounds[3] = 40 * 20;
+    field.hasFont = true;
+    field.fontId = font;
+    field.fontHeight = 400;
+    field.readOnly = true;
+    const std::uint16_t fieldId = movie.Builder().editText(field);
+    for (int k = 1; k <= 6; ++k)
+        movie.Place(fieldId, "txt_field" + std::to_string(k), 250, 100 + 40 * (k - 1));
+    movie.Button("btn_slider", 200, 100, 600, 400);
+    movie.Button("btn_cheat3", 944, 100, 80, 80);
+    movie.Clip("grb_credits", 800, 520, 30, 30);
+    movie.Clip("grb_credits1", 830, 520, 30, 30);
+    movie.Clip("grb_credits2", 860, 520, 30, 30);
+}
 
 } // namespace testsupport

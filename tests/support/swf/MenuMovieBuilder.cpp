@@ -78,6 +78,21 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
     return id;
 }
 
+std::uint16_t MenuMovieBuilder::font(SwfFont font)
+{
+    const std::uint16_t id = m_nextId++;
+    font.id = id;
+    writeDefineFont2(m_definitions, 48, font);
+    return id;
+}
+
+std::uint16_t MenuMovieBuilder::editText(const SwfEditText& field)
+{
+    const std::uint16_t id = m_nextId++;
+    writeDefineEditText(m_definitions, id, field);
+    return id;
+}
+
 std::uint16_t MenuMovieBuilder::sprite(const std::vector<MenuFrame>& frames)
 {
     SwfWriter tags;

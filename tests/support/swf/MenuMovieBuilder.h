@@ -1,6 +1,8 @@
 #pragma once
 
+#include "tools/swf/SwfFontWriter.h"
 #include "tools/swf/SwfShapeWriter.h"
+#include "tools/swf/SwfTextWriter.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <cstdint>
@@ -56,6 +58,10 @@ public:
     std::uint16_t bitmapRect(int bitmapWidth, int bitmapHeight, const std::vector<std::uint8_t>& rgba);
     /// An edit-text field of `width` × `height` pixels holding `text` (no font, read-only).
     std::uint16_t editText(int width, int height, const std::string& text);
+    /// A font (DefineFont2) under the next id; `font.id` is replaced by it.
+    std::uint16_t font(SwfFont font);
+    /// An edit-text field as described (fonts must be defined first).
+    std::uint16_t editText(const SwfEditText& field);
     /// A sprite of the given frames (at least one).
     std::uint16_t sprite(const std::vector<MenuFrame>& frames);
 
