@@ -1,4 +1,5 @@
 #include "app/AppPlatform.h"
+#include "app/AppMenuShell.h"
 
 #include "app/AccelerometerIPhone.h"
 #include "app/AppPlaybook.h"
@@ -172,6 +173,9 @@ void installShellServices()
     ui.isLeftHanded = []() { return CGameSettings::Singleton && CGameSettings::Singleton->m_bLeftHanded; };
     ui.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
     UI_InstallShellServices(ui);
+
+    // The main-menu screens' and the HUD's calls into the shell.
+    APP_InstallMenuShellServices();
 }
 
 } // namespace

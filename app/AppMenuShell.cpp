@@ -1,0 +1,70 @@
+#include "app/AppMenuShell.h"
+
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
+#include "app/LevelSystems.h"
+#include "game/ui/menus/UiShellServices.h"
+#include "platform/PlatformEvents.h"
+
+namespace
+{
+
+void setMenuBackgroundRunning(bool running)
+{
+    gxGameState* top = g_app ? g_app->CurrentState() : nullptr;
+    if (!top || !top->isKindOf(Application::KIND_MAIN_MENU))
+        return;
+    auto* menu = static_cast<GS_FlashMainMenu*>(top);
+    if (running)
+        menu->StartUpdateAndRender();
+    else
+        menu->StopUpdateAndRender();
+}
+
+// Quitting is chosen inside the frame's Flash update, with the application and the device in use
+// further up the call stack: destroying the application there would leave the frame drawing with a
+// deleted application. The platform's exit event runs the same shutdown (saves included) at the top
+// of the next loop turn.
+void quitApplication()
+{
+    platform::postExit();
+}
+
+void loadStrings(const char* pack)
+{
+    if (g_app && pack)
+        g_app->LoadStrings(pack);
+}
+
+bool takeMenuResumed()
+{
+    const bool resumed = GS_FlashMainMenu::s_isResumeFlashMenu;
+    GS_FlashMainMenu::s_isResumeFlashMenu = false;
+    return resumed;
+}
+
+bool takeReLoadControl()
+{
+    const bool set = g_reLoadControl;
+    g_reLoadControl = false;
+    return set;
+}
+
+} // namespace
+
+void APP_InstallMenuShellServices()
+{
+    SUiShellServices ui = UI_GetShellServices();
+    ui.hasGyroscope = []() { return Application::HasGyroscope(); };
+    // clearTouchKeyPresses keeps its default (nothing): this shell's touch screen keeps no press or
+    // release flags of its own; its reports become events at once.
+    ui.setMenuBackgroundRunning = &setMenuBackgroundRunning;
+    ui.startLevel = &APP_StartLevel;
+    ui.quitApplication = &quitApplication;
+    ui.loadStrings = &loadStrings;
+    ui.takeMenuResumed = &takeMenuResumed;
+    ui.loadInterfaceData = []() { return Application::LoadInterfaceData(); };
+    ui.takeReLoadControl = &takeReLoadControl;
+    UI_InstallShellServices(ui);
+}
