@@ -114,6 +114,7 @@ void UI_QuitApplication()
         return;
     }
     s_services.quitApplication();
+}
 
 bool UI_LoadInterfaceData()
 {
