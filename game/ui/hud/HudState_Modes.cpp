@@ -9,7 +9,7 @@
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/CGameObject.h"
-#include "game/sound/QoroSoundManager.h"
+#include "game/objects/ISoundServices.h"
 #include "game/ui/hud/CrosshairManager.h"
 #include "game/ui/hud/PickableNotifier.h"
 #include "game/ui/hud/StanceButton.h"
@@ -49,7 +49,7 @@ bool IsSprinting()
 
 void PlayOnce(const char* sound)
 {
-    QoroSoundManager* sounds = QoroSoundManager::Singleton;
+    ISoundServices* sounds = ISoundServices::Get();
     if (sounds && !sounds->IsPlaying(sound))
         sounds->Play(sound, vitrel::core::vector3d<float>(0, 0, 0), 0, false);
 }

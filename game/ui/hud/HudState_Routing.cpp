@@ -10,7 +10,7 @@
 #include "game/objects/EvGeneric.h"
 #include "game/objects/EvSlowMotion.h"
 #include "game/objects/GlobalEventManager.h"
-#include "game/sound/QoroSoundManager.h"
+#include "game/objects/ISoundServices.h"
 #include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/HudRadar.h"
 #include "game/ui/hud/RotateJoystick.h"
@@ -213,9 +213,8 @@ void HudState::RouteWidgetEvent(SEventInfo& event)
             {
                 if (CLevel* level = CLevel::GetLevel())
                     level->SkipCinematic();
-                if (QoroSoundManager::Singleton)
-                    QoroSoundManager::Singleton->Play("sfx_menu_confirm",
-                                                      vitrel::core::vector3d<float>(0, 0, 0), 0, false);
+                if (ISoundServices* sounds = ISoundServices::Get())
+                    sounds->Play("sfx_menu_confirm", vitrel::core::vector3d<float>(0, 0, 0), 0, false);
             }
         }
         return;

@@ -106,6 +106,8 @@ void HudFixture::SetUp()
     m_health->SetHealth(100.0f);
     m_playerComponent = new PlayerComponent(m_player);
     m_player->AddComponent(m_playerComponent);
+    // No floor under this player: it stands in the normal state the HUD's sprint rule asks for.
+    m_playerComponent->state = PlayerComponent::PLAYER_STATE_NORMAL;
     m_level->SetPlayer(m_player);
     m_level->SetPlayerComponent(m_playerComponent);
 

@@ -1,5 +1,6 @@
 #include "engine/io/CFileSystem.h"
 #include "flashrt/character.h"
+#include "flashrt/array.h"
 #include "flashrt/edit_text_character.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
@@ -27,6 +28,8 @@
 #include "tests/support/swf/MenuScreenMovie.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +91,14 @@ public:
 class TestHud : public Menus::HudState
 {
 public:
-    void AddWidget(FlashEventableObject* widget) { m_widgets.push_back(widget); }
+    /// Puts the widget ahead of the HUD's own sixteen, after those added before it.
+    void AddWidget(FlashEventableObject* widget)
+    {
+        m_widgets.insert(std::next(m_widgets.begin(), m_added++), widget);
+    }
+
+private:
+    int m_added = 0;
 };
 
 SEventInfo Release(int eventId, int touchId = 3)
@@ -151,6 +161,13 @@ protected:
         Manager()->SetInternalState(1);
         ASSERT_NE(Manager()->GetFlashRoot(), nullptr);
         ASSERT_NE(Manager()->GetWidget(0), nullptr);
+        // The HUD state hides the movie's named clips when it is built; these tests start from
+        // the movie as authored.
+        flashrt::array<flashrt::character*>& all =
+            Manager()->FindCharacters(Manager()->GetFlashRoot(), nullptr, 0);
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i])
+                all[i]->set_visible(true);
     }
 
     /// A probe screen registered on the movie's state clip; deleted before the movie goes.
@@ -508,7 +525,7 @@ TEST_F(MenuStateTest, WidgetAnimationPlayingWhileAVisibleWidgetFades)
 
 TEST_F(MenuStateTest, HudButtonIsTheFirstWidgetWithThatEventId)
 {
-    LoadHud();
+    // A HUD of its own, with no in-game movie (whose HUD would be a second one).
     TestHud hud;
     EXPECT_STREQ(hud.GetName(), "Hud");
     ProbeWidget* stick = new ProbeWidget(0, 0);

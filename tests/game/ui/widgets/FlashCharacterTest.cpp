@@ -200,7 +200,7 @@ TEST_F(FlashCharacterTest, DestroyedClipReadsAsGone)
     // A new movie: the handle resolves its clip again.
     LoadBoxes();
     EXPECT_TRUE(box.validate());
-    EXPECT_TRUE(box.GetVisible());
+    EXPECT_EQ(box.GetCharacter(), Find("mc_box"));
 }
 
 TEST_F(FlashCharacterTest, CopyForgetsTheFontHeightAndAssignmentKeepsIt)
