@@ -161,8 +161,12 @@ TEST_F(MinigameWidgetsTest, MinigameAreaCoversTheScreenAndHidesEveryMinigameClip
         "minigame_up2",    "minigame_up3",    "success_up",      "minigame_left1", "success_left",
         "minigame_crouch", "success_crouch",  "valve_idle",      "valve_success",  "qte_fill",
         "qte_success",     "btn_crane_hook"};
+    // Shown first: the HUD built with the movie has hidden them already.
     for (const std::string& name : names)
-        ASSERT_TRUE(Visible(name.c_str())) << name;
+    {
+        ASSERT_NE(Clip(name.c_str()), nullptr) << name;
+        Clip(name.c_str())->set_visible(true);
+    }
     area.HideAll();
     for (const std::string& name : names)
         EXPECT_FALSE(Visible(name.c_str())) << name;

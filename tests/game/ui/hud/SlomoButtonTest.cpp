@@ -43,6 +43,9 @@ protected:
         frame.stop = true;
         movie.rootFrame(frame);
         Load(movie);
+        // The HUD the in-game movie builds hides its clips, and a hidden clip does not play: the
+        // flash is shown so it runs to its end as authored.
+        Find("slomo_filled")->set_visible(true);
         for (int i = 0; i < 4; ++i)
             Frame();
         ASSERT_EQ(Find("slomo_filled")->get_play_state(), flashrt::character::STOP);

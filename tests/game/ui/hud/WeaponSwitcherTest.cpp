@@ -309,6 +309,8 @@ TEST_F(WeaponSwitcherTest, AnEmptyStripIgnoresTouchesAndTheResumeStep)
     switcher.InterpolateTo(3);
     EXPECT_EQ(switcher.GetScrollOffset(), 0);
 
+    // The hint as the movie has it (the HUD built with the movie hid it): an empty strip leaves it.
+    Find("hint_reload")->set_visible(true);
     switcher.ProcessTouch(850, 530);
     EXPECT_TRUE(Find("hint_reload")->get_visible());
     switcher.ProcessMove(-30, 0);
