@@ -104,6 +104,9 @@ protected:
         services.getCurrentStrings = [] { return shell().strings; };
         UI_InstallShellServices(services);
         SetGameLanguageSource([] { return shell().language; });
+        // The program's own services stay installed for the tests that run after this one.
+        m_previousSounds = ISoundServices::Get();
+        m_previousShop = IShopServices::Get();
         ISoundServices::Set(&m_sounds);
         IShopServices::Set(&m_shop);
 
@@ -124,8 +127,8 @@ protected:
         flashrt::edit_text_character::m_SharedCachePool.enable(false);
         delete shell().strings;
         shell().strings = nullptr;
-        ISoundServices::Set(nullptr);
-        IShopServices::Set(nullptr);
+        ISoundServices::Set(m_previousSounds);
+        IShopServices::Set(m_previousShop);
         SetGameLanguageSource(nullptr);
         UI_InstallShellServices(SUiShellServices());
         EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
@@ -213,6 +216,8 @@ protected:
 
     std::string m_folder;
     std::string m_previousDirectory;
+    ISoundServices* m_previousSounds = nullptr;
+    IShopServices* m_previousShop = nullptr;
     vitrel::io::IFileSystem* m_fs = nullptr;
     SoundRecorder m_sounds;
     ArmourShop m_shop;

@@ -170,6 +170,7 @@ TEST_F(LanguageSelectMenuTest, ALaterVisitAfterTheFirstStartHasAWorkingBackButto
     EXPECT_TRUE(ClipVisible("btn_back"));
     Tap(80, 560);
     EXPECT_EQ(Top(), "OptionsMenu");
+    ASSERT_FALSE(Sounds().empty());
     EXPECT_EQ(Sounds().back(), "sfx_menu_back");
 }
 
