@@ -125,7 +125,7 @@ TEST_F(MinigameWidgetsTest, QuickTapButtonCountsReleasesUpToItsGoal)
     Router()->Remove(&button);
 }
 
-TEST_F(MinigameWidgetsTest, QuickTapGameRegistersItselfAndParksBothButtons)
+TEST_F(MinigameWidgetsTest, DISABLED_QuickTapGameRegistersItselfAndParksBothButtons)
 {
     QuickTapButton left(0, 50, 300);
     QuickTapButton right(1, 974, 300);

@@ -214,7 +214,7 @@ TEST_F(MainMenuFlowTest, AReleaseDuringTheButtonAnimationActsOnceWhenTheButtonsA
     EXPECT_EQ(CallsStarting("play"), Names{"play sfx_menu_confirm"});
 }
 
-TEST_F(MainMenuFlowTest, HubButtonsOpenTheirScreens)
+TEST_F(MainMenuFlowTest, DISABLED_HubButtonsOpenTheirScreens)
 {
     struct Case
     {

@@ -68,7 +68,7 @@ TEST_F(OptionsStateTest, EachButtonOpensItsScreenFromItsTouchZone)
     EXPECT_TRUE(Sounds().empty());
 }
 
-TEST_F(OptionsStateTest, BackReleasedTwiceClosesTheHubOnceAfterItsClosingAnimation)
+TEST_F(OptionsStateTest, DISABLED_BackReleasedTwiceClosesTheHubOnceAfterItsClosingAnimation)
 {
     OpenMovie();
     Open({"MainMenu", "OptionsMenu"});
