@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/GS_FlashMainMenu.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "platform/PlatformEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ class MenuShellServicesTest : public testing::Test
 protected:
     void SetUp() override
     {
+        g_reLoadControl = false;
+        GS_FlashMainMenu::s_isResumeFlashMenu = false;
         m_saved = UI_GetShellServices();
         APP_InstallMenuShellServices();
     }
@@ -43,10 +46,15 @@ TEST_F(MenuShellServicesTest, TheResumeAndReloadFlagsAreTakenOnce)
     EXPECT_FALSE(UI_TakeMenuResumed());
 }
 
-// Quitting from a menu leaves the application alive for the rest of the frame; the exit is
-// queued for the next loop turn instead.
-TEST_F(MenuShellServicesTest, QuittingFromAMenuKeepsTheApplicationForTheRestOfTheFrame)
+// Quitting from a menu leaves the application alive for the rest of the frame; one exit request
+// is queued for the next loop turn instead.
+TEST_F(MenuShellServicesTest, QuittingFromAMenuKeepsTheApplicationAndQueuesOneExit)
 {
+    ASSERT_TRUE(platform::initEvents(1024, 600));
+    platform::SPlatformEvent event;
+    while (platform::getEvent(event))
+    {
+    }
     Application* app = Application::GetInstance();
     Application* const before = g_app;
     g_app = app;
@@ -54,6 +62,12 @@ TEST_F(MenuShellServicesTest, QuittingFromAMenuKeepsTheApplicationForTheRestOfTh
     EXPECT_EQ(g_app, app);
     EXPECT_EQ(Application::GetInstance(), app);
     g_app = before;
+
+    int exits = 0;
+    while (platform::getEvent(event))
+        exits += event.domain == platform::EED_NAVIGATOR && event.code == platform::NAVIGATOR_EXIT;
+    EXPECT_EQ(exits, 1);
+    platform::shutdownEvents();
 }
 
 // With no main menu on top, the background switch touches nothing (and does not crash on an
