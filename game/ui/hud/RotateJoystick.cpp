@@ -34,6 +34,10 @@ void RotateJoystick::AttachMoveEvent(int touchId, int x, int y)
         if (event.touchId != touchId)
             continue;
         found = true;
+        // The touch router hands a held finger's event over every frame with its last position;
+        // a report that did not move is no look input.
+        if (x == event.x && y == event.y)
+            continue;
         const int dx = static_cast<int>(2.0 * static_cast<double>(x - event.x));
         const int dy = static_cast<int>(2.0 * static_cast<double>(y - event.y));
         RaiseMoveEvent(dx, dy);

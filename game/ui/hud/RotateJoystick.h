@@ -38,8 +38,9 @@ public:
     vitrel::core::position2d<int> GetPos() const override;
 
     /// A finger is down at, or moved to, (x, y). A finger already followed raises
-    /// `RaiseMoveEvent(int(2 × Δx), int(2 × Δy))` from its last position, which becomes (x, y); a
-    /// new finger is only anchored there and raises nothing.
+    /// `RaiseMoveEvent(int(2 × Δx), int(2 × Δy))` from its last position, which becomes (x, y),
+    /// and raises nothing when it is still there; a new finger is only anchored there and raises
+    /// nothing.
     void AttachMoveEvent(int touchId, int x, int y);
     /// Stops following every record of that finger.
     void DettachMoveEvent(int touchId);

@@ -21,7 +21,10 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 #include "game/objects/IHudServices.h"
+#include "platform/TouchInput.h"
 #include "tests/support/swf/HudMovie.h"
+
+#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,23 @@ namespace
 {
 /// Game events the HUD raises for the player controller.
 constexpr unsigned kRecorded[] = {22, 23, 26};
+/// The window the fingers' normalised positions are measured against.
+constexpr int kWindowW = 1024;
+constexpr int kWindowH = 600;
+
+/// Queues a finger event for the pixel (x, y); the finger stands at the pixel's centre, so the
+/// platform's scaling and truncation give the pixel back.
+void PushFinger(Uint32 type, int x, int y, int touchId)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = touchId;
+    e.tfinger.x = (static_cast<float>(x) + 0.5f) / static_cast<float>(kWindowW);
+    e.tfinger.y = (static_cast<float>(y) + 0.5f) / static_cast<float>(kWindowH);
+    e.tfinger.pressure = 1.0f;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
 } // namespace
 
 HudFixture::HudFixture() = default;
@@ -48,6 +68,9 @@ HudFixture::~HudFixture() = default;
 void HudFixture::SetUp()
 {
     Shell() = SShell();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    m_sdlEvents = true;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     char pattern[] = "/tmp/hudstate-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_folder = pattern;
@@ -152,10 +175,31 @@ void HudFixture::TearDown()
         EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
     if (!m_folder.empty())
         std::system(("rm -rf '" + m_folder + "'").c_str());
+    if (m_sdlEvents)
+    {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
 }
 
 void HudFixture::Frame()
 {
+    // The touch screen's part: the platform's touch reports become touch events on the global
+    // queue.
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        platform::TouchReport report;
+        if (!platform::translateTouchEvent(event, kWindowW, kWindowH, report))
+            continue;
+        const auto x = static_cast<std::int16_t>(report.x);
+        const auto y = static_cast<std::int16_t>(report.y);
+        if (report.kind == platform::TouchReport::Move)
+            m_events->raiseSync(EvTouchScreenMove(x, y, report.touchId));
+        else
+            m_events->raiseSync(
+                EvTouchScreenPress(x, y, report.touchId, report.kind == platform::TouchReport::Press));
+    }
     m_events->UpdateEvents(kFrameMs);
     m_flash->update(static_cast<float>(kFrameMs));
 }
@@ -168,22 +212,19 @@ void HudFixture::Frames(int count)
 
 void HudFixture::Press(int x, int y, int touchId)
 {
-    m_events->raiseSync(
-        EvTouchScreenPress(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), touchId, true));
+    PushFinger(SDL_FINGERDOWN, x, y, touchId);
     Frame();
 }
 
 void HudFixture::Move(int x, int y, int touchId)
 {
-    m_events->raiseSync(
-        EvTouchScreenMove(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), touchId));
+    PushFinger(SDL_FINGERMOTION, x, y, touchId);
     Frame();
 }
 
 void HudFixture::Lift(int x, int y, int touchId)
 {
-    m_events->raiseSync(
-        EvTouchScreenPress(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), touchId, false));
+    PushFinger(SDL_FINGERUP, x, y, touchId);
     Frame();
 }
 

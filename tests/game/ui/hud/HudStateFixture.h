@@ -3,8 +3,9 @@
 // The HUD over a small level: the in-game movie made by the HUD movie builder is loaded by the
 // Flash manager from a temporary folder, "Hud" is pushed, and a level holds a living player
 // (player and health components) and an arsenal of two weapons, a pistol and a sniper rifle.
-// Touches are raised on the global event manager as the touch screen raises them; each frame
-// flushes the global queue, then runs the Flash manager's update. Game events the HUD raises are
+// Touches are SDL finger events; each frame turns them into touch events on the global event
+// manager through the platform's translation, as the touch screen does, flushes the global queue,
+// then runs the Flash manager's update. Game events the HUD raises are
 // recorded from the global queue. The shell hooks the HUD reads are the fixture's own.
 
 #include "game/objects/IEventRecv.h"
@@ -69,10 +70,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Flushes the global queue (touches reach the Flash manager, raised events the recorder),
-    /// then runs the Flash manager's frame.
+    /// Raises the queued SDL touches on the global queue, flushes it (touches reach the Flash
+    /// manager, raised events the recorder), then runs the Flash manager's frame.
     void Frame();
     void Frames(int count);
+    /// A finger (touch id) goes down, moves or lifts at screen pixel (x, y), then a frame runs.
     void Press(int x, int y, int touchId = 1);
     void Move(int x, int y, int touchId = 1);
     void Lift(int x, int y, int touchId = 1);
@@ -102,6 +104,7 @@ protected:
 private:
     std::string m_folder;
     std::string m_previousFolder;
+    bool m_sdlEvents = false;
 };
 
 } // namespace hudtest

@@ -1,3 +1,6 @@
+#include "game/actors/PlayerComponent.h"
+#include "game/mp/Comms.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/GameText.h"
 #include "game/ui/hud/HudRadar.h"
 #include "tests/game/ui/hud/HudAreaFixture.h"
@@ -307,6 +310,46 @@ TEST_F(RadarTest, WithoutAnEnabledAndShownObjectiveEveryObjectiveClipHides)
     radar.EnableObjective(false);
     radar.Update();
     EXPECT_FALSE(Visible("objective_dot"));
+}
+
+// The objective pointer is for single-player play outside cinematics: in a match, and while the
+// player watches a cinematic, every pointer clip hides although the objective is on and shown.
+TEST_F(RadarTest, ThePointerHidesInAMatchAndDuringACinematic)
+{
+    m_player.SetPosition(vector3d<float>(0.0f, 0.0f, 0.0f));
+    PlayerComponent playerComponent(&m_player);
+    m_level->SetPlayerComponent(&playerComponent);
+    HudRadar radar;
+    radar.SetObjective(vector3d<float>(0.0f, 0.0f, 100.0f));
+    radar.ShowObjective(true);
+
+    enum class Case
+    {
+        Match,
+        Cinematic
+    };
+    for (Case c : {Case::Match, Case::Cinematic})
+    {
+        SCOPED_TRACE(c == Case::Match ? "match" : "cinematic");
+        playerComponent.state = PlayerComponent::PLAYER_STATE_NORMAL;
+        radar.Update();
+        ASSERT_TRUE(Visible("objective_dot")) << "single player, in play: the pointer shows";
+
+        std::unique_ptr<MpManager> mp;
+        if (c == Case::Match)
+        {
+            mp = std::make_unique<MpManager>();
+            mp->SetComms(new Comms());
+            ASSERT_TRUE(mp->IsMultiplayerGame());
+        }
+        else
+            playerComponent.state = PlayerComponent::PLAYER_STATE_CINEMATIC;
+        radar.Update();
+        for (const char* clip : kPointerClips)
+            EXPECT_FALSE(Visible(clip)) << clip;
+        EXPECT_FALSE(Visible("objective_arrow"));
+    }
+    m_level->SetPlayerComponent(nullptr);
 }
 
 } // namespace

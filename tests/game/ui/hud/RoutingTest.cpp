@@ -9,6 +9,7 @@
 #include "game/mp/MpManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvSlowMotion.h"
+#include "game/objects/ISoundServices.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/hud/StanceButton.h"
 #include "game/ui/menus/FlashManager.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace hudtest
 {
@@ -35,6 +38,31 @@ constexpr int kFireX = 940, kFireY = 540;
 constexpr int kPauseX = 992, kPauseY = 32;
 constexpr int kZoomX = 750, kZoomY = 270;
 constexpr int kSprintX = 730, kSprintY = 480;
+
+/// Records the sounds played and the cinematic skips the level passes on.
+class SkipRecorder : public ISoundServices
+{
+public:
+    SkipRecorder() : m_previous(Get()) { Set(this); }
+    ~SkipRecorder() override { Set(m_previous); }
+    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
+                        const vitrel::core::vector3d<float>&) override
+    {
+    }
+    void OnStartCinematic() override {}
+    void OnSkipCinematic() override { ++skips; }
+    void OnStopCinematic() override {}
+    long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
+    {
+        played.push_back(label);
+        return 1;
+    }
+    int skips = 0;
+    std::vector<std::string> played;
+
+private:
+    ISoundServices* m_previous;
+};
 
 class RoutingTest : public HudFixture
 {
@@ -313,6 +341,37 @@ TEST_F(RoutingTest, CrouchingChangesOnlyOnAChangeAndTheStanceButtonToggles)
     EXPECT_FALSE(stance->IsCrouching());
     Hud()->ToggleCrouching();
     EXPECT_FALSE(Hud()->IsCrouching());
+}
+
+// The skip button skips the cinematic and confirms with its sound when the finger lifts inside
+// its touch square, beside its smaller clip too; a lift elsewhere or a hidden button skips nothing.
+TEST_F(RoutingTest, TheSkipButtonSkipsWithItsSoundOnALiftInsideItsSquare)
+{
+    const struct
+    {
+        const char* what;
+        bool visible;
+        int liftX, liftY;
+        bool skips;
+    } cases[] = {
+        {"lift inside the square, beside the clip", true, 1015, 590, true},
+        {"lift inside the clip", true, 990, 566, true},
+        {"lift outside the square", true, 900, 300, false},
+        {"hidden button", false, 1015, 590, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_flash->SetButtonVisible(10, c.visible);
+        Frames(10);
+        SkipRecorder sounds;
+        Press(1015, 590);
+        Lift(c.liftX, c.liftY);
+        Frames(10);
+        EXPECT_EQ(sounds.skips, c.skips ? 1 : 0);
+        EXPECT_EQ(sounds.played,
+                  c.skips ? std::vector<std::string>{"sfx_menu_confirm"} : std::vector<std::string>{});
+    }
 }
 
 } // namespace

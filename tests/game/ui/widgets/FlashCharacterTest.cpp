@@ -188,19 +188,29 @@ TEST_F(FlashCharacterTest, DestroyedClipReadsAsGone)
 {
     LoadBoxes();
     FlashCharacter box("mc_box", false);
-    box.SetVisible(false);
+    box.SetVisible(true);
     ASSERT_NE(box.GetCharacter(), nullptr);
+    EXPECT_TRUE(box.GetVisible());
+    box.SetVisible(false);
     EXPECT_FALSE(box.GetVisible());
+    EXPECT_FALSE(Find("mc_box")->get_visible());
 
     // The movie goes away: the handle's weak reference reads null instead of a freed clip.
     FlashManager::GetInstance()->SetInternalState(2);
     EXPECT_EQ(box.GetCharacter(), nullptr);
     EXPECT_FALSE(box.GetVisible());
 
-    // A new movie: the handle resolves its clip again.
+    // A new movie: the handle resolves its clip again and reads that clip's visibility, not the
+    // old one's. The HUD built for the new movie hides every named clip; shown on the new clip
+    // itself, the handle reads it shown.
     LoadBoxes();
     EXPECT_TRUE(box.validate());
-    EXPECT_EQ(box.GetCharacter(), Find("mc_box"));
+    flashrt::character* fresh = Find("mc_box");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(box.GetCharacter(), fresh);
+    EXPECT_FALSE(box.GetVisible());
+    fresh->set_visible(true);
+    EXPECT_TRUE(box.GetVisible());
 }
 
 TEST_F(FlashCharacterTest, CopyForgetsTheFontHeightAndAssignmentKeepsIt)
