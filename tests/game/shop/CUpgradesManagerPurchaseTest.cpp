@@ -147,7 +147,7 @@ TEST_F(CUpgradesManagerPurchaseTest, LevelUpAwardsNameTheUnlocksAndTheHandout)
         {12, {-1, 54, -1, -1}}, //
         {30, {52, -1, 16, 12}}, //
         {36, {45, -1, 18, 20}}, //
-        {70, {30, -1, 0, 6}},   // the rocket launcher
+        {70, {30, -1, 16, 12}}, // the rocket launcher
         {72, {-1, -1, 20, 20}}, //
         {0, {-1, -1, -1, -1}},  // outside 1 to 72: nothing
         {73, {-1, -1, -1, -1}}, //
