@@ -49,6 +49,7 @@
 #include "game/mp/TrackingLog.h"
 #include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/MpProfile.h"
@@ -504,6 +505,8 @@ void Application::InitFromLogo5()
     if (m_language == -1)
         ChooseLanguageFromDevice();
     LoadStrings("MAIN");
+    // The item costs are texts of the string pack just loaded.
+    CUpgradesManager::Init();
 }
 
 void Application::PlayTitleMusic()
