@@ -1,39 +1,22 @@
 #pragma once
 
-// The main-menu movie of the test builder played by the Flash manager, with a string pack, the
-// saved settings and progress, bullet time and recording sound and level-shell hooks, for the
-// level-selection, help, information and credits screens. Touches go the way the game's do: SDL
-// input events through the platform's touch translation to the Flash event manager.
+// The front end's shared set-up for the level-selection, help, information and credits screens,
+// with the saved settings and progress, bullet time and recording sound and level-shell hooks.
+// Touches go from SDL input events through the platform's touch translation to the Flash event
+// manager.
 
-#include "engine/io/CMemoryReadFile.h"
-#include "engine/io/IReadFile.h"
+#include "tests/game/ui/mainmenu/FrontEndFixture.h"
+
 #include "game/combat/CBulletTime.h"
 #include "game/level/LevelShellServices.h"
-#include "game/objects/EvTouchScreenMove.h"
-#include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameText.h"
 #include "game/objects/ISoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
-#include "game/ui/flash/SwfHostServices.h"
-#include "game/ui/menus/CStrings.h"
-#include "game/ui/menus/FlashEventManager.h"
-#include "game/ui/menus/FlashManager.h"
-#include "game/ui/menus/MenuState.h"
-#include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "platform/TouchInput.h"
-#include "tests/support/swf/MainMenuMovie.h"
-#include "tools/strpack/CStringPackWriter.h"
 
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace extras_test
@@ -87,20 +70,12 @@ inline std::vector<std::string> PackTexts(const std::map<int, std::string>& text
     return all;
 }
 
-class ExtrasScreenFixture : public testing::Test
+class ExtrasScreenFixture : public mainmenu_test::FrontEndFixture
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mainmenu-extras-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousFolder = cwd;
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
-        SwfSetFileSystem(nullptr);
-
+        FrontEndFixture::SetUp();
         Shell() = ShellLog();
         Shell().strings = &m_strings;
         LoadPack(PackTexts({}));
@@ -132,57 +107,17 @@ protected:
         m_savedSound = ISoundServices::Get();
         ISoundServices::Set(&m_sound);
 
-        manager = FlashManager::GetInstance();
-        manager->Init();
+        InitManager();
     }
 
     void TearDown() override
     {
-        manager->SetInternalState(2);
-        manager->Release();
-        manager->SetVisible(true);
-        manager->EnableAnims(true);
+        ReleaseManager();
         ISoundServices::Set(m_savedSound);
         LEVEL_InstallShellServices(m_savedLevelShell);
         SetGameLanguageSource(nullptr);
         UI_InstallShellServices(SUiShellServices());
-        EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-    }
-
-    /// Makes `texts` (by string id) the current string pack.
-    void LoadPack(const std::vector<std::string>& texts)
-    {
-        std::string data, offsets, error;
-        ASSERT_TRUE(CStringPackWriter::buildPack(texts, data, offsets, error)) << error;
-        m_packData = data;
-        m_packOffsets = offsets;
-        vitrel::io::IReadFile* d = vitrel::io::createMemoryReadFile(
-            m_packData.data(), static_cast<long>(m_packData.size()), "pack.bin", false);
-        vitrel::io::IReadFile* o = vitrel::io::createMemoryReadFile(
-            m_packOffsets.data(), static_cast<long>(m_packOffsets.size()), "pack.off", false);
-        ASSERT_EQ(m_strings.LoadStringPack(d, o), 0);
-        d->drop();
-        o->drop();
-    }
-
-    /// Writes the builder's main-menu movie and switches the UI to it (the screens are built).
-    void OpenMovie(const testsupport::MainMenuMovieOptions& options = testsupport::MainMenuMovieOptions())
-    {
-        const std::vector<std::uint8_t> bytes = testsupport::BuildMainMenuMovie(options);
-        std::FILE* f = std::fopen("MainMenu_1024.swf", "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        manager->SetInternalState(0);
-        ASSERT_NE(manager->GetMenuFX(), nullptr);
-    }
-
-    template <class Screen>
-    Screen* Get(const char* name)
-    {
-        MenuFX::State* state = manager->GetMenuFX()->GetState(name);
-        return state ? static_cast<Screen*>(static_cast<MenuState*>(state)) : nullptr;
+        FrontEndFixture::TearDown();
     }
 
     /// One frame of `ms` milliseconds: bullet time, then the UI (touch routing, the events handed to
@@ -201,39 +136,7 @@ protected:
 
     /// The left mouse button (the finger of contact 0) going down, moving or coming up at (x, y),
     /// translated as the platform translates it and queued for the Flash UI.
-    void Mouse(Uint32 type, int x, int y)
-    {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION)
-        {
-            e.motion.x = x;
-            e.motion.y = y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        }
-        else
-        {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        platform::TouchReport report{};
-        ASSERT_TRUE(platform::translateTouchEvent(e, 1024, 600, report));
-        FlashEventManager* events = manager->GetEvManager();
-        const auto x16 = static_cast<std::int16_t>(report.x);
-        const auto y16 = static_cast<std::int16_t>(report.y);
-        if (report.kind == platform::TouchReport::Move)
-        {
-            const EvTouchScreenMove move(x16, y16, report.touchId);
-            events->ProcessEventSync(&move, nullptr);
-        }
-        else
-        {
-            const EvTouchScreenPress press(x16, y16, report.touchId,
-                                           report.kind == platform::TouchReport::Press);
-            events->ProcessEventSync(&press, nullptr);
-        }
-    }
+    void Mouse(Uint32 type, int x, int y) { QueueForFlash(MouseEvent(type, x, y)); }
     void Press(int x, int y) { Mouse(SDL_MOUSEBUTTONDOWN, x, y); }
     void MoveTo(int x, int y) { Mouse(SDL_MOUSEMOTION, x, y); }
     void Release(int x, int y) { Mouse(SDL_MOUSEBUTTONUP, x, y); }
@@ -249,17 +152,11 @@ protected:
     std::vector<std::string>& Calls() { return Shell().calls; }
     std::vector<std::string>& Sounds() { return Shell().sounds; }
 
-    FlashManager* manager = nullptr;
     CGameSettings m_settings;
     CGameProgress m_progress;
     CBulletTime m_bulletTime;
-    CStrings m_strings;
 
 private:
-    std::string m_folder;
-    std::string m_previousFolder;
-    std::string m_packData;
-    std::string m_packOffsets;
     RecordingSound m_sound;
     ISoundServices* m_savedSound = nullptr;
     SLevelShellServices m_savedLevelShell;

@@ -6,43 +6,21 @@
 // event manager, the Flash manager's event manager, the top screen. The shell's calls (level
 // start, quit, the menu background, the checkpoint) and the sounds are recorded.
 
-#include "engine/io/CFileSystem.h"
-#include "engine/io/CMemoryReadFile.h"
-#include "extern/Zentra/src/Online/Common/Porting.h"
-#include "flashrt/edit_text_character.h"
+#include "tests/game/ui/mainmenu/FrontEndFixture.h"
+
 #include "game/level/LevelShellServices.h"
-#include "game/objects/EvTouchScreenMove.h"
-#include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
-#include "game/shop/ShopShellServices.h"
-#include "game/ui/flash/SwfHostServices.h"
-#include "game/ui/menus/CStrings.h"
-#include "game/ui/menus/FlashManager.h"
-#include "game/ui/menus/MenuState.h"
-#include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "platform/TouchInput.h"
 #include "platform/WebAddress.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
-#include "tests/support/swf/MainMenuMovie.h"
-#include "tools/strpack/CStringPackWriter.h"
 
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
-
-#include <boost/intrusive_ptr.hpp>
-
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace mainmenu_test
@@ -94,14 +72,14 @@ public:
 /// The texts of a test string pack: string id n reads "s<n>" unless given here.
 using PackTexts = std::map<int, std::string>;
 
-class MainMenuFixture : public testing::Test
+class MainMenuFixture : public FrontEndFixture
 {
 protected:
     /// Sets the test up with `texts` in the string pack and `options` for the movie; the default
     /// `SetUp` uses neither.
     void SetUpWith(const PackTexts& texts, const testsupport::MainMenuMovieOptions& options)
     {
-        MakeFolders();
+        FrontEndFixture::SetUp();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         m_global = std::make_unique<GlobalEventManager>();
@@ -129,13 +107,9 @@ protected:
         m_progress = std::make_unique<CGameProgress>();
 
         manager_test::registerRecordingMakers();
-        SwfSetFileSystem(nullptr);
-        SaveFile("MainMenu_1024.swf", testsupport::BuildMainMenuMovie(options));
-        manager = FlashManager::GetInstance();
-        manager->Init();
+        InitManager();
         m_global->update(0.0f); // the manager's touch subscriptions take effect
-        manager->SetInternalState(0);
-        ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
+        OpenMovie(options);
         // The movie's first advance plays the frames it owes since loading; start after it.
         Frame();
     }
@@ -144,10 +118,7 @@ protected:
 
     void TearDown() override
     {
-        manager->SetInternalState(2);
-        manager->Release();
-        manager->SetVisible(true);
-        manager->EnableAnims(true);
+        ReleaseManager();
         m_progress.reset();
         m_settings.reset();
         platform::SetWebAddressOpener(nullptr);
@@ -156,17 +127,10 @@ protected:
         UI_InstallShellServices(m_previousUi);
         LEVEL_InstallShellServices(m_previousLevel);
         s_strings = nullptr;
-        m_strings.FreeMemory();
         m_global.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        SHOP_InstallShellServices(SShopShellServices());
-        ZT_API_SET_APP_PATH(nullptr);
-        m_fileSystem.reset();
-        vitrel::io::CFileSystem::WorkingDirectory.clear();
-        vitrel::io::CFileSystem::setFolders("", "");
-        EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
-        std::system(("rm -rf '" + m_root + "'").c_str());
+        FrontEndFixture::TearDown();
     }
 
     /// The language the game reads.
@@ -181,20 +145,7 @@ protected:
     /// Queues a left-button press, a move with the button held, or a release at window pixels.
     static void PushMouse(Uint32 type, int x, int y)
     {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION)
-        {
-            e.motion.x = x;
-            e.motion.y = y;
-            e.motion.state = SDL_BUTTON_LMASK;
-        }
-        else
-        {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-        }
+        SDL_Event e = MouseEvent(type, x, y);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
     static void Press(int x, int y) { PushMouse(SDL_MOUSEBUTTONDOWN, x, y); }
@@ -207,18 +158,7 @@ protected:
     {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-        {
-            platform::TouchReport report;
-            if (!platform::translateTouchEvent(event, 1024, 600, report))
-                continue;
-            const auto x = static_cast<std::int16_t>(report.x);
-            const auto y = static_cast<std::int16_t>(report.y);
-            if (report.kind == platform::TouchReport::Move)
-                m_global->raiseSync(EvTouchScreenMove(x, y, report.touchId));
-            else
-                m_global->raiseSync(
-                    EvTouchScreenPress(x, y, report.touchId, report.kind == platform::TouchReport::Press));
-        }
+            Translate(event, [this](const IEvent& touch) { m_global->raiseSync(touch); });
         m_global->update(static_cast<float>(ms));
         manager->update(static_cast<float>(ms));
     }
@@ -247,16 +187,11 @@ protected:
             names.push_back(fx->GetStackEntry(i)->GetName());
         return names;
     }
-    std::string Top() const { return manager->GetCurrentMenuName(); }
     MenuState* State(const char* name) const
     {
         return static_cast<MenuState*>(manager->GetMenuFX()->GetState(name));
     }
-    bool Visible(const char* clip) const
-    {
-        flashrt::character* c = manager->FindElement(clip);
-        return c && c->get_visible();
-    }
+    bool Visible(const char* clip) const { return ClipVisible(clip); }
     std::string Text(const char* clip) const
     {
         flashrt::character* c = manager->FindElement(clip);
@@ -284,52 +219,10 @@ protected:
         return out;
     }
 
-    // ---- Save folder ----
-
-    std::string SavePath(const std::string& name) const { return m_saveFolder + "/" + name; }
-    bool SaveExists(const std::string& name) const
-    {
-        struct stat info;
-        return stat(SavePath(name).c_str(), &info) == 0;
-    }
-
-    FlashManager* manager = nullptr;
     std::unique_ptr<CGameSettings> m_settings;
     std::unique_ptr<CGameProgress> m_progress;
 
 private:
-    void MakeFolders()
-    {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_previousDirectory = cwd;
-        char pattern[] = "/tmp/mainmenu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_dataFolder = m_root + "/app/native/data";
-        m_saveFolder = m_root + "/data";
-        for (const std::string& folder :
-             {m_root + "/app", m_root + "/app/native", m_dataFolder, m_saveFolder})
-            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-        ASSERT_EQ(chdir(m_dataFolder.c_str()), 0);
-        vitrel::io::CFileSystem::setFolders(m_dataFolder.c_str(), m_saveFolder.c_str());
-        m_fileSystem = vitrel::io::createFileSystem();
-        ASSERT_TRUE(m_fileSystem->changeWorkingDirectoryTo(m_dataFolder.c_str()));
-        m_appPath = m_dataFolder + "/";
-        ZT_API_SET_APP_PATH(m_appPath.c_str());
-        SShopShellServices shop;
-        shop.fileSystem = m_fileSystem.get();
-        SHOP_InstallShellServices(shop);
-    }
-
-    void SaveFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-
     void LoadStrings(const PackTexts& texts)
     {
         // Ids up to the highest one the front end reads.
@@ -339,20 +232,7 @@ private:
             auto it = texts.find(id);
             strings.push_back(it != texts.end() ? it->second : "s" + std::to_string(id));
         }
-        std::string data;
-        std::string offsets;
-        std::string error;
-        ASSERT_TRUE(CStringPackWriter::buildPack(strings, data, offsets, error)) << error;
-        m_packData = data;
-        m_packOffsets = offsets;
-        vitrel::io::IReadFile* dataFile = vitrel::io::createMemoryReadFile(
-            &m_packData[0], static_cast<long>(m_packData.size()), "MAIN_EN.bin", false);
-        vitrel::io::IReadFile* offsetFile = vitrel::io::createMemoryReadFile(
-            &m_packOffsets[0], static_cast<long>(m_packOffsets.size()), "MAIN_EN.off", false);
-        m_strings.LoadStringPack(dataFile, offsetFile);
-        dataFile->drop();
-        offsetFile->drop();
-        ASSERT_EQ(m_strings.GetStringCount(), 1401);
+        LoadPack(strings);
     }
 
     static void InstallShell()
@@ -386,15 +266,6 @@ private:
     ISoundServices* m_previousSound = nullptr;
     SUiShellServices m_previousUi;
     SLevelShellServices m_previousLevel;
-    CStrings m_strings;
-    std::string m_packData;
-    std::string m_packOffsets;
-    std::string m_previousDirectory;
-    std::string m_root;
-    std::string m_dataFolder;
-    std::string m_saveFolder;
-    std::string m_appPath;
-    boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
 };
 
 } // namespace mainmenu_test

@@ -96,7 +96,7 @@ TEST_F(MainMenuFlowTest, TheSplashShowsTheKoreanMarksOnlyInKoreanAndAsksForATouc
     {
         SCOPED_TRACE(c.language);
         language() = c.language;
-        manager->PopAll();
+        CloseAllScreens();
         manager->PushMenu("MainMenuFlashScreen");
         for (const char* mark : {"grb", "grb_splash1", "grb_splash2", "grb_splash3"})
             EXPECT_EQ(Visible(mark), c.marks) << mark;
@@ -121,7 +121,7 @@ TEST_F(MainMenuFlowTest, TheIntroCannotBeSkippedAndHandsOverToTheHubOfTheSavedSt
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.intro);
-        manager->PopAll();
+        CloseAllScreens();
         SetSavedLevel(c.savedLevel);
         m_settings->m_iFrontEndStep = 1;
         manager->PushMenu("MainMenuFlashScreen");
@@ -190,7 +190,7 @@ TEST_F(MainMenuFlowTest, HubsHideTheGlobalButtonsAndShowTheirOwn)
     for (const char* clip :
          {"btn_info", "btn_qvlive", "btn_lok_levels", "btn_lok_continue", "btn_lok_newgame"})
         EXPECT_TRUE(Visible(clip)) << clip;
-    manager->PopAll();
+    CloseAllScreens();
     OpenHub("MainMenuFirstTime");
     for (const char* clip : {"btn_lok_continue", "btn_lok_levels", "btn_back"})
         EXPECT_FALSE(Visible(clip)) << clip;
@@ -214,7 +214,7 @@ TEST_F(MainMenuFlowTest, AReleaseDuringTheButtonAnimationActsOnceWhenTheButtonsA
     EXPECT_EQ(CallsStarting("play"), Names{"play sfx_menu_confirm"});
 }
 
-TEST_F(MainMenuFlowTest, DISABLED_HubButtonsOpenTheirScreens)
+TEST_F(MainMenuFlowTest, HubButtonsOpenTheirScreens)
 {
     struct Case
     {
@@ -242,7 +242,7 @@ TEST_F(MainMenuFlowTest, DISABLED_HubButtonsOpenTheirScreens)
     {
         SCOPED_TRACE(std::string(c.hub) + " at " + std::to_string(c.point[0]) + "," +
                      std::to_string(c.point[1]));
-        manager->PopAll();
+        CloseAllScreens();
         m_settings->m_iMenuReturnTarget = 4;
         OpenHub(c.hub);
         Tap(c.point[0], c.point[1]);
@@ -284,7 +284,7 @@ TEST_F(MainMenuFlowTest, TheDeviceBackKeyAsksWhetherToQuit)
     for (const char* hub : {"MainMenu", "MainMenuFirstTime"})
     {
         SCOPED_TRACE(hub);
-        manager->PopAll();
+        CloseAllScreens();
         OpenHub(hub);
         manager->GetEvManager()->AddEvent(442, 2);
         Frames(2);
@@ -316,7 +316,7 @@ TEST_F(MainMenuFlowTest, NewGameAsksByTheSavedStateAndTheGyroscope)
     {
         SCOPED_TRACE(std::string(c.hub) + " gyroscope " + std::to_string(c.hasGyroscope) +
                      std::to_string(c.gyroscopeOn) + " level " + std::to_string(c.savedLevel));
-        manager->PopAll();
+        CloseAllScreens();
         SetSavedLevel(c.savedLevel);
         mainmenu_test::deviceHasGyroscope() = c.hasGyroscope;
         m_settings->m_bGyroscope = c.gyroscopeOn;
@@ -369,7 +369,7 @@ TEST_F(MainMenuFlowTest, TheFirstStartHubRelocksLaterLevelsInMemoryUnlessCheatsA
     for (bool cheats : {false, true})
     {
         SCOPED_TRACE(cheats);
-        manager->PopAll();
+        CloseAllScreens();
         for (int level = 0; level < CGameProgress::LEVEL_COUNT; ++level)
             m_progress->m_levelUnlocked[level] = level == 0 ? 0 : 1;
         m_settings->m_bCheatsEnabled = cheats;
@@ -389,7 +389,7 @@ TEST_F(MainMenuFlowTest, OnlyTheMainHubStopsThePauseSound)
     manager->PushMenu("MainMenu");
     EXPECT_EQ(CallsStarting("stop"), Names{"stop sfx_pause"});
     EXPECT_TRUE(m_settings->m_bMainMenuClipVisible);
-    manager->PopAll();
+    CloseAllScreens();
     calls().clear();
     manager->PushMenu("MainMenuFirstTime");
     EXPECT_TRUE(CallsStarting("stop").empty());

@@ -68,11 +68,12 @@ TEST_F(OptionsStateTest, EachButtonOpensItsScreenFromItsTouchZone)
     EXPECT_TRUE(Sounds().empty());
 }
 
-TEST_F(OptionsStateTest, DISABLED_BackReleasedTwiceClosesTheHubOnceAfterItsClosingAnimation)
+TEST_F(OptionsStateTest, BackReleasedTwiceClosesTheHubOnceAfterItsClosingAnimation)
 {
     OpenMovie();
     Open({"MainMenu", "OptionsMenu"});
     ASSERT_EQ(manager->GetDepth(), 2);
+    Sounds().clear();
     Tap(80, 560);
     Menus::OptionsState* hub = Get<Menus::OptionsState>("OptionsMenu");
     for (int i = 0; i < 10 && !hub->IsClosing(); ++i)
@@ -86,7 +87,9 @@ TEST_F(OptionsStateTest, DISABLED_BackReleasedTwiceClosesTheHubOnceAfterItsClosi
     Frames(10);
     EXPECT_EQ(Top(), "MainMenu");
     EXPECT_EQ(manager->GetDepth(), 1);
-    EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_menu_back"});
+    // One back sound, and the main hub below regained the focus once (its focus stops the pause
+    // sound each time).
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"sfx_menu_back", "stop sfx_pause"}));
 }
 
 TEST_F(OptionsStateTest, TheHubOpensAgainAfterClosingAndWorks)
