@@ -4,6 +4,7 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/widgets/FlashEventableObject.h"
 
 namespace igm_test
 {

@@ -6,6 +6,7 @@
 // Touches go the way the game's do: SDL mouse events through the platform's touch translation,
 // raised on the global event manager as the touch screen raises them.
 
+#include "engine/io/CMemoryReadFile.h"
 #include "engine/io/CMemoryWriteFile.h"
 #include "engine/io/IReadFile.h"
 #include "flashrt/character.h"
@@ -21,6 +22,7 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "game/ui/widgets/FlashEventableObject.h"
 #include "platform/TouchInput.h"
 #include "tests/game/ui/hud/HudStateFixture.h"
 #include "tools/strpack/CStringPackWriter.h"
