@@ -236,6 +236,23 @@ public:
     {
         return ::GetWeaponNotificationIconById(weaponId);
     }
+
+    // The in-game options and the HUD layout editor.
+    int GetDifficulty() override
+    {
+        return settings() ? settings()->m_iDifficulty : CGameSettings::DEFAULT_DIFFICULTY;
+    }
+    bool IsKillCamera() override { return !settings() || settings()->m_bKillCam; }
+    void SetKillCamera(bool on) override
+    {
+        if (settings())
+            settings()->m_bKillCam = on;
+    }
+    void SetCustomizingControls(bool on) override
+    {
+        if (settings())
+            settings()->m_bCustomizingControls = on;
+    }
 };
 
 CShopServices s_shopServices;

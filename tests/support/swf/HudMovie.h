@@ -77,6 +77,9 @@ void AddHudCrosshairClips(HudMovieKit& kit);
 void AddHudRadarClips(HudMovieKit& kit);
 /// The minigame clips (quick-tap buttons, minigame area).
 void AddHudMinigameClips(HudMovieKit& kit);
+/// The in-game option screens (sounds, advanced, controls, layout editor, help) and the back button
+/// they share in "widgetIGM".
+void AddIgmOptionsClips(HudMovieKit& kit);
 
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
