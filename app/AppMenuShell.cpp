@@ -51,6 +51,18 @@ bool takeReLoadControl()
     return set;
 }
 
+void popGameState()
+{
+    if (g_app)
+        g_app->PopState();
+}
+
+void useLevelStrings(bool level)
+{
+    if (g_app)
+        g_app->SetCurrentStrings(level ? g_app->GetLevelStrings() : g_app->GetMainStrings());
+}
+
 } // namespace
 
 void APP_InstallMenuShellServices()
@@ -66,5 +78,7 @@ void APP_InstallMenuShellServices()
     ui.takeMenuResumed = &takeMenuResumed;
     ui.loadInterfaceData = []() { return Application::LoadInterfaceData(); };
     ui.takeReLoadControl = &takeReLoadControl;
+    ui.popGameState = &popGameState;
+    ui.useLevelStrings = &useLevelStrings;
     UI_InstallShellServices(ui);
 }

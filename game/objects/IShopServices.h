@@ -28,6 +28,13 @@ public:
     /// Returns the settings' resume flag (set by the pause menus when play resumes; not saved) and
     /// clears it; false without settings.
     virtual bool TakeResumeFlag() { return false; }
+    /// Raises the settings' resume flag (read back by `TakeResumeFlag`); nothing without settings.
+    virtual void SetResumeFlag() {}
+    /// The kills and the money earned of the saved progress's level statistics; -1 without them.
+    virtual int GetLevelKills() { return -1; }
+    virtual int GetLevelMoneyEarned() { return -1; }
+    /// The experience points stored in the multiplayer profile; 0 without one.
+    virtual int GetMpProfileExperience() { return 0; }
     /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
     virtual float GetMusicVolume() { return 0.8f; }
     virtual float GetVFXVolume() { return 0.8f; }

@@ -2,12 +2,21 @@
 #include "game/objects/IShopServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
 #include "game/shop/ShopShellServices.h"
 
 namespace
 {
+
+int levelStatistic(int index)
+{
+    const CTrophyManager* trophies =
+        CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+    const int* stats = trophies ? trophies->GetLevelStatistics() : nullptr;
+    return stats ? stats[index] : -1;
+}
 
 CUpgradesManager* economy()
 {
@@ -65,6 +74,17 @@ public:
             return false;
         settings->m_bRefreshWeaponSwitcher = false;
         return true;
+    }
+    void SetResumeFlag() override
+    {
+        if (settings())
+            settings()->m_bRefreshWeaponSwitcher = true;
+    }
+    int GetLevelKills() override { return levelStatistic(CTrophyManager::STAT_KILLS); }
+    int GetLevelMoneyEarned() override { return levelStatistic(CTrophyManager::STAT_MONEY); }
+    int GetMpProfileExperience() override
+    {
+        return MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0;
     }
     float GetMusicVolume() override
     {

@@ -137,6 +137,21 @@ void UI_LoadStrings(const char* pack)
         s_services.loadStrings(pack);
 }
 
+void UI_PopGameState()
+{
+    if (s_services.popGameState)
+        s_services.popGameState();
+    else
+        vitrel::os::Printer::log("UI_PopGameState: no shell hook installed; the game state stays",
+                                 vitrel::ELL_WARNING);
+}
+
+void UI_UseLevelStrings(bool level)
+{
+    if (s_services.useLevelStrings)
+        s_services.useLevelStrings(level);
+}
+
 namespace
 {
 bool screenIs(int w, int h)

@@ -70,6 +70,14 @@ struct SUiShellServices
     /// Returns the application's reload-controls flag (set when play returns to the gameplay
     /// state) and clears it. Default: false.
     bool (*takeReLoadControl)() = nullptr;
+
+    // The in-game pause menus and their confirmation dialog.
+
+    /// Pops the game state on top of the application's state stack. Default: nothing (logged).
+    void (*popGameState)() = nullptr;
+    /// Points the application's current string pack at the level's pack (true) or at the main pack
+    /// (false). Default: nothing, the current pack stays.
+    void (*useLevelStrings)(bool level) = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -102,6 +110,10 @@ bool UI_LoadInterfaceData();
 bool UI_TakeReLoadControl();
 /// Nothing while the shell has not installed the hook.
 void UI_LoadStrings(const char* pack);
+/// Logs and does nothing while the shell has not installed the hook.
+void UI_PopGameState();
+/// Nothing while the shell has not installed the hook.
+void UI_UseLevelStrings(bool level);
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();

@@ -77,6 +77,10 @@ void AddHudCrosshairClips(HudMovieKit& kit);
 void AddHudRadarClips(HudMovieKit& kit);
 /// The minigame clips (quick-tap buttons, minigame area).
 void AddHudMinigameClips(HudMovieKit& kit);
+/// The pause panel, the in-game options hub and the restart menu.
+void AddHudPauseClips(HudMovieKit& kit);
+/// The confirmation dialog's box.
+void AddHudDialogClips(HudMovieKit& kit);
 
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
