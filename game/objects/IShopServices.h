@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/objects/SLevelUpAwards.h"
+
 class CArmorManager;
 class CBulletsManager;
 
@@ -107,6 +109,21 @@ public:
     /// The settings' gore flag (in memory only): more and larger blood.
     virtual bool IsGoreMode() { return false; }
     virtual void SetGoreMode(bool /*on*/) {}
+
+    // The economy's purchases and tables (the in-game confirmation dialog and the kill notices).
+
+    /// Buys economy item `item` (0 to 68) when it is available and affordable: gives it, takes the
+    /// money, records the usage event and saves the progress. False, nothing changed, otherwise.
+    virtual bool BuyItem(int /*item*/) { return false; }
+    /// What reaching multiplayer level `level` (1 to 72) gives; all -1 outside or without an
+    /// economy. `online` is not read.
+    virtual SLevelUpAwards GetAwardsForLevel(int /*level*/, bool /*online*/) { return SLevelUpAwards(); }
+    /// The string id naming the skill tier that must be owned before skill item `item`; -1 when
+    /// none.
+    virtual int GetSkillReqFromShopID(int /*item*/) { return -1; }
+    /// The kill-notice icon name of weapon id `weaponId` (static text); "" when no loadout weapon
+    /// has that id.
+    virtual const char* GetWeaponNotificationIconById(int /*weaponId*/) { return ""; }
 
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/objects/SLevelUpAwards.h"
+
 #include <memory>
 
 class CArmorManager;
@@ -8,8 +10,8 @@ class CMemoryStream;
 
 /// The economy: the player's money, the won-level rewards, the owned armour and special
 /// ammunition, and the bought flags of items 24 to 68. A member of the progress record, reached
-/// through `CGameProgress::Singleton`. This form holds the saved record and the achievement reward.
-/// Main thread only.
+/// through `CGameProgress::Singleton`. Purchases are checked against the multiplayer levels that
+/// unlock weapons and skills, paid from the money and saved at once. Main thread only.
 class CUpgradesManager
 {
 public:
@@ -17,12 +19,21 @@ public:
     static constexpr int FIRST_UNLOCK_ITEM = 24;
     static constexpr int BOUGHT_FLAGS = 45;
     static constexpr int ACHIEVEMENT_REWARD = 20;
+    /// Economy item ids are 0 to 68.
+    static constexpr int ITEM_COUNT = 69;
+    /// Multiplayer levels 1 to 72.
+    static constexpr int MAX_PLAYER_LEVEL = 72;
 
     /// Creates the armour and bullets managers and resets.
     CUpgradesManager();
     ~CUpgradesManager();
     CUpgradesManager(const CUpgradesManager&) = delete;
     CUpgradesManager& operator=(const CUpgradesManager&) = delete;
+
+    /// Once at start-up, after the string pack is loaded: builds the level-up award table and
+    /// reads each item's cost from its decimal text in the current string pack (a text that does not
+    /// start with a number leaves that cost as it was, 0 at start).
+    static void Init();
 
     /// Money 0, no level won, no armour or ammunition, nothing bought.
     void Reset();
@@ -44,6 +55,33 @@ public:
                    int& v8, int& v9, int& v10, int& v11, int& v12, int& v13, int& v14, int& v15, int& v16);
 
     int GetMoney() const { return m_iMoney; }
+    /// The cost of `item` read by `Init`; 0 outside 0 to 68.
+    static int GetItemCost(int item);
+    bool CanAffordItem(int item) const { return m_iMoney >= GetItemCost(item); }
+    /// Not bought, and not already usable at the lower of the profile level and (online) the
+    /// leaderboard level (1 outside online mode).
+    bool IsItemAvailableForPurchase(int item) const;
+    /// A second or third skill tier whose previous tier is neither bought nor usable at the profile
+    /// level (online: the leaderboard level).
+    bool IsItemLockedForPurchase(int item) const;
+
+    /// Buys `item` (0 to 68): when available, affordable and not a locked skill tier, gives it,
+    /// records the usage event, takes the cost and saves the progress record. False, nothing
+    /// changed, otherwise.
+    bool BuyItem(int item);
+    /// Adds `n` to the owned count of armour `type`; outside a multiplayer game it is put on.
+    void BuyArmor(int type, int n);
+    /// Premium-bullet pack `item` (6 to 15; others ignored) of `n` rounds: when the player holds a
+    /// weapon of the pack's category its ordinary loaded rounds turn premium first (they go back
+    /// to the reserve and are taken from `n`), the rest goes to the category's stock.
+    void BuyWeaponBullets(int item, int n);
+    /// `n` explosive rounds of explosive category `explosiveCategory` (0 to 3); when the stock was
+    /// empty the player's weapons of that category are reloaded with them first.
+    void BuyExplosiveBullets(int explosiveCategory, int n);
+    /// Sets bought flag `index` (item - 24); ignored outside 0 to 44.
+    void BuyUnlock(int index);
+    /// What reaching multiplayer `level` gives; all -1 outside 1 to 72. `online` is not read.
+    static SLevelUpAwards GetAwardsForLevel(int level, bool online = false);
     /// The bought flag of `item` (24 to 68); false for any other item.
     bool HasBoughtItem(int item) const;
     /// Items 30 to 68 become usable at the multiplayer level of `LEVEL_REQUIREMENTS_ONLINE`; false
@@ -59,6 +97,11 @@ public:
 
     /// Multiplayer level needed by items 24 to 68 (index item − 24); 99 is never reached.
     static const int LEVEL_REQUIREMENTS_ONLINE[BOUGHT_FLAGS];
+    /// The string ids of the items' cost texts, in item order.
+    static const int ITEM_COST_ID[ITEM_COUNT];
+    /// The award item and amount of each level (index level - 1); -1 means none.
+    static const int LEVEL_UP_ITEMS_ONLINE[MAX_PLAYER_LEVEL];
+    static const int LEVEL_UP_AMOUNTS_ONLINE[MAX_PLAYER_LEVEL];
     CArmorManager* GetArmorManager() const { return m_pArmorManager.get(); }
     CBulletsManager* GetBulletsManager() const { return m_pBulletsManager.get(); }
 
@@ -69,6 +112,14 @@ public:
     unsigned char m_bought[BOUGHT_FLAGS];
 
 private:
+    /// The level of the profile's experience.
+    static int ProfileLevel();
+    /// The level of the leaderboard's experience when the match manager is in online mode, else
+    /// `orElse`.
+    static int OnlineLevel(int orElse);
+    /// The usage event of a purchase of `item` for `cost`.
+    static void RecordPurchase(int item, int cost);
+
     std::unique_ptr<CArmorManager> m_pArmorManager;
     std::unique_ptr<CBulletsManager> m_pBulletsManager;
 };

@@ -4,6 +4,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/shop/LoadoutTables.h"
 #include "game/shop/MpProfile.h"
 #include "game/shop/ShopShellServices.h"
 
@@ -238,6 +239,22 @@ public:
     {
         if (settings())
             settings()->m_bGoreMode = on;
+    }
+
+    // The economy's purchases and tables.
+    bool BuyItem(int item) override
+    {
+        CUpgradesManager* upgrades = economy();
+        return upgrades && upgrades->BuyItem(item);
+    }
+    SLevelUpAwards GetAwardsForLevel(int level, bool online) override
+    {
+        return CUpgradesManager::GetAwardsForLevel(level, online);
+    }
+    int GetSkillReqFromShopID(int item) override { return ::GetSkillReqFromShopID(item); }
+    const char* GetWeaponNotificationIconById(int weaponId) override
+    {
+        return ::GetWeaponNotificationIconById(weaponId);
     }
 };
 
