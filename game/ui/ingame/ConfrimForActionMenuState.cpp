@@ -12,7 +12,6 @@
 #include "game/mp/TrackingLog.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
-#include "game/ui/ingame/IgmEconomy.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -303,7 +302,8 @@ void ConfrimForActionMenuState::DetermineAndDoPropperAction(int answer)
             CloseDialog();
             return;
         }
-        if (IGM_BuyItem(m_wantedItemId))
+        IShopServices* economy = IShopServices::Get();
+        if (economy && economy->BuyItem(m_wantedItemId))
         {
             SetConfirmActionType(KIND_PURCHASE_DONE);
             if (m_wantedItemId == kItemWithWeapon)

@@ -6,7 +6,7 @@
 #include "game/mp/MpManager.h"
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
-#include "game/ui/ingame/IgmEconomy.h"
+#include "game/objects/SLevelUpAwards.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/WidgetText.h"
@@ -174,8 +174,13 @@ bool ConfrimForActionMenuState::ComposeText(char* out, std::size_t size) const
     case KIND_SKILL_REQUIRED:
         appendString(out, size, kSkillRequiredId);
         append(out, size, GetGameLanguage() == kLanguageJapanese ? "\n" : " ");
-        appendString(out, size, IGM_GetSkillReqFromShopID(m_wantedItemId));
+    {
+        IShopServices* economy = IShopServices::Get();
+        const int skill = economy ? economy->GetSkillReqFromShopID(m_wantedItemId) : -1;
+        if (skill >= 0)
+            appendString(out, size, skill);
         return true;
+    }
     case KIND_LEVELS_GAINED:
         ComposeLevelUpText(out, size);
         return true;
@@ -192,8 +197,8 @@ void ConfrimForActionMenuState::ComposeLevelUpText(char* out, std::size_t size) 
     append(out, size, " ");
     appendNumber(out, size, m_firstLevel);
 
-    SIgmLevelAwards awards;
-    IGM_GetAwardsForLevel(m_firstLevel, m_online, awards);
+    IShopServices* economy = IShopServices::Get();
+    const SLevelUpAwards awards = economy ? economy->GetAwardsForLevel(m_firstLevel, m_online) : SLevelUpAwards();
     const auto itemName = [](int item) -> int
     {
         if (item >= 0 && item < ITEM_COUNT)
@@ -202,7 +207,7 @@ void ConfrimForActionMenuState::ComposeLevelUpText(char* out, std::size_t size) 
                                   item);
         return -1;
     };
-    for (int unlocked : {awards.unlocked[0], awards.unlocked[1]})
+    for (int unlocked : {awards.weaponUnlock, awards.skillUnlock})
     {
         if (unlocked == -1)
             continue;
@@ -214,19 +219,19 @@ void ConfrimForActionMenuState::ComposeLevelUpText(char* out, std::size_t size) 
         append(out, size, " ");
         appendString(out, size, name);
     }
-    if (awards.given != -1)
+    if (awards.awardItem != -1)
     {
-        const int name = itemName(awards.given);
+        const int name = itemName(awards.awardItem);
         if (name >= 0)
         {
             append(out, size, "\n\n");
             appendString(out, size, kGivenItemId);
             append(out, size, " ");
             appendString(out, size, name);
-            if (awards.amount > 1)
+            if (awards.awardAmount > 1)
             {
                 append(out, size, " x");
-                appendNumber(out, size, awards.amount);
+                appendNumber(out, size, awards.awardAmount);
             }
         }
     }
