@@ -78,6 +78,10 @@ void AddHudRadarClips(HudMovieKit& kit);
 /// The minigame clips (quick-tap buttons, minigame area).
 void AddHudMinigameClips(HudMovieKit& kit);
 
+/// The multiplayer in-game menu (its buttons, the "tdm" scoreboard in both layouts, the online
+/// texts) and the kill feed's weapon icons.
+void AddHudMpMenuClips(HudMovieKit& kit);
+
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
 std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600);
