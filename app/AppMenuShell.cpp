@@ -2,6 +2,7 @@
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/GS_EndMultiplayer.h"
 #include "app/GS_FlashMainMenu.h"
 #include "app/LevelSystems.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -63,6 +64,19 @@ void useLevelStrings(bool level)
         g_app->SetCurrentStrings(level ? g_app->GetLevelStrings() : g_app->GetMainStrings());
 }
 
+bool getEndOfMatchState(int* countdownMs, int* inputLockMs)
+{
+    gxGameState* top = g_app ? g_app->CurrentState() : nullptr;
+    if (!top || !top->isKindOf(Application::KIND_END_MULTIPLAYER))
+        return false;
+    auto* end = static_cast<GS_EndMultiplayer*>(top);
+    if (countdownMs)
+        *countdownMs = end->GetTimer();
+    if (inputLockMs)
+        *inputLockMs = end->m_inputLockMs;
+    return true;
+}
+
 } // namespace
 
 void APP_InstallMenuShellServices()
@@ -79,6 +93,7 @@ void APP_InstallMenuShellServices()
     ui.loadInterfaceData = []() { return Application::LoadInterfaceData(); };
     ui.takeReLoadControl = &takeReLoadControl;
     ui.popGameState = &popGameState;
+    ui.getEndOfMatchState = &getEndOfMatchState;
     ui.useLevelStrings = &useLevelStrings;
     UI_InstallShellServices(ui);
 }

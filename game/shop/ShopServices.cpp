@@ -11,14 +11,6 @@
 namespace
 {
 
-int levelStatistic(int index)
-{
-    const CTrophyManager* trophies =
-        CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
-    const int* stats = trophies ? trophies->GetLevelStatistics() : nullptr;
-    return stats ? stats[index] : -1;
-}
-
 CUpgradesManager* economy()
 {
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
@@ -76,13 +68,6 @@ public:
         settings->m_bRefreshWeaponSwitcher = false;
         return true;
     }
-    void SetResumeFlag() override
-    {
-        if (settings())
-            settings()->m_bRefreshWeaponSwitcher = true;
-    }
-    int GetLevelKills() override { return levelStatistic(CTrophyManager::STAT_KILLS); }
-    int GetLevelMoneyEarned() override { return levelStatistic(CTrophyManager::STAT_MONEY); }
     int GetMpProfileExperience() override
     {
         return MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0;
@@ -255,6 +240,46 @@ public:
     const char* GetWeaponNotificationIconById(int weaponId) override
     {
         return ::GetWeaponNotificationIconById(weaponId);
+    }
+
+    // The pause menus and the end of a multiplayer match.
+    void SetResumeFlag() override
+    {
+        if (settings())
+            settings()->m_bRefreshWeaponSwitcher = true;
+    }
+    const char* GetMpNickname() override
+    {
+        return MpProfile::Singleton ? MpProfile::Singleton->m_nickname : "";
+    }
+    int GetLevelStatistic(int index) override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        if (!trophies || index < 0 || index >= CTrophyManager::STAT_COUNT)
+            return 0;
+        return trophies->GetLevelStatistics()[index];
+    }
+    void RecordMpMatch(bool won, int gameType, int experience, int kills, int deaths,
+                       bool countMatch) override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        if (trophies)
+            trophies->OnMpMatchEnded(won, gameType);
+        MpProfile* profile = MpProfile::Singleton;
+        if (!profile)
+            return;
+        profile->m_iExperience = experience;
+        if (countMatch)
+            ++profile->m_iMatchesPlayed;
+        profile->m_iKills += kills;
+        profile->m_iDeaths += deaths;
+        if (won)
+            ++profile->m_iMatchesWon;
+        if (trophies)
+            trophies->SaveMp(profile->m_iHeadshots, profile->m_iWonGameTypes);
+        profile->SaveProfile(false);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
+#include "game/mp/ZentraLeaderBoard.h"
 #include "game/mp/ZentraManager.h"
 #include "game/mp/TrackingLog.h"
 #include "game/objects/IShopServices.h"
@@ -97,14 +98,15 @@ int playerMultiplayerLevel()
 /// the room.
 void leaveMatch(MpManager& mp)
 {
-    recordStatisticsOnce(mp);
+    if (!mp.m_bStatisticsRecorded)
+        mp.MP_UpdatePlayerStatistics();
     if (!mp.IsOnline())
         return;
     CLobbySkin* lobby = ZentraManager::Singleton ? ZentraManager::Singleton->m_lobby : nullptr;
     if (!lobby)
         return;
     lobby->SetOnlineState(18, 3);
-    leaveRoom(*lobby);
+    lobby->IsHandleEventLeaveRoom();
 }
 
 /// A single-player usage entry of the level being left or restarted.
@@ -115,8 +117,8 @@ void trackSinglePlayer(int action)
         return;
     IShopServices* saved = IShopServices::Get();
     const int level = saved ? saved->GetCurrentLevel() : -1;
-    const int kills = saved ? saved->GetLevelKills() : -1;
-    const int money = saved ? saved->GetLevelMoneyEarned() : -1;
+    const int kills = levelStatistic(kStatKills);
+    const int money = levelStatistic(kStatMoney);
     log->AddEntry(kTrackSinglePlayer, level, -1, -1, kills, playerMultiplayerLevel(), -1, -1, -1, -1, -1,
                   money, action);
 }
@@ -127,9 +129,8 @@ void trackMultiplayerQuit()
     MpManager* mp = MpManager::Singleton;
     if (!log || !mp)
         return;
-    IShopServices* saved = IShopServices::Get();
-    const int kills = saved ? saved->GetLevelKills() : -1;
-    const int money = saved ? saved->GetLevelMoneyEarned() : -1;
+    const int kills = levelStatistic(kStatKills);
+    const int money = levelStatistic(kStatMoney);
     const MpPlayer* local = mp->GetLocalMpPlayer();
     const int level = MpManager::MP_GetPlayerLevel(local ? local->m_experience : 0);
     log->AddEntry(kTrackMultiplayer, -1, mp->m_map, mp->m_transportKind, kills, level, -1, -1, -1, -1, -1,

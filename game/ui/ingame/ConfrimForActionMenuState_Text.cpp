@@ -174,13 +174,13 @@ bool ConfrimForActionMenuState::ComposeText(char* out, std::size_t size) const
     case KIND_SKILL_REQUIRED:
         appendString(out, size, kSkillRequiredId);
         append(out, size, GetGameLanguage() == kLanguageJapanese ? "\n" : " ");
-    {
-        IShopServices* economy = IShopServices::Get();
-        const int skill = economy ? economy->GetSkillReqFromShopID(m_wantedItemId) : -1;
-        if (skill >= 0)
-            appendString(out, size, skill);
-        return true;
-    }
+        {
+            IShopServices* economy = IShopServices::Get();
+            const int skill = economy ? economy->GetSkillReqFromShopID(m_wantedItemId) : -1;
+            if (skill >= 0)
+                appendString(out, size, skill);
+            return true;
+        }
     case KIND_LEVELS_GAINED:
         ComposeLevelUpText(out, size);
         return true;
@@ -198,7 +198,8 @@ void ConfrimForActionMenuState::ComposeLevelUpText(char* out, std::size_t size) 
     appendNumber(out, size, m_firstLevel);
 
     IShopServices* economy = IShopServices::Get();
-    const SLevelUpAwards awards = economy ? economy->GetAwardsForLevel(m_firstLevel, m_online) : SLevelUpAwards();
+    const SLevelUpAwards awards =
+        economy ? economy->GetAwardsForLevel(m_firstLevel, m_online) : SLevelUpAwards();
     const auto itemName = [](int item) -> int
     {
         if (item >= 0 && item < ITEM_COUNT)

@@ -71,10 +71,13 @@ struct SUiShellServices
     /// state) and clears it. Default: false.
     bool (*takeReLoadControl)() = nullptr;
 
-    // The in-game pause menus and their confirmation dialog.
+    // The in-game menus.
 
-    /// Pops the game state on top of the application's state stack. Default: nothing (logged).
+    /// Pops the top game state (its release runs). Default: nothing.
     void (*popGameState)() = nullptr;
+    /// True when the top game state is the end-of-match state; then writes its countdown and its
+    /// input lock (ms) to the non-null pointers. Default: false.
+    bool (*getEndOfMatchState)(int* countdownMs, int* inputLockMs) = nullptr;
     /// Points the application's current string pack at the level's pack (true) or at the main pack
     /// (false). Default: nothing, the current pack stays.
     void (*useLevelStrings)(bool level) = nullptr;
@@ -106,12 +109,15 @@ void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_QuitApplication();
 
+/// Logs and does nothing while the shell has not installed the hook.
+void UI_PopGameState();
+/// True when the end-of-match state is the top game state, with its countdown and input lock (ms)
+/// written to the non-null pointers; false, nothing written, otherwise or without a shell.
+bool UI_GetEndOfMatchState(int* countdownMs, int* inputLockMs);
 bool UI_LoadInterfaceData();
 bool UI_TakeReLoadControl();
 /// Nothing while the shell has not installed the hook.
 void UI_LoadStrings(const char* pack);
-/// Logs and does nothing while the shell has not installed the hook.
-void UI_PopGameState();
 /// Nothing while the shell has not installed the hook.
 void UI_UseLevelStrings(bool level);
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.

@@ -82,6 +82,10 @@ void AddHudPauseClips(HudMovieKit& kit);
 /// The confirmation dialog's box.
 void AddHudDialogClips(HudMovieKit& kit);
 
+/// The multiplayer in-game menu (its buttons, the "tdm" scoreboard in both layouts, the online
+/// texts) and the kill feed's weapon icons.
+void AddHudMpMenuClips(HudMovieKit& kit);
+
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
 std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600);
