@@ -18,7 +18,7 @@ void labelledButton(HudMovieKit& kit, const std::string& name, const std::string
 
 // The single-player pause panel ("widgetIGM") with its button bar and objective, the in-game
 // options hub ("widgetOptions") and the restart menu ("widgetRestart"). The panel's back button
-// "btn_igmback" is the one every sub-screen shares.
+// "btn_igmback", which every sub-screen shares, comes with the option screens' clips.
 void AddHudPauseClips(HudMovieKit& kit)
 {
     const std::string igm = "widgetIGM";
@@ -31,7 +31,6 @@ void AddHudPauseClips(HudMovieKit& kit)
     kit.text("txt_mainmenu_IGM", 340, 400, 120, 30, "", igm);
     labelledButton(kit, "btn_resume", "txt_resume", 500, 440, igm);
     labelledButton(kit, "btn_shop", "txt_shop", 660, 440, igm);
-    labelledButton(kit, "btn_igmback", "txt_back", 820, 440, igm);
     // Clips the pause screens show or hide without touching them.
     int x = 0;
     for (const char* name : {"btn_armory", "btn_score", "btn_maimmenu", "btn_mainmenu", "btn_objective"})

@@ -106,7 +106,8 @@ protected:
     static constexpr int kMainMenuX = 400;
     static constexpr int kResumeX = 560;
     static constexpr int kShopX = 720;
-    static constexpr int kBackX = 880;
+    static constexpr int kBackX = 80;
+    static constexpr int kBackY = 560;
     static constexpr int kHubY = 290;
     static constexpr int kRestartRowY = 290;
     static constexpr int kResCheckX = 310;

@@ -153,7 +153,7 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
     Tap(kOptionsX, kBarY);
     EXPECT_TRUE(Visible("btn_igmback"));
     calls().clear();
-    Tap(kBackX, kBarY);
+    Tap(kBackX, kBackY);
     EXPECT_EQ(Top(), "InGameMenuState");
     EXPECT_EQ(CallsStarting("play"), std::vector<std::string>{"play sfx_dealer_int_wrong_answer"});
     EXPECT_FALSE(Visible("btn_igmback"));
