@@ -138,6 +138,16 @@ public:
     /// has that id.
     virtual const char* GetWeaponNotificationIconById(int /*weaponId*/) { return ""; }
 
+    // The in-game options and the HUD layout editor (defaults: easy, kill camera on, no flag).
+
+    /// The settings' difficulty (0 easy to 3 hardcore).
+    virtual int GetDifficulty() { return 0; }
+    /// The settings' kill-camera option (multiplayer deaths), in memory only.
+    virtual bool IsKillCamera() { return true; }
+    virtual void SetKillCamera(bool /*on*/) {}
+    /// Sets or clears the layout-editor flag (not saved).
+    virtual void SetCustomizingControls(bool /*on*/) {}
+
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }
     /// Installs `services` (not owned; null removes them).

@@ -281,6 +281,23 @@ public:
             trophies->SaveMp(profile->m_iHeadshots, profile->m_iWonGameTypes);
         profile->SaveProfile(false);
     }
+
+    // The in-game options and the HUD layout editor.
+    int GetDifficulty() override
+    {
+        return settings() ? settings()->m_iDifficulty : CGameSettings::DEFAULT_DIFFICULTY;
+    }
+    bool IsKillCamera() override { return !settings() || settings()->m_bKillCam; }
+    void SetKillCamera(bool on) override
+    {
+        if (settings())
+            settings()->m_bKillCam = on;
+    }
+    void SetCustomizingControls(bool on) override
+    {
+        if (settings())
+            settings()->m_bCustomizingControls = on;
+    }
 };
 
 CShopServices s_shopServices;

@@ -145,6 +145,9 @@ public:
     void ActivateLeftHandMode(bool on);
     void SetJoystickPosition(bool followSetting);
     const std::vector<FlashEventableObject*>& GetSetList() const { return m_setList; }
+    /// The positions the HUD movie gave the seven fixed-slot buttons (slots 5 and 6 stay (0, 0));
+    /// empty until the HUD recorded them.
+    const std::vector<vitrel::core::position2d<int>>& GetBtnInitialPos() const { return m_btnInitialPos; }
 
     /// The texture loader handed to the Flash runtime.
     static vitrel::video::ITexture* TextureLoaderCallback(const char* name, int& width, int& height);

@@ -96,6 +96,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudMpMenuClips(kit);
     AddHudPauseClips(kit);
     AddHudDialogClips(kit);
+    AddIgmOptionsClips(kit);
     return kit.bytes();
 }
 

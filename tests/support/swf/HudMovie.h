@@ -85,6 +85,9 @@ void AddHudDialogClips(HudMovieKit& kit);
 /// The multiplayer in-game menu (its buttons, the "tdm" scoreboard in both layouts, the online
 /// texts) and the kill feed's weapon icons.
 void AddHudMpMenuClips(HudMovieKit& kit);
+/// The in-game option screens (sounds, advanced, controls, layout editor, help) and the back button
+/// they share in "widgetIGM".
+void AddIgmOptionsClips(HudMovieKit& kit);
 
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
