@@ -14,9 +14,9 @@ namespace
 {
 
 // Centres of the menu's buttons in the builder's movie (1024 × 600).
-constexpr int kResumeX = 140, kResumeY = 85;
-constexpr int kMainMenuX = 140, kMainMenuY = 325;
-constexpr int kOptionsX = 140, kOptionsY = 205;
+constexpr int kResumeX = 560, kResumeY = 470;
+constexpr int kMainMenuX = 400, kMainMenuY = 470;
+constexpr int kOptionsX = 240, kOptionsY = 470;
 
 class MpInGameMenuTest : public MpMenuFixture
 {
