@@ -66,7 +66,7 @@ bool IsOnlineMatch()
 
 void ConfirmSound()
 {
-    PlayMenuSound("sfx_menu_confirm");
+    Menus::PlayMenuSound("sfx_menu_confirm");
 }
 
 Menus::ConfrimForActionMenuState* PushConfirmation(int kind)
