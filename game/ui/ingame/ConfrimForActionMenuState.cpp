@@ -9,11 +9,13 @@
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
 #include "game/mp/ZentraLeaderBoard.h"
+#include "game/mp/ZentraLeaderBoard.h"
 #include "game/mp/ZentraManager.h"
 #include "game/mp/TrackingLog.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/menus/UiShellServices.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashButton.h"
 
@@ -74,13 +76,22 @@ void stopAllSounds()
         sound->StopAllSounds(kStopSoundsFadeMs);
 }
 
-// PENDING-MERGE: replaced by the match manager's and the lobby's own calls.
+// Entries of the level statistics that the usage entries carry.
+constexpr int kStatKills = 0;
+constexpr int kStatMoney = 7;
+
+int levelStatistic(int index)
+{
+    IShopServices* saved = IShopServices::Get();
+    return saved ? saved->GetLevelStatistic(index) : 0;
+}
+
 int leaderboardExperience()
 {
-    return 0;
+    ZentraLeaderBoard* board =
+        ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+    return board ? board->getCurrentPlayerLeaderboardXP() : 0;
 }
-void recordStatisticsOnce(MpManager&) {}
-void leaveRoom(CLobbySkin&) {}
 
 /// The local player's multiplayer level for usage entries: of the online leaderboard's experience
 /// when the match transport is online, else of the multiplayer profile's.

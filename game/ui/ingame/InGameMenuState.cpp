@@ -8,6 +8,7 @@
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/WidgetText.h"
 
