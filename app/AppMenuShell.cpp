@@ -2,6 +2,7 @@
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/GS_EndMultiplayer.h"
 #include "app/GS_FlashMainMenu.h"
 #include "app/LevelSystems.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -51,6 +52,31 @@ bool takeReLoadControl()
     return set;
 }
 
+void popGameState()
+{
+    if (g_app)
+        g_app->PopState();
+}
+
+void useLevelStrings(bool level)
+{
+    if (g_app)
+        g_app->SetCurrentStrings(level ? g_app->GetLevelStrings() : g_app->GetMainStrings());
+}
+
+bool getEndOfMatchState(int* countdownMs, int* inputLockMs)
+{
+    gxGameState* top = g_app ? g_app->CurrentState() : nullptr;
+    if (!top || !top->isKindOf(Application::KIND_END_MULTIPLAYER))
+        return false;
+    auto* end = static_cast<GS_EndMultiplayer*>(top);
+    if (countdownMs)
+        *countdownMs = end->GetTimer();
+    if (inputLockMs)
+        *inputLockMs = end->m_inputLockMs;
+    return true;
+}
+
 } // namespace
 
 void APP_InstallMenuShellServices()
@@ -66,5 +92,8 @@ void APP_InstallMenuShellServices()
     ui.takeMenuResumed = &takeMenuResumed;
     ui.loadInterfaceData = []() { return Application::LoadInterfaceData(); };
     ui.takeReLoadControl = &takeReLoadControl;
+    ui.popGameState = &popGameState;
+    ui.getEndOfMatchState = &getEndOfMatchState;
+    ui.useLevelStrings = &useLevelStrings;
     UI_InstallShellServices(ui);
 }

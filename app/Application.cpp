@@ -37,6 +37,7 @@
 #include "game/fx/FxComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
+#include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/level/LevelComponents.h"
 #include "game/script/CRunScriptComponent.h"
 #include "game/level/LevelInfo.h"
@@ -401,8 +402,11 @@ void Application::Suspend()
 {
     if (GlobalEventManager::Singleton)
         GlobalEventManager::Singleton->ClearEventsFromQueue();
-    // The controls editor's own save comes with the in-game menus.
-    FlashManager::GetInstance()->SetInterrupted(true);
+    FlashManager* ui = FlashManager::GetInstance();
+    // The layout being edited is stored now: the game may not come back from the background.
+    if (Menus::IgmCustomizeControlssMenu* editor = ui->GetCustomizeControls())
+        editor->CrititcalSave();
+    ui->SetInterrupted(true);
     QoroSoundManager* sound = QoroSoundManager::Singleton;
     if (sound && !sound->IsEngineSuspended())
         sound->SuspendEngine();

@@ -1,5 +1,7 @@
 #pragma once
 
+class ZentraMPLobby;
+
 /// The game's client of the online lobby server. This form keeps the lobby state, the state to
 /// return to, the progress of the current request and the last lobby error, which the screens
 /// poll every frame.
@@ -19,6 +21,7 @@ public:
     };
 
     CLobbySkin();
+    /// Releases the lobby connection.
     virtual ~CLobbySkin();
     CLobbySkin(const CLobbySkin&) = delete;
     CLobbySkin& operator=(const CLobbySkin&) = delete;
@@ -26,6 +29,9 @@ public:
     int GetOnlineState() const { return m_LobbyState; }
     /// Sets the lobby state and the state to return to.
     void SetOnlineState(int state, int returnState);
+    /// Asks the lobby server to let the player leave the current room. False (logged) while the
+    /// skin has no lobby connection.
+    bool IsHandleEventLeaveRoom();
     void SetOnlineSubState(int subState) { m_OnlineSubState = subState; }
 
     int m_LobbyState = LOBBY_OFFLINE;
@@ -34,4 +40,6 @@ public:
     int m_OnlineSubState = 0;
     /// Id of the last error; 0 none.
     int m_errorID = 0;
+    /// The lobby connection; owned, null until the skin connects.
+    ZentraMPLobby* m_pLobby = nullptr;
 };

@@ -226,6 +226,43 @@ public:
     /// When the match started on that clock (ms); 0 or less until it has started.
     int m_matchStartTime = 0;
 
+    // The match's end: statistics, music and the multiplayer level.
+
+    /// True when `before` + `gain` experience points reach a higher level than `before`.
+    static bool MP_CheckLevelUp(int before, int gain);
+    /// Records the match's result once it is over: whether the local player won (only for a match
+    /// that ended normally, `m_bMatchEndedNormally`), then the achievements and the multiplayer
+    /// profile through the shop services. Sets `m_bStatisticsRecorded`. Nothing is recorded
+    /// without a local player.
+    void MP_UpdatePlayerStatistics();
+    /// Whether the local player won the match just ended: in a team game its team scored strictly
+    /// more than the other, otherwise nobody has more kills than the local player.
+    bool MP_IsLocalPlayerWinner() const;
+    /// Set by `MP_UpdatePlayerStatistics`; cleared when a new match is set up.
+    bool m_bStatisticsRecorded = false;
+    /// Set when the match came to its end by its limits (the end-of-match message), not by a
+    /// player leaving; cleared when a new match is set up.
+    bool m_bMatchEndedNormally = false;
+
+    /// Music cycle of the match.
+    enum EMusicState
+    {
+        MUSIC_NOT_STARTED = 0,
+        MUSIC_PLAYING = 1,
+        MUSIC_OUTRO = 2,
+        MUSIC_RESUMED = 3,
+        MUSIC_STOPPED = 4
+    };
+    /// Puts the match music back into its cycle (state resumed) without a new intro.
+    void MP_ResumeMusic() { m_musicState = MUSIC_RESUMED; }
+    int m_musicState = MUSIC_NOT_STARTED;
+
+    /// Sets a new match's transport up: any earlier transport is destroyed and a new one made,
+    /// named after the online user (online) or the multiplayer profile's nickname; the statistics
+    /// and end flags of the last match are cleared. From here `IsMultiplayerGame` is true (outside
+    /// the menu's background level) until `MP_EndCommunication`.
+    void MP_BeginCommunication();
+
 private:
     Comms* m_comms = nullptr;
 };

@@ -29,6 +29,8 @@ public:
     int m_deaths = 0;
     /// Consecutive quick kills.
     int m_killStreak = 0;
+    /// The participant that killed this one last; null when none (kept until the team changes).
+    MpPlayer* m_lastKiller = nullptr;
 
     /// The multiplayer level (1 to 72) of the experience total.
     int GetPlayerLevel() const;

@@ -74,3 +74,8 @@ bool ZentraManager::LoadProfile()
     m_rememberPassword = m_password[0] != '\0';
     return true;
 }
+
+ZentraLeaderBoard* ZentraManager::GetLeaderBoard() const
+{
+    return m_online != nullptr ? m_online->m_leaderBoard : nullptr;
+}

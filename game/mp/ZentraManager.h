@@ -3,6 +3,7 @@
 class CLobbySkin;
 class COnline;
 class CQVLive;
+class ZentraLeaderBoard;
 
 /// The online-session singleton: the game's entry point into the online services. This form holds
 /// the player's online credentials, read from "profile.sav" in the save folder.
@@ -24,6 +25,9 @@ public:
     bool LoadProfile();
     /// The online user name, zero-terminated.
     const char* GetUserName() const { return m_userName; }
+
+    /// The signed-in player's leaderboard component (not owned here), or null while not signed in.
+    ZentraLeaderBoard* GetLeaderBoard() const;
 
     /// True when the online services can be used.
     bool IsAvailable() const { return m_available; }

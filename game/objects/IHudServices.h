@@ -27,6 +27,14 @@ public:
     virtual void HudShowCrosshair(bool show) = 0;
     /// Shows the panel about the player's killer; nothing without a HUD.
     virtual void HudShowKillerInfo() = 0;
+    // The match manager's multiplayer feed: a match event (`kind` 0..6) about a player, an
+    // experience gain with the kill message's flag bits, a kill-feed entry. Nothing without a HUD.
+    virtual void HudAddNotification(int /*playerId*/, int /*kind*/) {}
+    virtual void HudAddXPNotification(int /*experience*/, int /*flags*/) {}
+    virtual void HudAddKillNotification(int /*killerId*/, int /*victimId*/, int /*weaponId*/,
+                                        bool /*headshot*/)
+    {
+    }
     /// Enters or leaves the sniper view; nothing without a HUD.
     virtual void HudEnableSniperMode(bool enable) = 0;
     /// Zooms the sniper scope out; nothing without a HUD.

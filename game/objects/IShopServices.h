@@ -27,9 +27,29 @@ public:
     virtual bool IsInfiniteAmmo() { return false; }
     /// The settings' layout-editor flag: set while the player moves the HUD buttons.
     virtual bool IsCustomizingControls() { return false; }
+
+    // The pause menus and the end of a multiplayer match.
+
+    /// Raises the settings' resume flag (play resumes from a pause menu); nothing without settings.
+    virtual void SetResumeFlag() {}
+    /// The multiplayer profile's nickname (at most 20 characters); "" without a profile.
+    virtual const char* GetMpNickname() { return ""; }
+    /// Entry `index` of the current level's statistics (4: experience gained); 0 without them or
+    /// outside the table.
+    virtual int GetLevelStatistic(int /*index*/) { return 0; }
+    /// Records a finished match: the achievements are told the result (`won`, game type
+    /// `gameType`), then the profile takes the experience total, this match's kills and deaths,
+    /// the win, one match more when `countMatch`, and the achievements' multiplayer counters, and
+    /// is saved. Nothing without a profile.
+    virtual void RecordMpMatch(bool /*won*/, int /*gameType*/, int /*experience*/, int /*kills*/,
+                               int /*deaths*/, bool /*countMatch*/)
+    {
+    }
     /// Returns the settings' resume flag (set by the pause menus when play resumes; not saved) and
     /// clears it; false without settings.
     virtual bool TakeResumeFlag() { return false; }
+    /// The experience points stored in the multiplayer profile; 0 without one.
+    virtual int GetMpProfileExperience() { return 0; }
     /// The music and voice (VFX) volume settings, 0 to 1; 0.8 (their default) without settings.
     virtual float GetMusicVolume() { return 0.8f; }
     virtual float GetVFXVolume() { return 0.8f; }

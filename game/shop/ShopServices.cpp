@@ -2,6 +2,7 @@
 #include "game/objects/IShopServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/LoadoutTables.h"
 #include "game/shop/MpProfile.h"
@@ -66,6 +67,10 @@ public:
             return false;
         settings->m_bRefreshWeaponSwitcher = false;
         return true;
+    }
+    int GetMpProfileExperience() override
+    {
+        return MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0;
     }
     float GetMusicVolume() override
     {
@@ -235,6 +240,46 @@ public:
     const char* GetWeaponNotificationIconById(int weaponId) override
     {
         return ::GetWeaponNotificationIconById(weaponId);
+    }
+
+    // The pause menus and the end of a multiplayer match.
+    void SetResumeFlag() override
+    {
+        if (settings())
+            settings()->m_bRefreshWeaponSwitcher = true;
+    }
+    const char* GetMpNickname() override
+    {
+        return MpProfile::Singleton ? MpProfile::Singleton->m_nickname : "";
+    }
+    int GetLevelStatistic(int index) override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        if (!trophies || index < 0 || index >= CTrophyManager::STAT_COUNT)
+            return 0;
+        return trophies->GetLevelStatistics()[index];
+    }
+    void RecordMpMatch(bool won, int gameType, int experience, int kills, int deaths,
+                       bool countMatch) override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        if (trophies)
+            trophies->OnMpMatchEnded(won, gameType);
+        MpProfile* profile = MpProfile::Singleton;
+        if (!profile)
+            return;
+        profile->m_iExperience = experience;
+        if (countMatch)
+            ++profile->m_iMatchesPlayed;
+        profile->m_iKills += kills;
+        profile->m_iDeaths += deaths;
+        if (won)
+            ++profile->m_iMatchesWon;
+        if (trophies)
+            trophies->SaveMp(profile->m_iHeadshots, profile->m_iWonGameTypes);
+        profile->SaveProfile(false);
     }
 
     // The in-game options and the HUD layout editor.

@@ -48,6 +48,22 @@ public:
         if (Menus::HudState* state = hud())
             state->ShowKillerInfo();
     }
+    // The multiplayer feed.
+    void HudAddNotification(int playerId, int kind) override
+    {
+        if (Menus::HudState* state = hud())
+            state->AddNotification(playerId, kind);
+    }
+    void HudAddXPNotification(int experience, int flags) override
+    {
+        if (Menus::HudState* state = hud())
+            state->AddXPNotification(experience, flags);
+    }
+    void HudAddKillNotification(int killerId, int victimId, int weaponId, bool headshot) override
+    {
+        if (Menus::HudState* state = hud())
+            state->AddKillNotification(killerId, victimId, weaponId, headshot);
+    }
     void HudSetCrosshairType(int type) override
     {
         if (Menus::HudState* state = hud())

@@ -2,8 +2,11 @@
 
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
+#include "engine/os/Printer.h"
+#include "game/objects/IShopServices.h"
 #include "game/objects/GameText.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
 
@@ -25,16 +28,59 @@ const char* Text(int id)
     return strings != nullptr ? strings->GetString(id) : "";
 }
 
+bool IsPlayerId(int playerId)
+{
+    return playerId >= 0 && playerId < MpManager::PLAYER_DETAILS_SLOTS;
+}
+
 /// The nickname of the player-details slot `playerId` as a terminated text ("" outside the slots).
 void Nickname(int playerId, char (&out)[21])
 {
     out[0] = '\0';
     const MpManager* mp = MpManager::Singleton;
-    if (mp == nullptr || playerId < 0 || playerId >= MpManager::PLAYER_DETAILS_SLOTS)
+    if (mp == nullptr || !IsPlayerId(playerId))
         return;
     // A 20-byte nickname has no terminator in its slot.
     std::memcpy(out, mp->m_playerDetails[playerId].nickname, 20);
     out[20] = '\0';
+}
+
+/// The weapon's kill-feed icon clip; "" when the weapon has none.
+std::string WeaponIcon(int weaponId)
+{
+    IShopServices* shop = IShopServices::Get();
+    const char* icon = shop != nullptr ? shop->GetWeaponNotificationIconById(weaponId) : nullptr;
+    return icon != nullptr ? icon : "";
+}
+
+/// Asian layouts: a name that wraps in its field is shortened to `keep` bytes and "...". The cut
+/// is moved back to the start of the character it would split, so no partial UTF-8 sequence is
+/// shown.
+void CorrectNameSpillOut(const char* path, const char* name)
+{
+    const int language = GetGameLanguage();
+    if (language != ELANG_JP && language != ELANG_KR)
+        return;
+    FlashManager* manager = FlashManager::GetInstance();
+    if (!manager->NeedSpillOutCorrection(path))
+        return;
+    const std::string text(name);
+    int keep = language == ELANG_JP ? 9 : 8;
+    while (keep > 0 && keep < static_cast<int>(text.size()) &&
+           (static_cast<unsigned char>(text[static_cast<std::size_t>(keep)]) & 0xC0) == 0x80)
+        --keep;
+    manager->CorrectTextFieldSpillOut(path, text, "...", keep);
+}
+
+/// Moves `clip` along x so that its left edge is at `left` (screen pixels).
+void PlaceLeftEdge(FlashCharacter& clip, int left)
+{
+    vitrel::core::rect<int> bounds;
+    int x = 0;
+    int y = 0;
+    if (!clip.GetBounds(bounds) || !clip.GetPosition(x, y))
+        return;
+    clip.SetPosition(x + left - bounds.UpperLeftCorner.X, y);
 }
 
 /// Copies `text` into the entry, cut at a character boundary to fit 255 bytes.
@@ -75,9 +121,16 @@ void MPNotifier::AddNotification(int playerId, int kind)
 {
     if (playerId < 0)
         return;
+    // Kinds and ids come from the peers' messages.
+    if (kind < 0 || kind >= kEventKinds || !IsPlayerId(playerId))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "MPNotifier: match event %d of player %d ignored",
+                                  kind, playerId);
+        return;
+    }
     Notification entry{};
     entry.time = ENTRY_MS;
-    const char* eventText = kind >= 0 && kind < kEventKinds ? Text(kEventStrings[kind]) : "";
+    const char* eventText = Text(kEventStrings[kind]);
     if (kind == 0 || kind == 5)
         SetEntryText(entry, eventText);
     else
@@ -135,8 +188,7 @@ void MPNotifier::AddXPNotification(int experience, int flags)
     m_xpNotifications.push(entry);
     if (local != nullptr)
     {
-        const int before = local->m_experience - experience;
-        if (MpManager::MP_GetPlayerLevel(before) != MpManager::MP_GetPlayerLevel(before + experience))
+        if (MpManager::MP_CheckLevelUp(local->m_experience - experience, experience))
         {
             Notification levelUp{};
             levelUp.time = ENTRY_MS;
@@ -149,13 +201,33 @@ void MPNotifier::AddXPNotification(int experience, int flags)
 
 void MPNotifier::AddKillNotification(int killerId, int victimId, int weaponId, bool headshot)
 {
+    if (!IsPlayerId(killerId) || !IsPlayerId(victimId))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "MPNotifier: kill of player %d by player %d ignored",
+                                  victimId, killerId);
+        return;
+    }
     m_killNotifications.push(KillNotification{killerId, victimId, weaponId, ENTRY_MS, headshot});
     ShowKillNotification(m_killNotifications.front());
 }
 
 void MPNotifier::ShowKillerInfo()
 {
-    // Without a recorded killer the killer information is skipped.
+    const MpPlayer* local =
+        MpManager::Singleton != nullptr ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
+    const MpPlayer* killer = local != nullptr ? local->m_lastKiller : nullptr;
+    if (killer == nullptr)
+        return;
+    m_iKillerInfoTime = KILLER_INFO_MS;
+    char name[21];
+    Nickname(killer->m_index, name);
+    char line[1024];
+    std::snprintf(line, sizeof line, "%s %s %s%d%s %s", Text(791), name, Text(792), killer->GetPlayerLevel(),
+                  Text(793), Text(794));
+    Notification entry{};
+    SetEntryText(entry, line);
+    m_pExperienceText->SetVisible(true);
+    m_pExperienceText->SetText(entry.text, false);
 }
 
 void MPNotifier::ShowNotification(const Notification& entry)
@@ -173,13 +245,28 @@ void MPNotifier::ShowXPNotification(const Notification& entry)
 void MPNotifier::ShowKillNotification(const KillNotification& entry)
 {
     m_pKillGroup->SetVisible(true);
-    char name[21];
-    Nickname(entry.killerId, name);
-    m_pPlayer1Text->SetText(name, false);
-    Nickname(entry.victimId, name);
-    m_pPlayer2Text->SetText(name, false);
-    if (entry.headshot)
-        FlashCharacter("mp_headshot", false).SetVisible(true);
+    char killer[21];
+    Nickname(entry.killerId, killer);
+    m_pPlayer1Text->SetText(killer, false);
+    char victim[21];
+    Nickname(entry.victimId, victim);
+    m_pPlayer2Text->SetText(victim, false);
+    CorrectNameSpillOut("txt_player1", killer);
+    CorrectNameSpillOut("txt_player2", victim);
+
+    const std::string iconPath = entry.headshot ? std::string("mp_headshot") : WeaponIcon(entry.weaponId);
+    if (iconPath.empty())
+        return;
+    FlashCharacter icon(iconPath.c_str(), false);
+    icon.SetVisible(true);
+    vitrel::core::rect<int> player1;
+    if (!m_pPlayer1Text->GetBounds(player1))
+        return;
+    const int nameWidth = static_cast<int>(m_pPlayer1Text->GetTextWidth() * (UI_GetScreenWidth() / 500.0));
+    PlaceLeftEdge(icon, player1.UpperLeftCorner.X + nameWidth + 5);
+    vitrel::core::rect<int> iconBounds;
+    if (icon.GetBounds(iconBounds))
+        PlaceLeftEdge(*m_pPlayer2Text, iconBounds.UpperLeftCorner.X + iconBounds.getWidth() + 5);
 }
 
 void MPNotifier::Update()
@@ -218,6 +305,9 @@ void MPNotifier::Update()
         front.time -= dt;
         if (front.time <= 0)
         {
+            const std::string weaponIcon = WeaponIcon(front.weaponId);
+            if (!weaponIcon.empty())
+                FlashCharacter(weaponIcon.c_str(), false).SetVisible(false);
             FlashCharacter("mp_headshot", false).SetVisible(false);
             m_killNotifications.pop();
             if (m_killNotifications.empty())

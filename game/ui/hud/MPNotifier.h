@@ -12,6 +12,8 @@ class MPNotifier
 public:
     /// How long each entry shows, ms.
     static constexpr int ENTRY_MS = 2500;
+    /// How long the killer information shows, ms.
+    static constexpr int KILLER_INFO_MS = 6000;
 
     struct Notification
     {
@@ -38,15 +40,16 @@ public:
     /// Shows the two kill-feed name fields.
     void Init();
 
-    /// A match event of `kind` about player `playerId`; a negative id is ignored.
+    /// A match event of `kind` about player `playerId`; a negative id is ignored, a kind outside
+    /// 0..6 or an id above 11 too, with a log line.
     void AddNotification(int playerId, int kind);
     /// An experience gain of the local player with the kill message's flag bits.
     void AddXPNotification(int experience, int flags);
-    /// A kill-feed entry.
+    /// A kill-feed entry; ignored (logged) when either player id is outside 0..11.
     void AddKillNotification(int killerId, int victimId, int weaponId, bool headshot);
 
-    /// Shows who killed the local player for 6000 ms on the experience line. The match manager
-    /// keeps no last killer yet, so nothing is recorded and nothing shows.
+    /// Shows who killed the local player (its last killer) for 6000 ms on the experience line;
+    /// nothing without a recorded killer.
     void ShowKillerInfo();
 
     /// Once per frame with the application's frame step: counts the front entries down, hiding a

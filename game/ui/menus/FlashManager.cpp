@@ -8,11 +8,13 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "game/ui/ingame/MpInGameMenu.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MenuWidget.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "game/ui/widgets/FlashDeathMatchTable.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 
 #include <cstdio>
@@ -356,8 +358,13 @@ MenuState* FlashManager::CurrentStateNamed(const char* part) const
 
 bool FlashManager::UpdateScoreBoard()
 {
-    // The multiplayer in-game menu refills its score table here once it has one.
-    return CurrentStateNamed("MpInGameMenu") != nullptr;
+    MenuState* state = CurrentStateNamed("MpInGameMenu");
+    if (state == nullptr)
+        return false;
+    auto* menu = dynamic_cast<Menus::MpInGameMenu*>(state);
+    if (menu != nullptr && menu->GetScoreTable() != nullptr)
+        menu->GetScoreTable()->FillInTableRows();
+    return true;
 }
 
 MenuWidget* FlashManager::GetWidget(int number)

@@ -137,6 +137,12 @@ void UI_LoadStrings(const char* pack)
         s_services.loadStrings(pack);
 }
 
+void UI_UseLevelStrings(bool level)
+{
+    if (s_services.useLevelStrings)
+        s_services.useLevelStrings(level);
+}
+
 namespace
 {
 bool screenIs(int w, int h)
@@ -178,4 +184,19 @@ bool UI_Is480x320Res()
 bool UI_Is1024x768Res()
 {
     return screenIs(512, 384) && UI_GetDeviceScaleFactor() == 2.0f;
+}
+
+void UI_PopGameState()
+{
+    if (!s_services.popGameState)
+    {
+        vitrel::os::Printer::log("UI: no shell to pop the game state", vitrel::ELL_ERROR);
+        return;
+    }
+    s_services.popGameState();
+}
+
+bool UI_GetEndOfMatchState(int* countdownMs, int* inputLockMs)
+{
+    return s_services.getEndOfMatchState ? s_services.getEndOfMatchState(countdownMs, inputLockMs) : false;
 }

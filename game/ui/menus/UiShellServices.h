@@ -70,6 +70,17 @@ struct SUiShellServices
     /// Returns the application's reload-controls flag (set when play returns to the gameplay
     /// state) and clears it. Default: false.
     bool (*takeReLoadControl)() = nullptr;
+
+    // The in-game menus.
+
+    /// Pops the top game state (its release runs). Default: nothing.
+    void (*popGameState)() = nullptr;
+    /// True when the top game state is the end-of-match state; then writes its countdown and its
+    /// input lock (ms) to the non-null pointers. Default: false.
+    bool (*getEndOfMatchState)(int* countdownMs, int* inputLockMs) = nullptr;
+    /// Points the application's current string pack at the level's pack (true) or at the main pack
+    /// (false). Default: nothing, the current pack stays.
+    void (*useLevelStrings)(bool level) = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -98,10 +109,17 @@ void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_QuitApplication();
 
+/// Logs and does nothing while the shell has not installed the hook.
+void UI_PopGameState();
+/// True when the end-of-match state is the top game state, with its countdown and input lock (ms)
+/// written to the non-null pointers; false, nothing written, otherwise or without a shell.
+bool UI_GetEndOfMatchState(int* countdownMs, int* inputLockMs);
 bool UI_LoadInterfaceData();
 bool UI_TakeReLoadControl();
 /// Nothing while the shell has not installed the hook.
 void UI_LoadStrings(const char* pack);
+/// Nothing while the shell has not installed the hook.
+void UI_UseLevelStrings(bool level);
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.
 bool UI_Is1024x600Res();
 bool UI_Is800x480Res();

@@ -93,6 +93,9 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudCrosshairClips(kit);
     AddHudRadarClips(kit);
     AddHudMinigameClips(kit);
+    AddHudMpMenuClips(kit);
+    AddHudPauseClips(kit);
+    AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);
     return kit.bytes();
 }

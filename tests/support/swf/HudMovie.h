@@ -77,6 +77,14 @@ void AddHudCrosshairClips(HudMovieKit& kit);
 void AddHudRadarClips(HudMovieKit& kit);
 /// The minigame clips (quick-tap buttons, minigame area).
 void AddHudMinigameClips(HudMovieKit& kit);
+/// The pause panel, the in-game options hub and the restart menu.
+void AddHudPauseClips(HudMovieKit& kit);
+/// The confirmation dialog's box.
+void AddHudDialogClips(HudMovieKit& kit);
+
+/// The multiplayer in-game menu (its buttons, the "tdm" scoreboard in both layouts, the online
+/// texts) and the kill feed's weapon icons.
+void AddHudMpMenuClips(HudMovieKit& kit);
 /// The in-game option screens (sounds, advanced, controls, layout editor, help) and the back button
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);

@@ -1,10 +1,13 @@
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
 #include "game/ui/hud/MPNotifier.h"
+#include "game/ui/widgets/FlashCharacter.h"
 #include "tests/game/ui/hud/ReadoutsFixture.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace readouts_test
 {
@@ -28,6 +31,10 @@ protected:
                            {1296, "Melee"},
                            {1297, "Revenge"},
                            {1298, "Streak"},
+                           {791, "Killed by"},
+                           {792, "level"},
+                           {793, "!"},
+                           {794, "Revenge?"},
                            {1315, "You killed yourself"}});
         Name(0, "Ann");
         Name(1, "Bob");
@@ -142,6 +149,93 @@ TEST_F(MPNotifierTest, ExperienceLinesJoinTheReasonsAndAddALevelUp)
     EXPECT_EQ(Text("txt_xp"), "+ 10 XP : Melee , Revenge");
     Run(notifier, 2500);
     EXPECT_EQ(Text("txt_xp"), "Revenge");
+}
+
+/// A shop whose weapon 9104 has the kill-feed icon "mp_steyr".
+class IconShop : public ArmourShop
+{
+public:
+    const char* GetWeaponNotificationIconById(int weaponId) override
+    {
+        return weaponId == 9104 ? "mp_steyr" : "";
+    }
+};
+
+// Kinds and player ids come from the peers: anything outside the tables adds nothing.
+TEST_F(MPNotifierTest, HostileKindsAndPlayerIdsAreIgnored)
+{
+    MPNotifier notifier;
+    for (const std::pair<int, int>& event :
+         std::vector<std::pair<int, int>>{{1, 7}, {1, -1}, {12, 1}, {255, 2}})
+        notifier.AddNotification(event.first, event.second);
+    EXPECT_TRUE(notifier.GetNotifications().empty());
+    EXPECT_FALSE(Visible("txt_mpnotify"));
+    notifier.AddKillNotification(12, 1, 9104, false);
+    notifier.AddKillNotification(0, -3, 9104, false);
+    EXPECT_TRUE(notifier.GetKillNotifications().empty());
+    notifier.AddNotification(11, 2); // the last slot, no nickname: the name reads empty
+    EXPECT_EQ(notifier.GetNotifications().size(), 1u);
+}
+
+// A nickname is shown as plain text: markup in it is not interpreted.
+TEST_F(MPNotifierTest, NicknamesAreShownAsPlainText)
+{
+    Name(1, "<b>Bob</b>");
+    MPNotifier notifier;
+    notifier.AddKillNotification(0, 1, 0, false);
+    EXPECT_EQ(Text("txt_player2"), "<b>Bob</b>");
+}
+
+// The killer line names the last killer with its level and fades over 6000 ms; without a killer
+// nothing shows.
+TEST_F(MPNotifierTest, KillerInformationNamesTheLastKillerAndFades)
+{
+    MPNotifier notifier;
+    notifier.ShowKillerInfo();
+    EXPECT_EQ(notifier.GetKillerInfoTime(), 0);
+    EXPECT_FALSE(Visible("txt_xp"));
+
+    MpPlayer killer(3, 0);
+    killer.m_experience = 800; // level 6
+    m_local.m_lastKiller = &killer;
+    notifier.ShowKillerInfo();
+    EXPECT_EQ(notifier.GetKillerInfoTime(), 6000);
+    EXPECT_TRUE(Visible("txt_xp"));
+    EXPECT_EQ(Text("txt_xp"), "Killed by Dee level6! Revenge?");
+    Run(notifier, 3000);
+    EXPECT_NEAR(FlashManager::GetInstance()->GetAlpha("txt_xp"), 0.5f, 0.01f);
+    Run(notifier, 3000);
+    EXPECT_EQ(notifier.GetKillerInfoTime(), 0);
+    EXPECT_FALSE(Visible("txt_xp"));
+    m_local.m_lastKiller = nullptr;
+}
+
+// The weapon icon follows the killer's name and the victim's name follows the icon, 5 pixels
+// apart; the icon is hidden when its entry ends.
+TEST_F(MPNotifierTest, KillFeedPlacesTheWeaponIconBetweenTheNames)
+{
+    IconShop shop;
+    IShopServices::Set(&shop);
+    MPNotifier notifier;
+    notifier.AddKillNotification(0, 1, 9104, false);
+    EXPECT_TRUE(Visible("mp_steyr"));
+    EXPECT_FALSE(Visible("mp_headshot"));
+    FlashCharacter player1("txt_player1", false);
+    FlashCharacter player2("txt_player2", false);
+    FlashCharacter icon("mp_steyr", false);
+    vitrel::core::rect<int> name;
+    vitrel::core::rect<int> iconBounds;
+    vitrel::core::rect<int> victim;
+    ASSERT_TRUE(player1.GetBounds(name));
+    ASSERT_TRUE(icon.GetBounds(iconBounds));
+    ASSERT_TRUE(player2.GetBounds(victim));
+    // The name's width is scaled by screen width / 500 = 2.048, truncated.
+    const int expectedIcon = name.UpperLeftCorner.X + static_cast<int>(player1.GetTextWidth() * 2.048) + 5;
+    EXPECT_NEAR(iconBounds.UpperLeftCorner.X, expectedIcon, 1);
+    EXPECT_NEAR(victim.UpperLeftCorner.X, iconBounds.UpperLeftCorner.X + iconBounds.getWidth() + 5, 1);
+    Run(notifier, 2500);
+    EXPECT_FALSE(Visible("mp_steyr"));
+    IShopServices::Set(&m_shop);
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#include "tests/support/swf/HudMovie.h"
+
+#include <string>
+
+namespace testsupport
+{
+namespace
+{
+constexpr const char* kButtons = "widgetButtonsmp";
+constexpr const char* kTable = "widgetLobbydm";
+} // namespace
+
+void AddHudMpMenuClips(HudMovieKit& kit)
+{
+    // The pause menu's buttons, which this menu shows too, come with the pause menu's clips; so do
+    // "btn_armory" and "btn_score". Here only what the multiplayer menu alone has.
+    kit.button("btn_invitefriends", 20, 340, 120, 60, kButtons);
+    kit.text("txt_invitefriends", 20, 405, 120, 30, "", kButtons);
+    kit.text("txt_addfriend_textbox", 300, 560, 400, 24, "", kButtons);
+    kit.text("txt_syncing_please_wait", 300, 520, 400, 24, "", kButtons);
+
+    // The scoreboard "tdm": its touch area, both layouts' 12 × 6 cells and row highlights, titles.
+    kit.plain("mc_tdm", 300, 50, 680, 380, SwfColor{20, 20, 20, 180}, kTable);
+    for (const std::string prefix : {"tdm", "ttdm"})
+    {
+        for (int row = 1; row <= 12; ++row)
+        {
+            const int y = 80 + (row - 1) * 28;
+            kit.plain("mc_" + prefix + "_selection" + std::to_string(row), 300, y, 680, 26,
+                      SwfColor{80, 80, 0, 150}, kTable);
+            for (int column = 1; column <= 6; ++column)
+                kit.text("txt_" + prefix + "_r" + std::to_string(row) + "f" + std::to_string(column),
+                         300 + (column - 1) * 110, y, 105, 24, "", kTable);
+        }
+    }
+    for (const char* title :
+         {"txt_title_dmpos", "txt_title_dmname", "txt_title_dmlevel", "txt_title_dmkills",
+          "txt_title_dmdeaths", "txt_title_dmxp", "txt_title_dmscore", "txt_title_dmtime",
+          "txt_title_dmtimelimit", "txt_title_tdmscore", "txt_title_tdmtime", "txt_title_tdmtimelimit",
+          "txt_title_tdmscore_cops", "txt_title_tdmscore_gangs"})
+        kit.text(title, 300, 62, 105, 24, "", kTable);
+    kit.plain("cops_icon", 300, 20, 40, 40, SwfColor{0, 0, 200, 255}, kTable);
+    kit.plain("gangstas_icon", 940, 20, 40, 40, SwfColor{200, 0, 0, 255}, kTable);
+    kit.plain("tdm_score_bg", 350, 20, 580, 40, SwfColor{40, 40, 40, 255}, kTable);
+
+    // A kill-feed weapon icon, beside the feed of the read-outs.
+    kit.plain("mp_steyr", 830, 62, 40, 24, SwfColor{150, 150, 150, 255});
+}
+
+} // namespace testsupport

@@ -1,0 +1,67 @@
+#include "tests/support/swf/HudMovie.h"
+
+#include <string>
+
+namespace testsupport
+{
+
+namespace
+{
+/// A 120 × 60 button with its label field 30 px below it.
+void labelledButton(HudMovieKit& kit, const std::string& name, const std::string& label, int x, int y,
+                    const std::string& widget)
+{
+    kit.button(name, x, y, 120, 60, widget);
+    kit.text(label, x, y + 65, 120, 30, "", widget);
+}
+} // namespace
+
+// The single-player pause panel ("widgetIGM") with its button bar and objective, the in-game
+// options hub ("widgetOptions") and the restart menu ("widgetRestart"). The panel's back button
+// "btn_igmback", which every sub-screen shares, comes with the option screens' clips.
+void AddHudPauseClips(HudMovieKit& kit)
+{
+    const std::string igm = "widgetIGM";
+    kit.plain("mc_objectivesbg", 80, 40, 864, 200, SwfColor{40, 40, 90, 255}, igm);
+    kit.text("txt_title_objective", 100, 60, 400, 30, "", igm);
+    kit.text("txt_objective", 100, 110, 800, 100, "", igm);
+    labelledButton(kit, "btn_restart", "txt_restart", 20, 440, igm);
+    labelledButton(kit, "btn_options", "txt_options", 180, 440, igm);
+    labelledButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 340, 440, igm);
+    kit.text("txt_mainmenu_IGM", 340, 400, 120, 30, "", igm);
+    labelledButton(kit, "btn_resume", "txt_resume", 500, 440, igm);
+    labelledButton(kit, "btn_shop", "txt_shop", 660, 440, igm);
+    // Clips the pause screens show or hide without touching them.
+    int x = 0;
+    for (const char* name : {"btn_armory", "btn_score", "btn_maimmenu", "btn_mainmenu", "btn_objective"})
+    {
+        kit.plain(name, x, 0, 20, 20, SwfColor{90, 90, 90, 255}, igm);
+        x += 25;
+    }
+
+    const std::string options = "widgetOptions";
+    labelledButton(kit, "btn_controls", "txt_controls_igm", 100, 260, options);
+    labelledButton(kit, "btn_advanced", "txt_advanced", 300, 260, options);
+    labelledButton(kit, "btn_sounds", "txt_sounds", 500, 260, options);
+    labelledButton(kit, "btn_help_igm", "txt_help_igm", 700, 260, options);
+
+    const std::string restart = "widgetRestart";
+    labelledButton(kit, "btn_rescheck", "txt_rescheck", 250, 260, restart);
+    labelledButton(kit, "btn_reslevel", "txt_reslevel", 550, 260, restart);
+}
+
+// The confirmation dialog's box ("widgetMeassagebox"): the background, the message field and the
+// yes, no and OK buttons; with the mission-failed texts that the quit question hides.
+void AddHudDialogClips(HudMovieKit& kit)
+{
+    const std::string box = "widgetMeassagebox";
+    kit.plain("confirm_message_background", 212, 100, 600, 300, SwfColor{20, 20, 20, 255}, box);
+    kit.text("txt_message", 262, 120, 500, 200, "", box);
+    labelledButton(kit, "btn_yes", "txt_yes", 292, 420, box);
+    labelledButton(kit, "btn_ok_igm", "txt_ok_igm", 452, 420, box);
+    labelledButton(kit, "btn_no", "txt_no", 612, 420, box);
+    kit.text("txt_mainmenu_HUD", 20, 560, 200, 30, "", box);
+    kit.text("txt_retry_HUD", 800, 560, 200, 30, "", box);
+}
+
+} // namespace testsupport
