@@ -49,13 +49,12 @@ namespace
 {
 
 // Every name of the library is a host function global once the host is built, except those whose
-// callees (the HUD's hints and status line, the interface target, button waits and the quick-tap,
-// interrogation and crane minigames) are not in the game yet.
+// callees (the interrogation and crane minigames) are not in the game yet.
 TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunctionButTheMinigameAndHudHints)
 {
-    static const std::set<std::string> notYet = {
-        "RunQuickTapMinigame",      "IsQuickTapMinigameSuccess", "StartInterrogation", "StopInterrogation",
-        "SetInterrogationProgress", "GetUsefulWordsCount",       "StartCrane"};
+    static const std::set<std::string> notYet = {"StartInterrogation", "StopInterrogation",
+                                                 "SetInterrogationProgress", "GetUsefulWordsCount",
+                                                 "StartCrane"};
     CLuaScriptManager host;
     lua_State* L = host.GetState();
     for (int i = 0; i < kScriptFunctionCount; ++i)

@@ -125,24 +125,40 @@ TEST_F(MinigameWidgetsTest, QuickTapButtonCountsReleasesUpToItsGoal)
     Router()->Remove(&button);
 }
 
-TEST_F(MinigameWidgetsTest, DISABLED_QuickTapGameRegistersItselfAndParksBothButtons)
+// The HUD made its quick-tap game over its own two buttons, which it parked. Another game over the
+// same buttons takes the singleton and parks them again, even after they were shown.
+TEST_F(MinigameWidgetsTest, QuickTapGameRegistersItselfAndParksBothButtons)
 {
-    QuickTapButton left(0, 50, 300);
-    QuickTapButton right(1, 974, 300);
-    left.SetVisible(true);
-    right.SetVisible(true);
+    QuickTapMinigame* hudGame = QuickTapMinigame::Singleton;
+    ASSERT_NE(hudGame, nullptr);
+    QuickTapButton* left = hudGame->GetLeftButton();
+    QuickTapButton* right = hudGame->GetRightButton();
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->GetEventId(), 18);
+    EXPECT_EQ(right->GetEventId(), 19);
+    EXPECT_EQ(left->GetState(), FlashEventableObject::STATE_HIDDEN);
+    EXPECT_EQ(right->GetState(), FlashEventableObject::STATE_HIDDEN);
+    EXPECT_EQ(hudGame->GetTimeLeft(), 0);
+    EXPECT_TRUE(hudGame->GetResult());
+
+    left->SetVisible(true);
+    right->SetVisible(true);
     ASSERT_TRUE(Visible("qte_pump1"));
+    ASSERT_TRUE(Visible("qte_pump2"));
     {
-        QuickTapMinigame game(&left, &right);
+        QuickTapMinigame game(left, right);
         EXPECT_EQ(QuickTapMinigame::Singleton, &game);
-        EXPECT_EQ(left.GetState(), FlashEventableObject::STATE_HIDDEN);
-        EXPECT_EQ(right.GetState(), FlashEventableObject::STATE_HIDDEN);
+        EXPECT_EQ(left->GetState(), FlashEventableObject::STATE_HIDDEN);
+        EXPECT_EQ(right->GetState(), FlashEventableObject::STATE_HIDDEN);
         EXPECT_FALSE(Visible("qte_pump1"));
         EXPECT_FALSE(Visible("qte_pump2"));
         EXPECT_EQ(game.GetTimeLeft(), 0);
         EXPECT_TRUE(game.GetResult());
     }
     EXPECT_EQ(QuickTapMinigame::Singleton, nullptr);
+    // Given back, so the HUD deletes its own game.
+    QuickTapMinigame::Singleton = hudGame;
 }
 
 TEST_F(MinigameWidgetsTest, MinigameAreaCoversTheScreenAndHidesEveryMinigameClip)
@@ -180,8 +196,8 @@ public:
     std::vector<unsigned int> ids;
 };
 
-// The badge's fill clip stands at (462, 250), 100 × 100. A press inside it wins a button game;
-// a move or a press outside does not.
+// The game puts the badge's 100 × 100 fill clip at (512, 300). A press inside it wins a button
+// game; a move or a press outside does not.
 TEST_F(MinigameWidgetsTest, AreaTouchesHandedToTheControlsWinTheButtonGame)
 {
     EndListener ends;
@@ -193,21 +209,28 @@ TEST_F(MinigameWidgetsTest, AreaTouchesHandedToTheControlsWinTheButtonGame)
     controls.startButton(512, 300, -1);
     m_sounds.played.clear();
 
-    controls.updateTouch(true, vitrel::core::position2d<int>(300, 300), true);
-    controls.updateTouch(true, vitrel::core::position2d<int>(500, 300), false);
+    EXPECT_EQ(Position("qte_fill"), vitrel::core::position2d<int>(512, 300));
+    EXPECT_TRUE(Visible("qte_fill"));
+    controls.updateTouch(true, vitrel::core::position2d<int>(511, 300), true);
+    controls.updateTouch(true, vitrel::core::position2d<int>(560, 350), false);
     controls.updateTouch(false, vitrel::core::position2d<int>(-1, -1), false);
     EXPECT_FALSE(controls.completed());
     controls.updateTime(16);
     EXPECT_TRUE(controls.started());
 
-    controls.updateTouch(true, vitrel::core::position2d<int>(510, 300), true);
+    controls.updateTouch(true, vitrel::core::position2d<int>(600, 390), true);
     EXPECT_TRUE(controls.completed());
     EXPECT_EQ(controls.GetStep(), 3);
+    // The won badge shows its success clip where the badge stood, and keeps it after the end.
+    EXPECT_TRUE(Visible("qte_success"));
+    EXPECT_FALSE(Visible("qte_fill"));
+    EXPECT_EQ(Position("qte_success"), vitrel::core::position2d<int>(512, 300));
     EXPECT_EQ(m_sounds.played, std::vector<std::string>{"sfx_dealer_int_good_answer"});
 
     controls.updateTime(16);
     EXPECT_FALSE(controls.started());
     EXPECT_TRUE(controls.success());
+    EXPECT_TRUE(Visible("qte_success"));
     m_events->UpdateEvents(0);
     EXPECT_EQ(ends.ids, std::vector<unsigned int>{CMinigameControls::kEventMinigameEnd});
 
