@@ -6,6 +6,8 @@
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraLeaderBoard.h"
+#include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
@@ -51,7 +53,9 @@ int CUpgradesManager::OnlineLevel(int orElse)
     if (!MpManager::Singleton || !MpManager::Singleton->IsOnline())
         return orElse;
     // The leaderboard's copy of the experience, 0 until it has been read.
-    return MpManager::MP_GetPlayerLevel(0);
+    const ZentraLeaderBoard* board =
+        ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+    return MpManager::MP_GetPlayerLevel(board ? board->getCurrentPlayerLeaderboardXP() : 0);
 }
 
 bool CUpgradesManager::IsItemAvailableForPurchase(int item) const
