@@ -64,6 +64,10 @@ private:
     std::map<std::string, std::vector<MenuPlace>> m_content;
 };
 
+/// The device font of the ammunition read-out ("ammo_txt", red) and its height in pixels.
+constexpr const char* kHudFontName = "HudDigits";
+constexpr int kHudFontPixels = 6;
+
 /// The HUD's own controls: movement stick, fire, pause, zoom, skip, sprint, melee, scope and the
 /// state's small clips.
 void AddHudStateClips(HudMovieKit& kit);
