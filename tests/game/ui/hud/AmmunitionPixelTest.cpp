@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -34,32 +33,6 @@ namespace
 {
 
 vitrel::IDevice* g_device = nullptr;
-
-/// A bitmap font of 6-pixel cells, 4 pixels apart: '1' fills its cell, '2', '/' and '4' are
-/// blank. "12/24" lights the first cell only, "11/24" the first two.
-void WriteDigitsFont(const std::string& path)
-{
-    std::ofstream out(path);
-    out << "STARTFONT 2.1\nFONT -test-digits-medium-r-normal--6-60-75-75-c-40-iso10646-1\nSIZE 6 75 75\n"
-           "FONTBOUNDINGBOX 4 6 0 0\nSTARTPROPERTIES 5\nFONT_ASCENT 6\nFONT_DESCENT 0\nPIXEL_SIZE 6\n"
-           "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 4\n";
-    const struct
-    {
-        const char* name;
-        int code;
-        const char* row;
-    } glyphs[] = {{"one", '1', "F0"}, {"two", '2', "00"}, {"slash", '/', "00"}, {"four", '4', "00"}};
-    for (const auto& g : glyphs)
-    {
-        out << "STARTCHAR " << g.name << "\nENCODING " << g.code
-            << "\nSWIDTH 667 0\nDWIDTH 4 0\nBBX 4 6 0 0\n"
-            << "BITMAP\n";
-        for (int row = 0; row < 6; ++row)
-            out << g.row << "\n";
-        out << "ENDCHAR\n";
-    }
-    out << "ENDFONT\n";
-}
 
 class AmmunitionPixelTest : public vitrel::test::GLEffectFixture
 {
@@ -75,7 +48,7 @@ protected:
         ASSERT_TRUE(testsupport::writeFlashEffects(m_root));
         // The runtime looks for device fonts in the working folder.
         ASSERT_EQ(chdir(m_root.c_str()), 0);
-        WriteDigitsFont(m_root + "/" + testsupport::kHudFontName + ".ttf");
+        testsupport::WriteHudFont(m_root + "/" + testsupport::kHudFontName + ".ttf");
         g_device = m_device;
         SUiShellServices services;
         services.getDevice = [] { return g_device; };
