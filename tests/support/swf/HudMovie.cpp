@@ -3,6 +3,8 @@
 #include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/ManagerMovies.h"
 
+#include <fstream>
+
 namespace testsupport
 {
 
@@ -82,6 +84,35 @@ std::vector<std::uint8_t> HudMovieKit::bytes()
     }
     m_movie.rootFrame(frame);
     return m_movie.bytes();
+}
+
+bool WriteHudFont(const std::string& path)
+{
+    std::ofstream out(path);
+    out << "STARTFONT 2.1\nFONT -test-digits-medium-r-normal--6-60-75-75-c-40-iso10646-1\nSIZE 6 75 75\n"
+           "FONTBOUNDINGBOX 4 6 0 0\nSTARTPROPERTIES 5\nFONT_ASCENT 6\nFONT_DESCENT 0\nPIXEL_SIZE 6\n"
+           "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 5\n";
+    const struct
+    {
+        const char* name;
+        int code;
+        const char* row;
+    } glyphs[] = {{"zero", '0', "00"},
+                  {"one", '1', "F0"},
+                  {"two", '2', "00"},
+                  {"slash", '/', "00"},
+                  {"four", '4', "00"}};
+    for (const auto& g : glyphs)
+    {
+        out << "STARTCHAR " << g.name << "\nENCODING " << g.code
+            << "\nSWIDTH 667 0\nDWIDTH 4 0\nBBX 4 6 0 0\n"
+            << "BITMAP\n";
+        for (int row = 0; row < 6; ++row)
+            out << g.row << "\n";
+        out << "ENDCHAR\n";
+    }
+    out << "ENDFONT\n";
+    return static_cast<bool>(out);
 }
 
 std::vector<std::uint8_t> BuildHudMovie(int width, int height)

@@ -64,6 +64,14 @@ private:
     std::map<std::string, std::vector<MenuPlace>> m_content;
 };
 
+/// The device font of the ammunition read-out ("ammo_txt", red) and its height in pixels.
+constexpr const char* kHudFontName = "HudDigits";
+constexpr int kHudFontPixels = 6;
+/// Writes that font's file at `path`: a bitmap font of 6-pixel cells, 4 pixels apart, where '1'
+/// fills its cell and '0', '2', '/' and '4' are blank. "12/24" lights the first cell only, "11/24"
+/// the first two. False when the file cannot be written.
+bool WriteHudFont(const std::string& path);
+
 /// The HUD's own controls: movement stick, fire, pause, zoom, skip, sprint, melee, scope and the
 /// state's small clips.
 void AddHudStateClips(HudMovieKit& kit);

@@ -43,7 +43,23 @@ const char* const kHints[] = {"hint_up",    "hint_down",    "hint_left", "hint_r
 void AddHudReadoutClips(HudMovieKit& kit)
 {
     // Ammunition and armour, above the weapon carousel.
-    kit.text("ammo_txt", 880, 470, 120, 30, "0/0");
+    // The ammunition count is drawn with the device font kHudFontName, looked up by the runtime
+    // as a font file; its small size keeps the first digits on a 64-pixel test screen.
+    SwfFont device;
+    device.name = kHudFontName;
+    const std::uint16_t font = kit.movie().font(device);
+    SwfEditText ammo;
+    ammo.bounds[1] = 120 * 20;
+    ammo.bounds[3] = 30 * 20;
+    ammo.hasText = true;
+    ammo.readOnly = true;
+    ammo.hasFont = true;
+    ammo.fontId = font;
+    ammo.fontHeight = static_cast<std::uint16_t>(kHudFontPixels * 20);
+    ammo.hasColor = true;
+    ammo.color = SwfColor{255, 0, 0, 255};
+    ammo.initialText = "0/0";
+    kit.place(kit.movie().editText(ammo), "ammo_txt", 880, 470);
     kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
     kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);
     kit.plain("vest1", 20, 20, 30, 30);

@@ -64,6 +64,7 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fwrite(movie.data(), 1, movie.size(), file);
         std::fclose(file);
+        ASSERT_TRUE(testsupport::WriteHudFont(m_folder + "/" + testsupport::kHudFontName + ".ttf"));
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         ASSERT_EQ(chdir(m_folder.c_str()), 0);

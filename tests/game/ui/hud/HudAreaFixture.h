@@ -110,6 +110,7 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
+        ASSERT_TRUE(testsupport::WriteHudFont(m_folder + "/" + testsupport::kHudFontName + ".ttf"));
         FlashManager::GetInstance()->SetInternalState(1);
         ASSERT_NE(fx(), nullptr);
         ASSERT_NE(fx()->GetRoot(), nullptr);

@@ -83,6 +83,8 @@ void HudFixture::SetUp()
     ASSERT_NE(file, nullptr);
     std::fwrite(movie.data(), 1, movie.size(), file);
     std::fclose(file);
+    // The ammunition read-out's device font, found in the working folder.
+    ASSERT_TRUE(testsupport::WriteHudFont(std::string(testsupport::kHudFontName) + ".ttf"));
 
     SUiShellServices ui;
     ui.loadInterfaceData = []()
