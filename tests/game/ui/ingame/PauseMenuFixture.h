@@ -17,6 +17,8 @@
 namespace ingametest
 {
 
+using namespace mainmenu_test;
+
 class PauseMenuFixture : public MainMenuFixture
 {
 protected:
@@ -29,11 +31,13 @@ protected:
         if (HasFatalFailure())
             return;
         BuildLevelStrings();
-        s_mainStrings = s_strings;
+        s_mainStrings = UI_GetCurrentStrings();
+        s_useLevelPack = false;
 
         SUiShellServices ui = UI_GetShellServices();
         ui.popGameState = []() { calls().push_back("pop state"); };
-        ui.useLevelStrings = [](bool level) { s_strings = level ? &s_levelPack : s_mainStrings; };
+        ui.getCurrentStrings = []() { return s_useLevelPack ? &s_levelPack : s_mainStrings; };
+        ui.useLevelStrings = [](bool level) { s_useLevelPack = level; };
         UI_InstallShellServices(ui);
         SLevelShellServices level = LEVEL_GetShellServices();
         level.getLevelIndexSP = [](const char* file)
@@ -53,7 +57,11 @@ protected:
         m_level->SetFileName("us_level_004.lvc");
         m_tracking = std::make_unique<TrackingLog>();
 
-        SaveFile("HUD_1024.swf", testsupport::BuildHudMovie());
+        const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();
+        std::FILE* file = std::fopen("HUD_1024.swf", "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(movie.data(), 1, movie.size(), file);
+        std::fclose(file);
         manager->SetInternalState(1);
         ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
         Frame();
@@ -117,6 +125,8 @@ protected:
     static constexpr int kOkX = 512;
     static constexpr int kNoX = 672;
 
+    static CStrings* MainStrings() { return s_mainStrings; }
+
     std::unique_ptr<CLevel> m_level;
     std::unique_ptr<TrackingLog> m_tracking;
 
@@ -139,6 +149,7 @@ private:
 
     inline static CStrings s_levelPack;
     inline static CStrings* s_mainStrings = nullptr;
+    inline static bool s_useLevelPack = false;
     std::string m_levelData;
     std::string m_levelOffsets;
 };

@@ -30,7 +30,7 @@ TEST_F(PauseMenuTest, ScriptObjectiveComesFromTheLevelPackAndTheMainPackIsCurren
     m_level->SetObjectiveMessageId(12);
     Pause();
     EXPECT_EQ(Text("txt_objective"), "L12");
-    EXPECT_EQ(UI_GetCurrentStrings(), &m_strings);
+    EXPECT_EQ(UI_GetCurrentStrings(), MainStrings());
 }
 
 TEST_F(PauseMenuTest, LevelUnknownToTheCampaignTableHidesTheObjective)
