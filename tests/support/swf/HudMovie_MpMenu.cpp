@@ -42,7 +42,6 @@ void AddHudMpMenuClips(HudMovieKit& kit)
     ButtonOnce(kit, "btn_shop", "txt_shop", 40, 240);
     ButtonOnce(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 40, 300);
     ButtonOnce(kit, "btn_restart", "txt_restart", 40, 360);
-    ButtonOnce(kit, "btn_igmback", "txt_back", 40, 420);
     if (!Placed(kit, "mc_objectivesbg"))
         kit.plain("mc_objectivesbg", 300, 60, 600, 400, SwfColor{0, 0, 60, 200}, kMenu);
 

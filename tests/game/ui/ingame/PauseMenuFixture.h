@@ -55,6 +55,8 @@ protected:
 
         m_level = std::make_unique<CLevel>();
         m_level->SetFileName("us_level_004.lvc");
+        // The last checkpoint's start point and the level's own, told apart by the restarts.
+        m_level->SetStartSpawnPointIds(kCheckpointSpawn, kLevelStartSpawn);
         m_tracking = std::make_unique<TrackingLog>();
 
         const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();
@@ -107,13 +109,17 @@ protected:
         ASSERT_TRUE(Armor()->ActivateSpecificArmor(0, true));
     }
 
-    /// Centres of the buttons in the builder's layout.
-    static constexpr int kBarY = 470;
-    static constexpr int kRestartX = 80;
-    static constexpr int kOptionsX = 240;
-    static constexpr int kMainMenuX = 400;
-    static constexpr int kResumeX = 560;
-    static constexpr int kShopX = 720;
+    static constexpr int kCheckpointSpawn = 7;
+    static constexpr int kLevelStartSpawn = 3;
+
+    /// Centres of the buttons in the builder's layout: the pause menu's column (x 40-240) ...
+    static constexpr int kColumnX = 140;
+    static constexpr int kResumeY = 85;
+    static constexpr int kOptionsY = 205;
+    static constexpr int kShopY = 265;
+    static constexpr int kMainMenuY = 325;
+    static constexpr int kRestartY = 385;
+    /// ... and the sub-screens' and the dialog's buttons.
     static constexpr int kBackX = 80;
     static constexpr int kBackY = 560;
     static constexpr int kHubY = 290;
