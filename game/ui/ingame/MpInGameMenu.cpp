@@ -255,6 +255,7 @@ void MpInGameMenu::LeaveMatch()
     {
         if (ConfrimForActionMenuState* dialog = PushConfirmation(kConfirmLevelsGained))
         {
+            dialog->LevelsGained(oldLevel + 1, newLevel, online);
             dialog->ShowConfirmText();
         }
     }

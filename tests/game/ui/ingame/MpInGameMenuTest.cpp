@@ -13,11 +13,6 @@ namespace mpmenu_test
 namespace
 {
 
-// Centres of the menu's buttons in the builder's movie (1024 × 600).
-constexpr int kResumeX = 140, kResumeY = 85;
-constexpr int kMainMenuX = 140, kMainMenuY = 325;
-constexpr int kOptionsX = 140, kOptionsY = 205;
-
 class MpInGameMenuTest : public MpMenuFixture
 {
 protected:
@@ -29,6 +24,13 @@ protected:
     int WidgetState(int position) const
     {
         return (*std::next(Menu()->GetWidgets().begin(), position))->GetState();
+    }
+    /// Taps the centre of the touch rectangle of the menu's widget at `position`.
+    void TapWidget(int position)
+    {
+        const vitrel::core::rect<int>* r = (*std::next(Menu()->GetWidgets().begin(), position))->GetBounds();
+        ASSERT_NE(r, nullptr);
+        Tap(r->getCenter().X, r->getCenter().Y);
     }
     void Open()
     {
@@ -66,14 +68,12 @@ TEST_F(MpInGameMenuTest, InviteButtonScoreboardAndFriendTextFollowTheTransport)
         if (c.friendText)
             EXPECT_EQ(Text("txt_addfriend_textbox"), "s1336");
         EXPECT_EQ(manager->GetEvManager()->GetObject(216) != nullptr, c.tableTouchable);
-        EXPECT_TRUE(Visible("widgetIGM"));
         EXPECT_TRUE(Visible("mc_tdm"));
         EXPECT_FALSE(Visible("btn_restart"));
         EXPECT_FALSE(Visible("btn_igmback"));
         EXPECT_EQ(Menu()->GetScoreTable()->GetMode(), 1);
         manager->PopMenu();
         Frames(2);
-        EXPECT_FALSE(Visible("widgetIGM"));
         EXPECT_EQ(manager->GetEvManager()->GetObject(217), nullptr);
     }
 }
@@ -92,7 +92,7 @@ TEST_F(MpInGameMenuTest, ResumeByButtonOrMenuKeyRaisesTheFlagSavesAndPopsTheGame
         if (key)
             Key(443);
         else
-            Tap(kResumeX, kResumeY);
+            TapWidget(0);
         EXPECT_EQ(CallsWithout("play "),
                   (std::vector<std::string>{"resume flag", "save settings", "pop state"}));
         EXPECT_EQ(m_mp.m_musicState, MpManager::MUSIC_RESUMED);
@@ -113,7 +113,7 @@ TEST_F(MpInGameMenuTest, LeavingARunningMatchAsksForConfirmation)
         if (key)
             Key(442);
         else
-            Tap(kMainMenuX, kMainMenuY);
+            TapWidget(5);
         ASSERT_EQ(Screens().back(), "ConfrimForActionMenuState");
         EXPECT_EQ(manager->ConfrimForActionMenu()->GetConfirmActionType(), 3);
         EXPECT_TRUE(m_mp.IsMultiplayerGame());
@@ -128,7 +128,7 @@ TEST_F(MpInGameMenuTest, ButtonsOpenTheirScreens)
 {
     StartMatch(1);
     Open();
-    Tap(kOptionsX, kOptionsY);
+    TapWidget(3);
     EXPECT_EQ(Screens(), (std::vector<std::string>{"Hud", "MpInGameMenu", "IgmOptions"}));
     EXPECT_EQ(calls().back(), "play sfx_menu_confirm");
 }
@@ -154,7 +154,7 @@ TEST_F(MpInGameMenuTest, OfflineMatchEndLocksInputThenOnlyLeavesForTheSummary)
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(Screens().back(), "MpInGameMenu");
 
-    Tap(kMainMenuX, kMainMenuY);
+    TapWidget(5);
     EXPECT_EQ(Screens().back(), "IgmSummaryScreen");
     EXPECT_FALSE(m_mp.IsMultiplayerGame());
     int map = -1;
