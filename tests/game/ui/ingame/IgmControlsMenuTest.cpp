@@ -52,8 +52,9 @@ TEST_F(IgmControlsMenuTest, TheSensitivityHasAFloorAndTheSliderShowsWhatIsStored
         int shown;
     };
     // The track runs 400 px from x = 300; the slider snaps values at or below 5 to 0 and at or
-    // above 95 to 100. At the floor the screen asks the slider for 5, which it shows as 0.
-    const Case cases[] = {{250, 0.05f, 0}, {760, 1.0f, 100}, {500, 0.5f, 50}, {340, 0.1f, 10}};
+    // above 95 to 100. At the floor the screen asks the slider for 5, which it shows as 0; for 0.1
+    // it asks for 10, places the knob at 300 + 10 × 0.01f × 400 = 339.99.. → 339 and reads 9 back.
+    const Case cases[] = {{250, 0.05f, 0}, {760, 1.0f, 100}, {500, 0.5f, 50}, {340, 0.1f, 9}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.x);

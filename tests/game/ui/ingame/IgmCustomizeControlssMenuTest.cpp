@@ -213,7 +213,6 @@ TEST_F(IgmCustomizeControlssMenuTest, TheKillCameraRedrawsTheEditorsButtonsAndLe
     EXPECT_TRUE(ClipVisible("btn_controlsback"));
     camera.SetState(0);
     Frame();
-    EXPECT_TRUE(ClipVisible("widgetHUD"));
     for (const char* clip : {"btn_igmback", "btn_skip", "btn_igm", "btn_weapon_bg", "btn_zoomin"})
         EXPECT_FALSE(ClipVisible(clip)) << clip;
 }

@@ -18,6 +18,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
@@ -166,9 +167,11 @@ protected:
         o->drop();
     }
 
-    /// Opens `name` over the HUD and lets the show animations end.
+    /// Opens `name` over the HUD and lets the show animations end. The pause menu these screens
+    /// are reached through routes touches as a menu does; so does the fixture.
     void Open(const char* name)
     {
+        m_flash->GetEvManager()->SetMenuBehavior(FlashEventManager::BEHAVIOR_MENU);
         m_flash->PushMenu(name, false);
         Frames(10);
         ASSERT_EQ(m_flash->GetCurrentMenuName(), name);
