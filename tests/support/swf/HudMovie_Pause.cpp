@@ -16,8 +16,8 @@ void labelledButton(HudMovieKit& kit, const std::string& name, const std::string
 }
 
 /// One of the buttons that the single-player and the multiplayer pause menus share: a 200 × 50
-/// button in the left column with its label over it, placed by whichever area comes first (the
-/// multiplayer menu's area places the same column), so the game finds one clip of each name.
+/// button in the left column with its label over it. The game finds a clip by its name alone, so
+/// a name another area placed already is not placed again.
 void sharedButton(HudMovieKit& kit, const std::string& name, const std::string& label, int y)
 {
     if (!kit.placed(name))
@@ -45,8 +45,8 @@ void AddHudPauseClips(HudMovieKit& kit)
     sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
     sharedButton(kit, "btn_restart", "txt_restart", 360);
     kit.text("txt_mainmenu_IGM", 320, 300, 200, 30, "", igm);
-    // Clips the pause screens show or hide without touching them (the multiplayer menu's area may
-    // have placed some as its buttons).
+    // Clips the pause screens show or hide without touching them; the multiplayer menu registers
+    // "btn_armory" and "btn_score" as its buttons.
     int x = 0;
     for (const char* name : {"btn_armory", "btn_score", "btn_maimmenu", "btn_mainmenu", "btn_objective"})
     {
