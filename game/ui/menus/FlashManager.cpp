@@ -331,7 +331,13 @@ void FlashManager::PopToMenu(const char* name, bool /*unused*/) const
 void FlashManager::PopAll() const
 {
     if (m_eventManager)
+    {
         m_eventManager->ClearAllEvents();
+        // The screens leave without losing the focus, so their widgets would stay registered and
+        // take the touches meant for the next screen, which registers its own after them.
+        m_eventManager->RemoveAllObjects();
+        m_eventManager->SetHandler(nullptr);
+    }
     if (m_menuFX)
         m_menuFX->PopAll();
 }

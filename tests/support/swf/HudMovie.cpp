@@ -66,6 +66,15 @@ const std::vector<MenuPlace>& HudMovieKit::content(const std::string& widget) co
     return found == m_content.end() ? s_none : found->second;
 }
 
+bool HudMovieKit::placed(const std::string& name) const
+{
+    for (const auto& widget : m_content)
+        for (const MenuPlace& place : widget.second)
+            if (place.name == name)
+                return true;
+    return false;
+}
+
 std::vector<std::uint8_t> HudMovieKit::bytes()
 {
     const std::uint16_t square = m_movie.solidRect(10, 10, SwfColor{0, 0, 255, 255});

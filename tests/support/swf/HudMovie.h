@@ -51,6 +51,9 @@ public:
 
     /// The placements made so far into `widget`'s content.
     const std::vector<MenuPlace>& content(const std::string& widget) const;
+    /// Whether any widget's content already holds a clip named `name`. The game finds a clip by
+    /// its name alone, so a clip that two areas share must be placed once.
+    bool placed(const std::string& name) const;
 
     /// Assembles the movie: the registration clip "HUD_dummy" ("show", "hide"), then every widget
     /// clip of the in-game movie's widget table (labels "fade_in" and "fade_out", three frames

@@ -14,28 +14,44 @@ void labelledButton(HudMovieKit& kit, const std::string& name, const std::string
     kit.button(name, x, y, 120, 60, widget);
     kit.text(label, x, y + 65, 120, 30, "", widget);
 }
+
+/// One of the buttons that the single-player and the multiplayer pause menus share: a 200 × 50
+/// button in the left column with its label over it. The game finds a clip by its name alone, so
+/// a name another area placed already is not placed again.
+void sharedButton(HudMovieKit& kit, const std::string& name, const std::string& label, int y)
+{
+    if (!kit.placed(name))
+        kit.button(name, 40, y, 200, 50, "widgetIGM");
+    if (!kit.placed(label))
+        kit.text(label, 50, y + 12, 180, 26, "", "widgetIGM");
+}
 } // namespace
 
-// The single-player pause panel ("widgetIGM") with its button bar and objective, the in-game
+// The single-player pause panel ("widgetIGM") with its button column and objective, the in-game
 // options hub ("widgetOptions") and the restart menu ("widgetRestart"). The panel's back button
 // "btn_igmback", which every sub-screen shares, comes with the option screens' clips.
 void AddHudPauseClips(HudMovieKit& kit)
 {
     const std::string igm = "widgetIGM";
-    kit.plain("mc_objectivesbg", 80, 40, 864, 200, SwfColor{40, 40, 90, 255}, igm);
-    kit.text("txt_title_objective", 100, 60, 400, 30, "", igm);
-    kit.text("txt_objective", 100, 110, 800, 100, "", igm);
-    labelledButton(kit, "btn_restart", "txt_restart", 20, 440, igm);
-    labelledButton(kit, "btn_options", "txt_options", 180, 440, igm);
-    labelledButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 340, 440, igm);
-    kit.text("txt_mainmenu_IGM", 340, 400, 120, 30, "", igm);
-    labelledButton(kit, "btn_resume", "txt_resume", 500, 440, igm);
-    labelledButton(kit, "btn_shop", "txt_shop", 660, 440, igm);
-    // Clips the pause screens show or hide without touching them.
+    if (!kit.placed("mc_objectivesbg"))
+        kit.plain("mc_objectivesbg", 300, 60, 600, 400, SwfColor{0, 0, 60, 200}, igm);
+    kit.text("txt_title_objective", 320, 80, 400, 30, "", igm);
+    // The HUD shows the objective in the same field.
+    if (!kit.placed("txt_objective"))
+        kit.text("txt_objective", 320, 130, 560, 100, "", igm);
+    sharedButton(kit, "btn_resume", "txt_resume", 60);
+    sharedButton(kit, "btn_options", "txt_options", 180);
+    sharedButton(kit, "btn_shop", "txt_shop", 240);
+    sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
+    sharedButton(kit, "btn_restart", "txt_restart", 360);
+    kit.text("txt_mainmenu_IGM", 320, 300, 200, 30, "", igm);
+    // Clips the pause screens show or hide without touching them; the multiplayer menu registers
+    // "btn_armory" and "btn_score" as its buttons.
     int x = 0;
     for (const char* name : {"btn_armory", "btn_score", "btn_maimmenu", "btn_mainmenu", "btn_objective"})
     {
-        kit.plain(name, x, 0, 20, 20, SwfColor{90, 90, 90, 255}, igm);
+        if (!kit.placed(name))
+            kit.plain(name, x, 0, 20, 20, SwfColor{90, 90, 90, 255}, igm);
         x += 25;
     }
 
@@ -60,7 +76,8 @@ void AddHudDialogClips(HudMovieKit& kit)
     labelledButton(kit, "btn_yes", "txt_yes", 292, 420, box);
     labelledButton(kit, "btn_ok_igm", "txt_ok_igm", 452, 420, box);
     labelledButton(kit, "btn_no", "txt_no", 612, 420, box);
-    kit.text("txt_mainmenu_HUD", 20, 560, 200, 30, "", box);
+    if (!kit.placed("txt_mainmenu_HUD"))
+        kit.text("txt_mainmenu_HUD", 20, 560, 200, 30, "", box);
     kit.text("txt_retry_HUD", 800, 560, 200, 30, "", box);
 }
 

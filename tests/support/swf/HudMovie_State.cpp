@@ -15,7 +15,6 @@ void AddHudStateClips(HudMovieKit& kit)
     kit.button("btn_primary", 900, 500, 80, 80);
     kit.plain("hint_primary", 900, 470, 80, 20);
     kit.button("btn_igm", 970, 10, 44, 44);
-    kit.button("btn_maimmenu_igm", 900, 10, 44, 44);
     kit.button("btn_zoomin", 720, 240, 60, 60);
     kit.button("btn_zoomout", 720, 240, 60, 60);
     kit.button("btn_skip", 970, 546, 40, 40);

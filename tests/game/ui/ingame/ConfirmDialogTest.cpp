@@ -166,6 +166,7 @@ TEST_F(ConfirmDialogTest, LevelsGainedShowsOneNoticePerLevelThenCloses)
 {
     Pause();
     manager->PushMenu("ConfrimForActionMenuState", false);
+    ASSERT_NE(Dialog(), nullptr);
     Dialog()->SetConfirmActionType(18);
     Dialog()->LevelsGained(5, 7, false);
     Dialog()->ShowConfirmText();
@@ -185,7 +186,7 @@ TEST_F(ConfirmDialogTest, LevelsGainedShowsOneNoticePerLevelThenCloses)
 TEST_F(ConfirmDialogTest, ReleaseDuringTheButtonAnimationIsHandledLaterAndASecondIsDropped)
 {
     Pause();
-    Ask(4);
+    Ask(3);
     calls().clear();
     // Yes, then no while yes still plays its release animation.
     Press(kYesX, kDialogY);
@@ -194,11 +195,10 @@ TEST_F(ConfirmDialogTest, ReleaseDuringTheButtonAnimationIsHandledLaterAndASecon
     Press(kNoX, kDialogY);
     Release(kNoX, kDialogY);
     Frames(12);
-    // Yes was taken: the purchase without an economy fails and the notice replaces the question.
+    // Yes was taken once: the game leaves for the main menu. A no taken as well would have closed
+    // the dialog.
+    EXPECT_EQ(calls(), (std::vector<std::string>{"play sfx_menu_confirm", "main menu 0"}));
     EXPECT_EQ(Top(), "ConfrimForActionMenuState");
-    EXPECT_EQ(Dialog()->GetConfirmActionType(), 10);
-    EXPECT_EQ(Text("txt_message"), "s1153");
-    EXPECT_EQ(calls(), std::vector<std::string>{"play sfx_debrief_stat_confirm"});
 }
 
 TEST(ConfirmDialogTextTest, ArmourNoteJoinsInLanguageOrderAndCutsOnWholeCharacters)

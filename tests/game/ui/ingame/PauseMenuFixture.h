@@ -17,6 +17,8 @@
 namespace ingametest
 {
 
+using namespace mainmenu_test;
+
 class PauseMenuFixture : public MainMenuFixture
 {
 protected:
@@ -29,11 +31,13 @@ protected:
         if (HasFatalFailure())
             return;
         BuildLevelStrings();
-        s_mainStrings = s_strings;
+        s_mainStrings = UI_GetCurrentStrings();
+        s_useLevelPack = false;
 
         SUiShellServices ui = UI_GetShellServices();
         ui.popGameState = []() { calls().push_back("pop state"); };
-        ui.useLevelStrings = [](bool level) { s_strings = level ? &s_levelPack : s_mainStrings; };
+        ui.getCurrentStrings = []() { return s_useLevelPack ? &s_levelPack : s_mainStrings; };
+        ui.useLevelStrings = [](bool level) { s_useLevelPack = level; };
         UI_InstallShellServices(ui);
         SLevelShellServices level = LEVEL_GetShellServices();
         level.getLevelIndexSP = [](const char* file)
@@ -51,9 +55,15 @@ protected:
 
         m_level = std::make_unique<CLevel>();
         m_level->SetFileName("us_level_004.lvc");
+        // The last checkpoint's start point and the level's own, told apart by the restarts.
+        m_level->SetStartSpawnPointIds(kCheckpointSpawn, kLevelStartSpawn);
         m_tracking = std::make_unique<TrackingLog>();
 
-        SaveFile("HUD_1024.swf", testsupport::BuildHudMovie());
+        const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();
+        std::FILE* file = std::fopen("HUD_1024.swf", "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(movie.data(), 1, movie.size(), file);
+        std::fclose(file);
         manager->SetInternalState(1);
         ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
         Frame();
@@ -99,13 +109,17 @@ protected:
         ASSERT_TRUE(Armor()->ActivateSpecificArmor(0, true));
     }
 
-    /// Centres of the buttons in the builder's layout.
-    static constexpr int kBarY = 470;
-    static constexpr int kRestartX = 80;
-    static constexpr int kOptionsX = 240;
-    static constexpr int kMainMenuX = 400;
-    static constexpr int kResumeX = 560;
-    static constexpr int kShopX = 720;
+    static constexpr int kCheckpointSpawn = 7;
+    static constexpr int kLevelStartSpawn = 3;
+
+    /// Centres of the buttons in the builder's layout: the pause menu's column (x 40-240) ...
+    static constexpr int kColumnX = 140;
+    static constexpr int kResumeY = 85;
+    static constexpr int kOptionsY = 205;
+    static constexpr int kShopY = 265;
+    static constexpr int kMainMenuY = 325;
+    static constexpr int kRestartY = 385;
+    /// ... and the sub-screens' and the dialog's buttons.
     static constexpr int kBackX = 80;
     static constexpr int kBackY = 560;
     static constexpr int kHubY = 290;
@@ -116,6 +130,8 @@ protected:
     static constexpr int kYesX = 352;
     static constexpr int kOkX = 512;
     static constexpr int kNoX = 672;
+
+    static CStrings* MainStrings() { return s_mainStrings; }
 
     std::unique_ptr<CLevel> m_level;
     std::unique_ptr<TrackingLog> m_tracking;
@@ -139,6 +155,7 @@ private:
 
     inline static CStrings s_levelPack;
     inline static CStrings* s_mainStrings = nullptr;
+    inline static bool s_useLevelPack = false;
     std::string m_levelData;
     std::string m_levelOffsets;
 };

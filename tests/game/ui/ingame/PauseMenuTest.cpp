@@ -30,7 +30,7 @@ TEST_F(PauseMenuTest, ScriptObjectiveComesFromTheLevelPackAndTheMainPackIsCurren
     m_level->SetObjectiveMessageId(12);
     Pause();
     EXPECT_EQ(Text("txt_objective"), "L12");
-    EXPECT_EQ(UI_GetCurrentStrings(), &m_strings);
+    EXPECT_EQ(UI_GetCurrentStrings(), MainStrings());
 }
 
 TEST_F(PauseMenuTest, LevelUnknownToTheCampaignTableHidesTheObjective)
@@ -61,7 +61,7 @@ TEST_F(PauseMenuTest, ResumeAndMenuKeySetTheFlagSaveTheSettingsAndPopTheGameStat
         }
         else
         {
-            Tap(kResumeX, kBarY);
+            Tap(kColumnX, kResumeY);
         }
         EXPECT_EQ(calls(), std::vector<std::string>{"pop state"});
         EXPECT_TRUE(m_settings->m_bRefreshWeaponSwitcher);
@@ -77,15 +77,15 @@ TEST_F(PauseMenuTest, ButtonsAndBackKeyOpenTheirScreens)
     struct Case
     {
         const char* name;
-        int x;
+        int y;
         int key;
         const char* top;
     };
     const Case cases[] = {
-        {"restart", kRestartX, 0, "IgmRestartMenu"},
-        {"options", kOptionsX, 0, "IgmOptions"},
-        {"shop", kShopX, 0, "IgmShopMenu"},
-        {"main menu", kMainMenuX, 0, "ConfrimForActionMenuState"},
+        {"restart", kRestartY, 0, "IgmRestartMenu"},
+        {"options", kOptionsY, 0, "IgmOptions"},
+        {"shop", kShopY, 0, "IgmShopMenu"},
+        {"main menu", kMainMenuY, 0, "ConfrimForActionMenuState"},
         {"back key", 0, 442, "ConfrimForActionMenuState"},
     };
     for (const Case& c : cases)
@@ -99,7 +99,7 @@ TEST_F(PauseMenuTest, ButtonsAndBackKeyOpenTheirScreens)
         }
         else
         {
-            Tap(c.x, kBarY);
+            Tap(kColumnX, c.y);
         }
         EXPECT_EQ(Top(), c.top);
         EXPECT_EQ(CallsStarting("play"), std::vector<std::string>{"play sfx_menu_confirm"});
@@ -118,9 +118,9 @@ TEST_F(PauseMenuTest, ButtonsAndBackKeyOpenTheirScreens)
 TEST_F(PauseMenuTest, PressedAndHeldButtonsDoNothing)
 {
     Pause();
-    Press(kResumeX, kBarY);
+    Press(kColumnX, kResumeY);
     Frames(10);
-    Press(kRestartX, kBarY);
+    Press(kColumnX, kRestartY);
     Frames(10);
     EXPECT_EQ(Top(), "InGameMenuState");
     EXPECT_EQ(calls(), std::vector<std::string>{});
@@ -138,7 +138,7 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
     {
         SCOPED_TRACE(c.top);
         Pause();
-        Tap(kOptionsX, kBarY);
+        Tap(kColumnX, kOptionsY);
         ASSERT_EQ(Top(), "IgmOptions");
         EXPECT_FALSE(Visible("btn_resume"));
         calls().clear();
@@ -150,7 +150,7 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
     }
 
     Pause();
-    Tap(kOptionsX, kBarY);
+    Tap(kColumnX, kOptionsY);
     EXPECT_TRUE(Visible("btn_igmback"));
     calls().clear();
     Tap(kBackX, kBackY);
@@ -165,10 +165,11 @@ TEST_F(PauseMenuTest, RestartFromCheckpointConfirmedRestartsTheLevelAndLogsIt)
 {
     m_level->SetObjectiveMessageId(12);
     Pause();
-    Tap(kRestartX, kBarY);
+    Tap(kColumnX, kRestartY);
     ASSERT_EQ(Top(), "IgmRestartMenu");
     Tap(kResCheckX, kRestartRowY);
     ASSERT_EQ(Top(), "ConfrimForActionMenuState");
+    ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->GetConfirmActionType(), 2);
     EXPECT_EQ(Text("txt_message"), "s123");
     calls().clear();
@@ -176,7 +177,7 @@ TEST_F(PauseMenuTest, RestartFromCheckpointConfirmedRestartsTheLevelAndLogsIt)
 
     // The dialog and the restart menu are popped here; the game state's pop takes the pause menu.
     EXPECT_EQ(Top(), "InGameMenuState");
-    EXPECT_EQ(CallsWithout("play"), (std::vector<std::string>{"pop state", "ingame loading 1 0"}));
+    EXPECT_EQ(CallsWithout("play"), (std::vector<std::string>{"pop state", "ingame loading 1 7"}));
     EXPECT_EQ(CallsStarting("play"), std::vector<std::string>{"play sfx_menu_confirm"});
     // From a checkpoint the script's objective stays.
     EXPECT_EQ(m_level->GetObjectiveMessageId(), 12);
@@ -192,8 +193,9 @@ TEST_F(PauseMenuTest, RestartLevelConfirmedRestartsFromTheStartAndNoOrBackOnlyCl
 {
     m_level->SetObjectiveMessageId(12);
     Pause();
-    Tap(kRestartX, kBarY);
+    Tap(kColumnX, kRestartY);
     Tap(kResLevelX, kRestartRowY);
+    ASSERT_NE(Dialog(), nullptr);
     ASSERT_EQ(Dialog()->GetConfirmActionType(), 1);
     calls().clear();
     Tap(kNoX, kDialogY);
@@ -209,7 +211,7 @@ TEST_F(PauseMenuTest, RestartLevelConfirmedRestartsFromTheStartAndNoOrBackOnlyCl
     calls().clear();
     Tap(kYesX, kDialogY);
     EXPECT_EQ(CallsWithout("play"),
-              (std::vector<std::string>{"pop state", "delete save", "ingame loading 1 0"}));
+              (std::vector<std::string>{"pop state", "delete save", "ingame loading 1 3"}));
     EXPECT_EQ(m_level->GetObjectiveMessageId(), -1);
     ASSERT_EQ(m_tracking->GetCount(), 1);
     EXPECT_EQ(m_tracking->GetEntry(0)[13], 2615);
@@ -219,7 +221,7 @@ TEST_F(PauseMenuTest, QuitConfirmedDestroysTheArmourAndReturnsToTheMainMenu)
 {
     WearArmor();
     Pause();
-    Tap(kMainMenuX, kBarY);
+    Tap(kColumnX, kMainMenuY);
     ASSERT_EQ(Top(), "ConfrimForActionMenuState");
     EXPECT_EQ(Text("txt_message"), "s1036\ns121");
     EXPECT_FALSE(Visible("btn_maimmenu_igm"));

@@ -362,6 +362,30 @@ TEST_F(MenuStateTest, HideAtDepthOneHidesTheSharedWidgetsAndAtDepthTwoLeavesThem
     EXPECT_FALSE(ClipVisible("widgetMeassagebox"));
 }
 
+TEST_F(MenuStateTest, PoppingEverythingUnregistersTheScreensWidgetsForTheNextScreen)
+{
+    LoadHud();
+    ProbeState* old = Register("Old");
+    auto* oldWidget = new ProbeWidget(0);
+    old->AddWidget(oldWidget);
+    ProbeState* next = Register("Next");
+    auto* nextWidget = new ProbeWidget(0);
+    next->AddWidget(nextWidget);
+    FlashEventManager* events = Manager()->GetEvManager();
+
+    Manager()->PushMenu("Old");
+    events->SetHandler(old);
+    ASSERT_EQ(events->GetObjects().size(), 1u);
+    // The popped screens lose no focus; their widgets and the handler go all the same.
+    Manager()->PopAll();
+    EXPECT_TRUE(events->GetObjects().empty());
+    EXPECT_EQ(events->GetHandler(), nullptr);
+
+    Manager()->PushMenu("Next");
+    EXPECT_EQ(std::vector<FlashEventableObject*>(events->GetObjects().begin(), events->GetObjects().end()),
+              std::vector<FlashEventableObject*>{nextWidget});
+}
+
 TEST_F(MenuStateTest, AReleaseWhileButtonsAnimateIsHandledOnceTheyAreReady)
 {
     LoadHud();
