@@ -21,9 +21,6 @@ namespace
 
 /// The campaign level that ends a won minigame with a landing sound instead of the success sound.
 constexpr int kJumpLandingLevel = 8;
-/// The crane stick's dead zone and rail speed (units per ms).
-constexpr float kCraneDeadZone = 0.19f;
-constexpr float kCraneStickSpeed = 0.2f;
 
 std::string lowerCase(const char* text)
 {
@@ -92,6 +89,8 @@ void CMinigameControls::startButton(int x, int y, int timeLimit)
 
 bool CMinigameControls::timeout() const
 {
+    if (m_kind == "words")
+        return m_running && m_elapsed >= m_wordsTimeLimit;
     if (!m_running || m_step < 0 || m_step > 2)
         return false;
     const int duration = m_durations[m_step];
@@ -107,8 +106,16 @@ void CMinigameControls::updateTime(int elapsedMs)
     if (!m_running)
         return;
     m_elapsed += elapsedMs;
-    if (m_kind == "words" || m_kind == "crane")
+    if (m_kind == "words")
+    {
+        updateWordsTime(elapsedMs);
         return;
+    }
+    if (m_kind == "crane")
+    {
+        updateCraneTime(elapsedMs);
+        return;
+    }
     if (m_kind != "button" && m_step <= 1 && m_durations[m_step] >= 0 && m_durations[m_step + 1] >= 0 &&
         m_elapsed >= m_durations[m_step])
     {
@@ -139,7 +146,11 @@ void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> pos
         return;
     if (down)
     {
-        if (m_kind == "button" && press)
+        if (m_kind == "words")
+            updateWordsTouch(position, press);
+        else if (m_kind == "crane")
+            updateCraneTouch(position, press);
+        else if (m_kind == "button" && press)
         {
             MinigameArea* area = FindArea();
             const vitrel::core::rect<int> badge =
@@ -168,14 +179,6 @@ void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> pos
     }
 }
 
-void CMinigameControls::moveCrane(float x, float y)
-{
-    if (!m_craneControl || (m_cranePhase != 0 && m_cranePhase != 3))
-        return;
-    m_craneSpeedX = x > kCraneDeadZone ? kCraneStickSpeed : x < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
-    m_craneSpeedY = y > kCraneDeadZone ? kCraneStickSpeed : y < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
-}
-
 int CMinigameControls::GetKind()
 {
     if (!m_running)
@@ -189,6 +192,14 @@ void CMinigameControls::reset()
         return;
     m_lastResult = completed();
     m_running = false;
+    if (m_kind == "crane")
+    {
+        if (MinigameArea* area = FindArea())
+            area->HideAll();
+        forgetCrane();
+    }
+    else if (m_kind == "words")
+        stopWords();
     m_messageShown = false;
     m_craneControl = false;
     m_craneSpeedX = m_craneSpeedY = 0.0f;

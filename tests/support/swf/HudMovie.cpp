@@ -93,6 +93,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudCrosshairClips(kit);
     AddHudRadarClips(kit);
     AddHudMinigameClips(kit);
+    AddHudWordsClips(kit);
     return kit.bytes();
 }
 

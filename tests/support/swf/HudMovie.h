@@ -77,6 +77,8 @@ void AddHudCrosshairClips(HudMovieKit& kit);
 void AddHudRadarClips(HudMovieKit& kit);
 /// The minigame clips (quick-tap buttons, minigame area).
 void AddHudMinigameClips(HudMovieKit& kit);
+/// The interrogation's word fields, ticks, counter and time bar.
+void AddHudWordsClips(HudMovieKit& kit);
 
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.

@@ -53,9 +53,7 @@ namespace
 // interrogation and crane minigames) are not in the game yet.
 TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunctionButTheMinigameAndHudHints)
 {
-    static const std::set<std::string> notYet = {
-        "RunQuickTapMinigame",      "IsQuickTapMinigameSuccess", "StartInterrogation", "StopInterrogation",
-        "SetInterrogationProgress", "GetUsefulWordsCount",       "StartCrane"};
+    static const std::set<std::string> notYet = {"RunQuickTapMinigame", "IsQuickTapMinigameSuccess"};
     CLuaScriptManager host;
     lua_State* L = host.GetState();
     for (int i = 0; i < kScriptFunctionCount; ++i)
