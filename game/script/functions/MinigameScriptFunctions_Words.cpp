@@ -69,7 +69,7 @@ int StartCrane(lua_State* L)
 
 } // namespace
 
-void AddWordsAndCraneScriptFunctions(ScriptFunctionTable& table)
+void AddMinigameWordsScriptFunctions(ScriptFunctionTable& table)
 {
     table.Add("StartInterrogation", &StartInterrogation);
     table.Add("StopInterrogation", &StopInterrogation);

@@ -218,7 +218,7 @@ void RegisterLibraryScriptFunctions(CLuaScriptManager& host)
     AddCameraScriptFunctions(table);
     AddSoundScriptFunctions(table);
     AddHudScriptFunctions(table);
-    AddWordsAndCraneScriptFunctions(table);
+    AddMinigameWordsScriptFunctions(table);
     for (int i = 0; i < kScriptFunctionCount; ++i)
     {
         if (ScriptHostFunction fn = table.Find(kScriptFunctionNames[i]))

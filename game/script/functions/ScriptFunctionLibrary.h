@@ -39,4 +39,4 @@ void AddActorScriptFunctions(ScriptFunctionTable& table);         ///< AI, enemi
 void AddCameraScriptFunctions(ScriptFunctionTable& table);        ///< camera and effects
 void AddSoundScriptFunctions(ScriptFunctionTable& table);         ///< sound and music
 void AddHudScriptFunctions(ScriptFunctionTable& table);           ///< HUD, minigames, cinematics and waits
-void AddWordsAndCraneScriptFunctions(ScriptFunctionTable& table); ///< interrogation and crane minigames
+void AddMinigameWordsScriptFunctions(ScriptFunctionTable& table); ///< interrogation and crane minigames

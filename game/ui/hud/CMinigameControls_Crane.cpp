@@ -48,10 +48,7 @@ constexpr const char* kIdleLoop = "sfx_activate_crane_idle_loop";
 
 vitrel::scene::ISceneNode* findNode(vitrel::scene::ISceneNode* root, const char* name)
 {
-    if (root == nullptr)
-        return nullptr;
-    vitrel::scene::ISceneNode* node = root->getSceneNodeFromUID(name);
-    return node != nullptr ? node : root->getSceneNodeFromName(name);
+    return root != nullptr ? root->getSceneNodeFromUID(name) : nullptr;
 }
 
 CAnimationComponent* animationOf(CGameObject* object)
