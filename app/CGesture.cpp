@@ -29,12 +29,15 @@ bool pointNear(const vitrel::core::position2d<int>& a, const vitrel::core::posit
 CGesture::CGesture()
 {
     Singleton = this;
+    IGestureServices::Set(this);
 }
 
 CGesture::~CGesture()
 {
     if (Singleton == this)
         Singleton = nullptr;
+    if (IGestureServices::Get() == this)
+        IGestureServices::Set(nullptr);
 }
 
 std::int32_t CGesture::Direction(float dx, float dy)

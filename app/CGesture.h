@@ -2,6 +2,7 @@
 
 #include "engine/core/position2d.h"
 #include "engine/core/vector2d.h"
+#include "game/ui/hud/IGestureServices.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,19 +11,11 @@
 /// given direction and a circle round a given point in a given turning direction. The path is
 /// resampled into points 20 pixels apart. Directions are whole degrees counter-clockwise from the
 /// positive x axis, the screen's y axis pointing down, from -180 to 180. One instance, made by the
-/// application at start-up and reached through `Singleton`. Main thread only.
-class CGesture
+/// application at start-up, reached through `Singleton` and installed as the gesture services the
+/// minigames use. Main thread only.
+class CGesture : public IGestureServices
 {
 public:
-    enum ECircleDir : std::int32_t
-    {
-        /// Either way.
-        ECD_ANY = 0,
-        /// Clockwise as seen on the screen.
-        ECD_CLOCKWISE = 1,
-        ECD_COUNTER_CLOCKWISE = 2
-    };
-
     /// One resampled point and its time since the path started.
     struct SPoint
     {
@@ -31,10 +24,10 @@ public:
         float time;
     };
 
-    /// Becomes `Singleton`.
+    /// Becomes `Singleton` and the installed gesture services.
     CGesture();
-    /// Clears `Singleton` when it is this object.
-    virtual ~CGesture();
+    /// Clears `Singleton` and the services when they are this object.
+    ~CGesture() override;
 
     CGesture(const CGesture&) = delete;
     CGesture& operator=(const CGesture&) = delete;
@@ -42,15 +35,15 @@ public:
     /// Adds a touch point `dt` after the previous one. The first point of a path is stored as it
     /// is; later ones store the points 20, 40, ... pixels along the way from the last stored point
     /// toward it (a slow finger stores nothing until it is 20 pixels away). `dt` always counts.
-    void Update(const vitrel::core::position2d<int>& point, float dt);
+    void Update(const vitrel::core::position2d<int>& point, float dt) override;
     /// Starts a new path. The bounding box stays; the next point sets it again.
-    void Reset();
+    void Reset() override;
     /// Whether the path is a closed circle round `centre` (ignored when a coordinate is 0) with the
     /// radius (ignored when not above 0 after the screen's enlargement) turning as `dir` asks.
-    bool MatchCircle(const vitrel::core::position2d<int>& centre, int radius, ECircleDir dir);
+    bool MatchCircle(const vitrel::core::position2d<int>& centre, int radius, ECircleDir dir) override;
     /// Whether the path is one straight segment at least as long as `stroke` and within 30 degrees
     /// of its direction.
-    bool MatchLineAnywhere(const vitrel::core::vector2d<float>& stroke);
+    bool MatchLineAnywhere(const vitrel::core::vector2d<float>& stroke) override;
 
     const std::vector<SPoint>& getPoints() const { return m_points; }
     /// The path simplified by the last line test: its start, its corners and its end.

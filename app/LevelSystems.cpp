@@ -28,6 +28,7 @@
 #include "app/GS_InGameMenuFlash.h"
 #include "app/GS_MissionFailed.h"
 #include "game/level/LevelShellServices.h"
+#include "game/ui/hud/QuickTapMinigame.h"
 #include "game/objects/CComponentAIController.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/script/CLuaScriptManager.h"
@@ -223,6 +224,18 @@ void LevelSystems::InitPickups()
 void LevelSystems::EnsureEnemySounds()
 {
     EnemySoundsManager::GetInstance();
+}
+
+void LevelSystems::UpdateQuickTap(int bt)
+{
+    if (QuickTapMinigame* game = QuickTapMinigame::Singleton)
+        game->Update(bt);
+}
+
+void LevelSystems::ResetQuickTap()
+{
+    if (QuickTapMinigame* game = QuickTapMinigame::Singleton)
+        game->Reset();
 }
 
 void LevelSystems::UpdateEnemySounds(int bt)

@@ -4,8 +4,8 @@
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
 /// script host, the AI controller, the weapon manager, the device's scene and render resources and
-/// the camera and the enemy voices. The quick-tap minigame and the camera shaker do not exist in
-/// the game yet; their calls do nothing.
+/// the camera, the quick-tap minigame and the enemy voices. The camera shaker does not exist in the
+/// game yet; its calls do nothing.
 class LevelSystems : public ILevelSystems
 {
 public:
@@ -44,8 +44,8 @@ public:
     void UpdatePickups(int bt) override;
     void ResetPickups() override;
     void SetPickupBillboardsVisible(bool visible) override;
-    void UpdateQuickTap(int) override {}
-    void ResetQuickTap() override {}
+    void UpdateQuickTap(int bt) override;
+    void ResetQuickTap() override;
     void UpdateShaker(int) override {}
     void ResetShaker() override {}
     void UpdateEnemySounds(int bt) override;

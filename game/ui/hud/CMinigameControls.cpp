@@ -1,13 +1,16 @@
 #include "game/ui/hud/CMinigameControls.h"
 
+#include "engine/os/Printer.h"
 #include "game/level/CLevel.h"
-#include "game/level/LevelShellServices.h"
 #include "game/objects/EvGeneric.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
+#include "game/ui/hud/IGestureServices.h"
 #include "game/ui/hud/MinigameArea.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/TouchRect.h"
 
 #include <algorithm>
@@ -21,6 +24,12 @@ namespace
 
 /// The campaign level that ends a won minigame with a landing sound instead of the success sound.
 constexpr int kJumpLandingLevel = 8;
+/// Each stroke point counts this many ms for the recogniser.
+constexpr float kStrokeTimeStep = 50.0f;
+/// The wanted swipe of a "line" game, pixels.
+constexpr float kLineLength = 120.0f;
+/// The circle is drawn clockwise round the screen centre with this radius, pixels.
+constexpr int kCircleRadius = 60;
 
 std::string lowerCase(const char* text)
 {
@@ -28,6 +37,24 @@ std::string lowerCase(const char* text)
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
+}
+
+vitrel::core::vector2d<float> lineDirection(const std::string& direction)
+{
+    if (direction == "right")
+        return vitrel::core::vector2d<float>(kLineLength, 0.0f);
+    if (direction == "left")
+        return vitrel::core::vector2d<float>(-kLineLength, 0.0f);
+    if (direction == "up")
+        return vitrel::core::vector2d<float>(0.0f, -kLineLength);
+    if (direction == "down")
+        return vitrel::core::vector2d<float>(0.0f, kLineLength);
+    return vitrel::core::vector2d<float>(0.0f, 0.0f);
+}
+
+bool isKnownKind(const std::string& kind)
+{
+    return kind == "button" || kind == "circle" || kind == "line" || kind == "crane" || kind == "words";
 }
 
 } // namespace
@@ -69,6 +96,10 @@ void CMinigameControls::start(const char* kind, const char* parameter, int durat
     m_texts[0] = text0 ? text0 : "";
     m_texts[1] = text1 ? text1 : "";
     m_texts[2] = text2 ? text2 : "";
+    // Such a game still runs (its time limit or a reset ends it), but nothing can win it.
+    if (!isKnownKind(m_kind))
+        vitrel::os::Printer::logf(
+            vitrel::ELL_WARNING, "minigame: unknown kind \"%s\" runs without clips or input", m_kind.c_str());
     setupHud();
     PlayBeginSound();
 }
@@ -89,6 +120,7 @@ void CMinigameControls::startButton(int x, int y, int timeLimit)
 
 bool CMinigameControls::timeout() const
 {
+    // The interrogation has one limit of its own.
     if (m_kind == "words")
         return m_running && m_elapsed >= m_wordsTimeLimit;
     if (!m_running || m_step < 0 || m_step > 2)
@@ -116,8 +148,13 @@ void CMinigameControls::updateTime(int elapsedMs)
         updateCraneTime(elapsedMs);
         return;
     }
-    if (m_kind != "button" && m_step <= 1 && m_durations[m_step] >= 0 && m_durations[m_step + 1] >= 0 &&
-        m_elapsed >= m_durations[m_step])
+    if (m_kind == "button")
+    {
+        if (MinigameArea* area = FindArea())
+            area->UpdateBadgeButton(m_elapsed, m_durations[0]);
+    }
+    else if (m_step <= 1 && m_durations[m_step] >= 0 && m_durations[m_step + 1] >= 0 &&
+             m_elapsed >= m_durations[m_step])
     {
         m_elapsed -= m_durations[m_step];
         ++m_step;
@@ -140,16 +177,95 @@ MinigameArea* CMinigameControls::FindArea()
     return static_cast<MinigameArea*>(widget);
 }
 
+void CMinigameControls::setupHud()
+{
+    MinigameArea* area = FindArea();
+    if (area == nullptr)
+        return;
+    if (m_kind == "line")
+    {
+        area->ShowLine(m_parameter, m_step);
+        showStepText();
+    }
+    else if (m_kind == "circle")
+    {
+        area->ShowCircle(m_step > 2 ? 1 : 0);
+        showStepText();
+    }
+    else if (m_kind == "button")
+    {
+        area->ShowBadgeButton(completed() ? 1 : 0, m_buttonX, m_buttonY);
+    }
+    else if (m_kind == "crane")
+    {
+        area->ShowCraneButtons(m_craneTexts[1], m_craneTexts[2]);
+        showCraneStick();
+    }
+}
+
+void CMinigameControls::showStepText()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (m_step <= 2 && !m_texts[m_step].empty())
+    {
+        if (level)
+            level->ShowMessageEx(m_texts[m_step].c_str(), 0, false, false);
+        m_messageShown = true;
+    }
+    else if (m_messageShown)
+    {
+        if (level)
+            level->HideMessages();
+        m_messageShown = false;
+    }
+}
+
+void CMinigameControls::recordStroke(vitrel::core::position2d<int> position)
+{
+    IGestureServices* gesture = IGestureServices::Get();
+    if (gesture == nullptr)
+        return;
+    if (m_lastTouchX == -1 && m_lastTouchY == -1)
+        gesture->Reset();
+    if (position.X != m_lastTouchX || position.Y != m_lastTouchY)
+        gesture->Update(position, kStrokeTimeStep);
+
+    bool matched = false;
+    if (m_kind == "line")
+    {
+        matched = gesture->MatchLineAnywhere(lineDirection(m_parameter));
+    }
+    else
+    {
+        const vitrel::core::position2d<int> centre(UI_GetScreenWidth() / 2, UI_GetScreenHeight() / 2);
+        matched = gesture->MatchCircle(centre, kCircleRadius, IGestureServices::ECD_CLOCKWISE);
+    }
+    if (matched)
+    {
+        --m_remaining;
+        gesture->Reset();
+    }
+}
+
 void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> position, bool press)
 {
     if (!m_running)
         return;
+    const bool stroke = m_kind == "line" || m_kind == "circle";
     if (down)
     {
-        if (m_kind == "words")
+        if (stroke)
+        {
+            recordStroke(position);
+        }
+        else if (m_kind == "words")
+        {
             updateWordsTouch(position, press);
+        }
         else if (m_kind == "crane")
+        {
             updateCraneTouch(position, press);
+        }
         else if (m_kind == "button" && press)
         {
             MinigameArea* area = FindArea();
@@ -169,6 +285,9 @@ void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> pos
     }
     else
     {
+        if (stroke && !(m_lastTouchX == -1 && m_lastTouchY == -1))
+            if (IGestureServices* gesture = IGestureServices::Get())
+                gesture->Reset();
         m_lastTouchX = -1;
         m_lastTouchY = -1;
     }
@@ -192,17 +311,32 @@ void CMinigameControls::reset()
         return;
     m_lastResult = completed();
     m_running = false;
+    m_craneControl = false;
+    m_craneSpeedX = m_craneSpeedY = 0.0f;
+    MinigameArea* area = FindArea();
     if (m_kind == "crane")
     {
-        if (MinigameArea* area = FindArea())
+        if (area)
             area->HideAll();
         forgetCrane();
     }
     else if (m_kind == "words")
+    {
+        // Running is already false: it ends without a sound.
         stopWords();
-    m_messageShown = false;
-    m_craneControl = false;
-    m_craneSpeedX = m_craneSpeedY = 0.0f;
+    }
+    else
+    {
+        if (m_messageShown)
+        {
+            if (CLevel* level = CLevel::GetLevel())
+                level->HideMessages();
+            m_messageShown = false;
+        }
+        // A completed game leaves its success clip on screen.
+        if (area && !m_lastResult)
+            area->HideAll();
+    }
 }
 
 void CMinigameControls::stop()
@@ -212,8 +346,8 @@ void CMinigameControls::stop()
     {
         if (completed())
         {
-            CLevel* level = CLevel::GetLevel();
-            if (level && LEVEL_GetLevelIndexSP(level->GetFileName().c_str()) == kJumpLandingLevel)
+            IShopServices* progress = IShopServices::Get();
+            if (progress && progress->GetCurrentLevel() == kJumpLandingLevel)
                 playSound("sfx_fs_jump_concrete_int");
             else
                 PlaySuccessSound();

@@ -1,21 +1,13 @@
 #pragma once
 
-#include "game/objects/IComponent.h"
 #include "engine/core/position2d.h"
+#include "game/objects/IComponent.h"
 #include "game/objects/IMinigameServices.h"
 
 #include <deque>
 #include <string>
 #include <vector>
 
-/// The touch minigames that interrupt gameplay ("button", "circle", "line", "crane", "words"): a
-/// process-wide instance made at start-up, which registers itself as `Singleton` and as the
-/// minigame services the player reaches. A minigame runs through up to three timed steps; it is
-/// complete once no action is left, and its end is the queued global event 33, after which
-/// `success` tells how it went. Touches arrive from the HUD's minigame area (`updateTouch`): a
-/// tap on the badge counts for the "button" game; the strokes of "line" and "circle" are not
-/// matched yet (the gesture input is not wired in), so those end by their time limit or `reset`.
-/// Main thread only.
 class CGameObject;
 class MinigameArea;
 
@@ -24,6 +16,14 @@ namespace vitrel::scene
 class ISceneNode;
 } // namespace vitrel::scene
 
+/// The touch minigames that interrupt gameplay: "button" (tap a badge before the time runs out),
+/// "circle" (draw a clockwise circle round the screen centre, shown as a valve), "line" (swipe in
+/// a direction), "crane" and "words". One process-wide instance, made at start-up, registered as
+/// `Singleton` and as the minigame services the player and combat code reach. A stepped minigame
+/// runs through up to three timed steps with hint texts; it is complete once no action is left,
+/// and its end is the queued global event 33 ("MinigameEnd" for scripts), after which `success`
+/// tells how it went. Touches arrive from the HUD's minigame area (`updateTouch`), time from the
+/// player component (`updateTime`). Main thread only.
 class CMinigameControls : public IComponent, public IMinigameServices
 {
 public:
@@ -36,7 +36,9 @@ public:
 
     static CMinigameControls* Singleton;
 
+    /// Becomes `Singleton` and the installed minigame services.
     CMinigameControls();
+    /// Clears `Singleton` and the services when they are this object.
     ~CMinigameControls() override;
     CMinigameControls(const CMinigameControls&) = delete;
     CMinigameControls& operator=(const CMinigameControls&) = delete;
@@ -46,10 +48,11 @@ public:
     void Update(int) override {}
 
     /// Starts a stepped minigame (`kind` and `parameter` kept in lower case) with up to three
-    /// steps of `duration` ms (−1 none) and hint texts.
+    /// steps of `duration` ms (−1 none), each showing the level hint named by its text (empty:
+    /// none). Null texts read as empty.
     void start(const char* kind, const char* parameter, int duration0, const char* text0, int duration1,
                const char* text1, int duration2, const char* text2);
-    /// A quick-time button at (x, y) for `timeLimit` ms (−1: no limit).
+    /// A badge to tap at screen pixel (x, y) within `timeLimit` ms (−1: no limit).
     void startButton(int x, int y, int timeLimit);
 
     bool started() const { return m_running; }
@@ -57,13 +60,15 @@ public:
     bool completed() const { return m_running && m_remaining <= 0; }
     /// While running `completed`, afterwards the result of the last minigame.
     bool success() const { return m_running ? completed() : m_lastResult; }
-    /// The current step has a time limit and it has passed; false when not running.
+    /// The current step's time limit has passed; false when not running.
     bool timeout() const;
-    /// Ends the minigame, keeping its result, without a sound.
+    /// Ends the minigame without a sound, keeping its result; hides its clips (a completed
+    /// stepped game keeps its success clip). Nothing when not running.
     void reset();
-    /// Ends the minigame with the success or failure sound.
+    /// Ends the minigame with the success or failure sound, then `reset`.
     void stop();
-    /// Advances the running minigame by `elapsedMs`; ends it (event 33) when complete or timed out.
+    /// Advances the running minigame by `elapsedMs`; a "button", "circle" or "line" game that is
+    /// complete or timed out stops and queues event 33.
     void updateTime(int elapsedMs);
     /// A touch of the HUD's minigame area, screen pixels: `down` false for the release, `press` for
     /// the touch's first event. A new touch first ends the previous stroke with
@@ -136,7 +141,6 @@ public:
     static vitrel::core::position2d<int> GetWordSlotPos(int i);
     /// 0 before a, rising to 1 at b, 1 until c, falling to 0 at d, then 0.
     static float LinearUpFlatDown(float t, float a, float b, float c, float d);
-    // Words end
 
     // Crane
     /// The crane phases: 0 free, 1 to the target, 2 hook down and up, 3 carrying, 4 to the drop
@@ -153,17 +157,18 @@ public:
     void OnEvent(int eventId, const void* data) override;
     /// Stops the rail loop and plays its end sound.
     void StopRailMoveSound();
-    bool IsCraneControl() const { return m_craneControl; }
     int GetCranePhase() const { return m_cranePhase; }
     float GetCraneOffsetX() const { return m_craneOffsetX; }
     float GetCraneOffsetY() const { return m_craneOffsetY; }
     bool IsCraneUseAllowed() const { return m_craneUseAllowed; }
     bool IsCraneGrabbed() const { return m_craneGrabbed; }
-    // Crane end
 
     const std::string& GetKindString() const { return m_kind; }
     const std::string& GetParameter() const { return m_parameter; }
     int GetStep() const { return m_step; }
+    int GetElapsed() const { return m_elapsed; }
+    bool IsMessageShown() const { return m_messageShown; }
+    bool IsCraneControl() const { return m_craneControl; }
     float GetCraneSpeedX() const { return m_craneSpeedX; }
     float GetCraneSpeedY() const { return m_craneSpeedY; }
 
@@ -183,10 +188,15 @@ public:
     bool Success() override { return success(); }
 
 private:
-    /// The fields every start sets.
+    /// The fields every start sets: running, step 0, elapsed 0, one action left, no finger, no
+    /// message, no crane control.
     void begin(const char* kind);
-    /// Shows the HUD of the current step; the minigame area is part of the HUD's screens.
-    void setupHud() {}
+    /// Shows the HUD of the current step through the minigame area; nothing without the area.
+    void setupHud();
+    /// Shows the current step's hint text, or hides a shown one when the step has none.
+    void showStepText();
+    /// The stroke of a "line" or "circle" game while the finger is down.
+    void recordStroke(vitrel::core::position2d<int> position);
     /// The HUD's minigame area while it is registered with the touch router, else null.
     static MinigameArea* FindArea();
     void playSound(const char* label) const;
@@ -207,7 +217,6 @@ private:
     /// The slot's word leaves: state 2 from its current look.
     static void sendAway(SWordSlot& slot);
     void wordMistake() const;
-    // Words end
 
     // Crane
     void updateCraneTime(int dt);
@@ -217,6 +226,8 @@ private:
     /// Heads for `goal`: auto-move speeds and bounds toward it.
     void autoMoveCraneTo(CGameObject* goal);
     void showCraneButtons(const char* a, const char* b) const;
+    /// The HUD's move stick, forced active and shown.
+    static void showCraneStick();
     /// Whether the crane head lies within sqrt(`rangeSquared`) of `object` in x and y.
     bool craneHeadNear(CGameObject* object, float rangeSquared) const;
     void setCraneAnimationSpeed(float speed);
@@ -227,7 +238,6 @@ private:
     void forgetCrane();
     bool isSoundPlaying(const char* label) const;
     void stopSound(const char* label, int fadeMs) const;
-    // Crane end
 
     std::string m_kind;
     bool m_running = false;
@@ -242,6 +252,7 @@ private:
     int m_lastTouchX = -1;
     int m_lastTouchY = -1;
     bool m_craneControl = false;
+
     // Crane
     float m_craneOffsetX = 0.0f;
     float m_craneOffsetY = 0.0f;
@@ -260,7 +271,7 @@ private:
     // plus the offsets, so the crane does not drift whether or not its animation re-poses them.
     float m_craneRootBase[3] = {0.0f, 0.0f, 0.0f};
     float m_craneHorizontalBase[3] = {0.0f, 0.0f, 0.0f};
-    // Crane end
+
     // Words
     bool m_hintPlaced = false;
     std::vector<SWordSlot> m_wordSlots;
@@ -276,21 +287,20 @@ private:
     int m_lastFreedSlot = -1;
     int m_bias = 0;
     float m_counterScale = 1.0f;
-    // Words end
     int m_progress[2] = {0, 0};
-    // Words
     std::deque<int> m_usefulPool;
     std::deque<int> m_wrongPool;
-    // Words end
+
     // Crane
     CGameObject* m_craneObject = nullptr;
     CGameObject* m_craneTarget = nullptr;
     CGameObject* m_craneDropTarget = nullptr;
     std::string m_craneTexts[3];
-    // Crane end
+
     int m_buttonX = 0;
     int m_buttonY = 0;
 };
 
-/// Set when a minigame was lost; the mission-failed state reads it.
+/// Set when a minigame was lost; the mission-failed state reads it to give back one unit of the
+/// active armour on a retry.
 extern bool g_bFailedMinigame;

@@ -12,6 +12,9 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
 #include "game/ui/hud/MinigameArea.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashJoystick.h"
 
 #include <cstring>
 
@@ -404,6 +407,19 @@ void CMinigameControls::updateCranePhase(int /*dt*/)
     default:
         break;
     }
+}
+
+void CMinigameControls::showCraneStick()
+{
+    // The move stick steers the crane: it shows at full strength whatever the HUD did with it.
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    FlashEventableObject* widget = events != nullptr ? events->GetObject(0) : nullptr;
+    if (widget == nullptr || widget->GetKind() != FlashEventableObject::KIND_JOYSTICK)
+        return;
+    auto* stick = static_cast<FlashJoystick*>(widget);
+    stick->ForceActiveState();
+    stick->SetAlpha(1.0f);
+    stick->FadeIn();
 }
 
 void CMinigameControls::showCraneButtons(const char* a, const char* b) const
