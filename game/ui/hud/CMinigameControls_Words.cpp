@@ -355,13 +355,13 @@ void CMinigameControls::drawWordSlot(const SWordSlot& slot) const
     m.m_[0][2] = slot.x * flash->GetScaleX() * 20.0f - centre.m_x;
     m.m_[1][2] = slot.y * flash->GetScaleY() * 20.0f - centre.m_y;
     clip->set_matrix(m);
-    flashrt::cxform cx;
+    flashrt::cxform colour;
     for (int i = 0; i < 4; ++i)
     {
-        cx.m_[i][0] = static_cast<float>(slot.color[i]) / 255.0f;
-        cx.m_[i][1] = 0.0f;
+        colour.m_[i][0] = static_cast<float>(slot.color[i]) / 255.0f;
+        colour.m_[i][1] = 0.0f;
     }
-    clip->set_cxform(cx);
+    clip->set_cxform(colour);
 }
 
 void CMinigameControls::UpdateWordsHighlight() const
