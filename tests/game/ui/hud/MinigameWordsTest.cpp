@@ -337,10 +337,13 @@ TEST_F(MinigameWordsTest, AShownWordFadesInGrowsAndIsDrawnOnItsClip)
     EXPECT_NEAR((bound.m_y_min + bound.m_y_max) / 40.0f, slot.y, 0.5f);
 
     // Expiring at 2000 ms, a useful word that nobody tapped is a mistake once it has left.
-    controls.updateTime(500); // drawn at age 2750 ≥ 2000: leaves, age 0 → 500
+    // A frame draws the age the word had before the frame's step.
+    controls.updateTime(500); // drawn at 1500, now 2000
+    controls.updateTime(0);   // 2000 ≥ 2000: leaves, age 0
     EXPECT_EQ(controls.GetWordSlots()[static_cast<std::size_t>(index)].state, 2);
     EXPECT_EQ(mistakes.count, 0);
-    controls.updateTime(16);
+    controls.updateTime(250);
+    controls.updateTime(0);
     EXPECT_EQ(controls.GetWordSlots()[static_cast<std::size_t>(index)].state, 0);
     EXPECT_EQ(mistakes.count, 1);
     EXPECT_EQ(controls.GetLastFreedSlot(), index);
