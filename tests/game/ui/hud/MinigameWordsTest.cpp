@@ -318,6 +318,7 @@ TEST_F(MinigameWordsTest, AShownWordFadesInGrowsAndIsDrawnOnItsClip)
     for (const Step& step : steps)
     {
         controls.updateTime(step.dt);
+        controls.updateTime(0); // draws the age reached by the step
         EXPECT_TRUE(Visible(clip.c_str()));
         EXPECT_NEAR(Alpha(clip.c_str()), step.alpha, 1e-5f) << step.dt;
         EXPECT_NEAR(ScaleX(clip.c_str()), base * step.growth, 1e-4f) << step.dt;
