@@ -107,8 +107,9 @@ protected:
         ScriptLevelFixture::TearDown();
     }
 
-    /// The crane at the origin: "ROOT-node" 500 up, under it "horizontal-node" turned so that its x
-    /// axis runs along the world's −y, under that the hook "crane_head-node". "c02_pick" (0–1000
+    /// The crane at the origin: "ROOT-node" 500 up and turned so that its children's x axis runs
+    /// along the world's −y, under it "horizontal-node" (whose position's x is therefore along −y),
+    /// under that the hook "crane_head-node". "c02_pick" (0–1000
     /// ms) lowers the hook by 400 until 500 ms, where "CRANE_GRAB_BOTTLE" fires, and raises it.
     void MakeCrane(int id, bool withHook)
     {
@@ -116,14 +117,16 @@ protected:
         head.id = "crane_head-node";
         testsupport::VdaeNode horizontal;
         horizontal.id = "horizontal-node";
-        // −90° about z.
-        horizontal.rotation[2] = -0.70710678f;
-        horizontal.rotation[3] = 0.70710678f;
         if (withHook)
             horizontal.children.push_back(head);
         testsupport::VdaeNode root;
         root.id = "ROOT-node";
         root.position[2] = kHookTop;
+        // A quarter turn about z taking x to −y in the engine's rotation convention. A node's
+        // position is in its parent's frame, so the turn sits on the rail node for the horizontal
+        // node's x to run along the world's −y.
+        root.rotation[2] = 0.70710678f;
+        root.rotation[3] = 0.70710678f;
         root.children.push_back(horizontal);
 
         testsupport::VdaeAnimationLibrary lib;
@@ -182,6 +185,8 @@ protected:
         m_flash = FlashManager::GetInstance();
         m_flash->Init();
         m_flash->SetInternalState(1);
+        // The HUD registers its widgets with the touch router when it gets focus.
+        m_flash->PushMenu("Hud");
         ASSERT_EQ(chdir(cwd), 0);
         ASSERT_NE(Area(), nullptr);
     }
