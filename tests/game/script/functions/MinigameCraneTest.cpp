@@ -45,9 +45,12 @@ constexpr int kDrop = CMinigameControls::kCraneDropTargetId;
 constexpr int kBrokenCrane = 5002;
 constexpr float kHookTop = 500.0f;
 constexpr float kHookDrop = 400.0f;
-/// The lowest the tank hangs and where it is put down.
+/// The lowest the hook goes, where the tank stands.
 constexpr float kTankZ = kHookTop - kHookDrop;
-constexpr float kDropZ = 85.0f;
+/// Where the tank is put down. The hook is sampled every 16.5 ms of the clip (33 ms frames at half
+/// speed), so it is grabbed and later lowered to within 6.6 of kTankZ: the tank comes below
+/// kDropZ + 10 (the set-down height) on the way down and is set on the drop target's height.
+constexpr float kDropZ = kTankZ - 2.0f;
 
 /// Records the labels played and stopped.
 class CraneSounds : public ISoundServices
