@@ -12,13 +12,17 @@
 #include "game/level/CZone.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/EvTouchScreenMove.h"
+#include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/ISoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/CMinigameControls.h"
+#include "game/ui/hud/HudState.h"
 #include "game/ui/hud/MinigameArea.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "game/ui/widgets/FlashJoystick.h"
 #include "tests/engine/collada/AnimationPlaybackFixture.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
 #include "tests/support/swf/HudMovie.h"
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -245,6 +250,27 @@ protected:
         return frames;
     }
 
+    /// A touch raised as the touch screen raises it, then a frame of the queue and of the HUD.
+    void Touch(int phase, int x, int y)
+    {
+        const auto px = static_cast<std::int16_t>(x);
+        const auto py = static_cast<std::int16_t>(y);
+        if (phase == 1)
+            m_events.raiseSync(EvTouchScreenMove(px, py, 1));
+        else
+            m_events.raiseSync(EvTouchScreenPress(px, py, 1, phase == 0));
+        m_events.UpdateEvents(scripttest::ScriptLevel::kFrameMs);
+        m_flash->update(static_cast<float>(scripttest::ScriptLevel::kFrameMs));
+    }
+
+    vitrel::core::position2d<int> ClipPosition(const char* clip) const
+    {
+        int x = -1;
+        int y = -1;
+        m_flash->GetPosition(clip, x, y);
+        return vitrel::core::position2d<int>(x, y);
+    }
+
     CraneSounds m_sounds;
     ISoundServices* m_savedSound = nullptr;
     CMinigameControls controls;
@@ -378,6 +404,34 @@ TEST_F(MinigameCraneTest, AFullRunGrabsCarriesAndPutsTheTankDown)
     controls.reset();
     EXPECT_FALSE(controls.success());
     EXPECT_FALSE(controls.IsCraneControl());
+}
+
+// The move stick's base jumps under the finger and the stick follows it. Let go, the stick goes
+// back onto its base and the HUD fades it out, except during the crane game, where the HUD leaves
+// it shown where the finger put it.
+TEST_F(MinigameCraneTest, ReleasingTheMoveStickFadesItOutExceptDuringTheCraneGame)
+{
+    FlashJoystick* stick = m_flash->GetHud() ? m_flash->GetHud()->GetMoveJoystick() : nullptr;
+    ASSERT_NE(stick, nullptr);
+    for (const bool crane : {false, true})
+    {
+        if (crane)
+            controls.startCrane(kCrane, kTank, "", "use", "");
+        ASSERT_EQ(controls.started(), crane);
+        Touch(0, 200, 450);
+        EXPECT_EQ(ClipPosition("btn_joystick_bg"), vitrel::core::position2d<int>(200, 450)) << crane;
+        EXPECT_EQ(stick->GetFadeTime(), 0) << crane;
+        Touch(1, 230, 450);
+        EXPECT_EQ(ClipPosition("btn_joystick_stick"), vitrel::core::position2d<int>(230, 450)) << crane;
+        Touch(2, 230, 450);
+        EXPECT_EQ(ClipPosition("btn_joystick_stick"), vitrel::core::position2d<int>(200, 450)) << crane;
+        EXPECT_EQ(ClipPosition("btn_joystick_bg"), vitrel::core::position2d<int>(200, 450)) << crane;
+        // A fade-out counts 2000 ms down from the release; at most one frame has passed.
+        if (crane)
+            EXPECT_EQ(stick->GetFadeTime(), 0);
+        else
+            EXPECT_GE(stick->GetFadeTime(), FlashJoystick::FADE_TIME - scripttest::ScriptLevel::kFrameMs);
+    }
 }
 
 TEST_F(MinigameCraneTest, ACraneThatCannotRunEndsAtOnce)
