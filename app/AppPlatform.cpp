@@ -157,6 +157,7 @@ void installShellServices()
     // the other UI members stay as installed.
     SUiShellServices uiTexts = UI_GetShellServices();
     uiTexts.getCurrentStrings = []() -> CStrings* { return g_app ? g_app->GetCurrentStrings() : nullptr; };
+    uiTexts.getLevelStrings = []() -> CStrings* { return g_app ? g_app->GetLevelStrings() : nullptr; };
     uiTexts.saveInterfaceData = []() { return Application::SaveInterfaceData() ? 1 : 0; };
     uiTexts.isEndOfMatch = []()
     { return CGameSettings::Singleton && CGameSettings::Singleton->m_bEndOfMatchShown; };

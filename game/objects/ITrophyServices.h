@@ -19,6 +19,8 @@ public:
     virtual void OnFirePerPellet() {}
     /// The weapon pickup made from library object `templateId` was taken.
     virtual void OnWeaponPickup(int /*templateId*/) {}
+    /// The player tapped a wrong word of an interrogation, or let a useful one go.
+    virtual void OnInterrogationMistake() {}
 
     /// The installed trophy services, or null.
     static ITrophyServices* Get() { return s_instance; }

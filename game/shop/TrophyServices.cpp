@@ -52,6 +52,11 @@ public:
         if (CTrophyManager* manager = trophies())
             manager->OnWeaponPickup(templateId);
     }
+    void OnInterrogationMistake() override
+    {
+        if (CTrophyManager* manager = trophies())
+            manager->OnInterrogationMistake();
+    }
 };
 
 CTrophyServices s_trophyServices;

@@ -219,6 +219,7 @@ void RegisterLibraryScriptFunctions(CLuaScriptManager& host)
     AddSoundScriptFunctions(table);
     AddHudScriptFunctions(table);
     AddMinigameScriptFunctions(table);
+    AddMinigameWordsScriptFunctions(table);
     for (int i = 0; i < kScriptFunctionCount; ++i)
     {
         if (ScriptHostFunction fn = table.Find(kScriptFunctionNames[i]))

@@ -34,9 +34,10 @@ extern const int kScriptFunctionCount;
 void RegisterLibraryScriptFunctions(CLuaScriptManager& host);
 
 /// The groups of the library, each in its own file.
-void AddWorldScriptFunctions(ScriptFunctionTable& table);    ///< objects, doors, world, zones, level
-void AddActorScriptFunctions(ScriptFunctionTable& table);    ///< AI, enemies and the player
-void AddCameraScriptFunctions(ScriptFunctionTable& table);   ///< camera and effects
-void AddSoundScriptFunctions(ScriptFunctionTable& table);    ///< sound and music
-void AddHudScriptFunctions(ScriptFunctionTable& table);      ///< HUD, minigames, cinematics and waits
-void AddMinigameScriptFunctions(ScriptFunctionTable& table); ///< the quick-tap minigame
+void AddWorldScriptFunctions(ScriptFunctionTable& table);         ///< objects, doors, world, zones, level
+void AddActorScriptFunctions(ScriptFunctionTable& table);         ///< AI, enemies and the player
+void AddCameraScriptFunctions(ScriptFunctionTable& table);        ///< camera and effects
+void AddSoundScriptFunctions(ScriptFunctionTable& table);         ///< sound and music
+void AddHudScriptFunctions(ScriptFunctionTable& table);           ///< HUD, minigames, cinematics and waits
+void AddMinigameScriptFunctions(ScriptFunctionTable& table);      ///< the quick-tap minigame
+void AddMinigameWordsScriptFunctions(ScriptFunctionTable& table); ///< interrogation and crane minigames

@@ -24,9 +24,6 @@ namespace
 
 /// The campaign level that ends a won minigame with a landing sound instead of the success sound.
 constexpr int kJumpLandingLevel = 8;
-/// The crane stick's dead zone and rail speed (units per ms).
-constexpr float kCraneDeadZone = 0.19f;
-constexpr float kCraneStickSpeed = 0.2f;
 /// Each stroke point counts this many ms for the recogniser.
 constexpr float kStrokeTimeStep = 50.0f;
 /// The wanted swipe of a "line" game, pixels.
@@ -123,6 +120,9 @@ void CMinigameControls::startButton(int x, int y, int timeLimit)
 
 bool CMinigameControls::timeout() const
 {
+    // The interrogation has one limit of its own.
+    if (m_kind == "words")
+        return m_running && m_elapsed >= m_wordsTimeLimit;
     if (!m_running || m_step < 0 || m_step > 2)
         return false;
     const int duration = m_durations[m_step];
@@ -138,8 +138,16 @@ void CMinigameControls::updateTime(int elapsedMs)
     if (!m_running)
         return;
     m_elapsed += elapsedMs;
-    if (m_kind == "words" || m_kind == "crane")
+    if (m_kind == "words")
+    {
+        updateWordsTime(elapsedMs);
         return;
+    }
+    if (m_kind == "crane")
+    {
+        updateCraneTime(elapsedMs);
+        return;
+    }
     if (m_kind == "button")
     {
         if (MinigameArea* area = FindArea())
@@ -187,6 +195,11 @@ void CMinigameControls::setupHud()
     else if (m_kind == "button")
     {
         area->ShowBadgeButton(completed() ? 1 : 0, m_buttonX, m_buttonY);
+    }
+    else if (m_kind == "crane")
+    {
+        area->ShowCraneButtons(m_craneTexts[1], m_craneTexts[2]);
+        showCraneStick();
     }
 }
 
@@ -245,6 +258,14 @@ void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> pos
         {
             recordStroke(position);
         }
+        else if (m_kind == "words")
+        {
+            updateWordsTouch(position, press);
+        }
+        else if (m_kind == "crane")
+        {
+            updateCraneTouch(position, press);
+        }
         else if (m_kind == "button" && press)
         {
             MinigameArea* area = FindArea();
@@ -277,14 +298,6 @@ void CMinigameControls::updateTouch(bool down, vitrel::core::position2d<int> pos
     }
 }
 
-void CMinigameControls::moveCrane(float x, float y)
-{
-    if (!m_craneControl || (m_cranePhase != 0 && m_cranePhase != 3))
-        return;
-    m_craneSpeedX = x > kCraneDeadZone ? kCraneStickSpeed : x < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
-    m_craneSpeedY = y > kCraneDeadZone ? kCraneStickSpeed : y < -kCraneDeadZone ? -kCraneStickSpeed : 0.0f;
-}
-
 int CMinigameControls::GetKind()
 {
     if (!m_running)
@@ -305,6 +318,12 @@ void CMinigameControls::reset()
     {
         if (area)
             area->HideAll();
+        forgetCrane();
+    }
+    else if (m_kind == "words")
+    {
+        // Running is already false: it ends without a sound.
+        stopWords();
     }
     else
     {

@@ -27,6 +27,11 @@ CStrings* UI_GetCurrentStrings()
     return s_services.getCurrentStrings ? s_services.getCurrentStrings() : nullptr;
 }
 
+CStrings* UI_GetLevelStrings()
+{
+    return s_services.getLevelStrings ? s_services.getLevelStrings() : nullptr;
+}
+
 int UI_GetFrameStep()
 {
     return s_services.getFrameStep ? s_services.getFrameStep() : 0;

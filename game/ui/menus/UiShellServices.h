@@ -16,6 +16,8 @@ struct SUiShellServices
     vitrel::IDevice* (*getDevice)() = nullptr;
     /// The application's current string pack. Default: none.
     CStrings* (*getCurrentStrings)() = nullptr;
+    /// The string pack of the loaded level. Default: none.
+    CStrings* (*getLevelStrings)() = nullptr;
     /// Milliseconds between the last two frames. Default: 0.
     int (*getFrameStep)() = nullptr;
     /// Sets the application's online-flow mode. Default: nothing.
@@ -89,6 +91,7 @@ const SUiShellServices& UI_GetShellServices();
 
 vitrel::IDevice* UI_GetDevice();
 CStrings* UI_GetCurrentStrings();
+CStrings* UI_GetLevelStrings();
 int UI_GetFrameStep();
 void UI_SetOnlineMode(int mode);
 int UI_GetScreenWidth();

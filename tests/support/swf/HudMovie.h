@@ -100,6 +100,9 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The interrogation's word fields, ticks, counter and time bar.
+void AddHudWordsClips(HudMovieKit& kit);
+
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips.
 std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600);

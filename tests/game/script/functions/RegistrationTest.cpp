@@ -48,20 +48,16 @@ TEST(ScriptFunctionRegistration, RegistersOnlyLibraryNamesAsHostFunctions)
 namespace
 {
 
-// Every name of the library is a host function global once the host is built, except those whose
-// callees (the interrogation and crane minigames) are not in the game yet.
-TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunctionButTheMinigameAndHudHints)
+// Every name of the library is a host function global once the host is built.
+TEST(ScriptFunctionRegistration, EveryLibraryNameIsAHostFunction)
 {
-    static const std::set<std::string> notYet = {"StartInterrogation", "StopInterrogation",
-                                                 "SetInterrogationProgress", "GetUsefulWordsCount",
-                                                 "StartCrane"};
     CLuaScriptManager host;
     lua_State* L = host.GetState();
     for (int i = 0; i < kScriptFunctionCount; ++i)
     {
         const char* name = kScriptFunctionNames[i];
         lua_getglobal(L, name);
-        EXPECT_EQ(notYet.count(name) == 0, lua_iscfunction(L, -1) != 0) << name;
+        EXPECT_NE(lua_iscfunction(L, -1), 0) << name;
         lua_pop(L, 1);
     }
 }

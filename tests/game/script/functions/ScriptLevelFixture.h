@@ -146,9 +146,12 @@ protected:
 
     GlobalEventManager m_events;
 
+    /// An object of `id` at `position` whose scene is constructed from the scene file `file`; not
+    /// yet in a zone.
+    CGameObject* MakeAnimated(int id, const vector3df& position, const std::string& file);
+
 private:
     void WriteAutomat();
-    CGameObject* MakeAnimated(int id, const vector3df& position, const std::string& file);
     void MakeDoor();
     void MakeProp();
 
