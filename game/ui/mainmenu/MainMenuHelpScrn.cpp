@@ -3,6 +3,7 @@
 #include "game/objects/GameText.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/HelpPages.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/WidgetText.h"
@@ -18,7 +19,6 @@ const int kArrowLeftEvent = 285;
 const int kArrowRightEvent = 286;
 const int kBackLabelString = 86;
 // Paragraph about the tilt controls, shown only on devices with a gyroscope.
-const int kGyroscopeParagraph = 1219;
 
 } // namespace
 
@@ -37,36 +37,7 @@ MainMenuHelpScrn::MainMenuHelpScrn()
 
 void MainMenuHelpScrn::InitHelpMessages()
 {
-    std::vector<int> controls = {1217, 1218};
-    if (UI_HasGyroscope())
-        controls.push_back(kGyroscopeParagraph);
-    controls.push_back(1220);
-
-    // String 1225 belongs to no page; pages 13 and 14 share their title.
-    const std::vector<std::vector<int>> pages = {
-        {1187, 1188, 1189, 1190},
-        {1191, 1192, 1193, 1194},
-        {1195, 1196},
-        {1197, 1198, 1199, 1200},
-        {1201, 1202, 1203},
-        {1204, 1205, 1206, 1207},
-        {1208, 1209, 1210},
-        {1211, 1212},
-        {1213, 1214},
-        {1215, 1216},
-        controls,
-        {1221, 1222, 1223, 1224},
-        {1226, 1227, 1228},
-        {1229, 1230, 1231},
-        {1229, 1232},
-        {1233, 1234, 1235, 1236},
-        {1237, 1238, 1239, 1240},
-        {1241, 1242},
-        {1243, 1244},
-        {1245, 1246, 1247, 1248, 1249, 1250, 1251},
-        {1252, 1253, 1254, 1255},
-    };
-    m_pages.insert(m_pages.end(), pages.begin(), pages.end());
+    m_pages = HelpPages(UI_HasGyroscope());
 }
 
 void MainMenuHelpScrn::DisplayHelpMessage(int page)
