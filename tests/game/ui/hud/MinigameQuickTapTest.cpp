@@ -221,6 +221,28 @@ TEST_F(MinigameQuickTapTest, AResetEndsTheGameQuietlyAndAGameWithoutTimeWaitsFor
     EXPECT_EQ(m_left->GetTaps(), 1);
 }
 
+// With the player in its minigame state the HUD's other controls are hidden, so real fingers on the
+// pump buttons reach them (the move stick, registered first, would take a tap on the left one).
+TEST_F(MinigameQuickTapTest, RealTapsInTheMinigameStateCountOnRelease)
+{
+    m_playerComponent->SetState(PlayerComponent::PLAYER_STATE_MINIGAME);
+    m_game->StartGame(true, 1000, 3);
+    Frame();
+    for (int x : {kLeftX, kRightX})
+        for (int i = 0; i < 3; ++i)
+        {
+            Press(x, kButtonY, 1);
+            Frame();
+            EXPECT_EQ(m_left->GetTaps() + m_right->GetTaps(), (x == kRightX ? 3 : 0) + i) << x;
+            Lift(x, kButtonY, 1);
+            Frame();
+        }
+    EXPECT_EQ(m_left->GetTaps(), 3);
+    EXPECT_EQ(m_right->GetTaps(), 3);
+    Run(1000);
+    EXPECT_EQ(m_ends.count, 1);
+    EXPECT_TRUE(m_game->GetResult());
+}
 } // namespace
 } // namespace hudtest
 
