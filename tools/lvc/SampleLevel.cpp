@@ -21,8 +21,9 @@ GolComponent Fixed(std::int16_t type, const GolBytes& record)
     return component;
 }
 
-/// The player's settings: name, three values, jump heights, two values, ten values, three ints.
-GolBytes PlayerRecord()
+} // namespace
+
+GolBytes PlayerRecordBytes()
 {
     GolBytes record;
     record.Str("player").Float(1.0f).Float(1.0f).Float(1.0f);
@@ -33,12 +34,10 @@ GolBytes PlayerRecord()
     return record;
 }
 
-} // namespace
-
 std::vector<std::uint8_t> SampleLibrary()
 {
     GolLibraryWriter library;
-    library.Add(GolTemplate{kPlayerTemplate, "player", {}, {Fixed(33, PlayerRecord())}});
+    library.Add(GolTemplate{kPlayerTemplate, "player", {}, {Fixed(33, PlayerRecordBytes())}});
     library.Add(GolTemplate{kCameraTemplate, "camera", {}, {}});
     library.Add(GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(22, GolBytes().Int(50))}});
     // The floor's placement comes with each level record; the library keeps a default one.

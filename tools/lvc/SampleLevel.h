@@ -18,6 +18,9 @@ constexpr std::int32_t kSampleZone = 1;
 constexpr std::int32_t kSampleFloor = 10;
 constexpr std::int32_t kSampleSpawnPoint = 100;
 
+/// The player's settings record (component 33): name, three values, jump heights, two values, ten
+/// values, three ints.
+GolBytes PlayerRecordBytes();
 /// The object library of the sample level ("gol.bin"): the player (with its player record), the
 /// game camera, the AI controller's settings and a floor placed by the level.
 std::vector<std::uint8_t> SampleLibrary();

@@ -1,6 +1,7 @@
 #include "tools/lvc/ShootingLevel.h"
 
 #include "tools/lvc/CollisionRecords.h"
+#include "tools/lvc/SampleLevel.h"
 #include "tests/support/gol/GolEffectRecord.h"
 #include "tests/support/gol/HealthRecordWriter.h"
 
@@ -65,6 +66,15 @@ std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range)
                                 "bleeding",
                                 {},
                                 {Component(71, true, testsupport::GolEffectRecord(range.bleedingEffect))}});
+    if (range.player)
+    {
+        library.Add(GolTemplate{kPlayerTemplate,
+                                "player",
+                                {},
+                                {Component(17, true, HealthRecord(range.playerHealth)),
+                                 Component(33, true, PlayerRecordBytes())}});
+        library.Add(GolTemplate{kCameraTemplate, "camera", {}, {}});
+    }
     return library.Write();
 }
 

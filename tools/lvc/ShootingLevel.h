@@ -65,10 +65,16 @@ struct ShootingRange
     std::string bleedingEffect;
     /// Waypoints of the range's zone.
     std::vector<WayPointRecord> waypoints;
+    /// Whether the library holds the local player's template (13580: a health record of
+    /// `playerHealth` and the player's settings record) and the camera's, which the level makes
+    /// when it starts.
+    bool player = false;
+    float playerHealth = 100.0f;
 };
 
 /// The range's object library ("gol.bin"): the dummy, the bullet, the static collision object, and
-/// the projectile, the death effect and the trail when the range has them.
+/// the projectile, the death effect, the trail, the weapons, the blood decal, the bleeding effect and
+/// the player and camera when the range has them.
 std::vector<std::uint8_t> ShootingLibrary(const ShootingRange& range);
 /// The range: properties, the pools (bullets, then projectiles, death effects and trails when present), the
 /// zone with the floor and the dummies.
