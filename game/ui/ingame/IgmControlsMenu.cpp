@@ -5,6 +5,7 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/hud/RotateJoystick.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/SettingsWidgets.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -25,9 +26,6 @@ constexpr int kEventCustomize = 50;
 constexpr int kEventDeviceBack = 442;
 
 constexpr int kTitleStringId = 131;
-/// The lowest look sensitivity the slider stores, and the lowest value it shows.
-constexpr float kMinSensitivity = 0.05f;
-constexpr int kMinSensitivityValue = 5;
 
 } // namespace
 
@@ -67,37 +65,13 @@ void IgmControlsMenu::GotFocus()
     SetMenuText("txt_title_controls", kTitleStringId, false);
     manager->SetVisible("txt_title_controls", true, false);
 
-    IShopServices& settings = SavedState();
-    m_pInvert->On(settings.IsInvertLook());
-    m_pInvert->PrepSwitcher();
-    if (UI_HasGyroscope())
-    {
-        m_pGyroscope->On(settings.IsGyroscopeOn());
-        m_pGyroscope->PrepSwitcher();
-    }
-    else
-    {
-        m_pGyroscope->SetVisible(false, true);
-    }
-    m_pLeftHanded->On(settings.IsLeftHanded());
-    m_pLeftHanded->PrepSwitcher();
-
-    int value = static_cast<int>(100.0f * settings.GetSensitivity());
-    if (value < kMinSensitivityValue)
-        value = kMinSensitivityValue;
-    m_pSensitivity->SetValue(value);
-    m_pSensitivity->UpdateSliderText();
-    m_pSensitivity->UpdateSliderPosition();
+    ShowSavedControls(m_pInvert, m_pGyroscope, m_pLeftHanded, m_pSensitivity);
     manager->GetEvManager()->SetHandler(this);
 }
 
 void IgmControlsMenu::SetSensitivity(int x, int y)
 {
-    m_pSensitivity->SetPos(x, y);
-    float sensitivity = static_cast<float>(m_pSensitivity->IntValue()) * 0.01f;
-    if (sensitivity < kMinSensitivity)
-        sensitivity = kMinSensitivity;
-    SavedState().SetSensitivity(sensitivity);
+    DragSensitivity(m_pSensitivity, x, y);
 }
 
 void IgmControlsMenu::EndDrag()

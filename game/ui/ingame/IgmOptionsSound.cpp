@@ -3,6 +3,7 @@
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/SettingsWidgets.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -27,18 +28,6 @@ const char* const kMusicPreview = "m_audio_menu";
 constexpr int kMusicPreviewFadeMs = 60;
 /// The voice line replayed when the voice slider is let go, at the new volume.
 const char* const kVoiceSample = "vfx_level1_Vazeri_14";
-
-/// Drags `slider` to the touch, stores value × 0.01 with `store` and applies it at once, without a
-/// fade, with `apply`.
-void DragVolume(FlashSliderCopSt* slider, int x, int y, void (IShopServices::*store)(float),
-                void (ISoundServices::*apply)(float, float))
-{
-    slider->SetPos(x, y);
-    const float volume = static_cast<float>(slider->IntValue()) * 0.01f;
-    (Menus::SavedState().*store)(volume);
-    if (ISoundServices* sound = ISoundServices::Get())
-        (sound->*apply)(volume, 0.0f);
-}
 
 bool IsPlaying(const char* label)
 {
@@ -95,24 +84,7 @@ void IgmOptionsSound::GotFocus()
     SetMenuText("txt_title_sounds", kTitleStringId, false);
     manager->SetVisible("txt_title_sounds", true, false);
 
-    IShopServices& settings = SavedState();
-    const struct
-    {
-        FlashSliderCopSt* slider;
-        float volume;
-    } sliders[] = {
-        {m_pMaster, settings.GetMasterVolume()},
-        {m_pSfx, settings.GetSfxVolume()},
-        {m_pMusic, settings.GetMusicVolume()},
-        {m_pVoice, settings.GetVFXVolume()},
-    };
-    for (const auto& s : sliders)
-    {
-        // Truncated: 0.999 shows 99.
-        s.slider->SetValue(static_cast<int>(100.0f * s.volume));
-        s.slider->UpdateSliderText();
-        s.slider->UpdateSliderPosition();
-    }
+    ShowSavedVolumes(m_pMaster, m_pSfx, m_pMusic, m_pVoice);
     m_bSliderHeld = false;
     manager->GetEvManager()->SetHandler(this);
 }

@@ -2,6 +2,7 @@
 
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/SettingsWidgets.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -21,10 +22,6 @@ constexpr int kEventBack = 227;
 constexpr int kEventDeviceBack = 442;
 
 constexpr int kTitleStringId = 131;
-/// The lowest look sensitivity the slider stores.
-constexpr float kMinSensitivity = 0.05f;
-/// The lowest slider value shown for a stored sensitivity.
-constexpr int kMinSensitivityValue = 5;
 
 } // namespace
 
@@ -66,38 +63,14 @@ void MainMenuControls::GotFocus()
     SetMenuText("txt_title_controls", kTitleStringId, false);
     manager->SetVisible("txt_title_controls", true, false);
 
-    IShopServices& saved = SavedState();
-    m_pInvert->On(saved.IsInvertLook());
-    m_pInvert->PrepSwitcher();
-    if (UI_HasGyroscope())
-    {
-        m_pGyroscope->On(saved.IsGyroscopeOn());
-        m_pGyroscope->PrepSwitcher();
-    }
-    else
-    {
-        m_pGyroscope->SetVisible(false, true);
-    }
-    m_pLeftHanded->On(saved.IsLeftHanded());
-    m_pLeftHanded->PrepSwitcher();
-
-    int value = static_cast<int>(100.0f * saved.GetSensitivity());
-    if (value < kMinSensitivityValue)
-        value = kMinSensitivityValue;
-    m_pSensitivity->SetValue(value);
-    m_pSensitivity->UpdateSliderText();
-    m_pSensitivity->UpdateSliderPosition();
+    ShowSavedControls(m_pInvert, m_pGyroscope, m_pLeftHanded, m_pSensitivity);
     m_bSliderHeld = false;
     manager->GetEvManager()->SetHandler(this);
 }
 
 void MainMenuControls::SetSensitivity(int x, int y)
 {
-    m_pSensitivity->SetPos(x, y);
-    float sensitivity = static_cast<float>(m_pSensitivity->IntValue()) * 0.01f;
-    if (sensitivity < kMinSensitivity)
-        sensitivity = kMinSensitivity;
-    SavedState().SetSensitivity(sensitivity);
+    DragSensitivity(m_pSensitivity, x, y);
 }
 
 void MainMenuControls::ResetSwitches()

@@ -3,6 +3,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/SettingsWidgets.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashSliderCopSt.h"
@@ -23,24 +24,6 @@ constexpr int kEventDeviceBack = 442;
 constexpr int kTitleStringId = 130;
 /// The voice line replayed when the voice slider is let go, at the new volume.
 const char* const kVoiceSample = "vfx_level1_Vazeri_14";
-
-/// The slider value shown for a volume setting.
-int SliderValue(float volume)
-{
-    return static_cast<int>(100.0f * volume);
-}
-
-/// Drags `slider` to the touch, stores value × 0.01 (no lower bound) with `store` and applies it
-/// at once, without a fade, with `apply`.
-void DragVolume(FlashSliderCopSt* slider, int x, int y, void (IShopServices::*store)(float),
-                void (ISoundServices::*apply)(float, float))
-{
-    slider->SetPos(x, y);
-    const float volume = static_cast<float>(slider->IntValue()) * 0.01f;
-    (Menus::SavedState().*store)(volume);
-    if (ISoundServices* sound = ISoundServices::Get())
-        (sound->*apply)(volume, 0.0f);
-}
 
 } // namespace
 
@@ -76,23 +59,7 @@ void MainMenuSounds::GotFocus()
     SetMenuText("txt_title_sounds", kTitleStringId, false);
     manager->SetVisible("txt_title_sounds", true, false);
 
-    IShopServices& saved = SavedState();
-    const struct
-    {
-        FlashSliderCopSt* slider;
-        float volume;
-    } sliders[] = {
-        {m_pMaster, saved.GetMasterVolume()},
-        {m_pSfx, saved.GetSfxVolume()},
-        {m_pMusic, saved.GetMusicVolume()},
-        {m_pVoice, saved.GetVFXVolume()},
-    };
-    for (const auto& s : sliders)
-    {
-        s.slider->SetValue(SliderValue(s.volume));
-        s.slider->UpdateSliderText();
-        s.slider->UpdateSliderPosition();
-    }
+    ShowSavedVolumes(m_pMaster, m_pSfx, m_pMusic, m_pVoice);
     m_bSliderHeld = false;
     manager->GetEvManager()->SetHandler(this);
 }

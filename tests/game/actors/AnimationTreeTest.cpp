@@ -13,7 +13,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -53,15 +53,11 @@ private:
 };
 
 /// Records the sounds asked for.
-class Sounds : public ISoundServices
+class Sounds : public testsupport::NullSoundServices
 {
 public:
     Sounds() { ISoundServices::Set(this); }
     ~Sounds() override { ISoundServices::Set(nullptr); }
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int, bool) override
     {
         played.push_back("play " + std::string(label));

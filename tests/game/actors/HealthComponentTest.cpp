@@ -7,7 +7,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IHealthServices.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -103,18 +103,11 @@ public:
     std::vector<bool> rewards;
 };
 
-class Sounds : public ISoundServices
+class Sounds : public testsupport::NullSoundServices
 {
 public:
     Sounds() { ISoundServices::Set(this); }
     ~Sounds() override { ISoundServices::Set(nullptr); }
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long PlayEvent(const char* label, const vitrel::core::vector3d<float>& position, int fade) override
     {
         events.push_back(std::string(label) + "@" + std::to_string(int(position.X)) + "," +

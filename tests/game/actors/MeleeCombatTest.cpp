@@ -14,7 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IMinigameServices.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,15 +71,11 @@ public:
 };
 
 /// Sounds by label, in the order asked.
-class Sounds : public ISoundServices
+class Sounds : public testsupport::NullSoundServices
 {
 public:
     Sounds() : m_previous(Get()) { Set(this); }
     ~Sounds() override { Set(m_previous); }
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int, bool) override
     {
         calls.push_back(std::string("play ") + label);

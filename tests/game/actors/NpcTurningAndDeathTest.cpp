@@ -22,7 +22,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IAwareness.h"
 #include "game/objects/ISoldierAI.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
@@ -51,15 +51,11 @@ using npctest::FakeAwareness;
 using npctest::FakeSoldier;
 
 /// Records the sounds played.
-class Sounds : public ISoundServices
+class Sounds : public testsupport::NullSoundServices
 {
 public:
     Sounds() : m_previous(ISoundServices::Get()) { ISoundServices::Set(this); }
     ~Sounds() override { ISoundServices::Set(m_previous); }
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int, bool) override
     {
         played.push_back({label, position});

@@ -6,7 +6,7 @@
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IMinigameServices.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/objects/IWeaponServices.h"
 
 #include <map>
@@ -89,19 +89,12 @@ public:
 };
 
 /// Sound that records the action-state switches.
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
     RecordingSound() { Set(this); }
     ~RecordingSound() override { Set(nullptr); }
 
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     void EnableActionState(bool on) override { actionStates.push_back(on); }
 
     std::vector<bool> actionStates;

@@ -22,7 +22,7 @@
 #include "game/objects/IComponent.h"
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/ISoldierAI.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/support/gol/BulletRecordWriter.h"
 #include "tests/support/gol/GolWriter.h"
 
@@ -52,13 +52,9 @@ struct SSound
     bool event;
 };
 
-class SoundLog : public ISoundServices
+class SoundLog : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int, bool) override
     {
         sounds.push_back({label, position, false});

@@ -12,7 +12,7 @@
 #include "game/objects/IHealthServices.h"
 #include "game/objects/IObjectPool.h"
 #include "game/objects/ISoldierAI.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/game/objects/ObjectFakes.h"
 #include "tests/support/gol/TargetableRecordWriter.h"
 
@@ -100,15 +100,11 @@ public:
     int dodges = 0;
 };
 
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
     RecordingSound() { ISoundServices::Set(this); }
     ~RecordingSound() override { ISoundServices::Set(nullptr); }
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int, bool) override
     {
         plays.emplace_back(label, position);

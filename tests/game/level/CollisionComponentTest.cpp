@@ -16,7 +16,7 @@
 #include "game/objects/ECollisionTypes.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHealthListeners.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
@@ -101,7 +101,7 @@ public:
 };
 
 /// Records every sound played by label.
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
     struct SPlay
@@ -113,10 +113,6 @@ public:
     };
     RecordingSound() { ISoundServices::Set(this); }
     ~RecordingSound() override { ISoundServices::Set(nullptr); }
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int fadeInMs, bool duck) override
     {
         plays.push_back({label, position, fadeInMs, duck});

@@ -14,6 +14,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IScriptServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +57,9 @@ public:
 };
 
 /// The sounds' frame, recorded.
-class SoundsRecorder : public ISoundServices
+class SoundsRecorder : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     void Update(int bt) override { record(withInt("sounds", bt)); }
     void ResumeAllSounds() override { record("resume sounds"); }
 };

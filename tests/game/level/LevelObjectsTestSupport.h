@@ -14,7 +14,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/support/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +186,7 @@ public:
     std::vector<int> started;
 };
 
-class FakeSound : public ISoundServices
+class FakeSound : public testsupport::NullSoundServices
 {
 public:
     struct Played
@@ -198,10 +198,6 @@ public:
     FakeSound() { ISoundServices::Set(this); }
     ~FakeSound() override { ISoundServices::Set(nullptr); }
 
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df& position, int fadeInMs, bool duckMusic) override
     {
         EXPECT_EQ(fadeInMs, 0);

@@ -4,6 +4,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +93,9 @@ public:
     std::vector<std::string> log;
 };
 
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         log.push_back(std::string("play ") + label);

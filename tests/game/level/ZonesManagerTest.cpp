@@ -8,7 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/RoomLevel.h"
 
@@ -498,13 +498,9 @@ namespace
 {
 
 /// Each call the ambience makes on the sounds, as "play label" or "label=volume".
-class AmbienceSounds : public ISoundServices
+class AmbienceSounds : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vec&, const vec&, const vec&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vec&, int, bool) override
     {
         calls.push_back(std::string("play ") + label);

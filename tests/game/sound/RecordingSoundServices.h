@@ -3,7 +3,7 @@
 // A stand-in for the game's sound services that records what the voices, footsteps and portals ask
 // of it; a test says which labels are playing.
 
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 
 #include <set>
 #include <string>
@@ -15,7 +15,7 @@ namespace soundtest
 
 using vector3df = vitrel::core::vector3d<float>;
 
-class RecordingSoundServices : public ISoundServices
+class RecordingSoundServices : public testsupport::NullSoundServices
 {
 public:
     struct PlayCall
@@ -40,11 +40,6 @@ public:
     /// Installs itself for its lifetime, putting back what was installed before.
     RecordingSoundServices() : m_previous(ISoundServices::Get()) { ISoundServices::Set(this); }
     ~RecordingSoundServices() override { ISoundServices::Set(m_previous); }
-
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
 
     long long Play(const char* label, const vector3df& position, int fadeInMs, bool duckMusic) override
     {

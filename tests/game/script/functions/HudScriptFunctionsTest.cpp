@@ -15,7 +15,7 @@
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/script/LuaThread.h"
 #include "game/shop/CGameSettings.h"
@@ -67,13 +67,9 @@ bool FindLevelString(const char* name, CLevel::SLevelString& out)
 }
 
 /// Records where the level's messages play their voices.
-class VoiceRecorder : public ISoundServices
+class VoiceRecorder : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int, bool) override
     {
         labels.push_back(label);

@@ -14,7 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/HudState.h"
@@ -58,13 +58,9 @@ constexpr float kTankZ = kHookTop - kHookDrop;
 constexpr float kDropZ = kTankZ - 2.0f;
 
 /// Records the labels played and stopped.
-class CraneSounds : public ISoundServices
+class CraneSounds : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vector3df&, int, bool) override
     {
         played.push_back(label);

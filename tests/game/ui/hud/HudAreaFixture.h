@@ -12,7 +12,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/objects/CGameObject.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "tests/game/ui/widgets/ClipFixture.h"
 #include "tests/support/swf/HudMovie.h"
 
@@ -56,18 +56,11 @@ public:
 };
 
 /// Records the labels played.
-class PlayedSounds : public ISoundServices
+class PlayedSounds : public testsupport::NullSoundServices
 {
 public:
     PlayedSounds() : m_previous(Get()) { Set(this); }
     ~PlayedSounds() override { Set(m_previous); }
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         played.push_back(label);

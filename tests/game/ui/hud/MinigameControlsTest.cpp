@@ -1,7 +1,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/IShopServices.h"
-#include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/IGestureServices.h"
 
@@ -14,19 +14,12 @@ namespace
 {
 
 /// Records the labels played.
-class PlayedSounds : public ISoundServices
+class PlayedSounds : public testsupport::NullSoundServices
 {
 public:
     PlayedSounds() : m_previous(Get()) { Set(this); }
     ~PlayedSounds() override { Set(m_previous); }
 
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         played.push_back(label);

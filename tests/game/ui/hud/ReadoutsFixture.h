@@ -13,6 +13,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/menus/CStrings.h"
@@ -50,16 +51,9 @@ inline Shell& shell()
 }
 
 /// Records the labels of the sounds played.
-class SoundRecorder : public ISoundServices
+class SoundRecorder : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int, bool) override
     {
         played.push_back(label);

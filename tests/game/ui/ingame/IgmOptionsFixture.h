@@ -16,6 +16,7 @@
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashEventManager.h"
@@ -65,16 +66,9 @@ inline std::string Volume(const char* group, float volume)
     return text;
 }
 
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
                    bool duckMusic) override
     {

@@ -18,6 +18,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"
@@ -64,16 +65,9 @@ inline EndOfMatch& endOfMatch()
     return s_end;
 }
 
-class SoundRecorder : public ISoundServices
+class SoundRecorder : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         calls().push_back(std::string("play ") + label);

@@ -11,6 +11,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/GameText.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -41,16 +42,9 @@ inline ShellLog& Shell()
 }
 
 /// The sound manager's side as the menus use it: the labels played, in order.
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
     {
         Shell().sounds.push_back(label);

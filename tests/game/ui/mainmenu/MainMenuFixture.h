@@ -12,6 +12,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -43,16 +44,9 @@ inline bool& deviceHasGyroscope()
 }
 
 /// The sounds the screens play and stop.
-class SoundRecorder : public ISoundServices
+class SoundRecorder : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
                    bool duckMusic) override
     {

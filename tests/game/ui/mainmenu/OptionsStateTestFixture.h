@@ -9,6 +9,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/GameText.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/sound/NullSoundServices.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
 
@@ -50,16 +51,9 @@ inline std::string Volume(const char* group, float volume)
 }
 
 /// The sound manager's side as the menus use it.
-class RecordingSound : public ISoundServices
+class RecordingSound : public testsupport::NullSoundServices
 {
 public:
-    void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
-                        const vitrel::core::vector3d<float>&) override
-    {
-    }
-    void OnStartCinematic() override {}
-    void OnSkipCinematic() override {}
-    void OnStopCinematic() override {}
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,
                    bool duckMusic) override
     {
