@@ -14,6 +14,13 @@ struct SMpShellServices
     /// Writes the path of a file of the save folder, as the online library's file functions take
     /// it (relative to the data folder), into the buffer. Default: "../../../data/" + name.
     void (*getSaveFilePath)(char* buffer, int size, const char* fileName) = nullptr;
+    // Online services
+    /// Writes the game's version text ("a.b.c", at least 6 bytes) into the buffer. Default: the
+    /// empty text, which the configuration request refuses as a malformed version.
+    void (*getVersion)(char* buffer, bool) = nullptr;
+    /// The two-letter code of the current language ("EN", "FR", ...). Default: "EN".
+    const char* (*getLanguageShortName)() = nullptr;
+    // End online services
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -25,3 +32,7 @@ int MP_GetTime();
 int MP_GetCurrentGameStateKind();
 /// The path of a save file for the online library's file functions; always terminated.
 void MP_GetSaveFilePath(char* buffer, int size, const char* fileName);
+/// The game's version text into a buffer of at least 6 bytes; always terminated.
+void MP_GetVersion(char* buffer, int size);
+/// The two-letter code of the current language; never null.
+const char* MP_GetLanguageShortName();
