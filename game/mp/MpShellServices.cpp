@@ -62,3 +62,13 @@ const char* MP_GetLanguageShortName()
     const char* name = s_services.getLanguageShortName ? s_services.getLanguageShortName() : nullptr;
     return name ? name : "EN";
 }
+
+bool MP_HasInternetAccess()
+{
+    return s_services.hasInternetAccess && s_services.hasInternetAccess();
+}
+
+vitrel::io::IFileSystem* MP_GetFileSystem()
+{
+    return s_services.fileSystem;
+}

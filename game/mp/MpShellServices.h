@@ -1,5 +1,13 @@
 #pragma once
 
+namespace vitrel
+{
+namespace io
+{
+class IFileSystem;
+} // namespace io
+} // namespace vitrel
+
 /// What the multiplayer side reads of the application shell. The shell installs its own services
 /// at start-up with MP_InstallShellServices; until then (and in tests that install nothing) the
 /// defaults below serve.
@@ -21,6 +29,13 @@ struct SMpShellServices
     /// The two-letter code of the current language ("EN", "FR", ...). Default: "EN".
     const char* (*getLanguageShortName)() = nullptr;
     // End online services
+    // Usage tracking
+    /// True while the device can reach the internet. Default: false, so nothing is uploaded.
+    bool (*hasInternetAccess)() = nullptr;
+    /// The engine file system through which save files are read (not owned). Default: none, so
+    /// nothing is read.
+    vitrel::io::IFileSystem* fileSystem = nullptr;
+    // End usage tracking
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -36,3 +51,7 @@ void MP_GetSaveFilePath(char* buffer, int size, const char* fileName);
 void MP_GetVersion(char* buffer, int size);
 /// The two-letter code of the current language; never null.
 const char* MP_GetLanguageShortName();
+/// Whether the device can reach the internet.
+bool MP_HasInternetAccess();
+/// The engine file system for reading save files, or null.
+vitrel::io::IFileSystem* MP_GetFileSystem();
