@@ -97,6 +97,8 @@ void installShellServices()
     mp.getVersion = &Application::GetVersion;
     mp.getLanguageShortName = []()
     { return Application::GetLanguageShortName(g_app ? g_app->m_language : -1); };
+    mp.hasInternetAccess = []() { return AppPlaybook::instance()->doWeHaveInternetAccess(); };
+    mp.fileSystem = fileSystem;
     MP_InstallShellServices(mp);
 
     SShopShellServices shop;
