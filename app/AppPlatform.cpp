@@ -97,7 +97,7 @@ void installShellServices()
     mp.getVersion = &Application::GetVersion;
     mp.getLanguageShortName = []()
     { return Application::GetLanguageShortName(g_app ? g_app->m_language : -1); };
-    mp.hasInternetAccess = []() { return AppPlaybook::instance()->doWeHaveInternetAccess(); };
+    mp.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
     mp.fileSystem = fileSystem;
     MP_InstallShellServices(mp);
 

@@ -30,12 +30,20 @@ struct SMpShellServices
     const char* (*getLanguageShortName)() = nullptr;
     // End online services
     // Usage tracking
-    /// True while the device can reach the internet. Default: false, so nothing is uploaded.
-    bool (*hasInternetAccess)() = nullptr;
     /// The engine file system through which save files are read (not owned). Default: none, so
     /// nothing is read.
     vitrel::io::IFileSystem* fileSystem = nullptr;
     // End usage tracking
+    /// Pushes the connection-lost state with dialog kind `kind` (24 lost, 27 the server ended a
+    /// local match). Default: nothing.
+    void (*pushConnectionLost)(int kind) = nullptr;
+    /// Whether the device's wireless LAN is available. Default: true.
+    bool (*isWLanEnabled)() = nullptr;
+    /// The video driver's frames per second. Default: 30.
+    int (*getFps)() = nullptr;
+    /// Opens the in-game confirmation dialog of action kind `kind` unless it is already showing.
+    /// Default: nothing.
+    void (*showConfirmDialog)(int kind) = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -51,7 +59,9 @@ void MP_GetSaveFilePath(char* buffer, int size, const char* fileName);
 void MP_GetVersion(char* buffer, int size);
 /// The two-letter code of the current language; never null.
 const char* MP_GetLanguageShortName();
-/// Whether the device can reach the internet.
-bool MP_HasInternetAccess();
 /// The engine file system for reading save files, or null.
 vitrel::io::IFileSystem* MP_GetFileSystem();
+void MP_PushConnectionLost(int kind);
+bool MP_IsWLanEnabled();
+int MP_GetFps();
+void MP_ShowConfirmDialog(int kind);

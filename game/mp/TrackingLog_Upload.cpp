@@ -139,7 +139,8 @@ std::string TrackingLog::BuildForm()
 void TrackingLog::SendData()
 {
     const std::string& server = GetTrackingServer();
-    if (server.empty() || m_entries[0][0] == 0 || !MP_HasInternetAccess())
+    // The device reaches the internet while its wireless network is available.
+    if (server.empty() || m_entries[0][0] == 0 || !MP_IsWLanEnabled())
         return;
     if (m_count < BATCH_COUNT && GetCurrentDate(nullptr) - m_entries[0][1] < BATCH_AGE_SECONDS)
         return;

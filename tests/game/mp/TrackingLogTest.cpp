@@ -157,7 +157,7 @@ protected:
         ASSERT_TRUE(m_fileSystem->changeWorkingDirectoryTo(data.c_str()));
         SMpShellServices services;
         services.fileSystem = m_fileSystem.get();
-        services.hasInternetAccess = []() { return s_internet; };
+        services.isWLanEnabled = []() { return s_internet; };
         services.getVersion = [](char* buffer, bool) { std::snprintf(buffer, 6, "1.0.4"); };
         MP_InstallShellServices(services);
         s_internet = true;
