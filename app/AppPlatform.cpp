@@ -94,6 +94,11 @@ void installShellServices()
     mp.getTime = &Application::S_GetTime;
     mp.getCurrentGameStateKind = &currentStateKind;
     mp.getSaveFilePath = &GetSaveFilePath;
+    mp.getVersion = &Application::GetVersion;
+    mp.getLanguageShortName = []()
+    { return Application::GetLanguageShortName(g_app ? g_app->m_language : -1); };
+    mp.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
+    mp.fileSystem = fileSystem;
     MP_InstallShellServices(mp);
 
     SShopShellServices shop;

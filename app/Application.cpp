@@ -302,6 +302,7 @@ void Application::Init(vitrel::IDevice* device)
     AddTrackingEntry(2678);
     CGameSettings::Singleton->Load();
     CGameProgress::Singleton->Load();
+    TrackingLog::Singleton->LoadLog();
 
     // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
     SHOP_RegisterMenuStates();
@@ -546,6 +547,8 @@ void Application::SaveOnExit()
         CGameSettings::Singleton->Save();
     if (CGameProgress::Singleton)
         CGameProgress::Singleton->Save();
+    if (TrackingLog::Singleton)
+        TrackingLog::Singleton->SaveLog();
 }
 
 const char* Application::GetLanguageSuffix(int language)

@@ -12,6 +12,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/TrackingLog.h"
 #include "game/objects/CGameObject.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/QoroSoundManager.h"
@@ -110,9 +111,10 @@ int GS_FlashMainMenu::Create()
         applySavedOrientation();
         flash->SetInternalState(0);
     }
-    // Sending the usage log on entry 0 comes with the usage-tracking upload.
 
     const int entry = settings ? settings->m_iFrontEndStep : 0;
+    if (entry == 0 && TrackingLog::Singleton)
+        TrackingLog::Singleton->SendData();
     if (s_showIntro)
     {
         const int width = g_ScreenW > 0 ? g_ScreenW : 1024;

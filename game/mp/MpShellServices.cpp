@@ -43,3 +43,49 @@ void MP_GetSaveFilePath(char* buffer, int size, const char* fileName)
         std::snprintf(buffer, size, "../../../data/%s", fileName ? fileName : "");
     buffer[size - 1] = '\0';
 }
+
+void MP_GetVersion(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = '\0';
+    // The shell writes the five characters of "a.b.c" and a terminator.
+    char version[16] = {};
+    if (s_services.getVersion)
+        s_services.getVersion(version, true);
+    version[sizeof version - 1] = '\0';
+    std::snprintf(buffer, size, "%s", version);
+}
+
+const char* MP_GetLanguageShortName()
+{
+    const char* name = s_services.getLanguageShortName ? s_services.getLanguageShortName() : nullptr;
+    return name ? name : "EN";
+}
+
+vitrel::io::IFileSystem* MP_GetFileSystem()
+{
+    return s_services.fileSystem;
+}
+
+void MP_PushConnectionLost(int kind)
+{
+    if (s_services.pushConnectionLost)
+        s_services.pushConnectionLost(kind);
+}
+
+bool MP_IsWLanEnabled()
+{
+    return s_services.isWLanEnabled ? s_services.isWLanEnabled() : true;
+}
+
+int MP_GetFps()
+{
+    return s_services.getFps ? s_services.getFps() : 30;
+}
+
+void MP_ShowConfirmDialog(int kind)
+{
+    if (s_services.showConfirmDialog)
+        s_services.showConfirmDialog(kind);
+}

@@ -35,6 +35,10 @@ public:
                                         bool /*headshot*/)
     {
     }
+    /// Refreshes the multiplayer score board; shows or hides the bad-connectivity warning. Nothing
+    /// without a HUD.
+    virtual void HudUpdateScoreBoard() {}
+    virtual void HudShowConnectivityProblem(bool /*show*/) {}
     /// Enters or leaves the sniper view; nothing without a HUD.
     virtual void HudEnableSniperMode(bool enable) = 0;
     /// Zooms the sniper scope out; nothing without a HUD.

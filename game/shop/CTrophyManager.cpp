@@ -6,6 +6,8 @@
 #include "extern/Zentra/src/Online/Common/ZentraFilePath.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraLeaderBoard.h"
+#include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
@@ -101,7 +103,14 @@ void CTrophyManager::RecordEvent(int type, std::initializer_list<std::pair<int, 
 
 int CTrophyManager::PlayerLevel()
 {
-    // The profile's experience; online the leaderboard's copy would take its place once it is read.
+    // Online the leaderboard's copy of the experience (0 until it has been read) stands for the
+    // player; otherwise the profile's.
+    if (MpManager::Singleton && MpManager::Singleton->IsOnline())
+    {
+        const ZentraLeaderBoard* board =
+            ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+        return MpManager::MP_GetPlayerLevel(board ? board->getCurrentPlayerLeaderboardXP() : 0);
+    }
     return MpManager::MP_GetPlayerLevel(MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0);
 }
 

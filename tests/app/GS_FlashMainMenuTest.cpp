@@ -1,9 +1,11 @@
 #include "app/Application.h"
 #include "app/GS_FlashMainMenu.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/TrackingLog.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
+#include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
 
 #include <memory>
@@ -92,6 +94,26 @@ TEST_F(FlashMainMenuTest, TheFirstMenuAfterStartUpOpensTheTitleScreenAndTheLangu
         EXPECT_FALSE(GS_FlashMainMenu::s_showIntro);
         EXPECT_EQ(m_settings->m_iFrontEndStep, 1);
     }
+}
+
+TEST_F(FlashMainMenuTest, TheUsageLogIsSentOnlyWhenTheMenuOpensOnEntryZero)
+{
+    // Nobody listens at the tracking server: an upload is tried (its form is kept) and fails, so
+    // the events stay.
+    TrackingLog::SetTrackingServer(("127.0.0.1:" + std::to_string(UnusedLoopbackPort())).c_str());
+    for (int entry : {0, 1, 2})
+    {
+        SCOPED_TRACE(entry);
+        manager->PopAll();
+        TrackingLog log;
+        for (int i = 0; i < TrackingLog::BATCH_COUNT; ++i)
+            log.AddEntry(2678, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+        m_settings->m_iFrontEndStep = entry;
+        CreateMenu();
+        EXPECT_EQ(entry == 0, !log.GetPostData().empty());
+        EXPECT_EQ(log.GetCount(), TrackingLog::BATCH_COUNT);
+    }
+    TrackingLog::SetTrackingServer(TrackingLog::DEFAULT_TRACKING_SERVER);
 }
 
 TEST_F(FlashMainMenuTest, TheCreditsOpenOverTheMainMenuOnceAndTakePrecedenceOverTheEntry)

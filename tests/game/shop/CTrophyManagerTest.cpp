@@ -3,8 +3,11 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletTime.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/COnline.h"
 #include "game/mp/MpPlayer.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraLeaderBoard.h"
+#include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
@@ -436,6 +439,40 @@ TEST_F(CTrophyManagerTest, TheLevelWonEventCarriesLevelKillsPlayerLevelAndMoney)
     ASSERT_NE(kill, nullptr);
     EXPECT_EQ(kill[2 + 0], 1963);
     EXPECT_EQ(kill[2 + 4], 2018);
+}
+
+TEST_F(CTrophyManagerTest, OnlineTheCampaignEventsCarryTheLeaderboardsLevel)
+{
+    m_profile.m_iExperience = 200; // level 3
+    m_progress.m_iCurrentLevel = 2;
+    MpManager match;
+    match.m_transportKind = 1; // online
+    ZentraManager online;
+    online.m_online = new COnline();
+    online.m_online->m_leaderBoard = new ZentraLeaderBoard();
+    struct Case
+    {
+        const char* what;
+        int transport;
+        int leaderboardXp;
+        int level;
+    } const cases[] = {
+        {"online, leaderboard read", 1, 4000, 15},
+        {"online, leaderboard not read yet", 1, ZentraLeaderBoard::NOT_RECEIVED, 1},
+        {"local match: the profile", 2, 4000, 3},
+    };
+    for (const Case& c : cases)
+    {
+        match.m_transportKind = c.transport;
+        online.m_online->m_leaderBoard->m_record[ZentraLeaderBoard::RECORD_XP] = c.leaderboardXp;
+        Trophies().OnSpLevelStart();
+        Trophies().OnSpKill(false, false, 9151);
+        Trophies().OnSpLevelSuccess();
+        ASSERT_NE(LastEvent(1951), nullptr);
+        ASSERT_NE(LastEvent(1949), nullptr);
+        EXPECT_EQ(LastEvent(1951)[2 + 4], 2015 + c.level) << c.what;
+        EXPECT_EQ(LastEvent(1949)[2 + 4], 2015 + c.level) << c.what;
+    }
 }
 
 TEST_F(CTrophyManagerTest, TheInterrogationLevelHasItsOwnRules)
