@@ -201,7 +201,7 @@ bool ZentraManager::LoadProfile()
         m_rememberPassword = true;
         SaveProfile();
     }
-    else if (!m_rememberPassword || std::strcmp(previousName, m_userName) != 0)
+    else if (!m_rememberPassword || m_password[0] == '\0' || std::strcmp(previousName, m_userName) != 0)
     {
         std::memset(m_password, 0, sizeof m_password);
         m_rememberPassword = false;
