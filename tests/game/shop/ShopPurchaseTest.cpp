@@ -194,8 +194,9 @@ TEST_F(ShopPurchaseTest, RowsShowNamesDescriptionsAndPricesOfTheEconomy)
     } cases[] = {
         {"IgmShopAmunitionMenu", "txt_atitle", "s1060", "aitem3", "s838", "s869", "1,250"},
         {"IgmShopExplosiveAmunitionMenu", "txt_eatitle", "s1061", "eaitem7", "s850", "s881", "2,200"},
-        // Armour names carry the suffix of string 1351.
-        {"IgmShopProtection", "txt_ptitle", "s907", "pitem5", "s865 s1351", "s896", "300"},
+        // Armour names carry the suffix of string 1351, held in 16 bytes: its last character goes.
+        {"IgmShopProtection", "txt_ptitle", "s907", "pitem5",
+         "s865 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "s896", "300"},
         {"IgmShopSpecial", "txt_stitle", "s909", "sitem1", "s858", "s889", "4,000"},
         {"IgmShopExtendedMagsMenu", "txt_extitle", "s1286", "exitem8", "s857", "s888", "1,500"},
     };
