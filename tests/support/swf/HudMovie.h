@@ -100,6 +100,9 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The in-game shop: its hub, the money panel, the ammunition page and the purchase lists.
+void AddHudShopClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 
