@@ -100,6 +100,9 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The shop's unlocks hub and its five unlock lists (rows, arrows, titles, zones).
+void AddHudUnlocksClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 
