@@ -25,12 +25,16 @@ CUpgradesManager* Economy()
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
 }
 
-/// Appends `text` to the string in `out` (`size` bytes), cut at a character boundary.
-void Append(char* out, std::size_t size, const char* text)
+/// Appends `text` to the string in `out` (`size` bytes), cut at a character boundary; false when it
+/// did not fit whole.
+bool Append(char* out, std::size_t size, const char* text)
 {
     const std::size_t used = std::strlen(out);
-    if (used + 1 < size)
-        GXCharToChar(out + used, size - used, text, false);
+    if (used + 1 >= size)
+        return text[0] == '\0';
+    const bool whole = std::strlen(text) < size - used;
+    GXCharToChar(out + used, size - used, text, false);
+    return whole;
 }
 
 /// Pushes the confirmation dialog and shows `kind` about `item` (-1: no item is named).
@@ -107,7 +111,11 @@ void IgmUnlockListMenu::ComposeWeaponDescription(char* out, std::size_t size, co
     for (const char* piece :
          {static_cast<const char*>(first), ": ", static_cast<const char*>(firstValue), "\n",
           static_cast<const char*>(second), ": ", static_cast<const char*>(secondValue)})
-        Append(out, size, piece);
+    {
+        // After a cut piece the rest is left out rather than squeezed into what remains.
+        if (!Append(out, size, piece))
+            break;
+    }
 }
 
 float IgmUnlockListMenu::DescriptionScale(bool skills, int language)

@@ -9,30 +9,27 @@ namespace testsupport
 namespace
 {
 
-/// One unlock list of the test movie: its widget, arrows, title field, zone clip and row stems.
+/// One unlock list of the test movie: its widget, arrows, title field and row stems.
 struct UnlockListClips
 {
     const char* widget;
     const char* upArrow;
     const char* downArrow;
     const char* title;
-    const char* zone;
     int firstRow;
     int rows;
     int gap;
 };
 
 const UnlockListClips kLists[] = {
-    {"widgetUnlockspistols", "btn_upistols_arrow_up", "btn_upistols_arrow_down", "txt_upistolstitle",
-     "slidezone2_shopa", 1, 8, 10},
-    {"widgetUnlocksshotguns", "btn_ushotguns_arrow_up", "btn_ushotguns_arrow_down", "txt_ushotgunstitle",
-     "slidezone2_shopa", 9, 3, 10},
-    {"widgetUnlockssmgs", "btn_usmgs_arrow_up", "btn_usmgs_arrow_down", "txt_utitle", "slidezone2_shopa", 12,
-     7, 10},
-    {"widgetUnlocksassaults", "btn_uassaults_arrow_up", "btn_uassaults_arrow_down", "txt_uassaultstitle",
-     "slidezone2_shopa", 19, 5, 10},
-    {"widgetUnlocksskills", "btn_uskills_arrow_up", "btn_uskills_arrow_down", "txt_uskillstitle",
-     "slidezone2_shopus", 24, 15, 7},
+    {"widgetUnlockspistols", "btn_upistols_arrow_up", "btn_upistols_arrow_down", "txt_upistolstitle", 1, 8,
+     10},
+    {"widgetUnlocksshotguns", "btn_ushotguns_arrow_up", "btn_ushotguns_arrow_down", "txt_ushotgunstitle", 9,
+     3, 10},
+    {"widgetUnlockssmgs", "btn_usmgs_arrow_up", "btn_usmgs_arrow_down", "txt_utitle", 12, 7, 10},
+    {"widgetUnlocksassaults", "btn_uassaults_arrow_up", "btn_uassaults_arrow_down", "txt_uassaultstitle", 19,
+     5, 10},
+    {"widgetUnlocksskills", "btn_uskills_arrow_up", "btn_uskills_arrow_down", "txt_uskillstitle", 24, 15, 7},
 };
 
 /// A w × h button clip like the builder's widget clips ("activated", "disabled", "pressed",
@@ -99,7 +96,7 @@ void AddHudUnlocksClips(HudMovieKit& kit)
         y += 70;
     }
 
-    kit.plain("slidezone2_shopus", 300, 233, 300, 134, SwfColor{0, 0, 0, 0}, "widgetUnlocksskills");
+    kit.plain(300, 233, 300, 134, SwfColor{0, 0, 0, 0}, "widgetUnlocksskills");
 
     for (const UnlockListClips& list : kLists)
     {
