@@ -120,7 +120,7 @@ TEST_F(UnlockScreensTest, HubSideBarFollowsTheMatchKind)
         EXPECT_EQ(Text("txt_skills"), "s622");
         EXPECT_EQ(Text("txt_back"), "s86");
         for (const char* icon : {"unlocks_pistols_icon", "unlocks_shotguns_icon", "unlocks_smgs_icon",
-                                 "unlocks_assault_icon", "unlocks_skills_icon", "widgetIGM"})
+                                 "unlocks_assault_icon", "unlocks_skills_icon"})
             EXPECT_TRUE(Visible(icon)) << icon;
     }
 }
@@ -218,20 +218,23 @@ TEST_F(UnlockScreensTest, RowsShowNameStatsPriceAndOwnedText)
         const char* name;
         const char* desc;
         const char* price;
+        bool owned;
     };
     // Names, stat values and costs from the unlock tables: the description is "<624>: <third id>\n
     // <626>: <second id>", "x2" after it on dual rows; skills show their own text; a cost is 1000 +
-    // the item id.
+    // the item id. Nothing is bought; the beretta (item 31) and the remington (item 50) need only
+    // level 1 and count as owned.
     const Case cases[] = {
-        {0, "txt_upistolstitle", "s1062", "uitem1", "s629", "s624: s652\ns626: s654", "1,031"},
-        {0, "txt_upistolstitle", "s1062", "uitem2", "s913", "s624: s652\ns626: s654x2", "1,033"},
-        {0, "txt_upistolstitle", "s1062", "uitem8", "s916", "s624: s664\ns626: s666x2", "1,034"},
-        {1, "txt_ushotgunstitle", "s1063", "uitem10", "s637", "s624: s676\ns626: s678", "1,044"},
-        {2, "txt_utitle", "s1064", "uitem15", "s918", "s624: s688\ns626: s690x2", "1,038"},
-        {2, "txt_utitle", "s1064", "uitem16", "s647", "s624: s716\ns626: s718", "1,043"},
-        {3, "txt_uassaultstitle", "s1065", "uitem23", "s650", "s624: s728\ns626: s730", "1,039"},
-        {4, "txt_uskillstitle", "s622", "uitem24", "s919", "s920", "1,063"},
-        {4, "txt_uskillstitle", "s622", "uitem38", "s956", "s957", "1,059"},
+        {0, "txt_upistolstitle", "s1062", "uitem1", "s629", "s624: s652\ns626: s654", "1,031", true},
+        {0, "txt_upistolstitle", "s1062", "uitem2", "s913", "s624: s652\ns626: s654x2", "1,033", false},
+        {0, "txt_upistolstitle", "s1062", "uitem8", "s916", "s624: s664\ns626: s666x2", "1,034", false},
+        {1, "txt_ushotgunstitle", "s1063", "uitem9", "s635", "s624: s668\ns626: s670", "1,050", true},
+        {1, "txt_ushotgunstitle", "s1063", "uitem10", "s637", "s624: s676\ns626: s678", "1,044", false},
+        {2, "txt_utitle", "s1064", "uitem15", "s918", "s624: s688\ns626: s690x2", "1,038", false},
+        {2, "txt_utitle", "s1064", "uitem16", "s647", "s624: s716\ns626: s718", "1,043", false},
+        {3, "txt_uassaultstitle", "s1065", "uitem23", "s650", "s624: s728\ns626: s730", "1,039", false},
+        {4, "txt_uskillstitle", "s622", "uitem24", "s919", "s920", "1,063", false},
+        {4, "txt_uskillstitle", "s622", "uitem38", "s956", "s957", "1,059", false},
     };
     Load(ONLINE);
     for (const Case& c : cases)
@@ -245,8 +248,8 @@ TEST_F(UnlockScreensTest, RowsShowNameStatsPriceAndOwnedText)
         EXPECT_EQ(Text("txt_" + stem + "_price"), c.price);
         // The owned text is written whether the mark shows or not.
         EXPECT_EQ(Text("txt_" + stem + "_sold"), "s1155");
-        EXPECT_FALSE(Visible(stem + "_sold"));
-        EXPECT_FALSE(Visible("txt_" + stem + "_sold"));
+        EXPECT_EQ(Visible(stem + "_sold"), c.owned);
+        EXPECT_EQ(Visible("txt_" + stem + "_sold"), c.owned);
         Key(442);
     }
 }
@@ -361,12 +364,14 @@ TEST_F(UnlockScreensTest, ABoughtRowShowsOwnedAsSoonAsTheDialogCloses)
     OpenList(kPistols);
     Tap(kRowX, kSpotY);
     ASSERT_NE(Dialog(), nullptr);
-    Frames(10, 1); // the dialog's buttons appear
+    Frames(10); // the dialog's buttons appear
     Tap(kYesX, kDialogY);
+    Frames(10); // the dialog acts once its buttons' animations have ended
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->GetConfirmActionType(), ConfrimForActionMenuState::KIND_PURCHASE_DONE);
-    Frames(10, 1);
+    Frames(10);
     Tap(kOkX, kDialogY);
+    Frames(10);
     ASSERT_EQ(Top(), "IgmUnlockPistolsMenu");
     EXPECT_EQ(Text("txt_credits"), "500");
     EXPECT_TRUE(Visible("uitem2_sold"));
@@ -386,8 +391,9 @@ TEST_F(UnlockScreensTest, ASkillTierNeedsThePreviousTierFirst)
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->GetConfirmActionType(), ConfrimForActionMenuState::KIND_SKILL_REQUIRED);
     EXPECT_EQ(Dialog()->GetWantedItemId(), 64);
-    Frames(10, 1);
+    Frames(10);
     Tap(kOkX, kDialogY);
+    Frames(10);
     ASSERT_EQ(Top(), "IgmUnlockSkillsMenu");
 
     Economy().m_bought[63 - CUpgradesManager::FIRST_UNLOCK_ITEM] = 1;

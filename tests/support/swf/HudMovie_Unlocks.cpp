@@ -96,7 +96,7 @@ void AddHudUnlocksClips(HudMovieKit& kit)
         y += 70;
     }
 
-    kit.plain(300, 233, 300, 134, SwfColor{0, 0, 0, 0}, "widgetUnlocksskills");
+    kit.plain("slidezone2_shopus", 300, 233, 300, 134, SwfColor{0, 0, 0, 0}, "widgetUnlocksskills");
 
     for (const UnlockListClips& list : kLists)
     {
