@@ -148,10 +148,11 @@ TEST_F(UnlockScreensTest, CategoriesOpenTheirListsAndBackReturnsToTheHub)
     EXPECT_EQ(Screens(), (std::vector<std::string>{"Hud", "MpInGameMenu", "IgmShopMenu"}));
 }
 
-/// A side-bar button tapped on an unlock list, and the menu stack it leaves.
+/// A side-bar button tapped on the unlocks hub or on an unlock list, and the menu stack it leaves.
 struct SideBarCase
 {
     EMatch match;
+    bool fromList;
     int x;
     int y;
     std::vector<std::string> screens;
@@ -161,11 +162,12 @@ class UnlockSideBarTest : public UnlockScreensTest, public testing::WithParamInt
 {
 };
 
-TEST_P(UnlockSideBarTest, UnwindsTheShopFromAList)
+TEST_P(UnlockSideBarTest, UnwindsTheShop)
 {
     const SideBarCase& c = GetParam();
     Load(c.match);
-    OpenList(kSkills);
+    if (c.fromList)
+        OpenList(kSkills);
     Tap(c.x, c.y);
     EXPECT_EQ(Screens(), c.screens);
     EXPECT_TRUE(Played("sfx_menu_confirm"));
@@ -176,13 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
     SideBar, UnlockSideBarTest,
     testing::Values(
         // The shop button unwinds to the shop hub; it never stacks a second one.
-        SideBarCase{SINGLE_PLAYER, kSideX, kShopY, {"Hud", "InGameMenuState", "IgmShopMenu"}},
-        SideBarCase{WIFI, kSideX, kShopY, {"Hud", "MpInGameMenu", "IgmShopMenu"}},
+        SideBarCase{SINGLE_PLAYER, true, kSideX, kShopY, {"Hud", "InGameMenuState", "IgmShopMenu"}},
+        SideBarCase{WIFI, false, kSideX, kShopY, {"Hud", "MpInGameMenu", "IgmShopMenu"}},
         // Options, restart, loadout and invite leave the whole shop, then open on the pause screen.
-        SideBarCase{SINGLE_PLAYER, kSideX, kOptionsY, {"Hud", "InGameMenuState", "IgmOptions"}},
-        SideBarCase{SINGLE_PLAYER, kSideX, kRestartY, {"Hud", "InGameMenuState", "IgmRestartMenu"}},
-        SideBarCase{WIFI, kArmoryX, kArmoryY, {"Hud", "MpInGameMenu", "IGMWeaponSelectMenu"}},
-        SideBarCase{ONLINE, kInviteX, kInviteY, {"Hud", "MpInGameMenu", "OnlineInviteFriendsMenu"}}));
+        SideBarCase{SINGLE_PLAYER, false, kSideX, kOptionsY, {"Hud", "InGameMenuState", "IgmOptions"}},
+        SideBarCase{SINGLE_PLAYER, true, kSideX, kRestartY, {"Hud", "InGameMenuState", "IgmRestartMenu"}},
+        SideBarCase{WIFI, true, kArmoryX, kArmoryY, {"Hud", "MpInGameMenu", "IGMWeaponSelectMenu"}},
+        SideBarCase{ONLINE, false, kInviteX, kInviteY, {"Hud", "MpInGameMenu", "OnlineInviteFriendsMenu"}},
+        SideBarCase{ONLINE, true, kInviteX, kInviteY, {"Hud", "MpInGameMenu", "OnlineInviteFriendsMenu"}}));
 
 TEST_F(UnlockScreensTest, ResumeFromAListSavesTheSettingsAndLeavesTheMenus)
 {
