@@ -137,6 +137,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudPauseClips(kit);
     AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);
+    AddHudShopClips(kit);
     AddHudWordsClips(kit);
     AddHudUnlocksClips(kit);
     return kit.bytes();
