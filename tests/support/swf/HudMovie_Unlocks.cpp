@@ -32,39 +32,6 @@ const UnlockListClips kLists[] = {
     {"widgetUnlocksskills", "btn_uskills_arrow_up", "btn_uskills_arrow_down", "txt_uskillstitle", 24, 15, 7},
 };
 
-/// A w × h button clip like the builder's widget clips ("activated", "disabled", "pressed",
-/// "released"), drawn around its origin, placed at (x, y).
-std::uint16_t centredButton(HudMovieKit& kit, const std::string& name, int x, int y, int w, int h,
-                            const std::string& widget)
-{
-    MenuMovieBuilder& movie = kit.movie();
-    const ButtonColors colors;
-    const std::uint16_t base = movie.solidRect(w, h, colors.base);
-    std::vector<MenuFrame> frames(1);
-    frames[0].places.push_back(placeAt(base, 1, "", -w / 2, -h / 2));
-    frames[0].stop = true;
-    const struct
-    {
-        const char* label;
-        SwfColor color;
-        std::uint16_t depth;
-    } states[] = {{"activated", colors.activated, 2},
-                  {"disabled", colors.disabled, 3},
-                  {"pressed", colors.pressed, 4},
-                  {"released", colors.released, 5}};
-    for (const auto& state : states)
-    {
-        MenuFrame frame;
-        frame.label = state.label;
-        frame.places.push_back(placeAt(movie.solidRect(w, h, state.color), state.depth, "", -w / 2, -h / 2));
-        frame.stop = true;
-        frames.push_back(frame);
-    }
-    const std::uint16_t id = movie.sprite(frames);
-    kit.place(id, name, x, y, widget);
-    return id;
-}
-
 } // namespace
 
 // The unlocks hub ("widgetUnlocks": five category buttons, their labels and icons) and the five
@@ -107,7 +74,8 @@ void AddHudUnlocksClips(HudMovieKit& kit)
         {
             const std::string stem = "uitem" + std::to_string(list.firstRow + i);
             // Before the strip lays them out the rows stand one pitch apart around row 1.
-            centredButton(kit, "btn_" + stem, 450, 300 + (i - 1) * (60 + list.gap), 300, 60, list.widget);
+            kit.place(defineCentredWidgetClip(kit.movie(), 300, 60), "btn_" + stem, 450,
+                      300 + (i - 1) * (60 + list.gap), list.widget);
             // The row's texts and sold mark stand in a column of their own; only their contents
             // are read.
             const int ty = 20 + i * 38;
