@@ -58,7 +58,6 @@ const ListCase kLists[] = {{"IgmUnlockPistolsMenu", 153, 150, 151},
                            {"IgmUnlockAssaultRiflesMenu", 186, 183, 184},
                            {"IgmUnlockSkillsMenu", 196, 193, 194}};
 constexpr int kPistols = 0;
-constexpr int kShotguns = 1;
 constexpr int kSkills = 4;
 
 class UnlockScreensTest : public UnlockScreensFixture
@@ -81,6 +80,14 @@ protected:
     bool Played(const std::string& label) const
     {
         return std::find(calls().begin(), calls().end(), "play " + label) != calls().end();
+    }
+    /// The text height of the field `clip` (its font size after any scaling), 0 without the field.
+    float Height(const char* clip) const
+    {
+        flashrt::character* c = manager->FindElement(clip);
+        if (!c || c->get_kind() != flashrt::character::KIND_EDIT_TEXT)
+            return 0.0f;
+        return static_cast<flashrt::edit_text_character*>(c)->get_text_height();
     }
     bool PoppedState() const
     {
@@ -257,6 +264,44 @@ TEST_F(UnlockScreensTest, RowsShowNameStatsPriceAndOwnedText)
     }
 }
 
+TEST_F(UnlockScreensTest, TextScalesFollowTheLanguage)
+{
+    struct Case
+    {
+        int language;
+        float weaponDescription;
+        float skillDescription;
+        float owned;
+    };
+    // English first: its heights (scale 1) are the reference.
+    const Case cases[] = {{ELANG_EN, 1.0f, 1.0f, 1.0f},
+                          {ELANG_JP, 0.8f, 0.7f, 1.0f},
+                          {ELANG_KR, 1.0f, 0.7f, 0.8f},
+                          {ELANG_FR, 1.0f, 0.9f, 1.0f}};
+    float reference[4] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        TearDown();
+        SetUp();
+        language() = c.language;
+        Load(WIFI);
+        OpenList(kPistols);
+        const float heights[2] = {Height("txt_uitem2_desc"), Height("txt_uitem2_sold")};
+        Key(442);
+        OpenList(kSkills);
+        const float skillHeights[2] = {Height("txt_uitem24_desc"), Height("txt_uitem24_sold")};
+        const float measured[4] = {heights[0], heights[1], skillHeights[0], skillHeights[1]};
+        if (c.language == ELANG_EN)
+            std::copy(std::begin(measured), std::end(measured), std::begin(reference));
+        ASSERT_GT(reference[0], 0.0f);
+        EXPECT_NEAR(measured[0], reference[0] * c.weaponDescription, 0.01f);
+        EXPECT_NEAR(measured[1], reference[1] * c.owned, 0.01f);
+        EXPECT_NEAR(measured[2], reference[2] * c.skillDescription, 0.01f);
+        EXPECT_NEAR(measured[3], reference[3] * c.owned, 0.01f);
+    }
+}
+
 TEST_F(UnlockScreensTest, BoughtRowsShowTheOwnedMarkAndStayDisabled)
 {
     // Row 1 of the assault rifles (g36, item 40) rests on the spot, inside any zone.
@@ -317,16 +362,31 @@ TEST_F(UnlockScreensTest, RowsInsideTheZoneFollowTheStripAfterThreeHundredMillis
     EXPECT_EQ(StateOf(up), kHidden);
 }
 
-TEST_F(UnlockScreensTest, ThreeRowsNeverScroll)
+TEST_F(UnlockScreensTest, TheStripStepsBetweenOneAndTheRowCountMinusTwo)
 {
+    // Last index per list: pistols 8 rows, shotguns 3 (never scrolls), SMGs 7, assault rifles 5,
+    // skills 15.
+    const int lastIndex[] = {6, 1, 5, 3, 13};
     Load(WIFI);
-    OpenList(kShotguns);
-    EXPECT_EQ(StateOf(kLists[kShotguns].upEvent), kHidden);
-    EXPECT_EQ(StateOf(kLists[kShotguns].downEvent), kHidden);
-    manager->GetEvManager()->AddEvent(kLists[kShotguns].downEvent, 2);
-    Frames(12, 33);
-    EXPECT_EQ(Index(), 1);
-    EXPECT_FALSE(List()->IsScrolling());
+    for (int list = 0; list < 5; ++list)
+    {
+        SCOPED_TRACE(kLists[list].screen);
+        OpenList(list);
+        EXPECT_EQ(StateOf(kLists[list].upEvent), kHidden);
+        EXPECT_EQ(StateOf(kLists[list].downEvent), lastIndex[list] > 1 ? kNormal : kHidden);
+        // More steps than rows, each after the 300 ms of the one before; the arrow is tapped through
+        // the event queue, as a hidden arrow cannot be touched.
+        for (int step = 0; step < 16; ++step)
+        {
+            manager->GetEvManager()->AddEvent(kLists[list].downEvent, 2);
+            Frames(11, 33);
+        }
+        EXPECT_EQ(Index(), lastIndex[list]);
+        EXPECT_FALSE(List()->IsScrolling());
+        EXPECT_EQ(StateOf(kLists[list].downEvent), kHidden);
+        EXPECT_EQ(StateOf(kLists[list].upEvent), lastIndex[list] > 1 ? kNormal : kHidden);
+        Key(442);
+    }
 }
 
 TEST_F(UnlockScreensTest, MoneyDecidesBetweenTheBuyQuestionAndTheNotice)
