@@ -385,6 +385,10 @@ TEST_F(UnlockScreensTest, TheStripStepsBetweenOneAndTheRowCountMinusTwo)
         EXPECT_FALSE(List()->IsScrolling());
         EXPECT_EQ(StateOf(kLists[list].downEvent), kHidden);
         EXPECT_EQ(StateOf(kLists[list].upEvent), lastIndex[list] > 1 ? kNormal : kHidden);
+        // The strip keeps its place between visits.
+        Key(442);
+        OpenList(list);
+        EXPECT_EQ(Index(), lastIndex[list]);
         Key(442);
     }
 }
