@@ -116,6 +116,27 @@ TEST_F(ShopNavigationTest, CategoriesOpenTheirScreensAndBackWalksUpOneScreenAtAT
     }
 }
 
+TEST_F(ShopNavigationTest, BackFromTheHubReturnsToThePauseScreen)
+{
+    for (const bool key : {false, true})
+    {
+        SCOPED_TRACE(key ? "device back" : "back button");
+        OpenHub();
+        calls().clear();
+        if (key)
+        {
+            manager->GetEvManager()->AddEvent(442, 2);
+            Frames(2);
+        }
+        else
+        {
+            Tap(kBackX, kBackY);
+        }
+        EXPECT_EQ(Screens(), (std::vector<std::string>{"Hud", "InGameMenuState"}));
+        EXPECT_EQ(calls(), std::vector<std::string>{"play sfx_dealer_int_wrong_answer"});
+    }
+}
+
 TEST_F(ShopNavigationTest, ShopButtonFromAnyDeeperScreenUnwindsToTheHub)
 {
     const std::vector<std::vector<const char*>> paths = {

@@ -55,6 +55,14 @@ protected:
         Frame();
         Frames(frames);
     }
+    /// The height of the text drawn in a field, 0 without the field.
+    float Height(const char* clip) const
+    {
+        flashrt::character* c = manager->FindElement(clip);
+        if (!c || c->get_kind() != flashrt::character::KIND_EDIT_TEXT)
+            return 0.0f;
+        return static_cast<flashrt::edit_text_character*>(c)->get_text_height();
+    }
     /// The y of row `row` while the strip rests on `index`.
     static int RowY(int row, int index) { return kCurrentRowY + (row - index) * kRowPitch; }
 };
@@ -194,8 +202,9 @@ TEST_F(ShopPurchaseTest, RowsShowNamesDescriptionsAndPricesOfTheEconomy)
     } cases[] = {
         {"IgmShopAmunitionMenu", "txt_atitle", "s1060", "aitem3", "s838", "s869", "1,250"},
         {"IgmShopExplosiveAmunitionMenu", "txt_eatitle", "s1061", "eaitem7", "s850", "s881", "2,200"},
-        // Armour names carry the suffix of string 1351.
-        {"IgmShopProtection", "txt_ptitle", "s907", "pitem5", "s865 s1351", "s896", "300"},
+        // Armour names carry the suffix of string 1351, held in 16 bytes: its last character goes.
+        {"IgmShopProtection", "txt_ptitle", "s907", "pitem5",
+         "s865 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "s896", "300"},
         {"IgmShopSpecial", "txt_stitle", "s909", "sitem1", "s858", "s889", "4,000"},
         {"IgmShopExtendedMagsMenu", "txt_extitle", "s1286", "exitem8", "s857", "s888", "1,500"},
     };
@@ -209,6 +218,37 @@ TEST_F(ShopPurchaseTest, RowsShowNamesDescriptionsAndPricesOfTheEconomy)
         EXPECT_EQ(Text(("txt_" + row + "_desc").c_str()), c.desc);
         EXPECT_EQ(Text(("txt_" + row + "_price").c_str()), c.price);
         EXPECT_TRUE(Visible(("txt_" + row + "_price").c_str()));
+        CloseToPause();
+    }
+}
+
+TEST_F(ShopPurchaseTest, SpecialsPriceAndSoldTextsAreScaledByLanguage)
+{
+    // Heights relative to the row's description field, which every language draws at scale 1. A field
+    // keeps the first scale it was given, so each language gets a fresh movie.
+    const struct
+    {
+        int language;
+        const char* screen;
+        const char* row;
+        float price;
+        float sold;
+    } cases[] = {{ELANG_EN, "IgmShopSpecial", "sitem1", 1.0f, 1.0f},
+                 {ELANG_JP, "IgmShopSpecial", "sitem2", 0.86f, 1.0f},
+                 {ELANG_KR, "IgmShopExtendedMagsMenu", "exitem5", 1.0f, 0.8f},
+                 {ELANG_JP, "IgmShopExtendedMagsMenu", "exitem6", 1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.row);
+        TearDown();
+        SetUp();
+        language() = c.language;
+        OpenList(c.screen);
+        const std::string row = c.row;
+        const float desc = Height(("txt_" + row + "_desc").c_str());
+        ASSERT_GT(desc, 0.0f);
+        EXPECT_NEAR(Height(("txt_" + row + "_price").c_str()) / desc, c.price, 0.01f);
+        EXPECT_NEAR(Height(("txt_" + row + "_sold").c_str()) / desc, c.sold, 0.01f);
         CloseToPause();
     }
 }

@@ -36,6 +36,9 @@ constexpr int kRpgCost = 4000;       // item 30
 constexpr int kRocketCost = 700;     // item 14
 constexpr int kExplosiveCost = 2200; // items 16, 18, 20, 22
 
+/// Eight two-byte characters.
+constexpr const char* kArmourSuffix = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+
 /// Where the builder's shop movie puts things (window pixels).
 struct ShopLayout
 {
@@ -78,7 +81,8 @@ protected:
 
     void SetUp() override
     {
-        PackTexts texts = {{1041, "Not enough money. Earn more first."}};
+        // The armour suffix is 16 bytes of text: one more than its buffer holds.
+        PackTexts texts = {{1041, "Not enough money. Earn more first."}, {1351, kArmourSuffix}};
         const struct
         {
             int item;
