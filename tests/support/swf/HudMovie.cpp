@@ -139,6 +139,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddIgmOptionsClips(kit);
     AddHudShopClips(kit);
     AddHudWordsClips(kit);
+    AddHudUnlocksClips(kit);
     return kit.bytes();
 }
 

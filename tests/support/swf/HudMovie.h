@@ -102,6 +102,8 @@ void AddIgmOptionsClips(HudMovieKit& kit);
 
 /// The in-game shop: its hub, the money panel, the ammunition page and the purchase lists.
 void AddHudShopClips(HudMovieKit& kit);
+/// The shop's unlocks hub and its five unlock lists (rows, arrows, titles, zones).
+void AddHudUnlocksClips(HudMovieKit& kit);
 
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);

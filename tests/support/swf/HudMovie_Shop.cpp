@@ -9,34 +9,11 @@ namespace testsupport
 
 namespace
 {
-/// A button clip whose registration point is its centre (a strip's row: the row's touch rectangle
-/// is centred on the clip's position), with the button frames of `HudMovieKit::button`.
+/// A button clip whose registration point is its centre (a strip's row), placed at (cx, cy).
 void centredButton(HudMovieKit& kit, const std::string& name, int cx, int cy, int w, int h,
                    const std::string& widget)
 {
-    MenuMovieBuilder& movie = kit.movie();
-    const ButtonColors colors;
-    const struct
-    {
-        const char* label;
-        SwfColor color;
-    } states[] = {{"activated", colors.activated},
-                  {"disabled", colors.disabled},
-                  {"pressed", colors.pressed},
-                  {"released", colors.released}};
-    std::vector<MenuFrame> frames(1);
-    frames[0].places.push_back(placeAt(movie.solidRect(w, h, colors.base), 1, "", -w / 2, -h / 2));
-    frames[0].stop = true;
-    std::uint16_t depth = 2;
-    for (const auto& state : states)
-    {
-        MenuFrame frame;
-        frame.label = state.label;
-        frame.places.push_back(placeAt(movie.solidRect(w, h, state.color), depth++, "", -w / 2, -h / 2));
-        frame.stop = true;
-        frames.push_back(frame);
-    }
-    kit.place(movie.sprite(frames), name, cx, cy, widget);
+    kit.place(defineCentredWidgetClip(kit.movie(), w, h), name, cx, cy, widget);
 }
 
 /// Shop layout: list rows are 400 × 60, centred on x 600; the strip's current row (index 1) rests on
