@@ -56,22 +56,6 @@ MpPlayer* MpManager::GetLocalMpPlayer() const
     return m_players[m_localPlayerIndex];
 }
 
-vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(m_players.size()) || !m_players[index])
-        return vitrel::core::vector3d<float>();
-    const MpPlayer& player = *m_players[index];
-    if (player.m_receivedPositions.empty())
-        return player.m_lastKnownPosition;
-    return MpPlayer::GetPositionInTime(player.m_receivedPositions, player.m_renderTime);
-}
-
-void MpManager::MP_AddReloadWeaponMessage(int)
-{
-    // Messages go out through the match's transport, which this form never creates: no match is
-    // there to be told.
-}
-
 bool MpManager::IsMultiplayerGame() const
 {
     return m_comms != nullptr && !(s_isMenuBackgroundLevel && s_isMenuBackgroundLevel());

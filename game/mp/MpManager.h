@@ -1,16 +1,20 @@
 #pragma once
 
 #include "engine/core/vector3d.h"
+#include "game/mp/MpPlayer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CDamage;
 class CGameObject;
 class CLobbyParameterAndQuery;
+class GamePacket;
+class UDPPacket;
 class Comms;
-class MpPlayer;
+
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
 /// This form holds the game details and the player list that the economy and the achievements read,
@@ -66,52 +70,18 @@ public:
     /// The nickname in the player slot of player index `playerId`, or null (logged) when no slot
     /// holds that index. The text is the slot's 20 bytes: a 20-byte nickname has no terminator.
     const char* MP_GetPlayerNameForIndex(int playerId) const;
-    /// Where to draw participant `index` now: its received positions at its render time, its last
-    /// known position while it has none; the origin for an index without a participant.
-    vitrel::core::vector3d<float> GetNextRenderPosition(int index) const;
     /// A team deathmatch.
     bool IsTeamGame() const { return m_gameType == 2; }
     /// The match start time has been set.
     bool MP_MatchStarted() const { return m_matchStartTime > 0; }
     /// Whether team mates can hurt each other in a team match.
     bool m_friendlyFire = false;
-    /// Queues the message that player `index` reloads; nothing outside a match.
-    void MP_AddReloadWeaponMessage(int index);
 
-    // What the local player's death and respawn send. With no match running nothing is queued.
-    /// Announces an object made at `position` in zone `zoneIndex` (the pickup a dead player drops).
-    virtual void MP_AddCreateObjectMessage(int /*templateId*/, int /*replicatedId*/, int /*zoneIndex*/,
-                                           const vitrel::core::vector3d<float>& /*position*/)
-    {
-    }
-    /// The server tells everybody that `player` respawns at spawn point `spawnPointId`.
-    virtual void MP_ServerAddRespawnMessage(CGameObject* /*player*/, int /*spawnPointId*/) {}
-    /// A client asks the server to respawn its dead player.
-    virtual void MP_ClientAddRequestRespawnMessage() {}
-    /// A client's player calls for help with phrase `phrase` of voice group `voiceGroup`.
-    virtual void MP_ClientSendHelpTauntMessage(int /*playerIndex*/, int /*voiceGroup*/, int /*phrase*/) {}
     /// Tells the others which skill the local player has active.
     virtual void MP_UpdatePlayerActiveSkill() {}
     /// The match's aim-assist choice: −1 any, 0 off, 1 on.
     int m_aimAssist = -1;
 
-    /// Tell the peers that player `index` starts changing weapons, and that it now holds weapon
-    /// `weaponId`. Nothing is sent without a match.
-    void MP_AddChangeWeaponMessage(int /*index*/) {}
-    void MP_AddSwapWeaponMessage(int /*index*/, int /*weaponId*/) {}
-    /// Tell the peers that `shooter` launched a bullet from `start` to `end` ending on surface
-    /// `collisionType`. Nothing is sent without a match.
-    void MP_AddLaunchBulletMessage(const vitrel::core::vector3d<float>& /*start*/,
-                                   const vitrel::core::vector3d<float>& /*end*/, bool /*explosive*/,
-                                   int /*collisionType*/, CGameObject* /*shooter*/)
-    {
-    }
-    /// Ask the server that player `index` takes the pickup object `objectId`. Nothing is sent
-    /// without a match.
-    void MP_AddPickUpItemMessage(int /*index*/, int /*objectId*/) {}
-    /// Tells the peers that player `index` dives along the slow-motion drag (`dragX`, `dragY`).
-    /// Nothing is sent without a match.
-    void MP_AddStartJumpMessage(float /*dragX*/, float /*dragY*/, int /*index*/) {}
 
     // The match's per-frame traffic, as the gameplay state drives it in this order. Until the match
     // messages are in place no message is built or sent, no end is found and visibility and
@@ -121,27 +91,28 @@ public:
     /// Moves the match's music on by `stepMs` milliseconds.
     virtual void MP_UpdateMusic(int /*stepMs*/) {}
     /// Drains the transport and dispatches every received game message.
-    virtual void MP_HandleIncomingMessages() {}
-    /// Starts a new positions message (server).
-    virtual void MP_InitPositionsMessage() {}
-    /// Brings the clients in step with the server's players (server).
-    virtual void MP_ServerSyncPlayers() {}
-    /// Sends the commands message of the frame.
-    virtual void MP_SendCommandsMessage() {}
-    /// Starts a new commands message.
-    virtual void MP_InitCommandsMessage() {}
+    virtual void MP_HandleIncomingMessages();
+    /// Starts a new positions datagram (server).
+    virtual void MP_InitPositionsMessage();
+    /// Synchronises the clocks of joining clients and admits them (server).
+    virtual void MP_ServerSyncPlayers();
+    /// Sends the frame's command datagram reliably: a server to every synced device, a client to
+    /// the server. Nothing when it holds no message.
+    virtual void MP_SendCommandsMessage();
+    /// Starts a new, empty command datagram.
+    virtual void MP_InitCommandsMessage();
     /// Regenerates the players' health over the frame.
     virtual void MP_UpdateHealthRegeneration() {}
     /// True when the match is over (server).
     virtual bool MP_CheckEndGame() { return false; }
     /// Sends every player's position (server).
-    virtual void MP_ServerSendPositionsMessage() {}
+    virtual void MP_ServerSendPositionsMessage();
     /// Sends the local player's position to the server (client).
-    virtual void MP_ClientSendPositionsMessage() {}
+    virtual void MP_ClientSendPositionsMessage();
     /// Shows or hides the other players by what the local player can see.
     virtual void MP_UpdatePlayerVisibility() {}
-    /// Checks that the peers are still connected.
-    virtual void UpdateConnectivity() {}
+    /// Judges the other players' connectivity and acts on it (every 72nd gameplay frame).
+    virtual void UpdateConnectivity();
 
     /// 1 online, 2 local Wi-Fi, 3 Bluetooth; 0 at construction.
     int m_transportKind = 0;
@@ -263,7 +234,136 @@ public:
     /// the menu's background level) until `MP_EndCommunication`.
     void MP_BeginCommunication();
 
+    // Messages
+    // Builders append their message to the frame's command datagram (sent reliably at the end of
+    // the frame); the Send functions send a datagram of their own. Without a transport nothing is
+    // built. A message that does not fit what is left of the datagram is not appended (logged).
+    using vector3df = vitrel::core::vector3d<float>;
+    static constexpr int COMMAND_BUFFER_SIZE = 2048;
+    void MP_ServerSendPlayerQuit(int player);
+    void MP_ServerAddDamageMessage(CGameObject* victim, const CDamage& damage);
+    void MP_ServerAddBulletEffectMessage(int effectId, const vector3df& position);
+    void MP_ServerAddDeadMessage(CGameObject* victim, CGameObject* killer, int weapon, int experience, int flags);
+    /// Server: respawn time := match time, the object enabled, its avatar respawned, then the message.
+    virtual void MP_ServerAddRespawnMessage(CGameObject* player, int spawnPoint);
+    void MP_ServerAddChangeTeam(int player, int team);
+    void MP_ServerAddDestroyArmorMessage(int player);
+    void MP_ServerAddEndGameMessage();
+    /// Nothing when the shooter has no participant or no drawn position yet.
+    void MP_AddLaunchBulletMessage(const vector3df& start, const vector3df& end, bool explosive, int collisionType,
+                                   CGameObject* shooter);
+    /// The direction is the dive's drag (`dragX`, `dragY`).
+    void MP_AddStartJumpMessage(float dragX, float dragY, int player);
+    void MP_AddReloadWeaponMessage(int player);
+    void MP_AddChangeWeaponMessage(int player);
+    void MP_AddSwapWeaponMessage(int player, int weaponId);
+    /// Server: the object must exist with a pickable component (else 0, nothing appended); the
+    /// local player takes it as a weapon, another player's pickup removes it. 1 when appended.
+    int MP_AddPickUpItemMessage(int player, int objectId);
+    /// Server: creates and registers the object first (the replicated id comes from that); with no
+    /// element of the template available nothing is appended. Client: the request is appended.
+    virtual void MP_AddCreateObjectMessage(int templateId, int replicatedId, int zoneIndex, const vector3df& position);
+    void MP_AddStartMatchMessage(int flag);
+    void MP_AddEnablePlayer(int player);
+    void MP_SendReqClock(int index, int device);
+    void MP_SendClock(int index, int clock);
+    void MP_ServerSendPings(int device);
+    void MP_ServerSendGameInfo(int device);
+    void MP_ServerSendPlayerInfo(int device, bool keepTeam);
+    void MP_ServerSendGameState(int device);
+    void MP_SendPlayerState(int player);
+    void MP_ServerSendStartGame(int device);
+    void MP_ServerSendNewPlayerMessage(int player);
+    /// The voice set is not sent.
+    virtual void MP_ClientSendHelpTauntMessage(int player, int voiceSet, int phrase);
+    virtual void MP_ClientAddRequestRespawnMessage();
+    void MP_AddActivatePerkMessage(int player, int skill);
+    void MP_AddActivateArmorMessage(int player, int kind);
+    /// Every replicated object of the level as MP_MESSAGE_CREATE_OBJECT, reliably, in as many
+    /// datagrams as they need.
+    void MP_ServerSyncReplicatedObjects(int device);
+    /// The participant of player index `player`, or null outside the list.
+    MpPlayer* MP_GetPlayer(int player) const;
+    /// The slot of player index `player`, or null (no logging).
+    PlayerDetails* MP_FindPlayerDetails(int player);
+    /// The player index bound to a device, or 255.
+    int MP_GetPlayerIndexForDevice(int device) const;
+
+    // Clock sync
+    static constexpr int CLOCK_SAMPLES = 50;
+    static constexpr int CLOCK_SYNC_END = 70;
+    static constexpr int MAX_RENDER_DELAY = 310;
+    static constexpr int RESPAWN_SNAP_DISTANCE = 400;
+    static constexpr int EXTRAPOLATION_LIMIT_MS = 59;
+    static constexpr int POSITION_HISTORY_MAX = 64;
+    static constexpr int BACKGROUND_DISCONNECT_MS = 8000;
+    static constexpr int KICK_AFTER_MS = 8000;
+    /// Match time in ms: the shell's clock less the match clock zero.
+    int MP_GetMatchTime() const;
+    /// Render delay of the device's player := min(310, (roundTrip + 100) / 2 + 75).
+    void MP_SetRenderDelay(int device, unsigned roundTrip);
+    /// Client, every frame of loading once the level is ready; true once the server started it.
+    bool MP_ClientSync();
+    /// The client's position with the match time + 15000 ms, while graphics reload.
+    void MP_ClientFAKESendPositionsMessage();
+    void MP_AddToPositionsMessage(int player);
+    /// Inserts `sample` in time order (see the .cpp); the result is where it went, -1 when dropped.
+    static int insertSorted(std::vector<MpPlayer::PlayerPosition>& history, const MpPlayer::PlayerPosition& sample,
+                            int maximum);
+    /// Where to draw player `player` this frame.
+    vector3df GetNextRenderPosition(int player);
+    /// Displacement of player `player` for one frame at render time `renderTime`.
+    vector3df MP_GetVelocity(int player, int renderTime) const;
+    void ComputeConnectivityState();
+    void HandleConnectivityState();
+    bool EstimateDisconnectIfInBackground(int ms) const;
+
+    /// Puts the clock sync, admission and connectivity state back to its values between matches.
+    void MP_ResetSyncState();
+    // (provided by the match manager's own files)
+    void MP_ClientStartMatch(int flag);
+    bool MP_IsPlayerAssigned(int id) const;
+    void MP_RemovePlayer(int device);
+    void MP_RemoveGamePlayer(int id);
+    void MP_UpdateAloneStatus();
+
+    int m_matchClockZero = 0;
+    int m_startDelay = 0;
+    /// Client: 0 not started, 1 waiting for the start, 2 started.
+    int m_clientSyncState = 0;
+    int m_syncCounter[30] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int m_lastClockRequest[30] = {};
+    int m_clockSamples[30 * CLOCK_SAMPLES] = {};
+    int m_clockOffsets[30 * CLOCK_SAMPLES] = {};
+    bool m_clientReady[30] = {};
+    bool m_deviceSynced[30] = {};
+    bool m_lowConnectivity = false;
+    bool m_badConnectivity = false;
+    int m_badConnectivityCountdown = -1;
+    int m_badConnectivityTimer = 0;
+    bool m_kickedByServer = false;
+    int m_lastFakePositionsTime = 0;
+
 private:
+    /// Handles one message; false ends the frame's handling (the message is lost, later ones stay).
+    bool MP_HandleMessage(unsigned char* data, int length, int device);
+    bool MP_AcceptsFromDevice(int type, int device, int player) const;
+    /// Appends one message of `type` to the command datagram when it fits; the packet is
+    /// positioned after the type byte. Null (logged) when it does not fit or there is no match.
+    UDPPacket* BeginCommand(int type, const char* builder);
+    int SendOwnDatagram(UDPPacket& packet, int device, bool reliable, const char* builder);
+    void HandleDead(GamePacket& packet, int device);
+    void HandleDamage(GamePacket& packet);
+    void HandleGameState(GamePacket& packet);
+    void HandlePosition(GamePacket& packet, int device);
+    void HandleClock(GamePacket& packet, int device);
+    void HandleCreateObject(GamePacket& packet);
+    unsigned char m_commandsBuffer[COMMAND_BUFFER_SIZE] = {};
+    UDPPacket* m_commands = nullptr;
+    unsigned char m_positionsBuffer[COMMAND_BUFFER_SIZE] = {};
+    UDPPacket* m_positions = nullptr;
+
     Comms* m_comms = nullptr;
 };
 

@@ -42,3 +42,13 @@ vitrel::core::vector3d<float> MpPlayer::GetPositionInTime(const std::vector<Play
     const PlayerPosition& last = history.back();
     return vector3df(last.x, last.y, last.z);
 }
+
+int MpPlayer::GetIndexOfPositionInTime(const std::vector<PlayerPosition>& history, int time)
+{
+    for (int i = static_cast<int>(history.size()) - 1; i >= 0; --i)
+    {
+        if (history[i].time <= time)
+            return i;
+    }
+    return -1;
+}

@@ -80,6 +80,26 @@ public:
     /// Where the participant was last known to be.
     vitrel::core::vector3d<float> m_lastKnownPosition;
 
+    // Clock sync and position replication.
+    /// The newest index of `history` whose time is at or before `time`; -1 when none is.
+    static int GetIndexOfPositionInTime(const std::vector<PlayerPosition>& history, int time);
+    /// Match time (ms) of the last respawn; where the avatar respawned, zero when none is pending.
+    int m_respawnTime = 0;
+    vitrel::core::vector3d<float> m_respawnPosition;
+    /// Interpolations that ran past the newest sample (extrapolations, disconnects) in the current
+    /// connectivity window, the window's start (ms), the judged state (0 good, 1 low, 2 bad) and
+    /// since when it is bad (ms; 0 not bad).
+    int m_extrapolationCount = 0;
+    int m_disconnectCount = 0;
+    int m_connectivityWindowStart = 0;
+    int m_connectivityState = 0;
+    int m_badSince = 0;
+    void ResetStatistics();
+    void OnKill(MpPlayer* victim, int experience, int flags);
+    void OnDeath(MpPlayer* killer, int animation);
+    /// The active skill (0 none).
+    int m_activeSkill = 0;
+
     /// The damage multiplier of the player's active skill; 1 without one.
     float GetDamageFactor() const { return 1.0f; }
     /// The position at match time `time`, interpolated between the two samples around it; the
