@@ -48,13 +48,6 @@ int ownSize(int type)
 
 } // namespace
 
-MpPlayer* MpManager::MP_GetPlayer(int player) const
-{
-    if (player < 0 || player >= static_cast<int>(m_players.size()))
-        return nullptr;
-    return m_players[player];
-}
-
 MpManager::PlayerDetails* MpManager::MP_FindPlayerDetails(int player)
 {
     for (PlayerDetails& slot : m_playerDetails)
@@ -65,23 +58,10 @@ MpManager::PlayerDetails* MpManager::MP_FindPlayerDetails(int player)
     return nullptr;
 }
 
-int MpManager::MP_GetPlayerIndexForDevice(int device) const
-{
-    if (device < 0)
-        return 255;
-    for (const PlayerDetails& slot : m_playerDetails)
-    {
-        if (slot.device == device && slot.playerId >= 0)
-            return slot.playerId;
-    }
-    return 255;
-}
-
 void MpManager::MP_InitCommandsMessage()
 {
-    delete m_commands;
     std::memset(m_commandsBuffer, 0, sizeof m_commandsBuffer);
-    m_commands = new UDPPacket(m_commandsBuffer, COMMAND_BUFFER_SIZE);
+    m_commands.reset(new UDPPacket(m_commandsBuffer, DATAGRAM_BUFFER_SIZE));
 }
 
 UDPPacket* MpManager::BeginCommand(int type, const char* builder)
@@ -92,14 +72,14 @@ UDPPacket* MpManager::BeginCommand(int type, const char* builder)
         MP_InitCommandsMessage();
     // A message that does not fit whole is left out rather than cut: a cut message would end the
     // receiver's reading of the datagram and lose every message after it.
-    if (COMMAND_BUFFER_SIZE - m_commands->getCursor() < MP_MESSAGES_LENGTHS[type])
+    if (DATAGRAM_BUFFER_SIZE - m_commands->getCursor() < MP_MESSAGES_LENGTHS[type])
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: command datagram full, message %d left out", builder,
-                                  type);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: command datagram full, message %d left out",
+                                  builder, type);
         return nullptr;
     }
     m_commands->addByte(static_cast<unsigned char>(type));
-    return m_commands;
+    return m_commands.get();
 }
 
 void MpManager::MP_SendCommandsMessage()
@@ -133,8 +113,8 @@ int MpManager::SendOwnDatagram(UDPPacket& packet, int device, bool reliable, con
         vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: memory overflow\n", builder);
     if (m_comms == nullptr)
         return -1;
-    const int result =
-        m_comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), device, reliable, false, true);
+    const int result = m_comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), device,
+                                                  reliable, false, true);
     if (result != 1)
         vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: message failed\n", builder);
     return result;
@@ -157,8 +137,8 @@ void MpManager::MP_ServerAddDamageMessage(CGameObject* victim, const CDamage& da
     if (player == nullptr || !MP_MatchStarted())
         return;
     IMpGameServices* game = IMpGameServices::Get();
-    const float value = game->IsArmorActive(player->m_index) ? game->GetArmorAmount(player->m_index)
-                                                             : victim->GetHealth();
+    const float value =
+        game->IsArmorActive(player->m_index) ? game->GetArmorAmount(player->m_index) : victim->GetHealth();
     const MpPlayer* attacker = GetMpPlayer(damage.m_attacker);
     UDPPacket* p = BeginCommand(MP_MESSAGE_DAMAGE, "MP_ServerAddDamageMessage");
     if (p == nullptr)
@@ -333,12 +313,6 @@ void MpManager::MP_AddCreateObjectMessage(int templateId, int replicatedId, int 
     }
 }
 
-void MpManager::MP_AddStartMatchMessage(int flag)
-{
-    if (UDPPacket* p = BeginCommand(MP_MESSAGE_START_MATCH, "MP_AddStartMatchMessage"))
-        p->addByte(lowByte(flag));
-}
-
 void MpManager::MP_AddEnablePlayer(int player)
 {
     if (UDPPacket* p = BeginCommand(MP_MESSAGE_ENABLE_PLAYER, "MP_AddEnablePlayer"))
@@ -410,7 +384,7 @@ void MpManager::MP_ServerSendPlayerInfo(int device, bool keepTeam)
     {
         const int index = MP_GetPlayerIndexForDevice(device);
         const PlayerDetails* slot = MP_FindPlayerDetails(index);
-        if (MpPlayer* player = MP_GetPlayer(index))
+        if (MpPlayer* player = GetMpPlayerByIndex(index))
             if (slot != nullptr)
                 player->m_team = slot->team;
     }
@@ -434,7 +408,7 @@ void MpManager::MP_ServerSendGameState(int device)
     p.addByte(lowByte(m_teamScore[1]));
     for (const PlayerDetails& slot : m_playerDetails)
     {
-        const MpPlayer* player = MP_GetPlayer(slot.playerId);
+        const MpPlayer* player = GetMpPlayerByIndex(slot.playerId);
         p.addByte(lowByte(slot.state));
         p.addByte(lowByte(slot.playerId));
         p.addByte(lowByte(player ? player->m_team : slot.team));
@@ -452,7 +426,7 @@ void MpManager::MP_ServerSendGameState(int device)
 
 void MpManager::MP_SendPlayerState(int player)
 {
-    MpPlayer* record = MP_GetPlayer(player);
+    MpPlayer* record = GetMpPlayerByIndex(player);
     if (record == nullptr)
         return;
     if (player == m_localPlayerIndex)
@@ -460,7 +434,8 @@ void MpManager::MP_SendPlayerState(int player)
         if (IsOnline())
         {
             if (ZentraManager::Singleton && ZentraManager::Singleton->GetLeaderBoard())
-                record->m_experience = ZentraManager::Singleton->GetLeaderBoard()->getCurrentPlayerLeaderboardXP();
+                record->m_experience =
+                    ZentraManager::Singleton->GetLeaderBoard()->getCurrentPlayerLeaderboardXP();
         }
         else if (IShopServices* shop = IShopServices::Get())
         {
@@ -476,7 +451,7 @@ void MpManager::MP_SendPlayerState(int player)
 
 void MpManager::MP_ServerSendStartGame(int device)
 {
-    const MpPlayer* player = MP_GetPlayer(MP_GetPlayerIndexForDevice(device));
+    const MpPlayer* player = GetMpPlayerByIndex(MP_GetPlayerIndexForDevice(device));
     UDPPacket p(ownSize(MP_MESSAGE_START_GAME));
     p.addByte(MP_MESSAGE_START_GAME);
     p.addInt(static_cast<int>(g_nRandomSeed));
@@ -543,7 +518,7 @@ void MpManager::MP_ServerSyncReplicatedObjects(int device)
     const int count = game->GetReplicatedObjectCount();
     const int length = MP_MESSAGES_LENGTHS[MP_MESSAGE_CREATE_OBJECT];
     int i = 0;
-    // One datagram holds 155 objects; a level with more goes on in further datagrams rather than
+    // One datagram holds 169 objects; a level with more goes on in further datagrams rather than
     // cutting the last message.
     while (i < count)
     {

@@ -151,7 +151,7 @@ void MpManager::MP_HandleIncomingMessages()
     }
 }
 
-bool MpManager::MP_AcceptsFromDevice(int type, int device, int player) const
+bool MpManager::MP_AcceptsFromDevice(int type, int device, int player)
 {
     if (type == MP_MESSAGE_REQUEST_CHANGE_TEAM)
     {
@@ -164,7 +164,8 @@ bool MpManager::MP_AcceptsFromDevice(int type, int device, int player) const
     {
         if (!isClientType(type))
         {
-            logLine("MP_HandleIncomingMessages: server-only message %d from device %d dropped\n", type, device);
+            logLine("MP_HandleIncomingMessages: server-only message %d from device %d dropped\n", type,
+                    device);
             return false;
         }
         if (player >= 0 && player != MP_GetPlayerIndexForDevice(device))
@@ -177,7 +178,8 @@ bool MpManager::MP_AcceptsFromDevice(int type, int device, int player) const
     }
     if (device != 0)
     {
-        logLine("MP_HandleIncomingMessages: message %d from device %d (not the server) dropped\n", type, device);
+        logLine("MP_HandleIncomingMessages: message %d from device %d (not the server) dropped\n", type,
+                device);
         return false;
     }
     return true;
@@ -216,7 +218,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     MpPlayer* record = nullptr;
     if (player >= 0 && type != MP_MESSAGE_POSITION)
     {
-        record = MP_GetPlayer(player);
+        record = GetMpPlayerByIndex(player);
         if (record == nullptr && needsPlayers(type))
         {
             logLine("MP_HandleIncomingMessages: message %d about unknown player %d dropped\n", type, player);
@@ -337,7 +339,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
             local->m_renderDelay = renderDelay;
         for (const PlayerDetails& slot : m_playerDetails)
             if (slot.device >= 0)
-                if (MpPlayer* other = MP_GetPlayer(slot.playerId))
+                if (MpPlayer* other = GetMpPlayerByIndex(slot.playerId))
                     other->m_renderDelay = renderDelay;
         m_startDelay = startDelay;
         break;
@@ -373,7 +375,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     }
     case MP_MESSAGE_POSITION:
-        HandlePosition(packet, device);
+        HandlePosition(packet);
         break;
     case MP_MESSAGE_DAMAGE:
         HandleDamage(packet);
@@ -413,13 +415,12 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     {
         const int effectId = packet.getShort();
         const vector3df position = readPosition(packet);
-        if (game->PlayEffectObject(effectId, position))
-        {
-            static const char* const kExplosions[3] = {"sfx_grenade_explosion_1", "sfx_grenade_explosion_2",
-                                                       "sfx_grenade_explosion_3"};
-            if (ISoundServices* sound = ISoundServices::Get())
-                sound->Play(kExplosions[random(3)], position, 0, false);
-        }
+        game->PlayEffectObject(effectId, position);
+        static const char* const kExplosions[3] = {"sfx_grenade_explosion_1", "sfx_grenade_explosion_2",
+                                                   "sfx_grenade_explosion_3"};
+        const char* label = kExplosions[random(3)];
+        if (ISoundServices* sound = ISoundServices::Get())
+            sound->Play(label, position, 0, false);
         break;
     }
     case MP_MESSAGE_START_JUMP:
@@ -448,7 +449,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     }
     case MP_MESSAGE_DEAD:
-        HandleDead(packet, device);
+        HandleDead(packet);
         break;
     case MP_MESSAGE_RESPAWN:
     {
@@ -506,7 +507,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         if (IsServer())
             MP_UpdateAloneStatus();
         else if (!m_players.empty())
-            MP_ClientStartMatch(flag);
+            HandleStartMatch(flag);
         break;
     }
     case MP_MESSAGE_ACTIVATE_PERK:
@@ -574,7 +575,7 @@ void MpManager::HandleGameState(GamePacket& packet)
         const int experience = packet.getInt();
         const int kills = static_cast<short>(packet.getShort());
         const int deaths = static_cast<short>(packet.getShort());
-        MpPlayer* player = MP_GetPlayer(playerId);
+        MpPlayer* player = GetMpPlayerByIndex(playerId);
         if (player == nullptr)
             continue;
         player->m_team = team;
@@ -608,13 +609,13 @@ void MpManager::HandleDamage(GamePacket& packet)
     const float value = packet.getFloat16();
     const vector3df source = readPosition(packet);
     const int attackerIndex = packet.getByte();
-    MpPlayer* record = MP_GetPlayer(victim);
+    MpPlayer* record = GetMpPlayerByIndex(victim);
     if (record == nullptr || record->m_object == nullptr)
         return;
     IMpGameServices* game = IMpGameServices::Get();
     const float current =
         game->IsArmorActive(victim) ? game->GetArmorAmount(victim) : record->m_object->GetHealth();
-    MpPlayer* attacker = MP_GetPlayer(attackerIndex);
+    MpPlayer* attacker = GetMpPlayerByIndex(attackerIndex);
     CDamage damage;
     damage.m_amount = current - value;
     damage.m_damageType = 15;
@@ -623,6 +624,7 @@ void MpManager::HandleDamage(GamePacket& packet)
     damage.m_sourcePosition = source;
     damage.m_attackerIndex = attackerIndex;
     damage.m_attacker = attacker ? attacker->m_object : nullptr;
+    record->m_lastDamageTime = MP_GetTime();
     record->m_object->ReceiveDamage(damage);
     if (attackerIndex == m_localPlayerIndex)
         IHealthServices::Get()->OnHit();
@@ -630,15 +632,15 @@ void MpManager::HandleDamage(GamePacket& packet)
         game->ShowHurtDirection(attacker && attacker->m_object ? attacker->m_object->GetPosition() : source);
 }
 
-void MpManager::HandleDead(GamePacket& packet, int /*device*/)
+void MpManager::HandleDead(GamePacket& packet)
 {
     const int victimIndex = packet.getByte();
     const int killerIndex = packet.getByte();
     const int weapon = packet.getShort();
     const int experience = packet.getByte();
     const int flags = packet.getByte();
-    MpPlayer* victim = MP_GetPlayer(victimIndex);
-    MpPlayer* killer = MP_GetPlayer(killerIndex);
+    MpPlayer* victim = GetMpPlayerByIndex(victimIndex);
+    MpPlayer* killer = GetMpPlayerByIndex(killerIndex);
     if (victim == nullptr)
         return;
     IMpGameServices* game = IMpGameServices::Get();
@@ -705,4 +707,24 @@ void MpManager::HandleCreateObject(GamePacket& packet)
     int id = replicatedId;
     if (game->CreateReplicatedObject(templateId, id, zoneIndex, position) == nullptr)
         logLine("MP_HandleIncomingMessages: no free element of template %d\n", templateId);
+}
+
+void MpManager::HandleStartMatch(int flag)
+{
+    IMpGameServices* game = IMpGameServices::Get();
+    if (flag == 1)
+    {
+        game->StopPostEffect();
+        PlayStartMatchSound();
+        m_countdown = START_COUNTDOWN_MS;
+        m_countdownStage = START_COUNTDOWN_STAGE;
+    }
+    else
+    {
+        game->StartWaitingPostEffect();
+        if (IHudServices* hud = IHudServices::Get())
+            hud->HudShowWaitingText(true);
+        m_countdown = 0;
+        m_countdownStage = 0;
+    }
 }

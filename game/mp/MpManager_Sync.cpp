@@ -13,6 +13,12 @@
 namespace
 {
 
+/// The sync counter at which the server chooses the fastest exchange: 50 requests, then twenty
+/// frames for late answers.
+constexpr int kSyncEnd = 70;
+constexpr int kMaxRenderDelay = 310;
+constexpr int kBackgroundDisconnectMs = 8000;
+
 void logLine(const char* text, int a = 0, int b = 0)
 {
     vitrel::os::Printer::logf(vitrel::ELL_INFORMATION, text, a, b);
@@ -20,35 +26,11 @@ void logLine(const char* text, int a = 0, int b = 0)
 
 } // namespace
 
-int MpManager::MP_GetMatchTime() const
-{
-    return MP_GetTime() - m_matchClockZero;
-}
-
-void MpManager::MP_ResetSyncState()
-{
-    m_matchClockZero = 0;
-    m_startDelay = 0;
-    m_clientSyncState = 0;
-    std::fill(std::begin(m_syncCounter), std::end(m_syncCounter), -1);
-    std::fill(std::begin(m_lastClockRequest), std::end(m_lastClockRequest), 0);
-    std::fill(std::begin(m_clockSamples), std::end(m_clockSamples), 0);
-    std::fill(std::begin(m_clockOffsets), std::end(m_clockOffsets), 0);
-    std::fill(std::begin(m_clientReady), std::end(m_clientReady), false);
-    std::fill(std::begin(m_deviceSynced), std::end(m_deviceSynced), false);
-    m_lowConnectivity = false;
-    m_badConnectivity = false;
-    m_badConnectivityCountdown = -1;
-    m_badConnectivityTimer = 0;
-    m_kickedByServer = false;
-    m_lastFakePositionsTime = 0;
-}
-
 void MpManager::MP_SetRenderDelay(int device, unsigned roundTrip)
 {
-    const unsigned delay = std::min(static_cast<unsigned>(MAX_RENDER_DELAY), (roundTrip + 100u) / 2u + 75u);
+    const unsigned delay = std::min(static_cast<unsigned>(kMaxRenderDelay), (roundTrip + 100u) / 2u + 75u);
     const int player = MP_GetPlayerIndexForDevice(device);
-    if (MpPlayer* record = MP_GetPlayer(player))
+    if (MpPlayer* record = GetMpPlayerByIndex(player))
         record->m_renderDelay = static_cast<int>(delay);
     logLine("Render delay for player %d is %d\n", player, static_cast<int>(delay));
 }
@@ -77,7 +59,7 @@ void MpManager::MP_ServerSyncPlayers()
             }
             continue;
         }
-        if (counter < CLOCK_SYNC_END)
+        if (counter < kSyncEnd)
         {
             // Twenty frames for late answers.
             ++counter;
@@ -130,7 +112,8 @@ void MpManager::HandleClock(GamePacket& packet, int device)
     if (s > 0)
     {
         // Already answered: a repeated answer would replace the round trip with a longer one.
-        logLine("MP_HandleIncomingMessages: repeated clock answer %d from device %d dropped\n", index, device);
+        logLine("MP_HandleIncomingMessages: repeated clock answer %d from device %d dropped\n", index,
+                device);
         return;
     }
     // The midpoint of the request's send and receive times on the match clock, less the client's
@@ -150,7 +133,7 @@ bool MpManager::MP_ClientSync()
     return m_clientSyncState == 2;
 }
 
-bool MpManager::EstimateDisconnectIfInBackground(int ms) const
+bool MpManager::EstimateDisconnectIfInBackground(int ms)
 {
-    return ms > BACKGROUND_DISCONNECT_MS;
+    return ms > kBackgroundDisconnectMs;
 }

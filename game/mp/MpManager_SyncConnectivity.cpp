@@ -14,6 +14,7 @@ namespace
 constexpr int kWindowMs = 2000;
 constexpr int kCountdownStepMs = 950;
 constexpr int kCountdownStart = 8;
+constexpr int kKickAfterMs = 8000;
 
 void logLine(const char* text, int a = 0)
 {
@@ -47,7 +48,7 @@ void MpManager::ComputeConnectivityState()
     {
         if (slot.device < 0 || slot.playerId == m_localPlayerIndex)
             continue;
-        MpPlayer* player = MP_GetPlayer(slot.playerId);
+        MpPlayer* player = GetMpPlayerByIndex(slot.playerId);
         if (player == nullptr || now - player->m_connectivityWindowStart <= kWindowMs)
             continue;
         player->m_connectivityState = 0;
@@ -91,8 +92,8 @@ void MpManager::HandleConnectivityState()
         {
             if (slot.device <= 0 || slot.playerId == m_localPlayerIndex)
                 continue;
-            const MpPlayer* player = MP_GetPlayer(slot.playerId);
-            if (player == nullptr || player->m_badSince == 0 || now - player->m_badSince <= KICK_AFTER_MS)
+            const MpPlayer* player = GetMpPlayerByIndex(slot.playerId);
+            if (player == nullptr || player->m_badSince == 0 || now - player->m_badSince <= kKickAfterMs)
                 continue;
             logLine("Server KICK player: %d\n", slot.playerId);
             MP_RemovePlayer(slot.device);
@@ -107,7 +108,7 @@ void MpManager::HandleConnectivityState()
         {
             if (index == m_localPlayerIndex || !MP_IsPlayerAssigned(index))
                 continue;
-            judged = MP_GetPlayer(index);
+            judged = GetMpPlayerByIndex(index);
         }
         if (judged != nullptr)
         {
@@ -148,7 +149,7 @@ void MpManager::HandleConnectivityState()
     if (IsServer() || m_comms->IsConnected())
         return;
     logLine("Client: quit game because i am not longer connected!\n");
-    const int kind = m_kickedByServer ? 27 : 24;
-    m_kickedByServer = false;
+    const int kind = m_bKickedByServer ? 27 : 24;
+    m_bKickedByServer = false;
     MP_PushConnectionLost(kind);
 }

@@ -24,6 +24,13 @@ void logLine(const char* text, int a = 0, int b = 0, int c = 0, int d = 0)
 
 using vector3df = vitrel::core::vector3d<float>;
 
+/// Samples a received history keeps (at most one less after each insertion).
+constexpr int kPositionHistoryMax = 64;
+/// Two samples further apart than this are a respawn, not a move.
+constexpr int kRespawnSnapDistance = 400;
+/// Past the newest sample, positions are extrapolated up to this many ms.
+constexpr int kExtrapolationLimitMs = 59;
+
 vector3df toVector(const MpPlayer::PlayerPosition& p)
 {
     return vector3df(p.x, p.y, p.z);
@@ -36,8 +43,8 @@ int distance(const vector3df& a, const vector3df& b)
 }
 
 /// One position message: match time, player and zone, animation state, position, yaw, pitch.
-void writePosition(UDPPacket& packet, int time, int player, int zone, int animation, const vector3df& position,
-                   float yaw, float pitch)
+void writePosition(UDPPacket& packet, int time, int player, int zone, int animation,
+                   const vector3df& position, float yaw, float pitch)
 {
     packet.addByte(MP_MESSAGE_POSITION);
     packet.addInt(time);
@@ -55,18 +62,17 @@ void writePosition(UDPPacket& packet, int time, int player, int zone, int animat
 
 void MpManager::MP_InitPositionsMessage()
 {
-    delete m_positions;
-    m_positions = new UDPPacket(m_positionsBuffer, COMMAND_BUFFER_SIZE);
+    m_positions.reset(new UDPPacket(m_positionsBuffer, DATAGRAM_BUFFER_SIZE));
 }
 
 void MpManager::MP_AddToPositionsMessage(int player)
 {
-    MpPlayer* record = MP_GetPlayer(player);
+    MpPlayer* record = GetMpPlayerByIndex(player);
     if (record == nullptr || record->m_renderedPositions.empty())
         return;
     if (m_positions == nullptr)
         MP_InitPositionsMessage();
-    if (COMMAND_BUFFER_SIZE - m_positions->getCursor() < MP_MESSAGES_LENGTHS[MP_MESSAGE_POSITION])
+    if (DATAGRAM_BUFFER_SIZE - m_positions->getCursor() < MP_MESSAGES_LENGTHS[MP_MESSAGE_POSITION])
         return;
     const MpPlayer::PlayerPosition& newest = record->m_renderedPositions.back();
     CGameObject* object = record->m_object;
@@ -116,8 +122,8 @@ void sendOwnPosition(MpManager& mp, Comms* comms, int timeShift)
     const int zone = object ? game->GetZoneIndex(object->GetZone()) : 0;
     const float yaw = object ? object->GetRotation().Z : 0.0f;
     UDPPacket packet(UDPPacket::HEADER_SIZE + MP_MESSAGES_LENGTHS[MP_MESSAGE_POSITION]);
-    writePosition(packet, newest.time + timeShift, local->m_index, zone, local->m_actionBits, toVector(newest), yaw,
-                  game->GetLocalAimPitch());
+    writePosition(packet, newest.time + timeShift, local->m_index, zone, local->m_actionBits,
+                  toVector(newest), yaw, game->GetLocalAimPitch());
     packet.packMessage();
     comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), 0, false, false, true);
 }
@@ -140,7 +146,7 @@ void MpManager::MP_ClientFAKESendPositionsMessage()
     sendOwnPosition(*this, m_comms, 15000);
 }
 
-void MpManager::HandlePosition(GamePacket& packet, int /*device*/)
+void MpManager::HandlePosition(GamePacket& packet)
 {
     const int time = packet.getInt();
     const int playerAndZone = packet.getByte();
@@ -154,7 +160,7 @@ void MpManager::HandlePosition(GamePacket& packet, int /*device*/)
     const int zoneIndex = (playerAndZone >> 4) | ((pitchAndZone & 0x80) >> 3);
     if (!IsServer() && (m_players.empty() || player == m_localPlayerIndex))
         return;
-    MpPlayer* record = MP_GetPlayer(player);
+    MpPlayer* record = GetMpPlayerByIndex(player);
     if (record == nullptr)
     {
         logLine("MP_HandleIncomingMessages: position of unknown player %d dropped\n", player);
@@ -171,7 +177,7 @@ void MpManager::HandlePosition(GamePacket& packet, int /*device*/)
     sample.y = y;
     sample.z = z;
     sample.time = time;
-    insertSorted(record->m_receivedPositions, sample, POSITION_HISTORY_MAX);
+    insertSorted(record->m_receivedPositions, sample, kPositionHistoryMax);
     record->m_aimPitch = static_cast<float>(((pitchAndZone & 0x7F) - 45) * 2);
     record->m_actionBits = animation;
     if (CGameObject* object = record->m_object)
@@ -181,8 +187,8 @@ void MpManager::HandlePosition(GamePacket& packet, int /*device*/)
     }
 }
 
-int MpManager::insertSorted(std::vector<MpPlayer::PlayerPosition>& history, const MpPlayer::PlayerPosition& sample,
-                            int maximum)
+int MpManager::insertSorted(std::vector<MpPlayer::PlayerPosition>& history,
+                            const MpPlayer::PlayerPosition& sample, int maximum)
 {
     int result = -1;
     if (history.empty() || sample.time > history.back().time)
@@ -208,10 +214,10 @@ int MpManager::insertSorted(std::vector<MpPlayer::PlayerPosition>& history, cons
     return result;
 }
 
-vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTime) const
+vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTime)
 {
-    const MpPlayer* record = MP_GetPlayer(player);
-    if (record == nullptr || record->m_renderTime == 0 || record->m_receivedPositions.size() < 2)
+    MpPlayer* record = GetMpPlayerByIndex(player);
+    if (record == nullptr || record->m_lastRenderTime == 0 || record->m_receivedPositions.size() < 2)
         return vector3df(0.0f, 0.0f, 0.0f);
     const std::vector<MpPlayer::PlayerPosition>& history = record->m_receivedPositions;
     const MpPlayer::PlayerPosition& a = history[history.size() - 2];
@@ -219,19 +225,21 @@ vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTi
     const vector3df delta = toVector(b) - toVector(a);
     // A render time before the last one (a clock correction) moves nothing: taken unsigned it
     // would fling the avatar across the map.
-    if (distance(toVector(a), toVector(b)) > RESPAWN_SNAP_DISTANCE || b.time <= a.time ||
-        renderTime < record->m_renderTime)
+    if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance || b.time <= a.time ||
+        renderTime < record->m_lastRenderTime)
         return vector3df(0.0f, 0.0f, 0.0f);
-    const float factor = static_cast<float>(renderTime - record->m_renderTime) / static_cast<float>(b.time - a.time);
+    const float factor =
+        static_cast<float>(renderTime - record->m_lastRenderTime) / static_cast<float>(b.time - a.time);
     return delta * factor;
 }
 
 vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
 {
-    MpPlayer* record = MP_GetPlayer(player);
+    MpPlayer* record = GetMpPlayerByIndex(player);
     if (record == nullptr)
         return vector3df(0.0f, 0.0f, 0.0f);
-    const vector3df current = record->m_object ? record->m_object->GetPosition() : record->m_lastKnownPosition;
+    const vector3df current =
+        record->m_object ? record->m_object->GetPosition() : record->m_lastKnownPosition;
     const std::vector<MpPlayer::PlayerPosition>& history = record->m_receivedPositions;
     const int n = static_cast<int>(history.size());
     const int t = MP_GetMatchTime() - record->m_renderDelay;
@@ -243,7 +251,8 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const int i = MpPlayer::GetIndexOfPositionInTime(history, t);
         if (i < 0)
         {
-            logLine("GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv %d\n",
+            logLine("GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv "
+                    "%d\n",
                     newest.time, history.front().time, t, n);
             return current;
         }
@@ -255,14 +264,15 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         }
         if (history[i].time < record->m_respawnTime)
         {
-            logLine("GetNextRender Respawn detected messages SCRAMBLED !!! - renderTime: %d, respawn time: %d !!!\n",
+            logLine("GetNextRender Respawn detected messages SCRAMBLED !!! - renderTime: %d, respawn time: "
+                    "%d !!!\n",
                     t, record->m_respawnTime);
             return record->m_respawnPosition;
         }
         record->m_respawnPosition = vector3df(0.0f, 0.0f, 0.0f);
         const MpPlayer::PlayerPosition& a = history[i];
         const MpPlayer::PlayerPosition& b = history[i + 1];
-        if (distance(toVector(a), toVector(b)) > RESPAWN_SNAP_DISTANCE)
+        if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance)
         {
             logLine("GetNextRender Respawn detected! _sizePosRecv: %d\n", n);
             return toVector(b);
@@ -270,13 +280,14 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         // a.time <= t < b.time: the span is never zero.
         const float before = static_cast<float>(t - a.time);
         const float after = static_cast<float>(b.time - t);
-        const vector3df result = (toVector(b) * before + toVector(a) * after) / static_cast<float>(b.time - a.time);
-        if (distance(result, current) > RESPAWN_SNAP_DISTANCE)
+        const vector3df result =
+            (toVector(b) * before + toVector(a) * after) / static_cast<float>(b.time - a.time);
+        if (distance(result, current) > kRespawnSnapDistance)
             logLine("GetNextRender Respawn detected(a skiped one)! _sizePosRecv: %d\n", n);
         return result;
     }
     const int late = t - newest.time;
-    if (late <= EXTRAPOLATION_LIMIT_MS)
+    if (late <= kExtrapolationLimitMs)
     {
         logLine("GetNextRender Extrapolation needed - will cause snap delta time: %d\n", late);
         ++record->m_extrapolationCount;

@@ -93,7 +93,10 @@ public:
         return true;
     }
     int GetRandomSpawnPoint(int team) override { return 40 + team; }
-    void TakePickup(CGameObject*, bool local) override { note(std::string("pickup ") + (local ? "local" : "other")); }
+    void TakePickup(CGameObject*, bool local) override
+    {
+        note(std::string("pickup ") + (local ? "local" : "other"));
+    }
     void Respawn(CGameObject*, int spawnPoint, bool local) override
     {
         note("respawn " + std::to_string(spawnPoint) + (local ? " local" : " avatar"));
@@ -109,12 +112,16 @@ public:
     void AvatarLaunchBullet(CGameObject*, const vector3df& start, const vector3df& end, bool explosive,
                             int collisionType, int shotTime) override
     {
-        note("bullet " + std::to_string(start.X) + " " + std::to_string(end.Z) + " " + std::to_string(explosive) +
-             " " + std::to_string(collisionType) + " " + std::to_string(shotTime));
+        note("bullet " + std::to_string(start.X) + " " + std::to_string(end.Z) + " " +
+             std::to_string(explosive) + " " + std::to_string(collisionType) + " " +
+             std::to_string(shotTime));
     }
     float GetLocalAimPitch() override { return localPitch; }
     void ShowHurtDirection(const vector3df&) override { note("hurt"); }
-    void StartKillCamera(CGameObject*, bool suicide) override { note(std::string("killcam ") + (suicide ? "self" : "killer")); }
+    void StartKillCamera(CGameObject*, bool suicide) override
+    {
+        note(std::string("killcam ") + (suicide ? "self" : "killer"));
+    }
     bool IsArmorActive(int player) override { return armour.count(player) != 0; }
     float GetArmorAmount(int player) override { return armour.count(player) ? armour[player] : 0.0f; }
     void ActivateArmor(int player, int kind) override
@@ -122,6 +129,7 @@ public:
         note("armour " + std::to_string(player) + " " + std::to_string(kind));
     }
     void DestroyArmor(int player) override { note("destroy armour " + std::to_string(player)); }
+    void AvatarDie(CGameObject*, int animation) override { note("die " + std::to_string(animation)); }
     bool PlayEffectObject(int id, const vector3df&) override
     {
         note("effect " + std::to_string(id));
@@ -163,7 +171,10 @@ public:
         calls.push_back("kill " + std::to_string(killer) + " " + std::to_string(victim) + " " +
                         std::to_string(weapon) + " " + std::to_string(headshot));
     }
-    void HudShowConnectivityProblem(bool show) override { calls.push_back(std::string("warning ") + (show ? "on" : "off")); }
+    void HudShowConnectivityProblem(bool show) override
+    {
+        calls.push_back(std::string("warning ") + (show ? "on" : "off"));
+    }
     void HudEnableSniperMode(bool) override {}
     void HudSniperZoomOut() override {}
     void SetButtonVisible(int, bool) override {}
@@ -253,6 +264,8 @@ protected:
             objects.emplace_back(new CGameObject(static_cast<short>(10 + i)));
             health.push_back(new Health(objects.back().get(), 100.0f));
             objects.back()->AddComponent(health.back());
+            if (i != localIndex)
+                objects.back()->AddComponent(new fakes::FakeComponent(objects.back().get(), 34));
             MpPlayer* player = new MpPlayer(i, 0);
             player->m_object = objects.back().get();
             mp.m_players.push_back(player);
@@ -288,7 +301,8 @@ protected:
         for (int i = 1; i < Comms::MAX_DEVICES; ++i)
         {
             const DeviceDetails* details = mp.GetComms()->GetDeviceDetails(i);
-            if (details && ntohs(details->address->sin_port) == peer.port() && mp.GetComms()->IsDeviceConnected(i))
+            if (details && ntohs(details->address->sin_port) == peer.port() &&
+                mp.GetComms()->IsDeviceConnected(i))
                 return i;
         }
         return -1;
@@ -324,7 +338,8 @@ protected:
     /// Sends messages to the match manager's socket in one unreliable datagram and handles them.
     void deliver(commstest::RawPeer& from, const std::vector<Bytes>& messages)
     {
-        from.sendTo(mp.IsServer() ? port : m_clientPort, commstest::datagram(false, m_sequence++, 0, 0, messages));
+        from.sendTo(mp.IsServer() ? port : m_clientPort,
+                    commstest::datagram(false, m_sequence++, 0, 0, messages));
         mp.GetComms()->update();
         mp.MP_HandleIncomingMessages();
     }
