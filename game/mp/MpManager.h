@@ -13,6 +13,7 @@ class CDamage;
 class CGameObject;
 class CLobbyParameterAndQuery;
 class Comms;
+class GamePacket;
 class UDPPacket;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -461,6 +462,27 @@ public:
     bool m_stillInRoom = false;
 
 private:
+    // Messages
+    /// Handles one message; false ends the frame's handling (the message is lost, later ones stay).
+    bool MP_HandleMessage(unsigned char* data, int length, int device);
+    /// Whether a message of `type` about `player` (-1 none) is taken from `device`.
+    bool MP_AcceptsFromDevice(int type, int device, int player);
+    /// The slot of player index `player`, or null (without a log line).
+    PlayerDetails* MP_FindPlayerDetails(int player);
+    /// Appends the type byte of a message to the command datagram and returns it positioned for
+    /// the body; null (logged) without a match or when the whole message does not fit.
+    UDPPacket* BeginCommand(int type, const char* builder);
+    /// Sends a datagram of its own; the transport's result.
+    int SendOwnDatagram(UDPPacket& packet, int device, bool reliable, const char* builder);
+    void HandleGameState(GamePacket& packet);
+    void HandleDamage(GamePacket& packet);
+    void HandleDead(GamePacket& packet);
+    void HandleCreateObject(GamePacket& packet);
+    void HandleStartMatch(int flag);
+    // Clock sync
+    void HandleClock(GamePacket& packet, int device);
+    void HandlePosition(GamePacket& packet);
+
     Comms* m_comms = nullptr;
 };
 
