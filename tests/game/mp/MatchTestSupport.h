@@ -5,6 +5,7 @@
 
 #include "game/mp/IMpGameServices.h"
 #include "game/mp/MpShellServices.h"
+#include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/IHealthListeners.h"
