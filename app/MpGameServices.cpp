@@ -37,7 +37,8 @@ CArmorManager* localArmor()
 
 RemotePlayerComponent* avatarOf(CGameObject* object)
 {
-    return object ? static_cast<RemotePlayerComponent*>(object->GetComponent(kRemotePlayerComponent)) : nullptr;
+    return object ? static_cast<RemotePlayerComponent*>(object->GetComponent(kRemotePlayerComponent))
+                  : nullptr;
 }
 
 /// The match manager's calls into the game above it: armour, achievements, rewards, avatars, the
