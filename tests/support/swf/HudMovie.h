@@ -100,6 +100,9 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The multiplayer loadout screen: strip, slots, locks, prices, texts, money and Continue.
+void AddHudLoadoutClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 
