@@ -3,6 +3,8 @@
 // confirmation dialog, and what Continue stores in the multiplayer profile.
 
 #include "game/combat/CArmorManager.h"
+#include "game/mp/Comms.h"
+#include "game/mp/UDPPacket.h"
 #include "game/ui/widgets/FlashArrowMenu.h"
 #include "tests/game/shop/LoadoutScreenFixture.h"
 
@@ -75,6 +77,28 @@ TEST_F(LoadoutScreenTest, FirstRunIsLeftByContinueWhichStoresTheChoiceAndStartsT
     EXPECT_EQ(Top(), "Hud");
     EXPECT_EQ(Count("active skill"), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_dealer_int_wrong_answer"});
+}
+
+// A client's match starts when its first loadout closes: the start-match message (type 37, flag 0)
+// goes into the frame's commands, once.
+TEST_F(LoadoutScreenTest, AClientQueuesItsStartMatchMessageOnceWhenTheFirstRunEnds)
+{
+    m_mp->SetComms(new Comms(m_mp.get())); // a transport that is not the host's, never started
+    m_mp->m_commands.reset(new UDPPacket(m_mp->m_commandsBuffer, MpManager::DATAGRAM_BUFFER_SIZE));
+    ASSERT_FALSE(m_mp->IsServer());
+    const auto commands = [this]()
+    {
+        unsigned char* body = m_mp->m_commandsBuffer + UDPPacket::HEADER_SIZE;
+        return std::vector<unsigned char>(body, m_mp->m_commandsBuffer + m_mp->m_commands->getCursor());
+    };
+    Open();
+    EXPECT_TRUE(commands().empty());
+    Tap(kContinueX, kContinueY);
+    EXPECT_EQ(commands(), (std::vector<unsigned char>{37, 0}));
+    Open();
+    Tap(kContinueX, kContinueY);
+    EXPECT_EQ(commands(), (std::vector<unsigned char>{37, 0}));
+    EXPECT_EQ(Count("active skill"), 1);
 }
 
 TEST_F(LoadoutScreenTest, DeviceBackKeyLeavesTheFirstRunAndStartsTheMatchWithoutStoring)
