@@ -35,6 +35,10 @@ public:
                                         bool /*headshot*/)
     {
     }
+    /// Refreshes the multiplayer score board; shows or hides the bad-connectivity warning. Nothing
+    /// without a HUD.
+    virtual void HudUpdateScoreBoard() {}
+    virtual void HudShowConnectivityProblem(bool /*show*/) {}
     /// Enters or leaves the sniper view; nothing without a HUD.
     virtual void HudEnableSniperMode(bool enable) = 0;
     /// Zooms the sniper scope out; nothing without a HUD.
@@ -92,6 +96,13 @@ public:
     virtual void HudAddRadarTarget(CGameObject* /*enemy*/) {}
     virtual void HudRemoveRadarTarget(CGameObject* /*enemy*/) {}
     virtual void HudClearRadarTargets() {}
+    // The match's waiting state and countdown (defaults: nothing, as without a HUD).
+    /// Shows or hides the waiting-for-players text.
+    virtual void HudShowWaitingText(bool /*show*/) {}
+    /// Shows the countdown with `text` ("3", "2", "1" or empty), or hides it.
+    virtual void HudShow321(bool /*show*/, const char* /*text*/) {}
+    /// Shows the multiplayer target markers, or hides them.
+    virtual void HudUpdateMpTargetVisibility(bool /*show*/) {}
     /// Releases the sprint button and puts the move joystick back to its rest.
     virtual void HudReleaseSprintButton() {}
     virtual void HudResetMoveJoystick() {}
