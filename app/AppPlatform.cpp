@@ -94,6 +94,9 @@ void installShellServices()
     mp.getTime = &Application::S_GetTime;
     mp.getCurrentGameStateKind = &currentStateKind;
     mp.getSaveFilePath = &GetSaveFilePath;
+    mp.getVersion = &Application::GetVersion;
+    mp.getLanguageShortName = []()
+    { return Application::GetLanguageShortName(g_app ? g_app->m_language : -1); };
     MP_InstallShellServices(mp);
 
     SShopShellServices shop;

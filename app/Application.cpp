@@ -351,6 +351,7 @@ void Application::Update()
     m_lastTimeMs = now;
 
     _Update(m_frameMs);
+    CheckOnlineVersion();
 
     gxGameState* top = CurrentState();
     if (!top)
@@ -374,9 +375,23 @@ void Application::_Update(int frameMs)
 {
     for (IUpdatable* updatable : m_updatables)
         updatable->update(static_cast<float>(frameMs));
-    // The network transport and the online manager come with their own libraries.
+    // The network transport comes with the match manager.
+    if (ZentraManager::Singleton)
+        ZentraManager::Singleton->Update();
     ComposeDebugLines();
-    // The version check comes with the online manager.
+}
+
+void Application::CheckOnlineVersion()
+{
+    ZentraManager* online = ZentraManager::Singleton;
+    if (m_versionChecked || !online)
+        return;
+    if (!online->IsAvailable() && !online->IsLessThanMinVersion())
+        return;
+    m_versionChecked = true;
+    vitrel::os::Printer::logf(vitrel::ELL_INFORMATION, "Online versions: game %s, minimum %s, latest %s",
+                              ZentraManager::GetGameVersion(), ZentraManager::GetGameMinVersion(),
+                              ZentraManager::GetGameLatestVersion());
 }
 
 void Application::_Draw()

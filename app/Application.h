@@ -195,6 +195,8 @@ public:
     int m_frameMs = 0;
     int m_lastTimeMs = 0;
     int m_language = -1;
+    /// Set once the online version check has succeeded.
+    bool m_versionChecked = false;
     bool m_bEffectsEnabled = true;
     bool m_bIsXperia = false;
     bool m_bOption2Ena = false;
@@ -204,6 +206,9 @@ protected:
 
 private:
     void _Update(int frameMs);
+    /// Until it has succeeded once, asks the online manager whether the services are available or
+    /// the game is below the service's minimum version; on the first yes reads the version texts.
+    void CheckOnlineVersion();
     void _Draw();
     /// Rebuilds the Flash UI's two debug-statistics lines.
     void ComposeDebugLines();

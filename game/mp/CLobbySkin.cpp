@@ -10,6 +10,12 @@ CLobbySkin::~CLobbySkin()
     delete m_pLobby;
 }
 
+void CLobbySkin::Update()
+{
+    if (m_pLobby)
+        m_pLobby->Update();
+}
+
 void CLobbySkin::SetOnlineState(int state, int returnState)
 {
     m_LobbyState = state;

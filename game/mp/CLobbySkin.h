@@ -26,6 +26,8 @@ public:
     CLobbySkin(const CLobbySkin&) = delete;
     CLobbySkin& operator=(const CLobbySkin&) = delete;
 
+    /// The per-frame work: polls the lobby connection when there is one.
+    void Update();
     int GetOnlineState() const { return m_LobbyState; }
     /// Sets the lobby state and the state to return to.
     void SetOnlineState(int state, int returnState);

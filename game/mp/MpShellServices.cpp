@@ -65,3 +65,22 @@ void MP_ShowConfirmDialog(int kind)
     if (s_services.showConfirmDialog)
         s_services.showConfirmDialog(kind);
 }
+
+void MP_GetVersion(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    buffer[0] = '\0';
+    // The shell writes the five characters of "a.b.c" and a terminator.
+    char version[16] = {};
+    if (s_services.getVersion)
+        s_services.getVersion(version, true);
+    version[sizeof version - 1] = '\0';
+    std::snprintf(buffer, size, "%s", version);
+}
+
+const char* MP_GetLanguageShortName()
+{
+    const char* name = s_services.getLanguageShortName ? s_services.getLanguageShortName() : nullptr;
+    return name ? name : "EN";
+}

@@ -24,6 +24,13 @@ struct SMpShellServices
     /// Opens the in-game confirmation dialog of action kind `kind` unless it is already showing.
     /// Default: nothing.
     void (*showConfirmDialog)(int kind) = nullptr;
+    // Online services
+    /// Writes the game's version text ("a.b.c", at least 6 bytes) into the buffer. Default: the
+    /// empty text, which the configuration request refuses as a malformed version.
+    void (*getVersion)(char* buffer, bool) = nullptr;
+    /// The two-letter code of the current language ("EN", "FR", ...). Default: "EN".
+    const char* (*getLanguageShortName)() = nullptr;
+    // End online services
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -39,3 +46,7 @@ void MP_PushConnectionLost(int kind);
 bool MP_IsWLanEnabled();
 int MP_GetFps();
 void MP_ShowConfirmDialog(int kind);
+/// The game's version text into a buffer of at least 6 bytes; always terminated.
+void MP_GetVersion(char* buffer, int size);
+/// The two-letter code of the current language; never null.
+const char* MP_GetLanguageShortName();

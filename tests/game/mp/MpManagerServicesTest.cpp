@@ -131,8 +131,7 @@ TEST_F(MpManagerStatisticsTest, MatchSetUpMakesAMultiplayerGameUntilItsCommunica
 
 TEST(ZentraLeaderBoardTest, ExperienceReadsZeroUntilTheRecordHasIt)
 {
-    COnline online;
-    online.m_leaderBoard = new ZentraLeaderBoard();
+    COnline online("uid", 0);
     EXPECT_EQ(online.m_leaderBoard->getCurrentPlayerLeaderboardXP(), 0);
     online.m_leaderBoard->m_record[ZentraLeaderBoard::RECORD_XP] = 1234;
     EXPECT_EQ(online.m_leaderBoard->getCurrentPlayerLeaderboardXP(), 1234);

@@ -193,7 +193,7 @@ TEST_F(MainMenuConfirmTest, LoginFailuresLeaveTheOnlineSessionAndCloseTwoScreens
             online.m_live = new CQVLive();
             online.m_live->m_state = CQVLive::LIVE_LOGIN;
             online.m_lobby = new CLobbySkin();
-            online.m_online = new COnline();
+            online.m_online = new COnline("uid", 0);
             OpenOver({"MainMenu", "OnlineLogin", "OnlineLoggingInScrn"}, kind);
             TapNow(kOk);
             EXPECT_EQ(Screens(), (Names{"MainMenu", "OnlineLogin"}));

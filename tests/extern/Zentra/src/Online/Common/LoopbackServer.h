@@ -4,6 +4,8 @@
 // one connection, collects the request, and once the request is complete sends its scripted reply
 // pieces, one piece per poll, so that the client receives each piece separately.
 
+#include "extern/Zentra/src/Online/Common/Porting.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -187,4 +189,28 @@ struct FakeClock
 };
 
 /// Decodes the request codec (the test's own inverse of the encoder, built from its alphabet).
-std::string DecodeBlob(const std::string& text);
+inline std::string DecodeBlob(const std::string& text)
+{
+    std::string bytes;
+    unsigned int bits = 0;
+    int count = 0;
+    for (char c : text)
+    {
+        int value = -1;
+        for (int v = 0; v < 64; ++v)
+        {
+            if (SSEncDec_AlphabetChar(v) == c)
+                value = v;
+        }
+        EXPECT_GE(value, 0) << "not a codec character: " << c;
+        bits |= static_cast<unsigned int>(value) << count;
+        count += 6;
+        if (count >= 8)
+        {
+            bytes.push_back(static_cast<char>(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    }
+    return bytes;
+}

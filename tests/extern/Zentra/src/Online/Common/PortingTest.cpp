@@ -11,32 +11,6 @@
 #include <set>
 #include <string>
 
-std::string DecodeBlob(const std::string& text)
-{
-    std::string bytes;
-    unsigned int bits = 0;
-    int count = 0;
-    for (char c : text)
-    {
-        int value = -1;
-        for (int v = 0; v < 64; ++v)
-        {
-            if (SSEncDec_AlphabetChar(v) == c)
-                value = v;
-        }
-        EXPECT_GE(value, 0) << "not a codec character: " << c;
-        bits |= static_cast<unsigned int>(value) << count;
-        count += 6;
-        if (count >= 8)
-        {
-            bytes.push_back(static_cast<char>(bits & 0xFF));
-            bits >>= 8;
-            count -= 8;
-        }
-    }
-    return bytes;
-}
-
 namespace
 {
 
