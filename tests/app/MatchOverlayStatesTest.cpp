@@ -131,7 +131,7 @@ protected:
         m_profile = std::make_unique<MpProfile>();
         m_mp = std::make_unique<MpManager>();
         m_zentra = std::make_unique<ZentraManager>();
-        m_zentra->m_lobby = new CLobbySkin();
+        m_zentra->m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
         m_player = std::make_unique<MpPlayer>(0, 0);
         m_mp->m_players.push_back(m_player.get());
         m_mp->m_localPlayerIndex = 0;
