@@ -328,6 +328,19 @@ void CLobbySkin::IshandleEventLaunch()
     m_pLobby->mpSendLaunchLobbyGame();
 }
 
+void CLobbySkin::IsHandleEventJoinRankedGame(char* text1, char* text2, RankedGameMode mode)
+{
+    m_OnlineSubState = ONLINE_SUB_PENDING;
+    if (!m_pLobby)
+    {
+        OnMPNetworkError(ZentraMPLobby::kNotLoggedIn);
+        return;
+    }
+    LobbyCallScope scope(*this);
+    m_pLobby->mpSendJoinRankedGameRequest(text1, textLength(text1), text2, textLength(text2),
+                                          static_cast<int>(mode));
+}
+
 void CLobbySkin::IsHandleDisconnect()
 {
     m_OnlineSubState = ONLINE_SUB_PENDING;

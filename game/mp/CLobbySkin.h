@@ -42,6 +42,13 @@ enum OnlineSubState
     ONLINE_SUB_FAILED = 3
 };
 
+/// Kinds of ranked game the lobby matches players for.
+enum RankedGameMode
+{
+    RANKED_GAME_TWO_PLAYERS = 1,
+    RANKED_GAME_FOUR_PLAYERS = 2
+};
+
 /// One player of a lobby room. Owns its three texts (heap copies, any may be null).
 struct _PLAYER_INFO
 {
@@ -183,6 +190,9 @@ public:
     /// Only after a match (`m_returningFromGame`): asks to be put back into the room.
     virtual void IsHandleEventRejoinRoom(int kind);
     virtual void IshandleEventLaunch();
+    /// Asks the lobby to match the player into a ranked game of the mode's size. The answer is
+    /// not taken: the lobby's ranked games are not played here.
+    virtual void IsHandleEventJoinRankedGame(char* text1, char* text2, RankedGameMode mode);
     virtual void IsHandleDisconnect();
     /// The screens' reaction to an error or a back press: leaves a gone room, or returns to the back
     /// state (closing the connection when asked or when that state is offline).

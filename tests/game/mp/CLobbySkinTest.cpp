@@ -310,5 +310,18 @@ TEST_F(CLobbySkinTest, DisconnectAnswerClosesAndDeletesTheConnection)
     m_skin->Update();
 }
 
+TEST_F(CLobbySkinTest, RankedGameRequestCarriesTheModeOfItsSize)
+{
+    LogIn();
+    char first[] = "a";
+    char second[] = "bc";
+    m_skin->IsHandleEventJoinRankedGame(first, second, RANKED_GAME_TWO_PLAYERS);
+    EXPECT_EQ(m_skin->m_OnlineSubState, ONLINE_SUB_PENDING);
+    // 105: the two texts as blobs, the mode as a short.
+    EXPECT_EQ(ToHex(NextRequest()), "01 02 00 00 00 69 00 01 61 00 02 62 63 00 01");
+    m_skin->IsHandleEventJoinRankedGame(first, second, RANKED_GAME_FOUR_PLAYERS);
+    EXPECT_EQ(ToHex(NextRequest()), "01 02 00 00 00 69 00 01 61 00 02 62 63 00 02");
+}
+
 } // namespace
 } // namespace lobbytest
