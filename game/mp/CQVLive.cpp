@@ -204,8 +204,8 @@ void CQVLive::OnRequestSuccess(int id, char* data, int length)
 void CQVLive::OnLoginSucceeded()
 {
     const char* uid = m_login->GetUID();
-    // The user id names the player to the lobby: a cut one would name someone else, so a reply
-    // that does not fit fails the login.
+    // The user id is the player's credential for every later request and the lobby: a cut one
+    // would not be the player's, so a reply that does not fit fails the login.
     if (uid && std::strlen(uid) > kTextSize - 1)
     {
         FailStep(kLogin, "user id");

@@ -52,7 +52,8 @@ ZentraManager::ZentraManager()
 
 ZentraManager::~ZentraManager()
 {
-    SaveProfile();
+    if (m_profileInMemory)
+        SaveProfile();
     delete m_serverConfig;
     m_serverConfig = nullptr;
     delete m_live;
@@ -158,6 +159,7 @@ bool ZentraManager::SaveProfile()
         ZT_API_FILE_REMOVE(temporary.c_str());
         return false;
     }
+    m_profileInMemory = true;
     return true;
 }
 
@@ -169,6 +171,7 @@ bool ZentraManager::LoadProfile()
     std::memcpy(previousName, m_userName, sizeof previousName);
     int file = ZT_API_FILE_OPEN(path, "rb");
     std::memset(m_userName, 0, sizeof m_userName);
+    m_profileInMemory = true;
     if (file == 0)
     {
         std::memset(m_password, 0, sizeof m_password);

@@ -24,7 +24,8 @@ public:
 
     /// Starts the socket layer and the configuration request at once.
     ZentraManager();
-    /// Saves the profile, deletes every online object, then releases the socket layer.
+    /// Saves the profile (when it was read or written in this run), deletes every online object,
+    /// then releases the socket layer.
     ~ZentraManager();
 
     ZentraManager(const ZentraManager&) = delete;
@@ -77,4 +78,9 @@ public:
     bool m_rememberPassword = false;
     char m_userName[kCredentialSize] = {};
     char m_password[kCredentialSize] = {};
+
+private:
+    /// Set once the profile has been read or written in this run: until then the name in memory
+    /// does not stand for the file, and saving it would erase the stored name.
+    bool m_profileInMemory = false;
 };

@@ -17,7 +17,6 @@ _FRIEND_LIST& _FRIEND_LIST::operator=(const _FRIEND_LIST& other)
     Reset(other.m_capacity);
     for (int i = 0; i < other.m_count; ++i)
         AddName(other.m_names[i]);
-    m_count = other.m_count;
     if (other.m_buffer && other.m_bufferLength > 0)
     {
         m_buffer = new unsigned char[other.m_bufferLength];

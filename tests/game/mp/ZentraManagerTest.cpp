@@ -166,16 +166,23 @@ TEST_F(ZentraManagerTest, ARememberedPasswordStaysInMemoryOnly)
     EXPECT_STREQ(manager.m_password, "");
 }
 
-TEST_F(ZentraManagerTest, TheManagerSavesTheProfileWithoutPasswordWhenItGoes)
+TEST_F(ZentraManagerTest, TheManagerSavesTheProfileItReadWithoutPasswordWhenItGoes)
 {
     {
         ZentraManager manager;
+        EXPECT_FALSE(manager.LoadProfile());
         std::snprintf(manager.m_userName, sizeof manager.m_userName, "player");
         std::snprintf(manager.m_password, sizeof manager.m_password, "hunter2");
         manager.m_rememberPassword = true;
     }
     EXPECT_EQ(ReadFile(ProfilePath()), "player\n");
     EXPECT_EQ(ZentraManager::Singleton, nullptr);
+
+    // A manager that never read the profile (no configuration this run) leaves it as it is.
+    {
+        ZentraManager manager;
+    }
+    EXPECT_EQ(ReadFile(ProfilePath()), "player\n");
 }
 
 TEST_F(ZentraManagerTest, MissingOrUnwritableProfile)
