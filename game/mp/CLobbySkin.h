@@ -187,7 +187,9 @@ public:
     /// Makes the listed room at `index` the current room and asks to join it. An index outside the
     /// listed rooms fails the request (logged).
     virtual void IsHandleEventJoinRoom(int index, unsigned char flags, char* playerParam);
-    /// Only after a match (`m_returningFromGame`): asks to be put back into the room.
+    /// Asks the lobby to put the player back into the room (`kind` goes out as the request's value).
+    /// Only after a match (`m_returningFromGame`) does the skin enter the rejoin state that takes
+    /// the answer.
     virtual void IsHandleEventRejoinRoom(int kind);
     virtual void IshandleEventLaunch();
     /// Asks the lobby to match the player into a ranked game of the mode's size. The answer is
