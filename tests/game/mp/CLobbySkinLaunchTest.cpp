@@ -92,6 +92,41 @@ TEST_F(CLobbySkinLaunchTest, GameServerOfTheRoomHandsTheMatchToItsAddress)
     ZT_API_FILE_REMOVE("profile.sav");
 }
 
+TEST_F(CLobbySkinLaunchTest, TheOnlineManagerPumpsTheLobbyEveryFrame)
+{
+    SMpShellServices services;
+    services.getSaveFilePath = [](char* buffer, int size, const char* name)
+    { std::snprintf(buffer, size, "%s", name); };
+    MP_InstallShellServices(services);
+    {
+        ZentraManager online;
+        online.m_lobby = &MakeSkin();
+        CLobbySkin* skin = m_skin.release();
+        skin->SetOnlineState(LOBBY_CONNECTING, LOBBY_OFFLINE);
+        skin->IsHandleEventConnect();
+        // Only the manager's frame update drives the connection from here: connect, the
+        // server's confirmation, the login that the skin sends from its answer.
+        Bytes body;
+        for (int step = 0; step < 5000 && !m_server.NextPacket(body); ++step)
+        {
+            online.Update();
+            m_server.Pump();
+            m_server.WaitReadable(1);
+        }
+        ASSERT_EQ(body.size(), 10u);
+        m_server.Send(Frame(Message(2)));
+        for (int step = 0; step < 5000 && skin->GetOnlineState() != LOBBY_LOGGING_IN; ++step)
+        {
+            online.Update();
+            m_server.WaitReadable(1);
+        }
+        EXPECT_EQ(skin->GetOnlineState(), LOBBY_LOGGING_IN);
+        EXPECT_EQ(skin->m_OnlineSubState, ONLINE_SUB_PENDING);
+    }
+    MP_InstallShellServices(SMpShellServices());
+    ZT_API_FILE_REMOVE("profile.sav");
+}
+
 TEST_F(CLobbySkinLaunchTest, GameServerOfAnotherRoomOrWithAnOversizedAddressFailsTheLaunch)
 {
     struct Case
