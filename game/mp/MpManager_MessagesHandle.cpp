@@ -304,6 +304,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     case MP_MESSAGE_PLAYER_STATE:
     {
+        packet.getByte(); // the player, read above
         const int experience = packet.getInt();
         if (!own)
         {
@@ -323,6 +324,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     }
     case MP_MESSAGE_PLAYER_STATS:
+        packet.getByte();
         record->m_experience = packet.getInt();
         record->m_kills = packet.getShort();
         record->m_deaths = packet.getShort();
@@ -346,6 +348,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     }
     case MP_MESSAGE_NEW_PLAYER:
     {
+        packet.getByte();
         const int state = packet.getByte();
         const int slotDevice = packet.getByte();
         const int team = packet.getByte();
@@ -384,6 +387,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     {
         if (!IsServer() && m_clientSyncState != 2)
             return false;
+        packet.getByte();
         const int phrase = packet.getByte();
         if (record == nullptr || record->m_object == nullptr)
             break;
@@ -489,6 +493,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     case MP_MESSAGE_CHANGE_TEAM:
     {
+        packet.getByte();
         const int team = packet.getByte();
         record->m_team = team;
         if (PlayerDetails* slot = MP_FindPlayerDetails(player))

@@ -46,6 +46,10 @@ int distance(const vector3df& a, const vector3df& b)
 void writePosition(UDPPacket& packet, int time, int player, int zone, int animation,
                    const vector3df& position, float yaw, float pitch)
 {
+    // An object outside every zone (none in a running match) is sent in zone 0 rather than as an
+    // index no level has.
+    if (zone < 0 || zone > 31)
+        zone = 0;
     packet.addByte(MP_MESSAGE_POSITION);
     packet.addInt(time);
     packet.addByte(static_cast<unsigned char>((player & 0x0F) | ((zone & 0x0F) << 4)));

@@ -365,6 +365,46 @@ TEST_F(ClientMessagesTest, DropsUnknownPlayersAndZones)
     EXPECT_EQ(game.calls, (std::vector<std::string>{"create 500 7 7"}));
 }
 
+// The roster: a new player's slot (a 20-character name kept terminated), team changes, statistics,
+// pings; a help call before the match started here ends the frame, and the own player's is silent.
+TEST_F(ClientMessagesTest, RosterMessagesUpdateSlotsAndPlayers)
+{
+    mp.GetMpPlayerByIndex(1)->m_renderDelay = 145;
+    deliver(*host, {named({MP_MESSAGE_NEW_PLAYER, 2, 1, 3, 2, 255}, "TwentyCharacterName!", 26)});
+    const MpManager::PlayerDetails& slot = mp.m_playerDetails[2];
+    EXPECT_EQ(slot.state, 1);
+    EXPECT_EQ(slot.device, 3);
+    EXPECT_EQ(slot.team, 2);
+    EXPECT_EQ(slot.reserved, -1);
+    EXPECT_STREQ(slot.nickname, "TwentyCharacterName");
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_team, 2);
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_renderDelay, 145);
+
+    deliver(
+        *host,
+        {{MP_MESSAGE_CHANGE_TEAM, 2, 1},
+         {MP_MESSAGE_PLAYER_STATS, 2, 0, 0, 1, 0, 0, 5, 0, 3, 2},
+         {MP_MESSAGE_PINGS, 2, 1, 40, 3, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    const MpPlayer* two = mp.GetMpPlayerByIndex(2);
+    EXPECT_EQ(two->m_team, 1);
+    EXPECT_EQ(slot.team, 1);
+    EXPECT_EQ(two->m_experience, 256);
+    EXPECT_EQ(two->m_kills, 5);
+    EXPECT_EQ(two->m_deaths, 3);
+    EXPECT_EQ(two->m_killStreak, 2);
+    EXPECT_EQ(slot.ping, 77);
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"notify 2 1", "notify 2 4"}));
+
+    deliver(*host, {{MP_MESSAGE_HELP_TAUNT, 2, 4}, {MP_MESSAGE_RELOAD_WEAPON, 2}});
+    EXPECT_TRUE(game.calls.empty());
+    // The early help call is lost; the message after it waited for the next frame.
+    mp.m_clientSyncState = 2;
+    mp.MP_HandleIncomingMessages();
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"reload"}));
+    deliver(*host, {{MP_MESSAGE_HELP_TAUNT, 2, 4}, {MP_MESSAGE_HELP_TAUNT, 1, 5}});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"reload", "help 4"}));
+}
+
 // Start of play: 19 gives seed, render delay and start delay; 41 ends the match; 37 starts and
 // stops the countdown; own messages about the local player are ignored where the table says so.
 TEST_F(ClientMessagesTest, StartAndEndOfPlay)
