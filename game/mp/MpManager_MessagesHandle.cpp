@@ -326,8 +326,9 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     case MP_MESSAGE_PLAYER_STATS:
         packet.getByte();
         record->m_experience = packet.getInt();
-        record->m_kills = packet.getShort();
-        record->m_deaths = packet.getShort();
+        // Kills fall below zero with team kills: the shorts are read signed.
+        record->m_kills = static_cast<short>(packet.getShort());
+        record->m_deaths = static_cast<short>(packet.getShort());
         record->m_killStreak = packet.getByte();
         break;
     case MP_MESSAGE_START_GAME:
@@ -503,6 +504,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
                 hud->HudAddNotification(player, 4);
         updateScoreBoard();
         record->m_lastKiller = nullptr;
+        record->m_lastVictim = nullptr;
+        record->m_lastKillTime = 0;
         record->m_killStreak = 0;
         break;
     }

@@ -230,7 +230,7 @@ TEST_F(ServerMessagesTest, BuildersAppendTheTabledBytes)
                               }));
     EXPECT_EQ(mp.GetMpPlayerByIndex(1)->m_respawnTime, 5000);
     EXPECT_EQ(game.calls, (std::vector<std::string>{"respawn 3 avatar"}));
-    EXPECT_EQ(hud.calls, (std::vector<std::string>{"kill 0 1 9053 1", "notify 2 2"}));
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"xp 10 37", "kill 0 1 9053 1", "notify 2 2"}));
 }
 
 // A message that does not fit what is left of the command datagram is left out whole; a shorter

@@ -528,3 +528,38 @@ TEST_F(SyncFixture, PositionDatagramsCarryTheNewestDrawnSamples)
 }
 
 } // namespace
+
+namespace
+{
+
+// A client sends its newest drawn sample to the server; while graphics reload, the same with the
+// match time + 15000 ms, at most once per 1000 ms. Nothing without a drawn sample.
+TEST_F(SyncFixture, ClientSendsItsOwnPositionAndTheFakeOne)
+{
+    makePlayers(2, 1);
+    RawPeer host(port, true);
+    startClient(host, m_clientPort);
+    game.localPitch = -4.0f;
+    mp.MP_ClientSendPositionsMessage();
+    EXPECT_TRUE(received(host, MP_MESSAGE_POSITION).empty());
+
+    objects[1]->ChangeZone(game.zones[2].get());
+    mp.GetMpPlayerByIndex(1)->m_renderedPositions = {{0.0f, 0.0f, 1.0f, 300}};
+    mp.MP_ClientSendPositionsMessage();
+    // Player 1 in zone 2, pitch -4 -> -2 + 45 = 43.
+    const Bytes real{21, 0, 0, 0x01, 0x2C, 0x21, 0, 0, 0, 0, 0, 0x3C, 0x00, 0, 43};
+    EXPECT_EQ(received(host, MP_MESSAGE_POSITION), std::vector<Bytes>{real});
+
+    Bytes fake = real;
+    fake[3] = 0x3B; // 300 + 15000 = 0x3B64
+    fake[4] = 0x64;
+    mp.MP_ClientFAKESendPositionsMessage();
+    s_now += 999;
+    mp.MP_ClientFAKESendPositionsMessage();
+    EXPECT_EQ(received(host, MP_MESSAGE_POSITION), std::vector<Bytes>{fake});
+    s_now += 1;
+    mp.MP_ClientFAKESendPositionsMessage();
+    EXPECT_EQ(received(host, MP_MESSAGE_POSITION), std::vector<Bytes>{fake});
+}
+
+} // namespace
