@@ -129,6 +129,11 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->AddCharge(charge);
     }
+    void GiveRewardKill(bool deathCamera, bool multiplayer) override
+    {
+        if (CGameProgress::Singleton)
+            CGameProgress::Singleton->GetUpgradesManager()->GiveRewardKill(deathCamera, multiplayer);
+    }
     void OnPooledSoldierDied(CGameObject* object) override
     {
         // Only spawned enemies come from the level's pools; placed soldiers never counted.

@@ -82,7 +82,9 @@ void onLevelFailed()
 
 void onLevelWon(bool finalBattle)
 {
-    notBuilt("the level's money reward");
+    if (CGameProgress::Singleton)
+        CGameProgress::Singleton->GetUpgradesManager()->GiveRewardLevelWin(
+            CGameProgress::Singleton->m_iCurrentLevel);
     if (CTrophyManager* achievements = trophies())
         achievements->OnSpLevelSuccess();
     if (CGameProgress::Singleton)

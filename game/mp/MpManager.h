@@ -38,6 +38,8 @@ public:
     static constexpr int PLAYER_MAX_LEVEL = PLAYER_LEVELS_NUM + 1;
     /// Experience still needed at the top level (the online bar's span there).
     static constexpr int TOP_LEVEL_XP_SPAN = 97200;
+    /// Upper bound of the top level's experience span (the online bar's end there).
+    static constexpr int TOP_LEVEL_CAP = 817200;
 
     /// Music labels by map (rows 0..3): entry 0 the intro, 1..8 the ambient tracks, 9 the outro.
     static constexpr int MUSIC_MAPS = 4;
@@ -106,7 +108,7 @@ public:
     /// levels 1..71 the next threshold − experience, from level 72 on `TOP_LEVEL_XP_SPAN`.
     static int GetXpNeededToLevelUp(int level, int experience);
     /// The experience span of the level of `experience`: level 1 0..80, level L (2..71) the
-    /// thresholds L−2 and L−1; the top level 655200..655200 + `TOP_LEVEL_XP_SPAN`.
+    /// thresholds L−2 and L−1; the top level 655200..`TOP_LEVEL_CAP`.
     static void MP_GetLevelCap(int experience, int& low, int& high);
 
     /// Not alone and the countdown below 1000 ms.

@@ -4,6 +4,7 @@
 #include "game/mp/MpPlayer.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/shop/ShopShellServices.h"
 #include "game/ui/Menus.h"
 
@@ -263,8 +264,18 @@ void CTrophyManager::OnMpMatchEnded(bool won, int gameType)
 
 void CTrophyManager::OnXpGained(int amount)
 {
-    // The levels gained pay their awards through the economy's level-up, which arrives with it.
     m_levelStats[STAT_EXPERIENCE] += amount;
+    // The experience is the local match player's, already including `amount`: every level it
+    // crossed pays its awards, lowest first.
+    const MpPlayer* local = MpManager::Singleton ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
+    CUpgradesManager* economy =
+        CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+    if (!local || !economy)
+        return;
+    const int before = MpManager::MP_GetPlayerLevel(local->m_experience - amount);
+    const int now = MpManager::MP_GetPlayerLevel(local->m_experience);
+    for (int level = before + 1; level <= now; ++level)
+        economy->LevelUp(level);
 }
 
 void CTrophyManager::OnMoneyReceived(int amount)

@@ -1,6 +1,7 @@
 #include "game/shop/CUpgradesManager.h"
 
 #include "engine/io/CMemoryStream.h"
+#include "engine/os/Printer.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletsManager.h"
 #include "game/mp/MpManager.h"
@@ -9,7 +10,23 @@
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
 
+#include <climits>
 #include <cstring>
+
+namespace
+{
+
+/// An edited "progress.dat" may hold negative amounts; they read as none.
+int NotNegative(int value, const char* what, int index)
+{
+    if (value >= 0)
+        return value;
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "progress.dat: %s %d is %d; read as 0", what, index,
+                              value);
+    return 0;
+}
+
+} // namespace
 
 CUpgradesManager::CUpgradesManager()
     : m_pArmorManager(new CArmorManager()), m_pBulletsManager(new CBulletsManager())
@@ -43,18 +60,35 @@ bool CUpgradesManager::Load(CMemoryStream& stream)
     int wonLevels = 0;
     if (!stream.Read(money) || !stream.Read(wonLevels))
         return false;
-    m_iMoney = money;
+    m_iMoney = NotNegative(money, "money", 0);
     m_uWonLevels = static_cast<unsigned int>(wonLevels);
-    return m_pArmorManager->Load(stream) && m_pBulletsManager->Load(stream) &&
-           stream.ReadData(m_bought, sizeof m_bought);
+    if (!m_pArmorManager->Load(stream) || !m_pBulletsManager->Load(stream) ||
+        !stream.ReadData(m_bought, sizeof m_bought))
+        return false;
+    for (int type = 0; type < CArmorManager::ARMOR_TYPES; ++type)
+        m_pArmorManager->SetArmorCount(
+            type, NotNegative(m_pArmorManager->GetArmorCount(type), "armour type", type));
+    for (int category = 0; category < CBulletsManager::EXPLOSIVE_CATEGORIES; ++category)
+        m_pBulletsManager->SetExplosiveBulletCount(
+            category, NotNegative(m_pBulletsManager->GetExplosiveBulletCountInternal(category),
+                                  "explosive stock of category", category));
+    for (int category = 0; category < CBulletsManager::BULLET_CATEGORIES; ++category)
+        m_pBulletsManager->SetRegularBullets(category,
+                                             NotNegative(m_pBulletsManager->GetPremiumAmmoCount(category),
+                                                         "premium stock of category", category));
+    return true;
 }
 
-void CUpgradesManager::GiveRewardAchievement()
+void CUpgradesManager::GiveMoney(int n)
 {
-    const int n = ACHIEVEMENT_REWARD;
-    if (CGameProgress::Singleton)
-        CGameProgress::Singleton->GetTrophyManager()->OnMoneyReceived(n);
-    GiveMoney(n);
+    // Rewards and awards saturate rather than wrap; nothing takes the money below 0.
+    const long long sum = static_cast<long long>(m_iMoney) + n;
+    m_iMoney = static_cast<int>(sum < 0 ? 0 : sum > INT_MAX ? INT_MAX : sum);
+}
+
+bool CUpgradesManager::CanAffordItem(int item) const
+{
+    return item >= 0 && item < ITEM_COUNT && m_iMoney >= GetItemCost(item);
 }
 
 bool CUpgradesManager::HasBoughtItem(int item) const

@@ -31,8 +31,9 @@ public:
     CUpgradesManager& operator=(const CUpgradesManager&) = delete;
 
     /// Once at start-up, after the string pack is loaded: builds the level-up award table and
-    /// reads each item's cost from its decimal text in the current string pack (a text that does not
-    /// start with a number leaves that cost as it was, 0 at start).
+    /// reads each item's cost from its decimal text in the current string pack (at most 31 bytes
+    /// of it). A text that does not start with a number from 0 to 2147483647 leaves that cost as
+    /// it was, 0 at start; every cost still 0 afterwards is logged with its string id.
     static void Init();
 
     /// Money 0, no level won, no armour or ammunition, nothing bought.
@@ -40,13 +41,25 @@ public:
     /// The block of "progress.dat": money and won levels as big-endian int32, the armour counts
     /// (12 bytes) and the bullet stocks (56 bytes) little-endian, the 45 bought flags.
     bool Save(CMemoryStream& stream) const;
-    /// Reads the block written by `Save`; false when the stream is short.
+    /// Reads the block written by `Save`; false when the stream is short. Negative money, armour
+    /// counts or stocks (an edited file) are read as 0 with a log line.
     bool Load(CMemoryStream& stream);
 
-    /// money += n (n may be negative).
-    void GiveMoney(int n) { m_iMoney += n; }
-    /// Pays the reward of a newly unlocked achievement: the achievements count it as money earned in
-    /// the level (and show it), then the money grows.
+    /// money += n (n may be negative); the result is kept within 0 to INT32_MAX.
+    void GiveMoney(int n);
+
+    // Rewards: each is first told to the achievements (`CTrophyManager::OnMoneyReceived`, which
+    // counts it as money earned in the level and shows it), then added to the money. They are
+    // saved with the next progress save.
+
+    /// A kill: 1 coin (2 in multiplayer), 2 more when `special` (the kill earned the death camera).
+    void GiveRewardKill(bool special, bool multiplayer);
+    /// 20 coins the first time single-player level `levelIndex` (0 to 31) is won; nothing again
+    /// or outside that range.
+    void GiveRewardLevelWin(int levelIndex);
+    /// The coins of reaching multiplayer `level` (1 to 72; nothing outside).
+    void GiveRewardLevelUp(int level);
+    /// Pays the reward of a newly unlocked achievement.
     void GiveRewardAchievement();
     int GetAchievementReward() const { return ACHIEVEMENT_REWARD; }
     /// Reconciles with the online copy of the progress; the economy keeps no online copy, so
@@ -57,9 +70,10 @@ public:
     int GetMoney() const { return m_iMoney; }
     /// The cost of `item` read by `Init`; 0 outside 0 to 68.
     static int GetItemCost(int item);
-    bool CanAffordItem(int item) const { return m_iMoney >= GetItemCost(item); }
+    /// Money covers the cost of `item`; false outside 0 to 68.
+    bool CanAffordItem(int item) const;
     /// Not bought, and not already usable at the lower of the profile level and (online) the
-    /// leaderboard level (1 outside online mode).
+    /// leaderboard level (1 outside online mode); false outside 0 to 68.
     bool IsItemAvailableForPurchase(int item) const;
     /// A second or third skill tier whose previous tier is neither bought nor usable at the profile
     /// level (online: the leaderboard level).
@@ -80,6 +94,16 @@ public:
     void BuyExplosiveBullets(int explosiveCategory, int n);
     /// Sets bought flag `index` (item - 24); ignored outside 0 to 44.
     void BuyUnlock(int index);
+    /// Gives `amount` of `item` without money: armour 0 to 5 and explosive rounds 16 to 23 as
+    /// bought packs of that size, items 24 to 68 their bought flag (the amount is not read); other
+    /// items 0 to 68 give nothing. True, except for an item outside 0 to 68 (logged).
+    bool AwardItem(int item, int amount);
+    /// Hands out the award of a level-up and records the usage events of the weapon and skill
+    /// that the level makes usable (they need no flag: the level itself unlocks them).
+    void GiveAwardsAndUnlocks(const SLevelUpAwards& awards);
+    /// Multiplayer `level` was reached: its awards and unlock events, then its coins. Called once
+    /// for every level gained, in increasing order.
+    void LevelUp(int level);
     /// What reaching multiplayer `level` gives; all -1 outside 1 to 72. `online` is not read.
     static SLevelUpAwards GetAwardsForLevel(int level, bool online = false);
     /// The bought flag of `item` (24 to 68); false for any other item.
@@ -119,6 +143,8 @@ private:
     static int OnlineLevel(int orElse);
     /// The usage event of a purchase of `item` for `cost`.
     static void RecordPurchase(int item, int cost);
+    /// Tells the achievements about `n` coins earned, then adds them to the money.
+    void PayReward(int n);
 
     std::unique_ptr<CArmorManager> m_pArmorManager;
     std::unique_ptr<CBulletsManager> m_pBulletsManager;

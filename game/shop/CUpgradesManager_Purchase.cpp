@@ -1,4 +1,5 @@
 // The purchase rules and the effects of one purchase.
+#include "engine/os/Printer.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletsManager.h"
 #include "game/combat/CWeaponComponent.h"
@@ -13,6 +14,7 @@
 #include "game/shop/MpProfile.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -33,6 +35,13 @@ constexpr int kPackCategory[5] = {2, 4, 6, 9, 8};
 bool IsMultiplayerGame()
 {
     return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+}
+
+/// `count` + `n` kept within 0 to INT32_MAX: owned counts and stocks saturate.
+int AddToCount(int count, int n)
+{
+    const long long sum = static_cast<long long>(count) + n;
+    return static_cast<int>(sum < 0 ? 0 : sum > INT_MAX ? INT_MAX : sum);
 }
 
 CWeaponManager* PlayerArsenal()
@@ -60,7 +69,7 @@ int CUpgradesManager::OnlineLevel(int orElse)
 
 bool CUpgradesManager::IsItemAvailableForPurchase(int item) const
 {
-    if (HasBoughtItem(item))
+    if (item < 0 || item > kLastItem || HasBoughtItem(item))
         return false;
     return !IsUnlockAvailable(item, std::min(ProfileLevel(), OnlineLevel(1)));
 }
@@ -102,7 +111,10 @@ void CUpgradesManager::RecordPurchase(int item, int cost)
 bool CUpgradesManager::BuyItem(int item)
 {
     if (item < 0 || item > kLastItem)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "CUpgradesManager::BuyItem: no item %d", item);
         return false;
+    }
     const int cost = GetItemCost(item);
     if (!IsItemAvailableForPurchase(item) || m_iMoney < cost)
         return false;
@@ -136,7 +148,7 @@ bool CUpgradesManager::BuyItem(int item)
 
 void CUpgradesManager::BuyArmor(int type, int n)
 {
-    m_pArmorManager->SetArmorCount(type, m_pArmorManager->GetArmorCount(type) + n);
+    m_pArmorManager->SetArmorCount(type, AddToCount(m_pArmorManager->GetArmorCount(type), n));
     if (!IsMultiplayerGame())
         m_pArmorManager->ActivateSpecificArmor(type, true);
 }
@@ -159,7 +171,8 @@ void CUpgradesManager::BuyWeaponBullets(int item, int n)
         arsenal->SetNotLoadedAmmo(reserveCategory, arsenal->GetNotLoadedAmmo(reserveCategory) + k);
         n -= k;
     }
-    m_pBulletsManager->SetRegularBullets(category, m_pBulletsManager->GetPremiumAmmoCount(category) + n);
+    m_pBulletsManager->SetRegularBullets(category,
+                                         AddToCount(m_pBulletsManager->GetPremiumAmmoCount(category), n));
 }
 
 void CUpgradesManager::BuyExplosiveBullets(int explosiveCategory, int n)
@@ -186,7 +199,7 @@ void CUpgradesManager::BuyExplosiveBullets(int explosiveCategory, int n)
                 weapon->SetAmmo(n);
         }
     }
-    m_pBulletsManager->SetExplosiveBulletCount(explosiveCategory, before + n);
+    m_pBulletsManager->SetExplosiveBulletCount(explosiveCategory, AddToCount(before, n));
 }
 
 void CUpgradesManager::BuyUnlock(int index)

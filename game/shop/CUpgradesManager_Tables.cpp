@@ -5,7 +5,7 @@
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/UiShellServices.h"
 
-#include <cstdio>
+#include <climits>
 
 namespace
 {
@@ -17,6 +17,32 @@ SLevelUpAwards s_levelUpAwards[CUpgradesManager::MAX_PLAYER_LEVEL];
 
 constexpr int kFirstWeaponItem = 30;
 constexpr int kFirstSkillItem = 54;
+
+/// Reads a cost from the start of `text` as "%d" would (leading blanks and a sign allowed), but
+/// refuses what no price may be: a negative number, or one beyond the int32 range. False leaves
+/// `cost` untouched.
+bool ParseCost(const char* text, int& cost)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        return false;
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX)
+            return false;
+    }
+    if (negative && value != 0)
+        return false;
+    cost = static_cast<int>(value);
+    return true;
+}
 
 } // namespace
 
@@ -79,11 +105,21 @@ void CUpgradesManager::Init()
                                   "CUpgradesManager::Init: no string pack; the item costs stay as they are");
     for (int item = 0; item < ITEM_COUNT; ++item)
     {
+        // Cost texts are short: the copy keeps at most 31 bytes, cut on a whole character.
         char text[32];
         GXCharToChar(text, sizeof text, strings ? strings->GetString(ITEM_COST_ID[item]) : "", false);
         int cost = 0;
-        if (std::sscanf(text, "%d", &cost) == 1)
+        if (ParseCost(text, cost))
             s_itemCost[item] = cost;
+        else if (strings)
+            vitrel::os::Printer::logf(
+                vitrel::ELL_WARNING,
+                "CUpgradesManager::Init: cost text %d of item %d (\"%s\") is not a price", ITEM_COST_ID[item],
+                item, text);
+        if (s_itemCost[item] == 0)
+            vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                      "CUpgradesManager::Init: item %d is free (cost text %d)", item,
+                                      ITEM_COST_ID[item]);
     }
 }
 

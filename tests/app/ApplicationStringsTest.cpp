@@ -8,7 +8,9 @@
 #include "game/objects/CGameObject.h"
 #include "app/AppPlatform.h"
 #include "game/shop/CGameProgress.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/UiShellServices.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include "../engine/io/DiskFixture.h"
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
@@ -339,6 +342,30 @@ TEST_F(ApplicationFilesTest, ASavedGameExistsWhileALevelIsInProgress)
     EXPECT_TRUE(m_app->ExistsSave());
     progress->m_iCurrentLevel = 11;
     EXPECT_TRUE(m_app->ExistsSave());
+}
+
+TEST_F(ApplicationFilesTest, TheLastStartUpStageReadsTheItemCostsFromTheMainPack)
+{
+    // Item i costs 100 + i; the pack's other texts are empty.
+    std::vector<std::string> texts(1033);
+    for (int item = 0; item < CUpgradesManager::ITEM_COUNT; ++item)
+        texts[CUpgradesManager::ITEM_COST_ID[item]] = std::to_string(100 + item);
+    CStringPackWriter writer;
+    for (std::size_t id = 0; id < texts.size(); ++id)
+        writer.add("STR_" + std::to_string(id), texts[id]);
+    std::string error;
+    ASSERT_TRUE(writer.writeFiles(m_dataFolder + "/MAIN", "_EN", error)) << error;
+
+    const SUiShellServices saved = UI_GetShellServices();
+    SUiShellServices services = saved;
+    services.getCurrentStrings = []() { return Application::GetInstance()->GetCurrentStrings(); };
+    UI_InstallShellServices(services);
+    m_app->m_language = 0;
+    m_app->InitFromLogo5();
+    UI_InstallShellServices(saved);
+
+    for (int item : {0, 25, 26, 30, 68})
+        EXPECT_EQ(CUpgradesManager::GetItemCost(item), 100 + item) << item;
 }
 
 TEST_F(ApplicationFilesTest, TheDeviceLanguageChoosesTheLanguageOnce)

@@ -15,10 +15,12 @@
 #include "game/level/CLevel.h"
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/TrackingLog.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHealthServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/CStrings.h"
 #include "tools/strpack/CStringPackWriter.h"
@@ -144,6 +146,42 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     EXPECT_FALSE(LEVEL_IsSummaryOrLoading());
     settings.m_bLoadingShown = true;
     EXPECT_TRUE(LEVEL_IsSummaryOrLoading());
+}
+
+// A won level pays its first-win reward before the achievements' end-of-level checks (whose usage
+// event carries the level's money), and only once; the player's kills pay through the health
+// services.
+TEST_F(LevelSystemsTest, AWonLevelPaysOnceBeforeItsEventAndKillsPayTheirCoins)
+{
+    TrackingLog log;
+    log.Init();
+    CGameProgress progress;
+    progress.m_iCurrentLevel = 2;
+    // The achievements a won level could unlock are unlocked already, so only the reward pays.
+    CTrophyManager* achievements = progress.GetTrophyManager();
+    achievements->m_unlocked[8] = 1;
+    achievements->m_unlocked[10] = 1;
+    CUpgradesManager* economy = progress.GetUpgradesManager();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        achievements->OnSpLevelStart();
+        LEVEL_OnLevelWon(false);
+        EXPECT_EQ(economy->GetMoney(), 20);
+        EXPECT_EQ(economy->m_uWonLevels, 1u << 2);
+        ASSERT_EQ(log.GetCount(), round + 1);
+        const int* won = log.GetEntry(round);
+        EXPECT_EQ(won[0], 1949);
+        EXPECT_EQ(won[1 + 1], 1961 + 2) << "the level index, stored as its name id";
+        EXPECT_EQ(won[11 + 1], round == 0 ? 20 : 0) << "the money earned in the level";
+    }
+
+    APP_InstallHealthServices();
+    IHealthServices::Get()->GiveRewardKill(true, false);
+    IHealthServices::Get()->GiveRewardKill(false, false);
+    IHealthServices::Set(nullptr);
+    EXPECT_EQ(economy->GetMoney(), 20 + 3 + 1);
 }
 
 // The level makes its pickup manager through the game's systems and has it updated each frame.

@@ -361,4 +361,41 @@ TEST_F(CGameProgressTest, TheLevelAfterTheFourthStartsWithItsStartLessTheShotsFi
     EXPECT_TRUE(progress.m_levelWeapons[11] == before);
 }
 
+TEST_F(CGameProgressTest, NegativeMoneyCountsAndStocksLoadAsNone)
+{
+    CGameProgress p;
+    Fill(p, 900);
+    std::vector<unsigned char> bytes = p.Serialize();
+    auto putBE = [&](std::size_t at, int v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(static_cast<unsigned int>(v) >> (24 - 8 * i));
+    };
+    auto putLE = [&](std::size_t at, int v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<unsigned char>(static_cast<unsigned int>(v) >> (8 * i));
+    };
+    putBE(78, -250);           // money
+    putLE(86 + 4, -3);         // armour type 1
+    putLE(98 + 3 * 4, -1);     // explosive category 3
+    putLE(114 + 9 * 4, -7000); // premium category 9
+    WriteSave("progress.dat", bytes);
+
+    Fill(p, 0);
+    ASSERT_TRUE(p.Load()) << "the rest of the record is sound";
+    const CUpgradesManager* u = p.GetUpgradesManager();
+    EXPECT_EQ(u->GetMoney(), 0);
+    EXPECT_EQ(u->GetArmorManager()->GetArmorCount(1), 0);
+    EXPECT_EQ(u->GetBulletsManager()->GetExplosiveBulletCountInternal(3), 0);
+    EXPECT_EQ(u->GetBulletsManager()->GetPremiumAmmoCount(9), 0);
+    // The amounts next to them are read as they stand.
+    EXPECT_EQ(u->GetArmorManager()->GetArmorCount(0), 10);
+    EXPECT_EQ(u->GetArmorManager()->GetArmorCount(2), 12);
+    EXPECT_EQ(u->GetBulletsManager()->GetExplosiveBulletCountInternal(2), 52);
+    EXPECT_EQ(u->GetBulletsManager()->GetPremiumAmmoCount(8), 108);
+    EXPECT_EQ(u->m_uWonLevels, 0x80000801u);
+    EXPECT_EQ(p.m_iCurrentLevel, 11);
+}
+
 } // namespace

@@ -110,26 +110,56 @@ TEST_F(CUpgradesManagerPurchaseTest, CostsAreTheDecimalTextsOfTheirStringIds)
     struct Case
     {
         int stringId;
-        const char* text;
+        std::string text;
         int item;
         int cost;
     };
     const Case cases[] = {
-        {982, "8", 25, 8},             // items 25 and 26 take their ids in swapped order
-        {981, "7", 26, 7},             //
-        {989, "75 coins", 0, 75},      // the number at the start counts
-        {1026, " 300", 68, 300},       // leading blanks are skipped
-        {986, "free", 30, CostOf(30)}, // no number: the cost read before stays
-        {987, "", 14, CostOf(14)},     //
+        {982, "8", 25, 8},                    // items 25 and 26 take their ids in swapped order
+        {981, "7", 26, 7},                    //
+        {990, "250", 1, 250},                 //
+        {989, "75 coins", 0, 75},             // the number at the start counts
+        {1026, " 300", 68, 300},              // leading blanks are skipped
+        {1025, "+40", 67, 40},                //
+        {1024, "2147483647", 66, 2147483647}, //
+        {986, "free", 30, CostOf(30)},        // no number: the cost read before stays
+        {995, "abc", 31, CostOf(31)},         //
+        {987, "", 14, CostOf(14)},            //
+        {988, "-5", 15, CostOf(15)},          // no price is negative
+        {964, "99999999999", 6, CostOf(6)},   // nor beyond the int32 range
+        {965, "2147483648", 7, CostOf(7)},    //
+        // Only the first 31 bytes of a 40-byte text are read.
+        {966, "12345" + std::string(26, ' ') + "678901234", 8, 12345},
+        {967, std::string(40, '9'), 9, CostOf(9)},
     };
     for (const Case& c : cases)
         m_texts[c.stringId] = c.text;
+    // The last cost id (1032, item 59) is not in the pack at all: its cost stays too.
+    m_texts.resize(1032);
     InstallPack();
     CUpgradesManager::Init();
     for (const Case& c : cases)
-        EXPECT_EQ(CUpgradesManager::GetItemCost(c.item), c.cost) << c.text;
-    EXPECT_EQ(CUpgradesManager::GetItemCost(-1), 0);
-    EXPECT_EQ(CUpgradesManager::GetItemCost(69), 0);
+        EXPECT_EQ(CUpgradesManager::GetItemCost(c.item), c.cost) << "\"" << c.text << "\"";
+    EXPECT_EQ(CUpgradesManager::GetItemCost(59), CostOf(59));
+}
+
+TEST_F(CUpgradesManagerPurchaseTest, ItemsOutsideTheTableCostNothingAndAreNeverSold)
+{
+    Economy().m_iMoney = 1000;
+    for (int item : {-1, 69, -1000, 1 << 30})
+    {
+        EXPECT_EQ(CUpgradesManager::GetItemCost(item), 0) << item;
+        EXPECT_FALSE(Economy().CanAffordItem(item)) << item;
+        EXPECT_FALSE(Economy().IsItemAvailableForPurchase(item)) << item;
+        EXPECT_FALSE(Economy().IsItemLockedForPurchase(item)) << item;
+        EXPECT_FALSE(Economy().IsItemUnlocked(item, 72)) << item;
+        EXPECT_FALSE(Economy().HasBoughtItem(item)) << item;
+        EXPECT_FALSE(Economy().BuyItem(item)) << item;
+        EXPECT_FALSE(Economy().AwardItem(item, 10)) << item;
+    }
+    EXPECT_EQ(Economy().GetMoney(), 1000);
+    EXPECT_EQ(m_log->GetCount(), 0);
+    EXPECT_FALSE(Exists("progress.dat"));
 }
 
 TEST_F(CUpgradesManagerPurchaseTest, LevelUpAwardsNameTheUnlocksAndTheHandout)
@@ -231,6 +261,27 @@ TEST_F(CUpgradesManagerPurchaseTest, ConsumablesSellAsOftenAsMoneyAllows)
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(m_progress->Load(), true);
     EXPECT_EQ(Economy().GetMoney(), 1);
+}
+
+TEST_F(CUpgradesManagerPurchaseTest, EachPurchaseIsInTheSavedRecordAtOnce)
+{
+    Economy().m_iMoney = 1000;
+    ASSERT_TRUE(Economy().BuyItem(27)); // rifle extended magazine
+    ASSERT_TRUE(Economy().BuyItem(17)); // 150 explosive handgun rounds
+    ASSERT_TRUE(Economy().BuyItem(3));  // 50 armours of type 1
+    const std::vector<unsigned char> bytes = ReadSave("progress.dat");
+    ASSERT_EQ(bytes.size(), m_progress->Serialize().size());
+    // The economy's block: money big-endian at 78, armour counts at 86, explosive stocks at 98 and
+    // premium stocks at 114 little-endian, the bought flags of items 24..68 at 154.
+    EXPECT_EQ(GetBE(bytes, 78), 1000 - CostOf(27) - CostOf(17) - CostOf(3));
+    EXPECT_EQ(GetLE(bytes, 86 + 4), 50);
+    EXPECT_EQ(GetLE(bytes, 98), 150);
+    for (int item = 24; item <= 68; ++item)
+        EXPECT_EQ(bytes[154 + item - 24], item == 27 ? 1 : 0) << item;
+
+    // A refused purchase leaves the saved record as it was.
+    EXPECT_FALSE(Economy().BuyItem(27));
+    EXPECT_EQ(ReadSave("progress.dat"), bytes);
 }
 
 TEST_F(CUpgradesManagerPurchaseTest, AmmunitionPacksFillTheirCategorysStock)
