@@ -242,7 +242,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
             break;
         }
         m_comms->InitRtt(0, roundTrip);
-        m_matchClockZero = -offset;
+        // Negated as the 32-bit clock wraps: any offset from the server is a valid zero.
+        m_matchClockZero = static_cast<int>(0u - static_cast<unsigned>(offset));
         break;
     }
     case MP_MESSAGE_REQ_CLOCK:

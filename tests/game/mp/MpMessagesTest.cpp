@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +144,7 @@ TEST_F(ServerMessagesTest, RefusesWhatAClientMayNotSay)
         {"another player's position",
          {{MP_MESSAGE_POSITION, 0, 0, 1, 0, 0x02, 0, 0x3C, 0, 0, 0, 0, 0, 0, 45}}},
         {"another player's state", {{MP_MESSAGE_PLAYER_STATE, 2, 0, 0, 0x10, 0}}},
+        {"clock answer index 200", {{MP_MESSAGE_CLOCK, 200, 0, 0, 0, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -403,6 +406,31 @@ TEST_F(ClientMessagesTest, RosterMessagesUpdateSlotsAndPlayers)
     EXPECT_EQ(game.calls, (std::vector<std::string>{"reload"}));
     deliver(*host, {{MP_MESSAGE_HELP_TAUNT, 2, 4}, {MP_MESSAGE_HELP_TAUNT, 1, 5}});
     EXPECT_EQ(game.calls, (std::vector<std::string>{"reload", "help 4"}));
+}
+
+// Times at the ends of the int range from the server (the clock offset, positions, the render
+// delay) keep the clock arithmetic defined.
+TEST_F(ClientMessagesTest, ExtremeTimesFromTheServer)
+{
+    mp.m_playerDetails[2].device = 3;
+    deliver(*host, {{MP_MESSAGE_TIMESYNC, 0, 0, 0, 40, 0x80, 0, 0, 0},
+                    {MP_MESSAGE_START_GAME, 0, 0, 0, 1, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF}});
+    EXPECT_EQ(mp.m_matchClockZero, INT_MIN);
+    for (int time : {INT_MIN, INT_MAX, 0, INT_MIN + 1})
+    {
+        Bytes position{MP_MESSAGE_POSITION};
+        putBE32(position, time);
+        const Bytes rest{0x02, 0, 0x3C, 0, 0, 0, 0, 0, 0, 45};
+        position.insert(position.end(), rest.begin(), rest.end());
+        deliver(*host, {position});
+    }
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_receivedPositions.size(), 4u);
+    // Every sample is at x = 1: whatever the render time, the result is a finite place.
+    EXPECT_TRUE(std::isfinite(mp.GetNextRenderPosition(2).X));
+    mp.GetMpPlayerByIndex(2)->m_renderDelay = 0;
+    mp.GetMpPlayerByIndex(2)->m_lastRenderTime = INT_MIN;
+    EXPECT_TRUE(std::isfinite(mp.GetNextRenderPosition(2).X));
+    EXPECT_TRUE(std::isfinite(mp.MP_GetVelocity(2, INT_MAX).X));
 }
 
 // Start of play: 19 gives seed, render delay and start delay; 41 ends the match; 37 starts and

@@ -551,8 +551,8 @@ TEST_F(SyncFixture, ClientSendsItsOwnPositionAndTheFakeOne)
     EXPECT_EQ(received(host, MP_MESSAGE_POSITION), std::vector<Bytes>{real});
 
     Bytes fake = real;
-    fake[3] = 0x3B; // 300 + 15000 = 0x3B64
-    fake[4] = 0x64;
+    fake[3] = 0x3B; // 300 + 15000 = 0x3BC4
+    fake[4] = 0xC4;
     mp.MP_ClientFAKESendPositionsMessage();
     s_now += 999;
     mp.MP_ClientFAKESendPositionsMessage();
