@@ -394,5 +394,6 @@ void MpManager::MP_ResetGameDetails()
 
 int MpManager::MP_GetMatchTime() const
 {
-    return MP_GetTime() - m_matchClockZero;
+    // The clock wraps like the shell's 32-bit clock; a zero set from a peer cannot overflow it.
+    return static_cast<int>(static_cast<unsigned>(MP_GetTime()) - static_cast<unsigned>(m_matchClockZero));
 }

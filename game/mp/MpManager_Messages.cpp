@@ -177,10 +177,13 @@ void MpManager::MP_ServerAddDeadMessage(CGameObject* victim, CGameObject* killer
     // The server shows what its clients will show when the message arrives.
     if (IHudServices* hud = IHudServices::Get())
     {
+        if (killerIndex == m_localPlayerIndex && dead->m_index != m_localPlayerIndex)
+            hud->HudAddXPNotification(experience, flags);
         if (killerIndex == dead->m_index)
             hud->HudAddNotification(dead->m_index, dead->m_index == m_localPlayerIndex ? 5 : 6);
         else
             hud->HudAddKillNotification(killerIndex, dead->m_index, weapon, (flags & 1) != 0);
+        hud->HudUpdateScoreBoard();
     }
 }
 

@@ -242,7 +242,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
             break;
         }
         m_comms->InitRtt(0, roundTrip);
-        m_matchClockZero = -offset;
+        // Negated as the 32-bit clock wraps: any offset from the server is a valid zero.
+        m_matchClockZero = static_cast<int>(0u - static_cast<unsigned>(offset));
         break;
     }
     case MP_MESSAGE_REQ_CLOCK:
@@ -304,6 +305,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     case MP_MESSAGE_PLAYER_STATE:
     {
+        packet.getByte(); // the player, read above
         const int experience = packet.getInt();
         if (!own)
         {
@@ -323,9 +325,11 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     }
     case MP_MESSAGE_PLAYER_STATS:
+        packet.getByte();
         record->m_experience = packet.getInt();
-        record->m_kills = packet.getShort();
-        record->m_deaths = packet.getShort();
+        // Kills fall below zero with team kills: the shorts are read signed.
+        record->m_kills = static_cast<short>(packet.getShort());
+        record->m_deaths = static_cast<short>(packet.getShort());
         record->m_killStreak = packet.getByte();
         break;
     case MP_MESSAGE_START_GAME:
@@ -346,6 +350,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     }
     case MP_MESSAGE_NEW_PLAYER:
     {
+        packet.getByte();
         const int state = packet.getByte();
         const int slotDevice = packet.getByte();
         const int team = packet.getByte();
@@ -384,6 +389,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     {
         if (!IsServer() && m_clientSyncState != 2)
             return false;
+        packet.getByte();
         const int phrase = packet.getByte();
         if (record == nullptr || record->m_object == nullptr)
             break;
@@ -489,6 +495,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         break;
     case MP_MESSAGE_CHANGE_TEAM:
     {
+        packet.getByte();
         const int team = packet.getByte();
         record->m_team = team;
         if (PlayerDetails* slot = MP_FindPlayerDetails(player))
@@ -498,6 +505,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
                 hud->HudAddNotification(player, 4);
         updateScoreBoard();
         record->m_lastKiller = nullptr;
+        record->m_lastVictim = nullptr;
+        record->m_lastKillTime = 0;
         record->m_killStreak = 0;
         break;
     }

@@ -109,16 +109,11 @@ void MpManager::HandleClock(GamePacket& packet, int device)
     const int k = device * CLOCK_SAMPLES + index;
     const int now = MP_GetTime();
     const int s = m_clockSamples[k];
-    if (s > 0)
-    {
-        // Already answered: a repeated answer would replace the round trip with a longer one.
-        logLine("MP_HandleIncomingMessages: repeated clock answer %d from device %d dropped\n", index,
-                device);
-        return;
-    }
     // The midpoint of the request's send and receive times on the match clock, less the client's
     // clock (s is zero less the send time).
-    m_clockOffsets[k] = ((now - m_matchClockZero) - s) / 2 - clientClock;
+    // The client's clock is outside input: the sum is taken wide and wraps like the clock.
+    const long long offset = (static_cast<long long>(MP_GetMatchTime()) - s) / 2 - clientClock;
+    m_clockOffsets[k] = static_cast<int>(static_cast<unsigned>(offset & 0xFFFFFFFFLL));
     m_clockSamples[k] = now - (m_matchClockZero - s);
 }
 

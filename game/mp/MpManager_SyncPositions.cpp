@@ -12,6 +12,7 @@
 #include "game/mp/UDPPacket.h"
 #include "game/objects/CGameObject.h"
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -36,6 +37,12 @@ vector3df toVector(const MpPlayer::PlayerPosition& p)
     return vector3df(p.x, p.y, p.z);
 }
 
+/// `a` − `b` without overflow: sample times come from peers.
+long long span(int a, int b)
+{
+    return static_cast<long long>(a) - b;
+}
+
 /// The distance between two samples, truncated to an integer as the snap test takes it.
 int distance(const vector3df& a, const vector3df& b)
 {
@@ -46,6 +53,10 @@ int distance(const vector3df& a, const vector3df& b)
 void writePosition(UDPPacket& packet, int time, int player, int zone, int animation,
                    const vector3df& position, float yaw, float pitch)
 {
+    // An object outside every zone (none in a running match) is sent in zone 0 rather than as an
+    // index no level has.
+    if (zone < 0 || zone > 31)
+        zone = 0;
     packet.addByte(MP_MESSAGE_POSITION);
     packet.addInt(time);
     packet.addByte(static_cast<unsigned char>((player & 0x0F) | ((zone & 0x0F) << 4)));
@@ -228,8 +239,8 @@ vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTi
     if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance || b.time <= a.time ||
         renderTime < record->m_lastRenderTime)
         return vector3df(0.0f, 0.0f, 0.0f);
-    const float factor =
-        static_cast<float>(renderTime - record->m_lastRenderTime) / static_cast<float>(b.time - a.time);
+    const float factor = static_cast<float>(span(renderTime, record->m_lastRenderTime)) /
+                         static_cast<float>(span(b.time, a.time));
     return delta * factor;
 }
 
@@ -242,7 +253,12 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         record->m_object ? record->m_object->GetPosition() : record->m_lastKnownPosition;
     const std::vector<MpPlayer::PlayerPosition>& history = record->m_receivedPositions;
     const int n = static_cast<int>(history.size());
-    const int t = MP_GetMatchTime() - record->m_renderDelay;
+    // The render delay comes from the server: a value that puts the render time outside the clock's
+    // range draws the object where it is.
+    const long long renderTime = span(MP_GetMatchTime(), record->m_renderDelay);
+    if (renderTime < INT_MIN || renderTime > INT_MAX)
+        return current;
+    const int t = static_cast<int>(renderTime);
     if (n <= 2 || t <= 0)
         return current;
     const MpPlayer::PlayerPosition& newest = history.back();
@@ -278,18 +294,19 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
             return toVector(b);
         }
         // a.time <= t < b.time: the span is never zero.
-        const float before = static_cast<float>(t - a.time);
-        const float after = static_cast<float>(b.time - t);
+        const float before = static_cast<float>(span(t, a.time));
+        const float after = static_cast<float>(span(b.time, t));
         const vector3df result =
-            (toVector(b) * before + toVector(a) * after) / static_cast<float>(b.time - a.time);
+            (toVector(b) * before + toVector(a) * after) / static_cast<float>(span(b.time, a.time));
         if (distance(result, current) > kRespawnSnapDistance)
             logLine("GetNextRender Respawn detected(a skiped one)! _sizePosRecv: %d\n", n);
         return result;
     }
-    const int late = t - newest.time;
+    const long long late = span(t, newest.time);
     if (late <= kExtrapolationLimitMs)
     {
-        logLine("GetNextRender Extrapolation needed - will cause snap delta time: %d\n", late);
+        logLine("GetNextRender Extrapolation needed - will cause snap delta time: %d\n",
+                static_cast<int>(late));
         ++record->m_extrapolationCount;
         const vector3df velocity = MP_GetVelocity(player, t);
         if (velocity == vector3df(0.0f, 0.0f, 0.0f))
@@ -299,6 +316,6 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
     if (record->m_dead)
         return current;
     ++record->m_disconnectCount;
-    logLine("GetNextRender Disconnect needed - delta: %d %d\n", late, n);
+    logLine("GetNextRender Disconnect needed - delta: %d %d\n", static_cast<int>(late), n);
     return current;
 }

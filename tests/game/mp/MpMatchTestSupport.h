@@ -130,6 +130,7 @@ public:
     }
     void DestroyArmor(int player) override { note("destroy armour " + std::to_string(player)); }
     void AvatarDie(CGameObject*, int animation) override { note("die " + std::to_string(animation)); }
+    void PlayHelpSound(CGameObject*, int phrase) override { note("help " + std::to_string(phrase)); }
     bool PlayEffectObject(int id, const vector3df&) override
     {
         note("effect " + std::to_string(id));

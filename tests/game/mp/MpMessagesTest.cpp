@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +144,7 @@ TEST_F(ServerMessagesTest, RefusesWhatAClientMayNotSay)
         {"another player's position",
          {{MP_MESSAGE_POSITION, 0, 0, 1, 0, 0x02, 0, 0x3C, 0, 0, 0, 0, 0, 0, 45}}},
         {"another player's state", {{MP_MESSAGE_PLAYER_STATE, 2, 0, 0, 0x10, 0}}},
+        {"clock answer index 200", {{MP_MESSAGE_CLOCK, 200, 0, 0, 0, 0}}},
     };
     for (const Case& c : cases)
     {
@@ -230,7 +233,7 @@ TEST_F(ServerMessagesTest, BuildersAppendTheTabledBytes)
                               }));
     EXPECT_EQ(mp.GetMpPlayerByIndex(1)->m_respawnTime, 5000);
     EXPECT_EQ(game.calls, (std::vector<std::string>{"respawn 3 avatar"}));
-    EXPECT_EQ(hud.calls, (std::vector<std::string>{"kill 0 1 9053 1", "notify 2 2"}));
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"xp 10 37", "kill 0 1 9053 1", "notify 2 2"}));
 }
 
 // A message that does not fit what is left of the command datagram is left out whole; a shorter
@@ -363,6 +366,71 @@ TEST_F(ClientMessagesTest, DropsUnknownPlayersAndZones)
     // Zone 7 exists: the client places the object under the id the server gave.
     deliver(*host, {{MP_MESSAGE_CREATE_OBJECT, 0x01, 0xF4, 0, 7, 7, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(game.calls, (std::vector<std::string>{"create 500 7 7"}));
+}
+
+// The roster: a new player's slot (a 20-character name kept terminated), team changes, statistics,
+// pings; a help call before the match started here ends the frame, and the own player's is silent.
+TEST_F(ClientMessagesTest, RosterMessagesUpdateSlotsAndPlayers)
+{
+    mp.GetMpPlayerByIndex(1)->m_renderDelay = 145;
+    deliver(*host, {named({MP_MESSAGE_NEW_PLAYER, 2, 1, 3, 2, 255}, "TwentyCharacterName!", 26)});
+    const MpManager::PlayerDetails& slot = mp.m_playerDetails[2];
+    EXPECT_EQ(slot.state, 1);
+    EXPECT_EQ(slot.device, 3);
+    EXPECT_EQ(slot.team, 2);
+    EXPECT_EQ(slot.reserved, -1);
+    EXPECT_STREQ(slot.nickname, "TwentyCharacterName");
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_team, 2);
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_renderDelay, 145);
+
+    deliver(
+        *host,
+        {{MP_MESSAGE_CHANGE_TEAM, 2, 1},
+         {MP_MESSAGE_PLAYER_STATS, 2, 0, 0, 1, 0, 0, 5, 0, 3, 2},
+         {MP_MESSAGE_PINGS, 2, 1, 40, 3, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+    const MpPlayer* two = mp.GetMpPlayerByIndex(2);
+    EXPECT_EQ(two->m_team, 1);
+    EXPECT_EQ(slot.team, 1);
+    EXPECT_EQ(two->m_experience, 256);
+    EXPECT_EQ(two->m_kills, 5);
+    EXPECT_EQ(two->m_deaths, 3);
+    EXPECT_EQ(two->m_killStreak, 2);
+    EXPECT_EQ(slot.ping, 77);
+    EXPECT_EQ(hud.calls, (std::vector<std::string>{"notify 2 1", "notify 2 4"}));
+
+    deliver(*host, {{MP_MESSAGE_HELP_TAUNT, 2, 4}, {MP_MESSAGE_RELOAD_WEAPON, 2}});
+    EXPECT_TRUE(game.calls.empty());
+    // The early help call is lost; the message after it waited for the next frame.
+    mp.m_clientSyncState = 2;
+    mp.MP_HandleIncomingMessages();
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"reload"}));
+    deliver(*host, {{MP_MESSAGE_HELP_TAUNT, 2, 4}, {MP_MESSAGE_HELP_TAUNT, 1, 5}});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"reload", "help 4"}));
+}
+
+// Times at the ends of the int range from the server (the clock offset, positions, the render
+// delay) keep the clock arithmetic defined.
+TEST_F(ClientMessagesTest, ExtremeTimesFromTheServer)
+{
+    mp.m_playerDetails[2].device = 3;
+    deliver(*host, {{MP_MESSAGE_TIMESYNC, 0, 0, 0, 40, 0x80, 0, 0, 0},
+                    {MP_MESSAGE_START_GAME, 0, 0, 0, 1, 0x80, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF}});
+    EXPECT_EQ(mp.m_matchClockZero, INT_MIN);
+    for (int time : {INT_MIN, INT_MAX, 0, INT_MIN + 1})
+    {
+        Bytes position{MP_MESSAGE_POSITION};
+        putBE32(position, time);
+        const Bytes rest{0x02, 0, 0x3C, 0, 0, 0, 0, 0, 0, 45};
+        position.insert(position.end(), rest.begin(), rest.end());
+        deliver(*host, {position});
+    }
+    EXPECT_EQ(mp.GetMpPlayerByIndex(2)->m_receivedPositions.size(), 4u);
+    // Every sample is at x = 1: whatever the render time, the result is a finite place.
+    EXPECT_TRUE(std::isfinite(mp.GetNextRenderPosition(2).X));
+    mp.GetMpPlayerByIndex(2)->m_renderDelay = 0;
+    mp.GetMpPlayerByIndex(2)->m_lastRenderTime = INT_MIN;
+    EXPECT_TRUE(std::isfinite(mp.GetNextRenderPosition(2).X));
+    EXPECT_TRUE(std::isfinite(mp.MP_GetVelocity(2, INT_MAX).X));
 }
 
 // Start of play: 19 gives seed, render delay and start delay; 41 ends the match; 37 starts and
