@@ -462,6 +462,8 @@ public:
     /// The main menu takes the player back to the online room after a match (raised by the
     /// end-of-match state, cleared by the connection-lost state).
     bool m_stillInRoom = false;
+    // Online screens: the room was entered through a quick match.
+    bool m_quickPlay = false;
 
 private:
     // Messages

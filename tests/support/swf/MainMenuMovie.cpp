@@ -161,6 +161,8 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuLevelsClips(movie);
     AddMainMenuHelpClips(movie);
     AddMainMenuInfoClips(movie);
+    // Online server list and friends.
+    AddMainMenuServerListClips(movie);
     return movie.Bytes();
 }
 

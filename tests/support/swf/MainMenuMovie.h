@@ -97,5 +97,7 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie);
 void AddMainMenuHelpClips(MainMenuMovie& movie);
 /// The information and credits screens.
 void AddMainMenuInfoClips(MainMenuMovie& movie);
+/// The online server list and the join-friends screen.
+void AddMainMenuServerListClips(MainMenuMovie& movie);
 
 } // namespace testsupport
