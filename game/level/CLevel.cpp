@@ -254,7 +254,12 @@ void CLevel::Init()
 
     for (int i = 0; i < GetNoPlayers(); ++i)
         if (CGameObject* player = GetPlayerWithIndex(i))
+        {
             player->Init(nullptr);
+            // Nobody plays an unassigned slot yet: its avatar stays out of the match.
+            if (multiplayer && !MpManager::Singleton->MP_IsPlayerAssigned(i))
+                player->Enable(false);
+        }
 
     if (m_levelProperties && m_levelProperties->m_debugCollision)
         s_bDebugCol = true;
@@ -712,10 +717,13 @@ int CLevel::GetNoPlayers()
     return 1;
 }
 
-CGameObject* CLevel::GetPlayerWithIndex(int) const
+CGameObject* CLevel::GetPlayerWithIndex(int index) const
 {
-    // The match's players hold no objects in this form of the match, so every index is the local
-    // player's.
+    if (isMultiplayer())
+    {
+        const MpPlayer* record = MpManager::Singleton->GetMpPlayerByIndex(index);
+        return record ? record->m_object : nullptr;
+    }
     return m_player;
 }
 

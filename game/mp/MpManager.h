@@ -255,6 +255,10 @@ public:
     /// Merges the leaderboard's progress with the saved progress and the profile and uploads what
     /// changed locally; true when anything was uploaded.
     bool SyncProgress();
+    /// The online part of the statistics: the achievements, the saved progress merged with the
+    /// leaderboard's and uploaded with this match's score, and the profile's totals. False (nothing
+    /// done) while not signed in or without saved progress.
+    bool MP_RecordOnlineMatch(bool won, const MpPlayer& local);
 
     // ---------------------------------------------------------------------------------------------
     // Online rooms

@@ -12,6 +12,7 @@
 #include "engine/video/CNullDriver.h"
 #include "flashrt/character.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
 #include "game/mp/Comms.h"
@@ -526,6 +527,12 @@ TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
                 EXPECT_EQ(mp.m_playerDetails[i].state, 1);
                 EXPECT_EQ(mp.m_playerDetails[i].playerId, i);
                 EXPECT_EQ(mp.m_playerDetails[i].device, i == 0 ? 0 : -1);
+                // The level reaches each index's own object; only the host's slot is played, so
+                // every other avatar stays disabled until its player joins and respawns.
+                CGameObject* object = CLevel::GetLevel()->GetPlayerWithIndex(i);
+                ASSERT_NE(object, nullptr) << i;
+                EXPECT_EQ(object, mp.m_players[i]->m_object) << i;
+                EXPECT_EQ(object->IsEnabled(), i == 0) << i;
             }
         }
         else
