@@ -138,6 +138,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);
     AddHudWordsClips(kit);
+    AddHudSummaryClips(kit);
     return kit.bytes();
 }
 

@@ -100,6 +100,9 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The summary screen: its statistics, achievement buttons and page anchors, in "widgetSummary".
+void AddHudSummaryClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 

@@ -97,5 +97,7 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie);
 void AddMainMenuHelpClips(MainMenuMovie& movie);
 /// The information and credits screens.
 void AddMainMenuInfoClips(MainMenuMovie& movie);
+/// The multiplayer menu, the local-game hub and the nickname screen.
+void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 
 } // namespace testsupport
