@@ -22,10 +22,11 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie)
     movie.Button("btn_lok_changename", 650, 300, 224, 50, "txt_changename");
 
     movie.Widget("widgetChangeNick", 0, 0, 1024, 600, 3, SwfColor{60, 40, 30, 255});
-    movie.Button("changenickname_bg", 100, 400, 300, 50, "txt_changenickname");
-    movie.Clip("changenickname_bg_sel", 100, 460, 300, 10);
-    movie.Text("txt_changenick", 100, 480, 300, 30);
-    movie.Text("txt_changenick_support", 100, 520, 600, 20);
+    // Clear of the main hub's buttons, which other screens draw over.
+    movie.Button("changenickname_bg", 420, 440, 300, 50, "txt_changenickname");
+    movie.Clip("changenickname_bg_sel", 420, 495, 300, 5);
+    movie.Text("txt_changenick", 420, 505, 300, 30);
+    movie.Text("txt_changenick_support", 420, 545, 500, 20);
 }
 
 } // namespace testsupport

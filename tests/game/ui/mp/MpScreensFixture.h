@@ -57,7 +57,7 @@ const int kRow3[2] = {512, 325};
 const int kLocalRow1[2] = {760, 165};
 const int kLocalRow2[2] = {760, 245};
 const int kLocalRow3[2] = {760, 325};
-const int kNickField[2] = {250, 425};
+const int kNickField[2] = {570, 465};
 const int kBack[2] = {80, 560};
 
 class MpScreensFixture : public mainmenu_test::MainMenuFixture
