@@ -49,6 +49,10 @@ int GS_EndMultiplayer::Create()
     m_timer = online ? 10000 : kFadeMs;
     m_bLeaderboardDone = false;
     m_bReadyToLeave = false;
+    // The lobby forgets the match's game server and asks to put the player back into the room.
+    if (online)
+        if (CLobbySkin* lobby = Lobby())
+            lobby->OnMPGameOver();
     FlashManager* ui = FlashManager::GetInstance();
     if (Menus::HudState* hud = ui->GetHud())
     {
@@ -56,7 +60,9 @@ int GS_EndMultiplayer::Create()
         hud->HideAll();
         hud->HideTextHint();
     }
-    // The match statistics and the result come with the match manager's end of match.
+    // The match is folded into the player's statistics once, whichever way the end was reached.
+    if (mp && !mp->m_bStatisticsRecorded)
+        mp->MP_UpdatePlayerStatistics();
     APP_TrackLevelEvent(kTrackMatchEnd, -1, mp ? mp->m_map : -1, mp ? mp->m_transportKind : 0, -1);
     if (GlobalEventManager* events = GlobalEventManager::Singleton)
     {
@@ -106,7 +112,10 @@ void GS_EndMultiplayer::Update()
     if (m_bReadyToLeave)
         mp->m_stillInRoom = true;
     else if (lobby)
-        lobby->SetOnlineState(18, 3);
+    {
+        lobby->SetOnlineState(LOBBY_LEAVE_ROOM, LOBBY_IDLE);
+        lobby->IsHandleEventLeaveRoom();
+    }
 }
 
 void GS_EndMultiplayer::Render()

@@ -10,6 +10,7 @@
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
+#include "game/mp/MpShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/ISoundServices.h"
@@ -140,12 +141,19 @@ protected:
         return static_cast<CWeaponComponent*>(m_remote->GetWeaponComponent());
     }
 
-    /// One frame with the participant reported at `position`.
+    /// One frame with the participant reported at `position`: samples at that place before, at
+    /// and well after the render time, so that the match manager draws it there.
     void FrameAt(const vector3df& position, int status = 0)
     {
         m_participant->m_actionBits = status;
-        m_participant->m_receivedPositions.assign(
-            1, MpPlayer::PlayerPosition{position.X, position.Y, position.Z, 0});
+        // Three samples at the position, the newest now on the match clock: the render time is at
+        // most a few ms past it, so the avatar is drawn at the newest sample (nothing to move by).
+        m_mp.m_matchClockZero = MP_GetTime() - 1000;
+        const int now = m_mp.MP_GetMatchTime();
+        m_participant->m_receivedPositions.clear();
+        for (int t : {now - 2, now - 1, now})
+            m_participant->m_receivedPositions.push_back(
+                MpPlayer::PlayerPosition{position.X, position.Y, position.Z, t});
         m_remote->Update(16);
     }
 
