@@ -44,6 +44,7 @@
 #include "game/script/CRunScriptComponent.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/screens/MpMenuStates.h"
+#include "app/KeyboardTextEntry.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
@@ -313,6 +314,7 @@ void Application::Init(vitrel::IDevice* device)
     // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
     SHOP_RegisterMenuStates();
     MP_RegisterMenuStates();
+    IMpTextEntry::Set(&KeyboardTextEntry::GetInstance());
     FlashManager::GetInstance()->Init();
     RegisterForUpdate(FlashManager::GetInstance());
     m_gesture.reset(new CGesture());

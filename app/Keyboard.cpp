@@ -33,6 +33,11 @@ void Keyboard::SetHook(char* hook, int size)
     m_hookSize = m_hook ? size : 0;
 }
 
+void Keyboard::SetMaxTextLength(int length)
+{
+    m_maxTextLength = length < 1 ? 1 : (length > kTextSize - 1 ? kTextSize - 1 : length);
+}
+
 void Keyboard::ReleaseHook()
 {
     m_hook = nullptr;

@@ -11,6 +11,7 @@ class Keyboard
 {
 public:
     static constexpr int kTextSize = 128;
+    static constexpr int kDefaultMaxTextLength = 15;
 
     static Keyboard& GetInstance();
 
@@ -22,6 +23,8 @@ public:
     void SetKeyboardText(const char* text);
     /// `size` is the size of the caller's buffer in bytes; the text copied into it is cut to fit.
     void SetHook(char* hook, int size);
+    /// The most characters typed keys may add, 1 to 127 (15 until set).
+    void SetMaxTextLength(int length);
     void ReleaseHook();
     void Activate() { m_bActive = true; }
     void Deactivate() { m_bActive = false; }
@@ -41,7 +44,7 @@ private:
     char m_text[kTextSize] = {};
     char* m_hook = nullptr;
     int m_hookSize = 0;
-    int m_maxTextLength = 15;
+    int m_maxTextLength = kDefaultMaxTextLength;
     int m_length = 0;
     bool m_bActive = false;
 };

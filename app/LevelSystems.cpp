@@ -29,6 +29,7 @@
 #include "app/GS_MissionFailed.h"
 #include "game/level/LevelShellServices.h"
 #include "game/ui/hud/QuickTapMinigame.h"
+#include "game/ui/ingame/SummaryKind.h"
 #include "game/objects/CComponentAIController.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/script/CLuaScriptManager.h"
@@ -97,6 +98,7 @@ void onLevelWon(bool finalBattle)
         CGameSettings::Singleton->Save();
     }
     // The summary screen says what the level earned.
+    Menus::MakeSingleplayerSummary();
     FlashManager::GetInstance()->PushMenu("IgmSummaryScreen");
 }
 

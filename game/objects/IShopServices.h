@@ -2,6 +2,8 @@
 
 #include "game/objects/SLevelUpAwards.h"
 
+#include <vector>
+
 class CArmorManager;
 class CBulletsManager;
 
@@ -170,6 +172,21 @@ public:
     virtual void SetKillCamera(bool /*on*/) {}
     /// Sets or clears the layout-editor flag (not saved).
     virtual void SetCustomizingControls(bool /*on*/) {}
+
+    // The multiplayer screens: nickname and end-of-level summary (defaults: nothing stored,
+    // landscape, no achievement).
+
+    /// Sets the multiplayer profile's nickname (at most 20 characters kept) in memory.
+    virtual void SetMpNickname(const char* /*nickname*/) {}
+    /// Writes the multiplayer profile; false when it cannot be written or there is none.
+    virtual bool SaveMpProfile() { return false; }
+    /// The settings' screen orientation (0 or 2).
+    virtual int GetScreenOrientation() { return 0; }
+    /// The achievement indices (0 to 37) gained in the current level or match, in gain order.
+    virtual std::vector<int> GetAchievementsThisLevel() { return std::vector<int>(); }
+    /// Sets the settings' flag that the summary shows, which keeps the level's ambient sounds
+    /// paused.
+    virtual void SetAmbientSoundsPaused(bool /*paused*/) {}
 
     /// The installed services, or null.
     static IShopServices* Get() { return s_instance; }

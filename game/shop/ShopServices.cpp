@@ -364,6 +364,29 @@ public:
         if (settings())
             settings()->m_bCustomizingControls = on;
     }
+
+    // The multiplayer screens: nickname and end-of-level summary.
+    void SetMpNickname(const char* nickname) override
+    {
+        if (MpProfile::Singleton)
+            MpProfile::Singleton->SetNickname(nickname);
+    }
+    bool SaveMpProfile() override { return MpProfile::Singleton && MpProfile::Singleton->SaveProfile(false); }
+    int GetScreenOrientation() override
+    {
+        return settings() ? settings()->m_iOrientation : CGameSettings::DEFAULT_ORIENTATION;
+    }
+    std::vector<int> GetAchievementsThisLevel() override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        return trophies ? trophies->GetAchievementsThisLevel() : std::vector<int>();
+    }
+    void SetAmbientSoundsPaused(bool paused) override
+    {
+        if (settings())
+            settings()->m_bSummaryShown = paused;
+    }
 };
 
 CShopServices s_shopServices;

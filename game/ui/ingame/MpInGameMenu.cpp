@@ -7,7 +7,7 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/hud/WeaponSwitcher.h"
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
-#include "game/ui/ingame/MultiplayerSummary.h"
+#include "game/ui/ingame/SummaryKind.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"

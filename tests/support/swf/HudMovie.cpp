@@ -141,6 +141,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudWordsClips(kit);
     AddHudUnlocksClips(kit);
     AddHudLoadoutClips(kit);
+    AddHudSummaryClips(kit);
     return kit.bytes();
 }
 

@@ -107,6 +107,9 @@ void AddHudUnlocksClips(HudMovieKit& kit);
 /// The multiplayer loadout screen: strip, slots, locks, prices, texts, money and Continue.
 void AddHudLoadoutClips(HudMovieKit& kit);
 
+/// The summary screen: its statistics, achievement buttons and page anchors, in "widgetSummary".
+void AddHudSummaryClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 

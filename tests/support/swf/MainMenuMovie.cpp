@@ -163,6 +163,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuInfoClips(movie);
     // Online server list and friends.
     AddMainMenuServerListClips(movie);
+    AddMainMenuMultiplayerClips(movie);
     return movie.Bytes();
 }
 

@@ -99,5 +99,7 @@ void AddMainMenuHelpClips(MainMenuMovie& movie);
 void AddMainMenuInfoClips(MainMenuMovie& movie);
 /// The online server list and the join-friends screen.
 void AddMainMenuServerListClips(MainMenuMovie& movie);
+/// The multiplayer menu, the local-game hub and the nickname screen.
+void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 
 } // namespace testsupport

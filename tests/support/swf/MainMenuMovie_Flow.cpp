@@ -7,16 +7,8 @@ namespace
 {
 
 /// The main-menu buttons that every front-end screen hides before showing its own, placed where no
-/// screen of this area puts a button.
-const char* const kOtherGlobalButtons[] = {"btn_lok_changename",
-                                           "btn_lok_local_title",
-                                           "btn_lok_joingame",
-                                           "btn_lok_creategame",
-                                           "btn_lok_multiplayer_title",
-                                           "btn_lok_localbt",
-                                           "btn_lok_localwifi",
-                                           "btn_lok_online",
-                                           "btn_exit"};
+/// screen of this area puts a button. The multiplayer screens' own buttons come with their area.
+const char* const kOtherGlobalButtons[] = {"btn_exit"};
 
 void addSplashAndIntros(MainMenuMovie& movie)
 {

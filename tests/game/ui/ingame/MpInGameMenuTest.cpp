@@ -1,7 +1,7 @@
 #include "game/mp/Comms.h"
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "game/ui/ingame/MpInGameMenu.h"
-#include "game/ui/ingame/MultiplayerSummary.h"
+#include "game/ui/ingame/SummaryKind.h"
 #include "game/ui/widgets/FlashDeathMatchTable.h"
 #include "tests/game/ui/ingame/MpMenuFixture.h"
 
@@ -154,14 +154,13 @@ TEST_F(MpInGameMenuTest, OfflineMatchEndLocksInputThenOnlyLeavesForTheSummary)
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(Screens().back(), "MpInGameMenu");
 
+    Menus::MakeSingleplayerSummary();
     TapWidget(5);
     EXPECT_EQ(Screens().back(), "IgmSummaryScreen");
     EXPECT_FALSE(m_mp.IsMultiplayerGame());
-    int map = -1;
-    bool online = true;
-    ASSERT_TRUE(Menus::TakeMultiplayerSummary(map, online));
-    EXPECT_EQ(map, 3);
-    EXPECT_FALSE(online);
+    EXPECT_FALSE(Menus::SummaryKind::s_bIsSingleplayerGame);
+    EXPECT_EQ(Menus::SummaryKind::s_nMultiplayerLevel, 3);
+    EXPECT_FALSE(Menus::SummaryKind::s_bIsOnlineGame);
 }
 
 // Level 4 (400 points) to level 6 (800): the summary, then the dialog of the levels gained.
@@ -210,15 +209,15 @@ TEST_F(MpInGameMenuTest, OnlineMatchEndWaitsThenOpensTheSummaryWithoutATouch)
     EXPECT_EQ(Screens().back(), "MpInGameMenu");
     EXPECT_TRUE(m_mp.IsMultiplayerGame());
 
+    Menus::MakeSingleplayerSummary();
+    Menus::SummaryKind::s_bIsOnlineGame = false;
     endOfMatch().countdownMs = 0;
     Frame();
     EXPECT_EQ(Screens().back(), "IgmSummaryScreen");
     EXPECT_FALSE(m_mp.IsMultiplayerGame());
-    int map = -1;
-    bool online = false;
-    ASSERT_TRUE(Menus::TakeMultiplayerSummary(map, online));
-    EXPECT_EQ(map, 1);
-    EXPECT_TRUE(online);
+    EXPECT_FALSE(Menus::SummaryKind::s_bIsSingleplayerGame);
+    EXPECT_EQ(Menus::SummaryKind::s_nMultiplayerLevel, 1);
+    EXPECT_TRUE(Menus::SummaryKind::s_bIsOnlineGame);
 }
 
 // A kill while the menu is on top refills the scoreboard; with another menu on top nothing is.

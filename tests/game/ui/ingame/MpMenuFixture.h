@@ -148,6 +148,7 @@ protected:
         ASSERT_TRUE(m_fs->changeWorkingDirectoryTo(m_folder.c_str()));
         SwfSetFileSystem(m_fs);
         manager_test::registerRecordingMakers();
+        RegisterScreens();
         SaveFile("HUD_1024.swf", testsupport::BuildHudMovie());
         manager = FlashManager::GetInstance();
         manager->Init();
@@ -157,6 +158,9 @@ protected:
         manager->PushMenu("Hud");
         Frame();
     }
+
+    /// Registers the makers of the screens under test over the recording ones.
+    virtual void RegisterScreens() {}
 
     void TearDown() override
     {

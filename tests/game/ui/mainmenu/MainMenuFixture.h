@@ -101,6 +101,7 @@ protected:
         m_progress = std::make_unique<CGameProgress>();
 
         manager_test::registerRecordingMakers();
+        RegisterScreens();
         InitManager();
         m_global->update(0.0f); // the manager's touch subscriptions take effect
         OpenMovie(options);
@@ -109,6 +110,9 @@ protected:
     }
 
     void SetUp() override { SetUpWith(PackTexts(), testsupport::MainMenuMovieOptions()); }
+
+    /// Registers the makers of the screens under test over the recording ones.
+    virtual void RegisterScreens() {}
 
     void TearDown() override
     {

@@ -1,0 +1,119 @@
+#include "game/ui/mainmenu/MainMenuConfirm.h"
+#include "tests/game/ui/mp/MpScreensFixture.h"
+
+namespace mpscreens_test
+{
+namespace
+{
+
+using MultiplayerMenuTest = MpScreensFixture;
+
+TEST_F(MultiplayerMenuTest, EachWayToPlayOpensItsScreenOrAsksForTheNetwork)
+{
+    struct Case
+    {
+        const char* name;
+        const int* button;
+        bool wlan;
+        const char* top;
+        int transport;
+        int confirmKind;
+    };
+    // The login sets the transport itself; Bluetooth needs no network.
+    const Case cases[] = {
+        {"online", kRow1, true, "OnlineLogin", 9, -1},
+        {"online, no network", kRow1, false, "MainMenuConfirm", 9, 29},
+        {"local Wi-Fi", kRow2, true, "LocalGameMenu", 2, -1},
+        {"local Wi-Fi, no network", kRow2, false, "MainMenuConfirm", 9, 29},
+        {"Bluetooth, no network", kRow3, false, "LocalGameMenu", 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wlanEnabled() = c.wlan;
+        Open("MultiplayerMenu");
+        m_settings->m_bMainMenuClipVisible = true;
+        m_mp.m_transportKind = 9;
+        TapAt(c.button);
+        EXPECT_EQ(Top(), c.top);
+        EXPECT_EQ(m_mp.m_transportKind, c.transport);
+        if (c.confirmKind >= 0)
+        {
+            ASSERT_NE(manager->ConfirmForActionMainMenu(), nullptr);
+            EXPECT_EQ(manager->ConfirmForActionMainMenu()->GetConfirmActionType(), c.confirmKind);
+            EXPECT_TRUE(CallsStarting("play sfx_menu_confirm").empty());
+            EXPECT_TRUE(m_settings->m_bMainMenuClipVisible);
+        }
+        else
+        {
+            EXPECT_EQ(CallsStarting("play sfx_menu_"), Names{"play sfx_menu_confirm"});
+            EXPECT_EQ(Screens()[Screens().size() - 2], "MultiplayerMenu");
+            EXPECT_FALSE(m_settings->m_bMainMenuClipVisible);
+        }
+    }
+}
+
+TEST_F(MultiplayerMenuTest, TextsAppearOnlyOnceTheWidgetHasAnimatedIn)
+{
+    const char* const buttons[] = {"btn_lok_online", "btn_lok_localwifi", "btn_lok_localbt", "btn_back",
+                                   "btn_lok_multiplayer_title"};
+    CloseAllScreens();
+    manager->PushMenu("MainMenu");
+    m_settings->m_bMainMenuClipVisible = false;
+    manager->PushMenu("MultiplayerMenu");
+    EXPECT_TRUE(Visible("widgetMulti"));
+    EXPECT_TRUE(m_settings->m_bMainMenuClipVisible);
+    EXPECT_FALSE(Visible("mc_logo"));
+    for (const char* clip : buttons)
+        EXPECT_FALSE(Visible(clip)) << clip;
+    Frames(10);
+    for (const char* clip : buttons)
+        EXPECT_TRUE(Visible(clip)) << clip;
+    EXPECT_EQ(Text("txt_multiplayer_main_title"), "s797");
+
+    // Back from the local hub: hidden again, then shown once the widgets are still.
+    TapAt(kRow3);
+    ASSERT_EQ(Top(), "LocalGameMenu");
+    Key(442, 0);
+    Frames(3);
+    ASSERT_EQ(Top(), "MultiplayerMenu");
+    Frames(10);
+    for (const char* clip : buttons)
+        EXPECT_TRUE(Visible(clip)) << clip;
+}
+
+TEST_F(MultiplayerMenuTest, BackAndTheBackKeyCloseTheMenu)
+{
+    for (bool key : {false, true})
+    {
+        SCOPED_TRACE(key);
+        Open("MultiplayerMenu");
+        m_mp.m_transportKind = 2;
+        if (key)
+            Key(442, 4);
+        else
+            TapAt(kBack, 4);
+        ASSERT_FALSE(calls().empty());
+        EXPECT_EQ(calls().front(), "play sfx_menu_back");
+        EXPECT_EQ(m_mp.m_transportKind, 0);
+        EXPECT_FALSE(Visible("btn_lok_online"));
+        EXPECT_EQ(Screens(), Names{"MainMenu"});
+        EXPECT_EQ(manager->GetEvManager()->GetHandler(), State("MainMenu"));
+    }
+}
+
+TEST_F(MultiplayerMenuTest, ABackTappedTwiceClosesTheMenuOnce)
+{
+    Open("MultiplayerMenu");
+    Press(kBack[0], kBack[1]);
+    Release(kBack[0], kBack[1]);
+    Frame();
+    Press(kBack[0], kBack[1]);
+    Release(kBack[0], kBack[1]);
+    Frames(10);
+    EXPECT_EQ(Screens(), Names{"MainMenu"});
+    EXPECT_EQ(CallsStarting("play sfx_menu_back").size(), 1u);
+}
+
+} // namespace
+} // namespace mpscreens_test
