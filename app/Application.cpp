@@ -46,6 +46,7 @@
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
 #include "game/mp/ZentraManager.h"
@@ -376,7 +377,9 @@ void Application::_Update(int frameMs)
 {
     for (IUpdatable* updatable : m_updatables)
         updatable->update(static_cast<float>(frameMs));
-    // The network transport comes with the match manager.
+    // The match's transport runs once a frame while it exists; its result is not needed here.
+    if (MpManager::Singleton && MpManager::Singleton->GetComms())
+        MpManager::Singleton->GetComms()->update();
     if (ZentraManager::Singleton)
         ZentraManager::Singleton->Update();
     ComposeDebugLines();

@@ -44,4 +44,9 @@ public:
     int m_errorID = 0;
     /// The lobby connection; owned, null until the skin connects.
     ZentraMPLobby* m_pLobby = nullptr;
+    /// The game server the lobby assigned to the room's match: its address text and two ports (the
+    /// match's transport uses the second when it is nonzero; the first is stored only).
+    char m_gameServerIp[128] = {};
+    unsigned short m_gameServerPort1 = 0;
+    unsigned short m_gameServerPort2 = 0;
 };

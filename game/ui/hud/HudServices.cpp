@@ -64,6 +64,12 @@ public:
         if (Menus::HudState* state = hud())
             state->AddKillNotification(killerId, victimId, weaponId, headshot);
     }
+    void HudUpdateScoreBoard() override { FlashManager::GetInstance()->UpdateScoreBoard(); }
+    void HudShowConnectivityProblem(bool show) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowConnectivityProblem(show);
+    }
     void HudSetCrosshairType(int type) override
     {
         if (Menus::HudState* state = hud())

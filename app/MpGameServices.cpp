@@ -1,0 +1,322 @@
+#include "app/MpGameServices.h"
+
+#include "game/actors/PlayerComponent.h"
+#include "game/actors/RemotePlayerComponent.h"
+#include "game/combat/CArmorManager.h"
+#include "game/combat/CPickableComponent.h"
+#include "game/fx/CEffectComponent.h"
+#include "game/fx/CGameCamera.h"
+#include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
+#include "game/sound/EnemySoundsManager.h"
+#include "game/mp/IMpGameServices.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/IWieldedWeapon.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CTrophyManager.h"
+#include "game/shop/CUpgradesManager.h"
+#include "game/shop/MpProfile.h"
+
+namespace
+{
+
+constexpr int kRemotePlayerComponent = 34;
+constexpr int kDesaturatePostEffect = 6;
+constexpr float kWaitingDesaturation = 0.5f;
+
+CTrophyManager* trophies()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+}
+
+CUpgradesManager* upgrades()
+{
+    return CGameProgress::Singleton ? CGameProgress::Singleton->GetUpgradesManager() : nullptr;
+}
+
+CArmorManager* localArmor()
+{
+    CUpgradesManager* manager = upgrades();
+    return manager ? manager->GetArmorManager() : nullptr;
+}
+
+RemotePlayerComponent* avatarOf(CGameObject* object)
+{
+    return object ? static_cast<RemotePlayerComponent*>(object->GetComponent(kRemotePlayerComponent))
+                  : nullptr;
+}
+
+constexpr int kPlayerComponent = 33;
+
+PlayerComponent* playerOf(CGameObject* object)
+{
+    return object ? static_cast<PlayerComponent*>(object->GetComponent(kPlayerComponent)) : nullptr;
+}
+
+CZonesManager* zones()
+{
+    CLevel* level = CLevel::GetLevel();
+    return level ? level->GetZonesManager() : nullptr;
+}
+
+/// The armour of player index `player`: the local armour for the local player, else the
+/// participant's own armour manager.
+CArmorManager* armorOf(int player)
+{
+    MpManager* mp = MpManager::Singleton;
+    if (mp == nullptr)
+        return nullptr;
+    if (player == mp->m_localPlayerIndex)
+        return localArmor();
+    const MpPlayer* record = mp->GetMpPlayerByIndex(player);
+    return record ? record->m_armor : nullptr;
+}
+
+/// The voice group of a player's character: the avatar's or the local player's.
+int voiceOf(CGameObject* object)
+{
+    if (RemotePlayerComponent* avatar = avatarOf(object))
+        return avatar->voiceIndex;
+    if (PlayerComponent* player = playerOf(object))
+        return player->voiceIndex;
+    return 0;
+}
+
+/// The match manager's calls into the game above it: armour, achievements, rewards, avatars, the
+/// HUD and the level's post effects.
+class MpGameServices : public IMpGameServices
+{
+public:
+    CArmorManager* CreateArmorManager() override { return new CArmorManager(); }
+    void DeleteArmorManager(CArmorManager* armor) override { delete armor; }
+
+    void OnXpGained(int experience) override
+    {
+        if (CTrophyManager* t = trophies())
+            t->OnXpGained(experience);
+    }
+    void OnMpKill(bool headshot) override
+    {
+        if (CTrophyManager* t = trophies())
+            t->OnMpKill(headshot);
+    }
+    void OnMpDeath() override
+    {
+        if (CTrophyManager* t = trophies())
+            t->OnMpDeath();
+    }
+    void GiveRewardKill(bool deathCamera, bool multiplayer) override
+    {
+        if (CUpgradesManager* u = upgrades())
+            u->GiveRewardKill(deathCamera, multiplayer);
+    }
+    void AvatarDie(CGameObject* object, int animation) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            avatar->Die(animation);
+    }
+    void ShowArmorEquipped(int kind) override
+    {
+        if (IHudServices* hud = IHudServices::Get())
+            hud->OnArmorEquipped(kind);
+    }
+    void StopShootingSound(CGameObject* object) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            if (IWieldedWeapon* weapon = avatar->GetWeaponComponent())
+                weapon->StopHolderShootSound(true);
+    }
+    void StartWaitingPostEffect() override
+    {
+        if (CLevel* level = CLevel::GetLevel())
+        {
+            level->StartPostEffect(kDesaturatePostEffect);
+            level->SetEffectDesaturateParams(kWaitingDesaturation);
+        }
+    }
+    void StopPostEffect() override
+    {
+        if (CLevel* level = CLevel::GetLevel())
+            level->StopPostEffect(false, -1);
+    }
+    int GetProfileActiveSkill() override { return MpProfile::Singleton ? MpProfile::Singleton->m_iSkill : 0; }
+    bool LocalOwnsArmor(int kind) override
+    {
+        CArmorManager* armor = localArmor();
+        return armor && armor->GetArmorCount(kind) > 0;
+    }
+    // Messages, positions and clock sync.
+    IZone* GetZoneByIndex(int index) override
+    {
+        CZonesManager* manager = zones();
+        return manager ? manager->GetZoneFromIndex(index) : nullptr;
+    }
+    int GetZoneIndex(const IZone* zone) override
+    {
+        CZonesManager* manager = zones();
+        return manager && zone ? manager->FindZoneIndex(zone->GetZoneId()) : -1;
+    }
+    CGameObject* FindObjectById(int id) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level ? level->FindObject(id) : nullptr;
+    }
+    int GetRandomSpawnPoint(int team) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level ? level->GetRandomSpawnPoint(team, false) : -1;
+    }
+    void TakePickup(CGameObject* item, bool local) override
+    {
+        auto* pickable =
+            item ? static_cast<CPickableComponent*>(item->GetComponent(CPickableComponent::kType)) : nullptr;
+        if (pickable == nullptr)
+            return;
+        // The local player takes the weapon (which removes the pickup); anybody else's pickup
+        // only leaves the level.
+        if (!local || !pickable->ForcePickupAsWeapon())
+            pickable->Remove();
+    }
+    void Respawn(CGameObject* object, int spawnPoint, bool local) override
+    {
+        if (local)
+        {
+            if (PlayerComponent* player = playerOf(object))
+            {
+                player->mpSpawnPointId = spawnPoint;
+                player->Respawn();
+            }
+            else if (CLevel* level = CLevel::GetLevel())
+            {
+                if (CGameCamera* camera = level->GetGameCamera())
+                    camera->SwitchToPlayerCamera();
+            }
+            return;
+        }
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+        {
+            avatar->spawnPointId = spawnPoint;
+            avatar->Respawn();
+        }
+    }
+    void AvatarSwapWeapon(CGameObject* object, int weaponId) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            avatar->SwapWeapon(weaponId);
+    }
+    void AvatarChangeWeapon(CGameObject* object) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            avatar->ChangeWeapon();
+    }
+    void AvatarReload(CGameObject* object) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            avatar->ReloadWeapon();
+    }
+    void AvatarStartJump(CGameObject* object, float x, float y) override
+    {
+        vitrel::core::vector2d<float> drag(x, y);
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            avatar->StartJumpShoot(drag);
+    }
+    int GetCurrentWeaponId(CGameObject* object) override
+    {
+        if (RemotePlayerComponent* avatar = avatarOf(object))
+            return avatar->GetCurrentWeaponId();
+        return -1;
+    }
+    float GetLocalAimPitch() override
+    {
+        CLevel* level = CLevel::GetLevel();
+        PlayerComponent* player = level ? playerOf(level->GetPlayer()) : nullptr;
+        return player ? player->GetAimPitch() : 0.0f;
+    }
+    void StartKillCamera(CGameObject* killer, bool suicide) override
+    {
+        if (IHudServices* hud = IHudServices::Get())
+        {
+            hud->HudSniperZoomOut();
+            hud->HudEnableSniperMode(false);
+        }
+        CLevel* level = CLevel::GetLevel();
+        if (CGameCamera* camera = level ? level->GetGameCamera() : nullptr)
+            camera->StartKillCamera(killer, suicide);
+    }
+    bool IsArmorActive(int player) override
+    {
+        CArmorManager* armor = armorOf(player);
+        return armor && armor->IsArmorActive();
+    }
+    float GetArmorAmount(int player) override
+    {
+        CArmorManager* armor = armorOf(player);
+        return armor ? armor->GetArmorAmount() : 0.0f;
+    }
+    void ActivateArmor(int player, int kind) override
+    {
+        if (CArmorManager* armor = armorOf(player))
+            armor->ActivateSpecificArmor(kind, false);
+    }
+    void DestroyArmor(int player) override
+    {
+        if (CArmorManager* armor = armorOf(player))
+            armor->DestroyArmor();
+    }
+    bool PlayEffectObject(int id, const vitrel::core::vector3d<float>& position) override
+    {
+        CGameObject* object = FindObjectById(id);
+        auto* effect =
+            object ? static_cast<CEffectComponent*>(object->GetComponent(CEffectComponent::Id)) : nullptr;
+        if (effect == nullptr)
+            return false;
+        object->SetPosition(position);
+        effect->SetVisible(true);
+        effect->Restart(true);
+        return true;
+    }
+    void PlayHelpSound(CGameObject* speaker, int phrase) override
+    {
+        if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
+            if (speaker)
+                voices->PlayHelpSound(voiceOf(speaker), phrase, speaker->GetPosition());
+    }
+    void PlaySorrowSound(CGameObject* speaker, const vitrel::core::vector3d<float>& position) override
+    {
+        if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
+            voices->PlaySorrowSound(voiceOf(speaker), position);
+    }
+    void PlayKillSound(CGameObject* speaker, const vitrel::core::vector3d<float>& position) override
+    {
+        if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
+            if (speaker)
+                voices->PlayKillSound(voiceOf(speaker), position, speaker->GetId());
+    }
+    void StopCurrentTalkSound(CGameObject* speaker) override
+    {
+        if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
+            if (speaker)
+                voices->StopCurrentTalkSound(speaker->GetId());
+    }
+
+    void SwitchOffLocalArmor() override
+    {
+        if (CArmorManager* armor = localArmor())
+        {
+            armor->SetArmorAmount(0.0f);
+            armor->SetActiveArmorType(CArmorManager::ARMOR_NONE);
+        }
+    }
+};
+
+} // namespace
+
+void APP_InstallMpGameServices()
+{
+    static MpGameServices services;
+    IMpGameServices::Set(&services);
+}
