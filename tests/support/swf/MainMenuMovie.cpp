@@ -161,6 +161,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuLevelsClips(movie);
     AddMainMenuHelpClips(movie);
     AddMainMenuInfoClips(movie);
+    AddMainMenuCreateJoinClips(movie);
     return movie.Bytes();
 }
 

@@ -97,5 +97,7 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie);
 void AddMainMenuHelpClips(MainMenuMovie& movie);
 /// The information and credits screens.
 void AddMainMenuInfoClips(MainMenuMovie& movie);
+/// The create-game, advanced create-game and both join-game screens.
+void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
 
 } // namespace testsupport
