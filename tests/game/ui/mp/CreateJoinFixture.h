@@ -66,6 +66,8 @@ protected:
     void NetFrame()
     {
         s_now += 33;
+        for (Comms* other : m_otherTransports)
+            other->update();
         if (Comms* comms = m_mp->GetComms())
             comms->update();
         Frame();
@@ -114,6 +116,8 @@ protected:
         return confirm ? confirm->GetConfirmActionType() : -1;
     }
 
+    /// Transports of other devices (hosts) run before this device's in each frame; not owned.
+    std::vector<Comms*> m_otherTransports;
     inline static int s_now = 0;
     unsigned short port = 0;
     std::unique_ptr<MpManager> m_mp;
