@@ -23,12 +23,14 @@ void addCreate(MainMenuMovie& movie)
     movie.Widget("widgetCreate", 0, 0, 1024, 600, 3, SwfColor{30, 40, 50, 255});
     movie.Button("btn_advanced_local", 300, 540, 160, 40, "txt_advanced_local");
     movie.Button("btn_create_local2", 800, 540, 160, 40, "txt_create_local2");
+    // Clear of the points the main hub's pixel test reads: movie (160..176, 122..131),
+    // (160..176, 403..413) and (912..928, 234..244).
     // The map strip: four 200 × 120 items resting on the spot at (412, 200); the strip lays them
     // out 20 pixels apart. The arrows sit beside the spot.
     for (const char* item : {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"})
         movie.Button(item, 412, 200, 200, 120);
-    movie.Button("btn_arrow_left", 40, 230, 60, 60);
-    movie.Button("btn_arrow_right", 924, 230, 60, 60);
+    movie.Button("btn_arrow_left", 40, 330, 60, 60);
+    movie.Button("btn_arrow_right", 940, 330, 60, 60);
     movie.Button("btn_gametype", 412, 400, 200, 50, "txt_mode_create");
     movie.Clip("btn_gametype2", 412, 460, 200, 40);
     movie.Text("txt_mode_create2", 412, 460, 200, 40);
@@ -58,19 +60,19 @@ void addJoin(MainMenuMovie& movie)
     movie.Button("btn_arrow_join_r", 964, 280, 40, 40);
     movie.Button("btn_refresh", 300, 540, 160, 40, "txt_refresh");
     movie.Button("btn_join", 800, 540, 160, 40, "txt_join4");
-    // The table: six rows of 40 pixels from y 100, four cells each, a highlight per row and the
+    // The table: six rows of 40 pixels from y 110 at x 200..900, four cells each, a highlight per row and the
     // touch area over all rows.
-    movie.Clip("mc_tjoin", 100, 100, 800, 300);
+    movie.Clip("mc_tjoin", 200, 100, 700, 300);
     for (int row = 1; row <= 6; ++row)
     {
         const int y = 60 + row * 50;
-        movie.Clip("mc_tjoin_selection" + std::to_string(row), 100, y, 800, 40);
+        movie.Clip("mc_tjoin_selection" + std::to_string(row), 200, y, 700, 40);
         for (int column = 1; column <= 4; ++column)
             movie.Text("txt_tjoin_r" + std::to_string(row) + "f" + std::to_string(column),
-                       100 + (column - 1) * 200, y, 200, 40);
+                       200 + (column - 1) * 175, y, 175, 40);
     }
     for (const char* title : {"txt_title_host", "txt_title_map", "txt_title_players", "txt_title_type"})
-        movie.Text(title, 100, 70, 200, 30);
+        movie.Text(title, 200, 70, 175, 30);
     movie.Text("txt_jointitle", 300, 10, 400, 40);
     movie.Clip("title_localjoin", 300, 10, 400, 40);
     movie.Text("txt_pages", 400, 480, 224, 30);

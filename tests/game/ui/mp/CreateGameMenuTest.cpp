@@ -15,7 +15,7 @@ namespace
 const int kBackX = 80, kBackY = 560;
 const int kAdvancedX = 380, kAdvancedY = 560;
 const int kCreateX = 880, kCreateY = 560;
-const int kForwardX = 954, kForwardY = 260;
+const int kForwardX = 970, kForwardY = 360;
 const int kGameTypeX = 512, kGameTypeY = 425;
 const int kTimeX = 700, kTimeY = 120;
 const int kScoreY = 180;
