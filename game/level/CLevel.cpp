@@ -339,9 +339,8 @@ void CLevel::CreateMatchPlayers(MpManager& match, int count)
     {
         const bool local = index == match.m_localPlayerIndex;
         MpPlayer* record = new MpPlayer(index, 0);
-        CGameObject* object =
-            m_gameObjectManager->CreateObjectFromLibrary(local ? kMatchPlayerTemplate : kRemoteAvatarTemplate,
-                                                         nullptr, nullptr);
+        CGameObject* object = m_gameObjectManager->CreateObjectFromLibrary(
+            local ? kMatchPlayerTemplate : kRemoteAvatarTemplate, nullptr, nullptr);
         // The record owns its object; the local one is also the level's player.
         record->m_object = object;
         if (local)

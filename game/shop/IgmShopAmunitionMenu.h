@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmShopPurchaseMenu.h"
 
 namespace Menus
 {
-/// The shop's ammunition page, registered as "IgmShopAmunitionMenu".
-class IgmShopAmunitionMenu : public MenuState
+/// IgmShopAmunitionMenu0, registered as "IgmShopAmunitionMenu".
+class IgmShopAmunitionMenu : public IgmShopPurchaseMenu
 {
 public:
     IgmShopAmunitionMenu();

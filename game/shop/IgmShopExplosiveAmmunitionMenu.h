@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmShopPurchaseMenu.h"
 
 namespace Menus
 {
-/// The shop's explosive ammunition page, registered as "IgmShopExplosiveAmunitionMenu".
-class IgmShopExplosiveAmmunitionMenu : public MenuState
+/// IgmShopExplosiveAmunitionMenu0, registered as "IgmShopExplosiveAmunitionMenu".
+class IgmShopExplosiveAmmunitionMenu : public IgmShopPurchaseMenu
 {
 public:
     IgmShopExplosiveAmmunitionMenu();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmShopPurchaseMenu.h"
 
 namespace Menus
 {
-/// The shop's extended magazines page, registered as "IgmShopExtendedMagsMenu".
-class IgmShopExtendedMagsMenu : public MenuState
+/// IgmShopExtendedMagsMenu0, registered as "IgmShopExtendedMagsMenu".
+class IgmShopExtendedMagsMenu : public IgmShopPurchaseMenu
 {
 public:
     IgmShopExtendedMagsMenu();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmShopPurchaseMenu.h"
 
 namespace Menus
 {
-/// The shop's protection page, registered as "IgmShopProtection".
-class IgmShopProtectionMenu : public MenuState
+/// IgmShopProtection0, registered as "IgmShopProtection".
+class IgmShopProtectionMenu : public IgmShopPurchaseMenu
 {
 public:
     IgmShopProtectionMenu();

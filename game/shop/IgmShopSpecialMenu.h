@@ -1,13 +1,17 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmShopPurchaseMenu.h"
 
 namespace Menus
 {
-/// The shop's specials page, registered as "IgmShopSpecial".
-class IgmShopSpecialMenu : public MenuState
+/// The specials screen (the rpg and its rockets), registered as "IgmShopSpecial".
+class IgmShopSpecialMenu : public IgmShopPurchaseMenu
 {
 public:
     IgmShopSpecialMenu();
+
+protected:
+    /// As on the other purchase screens, but the loadout button plays no sound here.
+    ESideBarSound SideBarSound(int eventId) const override;
 };
 } // namespace Menus

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmUnlockListMenu.h"
 
 namespace Menus
 {
-/// The assault-rifle unlocks page, registered as "IgmUnlockAssaultRiflesMenu".
-class IgmUnlockAssaultRiflesMenu : public MenuState
+/// The assault-rifle unlock list, registered as "IgmUnlockAssaultRiflesMenu".
+class IgmUnlockAssaultRiflesMenu : public IgmUnlockListMenu
 {
 public:
     IgmUnlockAssaultRiflesMenu();

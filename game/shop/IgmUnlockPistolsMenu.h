@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmUnlockListMenu.h"
 
 namespace Menus
 {
-/// The pistol unlocks page, registered as "IgmUnlockPistolsMenu".
-class IgmUnlockPistolsMenu : public MenuState
+/// The pistol unlock list, registered as "IgmUnlockPistolsMenu".
+class IgmUnlockPistolsMenu : public IgmUnlockListMenu
 {
 public:
     IgmUnlockPistolsMenu();

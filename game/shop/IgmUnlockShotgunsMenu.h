@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmUnlockListMenu.h"
 
 namespace Menus
 {
-/// The shotgun unlocks page, registered as "IgmUnlockShotgunsMenu".
-class IgmUnlockShotgunsMenu : public MenuState
+/// The shotgun unlock list, registered as "IgmUnlockShotgunsMenu".
+class IgmUnlockShotgunsMenu : public IgmUnlockListMenu
 {
 public:
     IgmUnlockShotgunsMenu();

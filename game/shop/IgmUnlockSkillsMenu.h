@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmUnlockListMenu.h"
 
 namespace Menus
 {
-/// The skill unlocks page, registered as "IgmUnlockSkillsMenu".
-class IgmUnlockSkillsMenu : public MenuState
+/// The skill unlock list, registered as "IgmUnlockSkillsMenu".
+class IgmUnlockSkillsMenu : public IgmUnlockListMenu
 {
 public:
     IgmUnlockSkillsMenu();

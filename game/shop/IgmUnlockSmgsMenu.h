@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/shop/IgmUnlockListMenu.h"
 
 namespace Menus
 {
-/// The SMG unlocks page, registered as "IgmUnlockSmgsMenu".
-class IgmUnlockSmgsMenu : public MenuState
+/// The SMG unlock list, registered as "IgmUnlockSmgsMenu".
+class IgmUnlockSmgsMenu : public IgmUnlockListMenu
 {
 public:
     IgmUnlockSmgsMenu();

@@ -448,8 +448,7 @@ TEST_F(CTrophyManagerTest, OnlineTheCampaignEventsCarryTheLeaderboardsLevel)
     MpManager match;
     match.m_transportKind = 1; // online
     ZentraManager online;
-    online.m_online = new COnline();
-    online.m_online->m_leaderBoard = new ZentraLeaderBoard();
+    online.m_online = new COnline("uid", 0);
     struct Case
     {
         const char* what;

@@ -44,6 +44,34 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
     return movie.sprite(frames);
 }
 
+std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int height,
+                                      const ButtonColors& colors)
+{
+    const struct
+    {
+        const char* label;
+        SwfColor color;
+    } states[] = {{"activated", colors.activated},
+                  {"disabled", colors.disabled},
+                  {"pressed", colors.pressed},
+                  {"released", colors.released}};
+    std::vector<MenuFrame> frames(1);
+    frames[0].places.push_back(
+        placeAt(movie.solidRect(width, height, colors.base), 1, "", -width / 2, -height / 2));
+    frames[0].stop = true;
+    std::uint16_t depth = 2;
+    for (const auto& state : states)
+    {
+        MenuFrame frame;
+        frame.label = state.label;
+        frame.places.push_back(
+            placeAt(movie.solidRect(width, height, state.color), depth++, "", -width / 2, -height / 2));
+        frame.stop = true;
+        frames.push_back(frame);
+    }
+    return movie.sprite(frames);
+}
+
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color)
 {
     const std::uint16_t shape = movie.solidRect(width, height, color);

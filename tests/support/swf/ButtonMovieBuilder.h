@@ -27,6 +27,12 @@ struct ButtonColors
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
                                int releasedLength = 4, const ButtonColors& colors = ButtonColors());
 
+/// Defines a widget sprite like `defineWidgetClip` (no label field, one-frame "released") whose
+/// rectangles are centred on its origin, as a strip's rows are: the strip lays its items out by
+/// their positions and a row's touch rectangle is centred on its clip's position.
+std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int height,
+                                      const ButtonColors& colors = ButtonColors());
+
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);
 

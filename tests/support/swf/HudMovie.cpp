@@ -137,7 +137,10 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudPauseClips(kit);
     AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);
+    AddHudShopClips(kit);
     AddHudWordsClips(kit);
+    AddHudUnlocksClips(kit);
+    AddHudLoadoutClips(kit);
     return kit.bytes();
 }
 

@@ -100,6 +100,13 @@ void AddHudMpMenuClips(HudMovieKit& kit);
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);
 
+/// The in-game shop: its hub, the money panel, the ammunition page and the purchase lists.
+void AddHudShopClips(HudMovieKit& kit);
+/// The shop's unlocks hub and its five unlock lists (rows, arrows, titles, zones).
+void AddHudUnlocksClips(HudMovieKit& kit);
+/// The multiplayer loadout screen: strip, slots, locks, prices, texts, money and Continue.
+void AddHudLoadoutClips(HudMovieKit& kit);
+
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 

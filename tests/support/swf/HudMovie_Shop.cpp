@@ -1,0 +1,129 @@
+#include "tests/support/swf/HudMovie.h"
+
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
+#include <string>
+
+namespace testsupport
+{
+
+namespace
+{
+/// A button clip whose registration point is its centre (a strip's row), placed at (cx, cy).
+void centredButton(HudMovieKit& kit, const std::string& name, int cx, int cy, int w, int h,
+                   const std::string& widget)
+{
+    kit.place(defineCentredWidgetClip(kit.movie(), w, h), name, cx, cy, widget);
+}
+
+/// Shop layout: list rows are 400 × 60, centred on x 600; the strip's current row (index 1) rests on
+/// y 300 and the others follow 70 px apart (60 px rows, 10 px gap). Row texts sit in a column at
+/// the right edge, out of the rows' way.
+constexpr int kRowX = 600;
+constexpr int kRowY = 300;
+constexpr int kRowW = 400;
+constexpr int kRowH = 60;
+
+/// One purchase list: its rows (each row's button, name, description, price and sold mark), the
+/// two arrows, the title and, unless another list placed it, the zone clip (x, y, w, h).
+void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::string>& rows, const char* up,
+          const char* down, const char* title, const char* zone, const int (&zoneRect)[4])
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const std::string& row = rows[i];
+        // Only row 1's placement counts: the strip lays the others out around it.
+        centredButton(kit, "btn_" + row, kRowX, kRowY + (static_cast<int>(i) - 1) * (kRowH + 10), kRowW,
+                      kRowH, widget);
+        const int y = 20 + static_cast<int>(i) * 18;
+        kit.text("txt_" + row + "_name", 820, y, 60, 16, "", widget);
+        kit.text("txt_" + row + "_desc", 880, y, 60, 16, "", widget);
+        kit.text("txt_" + row + "_price", 940, y, 40, 16, "", widget);
+        kit.text("txt_" + row + "_sold", 980, y, 40, 16, "", widget);
+    }
+    kit.button(up, 920, 200, 60, 60, widget);
+    kit.button(down, 920, 400, 60, 60, widget);
+    kit.text(title, 320, 20, 300, 30, "", widget);
+    if (!kit.placed(zone))
+        kit.plain(zone, zoneRect[0], zoneRect[1], zoneRect[2], zoneRect[3], SwfColor{0, 40, 0, 80}, widget);
+}
+
+/// The sold marks of the lists that show them: green squares in the lower right corner, one list's
+/// marks stacked over each other (only one list is shown at a time). The first extended magazine's
+/// mark is the one drawn there on top: 100 × 100 at (900, 470).
+void soldMarks(HudMovieKit& kit, const std::string& widget, const std::vector<std::string>& rows)
+{
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        kit.plain(*it + "_sold", 900, 470, 100, 100, SwfColor{0, 220, 0, 255}, widget);
+}
+} // namespace
+
+// The in-game shop: the hub ("widgetShop"), the information panel with the money ("widgetShopinfo"),
+// the ammunition page ("widgetAmmocategory") and the five purchase lists. The side bar's buttons and
+// "btn_igmback" come with the pause menu's and the option screens' clips.
+//
+// Zones (x, y, w, h): "slidezone2_shopa" (350, 230, 500, 140) and the other centre-tested zones
+// take the centres of rows 0 to 2 at the strip's first index, rows 0 and 2 exactly on its edges;
+// "slidezone2_shopp" (350, 255, 500, 65) passes the two-point test for rows 0 and 2 but not row 1;
+// "slidezone2_shops" (300, 150, 700, 400) holds both special rows.
+void AddHudShopClips(HudMovieKit& kit)
+{
+    const std::string hub = "widgetShop";
+    const std::string info = "widgetShopinfo";
+    const struct
+    {
+        const char* button;
+        const char* label;
+        const char* icon;
+        int x;
+    } categories[] = {{"btn_protection", "txt_protection", "protection_icon", 320},
+                      {"btn_ammunition", "txt_ammunition", "ammunition_icon", 470},
+                      {"btn_specials", "txt_specials", "specials_icon", 620},
+                      {"btn_unlocks", "txt_unlocks", "unlocks_icon", 770}};
+    for (const auto& c : categories)
+    {
+        kit.button(c.button, c.x, 100, 120, 60, hub);
+        kit.text(c.label, c.x, 165, 120, 24, "", hub);
+        kit.plain(c.icon, c.x + 40, 60, 30, 30, SwfColor{120, 120, 0, 255}, hub);
+    }
+    kit.plain("shop_title", 320, 20, 300, 30, SwfColor{60, 0, 60, 255}, hub);
+
+    kit.text("txt_credits", 700, 20, 110, 24, "", info);
+    kit.plain("coins_icon", 670, 20, 24, 24, SwfColor{200, 160, 0, 255}, info);
+    kit.plain("mc_credits", 660, 15, 160, 34, SwfColor{40, 40, 40, 255}, info);
+    kit.text("txt_playername", 320, 540, 300, 24, "", info);
+
+    const std::string ammo = "widgetAmmocategory";
+    const struct
+    {
+        const char* button;
+        const char* label;
+        int x;
+    } pages[] = {{"btn_acategory1", "txt_normalammo", 320},
+                 {"btn_acategory2", "txt_explosiveammo", 470},
+                 {"btn_acategory3", "txt_extendedmags", 620}};
+    for (const auto& p : pages)
+    {
+        kit.button(p.button, p.x, 100, 120, 60, ammo);
+        kit.text(p.label, p.x, 165, 120, 24, "", ammo);
+    }
+
+    const int centreZone[4] = {350, 230, 500, 140};
+    const int twoPointZone[4] = {350, 255, 500, 65};
+    const int wideZone[4] = {300, 150, 700, 400};
+    list(kit, "widgetAmmunition", {"aitem1", "aitem3", "aitem5", "aitem7"}, "btn_arrow_up", "btn_arrow_d",
+         "txt_atitle", "slidezone2_shopa", centreZone);
+    list(kit, "widetExplosiveammunition", {"eaitem1", "eaitem3", "eaitem5", "eaitem7"}, "btn_earrow_up",
+         "btn_earrow_d", "txt_eatitle", "slidezone2_shopea", centreZone);
+    list(kit, "widgetProtection", {"pitem1", "pitem3", "pitem5"}, "btn_parrow_up", "btn_parrow_d",
+         "txt_ptitle", "slidezone2_shopp", twoPointZone);
+    list(kit, "widgetSpecials", {"sitem1", "sitem2"}, "btn_specials_arrow_up", "btn_specials_arrow_down",
+         "txt_stitle", "slidezone2_shops", wideZone);
+    soldMarks(kit, "widgetSpecials", {"sitem1", "sitem2"});
+    const std::vector<std::string> mags = {"exitem4", "exitem5", "exitem6", "exitem7", "exitem8", "exitem9"};
+    list(kit, "widgetExtendetmags", mags, "btn_extended_arrow_up", "btn_extended_arrow_down", "txt_extitle",
+         "mask_extended_ammo", centreZone);
+    soldMarks(kit, "widgetExtendetmags", mags);
+}
+
+} // namespace testsupport
