@@ -156,6 +156,9 @@ public:
     /// writes them.
     unsigned char* GetServerInfo() { return m_serverInfo; }
     int ConnectToServer_LocalWiFi(int index);
+    /// Sends this device's details (name, server information) to a device; the Bluetooth join
+    /// introduces itself to its host this way.
+    int SendDeviceDetails(int device);
     virtual void UpdateDiscoverPacket();
 
     // Sending and receiving.
@@ -245,7 +248,6 @@ private:
     int HandleDeviceDetails(unsigned char* message, int length, int device);
     int HandlePing(unsigned char* message, int length, int device);
     bool ReadDeviceDetails(unsigned char* message, int length, DeviceDetails& out);
-    int SendDeviceDetails(int device);
     int SendServerFull(int device);
     int SendPing(int device, int id, int sample);
     int SendToDevice(unsigned char* data, int length, int device);

@@ -99,6 +99,23 @@ public:
     virtual void SetMainMenuClipVisible(bool /*visible*/) {}
     /// The settings' return target (which multiplayer screen is put back after a match).
     virtual void SetMenuReturnTarget(int /*target*/) {}
+    // Create-game screens
+    /// The settings' remembered create-game choices, in the settings' own fields.
+    struct SCreateGameChoices
+    {
+        int map = 1;
+        int gameType = 1;
+        int timeLimit = 20;
+        int scoreLimit = 50;
+        int playerLimit = 12;
+        int friendlyFire = 0;
+        int aimAssist = 1;
+    };
+    /// The remembered choices; without settings, their defaults.
+    virtual SCreateGameChoices GetCreateGameChoices() { return SCreateGameChoices(); }
+    /// Writes every remembered choice into the settings (in memory; the file is not written).
+    virtual void SetCreateGameChoices(const SCreateGameChoices& /*choices*/) {}
+    // End create-game screens
     /// The settings' gyroscope option.
     virtual bool IsGyroscopeOn() { return false; }
     virtual void SetGyroscopeOn(bool /*on*/) {}

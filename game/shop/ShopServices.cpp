@@ -128,6 +128,36 @@ public:
         if (settings())
             settings()->m_iMenuReturnTarget = target;
     }
+    // Create-game screens
+    SCreateGameChoices GetCreateGameChoices() override
+    {
+        SCreateGameChoices choices;
+        if (const CGameSettings* s = settings())
+        {
+            choices.map = s->m_iCreateMap;
+            choices.gameType = s->m_iCreateGameType;
+            choices.timeLimit = s->m_iCreateTimeLimit;
+            choices.scoreLimit = s->m_iCreateScoreLimit;
+            choices.playerLimit = s->m_iCreatePlayerLimit;
+            choices.friendlyFire = s->m_iCreateFriendlyFire;
+            choices.aimAssist = s->m_iCreateAimAssist;
+        }
+        return choices;
+    }
+    void SetCreateGameChoices(const SCreateGameChoices& choices) override
+    {
+        CGameSettings* s = settings();
+        if (!s)
+            return;
+        s->m_iCreateMap = choices.map;
+        s->m_iCreateGameType = choices.gameType;
+        s->m_iCreateTimeLimit = choices.timeLimit;
+        s->m_iCreateScoreLimit = choices.scoreLimit;
+        s->m_iCreatePlayerLimit = choices.playerLimit;
+        s->m_iCreateFriendlyFire = choices.friendlyFire;
+        s->m_iCreateAimAssist = choices.aimAssist;
+    }
+    // End create-game screens
     bool IsGyroscopeOn() override { return settings() && settings()->m_bGyroscope; }
     void SetGyroscopeOn(bool on) override
     {

@@ -164,6 +164,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     // Online server list and friends.
     AddMainMenuServerListClips(movie);
     AddMainMenuMultiplayerClips(movie);
+    AddMainMenuCreateJoinClips(movie);
     return movie.Bytes();
 }
 

@@ -101,5 +101,7 @@ void AddMainMenuInfoClips(MainMenuMovie& movie);
 void AddMainMenuServerListClips(MainMenuMovie& movie);
 /// The multiplayer menu, the local-game hub and the nickname screen.
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
+/// The create-game, advanced create-game and both join-game screens.
+void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
 
 } // namespace testsupport
