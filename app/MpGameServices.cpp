@@ -4,6 +4,7 @@
 #include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CPickableComponent.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -229,6 +230,20 @@ public:
         if (RemotePlayerComponent* avatar = avatarOf(object))
             return avatar->GetCurrentWeaponId();
         return -1;
+    }
+    void AvatarLaunchBullet(CGameObject* shooter, const vitrel::core::vector3d<float>& start,
+                            const vitrel::core::vector3d<float>& end, bool explosive, int collisionType,
+                            int shotTime) override
+    {
+        RemotePlayerComponent* avatar = avatarOf(shooter);
+        if (avatar == nullptr)
+            return;
+        if (auto* weapon = dynamic_cast<CWeaponComponent*>(avatar->GetWeaponComponent()))
+        {
+            weapon->SetHolder(shooter);
+            weapon->LaunchReplayedShot(start, end, explosive, collisionType, shotTime);
+        }
+        avatar->Shoot();
     }
     float GetLocalAimPitch() override
     {
