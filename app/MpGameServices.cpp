@@ -4,6 +4,7 @@
 #include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CPickableComponent.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -165,6 +166,49 @@ public:
         CLevel* level = CLevel::GetLevel();
         return level ? level->FindObject(id) : nullptr;
     }
+    CGameObject* CreateReplicatedObject(int templateId, int& replicatedId, int zoneIndex,
+                                        const vitrel::core::vector3d<float>& position) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        CZonesManager* manager = zones();
+        CZone* zone = manager ? manager->GetZoneFromIndex(zoneIndex) : nullptr;
+        if (level == nullptr || zone == nullptr)
+            return nullptr;
+        CGameObject* object = level->GetElementById(templateId, false, false);
+        if (object == nullptr)
+            return nullptr;
+        object->Init(zone);
+        // The server names the object for everybody; a client takes the name it was sent.
+        if (replicatedId == -1)
+            replicatedId = level->AddReplicatedObject();
+        object->SetId(replicatedId);
+        object->SetPosition(position);
+        zone->AddObject(object);
+        return object;
+    }
+    int GetReplicatedObjectCount() override
+    {
+        CLevel* level = CLevel::GetLevel();
+        return level ? static_cast<int>(level->GetReplicatedObjects().size()) : 0;
+    }
+    bool GetReplicatedObject(int i, int& templateId, int& replicatedId, int& zoneIndex,
+                             vitrel::core::vector3d<float>& position) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        if (level == nullptr || i < 0 || i >= GetReplicatedObjectCount())
+            return false;
+        // The queue holds the newest first: index 0 is the oldest registration.
+        const auto& queue = level->GetReplicatedObjects();
+        const int id = queue[queue.size() - 1 - static_cast<std::size_t>(i)].id;
+        CGameObject* object = level->FindObject(id);
+        if (object == nullptr)
+            return false;
+        templateId = object->GetTemplateId();
+        replicatedId = id;
+        zoneIndex = GetZoneIndex(object->GetZone());
+        position = object->GetPosition();
+        return true;
+    }
     int GetRandomSpawnPoint(int team) override
     {
         CLevel* level = CLevel::GetLevel();
@@ -229,6 +273,20 @@ public:
         if (RemotePlayerComponent* avatar = avatarOf(object))
             return avatar->GetCurrentWeaponId();
         return -1;
+    }
+    void AvatarLaunchBullet(CGameObject* shooter, const vitrel::core::vector3d<float>& start,
+                            const vitrel::core::vector3d<float>& end, bool explosive, int collisionType,
+                            int shotTime) override
+    {
+        RemotePlayerComponent* avatar = avatarOf(shooter);
+        if (avatar == nullptr)
+            return;
+        if (auto* weapon = dynamic_cast<CWeaponComponent*>(avatar->GetWeaponComponent()))
+        {
+            weapon->SetHolder(shooter);
+            weapon->LaunchReplayedShot(start, end, explosive, collisionType, shotTime);
+        }
+        avatar->Shoot();
     }
     float GetLocalAimPitch() override
     {

@@ -119,6 +119,16 @@ public:
                       const vitrel::core::triangle3d<float>& hitTriangle, ECollisionTypes type,
                       const vitrel::core::line3d<float>& ray, int timestamp, bool explosive,
                       bool firstPellet);
+    /// Replays another player's shot received in a match: a weapon of fewer than 2 pellets
+    /// launches one bullet from `start` to `end` ending on `collisionType`; a multi-pellet weapon
+    /// casts each pellet along the start-end line (deviated when a draw of 0..99 is at least the
+    /// accuracy value), ray-casts it against the level and fires at what it hits. Damage: the
+    /// weapon's, times the bullet category's explosive multiplier with damage type 3 for explosive
+    /// shots, else damage type 13 for weapon 9121 and 15 for others. No rounds are taken and no
+    /// match message is sent. Returns the bullets launched.
+    int LaunchReplayedShot(const vitrel::core::vector3d<float>& start,
+                           const vitrel::core::vector3d<float>& end, bool explosive, int collisionType,
+                           int shotTime);
     /// The muzzle flash on the shooting hand's muzzle node (every third skipped with reduced effects;
     /// none through a zoomed sniper scope).
     void PlayMuzzleEffect();

@@ -339,6 +339,8 @@ public:
     bool IsCurrentAnimFinished();
 
     std::int32_t GetId() const { return m_id; }
+    /// Renames the object: a pooled object made for every player of a match takes its replicated id.
+    void SetId(std::int32_t id) { m_id = id; }
     short GetTemplateId() const { return m_templateId; }
     bool IsPlayer() const { return m_isPlayer; }
     /// The surface (an `ECollisionTypes` value) last found under the object by a player's

@@ -534,3 +534,87 @@ TEST_F(WeaponComponentTest, ARemoteWieldersSoundsChangeOnlyTheirLastStPart)
 }
 
 } // namespace
+
+TEST_F(WeaponComponentTest, AReplayedSingleShotFliesToTheSentEndWithItsDamageRule)
+{
+    struct Case
+    {
+        const char* what;
+        int weaponId;
+        bool explosive;
+        int damageType;
+        float damage;
+    };
+    // Category 5's explosive rounds triple the damage (30 from 10, as above).
+    const Case cases[] = {
+        {"plain round", 9090, false, 15, 10.0f},
+        {"weapon 9121 carries the rocket type", 9121, false, 13, 10.0f},
+        {"explosive round", 9090, true, 3, 30.0f},
+        {"explosive wins over weapon 9121", 9121, true, 3, 30.0f},
+    };
+    LoadRange();
+    CGameObject* shooter = AddPlayer(vector3df(0, -200, 0), testsupport::TargetableRecord().Write());
+    // The sent end lies below the floor: a single shot is not cast again, it flies where it was told.
+    const vector3df start(0, 0, 100);
+    const vector3df end(0, 0, -100);
+    for (const Case& c : cases)
+    {
+        CWeaponComponent* weapon = MakeWeapon(c.weaponId, Rifle(1, 100, 0.0f));
+        weapon->wielder = shooter;
+        weapon->SetAmmo(5);
+        weapon->SetPremiumAmmo(3);
+        EXPECT_EQ(weapon->LaunchReplayedShot(start, end, c.explosive, 7, 4321), 1) << c.what;
+        const std::vector<CBulletComponent*> bullets = Bullets();
+        ASSERT_EQ(bullets.size(), 1u) << c.what;
+        EXPECT_EQ(bullets[0]->GetStart(), start) << c.what;
+        EXPECT_EQ(bullets[0]->GetEnd(), end) << c.what;
+        EXPECT_EQ(bullets[0]->GetSurfaceType(), static_cast<ECollisionTypes>(7)) << c.what;
+        EXPECT_EQ(bullets[0]->GetShooter(), shooter) << c.what;
+        EXPECT_EQ(bullets[0]->GetDamageType(), c.damageType) << c.what;
+        EXPECT_EQ(bullets[0]->GetWeaponType(), c.weaponId) << c.what;
+        EXPECT_FLOAT_EQ(bullets[0]->damage, c.damage) << c.what;
+        EXPECT_EQ(weapon->GetAmmo(), 5) << c.what << ": a replayed shot takes no round";
+        EXPECT_EQ(weapon->GetPremiumAmmo(), 3) << c.what;
+        static_cast<ILevelPool&>(*m_level).Reset();
+    }
+}
+
+TEST_F(WeaponComponentTest, AReplayedMultiPelletShotCastsEveryPelletAgainstTheLevel)
+{
+    LoadRange();
+    CGameObject* shooter = AddPlayer(vector3df(0, -200, 0), testsupport::TargetableRecord().Write());
+
+    // Accuracy 100: a draw of 0..99 is never at least 100, so no pellet leaves the line; the
+    // line goes straight down through the floor, which every pellet meets at z = 0 (surface 1).
+    CWeaponComponent* exact = MakeWeapon(9105, Rifle(6, 100, 10.0f, 2));
+    exact->wielder = shooter;
+    EXPECT_EQ(exact->LaunchReplayedShot(vector3df(0, 0, 100), vector3df(0, 0, -100), false, 9, 0), 6);
+    std::vector<CBulletComponent*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 6u);
+    for (CBulletComponent* bullet : bullets)
+    {
+        EXPECT_EQ(bullet->GetEnd(), vector3df(0, 0, 0));
+        EXPECT_EQ(bullet->GetSurfaceType(), static_cast<ECollisionTypes>(1))
+            << "the hit's surface, not the sent one";
+        EXPECT_EQ(bullet->GetDamageType(), 15);
+    }
+    static_cast<ILevelPool&>(*m_level).Reset();
+
+    // Accuracy 0: every pellet deviates, at most sin 10° x 1000 (the distance's integer part)
+    // = 173.648 from the aim; 1000 above the floor nothing is met and the surface is not set.
+    CWeaponComponent* spread = MakeWeapon(9105, Rifle(8, 0, 10.0f, 2));
+    spread->wielder = shooter;
+    const vector3df aim(0, 1000, 1000);
+    EXPECT_EQ(spread->LaunchReplayedShot(vector3df(0, 0, 1000), aim, false, 9, 0), 8);
+    bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 8u);
+    std::vector<vector3df> ends;
+    for (CBulletComponent* bullet : bullets)
+    {
+        EXPECT_LE(bullet->GetEnd().getDistanceFrom(aim), 173.648f + 0.01f);
+        EXPECT_EQ(bullet->GetSurfaceType(), ECT_NotSet);
+        ends.push_back(bullet->GetEnd());
+    }
+    std::sort(ends.begin(), ends.end(), [](const vector3df& a, const vector3df& b) { return a.X < b.X; });
+    EXPECT_EQ(std::unique(ends.begin(), ends.end()), ends.end()) << "each pellet deviates on its own";
+}
