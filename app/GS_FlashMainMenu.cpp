@@ -11,14 +11,20 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
+#include "extern/Zentra/src/Online/Login/ZentraLogin.h"
+#include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
+#include "game/mp/CLobbySkin.h"
+#include "game/mp/CQVLive.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 
+#include <memory>
 #include <string>
 
 bool GS_FlashMainMenu::s_showIntro = false;
@@ -207,11 +213,48 @@ void GS_FlashMainMenu::OpenMultiplayerScreens()
 
 void GS_FlashMainMenu::ReturnToOnlineRoom()
 {
-    // Going back into the online room after a match needs the lobby's room session, which the
-    // online lobby client does not hold yet; until then the player starts again at the login.
-    vitrel::os::Printer::logf(vitrel::ELL_INFORMATION,
-                              "GS_FlashMainMenu: no lobby session to return to; opening the online login");
+    MpManager* mp = MpManager::Singleton;
+    ZentraManager* online = ZentraManager::Singleton;
+    const bool loggedIn =
+        online && online->m_live && online->m_live->m_login && online->m_live->m_login->IsLoggedIn();
+    if (loggedIn && mp)
+        mp->m_bWasLoggedInOnline = true;
     pushMenu("OnlineLogin");
+    if (!loggedIn)
+        return;
+    pushMenu("OnlineGameMenu");
+    if (!mp || !mp->m_stillInRoom)
+        return;
+    CLobbySkin* lobby = online->m_lobby;
+    const bool inRoom = lobby && lobby->GetOnlineState() == LOBBY_IN_ROOM;
+    if (!mp->m_bHostedRoom)
+    {
+        pushMenu("OnlineAdvancedMenu");
+        if (!inRoom)
+            pushMenu("OnlineConnectToServer");
+        return;
+    }
+    if (inRoom)
+    {
+        // The host sets the same room up again for the next match, on another map.
+        std::string roomText;
+        std::unique_ptr<CLobbyParameterAndQuery> query;
+        _ROOM_INFO* room = lobby->m_currentRoom;
+        if (room && mp->MP_PrepareNextRoomMatch(room->gameParam, roomText, query))
+        {
+            room->option1 = 1;
+            room->playerLimit = static_cast<unsigned char>(mp->m_maxPlayers);
+            lobby->SetOnlineState(LOBBY_SET_GAME_PARAM, LOBBY_IDLE);
+            lobby->IsHandleEventSetGameParam(&roomText[0], query.get());
+        }
+        else
+        {
+            vitrel::os::Printer::logf(
+                vitrel::ELL_WARNING,
+                "GS_FlashMainMenu: the online room has no usable game text to set up again");
+        }
+    }
+    pushMenu("OnlineConnectToServer");
 }
 
 void GS_FlashMainMenu::LoadLevelNow()

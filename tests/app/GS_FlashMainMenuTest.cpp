@@ -1,12 +1,19 @@
 #include "app/Application.h"
 #include "app/GS_FlashMainMenu.h"
+#include "extern/Zentra/src/Online/Multiplayer/Lobby/ZentraMPLobby.h"
+#include "game/mp/CLobbySkin.h"
+#include "game/mp/CQVLive.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
+#include "game/mp/ZentraManager.h"
+#include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
+
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -189,6 +196,146 @@ TEST_F(FlashMainMenuTest, ReturnCodesReopenTheMultiplayerScreensOfTheirConnectio
         EXPECT_EQ(m_mp->m_transportKind, c.connection);
         EXPECT_EQ(m_mp->m_timeLimit, c.detailsReset ? 0 : 7);
     }
+}
+
+/// The front end after an online match: the online manager in a temporary folder (its profile is
+/// saved there), its social-service client signed in against a scripted web service on loopback,
+/// and a lobby client.
+class FlashMainMenuOnlineTest : public FlashMainMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        FlashMainMenuTest::SetUp();
+        char pattern[] = "/tmp/front-end-online-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_appPath = m_root + "/a/b/c/";
+        ASSERT_EQ(0, std::system(("mkdir -p '" + m_appPath + "' '" + m_root + "/data'").c_str()));
+        ZT_API_SET_APP_PATH(m_appPath.c_str());
+        CAndroidSocket::Startup();
+        FakeClock::Now() = 1000;
+        ZT_API_SET_TIME_SOURCE(&FakeClock::Read);
+        ZentraSereverConfig::ClearUrlMap();
+        ZentraSereverConfig::AddUrlValue("ZentraURL", m_server.Url("/ws/service.php").c_str());
+        ZentraSereverConfig::AddUrlValue("ZTPHPVerNo", "3");
+        ZentraSereverConfig::AddUrlValue("type", "1");
+        ZentraSereverConfig::SetPxi(777);
+        m_online = std::make_unique<ZentraManager>();
+        m_online->m_live = new CQVLive();
+        m_online->m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
+        m_settings->m_iMenuReturnTarget = 0;
+        m_progress->m_iCurrentLevel = 1;
+        m_mp->m_transportKind = 1;
+    }
+    void TearDown() override
+    {
+        m_online.reset();
+        ZentraSereverConfig::ClearUrlMap();
+        ZentraSereverConfig::SetPxi(0);
+        CAndroidSocket::Clearup();
+        ZT_API_SET_TIME_SOURCE(nullptr);
+        ZT_API_SET_APP_PATH(nullptr);
+        EXPECT_EQ(0, std::system(("rm -rf '" + m_root + "'").c_str()));
+        FlashMainMenuTest::TearDown();
+    }
+
+    /// Signs the social-service client in.
+    void SignIn()
+    {
+        CQVLive* live = m_online->m_live;
+        live->SetUserName("player");
+        live->SetPassword("secret");
+        live->SetOnlineState(CQVLive::LIVE_LOGIN, CQVLive::LIVE_NONE);
+        m_server.ExpectNewConnection({HttpReply("f|15|r|s|u|UID42|t|5|un|31337|")},
+                                     LoopbackServer::CloseConnection);
+        live->IsHandleEventLogin();
+        for (int step = 0; step < 200000 && live->m_funcID != 15; ++step)
+        {
+            live->Update();
+            m_server.Pump();
+        }
+        ASSERT_EQ(live->m_funcID, 15);
+    }
+
+    std::string m_root;
+    std::string m_appPath;
+    LoopbackServer m_server;
+    std::unique_ptr<ZentraManager> m_online;
+};
+
+TEST_F(FlashMainMenuOnlineTest, AfterAnOnlineMatchTheFrontEndHeadsBackTowardsTheRoom)
+{
+    // Not signed in: only the login.
+    EXPECT_EQ(CreateMenu(), (Names{"MainMenu", "OnlineLogin"}));
+    EXPECT_FALSE(m_mp->m_bWasLoggedInOnline);
+
+    SignIn();
+    struct Case
+    {
+        const char* what;
+        bool stillInRoom;
+        bool hosted;
+        LobbyState lobbyState;
+        Names screens;
+    };
+    const Case cases[] = {
+        {"left the room", false, false, LOBBY_IN_ROOM, {"MainMenu", "OnlineLogin", "OnlineGameMenu"}},
+        {"joined, in the room",
+         true,
+         false,
+         LOBBY_IN_ROOM,
+         {"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineAdvancedMenu"}},
+        {"joined, room not back",
+         true,
+         false,
+         LOBBY_REJOIN_ROOM,
+         {"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineAdvancedMenu", "OnlineConnectToServer"}},
+        {"hosted, room not back",
+         true,
+         true,
+         LOBBY_REJOIN_ROOM,
+         {"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineConnectToServer"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager->PopAll();
+        m_mp->m_bWasLoggedInOnline = false;
+        m_mp->m_stillInRoom = c.stillInRoom;
+        m_mp->m_bHostedRoom = c.hosted;
+        m_online->m_lobby->SetOnlineState(c.lobbyState, LOBBY_IDLE);
+        EXPECT_EQ(CreateMenu(), c.screens);
+        EXPECT_TRUE(m_mp->m_bWasLoggedInOnline);
+    }
+}
+
+TEST_F(FlashMainMenuOnlineTest, TheHostSetsTheRoomUpAgainOnAnotherMap)
+{
+    SignIn();
+    CLobbySkin* lobby = m_online->m_lobby;
+    lobby->ClearAllRoomAndPlayer(true);
+    char roomText[] = "2|1|10|15|1|6|0|0";
+    lobby->m_currentRoom->gameParam = ZT_API_STRNEW(roomText);
+    lobby->m_currentRoom->option1 = 0;
+    lobby->SetOnlineState(LOBBY_IN_ROOM, LOBBY_IDLE);
+    m_mp->m_stillInRoom = true;
+    m_mp->m_bHostedRoom = true;
+    EXPECT_EQ(CreateMenu(), (Names{"MainMenu", "OnlineLogin", "OnlineGameMenu", "OnlineConnectToServer"}));
+    // The room's details are the match's again, on a map other than 1; the room is marked for the
+    // new match with its six players, and the new text is sent (here without a lobby connection,
+    // so the request fails at once).
+    EXPECT_EQ(m_mp->m_gameType, 2);
+    EXPECT_NE(m_mp->m_map, 1);
+    EXPECT_EQ(m_mp->m_timeLimit, 10);
+    EXPECT_EQ(m_mp->m_maxPlayers, 6);
+    EXPECT_EQ(lobby->m_currentRoom->option1, 1);
+    EXPECT_EQ(lobby->m_currentRoom->playerLimit, 6);
+    EXPECT_EQ(lobby->GetOnlineState(), LOBBY_SET_GAME_PARAM);
+    EXPECT_EQ(lobby->m_BackState, LOBBY_IDLE);
+    const std::string expected = "2|" + std::to_string(m_mp->m_map) + "|10|15|1|6|0|0";
+    ASSERT_NE(lobby->m_gameParam, nullptr);
+    EXPECT_EQ(std::string(lobby->m_gameParam), expected);
 }
 
 TEST_F(FlashMainMenuTest, AReopenRequestOpensTheOnlineLoginInsteadOfTheReturnScreens)
