@@ -49,6 +49,10 @@ int GS_EndMultiplayer::Create()
     m_timer = online ? 10000 : kFadeMs;
     m_bLeaderboardDone = false;
     m_bReadyToLeave = false;
+    // The lobby forgets the match's game server and asks to put the player back into the room.
+    if (online)
+        if (CLobbySkin* lobby = Lobby())
+            lobby->OnMPGameOver();
     FlashManager* ui = FlashManager::GetInstance();
     if (Menus::HudState* hud = ui->GetHud())
     {
@@ -106,7 +110,10 @@ void GS_EndMultiplayer::Update()
     if (m_bReadyToLeave)
         mp->m_stillInRoom = true;
     else if (lobby)
-        lobby->SetOnlineState(18, 3);
+    {
+        lobby->SetOnlineState(LOBBY_LEAVE_ROOM, LOBBY_IDLE);
+        lobby->IsHandleEventLeaveRoom();
+    }
 }
 
 void GS_EndMultiplayer::Render()

@@ -66,9 +66,11 @@ int GS_InGameConnectionLost::Create()
     MpManager* mp = MpManager::Singleton;
     if (mp && mp->IsOnline())
     {
-        // Leaving the room itself is the lobby client's request; the state says where it goes.
         if (CLobbySkin* lobby = ZentraManager::Singleton ? ZentraManager::Singleton->m_lobby : nullptr)
+        {
             lobby->SetOnlineState(kLobbyLeavingRoom, kLobbyReturnState);
+            lobby->IsHandleEventLeaveRoom();
+        }
         mp->m_stillInRoom = false;
     }
     SaveMatchToProfile(mp);

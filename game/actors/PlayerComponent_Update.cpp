@@ -257,9 +257,8 @@ void PlayerComponent::Update(int dt)
     if (MpPlayer* local = localMpPlayer(); local && m_owner)
     {
         const vector3d<float>& p = m_owner->GetPosition();
-        const int now = static_cast<int>(vitrel::os::Timer::getRealTime());
         local->AddRenderedPosition(
-            MpPlayer::PlayerPosition{p.X, p.Y, p.Z, now - MpManager::Singleton->m_matchStartTime});
+            MpPlayer::PlayerPosition{p.X, p.Y, p.Z, MpManager::Singleton->MP_GetMatchTime()});
     }
 
     // 19. The waypoint soldiers run to follows the player.

@@ -703,8 +703,8 @@ void RemotePlayerComponent::Update(int elapsedMs)
         target = m_hasTarget ? m_lastTarget : m_owner->GetPosition();
     m_lastTarget = target;
     m_hasTarget = true;
-    const int matchTime = nowMs() - mp->m_matchStartTime;
-    player->m_renderTime = matchTime - player->m_renderDelay;
+    const int matchTime = mp->MP_GetMatchTime();
+    player->m_lastRenderTime = matchTime - player->m_renderDelay;
     player->AddRenderedPosition(MpPlayer::PlayerPosition{target.X, target.Y, target.Z, matchTime});
 
     if (dead)

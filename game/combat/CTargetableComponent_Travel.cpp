@@ -95,7 +95,7 @@ bool CTargetableComponent::TestShot(const EvBulletTravel& travel, const Capsule&
     if (travel.m_timestamp == -1 || !GetRewindTime(travel.m_timestamp, player->m_timeOffset, now, rewindTime))
         return CheckCollisionWithRay(shot, target, false, false);
     const vector3df current = m_owner->GetPosition();
-    m_owner->SetPosition(MpPlayer::GetPositionInTime(player->m_receivedPositions, rewindTime));
+    m_owner->SetPosition(player->GetPositionInTime(player->m_receivedPositions, rewindTime));
     Update(0);
     const bool hit = CheckCollisionWithRay(shot, target, false, false);
     // The bodies keep the tested placement until the next frame.

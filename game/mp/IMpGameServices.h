@@ -2,6 +2,7 @@
 
 #include "engine/core/vector3d.h"
 
+class CArmorManager;
 class CGameObject;
 class IZone;
 
@@ -89,6 +90,32 @@ public:
     virtual void PlaySorrowSound(CGameObject* /*speaker*/, const vector3df& /*position*/) {}
     virtual void PlayKillSound(CGameObject* /*speaker*/, const vector3df& /*position*/) {}
     virtual void StopCurrentTalkSound(CGameObject* /*speaker*/) {}
+
+    // Match manager.
+    /// The armour manager of a new participant record, and its release; none by default.
+    virtual CArmorManager* CreateArmorManager() { return nullptr; }
+    virtual void DeleteArmorManager(CArmorManager* /*armor*/) {}
+    /// The achievement counters of the local player's kills, deaths and experience, and the kill
+    /// reward of an online match.
+    virtual void OnXpGained(int /*experience*/) {}
+    virtual void OnMpKill(bool /*headshot*/) {}
+    virtual void OnMpDeath() {}
+    virtual void GiveRewardKill(bool /*deathCamera*/, bool /*multiplayer*/) {}
+    /// The avatar of another player plays its death with death animation `animation`.
+    virtual void AvatarDie(CGameObject* /*object*/, int /*animation*/) {}
+    /// The HUD shows the armour of kind `kind` equipped (4: none).
+    virtual void ShowArmorEquipped(int /*kind*/) {}
+    /// Stops the shooting sound of the weapon held by `object`.
+    virtual void StopShootingSound(CGameObject* /*object*/) {}
+    /// The waiting-for-players desaturation (post effect 6 at 0.5) starts, or the post effect stops.
+    virtual void StartWaitingPostEffect() {}
+    virtual void StopPostEffect() {}
+    /// The multiplayer profile's active skill (0 none).
+    virtual int GetProfileActiveSkill() { return 0; }
+    /// The local player owns armour of `kind` (0..2).
+    virtual bool LocalOwnsArmor(int /*kind*/) { return false; }
+    /// The local armour is switched off (its amount 0, its kind 4).
+    virtual void SwitchOffLocalArmor() {}
 
     /// The installed services, or defaults that do nothing.
     static IMpGameServices* Get()

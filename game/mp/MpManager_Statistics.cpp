@@ -6,11 +6,6 @@
 #include "game/mp/ZentraManager.h"
 #include "game/objects/IShopServices.h"
 
-bool MpManager::MP_CheckLevelUp(int before, int gain)
-{
-    return MP_GetPlayerLevel(before + gain) > MP_GetPlayerLevel(before);
-}
-
 bool MpManager::MP_IsLocalPlayerWinner() const
 {
     const MpPlayer* local = GetLocalMpPlayer();
@@ -49,19 +44,4 @@ void MpManager::MP_UpdatePlayerStatistics()
         shop->RecordMpMatch(won, m_gameType, local->m_experience, local->m_kills, local->m_deaths,
                             m_bMatchEndedNormally);
     m_bStatisticsRecorded = true;
-}
-
-void MpManager::MP_BeginCommunication()
-{
-    delete m_comms;
-    m_comms = new Comms();
-    const char* name = nullptr;
-    if (IsOnline() && ZentraManager::Singleton != nullptr)
-        name = ZentraManager::Singleton->GetUserName();
-    else if (IShopServices* shop = IShopServices::Get())
-        name = shop->GetMpNickname();
-    m_comms->SetLocalDeviceName(name != nullptr ? name : "");
-    m_bStatisticsRecorded = false;
-    m_bMatchEndedNormally = false;
-    m_bEndOfGame = false;
 }

@@ -96,6 +96,13 @@ public:
     virtual void HudAddRadarTarget(CGameObject* /*enemy*/) {}
     virtual void HudRemoveRadarTarget(CGameObject* /*enemy*/) {}
     virtual void HudClearRadarTargets() {}
+    // The match's waiting state and countdown (defaults: nothing, as without a HUD).
+    /// Shows or hides the waiting-for-players text.
+    virtual void HudShowWaitingText(bool /*show*/) {}
+    /// Shows the countdown with `text` ("3", "2", "1" or empty), or hides it.
+    virtual void HudShow321(bool /*show*/, const char* /*text*/) {}
+    /// Shows the multiplayer target markers, or hides them.
+    virtual void HudUpdateMpTargetVisibility(bool /*show*/) {}
     /// Releases the sprint button and puts the move joystick back to its rest.
     virtual void HudReleaseSprintButton() {}
     virtual void HudResetMoveJoystick() {}

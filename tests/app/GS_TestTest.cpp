@@ -280,7 +280,7 @@ TEST_F(GameplayStateTest, LobbyStatusesPushTheConnectionLostNotice)
         StartMatch(false);
         m_mp->m_transportKind = 1;
         ZentraManager online;
-        online.m_lobby = new CLobbySkin();
+        online.m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
         online.m_lobby->m_errorID = c.status;
         GS_Test* state = PushGameplay();
         // Not the network-check frame.

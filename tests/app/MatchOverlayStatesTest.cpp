@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ protected:
         m_profile = std::make_unique<MpProfile>();
         m_mp = std::make_unique<MpManager>();
         m_zentra = std::make_unique<ZentraManager>();
-        m_zentra->m_lobby = new CLobbySkin();
+        m_zentra->m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
         m_player = std::make_unique<MpPlayer>(0, 0);
         m_mp->m_players.push_back(m_player.get());
         m_mp->m_localPlayerIndex = 0;
@@ -179,12 +180,15 @@ TEST_F(ConnectionLostProfileTest, TheMatchGoesIntoTheSavedProfileAndTheUsageLogA
     trophies->OnMoneyReceived(150);
     m_log = std::make_unique<TrackingLog>();
 
+    m_zentra->m_lobby->ClearAllRoomAndPlayer(true);
     GS_InGameConnectionLost* state = new GS_InGameConnectionLost();
     state->SetModalType(24);
     m_app->PushState(state);
 
+    // The room is left (with no lobby connection the request itself fails).
     EXPECT_EQ(m_zentra->m_lobby->GetOnlineState(), 18);
     EXPECT_EQ(m_zentra->m_lobby->m_BackState, 3);
+    EXPECT_EQ(m_zentra->m_lobby->m_currentRoom, nullptr);
     EXPECT_FALSE(m_mp->m_stillInRoom);
     EXPECT_EQ(m_mp->m_transportKind, 0);
     EXPECT_EQ(m_settings->m_iMenuReturnTarget, 0);
@@ -222,6 +226,34 @@ TEST_F(ConnectionLostProfileTest, ALocalMatchKeepsTheLobbyAndTheProfileTotalsSta
     EXPECT_EQ(m_zentra->m_lobby->GetOnlineState(), 13);
     EXPECT_TRUE(m_mp->m_stillInRoom);
     EXPECT_EQ(m_profile->m_iKills, 2147483647);
+}
+
+TEST_F(ConnectionLostProfileTest, AnOnlineMatchEndAsksToRejoinTheRoomAndLeavesItWhenTheRoomIsNotBack)
+{
+    m_mp->m_transportKind = 1;
+    CLobbySkin* lobby = m_zentra->m_lobby;
+    lobby->ClearAllRoomAndPlayer(true);
+    lobby->SetOnlineState(LOBBY_GAME_SERVER_READY, LOBBY_IDLE);
+    std::snprintf(lobby->m_gameServerIp, sizeof lobby->m_gameServerIp, "10.0.0.9");
+    lobby->m_gameServerPort2 = 4000;
+
+    GS_EndMultiplayer* state = new GS_EndMultiplayer();
+    m_app->PushState(state);
+    EXPECT_EQ(lobby->GetOnlineState(), LOBBY_REJOIN_ROOM);
+    EXPECT_EQ(lobby->m_returningFromGame, 1);
+    EXPECT_STREQ(lobby->m_gameServerIp, "");
+    EXPECT_EQ(lobby->m_gameServerPort2, 0);
+    ASSERT_NE(lobby->m_currentRoom, nullptr);
+
+    // The ten seconds run out without the room being rejoined: the room is left.
+    m_app->m_frameMs = 1000;
+    for (int frame = 0; frame < 10; ++frame)
+        state->Update();
+    EXPECT_EQ(lobby->GetOnlineState(), LOBBY_LEAVE_ROOM);
+    EXPECT_EQ(lobby->m_BackState, LOBBY_IDLE);
+    EXPECT_EQ(lobby->m_currentRoom, nullptr);
+    EXPECT_FALSE(m_mp->m_stillInRoom);
+    m_app->PopState();
 }
 
 /// The in-game movie with the HUD and the in-game dialogs.

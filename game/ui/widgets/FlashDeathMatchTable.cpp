@@ -243,8 +243,8 @@ void FlashDeathMatchTable::UpdateTimeLeft()
         return;
     }
     int remaining = manager->m_timeLimit * 60000;
-    if (manager->m_matchStartTime > 0)
-        remaining -= (MP_GetTime() - manager->m_clockOffset) - manager->m_matchStartTime;
+    if (manager->m_startDelay > 0)
+        remaining -= (MP_GetTime() - manager->m_matchClockZero) - manager->m_startDelay;
     flash->SetText(field, FormatTimeLeft(remaining).c_str(), false);
     flash->SetVisible(field, true, false);
 }

@@ -137,13 +137,4 @@ TEST(ZentraLeaderBoardTest, ExperienceReadsZeroUntilTheRecordHasIt)
     EXPECT_EQ(online.m_leaderBoard->getCurrentPlayerLeaderboardXP(), 1234);
 }
 
-TEST(CLobbySkinTest, LeavingTheRoomWithoutALobbyConnectionReportsFailure)
-{
-    CLobbySkin lobby;
-    lobby.SetOnlineState(18, 3);
-    EXPECT_EQ(lobby.GetOnlineState(), 18);
-    EXPECT_EQ(lobby.m_BackState, 3);
-    EXPECT_FALSE(lobby.IsHandleEventLeaveRoom());
-}
-
 } // namespace

@@ -192,7 +192,7 @@ TEST_F(MainMenuConfirmTest, LoginFailuresLeaveTheOnlineSessionAndCloseTwoScreens
             online.m_available = available;
             online.m_live = new CQVLive();
             online.m_live->m_state = CQVLive::LIVE_LOGIN;
-            online.m_lobby = new CLobbySkin();
+            online.m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
             online.m_online = new COnline("uid", 0);
             OpenOver({"MainMenu", "OnlineLogin", "OnlineLoggingInScrn"}, kind);
             TapNow(kOk);

@@ -615,7 +615,7 @@ TEST_F(MenuStateTest, LostLobbyIsReportedThroughTheMainMenuConfirmation)
             live->SetOnlineState(CQVLive::LIVE_LOBBY_SERVER, CQVLive::LIVE_LOGIN);
             if (c.lobby)
             {
-                online->m_lobby = new CLobbySkin();
+                online->m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
                 online->m_lobby->m_errorID = c.code;
             }
         }

@@ -398,12 +398,12 @@ TEST_F(TableMovieTest, TeamScoreboardListsEachTeamInItsHalf)
     mp.getTime = []() { return s_now; };
     MP_InstallShellServices(mp);
     manager.m_timeLimit = 3;
-    manager.m_clockOffset = 1000;
-    manager.m_matchStartTime = 500;
+    manager.m_matchClockZero = 1000;
+    manager.m_startDelay = 500;
     s_now = 1000 + 500 + 70000;
     table.UpdateTimeLeft();
     EXPECT_EQ(TextOf("txt_title_tdmtime"), "1:50");
-    manager.m_matchStartTime = 0;
+    manager.m_startDelay = 0;
     table.UpdateTimeLeft();
     EXPECT_EQ(TextOf("txt_title_tdmtime"), "3:00") << "before the start the whole limit is left";
     manager.m_timeLimit = 0;
