@@ -32,6 +32,10 @@ constexpr std::size_t kRoomPlayerTextSize = 20;
 /// players through the lobby, so the read is bounded: false (and `out` untouched) for a null text,
 /// fewer than six integers, a number outside the int range or a map outside 0..3.
 bool ParseRoomGameText(const char* text, SRoomGameText& out);
+/// Writes "type|map|time|score|aim|players|detail 9|friends" into a zeroed buffer of
+/// `kRoomGameTextSize` bytes (cut, always terminated).
+void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
+                        int aimAssist, int maxPlayers, int detail9, int friendsOnly);
 /// Writes the match manager's room game text "type|map|time|score|aim|players|detail 9|friends"
 /// into a zeroed buffer of `kRoomGameTextSize` bytes (cut, always terminated). Without a match
 /// manager the buffer stays empty.

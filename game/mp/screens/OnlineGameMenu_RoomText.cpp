@@ -79,15 +79,22 @@ bool ParseRoomGameText(const char* text, SRoomGameText& out)
     return true;
 }
 
+void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
+                        int aimAssist, int maxPlayers, int detail9, int friendsOnly)
+{
+    std::memset(text, 0, sizeof text);
+    std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d", gameType, map, timeLimit, scoreLimit, aimAssist,
+                  maxPlayers, detail9, friendsOnly);
+}
+
 void BuildRoomGameText(char (&text)[kRoomGameTextSize])
 {
     std::memset(text, 0, sizeof text);
     const MpManager* mp = MpManager::Singleton;
     if (!mp)
         return;
-    std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d", mp->m_gameType, mp->m_map, mp->m_timeLimit,
-                  mp->m_scoreLimit, mp->m_aimAssist, mp->m_maxPlayers, mp->m_gameDetail9,
-                  mp->m_friendsOnly ? 1 : 0);
+    FormatRoomGameText(text, mp->m_gameType, mp->m_map, mp->m_timeLimit, mp->m_scoreLimit, mp->m_aimAssist,
+                       mp->m_maxPlayers, mp->m_gameDetail9, mp->m_friendsOnly ? 1 : 0);
 }
 
 void BuildRoomPlayerText(char (&text)[kRoomPlayerTextSize], int experience)
