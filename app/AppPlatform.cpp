@@ -8,6 +8,7 @@
 #include "app/Application.h"
 #include "app/Keyboard.h"
 #include "app/HealthServices.h"
+#include "app/MpGameServices.h"
 #include "app/PlayerControlServices.h"
 #include "app/LevelSystems.h"
 #include "app/gxGameState.h"
@@ -156,6 +157,7 @@ void installShellServices()
     APP_InstallLevelCheckpoint();
     APP_InstallLevelSystems();
     APP_InstallHealthServices();
+    APP_InstallMpGameServices();
     APP_InstallPlayerControlServices();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;

@@ -1,4 +1,6 @@
 #include "app/Application.h"
+
+#include "app/GS_InGameConnectionLost.h"
 #include "app/GS_Loading.h"
 
 #include "app/AppPlatform.h"
@@ -46,6 +48,7 @@
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
+#include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
 #include "game/mp/ZentraManager.h"
@@ -76,6 +79,9 @@ int g_nBuildType = 0;
 
 namespace
 {
+
+/// The connection-lost notice of a match that lost its link.
+constexpr int kConnectionLostNotice = 24;
 Application* s_instance = nullptr;
 /// The effects library the application made; it holds the device's file system, so it goes with
 /// the application, before the device.
@@ -376,7 +382,10 @@ void Application::_Update(int frameMs)
 {
     for (IUpdatable* updatable : m_updatables)
         updatable->update(static_cast<float>(frameMs));
-    // The network transport comes with the match manager.
+    // The match's transport runs once a frame while it exists; its result is not needed here.
+    if (MpManager::Singleton && MpManager::Singleton->GetComms())
+        MpManager::Singleton->GetComms()->update();
+    // Then the online manager, which comes with its own library.
     if (ZentraManager::Singleton)
         ZentraManager::Singleton->Update();
     ComposeDebugLines();
@@ -440,7 +449,20 @@ void Application::Resume()
     ResetOrientation();
     FlashManager::GetInstance()->SetInterrupted(false);
     AddTrackingEntry(2679);
+    // The last frame was drawn before the game went to the background.
+    ReturnFromBackground(S_GetTime() - m_lastTimeMs);
     m_lastTimeMs = S_GetTime();
+}
+
+void Application::ReturnFromBackground(int ms)
+{
+    MpManager* mp = MpManager::Singleton;
+    if (!mp || !mp->IsMultiplayerGame() || !mp->IsOnline() || !mp->EstimateDisconnectIfInBackground(ms) ||
+        !IsStateInStack(KIND_GAMEPLAY))
+        return;
+    GS_InGameConnectionLost* lost = new GS_InGameConnectionLost();
+    lost->SetModalType(kConnectionLostNotice);
+    PushState(lost);
 }
 
 int Application::GetOrientation() const

@@ -96,6 +96,9 @@ public:
 
     void Suspend();
     void Resume();
+    /// The game comes back after `ms` milliseconds in the background: an online match that was
+    /// away too long is taken as lost (the connection-lost state is pushed over the gameplay).
+    void ReturnFromBackground(int ms);
 
     /// Stores the orientation in the game settings and hands it to the video driver.
     void SetOrientation(vitrel::video::E_ORIENTATION orientation);

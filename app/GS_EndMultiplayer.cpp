@@ -60,7 +60,9 @@ int GS_EndMultiplayer::Create()
         hud->HideAll();
         hud->HideTextHint();
     }
-    // The match statistics and the result come with the match manager's end of match.
+    // The match is folded into the player's statistics once, whichever way the end was reached.
+    if (mp && !mp->m_bStatisticsRecorded)
+        mp->MP_UpdatePlayerStatistics();
     APP_TrackLevelEvent(kTrackMatchEnd, -1, mp ? mp->m_map : -1, mp ? mp->m_transportKind : 0, -1);
     if (GlobalEventManager* events = GlobalEventManager::Singleton)
     {

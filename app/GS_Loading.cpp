@@ -462,8 +462,26 @@ void GS_Loading::Update()
 
     if (m_bMultiplayer)
     {
-        // The match messages, the client's start signal and its respawn request come with the
-        // match manager's messaging; until then a client counts as in step with its server.
+        // A client waits here until its server has let it in, then asks to be respawned; it gives
+        // up after 30000 ms of frames without success.
+        if (MpManager* match = mp())
+        {
+            match->MP_HandleIncomingMessages();
+            if (!match->IsServer())
+            {
+                if (!match->MP_ClientSync())
+                {
+                    m_syncWaitMs += frameMs();
+                    if (m_syncWaitMs > kClientSyncTimeoutMs)
+                    {
+                        Disconnect(kLostLink);
+                        HandleDisconnect();
+                    }
+                    return;
+                }
+                match->MP_ClientAddRequestRespawnMessage();
+            }
+        }
         if (auto* scene = g_device ? dynamic_cast<CVeshSceneManager*>(g_device->getSceneManager()) : nullptr)
             scene->switchToNormalCamera();
         if (CGameProgress::Singleton && CGameProgress::Singleton->GetTrophyManager())

@@ -11,7 +11,9 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -21,6 +23,7 @@
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
 #include "game/objects/ISoundServices.h"
+#include "game/objects/IZone.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +35,10 @@ CLevel* s_level = nullptr;
 
 /// Library objects of the level's players and camera.
 constexpr int kPlayerTemplate = 13580;
+/// Library templates of the local match player and of another player's avatar.
+constexpr int kMatchPlayerTemplate = 1004;
+constexpr int kRemoteAvatarTemplate = 1002;
+constexpr int kDesaturatePostEffect = 6;
 constexpr int kPlayerTemplateMexicoJungle = 403;
 constexpr int kPlayerTemplateNcMission = 404;
 constexpr int kCameraTemplate = 13535;
@@ -139,8 +146,8 @@ CLevel::~CLevel()
     if (systems)
         systems->ClearScene();
 
-    // 4. Multiplayer players: the match's players hold no objects of the level in this form, so
-    //    there is nothing of theirs to remove.
+    // 4. Multiplayer players: each leaves its zone and is deleted with its object.
+    DeleteMatchPlayers();
 
     // 5. Player, camera, level properties.
     delete m_player;
@@ -281,20 +288,24 @@ void CLevel::Init()
         LoadPVS();
 }
 
-void CLevel::CreatePlayers(int)
+void CLevel::CreatePlayers(int count)
 {
     ILevelSystems* systems = ILevelSystems::Get();
     if (!m_gameObjectManager)
         return;
 
-    // Multiplayer players come with the match: this form of the match holds no objects, so the
-    // local player is made the single-player way.
-    int templateId = kPlayerTemplate;
-    if (m_fileName == "mexico_jungle.lvc")
-        templateId = kPlayerTemplateMexicoJungle;
-    else if (m_fileName == "nc_mission_01.lvc")
-        templateId = kPlayerTemplateNcMission;
-    m_player = m_gameObjectManager->CreateObjectFromLibrary(templateId, nullptr, nullptr);
+    MpManager* match = MpManager::Singleton;
+    if (!m_bMainMenu && match && match->IsMultiplayerGame())
+        CreateMatchPlayers(*match, count);
+    else
+    {
+        int templateId = kPlayerTemplate;
+        if (m_fileName == "mexico_jungle.lvc")
+            templateId = kPlayerTemplateMexicoJungle;
+        else if (m_fileName == "nc_mission_01.lvc")
+            templateId = kPlayerTemplateNcMission;
+        m_player = m_gameObjectManager->CreateObjectFromLibrary(templateId, nullptr, nullptr);
+    }
     m_playerComponent = systems && m_player ? systems->GetPlayerComponent(m_player) : nullptr;
     if (systems && m_playerComponent)
         systems->SetPlayerIndex(m_playerComponent, m_fileName == "mexico_jungle.lvc" ? 2 : 0);
@@ -318,6 +329,60 @@ void CLevel::CreatePlayers(int)
         systems->SetPlayerCamera(m_playerComponent, m_gameCamera);
     if (systems)
         systems->SetWeaponsPlayer(m_player);
+}
+
+void CLevel::CreateMatchPlayers(MpManager& match, int count)
+{
+    if (match.IsServer())
+        match.m_localPlayerIndex = 0;
+    for (int index = 0; index < count; ++index)
+    {
+        const bool local = index == match.m_localPlayerIndex;
+        MpPlayer* record = new MpPlayer(index, 0);
+        CGameObject* object = m_gameObjectManager->CreateObjectFromLibrary(
+            local ? kMatchPlayerTemplate : kRemoteAvatarTemplate, nullptr, nullptr);
+        // The record owns its object; the local one is also the level's player.
+        record->m_object = object;
+        if (local)
+            m_player = object;
+        else if (object)
+            object->Enable(false);
+        match.m_players.push_back(record);
+    }
+    if (!match.IsServer())
+        return;
+    const char* nickname = match.GetComms() ? match.GetComms()->GetLocalDeviceName() : "";
+    for (int index = 0; index < count; ++index)
+    {
+        const int team = match.IsTeamGame() ? MpManager::MP_GetInitialTeam(index) : 0;
+        match.MP_AddPlayerDetails(index == 0 ? nickname : "", index == 0 ? 0 : -1, index, team, -1);
+        if (MpPlayer* record = match.GetMpPlayerByIndex(index))
+            record->m_team = team;
+    }
+    // The host waits alone until a second player comes.
+    StartPostEffect(kDesaturatePostEffect);
+    SetEffectDesaturateParams(0.5f);
+}
+
+void CLevel::DeleteMatchPlayers()
+{
+    MpManager* match = MpManager::Singleton;
+    if (!match)
+        return;
+    for (MpPlayer* record : match->m_players)
+    {
+        if (!record)
+            continue;
+        if (record->m_object)
+        {
+            if (record->m_object == m_player)
+                m_player = nullptr;
+            if (IZone* zone = record->m_object->GetZone())
+                zone->RemoveObject(record->m_object);
+        }
+        delete record;
+    }
+    match->m_players.clear();
 }
 
 void CLevel::Update()

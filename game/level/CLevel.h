@@ -21,6 +21,7 @@
 
 class CGameCamera;
 class CGameObject;
+class MpManager;
 class CGameObjectManager;
 class CCollisionManager;
 class CComponentLevelProperties;
@@ -105,6 +106,11 @@ public:
     void Init();
     /// Creates the local player (or the multiplayer players) and the camera following it.
     void CreatePlayers(int count);
+    /// In a match: one participant record per player index with its object (the local player, or a
+    /// disabled avatar), and on the server the player slots and the waiting desaturation.
+    void CreateMatchPlayers(MpManager& match, int count);
+    /// Takes the match's participants out of their zones and deletes them with their objects.
+    void DeleteMatchPlayers();
     /// One frame of level logic.
     void Update();
     /// Draws the frame: the scene, then the 2D overlays.

@@ -105,10 +105,10 @@ void MpManager::MP_GetLevelCap(int experience, int& low, int& high)
     }
     else
     {
-        // The table has no threshold above the top level: its bar spans the points the top level
-        // reports as still needed, so it fills from 655200 to 817200.
+        // The table has no threshold above the top level; the online experience bar needs one,
+        // and fills from 655200 to TOP_LEVEL_CAP there.
         low = PLAYER_LEVEL_REQUIREMENT[PLAYER_LEVELS_NUM - 1];
-        high = low + TOP_LEVEL_XP_SPAN;
+        high = TOP_LEVEL_CAP;
     }
 }
 

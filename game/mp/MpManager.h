@@ -13,6 +13,7 @@ class CDamage;
 class CGameObject;
 class CLobbyParameterAndQuery;
 class Comms;
+class GamePacket;
 class UDPPacket;
 
 /// The process-wide controller of a multiplayer match, reached through `MpManager::Singleton`.
@@ -37,6 +38,8 @@ public:
     static constexpr int PLAYER_MAX_LEVEL = PLAYER_LEVELS_NUM + 1;
     /// Experience still needed at the top level (the online bar's span there).
     static constexpr int TOP_LEVEL_XP_SPAN = 97200;
+    /// Upper bound of the top level's experience span (the online bar's end there).
+    static constexpr int TOP_LEVEL_CAP = 817200;
 
     /// Music labels by map (rows 0..3): entry 0 the intro, 1..8 the ambient tracks, 9 the outro.
     static constexpr int MUSIC_MAPS = 4;
@@ -105,7 +108,7 @@ public:
     /// levels 1..71 the next threshold − experience, from level 72 on `TOP_LEVEL_XP_SPAN`.
     static int GetXpNeededToLevelUp(int level, int experience);
     /// The experience span of the level of `experience`: level 1 0..80, level L (2..71) the
-    /// thresholds L−2 and L−1; the top level 655200..655200 + `TOP_LEVEL_XP_SPAN`.
+    /// thresholds L−2 and L−1; the top level 655200..`TOP_LEVEL_CAP`.
     static void MP_GetLevelCap(int experience, int& low, int& high);
 
     /// Not alone and the countdown below 1000 ms.
@@ -252,6 +255,10 @@ public:
     /// Merges the leaderboard's progress with the saved progress and the profile and uploads what
     /// changed locally; true when anything was uploaded.
     bool SyncProgress();
+    /// The online part of the statistics: the achievements, the saved progress merged with the
+    /// leaderboard's and uploaded with this match's score, and the profile's totals. False (nothing
+    /// done) while not signed in or without saved progress.
+    bool MP_RecordOnlineMatch(bool won, const MpPlayer& local);
 
     // ---------------------------------------------------------------------------------------------
     // Online rooms
@@ -466,6 +473,27 @@ public:
     // End online screens
 
 private:
+    // Messages
+    /// Handles one message; false ends the frame's handling (the message is lost, later ones stay).
+    bool MP_HandleMessage(unsigned char* data, int length, int device);
+    /// Whether a message of `type` about `player` (-1 none) is taken from `device`.
+    bool MP_AcceptsFromDevice(int type, int device, int player);
+    /// The slot of player index `player`, or null (without a log line).
+    PlayerDetails* MP_FindPlayerDetails(int player);
+    /// Appends the type byte of a message to the command datagram and returns it positioned for
+    /// the body; null (logged) without a match or when the whole message does not fit.
+    UDPPacket* BeginCommand(int type, const char* builder);
+    /// Sends a datagram of its own; the transport's result.
+    int SendOwnDatagram(UDPPacket& packet, int device, bool reliable, const char* builder);
+    void HandleGameState(GamePacket& packet);
+    void HandleDamage(GamePacket& packet);
+    void HandleDead(GamePacket& packet);
+    void HandleCreateObject(GamePacket& packet);
+    void HandleStartMatch(int flag);
+    // Clock sync
+    void HandleClock(GamePacket& packet, int device);
+    void HandlePosition(GamePacket& packet);
+
     Comms* m_comms = nullptr;
 };
 

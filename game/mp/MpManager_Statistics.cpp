@@ -38,10 +38,11 @@ void MpManager::MP_UpdatePlayerStatistics()
         return;
     }
     const bool won = m_bMatchEndedNormally && MP_IsLocalPlayerWinner();
-    // The profile adds this match to its own totals, online too: the leaderboard's totals are not
-    // read back here, and taking an unread leaderboard's zeros would wipe the player's career.
-    if (IShopServices* shop = IShopServices::Get())
-        shop->RecordMpMatch(won, m_gameType, local->m_experience, local->m_kills, local->m_deaths,
-                            m_bMatchEndedNormally);
+    // Online the leaderboard's totals plus this match become the profile's; signed out (or
+    // offline) the profile adds this match to its own totals.
+    if (!(IsOnline() && MP_RecordOnlineMatch(won, *local)))
+        if (IShopServices* shop = IShopServices::Get())
+            shop->RecordMpMatch(won, m_gameType, local->m_experience, local->m_kills, local->m_deaths,
+                                m_bMatchEndedNormally);
     m_bStatisticsRecorded = true;
 }

@@ -44,28 +44,6 @@ void MP_GetSaveFilePath(char* buffer, int size, const char* fileName)
     buffer[size - 1] = '\0';
 }
 
-void MP_PushConnectionLost(int kind)
-{
-    if (s_services.pushConnectionLost)
-        s_services.pushConnectionLost(kind);
-}
-
-bool MP_IsWLanEnabled()
-{
-    return s_services.isWLanEnabled ? s_services.isWLanEnabled() : true;
-}
-
-int MP_GetFps()
-{
-    return s_services.getFps ? s_services.getFps() : 30;
-}
-
-void MP_ShowConfirmDialog(int kind)
-{
-    if (s_services.showConfirmDialog)
-        s_services.showConfirmDialog(kind);
-}
-
 void MP_GetVersion(char* buffer, int size)
 {
     if (!buffer || size <= 0)

@@ -22,16 +22,6 @@ struct SMpShellServices
     /// Writes the path of a file of the save folder, as the online library's file functions take
     /// it (relative to the data folder), into the buffer. Default: "../../../data/" + name.
     void (*getSaveFilePath)(char* buffer, int size, const char* fileName) = nullptr;
-    /// Pushes the connection-lost state with dialog kind `kind` (24 lost, 27 the server ended a
-    /// local match). Default: nothing.
-    void (*pushConnectionLost)(int kind) = nullptr;
-    /// Whether the device's wireless LAN is available. Default: true.
-    bool (*isWLanEnabled)() = nullptr;
-    /// The video driver's frames per second. Default: 30.
-    int (*getFps)() = nullptr;
-    /// Opens the in-game confirmation dialog of action kind `kind` unless it is already showing.
-    /// Default: nothing.
-    void (*showConfirmDialog)(int kind) = nullptr;
     // Online services
     /// Writes the game's version text ("a.b.c", at least 6 bytes) into the buffer. Default: the
     /// empty text, which the configuration request refuses as a malformed version.
@@ -55,10 +45,6 @@ int MP_GetTime();
 int MP_GetCurrentGameStateKind();
 /// The path of a save file for the online library's file functions; always terminated.
 void MP_GetSaveFilePath(char* buffer, int size, const char* fileName);
-void MP_PushConnectionLost(int kind);
-bool MP_IsWLanEnabled();
-int MP_GetFps();
-void MP_ShowConfirmDialog(int kind);
 /// The game's version text into a buffer of at least 6 bytes; always terminated.
 void MP_GetVersion(char* buffer, int size);
 /// The two-letter code of the current language; never null.

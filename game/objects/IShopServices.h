@@ -45,6 +45,29 @@ public:
                                int /*deaths*/, bool /*countMatch*/)
     {
     }
+    /// Tells the achievements that a match ended (`won`, game type `gameType`) and hands back their
+    /// multiplayer headshots and won game types; false, outputs unchanged, without achievements.
+    virtual bool EndMpMatchAchievements(bool /*won*/, int /*gameType*/, int& /*headshots*/, int& /*wonTypes*/)
+    {
+        return false;
+    }
+    /// The multiplayer profile's totals in the leaderboard's order: experience, matches, kills,
+    /// deaths, wins, headshots, won game types. False, `totals` unchanged, without a profile.
+    virtual bool GetMpProfileTotals(int (&/*totals*/)[7]) { return false; }
+    /// Replaces the profile's totals (same order), saves the profile and lets the achievements
+    /// reload their multiplayer counters from it. Nothing without a profile.
+    virtual void SetMpProfileTotals(const int (&/*totals*/)[7]) {}
+    /// The saved progress was reconciled with an online copy before (its sync tag is set).
+    virtual bool IsProgressSynced() { return false; }
+    /// Reconciles the saved progress with the online copy `values` (cash, rwd, ar1..ar3, am1..am9,
+    /// un1..un3) under `tag`; merged values are written back. True when anything changed locally.
+    virtual bool SyncProgressValues(const char* /*tag*/, int (&/*values*/)[17]) { return false; }
+    /// Reconciles the profile with the online totals `values` (profile order above): with `merge`
+    /// each online value below the profile's is raised (true when any was), else the profile takes
+    /// them and is saved. False without a profile.
+    virtual bool SyncMpProfile(bool /*merge*/, int (&/*values*/)[7]) { return false; }
+    /// Lets the achievements reload their multiplayer counters from the profile.
+    virtual void ReloadMpCounters() {}
     /// Returns the settings' resume flag (set by the pause menus when play resumes; not saved) and
     /// clears it; false without settings.
     virtual bool TakeResumeFlag() { return false; }

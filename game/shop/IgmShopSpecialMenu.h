@@ -4,7 +4,7 @@
 
 namespace Menus
 {
-/// IgmShopSpecial0, registered as "IgmShopSpecial".
+/// The specials screen (the rpg and its rockets), registered as "IgmShopSpecial".
 class IgmShopSpecialMenu : public IgmShopPurchaseMenu
 {
 public:

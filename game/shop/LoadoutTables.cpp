@@ -116,3 +116,8 @@ const char* GetWeaponNotificationIconById(int weaponId)
             return weapon.notificationIcon;
     return "";
 }
+
+std::string IntToString(int n)
+{
+    return std::to_string(n);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The constant tables of what a multiplayer loadout can hold: 16 primary weapons, 8 secondary
 // weapons and 19 skills (entry 0 is the empty choice). Each entry names the clips that show it on
 // the loadout screen, its string ids, its game id and the economy item that unlocks it. The tables
@@ -61,3 +63,5 @@ int GetSkillNameFromShopID(int item);
 /// The notification icon of the first primary weapon with id `weaponId`, else of the first
 /// secondary one; "" when neither table holds it.
 const char* GetWeaponNotificationIconById(int weaponId);
+/// `n` in decimal.
+std::string IntToString(int n);

@@ -312,6 +312,72 @@ public:
         profile->SaveProfile(false);
     }
 
+    bool EndMpMatchAchievements(bool won, int gameType, int& headshots, int& wonTypes) override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        if (!trophies)
+            return false;
+        trophies->OnMpMatchEnded(won, gameType);
+        trophies->SaveMp(headshots, wonTypes);
+        return true;
+    }
+    bool GetMpProfileTotals(int (&totals)[7]) override
+    {
+        const MpProfile* profile = MpProfile::Singleton;
+        if (!profile)
+            return false;
+        totals[0] = profile->m_iExperience;
+        totals[1] = profile->m_iMatchesPlayed;
+        totals[2] = profile->m_iKills;
+        totals[3] = profile->m_iDeaths;
+        totals[4] = profile->m_iMatchesWon;
+        totals[5] = profile->m_iHeadshots;
+        totals[6] = profile->m_iWonGameTypes;
+        return true;
+    }
+    void SetMpProfileTotals(const int (&totals)[7]) override
+    {
+        MpProfile* profile = MpProfile::Singleton;
+        if (!profile)
+            return;
+        profile->m_iExperience = totals[0];
+        profile->m_iMatchesPlayed = totals[1];
+        profile->m_iKills = totals[2];
+        profile->m_iDeaths = totals[3];
+        profile->m_iMatchesWon = totals[4];
+        profile->m_iHeadshots = totals[5];
+        profile->m_iWonGameTypes = totals[6];
+        profile->SaveProfile(false);
+        ReloadMpCounters();
+    }
+    bool IsProgressSynced() override
+    {
+        return CGameProgress::Singleton && CGameProgress::Singleton->m_syncTag[0] != 0;
+    }
+    bool SyncProgressValues(const char* tag, int (&v)[17]) override
+    {
+        if (!CGameProgress::Singleton)
+            return false;
+        return CGameProgress::Singleton->SyncValues(tag, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
+                                                    v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16]);
+    }
+    bool SyncMpProfile(bool merge, int (&v)[7]) override
+    {
+        if (!MpProfile::Singleton)
+            return false;
+        return MpProfile::Singleton->SyncProfile(merge, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
+    }
+    void ReloadMpCounters() override
+    {
+        CTrophyManager* trophies =
+            CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
+        const MpProfile* profile = MpProfile::Singleton;
+        if (trophies && profile)
+            trophies->LoadMp(profile->m_iMatchesWon, profile->m_iHeadshots, profile->m_iWonGameTypes,
+                             profile->m_iMatchesPlayed, profile->m_iKills);
+    }
+
     // The in-game options and the HUD layout editor.
     int GetDifficulty() override
     {

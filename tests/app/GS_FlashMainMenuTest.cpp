@@ -5,11 +5,11 @@
 #include "game/mp/CQVLive.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
-#include "game/mp/ZentraManager.h"
 #include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
 

@@ -498,6 +498,7 @@ TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
         std::string file = GetLevelInfoSP(0)->fileName;
         if (c.match)
         {
+            MpManager::Singleton->MP_ResetGameDetails();
             Comms* comms = new Comms();
             comms->StartServer_BT();
             MpManager::Singleton->SetComms(comms);
@@ -512,7 +513,27 @@ TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
             loading->Update();
         ASSERT_TRUE(GameplayOnTop());
         EXPECT_EQ(hud.armour, c.armour);
+        MpManager& mp = *MpManager::Singleton;
+        if (c.match)
+        {
+            // The level made one record per player index; the host holds slot 0 with device 0, the
+            // other slots are reserved for their index without a device.
+            ASSERT_EQ(mp.m_players.size(), 12u);
+            EXPECT_EQ(mp.m_localPlayerIndex, 0);
+            for (int i = 0; i < 12; ++i)
+            {
+                EXPECT_EQ(mp.m_players[i]->m_index, i);
+                EXPECT_EQ(mp.m_playerDetails[i].state, 1);
+                EXPECT_EQ(mp.m_playerDetails[i].playerId, i);
+                EXPECT_EQ(mp.m_playerDetails[i].device, i == 0 ? 0 : -1);
+            }
+        }
+        else
+        {
+            EXPECT_TRUE(mp.m_players.empty());
+        }
         m_app->ClearStateStack();
+        EXPECT_TRUE(mp.m_players.empty()) << "the level deletes the match's records with itself";
         MpManager::Singleton->MP_EndCommunication();
         MpManager::Singleton->m_transportKind = 0;
         IHudServices::Set(nullptr);

@@ -140,12 +140,17 @@ protected:
         return static_cast<CWeaponComponent*>(m_remote->GetWeaponComponent());
     }
 
-    /// One frame with the participant reported at `position`.
+    /// One frame with the participant reported at `position`: samples at that place before, at
+    /// and well after the render time, so that the match manager draws it there.
     void FrameAt(const vector3df& position, int status = 0)
     {
         m_participant->m_actionBits = status;
-        m_participant->m_receivedPositions.assign(
-            1, MpPlayer::PlayerPosition{position.X, position.Y, position.Z, 0});
+        m_mp.m_matchClockZero = -100000;
+        const int renderTime = m_mp.MP_GetMatchTime() - m_participant->m_renderDelay;
+        m_participant->m_receivedPositions.clear();
+        for (int time : {renderTime - 100, renderTime, renderTime + 1000})
+            m_participant->m_receivedPositions.push_back(
+                MpPlayer::PlayerPosition{position.X, position.Y, position.Z, time});
         m_remote->Update(16);
     }
 

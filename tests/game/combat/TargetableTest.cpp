@@ -579,14 +579,16 @@ TEST(TargetableLagTest, APlayersPastPositionIsInterpolatedFromItsHistory)
     {
         int time;
         vector3df position;
-    } cases[] = {{900, {0, 0, 0}},     {1000, {0, 0, 0}},    {1050, {5, 10, 0}},  {1100, {10, 20, 0}},
-                 {1250, {10, 20, 30}}, {1300, {10, 20, 40}}, {5000, {10, 20, 40}}};
+    } cases[] = {{900, {-10, -20, 0}}, {1000, {0, 0, 0}},    {1050, {5, 10, 0}},   {1100, {10, 20, 0}},
+                 {1250, {10, 20, 30}}, {1300, {10, 20, 40}}, {5000, {10, 20, 780}}};
+    // Before the oldest sample the first segment is extended backwards, after the newest the last
+    // one forwards.
+    const MpPlayer player(1, 0);
     for (const auto& c : cases)
-        ExpectNear(MpPlayer::GetPositionInTime(history, c.time), c.position,
-                   "time " + std::to_string(c.time));
-    ExpectNear(MpPlayer::GetPositionInTime({}, 1000), {0, 0, 0}, "empty history");
+        ExpectNear(player.GetPositionInTime(history, c.time), c.position, "time " + std::to_string(c.time));
+    ExpectNear(player.GetPositionInTime({}, 1000), {0, 0, 0}, "empty history");
     // Two samples at one time: no division by zero.
-    ExpectNear(MpPlayer::GetPositionInTime({{1, 1, 1, 50}, {2, 2, 2, 50}, {3, 3, 3, 60}}, 55),
+    ExpectNear(player.GetPositionInTime({{1, 1, 1, 50}, {2, 2, 2, 50}, {3, 3, 3, 60}}, 55),
                {2.5f, 2.5f, 2.5f}, "repeated time");
 }
 

@@ -92,6 +92,29 @@ TEST(LoadoutTablesTest, EveryLoadoutWeaponIsUnlockedByTheEconomysItemForIt)
     EXPECT_EQ(seen.size(), weaponOfItem.size()) << "each weapon item appears once";
 }
 
+// The economy sells skills 54 to 68 in three tiers (tier = (item - 54) mod 3) and unlocks the three
+// vests by armour items 0, 2 and 4: each item unlocks one skill, and only second and third tiers
+// name a tier they need first.
+TEST(LoadoutTablesTest, EverySkillItemUnlocksOneSkillAndOnlyHigherTiersNameARequirement)
+{
+    std::map<int, int> seen;
+    for (int i = 0; i < SKILLS_IGM_COUNT; ++i)
+    {
+        const SSkillData* skill = GetSkillInfoIGM(i);
+        ASSERT_NE(skill, nullptr) << i;
+        ++seen[skill->unlockItem];
+        if (skill->unlockItem >= 54)
+            EXPECT_EQ(skill->requirement == -1, (skill->unlockItem - 54) % 3 == 0) << skill->bigIcon;
+        else
+            EXPECT_EQ(skill->requirement, -1) << skill->bigIcon;
+    }
+    std::map<int, int> expected = {{-1, 1}, {0, 1}, {2, 1}, {4, 1}};
+    for (int item = 54; item <= 68; ++item)
+        expected[item] = 1;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(IntToString(-42), "-42");
+}
+
 TEST(LoadoutTablesTest, EntriesOutsideTheTablesAreNull)
 {
     EXPECT_EQ(GetWeaponPrimWeaponInfoIGM(-1), nullptr);

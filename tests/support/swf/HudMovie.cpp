@@ -140,6 +140,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudShopClips(kit);
     AddHudWordsClips(kit);
     AddHudUnlocksClips(kit);
+    AddHudLoadoutClips(kit);
     return kit.bytes();
 }
 

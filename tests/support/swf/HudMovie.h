@@ -104,6 +104,8 @@ void AddIgmOptionsClips(HudMovieKit& kit);
 void AddHudShopClips(HudMovieKit& kit);
 /// The shop's unlocks hub and its five unlock lists (rows, arrows, titles, zones).
 void AddHudUnlocksClips(HudMovieKit& kit);
+/// The multiplayer loadout screen: strip, slots, locks, prices, texts, money and Continue.
+void AddHudLoadoutClips(HudMovieKit& kit);
 
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);

@@ -72,6 +72,8 @@ protected:
 
     void TearDown() override
     {
+        // The record owns its object; this one belongs to the fixture.
+        m_opponent.m_object = nullptr;
         m_mp.m_players.clear();
         delete m_level;
         ILevelPresentation::Set(m_savedPresentation);
