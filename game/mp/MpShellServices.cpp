@@ -67,3 +67,25 @@ vitrel::io::IFileSystem* MP_GetFileSystem()
 {
     return s_services.fileSystem;
 }
+
+void MP_PushConnectionLost(int kind)
+{
+    if (s_services.pushConnectionLost)
+        s_services.pushConnectionLost(kind);
+}
+
+bool MP_IsWLanEnabled()
+{
+    return s_services.isWLanEnabled ? s_services.isWLanEnabled() : true;
+}
+
+int MP_GetFps()
+{
+    return s_services.getFps ? s_services.getFps() : 30;
+}
+
+void MP_ShowConfirmDialog(int kind)
+{
+    if (s_services.showConfirmDialog)
+        s_services.showConfirmDialog(kind);
+}

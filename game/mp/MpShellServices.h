@@ -34,6 +34,16 @@ struct SMpShellServices
     /// nothing is read.
     vitrel::io::IFileSystem* fileSystem = nullptr;
     // End usage tracking
+    /// Pushes the connection-lost state with dialog kind `kind` (24 lost, 27 the server ended a
+    /// local match). Default: nothing.
+    void (*pushConnectionLost)(int kind) = nullptr;
+    /// Whether the device's wireless LAN is available. Default: true.
+    bool (*isWLanEnabled)() = nullptr;
+    /// The video driver's frames per second. Default: 30.
+    int (*getFps)() = nullptr;
+    /// Opens the in-game confirmation dialog of action kind `kind` unless it is already showing.
+    /// Default: nothing.
+    void (*showConfirmDialog)(int kind) = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -51,3 +61,7 @@ void MP_GetVersion(char* buffer, int size);
 const char* MP_GetLanguageShortName();
 /// The engine file system for reading save files, or null.
 vitrel::io::IFileSystem* MP_GetFileSystem();
+void MP_PushConnectionLost(int kind);
+bool MP_IsWLanEnabled();
+int MP_GetFps();
+void MP_ShowConfirmDialog(int kind);

@@ -53,10 +53,10 @@ struct SRecordText
 };
 
 const SRecordText kRecordTextDefs[OnlineGameMenu::kRecordTexts] = {
-    {"txt_player_name", -1}, {"txt_level", -1},       {"txt_xp", 761},       {"txt_xp_data", -1},
-    {"txt_matches", 809},    {"txt_matches_data", -1}, {"txt_kills", 759},    {"txt_kills_data", -1},
-    {"txt_deaths", 760},     {"txt_deaths_data", -1},  {"txt_kdratio", 609},  {"txt_kdratio_data", -1},
-    {"txt_rang", -1},        {"txt_position", 1276},  {"txt_position_data", -1},
+    {"txt_player_name", -1}, {"txt_level", -1},        {"txt_xp", 761},           {"txt_xp_data", -1},
+    {"txt_matches", 809},    {"txt_matches_data", -1}, {"txt_kills", 759},        {"txt_kills_data", -1},
+    {"txt_deaths", 760},     {"txt_deaths_data", -1},  {"txt_kdratio", 609},      {"txt_kdratio_data", -1},
+    {"txt_rang", -1},        {"txt_position", 1276},   {"txt_position_data", -1},
 };
 
 enum ERecordText
@@ -80,8 +80,8 @@ struct SRankBand
 };
 
 const SRankBand kRankBands[] = {
-    {4, 6, 2},    {7, 9, 3},    {10, 14, 4},  {15, 19, 5},  {20, 24, 6},  {25, 29, 7},  {30, 34, 8},
-    {35, 39, 9},  {40, 44, 10}, {45, 49, 11}, {50, 54, 12}, {55, 61, 13}, {62, 67, 14}, {68, 72, 15},
+    {4, 6, 2},   {7, 9, 3},    {10, 14, 4},  {15, 19, 5},  {20, 24, 6},  {25, 29, 7},  {30, 34, 8},
+    {35, 39, 9}, {40, 44, 10}, {45, 49, 11}, {50, 54, 12}, {55, 61, 13}, {62, 67, 14}, {68, 72, 15},
 };
 
 std::string PackText(int stringId)
@@ -113,10 +113,12 @@ OnlineGameMenu::OnlineGameMenu() : MenuState("OnlineGameMenu")
 {
     m_widgetIds.push_back(kOnlineWidget);
     m_widgets.push_back(new FlashButton("btn_back", EVENT_BACK, "txt_back", 764, false, false));
-    m_widgets.push_back(new FlashButton("btn_leaderboard", EVENT_LEADERBOARD, "txt_leaderboard", 611, true, true));
+    m_widgets.push_back(
+        new FlashButton("btn_leaderboard", EVENT_LEADERBOARD, "txt_leaderboard", 611, true, true));
     m_widgets.push_back(new FlashButton("btn_freefa", EVENT_FREE_FOR_ALL, "txt_freefa", 608, false, false));
     m_widgets.push_back(new FlashButton("btn_teamdm", EVENT_TEAM_MATCH, "txt_teamdm", 607, false, false));
-    m_widgets.push_back(new FlashButton("btn_customgame", EVENT_CUSTOM_GAME, "txt_customgame", 610, true, true));
+    m_widgets.push_back(
+        new FlashButton("btn_customgame", EVENT_CUSTOM_GAME, "txt_customgame", 610, true, true));
     m_widgets.push_back(new FlashButton("btn_friends", EVENT_FRIENDS, "txt_friends", 612, false, false));
     InitFlashCharacters();
 }
@@ -262,8 +264,7 @@ int OnlineGameMenu::XpBarFrame(int experience)
     MpManager::MP_GetLevelCap(experience, low, high);
     if (high <= low)
         return 0;
-    const double value =
-        (static_cast<double>(experience) - low) / (static_cast<double>(high) - low) * 100.0;
+    const double value = (static_cast<double>(experience) - low) / (static_cast<double>(high) - low) * 100.0;
     if (value < 0.0 || value > 100.0)
         return 0;
     return static_cast<int>(value);
@@ -437,7 +438,8 @@ void OnlineGameMenu::CreateQuickRoom(CLobbySkin& lobby)
     if (lobby.m_currentRoom)
     {
         lobby.m_currentRoom->option1 = 1;
-        lobby.m_currentRoom->playerLimit = static_cast<unsigned char>(mp ? mp->m_maxPlayers : kQuickMatchPlayers);
+        lobby.m_currentRoom->playerLimit =
+            static_cast<unsigned char>(mp ? mp->m_maxPlayers : kQuickMatchPlayers);
     }
     lobby.SetOnlineState(LOBBY_CREATE_ROOM, LOBBY_IDLE);
     lobby.IsHandleEventCreatRoom(parameters, gameText, playerText);

@@ -83,8 +83,8 @@ void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, 
                         int aimAssist, int maxPlayers, int detail9, int friendsOnly)
 {
     std::memset(text, 0, sizeof text);
-    std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d", gameType, map, timeLimit, scoreLimit, aimAssist,
-                  maxPlayers, detail9, friendsOnly);
+    std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d", gameType, map, timeLimit, scoreLimit,
+                  aimAssist, maxPlayers, detail9, friendsOnly);
 }
 
 void BuildRoomGameText(char (&text)[kRoomGameTextSize])
@@ -105,7 +105,8 @@ void BuildRoomPlayerText(char (&text)[kRoomPlayerTextSize], int experience)
 
 int CurrentLeaderboardXP()
 {
-    const ZentraLeaderBoard* board = ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+    const ZentraLeaderBoard* board =
+        ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
     return board ? board->getCurrentPlayerLeaderboardXP() : 0;
 }
 

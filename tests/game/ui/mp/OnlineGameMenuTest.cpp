@@ -33,14 +33,14 @@ TEST(OnlineGameMenuRecord, ExperienceBarFrameFollowsTheLevelBand)
         int frame;
     };
     const Case cases[] = {
-        {0, 0},         // level 1, band 0..80
-        {40, 50},       // half of level 1's band
-        {79, 98},       // 98.75 truncated
-        {1234567, 99},  // beyond the last band: full
-        {817200, 99},   // the first value shown full
-        {655200, 0},    // the start of the top level's band
-        {736200, 50},   // half of the top level's band 655200..817200
-        {-10, 0},       // below the band
+        {0, 0},        // level 1, band 0..80
+        {40, 50},      // half of level 1's band
+        {79, 98},      // 98.75 truncated
+        {1234567, 99}, // beyond the last band: full
+        {817200, 99},  // the first value shown full
+        {655200, 0},   // the start of the top level's band
+        {736200, 50},  // half of the top level's band 655200..817200
+        {-10, 0},      // below the band
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.frame, Menus::OnlineGameMenu::XpBarFrame(c.experience)) << c.experience;
@@ -55,11 +55,17 @@ TEST(OnlineGameMenuRecord, KillRatioIsDefinedForAnyServerCounts)
         int ratio;
     };
     const Case cases[] = {
-        {0, 0, 0}, {1, 2, 33}, {3, 1, 75}, {5, 0, 100}, {0, 4, 0},
+        {0, 0, 0},
+        {1, 2, 33},
+        {3, 1, 75},
+        {5, 0, 100},
+        {0, 4, 0},
         // Negative counts from the server: a sum of 0 or less gives 0, never a division by zero.
-        {-3, 3, 0}, {-5, 2, 0},
+        {-3, 3, 0},
+        {-5, 2, 0},
         // Counts near the int limit are summed and multiplied in 64 bits.
-        {INT_MAX, INT_MAX, 50}, {INT_MAX, 0, 100},
+        {INT_MAX, INT_MAX, 50},
+        {INT_MAX, 0, 100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.ratio, Menus::OnlineGameMenu::KillRatio(c.kills, c.deaths)) << c.kills << "/" << c.deaths;
@@ -93,14 +99,14 @@ TEST(OnlineRoomText, OtherPlayersTextsAreReadBounded)
     };
     const Case cases[] = {
         {"2|2|10|15|1|12|0|0", true, 2, 2, 10, 15, 1, 12},
-        {"1|0|5|0|0|4", true, 1, 0, 5, 0, 0, 4},        // six numbers are enough
+        {"1|0|5|0|0|4", true, 1, 0, 5, 0, 0, 4}, // six numbers are enough
         {"-1|3|-1|-1|-1|2|9|9", true, -1, 3, -1, -1, -1, 2},
         {nullptr, false, 0, 0, 0, 0, 0, 0},
         {"", false, 0, 0, 0, 0, 0, 0},
         {"a|b", false, 0, 0, 0, 0, 0, 0},
-        {"1|2|3|4|5", false, 0, 0, 0, 0, 0, 0},         // five numbers
-        {"1|9|10|15|1|12|0|0", false, 0, 0, 0, 0, 0, 0}, // map 9
-        {"1|-1|10|15|1|12|0|0", false, 0, 0, 0, 0, 0, 0}, // map -1
+        {"1|2|3|4|5", false, 0, 0, 0, 0, 0, 0},               // five numbers
+        {"1|9|10|15|1|12|0|0", false, 0, 0, 0, 0, 0, 0},      // map 9
+        {"1|-1|10|15|1|12|0|0", false, 0, 0, 0, 0, 0, 0},     // map -1
         {"1|2|99999999999|15|1|12", false, 0, 0, 0, 0, 0, 0}, // past the int range
         {"1|2||15|1|12", false, 0, 0, 0, 0, 0, 0},
         {"1 |2|10|15|1|12", false, 0, 0, 0, 0, 0, 0},
@@ -138,8 +144,8 @@ TEST(OnlineGameMenuQuickMatch, RoomIsJoinedOnlyBelowTwentyTimesItsTimeLimit)
         {"1|0|10|15|1|12|0|0", 199, true},
         {"1|0|10|15|1|12|0|0", 200, false}, // equal to 20 x 10
         {"1|0|10|15|1|12|0|0", 201, false},
-        {"1|0|5|15|1|12|0|0", -1, true},    // no version-2 number
-        {"1|9|10|15|1|12|0|0", 0, false},   // map outside 0..3
+        {"1|0|5|15|1|12|0|0", -1, true},  // no version-2 number
+        {"1|9|10|15|1|12|0|0", 0, false}, // map outside 0..3
         {"", 0, false},
         {nullptr, 0, false},
         {"1|0|2000000000|0|0|2", INT_MAX, true}, // 20 x the limit computed wide
