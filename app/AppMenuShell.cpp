@@ -5,6 +5,7 @@
 #include "app/GS_EndMultiplayer.h"
 #include "app/GS_FlashMainMenu.h"
 #include "app/LevelSystems.h"
+#include "app/MpKeyboard.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/PlatformEvents.h"
 
@@ -95,5 +96,16 @@ void APP_InstallMenuShellServices()
     ui.popGameState = &popGameState;
     ui.getEndOfMatchState = &getEndOfMatchState;
     ui.useLevelStrings = &useLevelStrings;
+    ui.setOnlineMode = [](int mode)
+    {
+        if (Application* app = Application::GetInstance())
+            app->m_goOnlineRequest = mode;
+    };
+    ui.getOnlineMode = []()
+    {
+        Application* app = Application::GetInstance();
+        return app ? app->m_goOnlineRequest : 0;
+    };
     UI_InstallShellServices(ui);
+    APP_InstallMpKeyboard();
 }

@@ -200,6 +200,9 @@ public:
     int m_language = -1;
     /// Set once the online version check has succeeded.
     bool m_versionChecked = false;
+    /// The go-online request: 0 none, 2 going online is requested, 3 waiting for the player to
+    /// complete the credentials. Read and written by the online screens.
+    int m_goOnlineRequest = 0;
     bool m_bEffectsEnabled = true;
     bool m_bIsXperia = false;
     bool m_bOption2Ena = false;

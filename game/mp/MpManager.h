@@ -466,8 +466,11 @@ public:
     /// The main menu takes the player back to the online room after a match (raised by the
     /// end-of-match state, cleared by the connection-lost state).
     bool m_stillInRoom = false;
-    // Online screens: the room was entered through a quick match.
+    // Online screens
+    /// The online room was entered through a quick match (set by the online game menu and the
+    /// custom game screen, read when the main menu comes back after the match).
     bool m_quickPlay = false;
+    // End online screens
 
 private:
     // Messages

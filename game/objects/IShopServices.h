@@ -116,6 +116,23 @@ public:
     /// Writes every remembered choice into the settings (in memory; the file is not written).
     virtual void SetCreateGameChoices(const SCreateGameChoices& /*choices*/) {}
     // End create-game screens
+    // Online custom game
+    /// The settings' remembered online custom-game choices (-1 where "any" is allowed).
+    struct SOnlineGameChoices
+    {
+        int map = -1;
+        int gameType = -1;
+        int timeLimit = -1;
+        int scoreLimit = -1;
+        int playerLimit = 12;
+        int aimAssist = 0;
+        int friendsOnly = 0;
+    };
+    /// The remembered choices; without settings, their defaults.
+    virtual SOnlineGameChoices GetOnlineGameChoices() { return SOnlineGameChoices(); }
+    /// Writes every remembered choice into the settings (in memory; the file is not written).
+    virtual void SetOnlineGameChoices(const SOnlineGameChoices& /*choices*/) {}
+    // End online custom game
     /// The settings' gyroscope option.
     virtual bool IsGyroscopeOn() { return false; }
     virtual void SetGyroscopeOn(bool /*on*/) {}

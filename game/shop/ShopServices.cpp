@@ -158,6 +158,36 @@ public:
         s->m_iCreateAimAssist = choices.aimAssist;
     }
     // End create-game screens
+    // Online custom game
+    SOnlineGameChoices GetOnlineGameChoices() override
+    {
+        SOnlineGameChoices choices;
+        if (const CGameSettings* s = settings())
+        {
+            choices.map = s->m_iOnlineMap;
+            choices.gameType = s->m_iOnlineGameType;
+            choices.timeLimit = s->m_iOnlineTimeLimit;
+            choices.scoreLimit = s->m_iOnlineScoreLimit;
+            choices.playerLimit = s->m_iOnlinePlayerLimit;
+            choices.aimAssist = s->m_iOnlineAimAssist;
+            choices.friendsOnly = s->m_iOnlineFriendsOnly;
+        }
+        return choices;
+    }
+    void SetOnlineGameChoices(const SOnlineGameChoices& choices) override
+    {
+        CGameSettings* s = settings();
+        if (!s)
+            return;
+        s->m_iOnlineMap = choices.map;
+        s->m_iOnlineGameType = choices.gameType;
+        s->m_iOnlineTimeLimit = choices.timeLimit;
+        s->m_iOnlineScoreLimit = choices.scoreLimit;
+        s->m_iOnlinePlayerLimit = choices.playerLimit;
+        s->m_iOnlineAimAssist = choices.aimAssist;
+        s->m_iOnlineFriendsOnly = choices.friendsOnly;
+    }
+    // End online custom game
     bool IsGyroscopeOn() override { return settings() && settings()->m_bGyroscope; }
     void SetGyroscopeOn(bool on) override
     {

@@ -43,6 +43,11 @@ void UI_SetOnlineMode(int mode)
         s_services.setOnlineMode(mode);
 }
 
+int UI_GetOnlineMode()
+{
+    return s_services.getOnlineMode ? s_services.getOnlineMode() : 0;
+}
+
 int UI_GetScreenWidth()
 {
     return s_services.getScreenWidth ? s_services.getScreenWidth() : 1024;

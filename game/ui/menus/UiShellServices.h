@@ -22,6 +22,9 @@ struct SUiShellServices
     int (*getFrameStep)() = nullptr;
     /// Sets the application's online-flow mode. Default: nothing.
     void (*setOnlineMode)(int mode) = nullptr;
+    /// The application's online-flow mode (the go-online request: 0 none, 2 requested, 3 waiting
+    /// for the credentials). Default: 0.
+    int (*getOnlineMode)() = nullptr;
     /// Screen size for layout. Default: 1024 × 600.
     int (*getScreenWidth)() = nullptr;
     int (*getScreenHeight)() = nullptr;
@@ -94,6 +97,7 @@ CStrings* UI_GetCurrentStrings();
 CStrings* UI_GetLevelStrings();
 int UI_GetFrameStep();
 void UI_SetOnlineMode(int mode);
+int UI_GetOnlineMode();
 int UI_GetScreenWidth();
 int UI_GetScreenHeight();
 float UI_GetDeviceScaleFactor();
