@@ -1,0 +1,1 @@
+# Libraries and inputs of this area of the demo data set.
