@@ -154,7 +154,12 @@ void MultiplayerMenu::Update()
     if (m_bClosing && !animating)
     {
         m_bClosing = false;
-        FlashManager::GetInstance()->PopMenu(false);
+        // The widget has faded out: it leaves hidden, so that the screen below, which hides the
+        // widgets it does not show, does not play the fade-out a second time.
+        FlashManager* manager = FlashManager::GetInstance();
+        if (MenuWidget* widget = manager->GetWidget(kMultiplayerWidget))
+            widget->Hide(false);
+        manager->PopMenu(false);
         return;
     }
     if (m_active && m_bTextsPending && !animating)

@@ -130,6 +130,14 @@ TEST_F(MultiplayerMenuTest, BackPopsOnlyOnceTheScreensWidgetHasFadedOut)
     // The fade-out's first frames play with the screen on top; the frame that stops the clip on
     // the label's last frame is the one that pops it.
     EXPECT_EQ(closingFrames, (std::vector<int>{kFadeOutFirst, kFadeOutLast - 1}));
+    // The widget leaves hidden: the main hub does not fade it out again.
+    for (int i = 0; i < 5; ++i)
+    {
+        Frame();
+        EXPECT_FALSE(widget->IsVisible()) << i;
+        EXPECT_FALSE(Visible("widgetMulti")) << i;
+        EXPECT_EQ(clip->get_current_frame(), kFadeOutLast) << i;
+    }
     EXPECT_EQ(CallsStarting("play sfx_menu_back").size(), 1u);
 }
 
