@@ -24,6 +24,7 @@
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/sound/EffectsLibrary.h"
 #include "tools/demodata/sound/IntroVideo.h"
+#include "tools/demodata/sound/RunCommand.h"
 #include "tools/demodata/sound/SoundArchive.h"
 #include "tools/demodata/sound/SoundList.h"
 #include "tools/vdae/DefaultEffects.h"
@@ -119,6 +120,48 @@ TEST(DemoParticleTexture, RadialTextureIsAnRgbaPowerVrImageFallingFromTheCentre)
     // Every pixel centre lies sqrt(0.5) half-sizes from the centre: (1 - 0.7071) * 255 = 74.7.
     for (std::size_t i = 52; i < pvr.size(); ++i)
         EXPECT_EQ(pvr[i], 75) << i;
+}
+
+TEST(DemoSoundTools, CommandsRunWithoutAShellAndReportTheirStatus)
+{
+    EXPECT_TRUE(demodata::RunCommand({"true"}));
+    EXPECT_FALSE(demodata::RunCommand({"false"}));
+    EXPECT_FALSE(demodata::RunCommand({"demodata-no-such-program"}));
+    EXPECT_FALSE(demodata::RunCommand({}));
+    // An argument is one word to the program, whatever characters it holds.
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string odd = folder.file("a b;$(touch x)");
+    EXPECT_TRUE(demodata::RunCommand({"touch", odd}));
+    EXPECT_EQ(access(odd.c_str(), F_OK), 0);
+    EXPECT_NE(access(folder.file("x").c_str(), F_OK), 0);
+}
+
+TEST(DemoSoundTools, AFailedArchiveLeavesThePreviousOneInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"malformed list", "sound m_a loud synth 1 sine 440\n"},
+        {"sox refuses the arguments", "sound m_a ui synth 1 nosuchwave 440\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        ASSERT_FALSE(folder.path().empty());
+        const std::string archive = folder.file(demodata::kSoundArchiveFile);
+        ASSERT_TRUE(demodata::WriteWholeFile(archive, "previous"));
+        ASSERT_TRUE(demodata::WriteWholeFile(folder.file("sounds.txt"), c.list));
+        EXPECT_FALSE(demodata::WriteSoundArchive(folder.file("sounds.txt"), folder.path()));
+        std::string kept;
+        ASSERT_TRUE(demodata::ReadWholeFile(archive, kept));
+        EXPECT_EQ(kept, "previous");
+        EXPECT_NE(access((archive + ".part").c_str(), F_OK), 0) << "a partial archive was left";
+    }
 }
 
 qoro::DriverInterface* ManualDriver()
