@@ -103,5 +103,7 @@ void AddMainMenuServerListClips(MainMenuMovie& movie);
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 /// The create-game, advanced create-game and both join-game screens.
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
+/// The online custom game and the connecting screen.
+void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
 
 } // namespace testsupport
