@@ -56,7 +56,8 @@ int SelectValue(FlashMultiTextButton* selector, const int (&table)[N], int first
 
 } // namespace
 
-OnlineAdvancedMenu::OnlineAdvancedMenu() : MenuState("OnlineAdvancedMenu"), m_unrankedNote("txt_unranked", false)
+OnlineAdvancedMenu::OnlineAdvancedMenu()
+    : MenuState("OnlineAdvancedMenu"), m_unrankedNote("txt_unranked", false)
 {
     m_widgetIds.push_back(kCustomGameWidget);
     m_pBack = new FlashButton("btn_back", EVENT_BACK, "txt_back", 86, false, false);
@@ -66,25 +67,27 @@ OnlineAdvancedMenu::OnlineAdvancedMenu() : MenuState("OnlineAdvancedMenu"), m_un
     m_pReset = new FlashButton("btn_reset_online", EVENT_RESET, "txt_reset_online", 765, false, false);
     std::vector<std::string> items = {"btn_level05mp_online", "btn_level03mp_online", "btn_level01mp_online",
                                       "btn_level02mp_online", "btn_level04mp_online"};
-    FlashArrowMenu* strip = new FlashArrowMenu("btn_arrow_right_online", EVENT_FORWARD, "btn_arrow_left_online",
-                                               EVENT_BACKWARD, items, 20, 0, true, EVENT_SLIDE, false);
+    FlashArrowMenu* strip =
+        new FlashArrowMenu("btn_arrow_right_online", EVENT_FORWARD, "btn_arrow_left_online", EVENT_BACKWARD,
+                           items, 20, 0, true, EVENT_SLIDE, false);
     std::vector<int> typeTexts = {737, 608, 607};
     std::vector<int> timeTexts = {305, 306, 311, 316, 321};
     std::vector<int> scoreTexts = {304, 295, 296, 299, 303, 293};
     std::vector<int> playerTexts = {290, 291, 292, 1166, 1167, 1168, 1169, 1170, 1171, 1172, 1173};
     std::vector<int> aimTexts = {1178, 1177, 1176};
     std::vector<int> friendsTexts = {1180, 1181};
-    m_pGameType =
-        new FlashMultiTextButton("btn_gametype_online", EVENT_GAME_TYPE, "txt_mode_online", typeTexts, 0, true);
+    m_pGameType = new FlashMultiTextButton("btn_gametype_online", EVENT_GAME_TYPE, "txt_mode_online",
+                                           typeTexts, 0, true);
     m_pTimeLimit =
         new FlashMultiTextButton("btn_timelimit_online", EVENT_TIME_LIMIT, "txt_tlo", timeTexts, 2, true);
     m_pScoreLimit =
         new FlashMultiTextButton("btn_scorelimit_online", EVENT_SCORE_LIMIT, "txt_slo", scoreTexts, 0, true);
-    m_pPlayers = new FlashMultiTextButton("btn_players_online", EVENT_PLAYERS, "txt_plo", playerTexts, 10, false);
+    m_pPlayers =
+        new FlashMultiTextButton("btn_players_online", EVENT_PLAYERS, "txt_plo", playerTexts, 10, false);
     m_pAimAssist =
         new FlashMultiTextButton("btn_aimassist_online", EVENT_AIM_ASSIST, "txt_aa", aimTexts, 1, true);
-    m_pFriendsOnly =
-        new FlashMultiTextButton("btn_friendsonly_online", EVENT_FRIENDS_ONLY, "txt_fo", friendsTexts, 1, true);
+    m_pFriendsOnly = new FlashMultiTextButton("btn_friendsonly_online", EVENT_FRIENDS_ONLY, "txt_fo",
+                                              friendsTexts, 1, true);
     m_widgets.push_back(m_pBack);
     m_widgets.push_back(m_pNext);
     m_widgets.push_back(m_pJoin);
@@ -308,8 +311,9 @@ void OnlineAdvancedMenu::SetMultiplayerValues()
         }
         else
         {
-            vitrel::os::Printer::log("OnlineAdvancedMenu: the room's game text does not read; its details stay",
-                                     vitrel::ELL_WARNING);
+            vitrel::os::Printer::log(
+                "OnlineAdvancedMenu: the room's game text does not read; its details stay",
+                vitrel::ELL_WARNING);
         }
         gameType = mp->m_gameType;
         map = mp->m_map;

@@ -171,7 +171,8 @@ void OnlineConnectToServer::WaitRoom()
         ShowMainMenuConfirmation(kConfirmHostQuit);
     }
     const LobbyState state = lobby->GetOnlineState();
-    if (state == LOBBY_IN_ROOM || (state == LOBBY_SET_GAME_PARAM && lobby->m_OnlineSubState == ONLINE_SUB_DONE))
+    if (state == LOBBY_IN_ROOM ||
+        (state == LOBBY_SET_GAME_PARAM && lobby->m_OnlineSubState == ONLINE_SUB_DONE))
         m_step = STEP_READY;
 }
 
@@ -266,8 +267,9 @@ void OnlineConnectToServer::RelaunchOnAnotherMap()
     }
     else
     {
-        vitrel::os::Printer::log("OnlineConnectToServer: the room's game text does not read; its details stay",
-                                 vitrel::ELL_WARNING);
+        vitrel::os::Printer::log(
+            "OnlineConnectToServer: the room's game text does not read; its details stay",
+            vitrel::ELL_WARNING);
     }
     const int previous = mp->m_map;
     do

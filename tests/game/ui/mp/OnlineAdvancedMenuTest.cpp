@@ -29,7 +29,7 @@ struct SSelectorPoint
     int x, y;
 };
 const SSelectorPoint kSelectors[] = {
-    {OnlineAdvancedMenu::EVENT_GAME_TYPE, 200, 300},  {OnlineAdvancedMenu::EVENT_TIME_LIMIT, 200, 360},
+    {OnlineAdvancedMenu::EVENT_GAME_TYPE, 200, 300},   {OnlineAdvancedMenu::EVENT_TIME_LIMIT, 200, 360},
     {OnlineAdvancedMenu::EVENT_SCORE_LIMIT, 200, 420}, {OnlineAdvancedMenu::EVENT_PLAYERS, 700, 300},
     {OnlineAdvancedMenu::EVENT_AIM_ASSIST, 700, 360},  {OnlineAdvancedMenu::EVENT_FRIENDS_ONLY, 700, 420},
 };
@@ -43,7 +43,10 @@ struct SDetails
 class OnlineAdvancedMenuTest : public OnlineRoomFixture
 {
 protected:
-    OnlineAdvancedMenu* Screen() const { return static_cast<OnlineAdvancedMenu*>(State("OnlineAdvancedMenu")); }
+    OnlineAdvancedMenu* Screen() const
+    {
+        return static_cast<OnlineAdvancedMenu*>(State("OnlineAdvancedMenu"));
+    }
     int Index(int event) const { return Screen()->GetSelector(event)->GetContentIndex(); }
     int StripItem() const { return Screen()->GetMapStrip()->GetWantedMenuIndex(); }
     void TapSelector(int event, int times = 1)
@@ -56,13 +59,14 @@ protected:
     void TapAt(const int (&point)[2]) { Tap(point[0], point[1]); }
     SDetails Details() const
     {
-        return {m_mp->m_gameType,  m_mp->m_map,       m_mp->m_timeLimit,           m_mp->m_scoreLimit,
+        return {m_mp->m_gameType,   m_mp->m_map,       m_mp->m_timeLimit,          m_mp->m_scoreLimit,
                 m_mp->m_maxPlayers, m_mp->m_aimAssist, m_mp->m_friendsOnly ? 1 : 0};
     }
     SDetails Settings() const
     {
-        return {m_settings->m_iOnlineGameType,    m_settings->m_iOnlineMap,       m_settings->m_iOnlineTimeLimit,
-                m_settings->m_iOnlineScoreLimit,  m_settings->m_iOnlinePlayerLimit, m_settings->m_iOnlineAimAssist,
+        return {m_settings->m_iOnlineGameType,    m_settings->m_iOnlineMap,
+                m_settings->m_iOnlineTimeLimit,   m_settings->m_iOnlineScoreLimit,
+                m_settings->m_iOnlinePlayerLimit, m_settings->m_iOnlineAimAssist,
                 m_settings->m_iOnlineFriendsOnly};
     }
     void Save(const SDetails& d)
@@ -117,12 +121,37 @@ TEST_F(OnlineAdvancedMenuTest, OpensWithTheRememberedChoicesInTheMatch)
     // The screen is made once, so a value no table holds takes the value of the index the selector
     // kept from the case before.
     const Case cases[] = {
-        {"values outside the tables", {5, 4, 7, 99, 13, 5, 3}, "0 2 0 10 1 1", 0, "s1310", false, false,
+        {"values outside the tables",
+         {5, 4, 7, 99, 13, 5, 3},
+         "0 2 0 10 1 1",
+         0,
+         "s1310",
+         false,
+         false,
          {-1, -1, 10, -1, 12, 0, 0}},
-        {"concrete choices", {2, 2, 15, 0, 4, 1, 1}, "2 3 5 2 2 0", 3, "s41", false, true, {2, 2, 15, 0, 4, 1, 1}},
-        {"free-for-all on map 0", {1, 0, 20, 10, 2, -1, 0}, "1 4 1 0 0 1", 4, "s40", true, false,
+        {"concrete choices",
+         {2, 2, 15, 0, 4, 1, 1},
+         "2 3 5 2 2 0",
+         3,
+         "s41",
+         false,
+         true,
+         {2, 2, 15, 0, 4, 1, 1}},
+        {"free-for-all on map 0",
+         {1, 0, 20, 10, 2, -1, 0},
+         "1 4 1 0 0 1",
+         4,
+         "s40",
+         true,
+         false,
          {1, 0, 20, 10, 2, -1, 0}},
-        {"every choice any", {-1, -1, -1, -1, 12, 0, 0}, "0 0 0 10 1 1", 0, "s1310", false, false,
+        {"every choice any",
+         {-1, -1, -1, -1, 12, 0, 0},
+         "0 0 0 10 1 1",
+         0,
+         "s1310",
+         false,
+         false,
          {-1, -1, -1, -1, 12, 0, 0}},
     };
     for (const Case& c : cases)
@@ -160,24 +189,69 @@ TEST_F(OnlineAdvancedMenuTest, SelectorsAndTheStripStepIntoTheMatchAndTheSetting
     };
     // The remembered time limit is any: its selector starts on index 0.
     const Step steps[] = {
-        {"free-for-all", OnlineAdvancedMenu::EVENT_GAME_TYPE, "1 0 0 10 1 1", {1, -1, -1, -1, 12, 0, 0}, true,
-         false, false},
-        {"team", OnlineAdvancedMenu::EVENT_GAME_TYPE, "2 0 0 10 1 1", {2, -1, -1, -1, 12, 0, 0}, false, true,
+        {"free-for-all",
+         OnlineAdvancedMenu::EVENT_GAME_TYPE,
+         "1 0 0 10 1 1",
+         {1, -1, -1, -1, 12, 0, 0},
+         true,
+         false,
          false},
-        {"type wraps to any", OnlineAdvancedMenu::EVENT_GAME_TYPE, "0 0 0 10 1 1", {-1, -1, -1, -1, 12, 0, 0},
-         false, false, false},
-        {"time 5", OnlineAdvancedMenu::EVENT_TIME_LIMIT, "0 1 0 10 1 1", {-1, -1, 5, -1, 12, 0, 0}, false, false,
+        {"team",
+         OnlineAdvancedMenu::EVENT_GAME_TYPE,
+         "2 0 0 10 1 1",
+         {2, -1, -1, -1, 12, 0, 0},
+         false,
+         true,
          false},
-        {"score 10", OnlineAdvancedMenu::EVENT_SCORE_LIMIT, "0 1 1 10 1 1", {-1, -1, 5, 10, 12, 0, 0}, false,
-         false, false},
-        {"players wrap to 2", OnlineAdvancedMenu::EVENT_PLAYERS, "0 1 1 0 1 1", {-1, -1, 5, 10, 2, 0, 0}, false,
-         false, false},
-        {"aim assist on", OnlineAdvancedMenu::EVENT_AIM_ASSIST, "0 1 1 0 2 1", {-1, -1, 5, 10, 2, 1, 0}, false,
-         false, false},
-        {"friends only", OnlineAdvancedMenu::EVENT_FRIENDS_ONLY, "0 1 1 0 2 0", {-1, -1, 5, 10, 2, 1, 1}, false,
-         false, true},
-        {"open again", OnlineAdvancedMenu::EVENT_FRIENDS_ONLY, "0 1 1 0 2 1", {-1, -1, 5, 10, 2, 1, 0}, false,
-         false, false},
+        {"type wraps to any",
+         OnlineAdvancedMenu::EVENT_GAME_TYPE,
+         "0 0 0 10 1 1",
+         {-1, -1, -1, -1, 12, 0, 0},
+         false,
+         false,
+         false},
+        {"time 5",
+         OnlineAdvancedMenu::EVENT_TIME_LIMIT,
+         "0 1 0 10 1 1",
+         {-1, -1, 5, -1, 12, 0, 0},
+         false,
+         false,
+         false},
+        {"score 10",
+         OnlineAdvancedMenu::EVENT_SCORE_LIMIT,
+         "0 1 1 10 1 1",
+         {-1, -1, 5, 10, 12, 0, 0},
+         false,
+         false,
+         false},
+        {"players wrap to 2",
+         OnlineAdvancedMenu::EVENT_PLAYERS,
+         "0 1 1 0 1 1",
+         {-1, -1, 5, 10, 2, 0, 0},
+         false,
+         false,
+         false},
+        {"aim assist on",
+         OnlineAdvancedMenu::EVENT_AIM_ASSIST,
+         "0 1 1 0 2 1",
+         {-1, -1, 5, 10, 2, 1, 0},
+         false,
+         false,
+         false},
+        {"friends only",
+         OnlineAdvancedMenu::EVENT_FRIENDS_ONLY,
+         "0 1 1 0 2 0",
+         {-1, -1, 5, 10, 2, 1, 1},
+         false,
+         false,
+         true},
+        {"open again",
+         OnlineAdvancedMenu::EVENT_FRIENDS_ONLY,
+         "0 1 1 0 2 1",
+         {-1, -1, 5, 10, 2, 1, 0},
+         false,
+         false,
+         false},
         {"map of item 1", 0, "0 1 1 0 2 1", {-1, 1, 5, 10, 2, 1, 0}, false, false, false},
         {"map of item 2", 0, "0 1 1 0 2 1", {-1, 3, 5, 10, 2, 1, 0}, false, false, false},
     };
@@ -228,14 +302,14 @@ TEST_F(OnlineAdvancedMenuTest, CreateWithEveryChoiceAnyMakesAConcreteRoom)
         EXPECT_TRUE(d.aimAssist == 0 || d.aimAssist == 1);
         EXPECT_EQ(d.maxPlayers, 12);
         char text[64];
-        std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|12|0|0", d.gameType, d.map, d.timeLimit, d.scoreLimit,
-                      d.aimAssist);
+        std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|12|0|0", d.gameType, d.map, d.timeLimit,
+                      d.scoreLimit, d.aimAssist);
         char parameters[96];
-        std::snprintf(parameters, sizeof parameters, "0:1=%d 1:1=%d 2:1=%d 3:1=%d 4:1=%d 5:1=12", d.gameType, d.map,
-                      d.timeLimit, d.scoreLimit, d.aimAssist);
+        std::snprintf(parameters, sizeof parameters, "0:1=%d 1:1=%d 2:1=%d 3:1=%d 4:1=%d 5:1=12", d.gameType,
+                      d.map, d.timeLimit, d.scoreLimit, d.aimAssist);
         ASSERT_EQ(m_room->requests.size(), 1u);
-        EXPECT_EQ(m_room->requests[0], std::string("state 4 create ") + text + " 0|0|0 ranked 1 max 12 [" +
-                                           parameters + "]");
+        EXPECT_EQ(m_room->requests[0],
+                  std::string("state 4 create ") + text + " 0|0|0 ranked 1 max 12 [" + parameters + "]");
         // The remembered choices keep "any".
         EXPECT_EQ(Describe(Settings()), "-1 -1 -1 -1 12 -1 0");
         EXPECT_EQ(CallsWithout("play "), std::vector<std::string>{"invite"});
@@ -249,10 +323,10 @@ TEST_F(OnlineAdvancedMenuTest, FriendsOnlyRoomIsUnrankedAndResetKeepsTheChosenVa
 {
     Open("OnlineAdvancedMenu");
     TapSelector(OnlineAdvancedMenu::EVENT_GAME_TYPE, 2);
-    TapSelector(OnlineAdvancedMenu::EVENT_TIME_LIMIT, 3); // 15
+    TapSelector(OnlineAdvancedMenu::EVENT_TIME_LIMIT, 3);  // 15
     TapSelector(OnlineAdvancedMenu::EVENT_SCORE_LIMIT, 4); // 50
-    TapSelector(OnlineAdvancedMenu::EVENT_PLAYERS, 6);    // wraps to 2, then 7
-    TapSelector(OnlineAdvancedMenu::EVENT_AIM_ASSIST, 2); // 1, then -1
+    TapSelector(OnlineAdvancedMenu::EVENT_PLAYERS, 6);     // wraps to 2, then 7
+    TapSelector(OnlineAdvancedMenu::EVENT_AIM_ASSIST, 2);  // 1, then -1
     TapSelector(OnlineAdvancedMenu::EVENT_FRIENDS_ONLY);
     TapAt(kRightArrow);
     TapAt(kRightArrow);

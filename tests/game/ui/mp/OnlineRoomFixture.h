@@ -36,8 +36,9 @@ inline std::string DescribeParameters(CLobbyParameterAndQuery* query)
         const int textLength = (bytes[at + 2] << 8) | bytes[at + 3];
         if (!out.empty())
             out += ' ';
-        out += std::to_string(bytes[at]) + ":" + std::to_string(bytes[at + 1]) + "=" +
-               std::string(reinterpret_cast<const char*>(bytes + at + 4), static_cast<std::size_t>(textLength));
+        out +=
+            std::to_string(bytes[at]) + ":" + std::to_string(bytes[at + 1]) + "=" +
+            std::string(reinterpret_cast<const char*>(bytes + at + 4), static_cast<std::size_t>(textLength));
         at += 4 + textLength;
     }
     return out;
