@@ -158,8 +158,8 @@ protected:
         ASSERT_EQ(Skin().m_OnlineSubState, ONLINE_SUB_DONE);
     }
 
-    /// Joins room 77 of "Bo" through the lobby, as the list screens do, and opens the screen.
-    void JoinAndOpen()
+    /// Asks to join room 77 of "Bo" through the lobby, as the list screens do, and opens the screen.
+    void AskToJoinAndOpen()
     {
         LogIn();
         Skin().SetOnlineState(LOBBY_LIST_ROOMS, LOBBY_IDLE);
@@ -173,10 +173,16 @@ protected:
         char param[] = "0|0|0";
         Skin().IsHandleEventJoinRoom(0, 3, param);
         ASSERT_FALSE(NextRequest().empty());
-        Deliver(16, lobbytest::Join({Int32(0), Int32(2), Player("Bo", 3), Player("Ann", 2)}));
-        ASSERT_EQ(Skin().GetOnlineState(), LOBBY_IN_ROOM);
         manager->PushMenu("OnlineConnectToServer", false);
         LobbyFrame();
+    }
+
+    /// Joins room 77 and opens the screen.
+    void JoinAndOpen()
+    {
+        AskToJoinAndOpen();
+        Deliver(16, lobbytest::Join({Int32(0), Int32(2), Player("Bo", 3), Player("Ann", 2)}));
+        ASSERT_EQ(Skin().GetOnlineState(), LOBBY_IN_ROOM);
     }
 
     /// From a joined room: ready, the launch by the room's master, the game server assigned; then
@@ -356,6 +362,25 @@ TEST_F(OnlineConnectToServerTest, GameServerRefusalsAndALostServerEndInTheirDial
         EXPECT_TRUE(CallsStarting("start ").empty());
         CloseAllScreens();
         m_mp->MP_EndCommunication();
+    }
+}
+
+TEST_F(OnlineConnectToServerTest, ARoomThatRefusesTheJoinShowsItsDialog)
+{
+    struct Case
+    {
+        int error;
+        int kind;
+    };
+    const Case cases[] = {{16398, 22}, {16399, 21}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        AskToJoinAndOpen();
+        Deliver(16, Int32(c.error));
+        EXPECT_EQ(ConfirmKind(), c.kind);
+        EXPECT_EQ(Skin().m_errorID, 0) << "the lobby client went back";
+        CloseAllScreens();
     }
 }
 
