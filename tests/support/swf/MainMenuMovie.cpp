@@ -166,6 +166,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuFriendsClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
+    AddMainMenuOnlineRoomClips(movie);
     return movie.Bytes();
 }
 

@@ -105,5 +105,7 @@ void AddMainMenuFriendsClips(MainMenuMovie& movie);
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 /// The create-game, advanced create-game and both join-game screens.
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
+/// The online custom game and the connecting screen.
+void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
 
 } // namespace testsupport
