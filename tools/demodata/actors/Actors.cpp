@@ -62,7 +62,9 @@ Files Weapons()
 {
     return {{kPistolMesh, BuildWeapon(18.0f, {0.2f, 0.2f, 0.22f, 1.0f})},
             {kRifleMesh, BuildWeapon(60.0f, {0.12f, 0.12f, 0.1f, 1.0f})},
-            {kSoldierWeaponMesh, BuildWeapon(18.0f, {0.3f, 0.3f, 0.3f, 1.0f})}};
+            {kSoldierWeaponMesh, BuildWeapon(18.0f, {0.3f, 0.3f, 0.3f, 1.0f})},
+            {kAmmoBoxMesh, BuildAmmoBox()},
+            {kRiflePickupMesh, BuildWeapon(60.0f, {0.12f, 0.12f, 0.1f, 1.0f})}};
 }
 
 } // namespace

@@ -36,4 +36,7 @@ std::vector<std::uint8_t> BuildCharacter(const CharacterLook& look,
 /// "muzzle-node" (the barrel's end) and "shell-node" (the ejection port).
 std::vector<std::uint8_t> BuildWeapon(float length, const Colour& colour);
 
+/// An ammunition box lying on the floor: a crate with a lid band, centred on the origin.
+std::vector<std::uint8_t> BuildAmmoBox();
+
 } // namespace demodata

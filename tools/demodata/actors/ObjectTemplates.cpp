@@ -9,11 +9,10 @@
 #include "tests/support/gol/SoldierRecordWriter.h"
 #include "tests/support/gol/TargetableRecordWriter.h"
 #include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/demodata/DemoData.h"
 #include "tools/demodata/actors/ActorIds.h"
+#include "tools/demodata/level/LevelRecords.h"
 #include "tools/lvc/CollisionRecords.h"
-#include "tools/lvc/DoorInteractiveLightRecords.h"
-#include "tools/lvc/PropRecords.h"
-#include "tools/lvc/TriggerRecords.h"
 
 #include <algorithm>
 #include <string>
@@ -33,11 +32,7 @@ enum : std::int16_t
 {
     kPlacement = 0,
     kMesh = 1,
-    kTrigger = 5,
-    kObjective = 8,
     kNpcAnimation = 13,
-    kCollision = 14,
-    kLight = 15,
     kActorsCollision = 16,
     kHealth = 17,
     kTargetable = 18,
@@ -49,13 +44,9 @@ enum : std::int16_t
     kPlayerAnimation = 32,
     kPlayer = 33,
     kPlayerControl = 35,
-    kInteractive = 42,
-    kDoor = 43,
     kCivilian = 44,
     kSoldier = 45,
-    kDestroyable = 47,
     kPickable = 54,
-    kBuiltinBox = 64,
 };
 
 // Team numbers of the script enumeration "Team" and the relation "Enemy".
@@ -82,16 +73,6 @@ GolComponent PerInstance(std::int16_t type, const GolBytes& defaults)
 GolComponent Placement()
 {
     return PerInstance(kPlacement, lvc::HeadBytes(lvc::Head()));
-}
-
-/// The mesh record: the scene file, no material features, no batch entries.
-GolBytes MeshRecord(const std::string& file)
-{
-    GolBytes record;
-    record.Str(file);
-    for (int flag = 0; flag < 5; ++flag)
-        record.Flag(false);
-    return record.Str("");
 }
 
 /// Maximum health, not immortal; the hurt and death clips (each with a value of 1).
@@ -265,13 +246,13 @@ testsupport::WeaponRecord Pistol()
     record.crosshair[1] = 2.0f;
     record.crosshair[2] = 0.3f;
     record.crosshair[3] = 1.0f;
-    record.bulletCategory = kPistolAmmo;
+    record.bulletCategory = kPistolBulletCategory;
     record.bulletObjectId = kBulletTemplate;
     record.accuracyPercent = 90;
     record.spreadAngle = 1.0f;
     record.clipSize = 12;
     record.range = 5000;
-    record.ammoPickupId = kAmmoPickupTemplate;
+    record.ammoPickupId = kPistolAmmoTemplate;
     record.flashIcon = "pistol";
     record.noAmmoSound = "sfx_weapon_empty";
     record.reloadSound = "sfx_pistol_reload_st";
@@ -290,12 +271,12 @@ testsupport::WeaponRecord Rifle()
     record.fireIntervalBulletTime = 220;
     record.reloadTime = 2000;
     record.reloadTimeBulletTime = 1200;
-    record.bulletCategory = kRifleAmmo;
+    record.bulletCategory = kRifleBulletCategory;
     record.accuracyPercent = 85;
     record.spreadAngle = 2.0f;
     record.clipSize = 30;
-    record.weaponPickupId = kWeaponPickupTemplate;
-    record.ammoPickupId = -1;
+    record.weaponPickupId = kRiflePickupTemplate;
+    record.ammoPickupId = kRifleAmmoTemplate;
     record.flashIcon = "rifle";
     record.reloadSound = "sfx_rifle_reload_st";
     record.shootSounds = {{"sfx_rifle_shot_st", "sfx_rifle_shot_st"}};
@@ -332,40 +313,7 @@ GolTemplate Bullet()
     return GolTemplate{kBulletTemplate, "bullet", {}, {Fixed(kBullet, record.Write())}};
 }
 
-// ---- The level's objects ----
-
-GolTemplate Door()
-{
-    lvc::InteractiveRecord interactive;
-    interactive.enabled = true;
-    interactive.areaHeight = 200.0f;
-    interactive.areaHalfWidth = 150.0f;
-    interactive.promptDistance = 200.0f;
-    interactive.allowedAngle = 0.0f;
-    interactive.kind = 2; // a HUD button
-    return GolTemplate{kDoorTemplate,
-                       "door",
-                       {},
-                       {Placement(), Fixed(kMesh, MeshRecord(kDoorMesh)),
-                        Fixed(kInteractive, lvc::InteractiveRecordBytes(interactive)),
-                        PerInstance(kDoor, lvc::DoorRecordBytes(lvc::DoorRecord()))}};
-}
-
-GolTemplate Barrel()
-{
-    lvc::Destroyable destroyable;
-    destroyable.hitPoints = 30;
-    destroyable.hitStages = false;
-    destroyable.disableCollision = true;
-    lvc::CollisionMesh box;
-    box.Box({-25.0f, -25.0f, 0.0f}, {25.0f, 25.0f, 90.0f}, 1);
-    return GolTemplate{kBarrelTemplate,
-                       "demo_barrel",
-                       {},
-                       {Placement(), Fixed(kMesh, MeshRecord(kBarrelMesh)),
-                        Fixed(kCollision, lvc::CollisionRecordBytes(box)),
-                        Fixed(kDestroyable, lvc::DestroyableBytes(destroyable))}};
-}
+// ---- Pickups ----
 
 GolTemplate Pickup(std::int32_t id, const char* name, const char* mesh,
                    const testsupport::PickableRecord& record)
@@ -374,76 +322,30 @@ GolTemplate Pickup(std::int32_t id, const char* name, const char* mesh,
         id, name, {}, {Placement(), Fixed(kMesh, MeshRecord(mesh)), Fixed(kPickable, record.Write())}};
 }
 
-testsupport::PickableRecord AmmoPickup()
+/// Rounds of `category` for the weapon `weaponId` of `weaponType`.
+testsupport::PickableRecord AmmoPickup(std::int32_t weaponType, std::int32_t category, std::int32_t weaponId,
+                                       std::int32_t amount)
 {
     testsupport::PickableRecord record;
     record.pickableType = 1; // ammunition
-    record.weaponType = 1;
-    record.bulletCategory = kPistolAmmo;
-    record.weaponId = kPistolTemplate;
-    record.ammoAmount = 24;
+    record.weaponType = weaponType;
+    record.bulletCategory = category;
+    record.weaponId = weaponId;
+    record.ammoAmount = amount;
     record.pickupRadius = 100.0f;
     return record;
 }
 
-testsupport::PickableRecord WeaponPickup()
+testsupport::PickableRecord RiflePickup()
 {
     testsupport::PickableRecord record;
     record.pickableType = 0; // a weapon
     record.weaponType = 4;
-    record.bulletCategory = kRifleAmmo;
+    record.bulletCategory = kRifleBulletCategory;
     record.weaponId = kRifleTemplate;
     record.ammoAmount = 30;
     record.pickupRadius = 100.0f;
     return record;
-}
-
-/// A unit box, every face of type 0 and colour 0.
-GolBytes BuiltinBox()
-{
-    GolBytes record;
-    record.Float(1.0f).Float(1.0f).Float(1.0f);
-    for (int face = 0; face < 6; ++face)
-        record.Int(0).Color(0, 0, 0, 0);
-    return record;
-}
-
-GolTemplate ExitTrigger()
-{
-    // The trigger record places the volume itself: no placement record.
-    return GolTemplate{kExitTriggerTemplate,
-                       "exit_trigger",
-                       {},
-                       {PerInstance(kTrigger, lvc::TriggerRecordBytes(lvc::TriggerRecord())),
-                        Fixed(kBuiltinBox, BuiltinBox())}};
-}
-
-std::vector<GolTemplate> LevelObjects()
-{
-    std::vector<GolTemplate> templates;
-    templates.push_back(Door());
-    templates.push_back(
-        GolTemplate{kCollisionTemplate,
-                    "collision",
-                    {},
-                    {Placement(), PerInstance(kCollision, lvc::CollisionRecordBytes(lvc::CollisionMesh()))}});
-    templates.push_back(
-        GolTemplate{kSceneryTemplate, "demo_scenery", {}, {Placement(), PerInstance(kMesh, MeshRecord(""))}});
-    templates.push_back(Barrel());
-    templates.push_back(Pickup(kAmmoPickupTemplate, "pickup_ammo", kAmmoBoxMesh, AmmoPickup()));
-    templates.push_back(Pickup(kWeaponPickupTemplate, "pickup_weapon", kWeaponBoxMesh, WeaponPickup()));
-    templates.push_back(ExitTrigger());
-    templates.push_back(GolTemplate{
-        kObjectiveTemplate,
-        "exit_objective",
-        {},
-        {Placement(), PerInstance(kObjective, lvc::PlayerObjectiveRecordBytes(true, 0, 150.0f))}});
-    templates.push_back(
-        GolTemplate{kLightTemplate,
-                    "demo_light",
-                    {},
-                    {Placement(), PerInstance(kLight, lvc::LightRecordBytes(lvc::LightRecord()))}});
-    return templates;
 }
 
 } // namespace
@@ -462,8 +364,14 @@ std::vector<GolTemplate> ObjectTemplates()
         Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
         Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
         Civilian(),
+        Pickup(kPistolAmmoTemplate, "pickup_ammo_pistol", kAmmoBoxMesh,
+               AmmoPickup(1, kPistolBulletCategory, kPistolTemplate, 24)),
+        Pickup(kRifleAmmoTemplate, "pickup_ammo_rifle", kAmmoBoxMesh,
+               AmmoPickup(4, kRifleBulletCategory, kRifleTemplate, 30)),
+        Pickup(kRiflePickupTemplate, "pickup_rifle", kRiflePickupMesh, RiflePickup()),
     };
-    for (GolTemplate& entry : LevelObjects())
+    // The objects the level places with records of their own.
+    for (GolTemplate& entry : LevelTemplates())
         templates.push_back(std::move(entry));
     std::sort(templates.begin(), templates.end(),
               [](const GolTemplate& a, const GolTemplate& b) { return a.id < b.id; });

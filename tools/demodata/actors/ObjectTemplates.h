@@ -1,8 +1,9 @@
 #pragma once
 
 // The object template library ("gol.bin") of the demo set: the player, its camera and controls,
-// the AI controller, the weapons and their bullet, the soldiers and the civilian, and the level's
-// own objects (door, collision, scenery, barrel, pickups, exit trigger and objective, light).
+// the AI controller, the weapons and their bullet, the soldiers, the civilian and the pickups, with
+// the templates of the objects the level places with records of their own (the level's area
+// makes those).
 
 #include "tests/support/gol/GolWriter.h"
 

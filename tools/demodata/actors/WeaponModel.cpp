@@ -35,4 +35,20 @@ std::vector<std::uint8_t> BuildWeapon(float length, const Colour& colour)
     return writer.build();
 }
 
+std::vector<std::uint8_t> BuildAmmoBox()
+{
+    BoxMesh mesh("ammo");
+    mesh.Box({-15.0f, -10.0f, 0.0f}, {15.0f, 10.0f, 14.0f}, {0.3f, 0.35f, 0.15f, 1.0f});
+    mesh.Box({-15.5f, -10.5f, 14.0f}, {15.5f, 10.5f, 18.0f}, {0.85f, 0.7f, 0.1f, 1.0f});
+    testsupport::VdaeWriter writer;
+    testsupport::VdaeNode body;
+    body.id = "ammo-node";
+    body.name = "ammo";
+    body.instances.push_back({3, "#ammo", "", 0, {0}});
+    testsupport::writeScene(writer, {body});
+    testsupport::writeGeometries(writer, {mesh.Geometry()});
+    WriteUnlitMaterial(writer);
+    return writer.build();
+}
+
 } // namespace demodata
