@@ -207,6 +207,61 @@ TEST_F(ActorsDataTest, EveryFileATemplateNamesIsInTheArchives)
         EXPECT_TRUE(Served(file)) << file;
 }
 
+/// Big-endian 32-bit ints of a level file.
+std::int32_t BigEndianInt(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | bytes.at(at + i);
+    return static_cast<std::int32_t>(value);
+}
+
+TEST_F(ActorsDataTest, EveryObjectTheLevelsPlaceOrPoolHasItsTemplate)
+{
+    // Record types the level reads itself; any other type is an object of that template.
+    const std::set<std::int32_t> levelRecords = {1,     1001,  1025,  3001,  3002,  13514, 13571,
+                                                 13572, 13579, 13591, 13593, 13596, 13608, 13612};
+    CGameObjectManager library(m_files);
+    for (const char* levelFile : {demodata::kMissionLevelFile, demodata::kMenuLevelFile})
+    {
+        SCOPED_TRACE(levelFile);
+        io::IReadFile* file = m_files->customCreateAndOpenFile(levelFile);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->getSize()));
+        EXPECT_EQ(file->read(bytes.data(), static_cast<unsigned int>(bytes.size())),
+                  static_cast<int>(bytes.size()));
+        file->drop();
+        const std::int32_t count = BigEndianInt(bytes, 4);
+        std::size_t at = 8;
+        int objects = 0;
+        for (std::int32_t record = 0; record < count; ++record)
+        {
+            const std::int32_t type = BigEndianInt(bytes, at);
+            const std::int32_t size = BigEndianInt(bytes, at + 4);
+            ASSERT_GE(size, 0);
+            if (type == 1)
+            {
+                // The pools: template id, initial and largest count each.
+                const std::int32_t pools = BigEndianInt(bytes, at + 8);
+                for (std::int32_t pool = 0; pool < pools; ++pool)
+                {
+                    const std::int32_t pooled =
+                        BigEndianInt(bytes, at + 12 + 12 * static_cast<std::size_t>(pool));
+                    EXPECT_EQ(library.GetTemplates().count(pooled), 1u) << "pool of " << pooled;
+                }
+            }
+            else if (levelRecords.count(type) == 0)
+            {
+                EXPECT_EQ(library.GetTemplates().count(type), 1u) << "object of template " << type;
+                ++objects;
+            }
+            at += 8 + static_cast<std::size_t>(size);
+        }
+        EXPECT_EQ(BigEndianInt(bytes, at), -1);
+        EXPECT_GT(objects, 0);
+    }
+}
+
 // ---- The automata ----
 
 /// Steps an automaton with conditions the test sets and records the instructions its states run
