@@ -1,7 +1,13 @@
 // The level area of the demo data set, read back by the game's own readers: the archives mounted
 // by the game's file system, the level files loaded record by record into zones, portals, spawn
 // points, waypoints and objects with the level's object templates.
+#include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
+#include "engine/video/CNullDriver.h"
 #include "game/combat/CNavMesh.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
@@ -92,11 +98,13 @@ protected:
         return records;
     }
 
-    static std::vector<std::string> Problems(const LogCapture& log)
+    /// The messages logged at `least` or above.
+    static std::vector<std::string> Problems(const LogCapture& log,
+                                             vitrel::ELOG_LEVEL least = vitrel::ELL_WARNING)
     {
         std::vector<std::string> problems;
         for (const LogCapture::SEntry& entry : log.entries)
-            if (entry.level >= vitrel::ELL_WARNING)
+            if (entry.level >= least)
                 problems.push_back(entry.text);
         return problems;
     }
@@ -121,6 +129,74 @@ TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
          {dd::kDoorTemplate, dd::kCollisionTemplate, dd::kSceneryTemplate, dd::kBarrelTemplate,
           dd::kTriggerTemplate, dd::kObjectiveTemplate, dd::kLightTemplate})
         EXPECT_EQ(m_objects->GetTemplates().count(id), 1u) << id;
+}
+
+/// The union of the boxes of `node`'s tree, in world space.
+void AddBoxes(vitrel::scene::ISceneNode* node, vitrel::core::aabbox3d<float>& box, bool& any)
+{
+    node->updateAbsolutePosition(false);
+    const vitrel::core::aabbox3d<float> own = node->getTransformedBoundingBox();
+    if (!own.isEmpty())
+    {
+        if (any)
+            box.addInternalBox(own);
+        else
+            box = own;
+        any = true;
+    }
+    for (auto it = node->getChildren().begin(); it != node->getChildren().end(); ++it)
+        AddBoxes(const_cast<vitrel::scene::ISceneNode*>(&*it), box, any);
+}
+
+TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
+{
+    vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
+    vitrel::video::installDeviceHooks();
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    auto* fileSystem = dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get());
+    ASSERT_NE(fileSystem, nullptr);
+    ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(m_folder.path().c_str()));
+    for (const char* archive : {dd::kMissionLocationArchive, dd::kMenuLocationArchive})
+        ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true));
+    auto* cache = new vitrel::collada::CResFileManager(device);
+
+    // Z is up; the rooms stand on the floor at z = 0, the props on their own origin.
+    struct Case
+    {
+        const char* file;
+        vitrel::core::aabbox3d<float> box;
+    };
+    const float s = dd::kRoomSize;
+    const Case cases[] = {
+        {dd::kRoomAScene, {0, 0, 0, s, s, dd::kWallHeight}},
+        {dd::kRoomBScene, {s, 0, 0, 2 * s, s, dd::kWallHeight}},
+        {dd::kDoorScene, {-5, -100, 0, 5, 100, dd::kDoorwayHeight}},
+        {dd::kBarrelScene, {-25, -25, 0, 25, 25, 90}},
+        {dd::kSkyScene, {-300, -300, -300, 300, 300, 300}},
+        {dd::kMenuRoomScene, {-500, -500, 0, 500, 500, dd::kWallHeight}},
+        {dd::kMenuSkyScene, {-300, -300, -300, 300, 300, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        vitrel::collada::CRootSceneNode* root =
+            vitrel::collada::CColladaDatabase::constructScene(device->getVideoDriver(), c.file, nullptr);
+        ASSERT_NE(root, nullptr);
+        // The null driver's passes bind no uniforms, so it warns that the colour goes unused.
+        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
+        vitrel::core::aabbox3d<float> box;
+        bool any = false;
+        AddBoxes(root, box, any);
+        EXPECT_TRUE(any);
+        EXPECT_EQ(box.MinEdge, c.box.MinEdge);
+        EXPECT_EQ(box.MaxEdge, c.box.MaxEdge);
+        root->drop();
+    }
+    cache->drop();
+    device->drop();
+    vitrel::getDeviceHooks() = saved;
 }
 
 TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplaint)
