@@ -301,6 +301,37 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     }
 }
 
+TEST_F(DemoLevelDataTest, MissionLevelLoadsWithTheActorsAreasObjectLibrary)
+{
+    // The real library: this area's templates and the actors area's, in one "gol.bin".
+    TempFolder folder;
+    ASSERT_TRUE(dd::WriteLevel(folder.path()));
+    ASSERT_TRUE(dd::WriteActors(folder.path()));
+    boost::intrusive_ptr<CCustomFileSystem> fileSystem(new CCustomFileSystem());
+    ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(folder.path().c_str()));
+    for (const char* archive : {dd::kLevelsArchive, dd::kMissionLocationArchive, "entities.qva"})
+        ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true)) << archive;
+    LogCapture log;
+    CGameObjectManager objects(fileSystem.get());
+    CLevel level;
+    level.SetLoadingSources(fileSystem.get(), &objects);
+    EXPECT_GT(level.InitLoading(dd::kMissionLevelFile), 0);
+    for (int steps = 0; steps < 1000 && level.LoadStep() != 0; ++steps)
+    {
+    }
+    EXPECT_EQ(Problems(log), std::vector<std::string>());
+    std::size_t placed = 0;
+    for (CZone* zone : level.GetZonesManager()->GetZones())
+    {
+        zone->UpdateAddRemoveLists();
+        placed += zone->GetObjects().size();
+    }
+    // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
+    // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
+    EXPECT_EQ(placed, 17u);
+    EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
+}
+
 TEST_F(DemoLevelDataTest, MenuLevelLoadsItsRoomSkyAndStart)
 {
     LogCapture log;
