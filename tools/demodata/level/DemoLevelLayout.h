@@ -57,6 +57,9 @@ constexpr float kWallHeight = 400.0f;
 constexpr float kDoorwayLow = 400.0f;
 constexpr float kDoorwayHigh = 600.0f;
 constexpr float kDoorwayHeight = 300.0f;
+/// The barrel's box: half its width and its height.
+constexpr float kBarrelRadius = 25.0f;
+constexpr float kBarrelHeight = 90.0f;
 
 // Zones, portal and ids of the level's records.
 constexpr std::int32_t kRoomAZone = 1;

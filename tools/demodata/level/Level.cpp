@@ -24,7 +24,7 @@ std::string Text(const std::vector<std::uint8_t>& bytes)
 /// The whole of the input file `name` of this area; false (logged) when it cannot be read.
 bool ReadInput(const std::string& name, std::string& text)
 {
-    const std::string path = std::string(DEMODATA_INPUTS_DIR) + "/level/" + name;
+    const std::string path = InputPath("level/" + name);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

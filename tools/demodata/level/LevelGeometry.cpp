@@ -151,8 +151,8 @@ std::vector<std::uint8_t> DoorScene()
 
 std::vector<std::uint8_t> BarrelScene()
 {
-    const float min[3] = {-25.0f, -25.0f, 0.0f};
-    const float max[3] = {25.0f, 25.0f, 90.0f};
+    const float min[3] = {-kBarrelRadius, -kBarrelRadius, 0.0f};
+    const float max[3] = {kBarrelRadius, kBarrelRadius, kBarrelHeight};
     const float red[4] = {0.75f, 0.12f, 0.08f, 1.0f};
     return BoxScene("barrel", min, max, red);
 }

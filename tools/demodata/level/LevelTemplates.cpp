@@ -89,9 +89,8 @@ std::vector<GolTemplate> LevelTemplates()
         kSceneryTemplate, "demo_scenery", {}, {Placement(), Component(1, false, MeshRecord(kRoomAScene))}});
 
     // The barrel: shot until its hit points run out, it loses its collision and hides once the
-    // player no longer sees it.
-    lvc::CollisionMesh barrelShape;
-    barrelShape.Box(lvc::Point{-25.0f, -25.0f, 0.0f}, lvc::Point{25.0f, 25.0f, 90.0f}, 1);
+    // player no longer sees it. Collision triangles come only with a level record, so its box is
+    // given per barrel.
     lvc::Destroyable barrel;
     barrel.hitPoints = 30;
     barrel.hitStages = false;
@@ -102,7 +101,7 @@ std::vector<GolTemplate> LevelTemplates()
                                     "demo_barrel",
                                     {},
                                     {Placement(), FixedMesh(kBarrelScene),
-                                     Component(14, true, lvc::CollisionRecordBytes(barrelShape)),
+                                     Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
                                      Component(47, true, lvc::DestroyableBytes(barrel))}});
 
     // A volume trigger: its record places it (no placement record) and holds its script.

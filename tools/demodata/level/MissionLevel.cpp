@@ -137,7 +137,12 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f), true);
     level.SpawnPoint(At(kCheckpointSpawnPoint, 800.0f, 500.0f, 0.0f), false);
     Place(level, kPistolAmmoTemplate, At(kPistolAmmoId, 500.0f, 200.0f, 0.0f));
-    Place(level, kBarrelTemplate, At(kBarrelId, 700.0f, 800.0f, 0.0f));
+    lvc::CollisionMesh barrelShape;
+    barrelShape.Box(lvc::Point{-kBarrelRadius, -kBarrelRadius, 0.0f},
+                    lvc::Point{kBarrelRadius, kBarrelRadius, kBarrelHeight}, kSurface);
+    GolBytes barrel = lvc::HeadBytes(At(kBarrelId, 700.0f, 800.0f, 0.0f));
+    barrel.Append(lvc::CollisionRecordBytes(barrelShape));
+    level.Object(kBarrelTemplate, barrel);
     Light(level, kRoomALightId, 500.0f, 500.0f, 255, 240, 210);
     Trigger(level, kHintTriggerId, 800.0f, 500.0f, 200.0f, 400.0f, 200.0f, scripts.hint);
 
