@@ -9,6 +9,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/io/IReadFile.h"
+#include "engine/video/CMaterial.h"
 #include "engine/video/CNullDriver.h"
 #include "game/objects/CComponentCivilianAI.h"
 #include "game/objects/CComponentMesh.h"
@@ -407,6 +408,13 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
         {demodata::kSoldierWeaponMesh, {"muzzle-node"}, {}},
         {demodata::kAmmoBoxMesh, {"ammo-node"}, {}},
     };
+    // The material sets the characters' health records name.
+    {
+        const collada::CColladaDatabase sets(demodata::kMaterialSets, nullptr);
+        for (const char* material : {"hurt", "dead"})
+            EXPECT_NE(sets.constructMaterial(m_device->getVideoDriver(), material, nullptr), nullptr)
+                << material;
+    }
     for (const SceneCase& c : cases)
     {
         SCOPED_TRACE(c.file);

@@ -37,6 +37,7 @@ enum : std::int16_t
     kHealth = 17,
     kTargetable = 18,
     kMotion = 19,
+    kPlayerBase = 29,
     kAwareness = 21,
     kAIController = 22,
     kBullet = 26,
@@ -75,7 +76,8 @@ GolComponent Placement()
     return PerInstance(kPlacement, lvc::HeadBytes(lvc::Head()));
 }
 
-/// Maximum health, not immortal; the hurt and death clips (each with a value of 1).
+/// Maximum health, not immortal; the hurt and death clips (each with a value of 1); the hurt and
+/// dead material sets.
 GolBytes HealthRecord(float maxHealth, const std::vector<std::string>& hurt,
                       const std::vector<std::string>& death)
 {
@@ -88,7 +90,7 @@ GolBytes HealthRecord(float maxHealth, const std::vector<std::string>& hurt,
     record.Count(static_cast<std::int32_t>(death.size()));
     for (const std::string& clip : death)
         record.Str(clip).Float(1.0f);
-    return record.Str("").Str("").Str("").Str("");
+    return record.Str(kMaterialSets).Str("hurt").Str(kMaterialSets).Str("dead");
 }
 
 /// Where a character can be hit: the head, the chest and the legs.
@@ -217,8 +219,11 @@ GolTemplate Player()
         {Fixed(kMesh, MeshRecord(kPlayerMesh)),
          Fixed(kActorsCollision,
                lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight, kActorCrouchHeight)),
-         Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kPlayerAnimation, animation.Write()),
-         Fixed(kPlayer, PlayerRecord()), Fixed(kPlayerControl, PlayerControlRecord())}};
+         Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, CharacterTargets(false)),
+         // Health comes back at 10 a second, 3 s after the last hit.
+         Fixed(kPlayerBase, GolBytes().Float(10.0f).Float(3000.0f)),
+         Fixed(kPlayerAnimation, animation.Write()), Fixed(kPlayer, PlayerRecord()),
+         Fixed(kPlayerControl, PlayerControlRecord())}};
 }
 
 // ---- Weapons ----
