@@ -313,23 +313,33 @@ void RunCase(const std::string& name, const AutomatCase& c)
     EXPECT_EQ(brain.instructions, c.instructions);
 }
 
-// Conditions: 19 clip finished, 36 target in attack range, 41 clip empty, 42 target visible and
-// no shot running, 44 heard a shot, 118 has a target. Instructions: 4 alert, 10 fire, 22 approach,
-// 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload, 4 approach, 5 stop, 6 pause.
+// Conditions: 36 target in attack range, 41 clip empty, 42 target visible and no shot running,
+// 44 heard a shot, 73 ms since the last mark, 118 has a target. Instructions: 4 alert, 10 fire,
+// 12 mark the time, 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload,
+// 4 approach, 5 stop, 6 pause, 7 refill.
 TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
 {
     const AutomatCase cases[] = {
         {"nobody around", {}, 0, {}},
         {"a target in range but hidden", {{118, 1}, {36, 1}}, 1, {{4, 0}}},
-        {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 2, {{4, 0}, {10, 0}}},
-        {"an empty clip", {{118, 1}, {36, 1}, {41, 1}}, 3, {{4, 0}, {36, 0}}},
+        {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 6, {{4, 0}, {10, 0}, {12, 0}}},
+        {"an empty clip", {{118, 1}, {36, 1}, {41, 1}}, 3, {{4, 0}, {12, 0}}},
         {"a target out of range", {{118, 1}}, 4, {{4, 0}, {22, 0}}},
     };
     for (const AutomatCase& c : cases)
         RunCase(demodata::kSoldierAutomat, c);
 }
 
-TEST_F(ActorsDataTest, SoldierFiresOneRoundPerShotAndPause)
+/// The number of times `instruction` ran.
+int Count(const ScriptedBrain& brain, int instruction)
+{
+    int count = 0;
+    for (const auto& run : brain.instructions)
+        count += run.first == instruction ? 1 : 0;
+    return count;
+}
+
+TEST_F(ActorsDataTest, SoldierFiresOneRoundASecondAndReloadsInOneAndAHalf)
 {
     ScriptedBrain brain;
     brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
@@ -338,19 +348,35 @@ TEST_F(ActorsDataTest, SoldierFiresOneRoundPerShotAndPause)
     automat.Load(&name, 1);
     automat.Enter();
     automat.Update(33);
-    ASSERT_EQ(automat.GetStateId(automat.GetCurrentState()), 2);
-    // While the shot clip plays nothing more is fired, even with the target still in sight.
-    automat.Update(33);
-    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 2);
-    // The shot clip ends: the pause follows, and with its clip at its end too, back to alerted,
-    // which would fire again but for the shot still running.
-    brain.conditions = {{118, 1}, {36, 1}, {19, 1}};
+    ASSERT_EQ(automat.GetStateId(automat.GetCurrentState()), 6);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // Within the second after the mark nothing more is fired, the target in sight or not.
+    brain.conditions[73] = 1000;
+    for (int frame = 0; frame < 5; ++frame)
+        automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 6);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // Past it, with the target hidden: back to alerted, no shot.
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1001}};
     automat.Update(33);
     EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
-    int shots = 0;
-    for (const auto& instruction : brain.instructions)
-        shots += instruction.first == 10 ? 1 : 0;
-    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // The target shows again: the second round, and the clip is then empty: the reload begins
+    // with a mark and refills the clip 1.5 s later.
+    brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 10), 2);
+    brain.conditions = {{118, 1}, {36, 1}, {41, 1}};
+    automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 3);
+    EXPECT_EQ(Count(brain, 36), 0);
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1500}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 36), 0);
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1501}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 36), 1);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
 }
 
 // Conditions 83 to 86: the player runs past or across; 19 clip finished. Instructions: 7 watch the

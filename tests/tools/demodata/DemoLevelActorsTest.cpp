@@ -15,12 +15,14 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CCivilianAIComponent.h"
 #include "game/combat/CSoldierAIComponent.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
+#include "game/script/StateAutomat.h"
 #include "game/ui/menus/FlashManager.h"
 #include "tests/engine/io/DiskFixture.h"
 #include "tests/engine/video/LogCapture.h"
@@ -70,6 +72,12 @@ protected:
         s_windowWidth = g_ScreenW = 1024;
         s_windowHeight = g_ScreenH = 600;
         m_app->m_frameMs = 33;
+        // The level steps by the application's frame time, as the shell installs it.
+        SLevelShellServices shell = LEVEL_GetShellServices();
+        shell.getFrameTime = []() { return g_app ? g_app->m_frameMs : 0; };
+        LEVEL_InstallShellServices(shell);
+        // As the shell does at start-up: the automata are read through the game's file system.
+        StateAutomat::SetFileSystem(m_device->getFileSystem().get());
         m_app->InitFromLogo2();
         m_app->InitFromLogo3();
         m_app->InitFromLogo4();
@@ -80,6 +88,7 @@ protected:
     {
         if (m_app)
             m_app->ClearStateStack();
+        StateAutomat::SetFileSystem(nullptr);
         FlashManager::GetInstance()->SetInternalState(2);
         FlashManager::GetInstance()->SetVisible(true);
         CLevel::SetLevelStringLookup(nullptr);
@@ -200,6 +209,53 @@ TEST_F(DemoLevelActorsTest, TheLevelMakesThePlayerAndTheCharactersFromTheLibrary
     for (const vitrel::test::LogCapture::SEntry& entry : log.entries)
         if (entry.level >= vitrel::ELL_WARNING)
             EXPECT_FALSE(NamesAnActorsFile(entry.text)) << entry.text;
+}
+
+TEST_F(DemoLevelActorsTest, SoldiersFireOneRoundASecondAtThePlayerInSight)
+{
+    auto* loading = new GS_Loading();
+    loading->m_levelFile = demodata::kMissionLevelFile;
+    m_app->PushState(loading);
+    for (int frame = 0; frame < 200 && !loading->m_bLoaded; ++frame)
+        loading->Update();
+    ASSERT_TRUE(loading->m_bLoaded);
+    CLevel* level = CLevel::GetLevel();
+    ASSERT_NE(level, nullptr);
+    CGameObject* player = level->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    // The player stands in the yard, between the two soldiers.
+    CZonesManager* zones = level->GetZonesManager();
+    ASSERT_NE(zones, nullptr);
+    CZone* yard = zones->FindZone(demodata::kRoomBZone);
+    ASSERT_NE(yard, nullptr);
+    player->SetPosition(vitrel::core::vector3df(1400.0f, 500.0f, 0.0f));
+    player->ResetOldPosition();
+    player->ChangeZone(yard);
+    zones->TeleportInZone(yard);
+    // No picture is drawn here to find the zones in view: the yard is kept active by hand.
+    yard->RegisterActive();
+    // 300 frames of 33 ms: 9.9 s. A soldier fires on seeing the player, then once the second
+    // after each round has passed, which the 33 ms steps make every 32nd frame (1056 ms): 10
+    // rounds when it sees the player at once, 9 when it takes up to 12 frames to.
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        level->Update();
+        level->Render();
+    }
+    for (int id : {demodata::kSoldierATemplate, demodata::kSoldierBTemplate})
+        for (CGameObject* soldier : ObjectsOf(*level, id))
+        {
+            SCOPED_TRACE(id);
+            auto* brain =
+                dynamic_cast<CSoldierAIComponent*>(soldier->GetComponent(CSoldierAIComponent::kType));
+            ASSERT_NE(brain, nullptr);
+            ASSERT_NE(brain->GetAutomat(), nullptr);
+            EXPECT_GT(brain->GetAutomat()->GetStateId(brain->GetAutomat()->GetCurrentState()), 0);
+            ASSERT_NE(brain->weapon, nullptr);
+            const int fired = 12 - brain->weapon->clipAmmo;
+            EXPECT_GE(fired, 9);
+            EXPECT_LE(fired, 10);
+        }
 }
 
 } // namespace
