@@ -11,6 +11,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "game/actors/HealthComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CCivilianAIComponent.h"
@@ -22,6 +23,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/GlobalEventManager.h"
 #include "game/script/StateAutomat.h"
 #include "game/ui/menus/FlashManager.h"
 #include "tests/engine/io/DiskFixture.h"
@@ -106,6 +108,44 @@ protected:
         DiskFixture::TearDown();
     }
 
+    /// One frame of the game: the level's step, the global events flushed (the application does
+    /// that as one of its updatables), then the level's picture, which moves the animations on.
+    static void Frame(CLevel& level)
+    {
+        level.Update();
+        if (GlobalEventManager::Singleton != nullptr)
+            GlobalEventManager::Singleton->update(33.0f);
+        level.Render();
+    }
+
+    /// Loads the demo level through the loading state; null when it did not load.
+    CLevel* LoadLevel()
+    {
+        auto* loading = new GS_Loading();
+        loading->m_levelFile = demodata::kMissionLevelFile;
+        m_app->PushState(loading);
+        for (int frame = 0; frame < 200 && !loading->m_bLoaded; ++frame)
+            loading->Update();
+        return loading->m_bLoaded ? CLevel::GetLevel() : nullptr;
+    }
+
+    /// Puts the player in the yard, between the soldiers, and keeps the yard active (no picture
+    /// is drawn here to find the zones in view).
+    static CZone* ToTheYard(CLevel& level)
+    {
+        CZonesManager* zones = level.GetZonesManager();
+        CZone* yard = zones != nullptr ? zones->FindZone(demodata::kRoomBZone) : nullptr;
+        CGameObject* player = level.GetPlayer();
+        if (yard == nullptr || player == nullptr)
+            return nullptr;
+        player->SetPosition(vitrel::core::vector3df(1400.0f, 500.0f, 0.0f));
+        player->ResetOldPosition();
+        player->ChangeZone(yard);
+        zones->TeleportInZone(yard);
+        yard->RegisterActive();
+        return yard;
+    }
+
     /// The objects of template `id` in the level's zones.
     static std::vector<CGameObject*> ObjectsOf(CLevel& level, int id)
     {
@@ -169,16 +209,10 @@ bool NamesAnActorsFile(const std::string& line)
 TEST_F(DemoLevelActorsTest, TheLevelMakesThePlayerAndTheCharactersFromTheLibrary)
 {
     vitrel::test::LogCapture log;
-    auto* loading = new GS_Loading();
-    loading->m_levelFile = demodata::kMissionLevelFile;
-    m_app->PushState(loading);
-    for (int frame = 0; frame < 200 && !loading->m_bLoaded; ++frame)
-        loading->Update();
-    ASSERT_TRUE(loading->m_bLoaded);
-    CLevel* level = CLevel::GetLevel();
+    CLevel* level = LoadLevel();
     ASSERT_NE(level, nullptr);
     for (int frame = 0; frame < 30; ++frame)
-        level->Update();
+        Frame(*level);
 
     CGameObject* player = level->GetPlayer();
     ASSERT_NE(player, nullptr);
@@ -213,35 +247,19 @@ TEST_F(DemoLevelActorsTest, TheLevelMakesThePlayerAndTheCharactersFromTheLibrary
 
 TEST_F(DemoLevelActorsTest, SoldiersFireOneRoundASecondAtThePlayerInSight)
 {
-    auto* loading = new GS_Loading();
-    loading->m_levelFile = demodata::kMissionLevelFile;
-    m_app->PushState(loading);
-    for (int frame = 0; frame < 200 && !loading->m_bLoaded; ++frame)
-        loading->Update();
-    ASSERT_TRUE(loading->m_bLoaded);
-    CLevel* level = CLevel::GetLevel();
+    CLevel* level = LoadLevel();
     ASSERT_NE(level, nullptr);
-    CGameObject* player = level->GetPlayer();
-    ASSERT_NE(player, nullptr);
-    // The player stands in the yard, between the two soldiers.
-    CZonesManager* zones = level->GetZonesManager();
-    ASSERT_NE(zones, nullptr);
-    CZone* yard = zones->FindZone(demodata::kRoomBZone);
-    ASSERT_NE(yard, nullptr);
-    player->SetPosition(vitrel::core::vector3df(1400.0f, 500.0f, 0.0f));
-    player->ResetOldPosition();
-    player->ChangeZone(yard);
-    zones->TeleportInZone(yard);
-    // No picture is drawn here to find the zones in view: the yard is kept active by hand.
-    yard->RegisterActive();
+    ASSERT_NE(ToTheYard(*level), nullptr);
+    auto* health = dynamic_cast<CHealthComponent*>(level->GetPlayer()->m_healthComponent);
+    ASSERT_NE(health, nullptr);
+    const float before = health->GetHealth();
     // 300 frames of 33 ms: 9.9 s. A soldier fires on seeing the player, then once the second
     // after each round has passed, which the 33 ms steps make every 32nd frame (1056 ms): 10
     // rounds when it sees the player at once, 9 when it takes up to 12 frames to.
     for (int frame = 0; frame < 300; ++frame)
-    {
-        level->Update();
-        level->Render();
-    }
+        Frame(*level);
+    // Some of the rounds hit: the player's hit bodies stand where the player does.
+    EXPECT_LT(health->GetHealth(), before);
     for (int id : {demodata::kSoldierATemplate, demodata::kSoldierBTemplate})
         for (CGameObject* soldier : ObjectsOf(*level, id))
         {
@@ -256,6 +274,43 @@ TEST_F(DemoLevelActorsTest, SoldiersFireOneRoundASecondAtThePlayerInSight)
             EXPECT_GE(fired, 9);
             EXPECT_LE(fired, 10);
         }
+}
+
+TEST_F(DemoLevelActorsTest, PistolRoundsAtASoldiersChestKillHim)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    CZone* yard = ToTheYard(*level);
+    ASSERT_NE(yard, nullptr);
+    CGameObject* player = level->GetPlayer();
+    const std::vector<CGameObject*> soldiers = ObjectsOf(*level, demodata::kSoldierATemplate);
+    ASSERT_EQ(soldiers.size(), 1u);
+    CGameObject* soldier = soldiers[0];
+    auto* health = dynamic_cast<CHealthComponent*>(soldier->m_healthComponent);
+    ASSERT_NE(health, nullptr);
+    CWeaponComponent* pistol = level->GetWeaponManager()->GetCurrentWeaponComponent();
+    ASSERT_NE(pistol, nullptr);
+    Frame(*level);
+    const float before = health->GetHealth();
+    // Rounds from the player's eyes at the soldier's chest, a few frames apart.
+    int rounds = 0;
+    for (; rounds < 12 && !soldier->IsDead(); ++rounds)
+    {
+        pistol->wielder = player;
+        const vitrel::core::vector3df eye =
+            player->GetPosition() + vitrel::core::vector3df(0.0f, 0.0f, 160.0f);
+        const vitrel::core::vector3df chest =
+            soldier->GetPosition() + vitrel::core::vector3df(0.0f, 0.0f, 125.0f);
+        pistol->Shoot(vitrel::core::line3df(eye, eye + (chest - eye) * 3.0f), yard);
+        for (int frame = 0; frame < 5; ++frame)
+            Frame(*level);
+    }
+    // 100 health, 25 to 35 a round at the chest: the third or the fourth round kills. A round that
+    // strays (one in ten, by up to 1 degree) still meets the chest at this distance.
+    EXPECT_TRUE(soldier->IsDead());
+    EXPECT_LE(health->GetHealth(), 0.0f);
+    EXPECT_GE(rounds, 3);
+    EXPECT_LE(rounds, 4);
 }
 
 } // namespace

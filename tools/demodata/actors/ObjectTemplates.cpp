@@ -120,6 +120,26 @@ GolBytes CharacterTargets(bool friendly)
     return record.Write();
 }
 
+/// The player's hit bodies stand on the player's place, not on bones: its scene is the first-person
+/// arms, which follow the camera. A head, the chest and the legs.
+GolBytes PlayerTargets()
+{
+    testsupport::TargetableRecord record;
+    testsupport::TargetableBodyRecord head;
+    head.radius = 13.0f;
+    head.offset[2] = 168.0f;
+    testsupport::TargetableBodyRecord chest;
+    chest.length = 45.0f;
+    chest.radius = 22.0f;
+    chest.offset[2] = 130.0f;
+    testsupport::TargetableBodyRecord legs;
+    legs.length = 80.0f;
+    legs.radius = 18.0f;
+    legs.offset[2] = 50.0f;
+    record.bodies = {head, chest, legs};
+    return record.Write();
+}
+
 GolBytes Awareness(float viewDistance, float fieldOfView)
 {
     testsupport::AwarenessRecord record;
@@ -212,18 +232,17 @@ GolBytes PlayerControlRecord()
 GolTemplate Player()
 {
     const testsupport::PlayerAnimationRecord animation{"body", {kPlayerMesh}};
-    return GolTemplate{
-        kPlayerTemplate,
-        "player",
-        {},
-        {Fixed(kMesh, MeshRecord(kPlayerMesh)),
-         Fixed(kActorsCollision,
-               lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight, kActorCrouchHeight)),
-         Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, CharacterTargets(false)),
-         // Health comes back at 10 a second, 3 s after the last hit.
-         Fixed(kPlayerBase, GolBytes().Float(10.0f).Float(3000.0f)),
-         Fixed(kPlayerAnimation, animation.Write()), Fixed(kPlayer, PlayerRecord()),
-         Fixed(kPlayerControl, PlayerControlRecord())}};
+    return GolTemplate{kPlayerTemplate,
+                       "player",
+                       {},
+                       {Fixed(kMesh, MeshRecord(kPlayerMesh)),
+                        Fixed(kActorsCollision, lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight,
+                                                                                kActorCrouchHeight)),
+                        Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, PlayerTargets()),
+                        // Health comes back at 10 a second, 3 s after the last hit.
+                        Fixed(kPlayerBase, GolBytes().Float(10.0f).Float(3000.0f)),
+                        Fixed(kPlayerAnimation, animation.Write()), Fixed(kPlayer, PlayerRecord()),
+                        Fixed(kPlayerControl, PlayerControlRecord())}};
 }
 
 // ---- Weapons ----
