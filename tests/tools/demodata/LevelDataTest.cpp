@@ -4,6 +4,7 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/SAnimation.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
@@ -196,6 +197,26 @@ TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
         EXPECT_EQ(box.MinEdge, c.box.MinEdge);
         EXPECT_EQ(box.MaxEdge, c.box.MaxEdge);
         root->drop();
+    }
+
+    // The door swings by the clips its records name: open, then close, one after the other.
+    {
+        vitrel::collada::CColladaDatabase door(dd::kDoorScene,
+                                               &vitrel::collada::CColladaDatabase::DefaultFactory);
+        ASSERT_NE(door.getRoot(), nullptr);
+        struct Clip
+        {
+            const char* name;
+            std::int32_t start, end;
+        };
+        for (const Clip& clip : {Clip{dd::kDoorOpenClip, 0, dd::kDoorClipMs},
+                                 Clip{dd::kDoorCloseClip, dd::kDoorClipMs + 1, 2 * dd::kDoorClipMs + 1}})
+        {
+            const vitrel::collada::SAnimationClip* found = door.getAnimationClip(clip.name);
+            ASSERT_NE(found, nullptr) << clip.name;
+            EXPECT_EQ(found->Start, clip.start) << clip.name;
+            EXPECT_EQ(found->End, clip.end) << clip.name;
+        }
     }
 
     // The slide trace's dot, which the level code opens by name.

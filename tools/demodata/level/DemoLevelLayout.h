@@ -61,6 +61,10 @@ constexpr float kWallHeight = 400.0f;
 constexpr float kDoorwayLow = 400.0f;
 constexpr float kDoorwayHigh = 600.0f;
 constexpr float kDoorwayHeight = 300.0f;
+/// The door's clips and how long each takes (ms).
+constexpr const char* kDoorOpenClip = "open";
+constexpr const char* kDoorCloseClip = "close";
+constexpr std::int32_t kDoorClipMs = 500;
 /// The barrel's box: half its width and its height.
 constexpr float kBarrelRadius = 25.0f;
 constexpr float kBarrelHeight = 90.0f;

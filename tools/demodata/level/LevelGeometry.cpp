@@ -142,11 +142,30 @@ std::vector<std::uint8_t> SkyScene(const float upper[4], const float lower[4])
 
 std::vector<std::uint8_t> DoorScene()
 {
-    // The door's origin is the middle of its bottom edge, in the doorway's plane.
-    const float min[3] = {-5.0f, -(kDoorwayHigh - kDoorwayLow) * 0.5f, 0.0f};
-    const float max[3] = {5.0f, (kDoorwayHigh - kDoorwayLow) * 0.5f, kDoorwayHeight};
+    // The door's origin is the middle of its bottom edge, in the doorway's plane. Its panel hangs
+    // on a node at the hinge (the −Y edge), which the clips turn by a quarter about Z: "open"
+    // swings it into the yard (+X), "close" brings it back.
+    const float width = kDoorwayHigh - kDoorwayLow;
+    const float min[3] = {-5.0f, 0.0f, 0.0f};
+    const float max[3] = {5.0f, width, kDoorwayHeight};
     const float brown[4] = {0.45f, 0.28f, 0.12f, 1.0f};
-    return BoxScene("door", min, max, brown);
+    ColouredMesh panel = BoxMesh("door", min, max, brown);
+    panel.nodePosition[1] = -width * 0.5f;
+
+    const float half = 0.70710678f; // sin and cos of 45 degrees
+    testsupport::VdaeAnimation swing;
+    swing.id = "door-node-rotation";
+    swing.target = "door-node";
+    swing.type = 5;
+    swing.components = 4;
+    swing.msKeys({0, kDoorClipMs, kDoorClipMs + 1, 2 * kDoorClipMs + 1});
+    swing.values(std::vector<float>{0, 0, 0, 1, 0, 0, -half, half, 0, 0, -half, half, 0, 0, 0, 1});
+    testsupport::VdaeAnimationLibrary animations;
+    animations.animations.push_back(swing);
+    animations.defaultClip = {"", 0, 2 * kDoorClipMs + 1};
+    animations.clips = {{kDoorOpenClip, 0, kDoorClipMs},
+                        {kDoorCloseClip, kDoorClipMs + 1, 2 * kDoorClipMs + 1}};
+    return testsupport::buildColouredScene({panel}, animations);
 }
 
 std::vector<std::uint8_t> BarrelScene()

@@ -4,6 +4,7 @@
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelRecords.h"
+#include "tests/support/gol/AnimationRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/PropRecords.h"
@@ -72,12 +73,17 @@ std::vector<GolTemplate> LevelTemplates()
     interactive.kind = 2; // a HUD button
     lvc::DoorRecord door;
     door.portalId = kDoorPortal;
-    templates.push_back(GolTemplate{kDoorTemplate,
-                                    "door",
-                                    {},
-                                    {Placement(), FixedMesh(kDoorScene),
-                                     Component(42, true, lvc::InteractiveRecordBytes(interactive)),
-                                     Component(43, false, lvc::DoorRecordBytes(door))}});
+    // The door's clips come from its own scene file; it starts closed.
+    testsupport::AnimatedRecord animated;
+    animated.animationFile = kDoorScene;
+    animated.defaultClip = kDoorCloseClip;
+    templates.push_back(
+        GolTemplate{kDoorTemplate,
+                    "door",
+                    {},
+                    {Placement(), FixedMesh(kDoorScene), Component(12, true, animated.Write()),
+                     Component(42, true, lvc::InteractiveRecordBytes(interactive)),
+                     Component(43, false, lvc::DoorRecordBytes(door))}});
 
     templates.push_back(
         GolTemplate{kCollisionTemplate,
