@@ -68,6 +68,11 @@ constexpr std::int32_t kDoorClipMs = 500;
 /// The barrel's box: half its width and its height.
 constexpr float kBarrelRadius = 25.0f;
 constexpr float kBarrelHeight = 90.0f;
+/// The barrel's clips: standing, and falling over when destroyed (ms).
+constexpr const char* kBarrelIdleClip = "idle";
+constexpr const char* kBarrelDestroyClip = "destroy";
+constexpr std::int32_t kBarrelIdleMs = 100;
+constexpr std::int32_t kBarrelFallMs = 400;
 
 // Zones, portal and ids of the level's records.
 constexpr std::int32_t kRoomAZone = 1;
