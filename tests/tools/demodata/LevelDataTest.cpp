@@ -12,6 +12,7 @@
 #include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 #include "game/combat/CNavMesh.h"
+#include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CTriggerComponent.h"
@@ -333,6 +334,58 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     {
         ASSERT_NE(zone->GetNavMesh(), nullptr);
         EXPECT_EQ(zone->GetNavMesh()->GetTriangleCount(), 200);
+    }
+}
+
+TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoorway)
+{
+    CLevel level;
+    ASSERT_GT(Load(level, dd::kMissionLevelFile), 0);
+    ASSERT_EQ(CLevel::GetLevel(), &level);
+    CZone* roomA = level.GetZonesManager()->FindZone(dd::kRoomAZone);
+    CZone* roomB = level.GetZonesManager()->FindZone(dd::kRoomBZone);
+    ASSERT_TRUE(roomA && roomB);
+    for (CZone* zone : {roomA, roomB})
+        for (CGameObject* object : zone->GetObjects())
+            if (IComponent* collision = object->GetComponent(14))
+                collision->Init();
+
+    // Rays cast from inside a room, back faces culled: a wall or floor facing away would be missed.
+    using vector3df = vitrel::core::vector3d<float>;
+    struct Ray
+    {
+        const char* what;
+        CZone* zone;
+        vector3df start, end;
+        bool hits;
+        vector3df at;
+    };
+    const float s = dd::kRoomSize;
+    const Ray rays[] = {
+        {"floor under the start", roomA, {250, 500, 100}, {250, 500, -100}, true, {250, 500, 0}},
+        {"closed door in the doorway", roomA, {500, 500, 100}, {1500, 500, 100}, true, {s - 5, 500, 100}},
+        {"wall beside the doorway", roomA, {500, 200, 100}, {1500, 200, 100}, true, {s, 200, 100}},
+        {"lintel over the doorway", roomA, {500, 500, 350}, {1500, 500, 350}, true, {s, 500, 350}},
+        {"west wall of room A", roomA, {500, 800, 100}, {-500, 800, 100}, true, {0, 800, 100}},
+        {"north wall of the yard", roomB, {1500, 500, 100}, {1500, 1500, 100}, true, {1500, s, 100}},
+        {"east wall of the yard", roomB, {1500, 500, 100}, {2500, 500, 100}, true, {2 * s, 500, 100}},
+        {"floor of the yard", roomB, {1850, 500, 100}, {1850, 500, -100}, true, {1850, 500, 0}},
+        {"up into the open sky", roomA, {500, 500, 100}, {500, 500, 1000}, false, {500, 500, 1000}},
+    };
+    for (const Ray& ray : rays)
+    {
+        SCOPED_TRACE(ray.what);
+        vector3df point;
+        vitrel::core::triangle3d<float> triangle;
+        ECollisionTypes type = ECT_NotSet;
+        const bool hit = level.GetCollisionManager()->CollideRayWithZone(
+            ray.start, ray.end, point, triangle, type, false, ray.zone->GetCollisionZoneIndex(), true);
+        EXPECT_EQ(hit, ray.hits);
+        EXPECT_NEAR(point.X, ray.at.X, 0.01f);
+        EXPECT_NEAR(point.Y, ray.at.Y, 0.01f);
+        EXPECT_NEAR(point.Z, ray.at.Z, 0.01f);
+        if (ray.hits)
+            EXPECT_EQ(type, ECT_Rock);
     }
 }
 
