@@ -325,9 +325,16 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
             ->m_script.c_str();
     EXPECT_NE(exitScript.find("EndLevel(true)"), std::string::npos);
 
-    // The start and the checkpoint lie in room A; the patrol in the yard closes its loop.
+    // The start and the checkpoint lie in room A, facing the door; the patrol in the yard closes
+    // its loop.
     ASSERT_EQ(roomA->GetSpawnPoints().size(), 2u);
     EXPECT_EQ(level.GetLevelStartSpawnPointId(), dd::kStartSpawnPoint);
+    for (CSpawnPointObject* point : roomA->GetSpawnPoints())
+    {
+        point->Init(roomA);
+        EXPECT_NEAR(point->GetFront().X, 1.0f, 1e-5f);
+        EXPECT_NEAR(point->GetFront().Y, 0.0f, 1e-5f);
+    }
     ASSERT_EQ(roomB->GetWayPoints().size(), 4u);
     // Each room walks on a mesh of 10 × 10 cells of two triangles.
     for (CZone* zone : {roomA, roomB})
