@@ -4,11 +4,15 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/SAnimation.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/ITexture.h"
 #include "game/combat/CNavMesh.h"
+#include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CTriggerComponent.h"
@@ -118,7 +122,8 @@ TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
 {
     const char* const files[] = {dd::kMissionLevelFile, dd::kMenuLevelFile, dd::kRoomAScene,
                                  dd::kRoomBScene,       dd::kSkyScene,      dd::kDoorScene,
-                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene};
+                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene,
+                                 dd::kSpotTextureFile};
     for (const char* file : files)
         EXPECT_TRUE(m_fileSystem->existFile(file)) << file;
     // The library reads every template the level area offers.
@@ -148,7 +153,7 @@ void AddBoxes(vitrel::scene::ISceneNode* node, vitrel::core::aabbox3d<float>& bo
         AddBoxes(const_cast<vitrel::scene::ISceneNode*>(&*it), box, any);
 }
 
-TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
+TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
 {
     vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
     vitrel::video::installDeviceHooks();
@@ -157,7 +162,7 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
     auto* fileSystem = dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get());
     ASSERT_NE(fileSystem, nullptr);
     ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(m_folder.path().c_str()));
-    for (const char* archive : {dd::kMissionLocationArchive, dd::kMenuLocationArchive})
+    for (const char* archive : {dd::kLevelsArchive, dd::kMissionLocationArchive, dd::kMenuLocationArchive})
         ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true));
     auto* cache = new vitrel::collada::CResFileManager(device);
 
@@ -193,6 +198,37 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
         EXPECT_EQ(box.MinEdge, c.box.MinEdge);
         EXPECT_EQ(box.MaxEdge, c.box.MaxEdge);
         root->drop();
+    }
+
+    // The door swings by the clips its records name: open, then close, one after the other.
+    {
+        vitrel::collada::CColladaDatabase door(dd::kDoorScene,
+                                               &vitrel::collada::CColladaDatabase::DefaultFactory);
+        ASSERT_NE(door.getRoot(), nullptr);
+        struct Clip
+        {
+            const char* name;
+            std::int32_t start, end;
+        };
+        for (const Clip& clip : {Clip{dd::kDoorOpenClip, 0, dd::kDoorClipMs},
+                                 Clip{dd::kDoorCloseClip, dd::kDoorClipMs + 1, 2 * dd::kDoorClipMs + 1}})
+        {
+            const vitrel::collada::SAnimationClip* found = door.getAnimationClip(clip.name);
+            ASSERT_NE(found, nullptr) << clip.name;
+            EXPECT_EQ(found->Start, clip.start) << clip.name;
+            EXPECT_EQ(found->End, clip.end) << clip.name;
+        }
+    }
+
+    // The slide trace's dot, which the level code opens by name.
+    {
+        LogCapture log;
+        boost::intrusive_ptr<vitrel::video::ITexture> spot =
+            device->getVideoDriver()->getTextureManager()->getTexture(dd::kSpotTexture);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->getWidth(), 32u);
+        EXPECT_EQ(spot->getHeight(), 32u);
+        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
     }
     cache->drop();
     device->drop();
@@ -289,15 +325,74 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
             ->m_script.c_str();
     EXPECT_NE(exitScript.find("EndLevel(true)"), std::string::npos);
 
-    // The start and the checkpoint lie in room A; the patrol in the yard closes its loop.
+    // The start and the checkpoint lie in room A, facing the door; the patrol in the yard closes
+    // its loop.
     ASSERT_EQ(roomA->GetSpawnPoints().size(), 2u);
     EXPECT_EQ(level.GetLevelStartSpawnPointId(), dd::kStartSpawnPoint);
+    for (CSpawnPointObject* point : roomA->GetSpawnPoints())
+    {
+        point->Init(roomA);
+        EXPECT_NEAR(point->GetFront().X, 1.0f, 1e-5f);
+        EXPECT_NEAR(point->GetFront().Y, 0.0f, 1e-5f);
+    }
     ASSERT_EQ(roomB->GetWayPoints().size(), 4u);
     // Each room walks on a mesh of 10 × 10 cells of two triangles.
     for (CZone* zone : {roomA, roomB})
     {
         ASSERT_NE(zone->GetNavMesh(), nullptr);
         EXPECT_EQ(zone->GetNavMesh()->GetTriangleCount(), 200);
+    }
+}
+
+TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoorway)
+{
+    CLevel level;
+    ASSERT_GT(Load(level, dd::kMissionLevelFile), 0);
+    ASSERT_EQ(CLevel::GetLevel(), &level);
+    CZone* roomA = level.GetZonesManager()->FindZone(dd::kRoomAZone);
+    CZone* roomB = level.GetZonesManager()->FindZone(dd::kRoomBZone);
+    ASSERT_TRUE(roomA && roomB);
+    for (CZone* zone : {roomA, roomB})
+        for (CGameObject* object : zone->GetObjects())
+            if (IComponent* collision = object->GetComponent(14))
+                collision->Init();
+
+    // Rays cast from inside a room, back faces culled: a wall or floor facing away would be missed.
+    using vector3df = vitrel::core::vector3d<float>;
+    struct Ray
+    {
+        const char* what;
+        CZone* zone;
+        vector3df start, end;
+        bool hits;
+        vector3df at;
+    };
+    const float s = dd::kRoomSize;
+    const Ray rays[] = {
+        {"floor under the start", roomA, {250, 500, 100}, {250, 500, -100}, true, {250, 500, 0}},
+        {"closed door in the doorway", roomA, {500, 500, 100}, {1500, 500, 100}, true, {s - 5, 500, 100}},
+        {"wall beside the doorway", roomA, {500, 200, 100}, {1500, 200, 100}, true, {s, 200, 100}},
+        {"lintel over the doorway", roomA, {500, 500, 350}, {1500, 500, 350}, true, {s, 500, 350}},
+        {"west wall of room A", roomA, {500, 800, 100}, {-500, 800, 100}, true, {0, 800, 100}},
+        {"north wall of the yard", roomB, {1500, 500, 100}, {1500, 1500, 100}, true, {1500, s, 100}},
+        {"east wall of the yard", roomB, {1500, 500, 100}, {2500, 500, 100}, true, {2 * s, 500, 100}},
+        {"floor of the yard", roomB, {1850, 500, 100}, {1850, 500, -100}, true, {1850, 500, 0}},
+        {"up into the open sky", roomA, {500, 500, 100}, {500, 500, 1000}, false, {500, 500, 1000}},
+    };
+    for (const Ray& ray : rays)
+    {
+        SCOPED_TRACE(ray.what);
+        vector3df point;
+        vitrel::core::triangle3d<float> triangle;
+        ECollisionTypes type = ECT_NotSet;
+        const bool hit = level.GetCollisionManager()->CollideRayWithZone(
+            ray.start, ray.end, point, triangle, type, false, ray.zone->GetCollisionZoneIndex(), true);
+        EXPECT_EQ(hit, ray.hits);
+        EXPECT_NEAR(point.X, ray.at.X, 0.01f);
+        EXPECT_NEAR(point.Y, ray.at.Y, 0.01f);
+        EXPECT_NEAR(point.Z, ray.at.Z, 0.01f);
+        if (ray.hits)
+            EXPECT_EQ(type, ECT_Rock);
     }
 }
 

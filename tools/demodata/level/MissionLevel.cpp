@@ -18,6 +18,9 @@ using lvc::Head;
 
 /// Surface type of every floor and wall (rock).
 constexpr std::uint8_t kSurface = 1;
+/// Turns about Z (degrees) of objects facing east (+X) and west (−X): an object faces its +Y.
+constexpr float kFacingEast = -90.0f;
+constexpr float kFacingWest = 90.0f;
 
 Head At(std::int32_t id, float x, float y, float z, float yaw = 0.0f)
 {
@@ -134,8 +137,9 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     doorShape.Box(lvc::Point{kRoomSize - 5.0f, kDoorwayLow, 0.0f},
                   lvc::Point{kRoomSize + 5.0f, kDoorwayHigh, kDoorwayHeight}, kSurface);
     Collision(level, kDoorCollisionId, doorShape);
-    level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f), true);
-    level.SpawnPoint(At(kCheckpointSpawnPoint, 800.0f, 500.0f, 0.0f), false);
+    // Both face the door (+X); the checkpoint stands just short of the hint trigger.
+    level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f, kFacingEast), true);
+    level.SpawnPoint(At(kCheckpointSpawnPoint, 600.0f, 500.0f, 0.0f, kFacingEast), false);
     Place(level, kPistolAmmoTemplate, At(kPistolAmmoId, 500.0f, 200.0f, 0.0f));
     lvc::CollisionMesh barrelShape;
     barrelShape.Box(lvc::Point{-kBarrelRadius, -kBarrelRadius, 0.0f},
@@ -155,9 +159,9 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     for (int i = 0; i < 4; ++i)
         level.WayPoint(kFirstWaypoint + i, true, patrol[i][0], patrol[i][1], 0.0f,
                        kFirstWaypoint + (i + 1) % 4);
-    Place(level, kSoldierATemplate, At(kSoldierAId, 1500.0f, 300.0f, 0.0f, 180.0f));
-    Place(level, kSoldierBTemplate, At(kSoldierBId, 1700.0f, 750.0f, 0.0f, 180.0f));
-    Place(level, kCivilianTemplate, At(kCivilianId, 1850.0f, 150.0f, 0.0f, 90.0f));
+    Place(level, kSoldierATemplate, At(kSoldierAId, 1500.0f, 300.0f, 0.0f, kFacingWest));
+    Place(level, kSoldierBTemplate, At(kSoldierBId, 1700.0f, 750.0f, 0.0f, kFacingWest));
+    Place(level, kCivilianTemplate, At(kCivilianId, 1850.0f, 150.0f, 0.0f, kFacingWest));
     Place(level, kRiflePickupTemplate, At(kRiflePickupId, 1200.0f, 850.0f, 0.0f));
     Place(level, kRifleAmmoTemplate, At(kRifleAmmoId, 1250.0f, 150.0f, 0.0f));
     Light(level, kRoomBLightId, 1500.0f, 500.0f, 255, 220, 180);
@@ -171,8 +175,8 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
                  kDoorwayHigh - kDoorwayLow);
     lvc::DoorRecord door;
     door.portalId = kDoorPortal;
-    door.openClip = "open";
-    door.closeClip = "close";
+    door.openClip = kDoorOpenClip;
+    door.closeClip = kDoorCloseClip;
     door.openSound = "sfx_door_open";
     door.closeSound = "sfx_door_close";
     door.linkA = kDoorCollisionId;
