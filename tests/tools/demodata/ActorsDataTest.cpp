@@ -11,6 +11,7 @@
 #include "engine/io/IReadFile.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CNullDriver.h"
+#include "game/objects/CComponentBuiltinEffect.h"
 #include "game/objects/CComponentCivilianAI.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CComponentNPCAnimated.h"
@@ -163,6 +164,11 @@ TEST_F(ActorsDataTest, WeaponsFireThePooledBulletAndMatchTheirPickups)
         EXPECT_EQ(weapon->m_pellets, 1);
         EXPECT_EQ(weapon->m_bulletObject, demodata::kBulletTemplate);
         EXPECT_NE(library.GetComponentTemplateFromObject(weapon->m_bulletObject, 26), nullptr);
+        // The flash shown at the muzzle is an effect object of the effect database's flash.
+        const auto* flash = RecordOf<CComponentBuiltinEffect>(library, weapon->m_muzzleEffect, 71);
+        ASSERT_NE(flash, nullptr);
+        EXPECT_STREQ(flash->m_effectName.c_str(), "muzzle_flash");
+        EXPECT_EQ(weapon->m_bulletTimeMuzzleEffect, weapon->m_muzzleEffect);
         EXPECT_EQ(weapon->m_pickupObject, c.pickup);
         EXPECT_EQ(weapon->m_ammunitionObject, c.ammo);
         for (int pickup : {c.pickup, c.ammo})

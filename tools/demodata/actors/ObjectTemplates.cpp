@@ -4,6 +4,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/BulletRecordWriter.h"
 #include "tests/support/gol/CivilianRecordWriter.h"
+#include "tests/support/gol/GolEffectRecord.h"
 #include "tests/support/gol/MotionRecordWriter.h"
 #include "tests/support/gol/PickableRecordWriter.h"
 #include "tests/support/gol/SoldierRecordWriter.h"
@@ -48,6 +49,7 @@ enum : std::int16_t
     kCivilian = 44,
     kSoldier = 45,
     kPickable = 54,
+    kEffect = 71,
 };
 
 // Team numbers of the script enumeration "Team" and the relation "Enemy".
@@ -277,6 +279,8 @@ testsupport::WeaponRecord Pistol()
     record.clipSize = 12;
     record.range = 5000;
     record.ammoPickupId = kPistolAmmoTemplate;
+    record.muzzleEffectId = kMuzzleFlashTemplate;
+    record.muzzleEffectIdBulletTime = kMuzzleFlashTemplate;
     record.flashIcon = "pistol";
     record.noAmmoSound = "sfx_weapon_empty";
     record.reloadSound = "sfx_pistol_reload_st";
@@ -326,6 +330,16 @@ GolTemplate Weapon(std::int32_t id, const char* name, const char* mesh,
                    const testsupport::WeaponRecord& record)
 {
     return GolTemplate{id, name, {}, {Fixed(kMesh, MeshRecord(mesh)), Fixed(kWeapon, record.Write())}};
+}
+
+/// The flash a weapon shows at its muzzle node for each round: the effect database's
+/// "muzzle_flash", hidden until a shot shows it. Taken from the level's pool of this template.
+GolTemplate MuzzleFlash()
+{
+    return GolTemplate{kMuzzleFlashTemplate,
+                       "fx_muzzle_flash",
+                       {},
+                       {Fixed(kEffect, testsupport::GolEffectRecord("muzzle_flash", 0, "", 0))}};
 }
 
 GolTemplate Bullet()
@@ -385,6 +399,7 @@ std::vector<GolTemplate> ObjectTemplates()
         Weapon(kRifleTemplate, "weapon_rifle", kRifleMesh, Rifle()),
         Weapon(kSoldierWeaponTemplate, "weapon_soldier", kSoldierWeaponMesh, SoldierWeapon()),
         Bullet(),
+        MuzzleFlash(),
         Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
         Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
         Civilian(),
