@@ -165,6 +165,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuServerListClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
+    AddMainMenuOnlineClips(movie);
     return movie.Bytes();
 }
 

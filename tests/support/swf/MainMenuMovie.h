@@ -103,5 +103,7 @@ void AddMainMenuServerListClips(MainMenuMovie& movie);
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 /// The create-game, advanced create-game and both join-game screens.
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
+/// The online login, the online hub and the leaderboard.
+void AddMainMenuOnlineClips(MainMenuMovie& movie);
 
 } // namespace testsupport
