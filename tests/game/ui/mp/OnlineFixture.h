@@ -50,9 +50,11 @@ public:
 
     /// Answers requests of `function` with `body` from now on.
     void Reply(const std::string& function, const std::string& body) { m_replies[function] = body; }
+    /// Leaves requests of `function` unanswered from now on.
+    void Silence(const std::string& function) { m_replies.erase(function); }
 
-    /// One poll: reads the request, answers it, and takes the next connection once the answer
-    /// is out.
+    /// One poll: reads the request, answers it (a request left unanswered once its reply is
+    /// set), and takes the next connection once the answer is out.
     void Pump()
     {
         if (m_answered && !m_silent && m_server.AllSent())
@@ -61,18 +63,13 @@ public:
             m_answered = false;
         }
         m_server.Pump();
+        if (m_answered && m_silent)
+            Answer(m_requests.back());
         if (m_answered || !m_server.RequestComplete())
             return;
-        const std::string record = DecodedRecord(m_server.Received());
-        m_requests.push_back(record);
+        m_requests.push_back(DecodedRecord(m_server.Received()));
         m_answered = true;
-        auto reply = m_replies.find(Function(record));
-        m_silent = reply == m_replies.end();
-        if (!m_silent)
-        {
-            m_server.Script({HttpReply(reply->second)}, LoopbackServer::CloseConnection);
-            m_server.Pump();
-        }
+        Answer(m_requests.back());
     }
 
     /// The decoded records that reached the service, in order.
@@ -88,6 +85,16 @@ public:
     }
 
 private:
+    void Answer(const std::string& record)
+    {
+        auto reply = m_replies.find(Function(record));
+        m_silent = reply == m_replies.end();
+        if (m_silent)
+            return;
+        m_server.Script({HttpReply(reply->second)}, LoopbackServer::CloseConnection);
+        m_server.Pump();
+    }
+
     static std::string Function(const std::string& record)
     {
         const std::size_t first = record.find('|');
@@ -252,8 +259,9 @@ protected:
         if (configured)
             m_web.Reply("f|1", ConfigReply(m_web));
         m_online = std::make_unique<ZentraManager>();
+        // Configured, and the social-service client made with the profile loaded.
         if (configured)
-            ASSERT_TRUE(RunUntil([this] { return m_online->IsAvailable(); }, 50));
+            ASSERT_TRUE(RunUntil([this] { return m_online->m_serverConfig == nullptr && m_online->m_live; }, 50));
     }
 
     /// The sign-in replies of a player "player" with user id "UID42", the lobby at the scripted
@@ -266,10 +274,7 @@ protected:
         m_web.Reply("f|97", "f|97|r|s|");
         m_web.Reply("f|107", "f|107|r|s|" + m_lobby.Address());
         m_web.Reply("f|61", "f|61|r|s|x|0|");
-        std::string own = "g|112|r|s|y|12|x|DE|" + std::to_string(experience) + "|3|1|2|";
-        for (int i = 0; i < 20; ++i)
-            own += "0|";
-        m_web.Reply("g|112", own);
+        m_web.Reply("g|112", OwnRanking(12, experience, 3, 1, 2));
         m_web.Reply("g|101", "g|101|r|s|");
         m_web.Reply("f|70", "f|70|r|s|d|AVKEY|t|2024");
         m_web.Reply("f|101", "f|101|r|s|xQUJD");
@@ -352,6 +357,32 @@ protected:
         }
     }
     ZentraLeaderBoard* Board() const { return m_online ? m_online->GetLeaderBoard() : nullptr; }
+    /// The own ranking's reply: position, experience, matches, kills and deaths, the rest 0.
+    static std::string OwnRanking(int position, int experience, int matches, int kills, int deaths)
+    {
+        std::string reply = "g|112|r|s|y|" + std::to_string(position) + "|x|DE|" + std::to_string(experience) +
+                            "|" + std::to_string(matches) + "|" + std::to_string(kills) + "|" +
+                            std::to_string(deaths) + "|";
+        for (int i = 0; i < 20; ++i)
+            reply += "0|";
+        return reply;
+    }
+    /// The leaderboard receives the own ranking `reply` again, as it would at any time.
+    void ReceiveOwnRanking(const std::string& reply)
+    {
+        m_web.Reply("g|112", reply);
+        Board()->SendGetRankingTop(0, 0, 0);
+        ASSERT_TRUE(RunUntil([this]
+                             { return Board()->getLeaderboardState() == ZentraLeaderBoard::STATE_OWN_RANKING_DONE; }));
+    }
+    /// The state of the screen's button of that event; -1 when there is none.
+    int ButtonState(const char* screen, int event) const
+    {
+        for (FlashEventableObject* widget : State(screen)->GetWidgets())
+            if (widget->GetEventId() == event)
+                return widget->GetState();
+        return -1;
+    }
     /// The clip's current frame; -1 when there is no such clip.
     int CurrentFrame(const char* clip) const
     {
