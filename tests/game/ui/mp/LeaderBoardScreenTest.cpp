@@ -101,7 +101,8 @@ TEST_F(LeaderBoardScreenTest, RowsShowEveryColumnAndTheHeadersTheirStrings)
         const char* first;
         const char* second;
     } columns[] = {
-        {2, "p1", "p2"}, {3, "1", "1"}, {4, "0", "1"}, {5, "0", "1"}, {6, "0%", "50%"}, {7, "9", "9"}, {8, "40", "40"},
+        {2, "p1", "p2"},  {3, "1", "1"}, {4, "0", "1"},   {5, "0", "1"},
+        {6, "0%", "50%"}, {7, "9", "9"}, {8, "40", "40"},
     };
     for (const auto& column : columns)
     {

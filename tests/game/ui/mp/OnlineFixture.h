@@ -261,7 +261,8 @@ protected:
         m_online = std::make_unique<ZentraManager>();
         // Configured, and the social-service client made with the profile loaded.
         if (configured)
-            ASSERT_TRUE(RunUntil([this] { return m_online->m_serverConfig == nullptr && m_online->m_live; }, 50));
+            ASSERT_TRUE(
+                RunUntil([this] { return m_online->m_serverConfig == nullptr && m_online->m_live; }, 50));
     }
 
     /// The sign-in replies of a player "player" with user id "UID42", the lobby at the scripted
@@ -360,9 +361,9 @@ protected:
     /// The own ranking's reply: position, experience, matches, kills and deaths, the rest 0.
     static std::string OwnRanking(int position, int experience, int matches, int kills, int deaths)
     {
-        std::string reply = "g|112|r|s|y|" + std::to_string(position) + "|x|DE|" + std::to_string(experience) +
-                            "|" + std::to_string(matches) + "|" + std::to_string(kills) + "|" +
-                            std::to_string(deaths) + "|";
+        std::string reply = "g|112|r|s|y|" + std::to_string(position) + "|x|DE|" +
+                            std::to_string(experience) + "|" + std::to_string(matches) + "|" +
+                            std::to_string(kills) + "|" + std::to_string(deaths) + "|";
         for (int i = 0; i < 20; ++i)
             reply += "0|";
         return reply;
@@ -372,8 +373,8 @@ protected:
     {
         m_web.Reply("g|112", reply);
         Board()->SendGetRankingTop(0, 0, 0);
-        ASSERT_TRUE(RunUntil([this]
-                             { return Board()->getLeaderboardState() == ZentraLeaderBoard::STATE_OWN_RANKING_DONE; }));
+        ASSERT_TRUE(RunUntil(
+            [this] { return Board()->getLeaderboardState() == ZentraLeaderBoard::STATE_OWN_RANKING_DONE; }));
     }
     /// The state of the screen's button of that event; -1 when there is none.
     int ButtonState(const char* screen, int event) const

@@ -120,12 +120,12 @@ TEST_F(OnlineGameMenuScreenTest, AQuickMatchWithNoRoomListedCreatesOneWithRandom
 TEST_F(OnlineGameMenuScreenTest, AQuickMatchJoinsTheFirstRoomBelowTwentyTimesItsTimeLimit)
 {
     AnswerRoomList({
-        Room(30, "a", "", 0),                      // no game text
-        Room(31, "b", "a|b", 0),                   // not numbers
-        Room(32, "c", "1|9|10|15|1|12|0|0", 0),    // map 9
-        Room(33, "d", "1|0|10|15|1|12|0|0", 200),  // 20 x 10: not joined
-        Room(34, "e", "1|1|10|15|1|12|0|0", 199),  // joined
-        Room(35, "f", "1|2|5|15|1|12|0|0", 0),     // would pass too, but comes later
+        Room(30, "a", "", 0),                     // no game text
+        Room(31, "b", "a|b", 0),                  // not numbers
+        Room(32, "c", "1|9|10|15|1|12|0|0", 0),   // map 9
+        Room(33, "d", "1|0|10|15|1|12|0|0", 200), // 20 x 10: not joined
+        Room(34, "e", "1|1|10|15|1|12|0|0", 199), // joined
+        Room(35, "f", "1|2|5|15|1|12|0|0", 0),    // would pass too, but comes later
     });
     TapAt(kFreeForAll);
     ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineConnectToServer"; }));

@@ -1,7 +1,11 @@
 #include "game/mp/screens/OnlineLoggingInScrn.h"
 
+#include "engine/core/IDevice.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/video/ITexture.h"
 #include "game/mp/COnline.h"
 #include "game/mp/CServerConfig.h"
+#include "tests/engine/video/TextureTestDriver.h"
 #include "tests/game/ui/mp/OnlineFixture.h"
 
 #include <cstdio>
@@ -57,6 +61,44 @@ protected:
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
 };
+
+/// A device with a file system and a driver that draws nothing but makes textures of any size, for
+/// the avatar's texture.
+class AvatarDevice : public vitrel::IDevice
+{
+public:
+    AvatarDevice() : IDevice(vitrel::SCreationParameters())
+    {
+        FileSystem = vitrel::io::createFileSystem();
+        m_driver = new vitrel::test::CTextureTestDriver();
+        VideoDriver = m_driver.get();
+    }
+    ~AvatarDevice() override { VideoDriver = nullptr; }
+    bool isWindowActive() const override { return true; }
+    bool isWindowFocused() const override { return true; }
+    bool isWindowMinimized() const override { return false; }
+    bool isFullscreen() const override { return false; }
+    std::int32_t getColorFormat() const override { return 5; }
+    void closeDevice() override {}
+    bool runImpl() override { return true; }
+
+    static vitrel::IDevice*& Installed()
+    {
+        static vitrel::IDevice* s_device = nullptr;
+        return s_device;
+    }
+
+private:
+    boost::intrusive_ptr<vitrel::test::CTextureTestDriver> m_driver;
+};
+
+// A 4 x 2 red PNG in Base64, made by ImageMagick:
+//   convert -size 4x2 xc:'#ff0000' -define png:exclude-chunks=date,time PNG32:avatar.png
+//   base64 -w0 avatar.png
+const char* const kAvatarPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAYAAAB/qH1jAAAABGdBTUEAALGPC/xhBQAAACBjSFJNAAB6JgAAgIQAAPoAAACA6AAAdTAA"
+    "AOpgAAA6mAAAF3CculE8AAAABmJLR0QA/wD/AP+gvaeTAAAAE0lEQVQI12P8z8DwnwEJMDGgAQA/"
+    "JwIC1QieiQAAAABJRU5ErkJggg==";
 
 // The lobby login of user id "UID42" for game 777 with the version "1.0.0o" (1000015).
 const char* const kLobbyLogin = "01 02 00 00 00 86 00 00 03 09 00 05 55 49 44 34 32 00 00 0F 42 4F";
@@ -202,6 +244,36 @@ TEST_F(OnlineSignInTest, FailuresShowTheirDialogAndForgetWrongCredentials)
         EXPECT_STREQ(m_online->m_password, c.password);
         EXPECT_EQ(goOnlineRequest(), c.request);
     }
+}
+
+TEST_F(OnlineSignInTest, TheDownloadedAvatarBecomesThePlayersLeaderboardAvatar)
+{
+    AvatarDevice device;
+    AvatarDevice::Installed() = &device;
+    SUiShellServices ui = UI_GetShellServices();
+    ui.getDevice = []() { return AvatarDevice::Installed(); };
+    UI_InstallShellServices(ui);
+
+    StartOnline(true);
+    ScriptSignIn();
+    // The avatar's data: one character, then the picture in Base64.
+    m_web.Reply("f|101", std::string("f|101|r|s|x") + kAvatarPng);
+    std::snprintf(m_online->m_userName, ZentraManager::kCredentialSize, "player");
+    std::snprintf(m_online->m_password, ZentraManager::kCredentialSize, "secret");
+    manager->PushMenu("MainMenu");
+    manager->PushMenu("OnlineLoggingInScrn");
+    ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineGameMenu"; }));
+    boost::intrusive_ptr<vitrel::video::ITexture> avatar = Board()->getCurrentPlayerLeaderboardAvatar();
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->getWidth(), 4u);
+    EXPECT_EQ(avatar->getHeight(), 2u);
+
+    // The avatar's texture refers to the driver: the signed-in objects go first.
+    CloseAll();
+    m_online.reset();
+    ui.getDevice = nullptr;
+    UI_InstallShellServices(ui);
+    AvatarDevice::Installed() = nullptr;
 }
 
 TEST_F(OnlineSignInTest, BackWhileConnectingToTheLobbyDropsItsClientAndALaterSignInStartsAfresh)
