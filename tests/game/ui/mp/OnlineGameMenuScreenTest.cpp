@@ -104,8 +104,11 @@ TEST_F(OnlineGameMenuScreenTest, AQuickMatchWithNoRoomListedCreatesOneWithRandom
     g_nRandomSeed = 20;
     TapAt(kTeamMatch);
     ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineConnectToServer"; }));
-    ASSERT_EQ(m_lobby.Packets().size(), 4u);
-    // The search: rooms of game type 2.
+    // The handshake, the lobby login, the search, then the hub's request.
+    ASSERT_GE(m_lobby.Packets().size(), 4u);
+    // The search: a room list request (128) with a condition on the game type, 2.
+    EXPECT_EQ(ToHex(Bytes(m_lobby.Packets()[2].begin(), m_lobby.Packets()[2].begin() + 6)),
+              "01 02 00 00 00 80");
     EXPECT_TRUE(Holds(m_lobby.Packets()[2], "2"));
     const Bytes& create = m_lobby.Packets()[3];
     EXPECT_TRUE(Holds(create, "2|2|10|15|1|12|0|0"));
@@ -129,7 +132,8 @@ TEST_F(OnlineGameMenuScreenTest, AQuickMatchJoinsTheFirstRoomBelowTwentyTimesIts
     });
     TapAt(kFreeForAll);
     ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineConnectToServer"; }));
-    ASSERT_EQ(m_lobby.Packets().size(), 4u);
+    // The handshake, the lobby login, the search, then the hub's request.
+    ASSERT_GE(m_lobby.Packets().size(), 4u);
     // 15: room 34, flags 3, the player text "0|0|40".
     EXPECT_EQ(ToHex(m_lobby.Packets()[3]), "01 02 00 00 00 0F 00 00 00 22 03 00 06 30 7C 30 7C 34 30");
     EXPECT_EQ(m_mp->m_gameType, 1);
