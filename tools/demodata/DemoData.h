@@ -9,6 +9,16 @@
 namespace demodata
 {
 
+/// The path of `relative` below the committed inputs folder tools/demodata/inputs/.
+inline std::string InputPath(const std::string& relative)
+{
+    return std::string(DEMODATA_INPUT_DIR) + "/" + relative;
+}
+
+/// Every area's archives, in the order the command writes them; false when one area failed (the
+/// others are still written).
+bool WriteAll(const std::string& dataDir);
+
 /// "strings.qva", "effects.qva" and "menu_hud.qva": string packs, fonts, the menu, HUD and
 /// loading movies.
 bool WriteMenus(const std::string& dataDir);

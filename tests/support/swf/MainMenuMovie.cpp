@@ -163,6 +163,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuInfoClips(movie);
     // Online server list and friends.
     AddMainMenuServerListClips(movie);
+    AddMainMenuFriendsClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
     AddMainMenuOnlineClips(movie);
