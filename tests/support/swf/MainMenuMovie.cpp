@@ -167,6 +167,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
     AddMainMenuOnlineRoomClips(movie);
+    AddMainMenuOnlineClips(movie);
     return movie.Bytes();
 }
 

@@ -107,5 +107,7 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
 /// The online custom game and the connecting screen.
 void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
+/// The online login, the online hub and the leaderboard.
+void AddMainMenuOnlineClips(MainMenuMovie& movie);
 
 } // namespace testsupport
