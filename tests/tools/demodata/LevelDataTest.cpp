@@ -329,6 +329,10 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     // its loop.
     ASSERT_EQ(roomA->GetSpawnPoints().size(), 2u);
     EXPECT_EQ(level.GetLevelStartSpawnPointId(), dd::kStartSpawnPoint);
+    // The start's script holds the music handlers of both spawn points.
+    const std::string startScript = roomA->GetSpawnPoints()[0]->GetRecord().m_script;
+    for (const char* handler : {"function Obj100_OnEnter()", "function Obj101_OnEnter()"})
+        EXPECT_NE(startScript.find(handler), std::string::npos) << handler;
     for (CSpawnPointObject* point : roomA->GetSpawnPoints())
     {
         point->Init(roomA);

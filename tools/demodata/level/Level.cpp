@@ -52,7 +52,8 @@ bool Write(const CQvaPacker& packer, const std::string& dataDir, const char* nam
 bool WriteLevel(const std::string& dataDir)
 {
     MissionScripts scripts;
-    if (!ReadInput("fpp_mission_01_hint.lua", scripts.hint) ||
+    if (!ReadInput("fpp_mission_01_start.lua", scripts.start) ||
+        !ReadInput("fpp_mission_01_hint.lua", scripts.hint) ||
         !ReadInput("fpp_mission_01_exit.lua", scripts.exit))
         return false;
 
