@@ -402,33 +402,47 @@ TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoor
 
 TEST_F(DemoLevelDataTest, MissionLevelLoadsWithTheActorsAreasObjectLibrary)
 {
-    // The real library: this area's templates and the actors area's, in one "gol.bin".
+    // The real library: this area's templates and the actors area's, in one "gol.bin". The
+    // characters' scenes and clips are opened through the engine's resource cache, which reads the
+    // device's file system: every archive is mounted there, as the start-up mounts them.
     TempFolder folder;
     ASSERT_TRUE(dd::WriteLevel(folder.path()));
     ASSERT_TRUE(dd::WriteActors(folder.path()));
-    boost::intrusive_ptr<CCustomFileSystem> fileSystem(new CCustomFileSystem());
+    vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
+    vitrel::video::installDeviceHooks();
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    auto* fileSystem = dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get());
+    ASSERT_NE(fileSystem, nullptr);
     ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(folder.path().c_str()));
-    for (const char* archive : {dd::kLevelsArchive, dd::kMissionLocationArchive, "entities.qva"})
+    for (const char* archive : {dd::kMissionLocationArchive, "weapons.qva", dd::kLevelsArchive, "actors.qva",
+                                "entities.qva", "automat.qva"})
         ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true)) << archive;
-    LogCapture log;
-    CGameObjectManager objects(fileSystem.get());
-    CLevel level;
-    level.SetLoadingSources(fileSystem.get(), &objects);
-    EXPECT_GT(level.InitLoading(dd::kMissionLevelFile), 0);
-    for (int steps = 0; steps < 1000 && level.LoadStep() != 0; ++steps)
+    auto* cache = new vitrel::collada::CResFileManager(device);
     {
+        LogCapture log;
+        CGameObjectManager objects(fileSystem);
+        CLevel level;
+        level.SetLoadingSources(fileSystem, &objects);
+        EXPECT_GT(level.InitLoading(dd::kMissionLevelFile), 0);
+        for (int steps = 0; steps < 1000 && level.LoadStep() != 0; ++steps)
+        {
+        }
+        EXPECT_EQ(Problems(log), std::vector<std::string>());
+        std::size_t placed = 0;
+        for (CZone* zone : level.GetZonesManager()->GetZones())
+        {
+            zone->UpdateAddRemoveLists();
+            placed += zone->GetObjects().size();
+        }
+        // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
+        // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
+        EXPECT_EQ(placed, 17u);
+        EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
     }
-    EXPECT_EQ(Problems(log), std::vector<std::string>());
-    std::size_t placed = 0;
-    for (CZone* zone : level.GetZonesManager()->GetZones())
-    {
-        zone->UpdateAddRemoveLists();
-        placed += zone->GetObjects().size();
-    }
-    // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
-    // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
-    EXPECT_EQ(placed, 17u);
-    EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
+    cache->drop();
+    device->drop();
+    vitrel::getDeviceHooks() = saved;
 }
 
 TEST_F(DemoLevelDataTest, MenuLevelLoadsItsRoomSkyAndStart)
