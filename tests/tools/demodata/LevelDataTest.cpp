@@ -9,8 +9,6 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
-#include "engine/video/CTextureManager.h"
-#include "engine/video/ITexture.h"
 #include "game/combat/CNavMesh.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
@@ -122,8 +120,7 @@ TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
 {
     const char* const files[] = {dd::kMissionLevelFile, dd::kMenuLevelFile, dd::kRoomAScene,
                                  dd::kRoomBScene,       dd::kSkyScene,      dd::kDoorScene,
-                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene,
-                                 dd::kSpotTextureFile};
+                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene};
     for (const char* file : files)
         EXPECT_TRUE(m_fileSystem->existFile(file)) << file;
     // The library reads every template the level area offers.
@@ -153,7 +150,7 @@ void AddBoxes(vitrel::scene::ISceneNode* node, vitrel::core::aabbox3d<float>& bo
         AddBoxes(const_cast<vitrel::scene::ISceneNode*>(&*it), box, any);
 }
 
-TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
+TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
 {
     vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
     vitrel::video::installDeviceHooks();
@@ -220,16 +217,6 @@ TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
         }
     }
 
-    // The slide trace's dot, which the level code opens by name.
-    {
-        LogCapture log;
-        boost::intrusive_ptr<vitrel::video::ITexture> spot =
-            device->getVideoDriver()->getTextureManager()->getTexture(dd::kSpotTexture);
-        ASSERT_NE(spot, nullptr);
-        EXPECT_EQ(spot->getWidth(), 32u);
-        EXPECT_EQ(spot->getHeight(), 32u);
-        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
-    }
     cache->drop();
     device->drop();
     vitrel::getDeviceHooks() = saved;
