@@ -134,6 +134,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height)
     AddHudRadarClips(kit);
     AddHudMinigameClips(kit);
     AddHudMpMenuClips(kit);
+    AddHudFriendsClips(kit);
     AddHudPauseClips(kit);
     AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);

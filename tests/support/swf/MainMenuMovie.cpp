@@ -163,8 +163,10 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuInfoClips(movie);
     // Online server list and friends.
     AddMainMenuServerListClips(movie);
+    AddMainMenuFriendsClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
+    AddMainMenuOnlineRoomClips(movie);
     return movie.Bytes();
 }
 

@@ -55,7 +55,8 @@ Files Characters()
     return {{kSoldierAMesh, BuildCharacter(soldierA, npcClips)},
             {kSoldierBMesh, BuildCharacter(soldierB, npcClips)},
             {kCivilianMesh, BuildCharacter(civilian, npcClips)},
-            {kPlayerMesh, BuildCharacter(player, PlayerClipNames())}};
+            {kPlayerMesh, BuildCharacter(player, PlayerClipNames())},
+            {kMaterialSets, BuildMaterialSets()}};
 }
 
 Files Weapons()

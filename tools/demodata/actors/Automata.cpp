@@ -15,7 +15,13 @@ namespace
 constexpr std::int32_t kNot = 0;
 constexpr std::int32_t kAnd = 1;
 constexpr std::int32_t kOr = 2;
+constexpr std::int32_t kGreater = 6;
 constexpr std::int32_t kTrue = 325 + 1;
+/// The constant `value` in an expression.
+constexpr std::int32_t Value(std::int32_t value)
+{
+    return 325 + value;
+}
 
 // Conditions of the automata.
 constexpr std::int32_t kAnimationFinished = 19;
@@ -24,6 +30,7 @@ constexpr std::int32_t kClipEmpty = 41;
 constexpr std::int32_t kTargetVisibleNotShooting = 42;
 constexpr std::int32_t kHeardShot = 44;
 constexpr std::int32_t kHasTarget = 118;
+constexpr std::int32_t kMsSinceMark = 73;
 constexpr std::int32_t kPlayerPassesRight = 83;
 constexpr std::int32_t kPlayerPassesLeft = 84;
 constexpr std::int32_t kPlayerCrossesBehind = 85;
@@ -34,9 +41,14 @@ constexpr std::int32_t kAlert = 4;
 constexpr std::int32_t kLockOnPlayer = 7;
 constexpr std::int32_t kReleaseTarget = 8;
 constexpr std::int32_t kFireAtTarget = 10;
+constexpr std::int32_t kMark = 12;
 constexpr std::int32_t kApproachTarget = 22;
 constexpr std::int32_t kStopMotion = 32;
 constexpr std::int32_t kRefillClip = 36;
+
+// Game time between two rounds and taken by a reload.
+constexpr std::int32_t kRoundPauseMs = 1000;
+constexpr std::int32_t kReloadMs = 1500;
 
 // The clips: each name picks the body motion its words say.
 const char* const kIdleClip = "npc_idle";
@@ -77,8 +89,10 @@ std::vector<std::uint8_t> SoldierAutomat()
         kReload,
         kApproach,
         kStop,
-        kPause
+        kPause,
+        kRefill
     };
+    // The pauses count game time from a mark, so that they last as long whatever the clips do.
     const std::vector<GraphmlState> states = {
         State("idle", kIdleClip, true, {{{kOr, kHasTarget, kHeardShot}, kAlerted}}),
         State("alerted", kAlertClip, true,
@@ -87,13 +101,15 @@ std::vector<std::uint8_t> SoldierAutomat()
                {{kAnd, kHasTarget, kNot, kTargetInAttackRange}, kApproach},
                {{kNot, kHasTarget}, kIdle}},
               kAlert),
-        State("fire", kShootClip, false, {{{kAnimationFinished}, kPause}}, kFireAtTarget, 0),
-        State("reload", kReloadClip, false, {{{kAnimationFinished}, kAlerted}}, kRefillClip),
+        State("fire", kShootClip, false, {{{kTrue}, kPause}}, kFireAtTarget, 0),
+        State("reload", kReloadClip, false, {{{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}}, kMark),
         State("approach", "", false, {{{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
               kApproachTarget),
         State("stop", kAlertClip, true, {{{kTrue}, kAlerted}}, kStopMotion),
-        // Paces the rounds: one shot per shoot clip and pause clip.
-        State("pause", kPauseClip, false, {{{kClipEmpty}, kReload}, {{kAnimationFinished}, kAlerted}}),
+        // One round per pause.
+        State("pause", kPauseClip, false,
+              {{{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}}, kMark),
+        State("refill", kAlertClip, true, {{{kTrue}, kAlerted}}, kRefillClip),
     };
     return testsupport::GraphmlWriter::File(states);
 }

@@ -10,8 +10,8 @@ namespace demodata
 {
 
 /// The soldiers' automaton: waits until it has a target (or hears a shot), then fires at a
-/// visible target one round at a time with a pause between rounds, reloads an empty clip, and
-/// walks towards a target out of its attack range.
+/// visible target one round a second, reloads an empty clip in 1.5 s, and walks towards a target
+/// out of its attack range.
 std::vector<std::uint8_t> SoldierAutomat();
 /// The civilian's automaton: stands idle and turns to watch the player who runs close by.
 std::vector<std::uint8_t> CivilianAutomat();

@@ -77,16 +77,46 @@ testsupport::VdaeGeometry BoxMesh::Geometry() const
     return geometry;
 }
 
+namespace
+{
+
+/// The effect library's kind of four floats.
+constexpr std::uint32_t kFloat4Kind = 7;
+
+testsupport::VdaeMaterial UnlitMaterial(const std::string& id, const testsupport::VdaeEffect& effect)
+{
+    testsupport::VdaeMaterial material;
+    material.id = id;
+    material.effectUrl = "#" + effect.id;
+    material.effectIndex = 0;
+    return material;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BuildMaterialSets()
+{
+    const testsupport::VdaeEffect effect = testsupport::defaultEffects().front();
+    testsupport::VdaeMaterial hurt = UnlitMaterial("hurt", effect);
+    hurt.params.push_back(
+        {"DiffuseColor", testsupport::VdaeValue::floats(kFloat4Kind, {1.0f, 0.35f, 0.35f, 1.0f})});
+    testsupport::VdaeMaterial dead = UnlitMaterial("dead", effect);
+    dead.params.push_back(
+        {"DiffuseColor", testsupport::VdaeValue::floats(kFloat4Kind, {0.45f, 0.45f, 0.45f, 1.0f})});
+    testsupport::VdaeWriter writer;
+    writer.refStr(writer.root(), "0,0,0,777");
+    writer.put32(writer.root() + 12, 1);
+    testsupport::writeEffects(writer, {effect});
+    testsupport::writeMaterials(writer, {hurt, dead});
+    return writer.build();
+}
+
 void WriteUnlitMaterial(testsupport::VdaeWriter& writer)
 {
     // The first default effect is the unlit vertex-colour one.
     const testsupport::VdaeEffect effect = testsupport::defaultEffects().front();
     testsupport::writeEffects(writer, {effect});
-    testsupport::VdaeMaterial material;
-    material.id = "unlit-material";
-    material.effectUrl = "#" + effect.id;
-    material.effectIndex = 0;
-    testsupport::writeMaterials(writer, {material});
+    testsupport::writeMaterials(writer, {UnlitMaterial("unlit-material", effect)});
 }
 
 } // namespace demodata

@@ -36,6 +36,10 @@ std::vector<std::uint8_t> BuildCharacter(const CharacterLook& look,
 /// "muzzle-node" (the barrel's end) and "shell-node" (the ejection port).
 std::vector<std::uint8_t> BuildWeapon(float length, const Colour& colour);
 
+/// The material sets characters switch to: "hurt" (tinted red) and "dead" (darkened), both on
+/// the unlit vertex-colour effect, in a file of materials only.
+std::vector<std::uint8_t> BuildMaterialSets();
+
 /// An ammunition box lying on the floor: a crate with a lid band, centred on the origin.
 std::vector<std::uint8_t> BuildAmmoBox();
 

@@ -4,6 +4,7 @@
 #include "tests/support/gol/AwarenessRecordWriter.h"
 #include "tests/support/gol/BulletRecordWriter.h"
 #include "tests/support/gol/CivilianRecordWriter.h"
+#include "tests/support/gol/GolEffectRecord.h"
 #include "tests/support/gol/MotionRecordWriter.h"
 #include "tests/support/gol/PickableRecordWriter.h"
 #include "tests/support/gol/SoldierRecordWriter.h"
@@ -37,6 +38,7 @@ enum : std::int16_t
     kHealth = 17,
     kTargetable = 18,
     kMotion = 19,
+    kPlayerBase = 29,
     kAwareness = 21,
     kAIController = 22,
     kBullet = 26,
@@ -47,6 +49,7 @@ enum : std::int16_t
     kCivilian = 44,
     kSoldier = 45,
     kPickable = 54,
+    kEffect = 71,
 };
 
 // Team numbers of the script enumeration "Team" and the relation "Enemy".
@@ -75,7 +78,8 @@ GolComponent Placement()
     return PerInstance(kPlacement, lvc::HeadBytes(lvc::Head()));
 }
 
-/// Maximum health, not immortal; the hurt and death clips (each with a value of 1).
+/// Maximum health, not immortal; the hurt and death clips (each with a value of 1); the hurt and
+/// dead material sets.
 GolBytes HealthRecord(float maxHealth, const std::vector<std::string>& hurt,
                       const std::vector<std::string>& death)
 {
@@ -88,7 +92,7 @@ GolBytes HealthRecord(float maxHealth, const std::vector<std::string>& hurt,
     record.Count(static_cast<std::int32_t>(death.size()));
     for (const std::string& clip : death)
         record.Str(clip).Float(1.0f);
-    return record.Str("").Str("").Str("").Str("");
+    return record.Str(kMaterialSets).Str("hurt").Str(kMaterialSets).Str("dead");
 }
 
 /// Where a character can be hit: the head, the chest and the legs.
@@ -114,6 +118,26 @@ GolBytes CharacterTargets(bool friendly)
     legs.boneName = "Bip01_Pelvis-node";
     legs.spDamageFactor = 0.6f;
     legs.mpDamageFactor = 0.6f;
+    record.bodies = {head, chest, legs};
+    return record.Write();
+}
+
+/// The player's hit bodies stand on the player's place, not on bones: its scene is the first-person
+/// arms, which follow the camera. A head, the chest and the legs.
+GolBytes PlayerTargets()
+{
+    testsupport::TargetableRecord record;
+    testsupport::TargetableBodyRecord head;
+    head.radius = 13.0f;
+    head.offset[2] = 168.0f;
+    testsupport::TargetableBodyRecord chest;
+    chest.length = 45.0f;
+    chest.radius = 22.0f;
+    chest.offset[2] = 130.0f;
+    testsupport::TargetableBodyRecord legs;
+    legs.length = 80.0f;
+    legs.radius = 18.0f;
+    legs.offset[2] = 50.0f;
     record.bodies = {head, chest, legs};
     return record.Write();
 }
@@ -210,15 +234,17 @@ GolBytes PlayerControlRecord()
 GolTemplate Player()
 {
     const testsupport::PlayerAnimationRecord animation{"body", {kPlayerMesh}};
-    return GolTemplate{
-        kPlayerTemplate,
-        "player",
-        {},
-        {Fixed(kMesh, MeshRecord(kPlayerMesh)),
-         Fixed(kActorsCollision,
-               lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight, kActorCrouchHeight)),
-         Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kPlayerAnimation, animation.Write()),
-         Fixed(kPlayer, PlayerRecord()), Fixed(kPlayerControl, PlayerControlRecord())}};
+    return GolTemplate{kPlayerTemplate,
+                       "player",
+                       {},
+                       {Fixed(kMesh, MeshRecord(kPlayerMesh)),
+                        Fixed(kActorsCollision, lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight,
+                                                                                kActorCrouchHeight)),
+                        Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, PlayerTargets()),
+                        // Health comes back at 10 a second, 3 s after the last hit.
+                        Fixed(kPlayerBase, GolBytes().Float(10.0f).Float(3000.0f)),
+                        Fixed(kPlayerAnimation, animation.Write()), Fixed(kPlayer, PlayerRecord()),
+                        Fixed(kPlayerControl, PlayerControlRecord())}};
 }
 
 // ---- Weapons ----
@@ -253,6 +279,8 @@ testsupport::WeaponRecord Pistol()
     record.clipSize = 12;
     record.range = 5000;
     record.ammoPickupId = kPistolAmmoTemplate;
+    record.muzzleEffectId = kMuzzleFlashTemplate;
+    record.muzzleEffectIdBulletTime = kMuzzleFlashTemplate;
     record.flashIcon = "pistol";
     record.noAmmoSound = "sfx_weapon_empty";
     record.reloadSound = "sfx_pistol_reload_st";
@@ -302,6 +330,16 @@ GolTemplate Weapon(std::int32_t id, const char* name, const char* mesh,
                    const testsupport::WeaponRecord& record)
 {
     return GolTemplate{id, name, {}, {Fixed(kMesh, MeshRecord(mesh)), Fixed(kWeapon, record.Write())}};
+}
+
+/// The flash a weapon shows at its muzzle node for each round: the effect database's
+/// "muzzle_flash", hidden until a shot shows it. Taken from the level's pool of this template.
+GolTemplate MuzzleFlash()
+{
+    return GolTemplate{kMuzzleFlashTemplate,
+                       "fx_muzzle_flash",
+                       {},
+                       {Fixed(kEffect, testsupport::GolEffectRecord("muzzle_flash", 0, "", 0))}};
 }
 
 GolTemplate Bullet()
@@ -361,6 +399,7 @@ std::vector<GolTemplate> ObjectTemplates()
         Weapon(kRifleTemplate, "weapon_rifle", kRifleMesh, Rifle()),
         Weapon(kSoldierWeaponTemplate, "weapon_soldier", kSoldierWeaponMesh, SoldierWeapon()),
         Bullet(),
+        MuzzleFlash(),
         Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
         Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
         Civilian(),

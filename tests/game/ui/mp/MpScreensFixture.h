@@ -73,7 +73,7 @@ protected:
 
     void SetUp() override
     {
-        MainMenuFixture::SetUp();
+        SetUpWith(mainmenu_test::PackTexts(), m_movieOptions);
         wlanEnabled() = true;
         SMpShellServices shell;
         shell.isWLanEnabled = []() { return wlanEnabled(); };
@@ -109,6 +109,8 @@ protected:
 
     std::string Top() const { return Screens().empty() ? std::string() : Screens().back(); }
 
+    /// The main-menu movie's variant; a derived fixture sets it in its constructor.
+    testsupport::MainMenuMovieOptions m_movieOptions;
     MpManager m_mp;
     MpProfile m_profile;
     ScriptedTextEntry m_keyboard;
