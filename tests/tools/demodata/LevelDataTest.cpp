@@ -100,13 +100,16 @@ protected:
         return records;
     }
 
-    /// The messages logged at `least` or above.
+    /// The messages logged at `least` or above. The null driver's passes bind no uniforms, so it
+    /// reports the colour parameter of every effect it finalizes as unused: those lines are the
+    /// driver's, not the data's, and are left out.
     static std::vector<std::string> Problems(const LogCapture& log,
                                              vitrel::ELOG_LEVEL least = vitrel::ELL_WARNING)
     {
         std::vector<std::string> problems;
         for (const LogCapture::SEntry& entry : log.entries)
-            if (entry.level >= least)
+            if (entry.level >= least &&
+                entry.text.find("unused parameter: DiffuseColor") == std::string::npos)
                 problems.push_back(entry.text);
         return problems;
     }
@@ -186,8 +189,7 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
         vitrel::collada::CRootSceneNode* root =
             vitrel::collada::CColladaDatabase::constructScene(device->getVideoDriver(), c.file, nullptr);
         ASSERT_NE(root, nullptr);
-        // The null driver's passes bind no uniforms, so it warns that the colour goes unused.
-        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
+        EXPECT_EQ(Problems(log), std::vector<std::string>());
         vitrel::core::aabbox3d<float> box;
         bool any = false;
         AddBoxes(root, box, any);
