@@ -9,8 +9,6 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
-#include "engine/video/CTextureManager.h"
-#include "engine/video/ITexture.h"
 #include "game/combat/CNavMesh.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
@@ -102,13 +100,16 @@ protected:
         return records;
     }
 
-    /// The messages logged at `least` or above.
+    /// The messages logged at `least` or above. The null driver's passes bind no uniforms, so it
+    /// reports the colour parameter of every effect it finalizes as unused: those lines are the
+    /// driver's, not the data's, and are left out.
     static std::vector<std::string> Problems(const LogCapture& log,
                                              vitrel::ELOG_LEVEL least = vitrel::ELL_WARNING)
     {
         std::vector<std::string> problems;
         for (const LogCapture::SEntry& entry : log.entries)
-            if (entry.level >= least)
+            if (entry.level >= least &&
+                entry.text.find("unused parameter: DiffuseColor") == std::string::npos)
                 problems.push_back(entry.text);
         return problems;
     }
@@ -122,8 +123,7 @@ TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
 {
     const char* const files[] = {dd::kMissionLevelFile, dd::kMenuLevelFile, dd::kRoomAScene,
                                  dd::kRoomBScene,       dd::kSkyScene,      dd::kDoorScene,
-                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene,
-                                 dd::kSpotTextureFile};
+                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene};
     for (const char* file : files)
         EXPECT_TRUE(m_fileSystem->existFile(file)) << file;
     // The library reads every template the level area offers.
@@ -153,7 +153,7 @@ void AddBoxes(vitrel::scene::ISceneNode* node, vitrel::core::aabbox3d<float>& bo
         AddBoxes(const_cast<vitrel::scene::ISceneNode*>(&*it), box, any);
 }
 
-TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
+TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
 {
     vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
     vitrel::video::installDeviceHooks();
@@ -189,8 +189,7 @@ TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
         vitrel::collada::CRootSceneNode* root =
             vitrel::collada::CColladaDatabase::constructScene(device->getVideoDriver(), c.file, nullptr);
         ASSERT_NE(root, nullptr);
-        // The null driver's passes bind no uniforms, so it warns that the colour goes unused.
-        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
+        EXPECT_EQ(Problems(log), std::vector<std::string>());
         vitrel::core::aabbox3d<float> box;
         bool any = false;
         AddBoxes(root, box, any);
@@ -220,16 +219,6 @@ TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
         }
     }
 
-    // The slide trace's dot, which the level code opens by name.
-    {
-        LogCapture log;
-        boost::intrusive_ptr<vitrel::video::ITexture> spot =
-            device->getVideoDriver()->getTextureManager()->getTexture(dd::kSpotTexture);
-        ASSERT_NE(spot, nullptr);
-        EXPECT_EQ(spot->getWidth(), 32u);
-        EXPECT_EQ(spot->getHeight(), 32u);
-        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
-    }
     cache->drop();
     device->drop();
     vitrel::getDeviceHooks() = saved;
@@ -329,6 +318,10 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     // its loop.
     ASSERT_EQ(roomA->GetSpawnPoints().size(), 2u);
     EXPECT_EQ(level.GetLevelStartSpawnPointId(), dd::kStartSpawnPoint);
+    // The start's script holds the music handlers of both spawn points.
+    const std::string startScript = roomA->GetSpawnPoints()[0]->GetRecord().m_script;
+    for (const char* handler : {"function Obj100_OnEnter()", "function Obj101_OnEnter()"})
+        EXPECT_NE(startScript.find(handler), std::string::npos) << handler;
     for (CSpawnPointObject* point : roomA->GetSpawnPoints())
     {
         point->Init(roomA);
@@ -398,33 +391,47 @@ TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoor
 
 TEST_F(DemoLevelDataTest, MissionLevelLoadsWithTheActorsAreasObjectLibrary)
 {
-    // The real library: this area's templates and the actors area's, in one "gol.bin".
+    // The real library: this area's templates and the actors area's, in one "gol.bin". The
+    // characters' scenes and clips are opened through the engine's resource cache, which reads the
+    // device's file system: every archive is mounted there, as the start-up mounts them.
     TempFolder folder;
     ASSERT_TRUE(dd::WriteLevel(folder.path()));
     ASSERT_TRUE(dd::WriteActors(folder.path()));
-    boost::intrusive_ptr<CCustomFileSystem> fileSystem(new CCustomFileSystem());
+    vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
+    vitrel::video::installDeviceHooks();
+    vitrel::IDevice* device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+    ASSERT_NE(device, nullptr);
+    auto* fileSystem = dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get());
+    ASSERT_NE(fileSystem, nullptr);
     ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(folder.path().c_str()));
-    for (const char* archive : {dd::kLevelsArchive, dd::kMissionLocationArchive, "entities.qva"})
+    for (const char* archive : {dd::kMissionLocationArchive, "weapons.qva", dd::kLevelsArchive, "actors.qva",
+                                "entities.qva", "automat.qva"})
         ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true)) << archive;
-    LogCapture log;
-    CGameObjectManager objects(fileSystem.get());
-    CLevel level;
-    level.SetLoadingSources(fileSystem.get(), &objects);
-    EXPECT_GT(level.InitLoading(dd::kMissionLevelFile), 0);
-    for (int steps = 0; steps < 1000 && level.LoadStep() != 0; ++steps)
+    auto* cache = new vitrel::collada::CResFileManager(device);
     {
+        LogCapture log;
+        CGameObjectManager objects(fileSystem);
+        CLevel level;
+        level.SetLoadingSources(fileSystem, &objects);
+        EXPECT_GT(level.InitLoading(dd::kMissionLevelFile), 0);
+        for (int steps = 0; steps < 1000 && level.LoadStep() != 0; ++steps)
+        {
+        }
+        EXPECT_EQ(Problems(log), std::vector<std::string>());
+        std::size_t placed = 0;
+        for (CZone* zone : level.GetZonesManager()->GetZones())
+        {
+            zone->UpdateAddRemoveLists();
+            placed += zone->GetObjects().size();
+        }
+        // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
+        // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
+        EXPECT_EQ(placed, 17u);
+        EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
     }
-    EXPECT_EQ(Problems(log), std::vector<std::string>());
-    std::size_t placed = 0;
-    for (CZone* zone : level.GetZonesManager()->GetZones())
-    {
-        zone->UpdateAddRemoveLists();
-        placed += zone->GetObjects().size();
-    }
-    // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
-    // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
-    EXPECT_EQ(placed, 17u);
-    EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
+    cache->drop();
+    device->drop();
+    vitrel::getDeviceHooks() = saved;
 }
 
 TEST_F(DemoLevelDataTest, MenuLevelLoadsItsRoomSkyAndStart)

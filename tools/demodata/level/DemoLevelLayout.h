@@ -15,10 +15,6 @@ namespace demodata
 constexpr const char* kLevelsArchive = "levels.qva";
 constexpr const char* kMissionLevelFile = "fpp_mission_01.lvc";
 constexpr const char* kMenuLevelFile = "main_menu.lvc";
-/// The finger's slide trace, which every level draws, by the name the game asks for and by the
-/// name it is stored under; kept with the level files.
-constexpr const char* kSpotTexture = "spot.tga";
-constexpr const char* kSpotTextureFile = "spot.pvr";
 /// The demo level's meshes.
 constexpr const char* kMissionLocationArchive = "location_004_urban_street.qva";
 /// The main menu level's meshes.

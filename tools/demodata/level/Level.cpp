@@ -4,7 +4,6 @@
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelFiles.h"
 #include "tools/demodata/level/LevelGeometry.h"
-#include "tools/demodata/level/LevelTextures.h"
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <cstdio>
@@ -52,14 +51,14 @@ bool Write(const CQvaPacker& packer, const std::string& dataDir, const char* nam
 bool WriteLevel(const std::string& dataDir)
 {
     MissionScripts scripts;
-    if (!ReadInput("fpp_mission_01_hint.lua", scripts.hint) ||
+    if (!ReadInput("fpp_mission_01_start.lua", scripts.start) ||
+        !ReadInput("fpp_mission_01_hint.lua", scripts.hint) ||
         !ReadInput("fpp_mission_01_exit.lua", scripts.exit))
         return false;
 
     CQvaPacker levels;
     levels.addFile(kMissionLevelFile, Text(MissionLevel(scripts).Write()));
     levels.addFile(kMenuLevelFile, Text(MenuLevel().Write()));
-    levels.addFile(kSpotTextureFile, Text(SpotTexture()));
 
     const float sky[4] = {0.40f, 0.60f, 0.90f, 1.0f};
     const float ground[4] = {0.35f, 0.33f, 0.30f, 1.0f};

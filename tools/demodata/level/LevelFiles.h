@@ -9,9 +9,11 @@
 namespace demodata
 {
 
-/// The Lua sources of the demo level's two triggers.
+/// The Lua sources of the demo level's spawn points and triggers.
 struct MissionScripts
 {
+    /// The start and the checkpoint: the level's music.
+    std::string start;
     /// The hint trigger by the door: checkpoint, hint, objective.
     std::string hint;
     /// The exit trigger in the yard: ends the mission.

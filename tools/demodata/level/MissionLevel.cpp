@@ -138,7 +138,9 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
                   lvc::Point{kRoomSize + 5.0f, kDoorwayHigh, kDoorwayHeight}, kSurface);
     Collision(level, kDoorCollisionId, doorShape);
     // Both face the door (+X); the checkpoint stands just short of the hint trigger.
-    level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f, kFacingEast), true);
+    // The start's script holds the handlers of both.
+    level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f, kFacingEast), true, false, true,
+                     scripts.start);
     level.SpawnPoint(At(kCheckpointSpawnPoint, 600.0f, 500.0f, 0.0f, kFacingEast), false);
     Place(level, kPistolAmmoTemplate, At(kPistolAmmoId, 500.0f, 200.0f, 0.0f));
     lvc::CollisionMesh barrelShape;
