@@ -41,7 +41,7 @@ void setMenuCharacterVisible(bool visible)
 
 } // namespace
 
-MultiplayerMenu::MultiplayerMenu() : MenuState("MultiplayerMenu")
+MultiplayerMenu::MultiplayerMenu() : MpHubMenu("MultiplayerMenu")
 {
     m_widgetIds.push_back(kMultiplayerWidget);
     m_widgets.push_back(new FlashButton("btn_lok_online", EVENT_ONLINE, "txt_online", 802, false, false));
@@ -65,23 +65,8 @@ void MultiplayerMenu::ShowTexts(bool show)
 
 void MultiplayerMenu::GotFocus()
 {
-    MenuState::GotFocus();
-    ShowTexts(false);
-    m_bClosing = false;
-    FlashManager* manager = FlashManager::GetInstance();
-    manager->SetVisible("mc_logo", false, false);
-    manager->GetEvManager()->SetHandler(this);
+    MpHubMenu::GotFocus();
     setMenuCharacterVisible(true);
-}
-
-void MultiplayerMenu::LostFocus()
-{
-    MenuState::LostFocus();
-    ShowTexts(false);
-    m_bTextsPending = true;
-    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
-    events->RemoveAllObjects();
-    events->SetHandler(nullptr);
 }
 
 void MultiplayerMenu::HandleEvent(const SEventInfo& event)
@@ -131,23 +116,6 @@ void MultiplayerMenu::HandleEvent(const SEventInfo& event)
         break;
     default:
         break;
-    }
-}
-
-void MultiplayerMenu::Update()
-{
-    MenuState::Update();
-    const bool animating = WidgetAnimationPlaying();
-    if (m_bClosing && !animating)
-    {
-        m_bClosing = false;
-        FlashManager::GetInstance()->PopMenu(false);
-        return;
-    }
-    if (m_active && m_bTextsPending && !animating)
-    {
-        ShowTexts(true);
-        m_bTextsPending = false;
     }
 }
 
