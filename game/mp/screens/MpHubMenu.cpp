@@ -33,7 +33,7 @@ void MpHubMenu::Update()
     if (m_bClosing && !animating)
     {
         m_bClosing = false;
-        FlashManager::GetInstance()->PopMenu(false);
+        PopClosed();
         return;
     }
     if (m_active && m_bTextsPending && !animating)
@@ -41,6 +41,11 @@ void MpHubMenu::Update()
         ShowTexts(true);
         m_bTextsPending = false;
     }
+}
+
+void MpHubMenu::PopClosed()
+{
+    FlashManager::GetInstance()->PopMenu(false);
 }
 
 } // namespace Menus

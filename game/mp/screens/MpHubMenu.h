@@ -29,6 +29,9 @@ public:
     bool IsClosing() const { return m_bClosing; }
 
 protected:
+    /// Takes the closed screen off the stack once its closing animations are over.
+    virtual void PopClosed();
+
     bool m_bClosing = false;
     bool m_bTextsPending = true;
 };

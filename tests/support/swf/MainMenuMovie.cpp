@@ -166,6 +166,8 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuFriendsClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
+    AddMainMenuOnlineRoomClips(movie);
+    AddMainMenuOnlineClips(movie);
     return movie.Bytes();
 }
 

@@ -105,5 +105,9 @@ void AddMainMenuFriendsClips(MainMenuMovie& movie);
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 /// The create-game, advanced create-game and both join-game screens.
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
+/// The online custom game and the connecting screen.
+void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
+/// The online login, the online hub and the leaderboard.
+void AddMainMenuOnlineClips(MainMenuMovie& movie);
 
 } // namespace testsupport
