@@ -375,15 +375,7 @@ void IGMWeaponSelectMenu::TryToBuyItem(int item)
         kind = ConfrimForActionMenuState::KIND_BUY_ITEM;
         withItem = true;
     }
-    FlashManager* manager = Manager();
-    manager->PushMenu("ConfrimForActionMenuState", false);
-    ConfrimForActionMenuState* dialog = manager->ConfrimForActionMenu();
-    if (dialog == nullptr)
-        return;
-    if (withItem)
-        dialog->SetWantedItemId(item);
-    dialog->SetConfirmActionType(kind);
-    dialog->ShowConfirmText();
+    OpenConfirmation(kind, withItem ? item : -1);
 }
 
 } // namespace Menus

@@ -1,6 +1,5 @@
 #include "game/shop/IgmShopPurchaseMenu.h"
 
-#include "engine/os/Printer.h"
 #include "game/objects/GameText.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
@@ -107,25 +106,10 @@ void IgmShopPurchaseMenu::ShowConfirmDialog(int eventId)
     const CUpgradesManager* economy = Economy();
     const bool affordable = economy != nullptr && economy->CanAffordItem(item);
 
-    FlashManager* ui = FlashManager::GetInstance();
-    ui->PushMenu("ConfrimForActionMenuState", false);
-    ConfrimForActionMenuState* dialog = ui->ConfrimForActionMenu();
-    if (!dialog)
-    {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: the confirmation dialog could not be opened",
-                                  GetDesc().name);
-        return;
-    }
     if (affordable)
-    {
-        dialog->SetWantedItemId(item);
-        dialog->SetConfirmActionType(ConfrimForActionMenuState::KIND_BUY_ITEM);
-    }
+        OpenConfirmation(ConfrimForActionMenuState::KIND_BUY_ITEM, item);
     else
-    {
-        dialog->SetConfirmActionType(ConfrimForActionMenuState::KIND_NOT_ENOUGH_MONEY);
-    }
-    dialog->ShowConfirmText();
+        OpenConfirmation(ConfrimForActionMenuState::KIND_NOT_ENOUGH_MONEY);
 }
 
 } // namespace Menus

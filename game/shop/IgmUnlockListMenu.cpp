@@ -36,23 +36,6 @@ bool Append(char* out, std::size_t size, const char* text)
     GXCharToChar(out + used, size - used, text, false);
     return whole;
 }
-
-/// Pushes the confirmation dialog and shows `kind` about `item` (-1: no item is named).
-void AskDialog(int kind, int item)
-{
-    FlashManager* ui = FlashManager::GetInstance();
-    ui->PushMenu("ConfrimForActionMenuState", false);
-    Menus::ConfrimForActionMenuState* dialog = ui->ConfrimForActionMenu();
-    if (dialog == nullptr)
-    {
-        vitrel::os::Printer::log("Unlocks: the confirmation dialog could not be opened", vitrel::ELL_WARNING);
-        return;
-    }
-    if (item >= 0)
-        dialog->SetWantedItemId(item);
-    dialog->SetConfirmActionType(kind);
-    dialog->ShowConfirmText();
-}
 } // namespace
 
 namespace Menus
@@ -203,11 +186,11 @@ void IgmUnlockListMenu::ShowConfirmDialog(int eventId)
     }
     const int item = row.itemId;
     if (IsSkillsList() && economy->IsItemLockedForPurchase(item))
-        AskDialog(ConfrimForActionMenuState::KIND_SKILL_REQUIRED, item);
+        OpenConfirmation(ConfrimForActionMenuState::KIND_SKILL_REQUIRED, item);
     else if (economy->CanAffordItem(item))
-        AskDialog(ConfrimForActionMenuState::KIND_BUY_ITEM, item);
+        OpenConfirmation(ConfrimForActionMenuState::KIND_BUY_ITEM, item);
     else
-        AskDialog(ConfrimForActionMenuState::KIND_NOT_ENOUGH_MONEY, -1);
+        OpenConfirmation(ConfrimForActionMenuState::KIND_NOT_ENOUGH_MONEY);
 }
 
 } // namespace Menus

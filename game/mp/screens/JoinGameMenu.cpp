@@ -8,6 +8,7 @@
 #include "game/mp/screens/JoinGameMessages.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -34,8 +35,6 @@ constexpr int kEventDeviceBack = 442;
 
 constexpr int kReturnTargetJoin = 4;
 
-constexpr int kConfirmServerFull = 9;
-constexpr int kConfirmHostQuit = 10;
 constexpr int kConfirmJoinFailed = 20;
 
 const char* const kLogPrefix = "JoinGameMenu::HandleincomingMessage()";
@@ -274,7 +273,7 @@ void JoinGameMenu::UpdateInternalState()
     }
     case STEP_FAILED:
         // The dialog covers the screen; its push takes the focus, which stops the steps.
-        ShowMainMenuConfirmation(kConfirmJoinFailed);
+        MainMenuConfirm::Open(kConfirmJoinFailed);
         return;
     default:
         return;
@@ -299,22 +298,13 @@ void JoinGameMenu::HandleIncomingMessage(bool discard)
             comms->CommsLog(1, "%s message from device %d ignored\n", kLogPrefix, sender);
             continue;
         }
-        switch (ApplyJoinMessage(*mp, data, length, sender, kLogPrefix))
+        switch (
+            ReadJoinAnswer(*mp, data, length, sender, kLogPrefix, m_gameInfoReceived, m_playerInfoReceived))
         {
         case JOIN_MESSAGE_SERVER_FULL:
-            ShowMainMenuConfirmation(kConfirmServerFull);
-            m_joinStep = STEP_START;
-            return;
         case JOIN_MESSAGE_QUIT:
-            ShowMainMenuConfirmation(kConfirmHostQuit);
             m_joinStep = STEP_START;
             return;
-        case JOIN_MESSAGE_GAME_INFO:
-            m_gameInfoReceived = true;
-            break;
-        case JOIN_MESSAGE_PLAYER_INFO:
-            m_playerInfoReceived = true;
-            break;
         case JOIN_MESSAGE_BAD_INFO:
             m_joinStep = STEP_FAILED;
             return;

@@ -6,6 +6,7 @@
 #include "game/mp/screens/JoinGameMessages.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 
@@ -14,8 +15,6 @@ namespace
 
 constexpr int kJoinBTWidget = 28;
 constexpr int kReturnTargetJoinBT = 6;
-constexpr int kConfirmServerFull = 9;
-constexpr int kConfirmHostQuit = 10;
 constexpr int kConfirmJoinFailed = 20;
 
 const char* const kLogPrefix = "JoinGameMenuBT::HandleincomingMessage()";
@@ -109,7 +108,7 @@ void JoinGameMenuBT::UpdateInternalState()
         const SLevelInfo* row = GetLevelInfoMP(mp->m_map);
         if (row == nullptr)
         {
-            ShowMainMenuConfirmation(kConfirmJoinFailed);
+            MainMenuConfirm::Open(kConfirmJoinFailed);
             return;
         }
         if (Comms* comms = mp->GetComms())
@@ -133,24 +132,15 @@ void JoinGameMenuBT::HandleIncomingMessage()
     int sender = -1;
     while (unsigned char* data = comms->RecvData(length, sender))
     {
-        switch (ApplyJoinMessage(*mp, data, length, sender, kLogPrefix))
+        switch (
+            ReadJoinAnswer(*mp, data, length, sender, kLogPrefix, m_gameInfoReceived, m_playerInfoReceived))
         {
         case JOIN_MESSAGE_SERVER_FULL:
-            ShowMainMenuConfirmation(kConfirmServerFull);
-            m_joinStep = STEP_START;
-            return;
         case JOIN_MESSAGE_QUIT:
-            ShowMainMenuConfirmation(kConfirmHostQuit);
             m_joinStep = STEP_START;
             return;
-        case JOIN_MESSAGE_GAME_INFO:
-            m_gameInfoReceived = true;
-            break;
-        case JOIN_MESSAGE_PLAYER_INFO:
-            m_playerInfoReceived = true;
-            break;
         case JOIN_MESSAGE_BAD_INFO:
-            ShowMainMenuConfirmation(kConfirmJoinFailed);
+            MainMenuConfirm::Open(kConfirmJoinFailed);
             return;
         default:
             break;

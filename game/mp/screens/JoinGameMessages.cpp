@@ -5,7 +5,6 @@
 #include "game/mp/MpManager.h"
 #include "game/mp/MpMessageTypes.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
-#include "game/ui/menus/FlashManager.h"
 
 #include <cstring>
 
@@ -13,6 +12,10 @@ namespace
 {
 
 constexpr int kGameInfoBytes = 9;
+
+// Main-menu confirmation kinds.
+constexpr int kConfirmServerFull = 9;
+constexpr int kConfirmHostQuit = 10;
 
 void Log(MpManager& match, const char* prefix, const char* what, int sender = -1)
 {
@@ -114,13 +117,31 @@ EJoinMessage ApplyJoinMessage(MpManager& match, const unsigned char* data, int l
 
 void ShowMainMenuConfirmation(int kind)
 {
-    FlashManager* manager = FlashManager::GetInstance();
-    manager->PushMenu("MainMenuConfirm", false);
-    if (MainMenuConfirm* confirm = manager->ConfirmForActionMainMenu())
+    MainMenuConfirm::Open(kind);
+}
+
+EJoinMessage ReadJoinAnswer(MpManager& match, const unsigned char* data, int length, int sender,
+                            const char* logPrefix, bool& gameInfo, bool& playerInfo)
+{
+    const EJoinMessage message = ApplyJoinMessage(match, data, length, sender, logPrefix);
+    switch (message)
     {
-        confirm->SetConfirmActionType(kind);
-        confirm->ShowConfirmText();
+    case JOIN_MESSAGE_SERVER_FULL:
+        MainMenuConfirm::Open(kConfirmServerFull);
+        break;
+    case JOIN_MESSAGE_QUIT:
+        MainMenuConfirm::Open(kConfirmHostQuit);
+        break;
+    case JOIN_MESSAGE_GAME_INFO:
+        gameInfo = true;
+        break;
+    case JOIN_MESSAGE_PLAYER_INFO:
+        playerInfo = true;
+        break;
+    default:
+        break;
     }
+    return message;
 }
 
 } // namespace Menus

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the two join screens share: reading the host's answers while joining a local match, and
-// showing the main-menu confirmation dialog.
+// What the join screens share: reading the host's answers while joining a match, and showing the
+// main-menu confirmation dialog.
 
 class MpManager;
 
@@ -28,7 +28,15 @@ enum EJoinMessage
 EJoinMessage ApplyJoinMessage(MpManager& match, const unsigned char* data, int length, int sender,
                               const char* logPrefix);
 
-/// Pushes "MainMenuConfirm" and shows confirmation kind `kind` on it.
+/// Pushes "MainMenuConfirm" and shows confirmation kind `kind` on it (`MainMenuConfirm::Open`).
 void ShowMainMenuConfirmation(int kind);
+
+/// Reads one message from the host as `ApplyJoinMessage` does and handles what both local join
+/// screens handle alike: a full server (confirmation 9) or a host that quit (confirmation 10)
+/// opens the main-menu confirmation dialog; game and player information set `gameInfo` and
+/// `playerInfo`. Returns what the message was; the caller restarts the join after a full server
+/// or a quit and refuses it after bad information.
+EJoinMessage ReadJoinAnswer(MpManager& match, const unsigned char* data, int length, int sender,
+                            const char* logPrefix, bool& gameInfo, bool& playerInfo);
 
 } // namespace Menus

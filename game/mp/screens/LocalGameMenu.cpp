@@ -27,7 +27,7 @@ enum ELocalGameEvent
 
 } // namespace
 
-LocalGameMenu::LocalGameMenu() : MenuState("LocalGameMenu")
+LocalGameMenu::LocalGameMenu() : MpHubMenu("LocalGameMenu")
 {
     m_widgetIds.push_back(kLocalGameWidget);
     m_widgets.push_back(
@@ -48,24 +48,9 @@ void LocalGameMenu::ShowTexts(bool show)
 
 void LocalGameMenu::GotFocus()
 {
-    MenuState::GotFocus();
-    ShowTexts(false);
-    m_bClosing = false;
-    FlashManager* manager = FlashManager::GetInstance();
-    manager->SetVisible("mc_logo", false, false);
-    manager->GetEvManager()->SetHandler(this);
+    MpHubMenu::GotFocus();
     if (std::strlen(SavedState().GetMpNickname()) < 2)
-        manager->PushMenu("MpChangeNick", false);
-}
-
-void LocalGameMenu::LostFocus()
-{
-    MenuState::LostFocus();
-    ShowTexts(false);
-    m_bLabelsPending = true;
-    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
-    events->RemoveAllObjects();
-    events->SetHandler(nullptr);
+        FlashManager::GetInstance()->PushMenu("MpChangeNick", false);
 }
 
 void LocalGameMenu::HandleEvent(const SEventInfo& event)
@@ -103,23 +88,6 @@ void LocalGameMenu::HandleEvent(const SEventInfo& event)
         break;
     default:
         break;
-    }
-}
-
-void LocalGameMenu::Update()
-{
-    MenuState::Update();
-    const bool animating = WidgetAnimationPlaying();
-    if (m_bClosing && !animating)
-    {
-        m_bClosing = false;
-        FlashManager::GetInstance()->PopMenu(false);
-        return;
-    }
-    if (m_active && m_bLabelsPending && !animating)
-    {
-        ShowTexts(true);
-        m_bLabelsPending = false;
     }
 }
 

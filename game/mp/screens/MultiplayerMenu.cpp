@@ -43,7 +43,7 @@ void setMenuCharacterVisible(bool visible)
 
 } // namespace
 
-MultiplayerMenu::MultiplayerMenu() : MenuState("MultiplayerMenu")
+MultiplayerMenu::MultiplayerMenu() : MpHubMenu("MultiplayerMenu")
 {
     m_widgetIds.push_back(kMultiplayerWidget);
     m_widgets.push_back(new FlashButton("btn_lok_online", EVENT_ONLINE, "txt_online", 802, false, false));
@@ -67,23 +67,8 @@ void MultiplayerMenu::ShowTexts(bool show)
 
 void MultiplayerMenu::GotFocus()
 {
-    MenuState::GotFocus();
-    ShowTexts(false);
-    m_bClosing = false;
-    FlashManager* manager = FlashManager::GetInstance();
-    manager->SetVisible("mc_logo", false, false);
-    manager->GetEvManager()->SetHandler(this);
+    MpHubMenu::GotFocus();
     setMenuCharacterVisible(true);
-}
-
-void MultiplayerMenu::LostFocus()
-{
-    MenuState::LostFocus();
-    ShowTexts(false);
-    m_bTextsPending = true;
-    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
-    events->RemoveAllObjects();
-    events->SetHandler(nullptr);
 }
 
 void MultiplayerMenu::PlayWidgetFadeOut()
@@ -147,26 +132,14 @@ void MultiplayerMenu::HandleEvent(const SEventInfo& event)
     }
 }
 
-void MultiplayerMenu::Update()
+void MultiplayerMenu::PopClosed()
 {
-    MenuState::Update();
-    const bool animating = WidgetAnimationPlaying();
-    if (m_bClosing && !animating)
-    {
-        m_bClosing = false;
-        // The widget has faded out: it leaves hidden, so that the screen below, which hides the
-        // widgets it does not show, does not play the fade-out a second time.
-        FlashManager* manager = FlashManager::GetInstance();
-        if (MenuWidget* widget = manager->GetWidget(kMultiplayerWidget))
-            widget->Hide(false);
-        manager->PopMenu(false);
-        return;
-    }
-    if (m_active && m_bTextsPending && !animating)
-    {
-        ShowTexts(true);
-        m_bTextsPending = false;
-    }
+    // The widget has faded out: it leaves hidden, so that the screen below, which hides the
+    // widgets it does not show, does not play the fade-out a second time.
+    FlashManager* manager = FlashManager::GetInstance();
+    if (MenuWidget* widget = manager->GetWidget(kMultiplayerWidget))
+        widget->Hide(false);
+    manager->PopMenu(false);
 }
 
 } // namespace Menus

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/mp/screens/MpHubMenu.h"
 
 namespace Menus
 {
@@ -8,28 +8,22 @@ namespace Menus
 /// screen), local Wi-Fi or Bluetooth (the local-game screen with that transport kind), back. Its
 /// texts stay hidden while the widget animates in; back plays the widget's "fade_out" and pops once
 /// no menu widget animates any more.
-class MultiplayerMenu : public MenuState
+class MultiplayerMenu : public MpHubMenu
 {
 public:
     MultiplayerMenu();
 
     void GotFocus() override;
-    void LostFocus() override;
-    void Update() override;
-    using MenuState::Update;
     void HandleEvent(const SEventInfo& event) override;
     int Notify(const MenuWidget* /*widget*/, int /*code*/) override { return 1; }
+    void ShowTexts(bool show) override;
 
-    /// Sets the title text, shows or hides the title clip and every button of the screen.
-    void ShowTexts(bool show);
-
-    bool IsClosing() const { return m_bClosing; }
+protected:
+    /// Hides the faded-out widget at once, then pops.
+    void PopClosed() override;
 
 private:
     /// Starts "fade_out" on the screen's own widget clip, when the movie has one.
     void PlayWidgetFadeOut();
-
-    bool m_bClosing = false;
-    bool m_bTextsPending = true;
 };
 } // namespace Menus

@@ -377,7 +377,7 @@ void ConfrimForActionMenuState::DetermineAndDoPropperAction(int answer)
     }
 }
 
-void OpenConfirmation(int kind)
+void OpenConfirmation(int kind, int item)
 {
     FlashManager* ui = FlashManager::GetInstance();
     ui->PushMenu("ConfrimForActionMenuState", false);
@@ -388,6 +388,8 @@ void OpenConfirmation(int kind)
                                   "Confirmation of kind %d: the in-game dialog is not open", kind);
         return;
     }
+    if (item >= 0)
+        dialog->SetWantedItemId(item);
     dialog->SetConfirmActionType(kind);
     dialog->ShowConfirmText();
 }

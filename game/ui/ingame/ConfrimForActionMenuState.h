@@ -92,6 +92,7 @@ private:
 /// the note, a line break, then the question; in Japanese the question first.
 void ConcatenateArmorLostMessage(char* out, std::size_t size, const char* question, const char* note);
 
-/// Opens the confirmation dialog with `kind`: pushes it, sets the kind and shows its text.
-void OpenConfirmation(int kind);
+/// Opens the confirmation dialog with `kind`: pushes it, names the wanted item `item` (none when
+/// negative), sets the kind and shows its text.
+void OpenConfirmation(int kind, int item = -1);
 } // namespace Menus

@@ -1,24 +1,13 @@
 // The main-menu screens as they reach the screen: the builder's main-menu movie drawn by the Flash
-// manager on an OpenGL ES 2 device (Mesa's software renderer, 64 × 64 pixels) and read back.
-// The 1024 × 600 movie is stretched over the target: one pixel is 16 movie pixels across and
-// 9.375 down.
+// manager and read back.
 
-#include "engine/video/IVideoDriver.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
-#include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/mainmenu/OptionsState.h"
 #include "game/ui/menus/FlashEventManager.h"
-#include "game/ui/menus/FlashManager.h"
-#include "game/ui/menus/MyMenuFX.h"
-#include "game/ui/menus/UiShellServices.h"
-#include "tests/engine/collada/GLEffectFixture.h"
+#include "tests/game/ui/menus/ManagerPixelFixture.h"
 #include "tests/support/swf/MainMenuMovie.h"
-#include "tools/vdae/FlashEffects.h"
 
-#include <GLES2/gl2.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +15,7 @@
 namespace
 {
 
-vitrel::IDevice* s_device = nullptr;
-
-using Colour = std::vector<int>;
+using pixeltest::Colour;
 
 // Colours of the builder movie (red is the clear colour: nothing of the movie drawn there).
 const Colour kRed = {255, 0, 0};
@@ -44,81 +31,28 @@ const int kOpenGround[2] = {57, 25};
 const int kLanguageButton[2] = {10, 13};
 const int kContinueButton[2] = {10, 43};
 
-class MainMenuPixelTest : public vitrel::test::GLEffectFixture
+class MainMenuPixelTest : public pixeltest::ManagerPixelFixture
 {
 protected:
-    static const int Size = 64;
-
     void SetUp() override
     {
-        GLEffectFixture::SetUp();
+        ManagerPixelFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(testsupport::writeFlashEffects(m_root));
-        s_device = m_device;
-        m_savedShell = UI_GetShellServices();
-        SUiShellServices services;
-        services.getDevice = []() { return s_device; };
-        services.getScreenWidth = []() { return Size; };
-        services.getScreenHeight = []() { return Size; };
-        services.getFrameStep = []() { return 33; };
-        UI_InstallShellServices(services);
         m_settings = std::make_unique<CGameSettings>();
         m_progress = std::make_unique<CGameProgress>();
         m_progress->m_iCurrentLevel = 2;
-
-        // A screen that is no standard size takes the movie's "_android" file.
-        const std::vector<std::uint8_t> movie = testsupport::BuildMainMenuMovie();
-        std::FILE* f = std::fopen((m_root + "/MainMenu_android.swf").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(movie.data(), 1, movie.size(), f);
-        std::fclose(f);
-        SwfSetFileSystem(nullptr);
-        manager = FlashManager::GetInstance();
-        manager->Init();
-        m_initialised = true;
-        manager->SetInternalState(0);
-        ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
+        OpenMovie("MainMenu_android.swf", testsupport::BuildMainMenuMovie(), 0);
     }
 
     void TearDown() override
     {
-        if (m_initialised)
-        {
-            manager->SetInternalState(2);
-            manager->Release();
-            manager->SetVisible(true);
-            manager->EnableAnims(true);
-        }
+        ReleaseManager();
         m_progress.reset();
         m_settings.reset();
-        UI_InstallShellServices(m_savedShell);
-        s_device = nullptr;
-        GLEffectFixture::TearDown();
+        ManagerPixelFixture::TearDown();
     }
 
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            manager->update(33.0f);
-    }
-
-    /// Clears to red, lets the manager draw and answers the pixel at `point` (top row 0).
-    Colour DrawAndRead(const int (&point)[2])
-    {
-        driver()->beginScene();
-        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        manager->Draw();
-        driver()->endScene();
-        unsigned char rgba[4] = {0, 0, 0, 0};
-        glReadPixels(point[0], Size - 1 - point[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
-    }
-
-    FlashManager* manager = nullptr;
-    bool m_initialised = false;
-    SUiShellServices m_savedShell;
     std::unique_ptr<CGameSettings> m_settings;
     std::unique_ptr<CGameProgress> m_progress;
 };
