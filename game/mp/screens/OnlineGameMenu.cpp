@@ -264,8 +264,10 @@ int OnlineGameMenu::XpBarFrame(int experience)
     MpManager::MP_GetLevelCap(experience, low, high);
     if (high <= low)
         return 0;
-    const double value = (static_cast<double>(experience) - low) / (static_cast<double>(high) - low) * 100.0;
-    if (value < 0.0 || value > 100.0)
+    // In single precision: in double, 58 of a band of 200 comes out as 28.999... and the bar
+    // would show 28 for 29 per cent.
+    const float value = static_cast<float>(experience - low) / static_cast<float>(high - low) * 100.0f;
+    if (value < 0.0f || value > 100.0f)
         return 0;
     return static_cast<int>(value);
 }

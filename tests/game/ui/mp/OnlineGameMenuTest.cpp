@@ -36,6 +36,7 @@ TEST(OnlineGameMenuRecord, ExperienceBarFrameFollowsTheLevelBand)
         {0, 0},        // level 1, band 0..80
         {40, 50},      // half of level 1's band
         {79, 98},      // 98.75 truncated
+        {258, 29},     // level 3, band 200..400: 58 / 200 x 100 in single precision is 29.0
         {1234567, 99}, // beyond the last band: full
         {817200, 99},  // the first value shown full
         {655200, 0},   // the start of the top level's band
