@@ -19,9 +19,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "demodata: cannot make %s: %s\n", dataDir.c_str(), error.message().c_str());
         return 1;
     }
-    bool ok = demodata::WriteMenus(dataDir);
-    ok = demodata::WriteLevel(dataDir) && ok;
-    ok = demodata::WriteActors(dataDir) && ok;
-    ok = demodata::WriteSound(dataDir) && ok;
-    return ok ? 0 : 1;
+    return demodata::WriteAll(dataDir) ? 0 : 1;
 }

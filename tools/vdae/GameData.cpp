@@ -281,6 +281,20 @@ std::vector<std::uint8_t> buildDefaultSky()
     return buildSky({dome, band});
 }
 
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes)
+{
+    std::vector<VdaeGeometry> geometries;
+    std::vector<std::int32_t> layers;
+    std::vector<VdaeEffect> effects;
+    for (const ColouredMesh& mesh : meshes)
+    {
+        geometries.push_back(meshGeometry(mesh.id, mesh.positions, mesh.indices));
+        layers.push_back(0);
+        effects.push_back(colourEffect(mesh.id + "-fx", mesh.colour));
+    }
+    return meshScene(geometries, layers, effects);
+}
+
 bool writeGameData(const std::string& folder)
 {
     const std::string base = folder.empty() ? std::string() : folder + "/";

@@ -45,6 +45,18 @@ std::vector<std::uint8_t> buildSky(const std::vector<SkyLayer>& layers);
 /// The game's sky: a blue dome under a paler band.
 std::vector<std::uint8_t> buildDefaultSky();
 
+/// One mesh of a coloured scene: positions (x, y, z per vertex, in the scene's own space) and
+/// triangles as vertex indices, drawn unlit in one opaque `colour` (RGBA floats), both sides.
+struct ColouredMesh
+{
+    std::string id;
+    std::vector<float> positions;
+    std::vector<std::uint32_t> indices;
+    float colour[4] = {1, 1, 1, 1};
+};
+/// A scene of one mesh node per entry, in the order given, each with its own colour effect.
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes);
+
 /// Writes the five files above into `folder`; false when one cannot be written.
 bool writeGameData(const std::string& folder);
 
