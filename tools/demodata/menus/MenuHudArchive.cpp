@@ -1,0 +1,73 @@
+#include "tests/support/swf/HudMovie.h"
+#include "tests/support/swf/MainMenuMovie.h"
+#include "tools/demodata/menus/DemoFont.h"
+#include "tools/demodata/menus/LoadingMovies.h"
+#include "tools/demodata/menus/MenuArchives.h"
+#include "tools/qvapack/CQvaPacker.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace demodata::menus
+{
+
+namespace
+{
+
+std::string Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// The HUD's device font file, as the runtime looks it up ("<name>.ttf", any format FreeType
+/// reads). The font writer writes a file, so it goes through a scratch file in `dataDir`.
+bool HudFontFile(const std::string& dataDir, std::string& bytes)
+{
+    const std::string scratch = dataDir + "/.hudfont.tmp";
+    bool ok = testsupport::WriteHudFont(scratch);
+    if (ok)
+    {
+        std::ifstream in(scratch, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ok = !in.bad() && !bytes.empty();
+    }
+    std::remove(scratch.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool WriteMenuHudArchive(const std::string& dataDir)
+{
+    testsupport::SwfFont font;
+    if (!LoadMenuFont(font))
+        return false;
+
+    CQvaPacker packer;
+    packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie()));
+    packer.addFile("HUD_1024.swf", Bytes(testsupport::BuildHudMovie(1024, 600)));
+    for (const auto& [name, bytes] : BuildLoadingMovies(font))
+        packer.addFile(name, Bytes(bytes));
+    // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
+    // system serves the PowerVR file of that name.
+    packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
+
+    std::string hudFont;
+    if (!HudFontFile(dataDir, hudFont))
+    {
+        std::fprintf(stderr, "demodata: cannot make the HUD font\n");
+        return false;
+    }
+    packer.addFile(std::string(testsupport::kHudFontName) + ".ttf", hudFont);
+
+    std::string error;
+    if (!packer.writeFile(dataDir + "/menu_hud.qva", error))
+    {
+        std::fprintf(stderr, "demodata: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace demodata::menus
