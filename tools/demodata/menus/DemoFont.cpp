@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <sstream>
 
 namespace demodata::menus
@@ -16,8 +15,8 @@ const char* const kMenuFontName = "DemoPixel";
 namespace
 {
 
-constexpr int kRows = 7;
-constexpr int kColumns = 5;
+constexpr int kRows = SPixelFont::kRows;
+constexpr int kColumns = SPixelFont::kColumns;
 constexpr std::int32_t kPixel = 128;
 
 /// The one code point of `token` (UTF-8 of up to three bytes, or the words for the characters
@@ -39,7 +38,7 @@ int DecodeCharacter(const std::string& token)
     return -1;
 }
 
-/// One filled square run per row: a clockwise rectangle from column `first` to `last`.
+/// One filled square run: a clockwise rectangle (y down) over columns `first` to `last` of `row`.
 void AddRun(std::vector<testsupport::SwfShapeRecord>& records, int row, int first, int last)
 {
     using testsupport::SwfShapeRecord;
@@ -54,35 +53,12 @@ void AddRun(std::vector<testsupport::SwfShapeRecord>& records, int row, int firs
     records.push_back(SwfShapeRecord::straight(0, -kPixel));
 }
 
-std::vector<testsupport::SwfShapeRecord> GlyphShape(const int (&rows)[kRows])
-{
-    std::vector<testsupport::SwfShapeRecord> records;
-    for (int row = 0; row < kRows; ++row)
-    {
-        int column = 0;
-        while (column < kColumns)
-        {
-            const auto lit = [&](int c) { return (rows[row] >> (kColumns - 1 - c)) & 1; };
-            if (!lit(column))
-            {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < kColumns && lit(column))
-                ++column;
-            AddRun(records, row, first, column - 1);
-        }
-    }
-    return records;
-}
-
 } // namespace
 
-bool ParsePixelFont(const std::string& content, const std::string& fileName, testsupport::SwfFont& font,
+bool ParsePixelFont(const std::string& content, const std::string& fileName, SPixelFont& font,
                     std::string& error)
 {
-    std::map<int, std::vector<testsupport::SwfShapeRecord>> glyphs;
+    font.glyphs.clear();
     std::istringstream lines(content);
     std::string line;
     int lineNumber = 0;
@@ -97,7 +73,7 @@ bool ParsePixelFont(const std::string& content, const std::string& fileName, tes
         std::string token;
         fields >> token;
         const int code = DecodeCharacter(token);
-        int rows[kRows] = {};
+        std::array<int, kRows> rows = {};
         bool good = code >= 0;
         for (int row = 0; good && row < kRows; ++row)
         {
@@ -106,8 +82,8 @@ bool ParsePixelFont(const std::string& content, const std::string& fileName, tes
                    hex.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
             if (good)
             {
-                rows[row] = std::stoi(hex, nullptr, 16);
-                good = rows[row] < (1 << kColumns);
+                rows[static_cast<std::size_t>(row)] = std::stoi(hex, nullptr, 16);
+                good = rows[static_cast<std::size_t>(row)] < (1 << kColumns);
             }
         }
         std::string extra;
@@ -117,47 +93,66 @@ bool ParsePixelFont(const std::string& content, const std::string& fileName, tes
                     ": expected a character and seven rows of five bits";
             return false;
         }
-        if (!glyphs.emplace(code, GlyphShape(rows)).second)
+        if (!font.glyphs.emplace(code, rows).second)
         {
             error = fileName + ":" + std::to_string(lineNumber) + ": character " + token + " given twice";
             return false;
         }
     }
+    for (int letter = 'a'; letter <= 'z'; ++letter)
+    {
+        const auto upper = font.glyphs.find(letter - 'a' + 'A');
+        if (!font.glyphs.count(letter) && upper != font.glyphs.end())
+            font.glyphs.emplace(letter, upper->second);
+    }
+    return true;
+}
 
-    font = testsupport::SwfFont();
+testsupport::SwfFont MakeSwfFont(const SPixelFont& pixels)
+{
+    testsupport::SwfFont font;
     font.name = kMenuFontName;
     font.wideCodes = true;
     font.hasLayout = true;
     font.ascent = static_cast<std::int16_t>(kRows * kPixel);
     font.descent = static_cast<std::int16_t>(kPixel);
-    font.leading = 0;
-    // Codes in ascending order: the font's code table must be sorted.
-    std::map<int, int> codes;
-    for (const auto& [code, shape] : glyphs)
-        codes[code] = code;
-    for (int letter = 'a'; letter <= 'z'; ++letter)
-        if (!glyphs.count(letter) && glyphs.count(letter - 'a' + 'A'))
-            codes[letter] = letter - 'a' + 'A';
-    for (const auto& [code, source] : codes)
+    // The map is ordered, so the code table comes out sorted as the format wants.
+    for (const auto& [code, rows] : pixels.glyphs)
     {
+        std::vector<testsupport::SwfShapeRecord> records;
+        for (int row = 0; row < kRows; ++row)
+        {
+            const auto lit = [&](int c)
+            { return (rows[static_cast<std::size_t>(row)] >> (kColumns - 1 - c)) & 1; };
+            for (int column = 0; column < kColumns;)
+            {
+                if (!lit(column))
+                {
+                    ++column;
+                    continue;
+                }
+                const int first = column;
+                while (column < kColumns && lit(column))
+                    ++column;
+                AddRun(records, row, first, column - 1);
+            }
+        }
         font.codes.push_back(static_cast<std::uint16_t>(code));
-        font.glyphs.push_back(glyphs[source]);
+        font.glyphs.push_back(records);
         font.advances.push_back(static_cast<std::int16_t>((kColumns + 1) * kPixel));
     }
-    return true;
+    return font;
 }
 
-bool LoadMenuFont(testsupport::SwfFont& font)
+bool LoadMenuFont(SPixelFont& font)
 {
     const std::string path = InputPath("menus/font_5x7.txt");
     std::ifstream in(path, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    if (!in.good() && !in.eof())
+    if (content.empty())
         error = "cannot read " + path;
-    else if (content.empty())
-        error = path + " is empty or missing";
-    if (error.empty() && ParsePixelFont(content, "menus/font_5x7.txt", font, error))
+    else if (ParsePixelFont(content, "menus/font_5x7.txt", font, error))
         return true;
     std::fprintf(stderr, "demodata: %s\n", error.c_str());
     return false;

@@ -40,9 +40,10 @@ bool HudFontFile(const std::string& dataDir, std::string& bytes)
 
 bool WriteMenuHudArchive(const std::string& dataDir)
 {
-    testsupport::SwfFont font;
-    if (!LoadMenuFont(font))
+    SPixelFont pixels;
+    if (!LoadMenuFont(pixels))
         return false;
+    const testsupport::SwfFont font = MakeSwfFont(pixels);
 
     CQvaPacker packer;
     packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie()));
@@ -52,6 +53,10 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
     // system serves the PowerVR file of that name.
     packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
+
+    // The menu font's file: the runtime draws a movie's text with the device font of the font's name
+    // when it finds one, and only falls back to the glyphs embedded in the movie.
+    packer.addFile(std::string(kMenuFontName) + ".ttf", MakeTrueTypeFont(pixels, kMenuFontName));
 
     std::string hudFont;
     if (!HudFontFile(dataDir, hudFont))
