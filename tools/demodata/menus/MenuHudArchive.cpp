@@ -46,13 +46,23 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     const testsupport::SwfFont font = MakeSwfFont(pixels);
 
     CQvaPacker packer;
-    packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie()));
-    packer.addFile("HUD_1024.swf", Bytes(testsupport::BuildHudMovie(1024, 600)));
+    // Every text field of the menus and the HUD in the menu font (the HUD's ammunition read-out
+    // keeps its own digit font).
+    testsupport::MenuTextFont text;
+    text.font = font;
+    text.pixels = 18;
+    testsupport::MainMenuMovieOptions options;
+    options.textFont = text;
+    packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie(options)));
+    packer.addFile("HUD_1024.swf", Bytes(testsupport::BuildHudMovie(1024, 600, &text)));
     for (const auto& [name, bytes] : BuildLoadingMovies(font))
         packer.addFile(name, Bytes(bytes));
     // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
     // system serves the PowerVR file of that name.
     packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
+    // The other textures the interface asks for by name.
+    packer.addFile("spot.pvr", Bytes(BuildSpotTexture()));
+    packer.addFile("avatar.pvr", Bytes(BuildAvatarTexture()));
 
     // The menu font's file: the runtime draws a movie's text with the device font of the font's name
     // when it finds one, and only falls back to the glyphs embedded in the movie.
