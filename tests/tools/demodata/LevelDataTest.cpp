@@ -4,10 +4,13 @@
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/SAnimation.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "engine/video/CTextureManager.h"
+#include "engine/video/ITexture.h"
 #include "game/combat/CNavMesh.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
@@ -118,7 +121,8 @@ TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
 {
     const char* const files[] = {dd::kMissionLevelFile, dd::kMenuLevelFile, dd::kRoomAScene,
                                  dd::kRoomBScene,       dd::kSkyScene,      dd::kDoorScene,
-                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene};
+                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene,
+                                 dd::kSpotTextureFile};
     for (const char* file : files)
         EXPECT_TRUE(m_fileSystem->existFile(file)) << file;
     // The library reads every template the level area offers.
@@ -148,7 +152,7 @@ void AddBoxes(vitrel::scene::ISceneNode* node, vitrel::core::aabbox3d<float>& bo
         AddBoxes(const_cast<vitrel::scene::ISceneNode*>(&*it), box, any);
 }
 
-TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
+TEST_F(DemoLevelDataTest, SceneFilesAndTexturesLoadWhereThePlanPutsThem)
 {
     vitrel::SDeviceHooks saved = vitrel::getDeviceHooks();
     vitrel::video::installDeviceHooks();
@@ -157,7 +161,7 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
     auto* fileSystem = dynamic_cast<CCustomFileSystem*>(device->getFileSystem().get());
     ASSERT_NE(fileSystem, nullptr);
     ASSERT_TRUE(fileSystem->changeWorkingDirectoryTo(m_folder.path().c_str()));
-    for (const char* archive : {dd::kMissionLocationArchive, dd::kMenuLocationArchive})
+    for (const char* archive : {dd::kLevelsArchive, dd::kMissionLocationArchive, dd::kMenuLocationArchive})
         ASSERT_TRUE(fileSystem->addCustomPakArchive(archive, true, true));
     auto* cache = new vitrel::collada::CResFileManager(device);
 
@@ -193,6 +197,37 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
         EXPECT_EQ(box.MinEdge, c.box.MinEdge);
         EXPECT_EQ(box.MaxEdge, c.box.MaxEdge);
         root->drop();
+    }
+
+    // The door swings by the clips its records name: open, then close, one after the other.
+    {
+        vitrel::collada::CColladaDatabase door(dd::kDoorScene,
+                                               &vitrel::collada::CColladaDatabase::DefaultFactory);
+        ASSERT_NE(door.getRoot(), nullptr);
+        struct Clip
+        {
+            const char* name;
+            std::int32_t start, end;
+        };
+        for (const Clip& clip : {Clip{dd::kDoorOpenClip, 0, dd::kDoorClipMs},
+                                 Clip{dd::kDoorCloseClip, dd::kDoorClipMs + 1, 2 * dd::kDoorClipMs + 1}})
+        {
+            const vitrel::collada::SAnimationClip* found = door.getAnimationClip(clip.name);
+            ASSERT_NE(found, nullptr) << clip.name;
+            EXPECT_EQ(found->Start, clip.start) << clip.name;
+            EXPECT_EQ(found->End, clip.end) << clip.name;
+        }
+    }
+
+    // The slide trace's dot, which the level code opens by name.
+    {
+        LogCapture log;
+        boost::intrusive_ptr<vitrel::video::ITexture> spot =
+            device->getVideoDriver()->getTextureManager()->getTexture(dd::kSpotTexture);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->getWidth(), 32u);
+        EXPECT_EQ(spot->getHeight(), 32u);
+        EXPECT_EQ(Problems(log, vitrel::ELL_ERROR), std::vector<std::string>());
     }
     cache->drop();
     device->drop();

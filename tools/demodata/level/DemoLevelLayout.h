@@ -15,6 +15,10 @@ namespace demodata
 constexpr const char* kLevelsArchive = "levels.qva";
 constexpr const char* kMissionLevelFile = "fpp_mission_01.lvc";
 constexpr const char* kMenuLevelFile = "main_menu.lvc";
+/// The finger's slide trace, which every level draws, by the name the game asks for and by the
+/// name it is stored under; kept with the level files.
+constexpr const char* kSpotTexture = "spot.tga";
+constexpr const char* kSpotTextureFile = "spot.pvr";
 /// The demo level's meshes.
 constexpr const char* kMissionLocationArchive = "location_004_urban_street.qva";
 /// The main menu level's meshes.
@@ -57,9 +61,18 @@ constexpr float kWallHeight = 400.0f;
 constexpr float kDoorwayLow = 400.0f;
 constexpr float kDoorwayHigh = 600.0f;
 constexpr float kDoorwayHeight = 300.0f;
+/// The door's clips and how long each takes (ms).
+constexpr const char* kDoorOpenClip = "open";
+constexpr const char* kDoorCloseClip = "close";
+constexpr std::int32_t kDoorClipMs = 500;
 /// The barrel's box: half its width and its height.
 constexpr float kBarrelRadius = 25.0f;
 constexpr float kBarrelHeight = 90.0f;
+/// The barrel's clips: standing, and falling over when destroyed (ms).
+constexpr const char* kBarrelIdleClip = "idle";
+constexpr const char* kBarrelDestroyClip = "destroy";
+constexpr std::int32_t kBarrelIdleMs = 100;
+constexpr std::int32_t kBarrelFallMs = 400;
 
 // Zones, portal and ids of the level's records.
 constexpr std::int32_t kRoomAZone = 1;

@@ -4,6 +4,7 @@
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelFiles.h"
 #include "tools/demodata/level/LevelGeometry.h"
+#include "tools/demodata/level/LevelTextures.h"
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <cstdio>
@@ -58,6 +59,7 @@ bool WriteLevel(const std::string& dataDir)
     CQvaPacker levels;
     levels.addFile(kMissionLevelFile, Text(MissionLevel(scripts).Write()));
     levels.addFile(kMenuLevelFile, Text(MenuLevel().Write()));
+    levels.addFile(kSpotTextureFile, Text(SpotTexture()));
 
     const float sky[4] = {0.40f, 0.60f, 0.90f, 1.0f};
     const float ground[4] = {0.35f, 0.33f, 0.30f, 1.0f};

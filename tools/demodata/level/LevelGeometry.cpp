@@ -142,19 +142,59 @@ std::vector<std::uint8_t> SkyScene(const float upper[4], const float lower[4])
 
 std::vector<std::uint8_t> DoorScene()
 {
-    // The door's origin is the middle of its bottom edge, in the doorway's plane.
-    const float min[3] = {-5.0f, -(kDoorwayHigh - kDoorwayLow) * 0.5f, 0.0f};
-    const float max[3] = {5.0f, (kDoorwayHigh - kDoorwayLow) * 0.5f, kDoorwayHeight};
+    // The door's origin is the middle of its bottom edge, in the doorway's plane. Its panel hangs
+    // on a node at the hinge (the −Y edge), which the clips turn by a quarter about Z: "open"
+    // swings it into the yard (+X), "close" brings it back.
+    const float width = kDoorwayHigh - kDoorwayLow;
+    const float min[3] = {-5.0f, 0.0f, 0.0f};
+    const float max[3] = {5.0f, width, kDoorwayHeight};
     const float brown[4] = {0.45f, 0.28f, 0.12f, 1.0f};
-    return BoxScene("door", min, max, brown);
+    ColouredMesh panel = BoxMesh("door", min, max, brown);
+    panel.nodePosition[1] = -width * 0.5f;
+
+    const float half = 0.70710678f; // sin and cos of 45 degrees
+    testsupport::VdaeAnimation swing;
+    swing.id = "door-node-rotation";
+    swing.target = "door-node";
+    swing.type = 5;
+    swing.components = 4;
+    swing.msKeys({0, kDoorClipMs, kDoorClipMs + 1, 2 * kDoorClipMs + 1});
+    swing.values(std::vector<float>{0, 0, 0, 1, 0, 0, -half, half, 0, 0, -half, half, 0, 0, 0, 1});
+    testsupport::VdaeAnimationLibrary animations;
+    animations.animations.push_back(swing);
+    animations.defaultClip = {"", 0, 2 * kDoorClipMs + 1};
+    animations.clips = {{kDoorOpenClip, 0, kDoorClipMs},
+                        {kDoorCloseClip, kDoorClipMs + 1, 2 * kDoorClipMs + 1}};
+    return testsupport::buildColouredScene({panel}, animations);
 }
 
 std::vector<std::uint8_t> BarrelScene()
 {
+    // The barrel stands still in "idle"; "destroy" tips it over its +X foot edge onto its side.
     const float min[3] = {-kBarrelRadius, -kBarrelRadius, 0.0f};
     const float max[3] = {kBarrelRadius, kBarrelRadius, kBarrelHeight};
     const float red[4] = {0.75f, 0.12f, 0.08f, 1.0f};
-    return BoxScene("barrel", min, max, red);
+    ColouredMesh body = BoxMesh("barrel", min, max, red);
+    // The node sits on the foot edge the barrel falls over; the body hangs back from it.
+    body.nodePosition[0] = kBarrelRadius;
+    for (std::size_t i = 0; i < body.positions.size(); i += 3)
+        body.positions[i] -= kBarrelRadius;
+
+    const float half = 0.70710678f; // sin and cos of 45 degrees
+    testsupport::VdaeAnimation fall;
+    fall.id = "barrel-node-rotation";
+    fall.target = "barrel-node";
+    fall.type = 5;
+    fall.components = 4;
+    // A quarter turn about +Y takes +Z to +X.
+    fall.msKeys({0, kBarrelIdleMs, kBarrelIdleMs + 1, kBarrelIdleMs + 1 + kBarrelFallMs});
+    fall.values(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, half, 0, half});
+    testsupport::VdaeAnimationLibrary animations;
+    animations.animations.push_back(fall);
+    animations.defaultClip = {"", 0, kBarrelIdleMs + 1 + kBarrelFallMs};
+    animations.clips = {{kBarrelIdleClip, 0, kBarrelIdleMs},
+                        {kBarrelDestroyClip, kBarrelIdleMs + 1, kBarrelIdleMs + 1 + kBarrelFallMs}};
+    return testsupport::buildColouredScene({body}, animations);
 }
 
 std::vector<std::uint8_t> MenuRoomScene()

@@ -4,6 +4,7 @@
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelRecords.h"
+#include "tests/support/gol/AnimationRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/PropRecords.h"
@@ -72,12 +73,17 @@ std::vector<GolTemplate> LevelTemplates()
     interactive.kind = 2; // a HUD button
     lvc::DoorRecord door;
     door.portalId = kDoorPortal;
-    templates.push_back(GolTemplate{kDoorTemplate,
-                                    "door",
-                                    {},
-                                    {Placement(), FixedMesh(kDoorScene),
-                                     Component(42, true, lvc::InteractiveRecordBytes(interactive)),
-                                     Component(43, false, lvc::DoorRecordBytes(door))}});
+    // The door's clips come from its own scene file; it starts closed.
+    testsupport::AnimatedRecord animated;
+    animated.animationFile = kDoorScene;
+    animated.defaultClip = kDoorCloseClip;
+    templates.push_back(
+        GolTemplate{kDoorTemplate,
+                    "door",
+                    {},
+                    {Placement(), FixedMesh(kDoorScene), Component(12, true, animated.Write()),
+                     Component(42, true, lvc::InteractiveRecordBytes(interactive)),
+                     Component(43, false, lvc::DoorRecordBytes(door))}});
 
     templates.push_back(
         GolTemplate{kCollisionTemplate,
@@ -88,21 +94,26 @@ std::vector<GolTemplate> LevelTemplates()
     templates.push_back(GolTemplate{
         kSceneryTemplate, "demo_scenery", {}, {Placement(), Component(1, false, MeshRecord(kRoomAScene))}});
 
-    // The barrel: shot until its hit points run out, it loses its collision and hides once the
-    // player no longer sees it. Collision triangles come only with a level record, so its box is
+    // The barrel: shot until its hit points run out, it falls over, loses its collision and hides
+    // once the player no longer sees it. Collision triangles come only with a level record, so its box is
     // given per barrel.
+    testsupport::AnimatedRecord barrelAnimation;
+    barrelAnimation.animationFile = kBarrelScene;
+    barrelAnimation.defaultClip = kBarrelIdleClip;
     lvc::Destroyable barrel;
     barrel.hitPoints = 30;
     barrel.hitStages = false;
+    barrel.destroyAnimation = kBarrelDestroyClip;
     barrel.destroySounds = {"sfx_barrel_explosion"};
     barrel.disableCollision = true;
     barrel.hideWhenUnseen = true;
-    templates.push_back(GolTemplate{kBarrelTemplate,
-                                    "demo_barrel",
-                                    {},
-                                    {Placement(), FixedMesh(kBarrelScene),
-                                     Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
-                                     Component(47, true, lvc::DestroyableBytes(barrel))}});
+    templates.push_back(
+        GolTemplate{kBarrelTemplate,
+                    "demo_barrel",
+                    {},
+                    {Placement(), FixedMesh(kBarrelScene), Component(12, true, barrelAnimation.Write()),
+                     Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
+                     Component(47, true, lvc::DestroyableBytes(barrel))}});
 
     // A volume trigger: its record places it (no placement record) and holds its script.
     templates.push_back(GolTemplate{kTriggerTemplate,

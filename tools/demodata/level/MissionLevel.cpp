@@ -171,8 +171,8 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
                  kDoorwayHigh - kDoorwayLow);
     lvc::DoorRecord door;
     door.portalId = kDoorPortal;
-    door.openClip = "open";
-    door.closeClip = "close";
+    door.openClip = kDoorOpenClip;
+    door.closeClip = kDoorCloseClip;
     door.openSound = "sfx_door_open";
     door.closeSound = "sfx_door_close";
     door.linkA = kDoorCollisionId;
