@@ -1,0 +1,160 @@
+#include "tests/app/DemoRun.h"
+
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "game/combat/CWeaponManager.h"
+#include "game/level/CLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using demorun::DemoRun;
+using demorun::Rgb;
+
+// Colours the demo set draws with, and screen points inside what draws them. The intro is dark red
+// for its first four seconds, then dark blue; the menus and the HUD are the builder movies' flat
+// colours; the level's sky is (0.40, 0.60, 0.90).
+const Rgb kIntroRed{0x60, 0x20, 0x18};
+const Rgb kIntroBlue{0x18, 0x20, 0x60};
+const Rgb kTitleBackground{10, 10, 10};
+const Rgb kFirstHubBackground{30, 40, 30};
+const Rgb kDifficultyBackground{40, 30, 30};
+const Rgb kCrosshairRed{255, 0, 0};
+const Rgb kSky{102, 153, 230};
+
+const int kTitleTap[2] = {512, 300};
+const int kNewGameFirst[2] = {700, 230};
+const int kEasy[2] = {512, 170};
+const int kLoadingTap[2] = {512, 300};
+const int kFire[2] = {940, 540};
+const int kPause[2] = {992, 32};
+const int kResume[2] = {140, 85};
+const int kQuitToMenu[2] = {140, 325};
+const int kYes[2] = {352, 450};
+
+bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
+{
+    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+           std::abs(seen.b - expected.b) <= tolerance;
+}
+
+std::string Show(const Rgb& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+#define EXPECT_COLOUR(run, x, y, colour, tolerance)                                                        \
+    EXPECT_TRUE(Near((run).At(x, y), colour, tolerance)) << "at (" << (x) << ", " << (y) << ") "          \
+                                                         << Show((run).At(x, y)) << " for " << Show(colour)
+
+/// The pixels of the HUD's ammunition read-out (red text in a 120 × 30 field at (880, 470)).
+std::vector<Rgb> AmmoReadout(const DemoRun& run)
+{
+    std::vector<Rgb> pixels;
+    for (int y = 470; y < 500; ++y)
+        for (int x = 880; x < 1000; ++x)
+            pixels.push_back(run.At(x, y));
+    return pixels;
+}
+
+bool Same(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b)
+            return false;
+    return a.size() == b.size();
+}
+
+int LoadedAmmo()
+{
+    CLevel* level = CLevel::GetLevel();
+    CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
+    return weapons ? weapons->GetLoadedAmmo() : -1;
+}
+
+TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.WriteData(error)) << error;
+    ASSERT_TRUE(run.Start(error)) << error;
+
+    // The intro: red, then blue, and a release after 7080 ms ends it before its eight seconds.
+    std::vector<Rgb> colours;
+    const int ended = run.PlayIntro(7080, {1000, 6000}, &colours);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_TRUE(Near(colours[0], kIntroRed, 24)) << Show(colours[0]);
+    EXPECT_TRUE(Near(colours[1], kIntroBlue, 24)) << Show(colours[1]);
+    EXPECT_GE(ended, 7080);
+    EXPECT_LT(ended, 7200);
+
+    // The logo stages, then the main menu with its title screen; a tap opens the first-start hub.
+    ASSERT_TRUE(run.TopIs(Application::KIND_LOGO));
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
+    run.Frames(10);
+    run.Frame(true);
+    EXPECT_COLOUR(run, 300, 560, kTitleBackground, 2);
+    run.Tap(kTitleTap[0], kTitleTap[1]);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
+    run.Frame(true);
+    EXPECT_COLOUR(run, 300, 560, kFirstHubBackground, 2);
+
+    // New game: the difficulty screen, drawn in its colours.
+    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
+    ASSERT_EQ(run.TopScreen(), "SelectDifficultyMenu");
+    run.Frame(true);
+    EXPECT_COLOUR(run, 300, 560, kDifficultyBackground, 2);
+    EXPECT_COLOUR(run, 950, 550, kDifficultyBackground, 2);
+
+    // Easy: the level loads, and a tap after loading starts it.
+    run.Tap(kEasy[0], kEasy[1]);
+    ASSERT_TRUE(run.TopIs(Application::KIND_LOADING));
+    for (int i = 0; i < 600 && run.TopIs(Application::KIND_LOADING); i += 10)
+    {
+        run.Tap(kLoadingTap[0], kLoadingTap[1], 8);
+    }
+    ASSERT_TRUE(run.TopIs(Application::KIND_GAMEPLAY));
+    run.Frames(30);
+
+    // Gameplay: the sky above, the crosshair at the centre.
+    run.Frame(true);
+    EXPECT_COLOUR(run, 512, 200, kSky, 2);
+    EXPECT_COLOUR(run, 200, 400, kSky, 2);
+    EXPECT_COLOUR(run, 511, 299, kCrosshairRed, 2);
+    const std::vector<Rgb> ammoBefore = AmmoReadout(run);
+    const int loadedBefore = LoadedAmmo();
+    ASSERT_GT(loadedBefore, 0);
+
+    // A shot: one round less, and the HUD's read-out changes.
+    run.Tap(kFire[0], kFire[1], 20);
+    run.Frame(true);
+    EXPECT_EQ(LoadedAmmo(), loadedBefore - 1);
+    EXPECT_FALSE(Same(AmmoReadout(run), ammoBefore));
+
+    // Pause and resume from the HUD's pause button.
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+    run.Tap(kResume[0], kResume[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_GAMEPLAY, 30));
+
+    // Back to the main menu through the pause menu's question.
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+    run.Tap(kQuitToMenu[0], kQuitToMenu[1]);
+    run.Tap(kYes[0], kYes[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+
+    // Quit: the window closes, the game saves and its loop ends.
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+    EXPECT_TRUE(run.GameEnded());
+}
+
+} // namespace
