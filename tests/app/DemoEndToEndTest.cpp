@@ -14,8 +14,7 @@
 namespace
 {
 
-using demorun::DemoRun;
-using demorun::Rgb;
+using namespace demorun;
 
 // Colours the demo set draws with, and screen points inside what draws them. The intro is dark red
 // for its first four seconds, then dark blue; the menus and the HUD are the builder movies' flat
@@ -28,16 +27,6 @@ const Rgb kDifficultyBackground{40, 30, 30};
 const Rgb kCrosshairRed{255, 0, 0};
 const Rgb kSky{102, 153, 230};
 
-const int kTitleTap[2] = {512, 300};
-const int kNewGameFirst[2] = {700, 230};
-const int kEasy[2] = {512, 170};
-const int kLoadingTap[2] = {512, 300};
-const int kFire[2] = {940, 540};
-const int kPause[2] = {992, 32};
-const int kResume[2] = {140, 85};
-const int kQuitToMenu[2] = {140, 325};
-const int kYes[2] = {352, 450};
-
 bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
 {
     return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
@@ -49,9 +38,9 @@ std::string Show(const Rgb& c)
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-#define EXPECT_COLOUR(run, x, y, colour, tolerance)                                                        \
-    EXPECT_TRUE(Near((run).At(x, y), colour, tolerance)) << "at (" << (x) << ", " << (y) << ") "          \
-                                                         << Show((run).At(x, y)) << " for " << Show(colour)
+#define EXPECT_COLOUR(run, x, y, colour, tolerance)                                                          \
+    EXPECT_TRUE(Near((run).At(x, y), colour, tolerance))                                                     \
+        << "at (" << (x) << ", " << (y) << ") " << Show((run).At(x, y)) << " for " << Show(colour)
 
 /// The pixels of the HUD's ammunition read-out (red text in a 120 × 30 field at (880, 470)).
 std::vector<Rgb> AmmoReadout(const DemoRun& run)
@@ -100,27 +89,25 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
     run.Frames(10);
     run.Frame(true);
-    EXPECT_COLOUR(run, 300, 560, kTitleBackground, 2);
+    EXPECT_COLOUR(run, 50, 450, kTitleBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kTitleBackground, 2);
     run.Tap(kTitleTap[0], kTitleTap[1]);
     ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
     run.Frame(true);
-    EXPECT_COLOUR(run, 300, 560, kFirstHubBackground, 2);
+    EXPECT_COLOUR(run, 50, 450, kFirstHubBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kFirstHubBackground, 2);
 
     // New game: the difficulty screen, drawn in its colours.
     run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
     ASSERT_EQ(run.TopScreen(), "SelectDifficultyMenu");
     run.Frame(true);
-    EXPECT_COLOUR(run, 300, 560, kDifficultyBackground, 2);
-    EXPECT_COLOUR(run, 950, 550, kDifficultyBackground, 2);
+    EXPECT_COLOUR(run, 50, 450, kDifficultyBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kDifficultyBackground, 2);
 
     // Easy: the level loads, and a tap after loading starts it.
     run.Tap(kEasy[0], kEasy[1]);
     ASSERT_TRUE(run.TopIs(Application::KIND_LOADING));
-    for (int i = 0; i < 600 && run.TopIs(Application::KIND_LOADING); i += 10)
-    {
-        run.Tap(kLoadingTap[0], kLoadingTap[1], 8);
-    }
-    ASSERT_TRUE(run.TopIs(Application::KIND_GAMEPLAY));
+    ASSERT_TRUE(run.TapThroughLoading(600));
     run.Frames(30);
 
     // Gameplay: the sky above, the crosshair at the centre.

@@ -37,7 +37,8 @@ TEST(DemoEndToEndRandomTouches, ThreeThousandFramesOfRandomTouchesWithEveryFourt
     int fx = 0;
     int fy = 0;
     // Every fourth event goes missing; the finger still does what it did.
-    auto send = [&](char what) {
+    auto send = [&](char what)
+    {
         if (++events % 4 == 0)
         {
             ++lost;

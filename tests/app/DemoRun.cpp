@@ -153,12 +153,15 @@ int DemoRun::PlayIntro(int releaseAtMs, const std::vector<int>& sampleAtMs, std:
     std::vector<Rgb> seen;
     Rgb shown{-1, -1, -1};
     // Each picture is read at the screen centre as it is presented, before the swap.
-    VideoPlayer player(screen->width(), screen->height(), [screen, &shown]() {
-        std::uint8_t p[4] = {};
-        glReadPixels(screen->width() / 2, screen->height() / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        shown = {p[0], p[1], p[2]};
-        screen->swapBuffers();
-    });
+    VideoPlayer player(screen->width(), screen->height(),
+                       [screen, &shown]()
+                       {
+                           std::uint8_t p[4] = {};
+                           glReadPixels(screen->width() / 2, screen->height() / 2, 1, 1, GL_RGBA,
+                                        GL_UNSIGNED_BYTE, p);
+                           shown = {p[0], p[1], p[2]};
+                           screen->swapBuffers();
+                       });
     player.media().setClock([&now]() { return now; });
     EventHandler::instance()->setListener(&player);
     player.play(AppPlaybook::instance()->getVideoFileName());
@@ -280,6 +283,31 @@ void DemoRun::RequestQuit()
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+}
+
+bool DemoRun::TapThroughLoading(int limit)
+{
+    for (int i = 0; i < limit && TopIs(Application::KIND_LOADING); i += 10)
+        Tap(kLoadingTap[0], kLoadingTap[1], 8);
+    return TopIs(Application::KIND_GAMEPLAY);
+}
+
+bool DemoRun::HoldStickUntil(int dx, int dy, int limit, const std::function<bool()>& done)
+{
+    Press(kMoveStick[0], kMoveStick[1]);
+    Frame();
+    Move(kMoveStick[0] + dx / 2, kMoveStick[1] + dy / 2);
+    Frame();
+    Move(kMoveStick[0] + dx, kMoveStick[1] + dy);
+    bool reached = done();
+    for (int i = 0; i < limit && !reached; ++i)
+    {
+        Frame();
+        reached = done();
+    }
+    Release(kMoveStick[0] + dx, kMoveStick[1] + dy);
+    Frame();
+    return reached;
 }
 
 Rgb DemoRun::At(int x, int y) const

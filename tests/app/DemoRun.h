@@ -7,6 +7,7 @@
 // pump; the framebuffer can be read back before each swap.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ struct Rgb
 {
     int r, g, b;
 };
+
+// Screen points inside the demo menus' and HUD's buttons (the builder movies' layout).
+const int kTitleTap[2] = {512, 300};
+const int kNewGameFirst[2] = {700, 230};
+const int kContinue[2] = {200, 410};
+const int kEasy[2] = {512, 170};
+const int kLoadingTap[2] = {512, 300};
+const int kMoveStick[2] = {105, 505};
+const int kFire[2] = {940, 540};
+const int kPause[2] = {992, 32};
+const int kResume[2] = {140, 85};
+const int kQuitToMenu[2] = {140, 325};
+const int kYes[2] = {352, 450};
 
 class DemoRun
 {
@@ -68,6 +82,12 @@ public:
 
     /// The colour at screen pixel (x, y) (origin top left) of the last frame read back.
     Rgb At(int x, int y) const;
+    /// Taps through the loading screen until the level runs (at most `limit` frames).
+    bool TapThroughLoading(int limit);
+    /// Holds the move stick pushed by (dx, dy) pixels from its centre until `done` answers true
+    /// (checked after each frame), at most `limit` frames, then lets go of it. Returns `done`.
+    bool HoldStickUntil(int dx, int dy, int limit, const std::function<bool()>& done);
+
     /// Ends the game as a closed window ends it (save, release, pump and window down).
     void Stop();
 
