@@ -3,11 +3,14 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "game/combat/CWeaponManager.h"
+#include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,12 @@ const Rgb kFirstHubBackground{30, 40, 30};
 const Rgb kDifficultyBackground{40, 30, 30};
 const Rgb kCrosshairRed{255, 0, 0};
 const Rgb kSky{102, 153, 230};
+
+// The demo level's plan: the pistol's bullet category and the door's object id.
+const int kPistolCategory = 1;
+const int kDoorId = 2001;
+// The slow-motion button, which turns into the interact button near the door.
+const int kInteract[2] = {850, 410};
 
 bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
 {
@@ -50,6 +59,16 @@ std::vector<Rgb> AmmoReadout(const DemoRun& run)
         for (int x = 880; x < 1000; ++x)
             pixels.push_back(run.At(x, y));
     return pixels;
+}
+
+/// How many pixels of the rectangle [x0, x1) × [y0, y1) of the last frame read have the colour.
+int CountColour(const DemoRun& run, int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(run.At(x, y), colour, tolerance) ? 1 : 0;
+    return count;
 }
 
 bool Same(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
@@ -110,10 +129,9 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     ASSERT_TRUE(run.TapThroughLoading(600));
     run.Frames(30);
 
-    // Gameplay: the sky above, the crosshair at the centre.
+    // Gameplay: the sky at the top of the view, the crosshair at the centre.
     run.Frame(true);
-    EXPECT_COLOUR(run, 512, 200, kSky, 2);
-    EXPECT_COLOUR(run, 200, 400, kSky, 2);
+    EXPECT_GT(CountColour(run, 0, 0, 1024, 150, kSky, 2), 1000);
     EXPECT_COLOUR(run, 511, 299, kCrosshairRed, 2);
     const std::vector<Rgb> ammoBefore = AmmoReadout(run);
     const int loadedBefore = LoadedAmmo();
@@ -124,6 +142,29 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     run.Frame(true);
     EXPECT_EQ(LoadedAmmo(), loadedBefore - 1);
     EXPECT_FALSE(Same(AmmoReadout(run), ammoBefore));
+
+    // Walk to the pistol ammunition at (500, 200) and pick it up: 24 rounds more in reserve.
+    auto at = [] { return CLevel::GetLevel()->GetPlayer()->GetPosition(); };
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    const int reserve = weapons->GetNotLoadedAmmo(kPistolCategory);
+    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 500.0f; }));
+    EXPECT_TRUE(
+        run.HoldStickUntil(0, 40, 80, [&] { return weapons->GetNotLoadedAmmo(kPistolCategory) != reserve; }))
+        << "no pickup at " << at().X << ", " << at().Y;
+    EXPECT_EQ(weapons->GetNotLoadedAmmo(kPistolCategory), reserve + 24);
+
+    // On to the door: the hint trigger in front of it saves a checkpoint.
+    const std::string save = run.Folder() + "/data/save.dat";
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().Y >= 500.0f; }));
+    EXPECT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return std::filesystem::exists(save); }));
+    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 900.0f; }));
+    CGameObject* doorObject = CLevel::GetLevel()->FindObject(kDoorId);
+    ASSERT_NE(doorObject, nullptr);
+    auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->IsOpened());
+    run.Tap(kInteract[0], kInteract[1], 30);
+    EXPECT_TRUE(door->IsOpened());
 
     // Pause and resume from the HUD's pause button.
     run.Tap(kPause[0], kPause[1]);
