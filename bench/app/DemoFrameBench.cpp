@@ -1,6 +1,8 @@
 // One gameplay frame of the demo level (the platform loop's turn: events, the game's update and
 // draw, the swap) at 1024 × 600 on Mesa, beside a frame that only clears and swaps on the same
-// context. The counter `vs_clear_swap` is the gameplay frame's time over the bare frame's.
+// context. Both end with glFinish, so that the software rasteriser's threads have drawn the frame
+// when it is counted. The counter `vs_clear_swap` is the gameplay frame's time over the bare
+// frame's.
 #include "app/Application.h"
 #include "app/Screen.h"
 #include "bench/BaselineRatio.h"
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,10 +21,12 @@ namespace
 
 using namespace demorun;
 
+std::unique_ptr<DemoRun> s_run;
+
 /// The game started on the demo data set and played into the demo level once per process.
 DemoRun* Level()
 {
-    static std::unique_ptr<DemoRun> run;
+    std::unique_ptr<DemoRun>& run = s_run;
     static bool tried = false;
     if (tried)
         return run.get();
@@ -55,6 +60,9 @@ DemoRun* Level()
         return nullptr;
     }
     run->Frames(30);
+    // The game ends before the process's statics go (the exit handlers run in reverse order of
+    // registration, and the game's singletons were made before this one was registered).
+    std::atexit([] { s_run.reset(); });
     return run.get();
 }
 
@@ -63,6 +71,13 @@ void ClearAndSwap()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Screen::instance()->swapBuffers();
+    glFinish();
+}
+
+void GameplayFrame(DemoRun* run)
+{
+    run->Frame();
+    glFinish();
 }
 
 void BM_DemoGameplayFrame(benchmark::State& state)
@@ -74,11 +89,11 @@ void BM_DemoGameplayFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        run->Frame();
+        GameplayFrame(run);
     if (!run->TopIs(Application::KIND_GAMEPLAY))
         state.SkipWithError("the level left gameplay during the run");
     bench::setBaselineRatio(
-        state, "vs_clear_swap", [run] { run->Frame(); }, &ClearAndSwap);
+        state, "vs_clear_swap", [run] { GameplayFrame(run); }, &ClearAndSwap);
 }
 BENCHMARK(BM_DemoGameplayFrame)->Unit(benchmark::kMillisecond);
 
