@@ -124,9 +124,11 @@ bool WriteHudFont(const std::string& path)
     return static_cast<bool>(out);
 }
 
-std::vector<std::uint8_t> BuildHudMovie(int width, int height)
+std::vector<std::uint8_t> BuildHudMovie(int width, int height, const MenuTextFont* textFont)
 {
     HudMovieKit kit(width, height);
+    if (textFont)
+        kit.movie().setTextFont(*textFont);
     AddHudStateClips(kit);
     AddHudReadoutClips(kit);
     AddHudWidgetClips(kit);

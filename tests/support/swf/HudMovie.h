@@ -116,7 +116,8 @@ void AddHudSummaryClips(HudMovieKit& kit);
 void AddHudWordsClips(HudMovieKit& kit);
 
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
-/// clips.
-std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600);
+/// clips; its text fields in `textFont` when one is given.
+std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600,
+                                        const MenuTextFont* textFont = nullptr);
 
 } // namespace testsupport

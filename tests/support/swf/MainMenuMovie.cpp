@@ -31,7 +31,11 @@ std::vector<MenuPlace> withBox(std::uint16_t box, std::vector<MenuPlace> childre
 
 } // namespace
 
-MainMenuMovie::MainMenuMovie(const MainMenuMovieOptions& options) : m_options(options) {}
+MainMenuMovie::MainMenuMovie(const MainMenuMovieOptions& options) : m_options(options)
+{
+    if (options.textFont)
+        m_builder.setTextFont(*options.textFont);
+}
 
 const std::vector<std::string>& MainMenuMovie::ButtonLabels()
 {

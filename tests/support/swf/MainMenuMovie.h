@@ -3,6 +3,7 @@
 #include "tests/support/swf/MenuMovieBuilder.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct MainMenuMovieOptions
 {
     /// Instance names left out of the movie (hostile variants: screens whose clips are missing).
     std::set<std::string> omit;
+    /// The font of the movie's text fields; none when not given.
+    std::optional<MenuTextFont> textFont;
 };
 
 /// The main-menu movie ("MainMenu_1024.swf", 1024 × 600 at 30 frames a second) under

@@ -73,9 +73,26 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
     field.hasText = true;
     field.readOnly = true;
     field.initialText = text;
+    if (m_textFontId != 0)
+    {
+        field.hasFont = true;
+        field.fontId = m_textFontId;
+        field.fontHeight = static_cast<std::uint16_t>(m_textPixels * 20);
+        field.hasColor = true;
+        field.color = m_textColor;
+        field.wordWrap = true;
+        field.multiline = true;
+    }
     const std::uint16_t id = m_nextId++;
     writeDefineEditText(m_definitions, id, field);
     return id;
+}
+
+void MenuMovieBuilder::setTextFont(const MenuTextFont& font)
+{
+    m_textFontId = this->font(font.font);
+    m_textPixels = font.pixels;
+    m_textColor = font.color;
 }
 
 std::uint16_t MenuMovieBuilder::font(SwfFont font)
@@ -101,6 +118,11 @@ std::uint16_t MenuMovieBuilder::sprite(const std::vector<MenuFrame>& frames)
     const std::uint16_t id = m_nextId++;
     writeDefineSprite(m_definitions, id, static_cast<std::uint16_t>(frames.size()), tags.bytes());
     return id;
+}
+
+void MenuMovieBuilder::exportAsset(std::uint16_t id, const std::string& name)
+{
+    writeExportAssets(m_definitions, {{id, name}});
 }
 
 std::vector<MenuFrame> MenuMovieBuilder::labelledClip(const std::vector<MenuPlace>& content,

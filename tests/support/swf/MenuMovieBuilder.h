@@ -43,6 +43,15 @@ struct MenuFrame
     bool stop = false;
 };
 
+/// The font that font-less text fields of a movie take when the movie is given one: an embedded
+/// font, its height in pixels and the text colour.
+struct MenuTextFont
+{
+    SwfFont font;
+    int pixels = 18;
+    SwfColor color = SwfColor{235, 235, 220, 255};
+};
+
 /// Builds menu movies for UI tests: shapes, bitmaps, edit texts and nested sprites with labelled
 /// animations, placed by instance name on the root timeline. Ids are handed out in definition
 /// order from 1; a character must be defined before a sprite or frame places it.
@@ -56,14 +65,21 @@ public:
     /// A rectangle filled with a clipped bitmap of straight RGBA pixels (DefineBitsLossless2 and a
     /// DefineShape3 whose bitmap matrix maps one pixel to one texel).
     std::uint16_t bitmapRect(int bitmapWidth, int bitmapHeight, const std::vector<std::uint8_t>& rgba);
-    /// An edit-text field of `width` × `height` pixels holding `text` (no font, read-only).
+    /// An edit-text field of `width` × `height` pixels holding `text` (read-only; no font unless
+    /// `setTextFont` gave one).
     std::uint16_t editText(int width, int height, const std::string& text);
+    /// Defines `font` under the next id and makes every later field of the form above use it,
+    /// word-wrapped on several lines. Call before the first such field.
+    void setTextFont(const MenuTextFont& font);
     /// A font (DefineFont2) under the next id; `font.id` is replaced by it.
     std::uint16_t font(SwfFont font);
     /// An edit-text field as described (fonts must be defined first).
     std::uint16_t editText(const SwfEditText& field);
     /// A sprite of the given frames (at least one).
     std::uint16_t sprite(const std::vector<MenuFrame>& frames);
+    /// Exports the defined character `id` under `name` (ExportAssets); an exported bitmap is one
+    /// the player may replace with a texture of that name.
+    void exportAsset(std::uint16_t id, const std::string& name);
 
     /// Frames of a menu clip: an idle first frame with `stop()` holding `content`, then for each
     /// label a frame with that label followed by `length` − 1 more frames, the last with `stop()`
@@ -89,6 +105,9 @@ private:
     SwfWriter m_definitions;
     std::vector<MenuFrame> m_rootFrames;
     std::uint16_t m_nextId = 1;
+    std::uint16_t m_textFontId = 0;
+    int m_textPixels = 0;
+    SwfColor m_textColor;
 };
 
 } // namespace testsupport

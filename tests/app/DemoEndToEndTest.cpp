@@ -1,0 +1,188 @@
+#include "tests/app/DemoRun.h"
+
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "game/combat/CWeaponManager.h"
+#include "game/level/CDoorComponent.h"
+#include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace demorun;
+
+// Colours the demo set draws with, and screen points inside what draws them. The intro is dark red
+// for its first four seconds, then dark blue; the menus and the HUD are the builder movies' flat
+// colours; the level's sky is (0.40, 0.60, 0.90).
+const Rgb kIntroRed{0x60, 0x20, 0x18};
+const Rgb kIntroBlue{0x18, 0x20, 0x60};
+const Rgb kTitleBackground{10, 10, 10};
+const Rgb kFirstHubBackground{30, 40, 30};
+const Rgb kDifficultyBackground{40, 30, 30};
+const Rgb kCrosshairRed{255, 0, 0};
+const Rgb kSky{102, 153, 230};
+
+// The demo level's plan: the pistol's bullet category and the door's object id.
+const int kPistolCategory = 1;
+const int kDoorId = 2001;
+// The slow-motion button, which turns into the interact button near the door.
+const int kInteract[2] = {850, 410};
+
+bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
+{
+    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+           std::abs(seen.b - expected.b) <= tolerance;
+}
+
+std::string Show(const Rgb& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+#define EXPECT_COLOUR(run, x, y, colour, tolerance)                                                          \
+    EXPECT_TRUE(Near((run).At(x, y), colour, tolerance))                                                     \
+        << "at (" << (x) << ", " << (y) << ") " << Show((run).At(x, y)) << " for " << Show(colour)
+
+/// The pixels of the HUD's ammunition read-out (red text in a 120 × 30 field at (880, 470)).
+std::vector<Rgb> AmmoReadout(const DemoRun& run)
+{
+    std::vector<Rgb> pixels;
+    for (int y = 470; y < 500; ++y)
+        for (int x = 880; x < 1000; ++x)
+            pixels.push_back(run.At(x, y));
+    return pixels;
+}
+
+/// How many pixels of the rectangle [x0, x1) × [y0, y1) of the last frame read have the colour.
+int CountColour(const DemoRun& run, int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(run.At(x, y), colour, tolerance) ? 1 : 0;
+    return count;
+}
+
+bool Same(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b)
+            return false;
+    return a.size() == b.size();
+}
+
+int LoadedAmmo()
+{
+    CLevel* level = CLevel::GetLevel();
+    CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
+    return weapons ? weapons->GetLoadedAmmo() : -1;
+}
+
+TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.WriteData(error)) << error;
+    ASSERT_TRUE(run.Start(error)) << error;
+
+    // The intro: red, then blue, and a release after 7080 ms ends it before its eight seconds.
+    std::vector<Rgb> colours;
+    const int ended = run.PlayIntro(7080, {1000, 6000}, &colours);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_TRUE(Near(colours[0], kIntroRed, 24)) << Show(colours[0]);
+    EXPECT_TRUE(Near(colours[1], kIntroBlue, 24)) << Show(colours[1]);
+    EXPECT_GE(ended, 7080);
+    EXPECT_LT(ended, 7200);
+
+    // The logo stages, then the main menu with its title screen; a tap opens the first-start hub.
+    ASSERT_TRUE(run.TopIs(Application::KIND_LOGO));
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
+    run.Frames(10);
+    run.Frame(true);
+    EXPECT_COLOUR(run, 50, 450, kTitleBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kTitleBackground, 2);
+    run.Tap(kTitleTap[0], kTitleTap[1]);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
+    run.Frame(true);
+    EXPECT_COLOUR(run, 50, 450, kFirstHubBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kFirstHubBackground, 2);
+
+    // New game: the difficulty screen, drawn in its colours.
+    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
+    ASSERT_EQ(run.TopScreen(), "SelectDifficultyMenu");
+    run.Frame(true);
+    EXPECT_COLOUR(run, 50, 450, kDifficultyBackground, 2);
+    EXPECT_COLOUR(run, 980, 470, kDifficultyBackground, 2);
+
+    // Easy: the level loads, and a tap after loading starts it.
+    run.Tap(kEasy[0], kEasy[1]);
+    ASSERT_TRUE(run.TopIs(Application::KIND_LOADING));
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(30);
+
+    // Gameplay: the sky at the top of the view, the crosshair at the centre.
+    run.Frame(true);
+    EXPECT_GT(CountColour(run, 0, 0, 1024, 150, kSky, 2), 1000);
+    EXPECT_COLOUR(run, 511, 299, kCrosshairRed, 2);
+    const std::vector<Rgb> ammoBefore = AmmoReadout(run);
+    const int loadedBefore = LoadedAmmo();
+    ASSERT_GT(loadedBefore, 0);
+
+    // A shot: one round less, and the HUD's read-out changes.
+    run.Tap(kFire[0], kFire[1], 20);
+    run.Frame(true);
+    EXPECT_EQ(LoadedAmmo(), loadedBefore - 1);
+    EXPECT_FALSE(Same(AmmoReadout(run), ammoBefore));
+
+    // Walk to the pistol ammunition at (500, 200) and pick it up: 24 rounds more in reserve.
+    auto at = [] { return CLevel::GetLevel()->GetPlayer()->GetPosition(); };
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    const int reserve = weapons->GetNotLoadedAmmo(kPistolCategory);
+    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 500.0f; }));
+    EXPECT_TRUE(
+        run.HoldStickUntil(0, 40, 80, [&] { return weapons->GetNotLoadedAmmo(kPistolCategory) != reserve; }))
+        << "no pickup at " << at().X << ", " << at().Y;
+    EXPECT_EQ(weapons->GetNotLoadedAmmo(kPistolCategory), reserve + 24);
+
+    // On to the door: the hint trigger in front of it saves a checkpoint.
+    const std::string save = run.Folder() + "/data/save.dat";
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().Y >= 500.0f; }));
+    EXPECT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return std::filesystem::exists(save); }));
+    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 900.0f; }));
+    CGameObject* doorObject = CLevel::GetLevel()->FindObject(kDoorId);
+    ASSERT_NE(doorObject, nullptr);
+    auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->IsOpened());
+    run.Tap(kInteract[0], kInteract[1], 30);
+    EXPECT_TRUE(door->IsOpened());
+
+    // Pause and resume from the HUD's pause button.
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+    run.Tap(kResume[0], kResume[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_GAMEPLAY, 30));
+
+    // Back to the main menu through the pause menu's question.
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+    run.Tap(kQuitToMenu[0], kQuitToMenu[1]);
+    run.Tap(kYes[0], kYes[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+
+    // Quit: the window closes, the game saves and its loop ends.
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+    EXPECT_TRUE(run.GameEnded());
+}
+
+} // namespace
