@@ -50,7 +50,7 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // keeps its own digit font).
     testsupport::MenuTextFont text;
     text.font = font;
-    text.pixels = 18;
+    text.pixels = 16; // two screen pixels to a font pixel
     testsupport::MainMenuMovieOptions options;
     options.textFont = text;
     packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie(options)));
