@@ -188,7 +188,9 @@ TEST_F(DemoMenuDataTest, EffectDatabasesAndTheirShadersAreServed)
         ASSERT_NE(database.getRoot(), nullptr);
         EXPECT_NE(database.getEffect(0), nullptr);
         if (c.effect)
+        {
             EXPECT_NE(database.getEffect(c.effect), nullptr);
+        }
     }
     cache->drop();
     device->drop();
