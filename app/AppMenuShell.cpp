@@ -5,7 +5,6 @@
 #include "app/GS_EndMultiplayer.h"
 #include "app/GS_FlashMainMenu.h"
 #include "app/LevelSystems.h"
-#include "app/MpKeyboard.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/PlatformEvents.h"
 
@@ -107,5 +106,4 @@ void APP_InstallMenuShellServices()
         return app ? app->m_goOnlineRequest : 0;
     };
     UI_InstallShellServices(ui);
-    APP_InstallMpKeyboard();
 }

@@ -10,6 +10,7 @@
 #include "app/HealthServices.h"
 #include "app/MpGameServices.h"
 #include "app/PlayerControlServices.h"
+#include "app/QVLSendInviteMessage.h"
 #include "app/LevelSystems.h"
 #include "app/gxGameState.h"
 #include "engine/collada/CResFileManager.h"
@@ -100,6 +101,7 @@ void installShellServices()
     { return Application::GetLanguageShortName(g_app ? g_app->m_language : -1); };
     mp.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
     mp.fileSystem = fileSystem;
+    mp.sendInviteMessage = &QVLSendInviteMessage;
     MP_InstallShellServices(mp);
 
     SShopShellServices shop;

@@ -44,7 +44,7 @@
 #include "game/script/CRunScriptComponent.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/screens/MpMenuStates.h"
-#include "app/KeyboardTextEntry.h"
+#include "app/MpKeyboard.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
@@ -314,7 +314,8 @@ void Application::Init(vitrel::IDevice* device)
     // The Flash front end, after the screens of the shop and multiplayer libraries are known to it.
     SHOP_RegisterMenuStates();
     MP_RegisterMenuStates();
-    IMpTextEntry::Set(&KeyboardTextEntry::GetInstance());
+    // The one virtual keyboard of the nickname and online screens.
+    APP_InstallMpKeyboard();
     FlashManager::GetInstance()->Init();
     RegisterForUpdate(FlashManager::GetInstance());
     m_gesture.reset(new CGesture());

@@ -203,6 +203,8 @@ public:
     /// The go-online request: 0 none, 2 going online is requested, 3 waiting for the player to
     /// complete the credentials. Read and written by the online screens.
     int m_goOnlineRequest = 0;
+    /// The user an online invitation goes to (`QVLSendInviteMessage`); empty unless set.
+    char m_inviteUserName[64] = {};
     bool m_bEffectsEnabled = true;
     bool m_bIsXperia = false;
     bool m_bOption2Ena = false;

@@ -46,6 +46,11 @@ void MpKeyboard::SetKeyboardText(const char* text)
     Keyboard::GetInstance().SetKeyboardText(text);
 }
 
+void MpKeyboard::SetMaxTextLength(int length)
+{
+    Keyboard::GetInstance().SetMaxTextLength(length);
+}
+
 void MpKeyboard::SetHook(char* buffer, int size)
 {
     Keyboard::GetInstance().SetHook(buffer, size);

@@ -1,5 +1,6 @@
 // Process entry: a few options of the platform layer for running without a display, then the game.
 #include "app/QVGame.h"
+#include "engine/os/Printer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         if (frames <= 0)
             frames = 300;
     }
+    // The engine's log lines go to the standard error stream, as the tablet's system log took them.
+    vitrel::os::Printer::setOutputSink([](const char* line, void*) { std::fputs(line, stderr); }, nullptr);
     QVGame::instance()->setFrameLimit(frames);
     return QVGame::instance()->start();
 }

@@ -285,8 +285,20 @@ void postExit()
     SDL_PushEvent(&event);
 }
 
+namespace
+{
+int s_networkOverride = -1;
+} // namespace
+
+void setNetworkAvailableOverride(int available)
+{
+    s_networkOverride = available < 0 ? -1 : (available != 0 ? 1 : 0);
+}
+
 bool isNetworkAvailable()
 {
+    if (s_networkOverride >= 0)
+        return s_networkOverride == 1;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;

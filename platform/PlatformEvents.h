@@ -87,7 +87,11 @@ bool isVirtualKeyboardShown();
 /// Posts the platform's request to close the application.
 void postExit();
 
-/// True when some network interface other than loopback is up, running and has an address.
+/// True when some network interface other than loopback is up, running and has an address, unless
+/// an answer was set with `setNetworkAvailableOverride`.
 bool isNetworkAvailable();
+/// Fixes the answer of `isNetworkAvailable`: 1 available, 0 not, -1 (the default) reads the
+/// interfaces again. For runs on loopback alone (tests, headless match drivers).
+void setNetworkAvailableOverride(int available);
 
 } // namespace platform

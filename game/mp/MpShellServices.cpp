@@ -89,3 +89,9 @@ void MP_ShowConfirmDialog(int kind)
     if (s_services.showConfirmDialog)
         s_services.showConfirmDialog(kind);
 }
+
+void MP_SendInviteMessage()
+{
+    if (s_services.sendInviteMessage)
+        s_services.sendInviteMessage();
+}

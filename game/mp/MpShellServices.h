@@ -44,6 +44,9 @@ struct SMpShellServices
     /// Opens the in-game confirmation dialog of action kind `kind` unless it is already showing.
     /// Default: nothing.
     void (*showConfirmDialog)(int kind) = nullptr;
+    /// Sends the online invitation to the user the application holds for invitations. Default:
+    /// nothing.
+    void (*sendInviteMessage)() = nullptr;
 };
 
 /// Installs the shell's services; a null member restores that default. Main thread.
@@ -65,3 +68,5 @@ void MP_PushConnectionLost(int kind);
 bool MP_IsWLanEnabled();
 int MP_GetFps();
 void MP_ShowConfirmDialog(int kind);
+/// The shell's online invitation; nothing while the shell has not installed it.
+void MP_SendInviteMessage();

@@ -146,9 +146,21 @@ GolBytes LvcWriter::PropertiesBody(const LevelProperties& properties)
         .Float(properties.fadeNear)
         .Float(properties.fadeFar);
     body.Str(properties.name);
-    // Sounds, ambients, starting weapons, ammunition and weapon variations: empty lists.
-    for (int i = 0; i < 5; ++i)
+    // Sounds and ambients: empty lists.
+    body.Count(0).Count(0);
+    body.Count(static_cast<std::int32_t>(properties.startingWeapons.size()));
+    for (std::int32_t weapon : properties.startingWeapons)
+        body.Int(weapon);
+    if (properties.startingAmmunition.empty())
         body.Count(0);
+    else
+    {
+        body.Count(1).Count(static_cast<std::int32_t>(properties.startingAmmunition.size()));
+        for (const AmmoAmount& ammo : properties.startingAmmunition)
+            body.Int(ammo.category).Int(ammo.amount);
+    }
+    // Weapon variations: an empty list.
+    body.Count(0);
     body.Count(static_cast<std::int32_t>(properties.zoneGroups.size()));
     for (const ZoneGroup& group : properties.zoneGroups)
     {

@@ -60,7 +60,15 @@ struct ZoneGroup
     std::vector<std::int32_t> metaZones;
 };
 
-/// The level-properties body with everything but the fog and the zone groups left empty.
+/// One bullet category of a starting ammunition set: the category and the rounds given.
+struct AmmoAmount
+{
+    std::int32_t category = 0;
+    std::int32_t amount = 0;
+};
+
+/// The level-properties body with everything but the fog, the starting weapons and ammunition and
+/// the zone groups left empty.
 struct LevelProperties
 {
     std::uint8_t fog[4] = {128, 128, 128, 255};
@@ -69,6 +77,10 @@ struct LevelProperties
     float fadeNear = 50.0f;
     float fadeFar = 500.0f;
     std::string name = "level";
+    /// Weapon template ids the player starts with.
+    std::vector<std::int32_t> startingWeapons;
+    /// The starting ammunition set (written as the record's only set when not empty).
+    std::vector<AmmoAmount> startingAmmunition;
     std::vector<ZoneGroup> zoneGroups;
     bool debugCollision = false;
 };

@@ -4,6 +4,7 @@
 #include "tools/vdae/VdaeEffects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -172,10 +173,13 @@ VdaeGeometry dome(const std::string& id, float radius, int up, float base = 0.0f
     return meshGeometry(id, p, indices);
 }
 
-/// A scene of one node per geometry, each bound to the material of the same index.
+/// A scene of one node per geometry, each bound to the material of the same index and placed at
+/// `positions[i]` (x, y, z; none: all at the origin), with `animations` when given.
 std::vector<std::uint8_t> meshScene(const std::vector<VdaeGeometry>& geometries,
                                     const std::vector<std::int32_t>& layers,
-                                    const std::vector<VdaeEffect>& effects)
+                                    const std::vector<VdaeEffect>& effects,
+                                    const std::vector<std::array<float, 3>>& positions = {},
+                                    const VdaeAnimationLibrary* animations = nullptr)
 {
     VdaeWriter writer;
     std::vector<VdaeNode> nodes;
@@ -184,6 +188,8 @@ std::vector<std::uint8_t> meshScene(const std::vector<VdaeGeometry>& geometries,
     {
         VdaeNode node;
         node.id = geometries[i].id + "-node";
+        if (i < positions.size())
+            std::copy(positions[i].begin(), positions[i].end(), node.position);
         node.instances.push_back({3, "#" + geometries[i].id, "", layers[i], {static_cast<std::uint32_t>(i)}});
         nodes.push_back(node);
         VdaeMaterial material;
@@ -196,7 +202,28 @@ std::vector<std::uint8_t> meshScene(const std::vector<VdaeGeometry>& geometries,
     writeGeometries(writer, geometries);
     writeEffects(writer, effects);
     writeMaterials(writer, materials);
-    return writer.build();
+    if (animations == nullptr)
+        return writer.build();
+    const VdaeAnimationPlaces places = writeAnimations(writer, *animations);
+    return buildWithStream(writer, places);
+}
+
+/// The scene of `meshes`, with `animations` when given.
+std::vector<std::uint8_t> colouredScene(const std::vector<ColouredMesh>& meshes,
+                                        const VdaeAnimationLibrary* animations)
+{
+    std::vector<VdaeGeometry> geometries;
+    std::vector<std::int32_t> layers;
+    std::vector<VdaeEffect> effects;
+    std::vector<std::array<float, 3>> positions;
+    for (const ColouredMesh& mesh : meshes)
+    {
+        geometries.push_back(meshGeometry(mesh.id, mesh.positions, mesh.indices));
+        layers.push_back(0);
+        effects.push_back(colourEffect(mesh.id + "-fx", mesh.colour));
+        positions.push_back({mesh.nodePosition[0], mesh.nodePosition[1], mesh.nodePosition[2]});
+    }
+    return meshScene(geometries, layers, effects, positions, animations);
 }
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -279,6 +306,17 @@ std::vector<std::uint8_t> buildDefaultSky()
     const float pale[4] = {0.75f, 0.82f, 0.9f, 1.0f};
     std::copy(pale, pale + 4, band.colour);
     return buildSky({dome, band});
+}
+
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes)
+{
+    return colouredScene(meshes, nullptr);
+}
+
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes,
+                                             const VdaeAnimationLibrary& animations)
+{
+    return colouredScene(meshes, &animations);
 }
 
 bool writeGameData(const std::string& folder)

@@ -4,6 +4,7 @@
 // laser rays, the lens-flare effect, the half-sphere and cylinder meshes of capsules, and a sky
 // scene. Effects use the default effects' shader files, which must lie beside them.
 
+#include "tools/vdae/VdaeAnimations.h"
 #include "tools/vdae/VdaeGeometry.h"
 
 #include <cstdint>
@@ -44,6 +45,23 @@ struct SkyLayer
 std::vector<std::uint8_t> buildSky(const std::vector<SkyLayer>& layers);
 /// The game's sky: a blue dome under a paler band.
 std::vector<std::uint8_t> buildDefaultSky();
+
+/// One mesh of a coloured scene: positions (x, y, z per vertex, in its node's space) and triangles
+/// as vertex indices, drawn unlit in one opaque `colour` (RGBA floats), both sides. Its node is
+/// "<id>-node", placed at `nodePosition` in the scene.
+struct ColouredMesh
+{
+    std::string id;
+    float nodePosition[3] = {0, 0, 0};
+    std::vector<float> positions;
+    std::vector<std::uint32_t> indices;
+    float colour[4] = {1, 1, 1, 1};
+};
+/// A scene of one mesh node per entry, in the order given, each with its own colour effect.
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes);
+/// The same scene with `animations` (targeting the meshes' nodes) and their clips.
+std::vector<std::uint8_t> buildColouredScene(const std::vector<ColouredMesh>& meshes,
+                                             const VdaeAnimationLibrary& animations);
 
 /// Writes the five files above into `folder`; false when one cannot be written.
 bool writeGameData(const std::string& folder);

@@ -20,13 +20,17 @@ public:
     virtual void setSelected(bool selected) = 0;
 };
 
-/// The device's virtual keyboard as the online screens drive it: while active and hooked, the
-/// typed text (at most 15 letters, digits, '_' or '.') is copied into the screen's buffer once
-/// per frame. The application shell installs its implementation at start-up; without one nothing
-/// can be typed and no field is drawn. Main thread only.
+/// The device's virtual keyboard as the multiplayer and online screens drive it: while active and
+/// hooked, the typed text (letters, digits, '_' or '.', at most 15 unless a screen sets another
+/// length) is copied into the screen's buffer once per frame. The application shell installs its
+/// implementation at start-up; without one nothing can be typed and no field is drawn. Main thread
+/// only.
 class IMpKeyboard
 {
 public:
+    /// The most characters typed keys may add until a screen sets another length.
+    static constexpr int kDefaultMaxTextLength = 15;
+
     virtual ~IMpKeyboard() = default;
 
     virtual void Activate() = 0;
@@ -36,6 +40,9 @@ public:
     virtual void HideKeyboard() = 0;
     /// Sets the text being typed (at most 127 bytes; null changes nothing).
     virtual void SetKeyboardText(const char* text) = 0;
+    /// The most characters typed keys may add, 1 to 127. A screen that sets it sets
+    /// `kDefaultMaxTextLength` back when it stops typing.
+    virtual void SetMaxTextLength(int length) = 0;
     /// Names the buffer of `size` bytes that `UpdateHook` fills.
     virtual void SetHook(char* buffer, int size) = 0;
     virtual void ReleaseHook() = 0;

@@ -97,6 +97,9 @@ void LeaderBoardMenu::GotFocus()
             events->Add(widget);
         events->SetHandler(this);
     }
+    // The table holds every point and is registered ahead of the board switch: as a usable widget
+    // it would take every touch meant for the switch. It only shows the ranking, so it takes none.
+    m_table->SetState(FlashEventableObject::STATE_DISABLED);
 }
 
 void LeaderBoardMenu::LostFocus()

@@ -1,7 +1,7 @@
 #include "game/mp/screens/MpChangeNick.h"
 
 #include "engine/os/Printer.h"
-#include "game/mp/screens/IMpTextEntry.h"
+#include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
@@ -76,16 +76,8 @@ void MpChangeNick::HandleEvent(const SEventInfo& event)
         FlashManager::GetInstance()->PopMenu(false);
         break;
     case EVENT_NICK_FIELD:
-        if (IMpTextEntry* entry = IMpTextEntry::Get())
-        {
-            if (!entry->IsTyping())
-                entry->Begin(kNickClip, kNickBackground, kNameSize - 1);
-        }
-        else
-        {
-            vitrel::os::Printer::log("MpChangeNick: no text entry installed; the nickname cannot be typed",
-                                     vitrel::ELL_WARNING);
-        }
+        if (!m_typing)
+            BeginTyping();
         break;
     default:
         break;
@@ -95,11 +87,12 @@ void MpChangeNick::HandleEvent(const SEventInfo& event)
 void MpChangeNick::Update()
 {
     MenuState::Update();
-    IMpTextEntry* entry = IMpTextEntry::Get();
-    if (m_active && entry && entry->IsTyping())
+    IMpKeyboard* keyboard = IMpKeyboard::Get();
+    if (m_active && m_typing && keyboard)
     {
-        std::strncpy(m_name, entry->Update(), kNameSize - 1);
-        m_name[kNameSize - 1] = '\0';
+        keyboard->UpdateHook();
+        if (m_field && std::strcmp(m_field->getText(), m_name) != 0)
+            m_field->setText(m_name);
     }
     const int orientation = SavedState().GetScreenOrientation();
     if (orientation != m_orientation)
@@ -109,14 +102,52 @@ void MpChangeNick::Update()
     }
 }
 
+void MpChangeNick::BeginTyping()
+{
+    IMpKeyboard* keyboard = IMpKeyboard::Get();
+    if (!keyboard)
+    {
+        vitrel::os::Printer::log("MpChangeNick: no keyboard installed; the nickname cannot be typed",
+                                 vitrel::ELL_WARNING);
+        return;
+    }
+    if (!m_field)
+    {
+        m_field = keyboard->CreateField();
+        m_field->setFlashName(kNickClip);
+        m_field->setBackgroundName(kNickBackground);
+        m_field->setPasswordFlag(false);
+    }
+    std::memset(m_name, 0, sizeof m_name);
+    m_field->setSelected(true);
+    m_field->setText(m_name);
+    keyboard->SetKeyboardText("");
+    keyboard->SetMaxTextLength(kNameSize - 1);
+    // The keyboard writes straight into the name buffer, cut to its size.
+    keyboard->SetHook(m_name, kNameSize);
+    keyboard->Activate();
+    keyboard->ShowKeyboard();
+    m_typing = true;
+}
+
 void MpChangeNick::EndTyping()
 {
-    IMpTextEntry* entry = IMpTextEntry::Get();
-    if (entry && entry->IsTyping())
+    if (!m_typing)
+        return;
+    m_typing = false;
+    IMpKeyboard* keyboard = IMpKeyboard::Get();
+    if (!keyboard)
+        return;
+    keyboard->UpdateHook();
+    keyboard->Deactivate();
+    keyboard->ReleaseHook();
+    // Other text fields (the online login) keep the keyboard's usual limit.
+    keyboard->SetMaxTextLength(IMpKeyboard::kDefaultMaxTextLength);
+    keyboard->HideKeyboard();
+    if (m_field)
     {
-        std::strncpy(m_name, entry->Update(), kNameSize - 1);
-        m_name[kNameSize - 1] = '\0';
-        entry->End();
+        m_field->setSelected(false);
+        m_field->setText(m_name);
     }
 }
 

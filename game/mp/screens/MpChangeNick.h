@@ -3,6 +3,10 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/widgets/FlashCharacter.h"
 
+#include <memory>
+
+class IMpTextField;
+
 namespace Menus
 {
 /// The multiplayer nickname screen of the main-menu movie, registered as "MpChangeNick". Tapping
@@ -31,13 +35,21 @@ public:
 
     /// What the screen will store: only what the player typed during this visit.
     const char* GetNameBuffer() const { return m_name; }
+    /// The nickname field drawn while typing; null until a keyboard is installed.
+    IMpTextField* GetField() const { return m_field.get(); }
+    bool IsTyping() const { return m_typing; }
 
 private:
+    /// Hooks the keyboard to the name buffer, from an empty text, and selects the field.
+    void BeginTyping();
+    /// Takes the last typed text, unhooks the keyboard and gives it back its usual length.
     void EndTyping();
 
     FlashCharacter m_nickText;
     FlashCharacter m_supportText;
+    std::unique_ptr<IMpTextField> m_field;
     char m_name[kNameSize] = {};
     int m_orientation = 0;
+    bool m_typing = false;
 };
 } // namespace Menus

@@ -7,6 +7,8 @@
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/MenuWidget.h"
+#include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/WidgetText.h"
 
@@ -84,6 +86,17 @@ void MultiplayerMenu::LostFocus()
     events->SetHandler(nullptr);
 }
 
+void MultiplayerMenu::PlayWidgetFadeOut()
+{
+    // The back fades out the widget this screen shows. A movie whose widget clip is missing or has
+    // no "fade_out" label animates nothing, so the pop comes on the next update.
+    FlashManager* manager = FlashManager::GetInstance();
+    MenuWidget* widget = manager->GetWidget(kMultiplayerWidget);
+    MyMenuFX* menuFX = manager->GetMenuFX();
+    if (widget && widget->GetCharacter() && menuFX)
+        menuFX->PlayAnim(widget->GetCharacter(), "fade_out", 0);
+}
+
 void MultiplayerMenu::HandleEvent(const SEventInfo& event)
 {
     if (WaitAllButtonsReady(event))
@@ -98,7 +111,7 @@ void MultiplayerMenu::HandleEvent(const SEventInfo& event)
         PlayMenuSound("sfx_menu_back");
         setTransportKind(0);
         ShowTexts(false);
-        manager->GotoFrame("widgetMultiplayer", "fade_out", true);
+        PlayWidgetFadeOut();
         m_bClosing = true;
         break;
     case EVENT_ONLINE:
@@ -141,7 +154,12 @@ void MultiplayerMenu::Update()
     if (m_bClosing && !animating)
     {
         m_bClosing = false;
-        FlashManager::GetInstance()->PopMenu(false);
+        // The widget has faded out: it leaves hidden, so that the screen below, which hides the
+        // widgets it does not show, does not play the fade-out a second time.
+        FlashManager* manager = FlashManager::GetInstance();
+        if (MenuWidget* widget = manager->GetWidget(kMultiplayerWidget))
+            widget->Hide(false);
+        manager->PopMenu(false);
         return;
     }
     if (m_active && m_bTextsPending && !animating)

@@ -6,8 +6,8 @@ namespace Menus
 {
 /// The multiplayer menu of the main-menu movie, registered as "MultiplayerMenu": online (the login
 /// screen), local Wi-Fi or Bluetooth (the local-game screen with that transport kind), back. Its
-/// texts stay hidden while the widget animates in; back plays "fade_out" and pops once no menu
-/// widget animates any more.
+/// texts stay hidden while the widget animates in; back plays the widget's "fade_out" and pops once
+/// no menu widget animates any more.
 class MultiplayerMenu : public MenuState
 {
 public:
@@ -26,6 +26,9 @@ public:
     bool IsClosing() const { return m_bClosing; }
 
 private:
+    /// Starts "fade_out" on the screen's own widget clip, when the movie has one.
+    void PlayWidgetFadeOut();
+
     bool m_bClosing = false;
     bool m_bTextsPending = true;
 };

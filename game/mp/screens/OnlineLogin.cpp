@@ -6,6 +6,7 @@
 #include "game/mp/ZentraManager.h"
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/GameText.h"
+#include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
@@ -172,6 +173,7 @@ void OnlineLogin::GotFocus()
         }
     }
     ShowRememberMark();
+    m_orientation = SavedState().GetScreenOrientation();
 }
 
 void OnlineLogin::LostFocus()
@@ -287,6 +289,12 @@ void OnlineLogin::Update()
         keyboard->UpdateHook();
     if (m_selectedField)
         m_selectedField->setText(m_editBuffer);
+    const int orientation = SavedState().GetScreenOrientation();
+    if (orientation != m_orientation)
+    {
+        vitrel::os::Printer::log("Orientation Changed \n");
+        m_orientation = orientation;
+    }
 }
 
 void OnlineLogin::SetInterrupted(bool interrupted)

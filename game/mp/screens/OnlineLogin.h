@@ -58,5 +58,7 @@ private:
     std::unique_ptr<IMpTextField> m_userNameField;
     char m_editBuffer[kEditSize] = {};
     IMpTextField* m_selectedField = nullptr;
+    /// The screen orientation setting seen at the last focus or change.
+    int m_orientation = 0;
 };
 } // namespace Menus

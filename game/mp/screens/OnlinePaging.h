@@ -2,7 +2,11 @@
 
 #include "game/ui/widgets/WidgetText.h"
 
+#include <list>
 #include <string>
+
+class FlashEventableObject;
+class ZentraUserFriend;
 
 namespace Menus
 {
@@ -39,6 +43,19 @@ inline std::string PageLabel(int page, int pageCount)
     return std::string(pageWord) + " " + std::to_string(page + 1) + " " + ofWord + " " +
            std::to_string(pageCount);
 }
+
+/// Sets the state of the screen's button of `event` (the first one of that event); nothing when the
+/// screen has none.
+void SetButtonState(const std::list<FlashEventableObject*>& widgets, int event, int state);
+/// The state of the screen's button of `event`; -1 when there is none.
+int GetButtonState(const std::list<FlashEventableObject*>& widgets, int event);
+
+/// The signed-in player's friend list of the online service, as the sign-in last fetched it; null
+/// while the social-service client does not exist.
+ZentraUserFriend* FriendList();
+/// The name of friend `i` of that list, "" for an index it does not hold (the list can carry the
+/// count only, or change while a screen shows it).
+std::string FriendName(int i);
 
 /// The player text of a room join: "0|0|<leaderboard experience>", at most 19 characters.
 std::string JoinPlayerText();

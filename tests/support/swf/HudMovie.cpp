@@ -149,6 +149,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height, const MenuTextFon
     AddHudRadarClips(kit);
     AddHudMinigameClips(kit);
     AddHudMpMenuClips(kit);
+    AddHudFriendsClips(kit);
     AddHudPauseClips(kit);
     AddHudDialogClips(kit);
     AddIgmOptionsClips(kit);

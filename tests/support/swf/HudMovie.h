@@ -96,6 +96,8 @@ void AddHudDialogClips(HudMovieKit& kit);
 /// The multiplayer in-game menu (its buttons, the "tdm" scoreboard in both layouts, the online
 /// texts) and the kill feed's weapon icons.
 void AddHudMpMenuClips(HudMovieKit& kit);
+/// The invite-friends screen: friend rows, status icons, invite, page arrows and labels.
+void AddHudFriendsClips(HudMovieKit& kit);
 /// The in-game option screens (sounds, advanced, controls, layout editor, help) and the back button
 /// they share in "widgetIGM".
 void AddIgmOptionsClips(HudMovieKit& kit);

@@ -167,8 +167,11 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuInfoClips(movie);
     // Online server list and friends.
     AddMainMenuServerListClips(movie);
+    AddMainMenuFriendsClips(movie);
     AddMainMenuMultiplayerClips(movie);
     AddMainMenuCreateJoinClips(movie);
+    AddMainMenuOnlineRoomClips(movie);
+    AddMainMenuOnlineClips(movie);
     return movie.Bytes();
 }
 

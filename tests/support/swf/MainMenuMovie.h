@@ -100,11 +100,17 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie);
 void AddMainMenuHelpClips(MainMenuMovie& movie);
 /// The information and credits screens.
 void AddMainMenuInfoClips(MainMenuMovie& movie);
-/// The online server list and the join-friends screen.
+/// The online server list.
 void AddMainMenuServerListClips(MainMenuMovie& movie);
+/// The join-friends screen.
+void AddMainMenuFriendsClips(MainMenuMovie& movie);
 /// The multiplayer menu, the local-game hub and the nickname screen.
 void AddMainMenuMultiplayerClips(MainMenuMovie& movie);
 /// The create-game, advanced create-game and both join-game screens.
 void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
+/// The online custom game and the connecting screen.
+void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
+/// The online login, the online hub and the leaderboard.
+void AddMainMenuOnlineClips(MainMenuMovie& movie);
 
 } // namespace testsupport

@@ -1,11 +1,85 @@
+// Writes "actors.qva", "weapons.qva", "entities.qva" and "automat.qva".
 #include "tools/demodata/DemoData.h"
+#include "tools/demodata/actors/ActorIds.h"
+#include "tools/demodata/actors/Automata.h"
+#include "tools/demodata/actors/ClipNames.h"
+#include "tools/demodata/actors/Meshes.h"
+#include "tools/demodata/actors/ObjectTemplates.h"
+#include "tools/qvapack/CQvaPacker.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace demodata
 {
 
-bool WriteActors(const std::string& /*dataDir*/)
+namespace
 {
+
+using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+bool Pack(const std::string& dataDir, const char* archive, const Files& files)
+{
+    CQvaPacker packer;
+    for (const auto& [name, bytes] : files)
+        packer.addFile(name, std::string(bytes.begin(), bytes.end()));
+    std::string error;
+    if (!packer.writeFile(dataDir + "/" + archive, error))
+    {
+        std::fprintf(stderr, "demodata: %s: %s\n", archive, error.c_str());
+        return false;
+    }
     return true;
+}
+
+Files Characters()
+{
+    CharacterLook soldierA;
+    soldierA.torso = {0.33f, 0.4f, 0.2f, 1.0f};
+    soldierA.arms = soldierA.torso;
+    soldierA.legs = {0.25f, 0.22f, 0.15f, 1.0f};
+    CharacterLook soldierB;
+    soldierB.torso = {0.2f, 0.25f, 0.35f, 1.0f};
+    soldierB.arms = soldierB.torso;
+    soldierB.legs = {0.15f, 0.15f, 0.2f, 1.0f};
+    CharacterLook civilian;
+    civilian.torso = {0.9f, 0.55f, 0.1f, 1.0f};
+    civilian.arms = civilian.skin;
+    civilian.legs = {0.3f, 0.35f, 0.6f, 1.0f};
+    CharacterLook player;
+    player.arms = {0.15f, 0.15f, 0.15f, 1.0f};
+    player.armsOnly = true;
+    const std::vector<std::string> npcClips = NpcClipNames();
+    return {{kSoldierAMesh, BuildCharacter(soldierA, npcClips)},
+            {kSoldierBMesh, BuildCharacter(soldierB, npcClips)},
+            {kCivilianMesh, BuildCharacter(civilian, npcClips)},
+            {kPlayerMesh, BuildCharacter(player, PlayerClipNames())},
+            {kMaterialSets, BuildMaterialSets()}};
+}
+
+Files Weapons()
+{
+    return {{kPistolMesh, BuildWeapon(18.0f, {0.2f, 0.2f, 0.22f, 1.0f})},
+            {kRifleMesh, BuildWeapon(60.0f, {0.12f, 0.12f, 0.1f, 1.0f})},
+            {kSoldierWeaponMesh, BuildWeapon(18.0f, {0.3f, 0.3f, 0.3f, 1.0f})},
+            {kAmmoBoxMesh, BuildAmmoBox()},
+            {kRiflePickupMesh, BuildWeapon(60.0f, {0.12f, 0.12f, 0.1f, 1.0f})}};
+}
+
+} // namespace
+
+bool WriteActors(const std::string& dataDir)
+{
+    bool ok = Pack(dataDir, "actors.qva", Characters());
+    ok = Pack(dataDir, "weapons.qva", Weapons()) && ok;
+    ok = Pack(dataDir, "entities.qva", {{"gol.bin", ObjectLibrary()}}) && ok;
+    ok = Pack(dataDir, "automat.qva",
+              {{std::string(kSoldierAutomat) + ".graphml", SoldierAutomat()},
+               {std::string(kCivilianAutomat) + ".graphml", CivilianAutomat()}}) &&
+         ok;
+    return ok;
 }
 
 } // namespace demodata

@@ -1,1 +1,3 @@
-# Libraries and inputs of this area of the demo data set.
+# Libraries and inputs of this area of the demo data set: the sound archive, the effects library
+# with its particle textures, and the intro.
+target_link_libraries(demodata PRIVATE soundpack fpsfx qvapack)

@@ -45,19 +45,23 @@ TEST_F(MpChangeNickTest, LeavingStoresWhatWasTypedOrKeepsAUsableNickname)
     {
         SCOPED_TRACE(std::string(c.stored) + " / " + (c.typed ? c.typed : "(none)"));
         m_profile.SetNickname(c.stored);
+        m_keyboard.SetKeyboardText("left over");
         Open("MpChangeNick");
-        m_keyboard.begun.clear();
+        m_keyboard.shown = false;
         if (c.typed)
         {
             TapAt(kNickField, 1);
-            m_keyboard.typed = c.typed;
+            m_keyboard.Type(c.typed);
             Frame();
         }
+        EXPECT_EQ(m_keyboard.shown, c.typed != nullptr);
         TapAt(kBack, 2);
         EXPECT_STREQ(m_profile.m_nickname, c.expected);
         EXPECT_EQ(SavedNickname(), c.expected);
-        EXPECT_FALSE(m_keyboard.typing);
-        EXPECT_EQ(m_keyboard.begun.size(), c.typed ? 1u : 0u);
+        // The keyboard is let go with its usual length for the other fields.
+        EXPECT_FALSE(m_keyboard.active);
+        EXPECT_EQ(m_keyboard.hook, nullptr);
+        EXPECT_EQ(m_keyboard.maxLength, 15);
     }
 }
 
@@ -68,11 +72,34 @@ TEST_F(MpChangeNickTest, ThePlaceholderIsShownAndTheFieldTakesNineteenCharacters
     EXPECT_EQ(Text("txt_changenick_support"), "s1313");
     EXPECT_TRUE(Visible("txt_changenick"));
     EXPECT_STREQ(static_cast<Menus::MpChangeNick*>(State("MpChangeNick"))->GetNameBuffer(), "");
+    m_keyboard.SetKeyboardText("left over");
     TapAt(kNickField, 1);
-    EXPECT_EQ(m_keyboard.begun, Names{"txt_changenick changenickname_bg 19"});
+    Menus::MpChangeNick* screen = static_cast<Menus::MpChangeNick*>(State("MpChangeNick"));
+    auto* field = static_cast<RecordingField*>(screen->GetField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->flashName, "txt_changenick");
+    EXPECT_EQ(field->backgroundName, "changenickname_bg");
+    EXPECT_FALSE(field->masked);
+    EXPECT_TRUE(field->selected);
+    EXPECT_TRUE(m_keyboard.shown);
+    EXPECT_TRUE(m_keyboard.active);
+    EXPECT_EQ(m_keyboard.maxLength, 19);
+    EXPECT_EQ(field->text, "");
+
+    m_keyboard.Type("Ann");
+    Frame();
+    EXPECT_EQ(field->text, "Ann");
     // A second tap while typing does not start over.
     TapAt(kNickField, 1);
-    EXPECT_EQ(m_keyboard.begun.size(), 1u);
+    EXPECT_EQ(field->text, "Ann");
+    m_keyboard.Type("abcdefghijklmnopqrstuvwxyz");
+    Frame();
+    EXPECT_EQ(field->text, "Annabcdefghijklmnop");
+    EXPECT_STREQ(screen->GetNameBuffer(), "Annabcdefghijklmnop");
+
+    TapAt(kBack, 2);
+    EXPECT_FALSE(field->selected);
+    EXPECT_EQ(field->text, "Annabcdefghijklmnop");
 }
 
 TEST_F(MpChangeNickTest, BackAndTheBackKeyLeaveWithTheBackSound)

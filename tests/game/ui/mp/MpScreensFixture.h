@@ -2,18 +2,18 @@
 
 // The multiplayer menu, the local-game hub and the nickname screen on the builder's main-menu
 // movie, with a match manager for the transport kind, a real multiplayer profile in the test's
-// save folder, the wireless network switchable through the multiplayer shell and a scripted text
-// entry standing in for the device keyboard. The other screens they open are recording states.
+// save folder, the wireless network switchable through the multiplayer shell and a scripted
+// keyboard standing in for the device one. The other screens they open are recording states.
 
 #include "game/mp/MpManager.h"
 #include "game/mp/MpShellServices.h"
-#include "game/mp/screens/IMpTextEntry.h"
 #include "game/mp/screens/LocalGameMenu.h"
 #include "game/mp/screens/MpChangeNick.h"
 #include "game/mp/screens/MultiplayerMenu.h"
 #include "game/shop/MpProfile.h"
 #include "game/ui/menus/MenuStateMakers.h"
 #include "tests/game/ui/mainmenu/MainMenuFixture.h"
+#include "tests/game/ui/mp/ScriptedKeyboard.h"
 
 #include <string>
 #include <vector>
@@ -30,25 +30,6 @@ inline bool& wlanEnabled()
     static bool s_on = true;
     return s_on;
 }
-
-/// The keyboard as the screens see it: `typed` is what the player has typed since `Begin`.
-class ScriptedTextEntry : public IMpTextEntry
-{
-public:
-    void Begin(const char* textClip, const char* backgroundClip, int maxLength) override
-    {
-        begun.push_back(std::string(textClip) + " " + backgroundClip + " " + std::to_string(maxLength));
-        typing = true;
-        typed.clear();
-    }
-    const char* Update() override { return typed.c_str(); }
-    void End() override { typing = false; }
-    bool IsTyping() const override { return typing; }
-
-    std::vector<std::string> begun;
-    std::string typed;
-    bool typing = false;
-};
 
 // Screen pixels inside the buttons of the builder movie.
 const int kRow1[2] = {512, 165};
@@ -73,19 +54,19 @@ protected:
 
     void SetUp() override
     {
-        MainMenuFixture::SetUp();
+        SetUpWith(mainmenu_test::PackTexts(), m_movieOptions);
         wlanEnabled() = true;
         SMpShellServices shell;
         shell.isWLanEnabled = []() { return wlanEnabled(); };
         MP_InstallShellServices(shell);
-        IMpTextEntry::Set(&m_keyboard);
+        IMpKeyboard::Set(&m_keyboard);
         m_profile.SetNickname("Ann");
     }
 
     void TearDown() override
     {
         CloseAllScreens();
-        IMpTextEntry::Set(nullptr);
+        IMpKeyboard::Set(nullptr);
         MP_InstallShellServices(SMpShellServices());
         MainMenuFixture::TearDown();
     }
@@ -109,9 +90,11 @@ protected:
 
     std::string Top() const { return Screens().empty() ? std::string() : Screens().back(); }
 
+    /// The main-menu movie's variant; a derived fixture sets it in its constructor.
+    testsupport::MainMenuMovieOptions m_movieOptions;
     MpManager m_mp;
     MpProfile m_profile;
-    ScriptedTextEntry m_keyboard;
+    ScriptedKeyboard m_keyboard;
 };
 
 } // namespace mpscreens_test

@@ -1,4 +1,6 @@
+#include "flashrt/character.h"
 #include "game/ui/mainmenu/MainMenuConfirm.h"
+#include "game/ui/menus/MenuWidget.h"
 #include "tests/game/ui/mp/MpScreensFixture.h"
 
 namespace mpscreens_test
@@ -99,6 +101,67 @@ TEST_F(MultiplayerMenuTest, BackAndTheBackKeyCloseTheMenu)
         EXPECT_FALSE(Visible("btn_lok_online"));
         EXPECT_EQ(Screens(), Names{"MainMenu"});
         EXPECT_EQ(manager->GetEvManager()->GetHandler(), State("MainMenu"));
+    }
+}
+
+TEST_F(MultiplayerMenuTest, BackPopsOnlyOnceTheScreensWidgetHasFadedOut)
+{
+    // Frames of the builder's widget clip: idle 0, "fade_in" 1-3, "fade_out" 4-6, stopped at 6.
+    const int kFadeOutFirst = 4;
+    const int kFadeOutLast = 6;
+    Open("MultiplayerMenu");
+    MenuWidget* widget = manager->GetWidget(4);
+    ASSERT_NE(widget, nullptr);
+    flashrt::character* clip = widget->GetCharacter();
+    ASSERT_NE(clip, nullptr);
+    auto* menu = static_cast<Menus::MultiplayerMenu*>(State("MultiplayerMenu"));
+
+    Press(kBack[0], kBack[1]);
+    Release(kBack[0], kBack[1]);
+    // The widget's frame at the end of every frame the closing screen was still on top.
+    std::vector<int> closingFrames;
+    for (int i = 0; i < 20 && Top() == "MultiplayerMenu"; ++i)
+    {
+        Frame();
+        if (Top() == "MultiplayerMenu" && menu->IsClosing())
+            closingFrames.push_back(clip->get_current_frame());
+    }
+    EXPECT_EQ(Screens(), Names{"MainMenu"});
+    // The fade-out's first frames play with the screen on top; the frame that stops the clip on
+    // the label's last frame is the one that pops it.
+    EXPECT_EQ(closingFrames, (std::vector<int>{kFadeOutFirst, kFadeOutLast - 1}));
+    // The widget leaves hidden: the main hub does not fade it out again.
+    for (int i = 0; i < 5; ++i)
+    {
+        Frame();
+        EXPECT_FALSE(widget->IsVisible()) << i;
+        EXPECT_FALSE(Visible("widgetMulti")) << i;
+        EXPECT_EQ(clip->get_current_frame(), kFadeOutLast) << i;
+    }
+    EXPECT_EQ(CallsStarting("play sfx_menu_back").size(), 1u);
+}
+
+/// The same screens on a movie without the multiplayer widget's clip.
+class MultiplayerMenuNoWidgetTest : public MpScreensFixture
+{
+protected:
+    MultiplayerMenuNoWidgetTest() { m_movieOptions.omit = {"widgetMulti"}; }
+};
+
+TEST_F(MultiplayerMenuNoWidgetTest, BackStillClosesTheMenuWhenNothingCanFadeOut)
+{
+    Open("MultiplayerMenu");
+    ASSERT_EQ(manager->FindElement("widgetMulti"), nullptr);
+    for (bool key : {false, true})
+    {
+        SCOPED_TRACE(key);
+        Open("MultiplayerMenu");
+        if (key)
+            Key(442, 4);
+        else
+            TapAt(kBack, 4);
+        EXPECT_EQ(Screens(), Names{"MainMenu"});
+        EXPECT_EQ(CallsStarting("play sfx_menu_back").size(), 1u);
     }
 }
 

@@ -1,0 +1,469 @@
+// The actors' archives of the demo set opened by the game's own readers: the object library, the
+// behaviour automata stepped through their states, and the characters' and weapons' scenes with
+// the bones, nodes and clips the game looks for.
+#include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CResFileManager.h"
+#include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/SAnimation.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/CCustomFileSystem.h"
+#include "engine/io/IReadFile.h"
+#include "engine/video/CMaterial.h"
+#include "engine/video/CNullDriver.h"
+#include "game/objects/CComponentBuiltinEffect.h"
+#include "game/objects/CComponentCivilianAI.h"
+#include "game/objects/CComponentMesh.h"
+#include "game/objects/CComponentNPCAnimated.h"
+#include "game/objects/CComponentPickableItem.h"
+#include "game/objects/CComponentPlayerAnimation.h"
+#include "game/objects/CComponentSoldierAI.h"
+#include "game/objects/CComponentWeapon.h"
+#include "game/objects/CGameObjectManager.h"
+#include "game/script/StateAutomat.h"
+#include "game/script/StateAutomatStructs.h"
+#include "tests/engine/io/DiskFixture.h"
+#include "tests/engine/video/LogCapture.h"
+#include "tools/demodata/DemoData.h"
+#include "tools/demodata/actors/ActorIds.h"
+#include "tools/demodata/actors/ObjectTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace vitrel;
+
+/// The actors' and the level's archives written into a fresh folder and mounted, as the game
+/// mounts them, on the file system of a null-driver device standing in that folder.
+class ActorsDataTest : public DiskFixture
+{
+protected:
+    void SetUp() override
+    {
+        DiskFixture::SetUp();
+        ASSERT_TRUE(demodata::WriteActors(m_root));
+        ASSERT_TRUE(demodata::WriteLevel(m_root));
+        m_savedHooks = getDeviceHooks();
+        video::installDeviceHooks();
+        getDeviceHooks().createFileSystem = []() -> io::IFileSystem*
+        {
+            io::IFileSystem* fileSystem = new CCustomFileSystem();
+            fileSystem->grab();
+            return fileSystem;
+        };
+        m_device = createDevice(video::EDT_NULL, {1024, 600});
+        ASSERT_NE(m_device, nullptr);
+        m_files = dynamic_cast<CCustomFileSystem*>(m_device->getFileSystem().get());
+        ASSERT_NE(m_files, nullptr);
+        ASSERT_TRUE(m_files->changeWorkingDirectoryTo(m_root.c_str()));
+        for (const char* archive : {"location_004_urban_street.qva", "weapons.qva", "levels.qva",
+                                    "actors.qva", "entities.qva", "automat.qva"})
+            ASSERT_TRUE(m_files->addCustomPakArchive(archive, true, true)) << archive;
+        m_manager = new collada::CResFileManager(m_device);
+        StateAutomat::SetFileSystem(m_files);
+    }
+
+    void TearDown() override
+    {
+        StateAutomat::SetFileSystem(nullptr);
+        if (m_manager)
+            m_manager->drop();
+        if (m_device)
+            m_device->drop();
+        getDeviceHooks() = m_savedHooks;
+        DiskFixture::TearDown();
+    }
+
+    /// Whether a mounted archive serves `name` with some bytes.
+    bool Served(const std::string& name) const
+    {
+        io::IReadFile* file = m_files->customCreateAndOpenFile(name.c_str());
+        const bool served = file != nullptr && file->getSize() > 0;
+        if (file)
+            file->drop();
+        return served;
+    }
+
+    IDevice* m_device = nullptr;
+    CCustomFileSystem* m_files = nullptr;
+    collada::CResFileManager* m_manager = nullptr;
+    SDeviceHooks m_savedHooks;
+};
+
+template <class Record>
+const Record* RecordOf(const CGameObjectManager& library, int templateId, int type)
+{
+    return dynamic_cast<const Record*>(library.GetComponentTemplateFromObject(templateId, type));
+}
+
+// ---- The object library ----
+
+TEST_F(ActorsDataTest, LibraryReadsEveryComponentOfEveryTemplate)
+{
+    test::LogCapture log;
+    CGameObjectManager library(m_files);
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        EXPECT_LT(entry.level, ELL_WARNING) << entry.text;
+    // A record the reader reads shorter or longer than written stops its template at the next
+    // component: every component written must be there.
+    for (const testsupport::GolTemplate& written : demodata::ObjectTemplates())
+    {
+        SCOPED_TRACE(written.name);
+        const auto found = library.GetTemplates().find(written.id);
+        ASSERT_NE(found, library.GetTemplates().end());
+        std::set<int> types;
+        for (const testsupport::GolComponent& component : written.components)
+            types.insert(component.type);
+        std::set<int> read;
+        for (const auto& entry : found->second)
+            read.insert(entry.first);
+        EXPECT_EQ(read, types);
+        const auto named = library.GetNames().find(written.name.c_str());
+        ASSERT_NE(named, library.GetNames().end());
+        EXPECT_EQ(named->second, written.id);
+    }
+    // The ids the game itself asks for.
+    for (int id : {demodata::kPlayerTemplate, demodata::kCameraTemplate, demodata::kAIControllerTemplate,
+                   demodata::kPistolTemplate, 9074})
+        EXPECT_EQ(library.GetTemplates().count(id), 1u) << id;
+}
+
+TEST_F(ActorsDataTest, WeaponsFireThePooledBulletAndMatchTheirPickups)
+{
+    CGameObjectManager library(m_files);
+    struct Case
+    {
+        int weapon;
+        int type;
+        int category;
+        int clip;
+        int pickup;
+        int ammo;
+    };
+    const Case cases[] = {
+        {demodata::kPistolTemplate, 1, 1, 12, -1, demodata::kPistolAmmoTemplate},
+        {demodata::kRifleTemplate, 4, 2, 30, demodata::kRiflePickupTemplate, demodata::kRifleAmmoTemplate},
+        {demodata::kSoldierWeaponTemplate, 1, 1, 12, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weapon);
+        const auto* weapon = RecordOf<CComponentWeapon>(library, c.weapon, 30);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->m_weaponType, c.type);
+        EXPECT_EQ(weapon->m_upgradeItem, c.category);
+        EXPECT_EQ(weapon->m_clipSize, c.clip);
+        EXPECT_EQ(weapon->m_pellets, 1);
+        EXPECT_EQ(weapon->m_bulletObject, demodata::kBulletTemplate);
+        EXPECT_NE(library.GetComponentTemplateFromObject(weapon->m_bulletObject, 26), nullptr);
+        // The flash shown at the muzzle is an effect object of the effect database's flash.
+        const auto* flash = RecordOf<CComponentBuiltinEffect>(library, weapon->m_muzzleEffect, 71);
+        ASSERT_NE(flash, nullptr);
+        EXPECT_STREQ(flash->m_effectName.c_str(), "muzzle_flash");
+        EXPECT_EQ(weapon->m_bulletTimeMuzzleEffect, weapon->m_muzzleEffect);
+        EXPECT_EQ(weapon->m_pickupObject, c.pickup);
+        EXPECT_EQ(weapon->m_ammunitionObject, c.ammo);
+        for (int pickup : {c.pickup, c.ammo})
+        {
+            if (pickup < 0)
+                continue;
+            // The pickup left for this weapon gives this weapon or its rounds.
+            const auto* item = RecordOf<CComponentPickableItem>(library, pickup, 54);
+            ASSERT_NE(item, nullptr) << pickup;
+            EXPECT_EQ(item->m_weapon, c.weapon);
+            EXPECT_EQ(item->m_weaponType, c.type);
+            EXPECT_EQ(item->m_ammunitionKind, c.category);
+            EXPECT_GT(item->m_amount, 0);
+        }
+    }
+}
+
+TEST_F(ActorsDataTest, EveryFileATemplateNamesIsInTheArchives)
+{
+    CGameObjectManager library(m_files);
+    std::set<std::string> files;
+    for (const auto& [id, components] : library.GetTemplates())
+        for (const auto& [type, data] : components)
+        {
+            // Per-instance meshes come with the level's records.
+            if (const auto* mesh = dynamic_cast<const CComponentMesh*>(data.m_record))
+                if (data.m_fixed)
+                    files.insert(mesh->m_meshFile.c_str());
+            if (const auto* npc = dynamic_cast<const CComponentNPCAnimated*>(data.m_record))
+                for (const auto& file : npc->m_files)
+                    files.insert(file.m_file.c_str());
+            if (const auto* player = dynamic_cast<const CComponentPlayerAnimation*>(data.m_record))
+                for (const auto& file : player->m_files)
+                    files.insert(file.m_file.c_str());
+            if (const auto* soldier = dynamic_cast<const CComponentSoldierAI*>(data.m_record))
+                files.insert(std::string(soldier->m_automaton.c_str()) + ".graphml");
+            if (const auto* civilian = dynamic_cast<const CComponentCivilianAI*>(data.m_record))
+                files.insert(std::string(civilian->m_automatFile.c_str()) + ".graphml");
+        }
+    // Characters, the player's arms, weapons, pickups, the level's door and barrel, automata.
+    EXPECT_GE(files.size(), 12u);
+    for (const std::string& file : files)
+        EXPECT_TRUE(Served(file)) << file;
+}
+
+/// Big-endian 32-bit ints of a level file.
+std::int32_t BigEndianInt(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | bytes.at(at + i);
+    return static_cast<std::int32_t>(value);
+}
+
+TEST_F(ActorsDataTest, EveryObjectTheLevelsPlaceOrPoolHasItsTemplate)
+{
+    // Record types the level reads itself; any other type is an object of that template.
+    const std::set<std::int32_t> levelRecords = {1,     1001,  1025,  3001,  3002,  13514, 13571,
+                                                 13572, 13579, 13591, 13593, 13596, 13608, 13612};
+    CGameObjectManager library(m_files);
+    for (const char* levelFile : {demodata::kMissionLevelFile, demodata::kMenuLevelFile})
+    {
+        SCOPED_TRACE(levelFile);
+        io::IReadFile* file = m_files->customCreateAndOpenFile(levelFile);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file->getSize()));
+        EXPECT_EQ(file->read(bytes.data(), static_cast<unsigned int>(bytes.size())),
+                  static_cast<int>(bytes.size()));
+        file->drop();
+        const std::int32_t count = BigEndianInt(bytes, 4);
+        std::size_t at = 8;
+        int objects = 0;
+        for (std::int32_t record = 0; record < count; ++record)
+        {
+            const std::int32_t type = BigEndianInt(bytes, at);
+            const std::int32_t size = BigEndianInt(bytes, at + 4);
+            ASSERT_GE(size, 0);
+            if (type == 1)
+            {
+                // The pools: template id, initial and largest count each.
+                const std::int32_t pools = BigEndianInt(bytes, at + 8);
+                for (std::int32_t pool = 0; pool < pools; ++pool)
+                {
+                    const std::int32_t pooled =
+                        BigEndianInt(bytes, at + 12 + 12 * static_cast<std::size_t>(pool));
+                    EXPECT_EQ(library.GetTemplates().count(pooled), 1u) << "pool of " << pooled;
+                }
+            }
+            else if (levelRecords.count(type) == 0)
+            {
+                EXPECT_EQ(library.GetTemplates().count(type), 1u) << "object of template " << type;
+                ++objects;
+            }
+            at += 8 + static_cast<std::size_t>(size);
+        }
+        EXPECT_EQ(BigEndianInt(bytes, at), -1);
+        EXPECT_GT(objects, 0);
+    }
+}
+
+// ---- The automata ----
+
+/// Steps an automaton with conditions the test sets and records the instructions its states run
+/// on entry.
+class ScriptedBrain : public StateAutomat::Interface
+{
+public:
+    Structs::SA_State* SA_CreateStateData(int type, CMemoryStream* stream) override
+    {
+        return type == 1 && stream != nullptr ? Structs::GameObjectState::Read(*stream) : nullptr;
+    }
+    int SA_CheckCondition(const StateAutomat::State&, int condition) override
+    {
+        const auto found = conditions.find(condition);
+        return found != conditions.end() ? found->second : 0;
+    }
+    void SA_OnFocusGain(StateAutomat::State& state) override
+    {
+        const auto* record = dynamic_cast<const Structs::GameObjectState*>(state.state_template);
+        if (record != nullptr && record->entry_instruction != -1)
+            instructions.emplace_back(record->entry_instruction, record->entry_parameter);
+    }
+
+    std::map<int, int> conditions;
+    std::vector<std::pair<int, int>> instructions;
+};
+
+struct AutomatCase
+{
+    const char* what;
+    std::map<int, int> conditions;
+    int state;
+    std::vector<std::pair<int, int>> instructions;
+};
+
+/// Enters the automaton `name` with `conditions` set and lets it step once.
+void RunCase(const std::string& name, const AutomatCase& c)
+{
+    SCOPED_TRACE(c.what);
+    ScriptedBrain brain;
+    brain.conditions = c.conditions;
+    StateAutomat automat(brain, nullptr);
+    automat.Load(&name, 1);
+    ASSERT_GT(automat.GetStateCount(), 0);
+    automat.Enter();
+    automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), c.state);
+    EXPECT_EQ(brain.instructions, c.instructions);
+}
+
+// Conditions: 36 target in attack range, 41 clip empty, 42 target visible and no shot running,
+// 44 heard a shot, 73 ms since the last mark, 118 has a target. Instructions: 4 alert, 10 fire,
+// 12 mark the time, 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload,
+// 4 approach, 5 stop, 6 pause, 7 refill.
+TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
+{
+    const AutomatCase cases[] = {
+        {"nobody around", {}, 0, {}},
+        {"a target in range but hidden", {{118, 1}, {36, 1}}, 1, {{4, 0}}},
+        {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 6, {{4, 0}, {10, 0}, {12, 0}}},
+        {"an empty clip", {{118, 1}, {36, 1}, {41, 1}}, 3, {{4, 0}, {12, 0}}},
+        {"a target out of range", {{118, 1}}, 4, {{4, 0}, {22, 0}}},
+    };
+    for (const AutomatCase& c : cases)
+        RunCase(demodata::kSoldierAutomat, c);
+}
+
+/// The number of times `instruction` ran.
+int Count(const ScriptedBrain& brain, int instruction)
+{
+    int count = 0;
+    for (const auto& run : brain.instructions)
+        count += run.first == instruction ? 1 : 0;
+    return count;
+}
+
+TEST_F(ActorsDataTest, SoldierFiresOneRoundASecondAndReloadsInOneAndAHalf)
+{
+    ScriptedBrain brain;
+    brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
+    StateAutomat automat(brain, nullptr);
+    const std::string name = demodata::kSoldierAutomat;
+    automat.Load(&name, 1);
+    automat.Enter();
+    automat.Update(33);
+    ASSERT_EQ(automat.GetStateId(automat.GetCurrentState()), 6);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // Within the second after the mark nothing more is fired, the target in sight or not.
+    brain.conditions[73] = 1000;
+    for (int frame = 0; frame < 5; ++frame)
+        automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 6);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // Past it, with the target hidden: back to alerted, no shot.
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1001}};
+    automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
+    EXPECT_EQ(Count(brain, 10), 1);
+    // The target shows again: the second round, and the clip is then empty: the reload begins
+    // with a mark and refills the clip 1.5 s later.
+    brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 10), 2);
+    brain.conditions = {{118, 1}, {36, 1}, {41, 1}};
+    automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 3);
+    EXPECT_EQ(Count(brain, 36), 0);
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1500}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 36), 0);
+    brain.conditions = {{118, 1}, {36, 1}, {73, 1501}};
+    automat.Update(33);
+    EXPECT_EQ(Count(brain, 36), 1);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
+}
+
+// Conditions 83 to 86: the player runs past or across; 19 clip finished. Instructions: 7 watch the
+// player, 8 stop watching. States: 0 idle, 1 watch, 2 release.
+TEST_F(ActorsDataTest, CivilianWatchesThePlayerRunningBy)
+{
+    const AutomatCase cases[] = {
+        {"nobody around", {}, 0, {}},
+        {"passes on the right", {{83, 1}}, 1, {{7, 0}}},
+        {"crosses ahead", {{86, 1}}, 1, {{7, 0}}},
+        // The watch clip ends while the player still passes: it lets go, stands idle and watches
+        // again, where the step ends (a state entered twice at one time ends the step).
+        {"passes on, watch over", {{84, 1}, {19, 1}}, 1, {{7, 0}, {8, 0}, {7, 0}}},
+    };
+    for (const AutomatCase& c : cases)
+        RunCase(demodata::kCivilianAutomat, c);
+
+    // The player has gone by the time the watch clip ends: idle again for good.
+    ScriptedBrain brain;
+    brain.conditions = {{85, 1}};
+    StateAutomat automat(brain, nullptr);
+    const std::string name = demodata::kCivilianAutomat;
+    automat.Load(&name, 1);
+    automat.Enter();
+    automat.Update(33);
+    ASSERT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
+    brain.conditions = {{19, 1}};
+    automat.Update(33);
+    automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 0);
+    const std::vector<std::pair<int, int>> watchedOnce = {{7, 0}, {8, 0}};
+    EXPECT_EQ(brain.instructions, watchedOnce);
+}
+
+// ---- Characters and weapons ----
+
+struct SceneCase
+{
+    const char* file;
+    std::vector<const char*> nodes;
+    std::vector<const char*> clips;
+};
+
+TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
+{
+    const std::vector<const char*> bones = {"Bip01-node",       "Bip01_Head-node",  "Bip01_Spine1-node",
+                                            "Bip01_Prop1-node", "Bip01_Prop2-node", "body-node"};
+    const SceneCase cases[] = {
+        {demodata::kSoldierAMesh, bones, {"npc_idle", "npc_aim_shoot", "npc_aim_reload", "npc_death_back"}},
+        {demodata::kSoldierBMesh, bones, {"npc_aim_pause", "npc_hurt_front"}},
+        {demodata::kCivilianMesh, bones, {"civ_idle", "civ_idle_watch"}},
+        {demodata::kPlayerMesh, bones, {"mc_pistol_idle_all", "mc_pistol_run", "mc_pistol_aim_shoot"}},
+        {demodata::kPistolMesh, {"weapon-node", "muzzle-node", "shell-node"}, {}},
+        {demodata::kRifleMesh, {"weapon-node", "muzzle-node", "shell-node"}, {}},
+        {demodata::kSoldierWeaponMesh, {"muzzle-node"}, {}},
+        {demodata::kAmmoBoxMesh, {"ammo-node"}, {}},
+    };
+    // The material sets the characters' health records name.
+    {
+        const collada::CColladaDatabase sets(demodata::kMaterialSets, nullptr);
+        for (const char* material : {"hurt", "dead"})
+            EXPECT_NE(sets.constructMaterial(m_device->getVideoDriver(), material, nullptr), nullptr)
+                << material;
+    }
+    for (const SceneCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        collada::CRootSceneNode* root =
+            collada::CColladaDatabase::constructScene(m_device->getVideoDriver(), c.file, nullptr);
+        ASSERT_NE(root, nullptr);
+        for (const char* node : c.nodes)
+            EXPECT_NE(root->getSceneNodeFromUID(node), nullptr) << node;
+        root->drop();
+        const collada::CColladaDatabase database(c.file, nullptr);
+        for (const char* clip : c.clips)
+        {
+            const collada::SAnimationClip* found = database.getAnimationClip(clip);
+            ASSERT_NE(found, nullptr) << clip;
+            EXPECT_LT(found->Start, found->End) << clip;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+// Object template ids and file names of the demo set's characters and weapons. The ids the level
+// places (soldiers, civilian, pickups, the player's weapons and their bullet) are in the level's
+// plan; the player, camera and AI controller ids are the ones the game looks for.
+
+#include "tools/demodata/level/DemoLevelLayout.h"
+
+#include <cstdint>
+
+namespace demodata
+{
+
+constexpr std::int32_t kPlayerTemplate = 13580;
+constexpr std::int32_t kCameraTemplate = 13535;
+constexpr std::int32_t kAIControllerTemplate = 13502;
+/// The soldiers' weapon: the one a soldier whose record names none is given.
+constexpr std::int32_t kSoldierWeaponTemplate = 9074;
+/// The muzzle flash every weapon shows; the level pools it.
+constexpr std::int32_t kMuzzleFlashTemplate = 9301;
+
+// Scene files: characters in "actors.qva", weapons and pickups in "weapons.qva".
+constexpr const char* kSoldierAMesh = "soldier_a.vdae";
+constexpr const char* kSoldierBMesh = "soldier_b.vdae";
+constexpr const char* kCivilianMesh = "civilian.vdae";
+constexpr const char* kPlayerMesh = "player_arms.vdae";
+/// The characters' hurt and dead material sets.
+constexpr const char* kMaterialSets = "actor_materials.vdae";
+constexpr const char* kPistolMesh = "fp_pistol.vdae";
+constexpr const char* kRifleMesh = "fp_rifle.vdae";
+constexpr const char* kSoldierWeaponMesh = "w_soldier.vdae";
+constexpr const char* kAmmoBoxMesh = "pickup_ammo.vdae";
+constexpr const char* kRiflePickupMesh = "pickup_rifle.vdae";
+
+/// Automata in "automat.qva" (each read as "<name>.graphml").
+constexpr const char* kSoldierAutomat = "soldier";
+constexpr const char* kCivilianAutomat = "civilian";
+
+} // namespace demodata

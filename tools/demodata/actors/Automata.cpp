@@ -1,0 +1,142 @@
+#include "tools/demodata/actors/Automata.h"
+
+#include "tests/support/graphml/GraphmlWriter.h"
+
+namespace demodata
+{
+
+using testsupport::GraphmlState;
+using testsupport::GraphmlTransition;
+
+namespace
+{
+
+// Expression tokens: operators, and constants written as 325 + value.
+constexpr std::int32_t kNot = 0;
+constexpr std::int32_t kAnd = 1;
+constexpr std::int32_t kOr = 2;
+constexpr std::int32_t kGreater = 6;
+constexpr std::int32_t kTrue = 325 + 1;
+/// The constant `value` in an expression.
+constexpr std::int32_t Value(std::int32_t value)
+{
+    return 325 + value;
+}
+
+// Conditions of the automata.
+constexpr std::int32_t kAnimationFinished = 19;
+constexpr std::int32_t kTargetInAttackRange = 36;
+constexpr std::int32_t kClipEmpty = 41;
+constexpr std::int32_t kTargetVisibleNotShooting = 42;
+constexpr std::int32_t kHeardShot = 44;
+constexpr std::int32_t kHasTarget = 118;
+constexpr std::int32_t kMsSinceMark = 73;
+constexpr std::int32_t kPlayerPassesRight = 83;
+constexpr std::int32_t kPlayerPassesLeft = 84;
+constexpr std::int32_t kPlayerCrossesBehind = 85;
+constexpr std::int32_t kPlayerCrossesAhead = 86;
+
+// Instructions run on entering a state.
+constexpr std::int32_t kAlert = 4;
+constexpr std::int32_t kLockOnPlayer = 7;
+constexpr std::int32_t kReleaseTarget = 8;
+constexpr std::int32_t kFireAtTarget = 10;
+constexpr std::int32_t kMark = 12;
+constexpr std::int32_t kApproachTarget = 22;
+constexpr std::int32_t kStopMotion = 32;
+constexpr std::int32_t kRefillClip = 36;
+
+// Game time between two rounds and taken by a reload.
+constexpr std::int32_t kRoundPauseMs = 1000;
+constexpr std::int32_t kReloadMs = 1500;
+
+// The clips: each name picks the body motion its words say.
+const char* const kIdleClip = "npc_idle";
+const char* const kAlertClip = "npc_aim_idle";
+const char* const kShootClip = "npc_aim_shoot";
+const char* const kPauseClip = "npc_aim_pause";
+const char* const kReloadClip = "npc_aim_reload";
+const char* const kCivilianIdleClip = "civ_idle";
+const char* const kCivilianWatchClip = "civ_idle_watch";
+
+/// An object state: its clip (looping or played once), the instruction run on entry, and its
+/// transitions tried in order.
+GraphmlState State(const std::string& name, const std::string& clip, bool loop,
+                   std::vector<GraphmlTransition> transitions, std::int32_t instruction = -1,
+                   std::int32_t parameter = 0)
+{
+    GraphmlState state;
+    state.type = 1;
+    state.objectState = true;
+    state.comment = name;
+    state.animation = clip;
+    state.animationLoop = loop ? 1 : 0;
+    state.transitions = std::move(transitions);
+    state.entryInstruction = instruction;
+    state.entryParameter = parameter;
+    return state;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> SoldierAutomat()
+{
+    enum
+    {
+        kIdle,
+        kAlerted,
+        kFire,
+        kReload,
+        kApproach,
+        kStop,
+        kPause,
+        kRefill
+    };
+    // The pauses count game time from a mark, so that they last as long whatever the clips do.
+    const std::vector<GraphmlState> states = {
+        State("idle", kIdleClip, true, {{{kOr, kHasTarget, kHeardShot}, kAlerted}}),
+        State("alerted", kAlertClip, true,
+              {{{kClipEmpty}, kReload},
+               {{kTargetVisibleNotShooting}, kFire},
+               {{kAnd, kHasTarget, kNot, kTargetInAttackRange}, kApproach},
+               {{kNot, kHasTarget}, kIdle}},
+              kAlert),
+        State("fire", kShootClip, false, {{{kTrue}, kPause}}, kFireAtTarget, 0),
+        State("reload", kReloadClip, false, {{{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}}, kMark),
+        State("approach", "", false, {{{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
+              kApproachTarget),
+        State("stop", kAlertClip, true, {{{kTrue}, kAlerted}}, kStopMotion),
+        // One round per pause.
+        State("pause", kPauseClip, false,
+              {{{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}}, kMark),
+        State("refill", kAlertClip, true, {{{kTrue}, kAlerted}}, kRefillClip),
+    };
+    return testsupport::GraphmlWriter::File(states);
+}
+
+std::vector<std::uint8_t> CivilianAutomat()
+{
+    enum
+    {
+        kIdle,
+        kWatch,
+        kRelease
+    };
+    const std::vector<GraphmlState> states = {
+        State("idle", kCivilianIdleClip, true,
+              {{{kOr, kOr, kPlayerPassesRight, kPlayerPassesLeft, kOr, kPlayerCrossesBehind,
+                 kPlayerCrossesAhead},
+                kWatch}}),
+        State("watch", kCivilianWatchClip, false, {{{kAnimationFinished}, kRelease}}, kLockOnPlayer),
+        State("release", kCivilianIdleClip, true, {{{kTrue}, kIdle}}, kReleaseTarget),
+    };
+    return testsupport::GraphmlWriter::File(states);
+}
+
+std::vector<std::string> AutomatClipNames()
+{
+    return {kIdleClip,   kAlertClip,        kShootClip,        kPauseClip,
+            kReloadClip, kCivilianIdleClip, kCivilianWatchClip};
+}
+
+} // namespace demodata

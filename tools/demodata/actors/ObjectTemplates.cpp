@@ -1,0 +1,428 @@
+#include "tools/demodata/actors/ObjectTemplates.h"
+
+#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tests/support/gol/AwarenessRecordWriter.h"
+#include "tests/support/gol/BulletRecordWriter.h"
+#include "tests/support/gol/CivilianRecordWriter.h"
+#include "tests/support/gol/GolEffectRecord.h"
+#include "tests/support/gol/MotionRecordWriter.h"
+#include "tests/support/gol/PickableRecordWriter.h"
+#include "tests/support/gol/SoldierRecordWriter.h"
+#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/demodata/DemoData.h"
+#include "tools/demodata/actors/ActorIds.h"
+#include "tools/demodata/level/LevelRecords.h"
+#include "tools/lvc/CollisionRecords.h"
+
+#include <algorithm>
+#include <string>
+
+namespace demodata
+{
+
+using testsupport::GolBytes;
+using testsupport::GolComponent;
+using testsupport::GolTemplate;
+
+namespace
+{
+
+// Component types of the records below.
+enum : std::int16_t
+{
+    kPlacement = 0,
+    kMesh = 1,
+    kNpcAnimation = 13,
+    kActorsCollision = 16,
+    kHealth = 17,
+    kTargetable = 18,
+    kMotion = 19,
+    kPlayerBase = 29,
+    kAwareness = 21,
+    kAIController = 22,
+    kBullet = 26,
+    kWeapon = 30,
+    kPlayerAnimation = 32,
+    kPlayer = 33,
+    kPlayerControl = 35,
+    kCivilian = 44,
+    kSoldier = 45,
+    kPickable = 54,
+    kEffect = 71,
+};
+
+// Team numbers of the script enumeration "Team" and the relation "Enemy".
+constexpr std::int32_t kPlayerTeam = 0;
+constexpr std::int32_t kSoldierTeam = 1;
+constexpr std::int32_t kEnemyRelation = 2;
+// Body size shared by the player and the characters.
+constexpr float kActorRadius = 30.0f;
+constexpr float kActorHeight = 180.0f;
+constexpr float kActorCrouchHeight = 110.0f;
+
+GolComponent Fixed(std::int16_t type, const GolBytes& record)
+{
+    return GolComponent{type, true, record};
+}
+
+/// A component whose record comes with each object of the level; `defaults` serve objects made
+/// from the template alone.
+GolComponent PerInstance(std::int16_t type, const GolBytes& defaults)
+{
+    return GolComponent{type, false, defaults};
+}
+
+GolComponent Placement()
+{
+    return PerInstance(kPlacement, lvc::HeadBytes(lvc::Head()));
+}
+
+/// Maximum health, not immortal; the hurt and death clips (each with a value of 1); the hurt and
+/// dead material sets.
+GolBytes HealthRecord(float maxHealth, const std::vector<std::string>& hurt,
+                      const std::vector<std::string>& death)
+{
+    GolBytes record;
+    record.Float(maxHealth).Flag(false).Int(0);
+    record.Count(static_cast<std::int32_t>(hurt.size()));
+    for (const std::string& clip : hurt)
+        record.Str(clip).Float(1.0f);
+    record.Count(0);
+    record.Count(static_cast<std::int32_t>(death.size()));
+    for (const std::string& clip : death)
+        record.Str(clip).Float(1.0f);
+    return record.Str(kMaterialSets).Str("hurt").Str(kMaterialSets).Str("dead");
+}
+
+/// Where a character can be hit: the head, the chest and the legs.
+GolBytes CharacterTargets(bool friendly)
+{
+    testsupport::TargetableRecord record;
+    record.friendly = friendly;
+    testsupport::TargetableBodyRecord head;
+    head.radius = 13.0f;
+    head.offset[2] = 12.0f;
+    head.boneName = "Bip01_Head-node";
+    head.spDamageFactor = 3.0f;
+    head.mpDamageFactor = 3.0f;
+    testsupport::TargetableBodyRecord chest;
+    chest.length = 45.0f;
+    chest.radius = 22.0f;
+    chest.offset[2] = 25.0f;
+    chest.boneName = "Bip01_Spine-node";
+    testsupport::TargetableBodyRecord legs;
+    legs.length = 80.0f;
+    legs.radius = 18.0f;
+    legs.offset[2] = -45.0f;
+    legs.boneName = "Bip01_Pelvis-node";
+    legs.spDamageFactor = 0.6f;
+    legs.mpDamageFactor = 0.6f;
+    record.bodies = {head, chest, legs};
+    return record.Write();
+}
+
+/// The player's hit bodies stand on the player's place, not on bones: its scene is the first-person
+/// arms, which follow the camera. A head, the chest and the legs.
+GolBytes PlayerTargets()
+{
+    testsupport::TargetableRecord record;
+    testsupport::TargetableBodyRecord head;
+    head.radius = 13.0f;
+    head.offset[2] = 168.0f;
+    testsupport::TargetableBodyRecord chest;
+    chest.length = 45.0f;
+    chest.radius = 22.0f;
+    chest.offset[2] = 130.0f;
+    testsupport::TargetableBodyRecord legs;
+    legs.length = 80.0f;
+    legs.radius = 18.0f;
+    legs.offset[2] = 50.0f;
+    record.bodies = {head, chest, legs};
+    return record.Write();
+}
+
+GolBytes Awareness(float viewDistance, float fieldOfView)
+{
+    testsupport::AwarenessRecord record;
+    record.calmViewDistance = viewDistance;
+    record.calmFieldOfView = fieldOfView;
+    record.alertViewDistance = viewDistance * 1.5f;
+    record.alertFieldOfView = 360.0f;
+    record.senseDistance = 300.0f;
+    record.attackRange = viewDistance;
+    record.meleeRange = 100.0f;
+    record.eyeHeightPercent = 90.0f;
+    return record.Write();
+}
+
+/// The components every character has, then its brain.
+GolTemplate Character(std::int32_t id, const char* name, const char* mesh, bool friendly, GolComponent brain)
+{
+    GolTemplate entry{id, name, {}, {}};
+    const testsupport::NpcAnimatedRecord animation{{mesh}};
+    entry.components = {Placement(),
+                        Fixed(kMesh, MeshRecord(mesh)),
+                        Fixed(kNpcAnimation, animation.Write()),
+                        Fixed(kActorsCollision, lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight,
+                                                                                kActorCrouchHeight)),
+                        Fixed(kHealth, HealthRecord(100.0f, {"npc_hurt_front"}, {"npc_death_back"})),
+                        Fixed(kTargetable, CharacterTargets(friendly)),
+                        Fixed(kMotion, testsupport::MotionRecord()),
+                        Fixed(kAwareness, Awareness(2500.0f, 120.0f)),
+                        std::move(brain)};
+    return entry;
+}
+
+GolTemplate Soldier(std::int32_t id, const char* name, const char* mesh, float spread)
+{
+    testsupport::SoldierRecord record;
+    record.automatNames = kSoldierAutomat;
+    record.coverSearchDistance = 1000.0f;
+    record.horizontalSpread = spread;
+    record.verticalSpread = spread;
+    record.team = kSoldierTeam;
+    record.teamRelations = {{kPlayerTeam, kEnemyRelation}};
+    record.primaryWeaponId = kSoldierWeaponTemplate;
+    return Character(id, name, mesh, false, Fixed(kSoldier, record.Write()));
+}
+
+GolTemplate Civilian()
+{
+    testsupport::CivilianRecord record;
+    record.automatNames = kCivilianAutomat;
+    return Character(kCivilianTemplate, "civilian", kCivilianMesh, true, Fixed(kCivilian, record.Write()));
+}
+
+// ---- The player ----
+
+/// Name, three values, jump heights (single and multiplayer), gravity, explosion push, ten values
+/// (the second the least fall height that hurts, the fourth the fall-damage factor), three ints.
+GolBytes PlayerRecord()
+{
+    GolBytes record;
+    record.Str("player").Float(1.0f).Float(1.0f).Float(1.0f);
+    record.Float(60.0f).Float(80.0f).Float(10.0f).Float(100.0f);
+    for (float value : {0.9f, 200.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        record.Float(value);
+    return record.Int(0).Int(0).Int(0);
+}
+
+/// The touch controls: pitch within ±60 degrees, moves scaled by 25 on both axes, no banded
+/// scaling, look scales 1.
+GolBytes PlayerControlRecord()
+{
+    GolBytes record;
+    record.Int(60).Int(0).Int(25).Int(25);
+    for (int i = 0; i < 7; ++i)
+        record.Int(0);
+    record.Flag(false);
+    for (int i = 0; i < 10; ++i)
+        record.Float(0.0f);
+    record.Flag(false).Flag(false);
+    for (int i = 0; i < 5; ++i)
+        record.Float(0.0f);
+    record.Flag(false);
+    for (int i = 0; i < 8; ++i)
+        record.Float(0.0f);
+    record.Flag(false);
+    for (int i = 0; i < 5; ++i)
+        record.Float(0.0f);
+    return record.Float(1.0f).Float(1.0f).Float(0.0f);
+}
+
+GolTemplate Player()
+{
+    const testsupport::PlayerAnimationRecord animation{"body", {kPlayerMesh}};
+    return GolTemplate{kPlayerTemplate,
+                       "player",
+                       {},
+                       {Fixed(kMesh, MeshRecord(kPlayerMesh)),
+                        Fixed(kActorsCollision, lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight,
+                                                                                kActorCrouchHeight)),
+                        Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, PlayerTargets()),
+                        // Health comes back at 10 a second, 3 s after the last hit.
+                        Fixed(kPlayerBase, GolBytes().Float(10.0f).Float(3000.0f)),
+                        Fixed(kPlayerAnimation, animation.Write()), Fixed(kPlayer, PlayerRecord()),
+                        Fixed(kPlayerControl, PlayerControlRecord())}};
+}
+
+// ---- Weapons ----
+
+struct WeaponLook
+{
+    std::int32_t id;
+    const char* name;
+    const char* mesh;
+    testsupport::WeaponRecord record;
+};
+
+testsupport::WeaponRecord Pistol()
+{
+    testsupport::WeaponRecord record;
+    record.weaponType = 1; // handgun
+    record.animationGroup = 1;
+    record.damageMin = 25.0f;
+    record.damageMax = 35.0f;
+    record.fireInterval = 250;
+    record.fireIntervalBulletTime = 400;
+    record.reloadTime = 1500;
+    record.reloadTimeBulletTime = 900;
+    record.crosshair[0] = 1.0f;
+    record.crosshair[1] = 2.0f;
+    record.crosshair[2] = 0.3f;
+    record.crosshair[3] = 1.0f;
+    record.bulletCategory = kPistolBulletCategory;
+    record.bulletObjectId = kBulletTemplate;
+    record.accuracyPercent = 90;
+    record.spreadAngle = 1.0f;
+    record.clipSize = 12;
+    record.range = 5000;
+    record.ammoPickupId = kPistolAmmoTemplate;
+    record.muzzleEffectId = kMuzzleFlashTemplate;
+    record.muzzleEffectIdBulletTime = kMuzzleFlashTemplate;
+    record.flashIcon = "pistol";
+    record.noAmmoSound = "sfx_weapon_empty";
+    record.reloadSound = "sfx_pistol_reload_st";
+    record.shootSounds = {{"sfx_pistol_shot_st", "sfx_pistol_shot_st"}};
+    return record;
+}
+
+testsupport::WeaponRecord Rifle()
+{
+    testsupport::WeaponRecord record = Pistol();
+    record.weaponType = 4; // long range
+    record.animationGroup = 5;
+    record.damageMin = 20.0f;
+    record.damageMax = 30.0f;
+    record.fireInterval = 110;
+    record.fireIntervalBulletTime = 220;
+    record.reloadTime = 2000;
+    record.reloadTimeBulletTime = 1200;
+    record.bulletCategory = kRifleBulletCategory;
+    record.accuracyPercent = 85;
+    record.spreadAngle = 2.0f;
+    record.clipSize = 30;
+    record.weaponPickupId = kRiflePickupTemplate;
+    record.ammoPickupId = kRifleAmmoTemplate;
+    record.flashIcon = "rifle";
+    record.reloadSound = "sfx_rifle_reload_st";
+    record.shootSounds = {{"sfx_rifle_shot_st", "sfx_rifle_shot_st"}};
+    return record;
+}
+
+/// The soldiers' handgun: weak and slow, so that the player outlasts a fight with two soldiers.
+testsupport::WeaponRecord SoldierWeapon()
+{
+    testsupport::WeaponRecord record = Pistol();
+    record.damageMin = 4.0f;
+    record.damageMax = 7.0f;
+    record.fireInterval = 700;
+    record.fireIntervalBulletTime = 1400;
+    record.accuracyPercent = 60;
+    record.spreadAngle = 4.0f;
+    record.ammoPickupId = -1;
+    record.flashIcon = "";
+    return record;
+}
+
+GolTemplate Weapon(std::int32_t id, const char* name, const char* mesh,
+                   const testsupport::WeaponRecord& record)
+{
+    return GolTemplate{id, name, {}, {Fixed(kMesh, MeshRecord(mesh)), Fixed(kWeapon, record.Write())}};
+}
+
+/// The flash a weapon shows at its muzzle node for each round: the effect database's
+/// "muzzle_flash", hidden until a shot shows it. Taken from the level's pool of this template.
+GolTemplate MuzzleFlash()
+{
+    return GolTemplate{kMuzzleFlashTemplate,
+                       "fx_muzzle_flash",
+                       {},
+                       {Fixed(kEffect, testsupport::GolEffectRecord("muzzle_flash", 0, "", 0))}};
+}
+
+GolTemplate Bullet()
+{
+    testsupport::BulletRecord record;
+    record.speed = 20000;
+    record.bulletTimeSpeed = 2000;
+    record.maxSurfaces = 1;
+    return GolTemplate{kBulletTemplate, "bullet", {}, {Fixed(kBullet, record.Write())}};
+}
+
+// ---- Pickups ----
+
+GolTemplate Pickup(std::int32_t id, const char* name, const char* mesh,
+                   const testsupport::PickableRecord& record)
+{
+    return GolTemplate{
+        id, name, {}, {Placement(), Fixed(kMesh, MeshRecord(mesh)), Fixed(kPickable, record.Write())}};
+}
+
+/// Rounds of `category` for the weapon `weaponId` of `weaponType`.
+testsupport::PickableRecord AmmoPickup(std::int32_t weaponType, std::int32_t category, std::int32_t weaponId,
+                                       std::int32_t amount)
+{
+    testsupport::PickableRecord record;
+    record.pickableType = 1; // ammunition
+    record.weaponType = weaponType;
+    record.bulletCategory = category;
+    record.weaponId = weaponId;
+    record.ammoAmount = amount;
+    record.pickupRadius = 100.0f;
+    return record;
+}
+
+testsupport::PickableRecord RiflePickup()
+{
+    testsupport::PickableRecord record;
+    record.pickableType = 0; // a weapon
+    record.weaponType = 4;
+    record.bulletCategory = kRifleBulletCategory;
+    record.weaponId = kRifleTemplate;
+    record.ammoAmount = 30;
+    record.pickupRadius = 100.0f;
+    return record;
+}
+
+} // namespace
+
+std::vector<GolTemplate> ObjectTemplates()
+{
+    std::vector<GolTemplate> templates = {
+        Player(),
+        GolTemplate{kCameraTemplate, "camera", {}, {}},
+        // Record 22: the percentage of the registered enemies the controller keeps as a count.
+        GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(kAIController, GolBytes().Int(50))}},
+        Weapon(kPistolTemplate, "weapon_pistol", kPistolMesh, Pistol()),
+        Weapon(kRifleTemplate, "weapon_rifle", kRifleMesh, Rifle()),
+        Weapon(kSoldierWeaponTemplate, "weapon_soldier", kSoldierWeaponMesh, SoldierWeapon()),
+        Bullet(),
+        MuzzleFlash(),
+        Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
+        Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
+        Civilian(),
+        Pickup(kPistolAmmoTemplate, "pickup_ammo_pistol", kAmmoBoxMesh,
+               AmmoPickup(1, kPistolBulletCategory, kPistolTemplate, 24)),
+        Pickup(kRifleAmmoTemplate, "pickup_ammo_rifle", kAmmoBoxMesh,
+               AmmoPickup(4, kRifleBulletCategory, kRifleTemplate, 30)),
+        Pickup(kRiflePickupTemplate, "pickup_rifle", kRiflePickupMesh, RiflePickup()),
+    };
+    // The objects the level places with records of their own.
+    for (GolTemplate& entry : LevelTemplates())
+        templates.push_back(std::move(entry));
+    std::sort(templates.begin(), templates.end(),
+              [](const GolTemplate& a, const GolTemplate& b) { return a.id < b.id; });
+    return templates;
+}
+
+std::vector<std::uint8_t> ObjectLibrary()
+{
+    testsupport::GolLibraryWriter library;
+    for (GolTemplate& entry : ObjectTemplates())
+        library.Add(std::move(entry));
+    return library.Write();
+}
+
+} // namespace demodata

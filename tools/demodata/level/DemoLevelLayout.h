@@ -1,0 +1,106 @@
+#pragma once
+
+// The demo level's plan: the files it is stored in, the templates of the object library it places
+// and the ids and places of its zones and objects. Z is up; one unit is a centimetre. Room A
+// (zone 1) spans [0, 1000] × [0, 1000], room B, the yard (zone 2), [1000, 2000] × [0, 1000]; both
+// have walls 400 high, and the wall between them at x = 1000 has a doorway over
+// y ∈ [400, 600], z ∈ [0, 300] that the door closes. The Lua inputs name the trigger and
+// objective ids below in their handlers ("Obj<id>_OnEnter").
+
+#include <cstdint>
+
+namespace demodata
+{
+
+constexpr const char* kLevelsArchive = "levels.qva";
+constexpr const char* kMissionLevelFile = "fpp_mission_01.lvc";
+constexpr const char* kMenuLevelFile = "main_menu.lvc";
+/// The finger's slide trace, which every level draws, by the name the game asks for and by the
+/// name it is stored under; kept with the level files.
+constexpr const char* kSpotTexture = "spot.tga";
+constexpr const char* kSpotTextureFile = "spot.pvr";
+/// The demo level's meshes.
+constexpr const char* kMissionLocationArchive = "location_004_urban_street.qva";
+/// The main menu level's meshes.
+constexpr const char* kMenuLocationArchive = "location_main_menu.qva";
+
+// Scene files of the location archives.
+constexpr const char* kRoomAScene = "fpp_room_a.vdae";
+constexpr const char* kRoomBScene = "fpp_room_b.vdae";
+constexpr const char* kSkyScene = "fpp_sky.vdae";
+constexpr const char* kDoorScene = "demo_door.vdae";
+constexpr const char* kBarrelScene = "demo_barrel.vdae";
+constexpr const char* kMenuRoomScene = "menu_room.vdae";
+constexpr const char* kMenuSkyScene = "menu_sky.vdae";
+
+// Templates of the object library ("gol.bin" of "entities.qva") that the level places: this
+// area's own (see `LevelTemplates`), then the actors area's.
+constexpr std::int32_t kDoorTemplate = 20001;
+constexpr std::int32_t kCollisionTemplate = 20110;
+constexpr std::int32_t kSceneryTemplate = 20500;
+constexpr std::int32_t kBarrelTemplate = 20501;
+constexpr std::int32_t kTriggerTemplate = 20504;
+constexpr std::int32_t kObjectiveTemplate = 20505;
+constexpr std::int32_t kLightTemplate = 20506;
+constexpr std::int32_t kSoldierATemplate = 20601;
+constexpr std::int32_t kSoldierBTemplate = 20602;
+constexpr std::int32_t kCivilianTemplate = 20603;
+constexpr std::int32_t kPistolAmmoTemplate = 20610;
+constexpr std::int32_t kRifleAmmoTemplate = 20611;
+constexpr std::int32_t kRiflePickupTemplate = 20612;
+/// The player's weapons, their bullet categories and the pooled bullet they fire.
+constexpr std::int32_t kPistolTemplate = 9053;
+constexpr std::int32_t kRifleTemplate = 9090;
+constexpr std::int32_t kPistolBulletCategory = 1;
+constexpr std::int32_t kRifleBulletCategory = 2;
+constexpr std::int32_t kBulletTemplate = 9201;
+
+// The room grid.
+constexpr float kRoomSize = 1000.0f;
+constexpr float kWallHeight = 400.0f;
+constexpr float kDoorwayLow = 400.0f;
+constexpr float kDoorwayHigh = 600.0f;
+constexpr float kDoorwayHeight = 300.0f;
+/// The door's clips and how long each takes (ms).
+constexpr const char* kDoorOpenClip = "open";
+constexpr const char* kDoorCloseClip = "close";
+constexpr std::int32_t kDoorClipMs = 500;
+/// The barrel's box: half its width and its height.
+constexpr float kBarrelRadius = 25.0f;
+constexpr float kBarrelHeight = 90.0f;
+/// The barrel's clips: standing, and falling over when destroyed (ms).
+constexpr const char* kBarrelIdleClip = "idle";
+constexpr const char* kBarrelDestroyClip = "destroy";
+constexpr std::int32_t kBarrelIdleMs = 100;
+constexpr std::int32_t kBarrelFallMs = 400;
+
+// Zones, portal and ids of the level's records.
+constexpr std::int32_t kRoomAZone = 1;
+constexpr std::int32_t kRoomBZone = 2;
+constexpr std::int32_t kDoorPortal = 1000;
+constexpr std::int32_t kStartSpawnPoint = 100;
+/// The spawn point by the door the hint trigger's checkpoint saves at.
+constexpr std::int32_t kCheckpointSpawnPoint = 101;
+constexpr std::int32_t kDoorId = 2001;
+constexpr std::int32_t kRoomACollisionId = 3001;
+constexpr std::int32_t kDoorCollisionId = 3002;
+constexpr std::int32_t kRoomBCollisionId = 3003;
+constexpr std::int32_t kRoomASceneryId = 4001;
+constexpr std::int32_t kRoomBSceneryId = 4002;
+/// The yard's patrol path: four waypoints in a loop.
+constexpr std::int32_t kFirstWaypoint = 5001;
+constexpr std::int32_t kSoldierAId = 6001;
+constexpr std::int32_t kSoldierBId = 6002;
+constexpr std::int32_t kCivilianId = 6003;
+constexpr std::int32_t kPistolAmmoId = 7001;
+constexpr std::int32_t kRiflePickupId = 7002;
+constexpr std::int32_t kRifleAmmoId = 7009;
+constexpr std::int32_t kBarrelId = 7003;
+constexpr std::int32_t kRoomALightId = 7004;
+constexpr std::int32_t kRoomBLightId = 7005;
+constexpr std::int32_t kObjectiveId = 7006;
+constexpr std::int32_t kExitTriggerId = 7007;
+constexpr std::int32_t kHintTriggerId = 7008;
+constexpr std::int32_t kSkyBoxId = 9000;
+
+} // namespace demodata

@@ -1,0 +1,202 @@
+#include "tools/demodata/level/DemoLevelLayout.h"
+#include "tools/demodata/level/LevelFiles.h"
+#include "tools/demodata/level/LevelGeometry.h"
+#include "tools/demodata/level/LevelRecords.h"
+#include "tools/lvc/CollisionRecords.h"
+#include "tools/lvc/DoorInteractiveLightRecords.h"
+#include "tools/lvc/RoomLevel.h"
+#include "tools/lvc/TriggerRecords.h"
+
+namespace demodata
+{
+
+namespace
+{
+
+using lvc::GolBytes;
+using lvc::Head;
+
+/// Surface type of every floor and wall (rock).
+constexpr std::uint8_t kSurface = 1;
+/// Turns about Z (degrees) of objects facing east (+X) and west (−X): an object faces its +Y.
+constexpr float kFacingEast = -90.0f;
+constexpr float kFacingWest = 90.0f;
+
+Head At(std::int32_t id, float x, float y, float z, float yaw = 0.0f)
+{
+    Head head = lvc::HeadWithId(id);
+    head.position[0] = x;
+    head.position[1] = y;
+    head.position[2] = z;
+    head.rotation[2] = yaw;
+    return head;
+}
+
+/// An object whose level record is its placement only.
+void Place(lvc::LvcWriter& level, std::int32_t templateId, const Head& head)
+{
+    level.Object(templateId, lvc::HeadBytes(head));
+}
+
+void Scenery(lvc::LvcWriter& level, std::int32_t id, const char* scene)
+{
+    GolBytes record = lvc::HeadBytes(lvc::HeadWithId(id));
+    record.Append(MeshRecord(scene));
+    level.Object(kSceneryTemplate, record);
+}
+
+void Collision(lvc::LvcWriter& level, std::int32_t id, const lvc::CollisionMesh& mesh)
+{
+    GolBytes record = lvc::HeadBytes(lvc::HeadWithId(id));
+    record.Append(lvc::CollisionRecordBytes(mesh));
+    level.Object(kCollisionTemplate, record);
+}
+
+/// The floor and walls of room `column`, in world space.
+lvc::CollisionMesh RoomCollision(int column)
+{
+    const float x0 = static_cast<float>(column) * kRoomSize;
+    lvc::CollisionMesh mesh;
+    mesh.Floor(x0, 0.0f, x0 + kRoomSize, kRoomSize, 0.0f, kSurface);
+    for (const WallPiece& wall : RoomWalls(column))
+        mesh.Wall(wall.x0, wall.y0, wall.x1, wall.y1, wall.z0, wall.z1, kSurface);
+    return mesh;
+}
+
+void Light(lvc::LvcWriter& level, std::int32_t id, float x, float y, std::uint8_t r, std::uint8_t g,
+           std::uint8_t b)
+{
+    lvc::LightRecord light;
+    light.red = r;
+    light.green = g;
+    light.blue = b;
+    light.nearDistance = 200.0f;
+    light.farDistance = 900.0f;
+    GolBytes record = lvc::HeadBytes(At(id, x, y, kWallHeight - 50.0f));
+    record.Append(lvc::LightRecordBytes(light));
+    level.Object(kLightTemplate, record);
+}
+
+/// A volume trigger standing on the floor at (x, y): `sizeX` × `sizeY` × `height`, run once.
+void Trigger(lvc::LvcWriter& level, std::int32_t id, float x, float y, float sizeX, float sizeY, float height,
+             const std::string& script)
+{
+    lvc::TriggerRecord trigger;
+    trigger.objectId = id;
+    trigger.position[0] = x;
+    trigger.position[1] = y;
+    trigger.scale[0] = sizeX;
+    trigger.scale[1] = sizeY;
+    trigger.scale[2] = height;
+    trigger.actionCount = 1;
+    trigger.script = script;
+    level.Object(kTriggerTemplate, lvc::TriggerRecordBytes(trigger));
+}
+
+lvc::RoomGrid Grid()
+{
+    lvc::RoomGrid grid;
+    grid.columns = 2;
+    grid.rows = 1;
+    grid.size = kRoomSize;
+    grid.height = kWallHeight;
+    grid.doorWidth = kDoorwayHigh - kDoorwayLow;
+    grid.doorHeight = kDoorwayHeight;
+    grid.firstZoneId = kRoomAZone;
+    grid.firstPortalId = kDoorPortal;
+    return grid;
+}
+
+} // namespace
+
+lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
+{
+    lvc::LvcWriter level;
+    lvc::LevelProperties properties;
+    properties.name = "fpp_mission_01";
+    properties.fog[0] = 150;
+    properties.fog[1] = 170;
+    properties.fog[2] = 200;
+    properties.fogStart = 2000.0f;
+    properties.fogEnd = 6000.0f;
+    properties.fadeNear = 3000.0f;
+    properties.fadeFar = 6000.0f;
+    properties.startingWeapons = {kPistolTemplate, kRifleTemplate};
+    properties.startingAmmunition = {{kPistolBulletCategory, 36}, {kRifleBulletCategory, 60}};
+    level.Properties(properties);
+    level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}});
+    level.SkyBox(kSkyScene, true, kSkyBoxId);
+
+    // Room A: the start, the ammunition, the barrel and the hint by the door.
+    level.Zone(lvc::HeadWithId(kRoomAZone));
+    level.NavMesh(navmesh::Grid(10, 10, kRoomSize / 10.0f, 0.0f, 0.0f, 0.0f));
+    Scenery(level, kRoomASceneryId, kRoomAScene);
+    Collision(level, kRoomACollisionId, RoomCollision(0));
+    // The closed door's collision, which the door switches off while it stands open.
+    lvc::CollisionMesh doorShape;
+    doorShape.Box(lvc::Point{kRoomSize - 5.0f, kDoorwayLow, 0.0f},
+                  lvc::Point{kRoomSize + 5.0f, kDoorwayHigh, kDoorwayHeight}, kSurface);
+    Collision(level, kDoorCollisionId, doorShape);
+    // Both face the door (+X); the checkpoint stands just short of the hint trigger.
+    level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f, kFacingEast), true);
+    level.SpawnPoint(At(kCheckpointSpawnPoint, 600.0f, 500.0f, 0.0f, kFacingEast), false);
+    Place(level, kPistolAmmoTemplate, At(kPistolAmmoId, 500.0f, 200.0f, 0.0f));
+    lvc::CollisionMesh barrelShape;
+    barrelShape.Box(lvc::Point{-kBarrelRadius, -kBarrelRadius, 0.0f},
+                    lvc::Point{kBarrelRadius, kBarrelRadius, kBarrelHeight}, kSurface);
+    GolBytes barrel = lvc::HeadBytes(At(kBarrelId, 700.0f, 800.0f, 0.0f));
+    barrel.Append(lvc::CollisionRecordBytes(barrelShape));
+    level.Object(kBarrelTemplate, barrel);
+    Light(level, kRoomALightId, 500.0f, 500.0f, 255, 240, 210);
+    Trigger(level, kHintTriggerId, 800.0f, 500.0f, 200.0f, 400.0f, 200.0f, scripts.hint);
+
+    // Room B, the yard: two soldiers on a patrol loop, a civilian, the rifle and the exit.
+    level.Zone(lvc::HeadWithId(kRoomBZone));
+    level.NavMesh(navmesh::Grid(10, 10, kRoomSize / 10.0f, 0.0f, kRoomSize, 0.0f));
+    Scenery(level, kRoomBSceneryId, kRoomBScene);
+    Collision(level, kRoomBCollisionId, RoomCollision(1));
+    const float patrol[4][2] = {{1300.0f, 300.0f}, {1700.0f, 300.0f}, {1700.0f, 700.0f}, {1300.0f, 700.0f}};
+    for (int i = 0; i < 4; ++i)
+        level.WayPoint(kFirstWaypoint + i, true, patrol[i][0], patrol[i][1], 0.0f,
+                       kFirstWaypoint + (i + 1) % 4);
+    Place(level, kSoldierATemplate, At(kSoldierAId, 1500.0f, 300.0f, 0.0f, kFacingWest));
+    Place(level, kSoldierBTemplate, At(kSoldierBId, 1700.0f, 750.0f, 0.0f, kFacingWest));
+    Place(level, kCivilianTemplate, At(kCivilianId, 1850.0f, 150.0f, 0.0f, kFacingWest));
+    Place(level, kRiflePickupTemplate, At(kRiflePickupId, 1200.0f, 850.0f, 0.0f));
+    Place(level, kRifleAmmoTemplate, At(kRifleAmmoId, 1250.0f, 150.0f, 0.0f));
+    Light(level, kRoomBLightId, 1500.0f, 500.0f, 255, 220, 180);
+    GolBytes objective = lvc::HeadBytes(At(kObjectiveId, 1850.0f, 500.0f, 0.0f));
+    objective.Append(lvc::PlayerObjectiveRecordBytes(false, 0, 150.0f));
+    level.Object(kObjectiveTemplate, objective);
+    Trigger(level, kExitTriggerId, 1850.0f, 500.0f, 200.0f, 300.0f, 200.0f, scripts.exit);
+
+    // The doorway between the rooms and the door in it (a door belongs to both its zones).
+    level.Portal(lvc::EastDoorway(Grid(), 0, 0, kDoorPortal), kRoomAZone, kRoomBZone, kDoorwayHeight,
+                 kDoorwayHigh - kDoorwayLow);
+    lvc::DoorRecord door;
+    door.portalId = kDoorPortal;
+    door.openClip = kDoorOpenClip;
+    door.closeClip = kDoorCloseClip;
+    door.openSound = "sfx_door_open";
+    door.closeSound = "sfx_door_close";
+    door.linkA = kDoorCollisionId;
+    GolBytes doorRecord = lvc::HeadBytes(At(kDoorId, kRoomSize, 500.0f, 0.0f));
+    doorRecord.Append(lvc::DoorRecordBytes(door));
+    level.Object(kDoorTemplate, doorRecord);
+    return level;
+}
+
+lvc::LvcWriter MenuLevel()
+{
+    lvc::LvcWriter level;
+    lvc::LevelProperties properties;
+    properties.name = "main_menu";
+    level.Properties(properties);
+    level.SkyBox(kMenuSkyScene, true, kSkyBoxId);
+    level.Zone(lvc::HeadWithId(kRoomAZone));
+    Scenery(level, kRoomASceneryId, kMenuRoomScene);
+    level.SpawnPoint(At(kStartSpawnPoint, 0.0f, 0.0f, 0.0f), true);
+    return level;
+}
+
+} // namespace demodata
