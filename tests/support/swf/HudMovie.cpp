@@ -87,8 +87,21 @@ std::vector<std::uint8_t> HudMovieKit::bytes()
     for (const std::string& name : hudWidgetClips())
     {
         const std::vector<MenuPlace>& places = content(name);
-        const std::uint16_t widget = m_movie.sprite(MenuMovieBuilder::labelledClip(
-            places.empty() ? std::vector<MenuPlace>{{square, 1}} : places, {"fade_in", "fade_out"}, 3));
+        const std::vector<MenuPlace> shown = places.empty() ? std::vector<MenuPlace>{{square, 1}} : places;
+        std::uint16_t widget = 0;
+        if (name == "widgetIGM")
+        {
+            // The in-game menus' panel: the screens show it by its clip alone, so it has no fade
+            // labels and keeps playing its one frame; a stopped widget clip whose widget is hidden
+            // would be hidden by the manager on the next frame.
+            MenuFrame panel;
+            panel.places = shown;
+            widget = m_movie.sprite({panel});
+        }
+        else
+        {
+            widget = m_movie.sprite(MenuMovieBuilder::labelledClip(shown, {"fade_in", "fade_out"}, 3));
+        }
         frame.places.emplace_back(widget, depth++, name);
     }
     m_movie.rootFrame(frame);

@@ -14,6 +14,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/tag_loaders.h"
 #include "game/level/LevelInfo.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/CStrings.h"
 #include "tests/flashrt/ScriptTestSupport.h"
 #include "tests/support/swf/OwnedMemoryFile.h"
@@ -29,6 +30,7 @@
 #include FT_FREETYPE_H
 
 #include <boost/intrusive_ptr.hpp>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,16 @@ TEST_F(DemoMenuDataTest, StringPacksLoadInBothLanguagesWithEveryIdInItsPlace)
         for (int id : {first->titleId, first->situationId, first->objectiveId})
             EXPECT_STRNE(main.GetString(id), "") << id;
 
+        // The shop reads every item's price from its cost string: each is a positive number.
+        for (int item = 0; item < CUpgradesManager::ITEM_COUNT; ++item)
+        {
+            const char* cost = main.GetString(CUpgradesManager::ITEM_COST_ID[item]);
+            char* end = nullptr;
+            const long value = std::strtol(cost, &end, 10);
+            EXPECT_TRUE(value > 0 && end != cost && *end == '\0')
+                << "item " << item << " costs \"" << cost << '"';
+        }
+
         CStrings level;
         ASSERT_TRUE(LoadPack(level, first->stringPack, c.suffix));
         const int hint = level.GetStringIdFromName("HINT_DOOR");
@@ -188,7 +200,9 @@ TEST_F(DemoMenuDataTest, EffectDatabasesAndTheirShadersAreServed)
         ASSERT_NE(database.getRoot(), nullptr);
         EXPECT_NE(database.getEffect(0), nullptr);
         if (c.effect)
+        {
             EXPECT_NE(database.getEffect(c.effect), nullptr);
+        }
     }
     cache->drop();
     device->drop();

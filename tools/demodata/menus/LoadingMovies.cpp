@@ -95,8 +95,7 @@ std::uint16_t Spinner(MenuMovieBuilder& movie)
 }
 
 /// A movie of the brand over a plain background with the busy indicator.
-std::vector<std::uint8_t> BrandMovie(const testsupport::SwfFont& font, SwfColor background,
-                                     const std::string& caption)
+std::vector<std::uint8_t> BrandMovie(const testsupport::SwfFont& font, SwfColor background)
 {
     MenuMovieBuilder movie(kWidth, kHeight, 30);
     const std::uint16_t fontId = movie.font(font);
@@ -104,7 +103,6 @@ std::vector<std::uint8_t> BrandMovie(const testsupport::SwfFont& font, SwfColor 
     root.place(movie.solidRect(kWidth, kHeight, background), "bg", 0, 0);
     root.place(movie.solidRect(kWidth, 6, kAccent), "bar", 0, 360);
     root.place(Field(movie, fontId, kWidth, 80, 64, EAlign::Centre, "QUILLORI"), "txt_brand", 0, 250);
-    root.place(Field(movie, fontId, kWidth, 30, 20, EAlign::Centre, caption), "txt_caption", 0, 380);
     root.place(Spinner(movie), "circle", 968, 530);
     root.finish();
     return movie.bytes();
@@ -137,7 +135,7 @@ std::vector<std::uint8_t> LevelLoadingMovie(const testsupport::SwfFont& font)
     std::uint16_t depth = 1;
     for (const auto& f : kMatchFields)
     {
-        MenuPlace p(Field(movie, fontId, f.width, 28, 20, EAlign::Left, ""), depth++, f.name);
+        MenuPlace p(Field(movie, fontId, f.width, 28, 16, EAlign::Left, ""), depth++, f.name);
         p.x = f.x;
         p.y = f.y;
         matchTexts.push_back(p);
@@ -150,13 +148,13 @@ std::vector<std::uint8_t> LevelLoadingMovie(const testsupport::SwfFont& font)
     RootFrame root(movie);
     root.place(movie.solidRect(kWidth, kHeight, SwfColor{18, 22, 30, 255}), "bg", 0, 0);
     root.place(picture, "picture", (kWidth - kLoadingPictureWidth) / 2, 40);
-    root.place(Field(movie, fontId, 900, 48, 36, EAlign::Centre, ""), "txt_title", 62, 190);
-    root.place(Field(movie, fontId, 900, 60, 20, EAlign::Centre, ""), "txt_situation", 62, 250);
-    root.place(Field(movie, fontId, 900, 60, 20, EAlign::Centre, ""), "txt_objective", 62, 320);
+    root.place(Field(movie, fontId, 900, 48, 40, EAlign::Centre, ""), "txt_title", 62, 190);
+    root.place(Field(movie, fontId, 900, 60, 16, EAlign::Centre, ""), "txt_situation", 62, 250);
+    root.place(Field(movie, fontId, 900, 60, 16, EAlign::Centre, ""), "txt_objective", 62, 320);
     root.place(mpTexts, "mp_texts", 212, 250);
     root.place(movie.solidRect(kWidth, 6, kAccent), "splatter_anim", 0, 470);
     root.place(Field(movie, fontId, 900, 32, 24, EAlign::Centre, ""), "txt_continue", 62, 500);
-    root.place(Field(movie, fontId, 300, 28, 20, EAlign::Left, ""), "txt", 700, 536);
+    root.place(Field(movie, fontId, 300, 28, 16, EAlign::Left, ""), "txt", 700, 536);
     root.place(Spinner(movie), "circle", 968, 530);
     root.finish();
     return movie.bytes();
@@ -167,10 +165,10 @@ std::vector<std::uint8_t> LevelLoadingMovie(const testsupport::SwfFont& font)
 std::map<std::string, std::vector<std::uint8_t>> BuildLoadingMovies(const testsupport::SwfFont& font)
 {
     std::map<std::string, std::vector<std::uint8_t>> movies;
-    const std::vector<std::uint8_t> menuLoading = BrandMovie(font, SwfColor{16, 20, 28, 255}, "");
+    const std::vector<std::uint8_t> menuLoading = BrandMovie(font, SwfColor{16, 20, 28, 255});
     movies["mm_loading_1024.swf"] = menuLoading;
     movies["mm_loading_android.swf"] = menuLoading;
-    movies["ingame_loading_1024.swf"] = BrandMovie(font, SwfColor{28, 20, 16, 255}, "");
+    movies["ingame_loading_1024.swf"] = BrandMovie(font, SwfColor{28, 20, 16, 255});
     movies["loading_1024.swf"] = LevelLoadingMovie(font);
     return movies;
 }

@@ -50,7 +50,7 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // keeps its own digit font).
     testsupport::MenuTextFont text;
     text.font = font;
-    text.pixels = 18;
+    text.pixels = 16; // two screen pixels to a font pixel
     testsupport::MainMenuMovieOptions options;
     options.textFont = text;
     packer.addFile("MainMenu_1024.swf", Bytes(testsupport::BuildMainMenuMovie(options)));
@@ -60,8 +60,7 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
     // system serves the PowerVR file of that name.
     packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
-    // The other textures the interface asks for by name.
-    packer.addFile("spot.pvr", Bytes(BuildSpotTexture()));
+    // The online screens' player picture, asked for by name.
     packer.addFile("avatar.pvr", Bytes(BuildAvatarTexture()));
 
     // The menu font's file: the runtime draws a movie's text with the device font of the font's name

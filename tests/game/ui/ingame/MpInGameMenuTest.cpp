@@ -80,6 +80,16 @@ TEST_F(MpInGameMenuTest, InviteButtonScoreboardAndFriendTextFollowTheTransport)
 
 // Resuming (the button or the device menu key) raises the resume flag, resumes the match music,
 // saves the settings and pops the in-game menu game state, in that order.
+// The menu shows its panel by the clip alone, and the panel stays shown while the menu is up.
+TEST_F(MpInGameMenuTest, ThePanelStaysShownWhileTheMenuIsUp)
+{
+    StartMatch(1);
+    Open();
+    EXPECT_TRUE(Visible("widgetIGM"));
+    manager->PopMenu();
+    Frames(2);
+}
+
 TEST_F(MpInGameMenuTest, ResumeByButtonOrMenuKeyRaisesTheFlagSavesAndPopsTheGameState)
 {
     for (bool key : {false, true})
