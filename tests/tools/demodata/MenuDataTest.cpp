@@ -267,6 +267,31 @@ TEST_F(DemoMenuDataTest, LoadingPictureIsServedForTheGamesTextureName)
     EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{230, 120, 60, 255}));
 }
 
+TEST_F(DemoMenuDataTest, InterfaceTexturesAreServedForTheNamesTheGameAsks)
+{
+    // The finger-slide trace asks for "spot.tga" and the online screens for "avatar.tga"; each is
+    // served from its PowerVR file, a square of the size it was drawn at.
+    const struct
+    {
+        const char* name;
+        unsigned size;
+    } kCases[] = {{"spot.tga", 32}, {"avatar.tga", 64}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        vitrel::io::IReadFile* file = m_fileSystem->createAndOpenFile(c.name);
+        ASSERT_NE(file, nullptr);
+        vitrel::video::CImageLoaderPVR loader(nullptr);
+        ASSERT_TRUE(loader.isALoadableFileFormat(file));
+        file->seek(0);
+        boost::intrusive_ptr<vitrel::video::CImage> image = loader.loadImage(file);
+        file->drop();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getDimension().Width, c.size);
+        EXPECT_EQ(image->getDimension().Height, c.size);
+    }
+}
+
 TEST_F(DemoMenuDataTest, FontFilesOpenInFreeTypeAndDrawTheListedPixels)
 {
     FT_Library library = nullptr;

@@ -41,8 +41,10 @@ bool WriteEffectsArchive(const std::string& dataDir);
 /// Writes "menu_hud.qva": the main-menu and in-game movies, the loading movies and the fonts.
 bool WriteMenuHudArchive(const std::string& dataDir);
 
-/// The online screens' player picture ("avatar.tga" to the game): 64 × 64, a silhouette, as an
+/// The finger-trace spot ("spot.tga" to the game): a 32 × 32 white dot fading to its edge, as an
 /// uncompressed PowerVR texture.
+std::vector<std::uint8_t> BuildSpotTexture();
+/// The online screens' player picture ("avatar.tga" to the game): 64 × 64, a silhouette.
 std::vector<std::uint8_t> BuildAvatarTexture();
 
 /// The name of the demo level's string pack (its row in the level table).

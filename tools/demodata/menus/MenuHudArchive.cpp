@@ -60,7 +60,8 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
     // system serves the PowerVR file of that name.
     packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
-    // The online screens' player picture, asked for by name.
+    // The other textures the interface asks for by name.
+    packer.addFile("spot.pvr", Bytes(BuildSpotTexture()));
     packer.addFile("avatar.pvr", Bytes(BuildAvatarTexture()));
 
     // The menu font's file: the runtime draws a movie's text with the device font of the font's name

@@ -2,6 +2,8 @@
 
 #include "tests/support/pvr/PvrWriter.h"
 
+#include <cmath>
+
 namespace demodata::menus
 {
 
@@ -29,7 +31,23 @@ std::vector<std::uint8_t> SquareTexture(int size, Shade shade)
     return pvr.write();
 }
 
+std::uint8_t Byte(float value)
+{
+    return static_cast<std::uint8_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f));
+}
+
 } // namespace
+
+std::vector<std::uint8_t> BuildSpotTexture()
+{
+    // White, fading out from the centre to the edge of the inscribed circle.
+    return SquareTexture(32,
+                         [](float u, float v)
+                         {
+                             const float r = std::sqrt(u * u + v * v);
+                             return std::array<std::uint8_t, 4>{255, 255, 255, Byte(1.0f - r)};
+                         });
+}
 
 std::vector<std::uint8_t> BuildAvatarTexture()
 {
