@@ -1,5 +1,7 @@
 #include "platform/GLWindow.h"
 
+#include "platform/GLDriverKeeper.h"
+
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 #include <cstdio>
@@ -61,6 +63,9 @@ bool GLWindow::create(int width, int height, const char* title)
     }
     // A driver without vsync control (the offscreen one) refuses the interval; that is harmless.
     SDL_GL_SetSwapInterval(1);
+    // Closing the window would unload the driver before the process ends; what the driver still
+    // holds at exit would then look like leaks to the sanitizer build's leak checker.
+    keepGLDriverLoaded();
 
     m_width = width;
     m_height = height;

@@ -60,14 +60,6 @@ class VideoPlayerTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // One window stays open until the process ends, so that the graphics library stays loaded
-        // and what its shader compiler keeps is still known to the leak checker at exit.
-        static platform::GLWindow* keeper = nullptr;
-        if (!keeper)
-        {
-            keeper = new platform::GLWindow();
-            ASSERT_TRUE(keeper->create(16, 16)) << keeper->lastError();
-        }
         std::system("mkdir -p app/native/data data");
         struct stat info;
         if (stat(kVideo, &info) == 0 && info.st_size > 0)
