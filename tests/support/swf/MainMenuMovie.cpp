@@ -168,6 +168,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuCreateJoinClips(movie);
     AddMainMenuOnlineRoomClips(movie);
     AddMainMenuOnlineClips(movie);
+    AddMainMenuAvatarClips(movie);
     return movie.Bytes();
 }
 

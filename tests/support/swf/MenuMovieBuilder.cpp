@@ -103,6 +103,11 @@ std::uint16_t MenuMovieBuilder::sprite(const std::vector<MenuFrame>& frames)
     return id;
 }
 
+void MenuMovieBuilder::exportAsset(std::uint16_t id, const std::string& name)
+{
+    writeExportAssets(m_definitions, {{id, name}});
+}
+
 std::vector<MenuFrame> MenuMovieBuilder::labelledClip(const std::vector<MenuPlace>& content,
                                                       const std::vector<std::string>& labels, int length,
                                                       bool loop)

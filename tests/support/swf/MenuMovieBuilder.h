@@ -64,6 +64,9 @@ public:
     std::uint16_t editText(const SwfEditText& field);
     /// A sprite of the given frames (at least one).
     std::uint16_t sprite(const std::vector<MenuFrame>& frames);
+    /// Exports the defined character `id` under `name` (ExportAssets); an exported bitmap is one
+    /// the player may replace with a texture of that name.
+    void exportAsset(std::uint16_t id, const std::string& name);
 
     /// Frames of a menu clip: an idle first frame with `stop()` holding `content`, then for each
     /// label a frame with that label followed by `length` − 1 more frames, the last with `stop()`
