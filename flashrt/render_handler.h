@@ -48,7 +48,7 @@ enum id
 } // namespace blend_mode
 
 /// A bitmap or texture made by the render handler and shared through `smart_ptr`. The base holds
-/// no data: every operation does nothing, sizes are 0 and `lock` gives null.
+/// only the export name: every other operation does nothing, sizes are 0 and `lock` gives null.
 class bitmap_info : public ref_counted
 {
 public:
@@ -84,8 +84,15 @@ public:
     /// Size of the storage actually allocated (may exceed the nominal size).
     virtual int get_internal_width() const { return get_width(); }
     virtual int get_internal_height() const { return get_height(); }
-    /// A name for diagnostics.
-    virtual rt_string get_name() const { return rt_string(); }
+    /// The name the movie exports the bitmap under, empty for a bitmap no movie exports. Hosts
+    /// find the bitmaps they replace with textures of their own by it; replacing the texture keeps
+    /// the name.
+    virtual rt_string get_name() const { return m_name; }
+    /// Records the export name; the runtime sets it while it loads the exporting movie.
+    void set_name(const rt_string& name) { m_name = name; }
+
+private:
+    rt_string m_name;
 };
 
 /// The one renderer the runtime draws through; the host implements it on its video driver. Every

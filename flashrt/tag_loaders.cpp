@@ -15,6 +15,7 @@
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/place_object_2.h"
 #include "flashrt/remove_object_2.h"
+#include "flashrt/render_handler.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/shape_character_def.h"
@@ -183,6 +184,12 @@ void export_loader(stream* in, int, movie_definition_sub* m)
         else if (bitmap_character_def* bitmap = m->get_bitmap_character(id))
         {
             m->export_resource(symbol, bitmap);
+            // The bitmap keeps the name so that a host can find it again later (a picture
+            // fetched at run time replacing it); the texture substituted next keeps it too.
+            if (bitmap_info* bi = bitmap->get_bitmap_info())
+            {
+                bi->set_name(symbol);
+            }
             substitute_bitmap_character(symbol, bitmap, m);
         }
         else if (sound_sample* sound = m->get_sound_sample(id))

@@ -314,10 +314,36 @@ TEST_F(BitmapTest, ExportedBitmapsAreOfferedForTextureSubstitution)
     EXPECT_EQ(unknown->get_height(), 1);
     EXPECT_EQ(def->get_exported_resource(flashrt::rt_string("logo")), def->get_bitmap_character(3));
     EXPECT_TRUE(logged("export error: don't know how to export resource 'missing'\n"));
+    // Substituted or not, each bitmap answers to its export name.
+    EXPECT_STREQ(known->get_name().c_str(), "LOGO");
+    EXPECT_STREQ(unknown->get_name().c_str(), "other");
     // The bounds keep the size the bitmap had when it was made.
     flashrt::rect bound;
     def->get_bitmap_character(3)->get_bound(&bound);
     EXPECT_EQ(bound.m_x_max, 40.0f);
+}
+
+// The movie's bitmap list, which hosts walk to find the bitmaps they replace, gives each bitmap the
+// name the movie exports it under.
+TEST_F(BitmapTest, TheBitmapListNamesEachBitmapByItsExport)
+{
+    SwfWriter w;
+    for (std::uint16_t id : {3, 4, 5})
+    {
+        testsupport::writeDefineBitsLossless(w, 36, id, 5, 1, 1, 0, {255, 1, 2, 3});
+    }
+    // 4 is never exported; 5 is exported twice, the later name standing.
+    testsupport::writeExportAssets(w, {{3, "avatar"}, {5, "first"}});
+    testsupport::writeExportAssets(w, {{5, "second"}});
+    smart_ptr<movie_def_impl> def = load(w);
+
+    ASSERT_EQ(def->get_bitmap_info_count(), 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < def->get_bitmap_info_count(); ++i)
+    {
+        names.push_back(def->get_bitmap_info(i)->get_name().c_str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"avatar", "", "second"}));
 }
 
 TEST_F(BitmapTest, SoundTagsAreReadAndAddNothing)

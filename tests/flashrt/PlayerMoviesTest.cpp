@@ -1,9 +1,11 @@
 #include "MovieTestSupport.h"
 
 #include "flashrt/as_global.h"
+#include "flashrt/bitmap_character.h"
 #include "flashrt/edit_text_character.h"
 #include "flashrt/font.h"
 #include "flashrt/listener.h"
+#include "flashrt/render_handler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -606,6 +608,29 @@ TEST_F(PlayerMoviesTest, ImportAssetsTriesTheWorkingDirectorySecond)
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->get_character_def(7), nullptr);
     EXPECT_EQ(count_logged("can't import movie from url lib.swf\n"), 1);
+}
+
+TEST_F(PlayerMoviesTest, AnImportedBitmapAnswersToTheNameItsSourceExportsItUnder)
+{
+    SwfWriter lib;
+    testsupport::writeDefineBitsLossless(lib, 36, 3, 5, 1, 1, 0, {255, 1, 2, 3});
+    testsupport::writeExportAssets(lib, {{3, "avatar"}});
+    testsupport::writeShowFrame(lib);
+    memory_files::files()["lib.swf"] = movie_bytes(lib);
+    SwfWriter main;
+    // Symbols are found without regard to case; the name stays the exporter's.
+    testsupport::writeImportAssets(main, "lib.swf", {{7, "AVATAR"}});
+    testsupport::writeShowFrame(main);
+    memory_files::files()["main.swf"] = movie_bytes(main);
+
+    movie_def_impl* def = get_player()->create_movie("main.swf");
+    ASSERT_NE(def, nullptr);
+    flashrt::character_def* imported = def->get_character_def(7);
+    ASSERT_NE(imported, nullptr);
+    ASSERT_TRUE(imported->is(flashrt::AS_BITMAP_CHARACTER));
+    flashrt::bitmap_info* bi = static_cast<flashrt::bitmap_character_def*>(imported)->get_bitmap_info();
+    ASSERT_NE(bi, nullptr);
+    EXPECT_STREQ(bi->get_name().c_str(), "avatar");
 }
 
 TEST_F(PlayerMoviesTest, AMovieImportingItselfIsNotReadAgainWithoutEnd)

@@ -133,6 +133,9 @@ public:
     float GetTextScale(int language) const;
     void CorrectTextFieldSpillOut(const char* path, std::string text, std::string ending, int index);
     bool NeedSpillOutCorrection(const char* path);
+    /// Shows `texture` in place of every bitmap of the loaded movie whose export name contains
+    /// `pattern`, at the bitmap's own size. A null texture changes nothing: the movie keeps its
+    /// pictures rather than losing them.
     void SubstituteTexture(const char* pattern, boost::intrusive_ptr<vitrel::video::ITexture> texture);
 
     // Customisable HUD buttons.

@@ -317,7 +317,8 @@ void FlashManager::SubstituteTexture(const char* pattern,
 {
     flashrt::root* root = m_menuFX ? m_menuFX->GetRoot() : nullptr;
     flashrt::movie_definition* definition = root ? root->get_movie_definition() : nullptr;
-    if (!definition || !pattern)
+    // Without a texture the bitmap would drop its own pixels and show nothing from then on.
+    if (!definition || !pattern || !texture)
         return;
     for (int i = 0; i < definition->get_bitmap_info_count(); ++i)
     {

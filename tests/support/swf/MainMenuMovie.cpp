@@ -172,6 +172,7 @@ std::vector<std::uint8_t> BuildMainMenuMovie(const MainMenuMovieOptions& options
     AddMainMenuCreateJoinClips(movie);
     AddMainMenuOnlineRoomClips(movie);
     AddMainMenuOnlineClips(movie);
+    AddMainMenuAvatarClips(movie);
     return movie.Bytes();
 }
 

@@ -112,5 +112,8 @@ void AddMainMenuCreateJoinClips(MainMenuMovie& movie);
 void AddMainMenuOnlineRoomClips(MainMenuMovie& movie);
 /// The online login, the online hub and the leaderboard.
 void AddMainMenuOnlineClips(MainMenuMovie& movie);
+/// The signed-in player's picture on the online hub: a clip "avatar" showing an 8 × 8 grey bitmap
+/// exported as "avatar".
+void AddMainMenuAvatarClips(MainMenuMovie& movie);
 
 } // namespace testsupport

@@ -4,11 +4,14 @@
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
 
 #include "engine/core/CDudFactory.h"
+#include "engine/video/CImage.h"
+#include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "game/ui/menus/MenuWidget.h"
 #include "tests/engine/collada/GLEffectFixture.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/swf/MenuMovieBuilder.h"
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>
@@ -191,6 +194,100 @@ TEST_F(FlashManagerDrawTest, TheLoaderServesTexturesByTheirBaseNameAndRefusesPat
         EXPECT_EQ(log.entries.size(), 1u) << bad;
     }
     FlashManager::s_loadingTexture.clear();
+}
+
+/// A `width` × `height` texture of one colour, made as the render handler makes its own: A8R8G8B8
+/// pixels stored as the bytes alpha, red, green, blue.
+boost::intrusive_ptr<vitrel::video::ITexture> SolidTexture(vitrel::video::IVideoDriver* driver,
+                                                           const char* name, int width, int height,
+                                                           std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    boost::intrusive_ptr<vitrel::video::CImage> image(
+        new vitrel::video::CImage(vitrel::video::A8R8G8B8, vitrel::core::dimension2d<int>(width, height)),
+        false);
+    for (int y = 0; y < height; ++y)
+    {
+        std::uint8_t* row = image->getData() + static_cast<std::size_t>(y) * image->getPitch();
+        for (int x = 0; x < width; ++x)
+        {
+            row[4 * x] = 255;
+            row[4 * x + 1] = r;
+            row[4 * x + 2] = g;
+            row[4 * x + 3] = b;
+        }
+    }
+    return driver->getTextureManager()->addTexture(name, image, false);
+}
+
+TEST_F(FlashManagerDrawTest, ASubstitutedTextureIsDrawnInPlaceOfTheBitmapsExportedUnderItsPattern)
+{
+    // An in-game movie with two exported 16 × 8 bitmaps: a green "avatar_small" at (8, 8) and a
+    // yellow "logo" at (8, 40).
+    testsupport::MenuMovieBuilder movie(Size, Size);
+    const std::uint16_t square = movie.solidRect(4, 4, testsupport::SwfColor{0, 0, 255, 255});
+    const std::uint16_t registration =
+        movie.sprite(testsupport::MenuMovieBuilder::labelledClip({{square, 1}}, {"show", "hide"}, 2));
+    auto solid = [](std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        std::vector<std::uint8_t> rgba;
+        for (int i = 0; i < 16 * 8; ++i)
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        return rgba;
+    };
+    const std::uint16_t avatar = movie.bitmapRect(16, 8, solid(0, 255, 0));
+    const std::uint16_t logo = movie.bitmapRect(16, 8, solid(255, 255, 0));
+    // Each shape's bitmap is the character defined just before it.
+    movie.exportAsset(static_cast<std::uint16_t>(avatar - 1), "avatar_small");
+    movie.exportAsset(static_cast<std::uint16_t>(logo - 1), "logo");
+    testsupport::MenuFrame frame;
+    frame.stop = true;
+    frame.places.emplace_back(registration, 1, "HUD_dummy");
+    testsupport::MenuPlace avatarPlace(avatar, 2, "avatar");
+    avatarPlace.x = 8;
+    avatarPlace.y = 8;
+    testsupport::MenuPlace logoPlace(logo, 3, "logo");
+    logoPlace.x = 8;
+    logoPlace.y = 40;
+    frame.places.push_back(avatarPlace);
+    frame.places.push_back(logoPlace);
+    movie.rootFrame(frame);
+    Save("HUD_android.swf", movie.bytes());
+    manager->SetInternalState(1);
+    manager->PushMenu("Hud");
+
+    const std::vector<int> kYellow = {255, 255, 0};
+    EXPECT_EQ(DrawAndRead(12, 10), kGreen);
+    EXPECT_EQ(DrawAndRead(12, 42), kYellow);
+
+    struct SStep
+    {
+        const char* what;
+        const char* pattern;
+        const char* texture; // null: no texture
+        std::vector<int> avatar;
+    };
+    const SStep steps[] = {
+        {"a pattern no export name contains", "portrait", "blue", kGreen},
+        {"the avatar's pattern", "avatar", "blue", {0, 0, 255}},
+        {"no texture: the picture stays", "avatar", nullptr, {0, 0, 255}},
+        // The name outlives the first substitution: the bitmap is found again.
+        {"again, by another part of the name", "_small", "magenta", {255, 0, 255}},
+    };
+    const auto blue = SolidTexture(driver(), "sub_blue", 2, 2, 0, 0, 255);
+    const auto magenta = SolidTexture(driver(), "sub_magenta", 4, 4, 255, 0, 255);
+    ASSERT_TRUE(blue && magenta);
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        boost::intrusive_ptr<vitrel::video::ITexture> texture;
+        if (step.texture)
+            texture = std::string(step.texture) == "blue" ? blue : magenta;
+        manager->SubstituteTexture(step.pattern, texture);
+        // Every pixel of the bitmap's place shows the texture, stretched to the bitmap's size.
+        EXPECT_EQ(DrawAndRead(9, 9), step.avatar);
+        EXPECT_EQ(DrawAndRead(22, 14), step.avatar);
+        EXPECT_EQ(DrawAndRead(12, 42), kYellow);
+    }
 }
 
 } // namespace

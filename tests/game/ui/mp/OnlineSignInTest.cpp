@@ -3,8 +3,12 @@
 #include "engine/core/IDevice.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/ITexture.h"
+#include "flashrt/fill_style.h"
+#include "flashrt/shape_character_def.h"
+#include "flashrt/sprite_instance.h"
 #include "game/mp/COnline.h"
 #include "game/mp/CServerConfig.h"
+#include "game/ui/flash/bitmap_info_ogl.h"
 #include "tests/engine/video/TextureTestDriver.h"
 #include "tests/game/ui/mp/OnlineFixture.h"
 
@@ -54,6 +58,29 @@ protected:
         std::snprintf(m_online->m_password, ZentraManager::kCredentialSize, "secret");
         manager->PushMenu("MainMenu");
         manager->PushMenu("OnlineLoggingInScrn");
+    }
+    /// Releases the Flash manager and brings it up again with the movie, on the device the shell
+    /// services give now.
+    void RestartManager()
+    {
+        CloseAll();
+        ReleaseManager();
+        InitManager();
+        OpenMovie();
+        Frame();
+    }
+    /// The bitmap the clip `name` shows: the bitmap fill of the shape inside it.
+    flashrt::bitmap_info_ogl* MoviePicture(const char* name) const
+    {
+        auto* clip = dynamic_cast<flashrt::sprite_instance*>(manager->FindElement(name));
+        if (!clip || clip->get_display_list().size() != 1)
+            return nullptr;
+        auto* shape = dynamic_cast<flashrt::shape_character_def*>(
+            clip->get_display_list().get_character(0)->get_character_def());
+        if (!shape || shape->get_fill_styles().size() != 1 || !shape->get_fill_styles()[0].m_bitmap_character)
+            return nullptr;
+        return dynamic_cast<flashrt::bitmap_info_ogl*>(
+            shape->get_fill_styles()[0].m_bitmap_character->get_bitmap_info());
     }
     std::string SavedProfile() const
     {
@@ -246,13 +273,20 @@ TEST_F(OnlineSignInTest, FailuresShowTheirDialogAndForgetWrongCredentials)
     }
 }
 
-TEST_F(OnlineSignInTest, TheDownloadedAvatarBecomesThePlayersLeaderboardAvatar)
+TEST_F(OnlineSignInTest, TheDownloadedAvatarBecomesThePlayersLeaderboardAvatarAndTheHubsPicture)
 {
     AvatarDevice device;
     AvatarDevice::Installed() = &device;
     SUiShellServices ui = UI_GetShellServices();
     ui.getDevice = []() { return AvatarDevice::Installed(); };
     UI_InstallShellServices(ui);
+    // The manager comes up again on the device's driver: the movie's bitmaps become its textures.
+    RestartManager();
+    flashrt::bitmap_info_ogl* picture = MoviePicture("avatar");
+    ASSERT_NE(picture, nullptr);
+    picture->layout();
+    const boost::intrusive_ptr<vitrel::video::ITexture> own = picture->get_texture();
+    ASSERT_TRUE(own);
 
     StartOnline(true);
     ScriptSignIn();
@@ -267,12 +301,19 @@ TEST_F(OnlineSignInTest, TheDownloadedAvatarBecomesThePlayersLeaderboardAvatar)
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->getWidth(), 4u);
     EXPECT_EQ(avatar->getHeight(), 2u);
+    // The hub's "avatar" clip shows the downloaded picture at the movie's own size.
+    EXPECT_EQ(picture->get_texture(), avatar);
+    EXPECT_NE(picture->get_texture(), own);
+    EXPECT_EQ(picture->get_width(), 8);
+    EXPECT_EQ(picture->get_height(), 8);
 
-    // The avatar's texture refers to the driver: the signed-in objects go first.
+    // The avatar's texture and the movie's refer to the driver: the signed-in objects and the
+    // manager's movie go first.
     CloseAll();
     m_online.reset();
     ui.getDevice = nullptr;
     UI_InstallShellServices(ui);
+    RestartManager();
     AvatarDevice::Installed() = nullptr;
 }
 
