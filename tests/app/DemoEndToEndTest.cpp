@@ -147,17 +147,17 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     auto at = [] { return CLevel::GetLevel()->GetPlayer()->GetPosition(); };
     CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
     const int reserve = weapons->GetNotLoadedAmmo(kPistolCategory);
-    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 500.0f; }));
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 500.0f; }));
     EXPECT_TRUE(
-        run.HoldStickUntil(0, 40, 80, [&] { return weapons->GetNotLoadedAmmo(kPistolCategory) != reserve; }))
+        run.HoldStickUntil(40, 0, 80, [&] { return weapons->GetNotLoadedAmmo(kPistolCategory) != reserve; }))
         << "no pickup at " << at().X << ", " << at().Y;
     EXPECT_EQ(weapons->GetNotLoadedAmmo(kPistolCategory), reserve + 24);
 
     // On to the door: the hint trigger in front of it saves a checkpoint.
     const std::string save = run.Folder() + "/data/save.dat";
-    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().Y >= 500.0f; }));
-    EXPECT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return std::filesystem::exists(save); }));
-    ASSERT_TRUE(run.HoldStickUntil(40, 0, 80, [&] { return at().X >= 900.0f; }));
+    ASSERT_TRUE(run.HoldStickUntil(-40, 0, 80, [&] { return at().Y >= 500.0f; }));
+    EXPECT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return std::filesystem::exists(save); }));
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 900.0f; }));
     CGameObject* doorObject = CLevel::GetLevel()->FindObject(kDoorId);
     ASSERT_NE(doorObject, nullptr);
     auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));

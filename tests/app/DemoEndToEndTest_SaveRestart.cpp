@@ -31,7 +31,7 @@ vitrel::core::vector3d<float> PlayerPosition()
 }
 
 // A checkpoint made in the level (the hint trigger in front of the door saves at the spawn point
-// there, (800, 500, 0)) with the settings and the progress, then the process's game closed and a
+// there, (600, 500, 0)) with the settings and the progress, then the process's game closed and a
 // second one started on the same run folder: the main menu continues the saved level, which loads
 // back at the checkpoint with the ammunition it had.
 TEST(DemoEndToEndSave, ACheckpointSurvivesARestartWithItsAmmunitionAndPlace)
@@ -61,7 +61,7 @@ TEST(DemoEndToEndSave, ACheckpointSurvivesARestartWithItsAmmunitionAndPlace)
     const int weapon = Weapons()->GetCurrentWeaponID();
     const std::string save = run.Folder() + "/data/save.dat";
     ASSERT_FALSE(std::filesystem::exists(save));
-    ASSERT_TRUE(run.HoldStickUntil(40, 0, 150, [&] { return std::filesystem::exists(save); }))
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [&] { return std::filesystem::exists(save); }))
         << "no checkpoint on the way to the door; the player is at " << PlayerPosition().X << ", "
         << PlayerPosition().Y;
     run.Frames(5);
@@ -86,7 +86,7 @@ TEST(DemoEndToEndSave, ACheckpointSurvivesARestartWithItsAmmunitionAndPlace)
     EXPECT_EQ(Weapons()->GetLoadedAmmo(), loaded);
     EXPECT_EQ(Weapons()->GetNotLoadedAmmo(), reserve);
     const vitrel::core::vector3d<float> at = PlayerPosition();
-    EXPECT_NEAR(at.X, 800.0f, 1.0f);
+    EXPECT_NEAR(at.X, 600.0f, 1.0f);
     EXPECT_NEAR(at.Y, 500.0f, 1.0f);
     EXPECT_NEAR(at.Z, 0.0f, 1.0f);
 
