@@ -324,7 +324,8 @@ VdaePlace writeScene(VdaeWriter& writer, const std::vector<VdaeNode>& nodes)
 
 VdaePlace writeCameras(VdaeWriter& writer, const std::vector<VdaeCamera>& cameras)
 {
-    const VdaePlace library = writer.array(writer.root() + 60, static_cast<std::uint32_t>(cameras.size()), 28);
+    const VdaePlace library =
+        writer.array(writer.root() + 60, static_cast<std::uint32_t>(cameras.size()), 28);
     for (std::size_t i = 0; i < cameras.size(); ++i)
     {
         const VdaeCamera& camera = cameras[i];

@@ -35,7 +35,8 @@ const std::uint32_t DAEC = scene::makeSceneNodeTypeCode('d', 'a', 'e', 'c');
 class SceneConstructionTest : public test::ResCacheFixture
 {
 protected:
-    std::vector<std::uint8_t> sceneImage(const std::vector<testsupport::VdaeCamera>& cameras, std::uint32_t upAxis = 1)
+    std::vector<std::uint8_t> sceneImage(const std::vector<testsupport::VdaeCamera>& cameras,
+                                         std::uint32_t upAxis = 1)
     {
         VdaeWriter w;
         VdaeNode a, b, c, d;
@@ -84,8 +85,8 @@ protected:
 
     static const std::vector<testsupport::VdaeCamera>& defaultCameras()
     {
-        static const std::vector<testsupport::VdaeCamera> cameras = {{"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"},
-                                                        {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
+        static const std::vector<testsupport::VdaeCamera> cameras = {
+            {"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"}, {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
         return cameras;
     }
 
