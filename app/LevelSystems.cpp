@@ -429,6 +429,13 @@ void LevelSystems::SetPlayerIndex(PlayerComponent* component, int index)
         component->mpPlayerIndex = index;
 }
 
+void LevelSystems::SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
+                                   const vitrel::core::vector3d<float>& up)
+{
+    if (camera)
+        camera->setTarget(player, 0.0f, height, up);
+}
+
 void LevelSystems::SetPlayerCamera(PlayerComponent* component, CGameCamera* camera)
 {
     if (component)

@@ -55,7 +55,8 @@ public:
     PlayerComponent* GetPlayerComponent(CGameObject* player) override;
     void SetPlayerIndex(PlayerComponent* component, int index) override;
     void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) override;
-    void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
+    void SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
+                         const vitrel::core::vector3d<float>& up) override;
 
     void RestoreCameraFov(CGameCamera* camera) override;
     void RestartEffect(IComponent* effect) override;

@@ -121,11 +121,11 @@ CGameCamera::CGameCamera() : CGameObject(TEMPLATE_ID) {}
 
 CGameCamera::~CGameCamera() = default;
 
-void CGameCamera::Init()
+void CGameCamera::Init(IZone* zone)
 {
     if (g_sceneManager && GetSceneNode())
         g_sceneManager->getRootSceneNode()->addChild(GetSceneNode());
-    CGameObject::Init(nullptr);
+    CGameObject::Init(zone);
     m_cameraNode = dynamic_cast<vitrel::collada::CCameraSceneNode*>(
         GetColladaCameraFromVisualScene(GetSceneNode(), nullptr));
     if (g_sceneManager)

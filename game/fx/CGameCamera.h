@@ -60,9 +60,10 @@ public:
     // Creation and set-up.
     /// Hangs the object's node under the scene manager's root, initialises the object, takes the
     /// first Collada camera of its visual scene, lets the scene manager switch to the game camera
-    /// and resets the camera.
-    void Init();
-    using CGameObject::Init;
+    /// and resets the camera. The level initialises its camera as any object, through the base
+    /// class, so this is the override; `Init()` is the same with no zone.
+    void Init(IZone* zone) override;
+    void Init() { Init(nullptr); }
     /// Bob, shakes, up-vector flag, rotation and field of view back to their start values.
     void ResetCamera();
     /// Uses `node` as the camera node, resets the camera and makes the node the active camera.

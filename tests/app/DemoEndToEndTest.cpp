@@ -29,6 +29,8 @@ const Rgb kFirstHubBackground{30, 40, 30};
 const Rgb kDifficultyBackground{40, 30, 30};
 const Rgb kCrosshairRed{255, 0, 0};
 const Rgb kSky{102, 153, 230};
+// The first room's floor, (0.45, 0.45, 0.48).
+const Rgb kRoomFloor{115, 115, 122};
 
 // The demo level's plan: the pistol's bullet category and the door's object id.
 const int kPistolCategory = 1;
@@ -129,9 +131,11 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     ASSERT_TRUE(run.TapThroughLoading(600));
     run.Frames(30);
 
-    // Gameplay: the sky at the top of the view, the crosshair at the centre.
+    // Gameplay: the view is the player's, level with the floor: the sky above the horizon, the
+    // first room's floor below it, the crosshair at the centre.
     run.Frame(true);
     EXPECT_GT(CountColour(run, 0, 0, 1024, 150, kSky, 2), 1000);
+    EXPECT_GT(CountColour(run, 300, 420, 700, 600, kRoomFloor, 3), 1000);
     EXPECT_COLOUR(run, 511, 299, kCrosshairRed, 2);
     const std::vector<Rgb> ammoBefore = AmmoReadout(run);
     const int loadedBefore = LoadedAmmo();
@@ -143,7 +147,8 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     EXPECT_EQ(LoadedAmmo(), loadedBefore - 1);
     EXPECT_FALSE(Same(AmmoReadout(run), ammoBefore));
 
-    // Walk to the pistol ammunition at (500, 200) and pick it up: 24 rounds more in reserve.
+    // Walk to the pistol ammunition at (500, 200) and pick it up: 24 rounds more in reserve. The
+    // player faces +X: the stick pushed up walks forward (+X), pushed right strafes to -Y.
     auto at = [] { return CLevel::GetLevel()->GetPlayer()->GetPosition(); };
     CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
     const int reserve = weapons->GetNotLoadedAmmo(kPistolCategory);

@@ -12,6 +12,7 @@
 #include "game/combat/CAIGroup.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/PickupManager.h"
+#include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/LevelShellServices.h"
@@ -185,6 +186,15 @@ TEST_F(LevelSystemsTest, AWonLevelPaysOnceBeforeItsEventAndKillsPayTheirCoins)
 }
 
 // The level makes its pickup manager through the game's systems and has it updated each frame.
+TEST_F(LevelSystemsTest, TheLevelsCameraFollowsThePlayerItIsGiven)
+{
+    CGameCamera camera;
+    CGameObject player(1);
+    player.SetPosition(vitrel::core::vector3d<float>(250, 500, 0));
+    ILevelSystems::Get()->SetCameraTarget(&camera, &player, 180.0f, vitrel::core::vector3d<float>(0, 0, 1));
+    EXPECT_EQ(camera.GetTarget(), &player);
+}
+
 TEST_F(LevelSystemsTest, TheLevelMakesItsPickupManagerAndUpdatesItEachFrame)
 {
     CLevel level;

@@ -322,6 +322,23 @@ VdaePlace writeScene(VdaeWriter& writer, const std::vector<VdaeNode>& nodes)
     return scene;
 }
 
+VdaePlace writeCameras(VdaeWriter& writer, const std::vector<VdaeCamera>& cameras)
+{
+    const VdaePlace library =
+        writer.array(writer.root() + 60, static_cast<std::uint32_t>(cameras.size()), 28);
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+    {
+        const VdaeCamera& camera = cameras[i];
+        const VdaePlace at = library + static_cast<std::uint32_t>(28 * i);
+        writer.refStr(at, camera.id);
+        writer.put32(at + 4, camera.projection);
+        writer.putFloats(at + 8, {camera.xFovOrXMag, camera.aspectRatio, camera.zNear, camera.zFar});
+        if (!camera.target.empty())
+            writer.refStr(at + 24, camera.target);
+    }
+    return library;
+}
+
 void setWord(std::vector<std::uint8_t>& image, std::uint32_t offset, std::uint32_t value)
 {
     put(&image.at(offset + 3) - 3, value);

@@ -172,6 +172,25 @@ struct VdaeNode
     std::vector<VdaeNode> children;
 };
 
+/// A camera record (28 bytes) of the cameras library.
+struct VdaeCamera
+{
+    std::string id;
+    /// 0 perspective, anything else orthographic.
+    std::uint32_t projection = 0;
+    /// Perspective: horizontal field of view in degrees; orthographic: horizontal magnification.
+    float xFovOrXMag = 60.0f;
+    float aspectRatio = 1.0f;
+    float zNear = 1.0f;
+    float zFar = 1000.0f;
+    /// "#" and the id of the node the camera looks at; empty: it looks down its negative Z.
+    std::string target;
+};
+
+/// Writes the root's cameras library (instances of type 1 name a camera as "#" and its id); the
+/// library's place.
+VdaePlace writeCameras(VdaeWriter& writer, const std::vector<VdaeCamera>& cameras);
+
 /// Writes `nodes` (80 bytes each, with their instances and children) as the counted array at
 /// `countAt`; the array's place.
 VdaePlace writeNodes(VdaeWriter& writer, VdaePlace countAt, const std::vector<VdaeNode>& nodes);

@@ -28,14 +28,6 @@ using testsupport::VdaeWriter;
 const std::uint32_t DAEN = scene::makeSceneNodeTypeCode('d', 'a', 'e', 'n');
 const std::uint32_t DAEC = scene::makeSceneNodeTypeCode('d', 'a', 'e', 'c');
 
-struct SCameraRow
-{
-    const char* id;
-    std::uint32_t projection;
-    float xfov, aspect, znear, zfar;
-    const char* target;
-};
-
 /// A scene: node "A" (name "Alpha", sid "sa", user property "up", at (1, 2, 3)) instancing a
 /// camera, a light and a geometry, with an invisible child "B" at (0, 0, 5) and a grandchild
 /// "C"; node "D" holding only the second camera and the other lights. Cameras and lights are
@@ -43,7 +35,8 @@ struct SCameraRow
 class SceneConstructionTest : public test::ResCacheFixture
 {
 protected:
-    std::vector<std::uint8_t> sceneImage(const std::vector<SCameraRow>& cameras, std::uint32_t upAxis = 1)
+    std::vector<std::uint8_t> sceneImage(const std::vector<testsupport::VdaeCamera>& cameras,
+                                         std::uint32_t upAxis = 1)
     {
         VdaeWriter w;
         VdaeNode a, b, c, d;
@@ -54,7 +47,7 @@ protected:
         a.position[0] = 1;
         a.position[1] = 2;
         a.position[2] = 3;
-        a.instances.push_back({1, "#" + std::string(cameras[0].id), "", 0, {}});
+        a.instances.push_back({1, "#" + cameras[0].id, "", 0, {}});
         a.instances.push_back({4, "#point", "", 0, {}});
         a.instances.push_back({3, "#mesh", "", 0, {}});
         a.instances.push_back({7, "#ignored", "", 0, {}});
@@ -66,22 +59,13 @@ protected:
         a.children = {b};
         d.id = "D";
         if (cameras.size() > 1)
-            d.instances.push_back({1, "#" + std::string(cameras[1].id), "", 0, {}});
+            d.instances.push_back({1, "#" + cameras[1].id, "", 0, {}});
         for (const char* light : {"spot", "directional", "ambient", "odd"})
             d.instances.push_back({4, std::string("#") + light, "", 0, {}});
         testsupport::writeScene(w, {a, d});
         w.put32(w.root() + 12, upAxis);
 
-        const VdaePlace cams = w.array(w.root() + 60, static_cast<std::uint32_t>(cameras.size()), 28);
-        for (std::uint32_t i = 0; i < cameras.size(); ++i)
-        {
-            const SCameraRow& s = cameras[i];
-            const VdaePlace at = cams + i * 28;
-            w.refStr(at, s.id);
-            w.put32(at + 4, s.projection);
-            w.putFloats(at + 8, {s.xfov, s.aspect, s.znear, s.zfar});
-            w.refStr(at + 24, s.target);
-        }
+        testsupport::writeCameras(w, cameras);
         const VdaePlace params = w.alloc(20);
         w.putFloats(params, {1.0f, 0.5f, 0.25f, 30.0f, 3.0f});
         const std::pair<const char*, std::uint32_t> lights[] = {
@@ -99,10 +83,10 @@ protected:
         return w.build();
     }
 
-    static const std::vector<SCameraRow>& defaultCameras()
+    static const std::vector<testsupport::VdaeCamera>& defaultCameras()
     {
-        static const std::vector<SCameraRow> cameras = {{"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"},
-                                                        {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
+        static const std::vector<testsupport::VdaeCamera> cameras = {
+            {"persp", 0, 90.0f, 2.0f, 0.5f, 800.0f, "#C"}, {"ortho", 1, 10.0f, 2.0f, 1.0f, 100.0f, ""}};
         return cameras;
     }
 

@@ -111,7 +111,8 @@ protected:
         camera = new CGameCamera();
         camera->SetSceneNode(ConstructColladaScene("cam.vdae"));
         level->SetGameCamera(camera);
-        camera->Init();
+        // As the level initialises it: as a game object.
+        static_cast<CGameObject*>(camera)->Init(nullptr);
         camera->Update(0);
 
         player = makeCharacter(true);

@@ -20,6 +20,7 @@
 #include "game/objects/CComponentSoldierAI.h"
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/CGameObjectManager.h"
+#include "game/objects/SceneSearch.h"
 #include "game/script/StateAutomat.h"
 #include "game/script/StateAutomatStructs.h"
 #include "tests/engine/io/DiskFixture.h"
@@ -464,6 +465,36 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
             EXPECT_LT(found->Start, found->End) << clip;
         }
     }
+}
+
+TEST_F(ActorsDataTest, CameraSceneLooksWhereItsObjectFaces)
+{
+    CGameObjectManager library(m_files);
+    const auto* mesh = RecordOf<CComponentMesh>(library, demodata::kCameraTemplate, 1);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->m_meshFile.c_str(), demodata::kCameraMesh);
+
+    collada::CRootSceneNode* root =
+        collada::CColladaDatabase::constructScene(m_device->getVideoDriver(), demodata::kCameraMesh, nullptr);
+    ASSERT_NE(root, nullptr);
+    scene::ISceneNode* camera = GetColladaCameraFromVisualScene(root, nullptr);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->getUID(), "camera");
+    // With the object unturned, the camera's -Z (where it looks) is world +Y and its +Y is +Z.
+    root->updateAbsolutePosition();
+    camera->getParent()->updateAbsolutePosition();
+    camera->updateAbsolutePosition();
+    const float* m = camera->getAbsoluteTransformation().pointer();
+    const float looks[3] = {-m[8], -m[9], -m[10]};
+    const float up[3] = {m[4], m[5], m[6]};
+    const float wantLooks[3] = {0, 1, 0};
+    const float wantUp[3] = {0, 0, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(looks[i], wantLooks[i], 1e-5f) << i;
+        EXPECT_NEAR(up[i], wantUp[i], 1e-5f) << i;
+    }
+    root->drop();
 }
 
 } // namespace

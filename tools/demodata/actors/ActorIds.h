@@ -24,6 +24,8 @@ constexpr const char* kSoldierAMesh = "soldier_a.vdae";
 constexpr const char* kSoldierBMesh = "soldier_b.vdae";
 constexpr const char* kCivilianMesh = "civilian.vdae";
 constexpr const char* kPlayerMesh = "player_arms.vdae";
+/// The game camera's scene.
+constexpr const char* kCameraMesh = "camera.vdae";
 /// The characters' hurt and dead material sets.
 constexpr const char* kMaterialSets = "actor_materials.vdae";
 constexpr const char* kPistolMesh = "fp_pistol.vdae";

@@ -56,7 +56,8 @@ Files Characters()
             {kSoldierBMesh, BuildCharacter(soldierB, npcClips)},
             {kCivilianMesh, BuildCharacter(civilian, npcClips)},
             {kPlayerMesh, BuildCharacter(player, PlayerClipNames())},
-            {kMaterialSets, BuildMaterialSets()}};
+            {kMaterialSets, BuildMaterialSets()},
+            {kCameraMesh, BuildCamera()}};
 }
 
 Files Weapons()

@@ -40,6 +40,10 @@ std::vector<std::uint8_t> BuildWeapon(float length, const Colour& colour);
 /// the unlit vertex-colour effect, in a file of materials only.
 std::vector<std::uint8_t> BuildMaterialSets();
 
+/// The game camera's scene: a node "camera-node" holding the camera "camera", which looks along
+/// the node's +Y with +Z up (the way an object faces).
+std::vector<std::uint8_t> BuildCamera();
+
 /// An ammunition box lying on the floor: a crate with a lid band, centred on the origin.
 std::vector<std::uint8_t> BuildAmmoBox();
 

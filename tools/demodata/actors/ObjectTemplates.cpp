@@ -392,7 +392,8 @@ std::vector<GolTemplate> ObjectTemplates()
 {
     std::vector<GolTemplate> templates = {
         Player(),
-        GolTemplate{kCameraTemplate, "camera", {}, {}},
+        // The camera's scene holds the camera node the game switches the view to.
+        GolTemplate{kCameraTemplate, "camera", {}, {Fixed(kMesh, MeshRecord(kCameraMesh))}},
         // Record 22: the percentage of the registered enemies the controller keeps as a count.
         GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(kAIController, GolBytes().Int(50))}},
         Weapon(kPistolTemplate, "weapon_pistol", kPistolMesh, Pistol()),
