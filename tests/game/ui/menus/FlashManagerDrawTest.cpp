@@ -203,8 +203,7 @@ boost::intrusive_ptr<vitrel::video::ITexture> SolidTexture(vitrel::video::IVideo
                                                            std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     boost::intrusive_ptr<vitrel::video::CImage> image(
-        new vitrel::video::CImage(vitrel::video::A8R8G8B8, vitrel::core::dimension2d<int>(width, height)),
-        false);
+        new vitrel::video::CImage(vitrel::video::A8R8G8B8, vitrel::core::dimension2d<int>(width, height)));
     for (int y = 0; y < height; ++y)
     {
         std::uint8_t* row = image->getData() + static_cast<std::size_t>(y) * image->getPitch();
