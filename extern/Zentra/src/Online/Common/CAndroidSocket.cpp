@@ -125,22 +125,8 @@ void CAndroidSocket::SetResolver(ZT_Resolver resolver)
 hostent* CAndroidSocket::GetHostByName(const char* name)
 {
     ZT_DEBUG_OUT("CAndroidSocket::GetHostByName() %s", name);
-    if (!name || std::strlen(name) > static_cast<std::size_t>(kMaxHostNameLength))
-        return nullptr;
-    ZT_Resolver resolver = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(s_cacheMutex);
-        if (hostent* cached = findCached(name))
-        {
-            ZT_DEBUG_OUT("GetHostByName() Existed %s \n", name);
-            return cached;
-        }
-        resolver = s_resolver ? s_resolver : resolveWithSystem;
-    }
-    // The lookup blocks, so it runs without the lock; the other thread may add the same name
-    // meanwhile, which the second search below finds.
     unsigned char address[4] = {0, 0, 0, 0};
-    if (!resolver(name, address))
+    if (!ResolveHostAddress(name, address))
         return nullptr;
     std::lock_guard<std::mutex> lock(s_cacheMutex);
     if (hostent* cached = findCached(name))
@@ -157,6 +143,28 @@ hostent* CAndroidSocket::GetHostByName(const char* name)
         m_uncachedHost.reset(new SHostRecord());
     fillRecord(*m_uncachedHost, name, address);
     return &m_uncachedHost->entry;
+}
+
+bool CAndroidSocket::ResolveHostAddress(const char* name, unsigned char address[4])
+{
+    if (!name || std::strlen(name) > static_cast<std::size_t>(kMaxHostNameLength))
+        return false;
+    ZT_Resolver resolver = nullptr;
+    {
+        // The address is copied under the lock: Clearup on another thread may free the record
+        // right after.
+        std::lock_guard<std::mutex> lock(s_cacheMutex);
+        if (hostent* cached = findCached(name))
+        {
+            ZT_DEBUG_OUT("GetHostByName() Existed %s \n", name);
+            std::memcpy(address, cached->h_addr_list[0], 4);
+            return true;
+        }
+        resolver = s_resolver ? s_resolver : resolveWithSystem;
+    }
+    // The lookup blocks, so it runs without the lock; another thread may add the same name
+    // meanwhile, which GetHostByName's second search finds.
+    return resolver(name, address);
 }
 
 int CAndroidSocket::CreateSocket()

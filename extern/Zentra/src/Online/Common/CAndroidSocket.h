@@ -37,6 +37,7 @@ public:
     /// A cached record (valid until Clearup), or when the cache is full a record of this socket
     /// that stays valid until this socket's next resolution; null on failure.
     hostent* GetHostByName(const char* name) override;
+    bool ResolveHostAddress(const char* name, unsigned char address[4]) override;
     int CreateSocket() override;
     int GetLastError() override;
     int SetNonBlocking() override;

@@ -54,6 +54,9 @@ public:
 
     /// Resolves a host name (blocking); the record stays owned by the host cache.
     virtual hostent* GetHostByName(const char* name) = 0;
+    /// Resolves a host name (blocking) into a copy of its IPv4 address, for threads that must not
+    /// hold a cached record another thread may free. False when the name does not resolve.
+    virtual bool ResolveHostAddress(const char* name, unsigned char address[4]) = 0;
     /// Opens an IPv4 stream socket; returns 1, or 0 with the state failed.
     virtual int CreateSocket() = 0;
     /// The calling thread's errno.

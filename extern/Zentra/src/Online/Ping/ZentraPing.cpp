@@ -102,11 +102,13 @@ int ZentraPing::Kernel()
     int state = m_iState.load();
     if (state == kResolving)
     {
-        hostent* entry = m_pSocket->GetHostByName(m_pHostName);
-        if (entry && entry->h_length == 4 && entry->h_addr_list && entry->h_addr_list[0])
+        // A copy of the address: the shared host cache may be cleared by the main thread while
+        // this worker runs.
+        unsigned char address[4] = {0, 0, 0, 0};
+        if (m_pSocket->ResolveHostAddress(m_pHostName, address))
         {
             char dotted[INET_ADDRSTRLEN] = {0};
-            inet_ntop(AF_INET, entry->h_addr_list[0], dotted, sizeof(dotted));
+            inet_ntop(AF_INET, address, dotted, sizeof(dotted));
             delete[] m_pAddress;
             m_pAddress = ZT_API_STRNEW(dotted);
             state = kSending;

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <netdb.h>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -76,6 +78,36 @@ TEST_F(ZentraSocketLayer, HostNameLengthLimit)
     EXPECT_NE(nullptr, socket->GetHostByName(longest.c_str()));
     EXPECT_EQ(1, FakeResolver::Calls());
     EXPECT_EQ(nullptr, socket->GetHostByName(nullptr));
+}
+
+// The ping worker resolves on its own thread while the main thread may restart the online
+// services (which clears the host cache); it must only ever hold a copy of the address.
+TEST_F(ZentraSocketLayer, AddressCopiesSurviveTheCacheBeingClearedOnAnotherThread)
+{
+    CAndroidSocket::SetResolver(&FakeResolver::Resolve);
+    std::atomic<bool> stop(false);
+    std::atomic<int> wrong(0);
+    std::thread worker([&] {
+        auto socket = MakeSocket("x", 80);
+        while (!stop.load())
+        {
+            unsigned char address[4] = {0, 0, 0, 0};
+            if (!socket->ResolveHostAddress("host7", address) || address[0] != 10 || address[2] != 7)
+                ++wrong;
+        }
+    });
+    auto socket = MakeSocket("x", 80);
+    for (int i = 0; i < 2000; ++i)
+    {
+        ASSERT_NE(nullptr, socket->GetHostByName("host7"));
+        CAndroidSocket::Clearup();
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(0, wrong.load());
+    unsigned char address[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(socket->ResolveHostAddress(nullptr, address));
+    EXPECT_FALSE(socket->ResolveHostAddress("unknown", address));
 }
 
 TEST_F(ZentraSocketLayer, CacheAnswersRepeatedNamesAndKeepsFourRecords)
