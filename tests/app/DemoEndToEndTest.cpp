@@ -314,13 +314,14 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     EXPECT_GE(at().X, static_cast<float>(kExitX));
 
     // The summary's background fades in over its first three seconds; then its continue button
-    // leaves the level for the loading of the campaign's next one.
+    // leaves the level for the campaign's next one, which the demo set does not have: the game
+    // goes back to the main menu.
     run.Frames(100);
     run.Frame(true);
     EXPECT_COLOUR(run, 50, 450, kSummaryBackground, 2);
     EXPECT_COLOUR(run, 600, 100, kSummaryBackground, 2);
     run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
-    EXPECT_TRUE(run.RunUntilTop(Application::KIND_LOADING, 100));
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
 
     // Quit: the window closes, the game saves and its loop ends.
     DemoRun::RequestQuit();
