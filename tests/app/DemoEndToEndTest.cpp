@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "game/actors/HealthComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
@@ -295,6 +297,11 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     EXPECT_TRUE(health->IsDead());
     EXPECT_TRUE(soldier->IsDead());
     EXPECT_GE(health->GetState(), HEALTH_STATE_DYING);
+    // Dead, he fires no more: his gun's clip keeps its rounds from now on.
+    auto* brain = dynamic_cast<CSoldierAIComponent*>(soldier->GetComponent(CSoldierAIComponent::kType));
+    ASSERT_NE(brain, nullptr);
+    ASSERT_NE(brain->GetWeapon(), nullptr);
+    const int soldierRounds = brain->GetWeapon()->GetAmmo();
 
     // On to the exit at the yard's far end; once the player is well inside the yard, the camera
     // behind him is in the yard's zone too. The exit trigger ends the level: the summary screen.
@@ -311,6 +318,7 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
                                    }))
         << "no summary at " << at().X << ", " << at().Y;
     EXPECT_TRUE(cameraInYard);
+    EXPECT_EQ(brain->GetWeapon()->GetAmmo(), soldierRounds);
     EXPECT_GE(at().X, static_cast<float>(kExitX));
 
     // The summary's background fades in over its first three seconds; then its continue button
