@@ -120,14 +120,16 @@ float WrapDegrees(float degrees)
     return degrees;
 }
 
-/// The player's view turned towards the point `target` by dragging a finger over the look area (the right
-/// half of the screen) as a player does: a drag to the right turns right, and the finger moves a
-/// little each frame by how far the view is still off, until the view is within `tolerance`
-/// degrees of the target (at most `limit` frames). Returns the angle still off.
+/// The player's view turned towards the point `target` by dragging a finger over the look area
+/// (the right half of the screen) as a player does: a drag to the right turns right, and the
+/// finger moves a little each frame by how far the view is still off, until the view is within
+/// `tolerance` degrees of the target (at most `limit` frames). Returns the angle still off.
 float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit)
 {
     CGameObject* player = CLevel::GetLevel()->GetPlayer();
     auto* control = dynamic_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType));
+    if (control == nullptr)
+        return 180.0f;
     // The view's yaw: the body's plus the offset the look gives it (the body follows the view only
     // while the player moves or aims).
     auto off = [&]
@@ -143,7 +145,7 @@ float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target,
     {
         const float now = off();
         steady = std::fabs(now) <= tolerance ? steady + 1 : 0;
-        // At least a pixel while off target, at most five.
+        // At least a pixel while off target, at most twelve.
         int step = std::max(-12, std::min(12, static_cast<int>(std::lround(-now * 0.3f))));
         if (step == 0 && std::fabs(now) > tolerance)
             step = now > 0.0f ? -1 : 1;
@@ -268,29 +270,30 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
     ASSERT_NE(door, nullptr);
     EXPECT_FALSE(door->IsOpened());
-    EXPECT_FALSE(CLevel::GetLevel()->GetZonesManager()->FindZone(kYardZone)->IsActive());
+    // Behind the closed door the yard is neither seen nor entered: its zone is not active.
+    CZonesManager* zones = CLevel::GetLevel()->GetZonesManager();
+    CZone* yard = zones->FindZone(kYardZone);
+    ASSERT_NE(yard, nullptr);
+    EXPECT_FALSE(yard->IsActive());
     run.Tap(kInteract[0], kInteract[1], 30);
     EXPECT_TRUE(door->IsOpened());
 
     // Through the door into the yard: the player is in the yard's zone, which is active.
-    CZonesManager* zones = CLevel::GetLevel()->GetZonesManager();
-    CZone* yard = zones->FindZone(kYardZone);
-    ASSERT_NE(yard, nullptr);
     ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 1100.0f; })) << at().X;
     EXPECT_EQ(CLevel::GetLevel()->GetPlayer()->GetZone(), yard);
     EXPECT_TRUE(yard->IsActive());
 
     // A soldier in the yard, aimed at by a drag over the look area and shot with the fire button
-    // until his health reaches 0: he dies and his death plays out.
+    // until his health reaches 0: he is dead and dying.
     CGameObject* soldier = CLevel::GetLevel()->FindObject(kSoldierId);
     ASSERT_NE(soldier, nullptr);
     auto* health = dynamic_cast<CHealthComponent*>(soldier->GetComponent(CHealthComponent::kType));
     ASSERT_NE(health, nullptr);
     EXPECT_GT(health->GetHealth(), 0.0f);
+    const auto soldierAt = [soldier] { return soldier->GetPosition(); };
     for (int shot = 0; shot < 24 && health->GetHealth() > 0.0f; ++shot)
     {
-        AimAt(
-            run, [&] { return soldier->GetPosition(); }, 1.0f, 120);
+        AimAt(run, soldierAt, 1.0f, 120);
         run.Tap(kFire[0], kFire[1], 6);
     }
     EXPECT_LE(health->GetHealth(), 0.0f);
@@ -305,9 +308,8 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
 
     // On to the exit at the yard's far end; once the player is well inside the yard, the camera
     // behind him is in the yard's zone too. The exit trigger ends the level: the summary screen.
-    const CGameObject::vector3df exit(1850.0f, 500.0f, 0.0f);
-    AimAt(
-        run, [&] { return exit; }, 2.0f, 120);
+    const auto exitAt = [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); };
+    AimAt(run, exitAt, 2.0f, 120);
     bool cameraInYard = false;
     EXPECT_TRUE(run.HoldStickUntil(0, -40, 150,
                                    [&]
