@@ -284,7 +284,10 @@ public:
     int SA_CheckCondition(const StateAutomat::State&, int condition) override
     {
         const auto found = conditions.find(condition);
-        return found != conditions.end() ? found->second : 0;
+        if (found != conditions.end())
+            return found->second;
+        // Condition 135 (health plus one, 0 when dead): alive at full health unless a case says.
+        return condition == 135 ? 101 : 0;
     }
     void SA_OnFocusGain(StateAutomat::State& state) override
     {
@@ -323,10 +326,11 @@ void RunCase(const std::string& name, const AutomatCase& c)
 // Conditions: 36 target in attack range, 41 clip empty, 42 target visible and no shot running,
 // 44 heard a shot, 73 ms since the last mark, 118 has a target. Instructions: 4 alert, 10 fire,
 // 12 mark the time, 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload,
-// 4 approach, 5 stop, 6 pause, 7 refill.
+// 4 approach, 5 stop, 6 pause, 7 refill, 8 dead; 135 is the health plus one, 0 when dead.
 TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
 {
     const AutomatCase cases[] = {
+        {"dead with a visible target in range", {{135, 0}, {118, 1}, {36, 1}, {42, 1}}, 8, {}},
         {"nobody around", {}, 0, {}},
         {"a target in range but hidden", {{118, 1}, {36, 1}}, 1, {{4, 0}}},
         {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 6, {{4, 0}, {10, 0}, {12, 0}}},
@@ -384,6 +388,24 @@ TEST_F(ActorsDataTest, SoldierFiresOneRoundASecondAndReloadsInOneAndAHalf)
     automat.Update(33);
     EXPECT_EQ(Count(brain, 36), 1);
     EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
+}
+
+TEST_F(ActorsDataTest, ASoldierKilledInAFightFiresNoMore)
+{
+    ScriptedBrain brain;
+    brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
+    StateAutomat automat(brain, nullptr);
+    const std::string name = demodata::kSoldierAutomat;
+    automat.Load(&name, 1);
+    automat.Enter();
+    automat.Update(33);
+    ASSERT_EQ(Count(brain, 10), 1);
+    // Killed during the pause after his round; the target stays in sight and the pause runs out.
+    brain.conditions = {{135, 0}, {118, 1}, {36, 1}, {42, 1}, {73, 5000}};
+    for (int frame = 0; frame < 10; ++frame)
+        automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 8);
+    EXPECT_EQ(Count(brain, 10), 1);
 }
 
 // Conditions 83 to 86: the player runs past or across; 19 clip finished. Instructions: 7 watch the

@@ -31,6 +31,8 @@ constexpr std::int32_t kTargetVisibleNotShooting = 42;
 constexpr std::int32_t kHeardShot = 44;
 constexpr std::int32_t kHasTarget = 118;
 constexpr std::int32_t kMsSinceMark = 73;
+/// The owner's health plus one, 0 once he is dead.
+constexpr std::int32_t kAlive = 135;
 constexpr std::int32_t kPlayerPassesRight = 83;
 constexpr std::int32_t kPlayerPassesLeft = 84;
 constexpr std::int32_t kPlayerCrossesBehind = 85;
@@ -90,26 +92,34 @@ std::vector<std::uint8_t> SoldierAutomat()
         kApproach,
         kStop,
         kPause,
-        kRefill
+        kRefill,
+        kDead
     };
+    // A dead soldier leaves whatever he was doing for a state that does nothing and names no clip,
+    // so that his death plays out undisturbed; every state tries that first.
+    const GraphmlTransition died{{kNot, kAlive}, kDead};
     // The pauses count game time from a mark, so that they last as long whatever the clips do.
     const std::vector<GraphmlState> states = {
-        State("idle", kIdleClip, true, {{{kOr, kHasTarget, kHeardShot}, kAlerted}}),
+        State("idle", kIdleClip, true, {died, {{kOr, kHasTarget, kHeardShot}, kAlerted}}),
         State("alerted", kAlertClip, true,
-              {{{kClipEmpty}, kReload},
+              {died,
+               {{kClipEmpty}, kReload},
                {{kTargetVisibleNotShooting}, kFire},
                {{kAnd, kHasTarget, kNot, kTargetInAttackRange}, kApproach},
                {{kNot, kHasTarget}, kIdle}},
               kAlert),
-        State("fire", kShootClip, false, {{{kTrue}, kPause}}, kFireAtTarget, 0),
-        State("reload", kReloadClip, false, {{{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}}, kMark),
-        State("approach", "", false, {{{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
+        State("fire", kShootClip, false, {died, {{kTrue}, kPause}}, kFireAtTarget, 0),
+        State("reload", kReloadClip, false, {died, {{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}},
+              kMark),
+        State("approach", "", false, {died, {{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
               kApproachTarget),
-        State("stop", kAlertClip, true, {{{kTrue}, kAlerted}}, kStopMotion),
+        State("stop", kAlertClip, true, {died, {{kTrue}, kAlerted}}, kStopMotion),
         // One round per pause.
         State("pause", kPauseClip, false,
-              {{{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}}, kMark),
-        State("refill", kAlertClip, true, {{{kTrue}, kAlerted}}, kRefillClip),
+              {died, {{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}},
+              kMark),
+        State("refill", kAlertClip, true, {died, {{kTrue}, kAlerted}}, kRefillClip),
+        State("dead", "", false, {}),
     };
     return testsupport::GraphmlWriter::File(states);
 }
