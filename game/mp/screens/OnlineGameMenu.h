@@ -8,6 +8,7 @@
 #include <vector>
 
 class CLobbySkin;
+class MpManager;
 
 namespace Menus
 {
@@ -32,6 +33,10 @@ constexpr std::size_t kRoomPlayerTextSize = 20;
 /// players through the lobby, so the read is bounded: false (and `out` untouched) for a null text,
 /// fewer than six integers, a number outside the int range or a map outside 0..3.
 bool ParseRoomGameText(const char* text, SRoomGameText& out);
+/// Copies the six numbers of the game text of `lobby`'s current room into `mp`'s game details.
+/// Without a lobby or room, or when the text does not read, the details stay as they are, a
+/// warning names `screen`, and the result is false.
+bool ApplyCurrentRoomGameText(const CLobbySkin* lobby, MpManager& mp, const char* screen);
 /// Writes "type|map|time|score|aim|players|detail 9|friends" into a zeroed buffer of
 /// `kRoomGameTextSize` bytes (cut, always terminated).
 void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
