@@ -51,6 +51,9 @@ void BuildRoomPlayerText(char (&text)[kRoomPlayerTextSize], int experience);
 int CurrentLeaderboardXP();
 /// The lobby client of the online manager, or null.
 CLobbySkin* CurrentLobby();
+/// Joins room `index` of `lobby`'s list with the player's text, sets the match manager's
+/// quick-play flag to `quickPlay` and pushes "OnlineConnectToServer", which follows the join.
+void JoinListedRoom(CLobbySkin& lobby, int index, bool quickPlay);
 
 /// The online hub, registered as "OnlineGameMenu": the player's online record, quick free-for-all
 /// and team matches, the custom game, join a friend, the leaderboard, and back (signs out).
@@ -97,7 +100,6 @@ public:
 
 private:
     void StartQuickMatchSearch(int gameType);
-    void JoinRoom(CLobbySkin& lobby, int index);
     void CreateQuickRoom(CLobbySkin& lobby);
     void Back();
 

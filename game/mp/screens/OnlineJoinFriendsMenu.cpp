@@ -4,7 +4,6 @@
 #include "extern/Zentra/src/Online/Buddy/ZentraUserFriend.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "game/mp/CLobbySkin.h"
-#include "game/mp/MpManager.h"
 #include "game/mp/screens/OnlineGameMenu.h"
 #include "game/mp/screens/OnlinePaging.h"
 #include "game/ui/mainmenu/FrontEnd.h"
@@ -184,12 +183,6 @@ void OnlineJoinFriendsMenu::JoinSelectedFriend()
         vitrel::os::Printer::logf(vitrel::ELL_WARNING, "Join friend: room %d is no longer listed", room);
         return;
     }
-    char playerText[kRoomPlayerTextSize];
-    BuildRoomPlayerText(playerText, CurrentLeaderboardXP());
-    lobby->SetOnlineState(LOBBY_JOIN_ROOM, LOBBY_IDLE);
-    lobby->IsHandleEventJoinRoom(room, 3, playerText);
-    if (MpManager::Singleton)
-        MpManager::Singleton->m_quickPlay = false;
-    FlashManager::GetInstance()->PushMenu("OnlineConnectToServer", false);
+    JoinListedRoom(*lobby, room, false);
 }
 } // namespace Menus

@@ -276,13 +276,7 @@ void OnlineServerList::HandleEvent(const SEventInfo& event)
         // index into the lobby's list.
         if (m_selectedRoom < 0 || !lobby)
             break;
-        char playerText[kRoomPlayerTextSize];
-        BuildRoomPlayerText(playerText, CurrentLeaderboardXP());
-        lobby->SetOnlineState(LOBBY_JOIN_ROOM, LOBBY_IDLE);
-        lobby->IsHandleEventJoinRoom(m_selectedRoom, 3, playerText);
-        if (MpManager::Singleton)
-            MpManager::Singleton->m_quickPlay = false;
-        FlashManager::GetInstance()->PushMenu("OnlineConnectToServer", false);
+        JoinListedRoom(*lobby, m_selectedRoom, false);
         break;
     }
     case kRefreshEvent:
