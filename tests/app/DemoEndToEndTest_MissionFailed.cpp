@@ -24,6 +24,8 @@ using namespace demorun;
 // button near it.
 const int kDoorId = 2001;
 const int kInteract[2] = {850, 410};
+// The confirmation dialog's "no" button.
+const int kNo[2] = {672, 450};
 
 CGameObject* Player()
 {
@@ -202,9 +204,15 @@ TEST(DemoEndToEndMissionFailed, KilledInTheYardRetriesFromTheCheckpointOrLeavesF
     // Killed again; this time back to the main menu, through the question whether to leave.
     ASSERT_TRUE(DieInTheYard(run, error)) << error;
     ExpectTheFailureScreen(run);
+    // Declined, the question goes and the screen waits again; confirmed, the game leaves.
     run.Tap(Centre(layout.mainMenu, 0), Centre(layout.mainMenu, 1));
     ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30));
     EXPECT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    run.Tap(kNo[0], kNo[1]);
+    ASSERT_TRUE(run.RunUntilScreen("Hud", 30));
+    EXPECT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    run.Tap(Centre(layout.mainMenu, 0), Centre(layout.mainMenu, 1));
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30));
     run.Tap(kYes[0], kYes[1]);
     ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
 
