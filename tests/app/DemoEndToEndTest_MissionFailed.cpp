@@ -139,6 +139,10 @@ int Centre(const int* box, int axis)
     return box[axis] + box[axis + 2] / 2;
 }
 
+// The player walks past the checkpoint into the yard and is shot dead by its soldiers: the level
+// freezes under the failure screen. Retrying loads the level again at the checkpoint with the
+// player alive and unhurt; killed again, he leaves for the main menu through the question whether
+// to, then the window closes.
 TEST(DemoEndToEndMissionFailed, KilledInTheYardRetriesFromTheCheckpointOrLeavesForTheMainMenu)
 {
     const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
