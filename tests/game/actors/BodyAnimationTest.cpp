@@ -237,9 +237,14 @@ TEST_F(BodyAnimationTest, FullBodyClipsAlternateTheirPlayersAndFadeOutAtTheirEnd
 {
     PlayerAnimationComponent* player = MakePlayer({{"mc_pistol_idle_all", 1000, {}}, {"wave", 300, {}}});
     const BlendController* root = player->controllers[22];
-    player->CommonAnimStart("no such clip", false, 1.0f, 100);
-    EXPECT_FLOAT_EQ(root->getTargetWeight(0), 1.0f) << "an unknown clip changes nothing";
-    EXPECT_EQ(player->commonClipId, -1);
+    {
+        vitrel::test::LogCapture log;
+        player->CommonAnimStart("no such clip", false, 1.0f, 100);
+        EXPECT_FLOAT_EQ(root->getTargetWeight(0), 1.0f) << "an unknown clip changes nothing";
+        EXPECT_EQ(player->commonClipId, -1);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].level, vitrel::ELL_ERROR);
+    }
 
     std::vector<int> layers;
     for (int i = 0; i < 3; ++i)
