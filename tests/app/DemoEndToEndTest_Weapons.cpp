@@ -128,6 +128,10 @@ TEST(DemoEndToEndWeapons, TheCarouselTakesUpTheRifleWhichFiresAndReloadsAndWalki
     EXPECT_GT(events.Count("MC_SND_STEP"), 0);
 
     player->animation->GetEventListeners().RemoveComponent(&events);
+    // The window closes and the game ends, leaving no window to the tests after this one.
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+    EXPECT_TRUE(run.GameEnded());
 }
 
 } // namespace
