@@ -2,9 +2,11 @@
 // behaviour automata stepped through their states, and the characters' and weapons' scenes with
 // the bones, nodes and clips the game looks for.
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CEventsManager.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SAnimation.h"
+#include "engine/collada/SCollada.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
@@ -486,6 +488,83 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
             ASSERT_NE(found, nullptr) << clip;
             EXPECT_LT(found->Start, found->End) << clip;
         }
+    }
+}
+
+/// The events a clip of `database` fires when played from its start to its end, with their times
+/// from the clip's start.
+std::vector<std::pair<std::string, int>> EventsOfClip(const collada::CColladaDatabase& database,
+                                                      const collada::SAnimationClip& clip)
+{
+    struct Sink
+    {
+        std::vector<std::pair<std::string, int>> events;
+        int end = 0;
+        int start = 0;
+        static void On(const collada::STriggeredEvent& e, void* data)
+        {
+            Sink* sink = static_cast<Sink*>(data);
+            // The offset is from the update's end back to the key.
+            sink->events.push_back({e.Name, sink->end - sink->start - e.TimeOffset});
+        }
+    } sink;
+    sink.start = clip.Start;
+    sink.end = clip.End;
+    const collada::SCollada* root = database.getRoot();
+    collada::CEventsManager* manager =
+        root != nullptr ? collada::CEventsManager::create(root->Events.get(), "clip events") : nullptr;
+    if (manager == nullptr)
+        return sink.events;
+    manager->m_callback = &Sink::On;
+    manager->m_userData = &sink;
+    manager->onUpdate(clip.Start, clip.End, clip.Start, clip.End);
+    manager->drop();
+    return sink.events;
+}
+
+// Every clip the game starts on the player's arms or a soldier's body by name is in the scene, and
+// plays the events the game waits for: the weapon change swaps the weapon midway (a 600 ms clip:
+// at 300 ms), a reload loads the weapon near its end (a 1500 ms clip: at 1350 ms). The shotgun's
+// pump and last-shell clips load nothing, or a full shotgun would start its last shell again.
+TEST_F(ActorsDataTest, BodiesHoldTheClipsTheGameStartsByNameWithTheirEvents)
+{
+    using Events = std::vector<std::pair<std::string, int>>;
+    struct ClipCase
+    {
+        const char* file;
+        const char* clip;
+        Events events;
+    };
+    const ClipCase cases[] = {
+        {demodata::kPlayerMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+        {demodata::kPlayerMesh, "mc_pistol_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_m4a1_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_remington_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_remington_aim_reload_end", {}},
+        {demodata::kPlayerMesh, "mc_remington_aim_shoot_reload", {}},
+        {demodata::kPlayerMesh, "mc_remington_aim_shoot_reload_l", {}},
+        {demodata::kPlayerMesh, "mc_death_front", {}},
+        {demodata::kPlayerMesh, "mc_head_butt", {}},
+        {demodata::kPlayerMesh, "mc_jump_over_fence_sprint", {}},
+        {demodata::kPlayerMesh, "mc_jump_over_fence_standing", {}},
+        {demodata::kPlayerMesh, "mc_fall_shoot_straight", {}},
+        {demodata::kPlayerMesh, "mc_on_cargocart_01", {}},
+        {demodata::kPlayerMesh, "jump_from_balcony_fall_150", {}},
+        {demodata::kPlayerMesh, "mc_dogfight_loop", {}},
+        {demodata::kPlayerMesh, "mc_pistol_aim_shoot", {}},
+        {demodata::kPlayerMesh, "mc_pistol_idle_all", {}},
+        {demodata::kSoldierAMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+        {demodata::kSoldierAMesh, "mc_jump_over_fence_sprint", {}},
+        {demodata::kSoldierBMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+    };
+    for (const ClipCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + c.clip);
+        const collada::CColladaDatabase database(c.file, nullptr);
+        const collada::SAnimationClip* clip = database.getAnimationClip(c.clip);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_LT(clip->Start, clip->End);
+        EXPECT_EQ(EventsOfClip(database, *clip), c.events);
     }
 }
 
