@@ -155,12 +155,13 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     Light(level, kRoomALightId, 500.0f, 500.0f, 255, 240, 210);
     Trigger(level, kHintTriggerId, 800.0f, 500.0f, 200.0f, 400.0f, 200.0f, scripts.hint);
 
-    // Room B, the yard: two soldiers on a patrol loop, a civilian, the rifle and the exit.
+    // Room B, the yard: two soldiers, the second on a patrol loop in the south-east corner (off
+    // the way from the door to the exit), a civilian, the rifle and the exit.
     level.Zone(lvc::HeadWithId(kRoomBZone));
     level.NavMesh(navmesh::Grid(10, 10, kRoomSize / 10.0f, 0.0f, kRoomSize, 0.0f));
     Scenery(level, kRoomBSceneryId, kRoomBScene);
     Collision(level, kRoomBCollisionId, RoomCollision(1));
-    const float patrol[4][2] = {{1300.0f, 300.0f}, {1700.0f, 300.0f}, {1700.0f, 700.0f}, {1300.0f, 700.0f}};
+    const float patrol[4][2] = {{1600.0f, 750.0f}, {1900.0f, 750.0f}, {1900.0f, 900.0f}, {1600.0f, 900.0f}};
     for (int i = 0; i < 4; ++i)
         level.WayPoint(kFirstWaypoint + i, true, patrol[i][0], patrol[i][1], 0.0f,
                        kFirstWaypoint + (i + 1) % 4);
