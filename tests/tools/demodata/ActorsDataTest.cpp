@@ -325,10 +325,11 @@ void RunCase(const std::string& name, const AutomatCase& c)
     EXPECT_EQ(brain.instructions, c.instructions);
 }
 
-// Conditions: 36 target in attack range, 41 clip empty, 42 target visible and no shot running,
-// 44 heard a shot, 73 ms since the last mark, 118 has a target. Instructions: 4 alert, 10 fire,
-// 12 mark the time, 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload,
-// 4 approach, 5 stop, 6 pause, 7 refill, 8 dead; 135 is the health plus one, 0 when dead.
+// Conditions: 36 target in attack range, 39 has a waypoint, 41 clip empty, 42 target visible and
+// no shot running, 44 heard a shot, 73 ms since the last mark, 118 has a target, 147 target in
+// view and visible. Instructions: 4 alert, 10 fire, 12 mark the time, 21 run to the waypoint,
+// 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload, 4 approach,
+// 5 stop, 6 pause, 7 refill, 8 dead, 9 patrol; 135 is the health plus one, 0 when dead.
 TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
 {
     const AutomatCase cases[] = {
@@ -338,6 +339,11 @@ TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
         {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 6, {{4, 0}, {10, 0}, {12, 0}}},
         {"an empty clip", {{118, 1}, {36, 1}, {41, 1}}, 3, {{4, 0}, {12, 0}}},
         {"a target out of range", {{118, 1}}, 4, {{4, 0}, {22, 0}}},
+        {"sent to a waypoint", {{39, 1}}, 9, {{21, 0}}},
+        {"sent to a waypoint, a target in range but hidden", {{39, 1}, {118, 1}, {36, 1}}, 9, {{21, 0}}},
+        {"sent to a waypoint, a target in sight", {{39, 1}, {118, 1}, {36, 1}, {147, 1}}, 1, {{4, 0}}},
+        {"sent to a waypoint, a shot heard", {{39, 1}, {44, 1}, {118, 1}, {36, 1}}, 1, {{4, 0}}},
+        {"sent to a waypoint and dead", {{39, 1}, {135, 0}}, 8, {}},
     };
     for (const AutomatCase& c : cases)
         RunCase(demodata::kSoldierAutomat, c);

@@ -30,6 +30,10 @@ constexpr std::int32_t kClipEmpty = 41;
 constexpr std::int32_t kTargetVisibleNotShooting = 42;
 constexpr std::int32_t kHeardShot = 44;
 constexpr std::int32_t kHasTarget = 118;
+/// A waypoint has been set for the soldier (by a level script).
+constexpr std::int32_t kHasWaypoint = 39;
+/// The target is in the field of view and nothing stands between.
+constexpr std::int32_t kTargetSeen = 147;
 constexpr std::int32_t kMsSinceMark = 73;
 /// The owner's health plus one, 0 once he is dead.
 constexpr std::int32_t kAlive = 135;
@@ -44,6 +48,7 @@ constexpr std::int32_t kLockOnPlayer = 7;
 constexpr std::int32_t kReleaseTarget = 8;
 constexpr std::int32_t kFireAtTarget = 10;
 constexpr std::int32_t kMark = 12;
+constexpr std::int32_t kRunToWaypoint = 21;
 constexpr std::int32_t kApproachTarget = 22;
 constexpr std::int32_t kStopMotion = 32;
 constexpr std::int32_t kRefillClip = 36;
@@ -93,14 +98,20 @@ std::vector<std::uint8_t> SoldierAutomat()
         kStop,
         kPause,
         kRefill,
-        kDead
+        kDead,
+        kPatrol
     };
     // A dead soldier leaves whatever he was doing for a state that does nothing and names no clip,
     // so that his death plays out undisturbed; every state tries that first.
     const GraphmlTransition died{{kNot, kAlive}, kDead};
     // The pauses count game time from a mark, so that they last as long whatever the clips do.
     const std::vector<GraphmlState> states = {
-        State("idle", kIdleClip, true, {died, {{kOr, kHasTarget, kHeardShot}, kAlerted}}),
+        // A soldier sent to a waypoint patrols while he neither sees his target nor hears a shot
+        // (a target he only knows of, out of sight, does not stop him).
+        State("idle", kIdleClip, true,
+              {died,
+               {{kAnd, kHasWaypoint, kNot, kOr, kTargetSeen, kHeardShot}, kPatrol},
+               {{kOr, kHasTarget, kHeardShot}, kAlerted}}),
         State("alerted", kAlertClip, true,
               {died,
                {{kClipEmpty}, kReload},
@@ -120,6 +131,11 @@ std::vector<std::uint8_t> SoldierAutomat()
               kMark),
         State("refill", kAlertClip, true, {died, {{kTrue}, kAlerted}}, kRefillClip),
         State("dead", "", false, {}),
+        // The patrol runs to the waypoint; the soldier's brain takes him on from each waypoint
+        // reached to the next one. No clip, which would stop the run.
+        State("patrol", "", false,
+              {died, {{kOr, kTargetSeen, kHeardShot}, kAlerted}, {{kNot, kHasWaypoint}, kIdle}},
+              kRunToWaypoint, 0),
     };
     return testsupport::GraphmlWriter::File(states);
 }
