@@ -55,17 +55,6 @@ const int kSummaryContinue[2] = {910, 565};
 // The slow-motion button, which turns into the interact button near the door.
 const int kInteract[2] = {850, 410};
 
-bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
-{
-    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
-           std::abs(seen.b - expected.b) <= tolerance;
-}
-
-std::string Show(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 #define EXPECT_COLOUR(run, x, y, colour, tolerance)                                                          \
     EXPECT_TRUE(Near((run).At(x, y), colour, tolerance))                                                     \
         << "at (" << (x) << ", " << (y) << ") " << Show((run).At(x, y)) << " for " << Show(colour)

@@ -46,17 +46,6 @@ const int kShop[2] = {140, 265};
 const int kProtection[2] = {380, 130};
 const int kIgmBack[2] = {80, 560};
 
-bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
-{
-    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
-           std::abs(seen.b - expected.b) <= tolerance;
-}
-
-std::string Show(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 /// The text the movie holds in a text field, "<missing>" without one.
 std::string TextOf(const char* field)
 {
@@ -165,13 +154,7 @@ void Check(DemoRun& run, const Step& step)
 void StartToFirstHub(DemoRun& run)
 {
     std::string error;
-    ASSERT_TRUE(run.WriteData(error)) << error;
-    ASSERT_TRUE(run.Start(error)) << error;
-    run.PlayIntro(7080, {}, nullptr);
-    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
-    run.Tap(kTitleTap[0], kTitleTap[1]);
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     run.Frames(10);
 }
 
@@ -263,9 +246,8 @@ TEST(DemoEndToEndMenus, TheShopListsItsArmourAndTheLevelSelectionStartsTheFirstL
 {
     DemoRun run;
     ASSERT_NO_FATAL_FAILURE(StartToFirstHub(run));
-    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
-    run.Tap(kEasy[0], kEasy[1]);
-    ASSERT_TRUE(run.TapThroughLoading(600));
+    std::string error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
     run.Frames(10);
     run.Tap(kPause[0], kPause[1]);
     ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));

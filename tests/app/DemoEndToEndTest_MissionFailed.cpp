@@ -39,17 +39,6 @@ vitrel::core::vector3d<float> PlayerPosition()
     return player ? player->GetPosition() : vitrel::core::vector3d<float>(-1, -1, -1);
 }
 
-bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
-{
-    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
-           std::abs(seen.b - expected.b) <= tolerance;
-}
-
-std::string Show(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 // Walks from where the player stands in the first room to the door, opens it and steps into the
 // doorway, where the yard's soldiers see him; then waits until they have shot him dead and the
 // mission has failed.
@@ -148,16 +137,8 @@ TEST(DemoEndToEndMissionFailed, KilledInTheYardRetriesFromTheCheckpointOrLeavesF
     const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
     DemoRun run;
     std::string error;
-    ASSERT_TRUE(run.WriteData(error)) << error;
-    ASSERT_TRUE(run.Start(error)) << error;
-    run.PlayIntro(7080, {}, nullptr);
-    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
-    run.Tap(kTitleTap[0], kTitleTap[1]);
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
-    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
-    run.Tap(kEasy[0], kEasy[1]);
-    ASSERT_TRUE(run.TapThroughLoading(600));
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
     run.Frames(10);
 
     // While the level is played nothing of the failure screen shows.

@@ -57,19 +57,9 @@ TEST(DemoEndToEndWeapons, TheCarouselTakesUpTheRifleWhichFiresAndReloadsAndWalki
     AnimationEvents events;
     DemoRun run;
     std::string error;
-    ASSERT_TRUE(run.WriteData(error)) << error;
-    ASSERT_TRUE(run.Start(error)) << error;
-
     // Through the intro and the menus into the level.
-    run.PlayIntro(200, {}, nullptr);
-    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
-    run.Frames(10);
-    run.Tap(kTitleTap[0], kTitleTap[1]);
-    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
-    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
-    run.Tap(kEasy[0], kEasy[1]);
-    ASSERT_TRUE(run.TapThroughLoading(600));
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
     run.Frames(30);
 
     PlayerComponent* player = Player();

@@ -326,6 +326,48 @@ bool DemoRun::GameEnded() const
     return QVGame::instance()->isDestroyed();
 }
 
+bool DemoRun::StartToFirstHub(std::string& error)
+{
+    if (!WriteData(error) || !Start(error))
+        return false;
+    PlayIntro(7080, {}, nullptr);
+    if (!RunUntilTop(Application::KIND_MAIN_MENU, 300) || !RunUntilScreen("MainMenuFlashScreen", 100))
+    {
+        error = "the main menu's title screen did not show";
+        return false;
+    }
+    Tap(kTitleTap[0], kTitleTap[1]);
+    if (!RunUntilScreen("MainMenuFirstTime", 60))
+    {
+        error = "the title screen's tap did not open the first-start hub";
+        return false;
+    }
+    return true;
+}
+
+bool DemoRun::StartNewGame(std::string& error)
+{
+    Tap(kNewGameFirst[0], kNewGameFirst[1]);
+    Tap(kEasy[0], kEasy[1]);
+    if (!TapThroughLoading(600))
+    {
+        error = "the level did not start after new game and easy";
+        return false;
+    }
+    return true;
+}
+
+bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
+{
+    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+           std::abs(seen.b - expected.b) <= tolerance;
+}
+
+std::string Show(const Rgb& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
 void DemoRun::Stop()
 {
     if (!m_started)

@@ -21,6 +21,11 @@ struct Rgb
     int r, g, b;
 };
 
+/// Whether every channel of `seen` is within `tolerance` of `expected`.
+bool Near(const Rgb& seen, const Rgb& expected, int tolerance);
+/// "(r, g, b)", for failure messages.
+std::string Show(const Rgb& c);
+
 // Screen points inside the demo menus' and HUD's buttons (the builder movies' layout).
 const int kTitleTap[2] = {512, 300};
 const int kNewGameFirst[2] = {700, 230};
@@ -90,6 +95,14 @@ public:
 
     /// Ends the game as a closed window ends it (save, release, pump and window down).
     void Stop();
+
+    /// Writes the data set, starts the game, ends the intro with a release at 7080 ms and taps the
+    /// title screen: the first-start hub is on top. False, with `error` set, at the first step that
+    /// fails.
+    bool StartToFirstHub(std::string& error);
+    /// From the first-start hub: new game, easy, and a tap through the loading screen; the level
+    /// runs. False, with `error` set, when it does not.
+    bool StartNewGame(std::string& error);
 
     const std::string& Folder() const { return m_folder; }
     bool GameEnded() const;
