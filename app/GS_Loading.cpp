@@ -332,6 +332,11 @@ void GS_Loading::HandleDisconnect()
         CGameSettings::Singleton->m_iMenuReturnTarget = 0;
     vitrel::os::Printer::logf(vitrel::ELL_WARNING, "loading %s: match abandoned (reason %d)",
                               m_levelFile.c_str(), m_disconnectReason);
+    ReturnToMenus();
+}
+
+void GS_Loading::ReturnToMenus()
+{
     DisposeUnhandedLevel();
     Application* app = g_app;
     if (!app)
@@ -416,7 +421,19 @@ void GS_Loading::Update()
             vitrel::scene::ISceneNode* camera = scene->addSceneNode("camera", nullptr);
             scene->setActiveCamera(dynamic_cast<vitrel::scene::ICameraSceneNode*>(camera));
         }
-        m_level->InitLoading(m_levelFile.c_str());
+        if (m_level->InitLoading(m_levelFile.c_str()) < 0)
+        {
+            // A level file that is missing or unreadable would load as an empty world with no
+            // way out: the load is given up and the game goes back to the main menu.
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                      "loading %s: the level cannot be read; back to the main menu",
+                                      m_levelFile.c_str());
+            if (m_bMultiplayer)
+                if (MpManager* match = mp())
+                    match->MP_EndCommunication();
+            ReturnToMenus();
+            return;
+        }
     }
 
     m_step += 10;

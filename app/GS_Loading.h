@@ -78,6 +78,9 @@ private:
     void FillLevelTexts();
     /// Frees what an abandoned load built: the level and the gameplay state not yet pushed.
     void DisposeUnhandedLevel();
+    /// Frees what the load built and replaces the whole state stack with the main menu's loading
+    /// state. This state is deleted by it: nothing of it may be used afterwards.
+    void ReturnToMenus();
 
     bool m_bMultiplayer = false;
     bool m_bAttached = false;

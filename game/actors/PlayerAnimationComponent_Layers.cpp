@@ -237,7 +237,12 @@ void PlayerAnimationComponent::CommonAnimStart(const char* name, bool loop, floa
 {
     const int id = GetAnimnationIdFromName(name);
     if (id < 0)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "PlayerAnimationComponent: no clip \"%s\"; body clip kept",
+                                  name ? name : "(null)");
         return;
+    }
     PlayAnimation(id, blendMs, loop, speed);
 }
 
@@ -368,6 +373,16 @@ void PlayerAnimationComponent::TorsoAnimStart(const char* name, bool loop, float
     BlendController* controller = LayerController(*this, 3);
     if (controller == nullptr || torsoSet == nullptr)
         return;
+    // A clip the set lacks would raise the layer over its last, already finished clip, whose end
+    // never comes again: the torso would count as busy for good (no weapon change or shot ever
+    // completes). The layer is left as it stands instead.
+    if (torsoSet->getAnimationId(name) < 0)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "PlayerAnimationComponent: no torso clip \"%s\"; torso kept",
+                                  name ? name : "(null)");
+        return;
+    }
     torsoAnimFinished = false;
     torsoSet->setAnimation(name, loop, speed);
     controller->setTransition(1, blendMs);

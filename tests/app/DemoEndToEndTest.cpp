@@ -2,15 +2,25 @@
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "game/actors/HealthComponent.h"
+#include "game/actors/PlayerComponent.h"
+#include "game/combat/CSoldierAIComponent.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonePortal.h"
+#include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +45,13 @@ const Rgb kRoomFloor{115, 115, 122};
 // The demo level's plan: the pistol's bullet category and the door's object id.
 const int kPistolCategory = 1;
 const int kDoorId = 2001;
+// The yard behind the door, the soldier standing in it, and the exit trigger at its far end.
+const int kYardZone = 2;
+const int kSoldierId = 6001;
+const int kExitX = 1750;
+// The summary screen's background and its continue button.
+const Rgb kSummaryBackground{20, 20, 20};
+const int kSummaryContinue[2] = {910, 565};
 // The slow-motion button, which turns into the interact button near the door.
 const int kInteract[2] = {850, 410};
 
@@ -86,6 +103,69 @@ int LoadedAmmo()
     CLevel* level = CLevel::GetLevel();
     CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
     return weapons ? weapons->GetLoadedAmmo() : -1;
+}
+
+/// The yaw (degrees) that faces from `from` to `to`: an object faces its +Y at yaw 0 and +X at -90.
+float YawTowards(const CGameObject::vector3df& from, const CGameObject::vector3df& to)
+{
+    return std::atan2(-(to.X - from.X), to.Y - from.Y) * 180.0f / 3.14159265f;
+}
+
+float WrapDegrees(float degrees)
+{
+    while (degrees > 180.0f)
+        degrees -= 360.0f;
+    while (degrees < -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
+/// The player's view turned towards the point `target` by dragging a finger over the look area
+/// (the right half of the screen) as a player does: a drag to the right turns right, and the
+/// finger moves a little each frame by how far the view is still off, until the view is within
+/// `tolerance` degrees of the target (at most `limit` frames). Returns the angle still off.
+float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit)
+{
+    CGameObject* player = CLevel::GetLevel()->GetPlayer();
+    auto* control = dynamic_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType));
+    if (control == nullptr)
+        return 180.0f;
+    // The view's yaw: the body's plus the offset the look gives it (the body follows the view only
+    // while the player moves or aims).
+    auto off = [&]
+    { return WrapDegrees(YawTowards(player->GetPosition(), target()) - control->GetAimYaw()); };
+    const int kStartX = 760, kY = 260;
+    int x = kStartX;
+    DemoRun::Press(x, kY);
+    run.Frame();
+    // The view follows the finger smoothly, over a few frames: it counts as on target once it
+    // has stayed there for three frames.
+    int steady = 0;
+    for (int i = 0; i < limit && steady < 3; ++i)
+    {
+        const float now = off();
+        steady = std::fabs(now) <= tolerance ? steady + 1 : 0;
+        // At least a pixel while off target, at most twelve.
+        int step = std::max(-12, std::min(12, static_cast<int>(std::lround(-now * 0.3f))));
+        if (step == 0 && std::fabs(now) > tolerance)
+            step = now > 0.0f ? -1 : 1;
+        if (x + step < 560 || x + step > 1000)
+        {
+            DemoRun::Release(x, kY);
+            run.Frame();
+            x = kStartX;
+            DemoRun::Press(x, kY);
+        }
+        else
+        {
+            x += step;
+            DemoRun::Move(x, kY);
+        }
+        run.Frame();
+    }
+    DemoRun::Release(x, kY);
+    run.Frame();
+    return off();
 }
 
 TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
@@ -162,14 +242,7 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     const std::string save = run.Folder() + "/data/save.dat";
     ASSERT_TRUE(run.HoldStickUntil(-40, 0, 80, [&] { return at().Y >= 500.0f; }));
     EXPECT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return std::filesystem::exists(save); }));
-    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 900.0f; }));
-    CGameObject* doorObject = CLevel::GetLevel()->FindObject(kDoorId);
-    ASSERT_NE(doorObject, nullptr);
-    auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
-    ASSERT_NE(door, nullptr);
-    EXPECT_FALSE(door->IsOpened());
-    run.Tap(kInteract[0], kInteract[1], 30);
-    EXPECT_TRUE(door->IsOpened());
+    run.Frames(5);
 
     // Pause and resume from the HUD's pause button.
     run.Tap(kPause[0], kPause[1]);
@@ -182,6 +255,82 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
     run.Tap(kQuitToMenu[0], kQuitToMenu[1]);
     run.Tap(kYes[0], kYes[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+
+    // The hub's continue button takes the game back to the checkpoint by the door.
+    ASSERT_TRUE(run.RunUntilScreen("MainMenu", 100)) << run.TopScreen();
+    run.Tap(kContinue[0], kContinue[1]);
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(5);
+    EXPECT_NEAR(at().X, 600.0f, 1.0f);
+    EXPECT_NEAR(at().Y, 500.0f, 1.0f);
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 900.0f; }));
+    CGameObject* doorObject = CLevel::GetLevel()->FindObject(kDoorId);
+    ASSERT_NE(doorObject, nullptr);
+    auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
+    ASSERT_NE(door, nullptr);
+    EXPECT_FALSE(door->IsOpened());
+    // Behind the closed door the yard is neither seen nor entered: its zone is not active.
+    CZonesManager* zones = CLevel::GetLevel()->GetZonesManager();
+    CZone* yard = zones->FindZone(kYardZone);
+    ASSERT_NE(yard, nullptr);
+    EXPECT_FALSE(yard->IsActive());
+    run.Tap(kInteract[0], kInteract[1], 30);
+    EXPECT_TRUE(door->IsOpened());
+
+    // Through the door into the yard: the player is in the yard's zone, which is active.
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 80, [&] { return at().X >= 1100.0f; })) << at().X;
+    EXPECT_EQ(CLevel::GetLevel()->GetPlayer()->GetZone(), yard);
+    EXPECT_TRUE(yard->IsActive());
+
+    // A soldier in the yard, aimed at by a drag over the look area and shot with the fire button
+    // until his health reaches 0: he is dead and dying.
+    CGameObject* soldier = CLevel::GetLevel()->FindObject(kSoldierId);
+    ASSERT_NE(soldier, nullptr);
+    auto* health = dynamic_cast<CHealthComponent*>(soldier->GetComponent(CHealthComponent::kType));
+    ASSERT_NE(health, nullptr);
+    EXPECT_GT(health->GetHealth(), 0.0f);
+    const auto soldierAt = [soldier] { return soldier->GetPosition(); };
+    for (int shot = 0; shot < 24 && health->GetHealth() > 0.0f; ++shot)
+    {
+        AimAt(run, soldierAt, 1.0f, 120);
+        run.Tap(kFire[0], kFire[1], 6);
+    }
+    EXPECT_LE(health->GetHealth(), 0.0f);
+    EXPECT_TRUE(health->IsDead());
+    EXPECT_TRUE(soldier->IsDead());
+    EXPECT_GE(health->GetState(), HEALTH_STATE_DYING);
+    // Dead, he fires no more: his gun's clip keeps its rounds from now on.
+    auto* brain = dynamic_cast<CSoldierAIComponent*>(soldier->GetComponent(CSoldierAIComponent::kType));
+    ASSERT_NE(brain, nullptr);
+    ASSERT_NE(brain->GetWeapon(), nullptr);
+    const int soldierRounds = brain->GetWeapon()->GetAmmo();
+
+    // On to the exit at the yard's far end; once the player is well inside the yard, the camera
+    // behind him is in the yard's zone too. The exit trigger ends the level: the summary screen.
+    const auto exitAt = [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); };
+    AimAt(run, exitAt, 2.0f, 120);
+    bool cameraInYard = false;
+    EXPECT_TRUE(run.HoldStickUntil(0, -40, 150,
+                                   [&]
+                                   {
+                                       if (at().X >= 1400.0f && zones->GetCurrentZone() == yard)
+                                           cameraInYard = true;
+                                       return run.TopScreen() == "IgmSummaryScreen";
+                                   }))
+        << "no summary at " << at().X << ", " << at().Y;
+    EXPECT_TRUE(cameraInYard);
+    EXPECT_EQ(brain->GetWeapon()->GetAmmo(), soldierRounds);
+    EXPECT_GE(at().X, static_cast<float>(kExitX));
+
+    // The summary's background fades in over its first three seconds; then its continue button
+    // leaves the level for the campaign's next one, which the demo set does not have: the game
+    // goes back to the main menu.
+    run.Frames(100);
+    run.Frame(true);
+    EXPECT_COLOUR(run, 50, 450, kSummaryBackground, 2);
+    EXPECT_COLOUR(run, 600, 100, kSummaryBackground, 2);
+    run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
     ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
 
     // Quit: the window closes, the game saves and its loop ends.

@@ -64,6 +64,9 @@ DemoRun::DemoRun() = default;
 DemoRun::~DemoRun()
 {
     Stop();
+    // The window's last events (hidden, quit) stay queued after the game ends; later tests in
+    // this process must not receive them.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vitrel::os::Timer::setWallClock(nullptr);
     vitrel::os::Printer::setOutputSink(nullptr, nullptr);
     if (!m_previousDir.empty() && chdir(m_previousDir.c_str()) != 0)

@@ -385,6 +385,41 @@ TEST_F(LoadingStatesTest, AnAbandonedLoadFreesItsLevelAndGoesToTheMenusLoadingSt
     EXPECT_EQ(settings.m_iMenuReturnTarget, 0);
 }
 
+// A level file that is missing or is not a level is not played as an empty world: the load gives
+// up, frees its level and goes back to the main menu through its loading state.
+TEST_F(LoadingStatesTest, AnUnreadableLevelFileGoesBackToTheMenusLoadingState)
+{
+    struct Case
+    {
+        const char* what;
+        const char* content; // null: no file at all
+    };
+    const Case cases[] = {{"missing", nullptr}, {"not a level", "this is not a level file at all"}};
+    const std::string file = GetLevelInfoSP(1)->fileName;
+    for (const Case& c : cases)
+    {
+        std::remove((m_dataFolder + "/" + file).c_str());
+        if (c.content)
+        {
+            std::FILE* f = std::fopen((m_dataFolder + "/" + file).c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.content, f);
+            std::fclose(f);
+        }
+        m_app->PushState(new KindState(Application::KIND_MAIN_MENU));
+        auto* loading = new GS_Loading();
+        loading->m_levelFile = file;
+        m_app->PushState(loading);
+        for (int frame = 0; frame < 5 && m_app->CurrentState() == loading; ++frame)
+            loading->Update();
+        ASSERT_NE(m_app->CurrentState(), nullptr) << c.what;
+        EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING)) << c.what;
+        EXPECT_EQ(m_app->GetStateCount(), 1) << c.what;
+        EXPECT_EQ(CLevel::GetLevel(), nullptr) << c.what;
+        m_app->ClearStateStack();
+    }
+}
+
 // A multiplayer client with no link to its server gives up on its first frame, before any level
 // exists; the match's picture was the map's.
 TEST_F(LoadingStatesTest, AMultiplayerClientWithoutItsServerAbandonsTheMatch)

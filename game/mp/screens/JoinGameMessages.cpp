@@ -115,11 +115,6 @@ EJoinMessage ApplyJoinMessage(MpManager& match, const unsigned char* data, int l
     }
 }
 
-void ShowMainMenuConfirmation(int kind)
-{
-    MainMenuConfirm::Open(kind);
-}
-
 EJoinMessage ReadJoinAnswer(MpManager& match, const unsigned char* data, int length, int sender,
                             const char* logPrefix, bool& gameInfo, bool& playerInfo)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-// What the join screens share: reading the host's answers while joining a match, and showing the
-// main-menu confirmation dialog.
+// What the join screens share: reading the host's answers while joining a match.
 
 class MpManager;
 
@@ -27,9 +26,6 @@ enum EJoinMessage
 /// sender from the transport's devices.
 EJoinMessage ApplyJoinMessage(MpManager& match, const unsigned char* data, int length, int sender,
                               const char* logPrefix);
-
-/// Pushes "MainMenuConfirm" and shows confirmation kind `kind` on it (`MainMenuConfirm::Open`).
-void ShowMainMenuConfirmation(int kind);
 
 /// Reads one message from the host as `ApplyJoinMessage` does and handles what both local join
 /// screens handle alike: a full server (confirmation 9) or a host that quit (confirmation 10)

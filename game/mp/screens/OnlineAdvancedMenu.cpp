@@ -14,8 +14,6 @@
 #include "game/ui/widgets/FlashMultiTextButton.h"
 #include "game/ui/widgets/WidgetText.h"
 
-#include "engine/os/Printer.h"
-
 #include <string>
 #include <vector>
 
@@ -295,26 +293,9 @@ void OnlineAdvancedMenu::SetMultiplayerValues()
     const int friendsOnly = saved.friendsOnly;
     if (mp != nullptr && mp->m_stillInRoom)
     {
-        // The held room's text came through the lobby from whoever wrote it: a text that does not
-        // read leaves the game details as they are, and those are shown.
-        const CLobbySkin* lobby = CurrentLobby();
-        const char* text = lobby && lobby->m_currentRoom ? lobby->m_currentRoom->gameParam : nullptr;
-        SRoomGameText room;
-        if (ParseRoomGameText(text, room))
-        {
-            mp->m_gameType = room.gameType;
-            mp->m_map = room.map;
-            mp->m_timeLimit = room.timeLimit;
-            mp->m_scoreLimit = room.scoreLimit;
-            mp->m_aimAssist = room.aimAssist;
-            mp->m_maxPlayers = room.maxPlayers;
-        }
-        else
-        {
-            vitrel::os::Printer::log(
-                "OnlineAdvancedMenu: the room's game text does not read; its details stay",
-                vitrel::ELL_WARNING);
-        }
+        // A held room's text that does not read leaves the game details as they are, and those
+        // are shown.
+        ApplyCurrentRoomGameText(CurrentLobby(), *mp, "OnlineAdvancedMenu");
         gameType = mp->m_gameType;
         map = mp->m_map;
         timeLimit = mp->m_timeLimit;

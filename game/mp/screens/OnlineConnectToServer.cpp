@@ -1,6 +1,5 @@
 #include "game/mp/screens/OnlineConnectToServer.h"
 
-#include "engine/os/Printer.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/CLobbySkin.h"
@@ -10,6 +9,7 @@
 #include "game/mp/screens/OnlineGameMenu.h"
 #include "game/objects/GameRandom.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -163,12 +163,12 @@ void OnlineConnectToServer::WaitRoom()
     if (lobby->m_errorID == kErrorRoomFull)
     {
         lobby->IsHandleEventBack(false);
-        ShowMainMenuConfirmation(kConfirmServerFull);
+        MainMenuConfirm::Open(kConfirmServerFull);
     }
     else if (lobby->m_errorID == kErrorRoomGone)
     {
         lobby->IsHandleEventBack(false);
-        ShowMainMenuConfirmation(kConfirmHostQuit);
+        MainMenuConfirm::Open(kConfirmHostQuit);
     }
     const LobbyState state = lobby->GetOnlineState();
     if (state == LOBBY_IN_ROOM ||
@@ -252,25 +252,8 @@ void OnlineConnectToServer::RelaunchOnAnotherMap()
     MpManager* mp = match();
     if (lobby == nullptr || mp == nullptr)
         return;
-    // The room's text passed through the lobby: one that does not read keeps the game details the
-    // creator holds.
-    SRoomGameText room;
-    const char* text = lobby->m_currentRoom ? lobby->m_currentRoom->gameParam : nullptr;
-    if (ParseRoomGameText(text, room))
-    {
-        mp->m_gameType = room.gameType;
-        mp->m_map = room.map;
-        mp->m_timeLimit = room.timeLimit;
-        mp->m_scoreLimit = room.scoreLimit;
-        mp->m_aimAssist = room.aimAssist;
-        mp->m_maxPlayers = room.maxPlayers;
-    }
-    else
-    {
-        vitrel::os::Printer::log(
-            "OnlineConnectToServer: the room's game text does not read; its details stay",
-            vitrel::ELL_WARNING);
-    }
+    // A room text that does not read keeps the game details the creator holds.
+    ApplyCurrentRoomGameText(lobby, *mp, "OnlineConnectToServer");
     const int previous = mp->m_map;
     do
         mp->m_map = random(kMapCount);
@@ -389,7 +372,7 @@ void OnlineConnectToServer::Fail(int kind)
         mp->m_stillInRoom = false;
     LeaveRoom();
     m_step = STEP_IDLE;
-    ShowMainMenuConfirmation(kind);
+    MainMenuConfirm::Open(kind);
 }
 
 } // namespace Menus

@@ -379,7 +379,7 @@ void OnlineGameMenu::OnQuickPlayStarted()
         if (lobby->m_roomCount <= 0)
             ShowConfirm(kConfirmNoRoomFound);
         else
-            JoinRoom(*lobby, 0);
+            JoinListedRoom(*lobby, 0, true);
         UI_SetOnlineMode(0);
         return;
     }
@@ -388,21 +388,21 @@ void OnlineGameMenu::OnQuickPlayStarted()
         const _ROOM_INFO* room = lobby->m_rooms[i];
         if (room && IsRoomSuitable(room->gameParam, room->serverValue))
         {
-            JoinRoom(*lobby, i);
+            JoinListedRoom(*lobby, i, true);
             return;
         }
     }
     CreateQuickRoom(*lobby);
 }
 
-void OnlineGameMenu::JoinRoom(CLobbySkin& lobby, int index)
+void JoinListedRoom(CLobbySkin& lobby, int index, bool quickPlay)
 {
     char playerText[kRoomPlayerTextSize];
     BuildRoomPlayerText(playerText, CurrentLeaderboardXP());
     lobby.SetOnlineState(LOBBY_JOIN_ROOM, LOBBY_IDLE);
     lobby.IsHandleEventJoinRoom(index, 3, playerText);
     if (MpManager::Singleton)
-        MpManager::Singleton->m_quickPlay = true;
+        MpManager::Singleton->m_quickPlay = quickPlay;
     FlashManager::GetInstance()->PushMenu("OnlineConnectToServer", false);
 }
 

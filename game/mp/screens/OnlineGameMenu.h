@@ -8,6 +8,7 @@
 #include <vector>
 
 class CLobbySkin;
+class MpManager;
 
 namespace Menus
 {
@@ -32,6 +33,10 @@ constexpr std::size_t kRoomPlayerTextSize = 20;
 /// players through the lobby, so the read is bounded: false (and `out` untouched) for a null text,
 /// fewer than six integers, a number outside the int range or a map outside 0..3.
 bool ParseRoomGameText(const char* text, SRoomGameText& out);
+/// Copies the six numbers of the game text of `lobby`'s current room into `mp`'s game details.
+/// Without a lobby or room, or when the text does not read, the details stay as they are, a
+/// warning names `screen`, and the result is false.
+bool ApplyCurrentRoomGameText(const CLobbySkin* lobby, MpManager& mp, const char* screen);
 /// Writes "type|map|time|score|aim|players|detail 9|friends" into a zeroed buffer of
 /// `kRoomGameTextSize` bytes (cut, always terminated).
 void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
@@ -46,6 +51,9 @@ void BuildRoomPlayerText(char (&text)[kRoomPlayerTextSize], int experience);
 int CurrentLeaderboardXP();
 /// The lobby client of the online manager, or null.
 CLobbySkin* CurrentLobby();
+/// Joins room `index` of `lobby`'s list with the player's text, sets the match manager's
+/// quick-play flag to `quickPlay` and pushes "OnlineConnectToServer", which follows the join.
+void JoinListedRoom(CLobbySkin& lobby, int index, bool quickPlay);
 
 /// The online hub, registered as "OnlineGameMenu": the player's online record, quick free-for-all
 /// and team matches, the custom game, join a friend, the leaderboard, and back (signs out).
@@ -92,7 +100,6 @@ public:
 
 private:
     void StartQuickMatchSearch(int gameType);
-    void JoinRoom(CLobbySkin& lobby, int index);
     void CreateQuickRoom(CLobbySkin& lobby);
     void Back();
 

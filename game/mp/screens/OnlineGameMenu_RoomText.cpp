@@ -1,5 +1,6 @@
 #include "game/mp/screens/OnlineGameMenu.h"
 
+#include "engine/os/Printer.h"
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/ZentraLeaderBoard.h"
@@ -76,6 +77,26 @@ bool ParseRoomGameText(const char* text, SRoomGameText& out)
     out.scoreLimit = values[3];
     out.aimAssist = values[4];
     out.maxPlayers = values[5];
+    return true;
+}
+
+bool ApplyCurrentRoomGameText(const CLobbySkin* lobby, MpManager& mp, const char* screen)
+{
+    // The room's text came through the lobby from whoever wrote it.
+    const char* text = lobby && lobby->m_currentRoom ? lobby->m_currentRoom->gameParam : nullptr;
+    SRoomGameText room;
+    if (!ParseRoomGameText(text, room))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "%s: the room's game text does not read; its details stay", screen);
+        return false;
+    }
+    mp.m_gameType = room.gameType;
+    mp.m_map = room.map;
+    mp.m_timeLimit = room.timeLimit;
+    mp.m_scoreLimit = room.scoreLimit;
+    mp.m_aimAssist = room.aimAssist;
+    mp.m_maxPlayers = room.maxPlayers;
     return true;
 }
 

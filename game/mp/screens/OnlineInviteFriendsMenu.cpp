@@ -21,7 +21,6 @@ const int kInviteEvent = 361;
 const int kPreviousEvent = 362;
 const int kNextEvent = 363;
 const int kBackEvent = 20;
-const int kDeviceBackEvent = 442;
 const int kInvitationSent = 22;
 /// Message type of a game invitation; the service carries only its recipient and type.
 const int kInvitationType = 8;
@@ -30,17 +29,14 @@ const char* const kPageLabel = "txt_pages_igmfiends";
 /// Friend states of the friends service that have an icon of their own.
 const int kFriendStateOk = 2;
 const int kFriendStateUn = 3;
-
-int FriendCount()
-{
-    const ZentraUserFriend* friends = Menus::OnlinePaging::FriendList();
-    return friends ? friends->GetFriendsCount() : 0;
-}
 } // namespace
 
 namespace Menus
 {
-OnlineInviteFriendsMenu::OnlineInviteFriendsMenu() : MenuState("OnlineInviteFriendsMenu")
+OnlineInviteFriendsMenu::OnlineInviteFriendsMenu()
+    : OnlineFriendPagesMenu("OnlineInviteFriendsMenu",
+                            sFriendPageSetup{kFirstRowEvent, kInviteEvent, kPreviousEvent, kNextEvent,
+                                             kBackEvent, kPageLabel, "sfx_dealer_int_wrong_answer", nullptr})
 {
     m_widgetIds.push_back(kFriendsWidget);
     for (int r = 0; r < kRows; ++r)
@@ -58,13 +54,6 @@ OnlineInviteFriendsMenu::OnlineInviteFriendsMenu() : MenuState("OnlineInviteFrie
     m_widgets.push_back(new FlashButton("btn_igmback", kBackEvent, "btn_back", 764, false, false));
 }
 
-std::string OnlineInviteFriendsMenu::IntToString(int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
-    return text;
-}
-
 void OnlineInviteFriendsMenu::GotFocus()
 {
     MenuState::GotFocus();
@@ -76,9 +65,9 @@ void OnlineInviteFriendsMenu::GotFocus()
     manager->SetText("txt_igm_invite_title", title, false);
     manager->SetVisible("txt_igm_invite_title", true, false);
 
-    OnlinePaging::SetButtonState(m_widgets, kPreviousEvent, 4);
-    OnlinePaging::SetButtonState(m_widgets, kNextEvent, 4);
-    OnlinePaging::SetButtonState(m_widgets, kInviteEvent, 1);
+    SetButtonState(kPreviousEvent, 4);
+    SetButtonState(kNextEvent, 4);
+    SetButtonState(kInviteEvent, 1);
     m_selectedFriend = -1;
     DeterminePageCount();
     ShowFriendsPage();
@@ -106,100 +95,40 @@ void OnlineInviteFriendsMenu::Update()
     MenuState::Update();
 }
 
-void OnlineInviteFriendsMenu::ClearScreen()
+int OnlineInviteFriendsMenu::FriendCount() const
 {
-    FlashManager* manager = FlashManager::GetInstance();
-    for (int r = 0; r < kRows; ++r)
-    {
-        const sInviteFieldData& row = m_rows[r];
-        for (const std::string* clip : {&row.nameText, &row.highlight, &row.iconOk, &row.iconNo, &row.iconUn})
-            manager->SetVisible(clip->c_str(), false, false);
-        OnlinePaging::SetButtonState(m_widgets, kFirstRowEvent + r, 4);
-    }
-}
-
-void OnlineInviteFriendsMenu::LeaveScreen()
-{
-    ClearScreen();
-    m_currentPage = 0;
-}
-
-void OnlineInviteFriendsMenu::DeterminePageCount()
-{
-    m_pageCount = OnlinePaging::PageCount(FriendCount());
-    if (m_pageCount >= 2)
-        for (int event : {kPreviousEvent, kNextEvent})
-        {
-            OnlinePaging::SetButtonState(m_widgets, event, 1);
-            OnlinePaging::SetButtonState(m_widgets, event, 0);
-        }
-}
-
-void OnlineInviteFriendsMenu::ShowFriendsPage()
-{
-    FlashManager* manager = FlashManager::GetInstance();
-    if (m_pageCount < 1)
-    {
-        ClearScreen();
-        manager->SetVisible(kPageLabel, false, false);
-        return;
-    }
-    m_currentPage = OnlinePaging::WrapPage(m_currentPage, m_pageCount);
-    ClearScreen();
     const ZentraUserFriend* friends = OnlinePaging::FriendList();
-    const int count = FriendCount();
-    const int first = m_currentPage * OnlinePaging::kRowsPerPage;
-    for (int i = first; i < count && i < first + OnlinePaging::kRowsPerPage; ++i)
-    {
-        const int r = i - first;
-        const sInviteFieldData& row = m_rows[r];
-        OnlinePaging::SetButtonState(m_widgets, kFirstRowEvent + r, 0);
-        // Friend names come from other players: plain text, never markup.
-        manager->SetText(row.nameText.c_str(), OnlinePaging::FriendName(i).c_str(), false);
-        manager->SetVisible(row.nameText.c_str(), true, false);
-        const int state = friends ? friends->GetState(i) : -1;
-        const std::string& icon = state == kFriendStateOk   ? row.iconOk
-                                  : state == kFriendStateUn ? row.iconUn
-                                                            : row.iconNo;
-        manager->SetVisible(icon.c_str(), true, false);
-    }
-    manager->SetText(kPageLabel, OnlinePaging::PageLabel(m_currentPage, m_pageCount).c_str(), false);
-    manager->SetVisible(kPageLabel, true, false);
+    return friends ? friends->GetFriendsCount() : 0;
 }
 
-int OnlineInviteFriendsMenu::GetSelectedFriendIndex(int event) const
+void OnlineInviteFriendsMenu::HideRow(int row)
 {
-    if (event < kFirstRowEvent || event >= kFirstRowEvent + kRows)
-        return -1;
-    const int index = event - kFirstRowEvent + m_currentPage * OnlinePaging::kRowsPerPage;
-    return index >= 0 && index < FriendCount() ? index : -1;
-}
-
-void OnlineInviteFriendsMenu::SelectOne(int event)
-{
-    const int chosen = GetSelectedFriendIndex(event);
-    if (chosen == -1)
-        return;
     FlashManager* manager = FlashManager::GetInstance();
-    const int rows = OnlinePaging::kRowsPerPage;
-    if (chosen == m_selectedFriend)
-    {
-        manager->SetVisible(m_rows[chosen % rows].highlight.c_str(), false, false);
-        m_selectedFriend = -1;
-        OnlinePaging::SetButtonState(m_widgets, kInviteEvent, 1);
-        return;
-    }
-    manager->SetVisible(m_rows[chosen % rows].highlight.c_str(), true, false);
-    if (m_selectedFriend != -1)
-        manager->SetVisible(m_rows[m_selectedFriend % rows].highlight.c_str(), false, false);
-    m_selectedFriend = chosen;
-    OnlinePaging::SetButtonState(m_widgets, kInviteEvent, 0);
+    const sInviteFieldData& clips = m_rows[row];
+    for (const std::string* clip :
+         {&clips.nameText, &clips.highlight, &clips.iconOk, &clips.iconNo, &clips.iconUn})
+        manager->SetVisible(clip->c_str(), false, false);
+}
+
+void OnlineInviteFriendsMenu::ShowFriend(int index, int row)
+{
+    FlashManager* manager = FlashManager::GetInstance();
+    const sInviteFieldData& clips = m_rows[row];
+    // Friend names come from other players: plain text, never markup.
+    manager->SetText(clips.nameText.c_str(), OnlinePaging::FriendName(index).c_str(), false);
+    manager->SetVisible(clips.nameText.c_str(), true, false);
+    const ZentraUserFriend* friends = OnlinePaging::FriendList();
+    const int state = friends ? friends->GetState(index) : -1;
+    const std::string& icon = state == kFriendStateOk   ? clips.iconOk
+                              : state == kFriendStateUn ? clips.iconUn
+                                                        : clips.iconNo;
+    manager->SetVisible(icon.c_str(), true, false);
 }
 
 void OnlineInviteFriendsMenu::DeselectOne()
 {
     m_selectedFriend = -1;
-    OnlinePaging::SetButtonState(m_widgets, kInviteEvent, 1);
+    SetButtonState(kInviteEvent, 1);
 }
 
 void OnlineInviteFriendsMenu::SendInvitation()
@@ -220,34 +149,5 @@ void OnlineInviteFriendsMenu::SendInvitation()
     // The reply is not awaited: the dialog comes up at once.
     messages->SendOnlineMessage(recipient.c_str(), kInvitationType, "Invite to play game", text, -1, false);
     OpenConfirmation(kInvitationSent);
-}
-
-void OnlineInviteFriendsMenu::TurnPage(int step, int event)
-{
-    m_currentPage += step;
-    ShowFriendsPage();
-    OnlinePaging::SetButtonState(m_widgets, event, 0);
-    DeselectOne();
-}
-
-void OnlineInviteFriendsMenu::HandleEvent(const SEventInfo& event)
-{
-    if (event.m_phase != 2)
-        return;
-    const int id = event.m_eventId;
-    if (id == kBackEvent || id == kDeviceBackEvent)
-    {
-        LeaveScreen();
-        PlayMenuSound("sfx_dealer_int_wrong_answer");
-        FlashManager::GetInstance()->PopMenu(false);
-    }
-    else if (id >= kFirstRowEvent && id < kFirstRowEvent + kRows)
-        SelectOne(id);
-    else if (id == kInviteEvent)
-        SendInvitation();
-    else if (id == kPreviousEvent)
-        TurnPage(-1, kPreviousEvent);
-    else if (id == kNextEvent)
-        TurnPage(1, kNextEvent);
 }
 } // namespace Menus

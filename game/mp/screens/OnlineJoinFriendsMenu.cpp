@@ -4,15 +4,13 @@
 #include "extern/Zentra/src/Online/Buddy/ZentraUserFriend.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "game/mp/CLobbySkin.h"
-#include "game/mp/MpManager.h"
-#include "game/mp/ZentraManager.h"
+#include "game/mp/screens/OnlineGameMenu.h"
 #include "game/mp/screens/OnlinePaging.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashButton.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -20,21 +18,19 @@ namespace
 const int kJoinFriendsWidget = 18;
 const int kFirstRowEvent = 366;
 const int kBackEvent = 227;
-const int kDeviceBackEvent = 442;
 const int kJoinEvent = 372;
 const int kPreviousEvent = 373;
 const int kNextEvent = 374;
 const char* const kPageLabel = "txt_pages_fiends";
 
-CLobbySkin* Lobby()
-{
-    return ZentraManager::Singleton ? ZentraManager::Singleton->m_lobby : nullptr;
-}
 } // namespace
 
 namespace Menus
 {
-OnlineJoinFriendsMenu::OnlineJoinFriendsMenu() : MenuState("OnlineJoinFriendsMenu")
+OnlineJoinFriendsMenu::OnlineJoinFriendsMenu()
+    : OnlineFriendPagesMenu("OnlineJoinFriendsMenu",
+                            sFriendPageSetup{kFirstRowEvent, kJoinEvent, kPreviousEvent, kNextEvent,
+                                             kBackEvent, kPageLabel, "sfx_menu_back", "sfx_menu_confirm"})
 {
     m_widgetIds.push_back(kJoinFriendsWidget);
     for (int r = 0; r < kRows; ++r)
@@ -51,13 +47,6 @@ OnlineJoinFriendsMenu::OnlineJoinFriendsMenu() : MenuState("OnlineJoinFriendsMen
     m_widgets.push_back(new FlashButton("btn_arrow_join_right", kNextEvent, nullptr, -1, false, false));
 }
 
-std::string OnlineJoinFriendsMenu::IntToString(int value)
-{
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
-    return text;
-}
-
 void OnlineJoinFriendsMenu::GotFocus()
 {
     MenuState::GotFocus();
@@ -70,7 +59,7 @@ void OnlineJoinFriendsMenu::GotFocus()
     manager->SetText("txt_title_invite", title, false);
 
     // Ask the lobby for the rooms the friends play in; the search carries no conditions.
-    if (CLobbySkin* lobby = Lobby())
+    if (CLobbySkin* lobby = CurrentLobby())
     {
         delete lobby->m_filter.query;
         lobby->m_filter.query = new CLobbyParameterAndQuery();
@@ -93,10 +82,10 @@ void OnlineJoinFriendsMenu::GotFocus()
     }
 
     m_matched = false;
-    OnlinePaging::SetButtonState(m_widgets, kPreviousEvent, 4);
-    OnlinePaging::SetButtonState(m_widgets, kNextEvent, 4);
+    SetButtonState(kPreviousEvent, 4);
+    SetButtonState(kNextEvent, 4);
     m_selectedFriend = -1;
-    OnlinePaging::SetButtonState(m_widgets, kJoinEvent, 1);
+    SetButtonState(kJoinEvent, 1);
     DeterminePageCount();
     ShowFriendsPage();
 }
@@ -113,7 +102,7 @@ void OnlineJoinFriendsMenu::LostFocus()
 
 void OnlineJoinFriendsMenu::MatchFriendsToRooms()
 {
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     if (!lobby)
         return;
     const int rooms = std::min(lobby->m_roomCount, int{CLobbySkin::kMaxRooms});
@@ -140,7 +129,7 @@ void OnlineJoinFriendsMenu::Update()
     MenuState::Update();
     if (UpdateLobbyConnectionStatus() != 0)
         return;
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     if (m_matched || !lobby || lobby->m_roomCount <= 0)
         return;
     MatchFriendsToRooms();
@@ -151,99 +140,24 @@ void OnlineJoinFriendsMenu::Update()
         SelectOne(kFirstRowEvent);
 }
 
-void OnlineJoinFriendsMenu::ClearScreen()
+void OnlineJoinFriendsMenu::HideRow(int row)
 {
     FlashManager* manager = FlashManager::GetInstance();
-    for (int r = 0; r < kRows; ++r)
-    {
-        const sFieldData& row = m_rows[r];
-        for (const std::string* clip : {&row.nameText, &row.highlight, &row.iconInGame, &row.iconNotInGame})
-            manager->SetVisible(clip->c_str(), false, false);
-        OnlinePaging::SetButtonState(m_widgets, kFirstRowEvent + r, 4);
-    }
+    const sFieldData& clips = m_rows[row];
+    for (const std::string* clip :
+         {&clips.nameText, &clips.highlight, &clips.iconInGame, &clips.iconNotInGame})
+        manager->SetVisible(clip->c_str(), false, false);
 }
 
-void OnlineJoinFriendsMenu::LeaveScreen()
-{
-    ClearScreen();
-    m_currentPage = 0;
-}
-
-void OnlineJoinFriendsMenu::DeterminePageCount()
-{
-    m_pageCount = OnlinePaging::PageCount(static_cast<int>(m_friends.size()));
-    if (m_pageCount >= 2)
-        for (int event : {kPreviousEvent, kNextEvent})
-        {
-            OnlinePaging::SetButtonState(m_widgets, event, 1);
-            OnlinePaging::SetButtonState(m_widgets, event, 0);
-        }
-}
-
-void OnlineJoinFriendsMenu::ShowFriendsPage()
+void OnlineJoinFriendsMenu::ShowFriend(int index, int row)
 {
     FlashManager* manager = FlashManager::GetInstance();
-    if (m_pageCount < 1)
-    {
-        ClearScreen();
-        manager->SetVisible(kPageLabel, false, false);
-        return;
-    }
-    m_currentPage = OnlinePaging::WrapPage(m_currentPage, m_pageCount);
-    ClearScreen();
-    const int count = static_cast<int>(m_friends.size());
-    const int first = m_currentPage * OnlinePaging::kRowsPerPage;
-    for (int i = first; i < count && i < first + OnlinePaging::kRowsPerPage; ++i)
-    {
-        const sFriendData& record = m_friends[static_cast<std::size_t>(i)];
-        const sFieldData& row = m_rows[record.row];
-        OnlinePaging::SetButtonState(m_widgets, kFirstRowEvent + record.row, 0);
-        // Friend names come from other players: plain text, never markup.
-        manager->SetText(row.nameText.c_str(), record.name.c_str(), false);
-        manager->SetVisible(row.nameText.c_str(), true, false);
-        manager->SetVisible((record.inGame ? row.iconInGame : row.iconNotInGame).c_str(), true, false);
-    }
-    manager->SetText(kPageLabel, OnlinePaging::PageLabel(m_currentPage, m_pageCount).c_str(), false);
-    manager->SetVisible(kPageLabel, true, false);
-}
-
-int OnlineJoinFriendsMenu::GetSelectedFriendIndex(int event) const
-{
-    if (event < kFirstRowEvent || event >= kFirstRowEvent + kRows)
-        return -1;
-    const int index = event - kFirstRowEvent + m_currentPage * OnlinePaging::kRowsPerPage;
-    return index >= 0 && index < static_cast<int>(m_friends.size()) ? index : -1;
-}
-
-void OnlineJoinFriendsMenu::UpdateJoinButton()
-{
-    const bool joinable =
-        m_selectedFriend != -1 && m_friends[static_cast<std::size_t>(m_selectedFriend)].room != -1;
-    OnlinePaging::SetButtonState(m_widgets, kJoinEvent, joinable ? 0 : 1);
-}
-
-void OnlineJoinFriendsMenu::SelectOne(int event)
-{
-    const int chosen = GetSelectedFriendIndex(event);
-    if (chosen == -1)
-        return;
-    FlashManager* manager = FlashManager::GetInstance();
-    const int row = m_friends[static_cast<std::size_t>(chosen)].row;
-    if (chosen == m_selectedFriend)
-    {
-        manager->SetVisible(m_rows[row].highlight.c_str(), false, false);
-        m_selectedFriend = -1;
-    }
-    else
-    {
-        manager->SetVisible(m_rows[row].highlight.c_str(), true, false);
-        if (m_selectedFriend != -1)
-            manager->SetVisible(
-                m_rows[m_friends[static_cast<std::size_t>(m_selectedFriend)].row].highlight.c_str(), false,
-                false);
-        m_selectedFriend = chosen;
-    }
-    UpdateJoinButton();
+    const sFriendData& record = m_friends[static_cast<std::size_t>(index)];
+    const sFieldData& clips = m_rows[row];
+    // Friend names come from other players: plain text, never markup.
+    manager->SetText(clips.nameText.c_str(), record.name.c_str(), false);
+    manager->SetVisible(clips.nameText.c_str(), true, false);
+    manager->SetVisible((record.inGame ? clips.iconInGame : clips.iconNotInGame).c_str(), true, false);
 }
 
 void OnlineJoinFriendsMenu::DeselectOne()
@@ -251,7 +165,7 @@ void OnlineJoinFriendsMenu::DeselectOne()
     if (m_selectedFriend == -1)
         return;
     m_selectedFriend = -1;
-    OnlinePaging::SetButtonState(m_widgets, kJoinEvent, 1);
+    SetButtonState(kJoinEvent, 1);
 }
 
 void OnlineJoinFriendsMenu::JoinSelectedFriend()
@@ -262,49 +176,13 @@ void OnlineJoinFriendsMenu::JoinSelectedFriend()
     const int room = m_friends[static_cast<std::size_t>(m_selectedFriend)].room;
     if (room == -1)
         return;
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     // The join request takes an index into the lobby's list: the room must still be listed.
     if (!lobby || room >= lobby->m_roomCount || room >= CLobbySkin::kMaxRooms || !lobby->m_rooms[room])
     {
         vitrel::os::Printer::logf(vitrel::ELL_WARNING, "Join friend: room %d is no longer listed", room);
         return;
     }
-    char playerText[20] = {};
-    std::snprintf(playerText, sizeof(playerText), "%s", OnlinePaging::JoinPlayerText().c_str());
-    lobby->SetOnlineState(LOBBY_JOIN_ROOM, LOBBY_IDLE);
-    lobby->IsHandleEventJoinRoom(room, 3, playerText);
-    if (MpManager::Singleton)
-        MpManager::Singleton->m_quickPlay = false;
-    FlashManager::GetInstance()->PushMenu("OnlineConnectToServer", false);
-}
-
-void OnlineJoinFriendsMenu::TurnPage(int step, int event)
-{
-    PlayMenuSound("sfx_menu_confirm");
-    m_currentPage += step;
-    ShowFriendsPage();
-    OnlinePaging::SetButtonState(m_widgets, event, 0);
-    DeselectOne();
-}
-
-void OnlineJoinFriendsMenu::HandleEvent(const SEventInfo& event)
-{
-    if (event.m_phase != 2)
-        return;
-    const int id = event.m_eventId;
-    if (id == kBackEvent || id == kDeviceBackEvent)
-    {
-        LeaveScreen();
-        PlayMenuSound("sfx_menu_back");
-        FlashManager::GetInstance()->PopMenu(false);
-    }
-    else if (id >= kFirstRowEvent && id < kFirstRowEvent + kRows)
-        SelectOne(id);
-    else if (id == kJoinEvent)
-        JoinSelectedFriend();
-    else if (id == kPreviousEvent)
-        TurnPage(-1, kPreviousEvent);
-    else if (id == kNextEvent)
-        TurnPage(1, kNextEvent);
+    JoinListedRoom(*lobby, room, false);
 }
 } // namespace Menus

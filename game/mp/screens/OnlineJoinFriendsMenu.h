@@ -1,7 +1,8 @@
 #pragma once
 
-#include "game/ui/menus/MenuState.h"
+#include "game/mp/screens/OnlineFriendPagesMenu.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@ namespace Menus
 /// The join-a-friend screen, registered as "OnlineJoinFriendsMenu": the signed-in player's friends
 /// of the online service, six to a page, each marked as in a game when a lobby room carries its
 /// name. Selecting such a friend enables join, which joins the friend's room and hands over to
-/// "OnlineConnectToServer". Handles every release at once.
-class OnlineJoinFriendsMenu : public MenuState
+/// "OnlineConnectToServer".
+class OnlineJoinFriendsMenu : public OnlineFriendPagesMenu
 {
 public:
     /// Clips of one friend row.
@@ -32,44 +33,37 @@ public:
         /// Index of the friend's room in the lobby's room list, -1 for none.
         int room = -1;
     };
-    static constexpr int kRows = 6;
 
     OnlineJoinFriendsMenu();
 
     void GotFocus() override;
     void LostFocus() override;
+    /// Once per focus, the first frame that sees a non-empty room list marks the friends found in
+    /// it and selects the friend in row 1 of the page on screen.
     void Update() override;
-    int Notify(const MenuWidget* /*widget*/, int /*code*/) override { return 1; }
-    void HandleEvent(const SEventInfo& event) override;
 
-    void ClearScreen();
-    void LeaveScreen();
-    void DeterminePageCount();
-    void ShowFriendsPage();
-    /// The friend record index of the friend in the row of a row event (366..371), or -1.
-    int GetSelectedFriendIndex(int event) const;
-    void SelectOne(int event);
-    void DeselectOne();
-    static std::string IntToString(int value);
+    /// Only while a friend is selected: the selection removed, the join button disabled.
+    void DeselectOne() override;
 
-    int GetCurrentPage() const { return m_currentPage; }
-    int GetPageCount() const { return m_pageCount; }
-    int GetSelectedFriend() const { return m_selectedFriend; }
     const std::vector<sFriendData>& GetFriends() const { return m_friends; }
+
+protected:
+    int FriendCount() const override { return static_cast<int>(m_friends.size()); }
+    int FriendRow(int index) const override { return m_friends[static_cast<std::size_t>(index)].row; }
+    void HideRow(int row) override;
+    const std::string& RowHighlight(int row) const override { return m_rows[row].highlight; }
+    void ShowFriend(int index, int row) override;
+    /// Join is enabled for a friend with a room.
+    bool CanAct(int index) const override { return m_friends[static_cast<std::size_t>(index)].room != -1; }
+    void Act() override { JoinSelectedFriend(); }
 
 private:
     /// Marks every friend whose name a listed room carries with the first such room.
     void MatchFriendsToRooms();
     void JoinSelectedFriend();
-    void TurnPage(int step, int event);
-    /// Join enabled exactly when the selected friend has a room.
-    void UpdateJoinButton();
 
     sFieldData m_rows[kRows];
     std::vector<sFriendData> m_friends;
-    int m_currentPage = 0;
-    int m_pageCount = 0;
-    int m_selectedFriend = -1;
     bool m_matched = false;
 };
 } // namespace Menus

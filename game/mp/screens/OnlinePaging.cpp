@@ -2,11 +2,8 @@
 
 #include "extern/Zentra/src/Online/Buddy/ZentraUserFriend.h"
 #include "game/mp/CQVLive.h"
-#include "game/mp/ZentraLeaderBoard.h"
 #include "game/mp/ZentraManager.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-
-#include <cstdio>
 
 namespace Menus
 {
@@ -42,17 +39,6 @@ std::string FriendName(int i)
     const ZentraUserFriend* friends = FriendList();
     const char* name = friends ? friends->GetName(i) : nullptr;
     return name ? name : "";
-}
-
-std::string JoinPlayerText()
-{
-    int experience = 0;
-    if (ZentraManager::Singleton)
-        if (const ZentraLeaderBoard* board = ZentraManager::Singleton->GetLeaderBoard())
-            experience = board->getCurrentPlayerLeaderboardXP();
-    char text[20] = {};
-    std::snprintf(text, sizeof(text), "%d|%d|%d", 0, 0, experience);
-    return text;
 }
 } // namespace OnlinePaging
 } // namespace Menus

@@ -56,8 +56,5 @@ ZentraUserFriend* FriendList();
 /// The name of friend `i` of that list, "" for an index it does not hold (the list can carry the
 /// count only, or change while a screen shows it).
 std::string FriendName(int i);
-
-/// The player text of a room join: "0|0|<leaderboard experience>", at most 19 characters.
-std::string JoinPlayerText();
 } // namespace OnlinePaging
 } // namespace Menus

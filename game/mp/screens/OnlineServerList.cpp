@@ -3,7 +3,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
-#include "game/mp/ZentraManager.h"
+#include "game/mp/screens/OnlineGameMenu.h"
 #include "game/mp/screens/OnlinePaging.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
@@ -36,11 +36,6 @@ const SColumnTitle kColumnTitles[] = {{"txt_title_host_online", 735},
                                       {"txt_title_map_online", 815},
                                       {"txt_title_players_online", 740},
                                       {"txt_title_type_online", 816}};
-
-CLobbySkin* Lobby()
-{
-    return ZentraManager::Singleton ? ZentraManager::Singleton->m_lobby : nullptr;
-}
 
 std::string StringText(int id)
 {
@@ -122,7 +117,7 @@ void OnlineServerList::ShowTexts()
 
 void OnlineServerList::SearchRooms()
 {
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     if (!lobby)
         return;
     if (MpManager::Singleton && MpManager::Singleton->m_friendsOnly)
@@ -174,7 +169,7 @@ void OnlineServerList::LostFocus()
 
 void OnlineServerList::DeterminePageCount()
 {
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     m_pageCount = OnlinePaging::PageCount(lobby ? lobby->m_roomCount : 0);
     if (m_pageCount >= 2)
         for (int event : {kPreviousEvent, kNextEvent})
@@ -194,7 +189,7 @@ void OnlineServerList::ShowTablePage()
     {
         m_currentPage = OnlinePaging::WrapPage(m_currentPage, m_pageCount);
         m_table->ResetTable();
-        CLobbySkin* lobby = Lobby();
+        CLobbySkin* lobby = CurrentLobby();
         const int count = lobby ? std::min(lobby->m_roomCount, int{CLobbySkin::kMaxRooms}) : 0;
         const int first = m_currentPage * OnlinePaging::kRowsPerPage;
         for (int i = first; i < count && i < first + OnlinePaging::kRowsPerPage; ++i)
@@ -218,7 +213,7 @@ int OnlineServerList::GetSelectedGame() const
     if (row < 0)
         return -1;
     const int index = row + m_currentPage * OnlinePaging::kRowsPerPage;
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     if (index >= 0 && lobby && index < lobby->m_roomCount && index < CLobbySkin::kMaxRooms &&
         lobby->m_rooms[index])
         return index;
@@ -232,7 +227,7 @@ void OnlineServerList::Update()
             join->SetState(1);
     if (UpdateLobbyConnectionStatus() != 0)
         return;
-    CLobbySkin* lobby = Lobby();
+    CLobbySkin* lobby = CurrentLobby();
     if (!m_listShown && lobby && lobby->m_roomCount > 0)
     {
         DeterminePageCount();
@@ -276,18 +271,12 @@ void OnlineServerList::HandleEvent(const SEventInfo& event)
             break;
         PlayMenuSound("sfx_menu_confirm_level");
         m_selectedRoom = GetSelectedGame();
-        CLobbySkin* lobby = Lobby();
+        CLobbySkin* lobby = CurrentLobby();
         // The selection, read again, must still name a listed room: the join request takes an
         // index into the lobby's list.
         if (m_selectedRoom < 0 || !lobby)
             break;
-        char playerText[20] = {};
-        std::snprintf(playerText, sizeof(playerText), "%s", OnlinePaging::JoinPlayerText().c_str());
-        lobby->SetOnlineState(LOBBY_JOIN_ROOM, LOBBY_IDLE);
-        lobby->IsHandleEventJoinRoom(m_selectedRoom, 3, playerText);
-        if (MpManager::Singleton)
-            MpManager::Singleton->m_quickPlay = false;
-        FlashManager::GetInstance()->PushMenu("OnlineConnectToServer", false);
+        JoinListedRoom(*lobby, m_selectedRoom, false);
         break;
     }
     case kRefreshEvent:

@@ -237,9 +237,14 @@ TEST_F(BodyAnimationTest, FullBodyClipsAlternateTheirPlayersAndFadeOutAtTheirEnd
 {
     PlayerAnimationComponent* player = MakePlayer({{"mc_pistol_idle_all", 1000, {}}, {"wave", 300, {}}});
     const BlendController* root = player->controllers[22];
-    player->CommonAnimStart("no such clip", false, 1.0f, 100);
-    EXPECT_FLOAT_EQ(root->getTargetWeight(0), 1.0f) << "an unknown clip changes nothing";
-    EXPECT_EQ(player->commonClipId, -1);
+    {
+        vitrel::test::LogCapture log;
+        player->CommonAnimStart("no such clip", false, 1.0f, 100);
+        EXPECT_FLOAT_EQ(root->getTargetWeight(0), 1.0f) << "an unknown clip changes nothing";
+        EXPECT_EQ(player->commonClipId, -1);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].level, vitrel::ELL_ERROR);
+    }
 
     std::vector<int> layers;
     for (int i = 0; i < 3; ++i)
@@ -283,7 +288,39 @@ TEST_F(BodyAnimationTest, AShotPlaysAddedAtItsWeightAndFadesOutAtItsEnd)
     EXPECT_FLOAT_EQ(shooting->getTransitionRate(1), 1 / 300.0f);
 
     player->TorsoAnimStart(nullptr, false, 1.0f, 0);
-    EXPECT_FALSE(player->TorsoAnimFinished()) << "a null name plays nothing but the layer still rises";
+    EXPECT_TRUE(player->TorsoAnimFinished()) << "a null name plays nothing and leaves the torso idle";
+}
+
+// A torso clip plays to its end and leaves the torso finished; a name the set lacks would never
+// end, so it leaves the torso as it stands, whether idle or still playing, and logs an error.
+TEST_F(BodyAnimationTest, TorsoClipsEndAndUnknownOnesLeaveTheTorsoAsItStands)
+{
+    PlayerAnimationComponent* player =
+        MakePlayer({{"mc_pistol_idle_all", 1000, {}}, {"mc_weapon_change", 300, {}}});
+    const BlendController* torso = player->controllers[25];
+    for (const char* unknown : {static_cast<const char*>(nullptr), "mc_no_such_clip"})
+    {
+        SCOPED_TRACE(unknown ? unknown : "null");
+        vitrel::test::LogCapture log;
+        player->TorsoAnimStart(unknown, false, 1.0f, 300);
+        EXPECT_TRUE(player->TorsoAnimFinished());
+        EXPECT_FLOAT_EQ(torso->getTargetWeight(1), 0.0f);
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].level, vitrel::ELL_ERROR);
+    }
+
+    player->TorsoAnimStart("mc_weapon_change", false, 1.0f, 0);
+    EXPECT_FALSE(player->TorsoAnimFinished());
+    EXPECT_FLOAT_EQ(torso->getTargetWeight(1), 1.0f);
+    player->Update(100);
+    // An unknown clip mid-way: the running one goes on and still ends.
+    player->TorsoAnimStart("mc_no_such_clip", false, 1.0f, 0);
+    EXPECT_FALSE(player->TorsoAnimFinished());
+    EXPECT_EQ(player->torsoSet->getClipId(), 1);
+    // The clip's time starts at the frame after its start, so it has ended by 500 ms.
+    for (int t = 100; t < 500; t += 50)
+        player->Update(50);
+    EXPECT_TRUE(player->TorsoAnimFinished());
 }
 
 TEST_F(BodyAnimationTest, ARunCycleStepsTwiceAndMovesTheBodyByTheClipsTravel)

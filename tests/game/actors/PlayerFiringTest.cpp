@@ -193,7 +193,10 @@ protected:
         m_scene->grab();
         m_object->SetSceneNode(m_scene);
 
-        writeFile("player.vdae", animtest::skeleton(), animtest::bodyLibrary());
+        // The body clips, and the torso clip of the weapon change.
+        testsupport::VdaeAnimationLibrary clips = animtest::bodyLibrary();
+        clips.clips.push_back({"mc_weapon_change", 1000, 2000});
+        writeFile("player.vdae", animtest::skeleton(), clips);
         testsupport::PlayerAnimationRecord record{"body", {"player.vdae", ""}};
         const testsupport::GolBytes bytes = record.Write();
         CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);

@@ -4,7 +4,7 @@ namespace testsupport
 {
 
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
-                               int releasedLength, const ButtonColors& colors)
+                               int releasedLength, const ButtonColors& colors, int stateLength)
 {
     const std::uint16_t base = movie.solidRect(width, height, colors.base);
     const std::uint16_t activated = movie.solidRect(width, height, colors.activated);
@@ -29,9 +29,9 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
         std::uint16_t id;
         std::uint16_t depth;
         int length;
-    } states[] = {{"activated", activated, 2, 1},
-                  {"disabled", disabled, 3, 1},
-                  {"pressed", pressed, 4, 1},
+    } states[] = {{"activated", activated, 2, stateLength < 1 ? 1 : stateLength},
+                  {"disabled", disabled, 3, stateLength < 1 ? 1 : stateLength},
+                  {"pressed", pressed, 4, stateLength < 1 ? 1 : stateLength},
                   {"released", released, 5, releasedLength < 1 ? 1 : releasedLength}};
     for (const auto& state : states)
     {

@@ -23,9 +23,13 @@ struct ButtonColors
 /// Defines a widget sprite of `width` × `height` pixels (origin at its top-left corner): an idle
 /// first frame holding the base rectangle and, with `labelField`, an edit-text field named "txt";
 /// then one-frame "activated", "disabled" and "pressed" frames and a "released" animation of
-/// `releasedLength` frames, each stopped at its end. Returns the sprite's id.
+/// `releasedLength` frames, each stopped at its end. With a `stateLength` above 1 the three state
+/// frames last that many frames each (stopped on the last): a button sent to the state it already
+/// shows and played runs on to the state's end instead of into the next state. Returns the sprite's
+/// id.
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
-                               int releasedLength = 4, const ButtonColors& colors = ButtonColors());
+                               int releasedLength = 4, const ButtonColors& colors = ButtonColors(),
+                               int stateLength = 1);
 
 /// Defines a widget sprite like `defineWidgetClip` (no label field, one-frame "released") whose
 /// rectangles are centred on its origin, as a strip's rows are: the strip lays its items out by

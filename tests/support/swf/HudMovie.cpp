@@ -158,6 +158,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height, const MenuTextFon
     AddHudUnlocksClips(kit);
     AddHudLoadoutClips(kit);
     AddHudSummaryClips(kit);
+    AddHudMissionFailedClips(kit);
     return kit.bytes();
 }
 

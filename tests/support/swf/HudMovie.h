@@ -115,6 +115,23 @@ void AddHudSummaryClips(HudMovieKit& kit);
 /// The interrogation's word fields, ticks, counter and time bar.
 void AddHudWordsClips(HudMovieKit& kit);
 
+/// Where the mission-failed screen's clips lie on a 1024 × 600 screen, each as x, y, width and
+/// height in pixels (origin top left), and the banner's colour.
+struct MissionFailedLayout
+{
+    int banner[4];
+    int text[4];
+    int mainMenu[4];
+    int retry[4];
+    SwfColor bannerColour;
+};
+constexpr MissionFailedLayout kMissionFailedLayout{
+    {212, 200, 600, 260}, {312, 230, 400, 40}, {262, 360, 200, 60}, {562, 360, 200, 60}, {90, 20, 20, 255}};
+/// The mission-failed screen: the clip "mission_failed" (hidden by its first frame)
+/// with the banner, the failure text "txt_fail" and the buttons "btn_mainmenu_HUD" and
+/// "btn_retry_HUD", in "widgetHUD".
+void AddHudMissionFailedClips(HudMovieKit& kit);
+
 /// The whole in-game movie of `width` × `height` pixels at 30 frames a second, with every area's
 /// clips; its text fields in `textFont` when one is given.
 std::vector<std::uint8_t> BuildHudMovie(int width = 1024, int height = 600,

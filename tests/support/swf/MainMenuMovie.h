@@ -37,6 +37,8 @@ public:
     MenuMovieBuilder& Builder() { return m_builder; }
     /// True when the options leave `name` out.
     bool Omitted(const std::string& name) const { return m_options.omit.count(name) != 0; }
+    /// True when the movie's text fields are set in a font of the options.
+    bool HasTextFont() const { return m_options.textFont.has_value(); }
 
     /// Gives the menu widget clip `name` a `width` × `height` box at (x, y) with the labels
     /// "fade_in" and "fade_out", `frames` frames each, each ending stopped. A widget clip no area

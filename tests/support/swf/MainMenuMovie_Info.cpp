@@ -41,21 +41,32 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
     movie.Clip("grb_about2", 860, 480, 30, 30);
 
     // Credits screen: the lines scroll through the area (200, 100)-(800, 500), so its top is 100
-    // and its window 400 pixels high; the fields' text is 20 pixels (400 twips) high.
+    // and its window 400 pixels high; without a movie text font the fields' text is 20 pixels
+    // (400 twips) high.
     movie.Widget("widgetCredits", 0, 0, 40, 40);
     movie.Clip("text_fields_credits", 200, 100, 600, 400);
-    const std::uint16_t font = movie.Builder().font(CreditsFont());
-    SwfEditText field;
-    field.bounds[1] = 600 * 20;
-    field.bounds[3] = 40 * 20;
-    field.hasFont = true;
-    field.fontId = font;
-    field.fontHeight = 400;
-    field.readOnly = true;
-    const std::uint16_t fieldId = movie.Builder().editText(field);
+    // The drag surface lies under the lines, so that they are drawn over it.
+    movie.Button("btn_slider", 200, 100, 600, 400);
+    std::uint16_t fieldId = 0;
+    if (movie.HasTextFont())
+    {
+        // A movie with a text font shows the lines in it: the measuring font has no outlines.
+        fieldId = movie.Builder().editText(600, 40, "");
+    }
+    else
+    {
+        const std::uint16_t font = movie.Builder().font(CreditsFont());
+        SwfEditText field;
+        field.bounds[1] = 600 * 20;
+        field.bounds[3] = 40 * 20;
+        field.hasFont = true;
+        field.fontId = font;
+        field.fontHeight = 400;
+        field.readOnly = true;
+        fieldId = movie.Builder().editText(field);
+    }
     for (int k = 1; k <= 6; ++k)
         movie.Place(fieldId, "txt_field" + std::to_string(k), 250, 100 + 40 * (k - 1));
-    movie.Button("btn_slider", 200, 100, 600, 400);
     movie.Button("btn_cheat3", 944, 100, 80, 80);
     movie.Clip("grb_credits", 800, 520, 30, 30);
     movie.Clip("grb_credits1", 830, 520, 30, 30);

@@ -2,9 +2,11 @@
 // behaviour automata stepped through their states, and the characters' and weapons' scenes with
 // the bones, nodes and clips the game looks for.
 #include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/CEventsManager.h"
 #include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/SAnimation.h"
+#include "engine/collada/SCollada.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
@@ -284,7 +286,10 @@ public:
     int SA_CheckCondition(const StateAutomat::State&, int condition) override
     {
         const auto found = conditions.find(condition);
-        return found != conditions.end() ? found->second : 0;
+        if (found != conditions.end())
+            return found->second;
+        // Condition 135 (health plus one, 0 when dead): alive at full health unless a case says.
+        return condition == 135 ? 101 : 0;
     }
     void SA_OnFocusGain(StateAutomat::State& state) override
     {
@@ -320,18 +325,25 @@ void RunCase(const std::string& name, const AutomatCase& c)
     EXPECT_EQ(brain.instructions, c.instructions);
 }
 
-// Conditions: 36 target in attack range, 41 clip empty, 42 target visible and no shot running,
-// 44 heard a shot, 73 ms since the last mark, 118 has a target. Instructions: 4 alert, 10 fire,
-// 12 mark the time, 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload,
-// 4 approach, 5 stop, 6 pause, 7 refill.
+// Conditions: 36 target in attack range, 39 has a waypoint, 41 clip empty, 42 target visible and
+// no shot running, 44 heard a shot, 73 ms since the last mark, 118 has a target, 147 target in
+// view and visible. Instructions: 4 alert, 10 fire, 12 mark the time, 21 run to the waypoint,
+// 22 approach, 36 refill the clip. States: 0 idle, 1 alerted, 2 fire, 3 reload, 4 approach,
+// 5 stop, 6 pause, 7 refill, 8 dead, 9 patrol; 135 is the health plus one, 0 when dead.
 TEST_F(ActorsDataTest, SoldierAutomatFightsItsTarget)
 {
     const AutomatCase cases[] = {
+        {"dead with a visible target in range", {{135, 0}, {118, 1}, {36, 1}, {42, 1}}, 8, {}},
         {"nobody around", {}, 0, {}},
         {"a target in range but hidden", {{118, 1}, {36, 1}}, 1, {{4, 0}}},
         {"a visible target in range", {{118, 1}, {36, 1}, {42, 1}}, 6, {{4, 0}, {10, 0}, {12, 0}}},
         {"an empty clip", {{118, 1}, {36, 1}, {41, 1}}, 3, {{4, 0}, {12, 0}}},
         {"a target out of range", {{118, 1}}, 4, {{4, 0}, {22, 0}}},
+        {"sent to a waypoint", {{39, 1}}, 9, {{21, 0}}},
+        {"sent to a waypoint, a target in range but hidden", {{39, 1}, {118, 1}, {36, 1}}, 9, {{21, 0}}},
+        {"sent to a waypoint, a target in sight", {{39, 1}, {118, 1}, {36, 1}, {147, 1}}, 1, {{4, 0}}},
+        {"sent to a waypoint, a shot heard", {{39, 1}, {44, 1}, {118, 1}, {36, 1}}, 1, {{4, 0}}},
+        {"sent to a waypoint and dead", {{39, 1}, {135, 0}}, 8, {}},
     };
     for (const AutomatCase& c : cases)
         RunCase(demodata::kSoldierAutomat, c);
@@ -384,6 +396,24 @@ TEST_F(ActorsDataTest, SoldierFiresOneRoundASecondAndReloadsInOneAndAHalf)
     automat.Update(33);
     EXPECT_EQ(Count(brain, 36), 1);
     EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 1);
+}
+
+TEST_F(ActorsDataTest, ASoldierKilledInAFightFiresNoMore)
+{
+    ScriptedBrain brain;
+    brain.conditions = {{118, 1}, {36, 1}, {42, 1}};
+    StateAutomat automat(brain, nullptr);
+    const std::string name = demodata::kSoldierAutomat;
+    automat.Load(&name, 1);
+    automat.Enter();
+    automat.Update(33);
+    ASSERT_EQ(Count(brain, 10), 1);
+    // Killed during the pause after his round; the target stays in sight and the pause runs out.
+    brain.conditions = {{135, 0}, {118, 1}, {36, 1}, {42, 1}, {73, 5000}};
+    for (int frame = 0; frame < 10; ++frame)
+        automat.Update(33);
+    EXPECT_EQ(automat.GetStateId(automat.GetCurrentState()), 8);
+    EXPECT_EQ(Count(brain, 10), 1);
 }
 
 // Conditions 83 to 86: the player runs past or across; 19 clip finished. Instructions: 7 watch the
@@ -464,6 +494,83 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
             ASSERT_NE(found, nullptr) << clip;
             EXPECT_LT(found->Start, found->End) << clip;
         }
+    }
+}
+
+/// The events a clip of `database` fires when played from its start to its end, with their times
+/// from the clip's start.
+std::vector<std::pair<std::string, int>> EventsOfClip(const collada::CColladaDatabase& database,
+                                                      const collada::SAnimationClip& clip)
+{
+    struct Sink
+    {
+        std::vector<std::pair<std::string, int>> events;
+        int end = 0;
+        int start = 0;
+        static void On(const collada::STriggeredEvent& e, void* data)
+        {
+            Sink* sink = static_cast<Sink*>(data);
+            // The offset is from the update's end back to the key.
+            sink->events.push_back({e.Name, sink->end - sink->start - e.TimeOffset});
+        }
+    } sink;
+    sink.start = clip.Start;
+    sink.end = clip.End;
+    const collada::SCollada* root = database.getRoot();
+    collada::CEventsManager* manager =
+        root != nullptr ? collada::CEventsManager::create(root->Events.get(), "clip events") : nullptr;
+    if (manager == nullptr)
+        return sink.events;
+    manager->m_callback = &Sink::On;
+    manager->m_userData = &sink;
+    manager->onUpdate(clip.Start, clip.End, clip.Start, clip.End);
+    manager->drop();
+    return sink.events;
+}
+
+// Every clip the game starts on the player's arms or a soldier's body by name is in the scene, and
+// plays the events the game waits for: the weapon change swaps the weapon midway (a 600 ms clip:
+// at 300 ms), a reload loads the weapon near its end (a 1500 ms clip: at 1350 ms). The shotgun's
+// pump and last-shell clips load nothing, or a full shotgun would start its last shell again.
+TEST_F(ActorsDataTest, BodiesHoldTheClipsTheGameStartsByNameWithTheirEvents)
+{
+    using Events = std::vector<std::pair<std::string, int>>;
+    struct ClipCase
+    {
+        const char* file;
+        const char* clip;
+        Events events;
+    };
+    const ClipCase cases[] = {
+        {demodata::kPlayerMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+        {demodata::kPlayerMesh, "mc_pistol_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_m4a1_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_remington_aim_reload", {{"RELOAD_END", 1350}}},
+        {demodata::kPlayerMesh, "mc_remington_aim_reload_end", {}},
+        {demodata::kPlayerMesh, "mc_remington_aim_shoot_reload", {}},
+        {demodata::kPlayerMesh, "mc_remington_aim_shoot_reload_l", {}},
+        {demodata::kPlayerMesh, "mc_death_front", {}},
+        {demodata::kPlayerMesh, "mc_head_butt", {}},
+        {demodata::kPlayerMesh, "mc_jump_over_fence_sprint", {}},
+        {demodata::kPlayerMesh, "mc_jump_over_fence_standing", {}},
+        {demodata::kPlayerMesh, "mc_fall_shoot_straight", {}},
+        {demodata::kPlayerMesh, "mc_on_cargocart_01", {}},
+        {demodata::kPlayerMesh, "jump_from_balcony_fall_150", {}},
+        {demodata::kPlayerMesh, "mc_dogfight_loop", {}},
+        {demodata::kPlayerMesh, "mc_pistol_aim_shoot", {}},
+        {demodata::kPlayerMesh, "mc_pistol_idle_all", {}},
+        {demodata::kSoldierAMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+        {demodata::kSoldierAMesh, "mc_jump_over_fence_sprint", {}},
+        {demodata::kSoldierBMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
+    };
+    for (const ClipCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " " + c.clip);
+        const collada::CColladaDatabase database(c.file, nullptr);
+        const collada::SAnimationClip* clip = database.getAnimationClip(c.clip);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_LT(clip->Start, clip->End);
+        EXPECT_EQ(EventsOfClip(database, *clip), c.events);
     }
 }
 

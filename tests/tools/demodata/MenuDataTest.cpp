@@ -30,7 +30,9 @@
 #include FT_FREETYPE_H
 
 #include <boost/intrusive_ptr.hpp>
+#include <array>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -357,6 +359,25 @@ TEST(DemoPixelFont, MalformedGlyphLinesAreRefusedWithTheirLine)
         std::string error;
         EXPECT_EQ(menus::ParsePixelFont(c.content, "font.txt", font, error), *c.error == '\0');
         EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(DemoPixelFont, LitPixelsSplitIntoRunsRowByRowLeftToRight)
+{
+    // Rows from the top, five bits each, 16 = leftmost column.
+    const std::array<int, menus::SPixelFont::kRows> rows = {0x16, 0x1F, 0x00, 0x01, 0x11, 0x00, 0x0E};
+    const struct
+    {
+        int row, first, last;
+    } expected[] = {{0, 0, 0}, {0, 2, 3}, {1, 0, 4}, {3, 4, 4}, {4, 0, 0}, {4, 4, 4}, {6, 1, 3}};
+    const std::vector<menus::SPixelRun> runs = menus::PixelRuns(rows);
+    ASSERT_EQ(runs.size(), std::size(expected));
+    for (std::size_t i = 0; i < runs.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].row, expected[i].row);
+        EXPECT_EQ(runs[i].first, expected[i].first);
+        EXPECT_EQ(runs[i].last, expected[i].last);
     }
 }
 

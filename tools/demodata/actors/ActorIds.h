@@ -16,8 +16,6 @@ constexpr std::int32_t kCameraTemplate = 13535;
 constexpr std::int32_t kAIControllerTemplate = 13502;
 /// The soldiers' weapon: the one a soldier whose record names none is given.
 constexpr std::int32_t kSoldierWeaponTemplate = 9074;
-/// The muzzle flash every weapon shows; the level pools it.
-constexpr std::int32_t kMuzzleFlashTemplate = 9301;
 
 // Scene files: characters in "actors.qva", weapons and pickups in "weapons.qva".
 constexpr const char* kSoldierAMesh = "soldier_a.vdae";

@@ -30,7 +30,13 @@ constexpr std::int32_t kClipEmpty = 41;
 constexpr std::int32_t kTargetVisibleNotShooting = 42;
 constexpr std::int32_t kHeardShot = 44;
 constexpr std::int32_t kHasTarget = 118;
+/// A waypoint has been set for the soldier (by a level script).
+constexpr std::int32_t kHasWaypoint = 39;
+/// The target is in the field of view and nothing stands between.
+constexpr std::int32_t kTargetSeen = 147;
 constexpr std::int32_t kMsSinceMark = 73;
+/// The owner's health plus one, 0 once he is dead.
+constexpr std::int32_t kAlive = 135;
 constexpr std::int32_t kPlayerPassesRight = 83;
 constexpr std::int32_t kPlayerPassesLeft = 84;
 constexpr std::int32_t kPlayerCrossesBehind = 85;
@@ -42,6 +48,7 @@ constexpr std::int32_t kLockOnPlayer = 7;
 constexpr std::int32_t kReleaseTarget = 8;
 constexpr std::int32_t kFireAtTarget = 10;
 constexpr std::int32_t kMark = 12;
+constexpr std::int32_t kRunToWaypoint = 21;
 constexpr std::int32_t kApproachTarget = 22;
 constexpr std::int32_t kStopMotion = 32;
 constexpr std::int32_t kRefillClip = 36;
@@ -90,26 +97,45 @@ std::vector<std::uint8_t> SoldierAutomat()
         kApproach,
         kStop,
         kPause,
-        kRefill
+        kRefill,
+        kDead,
+        kPatrol
     };
+    // A dead soldier leaves whatever he was doing for a state that does nothing and names no clip,
+    // so that his death plays out undisturbed; every state tries that first.
+    const GraphmlTransition died{{kNot, kAlive}, kDead};
     // The pauses count game time from a mark, so that they last as long whatever the clips do.
     const std::vector<GraphmlState> states = {
-        State("idle", kIdleClip, true, {{{kOr, kHasTarget, kHeardShot}, kAlerted}}),
+        // A soldier sent to a waypoint patrols while he neither sees his target nor hears a shot
+        // (a target he only knows of, out of sight, does not stop him).
+        State("idle", kIdleClip, true,
+              {died,
+               {{kAnd, kHasWaypoint, kNot, kOr, kTargetSeen, kHeardShot}, kPatrol},
+               {{kOr, kHasTarget, kHeardShot}, kAlerted}}),
         State("alerted", kAlertClip, true,
-              {{{kClipEmpty}, kReload},
+              {died,
+               {{kClipEmpty}, kReload},
                {{kTargetVisibleNotShooting}, kFire},
                {{kAnd, kHasTarget, kNot, kTargetInAttackRange}, kApproach},
                {{kNot, kHasTarget}, kIdle}},
               kAlert),
-        State("fire", kShootClip, false, {{{kTrue}, kPause}}, kFireAtTarget, 0),
-        State("reload", kReloadClip, false, {{{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}}, kMark),
-        State("approach", "", false, {{{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
+        State("fire", kShootClip, false, {died, {{kTrue}, kPause}}, kFireAtTarget, 0),
+        State("reload", kReloadClip, false, {died, {{kGreater, kMsSinceMark, Value(kReloadMs)}, kRefill}},
+              kMark),
+        State("approach", "", false, {died, {{kTargetInAttackRange}, kStop}, {{kNot, kHasTarget}, kStop}},
               kApproachTarget),
-        State("stop", kAlertClip, true, {{{kTrue}, kAlerted}}, kStopMotion),
+        State("stop", kAlertClip, true, {died, {{kTrue}, kAlerted}}, kStopMotion),
         // One round per pause.
         State("pause", kPauseClip, false,
-              {{{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}}, kMark),
-        State("refill", kAlertClip, true, {{{kTrue}, kAlerted}}, kRefillClip),
+              {died, {{kClipEmpty}, kReload}, {{kGreater, kMsSinceMark, Value(kRoundPauseMs)}, kAlerted}},
+              kMark),
+        State("refill", kAlertClip, true, {died, {{kTrue}, kAlerted}}, kRefillClip),
+        State("dead", "", false, {}),
+        // The patrol runs to the waypoint; the soldier's brain takes him on from each waypoint
+        // reached to the next one. No clip, which would stop the run.
+        State("patrol", "", false,
+              {died, {{kOr, kTargetSeen, kHeardShot}, kAlerted}, {{kNot, kHasWaypoint}, kIdle}},
+              kRunToWaypoint, 0),
     };
     return testsupport::GraphmlWriter::File(states);
 }

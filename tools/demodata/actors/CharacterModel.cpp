@@ -6,6 +6,7 @@
 #include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -107,7 +108,11 @@ enum class Motion
     Shoot,
     Reload,
     Hurt,
-    Death
+    Death,
+    /// The weapon change: the arms drop out of view and come back up with the other weapon.
+    Swap,
+    /// A reload step that is not a whole reload (the shotgun's pump and its last shell).
+    Pump
 };
 
 enum class Heading
@@ -132,7 +137,8 @@ const Segment kSegments[] = {
     {Motion::Run, Heading::Backward, 600},    {Motion::Run, Heading::Left, 600},
     {Motion::Run, Heading::Right, 600},       {Motion::Shoot, Heading::Forward, 300},
     {Motion::Reload, Heading::Forward, 1500}, {Motion::Hurt, Heading::Forward, 500},
-    {Motion::Death, Heading::Forward, 1200},
+    {Motion::Death, Heading::Forward, 1200},  {Motion::Swap, Heading::Forward, 600},
+    {Motion::Pump, Heading::Forward, 500},
 };
 constexpr int kSegmentCount = static_cast<int>(sizeof kSegments / sizeof kSegments[0]);
 
@@ -149,7 +155,11 @@ int SegmentOf(const std::string& name)
         motion = Motion::Death;
     else if (Has(name, "hurt") || Has(name, "hit"))
         motion = Motion::Hurt;
-    else if (Has(name, "reload") || Has(name, "pump"))
+    else if (Has(name, "weapon_change"))
+        motion = Motion::Swap;
+    else if (Has(name, "shoot_reload") || Has(name, "reload_end") || Has(name, "pump"))
+        motion = Motion::Pump;
+    else if (Has(name, "reload"))
         motion = Motion::Reload;
     else if (Has(name, "shoot") || Has(name, "fire") || Has(name, "shot"))
         motion = Motion::Shoot;
@@ -167,6 +177,15 @@ int SegmentOf(const std::string& name)
     for (int s = 0; s < kSegmentCount; ++s)
         if (kSegments[s].motion == motion &&
             (kSegments[s].heading == heading || (motion != Motion::Walk && motion != Motion::Run)))
+            return s;
+    return 0;
+}
+
+/// The first segment of `motion`.
+int SegmentOfMotion(Motion motion)
+{
+    for (int s = 0; s < kSegmentCount; ++s)
+        if (kSegments[s].motion == motion)
             return s;
     return 0;
 }
@@ -221,7 +240,13 @@ float BoneAngle(int bone, const Segment& segment, float phase)
         if (bone == kRUpperArm || bone == kLUpperArm)
             return 1.4f + 0.15f * (1.0f - phase);
         return 0.0f;
+    case Motion::Swap:
+        // From the aim down out of view at the middle, and back up.
+        if (bone == kRUpperArm || bone == kLUpperArm)
+            return 1.4f * std::fabs(std::cos(phase * kPi));
+        return 0.0f;
     case Motion::Reload:
+    case Motion::Pump:
         if (bone == kLUpperArm)
             return 0.8f + 0.4f * swing;
         if (bone == kRUpperArm)
@@ -292,6 +317,20 @@ VdaeAnimationLibrary Animations(const std::vector<std::string>& clipNames)
         track.msKeys(times).values(turns);
         library.animations.push_back(track);
     }
+
+    // The events the game waits for, on the timeline of the clips that carry them: the weapon
+    // change swaps the weapon midway, with the hands out of view; a reload loads the weapon near
+    // its end, once the magazine is in. Every clip over a segment shares its events.
+    const int swap = SegmentOfMotion(Motion::Swap);
+    const int reload = SegmentOfMotion(Motion::Reload);
+    library.hasEvents = true;
+    library.events.keys = {
+        {starts[static_cast<std::size_t>(reload)] + kSegments[reload].length * 9 / 10, {"RELOAD_END"}},
+        {starts[static_cast<std::size_t>(swap)] + kSegments[swap].length / 2, {"WEAPON_SWAP"}},
+    };
+    std::sort(library.events.keys.begin(), library.events.keys.end(),
+              [](const testsupport::VdaeEventKey& a, const testsupport::VdaeEventKey& b)
+              { return a.time < b.time; });
 
     // Each name once, in a stable order.
     std::map<std::string, int> clips;

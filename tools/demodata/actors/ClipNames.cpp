@@ -1,6 +1,7 @@
 #include "tools/demodata/actors/ClipNames.h"
 
 #include "game/actors/AnimationClipNames.h"
+#include "game/actors/PlayerComponent.h"
 #include "tools/demodata/actors/Automata.h"
 
 namespace demodata
@@ -26,6 +27,21 @@ std::vector<std::string> PlayerClipNames()
     Add(names, SHOOT_ANIM_NAMES);
     Add(names, HURT_ANIM_NAMES);
     Add(names, SHOTGUN_RELOAD_ANIM_NAMES);
+    for (const auto& row : PlayerComponent::SPECIAL_JUMPS_ANIMS)
+        Add(names, row);
+    // The clips the player's code starts by name rather than through a table: the weapon change,
+    // the shotgun's last shell, death, the head butt, the fence jumps and the dog fight.
+    static const char* const kNamedClips[] = {"mc_weapon_change",
+                                              "mc_remington_aim_reload_end",
+                                              "mc_death_front",
+                                              "mc_head_butt",
+                                              "mc_jump_over_fence_sprint",
+                                              "mc_jump_over_fence_standing",
+                                              "mc_dogfight_attack",
+                                              "mc_dogfight_loop",
+                                              "mc_dogfight_mcloose",
+                                              "mc_dogfight_mcwin"};
+    Add(names, kNamedClips);
     return names;
 }
 
@@ -41,6 +57,9 @@ std::vector<std::string> NpcClipNames()
     // The hurt and death clips the characters' health records name.
     names.emplace_back("npc_hurt_front");
     names.emplace_back("npc_death_back");
+    // The soldier's weapon change and fence jump, started by name.
+    names.emplace_back("mc_weapon_change");
+    names.emplace_back("mc_jump_over_fence_sprint");
     return names;
 }
 

@@ -9,10 +9,11 @@
 namespace demodata
 {
 
-/// The player's clips: its state sets, shots, hurts and the shotgun's pump.
+/// The player's clips: its state sets, shots, hurts, the shotgun's pump, the special jumps and the
+/// clips the player's code starts by name (weapon change, death, head butt and others).
 std::vector<std::string> PlayerClipNames();
 /// The soldiers' and civilians' clips: move sets, hurts, shots, idles, the automata's and the
-/// health records' clips.
+/// health records' clips, and the soldier's weapon change and fence jump.
 std::vector<std::string> NpcClipNames();
 
 } // namespace demodata

@@ -28,7 +28,8 @@ struct CharacterLook
 /// A character: a biped skeleton of "Bip01…-node" bones (Z up, facing +Y, 180 units tall, the
 /// hands' prop bones "Bip01_Prop1-node" and "Bip01_Prop2-node"), a mesh of boxes skinned to it,
 /// and the body clips `clipNames`, each over the motion its name suggests (idle, walk, run, shoot,
-/// reload, hurt, death).
+/// reload, pump, weapon change, hurt, death). The reload clips carry the event "RELOAD_END" near
+/// their end and the weapon change "WEAPON_SWAP" at its middle.
 std::vector<std::uint8_t> BuildCharacter(const CharacterLook& look,
                                          const std::vector<std::string>& clipNames);
 

@@ -119,6 +119,10 @@ GolBytes CharacterTargets(bool friendly)
     legs.spDamageFactor = 0.6f;
     legs.mpDamageFactor = 0.6f;
     record.bodies = {head, chest, legs};
+    // A hit shows blood at the hit point; on the dead it is carried by the chest's bone.
+    record.hitBloodEffect = "blood";
+    record.deathBloodEffect = "blood";
+    record.deathBloodNode = chest.boneName;
     return record.Write();
 }
 
@@ -332,14 +336,11 @@ GolTemplate Weapon(std::int32_t id, const char* name, const char* mesh,
     return GolTemplate{id, name, {}, {Fixed(kMesh, MeshRecord(mesh)), Fixed(kWeapon, record.Write())}};
 }
 
-/// The flash a weapon shows at its muzzle node for each round: the effect database's
-/// "muzzle_flash", hidden until a shot shows it. Taken from the level's pool of this template.
-GolTemplate MuzzleFlash()
+/// An effect object: the effect database's `effect`, hidden until the game shows it. The game
+/// takes these objects from the level's pools of their templates.
+GolTemplate Effect(std::int32_t id, const char* name, const char* effect)
 {
-    return GolTemplate{kMuzzleFlashTemplate,
-                       "fx_muzzle_flash",
-                       {},
-                       {Fixed(kEffect, testsupport::GolEffectRecord("muzzle_flash", 0, "", 0))}};
+    return GolTemplate{id, name, {}, {Fixed(kEffect, testsupport::GolEffectRecord(effect, 0, "", 0))}};
 }
 
 GolTemplate Bullet()
@@ -400,7 +401,10 @@ std::vector<GolTemplate> ObjectTemplates()
         Weapon(kRifleTemplate, "weapon_rifle", kRifleMesh, Rifle()),
         Weapon(kSoldierWeaponTemplate, "weapon_soldier", kSoldierWeaponMesh, SoldierWeapon()),
         Bullet(),
-        MuzzleFlash(),
+        // The flash a weapon shows at its muzzle node for each round and the blood of a hit
+        // character.
+        Effect(kMuzzleFlashTemplate, "fx_muzzle_flash", "muzzle_flash"),
+        Effect(kBloodTemplate, "fx_blood", "blood"),
         Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
         Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
         Civilian(),

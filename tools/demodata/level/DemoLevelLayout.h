@@ -50,6 +50,12 @@ constexpr std::int32_t kRifleTemplate = 9090;
 constexpr std::int32_t kPistolBulletCategory = 1;
 constexpr std::int32_t kRifleBulletCategory = 2;
 constexpr std::int32_t kBulletTemplate = 9201;
+/// The effect objects the level pools: the flash every weapon shows at its muzzle, the blood of a
+/// hit character and the barrel's explosion. (The game runs with reduced effects, which show no
+/// dust where a round hits a wall, so no impact effect is pooled.)
+constexpr std::int32_t kMuzzleFlashTemplate = 9301;
+constexpr std::int32_t kBloodTemplate = 9302;
+constexpr std::int32_t kBarrelExplosionTemplate = 9303;
 
 // The room grid.
 constexpr float kRoomSize = 1000.0f;

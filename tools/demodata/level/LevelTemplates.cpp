@@ -1,10 +1,13 @@
 // The object templates of the things the demo level places with records of its own: the door, the
-// static collision, the scenery meshes, the barrel, the triggers, the objective and the lights.
+// static collision, the scenery meshes, the barrel (and its explosion), the triggers, the objective
+// and the lights.
 // The actors, pickups, weapons and bullets are the actors area's.
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelRecords.h"
 #include "tests/support/gol/AnimationRecordWriter.h"
+#include "tests/support/gol/GolEffectRecord.h"
+#include "tests/support/gol/TargetableRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/PropRecords.h"
@@ -48,6 +51,19 @@ GolBytes UnitBox()
     for (int face = 0; face < 6; ++face)
         record.Int(0).Color(0, 0, 0, 0);
     return record;
+}
+
+/// Where rounds hit the barrel: one upright capsule over its box, a little wider so that a round
+/// stopped by the box's side still touches it. Without hit bodies no round would damage it.
+GolBytes BarrelTargets()
+{
+    testsupport::TargetableRecord record;
+    testsupport::TargetableBodyRecord body;
+    body.radius = kBarrelRadius + 1.0f;
+    body.length = kBarrelHeight - 2.0f * kBarrelRadius;
+    body.offset[2] = kBarrelHeight / 2.0f;
+    record.bodies = {body};
+    return record.Write();
 }
 
 } // namespace
@@ -96,9 +112,9 @@ std::vector<GolTemplate> LevelTemplates()
     templates.push_back(GolTemplate{
         kSceneryTemplate, "demo_scenery", {}, {Placement(), Component(1, false, MeshRecord(kRoomAScene))}});
 
-    // The barrel: shot until its hit points run out, it falls over, loses its collision and hides
-    // once the player no longer sees it. Collision triangles come only with a level record, so its box is
-    // given per barrel.
+    // The barrel: shot until its hit points run out, it explodes, falls over, loses its collision
+    // and hides once the player no longer sees it. Collision triangles come only with a level
+    // record, so its box is given per barrel.
     testsupport::AnimatedRecord barrelAnimation;
     barrelAnimation.animationFile = kBarrelScene;
     barrelAnimation.defaultClip = kBarrelIdleClip;
@@ -107,15 +123,24 @@ std::vector<GolTemplate> LevelTemplates()
     barrel.hitStages = false;
     barrel.destroyAnimation = kBarrelDestroyClip;
     barrel.destroySounds = {"sfx_barrel_explosion"};
+    barrel.dieEffect = kBarrelExplosionTemplate;
     barrel.disableCollision = true;
     barrel.hideWhenUnseen = true;
+    templates.push_back(GolTemplate{
+        kBarrelTemplate,
+        "demo_barrel",
+        {},
+        {Placement(), FixedMesh(kBarrelScene), Component(12, true, barrelAnimation.Write()),
+         Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
+         Component(18, true, BarrelTargets()), Component(47, true, lvc::DestroyableBytes(barrel))}});
+
+    // The barrel's explosion: a fire ball and smoke from the effect database, hidden until the
+    // barrel is destroyed; taken from the level's pool.
     templates.push_back(
-        GolTemplate{kBarrelTemplate,
-                    "demo_barrel",
+        GolTemplate{kBarrelExplosionTemplate,
+                    "fx_barrel_explosion",
                     {},
-                    {Placement(), FixedMesh(kBarrelScene), Component(12, true, barrelAnimation.Write()),
-                     Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
-                     Component(47, true, lvc::DestroyableBytes(barrel))}});
+                    {Component(71, true, testsupport::GolEffectRecord("barrel_explosion", 0, "", 0))}});
 
     // A volume trigger: its record places it (no placement record) and holds its script.
     templates.push_back(GolTemplate{kTriggerTemplate,

@@ -124,7 +124,10 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     properties.startingWeapons = {kPistolTemplate, kRifleTemplate};
     properties.startingAmmunition = {{kPistolBulletCategory, 36}, {kRifleBulletCategory, 60}};
     level.Properties(properties);
-    level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}});
+    // The bullets and the effect objects the game takes from pools: without a pool of its
+    // template an effect is never shown.
+    level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}, lvc::PoolEntry{kMuzzleFlashTemplate, 2, 4},
+                 lvc::PoolEntry{kBloodTemplate, 4, 8}, lvc::PoolEntry{kBarrelExplosionTemplate, 1, 1}});
     level.SkyBox(kSkyScene, true, kSkyBoxId);
 
     // Room A: the start, the ammunition, the barrel and the hint by the door.
@@ -147,12 +150,13 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     Light(level, kRoomALightId, 500.0f, 500.0f, 255, 240, 210);
     Trigger(level, kHintTriggerId, 800.0f, 500.0f, 200.0f, 400.0f, 200.0f, scripts.hint);
 
-    // Room B, the yard: two soldiers on a patrol loop, a civilian, the rifle and the exit.
+    // Room B, the yard: two soldiers, the second on a patrol loop in the south-east corner (off
+    // the way from the door to the exit), a civilian, the rifle and the exit.
     level.Zone(lvc::HeadWithId(kRoomBZone));
     level.NavMesh(navmesh::Grid(10, 10, kRoomSize / 10.0f, 0.0f, kRoomSize, 0.0f));
     Scenery(level, kRoomBSceneryId, kRoomBScene);
     Collision(level, kRoomBCollisionId, RoomCollision(1));
-    const float patrol[4][2] = {{1300.0f, 300.0f}, {1700.0f, 300.0f}, {1700.0f, 700.0f}, {1300.0f, 700.0f}};
+    const float patrol[4][2] = {{1600.0f, 750.0f}, {1900.0f, 750.0f}, {1900.0f, 900.0f}, {1600.0f, 900.0f}};
     for (int i = 0; i < 4; ++i)
         level.WayPoint(kFirstWaypoint + i, true, patrol[i][0], patrol[i][1], 0.0f,
                        kFirstWaypoint + (i + 1) % 4);

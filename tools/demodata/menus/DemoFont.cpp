@@ -108,6 +108,29 @@ bool ParsePixelFont(const std::string& content, const std::string& fileName, SPi
     return true;
 }
 
+std::vector<SPixelRun> PixelRuns(const std::array<int, SPixelFont::kRows>& rows)
+{
+    std::vector<SPixelRun> runs;
+    for (int row = 0; row < kRows; ++row)
+    {
+        const int bits = rows[static_cast<std::size_t>(row)];
+        const auto lit = [bits](int c) { return (bits >> (kColumns - 1 - c)) & 1; };
+        for (int column = 0; column < kColumns;)
+        {
+            if (!lit(column))
+            {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < kColumns && lit(column))
+                ++column;
+            runs.push_back(SPixelRun{row, first, column - 1});
+        }
+    }
+    return runs;
+}
+
 testsupport::SwfFont MakeSwfFont(const SPixelFont& pixels)
 {
     testsupport::SwfFont font;
@@ -120,23 +143,8 @@ testsupport::SwfFont MakeSwfFont(const SPixelFont& pixels)
     for (const auto& [code, rows] : pixels.glyphs)
     {
         std::vector<testsupport::SwfShapeRecord> records;
-        for (int row = 0; row < kRows; ++row)
-        {
-            const auto lit = [&](int c)
-            { return (rows[static_cast<std::size_t>(row)] >> (kColumns - 1 - c)) & 1; };
-            for (int column = 0; column < kColumns;)
-            {
-                if (!lit(column))
-                {
-                    ++column;
-                    continue;
-                }
-                const int first = column;
-                while (column < kColumns && lit(column))
-                    ++column;
-                AddRun(records, row, first, column - 1);
-            }
-        }
+        for (const SPixelRun& run : PixelRuns(rows))
+            AddRun(records, run.row, run.first, run.last);
         font.codes.push_back(static_cast<std::uint16_t>(code));
         font.glyphs.push_back(records);
         font.advances.push_back(static_cast<std::int16_t>((kColumns + 1) * kPixel));

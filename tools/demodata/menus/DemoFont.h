@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace demodata::menus
 {
@@ -20,6 +21,17 @@ struct SPixelFont
     static constexpr int kColumns = 5;
     std::map<int, std::array<int, kRows>> glyphs;
 };
+
+/// One run of lit pixels of a glyph: columns `first` to `last` of `row` (0 = top row).
+struct SPixelRun
+{
+    int row;
+    int first;
+    int last;
+};
+
+/// The runs of lit pixels of one glyph's rows, row by row from the top, each left to right.
+std::vector<SPixelRun> PixelRuns(const std::array<int, SPixelFont::kRows>& rows);
 
 /// Reads a pixel font list (see inputs/menus/font_5x7.txt). Lower-case letters the list leaves
 /// out share the upper-case glyph. False, with the file and line in `error`, for a malformed line

@@ -57,23 +57,10 @@ struct SRect
 std::vector<SRect> Runs(const std::array<int, kRows>& rows)
 {
     std::vector<SRect> runs;
-    for (int row = 0; row < kRows; ++row)
+    for (const SPixelRun& run : PixelRuns(rows))
     {
-        const int bits = rows[static_cast<std::size_t>(row)];
-        const auto lit = [bits](int c) { return (bits >> (kColumns - 1 - c)) & 1; };
-        for (int column = 0; column < kColumns;)
-        {
-            if (!lit(column))
-            {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < kColumns && lit(column))
-                ++column;
-            const int top = (kRows - row) * kPixel;
-            runs.push_back(SRect{first * kPixel, top - kPixel, column * kPixel, top});
-        }
+        const int top = (kRows - run.row) * kPixel;
+        runs.push_back(SRect{run.first * kPixel, top - kPixel, (run.last + 1) * kPixel, top});
     }
     return runs;
 }

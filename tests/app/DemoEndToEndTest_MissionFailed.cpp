@@ -1,0 +1,228 @@
+#include "tests/app/DemoRun.h"
+
+#include "app/AppPlatform.h"
+#include "app/Application.h"
+#include "app/gxGameState.h"
+#include "game/level/CDoorComponent.h"
+#include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
+#include "tests/support/swf/ButtonMovieBuilder.h"
+#include "tests/support/swf/HudMovie.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using namespace demorun;
+
+// The door between the room and the yard, and the slow-motion button that turns into the interact
+// button near it.
+const int kDoorId = 2001;
+const int kInteract[2] = {850, 410};
+// The confirmation dialog's "no" button.
+const int kNo[2] = {672, 450};
+
+CGameObject* Player()
+{
+    CLevel* level = CLevel::GetLevel();
+    return level ? level->GetPlayer() : nullptr;
+}
+
+vitrel::core::vector3d<float> PlayerPosition()
+{
+    CGameObject* player = Player();
+    return player ? player->GetPosition() : vitrel::core::vector3d<float>(-1, -1, -1);
+}
+
+bool Near(const Rgb& seen, const Rgb& expected, int tolerance)
+{
+    return std::abs(seen.r - expected.r) <= tolerance && std::abs(seen.g - expected.g) <= tolerance &&
+           std::abs(seen.b - expected.b) <= tolerance;
+}
+
+std::string Show(const Rgb& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Walks from where the player stands in the first room to the door, opens it and steps into the
+// doorway, where the yard's soldiers see him; then waits until they have shot him dead and the
+// mission has failed.
+bool DieInTheYard(DemoRun& run, std::string& error)
+{
+    auto at = [] { return PlayerPosition(); };
+    if (!run.HoldStickUntil(0, -40, 200, [&] { return at().X >= 900.0f; }))
+    {
+        error = "the door is out of reach";
+        return false;
+    }
+    CLevel* level = CLevel::GetLevel();
+    CGameObject* doorObject = level ? level->FindObject(kDoorId) : nullptr;
+    auto* door =
+        doorObject ? dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id)) : nullptr;
+    if (!door)
+    {
+        error = "no door";
+        return false;
+    }
+    if (!door->IsOpened())
+        run.Tap(kInteract[0], kInteract[1], 30);
+    if (!door->IsOpened())
+    {
+        error = "the door did not open";
+        return false;
+    }
+    run.HoldStickUntil(0, -40, 60, [&] { return at().X >= 1100.0f; });
+    // Two soldiers each firing about a round a second for 4 to 7 points: well within 60 s.
+    const int kFramesInAMinute = 60000 / DemoRun::kFrameMs;
+    for (int i = 0; i < kFramesInAMinute && !run.TopIs(Application::KIND_MISSION_FAILED); ++i)
+        if (!run.Frame())
+        {
+            error = "the game ended";
+            return false;
+        }
+    if (!run.TopIs(Application::KIND_MISSION_FAILED))
+    {
+        error = "no mission failure; the player's health is " +
+                std::to_string(Player() ? Player()->GetHealth() : -1.0f);
+        return false;
+    }
+    return true;
+}
+
+// Screen points that show the level's picture on the mission-failed screen (outside the banner and
+// the buttons), to see the overlay darken it.
+const int kLevelPoints[][2] = {{100, 100}, {950, 180}, {100, 520}, {512, 560}};
+
+// The failure screen as it first shows and once its animation is over: the frozen level's picture
+// darkened by black at alpha 192, that is to 63/255 of its colour, under the banner and the two
+// buttons in the colour of their normal state.
+void ExpectTheFailureScreen(DemoRun& run)
+{
+    const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
+    run.Frame(true);
+    Rgb first[4];
+    for (int i = 0; i < 4; ++i)
+        first[i] = run.At(kLevelPoints[i][0], kLevelPoints[i][1]);
+    // The animation runs 4000 ms; the frames run 34 ms each.
+    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    run.Frame(true);
+    ASSERT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    for (int i = 0; i < 4; ++i)
+    {
+        const Rgb& was = first[i];
+        const Rgb darkened{was.r * 63 / 255, was.g * 63 / 255, was.b * 63 / 255};
+        const Rgb seen = run.At(kLevelPoints[i][0], kLevelPoints[i][1]);
+        EXPECT_TRUE(Near(seen, darkened, 3))
+            << "at " << kLevelPoints[i][0] << ", " << kLevelPoints[i][1] << ": " << Show(seen) << " from "
+            << Show(was) << " for " << Show(darkened);
+    }
+    const Rgb banner{layout.bannerColour.r, layout.bannerColour.g, layout.bannerColour.b};
+    const Rgb seenBanner = run.At(layout.banner[0] + 10, layout.banner[1] + layout.banner[3] - 10);
+    EXPECT_TRUE(Near(seenBanner, banner, 2)) << Show(seenBanner);
+    const testsupport::SwfColor normal = testsupport::ButtonColors().activated;
+    const Rgb idleButton{normal.r, normal.g, normal.b};
+    for (const int* button : {layout.mainMenu, layout.retry})
+    {
+        const Rgb seen = run.At(button[0] + button[2] / 2, button[1] + button[3] / 2);
+        EXPECT_TRUE(Near(seen, idleButton, 2)) << Show(seen);
+    }
+}
+
+int Centre(const int* box, int axis)
+{
+    return box[axis] + box[axis + 2] / 2;
+}
+
+// The player walks past the checkpoint into the yard and is shot dead by its soldiers: the level
+// freezes under the failure screen. Retrying loads the level again at the checkpoint with the
+// player alive and unhurt; killed again, he leaves for the main menu through the question whether
+// to, then the window closes.
+TEST(DemoEndToEndMissionFailed, KilledInTheYardRetriesFromTheCheckpointOrLeavesForTheMainMenu)
+{
+    const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.WriteData(error)) << error;
+    ASSERT_TRUE(run.Start(error)) << error;
+    run.PlayIntro(7080, {}, nullptr);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 300));
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFlashScreen", 100));
+    run.Tap(kTitleTap[0], kTitleTap[1]);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuFirstTime", 60));
+    run.Tap(kNewGameFirst[0], kNewGameFirst[1]);
+    run.Tap(kEasy[0], kEasy[1]);
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(10);
+
+    // While the level is played nothing of the failure screen shows.
+    run.Frame(true);
+    const Rgb banner{layout.bannerColour.r, layout.bannerColour.g, layout.bannerColour.b};
+    EXPECT_FALSE(Near(run.At(layout.banner[0] + 10, layout.banner[1] + layout.banner[3] - 10), banner, 2));
+
+    // On the way to the door the hint trigger saves the checkpoint at (600, 500, 0); in the yard
+    // the soldiers kill the player.
+    ASSERT_TRUE(DieInTheYard(run, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(run.Folder() + "/data/save.dat"));
+    ASSERT_NE(g_app->CurrentState()->GetParent(0), nullptr);
+    EXPECT_TRUE(g_app->CurrentState()->GetParent(0)->isKindOf(Application::KIND_GAMEPLAY));
+    EXPECT_LE(Player()->GetHealth(), 0.0f);
+    ExpectTheFailureScreen(run);
+
+    // Retry: the level loads again at the checkpoint, the player alive there.
+    run.Tap(Centre(layout.retry, 0), Centre(layout.retry, 1), 0);
+    bool loaded = false;
+    for (int i = 0; i < 600 && !(run.TopIs(Application::KIND_GAMEPLAY) && loaded); ++i)
+    {
+        if (run.TopIs(Application::KIND_INGAME_LOADING))
+        {
+            loaded = true;
+            run.Tap(kLoadingTap[0], kLoadingTap[1], 8);
+        }
+        else
+        {
+            run.Frame();
+        }
+    }
+    EXPECT_TRUE(loaded) << "the level was not loaded again";
+    ASSERT_TRUE(run.TopIs(Application::KIND_GAMEPLAY));
+    EXPECT_EQ(g_app->GetStateCount(), 1);
+    run.Frames(10);
+    ASSERT_NE(Player(), nullptr);
+    // The checkpoint was saved before the soldiers hit him: he comes back unhurt.
+    EXPECT_FLOAT_EQ(Player()->GetHealth(), Player()->GetMaxHealth());
+    EXPECT_GT(Player()->GetHealth(), 0.0f);
+    EXPECT_FALSE(Player()->IsDead());
+    const vitrel::core::vector3d<float> at = PlayerPosition();
+    EXPECT_NEAR(at.X, 600.0f, 1.0f);
+    EXPECT_NEAR(at.Y, 500.0f, 1.0f);
+    EXPECT_NEAR(at.Z, 0.0f, 1.0f);
+    run.Frame(true);
+    EXPECT_FALSE(Near(run.At(layout.banner[0] + 10, layout.banner[1] + layout.banner[3] - 10), banner, 2));
+
+    // Killed again; this time back to the main menu, through the question whether to leave.
+    ASSERT_TRUE(DieInTheYard(run, error)) << error;
+    ExpectTheFailureScreen(run);
+    // Declined, the question goes and the screen waits again; confirmed, the game leaves.
+    run.Tap(Centre(layout.mainMenu, 0), Centre(layout.mainMenu, 1));
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30));
+    EXPECT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    run.Tap(kNo[0], kNo[1]);
+    ASSERT_TRUE(run.RunUntilScreen("Hud", 30));
+    EXPECT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    run.Tap(Centre(layout.mainMenu, 0), Centre(layout.mainMenu, 1));
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30));
+    run.Tap(kYes[0], kYes[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+    EXPECT_TRUE(run.GameEnded());
+}
+
+} // namespace
