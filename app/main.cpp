@@ -6,6 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build's leak report leaves out what the system libraries keep until the process
+// ends: the GL driver, SDL and what SDL loads for a real display (the D-Bus library among them).
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" QUILLORI_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     int frames = 0;

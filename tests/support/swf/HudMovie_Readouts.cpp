@@ -44,18 +44,21 @@ void AddHudReadoutClips(HudMovieKit& kit)
 {
     // Ammunition and armour, above the weapon carousel.
     // The ammunition count is drawn with the device font kHudFontName, looked up by the runtime
-    // as a font file; its small size keeps the first digits on a 64-pixel test screen.
+    // as a font file; its small size keeps the first digits on a 64-pixel test screen. A movie
+    // with a text font of its own draws the count in that font, at its size, so that it can be
+    // read on a full screen.
     SwfFont device;
     device.name = kHudFontName;
     const std::uint16_t font = kit.movie().font(device);
+    const bool ownFont = kit.movie().textFontId() != 0;
     SwfEditText ammo;
     ammo.bounds[1] = 120 * 20;
     ammo.bounds[3] = 30 * 20;
     ammo.hasText = true;
     ammo.readOnly = true;
     ammo.hasFont = true;
-    ammo.fontId = font;
-    ammo.fontHeight = static_cast<std::uint16_t>(kHudFontPixels * 20);
+    ammo.fontId = ownFont ? kit.movie().textFontId() : font;
+    ammo.fontHeight = static_cast<std::uint16_t>((ownFont ? kit.movie().textPixels() : kHudFontPixels) * 20);
     ammo.hasColor = true;
     ammo.color = SwfColor{255, 0, 0, 255};
     ammo.initialText = "0/0";

@@ -71,6 +71,9 @@ public:
     /// Defines `font` under the next id and makes every later field of the form above use it,
     /// word-wrapped on several lines. Call before the first such field.
     void setTextFont(const MenuTextFont& font);
+    /// The id of the font `setTextFont` defined (0 when none) and its height in pixels.
+    std::uint16_t textFontId() const { return m_textFontId; }
+    int textPixels() const { return m_textPixels; }
     /// A font (DefineFont2) under the next id; `font.id` is replaced by it.
     std::uint16_t font(SwfFont font);
     /// An edit-text field as described (fonts must be defined first).

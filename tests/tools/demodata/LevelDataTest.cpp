@@ -10,6 +10,7 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/video/CNullDriver.h"
 #include "game/combat/CNavMesh.h"
+#include "game/level/CCollisionComponent.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
@@ -255,12 +256,17 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     EXPECT_EQ(portal->GetZoneId1(), dd::kRoomAZone);
     EXPECT_EQ(portal->GetZoneId2(), dd::kRoomBZone);
 
-    // The door stands in the portal, so both zones share it, and it names its collision object.
+    // The door stands in the portal, so both zones share it. Its panel carries its own collision,
+    // which follows the panel's node as it swings.
     ASSERT_EQ(zones->GetGlobalObjects().size(), 1u);
     CGameObject* door = zones->GetGlobalObjects()[0];
     EXPECT_EQ(door->GetId(), dd::kDoorId);
     EXPECT_EQ(CZonesManager::DoorPortalId(door, m_objects.get()), dd::kDoorPortal);
     ASSERT_NE(door->GetComponent(43), nullptr);
+    auto* panel = dynamic_cast<CCollisionComponent*>(door->GetComponent(14));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsStatic());
+    EXPECT_EQ(panel->GetWorldTriangles().size(), 12u);
 
     // Which objects each room holds.
     struct Placed
@@ -272,7 +278,6 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     const Placed placed[] = {
         {roomA, dd::kRoomASceneryId, dd::kSceneryTemplate},
         {roomA, dd::kRoomACollisionId, dd::kCollisionTemplate},
-        {roomA, dd::kDoorCollisionId, dd::kCollisionTemplate},
         {roomA, dd::kPistolAmmoId, dd::kPistolAmmoTemplate},
         {roomA, dd::kBarrelId, dd::kBarrelTemplate},
         {roomA, dd::kRoomALightId, dd::kLightTemplate},
@@ -337,7 +342,7 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     }
 }
 
-TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoorway)
+TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAroundTheDoorway)
 {
     CLevel level;
     ASSERT_GT(Load(level, dd::kMissionLevelFile), 0);
@@ -363,7 +368,8 @@ TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAndTheClosedDoorBlocksItsDoor
     const float s = dd::kRoomSize;
     const Ray rays[] = {
         {"floor under the start", roomA, {250, 500, 100}, {250, 500, -100}, true, {250, 500, 0}},
-        {"closed door in the doorway", roomA, {500, 500, 100}, {1500, 500, 100}, true, {s - 5, 500, 100}},
+        // The door's panel shuts the doorway with a collision of its own (the door object's).
+        {"doorway in room A's east wall", roomA, {500, 500, 100}, {1500, 500, 100}, false, {1500, 500, 100}},
         {"wall beside the doorway", roomA, {500, 200, 100}, {1500, 200, 100}, true, {s, 200, 100}},
         {"lintel over the doorway", roomA, {500, 500, 350}, {1500, 500, 350}, true, {s, 500, 350}},
         {"west wall of room A", roomA, {500, 800, 100}, {-500, 800, 100}, true, {0, 800, 100}},
@@ -424,9 +430,10 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsWithTheActorsAreasObjectLibrary)
             zone->UpdateAddRemoveLists();
             placed += zone->GetObjects().size();
         }
-        // Room A: scenery, two collision objects, ammunition, barrel, light, hint trigger; room B:
-        // scenery, collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger.
-        EXPECT_EQ(placed, 17u);
+        // Room A: scenery, collision, ammunition, barrel, light, hint trigger; room B: scenery,
+        // collision, two soldiers, civilian, rifle, ammunition, light, objective, exit trigger. The
+        // door, with its panel's collision, is the zones manager's.
+        EXPECT_EQ(placed, 16u);
         EXPECT_EQ(level.GetZonesManager()->GetGlobalObjects().size(), 1u);
     }
     cache->drop();

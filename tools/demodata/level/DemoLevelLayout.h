@@ -67,6 +67,9 @@ constexpr float kDoorwayHeight = 300.0f;
 constexpr const char* kDoorOpenClip = "open";
 constexpr const char* kDoorCloseClip = "close";
 constexpr std::int32_t kDoorClipMs = 500;
+/// The door panel's mesh. Its node, "collision-node", is the one the door object's collision
+/// follows, so the panel's collision turns with it.
+constexpr const char* kDoorPanel = "collision";
 /// The barrel's box: half its width and its height.
 constexpr float kBarrelRadius = 25.0f;
 constexpr float kBarrelHeight = 90.0f;
@@ -85,7 +88,6 @@ constexpr std::int32_t kStartSpawnPoint = 100;
 constexpr std::int32_t kCheckpointSpawnPoint = 101;
 constexpr std::int32_t kDoorId = 2001;
 constexpr std::int32_t kRoomACollisionId = 3001;
-constexpr std::int32_t kDoorCollisionId = 3002;
 constexpr std::int32_t kRoomBCollisionId = 3003;
 constexpr std::int32_t kRoomASceneryId = 4001;
 constexpr std::int32_t kRoomBSceneryId = 4002;

@@ -144,18 +144,19 @@ std::vector<std::uint8_t> DoorScene()
 {
     // The door's origin is the middle of its bottom edge, in the doorway's plane. Its panel hangs
     // on a node at the hinge (the −Y edge), which the clips turn by a quarter about Z: "open"
-    // swings it into the yard (+X), "close" brings it back.
+    // swings it into the yard (+X), "close" brings it back. The node is the "collision-node" that
+    // the door object's collision follows, so the panel blocks the doorway only while it is shut.
     const float width = kDoorwayHigh - kDoorwayLow;
     const float min[3] = {-5.0f, 0.0f, 0.0f};
     const float max[3] = {5.0f, width, kDoorwayHeight};
     const float brown[4] = {0.45f, 0.28f, 0.12f, 1.0f};
-    ColouredMesh panel = BoxMesh("door", min, max, brown);
+    ColouredMesh panel = BoxMesh(kDoorPanel, min, max, brown);
     panel.nodePosition[1] = -width * 0.5f;
 
     const float half = 0.70710678f; // sin and cos of 45 degrees
     testsupport::VdaeAnimation swing;
-    swing.id = "door-node-rotation";
-    swing.target = "door-node";
+    swing.id = std::string(kDoorPanel) + "-node-rotation";
+    swing.target = std::string(kDoorPanel) + "-node";
     swing.type = 5;
     swing.components = 4;
     swing.msKeys({0, kDoorClipMs, kDoorClipMs + 1, 2 * kDoorClipMs + 1});

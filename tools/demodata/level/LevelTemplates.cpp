@@ -89,7 +89,8 @@ std::vector<GolTemplate> LevelTemplates()
     interactive.kind = 2; // a HUD button
     lvc::DoorRecord door;
     door.portalId = kDoorPortal;
-    // The door's clips come from its own scene file; it starts closed.
+    // The door's clips come from its own scene file; it starts closed. Its panel's collision comes
+    // with each door's level record (collision triangles come only with one).
     testsupport::AnimatedRecord animated;
     animated.animationFile = kDoorScene;
     animated.defaultClip = kDoorCloseClip;
@@ -98,6 +99,7 @@ std::vector<GolTemplate> LevelTemplates()
                     "door",
                     {},
                     {Placement(), FixedMesh(kDoorScene), Component(12, true, animated.Write()),
+                     Component(14, false, lvc::CollisionRecordBytes(lvc::CollisionMesh())),
                      Component(42, true, lvc::InteractiveRecordBytes(interactive)),
                      Component(43, false, lvc::DoorRecordBytes(door))}});
 

@@ -135,11 +135,6 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     level.NavMesh(navmesh::Grid(10, 10, kRoomSize / 10.0f, 0.0f, 0.0f, 0.0f));
     Scenery(level, kRoomASceneryId, kRoomAScene);
     Collision(level, kRoomACollisionId, RoomCollision(0));
-    // The closed door's collision, which the door switches off while it stands open.
-    lvc::CollisionMesh doorShape;
-    doorShape.Box(lvc::Point{kRoomSize - 5.0f, kDoorwayLow, 0.0f},
-                  lvc::Point{kRoomSize + 5.0f, kDoorwayHigh, kDoorwayHeight}, kSurface);
-    Collision(level, kDoorCollisionId, doorShape);
     // Both face the door (+X); the checkpoint stands just short of the hint trigger.
     // The start's script holds the handlers of both.
     level.SpawnPoint(At(kStartSpawnPoint, 250.0f, 500.0f, 0.0f, kFacingEast), true, false, true,
@@ -185,8 +180,16 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     door.closeClip = kDoorCloseClip;
     door.openSound = "sfx_door_open";
     door.closeSound = "sfx_door_close";
-    door.linkA = kDoorCollisionId;
+    // The panel's collision, in the space of the panel's node at the hinge: it follows the panel,
+    // so it shuts the doorway while the door is closed and swings out of the way as it opens. The
+    // door's linked collision objects are meant for an open leaf's shape, and the door switches
+    // them off while it is closed, so they cannot be what holds a closed door shut.
+    lvc::CollisionMesh panel;
+    panel.isStatic = false;
+    panel.Box(lvc::Point{-5.0f, 0.0f, 0.0f}, lvc::Point{5.0f, kDoorwayHigh - kDoorwayLow, kDoorwayHeight},
+              kSurface);
     GolBytes doorRecord = lvc::HeadBytes(At(kDoorId, kRoomSize, 500.0f, 0.0f));
+    doorRecord.Append(lvc::CollisionRecordBytes(panel));
     doorRecord.Append(lvc::DoorRecordBytes(door));
     level.Object(kDoorTemplate, doorRecord);
     return level;

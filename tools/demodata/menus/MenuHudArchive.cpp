@@ -46,8 +46,8 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     const testsupport::SwfFont font = MakeSwfFont(pixels);
 
     CQvaPacker packer;
-    // Every text field of the menus and the HUD in the menu font (the HUD's ammunition read-out
-    // keeps its own digit font).
+    // Every text field of the menus and the HUD in the menu font, the HUD's ammunition read-out
+    // among them.
     testsupport::MenuTextFont text;
     text.font = font;
     text.pixels = 16; // two screen pixels to a font pixel
