@@ -51,10 +51,12 @@ void MainMenuMovie::Widget(const std::string& name, int x, int y, int width, int
         if (widget.name == name)
         {
             widget = SWidget{name, x, y, width, height, frames, color};
+            m_screen = name;
             return;
         }
     }
     m_widgets.push_back(SWidget{name, x, y, width, height, frames, color});
+    m_screen = name;
 }
 
 void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int height,
@@ -106,6 +108,10 @@ void MainMenuMovie::Clip(const std::string& name, int x, int y, int width, int h
 
 MenuPlace MainMenuMovie::Child(const std::string& name, int x, int y, int width, int height, SwfColor color)
 {
+    // Hit zones are touch areas only: in the movie the game runs on they draw nothing, so that
+    // they do not cover their button's label.
+    if (HasTextFont())
+        color.a = 0;
     const std::uint16_t box = m_builder.solidRect(width, height, color);
     const std::uint16_t clip = m_builder.sprite({MenuFrame{"", {MenuPlace(box, 1)}, {}, true}});
     return placeAt(clip, 0, name, x, y);
@@ -115,7 +121,10 @@ bool MainMenuMovie::Place(std::uint16_t characterId, const std::string& name, in
 {
     if (Omitted(name))
         return false;
-    m_content.push_back(placeAt(characterId, 0, name, x, y));
+    if (HasTextFont() && !m_screen.empty())
+        m_screenContent[m_screen].push_back(placeAt(characterId, 0, name, x, y));
+    else
+        m_content.push_back(placeAt(characterId, 0, name, x, y));
     return true;
 }
 
@@ -138,8 +147,26 @@ std::vector<std::uint8_t> MainMenuMovie::Bytes()
             if (widget.name == name)
                 look = widget;
         const std::uint16_t box = m_builder.solidRect(look.width, look.height, look.color);
+        std::vector<MenuPlace> content = {{box, 1}};
+        const auto own = m_screenContent.find(name);
+        if (own != m_screenContent.end() && !own->second.empty())
+        {
+            // The screen's clips ride inside the widget clip, which moves to the origin so that
+            // they keep their stage positions; the box moves to the widget's place instead.
+            content.front().x = look.x;
+            content.front().y = look.y;
+            look.x = 0;
+            look.y = 0;
+            std::uint16_t childDepth = 2;
+            for (MenuPlace place : own->second)
+            {
+                place.depth = childDepth++;
+                content.push_back(place);
+            }
+            own->second.clear();
+        }
         std::vector<MenuFrame> timeline =
-            MenuMovieBuilder::labelledClip({{box, 1}}, {"fade_in", "fade_out"}, look.frames);
+            MenuMovieBuilder::labelledClip(content, {"fade_in", "fade_out"}, look.frames);
         // Widget clips start hidden and the runtime does not advance hidden clips, so a stop() on
         // the idle frame would stay pending and stop the first "fade_in" at once. The clips only
         // ever play from a label, so the idle frame needs none.
@@ -147,6 +174,9 @@ std::vector<std::uint8_t> MainMenuMovie::Bytes()
         const std::uint16_t clip = m_builder.sprite(timeline);
         root.places.push_back(placeAt(clip, depth++, name, look.x, look.y));
     }
+    // Clips of a screen whose widget clip is left out stay on the root.
+    for (const auto& screen : m_screenContent)
+        m_content.insert(m_content.end(), screen.second.begin(), screen.second.end());
     for (MenuPlace place : m_content)
     {
         place.depth = depth++;

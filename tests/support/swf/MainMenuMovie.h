@@ -3,6 +3,7 @@
 #include "tests/support/swf/MenuMovieBuilder.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,11 @@ struct MainMenuMovieOptions
 /// (below); the root holds the registration clip "mc_logo" (labels "show", "hide"), then every
 /// menu widget clip of `mainMenuWidgetClips()`, then everything the areas placed, in call order.
 /// Positions are screen pixels of the root (or of the parent clip, for children).
+///
+/// A movie with a text font (the one the game runs on) places each screen's clips inside that
+/// screen's widget clip instead, after its box, so that a screen draws only while its widget is
+/// shown; such widget clips sit at the origin with their box at the widget's place, so every clip
+/// keeps its stage position. Without a text font every clip goes on the root, as above.
 class MainMenuMovie
 {
 public:
@@ -43,8 +49,12 @@ public:
     /// Gives the menu widget clip `name` a `width` × `height` box at (x, y) with the labels
     /// "fade_in" and "fade_out", `frames` frames each, each ending stopped. A widget clip no area
     /// defines is a 10 × 10 box at the origin with 3-frame labels.
+    /// The clips placed after it belong to that widget's screen (see `Screen`).
     void Widget(const std::string& name, int x, int y, int width, int height, int frames = 3,
                 SwfColor color = SwfColor{40, 40, 90, 255});
+    /// The clips placed from now on belong to the screen of the widget clip `widget`; an empty
+    /// name is for clips that several screens use, which stay on the root.
+    void Screen(const std::string& widget) { m_screen = widget; }
     /// A button clip: a `width` × `height` box whose timeline has the `ButtonLabels` frames (each
     /// `frames` long, ending stopped), holding the label text field `labelClip` (same size, empty
     /// text) when it is not empty and the given children.
@@ -62,7 +72,7 @@ public:
               bool loop = false, const std::vector<MenuPlace>& children = std::vector<MenuPlace>(),
               SwfColor color = SwfColor{90, 90, 90, 255});
     /// A named child for `Button` or `Clip`: a stopped `width` × `height` box at (x, y) of the
-    /// parent (hit zones). Children are never omitted.
+    /// parent (hit zones; transparent with a text font). Children are never omitted.
     MenuPlace Child(const std::string& name, int x, int y, int width, int height,
                     SwfColor color = SwfColor{60, 60, 60, 255});
     /// Places a character made with `Builder()` on the root; false when the name is omitted.
@@ -83,6 +93,10 @@ private:
     MenuMovieBuilder m_builder;
     std::vector<SWidget> m_widgets;
     std::vector<MenuPlace> m_content;
+    /// The widget clip whose screen the next placed clips belong to; empty for the root.
+    std::string m_screen;
+    /// With a text font: the clips of each screen, by widget clip name.
+    std::map<std::string, std::vector<MenuPlace>> m_screenContent;
 };
 
 /// The whole main-menu movie: every area's clips.

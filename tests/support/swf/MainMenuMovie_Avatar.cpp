@@ -14,6 +14,8 @@ void AddMainMenuAvatarClips(MainMenuMovie& movie)
     for (int i = 0; i < 8 * 8; ++i)
         grey.insert(grey.end(), {128, 128, 128, 255});
     MenuMovieBuilder& builder = movie.Builder();
+    // Shown wherever the signed-in player's picture is.
+    movie.Screen("");
     const std::uint16_t picture = builder.bitmapRect(8, 8, grey);
     // The bitmap is the character defined just before the shape that shows it.
     builder.exportAsset(static_cast<std::uint16_t>(picture - 1), "avatar");

@@ -87,6 +87,7 @@ void AddMainMenuCreateJoinClips(MainMenuMovie& movie)
     addAdvanced(movie);
     addJoin(movie);
     // The Bluetooth join's waiting text.
+    movie.Screen("widgetLoggingin");
     movie.Text("txt_loggingin", 300, 280, 424, 40);
 }
 

@@ -16,11 +16,14 @@ void addSplashAndIntros(MainMenuMovie& movie)
     // The intro animations run for six frames before the hub may follow.
     movie.Widget("widgetIntro", 0, 0, 1024, 600, 6, SwfColor{20, 20, 60, 255});
     movie.Widget("widgetIntro2", 0, 0, 1024, 600, 6, SwfColor{20, 60, 20, 255});
+    // The menus' decorations and the rating marks, which the screens show and hide themselves.
+    movie.Screen("");
     for (const char* name : {"grb", "grb_splash1", "grb_splash2", "grb_splash3"})
         movie.Clip(name, 900, 20, 40, 20);
     movie.Clip("mc_circle", 400, 200, 100, 100);
     movie.Clip("mc_lines", 520, 200, 100, 100);
     movie.Clip("mc_eagle", 640, 200, 100, 100);
+    movie.Screen("widgetSplash");
     movie.Text("txt_touch", 412, 520, 200, 30);
 }
 
@@ -29,10 +32,13 @@ void addHubs(MainMenuMovie& movie)
     movie.Widget("widgetMM", 0, 0, 1024, 600, 3, SwfColor{30, 30, 30, 255});
     movie.Widget("widgetMMfirst", 0, 0, 1024, 600, 3, SwfColor{30, 40, 30, 255});
 
+    // Both hubs show the information and online-service buttons.
+    movie.Screen("");
     movie.Button("btn_info", 20, 20, 40, 40, "txt_i");
     movie.Button("btn_qvlive", 80, 20, 40, 40);
     // Hit zones of odd sizes, offset from and larger than their buttons: the touch rectangle is
     // their size centred on the zone, and the halving truncates.
+    movie.Screen("widgetMM");
     movie.Button("btn_lok_levels", 100, 150, 200, 40, "txt_levels",
                  {movie.Child("levels_hitzone", 3, 1, 241, 53)});
     movie.Button("btn_lok_options", 100, 210, 200, 40, "txt_options",
@@ -44,6 +50,7 @@ void addHubs(MainMenuMovie& movie)
     movie.Button("btn_lok_continue", 100, 390, 200, 40, "txt_continue",
                  {movie.Child("continue_hitzone", 3, 1, 241, 53)});
 
+    movie.Screen("widgetMMfirst");
     movie.Button("btn_lok_options_first", 600, 150, 200, 40, "txt_options_first");
     movie.Button("btn_lok_newgame_first", 600, 210, 200, 40, "txt_newgame_first");
     movie.Button("btn_lok_multiplayer_first", 600, 270, 200, 40, "txt_multiplayer_first");
@@ -51,6 +58,7 @@ void addHubs(MainMenuMovie& movie)
     movie.Clip("btn_multiplayer_first", 600, 330, 10, 10, {}, 3, false,
                {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)});
 
+    movie.Screen("");
     for (const char* name : kOtherGlobalButtons)
         movie.Button(name, 980, 300, 30, 20);
     movie.Button("btn_back", 20, 540, 120, 40, "txt_back");

@@ -57,6 +57,7 @@ void addOnlineMenu(MainMenuMovie& movie)
 /// row selectors and the board switch.
 void addLeaderBoard(MainMenuMovie& movie)
 {
+    movie.Screen("widgetLeaderboard");
     movie.Text("txt_leaderboard_title", 300, 10, 400, 30);
     movie.Clip("title_leaderboard_title", 290, 5, 420, 40, {}, 3, false, {}, kClear);
     const char* headers[] = {"txt_title_pos",    "txt_title_name", "txt_title_level",   "txt_title_kills",

@@ -63,7 +63,9 @@ void addControls(MainMenuMovie& movie)
 void addSounds(MainMenuMovie& movie)
 {
     movie.Widget("widgetSounds", 0, 0, 1024, 600, 3, SwfColor{50, 30, 30, 255});
+    movie.Screen("");
     movie.Clip("widgetIGM", 0, 0, 10, 10);
+    movie.Screen("widgetSounds");
     movie.Text("txt_title_sounds", 362, 40, 300, 40);
     addSlider(movie, "btn_MM_mastervol_slider", "txt_MM_mastervol", 150);
     addSlider(movie, "btn_MM_sfxvol_slider", "txt_MM_sfxvol", 230);
