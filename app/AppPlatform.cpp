@@ -22,7 +22,7 @@
 #include "engine/os/Timer.h"
 #include "engine/ps/PSManager.h"
 #include "engine/video/CNullDriver.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"

@@ -14,7 +14,7 @@
 #include "game/fx/CFpsParticleSizeAffector.h"
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "game/level/CLevel.h"
 #include "game/level/Capsule.h"
 #include "game/level/CZone.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "engine/scene/SViewFrustum.h"
 #include "game/combat/CCollisionBody.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "game/fx/CFpsParticleSizeAffector.h"
 #include "game/level/CCollisionComponent.h"
 #include "game/level/CLevel.h"

@@ -3,7 +3,7 @@
 
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CTargetableComponent.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CFpsParticleSizeAffector.h"
 #include "game/fx/CGlobalRootSceneNode.h"

@@ -3,7 +3,7 @@
 #include "engine/core/SmoothValue.h"
 #include "engine/core/line3d.h"
 #include "engine/core/vector2d.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 
 #include <algorithm>
 #include <string>

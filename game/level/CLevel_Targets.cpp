@@ -1,6 +1,6 @@
 #include "game/level/CLevel.h"
 
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/Capsule.h"

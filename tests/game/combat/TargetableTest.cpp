@@ -1,7 +1,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CCollisionBody.h"
 #include "game/combat/CTargetableComponent.h"
-#include "game/combat/TTarget.h"
+#include "game/objects/TTarget.h"
 #include "game/level/CCollisionComponent.h"
 #include "game/level/Capsule.h"
 #include "game/mp/MpPlayer.h"
