@@ -962,10 +962,10 @@ void CWeaponManager::ReloadCurrentWeapon(int rounds)
     }
     if (explosive > 0)
     {
-        // The explosive stock counts the loaded rounds too.
+        // The explosive stock counts the loaded rounds too, so a clip holding more than the stock
+        // is cut down to it (the stock is above 0 here, so the clip never goes negative).
         need = std::min(need, explosive - clip);
-        if (need > 0)
-            weapon.SetAmmo(clip + need);
+        weapon.SetAmmo(clip + need);
         return;
     }
     if (need <= 0)

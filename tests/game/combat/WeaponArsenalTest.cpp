@@ -214,6 +214,8 @@ TEST_F(WeaponArsenalTest, PremiumExplosiveAndUnlimitedRoundsFillTheClip)
         {"premium covers the need", 50, 0, false, 7, 20, 57, 30, 7, 40, 10},
         {"explosive stock counts the loaded rounds", 0, 40, false, 100, 10, 30, 30, 100, 0, 0},
         {"explosive stock short of a full clip", 0, 25, false, 100, 10, 15, 25, 100, 0, 0},
+        // 20 loaded, 8 explosive in stock: need = min(10, 8 - 20) = -12, so the clip drops to 8.
+        {"a clip above the explosive stock is cut down to it", 0, 8, false, 100, 20, -12, 8, 100, 0, 0},
         {"unlimited ammunition fills without a reserve", 0, 0, true, 0, 3, 999, 30, 0, 0, 0},
         {"plain reserve", 0, 0, false, 12, 25, 12, 30, 7, 0, 0},
     };
