@@ -125,12 +125,12 @@ void CHealthComponent::ReInit()
         deathAnimIds.push_back(animation->GetAnimnationIdFromName(entry.m_name.c_str()));
 }
 
-void CHealthComponent::ReceiveDamage(const CDamage& received)
+void CHealthComponent::ReceiveDamage(CDamage& damage)
 {
     if (!m_owner)
         return;
     IHealthServices* services = IHealthServices::Get();
-    CDamage damage = received;
+    // The difficulty and god-mode rules scale the caller's own record, which reads the amount back.
     const bool multiplayer = services->IsMultiplayer();
     const bool isPlayer = m_owner->IsPlayer();
 

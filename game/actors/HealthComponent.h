@@ -48,7 +48,7 @@ public:
     void SaveSave(CMemoryStream* stream) override;
     void SaveLoad(CMemoryStream* stream) override;
 
-    void ReceiveDamage(const CDamage& damage) override;
+    void ReceiveDamage(CDamage& damage) override;
     bool IsDead() const override { return health <= 0.0f; }
 
     CComponentListenerArray& GetDeathListeners() override { return deathListeners; }
@@ -66,6 +66,8 @@ public:
     int GetHurtFlashTimer() const { return hurtFlashTimer; }
     const std::vector<int>& GetHurtAnimIds() const { return hurtAnimIds; }
     const std::vector<int>& GetDeathAnimIds() const { return deathAnimIds; }
+    /// The record in use (the library's or this instance's own); null before `Load`.
+    const CComponentHealth* GetHealthTemplate() const { return healthTemplate; }
     /// Wait condition for scripts: true when `component` (a health component) is null or dead.
     static bool IsObjectDead(void* component);
 

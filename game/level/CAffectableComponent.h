@@ -25,7 +25,7 @@ public:
     void Update(int) override {}
 
     /// The owner was hit: the alert.
-    void ReceiveDamage(const CDamage&) override { GetHit(); }
+    void ReceiveDamage(CDamage&) override { GetHit(); }
     /// Sets the affected flag of every soldier AI of the owner's zone within the alert radius.
     void GetHit();
 

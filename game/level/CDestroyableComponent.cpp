@@ -179,7 +179,7 @@ bool CDestroyableComponent::IsDestroyed() const
     return GetRecord() != nullptr && m_hitPoints <= 0;
 }
 
-void CDestroyableComponent::ReceiveDamage(const CDamage& damage)
+void CDestroyableComponent::ReceiveDamage(CDamage& damage)
 {
     const CComponentDestroyable* record = GetRecord();
     // An amount that is not a number (from a damaged data file) is no hit at all.

@@ -49,7 +49,7 @@ public:
     void Update(int elapsedMs) override;
 
     /// Takes a hit: ignored once destroyed or without a record.
-    void ReceiveDamage(const CDamage& damage) override;
+    void ReceiveDamage(CDamage& damage) override;
     bool IsDead() const override { return IsDestroyed(); }
     /// True when the hit points are 0 or less (never without a record).
     bool IsDestroyed() const;

@@ -11,7 +11,7 @@ public:
     virtual ~IDamageReceiver() = default;
 
     /// The object was hit.
-    virtual void ReceiveDamage(const CDamage& damage) = 0;
+    virtual void ReceiveDamage(CDamage& damage) = 0;
     /// The component's verdict on whether its object is dead or destroyed.
     virtual bool IsDead() const { return false; }
 };

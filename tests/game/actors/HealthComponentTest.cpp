@@ -235,6 +235,7 @@ TEST(HealthComponentTest, HitsOnThePlayerShrinkWithTheDifficulty)
         EXPECT_NEAR(actor.health->GetTotalDamage(), c.removed, 1e-4f);
         ASSERT_EQ(actor.hurt->events, std::vector<int>{7});
         EXPECT_NEAR(actor.hurt->amounts[0], c.removed, 1e-4f) << "listeners see the applied amount";
+        EXPECT_NEAR(hit.m_amount, c.removed, 1e-4f) << "the caller's own record carries the scaled amount";
         EXPECT_EQ(actor.health->GetState(), HEALTH_STATE_HURT);
     }
 }
@@ -291,6 +292,7 @@ TEST(HealthComponentTest, GodModeKeepsThePlayerAboveThirtyPercentOfTheTemplate)
         CDamage hit = Hit(c.hit);
         player.object.ReceiveDamage(hit);
         EXPECT_NEAR(player.health->GetHealth(), c.left, 1e-4f) << c.start;
+        EXPECT_NEAR(hit.m_amount, c.start - c.left, 1e-4f) << "the caller reads back the capped amount";
         EXPECT_EQ(services.bulletDamage, c.multiplayer ? 0 : 1);
         EXPECT_EQ(player.health->GetState(), HEALTH_STATE_HURT) << "a capped hit still hurts";
     }

@@ -44,7 +44,7 @@ public:
     using IComponent::IComponent;
     int GetType() const override { return 17; }
     void Update(int) override {}
-    void ReceiveDamage(const CDamage&) override {}
+    void ReceiveDamage(CDamage&) override {}
     bool IsDead() const override { return dead; }
     bool dead = false;
 };

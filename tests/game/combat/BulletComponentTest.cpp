@@ -118,7 +118,7 @@ public:
     using IComponent::IComponent;
     int GetType() const override { return 17; }
     void Update(int) override {}
-    void ReceiveDamage(const CDamage& damage) override { received.push_back(damage); }
+    void ReceiveDamage(CDamage& damage) override { received.push_back(damage); }
     std::vector<CDamage> received;
 };
 

@@ -39,7 +39,7 @@ public:
     explicit FakeHealth(CGameObject* owner) : IComponent(owner) {}
     int GetType() const override { return 17; }
     void Update(int) override {}
-    void ReceiveDamage(const CDamage& damage) override { hits.push_back(damage); }
+    void ReceiveDamage(CDamage& damage) override { hits.push_back(damage); }
     bool IsDead() const override { return health <= 0.0f; }
     CComponentListenerArray& GetDeathListeners() override { return death; }
     CComponentListenerArray& GetHurtListeners() override { return hurt; }

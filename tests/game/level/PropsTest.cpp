@@ -93,7 +93,7 @@ class FakeHealth : public PlainComponent, public IDamageReceiver
 {
 public:
     FakeHealth(CGameObject* owner, bool dead) : PlainComponent(owner, 17), m_dead(dead) {}
-    void ReceiveDamage(const CDamage& damage) override { m_hits.push_back(damage.m_amount); }
+    void ReceiveDamage(CDamage& damage) override { m_hits.push_back(damage.m_amount); }
     bool IsDead() const override { return m_dead; }
     bool m_dead;
     std::vector<float> m_hits;

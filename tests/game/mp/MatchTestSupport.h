@@ -44,7 +44,7 @@ public:
         : FakeComponent(owner, 17), m_health(health), m_maximum(maximum)
     {
     }
-    void ReceiveDamage(const CDamage& damage) override
+    void ReceiveDamage(CDamage& damage) override
     {
         m_damage.push_back(damage.m_amount);
         m_health -= damage.m_amount;

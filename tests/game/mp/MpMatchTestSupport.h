@@ -28,7 +28,7 @@ class Health : public fakes::FakeComponent, public IDamageReceiver, public IHeal
 {
 public:
     Health(CGameObject* owner, float health) : FakeComponent(owner, 17), m_health(health) {}
-    void ReceiveDamage(const CDamage& damage) override
+    void ReceiveDamage(CDamage& damage) override
     {
         m_damages.push_back(damage);
         m_health -= damage.m_amount;

@@ -306,7 +306,7 @@ class FixedHealth : public FakeComponent, public IDamageReceiver, public IHealth
 {
 public:
     FixedHealth(CGameObject* owner, float health) : FakeComponent(owner, 17), m_health(health) {}
-    void ReceiveDamage(const CDamage&) override {}
+    void ReceiveDamage(CDamage&) override {}
     bool IsDead() const override { return m_health <= 0.0f; }
     CComponentListenerArray& GetDeathListeners() override { return m_listeners; }
     CComponentListenerArray& GetHurtListeners() override { return m_listeners; }

@@ -69,7 +69,7 @@ struct Vitality : IComponent, IHealthListeners, IDamageReceiver
     float GetHealth() const override { return health; }
     void SetHealth(float value) override { health = value; }
     float GetMaxHealth() const override { return maxHealth; }
-    void ReceiveDamage(const CDamage&) override {}
+    void ReceiveDamage(CDamage&) override {}
     bool IsDead() const override { return health <= 0.0f; }
     CComponentListenerArray death;
     CComponentListenerArray hurt;
