@@ -65,7 +65,9 @@ void CTriggerComponent::Init()
     CLevel* level = CLevel::GetLevel();
     m_tracked = nullptr;
     if (level)
-        m_tracked = m_record->m_activator < 0 ? level->GetPlayer() : level->FindObject(m_record->m_activator);
+        // Every zone in list order, whether active or not: the first object of that id is tracked.
+        m_tracked =
+            m_record->m_activator < 0 ? level->GetPlayer() : level->FindObjectInRooms(m_record->m_activator);
     if (!m_attached && GlobalEventManager::Singleton)
     {
         GlobalEventManager::Singleton->attach(kEventObjectUnloaded, this);

@@ -481,6 +481,37 @@ TEST_F(TriggerTest, TrackedObjectThatGoesWithItsZoneIsForgotten)
     EXPECT_TRUE(scripts.started.empty());
 }
 
+TEST_F(TriggerTest, TheTrackedObjectIsTheFirstOfItsIdInZoneListOrder)
+{
+    // Two crates of one id: one in the first zone (inactive), one in a second zone that is active.
+    // The trigger tracks the first zone's, whatever zone is active.
+    auto* second = new CZone();
+    level.zones().AddZone(second);
+    second->RegisterActive();
+    ASSERT_GT(second->GetActiveCount(), 0);
+    ASSERT_EQ(zone->GetActiveCount(), 0);
+    CGameObject* crates[2] = {};
+    CZone* zones[2] = {zone, second};
+    for (int i = 0; i < 2; ++i)
+    {
+        crates[i] = new CGameObject(1);
+        auto* crateRecord = new CComponentBase();
+        crateRecord->m_id = 79;
+        crateRecord->m_position = vector3df(-300.0f * static_cast<float>(i + 1), 0, 0);
+        crateRecord->m_scale = vector3df(1, 1, 1);
+        crates[i]->InitComponentBase(crateRecord, true);
+        zones[i]->AddObject(crates[i]);
+        zones[i]->UpdateAddRemoveLists();
+    }
+    ASSERT_EQ(level.FindObject(79), crates[1]) << "the level's own search prefers the active zone";
+
+    lvc::TriggerRecord record = RecordWith(10, 0);
+    record.trackedId = 79;
+    CGameObject object(1);
+    CTriggerComponent* trigger = AddTrigger(object, record);
+    EXPECT_EQ(trigger->GetTrackedObject(), crates[0]);
+}
+
 TEST_F(TriggerTest, ObjectWithoutShapeTakesTheRecordsEnabledFlagAndNeverFires)
 {
     scripts.Define("Obj10_WhileOut");
