@@ -167,6 +167,60 @@ TEST(CVertexStreams, CopyAndAppendStayInsideTheBuffers)
     EXPECT_EQ(0u, target->copyStreams(source, 0, 1, 0, 1u));
 }
 
+TEST(CVertexStreams, AStrideOfZeroIsTightlyPackedWhenBoundingAndCopying)
+{
+    struct Case
+    {
+        std::uint32_t bufferBytes;
+        std::uint16_t stride;
+        std::uint32_t offset;
+        std::uint32_t first;
+        std::uint32_t end;
+        bool covered;
+    };
+    // Three floats a vertex (12 bytes). Worked by hand: the last vertex ends at
+    // offset + (end - 1) × stride + 12, where a stride of 0 counts as 12.
+    const Case cases[] = {
+        {12, 0, 0, 0, 1, true},   // one packed vertex
+        {12, 0, 0, 0, 2, false},  // a second would end at 24
+        {24, 0, 0, 0, 2, true},   //
+        {24, 0, 4, 0, 2, false},  // 4 + 12 + 12 = 28
+        {24, 0, 0, 1, 3, false},  // vertex 2 ends at 36
+        {28, 16, 0, 0, 2, true},  // interleaved: 16 + 12
+        {27, 16, 0, 0, 2, false}, //
+        {0, 0, 0, 3, 3, true},    // an empty range
+    };
+    for (const Case& c : cases)
+    {
+        SVertexStream stream;
+        stream.Buffer = clientBuffer(c.bufferBytes);
+        stream.ValueType = EVAVT_FLOAT;
+        stream.ComponentCount = 3;
+        stream.Stride = c.stride;
+        stream.Offset = c.offset;
+        EXPECT_EQ(stream.covers(c.first, c.end), c.covered)
+            << c.bufferBytes << " bytes, stride " << c.stride << ", offset " << c.offset << ", [" << c.first
+            << ", " << c.end << ")";
+    }
+
+    // Two packed positions copied into two packed slots land one after the other.
+    SVertexStream from;
+    from.Buffer = clientBuffer(24);
+    from.ValueType = EVAVT_FLOAT;
+    from.ComponentCount = 3;
+    const float values[6] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(from.Buffer->getData(), values, sizeof values);
+    SVertexStream to = from;
+    to.Buffer = clientBuffer(24);
+    ASSERT_TRUE(to.copyStream(from, 0, 2, 0));
+    float copied[6];
+    std::memcpy(copied, to.Buffer->getData(), sizeof copied);
+    EXPECT_EQ(std::vector<float>(copied, copied + 6), std::vector<float>(values, values + 6));
+    // A third packed vertex is past both buffers: nothing is read or written.
+    test::LogCapture log;
+    EXPECT_FALSE(to.copyStream(from, 0, 3, 0));
+}
+
 TEST(CVertexStreams, BoundingBoxes)
 {
     intrusive_ptr<CVertexStreams> s = CVertexStreams::allocate(1u);
