@@ -2,6 +2,7 @@
 
 #include "engine/os/Printer.h"
 #include "engine/scene/ISceneNode.h"
+#include "game/level/ILevelSystems.h"
 #include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -88,6 +89,12 @@ CGameObject* CPool::CreatePoolElement()
     CGameObject* element = m_manager->CreateObjectFromLibrary(m_templateId, nullptr, nullptr);
     if (element == nullptr)
         return nullptr;
+    // In the scene from the start, so that a handed-out element outside every zone (a dropped
+    // pickup, a muzzle flash) is drawn; an element given a zone moves under the zone's node.
+    ILevelSystems* systems = ILevelSystems::Get();
+    vitrel::scene::ISceneNode* root = systems != nullptr ? systems->GetGlobalRoot() : nullptr;
+    if (root != nullptr && element->GetSceneNode() != nullptr)
+        root->addChild(element->GetSceneNode());
     element->Init(nullptr);
     element->Enable(false);
     element->SetPool(this);

@@ -49,6 +49,7 @@ enum : std::int16_t
     kCivilian = 44,
     kSoldier = 45,
     kPickable = 54,
+    kItemsDroppable = 55,
     kEffect = 71,
 };
 
@@ -188,7 +189,12 @@ GolTemplate Soldier(std::int32_t id, const char* name, const char* mesh, float s
     record.team = kSoldierTeam;
     record.teamRelations = {{kPlayerTeam, kEnemyRelation}};
     record.primaryWeaponId = kSoldierWeaponTemplate;
-    return Character(id, name, mesh, false, Fixed(kSoldier, record.Write()));
+    GolTemplate soldier = Character(id, name, mesh, false, Fixed(kSoldier, record.Write()));
+    // A killed soldier always leaves a box of pistol rounds (the list's one entry, threshold 100,
+    // is at or above every draw), taken from the level's pool of boxes.
+    soldier.components.push_back(
+        Fixed(kItemsDroppable, GolBytes().Flag(true).Count(1).Int(100).Int(kPistolAmmoTemplate)));
+    return soldier;
 }
 
 GolTemplate Civilian()

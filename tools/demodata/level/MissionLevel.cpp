@@ -125,9 +125,10 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     properties.startingAmmunition = {{kPistolBulletCategory, 36}, {kRifleBulletCategory, 60}};
     level.Properties(properties);
     // The bullets and the effect objects the game takes from pools: without a pool of its
-    // template an effect is never shown.
+    // template an effect is never shown. The boxes of rounds are what killed soldiers drop.
     level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}, lvc::PoolEntry{kMuzzleFlashTemplate, 2, 4},
-                 lvc::PoolEntry{kBloodTemplate, 4, 8}, lvc::PoolEntry{kBarrelExplosionTemplate, 1, 1}});
+                 lvc::PoolEntry{kBloodTemplate, 4, 8}, lvc::PoolEntry{kBarrelExplosionTemplate, 1, 1},
+                 lvc::PoolEntry{kPistolAmmoTemplate, 2, 2}});
     level.SkyBox(kSkyScene, true, kSkyBoxId);
 
     // Room A: the start, the ammunition, the barrel and the hint by the door.
