@@ -13,6 +13,7 @@
 #include "engine/os/Printer.h"
 #include "game/combat/CAIController.h"
 #include "game/combat/CArmorManager.h"
+#include "game/combat/CBulletComponent.h"
 #include "game/actors/CItemsDroppableComponent.h"
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
@@ -25,6 +26,7 @@
 #include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/level/CLevel.h"
+#include "game/level/CPool.h"
 #include "app/GS_InGameMenuFlash.h"
 #include "app/GS_MissionFailed.h"
 #include "game/level/LevelShellServices.h"
@@ -66,6 +68,17 @@ CTrophyManager* trophies()
 void notBuilt(const char* what)
 {
     vitrel::os::Printer::logf(vitrel::ELL_WARNING, "level flow: %s does not exist yet", what);
+}
+
+/// A pooled element taken back by its pool's `Clear` (a respawn, a restart, a lost graphics
+/// context): its effect starts again from nothing and its bullet's tracer is hidden, so nothing
+/// stays half played or in flight.
+void clearPooledElement(CGameObject* element)
+{
+    if (auto* effect = dynamic_cast<CEffectComponent*>(element->GetComponent(CEffectComponent::Id)))
+        effect->Restart(true);
+    if (auto* bullet = dynamic_cast<CBulletComponent*>(element->GetComponent(CBulletComponent::kType)))
+        bullet->HideSceneNode();
 }
 
 // ---- The level's flow ----
@@ -495,6 +508,10 @@ void APP_InstallLevelSystems()
     LEVEL_InstallShellServices(flow);
 
     CLevel::SetLevelStringLookup(&levelString);
+
+    CPool::SHooks pools = CPool::GetHooks();
+    pools.onClearElement = &clearPooledElement;
+    CPool::InstallHooks(pools);
 }
 
 CPlayerBaseComponent* LevelSystems::GetPlayerBaseComponent(CGameObject* player)

@@ -195,7 +195,8 @@ void CBulletComponent::ResetComponent()
 
 void CBulletComponent::HideSceneNode()
 {
-    tracer->setVisible(false);
+    if (tracer != nullptr)
+        tracer->setVisible(false);
 }
 
 void CBulletComponent::ResetCollideSurfaceCount()
