@@ -5,8 +5,10 @@
 #include "engine/core/triangle3d.h"
 #include "engine/os/Randomizer.h"
 #include "engine/scene/ISceneNode.h"
+#include "game/actors/HealthComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CComponentHealth.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/ISoldierAI.h"
@@ -50,6 +52,8 @@ constexpr float kSlideRadiusSq = 3025.0f;
 constexpr float kThrownSlide = 1.8f;
 constexpr float kEdgeSlide = 0.4f;
 constexpr float kExplosionTurnRate = 2000.0f;
+/// The blend into an ordinary death's clip.
+constexpr int kDeathClipBlendMs = 200;
 constexpr const char* kFinalBattleLevel = "final_battle.lvc";
 constexpr const char* kRailingLevel = "ld_mission.lvc";
 constexpr const char* kShadowNode = "shadow-node";
@@ -80,6 +84,18 @@ bool LevelNamed(const char* name)
     return level != nullptr && level->GetFileName() == name;
 }
 
+/// An ordinary death's clip: the first death clip the owner's health record names, played once
+/// on the NPC animation, which holds its last pose afterwards. The automaton plays no state clip
+/// over it once the motion is dying.
+void PlayOrdinaryDeathClip(const CGameObject& owner, NPCAnimationComponent* animation)
+{
+    const auto* health = dynamic_cast<const CHealthComponent*>(owner.m_healthComponent);
+    const CComponentHealth* record = health != nullptr ? health->GetHealthTemplate() : nullptr;
+    if (animation == nullptr || record == nullptr || record->m_animations3.empty())
+        return; // nothing names a clip: the body keeps the pose it had
+    animation->PlayAnimation(record->m_animations3.front().m_name.c_str(), kDeathClipBlendMs, false);
+}
+
 } // namespace
 
 // ---- Starting to die ----
@@ -103,6 +119,7 @@ void CMotionComponent::StartDying(CDamage* damage)
     if (soldier != nullptr && soldier->CanFall() && startFallFromLedge())
         return;
     setMotionMask(kMaskHorizontal);
+    PlayOrdinaryDeathClip(*m_owner, npcAnimation());
 }
 
 bool CMotionComponent::startFallFromLedge()

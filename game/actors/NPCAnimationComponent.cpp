@@ -128,8 +128,10 @@ void NPCAnimationComponent::ResetComponent()
 void NPCAnimationComponent::Update(int dt)
 {
     ++CLevel::s_iDebugInfoActiveEnemies;
-    // A dead owner whose death clip has finished keeps its last pose; death is the health
-    // component's to tell, and objects learn it once that component exists.
+    // A dead owner whose death clip has finished keeps its last pose: the tree is no longer
+    // evaluated, the motion gets no root translation and the head no longer turns.
+    if (m_owner != nullptr && m_owner->IsDead() && IsCurrentAnimFinished())
+        return;
     PlayerAnimationComponent::Update(dt);
 }
 

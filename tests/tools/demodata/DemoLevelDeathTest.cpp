@@ -1,0 +1,193 @@
+// Killed soldiers of the demo level, loaded by the game's loading state with the hooks the game
+// installs: the death clip his health record names plays and the body then keeps its last pose;
+// the box of rounds he drops is in the scene; a respawn takes back the rounds still in flight.
+#include "game/actors/NPCAnimationComponent.h"
+#include "game/combat/CBulletComponent.h"
+#include "game/combat/CBulletSceneNode.h"
+#include "game/combat/CWeaponComponent.h"
+#include "game/combat/CWeaponManager.h"
+#include "game/fx/CEffectComponent.h"
+#include "game/fx/IFpsParticleSystemSceneNode.h"
+#include "game/level/CLevel.h"
+#include "game/level/CPool.h"
+#include "game/level/CZone.h"
+#include "game/objects/CGameObject.h"
+#include "tests/tools/demodata/DemoLevelFixture.h"
+#include "tools/demodata/actors/ActorIds.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using vitrel::core::vector3df;
+using DemoLevelDeathTest = DemoLevelFixture;
+
+/// The component id of the NPC animation.
+constexpr int kNpcAnimation = 13;
+
+/// A round of the player's pistol from his eyes through `target`.
+void ShootAt(CLevel& level, const vector3df& target, IZone* zone)
+{
+    CGameObject* player = level.GetPlayer();
+    CWeaponComponent* pistol = level.GetWeaponManager()->GetCurrentWeaponComponent();
+    pistol->wielder = player;
+    const vector3df eye = player->GetPosition() + vector3df(0.0f, 0.0f, 160.0f);
+    pistol->Shoot(vitrel::core::line3df(eye, eye + (target - eye) * 3.0f), zone);
+}
+
+/// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
+/// frame he dies in. False when twelve rounds did not kill him.
+bool Kill(CLevel& level, CGameObject* soldier, IZone* zone)
+{
+    for (int round = 0; round < 12; ++round)
+    {
+        ShootAt(level, soldier->GetPosition() + vector3df(0.0f, 0.0f, 125.0f), zone);
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            DemoLevelFixture::Frame(level);
+            if (soldier->IsDead())
+                return true;
+        }
+    }
+    return false;
+}
+
+/// The head's height over the soldier's feet.
+float HeadHeight(const NPCAnimationComponent& animation, const CGameObject& soldier)
+{
+    animation.headNode->updateAbsolutePosition();
+    return animation.headNode->getAbsolutePosition().Z - soldier.GetPosition().Z;
+}
+
+/// Every node's place in its parent, in a walk of the soldier's scene.
+void CollectPose(const vitrel::scene::ISceneNode& node, std::vector<float>& pose)
+{
+    const vitrel::core::CMatrix4<float>& m = node.getRelativeTransformation();
+    for (int i = 0; i < 16; ++i)
+        pose.push_back(m[i]);
+    for (const vitrel::scene::ISceneNode& child : node.getChildren())
+        CollectPose(child, pose);
+}
+
+std::vector<float> Pose(CGameObject& soldier)
+{
+    std::vector<float> pose;
+    CollectPose(*soldier.GetSceneNode(), pose);
+    return pose;
+}
+
+TEST_F(DemoLevelDeathTest, AKilledSoldierFallsWithHisDeathClipAndThenHoldsHisLastPose)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    CZone* yard = ToTheYard(*level);
+    ASSERT_NE(yard, nullptr);
+    const std::vector<CGameObject*> soldiers = ObjectsOf(*level, demodata::kSoldierATemplate);
+    ASSERT_EQ(soldiers.size(), 1u);
+    CGameObject* soldier = soldiers[0];
+    auto* animation = dynamic_cast<NPCAnimationComponent*>(soldier->GetComponent(kNpcAnimation));
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(animation->headNode, nullptr);
+    Frame(*level);
+    const float standing = HeadHeight(*animation, *soldier);
+    ASSERT_GT(standing, 120.0f) << "a standing soldier's head";
+
+    ASSERT_TRUE(Kill(*level, soldier, yard));
+    // The health record's first death clip, on the NPC's own animation, not looping.
+    const int deathClip = animation->GetAnimnationIdFromName("npc_death_back");
+    ASSERT_GE(deathClip, 0);
+    EXPECT_EQ(animation->commonClipId, deathClip);
+    // The demo's death clip is 1200 ms long: it tips the pelvis back by 1.5 radians (86 degrees)
+    // over its first 800 ms, which brings the head down toward the pelvis.
+    const int length = animation->GetCurrentAnimationLength();
+    EXPECT_GE(length, 1200);
+    EXPECT_LE(length, 1201);
+    int frames = 0;
+    for (; frames * 33 < length + 400 && !animation->IsCurrentAnimFinished(); ++frames)
+        Frame(*level);
+    EXPECT_TRUE(animation->IsCurrentAnimFinished()) << "the clip ends within its length and blend";
+    const float lying = HeadHeight(*animation, *soldier);
+    EXPECT_LT(lying, 0.65f * standing) << "standing " << standing;
+
+    // From now on the body is at rest: every node keeps its place, frame after frame.
+    const std::vector<float> rest = Pose(*soldier);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Frame(*level);
+        ASSERT_EQ(Pose(*soldier), rest) << "frame " << frame << " after the clip ended";
+    }
+    EXPECT_EQ(HeadHeight(*animation, *soldier), lying);
+}
+
+TEST_F(DemoLevelDeathTest, TheBoxOfRoundsAKilledSoldierDropsHangsInTheScene)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    CZone* yard = ToTheYard(*level);
+    ASSERT_NE(yard, nullptr);
+    CGameObject* soldier = ObjectsOf(*level, demodata::kSoldierATemplate).at(0);
+    CPool* boxes = level->FindPool(demodata::kPistolAmmoTemplate);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_TRUE(boxes->GetUsedList().empty());
+    Frame(*level);
+
+    ASSERT_TRUE(Kill(*level, soldier, yard));
+    ASSERT_EQ(boxes->GetUsedList().size(), 1u);
+    CGameObject* box = boxes->GetUsedList().front();
+    EXPECT_EQ(box->GetPosition(), soldier->GetPosition());
+    vitrel::scene::ISceneNode* node = box->GetSceneNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->isVisible());
+    // Its node hangs, through visible parents, from the root of the scene the game draws.
+    const vitrel::scene::ISceneNode* top = node;
+    bool shown = node->isVisible();
+    while (top->getParent() != nullptr)
+    {
+        top = top->getParent();
+        shown = shown && top->isVisible();
+    }
+    EXPECT_EQ(top, m_device->getSceneManager()->getRootSceneNode());
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DemoLevelDeathTest, ARespawnLeavesNoTracerInFlightAndNoEffectHalfPlayed)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    CZone* yard = ToTheYard(*level);
+    ASSERT_NE(yard, nullptr);
+    CPool* bullets = level->FindPool(demodata::kBulletTemplate);
+    CPool* flashes = level->FindPool(demodata::kMuzzleFlashTemplate);
+    ASSERT_NE(bullets, nullptr);
+    ASSERT_NE(flashes, nullptr);
+    Frame(*level);
+
+    // A round far along the yard: its tracer flies for several frames, the muzzle flash plays.
+    CGameObject* player = level->GetPlayer();
+    ShootAt(*level, player->GetPosition() + vector3df(0.0f, 4000.0f, 160.0f), yard);
+    Frame(*level);
+    ASSERT_FALSE(bullets->GetUsedList().empty());
+    auto* bullet = dynamic_cast<CBulletComponent*>(
+        bullets->GetUsedList().front()->GetComponent(CBulletComponent::kType));
+    ASSERT_NE(bullet, nullptr);
+    ASSERT_NE(bullet->GetTracer(), nullptr);
+    ASSERT_TRUE(bullet->GetTracer()->isVisible()) << "the tracer is in flight";
+    ASSERT_FALSE(flashes->GetUsedList().empty());
+    CGameObject* flash = flashes->GetUsedList().front();
+    auto* effect = dynamic_cast<CEffectComponent*>(flash->GetComponent(CEffectComponent::Id));
+    ASSERT_NE(effect, nullptr);
+
+    // The game's respawn: every pool takes its elements back through the hook the game installs.
+    level->RespawnInit();
+    EXPECT_TRUE(bullets->GetUsedList().empty());
+    EXPECT_TRUE(bullets->GetLockedList().empty());
+    EXPECT_FALSE(bullet->GetTracer()->isVisible());
+    EXPECT_TRUE(flashes->GetUsedList().empty());
+    for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
+        EXPECT_EQ(system->getNumberOfParticles(), 0u) << "the flash starts again from nothing";
+}
+
+} // namespace
