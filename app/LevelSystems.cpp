@@ -64,12 +64,6 @@ CTrophyManager* trophies()
     return CGameProgress::Singleton ? CGameProgress::Singleton->GetTrophyManager() : nullptr;
 }
 
-/// A step of the level's flow whose game state or manager the game does not have yet.
-void notBuilt(const char* what)
-{
-    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "level flow: %s does not exist yet", what);
-}
-
 /// A pooled element taken back by its pool's `Clear` (a respawn, a restart, a lost graphics
 /// context): its effect starts again from nothing and its bullet's tracer is hidden, so nothing
 /// stays half played or in flight.
@@ -103,10 +97,11 @@ void onLevelWon(bool finalBattle)
         achievements->OnSpLevelSuccess();
     if (CGameProgress::Singleton)
         CGameProgress::Singleton->UpdateNextLevelStartingWeapons();
-    if (finalBattle)
-        notBuilt("the settings' final-level flag");
     if (CGameSettings::Singleton)
     {
+        // Winning the final battle opens the hardcore difficulty, saved with the settings below.
+        if (finalBattle)
+            CGameSettings::Singleton->m_bHardcoreUnlocked = true;
         CGameSettings::Singleton->IncreaseCompletedLevelsCounter();
         CGameSettings::Singleton->Save();
     }

@@ -185,6 +185,30 @@ TEST_F(LevelSystemsTest, AWonLevelPaysOnceBeforeItsEventAndKillsPayTheirCoins)
     EXPECT_EQ(economy->GetMoney(), 20 + 3 + 1);
 }
 
+// The level's win path: winning "final_battle.lvc" sets the settings' final-level flag (which
+// opens the hardcore difficulty) and saves it; any other won level leaves it off.
+TEST_F(LevelSystemsTest, WinningTheFinalBattleSavesTheFinalLevelFlag)
+{
+    for (const char* file : {"us_level_005.lvc", "final_battle.lvc"})
+    {
+        SCOPED_TRACE(file);
+        const bool finalBattle = std::string(file) == "final_battle.lvc";
+        {
+            CGameProgress progress;
+            CGameSettings settings;
+            CLevel level;
+            level.SetFileName(file);
+            level.RequestEndLevel(true);
+            level.ProecessEndLevelRequest();
+            EXPECT_EQ(settings.m_bHardcoreUnlocked, finalBattle);
+        }
+        CGameSettings readBack;
+        ASSERT_TRUE(readBack.Load());
+        EXPECT_EQ(readBack.m_bHardcoreUnlocked, finalBattle);
+        EXPECT_EQ(readBack.m_iCompletedLevels, 1);
+    }
+}
+
 // The level makes its pickup manager through the game's systems and has it updated each frame.
 TEST_F(LevelSystemsTest, TheLevelsCameraFollowsThePlayerItIsGiven)
 {
