@@ -77,8 +77,15 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
         os::Printer::log("------------------------------------------------------", ELL_WARNING);
     }
 
-    // The path the animation streaming reopens the file by; owned by the file.
-    if (file.getTrailingSize() != 0 && readFile)
+    // The path the animation streaming opens its stream file by; owned by the file. A library
+    // that names a stream file (the cell holds a string reference in the file) streams from it;
+    // otherwise the key data trails the image, which is then reopened by its own path.
+    res::String named;
+    named.setRaw(root->FullPath.raw());
+    const char* streamName = res::text(named);
+    if (streamName[0] != '\0')
+        file.setObject(root->FullPath, std::make_unique<core::stringc>(streamName));
+    else if (file.getTrailingSize() != 0 && readFile)
         file.setObject(root->FullPath, std::make_unique<core::stringc>(readFile->getFullPath()));
     else
         file.setObject(root->FullPath, std::unique_ptr<core::stringc>());

@@ -195,4 +195,21 @@ std::vector<std::uint8_t> buildWithStream(VdaeWriter& w, const VdaeAnimationPlac
     return image;
 }
 
+VdaeStreamedImage buildWithStreamFile(VdaeWriter& w, const VdaeAnimationPlaces& places,
+                                      const std::string& streamName)
+{
+    w.refStr(w.root() + 4, streamName);
+    w.setTrailingSize(0);
+    VdaeStreamedImage out;
+    out.image = w.build();
+    for (const auto& segment : places.segments)
+    {
+        const std::uint32_t record = w.fileOffset(segment.first);
+        setWord(out.image, record + 12, static_cast<std::uint32_t>(out.stream.size()));
+        setWord(out.image, record + 16, static_cast<std::uint32_t>(segment.second.size()));
+        out.stream.insert(out.stream.end(), segment.second.begin(), segment.second.end());
+    }
+    return out;
+}
+
 } // namespace testsupport

@@ -164,4 +164,17 @@ std::vector<std::uint8_t> sourceTable(const std::vector<VdaeKeys>& keys);
 /// and size cells pointing at its table.
 std::vector<std::uint8_t> buildWithStream(VdaeWriter& writer, const VdaeAnimationPlaces& places);
 
+/// An image whose segments' key data lies in a stream file of its own.
+struct VdaeStreamedImage
+{
+    std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> stream;
+};
+
+/// Builds the image naming `streamName` as its stream file (root word 1, a string reference) and
+/// the bytes of that file: the segments' source tables one after another from its start, each
+/// segment's offset and size cells pointing at its table. The image has no trailing part.
+VdaeStreamedImage buildWithStreamFile(VdaeWriter& writer, const VdaeAnimationPlaces& places,
+                                      const std::string& streamName);
+
 } // namespace testsupport

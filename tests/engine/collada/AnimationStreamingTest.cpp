@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace vitrel
 {
@@ -335,6 +338,125 @@ TEST_F(AnimationStreaming, LoadedStateCellsStoredInTheFileAreIgnored)
     // The image the cell named is still whole.
     EXPECT_NE(m_database.getAnimationSegment(2500), nullptr);
     EXPECT_EQ(segment(2).End, 2999);
+}
+
+/// The sources of a loaded segment: each source's count and elements, as bytes.
+std::vector<std::vector<std::uint8_t>> sourcesOf(const collada::SAnimationData* data,
+                                                 std::uint32_t elementBytes)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    if (!data)
+        return out;
+    for (std::uint32_t i = 0; i < data->Count; ++i)
+    {
+        const std::uint8_t* bytes = (*data)[i].get<std::uint8_t>();
+        out.emplace_back(bytes, bytes + (*data)[i].Count * elementBytes);
+    }
+    return out;
+}
+
+TEST_F(AnimationStreaming, ALibraryNamingAStreamFileReadsItsSegmentsFromThatFile)
+{
+    testsupport::VdaeNode node;
+    node.id = "N";
+    const auto writeSeparate = [&](const std::string& streamName, testsupport::VdaeAnimationPlaces& places,
+                                   std::uint32_t& middleRecord)
+    {
+        testsupport::VdaeWriter w;
+        testsupport::writeScene(w, {node});
+        places = testsupport::writeAnimations(w, m_library);
+        testsupport::VdaeStreamedImage streamed = testsupport::buildWithStreamFile(w, places, streamName);
+        middleRecord = w.fileOffset(places.segments[1].first);
+        return streamed;
+    };
+    testsupport::VdaeAnimationPlaces places;
+    std::uint32_t record = 0;
+    const testsupport::VdaeStreamedImage streamed = writeSeparate("keys.vks", places, record);
+    writeBytes("separate.vdae", streamed.image);
+    writeBytes("keys.vks", streamed.stream);
+    // The image carries no key data of its own.
+    EXPECT_LT(streamed.image.size(), m_bytes.size());
+
+    CColladaDatabase separate("separate.vdae", nullptr);
+    ASSERT_NE(separate.getRoot(), nullptr);
+    ASSERT_NE(separate.getResFile()->getFullPath(), nullptr);
+    EXPECT_EQ(std::string(separate.getResFile()->getFullPath()->c_str()), "keys.vks");
+    for (int time : {10, 1500, 2500})
+    {
+        SCOPED_TRACE(time);
+        Held trailing;
+        Held own;
+        SAnimationBlockSearchKey k1 = key(0, time);
+        SAnimationBlockSearchKey k2{separate, separate.getAnimationClip(0), time};
+        streaming().getAnimationBlock(k1, trailing);
+        streaming().getAnimationBlock(k2, own);
+        ASSERT_TRUE(trailing && own);
+        ASSERT_NE(own->getData(), nullptr);
+        EXPECT_EQ(sourcesOf(own->getData(), 4), sourcesOf(trailing->getData(), 4));
+    }
+
+    {
+        // The middle segment's record (24 bytes: start, end, data reference count, offset in the
+        // stream file, size, loaded data) laid out here byte by byte: its table sits after 16
+        // bytes of something else in the stream file.
+        testsupport::VdaeStreamedImage hand = writeSeparate("middle.vks", places, record);
+        const std::vector<std::uint8_t>& table = places.segments[1].second;
+        std::vector<std::uint8_t> stream(16, 0xEE);
+        stream.insert(stream.end(), table.begin(), table.end());
+        const std::uint32_t size = static_cast<std::uint32_t>(table.size());
+        const std::uint8_t recordBytes[24] = {
+            0xE8,
+            0x03,
+            0,
+            0, // start 1000
+            0xCF,
+            0x07,
+            0,
+            0, // end 1999
+            0,
+            0,
+            0,
+            0, // no holder
+            16,
+            0,
+            0,
+            0, // offset 16
+            static_cast<std::uint8_t>(size),
+            static_cast<std::uint8_t>(size >> 8),
+            0,
+            0, // size
+            0,
+            0,
+            0,
+            0, // not loaded
+        };
+        std::memcpy(&hand.image[record], recordBytes, sizeof recordBytes);
+        writeBytes("middle.vdae", hand.image);
+        writeBytes("middle.vks", stream);
+        CColladaDatabase database("middle.vdae", nullptr);
+        ASSERT_NE(database.getRoot(), nullptr);
+        Held trailing;
+        Held own;
+        SAnimationBlockSearchKey k1 = key(0, 1500);
+        SAnimationBlockSearchKey k2{database, database.getAnimationClip(0), 1500};
+        streaming().getAnimationBlock(k1, trailing);
+        streaming().getAnimationBlock(k2, own);
+        ASSERT_TRUE(trailing && own);
+        EXPECT_EQ(own->getSegment()->Start, 1000);
+        EXPECT_EQ(own->getSegment()->End, 1999);
+        ASSERT_NE(own->getData(), nullptr);
+        EXPECT_EQ(sourcesOf(own->getData(), 4), sourcesOf(trailing->getData(), 4));
+    }
+
+    // Without its stream file the library has no key data, and says so.
+    ASSERT_EQ(std::remove((m_root + "/keys.vks").c_str()), 0);
+    test::LogCapture log;
+    Held held;
+    SAnimationBlockSearchKey k{separate, separate.getAnimationClip(0), 1500};
+    streaming().getAnimationBlock(k, held);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->getData(), nullptr);
+    EXPECT_FALSE(log.entries.empty());
 }
 
 TEST_F(AnimationStreaming, NoSegmentsOrNoAnimationsGiveNoBlock)
