@@ -4,6 +4,7 @@
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CBulletSceneNode.h"
+#include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/fx/CEffectComponent.h"
@@ -53,6 +54,14 @@ bool Kill(CLevel& level, CGameObject* soldier, IZone* zone)
         }
     }
     return false;
+}
+
+/// The elements of `pool` handed out now.
+std::vector<CGameObject*> HandedOut(const CPool& pool)
+{
+    std::vector<CGameObject*> out(pool.GetUsedList().begin(), pool.GetUsedList().end());
+    out.insert(out.end(), pool.GetLockedList().begin(), pool.GetLockedList().end());
+    return out;
 }
 
 /// The head's height over the soldier's feet.
@@ -165,29 +174,48 @@ TEST_F(DemoLevelDeathTest, ARespawnLeavesNoTracerInFlightAndNoEffectHalfPlayed)
     ASSERT_NE(flashes, nullptr);
     Frame(*level);
 
-    // A round far along the yard: its tracer flies for several frames, the muzzle flash plays.
+    // The player's round plays the muzzle flash; a soldier's round at the player leaves its
+    // tracer in flight (a soldier's rounds show their tracer, the player's do not).
     CGameObject* player = level->GetPlayer();
     ShootAt(*level, player->GetPosition() + vector3df(0.0f, 4000.0f, 160.0f), yard);
-    Frame(*level);
-    ASSERT_FALSE(bullets->GetUsedList().empty());
-    auto* bullet = dynamic_cast<CBulletComponent*>(
-        bullets->GetUsedList().front()->GetComponent(CBulletComponent::kType));
-    ASSERT_NE(bullet, nullptr);
-    ASSERT_NE(bullet->GetTracer(), nullptr);
-    ASSERT_TRUE(bullet->GetTracer()->isVisible()) << "the tracer is in flight";
-    ASSERT_FALSE(flashes->GetUsedList().empty());
-    CGameObject* flash = flashes->GetUsedList().front();
+    ASSERT_EQ(HandedOut(*flashes).size(), 1u);
+    CGameObject* flash = HandedOut(*flashes).front();
     auto* effect = dynamic_cast<CEffectComponent*>(flash->GetComponent(CEffectComponent::Id));
     ASSERT_NE(effect, nullptr);
+    const auto particles = [&]()
+    {
+        unsigned count = 0;
+        for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
+            count += system->getNumberOfParticles();
+        return count;
+    };
+    for (int frame = 0; frame < 4 && particles() == 0; ++frame)
+        Frame(*level);
+    ASSERT_GT(particles(), 0u) << "the flash is playing";
+
+    CGameObject* soldier = ObjectsOf(*level, demodata::kSoldierATemplate).at(0);
+    auto* brain = dynamic_cast<CSoldierAIComponent*>(soldier->m_soldierAIComponent);
+    ASSERT_NE(brain, nullptr);
+    CWeaponComponent* gun = brain->GetWeapon();
+    ASSERT_NE(gun, nullptr);
+    gun->wielder = soldier;
+    const vector3df muzzle = soldier->GetPosition() + vector3df(0.0f, 0.0f, 150.0f);
+    const vector3df chest = player->GetPosition() + vector3df(0.0f, 0.0f, 120.0f);
+    gun->Shoot(vitrel::core::line3df(muzzle, muzzle + (chest - muzzle) * 3.0f), yard);
+    CBulletComponent* bullet = nullptr;
+    for (CGameObject* element : bullets->GetLockedList())
+        if (auto* b = dynamic_cast<CBulletComponent*>(element->GetComponent(CBulletComponent::kType)))
+            if (b->GetTracer() != nullptr && b->GetTracer()->isVisible())
+                bullet = b;
+    ASSERT_NE(bullet, nullptr) << "the soldier's tracer is in flight";
 
     // The game's respawn: every pool takes its elements back through the hook the game installs.
+    ASSERT_EQ(HandedOut(*flashes), std::vector<CGameObject*>{flash});
     level->RespawnInit();
-    EXPECT_TRUE(bullets->GetUsedList().empty());
-    EXPECT_TRUE(bullets->GetLockedList().empty());
-    EXPECT_FALSE(bullet->GetTracer()->isVisible());
-    EXPECT_TRUE(flashes->GetUsedList().empty());
-    for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
-        EXPECT_EQ(system->getNumberOfParticles(), 0u) << "the flash starts again from nothing";
+    EXPECT_TRUE(HandedOut(*bullets).empty());
+    EXPECT_FALSE(bullet->GetTracer()->isVisible()) << "no tracer left in flight";
+    EXPECT_TRUE(HandedOut(*flashes).empty());
+    EXPECT_EQ(particles(), 0u) << "the flash starts again from nothing";
 }
 
 } // namespace
