@@ -325,10 +325,13 @@ TEST(HealthComponentTest, WornArmourTakesTheWholeHit)
     EXPECT_EQ(player.health->GetState(), HEALTH_STATE_HURT);
     EXPECT_EQ(sounds.events, std::vector<std::string>{"env_bi_flesh@7,0"});
 
-    // A soldier wears no player armour: medium gives it 103, the hit takes 50.
+    EXPECT_NEAR(hit.m_amount, 46.0f, 1e-4f) << "the record the armour took";
+
+    // A soldier wears no player armour: medium gives it 103, a new hit of 50 takes 50.
     Actor soldier(kSoldier);
     soldier.health->Init();
-    soldier.object.ReceiveDamage(hit);
+    CDamage second = Hit(50);
+    soldier.object.ReceiveDamage(second);
     EXPECT_NEAR(soldier.health->GetHealth(), 53.0f, 1e-4f);
 }
 
