@@ -24,7 +24,6 @@ namespace
 {
 
 using vitrel::core::vector3df;
-using DemoLevelDeathTest = DemoLevelFixture;
 
 /// The component id of the NPC animation.
 constexpr int kNpcAnimation = 13;
@@ -37,23 +36,6 @@ void ShootAt(CLevel& level, const vector3df& target, IZone* zone)
     pistol->wielder = player;
     const vector3df eye = player->GetPosition() + vector3df(0.0f, 0.0f, 160.0f);
     pistol->Shoot(vitrel::core::line3df(eye, eye + (target - eye) * 3.0f), zone);
-}
-
-/// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
-/// frame he dies in. False when twelve rounds did not kill him.
-bool Kill(CLevel& level, CGameObject* soldier, IZone* zone)
-{
-    for (int round = 0; round < 12; ++round)
-    {
-        ShootAt(level, soldier->GetPosition() + vector3df(0.0f, 0.0f, 125.0f), zone);
-        for (int frame = 0; frame < 5; ++frame)
-        {
-            DemoLevelFixture::Frame(level);
-            if (soldier->IsDead())
-                return true;
-        }
-    }
-    return false;
 }
 
 /// The elements of `pool` handed out now.
@@ -87,6 +69,27 @@ std::vector<float> Pose(CGameObject& soldier)
     CollectPose(*soldier.GetSceneNode(), pose);
     return pose;
 }
+
+class DemoLevelDeathTest : public DemoLevelFixture
+{
+protected:
+    /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
+    /// frame he dies in. False when twelve rounds did not kill him.
+    static bool Kill(CLevel& level, CGameObject* soldier, IZone* zone)
+    {
+        for (int round = 0; round < 12; ++round)
+        {
+            ShootAt(level, soldier->GetPosition() + vector3df(0.0f, 0.0f, 125.0f), zone);
+            for (int frame = 0; frame < 5; ++frame)
+            {
+                Frame(level);
+                if (soldier->IsDead())
+                    return true;
+            }
+        }
+        return false;
+    }
+};
 
 TEST_F(DemoLevelDeathTest, AKilledSoldierFallsWithHisDeathClipAndThenHoldsHisLastPose)
 {
