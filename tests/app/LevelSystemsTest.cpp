@@ -23,6 +23,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/shop/ShopShellServices.h"
 #include "game/ui/menus/CStrings.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -189,6 +190,10 @@ TEST_F(LevelSystemsTest, AWonLevelPaysOnceBeforeItsEventAndKillsPayTheirCoins)
 // opens the hardcore difficulty) and saves it; any other won level leaves it off.
 TEST_F(LevelSystemsTest, WinningTheFinalBattleSavesTheFinalLevelFlag)
 {
+    // The settings are read back through the game's file system, as the start-up gives it to them.
+    SShopShellServices shop;
+    shop.fileSystem = m_device->getFileSystem().get();
+    SHOP_InstallShellServices(shop);
     for (const char* file : {"us_level_005.lvc", "final_battle.lvc"})
     {
         SCOPED_TRACE(file);
@@ -207,6 +212,7 @@ TEST_F(LevelSystemsTest, WinningTheFinalBattleSavesTheFinalLevelFlag)
         EXPECT_EQ(readBack.m_bHardcoreUnlocked, finalBattle);
         EXPECT_EQ(readBack.m_iCompletedLevels, 1);
     }
+    SHOP_InstallShellServices(SShopShellServices());
 }
 
 // The level makes its pickup manager through the game's systems and has it updated each frame.

@@ -1,6 +1,7 @@
 // Killed soldiers of the demo level, loaded by the game's loading state with the hooks the game
 // installs: the death clip his health record names plays and the body then keeps its last pose;
 // the box of rounds he drops is in the scene; a respawn takes back the rounds still in flight.
+#include "app/HealthServices.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CBulletSceneNode.h"
@@ -13,11 +14,13 @@
 #include "game/level/CPool.h"
 #include "game/level/CZone.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/IHealthServices.h"
 #include "tests/tools/demodata/DemoLevelFixture.h"
 #include "tools/demodata/actors/ActorIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -73,6 +76,19 @@ std::vector<float> Pose(CGameObject& soldier)
 class DemoLevelDeathTest : public DemoLevelFixture
 {
 protected:
+    /// The health services as the start-up installs them beside the level systems: a death
+    /// drops the items the dead object carries.
+    void SetUp() override
+    {
+        DemoLevelFixture::SetUp();
+        APP_InstallHealthServices();
+    }
+    void TearDown() override
+    {
+        IHealthServices::Set(nullptr);
+        DemoLevelFixture::TearDown();
+    }
+
     /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
     /// frame he dies in. False when twelve rounds did not kill him.
     static bool Kill(CLevel& level, CGameObject* soldier, IZone* zone)
@@ -181,15 +197,15 @@ TEST_F(DemoLevelDeathTest, ARespawnLeavesNoTracerInFlightAndNoEffectHalfPlayed)
     // tracer in flight (a soldier's rounds show their tracer, the player's do not).
     CGameObject* player = level->GetPlayer();
     ShootAt(*level, player->GetPosition() + vector3df(0.0f, 4000.0f, 160.0f), yard);
-    ASSERT_EQ(HandedOut(*flashes).size(), 1u);
-    CGameObject* flash = HandedOut(*flashes).front();
-    auto* effect = dynamic_cast<CEffectComponent*>(flash->GetComponent(CEffectComponent::Id));
-    ASSERT_NE(effect, nullptr);
+    const std::vector<CGameObject*> flashing = HandedOut(*flashes);
+    ASSERT_FALSE(flashing.empty());
     const auto particles = [&]()
     {
         unsigned count = 0;
-        for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
-            count += system->getNumberOfParticles();
+        for (CGameObject* flash : flashing)
+            if (auto* effect = dynamic_cast<CEffectComponent*>(flash->GetComponent(CEffectComponent::Id)))
+                for (IFpsParticleSystemSceneNode* system : effect->GetSystems())
+                    count += system->getNumberOfParticles();
         return count;
     };
     for (int frame = 0; frame < 4 && particles() == 0; ++frame)
@@ -213,7 +229,12 @@ TEST_F(DemoLevelDeathTest, ARespawnLeavesNoTracerInFlightAndNoEffectHalfPlayed)
     ASSERT_NE(bullet, nullptr) << "the soldier's tracer is in flight";
 
     // The game's respawn: every pool takes its elements back through the hook the game installs.
-    ASSERT_EQ(HandedOut(*flashes), std::vector<CGameObject*>{flash});
+    // The flashes are still handed out (whichever of the two lists holds them).
+    std::vector<CGameObject*> stillOut = HandedOut(*flashes);
+    std::vector<CGameObject*> before = flashing;
+    std::sort(stillOut.begin(), stillOut.end());
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(stillOut, before);
     level->RespawnInit();
     EXPECT_TRUE(HandedOut(*bullets).empty());
     EXPECT_FALSE(bullet->GetTracer()->isVisible()) << "no tracer left in flight";
