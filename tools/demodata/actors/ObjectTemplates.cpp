@@ -214,9 +214,9 @@ GolBytes PlayerRecord()
 
 /// The touch look's scale on both axes. A drag raises twice its pixels as look events, each
 /// turning by pixels × scale × 0.7 (the base sensitivity at 1024 × 600), and the look smoother
-/// passes on 2/3 of each (one event a frame) to 6/7 (two a frame): a 100-pixel drag turns
-/// 200 × 0.28 × 0.7 × (2/3 to 6/7), 26 to 34 degrees.
-constexpr float kLookScale = 0.28f;
+/// passes on about 2/3 of each when one event comes a frame: a 100-pixel drag turns
+/// 200 × 0.35 × 0.7 × 2/3, about 33 degrees (less when the frames between events are several).
+constexpr float kLookScale = 0.35f;
 
 /// The touch controls: pitch within ±60 degrees, moves scaled by 25 on both axes, no banded
 /// scaling, look scales `kLookScale`. The last eight floats carry the look scales: the vertical
