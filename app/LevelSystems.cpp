@@ -7,6 +7,7 @@
 #include "app/GS_Loading.h"
 #include "app/GS_MainMenuLoading.h"
 #include "engine/core/IDevice.h"
+#include "engine/io/IFileSystem.h"
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/IVideoDriver.h"
@@ -125,8 +126,35 @@ void pushIngameLoading(int kind, int spawnPointId)
     g_app->PushState(loading);
 }
 
+void showCredits();
+void quitToMainMenu(bool resetFrontEnd);
+
+/// Whether the mounted data set holds the level file `levelFile`.
+bool DataSetHoldsLevel(const char* levelFile)
+{
+    vitrel::io::IFileSystem* files = g_device ? g_device->getFileSystem().get() : nullptr;
+    return files == nullptr || (levelFile != nullptr && files->existFile(levelFile));
+}
+
 void startSinglePlayerLevel(int index, const char* levelFile)
 {
+    // A data set may hold only the first levels of the campaign. Its last level leads where the
+    // campaign's last one does, to the credits in the main menu, with the campaign complete,
+    // instead of to a level that cannot load.
+    if (index > 0 && !DataSetHoldsLevel(levelFile))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "the data set has no level %s: the campaign ends with the level before",
+                                  levelFile != nullptr ? levelFile : "(none)");
+        if (CGameProgress* progress = CGameProgress::Singleton)
+        {
+            progress->m_iZoneGroup = 0;
+            progress->Save();
+        }
+        showCredits();
+        quitToMainMenu(true);
+        return;
+    }
     if (CGameProgress* progress = CGameProgress::Singleton)
     {
         if (index >= 0 && index < CGameProgress::LEVEL_COUNT)

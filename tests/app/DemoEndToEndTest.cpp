@@ -1,4 +1,5 @@
 #include "tests/app/DemoRun.h"
+#include "tests/app/DemoPlay.h"
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
@@ -48,6 +49,7 @@ const int kDoorId = 2001;
 // The yard behind the door, the soldier standing in it, and the exit trigger at its far end.
 const int kYardZone = 2;
 const int kSoldierId = 6001;
+const int kSecondSoldierId = 6002;
 const int kExitX = 1750;
 // The summary screen's background and its continue button.
 const Rgb kSummaryBackground{20, 20, 20};
@@ -92,69 +94,6 @@ int LoadedAmmo()
     CLevel* level = CLevel::GetLevel();
     CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr;
     return weapons ? weapons->GetLoadedAmmo() : -1;
-}
-
-/// The yaw (degrees) that faces from `from` to `to`: an object faces its +Y at yaw 0 and +X at -90.
-float YawTowards(const CGameObject::vector3df& from, const CGameObject::vector3df& to)
-{
-    return std::atan2(-(to.X - from.X), to.Y - from.Y) * 180.0f / 3.14159265f;
-}
-
-float WrapDegrees(float degrees)
-{
-    while (degrees > 180.0f)
-        degrees -= 360.0f;
-    while (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
-
-/// The player's view turned towards the point `target` by dragging a finger over the look area
-/// (the right half of the screen) as a player does: a drag to the right turns right, and the
-/// finger moves a little each frame by how far the view is still off, until the view is within
-/// `tolerance` degrees of the target (at most `limit` frames). Returns the angle still off.
-float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit)
-{
-    CGameObject* player = CLevel::GetLevel()->GetPlayer();
-    auto* control = dynamic_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType));
-    if (control == nullptr)
-        return 180.0f;
-    // The view's yaw: the body's plus the offset the look gives it (the body follows the view only
-    // while the player moves or aims).
-    auto off = [&]
-    { return WrapDegrees(YawTowards(player->GetPosition(), target()) - control->GetAimYaw()); };
-    const int kStartX = 760, kY = 260;
-    int x = kStartX;
-    DemoRun::Press(x, kY);
-    run.Frame();
-    // The view follows the finger smoothly, over a few frames: it counts as on target once it
-    // has stayed there for three frames.
-    int steady = 0;
-    for (int i = 0; i < limit && steady < 3; ++i)
-    {
-        const float now = off();
-        steady = std::fabs(now) <= tolerance ? steady + 1 : 0;
-        // At least a pixel while off target, at most twelve.
-        int step = std::max(-12, std::min(12, static_cast<int>(std::lround(-now * 0.3f))));
-        if (step == 0 && std::fabs(now) > tolerance)
-            step = now > 0.0f ? -1 : 1;
-        if (x + step < 560 || x + step > 1000)
-        {
-            DemoRun::Release(x, kY);
-            run.Frame();
-            x = kStartX;
-            DemoRun::Press(x, kY);
-        }
-        else
-        {
-            x += step;
-            DemoRun::Move(x, kY);
-        }
-        run.Frame();
-    }
-    DemoRun::Release(x, kY);
-    run.Frame();
-    return off();
 }
 
 TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
@@ -294,6 +233,8 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     ASSERT_NE(brain, nullptr);
     ASSERT_NE(brain->GetWeapon(), nullptr);
     const int soldierRounds = brain->GetWeapon()->GetAmmo();
+    // The exit asks for the yard cleared: the second soldier, on his patrol, is shot dead too.
+    EXPECT_TRUE(ShootDead(run, kSecondSoldierId, 24));
 
     // On to the exit at the yard's far end; once the player is well inside the yard, the camera
     // behind him is in the yard's zone too. The exit trigger ends the level: the summary screen.
@@ -313,14 +254,13 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     EXPECT_GE(at().X, static_cast<float>(kExitX));
 
     // The summary's background fades in over its first three seconds; then its continue button
-    // leaves the level for the campaign's next one, which the demo set does not have: the game
-    // goes back to the main menu.
+    // leaves the level for the campaign's next one, which loads (the campaign run plays it).
     run.Frames(100);
     run.Frame(true);
     EXPECT_COLOUR(run, 50, 450, kSummaryBackground, 2);
     EXPECT_COLOUR(run, 600, 100, kSummaryBackground, 2);
     run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
-    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+    ASSERT_TRUE(run.TapThroughLoading(600));
 
     // Quit: the window closes, the game saves and its loop ends.
     DemoRun::RequestQuit();

@@ -17,12 +17,15 @@ void addSplashAndIntros(MainMenuMovie& movie)
     movie.Widget("widgetIntro", 0, 0, 1024, 600, 6, SwfColor{20, 20, 60, 255});
     movie.Widget("widgetIntro2", 0, 0, 1024, 600, 6, SwfColor{20, 60, 20, 255});
     // The menus' decorations and the rating marks, which the screens show and hide themselves.
+    // The movie the game runs on (with a text font) draws them as thin bars along the top edge,
+    // where no screen puts a button, so that a decoration left shown never covers one.
     movie.Screen("");
+    const bool bars = movie.HasTextFont();
     for (const char* name : {"grb", "grb_splash1", "grb_splash2", "grb_splash3"})
-        movie.Clip(name, 900, 20, 40, 20);
-    movie.Clip("mc_circle", 400, 200, 100, 100);
-    movie.Clip("mc_lines", 520, 200, 100, 100);
-    movie.Clip("mc_eagle", 640, 200, 100, 100);
+        movie.Clip(name, 900, bars ? 2 : 20, 40, bars ? 4 : 20);
+    movie.Clip("mc_circle", 400, bars ? 2 : 200, 100, bars ? 4 : 100);
+    movie.Clip("mc_lines", 520, bars ? 2 : 200, 100, bars ? 4 : 100);
+    movie.Clip("mc_eagle", 640, bars ? 2 : 200, 100, bars ? 4 : 100);
     movie.Screen("widgetSplash");
     movie.Text("txt_touch", 412, 520, 200, 30);
 }
@@ -34,8 +37,9 @@ void addHubs(MainMenuMovie& movie)
 
     // Both hubs show the information and online-service buttons.
     movie.Screen("");
-    movie.Button("btn_info", 20, 20, 40, 40, "txt_i");
-    movie.Button("btn_qvlive", 80, 20, 40, 40);
+    // The game's movie gives the information button room for its label in either language.
+    movie.Button("btn_info", 20, 20, movie.HasTextFont() ? 70 : 40, 40, "txt_i");
+    movie.Button("btn_qvlive", movie.HasTextFont() ? 100 : 80, 20, 40, 40);
     // Hit zones of odd sizes, offset from and larger than their buttons: the touch rectangle is
     // their size centred on the zone, and the halving truncates.
     movie.Screen("widgetMM");

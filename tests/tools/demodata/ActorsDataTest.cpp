@@ -559,6 +559,9 @@ TEST_F(ActorsDataTest, BodiesHoldTheClipsTheGameStartsByNameWithTheirEvents)
         {demodata::kPlayerMesh, "mc_dogfight_loop", {}},
         {demodata::kPlayerMesh, "mc_pistol_aim_shoot", {}},
         {demodata::kPlayerMesh, "mc_pistol_idle_all", {}},
+        // The door's: opened by hand, or kicked open.
+        {demodata::kPlayerMesh, "mc_open_door", {}},
+        {demodata::kPlayerMesh, "mc_open_door_kick", {}},
         {demodata::kSoldierAMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},
         {demodata::kSoldierAMesh, "mc_jump_over_fence_sprint", {}},
         {demodata::kSoldierBMesh, "mc_weapon_change", {{"WEAPON_SWAP", 300}}},

@@ -11,6 +11,7 @@
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
+#include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/script/StateAutomat.h"
 #include "tests/engine/video/LogCapture.h"
@@ -170,6 +171,44 @@ TEST_F(DemoLevelActorsTest, PistolRoundsAtASoldiersChestKillHim)
     EXPECT_LE(health->GetHealth(), 0.0f);
     EXPECT_GE(rounds, 3);
     EXPECT_LE(rounds, 4);
+}
+
+// The exit at the yard's far end ends the mission only once both soldiers of the yard are dead:
+// reached before, it does nothing; the player standing in it when the last soldier falls completes
+// the mission then, without stepping out and in again.
+TEST_F(DemoLevelActorsTest, TheExitEndsTheMissionOnlyOnceTheYardIsCleared)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(ToTheYard(*level), nullptr);
+    CGameObject* player = level->GetPlayer();
+    Frame(*level);
+    // Into the exit trigger (1850, 500) with both soldiers alive, and a while in it.
+    player->SetPosition(vitrel::core::vector3df(1850.0f, 500.0f, 0.0f));
+    for (int frame = 0; frame < 30; ++frame)
+        Frame(*level);
+    EXPECT_FALSE(level->IsEndLevelRequested());
+
+    std::vector<CGameObject*> soldiers = ObjectsOf(*level, demodata::kSoldierATemplate);
+    for (CGameObject* soldier : ObjectsOf(*level, demodata::kSoldierBTemplate))
+        soldiers.push_back(soldier);
+    ASSERT_EQ(soldiers.size(), 2u);
+    CDamage kill;
+    kill.m_amount = 10000.0f;
+    kill.m_damageType = 15;
+    kill.m_attacker = player;
+    // One soldier dead is not enough.
+    soldiers[0]->ReceiveDamage(kill);
+    for (int frame = 0; frame < 30; ++frame)
+        Frame(*level);
+    ASSERT_TRUE(soldiers[0]->IsDead());
+    EXPECT_FALSE(level->IsEndLevelRequested());
+    // The second one falls while the player still stands in the exit.
+    soldiers[1]->ReceiveDamage(kill);
+    for (int frame = 0; frame < 30 && !level->IsEndLevelRequested(); ++frame)
+        Frame(*level);
+    ASSERT_TRUE(soldiers[1]->IsDead());
+    EXPECT_TRUE(level->IsEndLevelRequested());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "game/level/CZonePortal.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelComponents.h"
+#include "game/level/LevelInfo.h"
 #include "game/objects/CComponentTrigger.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
@@ -122,9 +123,10 @@ protected:
 
 TEST_F(DemoLevelDataTest, ArchivesServeTheLevelFilesAndTheirScenes)
 {
-    const char* const files[] = {dd::kMissionLevelFile, dd::kMenuLevelFile, dd::kRoomAScene,
-                                 dd::kRoomBScene,       dd::kSkyScene,      dd::kDoorScene,
-                                 dd::kBarrelScene,      dd::kMenuRoomScene, dd::kMenuSkyScene};
+    const char* const files[] = {dd::kMissionLevelFile, dd::kSecondLevelFile, dd::kMenuLevelFile,
+                                 dd::kRoomAScene,       dd::kRoomBScene,      dd::kSkyScene,
+                                 dd::kDoorScene,        dd::kBarrelScene,     dd::kMenuRoomScene,
+                                 dd::kMenuSkyScene};
     for (const char* file : files)
         EXPECT_TRUE(m_fileSystem->existFile(file)) << file;
     // The library reads every template the level area offers.
@@ -223,6 +225,28 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
     cache->drop();
     device->drop();
     vitrel::getDeviceHooks() = saved;
+}
+
+// The campaign goes on: the level table's first two files are the demo set's two levels, and
+// the second loads as the first does, under its own name, with the yard's soldiers and its exit.
+TEST_F(DemoLevelDataTest, SecondLevelIsTheCampaignsNextFileAndLoadsWithoutComplaint)
+{
+    EXPECT_STREQ(GetLevelInfoSP(0)->fileName, dd::kMissionLevelFile);
+    EXPECT_STREQ(GetLevelInfoSP(1)->fileName, dd::kSecondLevelFile);
+    EXPECT_STREQ(dd::kSecondLevelFile, "pu_mission.lvc");
+
+    LogCapture log;
+    CLevel level;
+    EXPECT_GT(Load(level, dd::kSecondLevelFile), 0);
+    EXPECT_EQ(Problems(log), std::vector<std::string>());
+    const CComponentLevelProperties* properties = level.GetLevelProperties();
+    ASSERT_NE(properties, nullptr);
+    CZonesManager* zones = level.GetZonesManager();
+    ASSERT_EQ(zones->GetZones().size(), 2u);
+    CZone* yard = zones->FindZone(dd::kRoomBZone);
+    ASSERT_NE(yard, nullptr);
+    for (std::int32_t id : {dd::kSoldierAId, dd::kSoldierBId, dd::kExitTriggerId})
+        EXPECT_NE(yard->FindObject(id), nullptr) << id;
 }
 
 TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplaint)

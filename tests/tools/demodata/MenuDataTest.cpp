@@ -110,11 +110,15 @@ TEST_F(DemoMenuDataTest, StringPacksLoadInBothLanguagesWithEveryIdInItsPlace)
         // An id the list leaves out keeps its place, with a name of its own and no text.
         EXPECT_STREQ(main.GetString(2), "");
         EXPECT_EQ(main.GetStringIdFromName("STR_2"), 2);
-        // The first level's loading texts are there.
+        // The loading texts of the campaign's two levels are there.
+        for (int index : {0, 1})
+        {
+            const SLevelInfo* info = GetLevelInfoSP(index);
+            ASSERT_NE(info, nullptr);
+            for (int id : {info->titleId, info->situationId, info->objectiveId})
+                EXPECT_STRNE(main.GetString(id), "") << index << " " << id;
+        }
         const SLevelInfo* first = GetLevelInfoSP(0);
-        ASSERT_NE(first, nullptr);
-        for (int id : {first->titleId, first->situationId, first->objectiveId})
-            EXPECT_STRNE(main.GetString(id), "") << id;
 
         // The shop reads every item's price from its cost string: each is a positive number.
         for (int item = 0; item < CUpgradesManager::ITEM_COUNT; ++item)
@@ -131,7 +135,18 @@ TEST_F(DemoMenuDataTest, StringPacksLoadInBothLanguagesWithEveryIdInItsPlace)
         const int hint = level.GetStringIdFromName("HINT_DOOR");
         ASSERT_GE(hint, 0);
         EXPECT_STREQ(level.GetString(hint), c.hint);
-        EXPECT_GE(level.GetStringIdFromName("OBJ_REACH_EXIT"), 0);
+        // Each level's pack holds every text its scripts show by name, with a text.
+        for (int index : {0, 1})
+        {
+            CStrings pack;
+            ASSERT_TRUE(LoadPack(pack, GetLevelInfoSP(index)->stringPack, c.suffix)) << index;
+            for (const char* name : {"HINT_DOOR", "OBJ_CLEAR_YARD", "OBJ_REACH_EXIT"})
+            {
+                const int id = pack.GetStringIdFromName(name);
+                ASSERT_GE(id, 0) << index << " " << name;
+                EXPECT_STRNE(pack.GetString(id), "") << index << " " << name;
+            }
+        }
     }
 }
 
@@ -250,23 +265,36 @@ TEST_F(DemoMovieTest, MoviesReadWholeAtTheScreenSize)
     }
 }
 
-TEST_F(DemoMenuDataTest, LoadingPictureIsServedForTheGamesTextureName)
+TEST_F(DemoMenuDataTest, LoadingPicturesAreServedForTheGamesTextureNames)
 {
-    // The game asks for "./textures/loading01.tga"; its file system serves the PowerVR file.
-    vitrel::io::IReadFile* file = m_fileSystem->createAndOpenFile("./textures/loading01.tga");
-    ASSERT_NE(file, nullptr);
-    vitrel::video::CImageLoaderPVR loader(nullptr);
-    ASSERT_TRUE(loader.isALoadableFileFormat(file));
-    file->seek(0);
-    boost::intrusive_ptr<vitrel::video::CImage> image = loader.loadImage(file);
-    file->drop();
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->getDimension().Width, 256);
-    EXPECT_EQ(image->getDimension().Height, 128);
-    // Stored as bytes R, G, B, A; the top row is the sky's first colour (230, 120, 60), opaque.
-    EXPECT_EQ(image->getFormat(), vitrel::video::R8G8B8A8);
-    const std::uint8_t* corner = image->getData();
-    EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{230, 120, 60, 255}));
+    // The game asks for "./textures/loading01.tga" for the campaign's first level and
+    // "./textures/loading02.tga" for its second; its file system serves the PowerVR files. The
+    // top row is the sky's first colour: (230, 120, 60) at dusk, a third of red and green at night
+    // (230 / 3 = 76, 120 / 3 = 40).
+    const struct
+    {
+        const char* name;
+        std::vector<int> corner;
+    } kCases[] = {{"./textures/loading01.tga", {230, 120, 60, 255}},
+                  {"./textures/loading02.tga", {76, 40, 60, 255}}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        vitrel::io::IReadFile* file = m_fileSystem->createAndOpenFile(c.name);
+        ASSERT_NE(file, nullptr);
+        vitrel::video::CImageLoaderPVR loader(nullptr);
+        ASSERT_TRUE(loader.isALoadableFileFormat(file));
+        file->seek(0);
+        boost::intrusive_ptr<vitrel::video::CImage> image = loader.loadImage(file);
+        file->drop();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getDimension().Width, 256);
+        EXPECT_EQ(image->getDimension().Height, 128);
+        // Stored as bytes R, G, B, A, opaque.
+        EXPECT_EQ(image->getFormat(), vitrel::video::R8G8B8A8);
+        const std::uint8_t* corner = image->getData();
+        EXPECT_EQ(std::vector<int>(corner, corner + 4), c.corner);
+    }
 }
 
 TEST_F(DemoMenuDataTest, InterfaceTexturesAreServedForTheNamesTheGameAsks)

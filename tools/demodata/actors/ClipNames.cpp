@@ -30,7 +30,8 @@ std::vector<std::string> PlayerClipNames()
     for (const auto& row : PlayerComponent::SPECIAL_JUMPS_ANIMS)
         Add(names, row);
     // The clips the player's code starts by name rather than through a table: the weapon change,
-    // the shotgun's last shell, death, the head butt, the fence jumps and the dog fight.
+    // the shotgun's last shell, death, the head butt, the fence jumps, the dog fight and opening a
+    // door by hand or with a kick.
     static const char* const kNamedClips[] = {"mc_weapon_change",
                                               "mc_remington_aim_reload_end",
                                               "mc_death_front",
@@ -40,7 +41,9 @@ std::vector<std::string> PlayerClipNames()
                                               "mc_dogfight_attack",
                                               "mc_dogfight_loop",
                                               "mc_dogfight_mcloose",
-                                              "mc_dogfight_mcwin"};
+                                              "mc_dogfight_mcwin",
+                                              "mc_open_door",
+                                              "mc_open_door_kick"};
     Add(names, kNamedClips);
     return names;
 }

@@ -218,8 +218,16 @@ GolBytes PlayerRecord()
     return record.Int(0).Int(0).Int(0);
 }
 
+/// The touch look's scale on both axes. A drag raises twice its pixels as look events, each
+/// turning by pixels × scale × 0.7 (the base sensitivity at 1024 × 600), and the look smoother
+/// passes on about 2/3 of each when one event comes a frame: a 100-pixel drag turns
+/// 200 × 0.35 × 0.7 × 2/3, about 33 degrees (less when the frames between events are several).
+constexpr float kLookScale = 0.35f;
+
 /// The touch controls: pitch within ±60 degrees, moves scaled by 25 on both axes, no banded
-/// scaling, look scales 1.
+/// scaling, look scales `kLookScale`. The last eight floats carry the look scales: the vertical
+/// one is written both fifth and sixth and the horizontal one both sixth and seventh (one value
+/// for both axes), so the scales hold whichever of the two neighbouring places a reader takes.
 GolBytes PlayerControlRecord()
 {
     GolBytes record;
@@ -236,9 +244,9 @@ GolBytes PlayerControlRecord()
     for (int i = 0; i < 8; ++i)
         record.Float(0.0f);
     record.Flag(false);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 4; ++i)
         record.Float(0.0f);
-    return record.Float(1.0f).Float(1.0f).Float(0.0f);
+    return record.Float(kLookScale).Float(kLookScale).Float(kLookScale).Float(0.0f);
 }
 
 GolTemplate Player()
@@ -329,7 +337,7 @@ testsupport::WeaponRecord SoldierWeapon()
     record.damageMax = 7.0f;
     record.fireInterval = 700;
     record.fireIntervalBulletTime = 1400;
-    record.accuracyPercent = 60;
+    record.accuracyPercent = 40;
     record.spreadAngle = 4.0f;
     record.ammoPickupId = -1;
     record.flashIcon = "";
@@ -411,8 +419,12 @@ std::vector<GolTemplate> ObjectTemplates()
         // character.
         Effect(kMuzzleFlashTemplate, "fx_muzzle_flash", "muzzle_flash"),
         Effect(kBloodTemplate, "fx_blood", "blood"),
-        Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 3.0f),
-        Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 5.0f),
+        // The soldiers' aim spreads, with the soldiers' handgun (40 % of rounds exact, the rest off
+        // by up to 4 degrees), give a standing player about 30 to 50 % of their rounds at their
+        // distances from the doorway: the first, 5.4 m away, hits 40 % (7 degrees), the second,
+        // 7.4 m away on his patrol, 33 % (6 degrees).
+        Soldier(kSoldierATemplate, "soldier_a", kSoldierAMesh, 7.0f),
+        Soldier(kSoldierBTemplate, "soldier_b", kSoldierBMesh, 6.0f),
         Civilian(),
         Pickup(kPistolAmmoTemplate, "pickup_ammo_pistol", kAmmoBoxMesh,
                AmmoPickup(1, kPistolBulletCategory, kPistolTemplate, 24)),

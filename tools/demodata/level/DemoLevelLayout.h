@@ -14,6 +14,8 @@ namespace demodata
 
 constexpr const char* kLevelsArchive = "levels.qva";
 constexpr const char* kMissionLevelFile = "fpp_mission_01.lvc";
+/// The campaign's second level, the next file of the level table: the same plan at dusk.
+constexpr const char* kSecondLevelFile = "pu_mission.lvc";
 constexpr const char* kMenuLevelFile = "main_menu.lvc";
 /// The demo level's meshes.
 constexpr const char* kMissionLocationArchive = "location_004_urban_street.qva";

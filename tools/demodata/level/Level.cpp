@@ -1,5 +1,5 @@
-// The level area of the demo data set: "levels.qva" with the demo level and the main menu's level,
-// and the location archives with their meshes.
+// The level area of the demo data set: "levels.qva" with the campaign's two levels and the main
+// menu's level, and the location archives with their meshes.
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelFiles.h"
@@ -58,6 +58,9 @@ bool WriteLevel(const std::string& dataDir)
 
     CQvaPacker levels;
     levels.addFile(kMissionLevelFile, Text(MissionLevel(scripts).Write()));
+    // The campaign goes on in the second level: the same plan and scripts in a dusk light.
+    const int duskFog[3] = {90, 80, 110};
+    levels.addFile(kSecondLevelFile, Text(MissionLevel(scripts, "pu_mission", duskFog).Write()));
     levels.addFile(kMenuLevelFile, Text(MenuLevel().Write()));
 
     const float sky[4] = {0.40f, 0.60f, 0.90f, 1.0f};

@@ -20,8 +20,11 @@ struct MissionScripts
     std::string exit;
 };
 
-/// "fpp_mission_01.lvc": two rooms joined by a door, as DemoLevelLayout.h plans them.
-lvc::LvcWriter MissionLevel(const MissionScripts& scripts);
+/// A campaign level of the demo set: two rooms joined by a door, as DemoLevelLayout.h plans them,
+/// with the level's `name` and its fog colour (red, green, blue). The campaign's levels share the
+/// plan and the scripts and differ in their names, texts, loading pictures and light.
+lvc::LvcWriter MissionLevel(const MissionScripts& scripts, const std::string& name = "fpp_mission_01",
+                            const int fog[3] = nullptr);
 /// "main_menu.lvc": the room the main menu shows behind its screens.
 lvc::LvcWriter MenuLevel();
 

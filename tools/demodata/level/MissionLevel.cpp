@@ -77,9 +77,10 @@ void Light(lvc::LvcWriter& level, std::int32_t id, float x, float y, std::uint8_
     level.Object(kLightTemplate, record);
 }
 
-/// A volume trigger standing on the floor at (x, y): `sizeX` × `sizeY` × `height`, run once.
+/// A volume trigger standing on the floor at (x, y): `sizeX` × `sizeY` × `height`, run once, or
+/// for as long as the level runs when `once` is false.
 void Trigger(lvc::LvcWriter& level, std::int32_t id, float x, float y, float sizeX, float sizeY, float height,
-             const std::string& script)
+             const std::string& script, bool once = true)
 {
     lvc::TriggerRecord trigger;
     trigger.objectId = id;
@@ -88,7 +89,7 @@ void Trigger(lvc::LvcWriter& level, std::int32_t id, float x, float y, float siz
     trigger.scale[0] = sizeX;
     trigger.scale[1] = sizeY;
     trigger.scale[2] = height;
-    trigger.actionCount = 1;
+    trigger.actionCount = once ? 1 : 0;
     trigger.script = script;
     level.Object(kTriggerTemplate, lvc::TriggerRecordBytes(trigger));
 }
@@ -109,14 +110,16 @@ lvc::RoomGrid Grid()
 
 } // namespace
 
-lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
+lvc::LvcWriter MissionLevel(const MissionScripts& scripts, const std::string& name, const int fog[3])
 {
+    static const int kDayFog[3] = {150, 170, 200};
+    if (fog == nullptr)
+        fog = kDayFog;
     lvc::LvcWriter level;
     lvc::LevelProperties properties;
-    properties.name = "fpp_mission_01";
-    properties.fog[0] = 150;
-    properties.fog[1] = 170;
-    properties.fog[2] = 200;
+    properties.name = name;
+    for (int i = 0; i < 3; ++i)
+        properties.fog[i] = static_cast<std::uint8_t>(fog[i]);
     properties.fogStart = 2000.0f;
     properties.fogEnd = 6000.0f;
     properties.fadeNear = 3000.0f;
@@ -170,7 +173,8 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts)
     GolBytes objective = lvc::HeadBytes(At(kObjectiveId, 1850.0f, 500.0f, 0.0f));
     objective.Append(lvc::PlayerObjectiveRecordBytes(false, 0, 150.0f));
     level.Object(kObjectiveTemplate, objective);
-    Trigger(level, kExitTriggerId, 1850.0f, 500.0f, 200.0f, 300.0f, 200.0f, scripts.exit);
+    // The exit asks, each time, whether the yard is cleared: it stays armed until it is.
+    Trigger(level, kExitTriggerId, 1850.0f, 500.0f, 200.0f, 300.0f, 200.0f, scripts.exit, false);
 
     // The doorway between the rooms and the door in it (a door belongs to both its zones).
     level.Portal(lvc::EastDoorway(Grid(), 0, 0, kDoorPortal), kRoomAZone, kRoomBZone, kDoorwayHeight,

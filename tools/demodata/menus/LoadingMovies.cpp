@@ -173,10 +173,12 @@ std::map<std::string, std::vector<std::uint8_t>> BuildLoadingMovies(const testsu
     return movies;
 }
 
-std::vector<std::uint8_t> BuildLoadingPicture()
+std::vector<std::uint8_t> BuildLoadingPicture(int level)
 {
     // A dusk sky over a dark skyline: rows fade from orange to deep blue, with blocks of
-    // buildings along the bottom third.
+    // buildings along the bottom third. The second level's sky is a night, a third as bright,
+    // over a skyline of other heights.
+    const bool night = level == 2;
     vitrel::test::SPvrWriter pvr;
     pvr.Width = kLoadingPictureWidth;
     pvr.Height = kLoadingPictureHeight;
@@ -189,8 +191,13 @@ std::vector<std::uint8_t> BuildLoadingPicture()
             std::uint8_t r = static_cast<std::uint8_t>(230 - t * 200 / 255);
             std::uint8_t g = static_cast<std::uint8_t>(120 - t * 90 / 255);
             std::uint8_t b = static_cast<std::uint8_t>(60 + t * 60 / 255);
+            if (night)
+            {
+                r = static_cast<std::uint8_t>(r / 3);
+                g = static_cast<std::uint8_t>(g / 3);
+            }
             // Building heights step every 16 columns.
-            const int skyline = kLoadingPictureHeight - 24 - ((x / 16) * 37 % 40);
+            const int skyline = kLoadingPictureHeight - 24 - ((x / 16) * (night ? 23 : 37) % 40);
             if (y >= skyline)
                 r = g = b = 20;
             pvr.Face.insert(pvr.Face.end(), {r, g, b, 255});

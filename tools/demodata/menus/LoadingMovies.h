@@ -23,8 +23,9 @@ constexpr int kLoadingPictureHeight = 128;
 /// loading: picture, title, situation, objective, progress and continue texts, the match texts).
 std::map<std::string, std::vector<std::uint8_t>> BuildLoadingMovies(const testsupport::SwfFont& font);
 
-/// The level's loading picture: a `kLoadingPictureWidth` × `kLoadingPictureHeight` RGBA image
-/// drawn in code, as an uncompressed PowerVR texture.
-std::vector<std::uint8_t> BuildLoadingPicture();
+/// The loading picture of the campaign's level `level` (1 or 2): a `kLoadingPictureWidth` ×
+/// `kLoadingPictureHeight` RGBA image drawn in code, as an uncompressed PowerVR texture: a skyline
+/// against a dusk sky (1) or a night sky (2).
+std::vector<std::uint8_t> BuildLoadingPicture(int level = 1);
 
 } // namespace demodata::menus

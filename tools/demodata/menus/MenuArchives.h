@@ -34,7 +34,7 @@ bool ParseStringList(const std::string& content, const std::string& fileName,
 bool BuildStringPack(const std::string& pack, const std::vector<SPackString>& strings,
                      std::map<std::string, std::string>& files, std::string& error);
 
-/// Writes "strings.qva": the main pack "MAIN" and the demo level's pack.
+/// Writes "strings.qva": the main pack "MAIN" and the packs of the campaign's two levels.
 bool WriteStringsArchive(const std::string& dataDir);
 /// Writes "effects.qva": the game's effect databases and their shader files.
 bool WriteEffectsArchive(const std::string& dataDir);
@@ -49,5 +49,7 @@ std::vector<std::uint8_t> BuildAvatarTexture();
 
 /// The name of the demo level's string pack (its row in the level table).
 extern const char* const kLevelPack;
+/// The name of the campaign's second level's string pack.
+extern const char* const kSecondLevelPack;
 
 } // namespace demodata::menus

@@ -57,9 +57,10 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     packer.addFile("HUD_1024.swf", Bytes(testsupport::BuildHudMovie(1024, 600, &text)));
     for (const auto& [name, bytes] : BuildLoadingMovies(font))
         packer.addFile(name, Bytes(bytes));
-    // The first level's loading picture; the game asks for "textures/loading01.tga" and its file
-    // system serves the PowerVR file of that name.
-    packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture()));
+    // The campaign levels' loading pictures; the game asks for "textures/loading01.tga" (and 02)
+    // and its file system serves the PowerVR file of that name.
+    packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture(1)));
+    packer.addFile("loading02.pvr", Bytes(BuildLoadingPicture(2)));
     // The other textures the interface asks for by name.
     packer.addFile("spot.pvr", Bytes(BuildSpotTexture()));
     packer.addFile("avatar.pvr", Bytes(BuildAvatarTexture()));

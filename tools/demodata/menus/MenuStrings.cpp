@@ -13,6 +13,7 @@ namespace demodata::menus
 {
 
 const char* const kLevelPack = "DogDayAfternoon";
+const char* const kSecondLevelPack = "PoorUrban";
 
 const std::vector<std::string>& Languages()
 {
@@ -149,7 +150,7 @@ bool BuildStringPack(const std::string& pack, const std::vector<SPackString>& st
 bool WriteStringsArchive(const std::string& dataDir)
 {
     CQvaPacker packer;
-    for (const std::string pack : {"MAIN", kLevelPack})
+    for (const std::string pack : {"MAIN", kLevelPack, kSecondLevelPack})
     {
         const std::string input = "menus/strings_" + pack + ".txt";
         std::string content, error;

@@ -1,0 +1,151 @@
+// The demo campaign played through as a person plays it, through the real event pump: a drag
+// over the look area turns the view as far as the demo's control record says; each level is won
+// by shooting both soldiers of the yard dead and walking to the exit, which does not end the
+// mission before; the first level's summary continues into the second level, and the second
+// level's summary ends the campaign in the main menu's credits.
+#include "app/Application.h"
+#include "game/combat/CWeaponManager.h"
+#include "game/level/CLevel.h"
+#include "game/objects/CGameObject.h"
+#include "tests/app/DemoPlay.h"
+#include "tests/app/DemoRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+using namespace demorun;
+
+// The demo level's plan: the door, the yard's two soldiers and the exit at the yard's far end.
+const int kSoldierIds[2] = {6001, 6002};
+const float kExitX = 1750.0f;
+const int kSummaryContinue[2] = {910, 565};
+// The slow-motion button, which turns into the interact button near the door.
+const int kInteract[2] = {850, 410};
+
+CGameObject::vector3df PlayerAt()
+{
+    return CLevel::GetLevel()->GetPlayer()->GetPosition();
+}
+
+/// A drag of `pixels` to the right (left when negative) over the look area at a person's pace, ten
+/// pixels a frame; returns how far the view turned (degrees, positive to the right) once it has
+/// settled.
+float DragLook(DemoRun& run, int pixels)
+{
+    const float before = ViewYaw();
+    const int kY = 260;
+    int x = pixels > 0 ? 650 : 950;
+    DemoRun::Press(x, kY);
+    run.Frame();
+    const int step = pixels > 0 ? 10 : -10;
+    for (int moved = 0; moved != pixels; moved += step)
+    {
+        x += step;
+        DemoRun::Move(x, kY);
+        run.Frame();
+    }
+    DemoRun::Release(x, kY);
+    run.Frames(20);
+    // A drag to the right turns right: the yaw decreases.
+    return -WrapDegrees(ViewYaw() - before);
+}
+
+/// From the level's start to its summary: forward to the door (past the hint trigger), the door
+/// opened, into the yard, both soldiers shot dead, then forward to the exit, which ends the level.
+/// False, with `error` set, at the first step that fails.
+bool WinLevel(DemoRun& run, std::string& error)
+{
+    if (!run.HoldStickUntil(0, -40, 120, [] { return PlayerAt().X >= 900.0f; }))
+        return error = "the door is not reached", false;
+    run.Tap(kInteract[0], kInteract[1], 30);
+    if (!run.HoldStickUntil(0, -40, 80, [] { return PlayerAt().X >= 1100.0f; }))
+        return error = "the yard is not entered", false;
+    for (int id : kSoldierIds)
+        if (!ShootDead(run, id, 40))
+        {
+            CGameObject* player = CLevel::GetLevel()->GetPlayer();
+            CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+            return error = "soldier " + std::to_string(id) + " still stands; the player's health is " +
+                           std::to_string(player->GetHealth()) + ", rounds loaded " +
+                           std::to_string(weapons != nullptr ? weapons->GetLoadedAmmo() : -1) + ", on top " +
+                           run.TopScreen(),
+                   false;
+        }
+    const auto exitAt = [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); };
+    AimAt(run, exitAt, 2.0f, 120);
+    if (!run.HoldStickUntil(0, -40, 200, [&] { return run.TopScreen() == "IgmSummaryScreen"; }))
+        return error = "no summary at x " + std::to_string(PlayerAt().X), false;
+    if (PlayerAt().X < kExitX)
+        return error = "the summary came before the exit", false;
+    return true;
+}
+
+TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCredits)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    // The first-start hub's buttons show only their own box and label: no decoration of another
+    // screen (the builder's plain clips, grey 90) covers any pixel of them.
+    run.Frames(10);
+    run.Frame(true);
+    const struct
+    {
+        const char* name;
+        int x0, y0;
+    } kHubButtons[] = {{"options", 600, 150}, {"new game", 600, 210}, {"multiplayer", 600, 270}};
+    const Rgb kButtonFill{128, 128, 128};
+    const Rgb kDecoration{90, 90, 90};
+    for (const auto& button : kHubButtons)
+    {
+        int own = 0, covered = 0;
+        for (int y = button.y0; y < button.y0 + 40; ++y)
+            for (int x = button.x0; x < button.x0 + 200; ++x)
+            {
+                own += Near(run.At(x, y), kButtonFill, 2) ? 1 : 0;
+                covered += Near(run.At(x, y), kDecoration, 2) ? 1 : 0;
+            }
+        EXPECT_GT(own, 200 * 40 / 2) << button.name;
+        EXPECT_EQ(covered, 0) << button.name;
+    }
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(30);
+    ASSERT_EQ(CLevel::GetLevel()->GetFileName(), "fpp_mission_01.lvc");
+
+    // The look: a 100-pixel drag raises 200 pixels of look events, each turning by pixels × 0.35
+    // (the record's look scale) × 0.7 (the base sensitivity), 49 degrees in all; the look smoother
+    // passes on about 2/3 of each event when one comes a frame: about 33 degrees. Back again after.
+    const float right = DragLook(run, 100);
+    EXPECT_GE(right, 25.0f);
+    EXPECT_LE(right, 35.0f);
+    const float left = DragLook(run, -100);
+    EXPECT_LE(left, -25.0f);
+    EXPECT_GE(left, -35.0f);
+
+    ASSERT_TRUE(WinLevel(run, error)) << error;
+    // The summary's continue starts the campaign's next level from the level table.
+    run.Frames(100);
+    run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(30);
+    ASSERT_EQ(CLevel::GetLevel()->GetFileName(), "pu_mission.lvc");
+
+    ASSERT_TRUE(WinLevel(run, error)) << error;
+    // After the demo set's last level the summary leads to the main menu with the campaign
+    // complete, as after the campaign's last level: the credits roll.
+    run.Frames(100);
+    run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 900));
+    EXPECT_TRUE(run.RunUntilScreen("MainMenuCredits", 300)) << run.TopScreen();
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+    EXPECT_TRUE(run.GameEnded());
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "tests/app/DemoPlay.h"
+
+#include "game/actors/HealthComponent.h"
+#include "game/actors/PlayerComponent.h"
+#include "game/level/CLevel.h"
+#include "tests/app/DemoRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace demorun
+{
+
+namespace
+{
+
+PlayerComponent* Control()
+{
+    CLevel* level = CLevel::GetLevel();
+    CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
+    return player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(PlayerComponent::kType))
+                             : nullptr;
+}
+
+} // namespace
+
+float YawTowards(const CGameObject::vector3df& from, const CGameObject::vector3df& to)
+{
+    return std::atan2(-(to.X - from.X), to.Y - from.Y) * 180.0f / 3.14159265f;
+}
+
+float WrapDegrees(float degrees)
+{
+    while (degrees > 180.0f)
+        degrees -= 360.0f;
+    while (degrees < -180.0f)
+        degrees += 360.0f;
+    return degrees;
+}
+
+float ViewYaw()
+{
+    PlayerComponent* control = Control();
+    return control != nullptr ? control->GetAimYaw() : 0.0f;
+}
+
+float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit)
+{
+    CGameObject* player = CLevel::GetLevel()->GetPlayer();
+    if (Control() == nullptr)
+        return 180.0f;
+    auto off = [&] { return WrapDegrees(YawTowards(player->GetPosition(), target()) - ViewYaw()); };
+    const int kStartX = 760, kY = 260;
+    int x = kStartX;
+    DemoRun::Press(x, kY);
+    run.Frame();
+    // The view follows the finger smoothly, over a few frames: it counts as on target once it
+    // has stayed there for three frames.
+    int steady = 0;
+    for (int i = 0; i < limit && steady < 3; ++i)
+    {
+        const float now = off();
+        steady = std::fabs(now) <= tolerance ? steady + 1 : 0;
+        // At least a pixel while off target, at most twelve.
+        int step = std::max(-12, std::min(12, static_cast<int>(std::lround(-now * 0.3f))));
+        if (step == 0 && std::fabs(now) > tolerance)
+            step = now > 0.0f ? -1 : 1;
+        if (x + step < 560 || x + step > 1000)
+        {
+            DemoRun::Release(x, kY);
+            run.Frame();
+            x = kStartX;
+            DemoRun::Press(x, kY);
+        }
+        else
+        {
+            x += step;
+            DemoRun::Move(x, kY);
+        }
+        run.Frame();
+    }
+    DemoRun::Release(x, kY);
+    run.Frame();
+    return off();
+}
+
+bool ShootDead(DemoRun& run, int id, int rounds)
+{
+    CGameObject* soldier = CLevel::GetLevel()->FindObject(id);
+    if (soldier == nullptr)
+        return false;
+    auto* health = dynamic_cast<CHealthComponent*>(soldier->GetComponent(CHealthComponent::kType));
+    if (health == nullptr)
+        return false;
+    const auto at = [soldier] { return soldier->GetPosition(); };
+    for (int shot = 0; shot < rounds && health->GetHealth() > 0.0f; ++shot)
+    {
+        AimAt(run, at, 1.0f, 120);
+        run.Tap(kFire[0], kFire[1], 6);
+    }
+    return health->GetHealth() <= 0.0f;
+}
+
+} // namespace demorun

@@ -1,0 +1,32 @@
+#pragma once
+
+// How a player plays the demo level's yard, on a `DemoRun`: the view turned by dragging over the
+// look area, soldiers shot with the HUD's fire button, the level walked with the move stick.
+
+#include "game/objects/CGameObject.h"
+
+#include <functional>
+
+namespace demorun
+{
+
+class DemoRun;
+
+/// The yaw (degrees) that faces from `from` to `to`: an object faces its +Y at yaw 0 and +X at -90.
+float YawTowards(const CGameObject::vector3df& from, const CGameObject::vector3df& to);
+/// `degrees` brought into [-180, 180].
+float WrapDegrees(float degrees);
+/// The view's yaw (degrees): the body's plus the offset the look gives it.
+float ViewYaw();
+
+/// The player's view turned towards the point `target` by dragging a finger over the look area
+/// (the right half of the screen) as a player does: a drag to the right turns right, and the
+/// finger moves a little each frame by how far the view is still off, until the view is within
+/// `tolerance` degrees of the target (at most `limit` frames). Returns the angle still off.
+float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit);
+
+/// Aims at the soldier with object id `id` and fires a round with the HUD's fire button, again,
+/// until he is dead or `rounds` rounds were fired. True when he is dead.
+bool ShootDead(DemoRun& run, int id, int rounds);
+
+} // namespace demorun
