@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
 
 namespace bench
 {
@@ -36,13 +37,18 @@ double secondsPerCall(Fn&& fn)
 }
 
 /// Sets counter `name` to the time of `measured` divided by the time of `baseline` (2.0: twice as
-/// slow as the baseline). Call it after the timed loop.
+/// slow as the baseline), and beside it the two times of one call in microseconds, as counters
+/// `name`:baseline_us and `name`:us (counters print in name order, so the three stand together).
+/// Call it after the timed loop.
 template <typename Measured, typename Baseline>
 void setBaselineRatio(benchmark::State& state, const char* name, Measured&& measured, Baseline&& baseline)
 {
     const double baselineTime = secondsPerCall(baseline);
     const double measuredTime = secondsPerCall(measured);
-    state.counters[name] = benchmark::Counter(measuredTime / baselineTime);
+    const std::string prefix(name);
+    state.counters[prefix] = benchmark::Counter(measuredTime / baselineTime);
+    state.counters[prefix + ":baseline_us"] = benchmark::Counter(baselineTime * 1e6);
+    state.counters[prefix + ":us"] = benchmark::Counter(measuredTime * 1e6);
 }
 
 } // namespace bench

@@ -163,6 +163,9 @@ void BM_PlayCachedLabelRatio(benchmark::State& state)
         engine = std::min(engine, f.Batch([&] { f.EnginePlay(); }));
     }
     state.counters["label_over_engine"] = benchmark::Counter(label / engine);
+    // The two batch times beside the ratio, per play in microseconds.
+    state.counters["label_over_engine:baseline_us"] = benchmark::Counter(engine * 1e6);
+    state.counters["label_over_engine:us"] = benchmark::Counter(label * 1e6);
 }
 
 BENCHMARK(BM_EngineCreateAndPlay)->UseManualTime();

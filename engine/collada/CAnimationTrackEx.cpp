@@ -12,23 +12,6 @@ namespace collada
 namespace
 {
 
-/// The key at or before `time` and whether to interpolate towards the next one; with a hint the
-/// search starts there and the hint receives the key.
-bool find(const SAnimationAccessor& a, int time, int& k, float& t, int* hint, bool interpolate)
-{
-    k = 0;
-    t = 0.0f;
-    bool r;
-    if (hint)
-    {
-        r = a.findKeyFrameNo(0, time, k, t, *hint);
-        *hint = k;
-    }
-    else
-        r = a.findKeyFrameNo(0, time, k, t);
-    return r && interpolate;
-}
-
 int findReference(const SAnimationAccessor& a, int referenceTime)
 {
     int r = 0;
@@ -42,7 +25,7 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int time, void* ou
 {
     int k;
     float t;
-    if (find(a, time, k, t, nullptr, interpolate))
+    if (findKey(a, time, k, t, nullptr, interpolate))
         getKeyBasedValue(a, k, k + 1, t, out);
     else
         getKeyBasedValue(a, k, out);
@@ -53,7 +36,7 @@ void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int time, void* 
 {
     int k;
     float t;
-    if (find(a, time, k, t, nullptr, interpolate))
+    if (findKey(a, time, k, t, nullptr, interpolate))
         applyKeyBasedValue(a, k, k + 1, t, target, info);
     else
         applyKeyBasedValue(a, k, target, info);
@@ -64,7 +47,7 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int time, void* ou
 {
     int k;
     float t;
-    if (find(a, time, k, t, &hint, interpolate))
+    if (findKey(a, time, k, t, &hint, interpolate))
         getKeyBasedValue(a, k, k + 1, t, out);
     else
         getKeyBasedValue(a, k, out);
@@ -75,7 +58,7 @@ void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int time, void* 
 {
     int k;
     float t;
-    if (find(a, time, k, t, &hint, interpolate))
+    if (findKey(a, time, k, t, &hint, interpolate))
         applyKeyBasedValue(a, k, k + 1, t, target, info);
     else
         applyKeyBasedValue(a, k, target, info);
@@ -86,7 +69,7 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int referenceTime,
 {
     int k;
     float t;
-    const bool between = find(a, time, k, t, &hint, interpolate);
+    const bool between = findKey(a, time, k, t, &hint, interpolate);
     const int r = findReference(a, referenceTime);
     if (between)
         getKeyBasedValue(a, r, k, k + 1, t, out);
@@ -99,7 +82,7 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int time, void* ou
 {
     int k;
     float t;
-    if (find(a, time, k, t, nullptr, interpolate))
+    if (findKey(a, time, k, t, nullptr, interpolate))
         getKeyBasedValue(a, k, k + 1, t, out, weight);
     else
         getKeyBasedValue(a, k, out, weight);
@@ -110,7 +93,7 @@ void CAnimationTrackEx::getValue(const SAnimationAccessor& a, int time, void* ou
 {
     int k;
     float t;
-    if (find(a, time, k, t, &hint, interpolate))
+    if (findKey(a, time, k, t, &hint, interpolate))
         getKeyBasedValue(a, k, k + 1, t, out, weight);
     else
         getKeyBasedValue(a, k, out, weight);
@@ -121,7 +104,7 @@ void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int referenceTim
 {
     int k;
     float t;
-    const bool between = find(a, time, k, t, &hint, interpolate);
+    const bool between = findKey(a, time, k, t, &hint, interpolate);
     const int r = findReference(a, referenceTime);
     if (between)
         applyKeyBasedValue(a, r, k, k + 1, t, target, info);
@@ -134,7 +117,7 @@ void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int time, void* 
 {
     int k;
     float t;
-    if (find(a, time, k, t, nullptr, interpolate))
+    if (findKey(a, time, k, t, nullptr, interpolate))
         applyKeyBasedValue(a, k, k + 1, t, target, info, weight);
     else
         applyKeyBasedValue(a, k, target, info, weight);
@@ -145,7 +128,7 @@ void CAnimationTrackEx::applyValue(const SAnimationAccessor& a, int time, void* 
 {
     int k;
     float t;
-    if (find(a, time, k, t, &hint, interpolate))
+    if (findKey(a, time, k, t, &hint, interpolate))
         applyKeyBasedValue(a, k, k + 1, t, target, info, weight);
     else
         applyKeyBasedValue(a, k, target, info, weight);

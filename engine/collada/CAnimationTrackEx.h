@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/collada/IAnimationTrackEx.h"
+#include "engine/collada/SAnimationAccessor.h"
 
 namespace vitrel
 {
@@ -41,6 +42,25 @@ public:
                             int& hint, float weight, bool interpolate) const;
     /// Copies the target's current value (`getValueSize()` bytes at `target`) into `out`.
     virtual void retrieveValue(void* target, void* out) const;
+
+protected:
+    /// The search of every operation at a time: the key at or before `time` and whether to
+    /// interpolate towards the next one; with a hint the search starts there and the hint receives
+    /// the key.
+    static bool findKey(const SAnimationAccessor& a, int time, int& k, float& t, int* hint, bool interpolate)
+    {
+        k = 0;
+        t = 0.0f;
+        bool r;
+        if (hint)
+        {
+            r = a.findKeyFrameNo(0, time, k, t, *hint);
+            *hint = k;
+        }
+        else
+            r = a.findKeyFrameNo(0, time, k, t);
+        return r && interpolate;
+    }
 };
 
 } // namespace collada

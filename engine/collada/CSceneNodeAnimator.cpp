@@ -100,12 +100,33 @@ void CSceneNodeAnimator::checkBindings(const SAnimationData* data)
     if (data == m_checkedData && m_fits.size() == m_bindings.size())
         return;
     m_checkedData = data;
+    m_channelsValid = false;
     m_fits.assign(m_bindings.size(), 0);
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
     {
         const SBinding& b = m_bindings[i];
         m_fits[i] = fitsData(b.Animation, b.Track, data, m_currentBlock.get(), m_database.getFileName());
     }
+}
+
+void CSceneNodeAnimator::prepareChannels()
+{
+    if (m_channelsValid)
+        return;
+    m_channels.clear();
+    m_runs.clear();
+    for (std::size_t i = 0; i < m_bindings.size(); ++i)
+    {
+        SBinding& b = m_bindings[i];
+        if (!b.Target || !m_fits[i])
+            continue;
+        int* hint = m_sharedKeyHint ? &m_bindings[0].KeyHint : &b.KeyHint;
+        m_channels.push_back(IAnimationTrackEx::SChannelEval{b.Animation, b.Target, b.Applicator, hint});
+        if (m_runs.empty() || m_runs.back().Track != b.Track)
+            m_runs.push_back(SRun{b.Track, static_cast<int>(m_channels.size()) - 1, 0});
+        ++m_runs.back().Count;
+    }
+    m_channelsValid = true;
 }
 
 void CSceneNodeAnimator::evaluate(unsigned int timeMs, bool apply)
@@ -119,18 +140,16 @@ void CSceneNodeAnimator::evaluate(unsigned int timeMs, bool apply)
     if (!data || m_bindings.empty())
         return;
     checkBindings(data);
+    prepareChannels();
+    // The bindings in order, each run of one track in one call; the searches share one cache.
     SKeyFrameCache cache{0.0f, -1, 0, 0, static_cast<std::uint8_t>(m_sharedKeyHint ? 1 : 0)};
-    for (std::size_t i = 0; i < m_bindings.size(); ++i)
+    for (const SRun& run : m_runs)
     {
-        SBinding& b = m_bindings[i];
-        if (!b.Target || !m_fits[i])
-            continue;
-        const SAnimationAccessor a{b.Animation, data, &cache, b.Track};
-        int& hint = m_sharedKeyHint ? m_bindings[0].KeyHint : b.KeyHint;
+        const IAnimationTrackEx::SChannelEval* channels = m_channels.data() + run.First;
         if (apply)
-            a.applyValue(time, b.Target, b.Applicator, hint, interpolate);
+            run.Track->applyValues(data, &cache, channels, run.Count, time, interpolate);
         else
-            a.getValue(time, b.Target, hint, interpolate);
+            run.Track->getValues(data, &cache, channels, run.Count, time, interpolate);
     }
 }
 
@@ -197,6 +216,7 @@ void CSceneNodeAnimator::setTarget(int i, void* target, const CApplicatorInfo* i
     b.Target = target;
     delete b.Applicator;
     b.Applicator = info ? info->clone() : nullptr;
+    m_channelsValid = false;
 }
 
 const char* CSceneNodeAnimator::getBindURI(int i)
@@ -243,6 +263,7 @@ void CSceneNodeAnimator::addAnimationTrack(SAnimation* animation)
     IAnimationTrackEx* track = file ? file->getFile().getObject(animation->Track) : nullptr;
     m_bindings.push_back(SBinding{animation, nullptr, nullptr, 0, track});
     m_checkedData = nullptr;
+    m_channelsValid = false;
 }
 
 void CSceneNodeAnimator::removeAnimationTrack(SAnimation* animation)
@@ -254,6 +275,7 @@ void CSceneNodeAnimator::removeAnimationTrack(SAnimation* animation)
     delete it->Applicator;
     m_bindings.erase(it);
     m_checkedData = nullptr;
+    m_channelsValid = false;
 }
 
 void CSceneNodeAnimator::removeAnimationTracks()
@@ -263,6 +285,7 @@ void CSceneNodeAnimator::removeAnimationTracks()
         delete b.Applicator;
         b.Applicator = nullptr;
     }
+    m_channelsValid = false;
 }
 
 } // namespace collada

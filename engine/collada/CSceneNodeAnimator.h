@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/collada/CAnimationBlock.h"
+#include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/IObject.h"
 #include "engine/collada/ISceneNodeAnimator.h"
 
@@ -93,6 +94,9 @@ private:
     int evaluationTime(unsigned int timeMs) const;
     /// Checks every binding's animation against `data` once per block.
     void checkBindings(const SAnimationData* data);
+    /// Rebuilds the evaluated channels and their runs after the bindings, their targets or their
+    /// fit changed.
+    void prepareChannels();
     const SBinding* binding(int i) const;
 
     float m_blendOutWeight = 1.0f;
@@ -106,6 +110,18 @@ private:
     /// The data the bindings were last checked against, and the result per binding.
     const SAnimationData* m_checkedData = nullptr;
     std::vector<unsigned char> m_fits;
+    /// A run of consecutive evaluated channels played by one track, evaluated with one call.
+    struct SRun
+    {
+        IAnimationTrackEx* Track;
+        int First;
+        int Count;
+    };
+    /// The bindings that evaluate (bound and fitting the checked data), in binding order, and their
+    /// runs; valid while `m_channelsValid` is set.
+    std::vector<IAnimationTrackEx::SChannelEval> m_channels;
+    std::vector<SRun> m_runs;
+    bool m_channelsValid = false;
 };
 
 } // namespace collada

@@ -190,8 +190,55 @@ public:
     }
     void retrieveValue(void* target, void* out) const override { X::retrieveValue(target, out); }
 
+    // The batched forms run the hinted operations at a time of `CAnimationTrackEx` with X's
+    // key-based operations called directly: one virtual call for the whole run of channels.
+    void getValues(const SAnimationData* data, SKeyFrameCache* cache, const SChannelEval* channels, int count,
+                   int time, bool interpolate) const override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const SChannelEval& c = channels[i];
+            const SAnimationAccessor a{c.Animation, data, cache, this};
+            int k;
+            float t;
+            if (findKeyInRun(a, time, k, t, c.Hint, interpolate))
+                X::getKeyBasedValue(a, k, k + 1, t, c.Target);
+            else
+                X::getKeyBasedValue(a, k, c.Target);
+        }
+    }
+    void applyValues(const SAnimationData* data, SKeyFrameCache* cache, const SChannelEval* channels,
+                     int count, int time, bool interpolate) const override
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const SChannelEval& c = channels[i];
+            const SAnimationAccessor a{c.Animation, data, cache, this};
+            int k;
+            float t;
+            if (findKeyInRun(a, time, k, t, c.Hint, interpolate))
+                X::applyKeyBasedValue(a, k, k + 1, t, c.Target, c.Applicator);
+            else
+                X::applyKeyBasedValue(a, k, c.Target, c.Applicator);
+        }
+    }
+
 private:
     CVirtualEx() = default;
+
+    /// `findKey`, with the answer of an enabled cache that already holds a search at `time` read in
+    /// place (what the search would return from it) instead of searching.
+    static bool findKeyInRun(const SAnimationAccessor& a, int time, int& k, float& t, int* hint,
+                             bool interpolate)
+    {
+        const SKeyFrameCache* cache = a.Cache;
+        if (!cache || !cache->Enabled || cache->LastTime != time)
+            return findKey(a, time, k, t, hint, interpolate);
+        k = cache->LastKey;
+        t = cache->Fraction;
+        *hint = k;
+        return cache->LastResult != 0 && interpolate;
+    }
 };
 
 } // namespace animation_track

@@ -1,5 +1,7 @@
 #include "engine/collada/IAnimationTrackEx.h"
 
+#include "engine/collada/SAnimationAccessor.h"
+
 namespace vitrel
 {
 namespace collada
@@ -46,6 +48,28 @@ void IAnimationTrackEx::applyKeyBasedValue(const SAnimationAccessor&, int, void*
 void IAnimationTrackEx::applyValue(const SAnimationAccessor&, int, void*, CApplicatorInfo*, bool) const {}
 void IAnimationTrackEx::applyValue(const SAnimationAccessor&, int, void*, CApplicatorInfo*, int&, bool) const
 {
+}
+
+void IAnimationTrackEx::getValues(const SAnimationData* data, SKeyFrameCache* cache,
+                                  const SChannelEval* channels, int count, int time, bool interpolate) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const SChannelEval& c = channels[i];
+        const SAnimationAccessor a{c.Animation, data, cache, this};
+        getValue(a, time, c.Target, *c.Hint, interpolate);
+    }
+}
+
+void IAnimationTrackEx::applyValues(const SAnimationData* data, SKeyFrameCache* cache,
+                                    const SChannelEval* channels, int count, int time, bool interpolate) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const SChannelEval& c = channels[i];
+        const SAnimationAccessor a{c.Animation, data, cache, this};
+        applyValue(a, time, c.Target, c.Applicator, *c.Hint, interpolate);
+    }
 }
 
 } // namespace collada

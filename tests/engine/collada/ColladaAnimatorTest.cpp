@@ -4,6 +4,8 @@
 #include "engine/collada/CEventsManager.h"
 #include "engine/collada/CRootSceneNode.h"
 #include "engine/collada/CSceneNodeAnimator.h"
+#include "engine/collada/IAnimationTrackEx.h"
+#include "engine/collada/SAnimationAccessor.h"
 #include "engine/collada/SCollada.h"
 #include "engine/io/CAttributes.h"
 #include "engine/scene/CSceneManager.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace vitrel
 {
@@ -163,6 +166,74 @@ TEST_F(ColladaAnimator, BindingFollowsAttachAndDetach)
     EXPECT_EQ(a->getBinding(0).Animation, second);
     a->removeAnimationTrack(first);
     EXPECT_EQ(a->getTargetCount(), 1);
+}
+
+TEST_F(ColladaAnimator, RunsOfOneTrackGiveWhatEachChannelGivesAlone)
+{
+    // Channels of three tracks in an interleaved order (runs: position ×2, quaternion, angle,
+    // position), one of them unbound, with and without key times shared by all channels.
+    auto library = [](bool shared)
+    {
+        VdaeAnimationLibrary l;
+        l.defaultClip = {"", 0, 1000};
+        l.sharedKeys = shared;
+        const std::vector<std::int32_t> times = {0, 400, 1000};
+        testsupport::VdaeAnimation p1 = test::positionKeys("N", times, {0, 0, 0, 4, -2, 8, 10, 20, 30});
+        testsupport::VdaeAnimation p2 = test::positionKeys("M", times, {1, 1, 1, 3, 5, 7, -1, 0, 2});
+        testsupport::VdaeAnimation q;
+        q.id = "N-rotation";
+        q.target = "N";
+        q.type = 5;
+        q.components = 4;
+        q.msKeys(times).values(std::vector<float>{0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 0.6f, 0, 0, 0.8f});
+        testsupport::VdaeAnimation angle;
+        angle.id = "M-angle";
+        angle.target = "M";
+        angle.type = 9;
+        angle.msKeys(times).values(std::vector<float>{0, 1.5f, -0.5f});
+        angle.defaults({0, 0, 1});
+        testsupport::VdaeAnimation p3 = test::positionKeys("M", times, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+        p3.id = "M-position-2";
+        l.animations = {p1, p2, q, angle, p3, test::positionKeys("N", times, {5, 5, 5, 6, 6, 6, 7, 7, 7})};
+        l.animations.back().id = "N-position-2";
+        return l;
+    };
+    int file = 0;
+    for (const bool shared : {false, true})
+    {
+        ASSERT_NE(build("runs" + std::to_string(file++) + ".vdae", library(shared)), nullptr);
+        CSceneNodeAnimator* a = animator();
+        ASSERT_NE(a, nullptr);
+        const int count = a->getTargetCount();
+        ASSERT_EQ(count, 6);
+        // Value buffers as a blender would give; binding 5 unbound.
+        std::vector<std::vector<unsigned char>> values(static_cast<std::size_t>(count),
+                                                       std::vector<unsigned char>(16, 0xAB));
+        for (int i = 0; i < count; ++i)
+            a->setTarget(i, i == 5 ? nullptr : values[static_cast<std::size_t>(i)].data(), nullptr);
+        std::vector<int> hints(static_cast<std::size_t>(count), 0);
+        for (const unsigned clock : {0u, 130u, 400u, 520u, 999u, 1300u, 1700u})
+        {
+            a->computeAnimationValues(clock);
+            const int time = a->getTimelineCtrl()->getCurrentTime();
+            const collada::SAnimationData* data = a->getAnimationData(time);
+            ASSERT_NE(data, nullptr);
+            // Each channel alone through its track, as the general path reads it.
+            collada::SKeyFrameCache cache{0.0f, -1, 0, 0, static_cast<std::uint8_t>(shared ? 1 : 0)};
+            for (int i = 0; i < 5; ++i)
+            {
+                const CSceneNodeAnimator::SBinding& b = a->getBinding(i);
+                const collada::SAnimationAccessor accessor{b.Animation, data, &cache, b.Track};
+                unsigned char expected[16];
+                std::memset(expected, 0xAB, sizeof expected);
+                b.Track->getValue(accessor, time, expected, hints[shared ? 0 : static_cast<std::size_t>(i)],
+                                  true);
+                EXPECT_EQ(std::memcmp(expected, values[static_cast<std::size_t>(i)].data(), 16), 0)
+                    << "channel " << i << " at " << clock << (shared ? " shared" : "");
+            }
+            EXPECT_EQ(values[5], std::vector<unsigned char>(16, 0xAB));
+        }
+    }
 }
 
 TEST(ChannelCompatibility, GroupsAndTypesOutsideTheTable)
