@@ -581,6 +581,14 @@ void CLevel::LoadObjectRecord(std::int32_t type)
     }
     if (!door)
     {
+        // Only a zone owns a level object: one made without a zone would be lost.
+        if (m_loadingZone == nullptr)
+        {
+            Printer::logf(vitrel::ELL_WARNING,
+                          "level file %s: game object of type %d before any zone skipped", m_fileName.c_str(),
+                          type);
+            return;
+        }
         LoadingObjects()->CreateObject(type, m_record, m_loadingZone);
         return;
     }
@@ -596,7 +604,10 @@ void CLevel::LoadObjectRecord(std::int32_t type)
             delete object;
         return;
     }
-    if (ShouldLoadObject())
+    if (ShouldLoadObject() && m_loadingZone == nullptr)
+        Printer::logf(vitrel::ELL_WARNING, "level file %s: door object before any zone skipped",
+                      m_fileName.c_str());
+    else if (ShouldLoadObject())
     {
         if (vitrel::scene::ISceneNode* node = object->GetSceneNode())
             node->remove();
