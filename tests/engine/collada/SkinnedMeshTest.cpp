@@ -293,6 +293,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         const char* what;
         void (*mutate)(VdaeController&);
         const char* message;
+        bool refusedAtLoad = false; ///< the image's load-time check refuses the whole file
     };
     const Case cases[] = {
         {"joint index past the count", [](VdaeController& c) { c.skin.influences[0].joints[1] = 2; },
@@ -301,7 +302,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         {"influences past the file", [](VdaeController& c) { c.skin.influences.resize(1); },
          "influences outside the file"},
         {"joint count past the names", [](VdaeController& c) { c.skin.jointCountOverride = 100000; },
-         "joint names outside the file"},
+         "refused: controller 0 joint names: count larger than the image holds", true},
         {"no source", [](VdaeController& c) { c.skin.source = "#missing"; }, "no source mesh"},
         {"its own source", [](VdaeController& c) { c.skin.source = "#skin"; }, "it is its own source"},
     };
@@ -312,8 +313,11 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         VdaeController skin = twoJointSkin();
         c.mutate(skin);
         EXPECT_EQ(build(skin), nullptr);
-        ASSERT_NE(m_root, nullptr);
-        EXPECT_TRUE(m_root->getSceneNodeFromUID("S")->getChildren().empty());
+        if (!c.refusedAtLoad)
+        {
+            ASSERT_NE(m_root, nullptr);
+            EXPECT_TRUE(m_root->getSceneNodeFromUID("S")->getChildren().empty());
+        }
         bool logged = false;
         for (const test::LogCapture::SEntry& entry : log.entries)
             logged = logged || entry.text.find(c.message) != std::string::npos;
