@@ -1,3 +1,4 @@
+#include "engine/io/CMemoryStream.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Printer.h"
 #include "game/level/CCollisionManager.h"
@@ -286,7 +287,8 @@ TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRef
         {"negative sizes ask for nothing", {{floor, -5, -0x7FFFFFFF}, {floor, 2, 8192}}, {floor}, 2, nullptr},
         {"unknown template", {{999, 2, 4}, {floor, 1, 2}}, {floor}, 1, "no library object 999"},
     };
-    UseSampleLibrary();
+    // The pools are made by the level's own object manager.
+    const std::vector<std::uint8_t> library = lvc::SampleLibrary();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -295,6 +297,8 @@ TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRef
         writer.Zone(HeadWithId(1));
         Put("level.lvc", writer.Write());
         CLevel level;
+        CMemoryStream stream(library.data(), static_cast<unsigned>(library.size()), false);
+        ASSERT_TRUE(level.GetGameObjectManager()->Load(&stream));
         LogCapture log;
         LoadAll(level);
         std::vector<int> templates;
