@@ -98,8 +98,10 @@ private:
         // An empty array's reference is never followed (it may be one past the end of the data).
         if (count == 0)
             return true;
+        // Readers of a counted reference test it for null first; a library's array they walk
+        // (`vec`) may not be null.
         if (!ptr)
-            return fail(record, "array of records with a null reference");
+            return true;
         if (ptr.raw() % alignment != 0)
             return fail(record, "reference not aligned to its record");
         const std::uint64_t available = room(ptr.raw());
@@ -120,6 +122,8 @@ private:
     template <class T>
     bool vec(const res::vector<T>& v, const std::string& record)
     {
+        if (v.Count != 0 && !v.Data)
+            return fail(record, "array of records with a null reference");
         return array(v.Data, v.Count, sizeof(T), record);
     }
 
@@ -213,7 +217,7 @@ bool CImageWalk::boundMaterials(const res::vector<SInstanceMaterial>& materials,
                 if (!string(technique.Technique, techniqueName) ||
                     !array(technique.Passes, technique.PassCount, sizeof(SPassVertexInputs), techniqueName))
                     return false;
-                for (std::uint32_t p = 0; p < technique.PassCount; ++p)
+                for (std::uint32_t p = 0; technique.Passes && p < technique.PassCount; ++p)
                 {
                     const SPassVertexInputs& pass = technique.Passes.get()[p];
                     if (!array(pass.Pairs, pass.Count, 2, at(techniqueName + " pass", p), 1))
@@ -233,14 +237,14 @@ bool CImageWalk::modularSkin(const SInstanceModularSkin& skin, const std::string
     const std::uint64_t categories = std::uint64_t(skin.CategoryCount) + std::uint64_t(skin.ExtraSlotCount);
     if (!array(skin.Categories, categories, sizeof(SModularSkinCategory), record + " categories"))
         return false;
-    for (std::uint64_t c = 0; c < categories; ++c)
+    for (std::uint64_t c = 0; skin.Categories && c < categories; ++c)
     {
         const SModularSkinCategory& category = skin.Categories.get()[c];
         const std::string name = at(record + " category", c);
         if (!string(category.Name, name) || !string(category.DefaultModule, name + " default module") ||
             !counted(category.ModuleCount, category.Modules, sizeof(SModularSkinModule), name + " modules"))
             return false;
-        for (std::int32_t k = 0; k < category.ModuleCount; ++k)
+        for (std::int32_t k = 0; category.Modules && k < category.ModuleCount; ++k)
         {
             const res::RelPtr<SInstance>& instance = category.Modules.get()[k].Instance;
             const std::string moduleName = at(name + " module", k);
@@ -381,10 +385,7 @@ bool CImageWalk::animations(const SCollada& root)
         const SAnimationSegmentList& list = *root.Segments.get();
         if (!counted(list.Count, list.Segments, sizeof(SAnimationSegment), "animation segments"))
             return false;
-        for (std::int32_t s = 0; s < list.Count; ++s)
-            if (!optional(list.Segments.get()[s].Data.Data, at("animation segment", s) + " data",
-                          sizeof(std::uint32_t)))
-                return false;
+        // The segments' data cells are run-time state: post-load processing clears them unread.
     }
     if (!string(root.DefaultClip.Id, "default clip") || !vec(root.AnimationClips, "animation clips"))
         return false;
@@ -398,13 +399,13 @@ bool CImageWalk::animations(const SCollada& root)
         const SAnimationEvents& events = *root.Events.get();
         if (!array(events.Lists, events.ListCount, sizeof(SAnimationEventList), "animation event lists"))
             return false;
-        for (std::uint32_t l = 0; l < events.ListCount; ++l)
+        for (std::uint32_t l = 0; events.Lists && l < events.ListCount; ++l)
         {
             const SAnimationEventList& list = events.Lists.get()[l];
             const std::string name = at("animation event list", l);
             if (!array(list.Names, list.Count, sizeof(res::String), name))
                 return false;
-            for (std::uint32_t n = 0; n < list.Count; ++n)
+            for (std::uint32_t n = 0; list.Names && n < list.Count; ++n)
                 if (!string(list.Names.get()[n], at(name + " name", n)))
                     return false;
         }
@@ -529,7 +530,7 @@ bool CImageWalk::controllers(const SCollada& root)
                 !counted(skin.JointCount, skin.InverseBindMatrices, 16 * sizeof(float),
                          name + " bind matrices"))
                 return false;
-            for (std::int32_t j = 0; j < skin.JointCount; ++j)
+            for (std::int32_t j = 0; skin.JointNames && j < skin.JointCount; ++j)
                 if (!string(skin.JointNames.get()[j], at(name + " joint", j)))
                     return false;
         }

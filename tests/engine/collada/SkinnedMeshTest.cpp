@@ -233,23 +233,28 @@ TEST_F(SkinnedMeshTest, TheBoxCountsEveryJoint)
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 3, 1));
 }
 
-TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileResolvesNoJoint)
+TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileRefusesTheImage)
 {
-    // Joint 1's name points at the image's end, where no text can end: it resolves nothing and
-    // counts as the identity, so both joints lie at the origin.
-    CSkinnedMesh* mesh =
-        build(twoJointSkin(), false,
-              [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
-              {
-                  const auto at = [&](std::uint32_t offset)
-                  { return testsupport::getWord(image, offset) - w.base(); };
-                  const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
-                  const std::uint32_t names = at(at(controller + 8) + 120);
-                  testsupport::setWord(image, names + 4, w.base() + static_cast<std::uint32_t>(image.size()));
-              });
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->getBoundingBox().MinEdge, vec3(0, 0, 0));
-    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 0, 0));
+    // Joint 1's name points at the image's end, where no text can end: the load-time check
+    // refuses the file, so no scene is built.
+    test::LogCapture log;
+    EXPECT_EQ(build(twoJointSkin(), false,
+                    [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
+                    {
+                        const auto at = [&](std::uint32_t offset)
+                        { return testsupport::getWord(image, offset) - w.base(); };
+                        const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
+                        const std::uint32_t names = at(at(controller + 8) + 120);
+                        testsupport::setWord(image, names + 4,
+                                             w.base() + static_cast<std::uint32_t>(image.size()));
+                    }),
+              nullptr);
+    EXPECT_EQ(m_root, nullptr);
+    bool logged = false;
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        logged = logged || entry.text.find("refused: controller 0 joint 1: string outside the image") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
