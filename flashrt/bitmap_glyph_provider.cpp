@@ -5,6 +5,7 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/rt_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace flashrt
@@ -287,8 +288,12 @@ bool default_bitmap_font_entity::get_char_image(bitmap_glyph_data* data, unsigne
         metrics->baseline = static_cast<std::int32_t>(header_word(24));
         metrics->width = width;
         metrics->height = height;
-        metrics->advance = static_cast<int>((spacing + right - left + 1) * 1024.0f /
-                                            (20.0f * static_cast<float>(pixel_size)));
+        // The spacing word is the font file's own: a large one would take the advance past what an
+        // int holds. The float result is taken into a double and clamped so that the advance in
+        // twips (20 per unit, as glyph entities keep it) still fits an int.
+        const double advance = static_cast<double>((spacing + right - left + 1) * 1024.0f /
+                                                   (20.0f * static_cast<float>(pixel_size)));
+        metrics->advance = static_cast<int>(std::max(-MAX_ADVANCE, std::min(MAX_ADVANCE, advance)));
     }
     return true;
 }

@@ -72,6 +72,8 @@ public:
 
     /// Largest cell (W × H pixels) accepted.
     static constexpr std::int64_t MAX_CELL_PIXELS = 1024 * 1024;
+    /// Largest glyph advance in pixels: its value in twips (× 20) still fits an int.
+    static constexpr double MAX_ADVANCE = 2147483647.0 / 20.0;
 
     array<std::uint32_t> m_pixels;
     membuf m_read_buffer;

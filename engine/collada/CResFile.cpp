@@ -1,4 +1,6 @@
 #include "engine/collada/CResFile.h"
+
+#include "engine/collada/ImageRecordCheck.h"
 #include "engine/collada/SSkin.h"
 
 #include "engine/collada/CAnimationStreamingManager.h"
@@ -28,6 +30,14 @@ namespace collada
 CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace) : m_path(path ? path : "")
 {
     m_file.setName(m_path.c_str());
+    load(file, inPlace);
+    // Every record array and reference is checked once here, before anything walks the records.
+    if (m_file.isLoaded() && !checkImageRecords(m_file))
+        m_file.release();
+}
+
+void CResFile::load(io::IReadFile* file, bool inPlace)
+{
     if (!file)
         return;
     if (inPlace && file->isAllInMemory())

@@ -73,6 +73,8 @@ public:
     void releaseRemovableBuffer(unsigned char mask);
 
 private:
+    /// Loads the image from `file` (in place when asked and the file lies in memory).
+    void load(io::IReadFile* file, bool inPlace);
     /// The geometry's mesh when its records (mesh, groups, vertex records) lie in the file.
     SMesh* meshRecordsInFile(const SGeometry& geometry) const;
     /// `releaseBuffer` for the buffer this file keeps in `slot`; the slot is emptied.

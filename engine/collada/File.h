@@ -43,6 +43,9 @@ public:
     /// Header size of the file being relocated.
     static std::uint32_t SizeOfHeader;
 
+    /// The loaded file whose image is registered in `slot` (0 or 1); null when none.
+    static const File* getSlotFile(std::uint32_t slot) { return slot < 2 ? SlotFiles[slot] : nullptr; }
+
     /// Sets the loader of external files (null: a main file naming one cannot load).
     static void setExternalFileLoader(ExternalFileLoader loader, void* user);
 

@@ -314,6 +314,16 @@ IReadFile* CZipReader::openStored(const SZipFileEntry& entry)
 {
     const char* fullPath = (m_options & OPTION_KEY_AS_FULL_PATH) ? entry.key.c_str() : nullptr;
     const long size = static_cast<long>(entry.header.uncompressedSize);
+    // A stored member is a window onto the archive: it cannot hold more than the bytes after its
+    // header, and callers size their buffers by what the window reports.
+    const long long available = static_cast<long long>(m_file->getSize()) - entry.dataPosition;
+    if (static_cast<long long>(entry.header.uncompressedSize) > available)
+    {
+        os::Printer::logf(ELL_ERROR, "Zip archive %s: stored member %s claims %u bytes, %lld follow it",
+                          m_archiveName.c_str(), entry.key.c_str(), entry.header.uncompressedSize,
+                          available < 0 ? 0LL : available);
+        return nullptr;
+    }
     if (!(m_options & OPTION_POOLED))
     {
         if (!m_file->seek(entry.dataPosition, false))

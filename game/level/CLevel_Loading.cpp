@@ -62,6 +62,10 @@ enum ERecordType : std::int32_t
 };
 
 constexpr int kLevelPoolComponent = 56;
+/// Most objects one pools record may ask for, summed over its entries (each entry counting the
+/// larger of its initial and maximum size). A level's pools hold bullets, effects, pick-ups and
+/// spawned enemies by the dozen; a record past this bound is damage and would exhaust memory.
+constexpr std::int64_t kMaxPooledObjects = 8192;
 constexpr int kLevelPoolLibraryObject = 13598;
 
 enum EReloadTask : std::int32_t
@@ -351,6 +355,17 @@ void CLevel::LoadPoolsRecord()
         Printer::logf(vitrel::ELL_ERROR, "level file %s: level pools record cut off", m_fileName.c_str());
         return;
     }
+    std::int64_t asked = 0;
+    for (const SLevelPoolEntry& entry : entries)
+        asked += std::max<std::int64_t>({0, entry.initialCount, entry.maximumCount});
+    if (asked > kMaxPooledObjects)
+    {
+        Printer::logf(vitrel::ELL_ERROR,
+                      "level file %s: level pools record asks for %lld objects, more than %lld; refused",
+                      m_fileName.c_str(), static_cast<long long>(asked),
+                      static_cast<long long>(kMaxPooledObjects));
+        return;
+    }
     std::vector<CContainerPool> pools;
     for (const SLevelPoolEntry& entry : entries)
     {
@@ -566,6 +581,14 @@ void CLevel::LoadObjectRecord(std::int32_t type)
     }
     if (!door)
     {
+        // Only a zone owns a level object: one made without a zone would be lost.
+        if (m_loadingZone == nullptr)
+        {
+            Printer::logf(vitrel::ELL_WARNING,
+                          "level file %s: game object of type %d before any zone skipped", m_fileName.c_str(),
+                          type);
+            return;
+        }
         LoadingObjects()->CreateObject(type, m_record, m_loadingZone);
         return;
     }
@@ -581,7 +604,10 @@ void CLevel::LoadObjectRecord(std::int32_t type)
             delete object;
         return;
     }
-    if (ShouldLoadObject())
+    if (ShouldLoadObject() && m_loadingZone == nullptr)
+        Printer::logf(vitrel::ELL_WARNING, "level file %s: door object before any zone skipped",
+                      m_fileName.c_str());
+    else if (ShouldLoadObject())
     {
         if (vitrel::scene::ISceneNode* node = object->GetSceneNode())
             node->remove();

@@ -14,10 +14,13 @@ constexpr int kLevelPoolComponent = 56;
 
 void CLevel::ApplyPoolsRecord(const std::vector<CContainerPool>& entries, bool useLibraryPools)
 {
-    SetPoolObjectManager(m_gameObjectManager);
-    if (useLibraryPools && m_gameObjectManager != nullptr)
+    // The object manager the level's records are made by (the level's own unless loading was
+    // given another): the pools' templates are looked up in the same library.
+    CGameObjectManager* objects = LoadingObjects();
+    SetPoolObjectManager(objects);
+    if (useLibraryPools && objects != nullptr)
         ILevelPool::Load(static_cast<const CComponentLevelPool*>(
-            m_gameObjectManager->GetComponentTemplateFromObject(kLibraryPoolsObject, kLevelPoolComponent)));
+            objects->GetComponentTemplateFromObject(kLibraryPoolsObject, kLevelPoolComponent)));
     ILevelPool::Load(entries);
     InitPools();
 }

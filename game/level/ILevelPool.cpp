@@ -1,5 +1,7 @@
 #include "game/level/ILevelPool.h"
 
+#include "engine/os/Printer.h"
+
 #include "game/level/CPool.h"
 #include "game/objects/CComponentBuiltinEffect.h"
 #include "game/objects/CComponentLevelPool.h"
@@ -21,6 +23,15 @@ void ILevelPool::Load(const std::vector<CContainerPool>& entries)
 {
     for (const CContainerPool& entry : entries)
     {
+        // A pool of a template the library does not hold would fill with empty objects.
+        if (m_poolObjectManager != nullptr &&
+            m_poolObjectManager->GetTemplates().count(entry.m_templateId) == 0)
+        {
+            vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                      "level pools: no library object %d; its pool entry is skipped",
+                                      entry.m_templateId);
+            continue;
+        }
         if (CPool* existing = FindPool(entry.m_templateId))
         {
             existing->SetSizes(entry.m_initialCount, entry.m_limit);

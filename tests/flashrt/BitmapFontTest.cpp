@@ -195,6 +195,36 @@ TEST_F(BitmapFontTest, CodesRunsAndMetrics)
     }
 }
 
+TEST_F(BitmapFontTest, HugeSpacingClampsTheAdvance)
+{
+    // Glyphs of an 8 × 8 cell cover columns 1 to 6: advance = (spacing + 6) × 1024 / (20 × size),
+    // clamped to ±107374182 (2147483647 / 20: the advance in twips still fits an int).
+    struct spacing_case
+    {
+        std::int32_t spacing;
+        int size;
+        int advance;
+    };
+    const spacing_case cases[] = {
+        {1 << 20, 20, 2684370},      // 1048582 × 1024 / 400 = 2684369.92, rounded to 2684370 as float
+        {1 << 27, 1, 107374182},     // 134217734 × 51.2 = 6.87e9: past an int
+        {0x7fffffff, 20, 107374182}, // 2147483653 × 2.56 = 5.5e9
+        {INT32_MIN, 1, -107374182},  // -2147483642 × 51.2
+    };
+    default_bitmap_glyph_provider* p = make(64, 64);
+    int index = 0;
+    for (const spacing_case& c : cases)
+    {
+        FntFont f = solid_font(8, 8, 65, 1);
+        f.spacing = c.spacing;
+        flashrt::smart_ptr<default_bitmap_font_entity> entity =
+            open_entity(p, write("spacing" + std::to_string(index++) + ".fnt", testsupport::writeFnt(f)));
+        bitmap_glyph_metrics metrics{};
+        ASSERT_TRUE(entity->get_char_image(nullptr, 65, c.size, &metrics)) << c.spacing;
+        EXPECT_EQ(c.advance, metrics.advance) << c.spacing;
+    }
+}
+
 TEST_F(BitmapFontTest, GlyphsArePlacedInTheTextureCache)
 {
     FntFont f = solid_font(15, 15, 65, 2);

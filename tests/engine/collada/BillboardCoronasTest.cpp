@@ -325,9 +325,10 @@ TEST_F(CoronaTest, NoCameraOrNoProjectedDepthLeavesTheQuadAlone)
     expectNear(node->getVertices()[1].Position, vec3());
 }
 
-TEST_F(BillboardCoronasTest, ACoronaNameRunningOffTheFileIsEmpty)
+TEST_F(BillboardCoronasTest, ACoronaNameRunningOffTheFileRefusesTheImage)
 {
-    // The record's name points at the image's end, where no text can end: read as "".
+    // The record's name points at the image's end, where no text can end: the load-time check
+    // refuses the file.
     VdaeWriter w;
     VdaeNode k;
     k.id = "K";
@@ -338,14 +339,7 @@ TEST_F(BillboardCoronasTest, ACoronaNameRunningOffTheFileIsEmpty)
     const std::uint32_t library = testsupport::getWord(image, w.fileOffset(w.root() + 144)) - w.base();
     testsupport::setWord(image, library + 4, w.base() + static_cast<std::uint32_t>(image.size()));
     writeBytes("unended.vdae", image);
-    CRootSceneNode* root =
-        CColladaDatabase::constructScene(m_device->getVideoDriver(), "unended.vdae", nullptr);
-    ASSERT_NE(root, nullptr);
-    m_smgr->getRootSceneNode()->addChild(root);
-    root->drop();
-    scene::ISceneNode* node = root->getSceneNodeFromUID("K");
-    ASSERT_TRUE(node && !node->getChildren().empty());
-    EXPECT_STREQ(node->getChildren().front().getName(), "");
+    EXPECT_EQ(CColladaDatabase::constructScene(m_device->getVideoDriver(), "unended.vdae", nullptr), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -148,19 +149,21 @@ TEST_F(MeshRecordCheckTest, UnusableGroupsAreLeftOutWithALogLine)
     }
 }
 
-// A mesh record whose group list leaves the file builds no buffers at all.
-TEST_F(MeshRecordCheckTest, AGroupListOutsideTheFileBuildsNothing)
+// A mesh record whose group list leaves the file refuses the whole image when it is loaded: nothing
+// is built from it.
+TEST_F(MeshRecordCheckTest, AGroupListOutsideTheFileRefusesTheImage)
 {
+    test::LogCapture log;
     open(
         {triangleGeometry("g")}, [](VdaeWriter&) {},
         [&](const VdaeWriter& w, Image& image) { setField(w, image, m_places[0].mesh, 12, 0x7FFFFFFF); });
-    test::LogCapture log;
-    const boost::intrusive_ptr<collada::IMesh> mesh = build("g");
-    ASSERT_TRUE(mesh);
-    EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+    EXPECT_EQ(m_database.getResFile(), nullptr);
     EXPECT_EQ(m_driver->Created, 0);
-    ASSERT_FALSE(log.entries.empty());
-    EXPECT_NE(log.entries.back().text.find("group list outside the file"), std::string::npos);
+    EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                            [](const test::LogCapture::SEntry& e) {
+                                return e.text.find("refused: geometry 0 mesh groups: count larger") !=
+                                       std::string::npos;
+                            }));
 }
 
 } // namespace

@@ -405,7 +405,8 @@ TEST_F(ModularSkinTest, AMeshWithNoModuleHasNoBuffersAndTheInitialBox)
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 1, 1));
 }
 
-TEST_F(ModularSkinTest, CategoryRecordsOutsideTheFileAreRefused)
+// Category counts past the file refuse the whole image when it is loaded.
+TEST_F(ModularSkinTest, CategoryRecordsOutsideTheFileRefuseTheImage)
 {
     const std::vector<void (*)(VdaeModularSkin&)> damage = {
         [](VdaeModularSkin& m) { m.categoryCountOverride = 100000; },
@@ -416,11 +417,10 @@ TEST_F(ModularSkinTest, CategoryRecordsOutsideTheFileAreRefused)
         SCOPED_TRACE(i);
         test::LogCapture log;
         EXPECT_EQ(build(1, damage[i]), nullptr);
-        ASSERT_NE(m_root, nullptr);
-        EXPECT_TRUE(m_root->getSceneNodeFromUID("M")->getChildren().empty());
         bool logged = false;
         for (const test::LogCapture::SEntry& entry : log.entries)
-            logged = logged || entry.text.find("Modular skin") != std::string::npos;
+            logged = logged || entry.text.find("instance 0 categories: count larger than the image holds") !=
+                                   std::string::npos;
         EXPECT_TRUE(logged);
     }
 }

@@ -233,23 +233,28 @@ TEST_F(SkinnedMeshTest, TheBoxCountsEveryJoint)
     EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(1, 3, 1));
 }
 
-TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileResolvesNoJoint)
+TEST_F(SkinnedMeshTest, AJointNameRunningOffTheFileRefusesTheImage)
 {
-    // Joint 1's name points at the image's end, where no text can end: it resolves nothing and
-    // counts as the identity, so both joints lie at the origin.
-    CSkinnedMesh* mesh =
-        build(twoJointSkin(), false,
-              [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
-              {
-                  const auto at = [&](std::uint32_t offset)
-                  { return testsupport::getWord(image, offset) - w.base(); };
-                  const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
-                  const std::uint32_t names = at(at(controller + 8) + 120);
-                  testsupport::setWord(image, names + 4, w.base() + static_cast<std::uint32_t>(image.size()));
-              });
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->getBoundingBox().MinEdge, vec3(0, 0, 0));
-    EXPECT_EQ(mesh->getBoundingBox().MaxEdge, vec3(0, 0, 0));
+    // Joint 1's name points at the image's end, where no text can end: the load-time check
+    // refuses the file, so no scene is built.
+    test::LogCapture log;
+    EXPECT_EQ(build(twoJointSkin(), false,
+                    [](const testsupport::VdaeWriter& w, std::vector<std::uint8_t>& image)
+                    {
+                        const auto at = [&](std::uint32_t offset)
+                        { return testsupport::getWord(image, offset) - w.base(); };
+                        const std::uint32_t controller = at(w.fileOffset(w.root() + 112));
+                        const std::uint32_t names = at(at(controller + 8) + 120);
+                        testsupport::setWord(image, names + 4,
+                                             w.base() + static_cast<std::uint32_t>(image.size()));
+                    }),
+              nullptr);
+    EXPECT_EQ(m_root, nullptr);
+    bool logged = false;
+    for (const test::LogCapture::SEntry& entry : log.entries)
+        logged = logged || entry.text.find("refused: controller 0 joint 1: string outside the image") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
@@ -293,6 +298,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         const char* what;
         void (*mutate)(VdaeController&);
         const char* message;
+        bool refusedAtLoad = false; ///< the image's load-time check refuses the whole file
     };
     const Case cases[] = {
         {"joint index past the count", [](VdaeController& c) { c.skin.influences[0].joints[1] = 2; },
@@ -301,7 +307,7 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         {"influences past the file", [](VdaeController& c) { c.skin.influences.resize(1); },
          "influences outside the file"},
         {"joint count past the names", [](VdaeController& c) { c.skin.jointCountOverride = 100000; },
-         "joint names outside the file"},
+         "refused: controller 0 joint names: count larger than the image holds", true},
         {"no source", [](VdaeController& c) { c.skin.source = "#missing"; }, "no source mesh"},
         {"its own source", [](VdaeController& c) { c.skin.source = "#skin"; }, "it is its own source"},
     };
@@ -312,8 +318,11 @@ TEST_F(SkinnedMeshTest, HostileSkinsAreRefusedAndTheirInstancesSkipped)
         VdaeController skin = twoJointSkin();
         c.mutate(skin);
         EXPECT_EQ(build(skin), nullptr);
-        ASSERT_NE(m_root, nullptr);
-        EXPECT_TRUE(m_root->getSceneNodeFromUID("S")->getChildren().empty());
+        if (!c.refusedAtLoad)
+        {
+            ASSERT_NE(m_root, nullptr);
+            EXPECT_TRUE(m_root->getSceneNodeFromUID("S")->getChildren().empty());
+        }
         bool logged = false;
         for (const test::LogCapture::SEntry& entry : log.entries)
             logged = logged || entry.text.find(c.message) != std::string::npos;

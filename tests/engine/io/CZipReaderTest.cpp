@@ -165,6 +165,10 @@ TEST(CZipReaderTest, DamagedArchivesFailCleanly)
     SMember nameRunsOut{"bad.bin", ""};
     nameRunsOut.nameLength = 60000;
     SMember method12{"bad.bin", "data", 12};
+    SMember storedHuge{"bad.bin", "data"};
+    storedHuge.uncompressedSize = 0x8C000000LL; // 2.3 GiB from a 40-byte member
+    SMember storedOneTooMany{"bad.bin", "data"};
+    storedOneTooMany.uncompressedSize = 5;
 
     const SCase cases[] = {
         {"looping compressed size", good + ZipMember(looping) + good, 1, "<null>"},
@@ -182,6 +186,10 @@ TEST(CZipReaderTest, DamagedArchivesFailCleanly)
         {"stated size smaller than the stream", good + deflated(deflatedText, 2999), 2, "<null>"},
         {"impossible stated size", good + deflated(deflatedText, 0x7FFFFFFF), 2, "<null>"},
         {"huge stated size", good + deflated(deflatedText, 0xFFFFFFF0LL), 2, "<null>"},
+        {"stored size far past the archive", good + ZipMember(storedHuge), 2, "<null>"},
+        {"stored size one past the archive", good + ZipMember(storedOneTooMany), 2, "<null>"},
+        // A stored window may reach into the following members: only the archive's end bounds it.
+        {"stored size reaching the archive's end", good + ZipMember(storedOneTooMany) + "0", 2, "data0"},
         {"sound deflated member", good + deflated(deflatedText, 3000), 2, nullptr},
     };
     for (const SCase& c : cases)

@@ -1,7 +1,9 @@
+#include "engine/io/CMemoryStream.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/os/Printer.h"
 #include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
+#include "game/level/CPool.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CWayPointObject.h"
 #include "game/level/CZone.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/intrusive_ptr.hpp>
 #include <cstdio>
 #include <string>
@@ -258,6 +261,62 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     EXPECT_EQ(zone->GetMetaZones(), (std::vector<CZone*>{meta}));
 }
 
+TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRefused)
+{
+    // Each entry asks for the larger of its initial and maximum size; a record asking for more than
+    // 8192 objects in all is refused whole, an entry for a template the library lacks is skipped.
+    const std::int32_t floor = lvc::kFloorTemplate;
+    const std::int32_t camera = lvc::kCameraTemplate;
+    struct Case
+    {
+        const char* what;
+        std::vector<lvc::PoolEntry> entries;
+        std::vector<int> pools; // template ids of the pools made
+        int created;            // elements of the first pool after initialisation
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"2^31 - 1 objects", {{floor, 0x7FFFFFFF, 0x7FFFFFFF}}, {}, 0, "asks for 2147483647 objects"},
+        {"at the bound", {{floor, 3, 8192}}, {floor}, 3, nullptr},
+        {"one past the bound over two entries",
+         {{floor, 0, 4096}, {camera, 4097, 1}},
+         {},
+         0,
+         "asks for 8193 objects"},
+        // A second entry of one template changes its sizes only.
+        {"negative sizes ask for nothing", {{floor, -5, -0x7FFFFFFF}, {floor, 2, 8192}}, {floor}, 2, nullptr},
+        {"unknown template", {{999, 2, 4}, {floor, 1, 2}}, {floor}, 1, "no library object 999"},
+    };
+    // The pools are made by the level's own object manager.
+    const std::vector<std::uint8_t> library = lvc::SampleLibrary();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LvcWriter writer;
+        writer.Pools(c.entries);
+        writer.Zone(HeadWithId(1));
+        Put("level.lvc", writer.Write());
+        CLevel level;
+        CMemoryStream stream(library.data(), static_cast<unsigned>(library.size()), false);
+        ASSERT_TRUE(level.GetGameObjectManager()->Load(&stream));
+        LogCapture log;
+        LoadAll(level);
+        std::vector<int> templates;
+        for (CPool* pool : level.GetPools())
+            templates.push_back(pool->GetTemplateId());
+        EXPECT_EQ(templates, c.pools);
+        if (!level.GetPools().empty())
+        {
+            EXPECT_EQ(level.GetPools()[0]->GetCreatedCount(), c.created);
+        }
+        if (c.logged != nullptr)
+        {
+            EXPECT_TRUE(Logged(log, c.logged));
+        }
+        EXPECT_EQ(level.GetZonesManager()->GetZones().size(), 1u); // the load goes on
+    }
+}
+
 TEST_F(LevelLoadingTest, SwitchingZoneGroupsUnloadsAndReloadsOnlyTheChangedZones)
 {
     UseSampleLibrary();
@@ -493,7 +552,9 @@ namespace
 {
 
 /// A door of template 20001 whose library record names portal `portal`.
-std::vector<std::uint8_t> DoorLibrary(int portal)
+/// A library of the door template 20001 whose door component names `portal`, and, when `crate` is
+/// not 0, a template of that id with only its placement.
+std::vector<std::uint8_t> DoorLibrary(int portal, int crate = 0)
 {
     testsupport::GolBytes door;
     door.Int(portal).Str("open").Str("close").Str("").Str("");
@@ -508,10 +569,50 @@ std::vector<std::uint8_t> DoorLibrary(int portal)
     doorComponent.record = door;
     testsupport::GolLibraryWriter library;
     library.Add(testsupport::GolTemplate{20001, "door", {}, {placement, doorComponent}});
+    if (crate != 0)
+        library.Add(testsupport::GolTemplate{crate, "crate", {}, {placement}});
     return library.Write();
 }
 
 } // namespace
+
+TEST_F(LevelLoadingTest, ObjectsOutsideAnyZoneAreRefusedNotLeaked)
+{
+    // Objects before the first zone, and after a zone record that is cut off, have no zone to own
+    // them: they are skipped with a log line (the leak checker of the sanitizer build sees any that
+    // is lost). A door in no portal is made, then given back.
+    Put("gol.bin", DoorLibrary(0, 4242));
+    m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
+    testsupport::GolBytes cutZone = lvc::HeadBytes(HeadWithId(2));
+    cutZone.Str("").Str("").Float(0.0f); // no exterior flag
+    LvcWriter writer;
+    writer.Object(4242, lvc::HeadBytes(HeadWithId(50)));
+    writer.Object(20001, lvc::HeadBytes(HeadWithId(51)));
+    writer.Zone(HeadWithId(1));
+    writer.Record(13612, cutZone);
+    writer.Object(4242, lvc::HeadBytes(HeadWithId(52)));
+    writer.Object(20001, lvc::HeadBytes(HeadWithId(53)));
+    writer.Zone(HeadWithId(3));
+    writer.Object(4242, lvc::HeadBytes(HeadWithId(54)));
+    writer.Object(20001, lvc::HeadBytes(HeadWithId(55)));
+    Put("level.lvc", writer.Write());
+    CLevel level;
+    LogCapture log;
+    LoadAll(level);
+    EXPECT_TRUE(Logged(log, "game object of type 4242 before any zone skipped"));
+    EXPECT_TRUE(Logged(log, "door object before any zone skipped"));
+    CZonesManager* zones = level.GetZonesManager();
+    EXPECT_TRUE(zones->GetGlobalObjects().empty());
+    std::vector<int> ids;
+    for (CZone* zone : zones->GetZones())
+    {
+        zone->UpdateAddRemoveLists();
+        for (CGameObject* object : zone->GetObjects())
+            ids.push_back(object->GetId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{54, 55}));
+}
 
 TEST_F(LevelLoadingTest, ADoorInAPortalIsGlobalOnTheFirstLoadAndDeletedOnEveryReload)
 {

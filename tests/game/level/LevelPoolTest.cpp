@@ -346,8 +346,16 @@ TEST(LevelPoolsRecordTest, TheLibraryPoolsComeFirstWhenTheRecordAsksForThem)
     plain.id = kPlain;
     plain.name = "plain";
     plain.components = {GolComponent{48, true, {}}};
+    GolTemplate effect;
+    effect.id = kEffect;
+    effect.name = "spark";
+    effect.components = {GolComponent{71, true, GolEffectRecord("fx_spark")}};
+    GolTemplate other;
+    other.id = kOtherEffect;
+    other.name = "smoke";
+    other.components = {GolComponent{71, true, GolEffectRecord("fx_smoke")}};
     GolLibraryWriter writer;
-    writer.Add(library).Add(plain);
+    writer.Add(library).Add(plain).Add(effect).Add(other);
     const std::vector<std::uint8_t> bytes = writer.Write();
 
     for (bool useLibrary : {true, false})
