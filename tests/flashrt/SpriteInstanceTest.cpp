@@ -1,6 +1,7 @@
 #include "MovieTestSupport.h"
 
 #include "flashrt/sprite_definition.h"
+#include "tests/support/swf/HandMadeSwf.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,72 @@ TEST_F(SpriteInstanceTest, MembersFlagsAndEvents)
     EXPECT_TRUE(logged("error: NULL path_to_var passed to set_variable()\n"));
     movie->set_variable("v", static_cast<const char*>(nullptr));
     EXPECT_TRUE(logged("error: NULL passed to set_variable('v', NULL)\n"));
+}
+
+TEST_F(SpriteInstanceTest, HostVariablesAnswerTheScriptTextOfEveryValueKind)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    using hand_swf::text;
+    // ActionPush (0x96, 16-bit length) of a name and a value, then ActionSetVariable (0x1D).
+    const auto set = [](const char* name, const bytes& value)
+    {
+        const bytes items = join({{0x00}, text(name), value});
+        return join({{0x96, static_cast<std::uint8_t>(items.size()), 0x00}, items, {0x1D}});
+    };
+    // Root: score = 10 (int32), flag = true, name = "x", half = 0.5 (a double is stored high word
+    // first, each word little-endian), none = null; "missing" is never set.
+    const bytes root_actions = join({set("score", {0x07, 0x0A, 0x00, 0x00, 0x00}),
+                                     set("flag", {0x05, 0x01}),
+                                     set("name", join({{0x00}, text("x")})),
+                                     set("half", {0x06, 0x00, 0x00, 0xE0, 0x3F, 0x00, 0x00, 0x00, 0x00}),
+                                     set("none", {0x02}),
+                                     {0x00}});
+    // The child's own frame: score = 3, flag = false.
+    const bytes kid_actions =
+        join({set("score", {0x07, 0x03, 0x00, 0x00, 0x00}), set("flag", {0x05, 0x00}), {0x00}});
+    const bytes kid_timeline =
+        join({tag(hand_swf::DO_ACTION, kid_actions), tag(hand_swf::SHOW_FRAME, {}), {0x00, 0x00}});
+    const bytes tags = join({
+        // DefineSprite id 1, one frame.
+        tag(hand_swf::DEFINE_SPRITE, join({{0x01, 0x00, 0x01, 0x00}, kid_timeline})),
+        // PlaceObject2 with a name and a character: flags 0x22, depth 1, id 1, name "kid".
+        tag(hand_swf::PLACE_OBJECT_2, join({{0x22, 0x01, 0x00, 0x01, 0x00}, text("kid")})),
+        tag(hand_swf::DO_ACTION, root_actions),
+        tag(hand_swf::SHOW_FRAME, {}),
+    });
+    smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(get_player(), 0, 1);
+    def->read(testsupport::makeOwnedMemoryFile(hand_swf::movie(tags)));
+    m_root = def->create_instance();
+    m_root->advance(1.0f / 30.0f, false);
+    sprite_instance* kid = child(static_cast<sprite_instance*>(m_root->get_root_movie()), 1);
+    ASSERT_NE(kid, nullptr);
+
+    struct Case
+    {
+        const character* where;
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {m_root->get_root_movie(), "score", "10"},
+        {m_root->get_root_movie(), "flag", "true"},
+        {m_root->get_root_movie(), "name", "x"},
+        {m_root->get_root_movie(), "half", "0.5"},
+        {m_root->get_root_movie(), "none", "null"},
+        {m_root->get_root_movie(), "missing", "undefined"},
+        {kid, "score", "3"},
+        {kid, "flag", "false"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_STREQ(c.where->get_variable(c.path), c.text);
+    }
+    // The root forwards to its main timeline.
+    EXPECT_STREQ(m_root->get_variable("score"), "10");
+    EXPECT_STREQ(m_root->get_variable("flag"), "true");
 }
 
 TEST_F(SpriteInstanceTest, InvisibleClipsStandStill)
