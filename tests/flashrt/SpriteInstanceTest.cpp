@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +272,55 @@ TEST_F(SpriteInstanceTest, GotoRunsTheTargetFramesActionsAtTheNextAdvance)
     EXPECT_EQ(notes(), (std::vector<std::string>{"f3"}));
     movie->call_frame_actions(as_value(9.0));
     EXPECT_TRUE(logged("error: call_frame('9') -- unknown frame\n"));
+}
+
+TEST_F(SpriteInstanceTest, ScriptFrameNumbersOutsideIntAreFramesOutsideTheTimeline)
+{
+    SwfWriter w;
+    for (int f = 0; f < 3; ++f)
+    {
+        testsupport::writeDoAction(w, note_actions("f" + std::to_string(f)));
+        testsupport::writeShowFrame(w);
+    }
+    smart_ptr<movie_def_impl> def = load(w, false, 3);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    ASSERT_TRUE(movie->goto_frame(1));
+    step(movie, 1);
+    notes().clear();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Texts read as numbers by the goto: each stops the clip where it is and answers false.
+    for (const char* text : {"nan", "inf", "-inf", "1e20", "-1e20", "2147483649", "-2147483648"})
+    {
+        SCOPED_TRACE(text);
+        movie->set_play_state(character::PLAY);
+        EXPECT_FALSE(movie->goto_frame(rt_string(text)));
+        EXPECT_EQ(movie->get_play_state(), character::STOP);
+        EXPECT_EQ(movie->get_current_frame(), 1);
+    }
+    // Frame calls with such numbers (and such texts, which name no label) are unknown frames.
+    struct Case
+    {
+        as_value spec;
+        const char* message;
+    };
+    const Case cases[] = {
+        {as_value(std::numeric_limits<double>::quiet_NaN()), "error: call_frame('NaN') -- unknown frame\n"},
+        {as_value(inf), "error: call_frame('inf') -- unknown frame\n"},
+        {as_value(-inf), "error: call_frame('-inf') -- unknown frame\n"},
+        {as_value(1e20), "error: call_frame('1e+20') -- unknown frame\n"},
+        {as_value(-2147483648.0), "error: call_frame('-2147483648') -- unknown frame\n"},
+        {as_value("nan"), "error: call_frame('nan') -- unknown frame\n"},
+        {as_value("-1e20"), "error: call_frame('-1e20') -- unknown frame\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        script_test::log_capture::lines().clear();
+        movie->call_frame_actions(c.spec);
+        EXPECT_TRUE(logged(c.message));
+    }
+    EXPECT_TRUE(notes().empty());
 }
 
 TEST_F(SpriteInstanceTest, GotoLoopsStopAfterTwelvePasses)
