@@ -342,6 +342,8 @@ void Flumex::UpdateCursor(Cursor& cursor, int controller)
     // and holds it. Controller 0 also drives the movie's own pointer state.
     if (controller < 0 || controller >= 4 || m_root == nullptr)
         return;
+    // Scripts ask which controller moved last (getActiveController).
+    m_root->set_active_controller(controller);
     PointerController& c = m_controllers[controller];
     const bool wasPressed = c.cursor.pressed != 0;
     c.cursor = cursor;
