@@ -8,6 +8,7 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_disasm.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/glyph_provider.h"
@@ -142,7 +143,7 @@ void Flumex::Finalize()
     flashrt::clear_standard_fnames();
     flashrt::clear_standard_method_map();
     flashrt::clear_standard_property_map();
-    // The runtime keeps no action-name table of its own, so there is none to clear.
+    flashrt::clear_disasm();
 }
 
 flashrt::player_context* Flumex::GetDefaultContext()
