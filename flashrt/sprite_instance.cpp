@@ -162,16 +162,14 @@ void sprite_instance::advance(float delta_time)
                 if (next == 0 && frame_count > 1)
                 {
                     m_has_looped = true;
+                    // Tags that place nothing give depth 65535 and count like any other: a
+                    // frame 0 of actions alone keeps a child at that depth and empties the rest.
                     array<int> depths;
                     const array<execute_tag*>& tags = m_def->get_playlist(0);
                     for (int i = 0; i < tags.size(); ++i)
                     {
                         const unsigned key = tags[i]->get_depth_id_of_replace_or_add_tag();
-                        const int depth = static_cast<int>(key >> 16);
-                        if (depth != 0xFFFF)
-                        {
-                            depths.push_back(depth);
-                        }
+                        depths.push_back(static_cast<int>(key >> 16));
                     }
                     if (depths.size() == 0)
                     {

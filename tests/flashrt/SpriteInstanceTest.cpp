@@ -153,6 +153,47 @@ TEST_F(SpriteInstanceTest, LoopingKeepsTheChildrenFrameZeroPlaces)
     EXPECT_EQ(a->get_current_frame(), 3);
 }
 
+TEST_F(SpriteInstanceTest, LoopingCountsDepth65535OfTagsThatPlaceNothing)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    // Sprite 1: one empty frame. Frame 1 of the root places it at depths 65535 and 5 (PlaceObject2,
+    // flags 0x02: a character). Frame 0 holds either a DoAction (an empty action list), a tag that
+    // places nothing and so gives depth 65535, or no tag at all.
+    const bytes sprite = tag(hand_swf::DEFINE_SPRITE, {0x01, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00});
+    const bytes frame1 =
+        join({tag(hand_swf::PLACE_OBJECT_2, {0x02, 0xFF, 0xFF, 0x01, 0x00}),
+              tag(hand_swf::PLACE_OBJECT_2, {0x02, 0x05, 0x00, 0x01, 0x00}), tag(hand_swf::SHOW_FRAME, {})});
+    struct Case
+    {
+        const char* name;
+        bytes frame0;
+        bool keeps_65535;
+    };
+    const Case cases[] = {
+        {"actions only", tag(hand_swf::DO_ACTION, {0x00}), true},
+        {"no tags", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bytes tags = join({sprite, c.frame0, tag(hand_swf::SHOW_FRAME, {}), frame1});
+        smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(get_player(), 0, 1);
+        def->read(testsupport::makeOwnedMemoryFile(hand_swf::movie(tags, 2)));
+        sprite_instance* movie = start(def.get_ptr());
+        step(movie, 2);
+        ASSERT_EQ(movie->get_current_frame(), 1);
+        character* top = movie->get_display_list().get_character_at_depth(65535);
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(movie->get_display_list().get_character_at_depth(5), nullptr);
+        step(movie, 1);
+        EXPECT_EQ(movie->get_current_frame(), 0);
+        EXPECT_EQ(movie->get_display_list().get_character_at_depth(5), nullptr);
+        EXPECT_EQ(movie->get_display_list().get_character_at_depth(65535), c.keeps_65535 ? top : nullptr);
+    }
+}
+
 /// Six frames that place, move, replace and remove characters at five depths. A timeline goes
 /// back over a remove or a replace by placing the depth again as its last place tag did, so no
 /// depth here moves between its place and a later remove or replace.
