@@ -829,7 +829,9 @@ void edit_text_character::display()
                 if (f.m_kind == filter::GLOW)
                 {
                     rgba glow = color;
-                    glow.m_a = to_byte(f.m_strength * 0.1f * color.m_a);
+                    // The glow level (the whole part of the file's 8.8 strength) in tenths; the
+                    // stored strength is only the fraction byte, 0 for whole strengths.
+                    glow.m_a = to_byte(static_cast<float>(f.m_glow_level) * 0.1f * color.m_a);
                     if (glow.m_a == 0)
                     {
                         continue;

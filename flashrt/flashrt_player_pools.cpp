@@ -106,6 +106,9 @@ void player::notify_unused_instance(character* ch)
     {
         return;
     }
+    // Every weak link to an instance that left its list reads dead from now on, whatever its kind:
+    // listener entries and the parent links of its former children must not reach it again.
+    ch->detach_weak_proxy();
     array<smart_ptr<character>>* pool = nullptr;
     if (ch->get_kind() == character::KIND_SPRITE && ch->is(AS_SPRITE))
     {
@@ -126,7 +129,6 @@ void player::notify_unused_instance(character* ch)
         return;
     }
     m_has_unused_instances = true;
-    ch->detach_weak_proxy();
     pool->push_back(smart_ptr<character>(ch));
     ch->drop_members();
     as_object_set visited;

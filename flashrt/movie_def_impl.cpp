@@ -15,6 +15,7 @@
 #include "flashrt/stream.h"
 #include "flashrt/zlib_adapter.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -58,6 +59,20 @@ std::uint32_t read_le32(rt_file* in, bool* complete)
     *complete = in->read_bytes(bytes, 4) == 4 && *complete;
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+/// The position just after the last byte of `in`, or -1 when the file cannot seek to its end.
+/// The position is put back to `resume`.
+std::int64_t end_of_file(rt_file* in, int resume)
+{
+    if (in->go_to_end() != 0)
+    {
+        in->set_position(resume);
+        return -1;
+    }
+    const std::int64_t end = in->get_position();
+    in->set_position(resume);
+    return end;
 }
 
 } // namespace
@@ -165,6 +180,17 @@ void movie_def_impl::read(rt_file* in)
         return;
     }
     const bool compressed = signature == cws;
+    // Measured before the body reader is made: the inflater and the read buffer start from the
+    // origin's position.
+    const std::int64_t file_end = end_of_file(in, start + 8);
+    if (file_end >= 0 && in->get_position() != start + 8)
+    {
+        log_error("flashrt::movie_def_impl::read() -- the file cannot seek back after measuring it\n");
+        destruct(m_origin_in);
+        m_origin_in = nullptr;
+        m_file_length = 0;
+        return;
+    }
     if (compressed)
     {
         // Positions of the inflated body count from 0 right after the 8-byte header; a length
@@ -177,6 +203,14 @@ void movie_def_impl::read(rt_file* in)
         m_zlib_in = get_buffered_file(in);
     }
     m_str = new (swf::MEMHINT_DEFAULT) stream(m_zlib_in, compressed);
+    if (file_end >= 0)
+    {
+        // A tag's length is only a claim: it is cut at the bytes that can exist. Positions of an
+        // inflated body count from 0 after the header, and deflate expands at most 1032 to 1.
+        const std::int64_t body = file_end - (start + 8) > 0 ? file_end - (start + 8) : 0;
+        const std::int64_t data_end = compressed ? body * 1032 : file_end;
+        m_str->set_data_end(data_end < INT_MAX ? static_cast<int>(data_end) : INT_MAX);
+    }
 
     m_frame_size.read(m_str);
     m_frame_rate = static_cast<float>(m_str->read_u16()) / 256.0f;
@@ -468,8 +502,9 @@ as_function* movie_def_impl::instanciate_class(character* ch) const
     const abc_def* abc = m_abc.get_ptr();
     if (abc == nullptr || id < 0 || id >= abc->m_instance.size())
     {
-        log_error("movie_def_impl::instanciate_class() -- class '%s' of character %d has no instance record\n",
-                  class_name.c_str(), id);
+        log_error(
+            "movie_def_impl::instanciate_class() -- class '%s' of character %d has no instance record\n",
+            class_name.c_str(), id);
         return nullptr;
     }
     const instance_info* instance = abc->m_instance[id].get_ptr();

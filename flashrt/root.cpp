@@ -311,8 +311,10 @@ void root::screen_to_logical(point& p)
     const float bh = static_cast<float>(m_display_height);
     if (is_turned())
     {
-        const float x = (p.m_y - by) / (bh / fw);
-        const float y = (p.m_x - bx) / (bw / fh);
+        // The movie's x runs along the bounds' height: the bounds' y offset and height map it,
+        // the x offset and width map y.
+        const float x = (p.m_x - by) / (bh / fw);
+        const float y = (p.m_y - bx) / (bw / fh);
         p.m_x = x;
         p.m_y = y;
     }

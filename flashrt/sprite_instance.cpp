@@ -22,6 +22,19 @@ const int MAX_GOTO_PASSES = 12;
 // Snapshots up to this many buffers live on the stack.
 const int STACK_SNAPSHOT = 32;
 
+/// The 0-based frame index of a script number that counts from `base` (1 for the frame numbers of
+/// gotos, 0 for the frame strings of frame calls): the number truncated toward zero, less `base`.
+/// NaN, the infinities and numbers outside int answer -1, which every caller refuses as a frame
+/// outside the timeline.
+int frame_index(double number, int base)
+{
+    if (!(number > -2147483648.0 && number < 2147483648.0))
+    {
+        return -1;
+    }
+    return static_cast<int>(static_cast<long long>(number) - base);
+}
+
 } // namespace
 
 sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root* r, character* parent, int id)
@@ -149,16 +162,14 @@ void sprite_instance::advance(float delta_time)
                 if (next == 0 && frame_count > 1)
                 {
                     m_has_looped = true;
+                    // Tags that place nothing give depth 65535 and count like any other: a
+                    // frame 0 of actions alone keeps a child at that depth and empties the rest.
                     array<int> depths;
                     const array<execute_tag*>& tags = m_def->get_playlist(0);
                     for (int i = 0; i < tags.size(); ++i)
                     {
                         const unsigned key = tags[i]->get_depth_id_of_replace_or_add_tag();
-                        const int depth = static_cast<int>(key >> 16);
-                        if (depth != 0xFFFF)
-                        {
-                            depths.push_back(depth);
-                        }
+                        depths.push_back(static_cast<int>(key >> 16));
                     }
                     if (depths.size() == 0)
                     {
@@ -313,7 +324,7 @@ bool sprite_instance::goto_frame(const rt_string& target)
     double number = 0.0;
     if (string_to_number(&number, target.c_str()))
     {
-        return goto_frame(static_cast<int>(number) - 1);
+        return goto_frame(frame_index(number, 1));
     }
     return goto_labeled_frame(rt_stringi(target));
 }
@@ -403,12 +414,12 @@ void sprite_instance::call_frame_actions(const as_value& frame_spec)
         const rt_string text = frame_spec.to_rt_string();
         if (!m_def->get_labeled_frame(rt_stringi(text), &frame))
         {
-            frame = static_cast<int>(frame_spec.to_number());
+            frame = frame_index(frame_spec.to_number(), 0);
         }
     }
     else
     {
-        frame = static_cast<int>(frame_spec.to_number()) - 1;
+        frame = frame_index(frame_spec.to_number(), 1);
     }
     if (frame < 0 || frame >= m_def->get_frame_count())
     {

@@ -223,10 +223,14 @@ bool sprite_instance::can_handle_mouse_event()
 const char* sprite_instance::get_variable(const char* path) const
 {
     static as_value s_result;
+    static rt_string s_text;
     as_environment* env = const_cast<sprite_instance*>(this)->get_environment();
     const array<with_stack_entry> empty;
     s_result = env->get_variable(rt_string(path != nullptr ? path : ""), empty);
-    return s_result.to_rt_string().c_str();
+    // The converting form: numbers, booleans, undefined and null answer their script text. An
+    // object whose text is null leaves the buffer as it is, so it starts empty.
+    s_text = "";
+    return s_result.to_string(s_text).c_str();
 }
 
 void sprite_instance::set_variable(const char* path, const char* value)

@@ -12,7 +12,7 @@ namespace flashrt
 
 stream::stream(rt_file* input, bool compressed)
     : m_compressed(compressed), m_input(input), m_current_byte(0), m_unused_bits(0), m_tag_end(INT_MAX),
-      m_at_end(false)
+      m_data_end(INT_MAX), m_at_end(false)
 {
     m_buffer.reserve(256);
 }
@@ -313,7 +313,7 @@ int stream::open_tag()
         length = read_u32();
     }
     const int header_end = get_position();
-    const std::int64_t limit = m_tag_stack.size() > 0 ? m_tag_stack.back().m_end : INT_MAX;
+    const std::int64_t limit = m_tag_stack.size() > 0 ? m_tag_stack.back().m_end : m_data_end;
     std::int64_t end = static_cast<std::int64_t>(header_end) + length;
     open_tag_record record = {0, false};
     if (end > limit)

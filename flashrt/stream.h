@@ -77,9 +77,12 @@ public:
     int set_position(int position);
 
     /// Reads a tag header, pushes the tag's end and returns its type. A length that runs past the
-    /// enclosing tag (or past the largest position) is logged and cut there; `close_tag` then
-    /// answers false.
+    /// enclosing tag (or, for a tag at the top, past the end of the data) is logged and cut there;
+    /// `close_tag` then answers false.
     int open_tag();
+    /// The position after the last byte the input can hold, so that no tag claims more bytes than
+    /// exist and no loader sizes a buffer by such a claim. INT_MAX (no limit) until set.
+    void set_data_end(int end) { m_data_end = end; }
     /// Moves the input forward to the innermost tag's end and pops it. False when the tag was
     /// malformed: its length was cut, a read ran past its end, or the input could not reach its
     /// end (which also sets the at-end flag).
@@ -132,6 +135,8 @@ private:
     array<open_tag_record> m_tag_stack;
     /// End of the innermost open tag; INT_MAX when none is open.
     int m_tag_end;
+    /// Limit of the tags at the top (`set_data_end`).
+    int m_data_end;
     array<char> m_buffer;
     bool m_at_end;
 };

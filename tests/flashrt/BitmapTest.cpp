@@ -4,6 +4,7 @@
 #include "flashrt/generic_character.h"
 #include "flashrt/image.h"
 #include "flashrt/sound.h"
+#include "tests/support/swf/HandMadeSwf.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,51 @@ TEST_F(BitmapTest, HostileBitmapsGiveEmptyBitmapsWithoutLargeAllocations)
             EXPECT_EQ(got[0], static_cast<std::uint8_t>(1 * 73 + 11));
             EXPECT_EQ(got[2], static_cast<std::uint8_t>(3 * 73 + 11));
             EXPECT_EQ(got.back(), 0);
+        }
+    }
+}
+
+TEST_F(BitmapTest, ATagClaimingTwoGibibytesIsCutAtTheBytesTheFileCanHold)
+{
+    // A native image (tag 200, long header) whose length field claims 2 GiB: id 3, 1 × 1, raw, a
+    // declared size of 1 MiB, and only 4 bytes of pixels before the file ends. Cut at the end of
+    // the file, the tag cannot hold the 1 MiB, so the loader makes the empty bitmap instead of
+    // allocating by the claim.
+    const hand_swf::bytes tag = {0x3F, 0x32, 0x00, 0x00, 0x00, 0x80, // 200 << 6 | 63, 0x80000000
+                                 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00,
+                                 0x00, 0x10, 0x00, 1,    2,    3,    4};
+    const hand_swf::bytes plain = hand_swf::movie(tag);
+    // 21 header bytes, 6 + 11 + 4 of the tag, 2 of the End tag.
+    ASSERT_EQ(plain.size(), 44u);
+    hand_swf::bytes packed = {'C', 'W', 'S', 8, plain[4], plain[5], plain[6], plain[7]};
+    hand_swf::append(packed, SwfWriter::compress(hand_swf::bytes(plain.begin() + 8, plain.end())));
+    struct Case
+    {
+        const char* name;
+        const hand_swf::bytes* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plain", &plain,
+         "flashrt::stream::open_tag() -- tag type 200 at 21 has length 2147483648, which runs past 44\n"},
+        // An inflated body can be at most 1032 times its compressed bytes: far below 1 MiB here.
+        {"compressed", &packed, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        script_test::log_capture::lines().clear();
+        m_handler.handler.calls.clear();
+        smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(get_player(), 0, 1);
+        def->read(testsupport::makeOwnedMemoryFile(*c.file));
+        ASSERT_FALSE(m_handler.handler.calls.empty());
+        EXPECT_EQ(m_handler.handler.calls[0], "create alpha 2x2");
+        EXPECT_TRUE(
+            logged("define_native_image_loader: image 3 declares 1048576 bytes, more than its tag or the "
+                   "limit holds; empty bitmap\n"));
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(logged(c.message));
         }
     }
 }

@@ -268,4 +268,19 @@ TEST_F(ButtonTest, ButtonSoundsAreReadWithoutSamples)
     EXPECT_EQ(def->m_sound->m_button_sounds[1].m_sam, nullptr);
 }
 
+TEST_F(ButtonTest, ARemovedButtonsWeakLinksReadDeadAtOnce)
+{
+    button_character_instance* b =
+        start([](SwfWriter& w)
+              { testsupport::writeDefineButton2(w, 9, false, {record(true, false, false, true)}, {}); });
+    ASSERT_NE(b, nullptr);
+    flashrt::weak_ptr<character> link = b;
+    // The player's heap still holds the button after its list lets it go; only the weak proxy's
+    // detachment makes the link read null before a collection frees it.
+    ASSERT_TRUE(b->is_in_heap());
+    m_movie->remove_display_object(1, -1);
+    EXPECT_EQ(m_movie->get_display_list().get_character_at_depth(1), nullptr);
+    EXPECT_EQ(link.get_ptr(), nullptr);
+}
+
 } // namespace

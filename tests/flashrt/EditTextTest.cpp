@@ -8,6 +8,7 @@
 #include "flashrt/glyph_provider.h"
 #include "flashrt/point.h"
 #include "flashrt/text_character_def.h"
+#include "tests/support/swf/HandMadeSwf.h"
 #include "tools/swf/FntWriter.h"
 #include "tools/swf/SwfFontWriter.h"
 #include "tools/swf/SwfTextWriter.h"
@@ -181,6 +182,27 @@ protected:
     {
         load_movie(tag, font);
         return make_field();
+    }
+
+    /// The field tag (id 2) placed at depth 1 of the root by a PlaceObject3 laid out by hand that
+    /// carries the filter list `filters`: flags 0x02 (a character) and 0x01 (a filter list),
+    /// depth 1, id 2, then the list.
+    edit_text_character* placed_with_filters(const SwfEditText& tag, const hand_swf::bytes& filters)
+    {
+        SwfWriter w;
+        testsupport::writeDefineFont2(w, 48, test_font());
+        testsupport::writeDefineEditText(w, 2, tag);
+        const hand_swf::bytes place =
+            hand_swf::join({hand_swf::tag(hand_swf::PLACE_OBJECT_3,
+                                          hand_swf::join({{0x02, 0x01, 0x01, 0x00, 0x02, 0x00}, filters})),
+                            hand_swf::tag(hand_swf::SHOW_FRAME, {})});
+        w.writeBytes(place.data(), place.size());
+        m_def = load_with_outlines(w);
+        m_root = m_def->create_instance();
+        flashrt::character* ch = clip()->get_display_list().get_character_at_depth(1);
+        return ch != nullptr && ch->get_kind() == flashrt::character::KIND_EDIT_TEXT
+                   ? static_cast<edit_text_character*>(ch)
+                   : nullptr;
     }
 
     bool logged_containing(const std::string& part) const
@@ -559,12 +581,16 @@ TEST_F(EditTextTest, BitmapGlyphQuadsFromTheCacheAsWorkedByHand)
     std::remove(path.c_str());
 }
 
-flashrt::filter make_filter(int kind, std::uint32_t argb, float strength, float bx, float by)
+/// A filter as the list reader stores it; `glow_level` only for glows.
+flashrt::filter make_filter(int kind, std::uint32_t argb, int glow_level, float bx, float by)
 {
     flashrt::filter f{};
     f.m_kind = kind;
     f.m_color = argb;
-    f.m_strength = strength;
+    if (kind == flashrt::filter::GLOW)
+    {
+        f.m_glow_level = glow_level;
+    }
     f.m_blur_x = bx;
     f.m_blur_y = by;
     return f;
@@ -641,23 +667,48 @@ TEST_F(EditTextTest, DeviceGlyphWithItsOwnImageIsNeverLookedUpInTheBitmapFontCac
     EXPECT_EQ(rh().bitmaps[0].uv.m_y_max, g.m_bounds.m_y_max);
 }
 
+TEST_F(EditTextTest, AGlowOfWholeStrengthFromThePlaceTagDrawsAtItsLevelInTenths)
+{
+    // One glow: colour 10, 11, 12 with alpha 200 (RGBA bytes), blur x 3.0 and blur y 4.0 (16.16),
+    // strength 2.0 (8.8: fraction 0x00, then 0x02), flags 0x21 (composite source, one pass). The
+    // pass draws at 2 × 0.1 × 200 = 40, offset (-3 × 20, -4 × 20).
+    const hand_swf::bytes filters = {0x01, 0x02, 0x0A, 0x0B, 0x0C, 0xC8, 0x00, 0x00, 0x03,
+                                     0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x02, 0x21};
+    edit_text_character* f = placed_with_filters(field_tag(4000, "#"), filters);
+    ASSERT_NE(f, nullptr);
+    rh().strips.clear();
+    f->display();
+    ASSERT_EQ(rh().strips.size(), 2u);
+    EXPECT_EQ(rh().strips[0].line_color, rgba(10, 11, 12, 40));
+    EXPECT_FLOAT_EQ(rh().strips[0].m.m_[0][2], -60.0f);
+    EXPECT_FLOAT_EQ(rh().strips[0].m.m_[1][2], 240.0f - 80.0f);
+    EXPECT_EQ(rh().strips[1].line_color, rgba(10, 20, 30, 255));
+}
+
 TEST_F(EditTextTest, FilterPassesRunLastFirstWithTheirColoursAndOffsets)
 {
     // A missing glyph draws its box in the pass's draw colour, so each pass shows as one strip.
-    edit_text_character* f = field_with(field_tag(4000, "#"));
-    flashrt::effect e;
-    e.m_filters.push_back(make_filter(flashrt::filter::GLOW, 0xC8010203u, 0.0f, 2, 2)); // strength 0
-    flashrt::filter shadow = make_filter(flashrt::filter::DROP_SHADOW, 0x80040506u, 1.0f, 1, 2);
-    shadow.m_angle = 0.0f;
-    shadow.m_distance = 3.0f;
-    e.m_filters.push_back(shadow);
-    e.m_filters.push_back(make_filter(flashrt::filter::GLOW, 0xC80A0B0Cu, 5.0f, 3, 4));
-    e.m_filters.push_back(make_filter(flashrt::filter::BLUR, 0, 0.0f, 0, 0)); // both 0: ignored
-    f->set_effect(e);
+    // The list, laid out by hand (RGBA colours, 16.16 blurs, angle and distance, 8.8 strengths
+    // read as fraction byte then flag byte):
+    const hand_swf::bytes filters = {
+        0x04,
+        // Glow: 1, 2, 3 alpha 200, blurs 2 and 2, strength 0.0: level 0, no pass.
+        0x02, 0x01, 0x02, 0x03, 0xC8, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x21,
+        // Drop shadow: 4, 5, 6 alpha 128, blurs 1 and 2, angle 0, distance 3, strength 1.0, flag
+        // byte 0.
+        0x00, 0x04, 0x05, 0x06, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x03, 0x00, 0x00, 0x01, 0x00,
+        // Glow: 10, 11, 12 alpha 200, blurs 3 and 4, strength 5.0: level 5.
+        0x02, 0x0A, 0x0B, 0x0C, 0xC8, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x05, 0x21,
+        // Blur with both blurs 0: ignored.
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08};
+    edit_text_character* f = placed_with_filters(field_tag(4000, "#"), filters);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->get_effect().m_filters.size(), 4);
     rh().strips.clear();
     f->display();
     ASSERT_EQ(rh().strips.size(), 3u);
-    // The glow of strength 5: alpha 5 × 0.1 × 200 = 100, offset (-3 × 20, -4 × 20).
+    // The glow of level 5: alpha 5 × 0.1 × 200 = 100, offset (-3 × 20, -4 × 20).
     EXPECT_EQ(rh().strips[0].line_color, rgba(10, 11, 12, 100));
     EXPECT_FLOAT_EQ(rh().strips[0].m.m_[0][2], -60.0f);
     EXPECT_FLOAT_EQ(rh().strips[0].m.m_[1][2], 240.0f - 80.0f);
@@ -665,13 +716,13 @@ TEST_F(EditTextTest, FilterPassesRunLastFirstWithTheirColoursAndOffsets)
     EXPECT_EQ(rh().strips[1].line_color, rgba(4, 5, 6, 128));
     EXPECT_FLOAT_EQ(rh().strips[1].m.m_[0][2], 40.0f);
     EXPECT_FLOAT_EQ(rh().strips[1].m.m_[1][2], 240.0f - 40.0f);
-    // The glow of strength 0 is skipped; the plain pass comes last in the field's colour.
+    // The glow of level 0 is skipped; the plain pass comes last in the field's colour.
     EXPECT_EQ(rh().strips[2].line_color, rgba(10, 20, 30, 255));
     EXPECT_FLOAT_EQ(rh().strips[2].m.m_[0][2], 0.0f);
 
     // A blur with a size replaces the plain pass: record colour, offset (-2 × 20, 0).
     flashrt::effect blurred;
-    blurred.m_filters.push_back(make_filter(flashrt::filter::BLUR, 0, 0.0f, 2, 0));
+    blurred.m_filters.push_back(make_filter(flashrt::filter::BLUR, 0, 0, 2, 0));
     f->set_effect(blurred);
     rh().strips.clear();
     f->display();
@@ -685,7 +736,7 @@ TEST_F(EditTextTest, FieldWithoutFiltersTakesThoseOfTheNearestAncestor)
     load_movie(field_tag(4000, "#"));
     flashrt::character* parent = clip()->add_empty_movieclip("holder", 5);
     flashrt::effect e;
-    e.m_filters.push_back(make_filter(flashrt::filter::GLOW, 0xFF000000u, 10.0f, 1, 1));
+    e.m_filters.push_back(make_filter(flashrt::filter::GLOW, 0xFF000000u, 10, 1, 1));
     parent->set_effect(e);
     edit_text_character* f = make_field(parent);
     rh().strips.clear();

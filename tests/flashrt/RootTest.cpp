@@ -207,6 +207,34 @@ TEST_F(RootTest, ViewportScreenMappingAndThePublishedViewport)
     EXPECT_EQ(m_handler.handler.corners[1], 0.5f * 9600.0f + 0.25f * 9600.0f);
 }
 
+TEST_F(RootTest, TurnedScreenMappingTakesEachAxisFromTheBoundsAcrossIt)
+{
+    // A 480 × 320 movie, turned, with bounds (10, 20, 640, 480): x = (p.x - 20) / (480 / 480) and
+    // y = (p.y - 10) / (640 / 320).
+    for (auto orientation :
+         {flashrt::render_handler::ORIENTATION_90, flashrt::render_handler::ORIENTATION_270})
+    {
+        SCOPED_TRACE(static_cast<int>(orientation));
+        m_handler.handler.orientation = orientation;
+        m_def = movie();
+        smart_ptr<root> r = new (swf::MEMHINT_DEFAULT) root(get_player(), m_def.get_ptr());
+        r->set_display_viewport(10, 20, 640, 480);
+        point p(270.0f, 310.0f);
+        r->screen_to_logical(p);
+        EXPECT_EQ(p.m_x, 250.0f);
+        EXPECT_EQ(p.m_y, 150.0f);
+
+        // Published from screen (0, 0) and (10 + 640, 20 + 480).
+        as_value viewport;
+        ASSERT_TRUE(get_player()->get_global()->get_member(rt_stringi("Viewport"), &viewport));
+        EXPECT_EQ(script_test::text_of(script_test::member(viewport.to_object(), "xMin")), "-20");
+        EXPECT_EQ(script_test::text_of(script_test::member(viewport.to_object(), "yMin")), "-5");
+        EXPECT_EQ(script_test::text_of(script_test::member(viewport.to_object(), "xMax")), "630");
+        EXPECT_EQ(script_test::text_of(script_test::member(viewport.to_object(), "yMax")), "245");
+    }
+    m_handler.handler.orientation = flashrt::render_handler::ORIENTATION_0;
+}
+
 TEST_F(RootTest, EmptyFrameLeavesBoundsAndScale)
 {
     m_def = movie(0x1E00, 0, 0);

@@ -1,9 +1,11 @@
 #include "MovieTestSupport.h"
 
 #include "flashrt/sprite_definition.h"
+#include "tests/support/swf/HandMadeSwf.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +153,47 @@ TEST_F(SpriteInstanceTest, LoopingKeepsTheChildrenFrameZeroPlaces)
     EXPECT_EQ(a->get_current_frame(), 3);
 }
 
+TEST_F(SpriteInstanceTest, LoopingCountsDepth65535OfTagsThatPlaceNothing)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    // Sprite 1: one empty frame. Frame 1 of the root places it at depths 65535 and 5 (PlaceObject2,
+    // flags 0x02: a character). Frame 0 holds either a DoAction (an empty action list), a tag that
+    // places nothing and so gives depth 65535, or no tag at all.
+    const bytes sprite = tag(hand_swf::DEFINE_SPRITE, {0x01, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00});
+    const bytes frame1 =
+        join({tag(hand_swf::PLACE_OBJECT_2, {0x02, 0xFF, 0xFF, 0x01, 0x00}),
+              tag(hand_swf::PLACE_OBJECT_2, {0x02, 0x05, 0x00, 0x01, 0x00}), tag(hand_swf::SHOW_FRAME, {})});
+    struct Case
+    {
+        const char* name;
+        bytes frame0;
+        bool keeps_65535;
+    };
+    const Case cases[] = {
+        {"actions only", tag(hand_swf::DO_ACTION, {0x00}), true},
+        {"no tags", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bytes tags = join({sprite, c.frame0, tag(hand_swf::SHOW_FRAME, {}), frame1});
+        smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(get_player(), 0, 1);
+        def->read(testsupport::makeOwnedMemoryFile(hand_swf::movie(tags, 2)));
+        sprite_instance* movie = start(def.get_ptr());
+        step(movie, 2);
+        ASSERT_EQ(movie->get_current_frame(), 1);
+        character* top = movie->get_display_list().get_character_at_depth(65535);
+        ASSERT_NE(top, nullptr);
+        ASSERT_NE(movie->get_display_list().get_character_at_depth(5), nullptr);
+        step(movie, 1);
+        EXPECT_EQ(movie->get_current_frame(), 0);
+        EXPECT_EQ(movie->get_display_list().get_character_at_depth(5), nullptr);
+        EXPECT_EQ(movie->get_display_list().get_character_at_depth(65535), c.keeps_65535 ? top : nullptr);
+    }
+}
+
 /// Six frames that place, move, replace and remove characters at five depths. A timeline goes
 /// back over a remove or a replace by placing the depth again as its last place tag did, so no
 /// depth here moves between its place and a later remove or replace.
@@ -272,6 +315,55 @@ TEST_F(SpriteInstanceTest, GotoRunsTheTargetFramesActionsAtTheNextAdvance)
     EXPECT_TRUE(logged("error: call_frame('9') -- unknown frame\n"));
 }
 
+TEST_F(SpriteInstanceTest, ScriptFrameNumbersOutsideIntAreFramesOutsideTheTimeline)
+{
+    SwfWriter w;
+    for (int f = 0; f < 3; ++f)
+    {
+        testsupport::writeDoAction(w, note_actions("f" + std::to_string(f)));
+        testsupport::writeShowFrame(w);
+    }
+    smart_ptr<movie_def_impl> def = load(w, false, 3);
+    sprite_instance* movie = start(def.get_ptr());
+    step(movie, 1);
+    ASSERT_TRUE(movie->goto_frame(1));
+    step(movie, 1);
+    notes().clear();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Texts read as numbers by the goto: each stops the clip where it is and answers false.
+    for (const char* text : {"nan", "inf", "-inf", "1e20", "-1e20", "2147483649", "-2147483648"})
+    {
+        SCOPED_TRACE(text);
+        movie->set_play_state(character::PLAY);
+        EXPECT_FALSE(movie->goto_frame(rt_string(text)));
+        EXPECT_EQ(movie->get_play_state(), character::STOP);
+        EXPECT_EQ(movie->get_current_frame(), 1);
+    }
+    // Frame calls with such numbers (and such texts, which name no label) are unknown frames.
+    struct Case
+    {
+        as_value spec;
+        const char* message;
+    };
+    const Case cases[] = {
+        {as_value(std::numeric_limits<double>::quiet_NaN()), "error: call_frame('NaN') -- unknown frame\n"},
+        {as_value(inf), "error: call_frame('inf') -- unknown frame\n"},
+        {as_value(-inf), "error: call_frame('-inf') -- unknown frame\n"},
+        {as_value(1e20), "error: call_frame('1e+20') -- unknown frame\n"},
+        {as_value(-2147483648.0), "error: call_frame('-2147483648') -- unknown frame\n"},
+        {as_value("nan"), "error: call_frame('nan') -- unknown frame\n"},
+        {as_value("-1e20"), "error: call_frame('-1e20') -- unknown frame\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        script_test::log_capture::lines().clear();
+        movie->call_frame_actions(c.spec);
+        EXPECT_TRUE(logged(c.message));
+    }
+    EXPECT_TRUE(notes().empty());
+}
+
 TEST_F(SpriteInstanceTest, GotoLoopsStopAfterTwelvePasses)
 {
     SwfWriter w;
@@ -366,6 +458,72 @@ TEST_F(SpriteInstanceTest, MembersFlagsAndEvents)
     EXPECT_TRUE(logged("error: NULL path_to_var passed to set_variable()\n"));
     movie->set_variable("v", static_cast<const char*>(nullptr));
     EXPECT_TRUE(logged("error: NULL passed to set_variable('v', NULL)\n"));
+}
+
+TEST_F(SpriteInstanceTest, HostVariablesAnswerTheScriptTextOfEveryValueKind)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    using hand_swf::text;
+    // ActionPush (0x96, 16-bit length) of a name and a value, then ActionSetVariable (0x1D).
+    const auto set = [](const char* name, const bytes& value)
+    {
+        const bytes items = join({{0x00}, text(name), value});
+        return join({{0x96, static_cast<std::uint8_t>(items.size()), 0x00}, items, {0x1D}});
+    };
+    // Root: score = 10 (int32), flag = true, name = "x", half = 0.5 (a double is stored high word
+    // first, each word little-endian), none = null; "missing" is never set.
+    const bytes root_actions = join({set("score", {0x07, 0x0A, 0x00, 0x00, 0x00}),
+                                     set("flag", {0x05, 0x01}),
+                                     set("name", join({{0x00}, text("x")})),
+                                     set("half", {0x06, 0x00, 0x00, 0xE0, 0x3F, 0x00, 0x00, 0x00, 0x00}),
+                                     set("none", {0x02}),
+                                     {0x00}});
+    // The child's own frame: score = 3, flag = false.
+    const bytes kid_actions =
+        join({set("score", {0x07, 0x03, 0x00, 0x00, 0x00}), set("flag", {0x05, 0x00}), {0x00}});
+    const bytes kid_timeline =
+        join({tag(hand_swf::DO_ACTION, kid_actions), tag(hand_swf::SHOW_FRAME, {}), {0x00, 0x00}});
+    const bytes tags = join({
+        // DefineSprite id 1, one frame.
+        tag(hand_swf::DEFINE_SPRITE, join({{0x01, 0x00, 0x01, 0x00}, kid_timeline})),
+        // PlaceObject2 with a name and a character: flags 0x22, depth 1, id 1, name "kid".
+        tag(hand_swf::PLACE_OBJECT_2, join({{0x22, 0x01, 0x00, 0x01, 0x00}, text("kid")})),
+        tag(hand_swf::DO_ACTION, root_actions),
+        tag(hand_swf::SHOW_FRAME, {}),
+    });
+    smart_ptr<movie_def_impl> def = new (swf::MEMHINT_DEFAULT) movie_def_impl(get_player(), 0, 1);
+    def->read(testsupport::makeOwnedMemoryFile(hand_swf::movie(tags)));
+    m_root = def->create_instance();
+    m_root->advance(1.0f / 30.0f, false);
+    sprite_instance* kid = child(static_cast<sprite_instance*>(m_root->get_root_movie()), 1);
+    ASSERT_NE(kid, nullptr);
+
+    struct Case
+    {
+        const character* where;
+        const char* path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {m_root->get_root_movie(), "score", "10"},
+        {m_root->get_root_movie(), "flag", "true"},
+        {m_root->get_root_movie(), "name", "x"},
+        {m_root->get_root_movie(), "half", "0.5"},
+        {m_root->get_root_movie(), "none", "null"},
+        {m_root->get_root_movie(), "missing", "undefined"},
+        {kid, "score", "3"},
+        {kid, "flag", "false"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_STREQ(c.where->get_variable(c.path), c.text);
+    }
+    // The root forwards to its main timeline.
+    EXPECT_STREQ(m_root->get_variable("score"), "10");
+    EXPECT_STREQ(m_root->get_variable("flag"), "true");
 }
 
 TEST_F(SpriteInstanceTest, InvisibleClipsStandStill)

@@ -8,6 +8,7 @@
 #include "flashrt/edit_text_character.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_disasm.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/glyph_provider.h"
@@ -142,7 +143,7 @@ void Flumex::Finalize()
     flashrt::clear_standard_fnames();
     flashrt::clear_standard_method_map();
     flashrt::clear_standard_property_map();
-    // The runtime keeps no action-name table of its own, so there is none to clear.
+    flashrt::clear_disasm();
 }
 
 flashrt::player_context* Flumex::GetDefaultContext()
@@ -342,6 +343,8 @@ void Flumex::UpdateCursor(Cursor& cursor, int controller)
     // and holds it. Controller 0 also drives the movie's own pointer state.
     if (controller < 0 || controller >= 4 || m_root == nullptr)
         return;
+    // Scripts ask which controller moved last (getActiveController).
+    m_root->set_active_controller(controller);
     PointerController& c = m_controllers[controller];
     const bool wasPressed = c.cursor.pressed != 0;
     c.cursor = cursor;

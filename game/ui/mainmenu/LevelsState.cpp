@@ -248,7 +248,9 @@ void LevelsState::GetClosestLevelButton(int& slot, int& slotOffset) const
 
 void LevelsState::Update()
 {
-    const int dt = CBulletTime::Singleton ? CBulletTime::Singleton->GetTimeDelta() : 0;
+    // Without a bullet-time object (no main-menu level behind the menus) the frame's own step
+    // times the settling, as it does for the other widgets.
+    const int dt = CBulletTime::Singleton ? CBulletTime::Singleton->GetTimeDelta() : UI_GetFrameStep();
     if (m_lastEvent.m_phase == 2)
     {
         // Settling: fast while far, at least a pixel a frame, never past the slot.

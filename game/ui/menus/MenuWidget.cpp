@@ -10,42 +10,45 @@ MenuWidget::MenuWidget(const char* clipName)
     m_flumex = FlashManager::GetInstance()->GetMenuFX();
     m_clip = m_flumex ? m_flumex->Find(clipName) : nullptr;
     m_visible = false;
-    if (m_clip)
-        m_clip->set_visible(false);
+    if (flashrt::character* clip = m_clip.get_ptr())
+        clip->set_visible(false);
 }
 
 MenuWidget::~MenuWidget() = default;
 
 flashrt::character* MenuWidget::GetCharacter() const
 {
-    return m_clip;
+    return m_clip.get_ptr();
 }
 
 void MenuWidget::Show()
 {
     m_visible = true;
-    if (!m_clip)
+    flashrt::character* clip = m_clip.get_ptr();
+    if (!clip)
         return;
-    m_clip->set_visible(true);
-    m_flumex->PlayAnim(m_clip, "fade_in", 0);
+    clip->set_visible(true);
+    m_flumex->PlayAnim(clip, "fade_in", 0);
 }
 
 void MenuWidget::Hide(bool animate)
 {
     m_visible = false;
-    if (!m_clip)
+    flashrt::character* clip = m_clip.get_ptr();
+    if (!clip)
         return;
     // The clip stays visible while its fade-out plays; the manager hides it once it stops.
-    if (animate && m_flumex->PlayAnim(m_clip, "fade_out", 0))
+    if (animate && m_flumex->PlayAnim(clip, "fade_out", 0))
         return;
-    m_clip->set_visible(false);
+    clip->set_visible(false);
 }
 
 void MenuWidget::Enable()
 {
-    if (!m_clip)
+    flashrt::character* clip = m_clip.get_ptr();
+    if (!clip)
         return;
-    flashrt::array<flashrt::character*>& buttons = m_flumex->FindCharacters(m_clip, "btn", 1);
+    flashrt::array<flashrt::character*>& buttons = m_flumex->FindCharacters(clip, "btn", 1);
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons[i]->get_visible())
             m_flumex->SetEnabled(buttons[i], true);
@@ -53,9 +56,10 @@ void MenuWidget::Enable()
 
 void MenuWidget::Disable()
 {
-    if (!m_clip)
+    flashrt::character* clip = m_clip.get_ptr();
+    if (!clip)
         return;
-    flashrt::array<flashrt::character*>& buttons = m_flumex->FindCharacters(m_clip, "btn", 2);
+    flashrt::array<flashrt::character*>& buttons = m_flumex->FindCharacters(clip, "btn", 2);
     for (int i = 0; i < buttons.size(); ++i)
         if (buttons[i]->get_visible())
             m_flumex->SetEnabled(buttons[i], false);
@@ -69,10 +73,11 @@ FadeInOnceWidget::FadeInOnceWidget(const char* clipName) : MenuWidget(clipName)
 void FadeInOnceWidget::Show()
 {
     m_visible = true;
-    if (!m_clip)
+    flashrt::character* clip = m_clip.get_ptr();
+    if (!clip)
         return;
-    m_clip->set_visible(true);
+    clip->set_visible(true);
     if (m_fadeInOnce)
-        m_flumex->PlayAnim(m_clip, "fade_in", 0);
+        m_flumex->PlayAnim(clip, "fade_in", 0);
     m_fadeInOnce = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flashrt/smart_ptr.h"
 #include "game/ui/flash/Flumex.h"
 
 namespace flashrt
@@ -29,12 +30,13 @@ public:
     virtual void UpdateLocalization() {}
 
     bool IsVisible() const { return m_visible; }
+    /// The widget clip; null when the movie has none or no longer has it.
     flashrt::character* GetCharacter() const;
 
 protected:
-    /// The widget clip, found at construction; null when the movie has none. Widgets are destroyed
-    /// before their movie is unloaded.
-    flashrt::character* m_clip = nullptr;
+    /// The widget clip, found at construction, held weakly: a clip the movie's timeline removed
+    /// (freed, or pooled for reuse as another clip) reads as gone.
+    flashrt::weak_ptr<flashrt::character> m_clip;
     Flumex* m_flumex = nullptr;
     bool m_visible = false;
     /// `MainMenuWidget` and `MainMenuFirstStartWidget`: set until their first `Show`.

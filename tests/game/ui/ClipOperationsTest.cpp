@@ -198,6 +198,26 @@ TEST_F(ClipOperationsTest, VisibilityPositionColourAndAlpha)
     EXPECT_FLOAT_EQ(m_fx.GetAlpha(nullptr), 0.0f);
 }
 
+TEST_F(ClipOperationsTest, MovingAnUnequallyScaledTurnedClipKeepsEachAxisScale)
+{
+    // Scaled (2, 1) and turned a quarter: x scale 2 along the turned x axis, y scale 1 along the
+    // turned y axis. The matrix columns are (2 cos 90°, 2 sin 90°) = (0, 2) and (-sin 90°, cos 90°)
+    // = (-1, 0); scales taken from its rows instead would swap 2 and 1.
+    flashrt::character* plain = m_fx.Find("mc_plain");
+    ASSERT_NE(plain, nullptr);
+    flashrt::matrix turned;
+    turned.set_scale_rotation(2.0f, 1.0f, 1.5707964f);
+    plain->set_matrix(turned);
+    m_fx.SetPosition(plain, 30, 40);
+    const flashrt::matrix& moved = plain->get_matrix();
+    EXPECT_FLOAT_EQ(moved.m_[0][2], 600.0f);
+    EXPECT_FLOAT_EQ(moved.m_[1][2], 800.0f);
+    EXPECT_NEAR(moved.m_[0][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(moved.m_[1][0], 2.0f, 1e-5f);
+    EXPECT_NEAR(moved.m_[0][1], -1.0f, 1e-5f);
+    EXPECT_NEAR(moved.m_[1][1], 0.0f, 1e-5f);
+}
+
 TEST_F(ClipOperationsTest, FramesAndLabels)
 {
     flashrt::character* ok = m_fx.Find("btn_ok");

@@ -1,5 +1,6 @@
 #include "tests/game/ui/FlumexTestSupport.h"
 
+#include "flashrt/flashrt_disasm.h"
 #include "game/ui/flash/MenuFX.h"
 
 #include <climits>
@@ -48,6 +49,16 @@ TEST_F(FlumexFixture, UpdateStepsOutsideZeroToOneSecondAreCut)
         EXPECT_LE(Variable(fx, "n") - before, 3) << back;
         EXPECT_GE(fx.GetRoot()->get_time_remainder(), 0.0f) << back;
     }
+}
+
+TEST_F(FlumexFixture, FinalizeEmptiesTheInstructionDescriptionTable)
+{
+    // Nothing in the runtime fills the table; an entry put there stands for one a listing left.
+    flashrt::get_disasm().add(0x24, flashrt::rt_string("pushbyte"));
+    ASSERT_EQ(flashrt::get_disasm().size(), 1);
+    Flumex::Finalize();
+    EXPECT_EQ(flashrt::get_disasm().size(), 0);
+    Flumex::Initialize(m_params);
 }
 
 TEST_F(FlumexFixture, DestroyingAContextUnloadsTheFrontEndsStillPlayingInIt)

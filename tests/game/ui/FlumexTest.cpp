@@ -6,6 +6,7 @@
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/texture_cache.h"
 #include "tests/flashrt/RecordingRenderHandler.h"
+#include "tests/support/swf/HandMadeSwf.h"
 #include "tools/swf/ActionAssembler.h"
 
 #include <algorithm>
@@ -107,6 +108,44 @@ TEST_F(FlumexFixture, SeventyMillisecondsRunTwoFramesWithCatchUpOneWithout)
         EXPECT_EQ(Variable(fx, "n") - before, catchUp ? 2 : 1) << catchUp;
         EXPECT_NEAR(fx.GetRoot()->get_time_remainder(), 0.08f - 2.0f / 30.0f, 1e-4f) << catchUp;
     }
+}
+
+TEST_F(FlumexFixture, ScriptsReadTheControllerTheLastCursorCameFrom)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    using hand_swf::text;
+    // Each of two root frames: ctl = getActiveController(). ActionPush "ctl"; ActionPush int 0
+    // (no arguments) and the function's name; ActionCallFunction (0x3D); ActionSetVariable (0x1D).
+    const bytes name = join({{0x00}, text("ctl")});
+    const bytes call = join({{0x07, 0x00, 0x00, 0x00, 0x00, 0x00}, text("getActiveController")});
+    const bytes actions = join({{0x96, static_cast<std::uint8_t>(name.size()), 0x00},
+                                name,
+                                {0x96, static_cast<std::uint8_t>(call.size()), 0x00},
+                                call,
+                                {0x3D, 0x1D, 0x00}});
+    const bytes frame = join({tag(hand_swf::DO_ACTION, actions), tag(hand_swf::SHOW_FRAME, {})});
+    Flumex fx;
+    fx.Load(Save("controller.swf", hand_swf::movie(join({frame, frame}), 2)).c_str(), nullptr);
+    ASSERT_NE(fx.GetRoot(), nullptr);
+    fx.Update(0, false);
+    EXPECT_EQ(Variable(fx, "ctl"), 0); // before any cursor
+
+    Flumex::Cursor cursor;
+    cursor.x = 5.0f;
+    cursor.y = 5.0f;
+    for (int controller : {2, 3, 0, 1})
+    {
+        fx.UpdateCursor(cursor, controller);
+        fx.Update(100, false);
+        EXPECT_EQ(Variable(fx, "ctl"), controller);
+    }
+    // An index outside 0..3 is no controller and changes nothing.
+    fx.UpdateCursor(cursor, 4);
+    fx.UpdateCursor(cursor, -1);
+    fx.Update(100, false);
+    EXPECT_EQ(Variable(fx, "ctl"), 1);
 }
 
 TEST_F(FlumexFixture, ASecondInitializeChangesNothingFinalizeLetsItStartAgain)

@@ -124,6 +124,34 @@ TEST_F(LevelsStateTest, TheRowFollowsTheFingerThenSettlesFasterWhenFarther)
     EXPECT_EQ(levels->GetScroll(), kSpacing);
 }
 
+TEST_F(LevelsStateTest, WithoutABulletTimeObjectTheRowSettlesOnTheFrameStep)
+{
+    // No main-menu level behind the menus: no bullet-time object.
+    struct SNoBulletTime
+    {
+        CBulletTime* saved = CBulletTime::Singleton;
+        SNoBulletTime() { CBulletTime::Singleton = nullptr; }
+        ~SNoBulletTime() { CBulletTime::Singleton = saved; }
+    } noBulletTime;
+    // A 10 px drag to the left aims at slot 1 and leaves the row 428 px from it. At 33 ms a frame
+    // the release frame already steps int(4.5 × 428 × 33 / 1000 + 1) = 64 px; worked on by hand,
+    // the steps reach the slot on the 29th frame (about a second), not after 428 frames of a pixel
+    // each.
+    Press(700, kSwipeY);
+    Frame();
+    MoveTo(690, kSwipeY);
+    Frame();
+    EXPECT_EQ(levels->GetScroll(), 10);
+    Release(690, kSwipeY);
+    Frame();
+    EXPECT_EQ(levels->GetTargetSlot(), 1);
+    EXPECT_EQ(levels->GetScroll(), 74);
+    Frames(27);
+    EXPECT_EQ(levels->GetScroll(), kSpacing - 1);
+    Frame();
+    EXPECT_EQ(levels->GetScroll(), kSpacing);
+}
+
 TEST_F(LevelsStateTest, ButtonsShrinkWithTheirDistanceFromTheMiddle)
 {
     // Settled on slot 0: the middle button at full size, the next one 438 px away at

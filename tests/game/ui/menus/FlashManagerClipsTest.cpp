@@ -5,6 +5,7 @@
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/ui/menus/MainMenuWidgets.h"
 #include "game/ui/menus/MenuWidget.h"
+#include "tests/support/swf/HandMadeSwf.h"
 
 namespace manager_test
 {
@@ -204,6 +205,53 @@ TEST_F(FlashManagerClipsTest, TheMovieRestsWhileEveryWidgetIsHiddenAndStill)
     manager->SetVisible(false);
     manager->update(100.0f);
     EXPECT_EQ(currentFrame(manager, "mc_spinner"), still);
+}
+
+TEST_F(FlashManagerClipsTest, AWidgetWhoseClipTheTimelineRemovedHasNoClip)
+{
+    using hand_swf::bytes;
+    using hand_swf::join;
+    using hand_swf::tag;
+    using hand_swf::text;
+    // Sprite 1 has one empty frame. Root frame 0 places it as "widgetMM" (widget 1) at depth 1 and
+    // as "widgetOptions" (widget 2) at depth 3 (PlaceObject2 flags 0x22: a name and a character).
+    // Frame 1 removes depth 1 (RemoveObject2, tag 28), places the sprite again as "mc_new" at
+    // depth 2 (the instance the removal let go is the one reused) and stops (ActionStop, 0x07).
+    const bytes frame0 =
+        join({tag(hand_swf::DEFINE_SPRITE, {0x01, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00}),
+              tag(hand_swf::PLACE_OBJECT_2, join({{0x22, 0x01, 0x00, 0x01, 0x00}, text("widgetMM")})),
+              tag(hand_swf::PLACE_OBJECT_2, join({{0x22, 0x03, 0x00, 0x01, 0x00}, text("widgetOptions")})),
+              tag(hand_swf::SHOW_FRAME, {})});
+    const bytes frame1 =
+        join({tag(28, {0x01, 0x00}),
+              tag(hand_swf::PLACE_OBJECT_2, join({{0x22, 0x02, 0x00, 0x01, 0x00}, text("mc_new")})),
+              tag(hand_swf::DO_ACTION, {0x07, 0x00}), tag(hand_swf::SHOW_FRAME, {})});
+    Save("MainMenu_1024.swf", hand_swf::movie(join({frame0, frame1}), 2));
+    manager->SetInternalState(0);
+    ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
+    MenuWidget* removed = manager->GetWidget(1);
+    MenuWidget* staying = manager->GetWidget(2);
+    ASSERT_NE(removed->GetCharacter(), nullptr);
+    ASSERT_NE(staying->GetCharacter(), nullptr);
+
+    // The shown widget keeps the movie running until the timeline stops on frame 1.
+    staying->Show();
+    for (int i = 0; i < 4 && manager->GetMenuFX()->GetRoot()->get_current_frame() != 1; ++i)
+        manager->update(34.0f);
+    ASSERT_EQ(manager->GetMenuFX()->GetRoot()->get_current_frame(), 1);
+    flashrt::character* fresh = manager->FindElement("mc_new");
+    ASSERT_NE(fresh, nullptr);
+
+    EXPECT_EQ(removed->GetCharacter(), nullptr);
+    EXPECT_NE(staying->GetCharacter(), nullptr);
+    // Hiding, showing and the visibility pass leave the clip placed in its stead alone.
+    removed->Show();
+    removed->Hide(false);
+    removed->Disable();
+    EXPECT_TRUE(fresh->get_visible());
+    staying->Hide(false);
+    manager->update(34.0f);
+    EXPECT_TRUE(fresh->get_visible());
 }
 
 TEST_F(FlashManagerClipsTest, MenuWidgetsShowHideAndFadeInOnceAsTheirClassSays)
