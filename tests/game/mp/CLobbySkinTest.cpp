@@ -146,7 +146,9 @@ TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepOnlyTheRoomsRead)
         // Nothing past the count is left as an empty record.
         EXPECT_EQ(m_skin->m_rooms[c.rooms], nullptr);
         if (c.rooms >= 1)
+        {
             EXPECT_EQ(m_skin->m_rooms[0]->id, 7u);
+        }
         if (c.rooms == 2)
         {
             const _ROOM_INFO* cut = m_skin->m_rooms[1];
