@@ -464,6 +464,7 @@ TEST_F(LoadingStatesTest, AnOnlineLoadIsAbandonedWithTheLobbysLostSessionCode)
         if (c.lobbyStatus != 0)
             online.m_lobby->OnMPFunctionError(nullptr, c.lobbyStatus);
         ASSERT_EQ(online.m_lobby->m_errorID, c.lobbyStatus);
+        MpManager::Singleton->SetComms(new Comms());
         MpManager::Singleton->m_disconnectReason = 0;
         MpManager::Singleton->m_transportKind = 1;
         auto* loading = new GS_Loading();
