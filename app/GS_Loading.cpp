@@ -17,8 +17,10 @@
 #include "game/level/CLevel.h"
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/LevelInfo.h"
+#include "game/mp/CLobbySkin.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/ZentraManager.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
@@ -354,8 +356,11 @@ void GS_Loading::Update()
     if (m_bMultiplayer)
     {
         MpManager* match = mp();
-        // The lobby client's status comes with the online lobby; until then an online game reads 0.
+        // An online game reads the lobby client's last status: a lost or refused lobby session
+        // abandons the load.
         int code = 0;
+        if (match && match->IsOnline() && ZentraManager::Singleton && ZentraManager::Singleton->m_lobby)
+            code = ZentraManager::Singleton->m_lobby->m_errorID;
         if (match && (match->IsWiFi() || match->IsOnline()) && !AppPlaybook::instance()->MP_IsWLanEnabled())
             code = kLostLink;
         if (isAbandonCode(code))

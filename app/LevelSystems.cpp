@@ -19,6 +19,7 @@
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/combat/PickupManager.h"
 #include "game/fx/CDecalComponent.h"
@@ -463,6 +464,26 @@ void LevelSystems::SetPlayerIndex(PlayerComponent* component, int index)
 {
     if (component)
         component->mpPlayerIndex = index;
+}
+
+void LevelSystems::SetMatchPlayer(PlayerComponent* component, int index, int spawnPoint)
+{
+    if (!component)
+        return;
+    component->mpPlayerIndex = index;
+    component->mpSpawnPointId = spawnPoint;
+}
+
+void LevelSystems::SetRemotePlayer(CGameObject* avatar, int index, int spawnPoint)
+{
+    auto* remote =
+        avatar ? dynamic_cast<RemotePlayerComponent*>(avatar->GetComponent(RemotePlayerComponent::kType))
+               : nullptr;
+    if (!remote)
+        return;
+    remote->playerIndex = index;
+    remote->voiceIndex = index;
+    remote->spawnPointId = spawnPoint;
 }
 
 void LevelSystems::SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,

@@ -54,6 +54,8 @@ public:
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject* player) override;
     PlayerComponent* GetPlayerComponent(CGameObject* player) override;
     void SetPlayerIndex(PlayerComponent* component, int index) override;
+    void SetMatchPlayer(PlayerComponent* component, int index, int spawnPoint) override;
+    void SetRemotePlayer(CGameObject* avatar, int index, int spawnPoint) override;
     void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) override;
     void SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
                          const vitrel::core::vector3d<float>& up) override;

@@ -183,7 +183,8 @@ public:
             replicatedId = level->AddReplicatedObject();
         object->SetId(replicatedId);
         object->SetPosition(position);
-        zone->AddObject(object);
+        // Init has already put the object into the zone (SetZone): adding it again would list it
+        // twice, updating it twice a frame and keeping it listed after its one removal.
         return object;
     }
     int GetReplicatedObjectCount() override

@@ -14,6 +14,8 @@
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
+#include "game/mp/ZentraLeaderBoard.h"
+#include "game/mp/ZentraManager.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -22,6 +24,8 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
+#include "game/objects/IShopServices.h"
+#include "game/objects/RimLight.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IZone.h"
 
@@ -39,6 +43,10 @@ constexpr int kPlayerTemplate = 13580;
 constexpr int kMatchPlayerTemplate = 1004;
 constexpr int kRemoteAvatarTemplate = 1002;
 constexpr int kDesaturatePostEffect = 6;
+// The match players' rim light is dimmed to a fifth of the model's.
+constexpr float kAvatarRimLightScale = 0.2f;
+// The last field of a player's details as the level registers them.
+constexpr int kDetailsReserved = 255;
 constexpr int kPlayerTemplateMexicoJungle = 403;
 constexpr int kPlayerTemplateNcMission = 404;
 constexpr int kCameraTemplate = 13535;
@@ -52,6 +60,17 @@ constexpr int kHudButton11 = 11;
 /// Top game states over which the letterbox, screen fade and interface are drawn.
 constexpr int kStateGameplay = 1;
 constexpr int kStateKind19 = 19;
+
+// The model each player index plays in a match.
+const char* ModelOfIndex(int index)
+{
+    static const char* const kModels[] = {"MC.vdae",          "el_diablo.vdae",   "mex_gang_05.vdae",
+                                          "zavizuv.vdae",     "mex_gang_04.vdae", "tovarine.vdae",
+                                          "mex_gang_02.vdae", "swat_03.vdae",     "mex_gang_05.vdae",
+                                          "swat_03.vdae",     "mex_gang_04.vdae", "swat_03.vdae"};
+    const int size = static_cast<int>(sizeof kModels / sizeof kModels[0]);
+    return index >= 0 && index < size ? kModels[index] : nullptr;
+}
 
 bool isMultiplayer()
 {
@@ -312,7 +331,8 @@ void CLevel::CreatePlayers(int count)
         m_player = m_gameObjectManager->CreateObjectFromLibrary(templateId, nullptr, nullptr);
     }
     m_playerComponent = systems && m_player ? systems->GetPlayerComponent(m_player) : nullptr;
-    if (systems && m_playerComponent)
+    // A match player was given its index with its spawn point.
+    if (systems && m_playerComponent && !(!m_bMainMenu && match && match->IsMultiplayerGame()))
         systems->SetPlayerIndex(m_playerComponent, m_fileName == "mexico_jungle.lvc" ? 2 : 0);
     m_bMeleeDisabled = m_fileName == "ps_02_mission.lvc";
     m_bFinalBattle = m_fileName == "final_battle.lvc";
@@ -338,35 +358,65 @@ void CLevel::CreatePlayers(int count)
 
 void CLevel::CreateMatchPlayers(MpManager& match, int count)
 {
+    ILevelSystems* systems = ILevelSystems::Get();
     if (match.IsServer())
+    {
+        // The host waits alone until a second player comes.
+        StartPostEffect(kDesaturatePostEffect);
+        SetEffectDesaturateParams(0.5f);
         match.m_localPlayerIndex = 0;
+    }
     for (int index = 0; index < count; ++index)
     {
         const bool local = index == match.m_localPlayerIndex;
+        const int team = match.IsTeamGame() ? MpManager::MP_GetInitialTeam(index) : 0;
+        const int spawnTeam = MpManager::MP_GetInitialTeam(index);
         MpPlayer* record = new MpPlayer(index, 0);
+        record->m_team = team;
         CGameObject* object = m_gameObjectManager->CreateObjectFromLibrary(
-            local ? kMatchPlayerTemplate : kRemoteAvatarTemplate, nullptr, nullptr);
+            local ? kMatchPlayerTemplate : kRemoteAvatarTemplate, nullptr, ModelOfIndex(index));
         // The record owns its object; the local one is also the level's player.
         record->m_object = object;
         if (local)
+        {
+            const char* name = nullptr;
+            IShopServices* shop = IShopServices::Get();
+            if (match.IsOnline())
+            {
+                name = ZentraManager::Singleton ? ZentraManager::Singleton->GetUserName() : nullptr;
+                const ZentraLeaderBoard* board =
+                    ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+                record->m_experience = board ? board->getCurrentPlayerLeaderboardXP() : 0;
+            }
+            else
+            {
+                name = shop ? shop->GetMpNickname() : nullptr;
+                record->m_experience = shop ? shop->GetMpProfileExperience() : 0;
+            }
+            if (match.IsServer())
+                match.MP_AddPlayerDetails(name ? name : "", 0, index, team, kDetailsReserved);
             m_player = object;
-        else if (object)
-            object->Enable(false);
+            if (object && systems)
+            {
+                if (PlayerComponent* player = systems->GetPlayerComponent(object))
+                    systems->SetMatchPlayer(player, index, GetRandomSpawnPoint(spawnTeam, true));
+            }
+        }
+        else
+        {
+            if (object && systems)
+                systems->SetRemotePlayer(object, index, GetRandomSpawnPoint(spawnTeam, true));
+            if (match.IsServer())
+                match.MP_AddPlayerDetails(nullptr, -1, index, team, kDetailsReserved);
+        }
+        if (object)
+        {
+            ScaleRimlightIntensity(object->GetSceneNode(), kAvatarRimLightScale);
+            if (!local)
+                object->Enable(false);
+        }
         match.m_players.push_back(record);
     }
-    if (!match.IsServer())
-        return;
-    const char* nickname = match.GetComms() ? match.GetComms()->GetLocalDeviceName() : "";
-    for (int index = 0; index < count; ++index)
-    {
-        const int team = match.IsTeamGame() ? MpManager::MP_GetInitialTeam(index) : 0;
-        match.MP_AddPlayerDetails(index == 0 ? nickname : "", index == 0 ? 0 : -1, index, team, -1);
-        if (MpPlayer* record = match.GetMpPlayerByIndex(index))
-            record->m_team = team;
-    }
-    // The host waits alone until a second player comes.
-    StartPostEffect(kDesaturatePostEffect);
-    SetEffectDesaturateParams(0.5f);
 }
 
 void CLevel::DeleteMatchPlayers()

@@ -108,6 +108,11 @@ public:
     virtual PlayerComponent* GetPlayerComponent(CGameObject* player) = 0;
     /// Sets the component's player index (it spawns at the player start spawn point).
     virtual void SetPlayerIndex(PlayerComponent* component, int index) = 0;
+    /// A match's local player: the component takes the player index and its first spawn point id.
+    virtual void SetMatchPlayer(PlayerComponent* /*component*/, int /*index*/, int /*spawnPoint*/) {}
+    /// Another match player's avatar: its remote player component (type 34) takes the player index
+    /// (as its player and its voice index) and its first spawn point id; nothing without one.
+    virtual void SetRemotePlayer(CGameObject* /*avatar*/, int /*index*/, int /*spawnPoint*/) {}
     /// The player component follows with `camera`.
     virtual void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) = 0;
     /// `CGameCamera::setTarget` (player, 0, the player's height, up).

@@ -11,7 +11,8 @@
 namespace
 {
 
-// Reads one room record of a room list into `room`; false when not even its id was there.
+// Reads one room record of a room list into `room`; false when the record is not there (no id or
+// no master name). Later fields the answer lacks keep their defaults.
 bool readRoom(DataPacket* packet, _ROOM_INFO& room, LobbyVersion version)
 {
     int id = -1;
@@ -19,6 +20,8 @@ bool readRoom(DataPacket* packet, _ROOM_INFO& room, LobbyVersion version)
         return false;
     room.id = static_cast<unsigned int>(id);
     room.masterName = LobbyRead::String(packet);
+    if (room.masterName == nullptr)
+        return false;
     room.masterInfo = LobbyRead::String(packet);
     LobbyRead::Field(packet, room.playerLimit);
     LobbyRead::Field(packet, room.inGame);
@@ -121,15 +124,33 @@ void CLobbySkin::OnRoomList(DataPacket* packet, LobbyVersion version)
         ZT_DEBUG_OUT("CLobbySkin: room list with a negative count %d\n", count);
         count = 0;
     }
-    m_roomCount = count < kMaxRooms ? count : kMaxRooms;
+    const int announced = count < kMaxRooms ? count : kMaxRooms;
+    m_roomCount = announced;
     SetOnlineState(LOBBY_ROOM_LIST_READY, LOBBY_IDLE);
     if (!packet)
-        return;
-    for (int i = 0; i < m_roomCount; ++i)
     {
-        delete m_rooms[i];
-        m_rooms[i] = new _ROOM_INFO();
-        readRoom(packet, *m_rooms[i], version);
+        m_roomCount = 0;
+        return;
+    }
+    // A list that ends early keeps the rooms it holds: the count becomes what was read, so no
+    // screen shows an empty record.
+    int read = 0;
+    for (; read < announced; ++read)
+    {
+        delete m_rooms[read];
+        m_rooms[read] = new _ROOM_INFO();
+        if (!readRoom(packet, *m_rooms[read], version))
+        {
+            delete m_rooms[read];
+            m_rooms[read] = nullptr;
+            break;
+        }
+    }
+    if (read < announced)
+    {
+        ZT_DEBUG_OUT("CLobbySkin: room list announced %d rooms and holds %d\n", count, read);
+        m_roomCount = read;
+        return;
     }
     if (count > kMaxRooms)
     {

@@ -146,6 +146,9 @@ void MpManager::MP_ClientSendPositionsMessage()
     sendOwnPosition(*this, m_comms, 0);
 }
 
+// No state calls this on this platform: the graphics context is never reported lost, so the state
+// that reloads GPU resources after such a loss (and would call this each frame while it reloads)
+// is not built.
 void MpManager::MP_ClientFAKESendPositionsMessage()
 {
     // While the graphics reload the server must not take this client for gone: a position far

@@ -15,8 +15,11 @@
 #include "game/objects/CGameObject.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/CLobbySkin.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/ZentraManager.h"
+#include "platform/PlatformEvents.h"
 #include "game/shop/CGameSettings.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/IHudServices.h"
@@ -438,6 +441,44 @@ TEST_F(LoadingStatesTest, AMultiplayerClientWithoutItsServerAbandonsTheMatch)
     EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING));
     EXPECT_EQ(MpManager::Singleton->m_disconnectReason, -2);
     EXPECT_EQ(CLevel::GetLevel(), nullptr);
+}
+
+// In an online match the lobby client's status is read every frame: a lost or refused lobby session
+// abandons the load with its own code (the main menu tells "logged in elsewhere" apart); any other
+// status leaves the decision to the link to the server.
+TEST_F(LoadingStatesTest, AnOnlineLoadIsAbandonedWithTheLobbysLostSessionCode)
+{
+    struct Case
+    {
+        int lobbyStatus;
+        int reason;
+    };
+    // The client here has no server link: a status that is not a lost session still ends in -2.
+    const Case cases[] = {{40, 40}, {41, 41}, {50, 50}, {16464, 16464}, {0, -2}, {7, -2}};
+    platform::setNetworkAvailableOverride(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lobbyStatus);
+        ZentraManager online;
+        online.m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
+        if (c.lobbyStatus != 0)
+            online.m_lobby->OnMPFunctionError(nullptr, c.lobbyStatus);
+        ASSERT_EQ(online.m_lobby->m_errorID, c.lobbyStatus);
+        MpManager::Singleton->SetComms(new Comms());
+        MpManager::Singleton->m_disconnectReason = 0;
+        MpManager::Singleton->m_transportKind = 1;
+        auto* loading = new GS_Loading();
+        loading->m_levelFile = GetLevelInfoMP(0)->fileName;
+        m_app->PushState(loading);
+        ASSERT_EQ(m_app->CurrentState(), loading);
+        loading->Update();
+        ASSERT_NE(m_app->CurrentState(), nullptr);
+        EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING));
+        EXPECT_EQ(MpManager::Singleton->m_disconnectReason, c.reason);
+        EXPECT_EQ(CLevel::GetLevel(), nullptr);
+        m_app->ClearStateStack();
+    }
+    platform::setNetworkAvailableOverride(-1);
 }
 
 /// A gameplay state over a loaded level of one zone, as the loading state leaves it.

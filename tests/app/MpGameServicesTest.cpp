@@ -8,6 +8,8 @@
 #include "tests/support/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -92,6 +94,25 @@ TEST_F(MpReplicatedObjectsTest, AClientTakesTheSentIdWithoutQueuingIt)
     EXPECT_EQ(m_game->GetReplicatedObjectCount(), 0) << "only the server expires replicated objects";
     m_zone->UpdateAddRemoveLists();
     EXPECT_EQ(m_game->FindObjectById(-20000), object);
+}
+
+TEST_F(MpReplicatedObjectsTest, AReplicatedObjectIsListedInItsZoneOnceAndGoneAfterOneRemoval)
+{
+    const std::size_t before = m_zone->GetObjects().size();
+    int id = -1;
+    CGameObject* object =
+        m_game->CreateReplicatedObject(lvc::kShootingBulletTemplate, id, m_zoneIndex, vector3df(4, 5, 6));
+    ASSERT_NE(object, nullptr);
+    m_zone->UpdateAddRemoveLists();
+    const auto& objects = m_zone->GetObjects();
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), object), 1);
+    EXPECT_EQ(objects.size(), before + 1);
+
+    // Leaving the zone once takes it off the zone's list.
+    object->SetZone(nullptr);
+    m_zone->UpdateAddRemoveLists();
+    EXPECT_EQ(std::count(m_zone->GetObjects().begin(), m_zone->GetObjects().end(), object), 0);
+    EXPECT_EQ(m_zone->GetObjects().size(), before);
 }
 
 TEST_F(MpReplicatedObjectsTest, NothingIsMadeOrNamedWithoutAZoneOrAFreeElement)

@@ -12,7 +12,6 @@
 #include "game/ui/widgets/FlashJoinGameTable.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace
@@ -44,9 +43,9 @@ std::string StringText(int id)
     return text;
 }
 
-/// The fields a row shows of a room's game text. The text is peer data: without six integers, or
-/// with a map outside the map table, the map cell stays empty and the lobby's own player limit
-/// stands for the maximum.
+/// The fields a row shows of a room's game text. The text is peer data, read with the same bounded
+/// parser as the other room screens: when it does not read, the map cell stays empty, the game type
+/// is 0 and the lobby's own player limit stands for the maximum.
 struct SRoomRow
 {
     std::string map;
@@ -58,13 +57,12 @@ SRoomRow ReadRoomRow(const _ROOM_INFO& room)
 {
     SRoomRow row;
     row.maxPlayers = room.playerLimit;
-    int type = 0, map = 0, time = 0, score = 0, aim = 0, players = 0;
-    if (!room.gameParam ||
-        std::sscanf(room.gameParam, "%d|%d|%d|%d|%d|%d", &type, &map, &time, &score, &aim, &players) != 6)
+    Menus::SRoomGameText text;
+    if (!Menus::ParseRoomGameText(room.gameParam, text))
         return row;
-    row.gameType = type;
-    row.maxPlayers = players;
-    if (const SLevelInfo* level = GetLevelInfoMP(map))
+    row.gameType = text.gameType;
+    row.maxPlayers = text.maxPlayers;
+    if (const SLevelInfo* level = GetLevelInfoMP(text.map))
         row.map = StringText(level->titleId);
     return row;
 }

@@ -173,8 +173,9 @@ void MainMenuState::HandleEvent(const SEventInfo& event)
         OnNewGame();
         break;
     case EVENT_MULTIPLAYER:
+        // The multiplayer menu chooses between the online login and the local game menu.
         PlayMenuSound("sfx_menu_confirm");
-        manager->PushMenu("OnlineLogin");
+        manager->PushMenu("MultiplayerMenu");
         break;
     case EVENT_CONTINUE:
         if (!IsFirstTime())

@@ -1,5 +1,12 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
+#include "tools/lvc/LvcWriter.h"
+#include "tests/support/gol/GolWriter.h"
+#include "engine/io/IFileSystem.h"
+#include "game/objects/IShopServices.h"
+#include "game/mp/MpPlayer.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/Comms.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/ILevelPresentation.h"
@@ -19,6 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/intrusive_ptr.hpp>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -161,7 +172,7 @@ public:
         record(CLevel::GetLevel() ? "destroy scripts (level current)" : "destroy scripts");
     }
 
-    vitrel::io::IFileSystem* GetFileSystem() override { return nullptr; }
+    vitrel::io::IFileSystem* GetFileSystem() override { return fileSystem; }
     vitrel::scene::ISceneNode* GetGlobalRoot() override { return nullptr; }
     void UpdateScene(float time) override
     {
@@ -192,7 +203,19 @@ public:
 
     CGameCamera* AsGameCamera(CGameObject*) override { return nullptr; }
     CPlayerBaseComponent* GetPlayerBaseComponent(CGameObject*) override { return nullptr; }
-    PlayerComponent* GetPlayerComponent(CGameObject*) override { return nullptr; }
+    /// With `playerToken` set, every player has a component (a token the recorder never follows).
+    PlayerComponent* GetPlayerComponent(CGameObject*) override
+    {
+        return playerToken ? reinterpret_cast<PlayerComponent*>(&weaponToken) : nullptr;
+    }
+    void SetMatchPlayer(PlayerComponent*, int index, int spawnPoint) override
+    {
+        record("match player " + std::to_string(index) + " at " + std::to_string(spawnPoint));
+    }
+    void SetRemotePlayer(CGameObject*, int index, int spawnPoint) override
+    {
+        record("remote player " + std::to_string(index) + " at " + std::to_string(spawnPoint));
+    }
     void SetPlayerIndex(PlayerComponent*, int) override {}
     void SetPlayerCamera(PlayerComponent*, CGameCamera*) override {}
     void SetCameraTarget(CGameCamera*, CGameObject*, float, const vitrel::core::vector3d<float>&) override {}
@@ -200,6 +223,9 @@ public:
     int divisor = 1;
     bool hud = true;
     int weaponToken = 0;
+    bool playerToken = false;
+    /// Where the object library ("gol.bin") is read; none by default.
+    vitrel::io::IFileSystem* fileSystem = nullptr;
 };
 
 std::string describeRectangle(vitrel::video::SColor colour, const vitrel::core::rect<int>& r)
@@ -705,3 +731,192 @@ TEST_F(LevelFrameTest, InitShowsEveryZoneOnceAndDebugDrawingFollowsItsSwitch)
     CLevel::s_bDebugEntities = saved;
     level.zones().RemoveGlobalObject(&global);
 }
+
+namespace
+{
+
+/// The multiplayer profile's nickname, as the shop's services give it.
+class ProfileShop : public IShopServices
+{
+public:
+    ProfileShop() : m_previous(IShopServices::Get()) { IShopServices::Set(this); }
+    ~ProfileShop() override { IShopServices::Set(m_previous); }
+    const char* GetMpNickname() override { return "Ann"; }
+    int GetMpProfileExperience() override { return 4321; }
+
+private:
+    IShopServices* m_previous;
+};
+
+/// A library with the two match player templates (1004 the local player, 1002 another player's
+/// avatar), each with only a mesh record, and one zone with two spawn points per team: 11 and 12
+/// for team 1 (the cops' points), 21 and 22 for team 2.
+class MatchPlayersTest : public LevelFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelFrameTest::SetUp();
+        ASSERT_NE(mkdtemp(m_folder), nullptr);
+        m_fileSystem = vitrel::io::createFileSystem();
+        ASSERT_TRUE(m_fileSystem->addFolderFileArchive(m_folder));
+        testsupport::GolLibraryWriter library;
+        for (int id : {1004, 1002})
+        {
+            testsupport::GolTemplate entry;
+            entry.id = id;
+            entry.name = "player" + std::to_string(id);
+            testsupport::GolComponent mesh;
+            mesh.type = 1;
+            mesh.record.Str("template.vdae")
+                .Flag(false)
+                .Flag(false)
+                .Flag(false)
+                .Flag(false)
+                .Flag(false)
+                .Str("");
+            entry.components.push_back(mesh);
+            library.Add(entry);
+        }
+        Write("gol.bin", library.Write());
+        lvc::LvcWriter level;
+        level.Zone(lvc::HeadWithId(1));
+        level.SpawnPoint(lvc::HeadWithId(11), false, /*forCops=*/true);
+        level.SpawnPoint(lvc::HeadWithId(12), false, /*forCops=*/true);
+        level.SpawnPoint(lvc::HeadWithId(21), false);
+        level.SpawnPoint(lvc::HeadWithId(22), false);
+        Write("mp_level.lvc", level.Write());
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"gol.bin", "mp_level.lvc"})
+            std::remove((std::string(m_folder) + "/" + name).c_str());
+        rmdir(m_folder);
+        LevelFrameTest::TearDown();
+    }
+    void Write(const char* name, const std::vector<std::uint8_t>& bytes)
+    {
+        std::FILE* f = std::fopen((std::string(m_folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    /// Loads the level's records (its spawn points) into `level`.
+    void Load(CLevel& level)
+    {
+        level.SetLoadingSources(m_fileSystem.get(), nullptr);
+        ASSERT_GE(level.InitLoading("mp_level.lvc"), 0);
+        for (int steps = 0; steps < 100 && level.LoadStep() != 0; ++steps)
+        {
+        }
+    }
+
+    char m_folder[32] = "/tmp/mpplayers-XXXXXX";
+    boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
+};
+
+// The per-index models and team numbers of a match, worked from the level's player table.
+const char* const kModels[4] = {"MC.vdae", "el_diablo.vdae", "mex_gang_05.vdae", "zavizuv.vdae"};
+const int kTeams[4] = {1, 2, 2, 1};
+
+int SpawnPointOf(const std::string& entry)
+{
+    return std::stoi(entry.substr(entry.rfind(' ') + 1));
+}
+
+TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTeamSpawnPoint)
+{
+    struct Case
+    {
+        const char* what;
+        bool server;
+        int localIndex; // what the server told a client; the server is always 0
+        bool teamGame;
+    };
+    const Case cases[] = {
+        {"team game host", true, 5, true},
+        {"death match host", true, 5, false},
+        {"team game client", false, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemsRecorder systems;
+        systems.playerToken = true;
+        systems.fileSystem = m_fileSystem.get();
+        ProfileShop shop;
+        MpManager match;
+        auto* comms = new Comms();
+        if (c.server)
+            comms->StartServer_BT();
+        else
+            comms->StartClient_BT();
+        match.SetComms(comms);
+        match.m_transportKind = 3;
+        match.m_gameType = c.teamGame ? 2 : 1;
+        match.m_localPlayerIndex = c.localIndex;
+        {
+            CLevel level(false);
+            Load(level);
+            log.clear();
+            level.CreatePlayers(4);
+            const int local = c.server ? 0 : c.localIndex;
+            EXPECT_EQ(match.m_localPlayerIndex, local);
+            ASSERT_EQ(match.m_players.size(), 4u);
+
+            // One set-up call per index, in index order: the local player's component, every other
+            // index's avatar; each with a spawn point of its index's team.
+            std::vector<std::string> setUps;
+            for (const std::string& entry : log)
+                if (entry.rfind("match player", 0) == 0 || entry.rfind("remote player", 0) == 0)
+                    setUps.push_back(entry);
+            ASSERT_EQ(setUps.size(), 4u);
+            for (int i = 0; i < 4; ++i)
+            {
+                SCOPED_TRACE(i);
+                const MpPlayer* player = match.m_players[static_cast<std::size_t>(i)];
+                ASSERT_NE(player, nullptr);
+                EXPECT_EQ(player->m_index, i);
+                ASSERT_NE(player->m_object, nullptr);
+                EXPECT_EQ(player->m_object->GetTemplateId(), i == local ? 1004 : 1002);
+                EXPECT_EQ(std::string(player->m_object->GetMeshFile().c_str()), kModels[i]);
+                EXPECT_EQ(player->m_object->IsEnabled(), i == local) << "avatars start disabled";
+                EXPECT_EQ(player->m_team, c.teamGame ? kTeams[i] : 0);
+                const std::string prefix =
+                    (i == local ? "match player " : "remote player ") + std::to_string(i);
+                EXPECT_EQ(setUps[static_cast<std::size_t>(i)].rfind(prefix + " at ", 0), 0u)
+                    << setUps[static_cast<std::size_t>(i)];
+                const int spawnPoint = SpawnPointOf(setUps[static_cast<std::size_t>(i)]);
+                if (kTeams[i] == 1)
+                    EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12) << spawnPoint;
+                else
+                    EXPECT_TRUE(spawnPoint == 21 || spawnPoint == 22) << spawnPoint;
+            }
+            EXPECT_EQ(level.GetPlayer(), match.m_players[static_cast<std::size_t>(local)]->m_object);
+            EXPECT_EQ(match.m_players[static_cast<std::size_t>(local)]->m_experience, 4321);
+
+            // The host registers every index: its own under the profile's nickname on device 0,
+            // the others with no name and no device yet; clients register nobody.
+            for (int i = 0; i < 4; ++i)
+            {
+                SCOPED_TRACE(i);
+                const MpManager::PlayerDetails& details = match.m_playerDetails[i];
+                if (!c.server)
+                {
+                    EXPECT_EQ(details.state, 0);
+                    continue;
+                }
+                EXPECT_EQ(details.state, 1);
+                EXPECT_EQ(details.playerId, i);
+                EXPECT_EQ(details.team, c.teamGame ? kTeams[i] : 0);
+                EXPECT_EQ(details.reserved, -1);
+                EXPECT_EQ(details.device, i == 0 ? 0 : -1);
+                EXPECT_EQ(std::string(details.nickname, strnlen(details.nickname, sizeof details.nickname)),
+                          i == 0 ? "Ann" : "");
+            }
+            level.DeleteMatchPlayers();
+        }
+    }
+}
+
+} // namespace

@@ -114,26 +114,52 @@ TEST_F(CLobbySkinTest, RoomListsFillTheTableUpToFiftyRooms)
     }
 }
 
-TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepDefaults)
+TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepOnlyTheRoomsRead)
 {
     LogIn();
-    // Three rooms announced, one and a half sent: the rest keep their defaults.
-    Bytes fields = Join({Int32(3), Room(7, "a", 2), Int32(8), Str("b")});
-    ListRooms(129, fields);
-    ASSERT_EQ(m_skin->m_roomCount, 3);
-    EXPECT_EQ(m_skin->m_rooms[0]->id, 7u);
-    EXPECT_EQ(m_skin->m_rooms[1]->id, 8u);
-    EXPECT_STREQ(m_skin->m_rooms[1]->masterName, "b");
-    EXPECT_EQ(m_skin->m_rooms[1]->masterInfo, nullptr);
-    EXPECT_EQ(m_skin->m_rooms[1]->playerLimit, 12);
-    EXPECT_EQ(m_skin->m_rooms[2]->id, 0xFFFFFFFFu);
-    EXPECT_EQ(m_skin->m_rooms[2]->option1, 1);
-    EXPECT_EQ(m_skin->m_rooms[2]->serverValue, -1);
-
-    ListRooms(129, Concat(Int32(-5), Room(9, "c", 2)));
-    EXPECT_EQ(m_skin->GetOnlineState(), LOBBY_ROOM_LIST_READY);
-    EXPECT_EQ(m_skin->m_roomCount, 0);
-    EXPECT_EQ(m_skin->m_rooms[0], nullptr);
+    struct Case
+    {
+        const char* what;
+        Bytes fields;
+        int rooms;
+    };
+    const Case cases[] = {
+        // Three announced; the second stops after its master name: it keeps the defaults of the
+        // fields it lacks, and the third is not there at all.
+        {"cut inside the second room", Join({Int32(3), Room(7, "a", 2), Int32(8), Str("b")}), 2},
+        // The second record holds only its id: it is no room.
+        {"cut after the second id", Join({Int32(3), Room(7, "a", 2), Int32(8)}), 1},
+        {"cut before the first room", Int32(4), 0},
+        {"negative count", Concat(Int32(-5), Room(9, "c", 2)), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ListRooms(129, c.fields);
+        EXPECT_EQ(m_skin->GetOnlineState(), LOBBY_ROOM_LIST_READY);
+        ASSERT_EQ(m_skin->m_roomCount, c.rooms);
+        for (int i = 0; i < c.rooms; ++i)
+        {
+            ASSERT_NE(m_skin->m_rooms[i], nullptr) << i;
+            EXPECT_NE(m_skin->m_rooms[i]->masterName, nullptr) << i;
+        }
+        // Nothing past the count is left as an empty record.
+        EXPECT_EQ(m_skin->m_rooms[c.rooms], nullptr);
+        if (c.rooms >= 1)
+        {
+            EXPECT_EQ(m_skin->m_rooms[0]->id, 7u);
+        }
+        if (c.rooms == 2)
+        {
+            const _ROOM_INFO* cut = m_skin->m_rooms[1];
+            EXPECT_EQ(cut->id, 8u);
+            EXPECT_STREQ(cut->masterName, "b");
+            EXPECT_EQ(cut->masterInfo, nullptr);
+            EXPECT_EQ(cut->playerLimit, 12);
+            EXPECT_EQ(cut->option1, 1);
+            EXPECT_EQ(cut->serverValue, -1);
+        }
+    }
 }
 
 TEST_F(CLobbySkinTest, CreatingARoomMakesTheLocalPlayerItsMaster)

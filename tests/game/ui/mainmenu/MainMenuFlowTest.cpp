@@ -227,13 +227,14 @@ TEST_F(MainMenuFlowTest, HubButtonsOpenTheirScreens)
         {"MainMenu", kInfo, {"MainMenu", "MainMenuInfo"}, {"play sfx_menu_confirm"}},
         {"MainMenu", kLevels, {"MainMenu", "LevelsMenu"}, {"play sfx_menu_confirm"}},
         {"MainMenu", kOptions, {"MainMenu", "OptionsMenu"}, {"play sfx_menu_confirm"}},
-        {"MainMenu", kMultiplayer, {"MainMenu", "OnlineLogin"}, {"play sfx_menu_confirm"}},
+        // Multiplayer opens the menu that chooses online or a local game.
+        {"MainMenu", kMultiplayer, {"MainMenu", "MultiplayerMenu"}, {"play sfx_menu_confirm"}},
         {"MainMenu", kService, {"MainMenu"}, {}},
         {"MainMenuFirstTime", kInfo, {"MainMenuFirstTime", "MainMenuInfo"}, {"play sfx_menu_confirm"}},
         {"MainMenuFirstTime", kOptionsFirst, {"MainMenuFirstTime", "OptionsMenu"}, {"play sfx_menu_confirm"}},
         {"MainMenuFirstTime",
          kMultiplayerFirst,
-         {"MainMenuFirstTime", "OnlineLogin"},
+         {"MainMenuFirstTime", "MultiplayerMenu"},
          {"play sfx_menu_confirm"}},
         // The first-start hub has no levels button: the place is empty.
         {"MainMenuFirstTime", kLevels, {"MainMenuFirstTime"}, {}},

@@ -94,7 +94,7 @@ TEST_F(OnlineServerListTest, RowsShowNameMapPlayersAndTypeAndSurviveHostileTexts
     m_lobby->SetRooms({
         {"Alpha", "1|2|10|15|1|12|0|0", 3, 12},
         {"Bravo", "2|0|5|20|0|6|0|1", 2, 6},
-        {"Empty", "", 1, 8},
+        {"Huge", "1|0|99999999999|15|1|10|0|0", 1, 8},
         {"Words", "a|b", 2, 8},
         {"FarMap", "1|9|10|15|1|10|0|0", 4, 12},
         {nullptr, nullptr, 1, 4},
@@ -110,11 +110,12 @@ TEST_F(OnlineServerListTest, RowsShowNameMapPlayersAndTypeAndSurviveHostileTexts
     const Row rows[] = {
         {"Alpha", "s23", "3/12", "s608"},
         {"Bravo", "s22", "2/6", "s607"},
-        // Peer texts without six numbers or with an unknown map: an empty map cell and the
-        // lobby's own player limit.
-        {"Empty", "", "1/8", "s607"},
+        // Peer texts that do not read (a number past the int range, no numbers, an unknown map):
+        // the room is shown as the other room screens show it, with an empty map cell, game type
+        // 0 and the lobby's own player limit.
+        {"Huge", "", "1/8", "s607"},
         {"Words", "", "2/8", "s607"},
-        {"FarMap", "", "4/10", "s608"},
+        {"FarMap", "", "4/12", "s607"},
         {"", "", "1/4", "s607"},
     };
     for (int i = 0; i < 6; ++i)
