@@ -65,6 +65,9 @@ constexpr float kWallHeight = 400.0f;
 constexpr float kDoorwayLow = 400.0f;
 constexpr float kDoorwayHigh = 600.0f;
 constexpr float kDoorwayHeight = 300.0f;
+/// How far each room's face of the wall the two rooms share stands from x = kRoomSize, so that
+/// the two faces never share a plane.
+constexpr float kSharedWallHalfThickness = 5.0f;
 /// The door's clips and how long each takes (ms).
 constexpr const char* kDoorOpenClip = "open";
 constexpr const char* kDoorCloseClip = "close";

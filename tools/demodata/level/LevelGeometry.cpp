@@ -28,10 +28,21 @@ ColouredMesh Coloured(const std::string& id, const float colour[4])
     return mesh;
 }
 
-/// The room scene of a rectangle [x0, x1] × [y0, y1]: the floor and the given walls.
+/// A horizontal rectangle [x0, x1] × [y0, y1] at height z, drawn in the walls' colour.
+struct FlatPiece
+{
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    float z = 0.0f;
+};
+
+/// The room scene of a rectangle [x0, x1] × [y0, y1]: the floor, the given walls and the given
+/// flat pieces of wall (a lintel's underside).
 std::vector<std::uint8_t> RoomOf(const std::string& id, float x0, float y0, float x1, float y1,
-                                 const std::vector<WallPiece>& walls, const float floorColour[4],
-                                 const float wallColour[4])
+                                 const std::vector<WallPiece>& walls, const std::vector<FlatPiece>& flats,
+                                 const float floorColour[4], const float wallColour[4])
 {
     ColouredMesh floor = Coloured(id + "_floor", floorColour);
     const float a[3] = {x0, y0, 0.0f};
@@ -46,6 +57,14 @@ std::vector<std::uint8_t> RoomOf(const std::string& id, float x0, float y0, floa
         const float p1[3] = {wall.x1, wall.y1, wall.z0};
         const float p2[3] = {wall.x1, wall.y1, wall.z1};
         const float p3[3] = {wall.x0, wall.y0, wall.z1};
+        AddQuad(wallMesh, p0, p1, p2, p3);
+    }
+    for (const FlatPiece& flat : flats)
+    {
+        const float p0[3] = {flat.x0, flat.y0, flat.z};
+        const float p1[3] = {flat.x0, flat.y1, flat.z};
+        const float p2[3] = {flat.x1, flat.y1, flat.z};
+        const float p3[3] = {flat.x1, flat.y0, flat.z};
         AddQuad(wallMesh, p0, p1, p2, p3);
     }
     return testsupport::buildColouredScene({floor, wallMesh});
@@ -117,7 +136,30 @@ std::vector<std::uint8_t> RoomScene(int column)
     static const float kFloors[2][4] = {{0.45f, 0.45f, 0.48f, 1.0f}, {0.30f, 0.50f, 0.28f, 1.0f}};
     static const float kWalls[2][4] = {{0.76f, 0.70f, 0.58f, 1.0f}, {0.60f, 0.30f, 0.25f, 1.0f}};
     const float x0 = static_cast<float>(column) * kRoomSize;
-    return RoomOf(column == 0 ? "room_a" : "room_b", x0, 0.0f, x0 + kRoomSize, kRoomSize, RoomWalls(column),
+    // The two rooms share the wall at x = kRoomSize, each drawing its own face of it. Drawn in one
+    // plane the two faces fight for depth (stripes of both colours), so each face stands half a
+    // wall's thickness into its own room, and the yard closes the doorway's sides and lintel across
+    // the thickness.
+    std::vector<WallPiece> walls = RoomWalls(column);
+    const float shift = column == 0 ? -kSharedWallHalfThickness : kSharedWallHalfThickness;
+    for (WallPiece& wall : walls)
+    {
+        if (wall.x0 == kRoomSize && wall.x1 == kRoomSize)
+        {
+            wall.x0 += shift;
+            wall.x1 += shift;
+        }
+    }
+    std::vector<FlatPiece> flats;
+    if (column == 1)
+    {
+        const float west = kRoomSize - kSharedWallHalfThickness;
+        const float east = kRoomSize + kSharedWallHalfThickness;
+        walls.push_back({west, kDoorwayLow, east, kDoorwayLow, 0.0f, kDoorwayHeight});
+        walls.push_back({east, kDoorwayHigh, west, kDoorwayHigh, 0.0f, kDoorwayHeight});
+        flats.push_back({west, kDoorwayLow, east, kDoorwayHigh, kDoorwayHeight});
+    }
+    return RoomOf(column == 0 ? "room_a" : "room_b", x0, 0.0f, x0 + kRoomSize, kRoomSize, walls, flats,
                   kFloors[column], kWalls[column]);
 }
 
@@ -210,7 +252,7 @@ std::vector<std::uint8_t> MenuRoomScene()
         {s, s, s, -s, 0.0f, kWallHeight},
         {s, -s, -s, -s, 0.0f, kWallHeight},
     };
-    return RoomOf("menu_room", -s, -s, s, s, walls, floorColour, wallColour);
+    return RoomOf("menu_room", -s, -s, s, s, walls, {}, floorColour, wallColour);
 }
 
 } // namespace demodata
