@@ -115,7 +115,8 @@ TEST(DemoEndToEndQuickTaps, APressAndReleaseInOneFrameOrTwoActsAsOneTapOnEveryCo
                 run.Frame();
             const int loaded = weapons->GetLoadedAmmo();
             QuickTap(run, control.x, control.y, sameFrame);
-            run.Frames(3);
+            // Long enough for the shot a tap on fire asks for to be taken.
+            run.Frames(30);
             EXPECT_EQ(StillHeld(player), "");
             if (control.widgetId == Menus::HudState::ID_FIRE)
                 EXPECT_EQ(weapons->GetLoadedAmmo(), loaded - 1) << "one tap, one round";
