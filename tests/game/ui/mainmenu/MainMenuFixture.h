@@ -166,12 +166,10 @@ protected:
             Frame();
     }
     /// A press and a release at (x, y) in one frame, then `after` frames (button animations end).
-    /// The press reaches the screen on the first frame, its release on the next.
     void Tap(int x, int y, int after = 10)
     {
         Press(x, y);
         Release(x, y);
-        Frame();
         Frame();
         Frames(after);
     }

@@ -327,7 +327,8 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
         host.receiveAll();
         Press(kJoinX, kJoinY);
         Release(kJoinX, kJoinY);
-        NetFrame();
+        NetFrame(); // the press
+        NetFrame(); // the release
         EXPECT_FALSE(host.receiveAll().empty()) << "the join introduces this device to the host";
         if (!c.answer.empty())
             host.sendTo(client, datagram(false, 0, 0, 0, c.answer));
