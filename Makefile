@@ -7,16 +7,24 @@ JOBS ?= $(shell nproc)
 deps:
 	scripts/setup-deps
 
+# What running needs and no more: the game, the asset writers, the engine's default effects and
+# the demo data set the writers make. The tests and benchmarks are built by `make test` and
+# `make bench`.
+RUN_TARGETS = quillori demodata_command demo_data default_effects qvapack_tool strpack_tool \
+	soundpack_tool lvc_tool
+
 build: deps
 	cmake --preset default
-	cmake --build --preset default -j $(JOBS)
+	cmake --build --preset default -j $(JOBS) --target $(RUN_TARGETS)
 
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-bench: build
+bench: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 	for b in build/default/bench/*/bench_*; do $$b || exit 1; done
 
 # The game runs in RUN_DIR, which holds the data folder app/native/data/ (put the game's archives

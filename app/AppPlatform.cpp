@@ -34,6 +34,7 @@
 #include "game/ui/menus/UiShellServices.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sys/time.h>
 
@@ -86,6 +87,13 @@ void installEngineHooks()
 void installShellServices()
 {
     vitrel::io::CFileSystem::setFolders(m_gAppPath, m_gSavPath);
+    // The save folder, with any folder above it that is missing, is made now, so that the first
+    // save finds it. A folder that cannot be made is reported; the game runs on without saves.
+    std::error_code failed;
+    std::filesystem::create_directories(m_gSavPath, failed);
+    if (failed)
+        std::fprintf(stderr, "The save folder %s could not be made (%s); nothing will be saved\n", m_gSavPath,
+                     failed.message().c_str());
     ZT_API_SET_APP_PATH(m_gAppPath);
     ZT_API_SET_TIME_SOURCE(&OS_GetTime);
 

@@ -1,5 +1,6 @@
 // Process entry: a few options of the platform layer for running without a display, then the game.
 #include "app/QVGame.h"
+#include "engine/io/CFileSystem.h"
 #include "engine/os/Printer.h"
 
 #include <cstdio>
@@ -25,9 +26,11 @@ int main(int argc, char** argv)
             headless = true;
         else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
             frames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            vitrel::io::CFileSystem::setLookupTrace(true);
         else
         {
-            std::fprintf(stderr, "usage: %s [--headless] [--frames N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--verbose]\n", argv[0]);
             return 2;
         }
     }

@@ -9,6 +9,7 @@
 #include "engine/os/CLogger.h"
 #include "engine/os/IOSOperator.h"
 #include "engine/os/ITimer.h"
+#include "engine/os/Timer.h"
 #include "engine/os/Printer.h"
 
 #include <chrono>
@@ -73,7 +74,7 @@ void IDevice::sleep(std::uint32_t milliseconds, bool pauseTimer)
     const bool pause = pauseTimer && Timer && !Timer->isStopped();
     if (pause)
         Timer->stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    os::Timer::sleep(milliseconds);
     if (pause)
         Timer->start();
 }

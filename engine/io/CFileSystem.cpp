@@ -43,8 +43,14 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
+// The look-up trace names every file the game asks for: useful when data goes missing, noise
+// otherwise, so it prints only when asked for.
+bool s_lookupTrace = false;
+
 void Trace(const char* format, const char* text)
 {
+    if (!s_lookupTrace)
+        return;
     std::printf(format, text);
     std::fflush(stdout);
 }
@@ -66,7 +72,8 @@ std::FILE* RefuseFolder(std::FILE* stream, const core::stringc& path)
     if (!stream || (::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode)))
         return stream;
     std::fclose(stream);
-    os::Printer::logf(ELL_ERROR, "Not a file: %s", path.c_str());
+    // A folder is passed over like a missing file: the look-up goes on elsewhere.
+    Trace("Not a file: %s\n", path.c_str());
     return nullptr;
 }
 
@@ -412,6 +419,16 @@ boost::intrusive_ptr<CFile> CFileSystem::reopen(const CFile& file, const char* m
         return nullptr;
     return boost::intrusive_ptr<CFile>(
         new CFile(stream, file.m_fullPath.c_str(), file.m_scrambled, file.m_inSaveFolder));
+}
+
+void CFileSystem::setLookupTrace(bool on)
+{
+    s_lookupTrace = on;
+}
+
+bool CFileSystem::getLookupTrace()
+{
+    return s_lookupTrace;
 }
 
 void CFileSystem::setFolders(const char* dataFolder, const char* saveFolder)

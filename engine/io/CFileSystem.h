@@ -75,6 +75,9 @@ public:
     /// Sets the data folder and the save folder that save-file names switch between (the platform
     /// layer's paths, set once at start-up).
     static void setFolders(const char* dataFolder, const char* saveFolder);
+    /// Turns the trace of every look-up and disk open on standard output on or off; off at start.
+    static void setLookupTrace(bool on);
+    static bool getLookupTrace();
 
     /// The working directory shared by every file system; empty until first changed.
     static core::stringc WorkingDirectory;

@@ -1,6 +1,8 @@
 #include "engine/os/Timer.h"
 
+#include <chrono>
 #include <sys/time.h>
+#include <thread>
 
 namespace vitrel
 {
@@ -20,6 +22,7 @@ namespace
 {
 
 Timer::WallClock g_wallClock = nullptr;
+Timer::Sleeper g_sleeper = nullptr;
 
 // Truncates the scaled elapsed time to unsigned 32 bits, wrapping like the rest of the clock.
 // A product that is not a non-negative number (a NaN speed) counts as no time.
@@ -37,6 +40,19 @@ std::uint32_t truncateScaled(float scaled)
 void Timer::setWallClock(WallClock clock)
 {
     g_wallClock = clock;
+}
+
+void Timer::setSleeper(Sleeper sleeper)
+{
+    g_sleeper = sleeper;
+}
+
+void Timer::sleep(std::uint32_t milliseconds)
+{
+    if (g_sleeper)
+        g_sleeper(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 std::uint32_t Timer::getSystemWallClock()

@@ -38,6 +38,14 @@ public:
     /// The system wall clock: seconds × 1000 + microseconds ÷ 1000, truncated to 32 bits.
     static std::uint32_t getSystemWallClock();
 
+    /// Waits the given milliseconds on the calling thread. The default sleeps; tests install their
+    /// own to count the waits and move their wall clock by them.
+    using Sleeper = void (*)(std::uint32_t milliseconds);
+    /// Installs the sleeper; null restores the system one.
+    static void setSleeper(Sleeper sleeper);
+    /// Waits `milliseconds` through the installed sleeper.
+    static void sleep(std::uint32_t milliseconds);
+
     /// Milliseconds since `g_appStart`.
     static std::uint32_t getRealTime();
     /// Starts measuring from now.

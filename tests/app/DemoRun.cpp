@@ -38,6 +38,15 @@ std::uint32_t InjectedWall()
     return s_wallBase + s_wallOffset;
 }
 
+// The frame limiter's waits: recorded, and passed on the injected clock at once.
+std::vector<std::uint32_t> s_sleeps;
+
+void InjectedSleep(std::uint32_t milliseconds)
+{
+    s_sleeps.push_back(milliseconds);
+    s_wallOffset += milliseconds;
+}
+
 void PushMouse(Uint32 type, int x, int y)
 {
     SDL_Event e{};
@@ -68,6 +77,7 @@ DemoRun::~DemoRun()
     // this process must not receive them.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     vitrel::os::Timer::setWallClock(nullptr);
+    vitrel::os::Timer::setSleeper(nullptr);
     vitrel::os::Printer::setOutputSink(nullptr, nullptr);
     if (!m_previousDir.empty() && chdir(m_previousDir.c_str()) != 0)
         std::fprintf(stderr, "DemoRun: cannot go back to %s\n", m_previousDir.c_str());
@@ -133,6 +143,8 @@ bool DemoRun::Start(std::string& error)
     s_wallBase = vitrel::os::Timer::getSystemWallClock();
     s_wallOffset = 0;
     vitrel::os::Timer::setWallClock(&InjectedWall);
+    s_sleeps.clear();
+    vitrel::os::Timer::setSleeper(&InjectedSleep);
     mbAppRequestExit = false;
     // The engine's log lines go to the standard error stream, as the process prints them.
     vitrel::os::Printer::setOutputSink([](const char* line, void*) { std::fputs(line, stderr); }, nullptr);
@@ -196,7 +208,7 @@ bool DemoRun::Frame(bool readBack)
     QVGame* game = QVGame::instance();
     if (!m_started || game->isDestroyed())
         return false;
-    s_wallOffset += kFrameMs;
+    s_wallOffset += static_cast<std::uint32_t>(m_frameMs);
     // The platform application's main loop, one turn.
     EventHandler::instance()->handleEvents();
     if (game->isDestroyed())
@@ -213,6 +225,13 @@ bool DemoRun::Frame(bool readBack)
     }
     EventHandler::instance()->setListener(game);
     return !game->isDestroyed();
+}
+
+std::vector<std::uint32_t> DemoRun::TakeSleeps()
+{
+    std::vector<std::uint32_t> taken;
+    taken.swap(s_sleeps);
+    return taken;
 }
 
 void DemoRun::Frames(int count)
@@ -328,8 +347,11 @@ bool DemoRun::GameEnded() const
 
 bool DemoRun::StartToFirstHub(std::string& error)
 {
-    if (!WriteData(error) || !Start(error))
-        return false;
+    return WriteData(error) && Start(error) && IntroToFirstHub(error);
+}
+
+bool DemoRun::IntroToFirstHub(std::string& error)
+{
     PlayIntro(7080, {}, nullptr);
     if (!RunUntilTop(Application::KIND_MAIN_MENU, 300) || !RunUntilScreen("MainMenuFlashScreen", 100))
     {

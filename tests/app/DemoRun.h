@@ -42,8 +42,8 @@ const int kYes[2] = {352, 450};
 class DemoRun
 {
 public:
-    /// Milliseconds the injected clock moves per frame: a little over the 30 fps budget, so that
-    /// the frame limiter never sleeps.
+    /// Milliseconds the injected clock moves per frame by default: a little over the 30 fps
+    /// budget, so that the frame limiter never sleeps.
     static constexpr int kFrameMs = 34;
 
     DemoRun();
@@ -67,6 +67,11 @@ public:
     /// swap. Returns false once the game has ended.
     bool Frame(bool readBack = false);
     void Frames(int count);
+    /// The milliseconds the injected clock moves in each frame's work (`kFrameMs` at start).
+    void SetFrameMs(int milliseconds) { m_frameMs = milliseconds; }
+    /// The waits the frame limiter asked for since the last call, oldest first. They pass on the
+    /// injected clock at once.
+    static std::vector<std::uint32_t> TakeSleeps();
     /// Runs frames until the state on top of the stack is of `kind`, at most `limit`.
     bool RunUntilTop(int kind, int limit);
     bool TopIs(int kind) const;
@@ -100,6 +105,8 @@ public:
     /// title screen: the first-start hub is on top. False, with `error` set, at the first step that
     /// fails.
     bool StartToFirstHub(std::string& error);
+    /// After `Start`: the intro ended at 7080 ms and the title screen tapped, as `StartToFirstHub`.
+    bool IntroToFirstHub(std::string& error);
     /// From the first-start hub: new game, easy, and a tap through the loading screen; the level
     /// runs. False, with `error` set, when it does not.
     bool StartNewGame(std::string& error);
@@ -112,6 +119,7 @@ private:
     std::string m_previousDir;
     std::vector<std::uint8_t> m_pixels;
     bool m_started = false;
+    int m_frameMs = kFrameMs;
 };
 
 } // namespace demorun

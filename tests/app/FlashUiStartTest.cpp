@@ -11,12 +11,13 @@
 namespace
 {
 
-/// Runs the game headless for five frames in `dir`; answers its exit status and its output.
-std::pair<int, std::string> runHeadless(const std::string& dir)
+/// Runs the game headless for five frames in `dir`, with its file look-ups traced when `verbose`;
+/// answers its exit status and its output.
+std::pair<int, std::string> runHeadless(const std::string& dir, bool verbose = true)
 {
-    const std::string command = "cd '" + dir +
-                                "' && env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
-                                QUILLORI_EXE + std::string(" --headless --frames 5 > out.txt 2> err.txt");
+    const std::string command =
+        "cd '" + dir + "' && env ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
+        QUILLORI_EXE + " --headless --frames 5" + (verbose ? " --verbose" : "") + " > out.txt 2> err.txt";
     const int raw = std::system(command.c_str());
     std::ifstream in(dir + "/out.txt");
     std::stringstream text;
@@ -45,6 +46,11 @@ TEST(FlashUiStart, AHeadlessRunWithAStringsArchiveBringsTheFlashUiUpAndEndsWithS
     const auto with = runHeadless(dir);
     EXPECT_EQ(with.first, 0) << with.second;
     EXPECT_NE(with.second.find("flashrt_effects.vdae"), std::string::npos) << with.second;
+    // Without --verbose the look-ups are not traced.
+    const auto quiet = runHeadless(dir, false);
+    EXPECT_EQ(quiet.first, 0) << quiet.second;
+    EXPECT_EQ(quiet.second.find("createAndOpenFile("), std::string::npos) << quiet.second;
+    EXPECT_EQ(quiet.second.find("fopen("), std::string::npos) << quiet.second;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

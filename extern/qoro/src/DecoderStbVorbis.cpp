@@ -144,18 +144,29 @@ int32_t DecoderStbVorbisCursor::Decode(void* dst, int size)
 
 int32_t DecoderStbVorbisCursor::Seek(unsigned int frame)
 {
-    if (frame != 0)
-    {
-        std::printf("[QORO W%d] Assertion failed (%s:%d): Vorbis decoder can only seek to 0\n", 1, "Seek",
-                    228);
-        if (frame > static_cast<unsigned int>(m_trackParams.numSamples))
-            QORO_PRINT(4, "%s\n", "Decoder seek failed : position is outside stream");
-        return -1;
-    }
     if (!m_vorbis)
         return -1;
-    stb_vorbis_seek_start(m_vorbis);
-    m_position = 0;
+    if (frame > static_cast<unsigned int>(m_trackParams.numSamples))
+    {
+        QORO_PRINT(4, "%s\n", "Decoder seek failed : position is outside stream");
+        return -1;
+    }
+    if (frame == 0)
+    {
+        stb_vorbis_seek_start(m_vorbis);
+        m_position = 0;
+        return 0;
+    }
+    // A sound restarted from a checkpoint goes on where it was saved: the library finds the page
+    // holding the frame and decodes up to it, so the position is exact.
+    if (!stb_vorbis_seek(m_vorbis, frame))
+    {
+        QORO_PRINT(4, "%s\n", "Decoder seek failed : the stream could not be sought; it restarts");
+        stb_vorbis_seek_start(m_vorbis);
+        m_position = 0;
+        return -1;
+    }
+    m_position = frame;
     return 0;
 }
 

@@ -172,8 +172,11 @@ void InGameMenuState::LostFocus()
 {
     MenuState::LostFocus();
     FlashManager* ui = FlashManager::GetInstance();
-    for (const char* clip : {"mc_objectivesbg", "btn_options", "btn_restart", "btn_shop", "btn_maimmenu_igm",
-                             "btn_resume", "btn_igmback", "txt_objective"})
+    // The panel's title and main-menu texts go with it: `GotFocus` shows them again, and a screen
+    // pushed over the pause menu shows only its own widgets.
+    for (const char* clip :
+         {"mc_objectivesbg", "btn_options", "btn_restart", "btn_shop", "btn_maimmenu_igm", "btn_resume",
+          "btn_igmback", "txt_objective", "txt_title_objective", "txt_mainmenu_IGM"})
         ui->SetVisible(clip, false, false);
     FlashEventManager* events = ui->GetEvManager();
     events->RemoveAllObjects();

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace vitrel::io;
 using vitrel::core::stringc;
@@ -171,24 +172,40 @@ TEST_F(CFileSystemTest, ArchivesAreAskedInOrderBeforeTheDisk)
     EXPECT_EQ(Open("a.txt"), "disk");
 }
 
-TEST_F(CFileSystemTest, LookUpsPrintTraceLines)
+TEST_F(CFileSystemTest, LookUpsPrintTraceLinesOnlyWhenAskedTo)
 {
     WriteFile("app/p.pak", "ARC:P\nin.txt=x\n");
     WriteFile("app/disk.txt", "d");
+    ASSERT_EQ(::mkdir((m_dataFolder + "/sub").c_str(), 0755), 0);
     ASSERT_TRUE(m_fs->addPakFileArchive("p.pak"));
-    testing::internal::CaptureStdout();
-    IReadFile* inArchive = m_fs->createAndOpenFile("in.txt");
-    IReadFile* onDisk = m_fs->createAndOpenFile("disk.txt");
-    const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_NE(inArchive, nullptr);
-    ASSERT_NE(onDisk, nullptr);
-    inArchive->drop();
-    onDisk->drop();
-    EXPECT_EQ(out, "createAndOpenFile(in.txt)\n"
-                   "The file in.txt exists!\n"
-                   "createAndOpenFile(disk.txt)\n"
-                   "The file disk.txt doesn't exists!\n"
-                   "fopen(disk.txt)\n");
+    const auto lookUps = [this]()
+    {
+        testing::internal::CaptureStdout();
+        IReadFile* inArchive = m_fs->createAndOpenFile("in.txt");
+        IReadFile* onDisk = m_fs->createAndOpenFile("disk.txt");
+        IReadFile* folder = m_fs->createAndOpenFile("sub");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(inArchive, nullptr);
+        EXPECT_NE(onDisk, nullptr);
+        EXPECT_EQ(folder, nullptr);
+        for (IReadFile* file : {inArchive, onDisk, folder})
+            if (file)
+                file->drop();
+        return out;
+    };
+    ASSERT_FALSE(CFileSystem::getLookupTrace()) << "quiet by default";
+    EXPECT_EQ(lookUps(), "");
+    CFileSystem::setLookupTrace(true);
+    EXPECT_EQ(lookUps(), "createAndOpenFile(in.txt)\n"
+                         "The file in.txt exists!\n"
+                         "createAndOpenFile(disk.txt)\n"
+                         "The file disk.txt doesn't exists!\n"
+                         "fopen(disk.txt)\n"
+                         "createAndOpenFile(sub)\n"
+                         "The file sub doesn't exists!\n"
+                         "fopen(sub)\n"
+                         "Not a file: sub\n");
+    CFileSystem::setLookupTrace(false);
 }
 
 TEST_F(CFileSystemTest, NestedZipArchives)

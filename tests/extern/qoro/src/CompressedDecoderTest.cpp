@@ -115,7 +115,7 @@ TEST(CompressedDecoderTest, MusepackLoopWrapsInsideOneCall)
               2);
 }
 
-TEST(CompressedDecoderTest, OnlyTheStartCanBeSought)
+TEST(CompressedDecoderTest, VorbisSeeksToAnyFrameAndMusepackOnlyToTheStart)
 {
     for (const char* kind : {"ogg", "mpc"})
     {
@@ -129,22 +129,26 @@ TEST(CompressedDecoderTest, OnlyTheStartCanBeSought)
         std::vector<int16_t> head(100), more(100);
         ASSERT_EQ(cursor->Decode(head.data(), 200), 200);
 
+        // A sound restarted at a saved position: Vorbis goes on from that frame, quietly.
         testing::internal::CaptureStdout();
-        EXPECT_EQ(cursor->Seek(10), -1);
+        const int32_t sought = cursor->Seek(2000);
         std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out,
-                  vorbis ? "[QORO W1] Assertion failed (Seek:228): Vorbis decoder can only seek to 0\n" : "");
+        EXPECT_EQ(out, "");
+        ASSERT_EQ(cursor->Decode(more.data(), 200), 200);
+        const std::size_t from = vorbis ? 2000 : 100; // a refused seek keeps the position
+        EXPECT_EQ(sought, vorbis ? 0 : -1);
+        EXPECT_LE(
+            MaxDifference(std::vector<int16_t>(tone.reference.begin() + static_cast<std::ptrdiff_t>(from),
+                                               tone.reference.end()),
+                          more.data(), 100),
+            2);
+
+        // Past the end: refused and reported; the position stays.
         testing::internal::CaptureStdout();
         EXPECT_EQ(cursor->Seek(3001), -1);
         out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, vorbis ? "[QORO W1] Assertion failed (Seek:228): Vorbis decoder can only seek to 0\n"
-                                "[QORO W4] Decoder seek failed : position is outside stream\n"
-                              : "");
-        // A refused seek keeps the position: the next frames follow on.
-        ASSERT_EQ(cursor->Decode(more.data(), 200), 200);
-        EXPECT_LE(MaxDifference(std::vector<int16_t>(tone.reference.begin() + 100, tone.reference.end()),
-                                more.data(), 100),
-                  2);
+        EXPECT_EQ(out, vorbis ? "[QORO W4] Decoder seek failed : position is outside stream\n" : "");
+
         EXPECT_EQ(cursor->Seek(0), 0);
         ASSERT_EQ(cursor->Decode(more.data(), 200), 200);
         EXPECT_EQ(more, head);

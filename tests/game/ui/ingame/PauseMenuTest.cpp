@@ -145,6 +145,9 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
         Tap(c.x, kHubY);
         EXPECT_EQ(Top(), c.top);
         EXPECT_EQ(CallsStarting("play"), std::vector<std::string>{"play sfx_menu_confirm"});
+        // The screen shows only its own widgets: none of the pause panel's texts.
+        for (const char* text : {"txt_title_objective", "txt_mainmenu_IGM", "txt_objective"})
+            EXPECT_FALSE(Visible(text)) << text;
         manager->PopAll();
         Frames(5);
     }
@@ -159,6 +162,8 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
     EXPECT_FALSE(Visible("btn_igmback"));
     EXPECT_TRUE(Visible("btn_resume"));
     EXPECT_TRUE(Visible("btn_options"));
+    for (const char* text : {"txt_title_objective", "txt_mainmenu_IGM", "txt_objective"})
+        EXPECT_TRUE(Visible(text)) << text;
 }
 
 TEST_F(PauseMenuTest, RestartFromCheckpointConfirmedRestartsTheLevelAndLogsIt)

@@ -127,7 +127,7 @@ TEST_F(MainMenuFlowTest, TheIntroCannotBeSkippedAndHandsOverToTheHubOfTheSavedSt
         manager->PushMenu("MainMenuFlashScreen");
         Frames(2);
         calls().clear();
-        Tap(500, 300, 0);
+        Tap(500, 300, 1); // the press, then its release on the next frame
         ASSERT_EQ(Screens(), Names{c.intro});
         EXPECT_EQ(CallsStarting("play"), Names{c.sound});
         EXPECT_EQ(m_settings->m_iFrontEndStep, 0);

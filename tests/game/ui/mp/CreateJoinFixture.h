@@ -89,6 +89,8 @@ protected:
     {
         Press(x, y);
         Release(x, y);
+        // The press reaches the screen on the first frame, its release on the next.
+        NetFrame();
         NetFrame();
         NetFrames(after);
     }

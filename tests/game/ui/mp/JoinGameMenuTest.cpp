@@ -151,14 +151,15 @@ TEST_F(JoinGameMenuTest, ListsTheAnsweringGamesInPagesOfSix)
         EXPECT_EQ(Join()->GetJoinStep(), Menus::JoinGameMenu::STEP_SEARCH);
 
         std::vector<std::unique_ptr<RawPeer>> hosts;
-        // Game n: map n % 4, n % 3 + 1 of 4 players; game 1 has an unknown type, game 2 is a team game. A full game and one
-        // on a map the game does not have answer too and are not listed.
+        // Game n: map n % 4, n % 3 + 1 of 4 players; game 1 has an unknown type, game 2 is a team game. A
+        // full game and one on a map the game does not have answer too and are not listed.
         for (int n = 0; n < c.games; ++n)
         {
             hosts.emplace_back(new RawPeer());
             char name[16];
             std::snprintf(name, sizeof name, "Host%02d", n);
-            Advertise(*hosts.back(), client, name, Info(n % 4, n % 3 + 1, 4, n == 1 ? 3 : (n % 4 == 2 ? 2 : 1)));
+            Advertise(*hosts.back(), client, name,
+                      Info(n % 4, n % 3 + 1, 4, n == 1 ? 3 : (n % 4 == 2 ? 2 : 1)));
         }
         hosts.emplace_back(new RawPeer());
         Advertise(*hosts.back(), client, "Full", Info(0, 4, 4, 1));
@@ -267,7 +268,8 @@ TEST_F(JoinGameMenuTest, JoinReachesTheHostsMapAndIgnoresAThirdSocket)
     calls().clear();
     Press(kJoinX, kJoinY);
     Release(kJoinX, kJoinY);
-    NetFrame(); // the join connects: this device's details go to the host
+    NetFrame(); // the press
+    NetFrame(); // the release: the join connects and this device's details go to the host
     host.update();
     ASSERT_GE(owner.joined, 0);
     // A third device sends game information of its own to the joining device.
@@ -325,7 +327,8 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
         host.receiveAll();
         Press(kJoinX, kJoinY);
         Release(kJoinX, kJoinY);
-        NetFrame();
+        NetFrame(); // the press
+        NetFrame(); // the release
         EXPECT_FALSE(host.receiveAll().empty()) << "the join introduces this device to the host";
         if (!c.answer.empty())
             host.sendTo(client, datagram(false, 0, 0, 0, c.answer));

@@ -94,7 +94,7 @@ TEST_F(MultiplayerMenuTest, BackAndTheBackKeyCloseTheMenu)
         if (key)
             Key(442, 4);
         else
-            TapAt(kBack, 4);
+            TapAt(kBack, 5); // the release reaches the menu one frame after the press
         ASSERT_FALSE(calls().empty());
         EXPECT_EQ(calls().front(), "play sfx_menu_back");
         EXPECT_EQ(m_mp.m_transportKind, 0);

@@ -393,7 +393,9 @@ TEST_F(OnlineAdvancedMenuTest, JoinSearchesWithTheChosenConditionsAndThePlayers)
         calls().clear();
         Press(kJoin[0], kJoin[1]);
         Release(kJoin[0], kJoin[1]);
-        Frame();
+        Frame(); // the press
+        Frame(); // the release
+        ASSERT_FALSE(CallsStarting("play ").empty());
         EXPECT_EQ(CallsStarting("play ").front(), "play sfx_menu_confirm");
         EXPECT_EQ(DescribeParameters(m_room->m_filter.query), c.conditions);
         EXPECT_EQ(Top(), "OnlineServerList");

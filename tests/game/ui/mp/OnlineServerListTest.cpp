@@ -198,7 +198,7 @@ TEST_F(OnlineServerListTest, TurningThePageOrRefreshingClearsTheSelection)
     EXPECT_EQ(List()->GetSelectedRoom(), 6);
     m_lobby->requests.clear();
     calls().clear();
-    Tap(kRefreshX, kRefreshY, 0);
+    Tap(kRefreshX, kRefreshY, 1); // the press, then its release
     // The old rows vanish at once; the search goes out again.
     EXPECT_EQ(m_lobby->requests, std::vector<std::string>{"state 6 conditions"});
     EXPECT_EQ(List()->GetSelectedRoom(), -1);

@@ -334,7 +334,8 @@ TEST_F(SummaryScreenTest, ContinueWorksFromOneSecondInASinglePlayerSummary)
     m_sounds.playing.insert("sfx_debrief_counter_up");
     PushMouse(SDL_MOUSEBUTTONDOWN, kContinue[0], kContinue[1]);
     PushMouse(SDL_MOUSEBUTTONUP, kContinue[0], kContinue[1]);
-    Frame(frameStep());
+    Frame(frameStep()); // the press
+    Frame(frameStep()); // the release
     // The level has no campaign file, so the next level is the main menu.
     EXPECT_EQ(calls(), (Names{"stop m_debriefing 3500", "stop sfx_debrief_counter_up 0",
                               "play sfx_menu_confirm", "quit to menu 0"}));
