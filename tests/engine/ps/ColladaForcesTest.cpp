@@ -387,19 +387,17 @@ TEST_F(ColladaForcesTest, AnEmitterThatOutlivesItsRootForgetsIt)
     node->drop();
 }
 
-TEST_F(ColladaForcesTest, AForceLibraryPastTheFileBuildsNoForce)
+TEST_F(ColladaForcesTest, AForceLibraryPastTheFileRefusesTheFile)
 {
     // The force library's count runs far past the file: looking for "absent" among its records
-    // would walk beyond the image.
+    // would walk beyond the image, so the file is refused when it loads.
     SForceFile file;
     file.forces = {VdaeForce::gravity("g", 0.001f, 0, 1)};
     file.missing = {"absent"};
     file.patch = [](testsupport::VdaeWriter& w) { w.put32(w.root() + 132, 100000); };
     test::LogCapture log;
-    collada::CRootSceneNode* root = build(file);
-    ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(forcesOf(root).empty());
-    EXPECT_TRUE(logged(log, "The force library of file"));
+    EXPECT_EQ(build(file), nullptr);
+    EXPECT_TRUE(logged(log, "refused: "));
 }
 
 } // namespace

@@ -728,9 +728,9 @@ TEST_F(ColladaParticleNodesTest, AFullMeshStyleSystemAsksVertexMemoryForWhatItDr
     EXPECT_LE(asked, 65536ull * 64ull);
 }
 
-/// A newer-kind library whose count runs past the end of the file builds no emitter of it: a look-up
-/// of an id it does not hold ("M" names one) would walk records beyond the file.
-TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileBuildsNothing)
+/// A newer-kind library whose count runs past the end of the file refuses the file when it loads: a
+/// look-up of an id it does not hold ("M" names one) would walk records beyond the file.
+TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileRefusesTheFile)
 {
     SFile file;
     file.vnps = {oneBillboard()};
@@ -740,18 +740,15 @@ TEST_F(ColladaParticleNodesTest, ALibraryPastTheFileBuildsNothing)
     file.nodes = {m};
     file.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 124, 100000); };
     test::LogCapture log;
-    collada::CRootSceneNode* root = build(file);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getParticleSystem("vnps"), nullptr);
-    EXPECT_TRUE(logged(log, "newer emitters library of file"));
-    EXPECT_TRUE(root->getSceneNodeFromUID("E")->getChildren().empty());
-    EXPECT_TRUE(root->getSceneNodeFromUID("M")->getChildren().empty());
+    EXPECT_EQ(build(file), nullptr);
+    EXPECT_TRUE(logged(log, "refused: "));
 }
 
-TEST_F(ColladaParticleNodesTest, AnOlderLibraryPastTheFileIsLeftAloneAtLoad)
+TEST_F(ColladaParticleNodesTest, AnOlderLibraryPastTheFileRefusesTheFile)
 {
     // A scene-mesh emitter's shape record is rewritten when the file loads; with the library's
-    // count running far past the file, that walk would read and write outside it.
+    // count running far past the file, that walk would read and write outside it, so the file is
+    // refused before it.
     SFile file;
     testsupport::VdaeEmitter old;
     old.id = "old";
@@ -764,10 +761,8 @@ TEST_F(ColladaParticleNodesTest, AnOlderLibraryPastTheFileIsLeftAloneAtLoad)
     file.nodes = {m};
     file.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 116, 100000); };
     test::LogCapture log;
-    collada::CRootSceneNode* root = build(file);
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getParticleSystem("old"), nullptr);
-    EXPECT_TRUE(logged(log, "emitters library of file"));
+    EXPECT_EQ(build(file), nullptr);
+    EXPECT_TRUE(logged(log, "refused: "));
 }
 
 struct SHostileCase
@@ -777,6 +772,8 @@ struct SHostileCase
     const char* logPart;
     /// The most particles the emitter may hold after a second of births; −1: it has no system.
     int maxParticles;
+    /// The file's load-time record check refuses the whole image (a reference leads out of it).
+    bool refusedAtLoad = false;
 };
 
 testsupport::VdaeVNPSEmitter hostileNew()
@@ -834,14 +831,15 @@ const SHostileCase HostileCases[] = {
     {"older shape kind 5", [](SFile& f) { f.old = {hostileOld()}, f.old[0].shape.kind = 5; }, "shape kind 5",
      -1},
     // Reference cells that lead to the end of the file: the record they designate does not lie in
-    // it, and reads as absent.
+    // it. The load-time check follows the emitter's shape record (and the clip library, below) and refuses
+    // the whole image; the value arrays and the other records read as absent where they are used.
     {"older shape record outside the file",
      [](SFile& f)
      {
          f.old = {hostileOld()}, f.old[0].hasShape = false;
          f.patch = [](testsupport::VdaeWriter& w, const SPlaces& p) { w.ref(p.old + 84, p.end); };
      },
-     "shape record lies outside the file", -1},
+     "shape record lies outside the file", -1, true},
     {"older shape values outside the file",
      [](SFile& f)
      {
@@ -883,7 +881,7 @@ const SHostileCase HostileCases[] = {
          f.vnps = {hostileNew()};
          f.patch = [](testsupport::VdaeWriter& w, const SPlaces&) { w.put32(w.root() + 52, 1); };
      },
-     "animation clips lie outside the file", 50},
+     "animation clips lie outside the file", 50, true},
     // A scene mesh of many indices over few vertices: its copies' indices would pass 32 bits of
     // bytes at the most copies 16-bit indices reach.
     {"older scene mesh of 140001 indices over 3 vertices",
@@ -930,6 +928,12 @@ TEST_F(ColladaParticleNodesTest, HostileRecordsBuildSafelyAndSayWhy)
         c.edit(file);
         test::LogCapture log;
         collada::CRootSceneNode* root = build(file);
+        if (c.refusedAtLoad)
+        {
+            EXPECT_EQ(root, nullptr);
+            EXPECT_TRUE(logged(log, "refused: ")) << "no refusal logged";
+            continue;
+        }
         ASSERT_NE(root, nullptr);
         collada::IParticleSystemSceneNode* node = root->getParticleSystem(file.vnps.empty() ? "old" : "vnps");
         ASSERT_NE(node, nullptr);
