@@ -118,6 +118,19 @@ protected:
         return problems;
     }
 
+    /// The problems a level load logged, less the skipped pool entries of the pooled bullet and
+    /// effect templates: this fixture's library holds the level's own objects only, and those
+    /// templates live in the actors' library.
+    static std::vector<std::string> ProblemsBesidesActorPools(const LogCapture& log)
+    {
+        std::vector<std::string> problems = Problems(log);
+        problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                      [](const std::string& p)
+                                      { return p.rfind("level pools: no library object 9", 0) == 0; }),
+                       problems.end());
+        return problems;
+    }
+
     TempFolder m_folder;
     boost::intrusive_ptr<CCustomFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;
@@ -180,7 +193,8 @@ TEST_F(DemoLevelDataTest, SceneFilesBuildScenesWhereThePlanPutsThem)
     const float s = dd::kRoomSize;
     const Case cases[] = {
         {dd::kRoomAScene, {0, 0, 0, s, s, dd::kWallHeight}},
-        {dd::kRoomBScene, {s, 0, 0, 2 * s, s, dd::kWallHeight}},
+        // The yard's face of the shared wall, and the doorway's sides, stand off x = s.
+        {dd::kRoomBScene, {s - dd::kSharedWallHalfThickness, 0, 0, 2 * s, s, dd::kWallHeight}},
         {dd::kDoorScene, {-5, -100, 0, 5, 100, dd::kDoorwayHeight}},
         {dd::kBarrelScene, {-25, -25, 0, 25, 25, 90}},
         {dd::kSkyScene, {-300, -300, -300, 300, 300, 300}},
@@ -240,7 +254,7 @@ TEST_F(DemoLevelDataTest, SecondLevelIsTheCampaignsNextFileAndLoadsWithoutCompla
     LogCapture log;
     CLevel level;
     EXPECT_GT(Load(level, dd::kSecondLevelFile), 0);
-    EXPECT_EQ(Problems(log), std::vector<std::string>());
+    EXPECT_EQ(ProblemsBesidesActorPools(log), std::vector<std::string>());
     const CComponentLevelProperties* properties = level.GetLevelProperties();
     ASSERT_NE(properties, nullptr);
     CZonesManager* zones = level.GetZonesManager();
@@ -256,14 +270,7 @@ TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplain
     LogCapture log;
     CLevel level;
     EXPECT_GT(Load(level, dd::kMissionLevelFile), 0);
-    // This library holds the level's own objects only: the pooled bullet and effect templates live
-    // in the actors' library (loaded by the next test), so their pool entries are skipped here.
-    std::vector<std::string> problems = Problems(log);
-    problems.erase(std::remove_if(problems.begin(), problems.end(),
-                                  [](const std::string& p)
-                                  { return p.rfind("level pools: no library object 9", 0) == 0; }),
-                   problems.end());
-    EXPECT_EQ(problems, std::vector<std::string>());
+    EXPECT_EQ(ProblemsBesidesActorPools(log), std::vector<std::string>());
 
     const CComponentLevelProperties* properties = level.GetLevelProperties();
     ASSERT_NE(properties, nullptr);
