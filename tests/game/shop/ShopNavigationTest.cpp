@@ -17,7 +17,7 @@ class ShopNavigationTest : public ShopScreenFixture
 TEST_F(ShopNavigationTest, PauseScreenShopButtonOpensTheSinglePlayerHub)
 {
     Economy().m_iMoney = 12345;
-    Tap(kColumnX, kShopY, 0);
+    Tap(kColumnX, kShopY, 1);
     ASSERT_EQ(Top(), "IgmShopMenu");
     // Shown as the hub takes the focus; the pause screen's menu widget then finishes its closing
     // animation, which hides the clip again.
