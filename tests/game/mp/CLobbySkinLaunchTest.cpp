@@ -452,7 +452,9 @@ TEST_F(CLobbySkinLaunchTest, RejoinAfterTheMatchReturnsToTheRoomOrItsRunningMatc
             EXPECT_EQ(m_skin->m_launchTime, 0);
         }
         if (c.state == LOBBY_LAUNCHING)
+        {
             EXPECT_EQ(m_skin->m_launchTime, kStart + 900);
+        }
         m_skin.reset();
     }
 }

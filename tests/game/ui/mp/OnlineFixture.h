@@ -261,8 +261,10 @@ protected:
         m_online = std::make_unique<ZentraManager>();
         // Configured, and the social-service client made with the profile loaded.
         if (configured)
+        {
             ASSERT_TRUE(
                 RunUntil([this] { return m_online->m_serverConfig == nullptr && m_online->m_live; }, 50));
+        }
     }
 
     /// The sign-in replies of a player "player" with user id "UID42", the lobby at the scripted
