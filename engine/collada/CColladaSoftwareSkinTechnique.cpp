@@ -185,9 +185,9 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
     if (!sourceMap.Pointer || !influenceMap.Pointer || !positionMap.Pointer)
         return;
     const std::uint8_t* sp = static_cast<const std::uint8_t*>(sourceMap.Pointer) + sourcePosition->Offset;
-    const std::uint32_t sps = detail::strideOf(*sourcePosition);
+    const std::uint32_t sps = sourcePosition->getEffectiveStride();
     std::uint8_t* dp = static_cast<std::uint8_t*>(positionMap.Pointer) + position->Offset;
-    const std::uint32_t dps = detail::strideOf(*position);
+    const std::uint32_t dps = position->getEffectiveStride();
     const std::uint8_t* records = static_cast<const std::uint8_t*>(influenceMap.Pointer);
 
     const std::uint8_t* sn = nullptr;
@@ -199,8 +199,8 @@ void CColladaSoftwareSkinTechnique::skin(SSkinBuffer& buffer, scene::CMeshBuffer
     {
         sn = static_cast<const std::uint8_t*>(sourceNormalMap.Pointer) + sourceNormal->Offset;
         dn = static_cast<std::uint8_t*>(normalMap.Pointer) + normal->Offset;
-        sns = detail::strideOf(*sourceNormal);
-        dns = detail::strideOf(*normal);
+        sns = sourceNormal->getEffectiveStride();
+        dns = normal->getEffectiveStride();
     }
 
     SBlendRange range;

@@ -72,7 +72,7 @@ struct SSavedStream
         s->Offset = target.Offset + displacement;
         s->ValueType = target.ValueType;
         s->ComponentCount = target.ComponentCount;
-        s->Stride = static_cast<std::uint16_t>(detail::strideOf(target));
+        s->Stride = static_cast<std::uint16_t>(target.getEffectiveStride());
     }
     void restore()
     {
@@ -524,7 +524,7 @@ void CModularSkinnedMesh::skin(unsigned int index)
         return;
     // One mapping for all the modules: theirs nest inside it.
     video::SMapBufferWrite map(position->Buffer, video::EBMA_CLIENT_WRITE);
-    const std::uint32_t stride = detail::strideOf(*position);
+    const std::uint32_t stride = position->getEffectiveStride();
     std::uint32_t base = 0;
     for (const std::uint32_t v : buffer.moduleIndices)
     {
@@ -549,7 +549,7 @@ void CModularSkinnedMesh::skin(unsigned int index)
             savedPosition.redirect(p, *position, base * stride);
         video::SVertexStream* n = streams.getStream(video::EVA_NORMAL);
         if (n && normal && normal->Buffer)
-            savedNormal.redirect(n, *normal, base * detail::strideOf(*normal));
+            savedNormal.redirect(n, *normal, base * normal->getEffectiveStride());
         streams.updateHomogeneityInternal(false);
         m->skin(0);
         savedPosition.restore();

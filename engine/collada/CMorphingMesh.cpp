@@ -40,7 +40,7 @@ void blend(const video::SVertexStream& in, const video::SVertexStream& out, std:
         return;
     const std::uint8_t* src = static_cast<const std::uint8_t*>(from.Pointer) + in.Offset;
     std::uint8_t* dst = static_cast<std::uint8_t*>(to.Pointer) + out.Offset;
-    const std::uint32_t sStride = detail::strideOf(in), dStride = detail::strideOf(out);
+    const std::uint32_t sStride = in.getEffectiveStride(), dStride = out.getEffectiveStride();
     if (first_contribution && weight == 1.0f && sStride == 12 && dStride == 12)
     {
         std::memcpy(dst + std::size_t(first) * 12, src + std::size_t(first) * 12,

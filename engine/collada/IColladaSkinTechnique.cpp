@@ -256,11 +256,6 @@ core::vector4d<float> IColladaSkinTechnique::getWeightMask() const
     return computeWeightMask(m_skin.MaxInfluences);
 }
 
-std::uint32_t strideOf(const video::SVertexStream& stream)
-{
-    return stream.Stride ? stream.Stride : stream.getValueBytes();
-}
-
 void detachFloat3Stream(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute)
 {
     video::SVertexStream* s = streams.getStream(attribute);

@@ -132,9 +132,6 @@ constexpr std::uint32_t SkinnedAttributeMask = 0x20001u;
 /// when there is none.
 std::uint32_t getPass0AttributeMask(const video::CMaterial* material);
 
-/// The bytes from one value of `stream` to the next (its stride, or its value size when packed).
-std::uint32_t strideOf(const video::SVertexStream& stream);
-
 /// Takes `attribute` off its shared buffer: no buffer, packed three floats (the layout skinning
 /// and morphing write into their own storage).
 void detachFloat3Stream(video::CVertexStreams& streams, video::E_VERTEX_ATTRIBUTE attribute);

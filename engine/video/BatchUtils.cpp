@@ -383,11 +383,6 @@ std::uint32_t typeSize(E_VERTEX_ATTRIBUTE_VALUE_TYPE type)
     return video::detail::SVertexAttributeTypeInspection::valueSize(type);
 }
 
-std::uint32_t sourceStride(const SVertexStream& stream)
-{
-    return stream.Stride ? stream.Stride : stream.getValueBytes();
-}
-
 float readFloat(const std::uint8_t* at)
 {
     float value;
@@ -481,8 +476,9 @@ boost::intrusive_ptr<scene::CMeshBuffer> createQuantizedBuffer(const scene::CMes
             return nullptr;
         }
         const std::uint64_t last =
-            vertexCount ? s->Offset + std::uint64_t(vertexCount - 1) * sourceStride(*s) + s->getValueBytes()
-                        : 0;
+            vertexCount
+                ? s->Offset + std::uint64_t(vertexCount - 1) * s->getEffectiveStride() + s->getValueBytes()
+                : 0;
         if (last > s->Buffer->getSize())
         {
             os::Printer::log("createQuantizedBuffer: a vertex stream ends before its last vertex", ELL_ERROR);
@@ -553,7 +549,7 @@ boost::intrusive_ptr<scene::CMeshBuffer> createQuantizedBuffer(const scene::CMes
         std::uint8_t* out = static_cast<std::uint8_t*>(op.Destination->getData());
         if (out)
             out += op.Offset;
-        const std::uint32_t inStride = sourceStride(src);
+        const std::uint32_t inStride = src.getEffectiveStride();
         const E_VERTEX_ATTRIBUTE_VALUE_TYPE from = static_cast<E_VERTEX_ATTRIBUTE_VALUE_TYPE>(src.ValueType);
         if (out && vertexCount)
         {

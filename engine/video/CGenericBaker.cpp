@@ -123,16 +123,11 @@ const SVertexStream* mappedStream(const CVertexStreams& streams, const std::uint
     return s->Buffer ? s : nullptr;
 }
 
-std::uint32_t strideOf(const SVertexStream& s)
-{
-    return s.Stride ? s.Stride : s.getValueBytes();
-}
-
 bool covers(const SVertexStream& s, std::uint32_t first, std::uint32_t count)
 {
     if (count == 0)
         return true;
-    return s.Offset + std::uint64_t(first + count - 1) * strideOf(s) + s.getValueBytes() <=
+    return s.Offset + std::uint64_t(first + count - 1) * s.getEffectiveStride() + s.getValueBytes() <=
            s.Buffer->getSize();
 }
 
@@ -334,8 +329,8 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& srcSt
         std::uint8_t* out = mappings.write(dst->Buffer.get());
         if (!out)
             continue;
-        out += dst->Offset + std::uint64_t(strideOf(*dst)) * dstVertex;
-        const std::uint32_t outStride = strideOf(*dst);
+        out += dst->Offset + std::uint64_t(dst->getEffectiveStride()) * dstVertex;
+        const std::uint32_t outStride = dst->getEffectiveStride();
         const SVertexStream* src = mappedStream(*srcStreams, srcMap, attribute);
 
         if (!src)
@@ -373,8 +368,8 @@ void CGenericBaker::bake(const boost::intrusive_ptr<const CVertexStreams>& srcSt
         const std::uint8_t* in = mappings.read(src->Buffer.get());
         if (!in)
             continue;
-        in += src->Offset + std::uint64_t(strideOf(*src)) * firstVertex;
-        const std::uint32_t inStride = strideOf(*src);
+        in += src->Offset + std::uint64_t(src->getEffectiveStride()) * firstVertex;
+        const std::uint32_t inStride = src->getEffectiveStride();
         const std::uint32_t components = src->ComponentCount;
         for (std::uint32_t v = 0; v < n; ++v)
         {

@@ -24,13 +24,6 @@ std::uint32_t bitCount(std::uint32_t v)
 
 using Inspection = detail::SVertexAttributeTypeInspection;
 
-/// Bytes from one vertex's value to the next: a stride of 0 is tightly packed, as the mesh files
-/// and the GL read it (and as every reader of a stream steps through it).
-std::uint32_t packedStride(const SVertexStream& s)
-{
-    return s.Stride != 0 ? s.Stride : s.getValueBytes();
-}
-
 } // namespace
 
 bool SVertexStream::covers(std::uint32_t first, std::uint32_t end) const
@@ -40,7 +33,7 @@ bool SVertexStream::covers(std::uint32_t first, std::uint32_t end) const
     if (end <= first)
         return true;
     const std::uint64_t last = static_cast<std::uint64_t>(Offset) +
-                               static_cast<std::uint64_t>(end - 1) * packedStride(*this) + getValueBytes();
+                               static_cast<std::uint64_t>(end - 1) * getEffectiveStride() + getValueBytes();
     return last <= Buffer->getSize();
 }
 
@@ -77,8 +70,8 @@ bool SVertexStream::copyStream(const SVertexStream& source, std::uint32_t first,
     {
         const std::size_t to =
             static_cast<std::size_t>(static_cast<std::uint32_t>(destinationFirst) + v - first);
-        std::memmove(dst + to * packedStride(*this), src + static_cast<std::size_t>(v) * packedStride(source),
-                     bytes);
+        std::memmove(dst + to * getEffectiveStride(),
+                     src + static_cast<std::size_t>(v) * source.getEffectiveStride(), bytes);
     }
     return true;
 }

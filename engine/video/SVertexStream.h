@@ -69,6 +69,10 @@ struct SVertexStream
         return ComponentCount * detail::SVertexAttributeTypeInspection::valueSize(ValueType);
     }
 
+    /// Bytes from one vertex's value to the next: `Stride`, or the value's own size when the
+    /// stream is tightly packed (a stride of 0, as the file readers read it).
+    std::uint32_t getEffectiveStride() const { return Stride != 0 ? Stride : getValueBytes(); }
+
     /// True when vertices [first, end) of this stream lie inside its buffer.
     bool covers(std::uint32_t first, std::uint32_t end) const;
 
