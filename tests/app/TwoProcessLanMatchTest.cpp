@@ -254,7 +254,7 @@ bool playing(const std::string& status)
     return field(status, "phase") == "match" && field(status, "top") != "IGMWeaponSelectMenu";
 }
 
-/// The walker walks with the stick pushed forward for `frames` rounds, lets go and both run on
+/// The walker walks with the stick pushed forward for 40 rounds, lets go and both run on
 /// until the watcher's view of the walker's avatar has settled. Checks that the walker moved and
 /// that the watcher sees its avatar where the walker stands.
 void walkAndWatch(Match& match, DriverProcess& walker, bool walkerIsHost, int walkerIndex)
