@@ -54,15 +54,16 @@ public:
             close(m_out);
     }
 
-    /// Starts the driver in `role`, its standard error into `errors`; the first line it prints is
-    /// the answer ("ready ..." or "failed ...").
-    std::string Start(const std::string& role, const std::string& errors, unsigned short port)
+    /// Starts the driver in `role`, its standard error into `errors`; `Ready` reads its first
+    /// answer. False when the process could not be started.
+    bool Launch(const std::string& role, const std::string& errors, unsigned short port)
     {
         m_errors = errors;
         int toChild[2];
         int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            return "";
+        // Close-on-exec, so that the other driver started later holds none of this one's pipes.
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+            return false;
         m_pid = fork();
         if (m_pid == 0)
         {
@@ -81,8 +82,11 @@ public:
         close(fromChild[1]);
         m_in = toChild[1];
         m_out = fromChild[0];
-        return Answer();
+        return m_pid > 0;
     }
+
+    /// The answer to the start: "ready ..." or "failed ..." ("" when the driver has gone).
+    std::string Ready() { return Answer(); }
 
     /// Sends one command and returns its answer line ("" when the driver has gone).
     std::string Command(const std::string& command)
@@ -311,16 +315,18 @@ TEST(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLea
             hostile.sendTo(port, bytes);
     };
 
-    // The host creates its match from the main menu before the joiner starts.
+    // Both start at once; the host has created its match from the main menu and the joiner waits
+    // on the join screen, whose search runs only in the frames the test asks for.
     DriverProcess host;
-    const std::string hostReady = host.Start("host", root + "/host.txt", port);
+    DriverProcess joiner;
+    ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
+    ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
+    const std::string hostReady = host.Ready();
     ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
     EXPECT_EQ(field(hostReady, "phase"), "match");
     EXPECT_EQ(field(hostReady, "local"), "0");
     sendGarbage();
-
-    DriverProcess joiner;
-    const std::string joinReady = joiner.Start("join", root + "/join.txt", port);
+    const std::string joinReady = joiner.Ready();
     ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
     EXPECT_EQ(field(joinReady, "top"), "JoinGameMenu");
 
