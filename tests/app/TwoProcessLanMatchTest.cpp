@@ -1,7 +1,10 @@
-// Two game processes play one local Wi-Fi match on loopback: the headless match driver hosts in
-// one and joins through the join screen's search in the other, while a third socket sends the
-// host and the joining device malformed and spoofed datagrams. The test steps the two processes in
-// turn, a frame at a time, so the run is bounded by frame counts alone.
+// Two game processes play one local Wi-Fi match on loopback, each the whole application on the
+// demo data set driven by touches through its SDL event pump: both start at the main menu, one
+// creates a game from the multiplayer menu, the other finds it with the join screen's search and
+// joins; both load the demo map through the loading states, each walks with the move stick and
+// the other sees its avatar follow; one quits and the other is told. A third socket sends the host
+// malformed and spoofed datagrams throughout. The test steps the two processes in turn, a frame at
+// a time, so the run is bounded by frame counts alone.
 
 #include "game/mp/Comms.h"
 #include "game/mp/MpMessageTypes.h"
@@ -15,9 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,19 +54,16 @@ public:
             close(m_out);
     }
 
-    /// Starts the driver in `role` on its own folders below `root`; the first line it prints is the
-    /// answer ("ready ..." or "failed ...").
-    std::string Start(const std::string& role, const std::string& root, unsigned short port)
+    /// Starts the driver in `role`, its standard error into `errors`; `Ready` reads its first
+    /// answer. False when the process could not be started.
+    bool Launch(const std::string& role, const std::string& errors, unsigned short port)
     {
-        m_errors = root + "/stderr.txt";
-        const std::string data = root + "/app";
-        const std::string save = root + "/data";
-        if (std::system(("mkdir -p '" + data + "' '" + save + "'").c_str()) != 0)
-            return "";
+        m_errors = errors;
         int toChild[2];
         int fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            return "";
+        // Close-on-exec, so that the other driver started later holds none of this one's pipes.
+        if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
+            return false;
         m_pid = fork();
         if (m_pid == 0)
         {
@@ -72,16 +74,19 @@ public:
             close(toChild[1]);
             close(fromChild[0]);
             const std::string portText = std::to_string(port);
-            execl(MP_MATCH_DRIVER_EXE, MP_MATCH_DRIVER_EXE, "--role", role.c_str(), "--data", data.c_str(),
-                  "--save", save.c_str(), "--port", portText.c_str(), static_cast<char*>(nullptr));
+            execl(MP_MATCH_DRIVER_EXE, MP_MATCH_DRIVER_EXE, "--role", role.c_str(), "--port",
+                  portText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);
         close(fromChild[1]);
         m_in = toChild[1];
         m_out = fromChild[0];
-        return Answer();
+        return m_pid > 0;
     }
+
+    /// The answer to the start: "ready ..." or "failed ..." ("" when the driver has gone).
+    std::string Ready() { return Answer(); }
 
     /// Sends one command and returns its answer line ("" when the driver has gone).
     std::string Command(const std::string& command)
@@ -191,7 +196,102 @@ std::string makeRoot()
     return dir ? dir : "";
 }
 
-TEST(TwoProcessLanMatch, HostAndJoinerMeetExchangePositionsAndLeaveCleanlyUnderHostileDatagrams)
+struct Point
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    bool valid = false;
+};
+
+/// "x,y,z" (after an optional "index:"), or an invalid point.
+Point parsePoint(const std::string& text)
+{
+    Point p;
+    const std::size_t colon = text.find(':');
+    const std::string coordinates = colon == std::string::npos ? text : text.substr(colon + 1);
+    p.valid = std::sscanf(coordinates.c_str(), "%f,%f,%f", &p.x, &p.y, &p.z) == 3;
+    return p;
+}
+
+float distance(const Point& a, const Point& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+/// The two processes, stepped a frame each in turn.
+struct Match
+{
+    DriverProcess& host;
+    DriverProcess& joiner;
+    std::string hostStatus;
+    std::string joinStatus;
+    std::function<void()> between;
+
+    /// `count` rounds; false when a driver went.
+    bool Rounds(int count)
+    {
+        RunUntil(count, [] { return false; });
+        return !hostStatus.empty() && !joinStatus.empty();
+    }
+
+    /// Rounds until `done` holds (checked after each), at most `limit`; false when a driver went
+    /// or `done` never held.
+    bool RunUntil(int limit, const std::function<bool()>& done)
+    {
+        for (int round = 0; round < limit; ++round)
+        {
+            hostStatus = host.Command("run 1");
+            joinStatus = joiner.Command("run 1");
+            if (hostStatus.empty() || joinStatus.empty())
+                return false;
+            if (between && round % 5 == 0)
+                between();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+};
+
+/// In play: in the match with no screen over the HUD but the HUD's own.
+bool playing(const std::string& status)
+{
+    return field(status, "phase") == "match" && field(status, "top") != "IGMWeaponSelectMenu";
+}
+
+/// The walker walks with the stick pushed forward for 40 rounds, lets go and both run on
+/// until the watcher's view of the walker's avatar has settled. Checks that the walker moved and
+/// that the watcher sees its avatar where the walker stands.
+void walkAndWatch(Match& match, DriverProcess& walker, bool walkerIsHost, int walkerIndex)
+{
+    auto walkerStatus = [&]() -> const std::string&
+    { return walkerIsHost ? match.hostStatus : match.joinStatus; };
+    auto watcherStatus = [&]() -> const std::string&
+    { return walkerIsHost ? match.joinStatus : match.hostStatus; };
+    const Point before = parsePoint(field(walkerStatus(), "self"));
+    ASSERT_TRUE(before.valid) << walkerStatus();
+    ASSERT_FALSE(walker.Command("walk 0 -40").empty());
+    ASSERT_TRUE(match.Rounds(40)) << "a driver has gone";
+    ASSERT_FALSE(walker.Command("stop").empty());
+    // The avatar trails the walker by the interpolation delay; it settles within a second.
+    Point walked;
+    Point seen;
+    match.RunUntil(60,
+                   [&]
+                   {
+                       walked = parsePoint(field(walkerStatus(), "self"));
+                       seen = parsePoint(field(watcherStatus(), "peer"));
+                       return walked.valid && seen.valid && distance(walked, seen) < 5.0f;
+                   });
+    ASSERT_TRUE(walked.valid) << walkerStatus();
+    EXPECT_GT(distance(before, walked), 100.0f) << "the stick moved the player\n" << walkerStatus();
+    ASSERT_TRUE(seen.valid) << watcherStatus();
+    EXPECT_EQ(field(watcherStatus(), "peer").substr(0, 2), std::to_string(walkerIndex) + ":");
+    EXPECT_LT(distance(walked, seen), 5.0f) << "the other side sees the avatar where the player stands\n"
+                                            << walkerStatus() << "\n"
+                                            << watcherStatus();
+}
+
+TEST(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLeaveCleanly)
 {
     // A driver that dies makes writes to its pipe fail instead of ending the test process.
     struct SigPipeIgnored
@@ -209,74 +309,53 @@ TEST(TwoProcessLanMatch, HostAndJoinerMeetExchangePositionsAndLeaveCleanlyUnderH
     }
     RawPeer hostile;
     const std::vector<Bytes> garbage = hostileDatagrams();
-    unsigned short joinerPort = 0;
     auto sendGarbage = [&]()
     {
         for (const Bytes& bytes : garbage)
-        {
             hostile.sendTo(port, bytes);
-            if (joinerPort != 0)
-                hostile.sendTo(joinerPort, bytes);
-        }
     };
 
-    // The host creates its match through the screens before the joiner starts.
+    // Both start at once; the host has created its match from the main menu and the joiner waits
+    // on the join screen, whose search runs only in the frames the test asks for.
     DriverProcess host;
-    const std::string hostReady = host.Start("host", root + "/host", port);
+    DriverProcess joiner;
+    ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
+    ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
+    const std::string hostReady = host.Ready();
     ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
     EXPECT_EQ(field(hostReady, "phase"), "match");
     EXPECT_EQ(field(hostReady, "local"), "0");
     sendGarbage();
-
-    DriverProcess joiner;
-    const std::string joinReady = joiner.Start("join", root + "/join", port);
+    const std::string joinReady = joiner.Ready();
     ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
     EXPECT_EQ(field(joinReady, "top"), "JoinGameMenu");
 
-    // A frame each in turn, garbage between rounds, until each side has received the other's
-    // position: the join screen's search, the join, loading, clock sync and admission come first.
-    std::string hostStatus;
-    std::string joinStatus;
-    bool met = false;
-    for (int round = 0; round < 1500 && !met; ++round)
-    {
-        hostStatus = host.Command("run 1");
-        joinStatus = joiner.Command("run 1");
-        ASSERT_FALSE(hostStatus.empty()) << "the host has gone\n" << host.Errors();
-        ASSERT_FALSE(joinStatus.empty()) << "the joiner has gone\n" << joiner.Errors();
-        if (joinerPort == 0)
-            joinerPort = static_cast<unsigned short>(std::atoi(field(hostStatus, "peerport").c_str()));
-        if (round % 5 == 0)
-            sendGarbage();
-        met = field(hostStatus, "phase") == "match" && field(joinStatus, "phase") == "match" &&
-              field(hostStatus, "peer") == field(joinStatus, "local") + ":" + field(joinStatus, "self") &&
-              field(joinStatus, "peer") == field(hostStatus, "local") + ":" + field(hostStatus, "self");
-    }
-    ASSERT_TRUE(met) << hostStatus << "\n" << joinStatus;
-    EXPECT_NE(joinerPort, 0) << "the host reports its connected device";
-    EXPECT_EQ(field(joinStatus, "local"), "1");
-    EXPECT_EQ(field(hostStatus, "self"), "120.00,0.00,240.00");
-    EXPECT_EQ(field(joinStatus, "self"), "-160.00,0.00,80.00");
+    // The search, the join, loading, clock sync, admission and both loadout screens come first;
+    // then each side has the other's avatar in play.
+    Match match{host, joiner, "", "", sendGarbage};
+    const bool met = match.RunUntil(1500,
+                                    [&]
+                                    {
+                                        return playing(match.hostStatus) && playing(match.joinStatus) &&
+                                               field(match.hostStatus, "peer") != "-" &&
+                                               field(match.joinStatus, "peer") != "-";
+                                    });
+    ASSERT_TRUE(met) << match.hostStatus << "\n" << match.joinStatus << "\n" << joiner.Errors();
+    EXPECT_EQ(field(match.joinStatus, "local"), "1");
+    EXPECT_EQ(field(match.hostStatus, "peer").substr(0, 2), "1:");
 
-    // The joiner quits through its in-game menu and is back on the join screen; the host plays
-    // on alone, then quits too and is back on the create screen.
+    walkAndWatch(match, host, true, 0);
+    walkAndWatch(match, joiner, false, 1);
+
+    // The joiner quits through its in-game menu and is back in the menus; the host is told: the
+    // joiner's avatar leaves play and the host plays on alone.
     ASSERT_EQ(joiner.Command("leave"), "leaving");
-    for (int round = 0; round < 300 && field(joinStatus, "top") != "JoinGameMenu"; ++round)
-    {
-        hostStatus = host.Command("run 1");
-        joinStatus = joiner.Command("run 1");
-        if (round % 5 == 0)
-            sendGarbage();
-    }
-    EXPECT_EQ(field(joinStatus, "phase"), "menu") << joinStatus;
-    EXPECT_EQ(field(joinStatus, "top"), "JoinGameMenu") << joinStatus;
-    EXPECT_EQ(field(hostStatus, "phase"), "match") << hostStatus;
-
-    ASSERT_EQ(host.Command("leave"), "leaving");
-    for (int round = 0; round < 300 && field(hostStatus, "top") != "CreateGameMenu"; ++round)
-        hostStatus = host.Command("run 1");
-    EXPECT_EQ(field(hostStatus, "phase"), "menu") << hostStatus;
-    EXPECT_EQ(field(hostStatus, "top"), "CreateGameMenu") << hostStatus;
+    match.RunUntil(
+        300,
+        [&] { return field(match.joinStatus, "phase") == "menu" && field(match.hostStatus, "peer") == "-"; });
+    EXPECT_EQ(field(match.joinStatus, "phase"), "menu") << match.joinStatus;
+    EXPECT_EQ(field(match.hostStatus, "peer"), "-") << match.hostStatus;
+    EXPECT_EQ(field(match.hostStatus, "phase"), "match") << match.hostStatus;
 
     // Both end with status 0; the sanitizers report nothing (an error or a leak would also change
     // the status).

@@ -1,34 +1,44 @@
-// A headless game process for local-match tests: it hosts or joins a Wi-Fi match on loopback
-// through the real screens, states and transport, on the harness's writer-made levels, and runs
-// frames only when its controller asks, so that two such processes advance in a known order.
+// A game process for local-match tests: the whole application on the demo data set, with its
+// window, its SDL event pump and its main loop, started as a player starts it. It reaches the
+// multiplayer screens from the main menu by touches alone, hosts or joins a Wi-Fi match on
+// loopback and runs frames only when its controller asks, so that two such processes advance in a
+// known order on their injected clocks.
 //
-//   mp_match_driver --role host|join --data DIR --save DIR --port N
+//   mp_match_driver --role host|join --port N
+//
+// The driver writes the demo data set into a run folder of its own, plays the intro to its end,
+// taps the title screen, then the first-start hub's multiplayer button, the multiplayer menu's
+// local button (with a nickname typed the first time) and the local menu's create (host: and the
+// create screen's create, through loading into the match) or join button; then it answers
+// "ready <status>". Later frames join the first game the search lists (join), tap through the
+// loading screen and the loadout screen each spawn opens.
 //
 // Commands on standard input, one a line; each is answered by one line on standard output:
-//   run N   runs N frames, then answers with the status line (below)
-//   leave   asks to quit the match through the in-game menu (done by the next frames)
-//   exit    stops the game and ends the process with status 0
+//   run N        runs N frames, then answers with the status line (below)
+//   walk DX DY   holds the move stick pushed by (DX, DY) pixels from its centre from the next frame
+//                until "stop" (answer: the status line)
+//   stop         lets go of the move stick (answer: the status line)
+//   leave        quits the match through the pause button's in-game menu, done by the next frames
+//   exit         ends the game as a closed window ends it and the process with status 0
 // The status line: "status phase=<menu|loading|match> top=<screen|-> local=<index>
-// self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> peerport=<port> devices=<n>": self is where the own
-// player is; peer is "-" until another player's avatar is in play, then its index and the last
-// position the match received for it ("-" before the first); peerport is 0 until the host has a
-// connected device; devices counts the devices the transport knows (-1 without a transport).
+// self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> devices=<n>": self is where the own player is; peer
+// is "-" while no other player's avatar is in play, else its index and where its avatar stands;
+// devices counts the connected devices the transport knows (-1 without a transport); games counts
+// the games the join screen lists.
 
 #include "app/Application.h"
-#include "app/GS_FlashMainMenu.h"
 #include "engine/core/vector3d.h"
 #include "game/level/CLevel.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
-#include "game/mp/MpPlayer.h"
 #include "game/mp/screens/JoinGameMenu.h"
 #include "game/objects/CGameObject.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
-#include "tests/app/matchdriver/LocalMatchHarness.h"
+#include "platform/PlatformEvents.h"
+#include "tests/app/DemoRun.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,133 +48,189 @@
 namespace
 {
 
-using matchharness::LocalMatchHarness;
+using demorun::DemoRun;
 using vector3df = vitrel::core::vector3d<float>;
 
-/// Where each role holds its own player during the match.
-const vector3df kHostSpot(120.0f, 0.0f, 240.0f);
-const vector3df kJoinSpot(-160.0f, 0.0f, 80.0f);
+// Touch points of the demo menus' buttons (the builder movie's layout): the first-start hub's
+// multiplayer zone, the multiplayer menu's local Wi-Fi button, the local menu's create and join
+// buttons, the create and join screens' confirm button and the join screen's first listed game.
+const int kMultiplayerFirst[2] = {605, 333};
+const int kLocalWiFi[2] = {512, 245};
+const int kCreateGame[2] = {762, 165};
+const int kJoinGame[2] = {762, 245};
+const int kConfirm[2] = {880, 560};
+const int kFirstGameRow[2] = {500, 130};
+const int kLoadoutContinue[2] = {910, 550};
+const int kNickField[2] = {570, 465};
+const int kBack[2] = {80, 560};
+
+/// Text typed on the keyboard, as the window system delivers it.
+void TypeText(const char* text)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+}
 
 class Driver
 {
 public:
-    Driver(LocalMatchHarness& game, bool host) : m_game(game), m_host(host) {}
+    Driver(DemoRun& game, bool host) : m_game(game), m_host(host) {}
 
-    /// Brings the game to the create or join screen; the host creates its match at once.
-    bool Begin()
+    /// From the title screen to the create screen's match (host) or to the join screen (join).
+    bool Begin(std::string& error)
     {
-        m_game.App()->PushState(new GS_FlashMainMenu(false));
-        m_game.Frames(3);
-        m_game.Ui()->PushMenu("MultiplayerMenu", false);
-        m_game.Frames(10);
-        m_game.Tap(matchharness::kLocalWiFi);
-        if (m_game.Top() != "LocalGameMenu")
-            return false;
-        m_game.Tap(m_host ? matchharness::kCreateGame : matchharness::kJoinGame);
-        if (m_host)
+        m_game.Tap(kMultiplayerFirst[0], kMultiplayerFirst[1]);
+        if (!m_game.RunUntilScreen("MultiplayerMenu", 30))
+            return Fail(error, "the hub's multiplayer button did not open the multiplayer menu");
+        m_game.Tap(kLocalWiFi[0], kLocalWiFi[1]);
+        // A player without a nickname is asked for one first: the field, the name typed on the
+        // keyboard, then back to the local menu.
+        if (m_game.RunUntilScreen("MpChangeNick", 30))
         {
-            m_game.Tap(matchharness::kCreate);
-            return m_game.RunUntilTop(Application::KIND_GAMEPLAY, 200);
+            m_game.Tap(kNickField[0], kNickField[1]);
+            TypeText(m_host ? "Hosta" : "Guesta");
+            m_game.Frames(5);
+            m_game.Tap(kBack[0], kBack[1]);
         }
-        return m_game.Top() == "JoinGameMenu";
+        if (!m_game.RunUntilScreen("LocalGameMenu", 30))
+            return Fail(error, "the local button did not open the local game menu");
+        if (!m_host)
+        {
+            m_game.Tap(kJoinGame[0], kJoinGame[1]);
+            return m_game.RunUntilScreen("JoinGameMenu", 30) ||
+                   Fail(error, "the join button did not open the join screen");
+        }
+        m_game.Tap(kCreateGame[0], kCreateGame[1]);
+        if (!m_game.RunUntilScreen("CreateGameMenu", 30))
+            return Fail(error, "the create button did not open the create screen");
+        m_game.Tap(kConfirm[0], kConfirm[1]);
+        if (!m_game.RunUntilTop(Application::KIND_LOADING, 60))
+            return Fail(error, "creating the game did not start loading the map");
+        return m_game.TapThroughLoading(600) || Fail(error, "the map did not start after loading");
     }
 
     void RunFrame()
     {
         if (m_pendingRelease)
         {
-            m_game.Release(m_pendingX, m_pendingY);
+            DemoRun::Release(m_pendingX, m_pendingY);
             m_pendingRelease = false;
         }
+        if (m_stick > 0)
+            PushStick();
         if (m_wait > 0)
             --m_wait;
         else
             Act();
         m_game.Frame();
-        if (InMatch())
-            HoldPlayer();
     }
 
-    void Leave() { m_leaving = true; }
+    void Walk(int dx, int dy)
+    {
+        m_stickX = dx;
+        m_stickY = dy;
+        m_stick = 1;
+    }
+
+    void Stop()
+    {
+        if (m_stick == 0)
+            return;
+        DemoRun::Release(demorun::kMoveStick[0] + m_stickX, demorun::kMoveStick[1] + m_stickY);
+        m_stick = 0;
+    }
+
+    void Leave()
+    {
+        Stop();
+        m_leaving = true;
+        m_leaveStep = 0;
+    }
 
     std::string Status() const
     {
         const bool match = InMatch();
         const char* phase = match ? "match" : m_game.TopIs(Application::KIND_LOADING) ? "loading" : "menu";
-        std::string top = m_game.Top();
+        std::string top = m_game.TopScreen();
         if (top.empty())
             top = "-";
         MpManager* mp = MpManager::Singleton;
         const int local = mp ? mp->m_localPlayerIndex : -1;
-        char self[96] = "-";
-        char peer[96] = "-";
+        std::string self = "-";
+        std::string peer = "-";
         if (match)
         {
             CLevel* level = CLevel::GetLevel();
             if (CGameObject* player = level->GetPlayer())
-                formatPosition(self, sizeof self, player->GetPosition());
-            for (int i = 0; i < 12; ++i)
+                self = Format(player->GetPosition());
+            for (int i = 0; i < level->GetNoPlayers(); ++i)
             {
                 CGameObject* avatar = level->GetPlayerWithIndex(i);
                 if (i == local || !avatar || !avatar->IsEnabled())
                     continue;
-                // The peer's position as the match last received it.
-                const MpPlayer* record = mp ? mp->GetMpPlayerByIndex(i) : nullptr;
-                if (record && !record->m_receivedPositions.empty())
-                {
-                    const MpPlayer::PlayerPosition& last = record->m_receivedPositions.back();
-                    char position[80];
-                    formatPosition(position, sizeof position, vector3df(last.x, last.y, last.z));
-                    std::snprintf(peer, sizeof peer, "%d:%s", i, position);
-                }
-                else
-                {
-                    std::snprintf(peer, sizeof peer, "%d:-", i);
-                }
+                peer = std::to_string(i) + ":" + Format(avatar->GetPosition());
                 break;
             }
         }
         return std::string("status phase=") + phase + " top=" + top + " local=" + std::to_string(local) +
-               " self=" + self + " peer=" + peer + " peerport=" + std::to_string(PeerPort()) +
-               " devices=" + std::to_string(Devices());
+               " self=" + self + " peer=" + peer + " devices=" + std::to_string(Devices()) +
+               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0);
     }
 
 private:
-    static void formatPosition(char* out, std::size_t size, const vector3df& p)
+    static bool Fail(std::string& error, const char* what)
     {
-        std::snprintf(out, size, "%.2f,%.2f,%.2f", p.X, p.Y, p.Z);
+        error = what;
+        return false;
+    }
+
+    static std::string Format(const vector3df& p)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.2f,%.2f,%.2f", p.X, p.Y, p.Z);
+        return text;
+    }
+
+    static const Menus::JoinGameMenu* JoinScreen()
+    {
+        const MyMenuFX* fx = FlashManager::GetInstance()->GetMenuFX();
+        return fx ? static_cast<const Menus::JoinGameMenu*>(fx->GetState("JoinGameMenu")) : nullptr;
     }
 
     bool InMatch() const { return m_game.TopIs(Application::KIND_GAMEPLAY) && CLevel::GetLevel(); }
 
-    /// Devices the transport knows, -1 without a transport.
     static int Devices()
     {
         MpManager* mp = MpManager::Singleton;
         Comms* comms = mp ? mp->GetComms() : nullptr;
-        return comms ? comms->GetDevicesNo() : -1;
+        if (!comms)
+            return -1;
+        int connected = 0;
+        for (int device = 0; device < Comms::MAX_DEVICES; ++device)
+            connected += comms->IsDeviceConnected(device) ? 1 : 0;
+        return connected;
     }
 
-    /// The port of the host's first connected device, 0 before one has joined.
-    static int PeerPort()
+    /// The stick's finger: down at the stick's centre, pushed halfway, then the whole way.
+    void PushStick()
     {
-        MpManager* mp = MpManager::Singleton;
-        Comms* comms = mp ? mp->GetComms() : nullptr;
-        if (!comms || !comms->IsServer())
-            return 0;
-        for (int device = 1; device < Comms::MAX_DEVICES; ++device)
-        {
-            const DeviceDetails* details = comms->GetDeviceDetails(device);
-            if (details && details->address && comms->IsDeviceConnected(device))
-                return ntohs(details->address->sin_port);
-        }
-        return 0;
+        const int* centre = demorun::kMoveStick;
+        if (m_stick == 1)
+            DemoRun::Press(centre[0], centre[1]);
+        else if (m_stick == 2)
+            DemoRun::Move(centre[0] + m_stickX / 2, centre[1] + m_stickY / 2);
+        else if (m_stick == 3)
+            DemoRun::Move(centre[0] + m_stickX, centre[1] + m_stickY);
+        if (m_stick < 4)
+            ++m_stick;
     }
 
     /// A finger down now and up before the next frame; then `wait` frames pass before the next act.
     void TapLater(const int* point, int wait)
     {
-        m_game.Press(point[0], point[1]);
+        DemoRun::Press(point[0], point[1]);
         m_pendingX = point[0];
         m_pendingY = point[1];
         m_pendingRelease = true;
@@ -178,75 +244,74 @@ private:
             ActLeaving();
             return;
         }
-        if (m_host || InMatch())
+        if (InMatch() && m_game.TopScreen() == "IGMWeaponSelectMenu")
+        {
+            // Each spawn starts on the loadout screen: its continue button goes into play.
+            TapLater(kLoadoutContinue, 15);
             return;
-        // The joining side picks the first listed game once its search has found a host, then
-        // joins it.
-        if (m_game.Top() != "JoinGameMenu")
+        }
+        if (m_host)
             return;
-        const auto* join =
-            static_cast<const Menus::JoinGameMenu*>(m_game.Ui()->GetMenuFX()->GetState("JoinGameMenu"));
+        if (m_game.TopIs(Application::KIND_LOADING))
+        {
+            // The loading screen waits for a tap once the map is ready.
+            TapLater(demorun::kLoadingTap, 8);
+            return;
+        }
+        // The joining side picks the first game its search lists, then joins it.
+        if (m_joinTapped || m_game.TopScreen() != "JoinGameMenu" || m_game.TopIs(Application::KIND_GAMEPLAY))
+            return;
+        const Menus::JoinGameMenu* join = JoinScreen();
         // The table is filled once the search has run its course.
         if (!join || join->GetPageCount() == 0 || join->GetGames().empty())
             return;
         if (join->GetSelectedGame() < 0)
-            TapLater(matchharness::kFirstGameRow, 12);
-        else if (!m_joinTapped)
+            TapLater(kFirstGameRow, 12);
+        else
         {
-            TapLater(matchharness::kJoin, 12);
+            TapLater(kConfirm, 12);
             m_joinTapped = true;
         }
     }
 
-    /// The pause button's in-game menu, then the device back key for quit and for yes.
+    /// The pause button, the in-game menu's quit, then its yes.
     void ActLeaving()
     {
-        if (InMatch())
+        if (m_leaveStep == 0 && InMatch())
         {
-            if (!m_game.TopIs(Application::KIND_INGAME_MENU))
-                CLevel::GetLevel()->OpenIngameMenu();
-            m_wait = 5;
-            return;
+            TapLater(demorun::kPause, 15);
+            m_leaveStep = 1;
         }
-        if (m_game.TopIs(Application::KIND_INGAME_MENU) && m_backKeys < 2)
+        else if (m_leaveStep == 1)
         {
-            m_game.App()->DeviceBtnPressed_Back();
-            ++m_backKeys;
-            m_wait = 12;
+            TapLater(demorun::kQuitToMenu, 15);
+            m_leaveStep = 2;
+        }
+        else if (m_leaveStep == 2)
+        {
+            TapLater(demorun::kYes, 15);
+            m_leaveStep = 3;
+            m_leaving = false;
         }
     }
 
-    /// Keeps the own player on its role's spot. The harness's levels have no character templates,
-    /// so the player object carries no player component; the spot goes into the match's drawn-
-    /// position history as that component records it each frame, which is what positions are
-    /// sent from.
-    void HoldPlayer()
-    {
-        CGameObject* player = CLevel::GetLevel()->GetPlayer();
-        MpManager* mp = MpManager::Singleton;
-        if (!player || !mp)
-            return;
-        const vector3df& spot = m_host ? kHostSpot : kJoinSpot;
-        player->SetPosition(spot);
-        if (MpPlayer* local = mp->GetLocalMpPlayer())
-            local->AddRenderedPosition(
-                MpPlayer::PlayerPosition{spot.X, spot.Y, spot.Z, mp->MP_GetMatchTime()});
-    }
-
-    LocalMatchHarness& m_game;
+    DemoRun& m_game;
     bool m_host;
     bool m_leaving = false;
+    int m_leaveStep = 0;
     bool m_joinTapped = false;
-    int m_backKeys = 0;
     int m_wait = 0;
     bool m_pendingRelease = false;
     int m_pendingX = 0;
     int m_pendingY = 0;
+    int m_stick = 0;
+    int m_stickX = 0;
+    int m_stickY = 0;
 };
 
 int usage(const char* name)
 {
-    std::fprintf(stderr, "usage: %s --role host|join --data DIR --save DIR --port N\n", name);
+    std::fprintf(stderr, "usage: %s --role host|join --port N\n", name);
     return 2;
 }
 
@@ -255,37 +320,35 @@ int usage(const char* name)
 int main(int argc, char** argv)
 {
     std::string role;
-    std::string data;
-    std::string save;
     int port = 0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
         if (option == "--role")
             role = argv[i + 1];
-        else if (option == "--data")
-            data = argv[i + 1];
-        else if (option == "--save")
-            save = argv[i + 1];
         else if (option == "--port")
             port = std::atoi(argv[i + 1]);
         else
             return usage(argv[0]);
     }
-    if ((role != "host" && role != "join") || data.empty() || save.empty() || port <= 0 || port > 65535)
+    if ((role != "host" && role != "join") || port <= 0 || port > 65535)
         return usage(argv[0]);
 
-    LocalMatchHarness game;
+    // Loopback only: the wireless network counts as on and every datagram stays on 127.0.0.1.
+    platform::setNetworkAvailableOverride(1);
+    Comms::SetLocalNetwork(static_cast<unsigned short>(port), "127.255.255.255");
+
+    DemoRun game;
     std::string error;
-    if (!game.Start(data, save, static_cast<unsigned short>(port), error))
+    if (!game.StartToFirstHub(error))
     {
         std::printf("failed %s\n", error.c_str());
         return 1;
     }
     Driver driver(game, role == "host");
-    if (!driver.Begin())
+    if (!driver.Begin(error))
     {
-        std::printf("failed the %s screens did not lead on (top %s)\n", role.c_str(), game.Top().c_str());
+        std::printf("failed %s (top %s)\n", error.c_str(), game.TopScreen().c_str());
         return 1;
     }
     std::printf("ready %s\n", driver.Status().c_str());
@@ -299,6 +362,19 @@ int main(int argc, char** argv)
             const int frames = std::atoi(line.c_str() + 4);
             for (int i = 0; i < frames && i < 10000; ++i)
                 driver.RunFrame();
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line.compare(0, 5, "walk ") == 0)
+        {
+            int dx = 0;
+            int dy = 0;
+            if (std::sscanf(line.c_str() + 5, "%d %d", &dx, &dy) == 2)
+                driver.Walk(dx, dy);
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "stop")
+        {
+            driver.Stop();
             std::printf("%s\n", driver.Status().c_str());
         }
         else if (line == "leave")

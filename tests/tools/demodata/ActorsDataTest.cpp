@@ -30,6 +30,7 @@
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/actors/ActorIds.h"
 #include "tools/demodata/actors/ObjectTemplates.h"
+#include "tools/demodata/level/MultiplayerLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,8 @@ TEST_F(ActorsDataTest, EveryObjectTheLevelsPlaceOrPoolHasItsTemplate)
     const std::set<std::int32_t> levelRecords = {1,     1001,  1025,  3001,  3002,  13514, 13571,
                                                  13572, 13579, 13591, 13593, 13596, 13608, 13612};
     CGameObjectManager library(m_files);
-    for (const char* levelFile : {demodata::kMissionLevelFile, demodata::kMenuLevelFile})
+    for (const char* levelFile :
+         {demodata::kMissionLevelFile, demodata::kMenuLevelFile, demodata::kMultiplayerLevelFile})
     {
         SCOPED_TRACE(levelFile);
         io::IReadFile* file = m_files->customCreateAndOpenFile(levelFile);
@@ -494,6 +496,42 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
             ASSERT_NE(found, nullptr) << clip;
             EXPECT_LT(found->Start, found->End) << clip;
         }
+    }
+}
+
+// A match draws each player index with its own model (the level's per-index list) from the
+// library's match templates: every one is a whole body with the hands' prop bones and the player's
+// body clips.
+TEST_F(ActorsDataTest, MatchTemplatesAndEveryPlayerIndexsModelAreServed)
+{
+    CGameObjectManager library(m_files);
+    for (int id : {1004, 1002})
+    {
+        ASSERT_EQ(library.GetTemplates().count(id), 1u) << id;
+        std::set<int> types;
+        for (const auto& [type, data] : library.GetTemplates().at(id))
+            types.insert(type);
+        // The mesh and the player's body animation; the local player's component (33) or the
+        // remote avatar's (34).
+        for (int type : {1, 32, id == 1004 ? 33 : 34})
+            EXPECT_EQ(types.count(type), 1u) << id << " component " << type;
+    }
+    const char* const models[12] = {"MC.vdae",          "el_diablo.vdae", "mex_gang_05.vdae", "zavizuv.vdae",
+                                    "mex_gang_04.vdae", "tovarine.vdae",  "mex_gang_02.vdae", "swat_03.vdae",
+                                    "mex_gang_05.vdae", "swat_03.vdae",   "mex_gang_04.vdae", "swat_03.vdae"};
+    for (const char* model : models)
+    {
+        SCOPED_TRACE(model);
+        ASSERT_TRUE(Served(model));
+        collada::CRootSceneNode* root =
+            collada::CColladaDatabase::constructScene(m_device->getVideoDriver(), model, nullptr);
+        ASSERT_NE(root, nullptr);
+        for (const char* node : {"Bip01-node", "Bip01_Head-node", "Bip01_Prop1-node", "Bip01_Prop2-node"})
+            EXPECT_NE(root->getSceneNodeFromUID(node), nullptr) << node;
+        root->drop();
+        const collada::CColladaDatabase database(model, nullptr);
+        for (const char* clip : {"mc_pistol_idle_all", "mc_pistol_run"})
+            EXPECT_NE(database.getAnimationClip(clip), nullptr) << clip;
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tests/tools/demodata/TempFolder.h"
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
+#include "tools/demodata/level/MultiplayerLevel.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/qvapack/CQvaPacker.h"
 
@@ -39,6 +40,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,56 @@ TEST_F(DemoLevelDataTest, SecondLevelIsTheCampaignsNextFileAndLoadsWithoutCompla
     ASSERT_NE(yard, nullptr);
     for (std::int32_t id : {dd::kSoldierAId, dd::kSoldierBId, dd::kExitTriggerId})
         EXPECT_NE(yard->FindObject(id), nullptr) << id;
+}
+
+TEST_F(DemoLevelDataTest, MultiplayerMapIsTheCreateScreensFirstMapWithSixSpawnPointsATeam)
+{
+    // The create screen offers the table's second row first; its string pack is the second
+    // campaign level's, and the loading state asks for "loadingMP02.tga".
+    ASSERT_NE(GetLevelInfoMP(1), nullptr);
+    EXPECT_STREQ(GetLevelInfoMP(1)->fileName, dd::kMultiplayerLevelFile);
+    EXPECT_STREQ(GetLevelInfoMP(1)->stringPack, GetLevelInfoSP(1)->stringPack);
+    EXPECT_STREQ(dd::kMultiplayerLoadingPicture, "loadingMP02.pvr");
+
+    LogCapture log;
+    CLevel level;
+    EXPECT_GT(Load(level, dd::kMultiplayerLevelFile), 0);
+    EXPECT_EQ(ProblemsBesidesActorPools(log), std::vector<std::string>());
+    CZonesManager* zones = level.GetZonesManager();
+    ASSERT_EQ(zones->GetZones().size(), 2u);
+    // Team 1 (the cops) starts in room A facing the open doorway, team 2 in the yard facing back;
+    // every point stands inside its room, clear of the walls.
+    struct Case
+    {
+        std::int32_t zone;
+        bool cops;
+        std::int32_t firstId;
+        float minX, maxX;
+    };
+    const Case cases[] = {{dd::kRoomAZone, true, dd::kFirstCopsSpawnPoint, 100.0f, 900.0f},
+                          {dd::kRoomBZone, false, dd::kFirstGangSpawnPoint, 1100.0f, 1900.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.zone);
+        CZone* zone = zones->FindZone(c.zone);
+        ASSERT_NE(zone, nullptr);
+        ASSERT_EQ(zone->GetSpawnPoints().size(), 6u);
+        std::set<std::int32_t> ids;
+        for (CSpawnPointObject* point : zone->GetSpawnPoints())
+        {
+            ids.insert(point->GetId());
+            EXPECT_EQ(point->IsForCops(), c.cops) << point->GetId();
+            const auto at = point->GetPosition();
+            EXPECT_GE(at.X, c.minX);
+            EXPECT_LE(at.X, c.maxX);
+            EXPECT_GE(at.Y, 100.0f);
+            EXPECT_LE(at.Y, 900.0f);
+        }
+        EXPECT_EQ(ids, (std::set<std::int32_t>{c.firstId, c.firstId + 1, c.firstId + 2, c.firstId + 3,
+                                               c.firstId + 4, c.firstId + 5}));
+    }
+    // The doorway is open: a portal joins the rooms and no door stands in it.
+    EXPECT_EQ(level.FindObjectInRooms(dd::kDoorId), nullptr);
 }
 
 TEST_F(DemoLevelDataTest, MissionLevelLoadsItsRoomsDoorAndObjectsWithoutComplaint)

@@ -268,7 +268,8 @@ TEST_F(DemoMovieTest, MoviesReadWholeAtTheScreenSize)
 TEST_F(DemoMenuDataTest, LoadingPicturesAreServedForTheGamesTextureNames)
 {
     // The game asks for "./textures/loading01.tga" for the campaign's first level and
-    // "./textures/loading02.tga" for its second; its file system serves the PowerVR files. The
+    // "./textures/loading02.tga" for its second, "./textures/loadingMP02.tga" for the multiplayer
+    // map (the table's second map, at dusk); its file system serves the PowerVR files. The
     // top row is the sky's first colour: (230, 120, 60) at dusk, a third of red and green at night
     // (230 / 3 = 76, 120 / 3 = 40).
     const struct
@@ -276,7 +277,8 @@ TEST_F(DemoMenuDataTest, LoadingPicturesAreServedForTheGamesTextureNames)
         const char* name;
         std::vector<int> corner;
     } kCases[] = {{"./textures/loading01.tga", {230, 120, 60, 255}},
-                  {"./textures/loading02.tga", {76, 40, 60, 255}}};
+                  {"./textures/loading02.tga", {76, 40, 60, 255}},
+                  {"./textures/loadingMP02.tga", {230, 120, 60, 255}}};
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);

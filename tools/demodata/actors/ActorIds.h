@@ -32,6 +32,16 @@ constexpr const char* kSoldierWeaponMesh = "w_soldier.vdae";
 constexpr const char* kAmmoBoxMesh = "pickup_ammo.vdae";
 constexpr const char* kRiflePickupMesh = "pickup_rifle.vdae";
 
+/// A match's players: the local one (first person, with the player's controls) and every other
+/// participant's avatar, each drawn with the model of its player index.
+constexpr std::int32_t kMatchPlayerTemplate = 1004;
+constexpr std::int32_t kRemoteAvatarTemplate = 1002;
+/// The models the player indices of a match play, without repeats, in "actors.qva"; the first is
+/// also the one the two templates name.
+constexpr const char* kMatchModels[] = {"MC.vdae",          "el_diablo.vdae",   "mex_gang_05.vdae",
+                                        "zavizuv.vdae",     "mex_gang_04.vdae", "tovarine.vdae",
+                                        "mex_gang_02.vdae", "swat_03.vdae"};
+
 /// Automata in "automat.qva" (each read as "<name>.graphml").
 constexpr const char* kSoldierAutomat = "soldier";
 constexpr const char* kCivilianAutomat = "civilian";

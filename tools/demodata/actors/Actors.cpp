@@ -34,6 +34,25 @@ bool Pack(const std::string& dataDir, const char* archive, const Files& files)
     return true;
 }
 
+/// The models of a match's players: whole bodies with the player's clips, each in its own
+/// colours.
+Files MatchModels()
+{
+    Files files;
+    const std::vector<std::string> clips = PlayerClipNames();
+    const int count = static_cast<int>(sizeof kMatchModels / sizeof kMatchModels[0]);
+    for (int i = 0; i < count; ++i)
+    {
+        CharacterLook look;
+        const float t = static_cast<float>(i) / static_cast<float>(count);
+        look.torso = {0.25f + 0.6f * t, 0.7f - 0.5f * t, 0.3f + 0.4f * (1.0f - t), 1.0f};
+        look.arms = look.torso;
+        look.legs = {0.15f, 0.15f, 0.2f + 0.05f * static_cast<float>(i % 2), 1.0f};
+        files.emplace_back(kMatchModels[i], BuildCharacter(look, clips));
+    }
+    return files;
+}
+
 Files Characters()
 {
     CharacterLook soldierA;
@@ -52,12 +71,14 @@ Files Characters()
     player.arms = {0.15f, 0.15f, 0.15f, 1.0f};
     player.armsOnly = true;
     const std::vector<std::string> npcClips = NpcClipNames();
-    return {{kSoldierAMesh, BuildCharacter(soldierA, npcClips)},
-            {kSoldierBMesh, BuildCharacter(soldierB, npcClips)},
-            {kCivilianMesh, BuildCharacter(civilian, npcClips)},
-            {kPlayerMesh, BuildCharacter(player, PlayerClipNames())},
-            {kMaterialSets, BuildMaterialSets()},
-            {kCameraMesh, BuildCamera()}};
+    Files files = MatchModels();
+    files.insert(files.end(), {{kSoldierAMesh, BuildCharacter(soldierA, npcClips)},
+                               {kSoldierBMesh, BuildCharacter(soldierB, npcClips)},
+                               {kCivilianMesh, BuildCharacter(civilian, npcClips)},
+                               {kPlayerMesh, BuildCharacter(player, PlayerClipNames())},
+                               {kMaterialSets, BuildMaterialSets()},
+                               {kCameraMesh, BuildCamera()}});
+    return files;
 }
 
 Files Weapons()

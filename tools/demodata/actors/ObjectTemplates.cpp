@@ -45,6 +45,7 @@ enum : std::int16_t
     kWeapon = 30,
     kPlayerAnimation = 32,
     kPlayer = 33,
+    kRemotePlayer = 34,
     kPlayerControl = 35,
     kCivilian = 44,
     kSoldier = 45,
@@ -265,6 +266,44 @@ GolTemplate Player()
                         Fixed(kPlayerControl, PlayerControlRecord())}};
 }
 
+// ---- A match's players ----
+
+/// The local player of a match: the player's components, drawn with the model of its index (the
+/// level names it when it creates the object).
+GolTemplate MatchPlayer()
+{
+    GolTemplate entry = Player();
+    entry.id = kMatchPlayerTemplate;
+    entry.name = "mp_player";
+    const testsupport::PlayerAnimationRecord animation{"body", {kMatchModels[0]}};
+    for (GolComponent& component : entry.components)
+        if (component.type == kMesh)
+            component.record = MeshRecord(kMatchModels[0]);
+        else if (component.type == kPlayerAnimation)
+            component.record = animation.Write();
+    return entry;
+}
+
+/// Another participant's avatar: a whole body that hits can reach, animated by the player's body
+/// clips, moved by the remote-player component (whose 19 tuning values and 3 ints are unused).
+GolTemplate RemoteAvatar()
+{
+    const testsupport::PlayerAnimationRecord animation{"body", {kMatchModels[0]}};
+    GolBytes remote;
+    for (int i = 0; i < 19; ++i)
+        remote.Float(0.0f);
+    remote.Int(0).Int(0).Int(0);
+    return GolTemplate{
+        kRemoteAvatarTemplate,
+        "mp_avatar",
+        {},
+        {Placement(), Fixed(kMesh, MeshRecord(kMatchModels[0])),
+         Fixed(kActorsCollision,
+               lvc::ActorsCollisionRecordBytes(kActorRadius, kActorHeight, kActorCrouchHeight)),
+         Fixed(kHealth, HealthRecord(100.0f, {}, {})), Fixed(kTargetable, CharacterTargets(false)),
+         Fixed(kPlayerAnimation, animation.Write()), Fixed(kRemotePlayer, remote)}};
+}
+
 // ---- Weapons ----
 
 struct WeaponLook
@@ -407,6 +446,8 @@ std::vector<GolTemplate> ObjectTemplates()
 {
     std::vector<GolTemplate> templates = {
         Player(),
+        MatchPlayer(),
+        RemoteAvatar(),
         // The camera's scene holds the camera node the game switches the view to.
         GolTemplate{kCameraTemplate, "camera", {}, {Fixed(kMesh, MeshRecord(kCameraMesh))}},
         // Record 22: the percentage of the registered enemies the controller keeps as a count.

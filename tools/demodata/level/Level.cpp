@@ -4,6 +4,7 @@
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/level/LevelFiles.h"
 #include "tools/demodata/level/LevelGeometry.h"
+#include "tools/demodata/level/MultiplayerLevel.h"
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <cstdio>
@@ -62,6 +63,7 @@ bool WriteLevel(const std::string& dataDir)
     const int duskFog[3] = {90, 80, 110};
     levels.addFile(kSecondLevelFile, Text(MissionLevel(scripts, "pu_mission", duskFog).Write()));
     levels.addFile(kMenuLevelFile, Text(MenuLevel().Write()));
+    levels.addFile(kMultiplayerLevelFile, Text(MultiplayerLevel().Write()));
 
     const float sky[4] = {0.40f, 0.60f, 0.90f, 1.0f};
     const float ground[4] = {0.35f, 0.33f, 0.30f, 1.0f};

@@ -2,6 +2,7 @@
 #include "tools/demodata/level/LevelFiles.h"
 #include "tools/demodata/level/LevelGeometry.h"
 #include "tools/demodata/level/LevelRecords.h"
+#include "tools/demodata/level/MultiplayerLevel.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/RoomLevel.h"
@@ -197,6 +198,52 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts, const std::string& na
     doorRecord.Append(lvc::CollisionRecordBytes(panel));
     doorRecord.Append(lvc::DoorRecordBytes(door));
     level.Object(kDoorTemplate, doorRecord);
+    return level;
+}
+
+lvc::LvcWriter MultiplayerLevel()
+{
+    lvc::LvcWriter level;
+    lvc::LevelProperties properties;
+    properties.name = "MP_03_pu_mission";
+    const std::uint8_t fog[3] = {150, 170, 200};
+    for (int i = 0; i < 3; ++i)
+        properties.fog[i] = fog[i];
+    properties.fogStart = 2000.0f;
+    properties.fogEnd = 6000.0f;
+    properties.fadeNear = 3000.0f;
+    properties.fadeFar = 6000.0f;
+    properties.startingWeapons = {kPistolTemplate, kRifleTemplate};
+    properties.startingAmmunition = {{kPistolBulletCategory, 36}, {kRifleBulletCategory, 60}};
+    level.Properties(properties);
+    // The rounds and the flash of every shot come from pools.
+    level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}, lvc::PoolEntry{kMuzzleFlashTemplate, 2, 4},
+                 lvc::PoolEntry{kBloodTemplate, 4, 8}});
+    level.SkyBox(kSkyScene, true, kSkyBoxId);
+
+    // One team's spawn points down each room, a row 250 from the far wall, all facing the open
+    // doorway between the rooms.
+    for (int column = 0; column < 2; ++column)
+    {
+        const std::int32_t zone = column == 0 ? kRoomAZone : kRoomBZone;
+        level.Zone(lvc::HeadWithId(zone));
+        Scenery(level, column == 0 ? kRoomASceneryId : kRoomBSceneryId,
+                column == 0 ? kRoomAScene : kRoomBScene);
+        Collision(level, column == 0 ? kRoomACollisionId : kRoomBCollisionId, RoomCollision(column));
+        Light(level, column == 0 ? kRoomALightId : kRoomBLightId,
+              kRoomSize * (static_cast<float>(column) + 0.5f), 500.0f, 255, 235, 200);
+        const bool cops = column == 0;
+        const float x = cops ? 250.0f : 2.0f * kRoomSize - 250.0f;
+        for (int i = 0; i < kTeamSpawnPoints; ++i)
+        {
+            const float y = 150.0f + 140.0f * static_cast<float>(i);
+            level.SpawnPoint(At((cops ? kFirstCopsSpawnPoint : kFirstGangSpawnPoint) + i, x, y, 0.0f,
+                                cops ? kFacingEast : kFacingWest),
+                             false, cops);
+        }
+    }
+    level.Portal(lvc::EastDoorway(Grid(), 0, 0, kDoorPortal), kRoomAZone, kRoomBZone, kDoorwayHeight,
+                 kDoorwayHigh - kDoorwayLow);
     return level;
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/swf/HudMovie.h"
 #include "tests/support/swf/MainMenuMovie.h"
+#include "tools/demodata/level/MultiplayerLevel.h"
 #include "tools/demodata/menus/DemoFont.h"
 #include "tools/demodata/menus/LoadingMovies.h"
 #include "tools/demodata/menus/MenuArchives.h"
@@ -61,6 +62,8 @@ bool WriteMenuHudArchive(const std::string& dataDir)
     // and its file system serves the PowerVR file of that name.
     packer.addFile("loading01.pvr", Bytes(BuildLoadingPicture(1)));
     packer.addFile("loading02.pvr", Bytes(BuildLoadingPicture(2)));
+    // The multiplayer map's.
+    packer.addFile(kMultiplayerLoadingPicture, Bytes(BuildLoadingPicture(1)));
     // The other textures the interface asks for by name.
     packer.addFile("spot.pvr", Bytes(BuildSpotTexture()));
     packer.addFile("avatar.pvr", Bytes(BuildAvatarTexture()));
