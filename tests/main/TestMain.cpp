@@ -14,10 +14,11 @@ extern "C" const char* __asan_default_options()
 }
 
 // The thread sanitizer's allocator aborts on a request it cannot serve unless told to return null;
-// the allocation-failure tests need the null.
+// the allocation-failure tests need the null. The suppressions (Mesa's own threads only) apply
+// however the executable is started, not only through the test preset.
 extern "C" const char* __tsan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:suppressions=" VITREL_SOURCE_DIR "/tests/tsan.supp";
 }
 
 extern "C" const char* __lsan_default_options()

@@ -16,17 +16,19 @@
 namespace
 {
 
-// Resolves "hostN" to 10.0.N.0 and counts the lookups; every other name fails.
+// Resolves "hostN" to 10.0.N.0 and counts the lookups; every other name fails. The socket layer
+// calls the resolver without its lock (a lookup blocks), so threads may count at once.
 struct FakeResolver
 {
-    static int& Calls()
+    static std::atomic<int>& Count()
     {
-        static int calls = 0;
+        static std::atomic<int> calls{0};
         return calls;
     }
+    static int Calls() { return Count().load(); }
     static bool Resolve(const char* name, unsigned char address[4])
     {
-        ++Calls();
+        ++Count();
         if (std::strncmp(name, "host", 4) != 0)
             return false;
         address[0] = 10;
@@ -43,7 +45,7 @@ protected:
     void SetUp() override
     {
         CAndroidSocket::Startup();
-        FakeResolver::Calls() = 0;
+        FakeResolver::Count() = 0;
         FakeClock::Now() = 50000;
         ZT_API_SET_TIME_SOURCE(&FakeClock::Read);
     }
@@ -87,15 +89,17 @@ TEST_F(ZentraSocketLayer, AddressCopiesSurviveTheCacheBeingClearedOnAnotherThrea
     CAndroidSocket::SetResolver(&FakeResolver::Resolve);
     std::atomic<bool> stop(false);
     std::atomic<int> wrong(0);
-    std::thread worker([&] {
-        auto socket = MakeSocket("x", 80);
-        while (!stop.load())
+    std::thread worker(
+        [&]
         {
-            unsigned char address[4] = {0, 0, 0, 0};
-            if (!socket->ResolveHostAddress("host7", address) || address[0] != 10 || address[2] != 7)
-                ++wrong;
-        }
-    });
+            auto socket = MakeSocket("x", 80);
+            while (!stop.load())
+            {
+                unsigned char address[4] = {0, 0, 0, 0};
+                if (!socket->ResolveHostAddress("host7", address) || address[0] != 10 || address[2] != 7)
+                    ++wrong;
+            }
+        });
     auto socket = MakeSocket("x", 80);
     for (int i = 0; i < 2000; ++i)
     {
