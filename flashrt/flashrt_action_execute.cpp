@@ -118,7 +118,9 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
                 return;
             }
             const int length = after - p - 2;
-            const rt_string* entry = intern(env->get_player(), rt_string(text));
+            player* owner = env->get_player();
+            const rt_string* entry = length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
+                                                                     : intern(owner, rt_string(text));
             // Strings of two or more bytes become a dictionary reference; the index fills the
             // first two bytes and the terminator still closes the item.
             if (length >= 2 && dictionary.size() < action_buffer::MAX_DICTIONARY_SIZE)

@@ -116,6 +116,11 @@ public:
 
     /// The player's permanent copy of `s`.
     const rt_string* get_const_string(const rt_string& s);
+    /// The same for a text of at most one byte, without making a string once it is known.
+    const rt_string* get_one_byte_string(const char* text)
+    {
+        return m_permanent_strings.get_one_byte_string(text);
+    }
 
     /// Strong references shared by every display list of the player: a list pushes a snapshot of
     /// its children on top and pops exactly those entries before it returns.

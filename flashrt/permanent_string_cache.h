@@ -18,11 +18,16 @@ public:
 
     /// The permanent copy of `s`, made on first use. Computes and caches the hash of `s`.
     const rt_string* get_const_string(const rt_string& s);
+    /// `get_const_string` of `text`, which holds at most one byte before its terminator, remembered
+    /// per byte so that scripts pushing one-letter names make no string to look them up.
+    const rt_string* get_one_byte_string(const char* text);
 
     int size() const { return m_table.size(); }
 
 private:
     hash<string_pointer, permanent_string*, string_pointer_hash_functor<string_pointer>> m_table;
+    /// The copies of "" (entry 0) and of every one-byte text (entry of its byte), once made.
+    const rt_string* m_one_byte[256] = {};
 };
 
 } // namespace flashrt

@@ -1,5 +1,5 @@
 // A script loop of a movie's typical work (arithmetic, member reads and writes on an object, a
-// clip's _x read and written, a native method call) beside Lua 5.1 running the same loop on tables
+// clip's _x read and written, the clip's native getDepth()) beside Lua 5.1 running the same loop on tables
 // with a C function, in the same run.
 
 #include "../BaselineRatio.h"
@@ -40,13 +40,8 @@ const int CALLS = TURNS / TURNS_PER_CALL;
 // Sum of i * 2 for i from 1 to TURNS_PER_CALL.
 const double EXPECTED_SUM = 10000100000.0;
 
-void answer_one(const flashrt::fn_call& fn)
-{
-    fn.m_result->set_double(1);
-}
-
 /// function (o, c) { var s = 0, i = n; while (i != 0) { s += i * 2; o.v = o.v + 1;
-/// c._x = c._x + 1; o.f(); i--; } return s; } with o and c in registers 3 and 4.
+/// c._x = c._x + 1; c.getDepth(); i--; } return s; } with o and c in registers 3 and 4.
 std::vector<std::uint8_t> player_loop()
 {
     ActionAssembler body;
@@ -65,8 +60,8 @@ std::vector<std::uint8_t> player_loop()
     // c._x = c._x + 1
     body.push({PushItem::reg(4), PushItem::str("_x"), PushItem::reg(4), PushItem::str("_x")}).op(0x4E);
     body.push({PushItem::i32(1)}).op(0x47).op(0x4F);
-    // o.f()
-    body.push({PushItem::i32(0), PushItem::reg(3), PushItem::str("f")}).op(0x52).op(0x17);
+    // c.getDepth()
+    body.push({PushItem::i32(0), PushItem::reg(4), PushItem::str("getDepth")}).op(0x52).op(0x17);
     // i--, again while i != 0
     body.push({PushItem::reg(2)}).op(0x51).storeRegister(2).branchIfTrue("top");
     body.push({PushItem::reg(1)}).op(0x3E);
@@ -100,9 +95,6 @@ public:
             testsupport::makeOwnedMemoryFile(testsupport::SwfWriter::makeMovie(header, tags.bytes(), false)));
         m_root = m_def->create_instance();
         m_object = new (swf::MEMHINT_DEFAULT) flashrt::as_object(m_player.get_ptr());
-        m_object->set_member(flashrt::rt_stringi("f"),
-                             flashrt::as_value(new (swf::MEMHINT_DEFAULT)
-                                                   flashrt::as_c_function(m_player.get_ptr(), &answer_one)));
         m_env = new flashrt::as_environment(m_player.get_ptr());
         flashrt::action_buffer buffer;
         const std::vector<std::uint8_t> code = player_loop();
@@ -155,13 +147,14 @@ private:
     flashrt::as_value m_function;
 };
 
-int lua_answer_one(lua_State* lua)
+int lua_get_depth(lua_State* lua)
 {
-    lua_pushnumber(lua, 1);
+    lua_pushnumber(lua, -16384);
     return 1;
 }
 
-/// The same loop in Lua 5.1: o is a table holding v and the C function f, c a table holding _x.
+/// The same loop in Lua 5.1: o is a table holding v, c a table holding _x and the C function
+/// getDepth.
 class lua_loop_fixture
 {
 public:
@@ -169,7 +162,7 @@ public:
     {
         const char* source =
             "local o, c, n = ... local s = 0 local i = n "
-            "while i ~= 0 do s = s + i * 2 o.v = o.v + 1 c._x = c._x + 1 o.f() i = i - 1 end "
+            "while i ~= 0 do s = s + i * 2 o.v = o.v + 1 c._x = c._x + 1 c.getDepth() i = i - 1 end "
             "return s";
         m_loaded = luaL_loadstring(m_lua, source) == 0;
     }
@@ -193,11 +186,11 @@ private:
         lua_newtable(m_lua);
         lua_pushnumber(m_lua, 0);
         lua_setfield(m_lua, -2, "v");
-        lua_pushcfunction(m_lua, &lua_answer_one);
-        lua_setfield(m_lua, -2, "f");
         lua_newtable(m_lua);
         lua_pushnumber(m_lua, 0);
         lua_setfield(m_lua, -2, "_x");
+        lua_pushcfunction(m_lua, &lua_get_depth);
+        lua_setfield(m_lua, -2, "getDepth");
         lua_pushinteger(m_lua, TURNS_PER_CALL);
         lua_call(m_lua, 3, 1);
         const bool right = lua_tonumber(m_lua, -1) == EXPECTED_SUM;

@@ -229,8 +229,12 @@ void menuFrame(benchmark::State& state)
                 const float py = static_cast<float>(s.y) + (corner & 2 ? side : 0.0f);
                 vertices.push_back({2.0f * px / Width - 1.0f, 1.0f - 2.0f * py / Height, s.r, s.g, s.b, 255});
             }
+        // The bare draws change GL state behind the driver's back: the first menu frame after them
+        // has the driver send its own state again, or it would draw with the bare program.
+        bool glChanged = false;
         auto bare = [&]
         {
+            glChanged = true;
             // The driver leaves its own buffers and states bound.
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -250,7 +254,15 @@ void menuFrame(benchmark::State& state)
                 glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(4 * i), 4);
             glFinish();
         };
-        auto flash = [&] { renderMenuFrame(driver, menu); };
+        auto flash = [&]
+        {
+            if (glChanged)
+            {
+                driver->restoreShadowState();
+                glChanged = false;
+            }
+            renderMenuFrame(driver, menu);
+        };
 
         for (auto _ : state)
             flash();

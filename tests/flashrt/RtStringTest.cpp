@@ -194,3 +194,22 @@ TEST(PermanentStringCache, InternsByExactText)
     EXPECT_EQ(other_case->get_hashi(), first->get_hashi());
     EXPECT_EQ(cache.size(), 2);
 }
+
+TEST(PermanentStringCache, OneByteTextsShareTheInternedCopies)
+{
+    flashrt::permanent_string_cache cache;
+    // Made through the short path first, then the general one, and the other way round.
+    const rt_string* v = cache.get_one_byte_string("v");
+    EXPECT_EQ(cache.get_const_string(rt_string("v")), v);
+    const rt_string* upper = cache.get_const_string(rt_string("V"));
+    EXPECT_EQ(cache.get_one_byte_string("V"), upper);
+    EXPECT_NE(upper, v);
+    const rt_string* empty = cache.get_one_byte_string("");
+    EXPECT_EQ(empty->length(), 0);
+    EXPECT_EQ(cache.get_const_string(rt_string("")), empty);
+    const rt_string* high = cache.get_one_byte_string("\xff");
+    EXPECT_EQ(high->length(), 1);
+    EXPECT_EQ(static_cast<unsigned char>(high->c_str()[0]), 0xFF);
+    EXPECT_EQ(cache.get_one_byte_string("v"), v);
+    EXPECT_EQ(cache.size(), 4);
+}

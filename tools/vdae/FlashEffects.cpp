@@ -2,6 +2,8 @@
 
 #include "tools/vdae/DefaultEffects.h"
 
+#include <string>
+
 namespace testsupport
 {
 
@@ -33,7 +35,9 @@ void main()
 {
     gl_Position = WorldViewProjectionMatrix * vec4(Position, 1.0);
     vColor = Color0;
+#if !defined(SOLID)
     vTexCoord = TexCoord0;
+#endif
 }
 )";
 
@@ -41,13 +45,21 @@ void main()
 // fragment leaves the picture unchanged.
 const char* const FragmentSource = R"(// The fragment stage of the Flash drawing effect.
 precision mediump float;
+varying vec4 vColor;
+#if defined(SOLID)
+void main()
+{
+    // Solid fills: the white alpha texel plus (1, 1, 1, 0) is exactly 1, so the vertex colour
+    // stands as it is.
+    vec4 colour = vColor;
+#else
 uniform sampler2D Texture;
 uniform vec4 DiffuseColor;
-varying vec4 vColor;
 varying vec2 vTexCoord;
 void main()
 {
     vec4 colour = vColor * (texture2D(Texture, vTexCoord) + DiffuseColor);
+#endif
 #if defined(MULTIPLY)
     // Blended as destination × source: 1 where transparent.
     gl_FragColor = vec4(mix(vec3(1.0), colour.rgb, colour.a), colour.a);
@@ -89,7 +101,7 @@ const STechniqueDef Techniques[] = {
 
 } // namespace
 
-VdaeEffect flashEffect()
+VdaeEffect flashEffect(bool solidTechniques)
 {
     VdaeEffect effect;
     effect.id = FlashEffectId;
@@ -120,12 +132,28 @@ VdaeEffect flashEffect()
         pass.binds.push_back(uniformBind("DiffuseColor", 1));
         effect.gles2Techniques.push_back({def.name, {pass}});
     }
+    if (!solidTechniques)
+        return effect;
+    // Texture-free twins for solid fills. "screen" has none: its premultiplied colour is rounded
+    // differently by Mesa's rasteriser when nothing is sampled, and solid fills must not change
+    // a pixel.
+    for (const STechniqueDef& def : Techniques)
+    {
+        if (std::string(def.name) == "screen")
+            continue;
+        const std::string name = std::string(def.name) + "_solid";
+        effect.nullTechniques.push_back({name, {effect.nullTechniques[&def - Techniques].passes[0]}});
+        VdaePass pass = effect.gles2Techniques[&def - Techniques].passes[0];
+        pass.vertexDefines = pass.fragmentDefines = std::string("#define SOLID\n") + def.defines;
+        pass.binds.clear();
+        effect.gles2Techniques.push_back({name, {pass}});
+    }
     return effect;
 }
 
-std::vector<std::uint8_t> buildFlashEffects()
+std::vector<std::uint8_t> buildFlashEffects(bool solidTechniques)
 {
-    return buildEffectsFile({flashEffect()});
+    return buildEffectsFile({flashEffect(solidTechniques)});
 }
 
 const char* flashVertexShaderSource()
@@ -138,10 +166,11 @@ const char* flashFragmentShaderSource()
     return FragmentSource;
 }
 
-bool writeFlashEffects(const std::string& folder)
+bool writeFlashEffects(const std::string& folder, bool solidTechniques)
 {
-    return writeEffectsWithShaders(folder, FlashEffectsFileName, buildFlashEffects(), FlashVertexShaderName,
-                                   VertexSource, FlashFragmentShaderName, FragmentSource);
+    return writeEffectsWithShaders(folder, FlashEffectsFileName, buildFlashEffects(solidTechniques),
+                                   FlashVertexShaderName, VertexSource, FlashFragmentShaderName,
+                                   FragmentSource);
 }
 
 } // namespace testsupport

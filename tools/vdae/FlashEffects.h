@@ -22,15 +22,16 @@ const char* const FlashFragmentShaderName = "flashrt_effects.fsh";
 /// The effect: techniques "default" (alpha blending), "multiply", "screen" and "overlay" in that
 /// order, a "Texture" parameter (meaning Texture) and a "DiffuseColor" parameter (meaning Diffuse
 /// Color, default (0, 0, 0, 0)). No technique tests or writes depth: the handler switches that
-/// on for masks.
-VdaeEffect flashEffect();
+/// on for masks. With `solidTechniques`, "default_solid", "multiply_solid" and "overlay_solid"
+/// follow, which draw the vertex colour without sampling (the handler's solid fills).
+VdaeEffect flashEffect(bool solidTechniques = true);
 /// The effects file's bytes.
-std::vector<std::uint8_t> buildFlashEffects();
+std::vector<std::uint8_t> buildFlashEffects(bool solidTechniques = true);
 const char* flashVertexShaderSource();
 const char* flashFragmentShaderSource();
 
 /// Writes "flashrt_effects.vdae" and its two shader files into `folder` (which must exist);
 /// false when a file cannot be written.
-bool writeFlashEffects(const std::string& folder);
+bool writeFlashEffects(const std::string& folder, bool solidTechniques = true);
 
 } // namespace testsupport

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace flashrt
 {
@@ -111,8 +112,10 @@ BufferedRenderer::BufferedRenderer(IVideoDriver* driver) : m_driver(driver)
 BufferedRenderer::~BufferedRenderer()
 {
     m_texture = nullptr;
+    m_solid_texture = nullptr;
     for (MaterialData& entry : m_materials)
     {
+        entry.m_solid_material = nullptr;
         entry.m_material = nullptr;
         entry.m_renderer = nullptr;
     }
@@ -138,6 +141,11 @@ void BufferedRenderer::createBlendModeMaterial(const boost::intrusive_ptr<CMater
         log_msg("unsupported blend mode technique: %s\n", technique);
     else if (entry.m_material)
         entry.m_material->getState().BaseTechnique = t;
+    entry.m_solid_material = nullptr;
+    const std::uint8_t solid =
+        t == 255 ? 255 : renderer->getTechniqueID((std::string(technique) + "_solid").c_str());
+    if (solid != 255)
+        entry.m_solid_material = CMaterial::allocate(renderer, nullptr, solid);
 }
 
 BufferedRenderer::MaterialData& BufferedRenderer::getEntry(int id)
@@ -300,10 +308,36 @@ void BufferedRenderer::flush()
             material->setParameterCvt(entry->m_color_param, 0u, colour);
         }
     }
+    // A solid fill draws with the texture-free twin of the technique, under the same render state
+    // (blending, mask depth test and writes), which the mask operations keep on the textured pass.
+    CMaterial* solid = entry->m_solid_material.get();
+    if (solid && material && !m_wire_frame && m_texture && m_texture == m_solid_texture)
+    {
+        SRenderPass* from = firstPass(material);
+        SRenderPass* to = firstPass(solid);
+        if (from && to)
+        {
+            if (to->RenderState != from->RenderState)
+            {
+                to->RenderState = from->RenderState;
+                to->RenderStateChanged = 1;
+            }
+            m_driver->setMaterial(entry->m_solid_material, solid->getTechnique(), nullptr);
+            m_driver->draw(m_streams, m_primitives);
+            m_streams->addOffset(-offset);
+            advance();
+            return;
+        }
+    }
     m_driver->setMaterial(entry->m_material, material ? material->getTechnique() : 255, nullptr);
     m_driver->draw(m_streams, m_primitives);
     m_streams->addOffset(-offset);
+    advance();
+}
 
+void BufferedRenderer::advance()
+{
+    Batch& b = current();
     if (m_buffer_mode == 1)
     {
         const Batch done = b;

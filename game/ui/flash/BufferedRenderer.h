@@ -60,10 +60,13 @@ public:
     };
 
     /// One entry of the blend-mode table; parameter ids are 0xFFFF when the effect lacks them.
+    /// `m_solid_material` draws the same blend without sampling (the effect's technique named
+    /// like the entry's with "_solid" appended); null when the effect has none.
     struct MaterialData
     {
         boost::intrusive_ptr<vitrel::video::CMaterialRenderer> m_renderer;
         boost::intrusive_ptr<vitrel::video::CMaterial> m_material;
+        boost::intrusive_ptr<vitrel::video::CMaterial> m_solid_material;
         std::uint16_t m_texture_param = 0xFFFF;
         std::uint16_t m_color_param = 0xFFFF;
     };
@@ -82,13 +85,20 @@ public:
     BufferedRenderer& operator=(const BufferedRenderer&) = delete;
 
     /// Fills entry `id` with a new material of `renderer` on `technique`; a technique the effect
-    /// lacks is logged and the material keeps its default technique.
+    /// lacks is logged and the material keeps its default technique. When the effect also has
+    /// `technique` + "_solid", the entry's solid material is made on it.
     void createBlendModeMaterial(const boost::intrusive_ptr<vitrel::video::CMaterialRenderer>& renderer,
                                  int id, const char* technique);
 
     /// Flushes when the texture changes, then makes it current (null binds no texture).
     void setTexture(const boost::intrusive_ptr<vitrel::video::ITexture>& texture);
     const boost::intrusive_ptr<vitrel::video::ITexture>& getTexture() const { return m_texture; }
+    /// The texture of solid fills (an alpha texture whose every texel is 255): batches drawn with
+    /// it use their entry's solid material, which gives the same colours without sampling.
+    void setSolidTexture(const boost::intrusive_ptr<vitrel::video::ITexture>& texture)
+    {
+        m_solid_texture = texture;
+    }
 
     /// Appends the stream set's vertex count of vertices (read from its buffer) with sequential
     /// indices; consecutive strips are joined by degenerate triangles. A strip too long for
@@ -133,6 +143,9 @@ private:
     /// Makes room for `needed` vertices and 2 × `needed` indices, pointing the buffer at the
     /// (possibly moved) vertex array.
     void grow(int needed);
+    /// Moves past the batch just drawn: the next batch follows it (buffer mode 1), else batch 0
+    /// starts again at the arrays' start.
+    void advance();
     /// `queueBuffer` for at most `MaxBatchVertices` − 2 vertices.
     void queueStrip(const Vertex* vertices, int n, vitrel::video::E_PRIMITIVE_TYPE primitive);
     Batch& current() { return m_batches[m_current_batch]; }
@@ -150,6 +163,7 @@ private:
     player_context* m_context = nullptr;
     MaterialData m_materials[BlendModeCount];
     boost::intrusive_ptr<vitrel::video::ITexture> m_texture;
+    boost::intrusive_ptr<vitrel::video::ITexture> m_solid_texture;
     int m_blend_mode = 0;
 };
 

@@ -270,6 +270,12 @@ void render_handler_vitrel::set_white_filters()
     m_white.set_mag_filter(bitmap_info::FILTER_0);
 }
 
+void render_handler_vitrel::layout_white()
+{
+    m_white.layout();
+    m_renderer.setSolidTexture(m_white.get_texture());
+}
+
 void render_handler_vitrel::begin_display_callback()
 {
     m_renderer.flush();
@@ -369,6 +375,7 @@ void render_handler_vitrel::recreate_no_bitmap()
 {
     bitmap_info_ogl fresh(m_driver.get(), make_no_bitmap_image(m_driver.get()), 4, 4);
     m_white.take_over(fresh);
+    m_renderer.setSolidTexture(nullptr);
     set_white_filters();
 }
 

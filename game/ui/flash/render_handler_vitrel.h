@@ -129,6 +129,8 @@ private:
     /// Makes the white bitmap draw with nearest filtering: its texels are all equal, so the
     /// pixels are the same and the sampling is cheaper.
     void set_white_filters();
+    /// Lays out the white bitmap and tells the batcher its texture is the one of solid fills.
+    void layout_white();
 
     /// Held: released after everything else the handler owns.
     boost::intrusive_ptr<vitrel::video::IVideoDriver> m_driver;

@@ -124,11 +124,12 @@ void render_handler_vitrel::draw_mesh_primitive(E_PRIMITIVE_TYPE primitive, cons
     Vertex* out = m_scratch.data();
     bitmap_info_ogl* bitmap = as_ogl(fill.m_bitmap);
     boost::intrusive_ptr<ITexture> texture;
-    if (bitmap)
-    {
+    if (bitmap == &m_white)
+        layout_white();
+    else if (bitmap)
         bitmap->layout();
+    if (bitmap)
         texture = bitmap->get_texture();
-    }
     m_renderer.setTexture(texture);
     const matrix& t = m_matrix;
     if (fill.m_mode == 1)
@@ -234,7 +235,7 @@ void render_handler_vitrel::draw_line_strip(const void* coords, int vertex_count
     // Lines are the line colour times the white alpha bitmap: laid out here so no placeholder
     // tints them, and with the alpha bitmap's colour term so the last flush's term cannot
     // darken them.
-    m_white.layout();
+    layout_white();
     BufferedRenderer::MaterialData& entry = m_renderer.getCurrentEntry();
     CMaterial* material = entry.m_material.get();
     setPassLineWidth(material, width);

@@ -63,7 +63,7 @@ void render_handler_vitrel::begin_submit_mask()
 
 void render_handler_vitrel::queue_clip_triangles(int level)
 {
-    m_white.layout();
+    layout_white();
     m_renderer.setTexture(m_white.get_texture());
     const std::vector<point>& list = get_clip_list(level);
     const int n = static_cast<int>(list.size());

@@ -64,7 +64,7 @@ protected:
         GLEffectFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(testsupport::writeFlashEffects(m_root));
+        ASSERT_TRUE(testsupport::writeFlashEffects(m_root, m_solid_techniques));
         handler =
             static_cast<flashrt::render_handler_vitrel*>(flashrt::create_render_handler_vitrel(driver()));
         ASSERT_NE(handler, nullptr);
@@ -129,6 +129,8 @@ protected:
     }
 
     flashrt::render_handler_vitrel* handler = nullptr;
+    /// Whether the effect written at set-up has the texture-free solid techniques.
+    bool m_solid_techniques = true;
 };
 
 } // namespace flashtest
