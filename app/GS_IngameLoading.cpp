@@ -238,9 +238,32 @@ void GS_IngameLoading::FinishRestart()
     Application* app = g_app;
     gxGameState* top = app ? app->CurrentState() : nullptr;
     CLevel* level = top ? static_cast<GS_Test*>(top)->m_level : nullptr;
+    RebuildHud();
+    // The new weapon carousel shows the arsenal the weapon manager was given above.
+    if (IHudServices* hud = IHudServices::Get())
+        if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+        {
+            hud->HudWeaponSwitcherInit(weapons);
+            hud->HudWeaponSwitcherUpdateInstantly();
+        }
     if (level)
         level->RespawnInit();
     ReturnToPlay();
+}
+
+void GS_IngameLoading::RebuildHud()
+{
+    // The HUD played on through the failure screen and the menus over it: buttons hidden there,
+    // pop-ups, the radar's objective and the subtitle line would come back as they were. A restart
+    // starts from the in-game movie as a fresh load of the level does; the checkpoint's load then
+    // sets what the restored play shows.
+    FlashManager* flash = FlashManager::GetInstance();
+    if (flash->GetInternalState() != 1)
+        return;
+    flash->SetInternalState(2);
+    flash->SetInternalState(1);
+    flash->PushMenu("Hud", false);
+    flash->SetVisible(false);
 }
 
 void GS_IngameLoading::FinishReload()

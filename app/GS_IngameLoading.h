@@ -45,6 +45,9 @@ private:
     static void PopToGameplay();
     /// Shows the Flash UI, releases the player's held controls and drops queued UI events.
     static void ReturnToPlay();
+    /// Replaces the in-game movie, its widgets and its screens by new ones, the HUD pushed and
+    /// hidden as the level loading state leaves them; nothing without an in-game movie.
+    static void RebuildHud();
     void FinishRestart();
     void FinishReload();
 };

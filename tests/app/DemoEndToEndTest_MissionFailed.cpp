@@ -13,7 +13,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -204,6 +206,113 @@ TEST(DemoEndToEndMissionFailed, KilledInTheYardRetriesFromTheCheckpointOrLeavesF
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());
     EXPECT_TRUE(run.GameEnded());
+}
+
+// Retry from the checkpoint; true once the reloaded level runs.
+bool Retry(DemoRun& run)
+{
+    const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
+    run.Tap(Centre(layout.retry, 0), Centre(layout.retry, 1), 0);
+    bool loaded = false;
+    for (int i = 0; i < 600 && !(run.TopIs(Application::KIND_GAMEPLAY) && loaded); ++i)
+    {
+        if (run.TopIs(Application::KIND_INGAME_LOADING))
+        {
+            loaded = true;
+            run.Tap(kLoadingTap[0], kLoadingTap[1], 8);
+        }
+        else
+        {
+            run.Frame();
+        }
+    }
+    return loaded && run.TopIs(Application::KIND_GAMEPLAY);
+}
+
+/// The whole screen of the last frame read back, row by row from the top.
+std::vector<Rgb> Screen(const DemoRun& run)
+{
+    std::vector<Rgb> pixels;
+    pixels.reserve(1024 * 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x)
+            pixels.push_back(run.At(x, y));
+    return pixels;
+}
+
+void WritePpm(const std::string& path, const std::vector<Rgb>& pixels)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n1024 600\n255\n";
+    for (const Rgb& c : pixels)
+        out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
+}
+
+// A retry from the checkpoint shows the HUD exactly as loading the same checkpoint afresh from the
+// main menu shows it: every control in its normal state, none left greyed, no pick-up panel, radar
+// mark or subtitle band left over from before the death. Both views stand at the checkpoint, so
+// the whole screens are compared.
+TEST(DemoEndToEndMissionFailed, ARetrysScreenIsTheScreenOfAFreshLoadOfTheCheckpoint)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    ASSERT_TRUE(DieInTheYard(run, error)) << error;
+    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    ASSERT_TRUE(Retry(run));
+    const int kSettle = 60;
+    run.Frames(kSettle);
+    run.Frame(true);
+    const std::vector<Rgb> retried = Screen(run);
+
+    // Leave for the main menu and continue the saved level: a fresh load of the same checkpoint.
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+    run.Tap(kQuitToMenu[0], kQuitToMenu[1]);
+    run.Tap(kYes[0], kYes[1]);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+    ASSERT_TRUE(run.RunUntilScreen("MainMenu", 100)) << run.TopScreen();
+    run.Tap(kContinue[0], kContinue[1]);
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(kSettle);
+    run.Frame(true);
+    const std::vector<Rgb> fresh = Screen(run);
+
+    // The first-person arms sway with their idle clip, which two loads do not start at the same
+    // moment: their box is left out, except where the weapon carousel covers them.
+    auto armsOnly = [](int x, int y)
+    {
+        const bool arms = x >= 295 && x < 505 && y >= 370;
+        const bool carousel = x >= 400 && x < 560 && y >= 520 && y < 580;
+        return arms && !carousel;
+    };
+    int differing = 0;
+    int firstX = -1, firstY = -1;
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (!armsOnly(static_cast<int>(i % 1024), static_cast<int>(i / 1024)) &&
+            !Near(retried[i], fresh[i], 8))
+        {
+            if (differing++ == 0)
+            {
+                firstX = static_cast<int>(i % 1024);
+                firstY = static_cast<int>(i / 1024);
+            }
+        }
+    if (differing > 0)
+    {
+        WritePpm(::testing::TempDir() + "retry_hud_retried.ppm", retried);
+        WritePpm(::testing::TempDir() + "retry_hud_fresh.ppm", fresh);
+    }
+    EXPECT_EQ(differing, 0) << "first at " << firstX << ", " << firstY << ": "
+                            << Show(retried[static_cast<std::size_t>(firstY * 1024 + firstX)])
+                            << " after the retry, "
+                            << Show(fresh[static_cast<std::size_t>(firstY * 1024 + firstX)])
+                            << " after a fresh load";
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
 }
 
 } // namespace

@@ -142,6 +142,7 @@ std::vector<std::uint8_t> BuildHudMovie(int width, int height, const MenuTextFon
     HudMovieKit kit(width, height);
     if (textFont)
         kit.movie().setTextFont(*textFont);
+    AddHudHurtClips(kit);
     AddHudStateClips(kit);
     AddHudReadoutClips(kit);
     AddHudWidgetClips(kit);

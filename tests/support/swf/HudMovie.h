@@ -75,6 +75,8 @@ constexpr int kHudFontPixels = 6;
 /// the first two. False when the file cannot be written.
 bool WriteHudFont(const std::string& path);
 
+/// The player's hurt screen: the blood screen, the three hurt flashes and the hit-direction marker.
+void AddHudHurtClips(HudMovieKit& kit);
 /// The HUD's own controls: movement stick, fire, pause, zoom, skip, sprint, melee, scope and the
 /// state's small clips.
 void AddHudStateClips(HudMovieKit& kit);

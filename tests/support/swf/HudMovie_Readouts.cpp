@@ -1,4 +1,5 @@
 #include "tests/support/swf/HudMovie.h"
+#include "tools/swf/ActionAssembler.h"
 
 #include <cstdio>
 #include <string>
@@ -38,6 +39,30 @@ const char* const kAchievementIcons[] = {
 // The tutorial hints that the HUD's own controls and gameplay widgets do not place already.
 const char* const kHints[] = {"hint_up",    "hint_down",    "hint_left", "hint_right", "hint_sprint",
                               "success_up", "success_left", "hint_look", "hint_crouch"};
+/// Sets the child "p"'s visibility.
+std::vector<std::uint8_t> showPanel(bool show)
+{
+    ActionAssembler a;
+    a.push({PushItem::str("p"), PushItem::i32(7), PushItem::boolean(show)}).op(0x23);
+    return a.bytes();
+}
+
+/// A pick-up line's animation: its panel "p" shows from the "start" label and is gone again by the
+/// frame the notifier parks the clip on (60) and the frames around it, so a parked line shows
+/// nothing even while its clip is visible.
+std::vector<MenuFrame> pickupLine(HudMovieKit& kit)
+{
+    std::vector<MenuFrame> frames(63);
+    frames[0].places.emplace_back(kit.movie().solidRect(200, 36, SwfColor{180, 180, 180, 255}), 1, "p");
+    frames[0].actions = showPanel(false);
+    frames[0].stop = true;
+    frames[1].label = "start";
+    frames[1].actions = showPanel(true);
+    for (int i = 58; i <= 62; ++i)
+        frames[static_cast<std::size_t>(i)].actions = showPanel(false);
+    frames[62].stop = true;
+    return frames;
+}
 } // namespace
 
 void AddHudReadoutClips(HudMovieKit& kit)
@@ -128,7 +153,7 @@ void AddHudReadoutClips(HudMovieKit& kit)
     for (int slot = 1; slot <= 3; ++slot)
     {
         const int y = 300 + 40 * slot;
-        kit.labelled(Numbered("ammo_anim%d", slot), 720, y, 200, 36, {"start"}, 62);
+        kit.clip(Numbered("ammo_anim%d", slot), 720, y, pickupLine(kit));
         kit.text(Numbered("pickedammo_txt%d", slot), 770, y + 4, 100, 28, "");
         for (const char* icon : kPickupIcons)
             kit.plain(std::string(icon) + std::to_string(slot), 724, y + 4, 40, 28);
