@@ -52,7 +52,9 @@ ZentraManager::ZentraManager()
 
 ZentraManager::~ZentraManager()
 {
-    if (m_profileInMemory)
+    // A profile with no user name holds nothing a new start would use: it is written only to
+    // replace one that exists, so that merely opening the login form leaves no file behind.
+    if (m_profileInMemory && (m_userName[0] != '\0' || ProfileExists()))
         SaveProfile();
     delete m_serverConfig;
     m_serverConfig = nullptr;
@@ -135,6 +137,17 @@ bool ZentraManager::Init()
         m_live = new CQVLive();
     m_live->SetOnlineState(CQVLive::LIVE_LOGIN, CQVLive::LIVE_NONE);
     return LoadProfile();
+}
+
+bool ZentraManager::ProfileExists()
+{
+    char path[256];
+    MP_GetSaveFilePath(path, sizeof path, kProfileName);
+    int file = ZT_API_FILE_OPEN(path, "rb");
+    if (file == 0)
+        return false;
+    ZT_API_FILE_CLOSE(file);
+    return true;
 }
 
 bool ZentraManager::SaveProfile()

@@ -51,6 +51,8 @@ public:
     /// Writes "profile.sav" (a new file renamed over the old one): the user name and a line feed.
     /// False (logged) when it cannot be written; the old profile then stays.
     bool SaveProfile();
+    /// Whether "profile.sav" is in the save folder.
+    static bool ProfileExists();
     /// Reads "profile.sav": the user name is the text before the first line feed (at most 63
     /// bytes). A password after it (a profile of an older version) is used as a remembered one
     /// and the file is rewritten without it. Otherwise a remembered password stays while the user

@@ -7,8 +7,11 @@
 #include "game/ui/hud/StanceButton.h"
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/MenuWidget.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
+
+#include "flashrt/character.h"
 
 namespace
 {
@@ -28,6 +31,27 @@ constexpr int kEventDeviceBack = 442;
 
 /// The HUD's weapon carousel.
 constexpr int kHudCarousel = 3;
+
+/// Shows or hides a menu widget clip ("widgetHUD", "widgetIGM") through its menu widget, so that
+/// its fade plays and the menu framework knows whether it is up; a clip that is no menu widget
+/// only has its visible flag set.
+void SetMenuWidgetClipVisible(const char* clip, bool visible)
+{
+    FlashManager* manager = FlashManager::GetInstance();
+    const flashrt::character* ch = manager->FindElement(clip);
+    for (int i = 0; ch && i < manager->GetWidgetsCount(); ++i)
+    {
+        MenuWidget* widget = manager->GetWidget(i);
+        if (!widget || widget->GetCharacter() != ch)
+            continue;
+        if (visible && !widget->IsVisible())
+            widget->Show();
+        else if (!visible && widget->IsVisible())
+            widget->Hide(false);
+        return;
+    }
+    manager->SetVisible(clip, visible, false);
+}
 
 /// The slot of the saved layout for a button's event id, or -1.
 int SlotOf(int eventId)
@@ -126,15 +150,55 @@ void IgmCustomizeControlssMenu::InitButtonsData()
 void IgmCustomizeControlssMenu::HideUnneededStuff()
 {
     FlashManager* manager = FlashManager::GetInstance();
-    manager->SetVisible("widgetIGM", true, false);
-    manager->SetVisible("widgetHUD", true, false);
-    for (const char* clip : {"btn_igmback", "btn_skip", "btn_igm", "btn_weapon_bg", "arrows", "ammo_txt"})
+    // The camera calls this again while the editor is open: only the first call of a visit says
+    // what was shown before it.
+    const bool record = !m_stuffHidden;
+    m_stuffHidden = true;
+    if (record)
+        m_hiddenClips.clear();
+    SetMenuWidgetClipVisible("widgetIGM", true);
+    // The editor's screen hid the HUD as it gained focus; its buttons are the HUD's clips.
+    SetMenuWidgetClipVisible("widgetHUD", true);
+    for (const char* clip : {"btn_igmback", "btn_skip", "btn_igm", "btn_weapon_bg", "arrows", "ammo_txt",
+                             "btn_zoomin", "btn_zoomout"})
+    {
+        if (record)
+        {
+            const flashrt::character* ch = manager->FindElement(clip);
+            m_hiddenClips.emplace_back(clip, ch && ch->get_visible());
+        }
         manager->SetVisible(clip, false, false);
+    }
     if (HudState* hud = manager->GetHud())
         if (FlashEventableObject* carousel = hud->GetButton(kHudCarousel))
+        {
+            if (record)
+                m_carouselState = carousel->GetState();
             carousel->SetVisible(false);
-    manager->SetVisible("btn_zoomin", false, false);
-    manager->SetVisible("btn_zoomout", false, false);
+        }
+}
+
+void IgmCustomizeControlssMenu::RestoreHiddenStuff()
+{
+    if (!m_stuffHidden)
+        return;
+    m_stuffHidden = false;
+    FlashManager* manager = FlashManager::GetInstance();
+    for (const auto& [clip, shown] : m_hiddenClips)
+        manager->SetVisible(clip.c_str(), shown, false);
+    m_hiddenClips.clear();
+    HudState* hud = manager->GetHud();
+    if (!hud)
+        return;
+    if (FlashEventableObject* carousel = hud->GetButton(kHudCarousel))
+        if (m_carouselState >= 0 && carousel->GetState() != m_carouselState)
+            carousel->SetState(m_carouselState);
+    m_carouselState = -1;
+    // The editor's buttons drive the HUD's clips and were hidden with the editor: the HUD's own
+    // buttons show their states again.
+    for (int eventId : {kEventFire, kEventSlomo, kEventStance, kEventSprint, kEventMelee})
+        if (FlashEventableObject* button = hud->GetButton(eventId))
+            button->ResetState();
 }
 
 void IgmCustomizeControlssMenu::RefreshButtons()
@@ -183,6 +247,11 @@ void IgmCustomizeControlssMenu::PrepVectorAndSave()
         return;
     for (std::size_t slot = 0; slot < m_positions.size(); ++slot)
         SetButtonDefPos(m_positions[slot], static_cast<int>(slot));
+    // The zoom buttons are never edited: they stand wherever the slow-motion button stands, so
+    // the file records that place for them rather than positions nobody gave them.
+    const std::size_t slomoSlot = static_cast<std::size_t>(SlotOf(kEventSlomo));
+    for (int zoom : {kEventZoomIn, kEventZoomOut})
+        m_positions[static_cast<std::size_t>(SlotOf(zoom))] = m_positions[slomoSlot];
     if (CLevel* level = CLevel::GetLevel())
         level->GetInterfacePositions() = m_positions;
     // A file that cannot be written leaves the layout in memory only.
@@ -273,14 +342,16 @@ void IgmCustomizeControlssMenu::LostFocus()
     MenuState::LostFocus();
     SetAllStates(FlashEventableObject::STATE_HIDDEN);
     FlashManager* manager = FlashManager::GetInstance();
-    manager->SetVisible("widgetIGM", false, false);
-    manager->SetVisible("widgetHUD", false, false);
+    SetMenuWidgetClipVisible("widgetIGM", false);
+    SetMenuWidgetClipVisible("widgetHUD", false);
     FlashEventManager* events = manager->GetEvManager();
     events->SetMenuBehavior(FlashEventManager::BEHAVIOR_MENU);
     events->RemoveAllObjects();
     events->SetHandler(nullptr);
     manager->ResizeTheSetList();
     SavedState().SetCustomizingControls(false);
+    // Leaving the editor leaves the HUD as it found it.
+    RestoreHiddenStuff();
 }
 
 } // namespace Menus

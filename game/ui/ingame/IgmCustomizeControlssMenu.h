@@ -4,6 +4,8 @@
 #include "engine/core/rect.h"
 #include "game/ui/menus/MenuState.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class FlashButton;
@@ -32,7 +34,8 @@ public:
     /// dropping earlier additions) and recentres their touch rectangles on their positions.
     void InitButtonsData();
     /// Shows the in-game menu and HUD clips and hides what the editor does not use (menu back,
-    /// skip, pause, carousel, zoom buttons).
+    /// skip, pause, carousel, zoom buttons, ammunition read-out). What was shown before the first
+    /// call of a visit is remembered and shown again when the editor loses focus.
     void HideUnneededStuff();
     /// Sends every editor button through the hidden state back to normal, which redraws it.
     void RefreshButtons();
@@ -59,6 +62,8 @@ private:
     void SetAllStates(int state);
     /// The editor widget with that event id, or null.
     FlashEventableObject* Widget(int eventId) const;
+    /// Shows again what `HideUnneededStuff` hid, as it was before the visit.
+    void RestoreHiddenStuff();
 
     FlashButton* m_pBack = nullptr;
     FlashButton* m_pReset = nullptr;
@@ -69,5 +74,10 @@ private:
     FlashButton* m_pMelee = nullptr;
     /// The edited layout: empty until first used, then exactly `SLOT_COUNT` entries.
     std::vector<vitrel::core::position2d<int>> m_positions;
+    /// The clips hidden for this visit, each with whether it was shown before.
+    std::vector<std::pair<std::string, bool>> m_hiddenClips;
+    /// The weapon carousel's state before the visit, or -1 when nothing was recorded.
+    int m_carouselState = -1;
+    bool m_stuffHidden = false;
 };
 } // namespace Menus

@@ -78,10 +78,16 @@ void FlashManager::SetButtonInitialPos(int id)
     const int slot = slotOfEventId(id);
     if (slot < 0 || slot > 4)
         return;
-    // A clip missing from the movie records (0, 0).
+    // A clip missing from the movie records (0, 0), which resetting skips.
     int x = 0;
     int y = 0;
-    GetPosition(kInitialPositionClips[slot], x, y);
+    if (!GetPosition(kInitialPositionClips[slot], x, y))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "FlashManager: no clip \"%s\" gives button %d its place",
+                                  kInitialPositionClips[slot], id);
+        x = y = 0;
+    }
     m_btnInitialPos[static_cast<std::size_t>(slot)] = vitrel::core::position2d<int>(x, y);
 }
 
@@ -116,6 +122,9 @@ void FlashManager::ResetButtonPositions()
         if (slot < 0 || slot > 4)
             continue;
         const vitrel::core::position2d<int>& position = m_btnInitialPos[static_cast<std::size_t>(slot)];
+        // A place never recorded (its clip is missing) would throw the button into the corner.
+        if (position.X == 0 && position.Y == 0)
+            continue;
         MoveButton(button, position.X, position.Y);
         if (id == 12 && m_setList.size() >= kFixedSlots)
         {

@@ -27,6 +27,9 @@ void AddHudWidgetClips(HudMovieKit& kit)
 {
     // Slow motion: the button, its icon (the multiplayer one too), a 120-frame charge fill, a
     // four-frame full-charge flash that ends stopped, the drag arrows and three hints.
+    // "btn_slomo" only marks the button's home: the layout's reset puts the slow-motion button
+    // (and the zoom buttons with it) back where it stands.
+    kit.plain("btn_slomo", 820, 380, 60, 60, SwfColor{0, 0, 0, 0});
     kit.button("btn_jump", 820, 380, 60, 60);
     kit.button("slomo_icon", 820, 380, 60, 60);
     kit.button("btn_jumpicon", 820, 380, 60, 60);

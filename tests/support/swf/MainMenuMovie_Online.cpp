@@ -10,22 +10,25 @@ namespace
 
 const SwfColor kClear{0, 0, 0, 0};
 
-/// The login form: the two fields (their backgrounds are the touch buttons, each with a selected
-/// form), their titles, the remember-me switch and its tick, the login and the two portal buttons.
+/// The login form: the two fields (their backgrounds are the touch buttons, each with a lighter
+/// selected form), their titles, the remember-me switch and its tick, the login and the two
+/// portal buttons. Everything a player touches is drawn, so the form reads as one.
 void addLogin(MainMenuMovie& movie)
 {
+    const SwfColor field{70, 70, 110, 255};
+    const SwfColor selected{100, 100, 160, 255};
     movie.Widget("widgetLogin", 0, 0, 1024, 600, 3, SwfColor{40, 40, 70, 255});
-    movie.Button("username_login_bg", 300, 120, 400, 50, "txt_username_login", {}, 3, kClear);
-    movie.Clip("username_login_bg_sel", 300, 120, 400, 50, {}, 3, false, {}, kClear);
-    movie.Button("password_login_bg", 300, 200, 400, 50, "txt_password_login", {}, 3, kClear);
-    movie.Clip("password_login_bg_sel", 300, 200, 400, 50, {}, 3, false, {}, kClear);
+    movie.Button("username_login_bg", 300, 120, 400, 50, "txt_username_login", {}, 3, field);
+    movie.Clip("username_login_bg_sel", 300, 120, 400, 50, {}, 3, false, {}, selected);
+    movie.Button("password_login_bg", 300, 200, 400, 50, "txt_password_login", {}, 3, field);
+    movie.Clip("password_login_bg_sel", 300, 200, 400, 50, {}, 3, false, {}, selected);
     movie.Text("txt_username_login_title", 300, 90, 200, 25);
     movie.Text("txt_password_login_title", 300, 170, 200, 25);
-    movie.Button("remember_me_bg", 300, 280, 200, 50, "txt_remember_me", {}, 3, kClear);
-    movie.Clip("remember_me_ok", 300, 280, 40, 40, {}, 3, false, {}, kClear);
-    movie.Button("btn_login", 600, 280, 150, 50, "txt_login", {}, 3, kClear);
-    movie.Button("btn_forgotpass", 300, 360, 200, 50, "txt_forgotpass", {}, 3, kClear);
-    movie.Button("btn_register", 600, 360, 200, 50, "txt_register", {}, 3, kClear);
+    movie.Button("remember_me_bg", 300, 280, 200, 50, "txt_remember_me");
+    movie.Clip("remember_me_ok", 300, 280, 40, 40, {}, 3, false, {}, SwfColor{0, 160, 0, 255});
+    movie.Button("btn_login", 600, 280, 150, 50, "txt_login");
+    movie.Button("btn_forgotpass", 300, 360, 200, 50, "txt_forgotpass");
+    movie.Button("btn_register", 600, 360, 200, 50, "txt_register");
 }
 
 /// The online hub: the five buttons on the right, the record's texts on the left, the fifteen

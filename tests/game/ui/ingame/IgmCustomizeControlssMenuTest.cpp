@@ -104,10 +104,10 @@ TEST_F(IgmCustomizeControlssMenuTest, BackWritesSevenEntriesWithTheDefaultsForUn
     Click(kBackX, kTopRowY);
     EXPECT_EQ(Top(), "Hud");
     EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_dealer_int_wrong_answer"});
-    // Slot 0 as dragged; the others are the movie's positions of the buttons (the movie has no
-    // "btn_slomo" clip, so slow motion's default is (0, 0)); the zoom slots stay (0, 0).
-    const std::vector<Pos> expected = {{500, 300}, {0, 0}, {620, 520}, {700, 450},
-                                       {950, 200}, {0, 0}, {0, 0}};
+    // Slot 0 as dragged; the others are the movie's positions of the buttons ("btn_slomo" marks
+    // slow motion's home); the zoom slots record the slow-motion button's place, which they share.
+    const std::vector<Pos> expected = {{500, 300}, {820, 380}, {620, 520}, {700, 450},
+                                       {950, 200}, {820, 380}, {820, 380}};
     ASSERT_EQ(Shell().interfaceFiles.size(), 1u);
     EXPECT_EQ(Shell().interfaceFiles[0], InterfaceFile(expected));
     EXPECT_EQ(m_level->GetInterfacePositions(), expected);
@@ -194,7 +194,7 @@ TEST_F(IgmCustomizeControlssMenuTest, ASuspensionMidDragSavesWhereTheButtonsStan
     ASSERT_EQ(m_flash->GetCustomizeControls(), Editor());
     m_flash->GetCustomizeControls()->CrititcalSave();
     const std::vector<Pos> expected = {{500, 300}, {820, 380}, {620, 520}, {700, 450},
-                                       {950, 200}, {0, 0},     {0, 0}};
+                                       {950, 200}, {820, 380}, {820, 380}};
     ASSERT_EQ(Shell().interfaceFiles.size(), 1u);
     EXPECT_EQ(Shell().interfaceFiles[0], InterfaceFile(expected));
     EXPECT_EQ(HudFire(), Pos(500, 300));

@@ -213,7 +213,9 @@ TEST_F(FlashManagerLayoutTest, LeftHandModeMirrorsTheInitialPlacesOnAndRestoresT
     EXPECT_EQ(s_saves, 2);
 }
 
-TEST_F(FlashManagerLayoutTest, AMissingClipRecordsZero)
+// Nothing records where the button belongs, so a reset leaves it where it stands rather than
+// throwing it into the screen's corner.
+TEST_F(FlashManagerLayoutTest, AMissingClipRecordsZeroAndAResetLeavesTheButtonWhereItIs)
 {
     FileAll({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}});
     // A movie without the button clips.
@@ -224,8 +226,9 @@ TEST_F(FlashManagerLayoutTest, AMissingClipRecordsZero)
     manager->SetButtonInitialPos(1);
     for (std::size_t i = 0; i < buttons.size(); ++i)
         manager->AddSavedBtnToSetList(buttons[i].get(), false);
+    EXPECT_EQ(manager->GetBtnInitialPos()[0], Pos(0, 0));
     manager->ResetButtonPositions();
-    EXPECT_EQ(buttons[0]->GetPos(), Pos(0, 0));
+    EXPECT_EQ(buttons[0]->GetPos(), Pos(1, 1));
 }
 
 TEST_F(FlashManagerLayoutTest, TheJoystickGoesToTheOtherSideOrFollowsTheSetting)
