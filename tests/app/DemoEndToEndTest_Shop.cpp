@@ -250,6 +250,15 @@ TEST(DemoShop, EachCategoryListsItsItemsInTheirFieldsAndTheMoneyReadOutShowsTheM
         ASSERT_TRUE(run.RunUntilScreen("IgmShopMenu", 30)) << run.TopScreen();
     }
 
+    // A tap on the middle bullet row asks the buy question with the pack's text.
+    run.Tap(kAmmunition[0], kAmmunition[1], 4);
+    run.Tap(kBullets[0], kBullets[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopAmunitionMenu", 30)) << run.TopScreen();
+    run.Frames(15);
+    run.Tap(600, 300, 4);
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30)) << run.TopScreen();
+    EXPECT_EQ(TextOf("txt_message"), "Buy this item?");
+
     DemoRun::RequestQuit();
     run.Frame();
 }
