@@ -30,6 +30,7 @@
 bool GS_FlashMainMenu::s_showIntro = false;
 bool GS_FlashMainMenu::s_showCredits = false;
 bool GS_FlashMainMenu::s_isResumeFlashMenu = false;
+bool GS_FlashMainMenu::s_levelUnreadable = false;
 
 namespace
 {
@@ -39,6 +40,8 @@ constexpr int kReasonLoggedInElsewhere = 16464;
 /// The main-menu confirmation kinds of a match abandoned for that reason and for any other.
 constexpr int kConfirmLoggedInElsewhere = 23;
 constexpr int kConfirmConnectionLost = 24;
+/// The main-menu confirmation kind that reports a level the game could not load.
+constexpr int kConfirmLevelUnreadable = 31;
 
 /// The screens of one multiplayer return code and the connection it stands for.
 struct SReturnScreens
@@ -175,6 +178,17 @@ int GS_FlashMainMenu::Create()
         }
         mp->m_disconnectReason = 0;
     }
+    else if (s_levelUnreadable)
+    {
+        // The load was given up before play began: the player learns why the menu came back.
+        pushMenu("MainMenuConfirm");
+        if (Menus::MainMenuConfirm* confirm = flash->ConfirmForActionMainMenu())
+        {
+            confirm->SetConfirmActionType(kConfirmLevelUnreadable);
+            confirm->ShowConfirmText();
+        }
+    }
+    s_levelUnreadable = false;
 
     if (flash->AreAnimsEnabled())
         flash->EnableAnims(false);

@@ -45,6 +45,9 @@ public:
     static bool s_showIntro;
     /// Open the credits the next time the state is created (set when the game is finished).
     static bool s_showCredits;
+    /// Tell the player that a level could not be loaded the next time the state is created (set
+    /// by the loading state when the data set lacks the level's file or cannot read it).
+    static bool s_levelUnreadable;
     /// False when a menu state is constructed, true after its `Resume`.
     static bool s_isResumeFlashMenu;
 

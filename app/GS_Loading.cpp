@@ -3,6 +3,7 @@
 #include "app/AppPlatform.h"
 #include "app/AppPlaybook.h"
 #include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
 #include "app/GS_MainMenuLoading.h"
 #include "app/GS_Test.h"
 #include "app/LoadingFX.h"
@@ -429,13 +430,20 @@ void GS_Loading::Update()
         if (m_level->InitLoading(m_levelFile.c_str()) < 0)
         {
             // A level file that is missing or unreadable would load as an empty world with no
-            // way out: the load is given up and the game goes back to the main menu.
+            // way out: the load is given up and the game goes back to the main menu, which tells
+            // the player in its dialog.
             vitrel::os::Printer::logf(vitrel::ELL_ERROR,
                                       "loading %s: the level cannot be read; back to the main menu",
                                       m_levelFile.c_str());
             if (m_bMultiplayer)
+            {
                 if (MpManager* match = mp())
                     match->MP_EndCommunication();
+            }
+            else
+            {
+                GS_FlashMainMenu::s_levelUnreadable = true;
+            }
             ReturnToMenus();
             return;
         }

@@ -39,7 +39,7 @@ struct SKindMessage
 const SKindMessage kMessages[] = {{9, 455},   {10, 250},  {11, 1268}, {12, 1269}, {13, 1257},
                                   {15, 1270}, {16, 789},  {17, 1271}, {18, 1272}, {19, 1273},
                                   {20, 160},  {21, 1275}, {22, 1274}, {23, 1273}, {24, 160},
-                                  {27, 1053}, {28, 1186}, {29, 1162}, {30, 1054}};
+                                  {27, 1053}, {28, 1186}, {29, 1162}, {30, 1054}, {31, 1360}};
 
 bool asksYesNo(int kind)
 {
@@ -192,6 +192,7 @@ void MainMenuConfirm::DetermineAndDoPropperAction(int answer)
     case 23:
     case 24:
     case 29:
+    case 31:
         if (answer == ANSWER_OK)
             manager->PopMenu();
         break;

@@ -45,7 +45,7 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
 }
 
 std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int height,
-                                      const ButtonColors& colors)
+                                      const ButtonColors& colors, const std::vector<MenuPlace>& children)
 {
     const struct
     {
@@ -58,6 +58,12 @@ std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int he
     std::vector<MenuFrame> frames(1);
     frames[0].places.push_back(
         placeAt(movie.solidRect(width, height, colors.base), 1, "", -width / 2, -height / 2));
+    std::uint16_t childDepth = 10;
+    for (MenuPlace child : children)
+    {
+        child.depth = childDepth++;
+        frames[0].places.push_back(child);
+    }
     frames[0].stop = true;
     std::uint16_t depth = 2;
     for (const auto& state : states)

@@ -33,9 +33,12 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
 
 /// Defines a widget sprite like `defineWidgetClip` (no label field, one-frame "released") whose
 /// rectangles are centred on its origin, as a strip's rows are: the strip lays its items out by
-/// their positions and a row's touch rectangle is centred on its clip's position.
+/// their positions and a row's touch rectangle is centred on its clip's position. `children` (the
+/// row's own texts) are placed on the idle first frame above every state's rectangle, from depth
+/// 10 up in list order, and stay through every state.
 std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int height,
-                                      const ButtonColors& colors = ButtonColors());
+                                      const ButtonColors& colors = ButtonColors(),
+                                      const std::vector<MenuPlace>& children = std::vector<MenuPlace>());
 
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);

@@ -9,23 +9,42 @@ namespace testsupport
 
 namespace
 {
-/// A button clip whose registration point is its centre (a strip's row), placed at (cx, cy).
-void centredButton(HudMovieKit& kit, const std::string& name, int cx, int cy, int w, int h,
-                   const std::string& widget)
-{
-    kit.place(defineCentredWidgetClip(kit.movie(), w, h), name, cx, cy, widget);
-}
-
 /// Shop layout: list rows are 400 × 60, centred on x 600; the strip's current row (index 1) rests on
-/// y 300 and the others follow 70 px apart (60 px rows, 10 px gap). Row texts sit in a column at
-/// the right edge, out of the rows' way.
+/// y 300 and the others follow 70 px apart (60 px rows, 10 px gap).
 constexpr int kRowX = 600;
 constexpr int kRowY = 300;
 constexpr int kRowW = 400;
 constexpr int kRowH = 60;
 
-/// One purchase list: its rows (each row's button, name, description, price and sold mark), the
-/// two arrows, the title and, unless another list placed it, the zone clip (x, y, w, h).
+/// A row's texts ride inside its clip, so that they move with the row when the strip steps, in
+/// two columns: the name over the description on the left, the price over the sold text on the
+/// right. Names and prices are in the movie's text size; descriptions and the sold text, which
+/// run longer, at half of it. Every field stays inside the row's rectangle, which is the row's
+/// touch rectangle.
+std::vector<MenuPlace> rowTexts(HudMovieKit& kit, const std::string& row)
+{
+    MenuMovieBuilder& movie = kit.movie();
+    const int small = movie.textPixels() / 2;
+    const struct
+    {
+        const char* part;
+        int x, y, w, h;
+        bool small;
+    } fields[] = {{"_name", -194, -28, 264, 22, false},
+                  {"_desc", -194, -2, 264, 28, true},
+                  {"_price", 80, -28, 114, 22, false},
+                  {"_sold", 80, -2, 114, 28, true}};
+    std::vector<MenuPlace> places;
+    for (const auto& f : fields)
+    {
+        const std::uint16_t id = f.small ? movie.editText(f.w, f.h, "", small) : movie.editText(f.w, f.h, "");
+        places.push_back(placeAt(id, 0, "txt_" + row + f.part, f.x, f.y));
+    }
+    return places;
+}
+
+/// One purchase list: its rows (each row's button with its name, description, price and sold
+/// text), the two arrows, the title and, unless another list placed it, the zone clip (x, y, w, h).
 void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::string>& rows, const char* up,
           const char* down, const char* title, const char* zone, const int (&zoneRect)[4])
 {
@@ -33,13 +52,9 @@ void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::st
     {
         const std::string& row = rows[i];
         // Only row 1's placement counts: the strip lays the others out around it.
-        centredButton(kit, "btn_" + row, kRowX, kRowY + (static_cast<int>(i) - 1) * (kRowH + 10), kRowW,
-                      kRowH, widget);
-        const int y = 20 + static_cast<int>(i) * 18;
-        kit.text("txt_" + row + "_name", 820, y, 60, 16, "", widget);
-        kit.text("txt_" + row + "_desc", 880, y, 60, 16, "", widget);
-        kit.text("txt_" + row + "_price", 940, y, 40, 16, "", widget);
-        kit.text("txt_" + row + "_sold", 980, y, 40, 16, "", widget);
+        const std::uint16_t id =
+            defineCentredWidgetClip(kit.movie(), kRowW, kRowH, ButtonColors(), rowTexts(kit, row));
+        kit.place(id, "btn_" + row, kRowX, kRowY + (static_cast<int>(i) - 1) * (kRowH + 10), widget);
     }
     kit.button(up, 920, 200, 60, 60, widget);
     kit.button(down, 920, 400, 60, 60, widget);
@@ -88,9 +103,10 @@ void AddHudShopClips(HudMovieKit& kit)
     }
     kit.plain("shop_title", 320, 20, 300, 30, SwfColor{60, 0, 60, 255}, hub);
 
-    kit.text("txt_credits", 700, 20, 110, 24, "", info);
-    kit.plain("coins_icon", 670, 20, 24, 24, SwfColor{200, 160, 0, 255}, info);
+    // The money read-out over its panel and beside its coin.
     kit.plain("mc_credits", 660, 15, 160, 34, SwfColor{40, 40, 40, 255}, info);
+    kit.plain("coins_icon", 670, 20, 24, 24, SwfColor{200, 160, 0, 255}, info);
+    kit.text("txt_credits", 700, 20, 110, 24, "", info);
     kit.text("txt_playername", 320, 540, 300, 24, "", info);
 
     const std::string ammo = "widgetAmmocategory";

@@ -1,5 +1,7 @@
 #include "tests/support/swf/MainMenuMovie.h"
 
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
 #include <cstdio>
 #include <string>
 
@@ -65,8 +67,24 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
         field.readOnly = true;
         fieldId = movie.Builder().editText(field);
     }
+    // The six line fields ride in one clip at the origin (so that their positions stay those of
+    // the screen) under a mask of the area: a line entering at the bottom or leaving at the top
+    // shows only its part inside the frame.
+    MenuFrame lines;
+    lines.stop = true;
+    MenuPlace mask(movie.Builder().solidRect(600, 400, SwfColor{255, 255, 255, 255}), 1);
+    mask.x = 200;
+    mask.y = 100;
+    mask.clipDepth = 7;
+    lines.places.push_back(mask);
     for (int k = 1; k <= 6; ++k)
-        movie.Place(fieldId, "txt_field" + std::to_string(k), 250, 100 + 40 * (k - 1));
+    {
+        const std::string name = "txt_field" + std::to_string(k);
+        if (!movie.Omitted(name))
+            lines.places.push_back(
+                placeAt(fieldId, static_cast<std::uint16_t>(1 + k), name, 250, 100 + 40 * (k - 1)));
+    }
+    movie.Place(movie.Builder().sprite({lines}), "", 0, 0);
     movie.Button("btn_cheat3", 944, 100, 80, 80);
     movie.Clip("grb_credits", 800, 520, 30, 30);
     movie.Clip("grb_credits1", 830, 520, 30, 30);

@@ -67,6 +67,11 @@ std::uint16_t MenuMovieBuilder::bitmapRect(int bitmapWidth, int bitmapHeight,
 
 std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::string& text)
 {
+    return editText(width, height, text, m_textPixels);
+}
+
+std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::string& text, int pixels)
+{
     SwfEditText field;
     field.bounds[1] = width * 20;
     field.bounds[3] = height * 20;
@@ -77,7 +82,7 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
     {
         field.hasFont = true;
         field.fontId = m_textFontId;
-        field.fontHeight = static_cast<std::uint16_t>(m_textPixels * 20);
+        field.fontHeight = static_cast<std::uint16_t>(pixels * 20);
         field.hasColor = true;
         field.color = m_textColor;
         field.wordWrap = true;

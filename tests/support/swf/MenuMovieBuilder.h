@@ -68,6 +68,8 @@ public:
     /// An edit-text field of `width` × `height` pixels holding `text` (read-only; no font unless
     /// `setTextFont` gave one).
     std::uint16_t editText(int width, int height, const std::string& text);
+    /// The same field with the text font of `setTextFont` at `pixels` high instead of its own size.
+    std::uint16_t editText(int width, int height, const std::string& text, int pixels);
     /// Defines `font` under the next id and makes every later field of the form above use it,
     /// word-wrapped on several lines. Call before the first such field.
     void setTextFont(const MenuTextFont& font);

@@ -19,7 +19,7 @@ const int kYes[2] = {375, 400};
 const int kNo[2] = {649, 400};
 const int kOk[2] = {512, 460};
 
-const int kOkOnlyKinds[] = {9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 29};
+const int kOkOnlyKinds[] = {9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 29, 31};
 
 class MainMenuConfirmTest : public mainmenu_test::MainMenuFixture
 {
@@ -69,12 +69,27 @@ TEST_F(MainMenuConfirmTest, EachKindShowsItsMessageAndItsButtons)
         const char* message;
         bool yesNo;
     };
-    const Case cases[] = {
-        {9, "s455", false},   {10, "s250", false},  {11, "s1268", false}, {12, "s1269", false},
-        {13, "s1257", false}, {15, "s1270", false}, {16, "s789", false},  {17, "s1271", false},
-        {18, "s1272", false}, {19, "s1273", false}, {20, "s160", false},  {21, "s1275", false},
-        {22, "s1274", false}, {23, "s1273", false}, {24, "s160", false},  {27, "s1053", true},
-        {28, "s1186", true},  {29, "s1162", false}, {30, "s1054", true}};
+    const Case cases[] = {{9, "s455", false},
+                          {10, "s250", false},
+                          {11, "s1268", false},
+                          {12, "s1269", false},
+                          {13, "s1257", false},
+                          {15, "s1270", false},
+                          {16, "s789", false},
+                          {17, "s1271", false},
+                          {18, "s1272", false},
+                          {19, "s1273", false},
+                          {20, "s160", false},
+                          {21, "s1275", false},
+                          {22, "s1274", false},
+                          {23, "s1273", false},
+                          {24, "s160", false},
+                          {27, "s1053", true},
+                          {28, "s1186", true},
+                          {29, "s1162", false},
+                          {30, "s1054", true},
+                          // A level the game could not load.
+                          {31, "s1360", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
