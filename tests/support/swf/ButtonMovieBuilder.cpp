@@ -44,6 +44,42 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
     return movie.sprite(frames);
 }
 
+std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
+                                       const std::string& labelName, int releasedLength,
+                                       const ButtonColors& colors)
+{
+    const int fieldHeight = 26;
+    const int fieldY = (height - fieldHeight) / 2;
+    // One field definition per placement: a placement of the character already at the depth
+    // would only move it, and the point is a new instance.
+    const auto label = [&]()
+    { return placeAt(movie.editText(width - 16, fieldHeight, ""), 20, labelName, 8, fieldY); };
+    std::vector<MenuFrame> frames(1);
+    frames[0].places.emplace_back(movie.solidRect(width, height, colors.base), 1);
+    frames[0].places.push_back(label());
+    frames[0].stop = true;
+    const struct
+    {
+        const char* name;
+        SwfColor color;
+        std::uint16_t depth;
+        int length;
+    } states[] = {{"activated", colors.activated, 2, 1},
+                  {"disabled", colors.disabled, 3, 1},
+                  {"pressed", colors.pressed, 4, 1},
+                  {"released", colors.released, 5, releasedLength < 1 ? 1 : releasedLength}};
+    for (const auto& state : states)
+    {
+        const std::size_t first = frames.size();
+        frames.resize(first + static_cast<std::size_t>(state.length));
+        frames[first].label = state.name;
+        frames[first].places.emplace_back(movie.solidRect(width, height, state.color), state.depth);
+        frames[first].places.push_back(label());
+        frames.back().stop = true;
+    }
+    return movie.sprite(frames);
+}
+
 std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int height,
                                       const ButtonColors& colors, const std::vector<MenuPlace>& children)
 {

@@ -40,6 +40,14 @@ std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int he
                                       const ButtonColors& colors = ButtonColors(),
                                       const std::vector<MenuPlace>& children = std::vector<MenuPlace>());
 
+/// Defines a button clip like `defineWidgetClip` whose label is the edit-text child `labelName`,
+/// centred in the box with 8 pixels each side. Every state frame places a new instance of the
+/// label, so a label hidden while the button was out of use shows again with the button's next
+/// state, as the button's owner then writes its text into that new instance.
+std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
+                                       const std::string& labelName, int releasedLength = 4,
+                                       const ButtonColors& colors = ButtonColors());
+
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);
 

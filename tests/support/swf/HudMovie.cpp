@@ -27,6 +27,14 @@ std::uint16_t HudMovieKit::button(const std::string& name, int x, int y, int w, 
     return id;
 }
 
+std::uint16_t HudMovieKit::labelledButton(const std::string& name, const std::string& label, int x, int y,
+                                          int w, int h, const std::string& widget)
+{
+    const std::uint16_t id = defineLabelledButtonClip(m_movie, w, h, label);
+    place(id, name, x, y, widget);
+    return id;
+}
+
 std::uint16_t HudMovieKit::plain(const std::string& name, int x, int y, int w, int h, SwfColor color,
                                  const std::string& widget)
 {

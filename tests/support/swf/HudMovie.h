@@ -34,6 +34,9 @@ public:
     /// with `labelField`, an edit-text child "txt". Returns the sprite's id.
     std::uint16_t button(const std::string& name, int x, int y, int w = 60, int h = 60,
                          const std::string& widget = HUD, int releasedLength = 4, bool labelField = false);
+    /// A w × h button clip (as `button`) with its label, the edit text `label`, inside its box.
+    std::uint16_t labelledButton(const std::string& name, const std::string& label, int x, int y, int w,
+                                 int h, const std::string& widget = HUD);
     /// A one-frame rectangle clip of one colour.
     std::uint16_t plain(const std::string& name, int x, int y, int w, int h,
                         SwfColor color = SwfColor{200, 200, 200, 255}, const std::string& widget = HUD);

@@ -38,8 +38,7 @@ void addSlider(HudMovieKit& kit, const std::string& knob, const std::string& cap
 // rows run down from y = 100; sliders span x 300..700; switches stand at x 600..760.
 void AddIgmOptionsClips(HudMovieKit& kit)
 {
-    kit.button("btn_igmback", 20, 540, 120, 40, "widgetIGM");
-    kit.text("txt_back", 20, 500, 120, 30, "", "widgetIGM");
+    kit.labelledButton("btn_igmback", "txt_back", 20, 540, 120, 40, "widgetIGM");
 
     kit.text("txt_title_sounds", 362, 40, 300, 40, "", kSoundsWidget);
     addSlider(kit, "btn_mastervol_slider", "txt_mastervol", 150, kSoundsWidget);

@@ -7,23 +7,20 @@ namespace testsupport
 
 namespace
 {
-/// A 120 × 60 button with its label field 30 px below it.
+/// A 180 × 60 button with its label inside it.
 void labelledButton(HudMovieKit& kit, const std::string& name, const std::string& label, int x, int y,
                     const std::string& widget)
 {
-    kit.button(name, x, y, 120, 60, widget);
-    kit.text(label, x, y + 65, 120, 30, "", widget);
+    kit.labelledButton(name, label, x, y, 180, 60, widget);
 }
 
 /// One of the buttons that the single-player and the multiplayer pause menus share: a 200 × 50
-/// button in the left column with its label over it. The game finds a clip by its name alone, so
+/// button in the left column with its label inside it. The game finds a clip by its name alone, so
 /// a name another area placed already is not placed again.
 void sharedButton(HudMovieKit& kit, const std::string& name, const std::string& label, int y)
 {
     if (!kit.placed(name))
-        kit.button(name, 40, y, 200, 50, "widgetIGM");
-    if (!kit.placed(label))
-        kit.text(label, 50, y + 12, 180, 26, "", "widgetIGM");
+        kit.labelledButton(name, label, 40, y, 200, 50, "widgetIGM");
 }
 } // namespace
 
@@ -56,14 +53,14 @@ void AddHudPauseClips(HudMovieKit& kit)
     }
 
     const std::string options = "widgetOptions";
-    labelledButton(kit, "btn_controls", "txt_controls_igm", 100, 260, options);
-    labelledButton(kit, "btn_advanced", "txt_advanced", 300, 260, options);
-    labelledButton(kit, "btn_sounds", "txt_sounds", 500, 260, options);
-    labelledButton(kit, "btn_help_igm", "txt_help_igm", 700, 260, options);
+    labelledButton(kit, "btn_controls", "txt_controls_igm", 40, 260, options);
+    labelledButton(kit, "btn_advanced", "txt_advanced", 280, 260, options);
+    labelledButton(kit, "btn_sounds", "txt_sounds", 520, 260, options);
+    labelledButton(kit, "btn_help_igm", "txt_help_igm", 760, 260, options);
 
     const std::string restart = "widgetRestart";
-    labelledButton(kit, "btn_rescheck", "txt_rescheck", 250, 260, restart);
-    labelledButton(kit, "btn_reslevel", "txt_reslevel", 550, 260, restart);
+    kit.labelledButton("btn_rescheck", "txt_rescheck", 170, 260, 320, 60, restart);
+    kit.labelledButton("btn_reslevel", "txt_reslevel", 530, 260, 320, 60, restart);
 }
 
 // The confirmation dialog's box ("widgetMeassagebox"): the background, the message field and the
@@ -73,9 +70,9 @@ void AddHudDialogClips(HudMovieKit& kit)
     const std::string box = "widgetMeassagebox";
     kit.plain("confirm_message_background", 212, 100, 600, 300, SwfColor{20, 20, 20, 255}, box);
     kit.text("txt_message", 262, 120, 500, 200, "", box);
-    labelledButton(kit, "btn_yes", "txt_yes", 292, 420, box);
-    labelledButton(kit, "btn_ok_igm", "txt_ok_igm", 452, 420, box);
-    labelledButton(kit, "btn_no", "txt_no", 612, 420, box);
+    kit.labelledButton("btn_yes", "txt_yes", 292, 420, 120, 60, box);
+    kit.labelledButton("btn_ok_igm", "txt_ok_igm", 452, 420, 120, 60, box);
+    kit.labelledButton("btn_no", "txt_no", 612, 420, 120, 60, box);
     if (!kit.placed("txt_mainmenu_HUD"))
         kit.text("txt_mainmenu_HUD", 20, 560, 200, 30, "", box);
     kit.text("txt_retry_HUD", 800, 560, 200, 30, "", box);

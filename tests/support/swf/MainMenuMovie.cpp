@@ -138,10 +138,17 @@ std::vector<std::uint8_t> MainMenuMovie::Bytes()
         m_builder.sprite(MenuMovieBuilder::labelledClip({{logoBox, 1}}, {"show", "hide"}, 2));
     root.places.push_back(placeAt(logo, depth++, "mc_logo", 0, 0));
 
+    // The title screen and the intros fill the screen and are screens of their own: in the movie
+    // the game runs on they lie above the clips the hubs share (the information and online-service
+    // buttons, the back button), which would otherwise show on the title screen, where a tap
+    // anywhere only starts the game.
+    std::vector<MenuPlace> covering;
     for (const std::string& name : mainMenuWidgetClips())
     {
         if (Omitted(name))
             continue;
+        const bool covers =
+            HasTextFont() && (name == "widgetSplash" || name == "widgetIntro" || name == "widgetIntro2");
         SWidget look{name, 0, 0, 10, 10, 3, SwfColor{0, 0, 255, 255}};
         for (const SWidget& widget : m_widgets)
             if (widget.name == name)
@@ -172,12 +179,20 @@ std::vector<std::uint8_t> MainMenuMovie::Bytes()
         // ever play from a label, so the idle frame needs none.
         timeline.front().stop = false;
         const std::uint16_t clip = m_builder.sprite(timeline);
-        root.places.push_back(placeAt(clip, depth++, name, look.x, look.y));
+        if (covers)
+            covering.push_back(placeAt(clip, 0, name, look.x, look.y));
+        else
+            root.places.push_back(placeAt(clip, depth++, name, look.x, look.y));
     }
     // Clips of a screen whose widget clip is left out stay on the root.
     for (const auto& screen : m_screenContent)
         m_content.insert(m_content.end(), screen.second.begin(), screen.second.end());
     for (MenuPlace place : m_content)
+    {
+        place.depth = depth++;
+        root.places.push_back(place);
+    }
+    for (MenuPlace place : covering)
     {
         place.depth = depth++;
         root.places.push_back(place);

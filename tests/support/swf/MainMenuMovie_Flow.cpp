@@ -1,5 +1,7 @@
 #include "tests/support/swf/MainMenuMovie.h"
 
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
 namespace testsupport
 {
 
@@ -39,7 +41,21 @@ void addHubs(MainMenuMovie& movie)
     movie.Screen("");
     // The game's movie gives the information button room for its label in either language.
     movie.Button("btn_info", 20, 20, movie.HasTextFont() ? 70 : 40, 40, "txt_i");
-    movie.Button("btn_qvlive", movie.HasTextFont() ? 100 : 80, 20, 40, 40);
+    // The online-service button has no label text: the game's movie draws a small globe on it.
+    std::vector<MenuPlace> globe;
+    if (movie.HasTextFont())
+    {
+        MenuMovieBuilder& b = movie.Builder();
+        const SwfColor ink{235, 235, 220, 255};
+        const struct
+        {
+            int x, y, w, h;
+        } strokes[] = {{8, 8, 24, 2},  {8, 30, 24, 2}, {8, 8, 2, 24},
+                       {30, 8, 2, 24}, {8, 19, 24, 2}, {19, 8, 2, 24}};
+        for (const auto& s : strokes)
+            globe.push_back(placeAt(b.solidRect(s.w, s.h, ink), 0, "", s.x, s.y));
+    }
+    movie.Button("btn_qvlive", movie.HasTextFont() ? 100 : 80, 20, 40, 40, "", globe);
     // Hit zones of odd sizes, offset from and larger than their buttons: the touch rectangle is
     // their size centred on the zone, and the halving truncates.
     movie.Screen("widgetMM");
