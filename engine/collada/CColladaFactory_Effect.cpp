@@ -1,4 +1,5 @@
 #include "engine/collada/CColladaFactory.h"
+#include "engine/collada/MaterialLibraryWriter.h"
 
 #include "engine/collada/RecordCheck.h"
 #include "engine/collada/SMaterial.h"
@@ -107,6 +108,30 @@ video::detail::renderpass::SRenderState convertRenderStates(const SRenderStatesG
     state.SampleCoverageValue = real(block, 56);
     return state;
 }
+
+} // namespace
+
+SRenderStatesGLES packRenderStates(const video::detail::renderpass::SRenderState& state)
+{
+    SRenderStatesGLES block{};
+    for (const SStateField& field : StateFields)
+    {
+        std::uint32_t value;
+        std::memcpy(&value, block.Bytes + field.Offset, 4);
+        value |= state.getBits(field.Word, field.EngineShift, field.Width) << field.Shift;
+        std::memcpy(block.Bytes + field.Offset, &value, 4);
+    }
+    std::memcpy(block.Bytes + 20, &state.BlendColor, 4);
+    std::memcpy(block.Bytes + 40, &state.LineWidth, 4);
+    std::memcpy(block.Bytes + 44, &state.PointSize, 4);
+    std::memcpy(block.Bytes + 48, &state.PolygonOffsetFactor, 4);
+    std::memcpy(block.Bytes + 52, &state.PolygonOffsetUnits, 4);
+    std::memcpy(block.Bytes + 56, &state.SampleCoverageValue, 4);
+    return block;
+}
+
+namespace
+{
 
 /// Null shaders are named by a process-wide number, one per pass built.
 int NullShaderCounter = 0;

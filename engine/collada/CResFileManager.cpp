@@ -1,4 +1,5 @@
 #include "engine/collada/CResFileManager.h"
+#include "engine/collada/MaterialLibraryWriter.h"
 
 #include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CResFactory.h"
@@ -287,6 +288,20 @@ bool CResFileManager::loadExternalFile(const char* name, void* user)
     return file != nullptr;
 }
 
+const char* CResFileManager::findEffectFile(const char* effect)
+{
+    if (!effect || !*effect)
+        return nullptr;
+    SScopedAutoUnloadOff keep(*this);
+    for (const auto& entry : ResFiles)
+    {
+        CColladaDatabase database(entry.second, nullptr);
+        if (database.getResFile() && database.getEffect(effect))
+            return entry.second->getPath().c_str();
+    }
+    return nullptr;
+}
+
 void installDeviceHooks()
 {
     SDeviceHooks& hooks = getDeviceHooks();
@@ -321,6 +336,11 @@ void installDeviceHooks()
             materials[i] = database.constructMaterial(driver, static_cast<int>(indices[i]), root);
         return 0;
     };
+    hooks.writeBatchMaterials = &writeMaterialLibrary;
+    // A material's "VDAE File" attribute names the loaded file that holds its renderer's effect.
+    video::CMaterial::setEffectFileFinder(
+        [](const char* effect) -> const char*
+        { return CResFileManager::Inst ? CResFileManager::Inst->findEffectFile(effect) : nullptr; });
     hooks.createResFileManager = [](IDevice* device) { return new CResFileManager(device); };
     hooks.dropResFileManager = [](CResFileManager* manager) { manager->drop(); };
     hooks.createAnimationStreamingManager = [] { return new CAnimationStreamingManager(); };

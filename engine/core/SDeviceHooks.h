@@ -12,6 +12,7 @@ namespace io
 {
 class IFileSystem;
 class IReadFile;
+class IWriteFile;
 } // namespace io
 namespace video
 {
@@ -89,6 +90,11 @@ struct SDeviceHooks
                                    boost::intrusive_ptr<video::CMaterial>* materials,
                                    collada::CRootSceneNode* root,
                                    collada::CColladaFactory* factory) = nullptr;
+    /// Writes the material library of a batch-mesh file set: `materials[i]` becomes entry i of a
+    /// resource's material library, naming its effect in the loaded resource file that holds it.
+    /// False, writing nothing, when a material's effect lies in no loaded resource file.
+    bool (*writeBatchMaterials)(const boost::intrusive_ptr<video::CMaterial>* materials, unsigned count,
+                                io::IWriteFile* file) = nullptr;
     collada::CResFileManager* (*createResFileManager)(IDevice* device) = nullptr;
     void (*dropResFileManager)(collada::CResFileManager* manager) = nullptr;
     collada::CAnimationStreamingManager* (*createAnimationStreamingManager)() = nullptr;

@@ -122,7 +122,8 @@ public:
                       collada::CRootSceneNode* root = nullptr, collada::CColladaFactory* factory = nullptr);
     /// Writes the mesh as a file set: big-endian for byte order 1, little-endian for 0 (the
     /// platform's) and 2 (little); with
-    /// `streamingInfo` the segment data offsets too. Needs every segment to have a box.
+    /// `streamingInfo` the segment data offsets too, and "materials.vdae" (entry b: batch b's
+    /// material) when the asset library writes it. Needs every segment to have a box.
     virtual bool save(io::IWriteFile* file, video::IVideoDriver* driver, int order, bool unused,
                       bool streamingInfo) const;
     virtual void getIndexRange(std::uint32_t& first, std::uint32_t& end, const SSegment* segment) const;

@@ -516,6 +516,22 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
         }
     }
 
+    // The batch materials go into a library of their own, entry b for batch b, each naming its
+    // effect in the resource file it was built from. Without one (no effect file is loaded) the
+    // set is written as it is and needs its library added before it loads.
+    io::CMemoryWriteFile materials;
+    bool withMaterials = false;
+    if (const auto write = getDeviceHooks().writeBatchMaterials)
+    {
+        std::vector<boost::intrusive_ptr<video::CMaterial>> list;
+        for (const SBatch& batch : Batches)
+            list.push_back(batch.Material);
+        withMaterials = write(list.data(), static_cast<unsigned>(list.size()), &materials);
+    }
+    if (!withMaterials)
+        os::Printer::log("saving a batch mesh: no material library written; the set cannot load without one",
+                         ELL_WARNING);
+
     io::CZipWriter zip(file);
     auto add = [&](const char* name, const std::vector<std::uint8_t>& bytes)
     { return zip.addNewFile(name, bytes.data(), static_cast<unsigned int>(bytes.size())); };
@@ -526,6 +542,8 @@ bool CBatchMesh::save(io::IWriteFile* file, video::IVideoDriver*, int order, boo
         ok = add("segment_streaming_info.bin", streaming.Bytes);
     ok = ok && add("batch_info.bin", batchInfo.Bytes) && addFile("segments_info.bin", segments) &&
          addFile("batch_data.bin", data);
+    if (ok && withMaterials)
+        ok = addFile("materials.vdae", materials);
     ok = zip.close() && ok;
     if (!ok)
         os::Printer::log("saving a batch mesh: the archive could not be written", ELL_ERROR);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/vitrelString.h"
 #include "engine/video/IShaderCode.h"
 
 namespace vitrel
@@ -36,10 +37,21 @@ public:
     unsigned int getShader() const { return Shader; }
     /// GL_VERTEX_SHADER or GL_FRAGMENT_SHADER.
     unsigned int getKind() const { return Kind; }
+    /// The shader file and the text put before its contents that the code was made from ("" for
+    /// codes made from sources alone); kept so that a renderer can be described again.
+    void setOrigin(const char* path, const char* text)
+    {
+        Path = path ? path : "";
+        Text = text ? text : "";
+    }
+    const core::stringc& getPath() const { return Path; }
+    const core::stringc& getText() const { return Text; }
     int getSourceCount() const { return SourceCount; }
     const char* getSource(int index) const { return Sources[index]; }
 
 private:
+    core::stringc Path;
+    core::stringc Text;
     char** Sources = nullptr;
     int SourceCount = 0;
     unsigned int Kind;

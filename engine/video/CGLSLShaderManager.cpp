@@ -120,6 +120,7 @@ boost::intrusive_ptr<CGLSLShaderCode> CGLSLShaderManager::createShaderCode(const
         new CGLSLShaderCode(codeName.get(), sources, type, Driver, true));
     if (!code->isCompiled())
         return nullptr;
+    code->setOrigin(path, text);
     return code;
 }
 

@@ -117,7 +117,8 @@ TEST_F(BatchMeshFileTest, SavedEntriesHaveTheFormatsSizesAndLoadBack)
         EXPECT_EQ(entries["batch_info.bin"].size(), 2u * (12 + 30));
         EXPECT_EQ(entries["segments_info.bin"].size(), 5u * 49);
         EXPECT_EQ(entries["segment_streaming_info.bin"].size(), 5u * 8);
-        EXPECT_EQ(entries.count("materials.vdae"), 0u);
+        // The batch materials go with the set.
+        EXPECT_EQ(entries.count("materials.vdae"), 1u);
         // Streaming offsets: one record of 1 + (4 + 12 + 24 + 4) header bytes, 9 vertices of 12
         // bytes, 24 bytes of primitive header: vertices from 45, indices from 45 + 108 + 24.
         std::uint32_t first[2];
@@ -128,10 +129,77 @@ TEST_F(BatchMeshFileTest, SavedEntriesHaveTheFormatsSizesAndLoadBack)
         EXPECT_EQ(first[0], 45u + 36);
         EXPECT_EQ(first[1], 177u + 6);
 
-        entries["materials.vdae"] = materialsLibrary();
         scene::CBatchMesh again;
         ASSERT_TRUE(load(again, testsupport::zipEntries(entries)));
         EXPECT_EQ(describe(again), describe(mesh));
+    }
+}
+
+/// The bytes of one record, value by value as stored little-endian; big-endian reverses each value.
+std::vector<std::uint8_t> record(const std::vector<std::vector<std::uint8_t>>& values, bool bigEndian)
+{
+    std::vector<std::uint8_t> out;
+    for (const std::vector<std::uint8_t>& value : values)
+    {
+        if (bigEndian)
+            out.insert(out.end(), value.rbegin(), value.rend());
+        else
+            out.insert(out.end(), value.begin(), value.end());
+    }
+    return out;
+}
+
+TEST_F(BatchMeshFileTest, SavedHeaderAndSegmentRecordHaveTheFormatsBytes)
+{
+    scene::CBatchMesh mesh;
+    ASSERT_TRUE(load(mesh, twoBatchSet(false)));
+    mesh.sort(driver());
+    mesh.updateBoundingBox();
+    mesh.initStaticSegmentBoundingBoxes();
+    // Vertex v of batch b lies at (100 b + v, 2 v, −v): batch 0 holds 9 vertices, batch 1 six, so the
+    // static box is (0, 0, −8)–(105, 16, −0) (−1 × 0 is −0); segment 0 is vertices 0–2 and indices
+    // 0–2 of batch 0, box (0, 0, −2)–(2, 4, −0), layer 0, visible.
+    const std::vector<std::uint8_t> zero = {0x00, 0x00, 0x00, 0x00}, minusZero = {0x00, 0x00, 0x00, 0x80};
+    for (bool bigEndian : {false, true})
+    {
+        Entries entries = entriesOf(saved(mesh, bigEndian ? 1 : 0));
+        const std::vector<std::uint8_t> header = record({{0x42},
+                                                         {0x41},
+                                                         {0x54},
+                                                         {static_cast<std::uint8_t>(bigEndian ? 1 : 0)},
+                                                         zero,
+                                                         zero,
+                                                         {0x00, 0x00, 0x00, 0xC1}, // minimum 0, 0, −8
+                                                         {0x00, 0x00, 0xD2, 0x42},
+                                                         {0x00, 0x00, 0x80, 0x41},
+                                                         minusZero, // maximum 105, 16, −0
+                                                         zero,
+                                                         {0x02, 0x00, 0x00, 0x00},
+                                                         {0x05, 0x00, 0x00, 0x00},
+                                                         {0x2C, 0x00, 0x00, 0x00}},
+                                                        bigEndian);
+        EXPECT_EQ(entries["header.bin"], header) << bigEndian;
+        const std::vector<std::uint8_t> segment = record({zero, // id 0
+                                                          zero,
+                                                          zero,
+                                                          {0x00, 0x00, 0x00, 0xC0}, // minimum 0, 0, −2
+                                                          {0x00, 0x00, 0x00, 0x40},
+                                                          {0x00, 0x00, 0x80, 0x40},
+                                                          minusZero, // maximum 2, 4, −0
+                                                          zero,
+                                                          {0x03, 0x00, 0x00, 0x00},
+                                                          {0x03, 0x00, 0x00, 0x00}, // indices 0, 3, 3
+                                                          {0x01},
+                                                          {0x00, 0x00}, // visible, layer 0
+                                                          {0x00, 0x00},
+                                                          {0x03, 0x00},
+                                                          {0x03, 0x00}}, // vertices 0, 3, 3
+                                                         bigEndian);
+        ASSERT_GE(entries["segments_info.bin"].size(), 49u);
+        EXPECT_EQ(std::vector<std::uint8_t>(entries["segments_info.bin"].begin(),
+                                            entries["segments_info.bin"].begin() + 49),
+                  segment)
+            << bigEndian;
     }
 }
 

@@ -1,5 +1,9 @@
 // Static nodes drawn one by one and then compiled into one batch node, on Mesa's software
-// renderer: the same frame (±1) in fewer draw calls.
+// renderer: the same frame (±1) in fewer draw calls; and the compiled mesh saved as a file set,
+// loaded into a fresh engine and drawn again: the same frame.
+#include "engine/io/CMemoryReadFile.h"
+#include "engine/io/CMemoryWriteFile.h"
+#include "engine/io/CZipReader.h"
 #include "engine/os/Timer.h"
 #include "engine/scene/CBatchSceneNode.h"
 #include "engine/scene/CCameraSceneNode.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace vitrel
@@ -38,6 +43,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(testsupport::writeDefaultEffects(m_root));
+        makeScene();
+    }
+    /// A scene manager with a camera at the origin looking down +Z.
+    void makeScene()
+    {
         manager = new scene::CSceneManager(driver(), m_device->getFileSystem(), nullptr, nullptr, nullptr);
         camera = new scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 10));
         camera->setFOV(3.14159265f / 2);
@@ -154,6 +164,66 @@ TEST_F(GLBatchCompileTest, CompiledNodesDrawTheSameFrameInFewerCalls)
     expectSameFrame(direct, compiled);
     EXPECT_LT(batchCalls, directCalls / 4) << batchCalls << " against " << directCalls;
     EXPECT_EQ(batch->getBatchMesh()->getMeshBufferCount(), 4u);
+}
+
+TEST_F(GLBatchCompileTest, SavedFileSetDrawsTheSameFrameInAFreshEngine)
+{
+    scene::ISceneNode* group = buildScene();
+    scene::CBatchSceneNode* batch = manager->compile(group, nullptr, false, nullptr, nullptr, 0u);
+    ASSERT_NE(batch, nullptr);
+    group->setVisible(false);
+    manager->getRootSceneNode()->addChild(batch);
+    batch->drop();
+    std::uint32_t calls = 0;
+    const std::vector<unsigned char> before = frame(calls);
+    // Not the clear colour alone: the plate and the cubes of every material show.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < before.size(); i += 4)
+        colours.insert(before[i] << 16 | before[i + 1] << 8 | before[i + 2]);
+    EXPECT_GE(colours.size(), 4u);
+
+    io::CMemoryWriteFile out;
+    ASSERT_TRUE(batch->getBatchMesh()->save(&out, driver(), 0, false, false));
+    std::vector<std::uint8_t> set(out.getBuffer(), out.getBuffer() + out.getBufferSize());
+    {
+        io::IReadFile* file =
+            io::createMemoryReadFile(set.data(), static_cast<long>(set.size()), "zone.bat", false);
+        boost::intrusive_ptr<io::CZipReader> zip(new io::CZipReader(file, false, false, 0), false);
+        file->drop();
+        EXPECT_GE(zip->findFile("materials.vdae"), 0);
+    }
+
+    // A fresh engine: another device, resource cache and scene, nothing kept from the first.
+    const std::uint32_t batches = batch->getBatchMesh()->getMeshBufferCount();
+    manager->drop();
+    manager = nullptr;
+    m_manager->drop();
+    m_manager = nullptr;
+    m_device->drop();
+    m_device = createDevice(video::EDT_OGLES2, {64, 64});
+    ASSERT_TRUE(m_device && m_device->getVideoDriver());
+    ASSERT_TRUE(m_device->getFileSystem()->changeWorkingDirectoryTo(m_root.c_str()));
+    m_manager = new collada::CResFileManager(m_device);
+    EXPECT_EQ(m_manager->getResFileCount(), 0u);
+    makeScene();
+
+    // The batch materials' renderers were built by batching at run time; none exists here.
+    EXPECT_FALSE(frame(calls) == before);
+
+    auto* loaded = new scene::CBatchSceneNode(-1);
+    io::IReadFile* file =
+        io::createMemoryReadFile(set.data(), static_cast<long>(set.size()), "zone.bat", false);
+    ASSERT_TRUE(
+        loaded->getBatchMesh()->load(file, driver(), m_device->getFileSystem().get(), nullptr, nullptr));
+    file->drop();
+    loaded->setup(false, driver());
+    EXPECT_EQ(loaded->getBatchMesh()->getMeshBufferCount(), batches);
+    manager->getRootSceneNode()->addChild(loaded);
+    loaded->drop();
+    manager->getRootSceneNode()->updateAbsolutePosition(true);
+    const std::vector<unsigned char> after = frame(calls);
+    EXPECT_TRUE(before == after) << "the reloaded set draws a different frame";
+    expectSameFrame(before, after);
 }
 
 } // namespace

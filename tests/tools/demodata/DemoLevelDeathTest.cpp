@@ -1,6 +1,7 @@
 // Killed soldiers of the demo level, loaded by the game's loading state with the hooks the game
 // installs: the death clip his health record names plays and the body then keeps its last pose;
-// the box of rounds he drops is in the scene; a respawn takes back the rounds still in flight.
+// the box of rounds he drops is in the scene and drawn; a respawn takes back the rounds still in
+// flight.
 #include "app/HealthServices.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/combat/CBulletComponent.h"
@@ -15,12 +16,20 @@
 #include "game/level/CZone.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHealthServices.h"
+#include "engine/scene/CCameraSceneNode.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/scene/ISceneCollisionManager.h"
+#include "engine/video/IVideoDriver.h"
+#include "tests/engine/video/GLDriverTestUtil.h"
 #include "tests/tools/demodata/DemoLevelFixture.h"
 #include "tools/demodata/actors/ActorIds.h"
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -179,6 +188,97 @@ TEST_F(DemoLevelDeathTest, TheBoxOfRoundsAKilledSoldierDropsHangsInTheScene)
     }
     EXPECT_EQ(top, m_device->getSceneManager()->getRootSceneNode());
     EXPECT_TRUE(shown);
+}
+
+/// The same level on an OpenGL ES 2 device of Mesa's software renderer, drawn a frame at a time
+/// as the application draws it.
+class DemoLevelDeathGLTest : public DemoLevelDeathTest
+{
+protected:
+    void SetUp() override
+    {
+        setenv("LP_NUM_THREADS", "0", 1);
+        static vitrel::test::GLContext* context = new vitrel::test::GLContext();
+        if (!context->created)
+            GTEST_SKIP() << "no OpenGL ES context";
+        m_driverType = vitrel::video::EDT_OGLES2;
+        DemoLevelDeathTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure() && m_device->getVideoDriver() == nullptr)
+            GTEST_SKIP() << "the device cannot create the OpenGL ES 2 driver";
+    }
+
+    /// The level's picture, drawn as the application's frame draws it, seen by `camera` (the
+    /// game's camera follows the player); the 1024 x 600 pixels, bottom row first.
+    std::vector<unsigned char> Picture(CLevel& level, vitrel::scene::ICameraSceneNode* camera)
+    {
+        vitrel::test::ScopedMesaLeakIgnore ignore;
+        vitrel::scene::CSceneManager* scene = m_device->getSceneManager();
+        vitrel::scene::ICameraSceneNode* game = scene->getActiveCamera();
+        scene->setActiveCamera(camera);
+        vitrel::video::IVideoDriver* driver = m_device->getVideoDriver();
+        driver->beginScene();
+        driver->clearBuffers(3);
+        level.Render();
+        glFinish();
+        std::vector<unsigned char> pixels(1024 * 600 * 4);
+        glReadPixels(0, 0, 1024, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        driver->endScene();
+        scene->setActiveCamera(game);
+        return pixels;
+    }
+};
+
+TEST_F(DemoLevelDeathGLTest, TheBoxOfRoundsAKilledSoldierDropsIsDrawnWhereItLies)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    CZone* yard = ToTheYard(*level);
+    ASSERT_NE(yard, nullptr);
+    CGameObject* soldier = ObjectsOf(*level, demodata::kSoldierATemplate).at(0);
+    CPool* boxes = level->FindPool(demodata::kPistolAmmoTemplate);
+    ASSERT_NE(boxes, nullptr);
+    Frame(*level);
+    ASSERT_TRUE(Kill(*level, soldier, yard));
+    ASSERT_EQ(boxes->GetUsedList().size(), 1u);
+    CGameObject* box = boxes->GetUsedList().front();
+    ASSERT_NE(box->GetSceneNode(), nullptr);
+    level->Update();
+
+    // A view from above and aside of the box, in the yard: the picture with the box and the same
+    // picture with its node hidden differ around the point where the box lies, and only there.
+    const vector3df at = box->GetPosition();
+    auto* camera = new vitrel::scene::CCameraSceneNode(-1, at + vector3df(-220.0f, -60.0f, 260.0f), at);
+    camera->setUpVector(vector3df(0.0f, 0.0f, 1.0f));
+    camera->setAspectRatio(1024.0f / 600.0f);
+    m_device->getSceneManager()->getRootSceneNode()->addChild(camera);
+    camera->drop();
+    camera->updateAbsolutePosition();
+    const std::vector<unsigned char> with = Picture(*level, camera);
+    box->GetSceneNode()->setVisible(false);
+    const std::vector<unsigned char> without = Picture(*level, camera);
+    box->GetSceneNode()->setVisible(true);
+    const vitrel::core::position2d<int> centre =
+        m_device->getSceneManager()->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(
+            at + vector3df(0.0f, 0.0f, 10.0f), camera);
+    camera->remove();
+    ASSERT_TRUE(centre.X > 0 && centre.X < 1024 && centre.Y > 0 && centre.Y < 600)
+        << centre.X << ", " << centre.Y;
+    int near = 0, far = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1024; ++x)
+        {
+            const std::size_t i = (static_cast<std::size_t>(599 - y) * 1024 + x) * 4;
+            const bool differs =
+                with[i] != without[i] || with[i + 1] != without[i + 1] || with[i + 2] != without[i + 2];
+            if (!differs)
+                continue;
+            if (std::abs(x - centre.X) < 200 && std::abs(y - centre.Y) < 200)
+                ++near;
+            else
+                ++far;
+        }
+    EXPECT_GT(near, 100) << "the box is not drawn at " << centre.X << ", " << centre.Y;
+    EXPECT_EQ(far, 0);
 }
 
 TEST_F(DemoLevelDeathTest, ARespawnLeavesNoTracerInFlightAndNoEffectHalfPlayed)

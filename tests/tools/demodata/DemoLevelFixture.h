@@ -1,7 +1,8 @@
 #pragma once
 
 // The demo level loaded by the game's loading state from the demo set's archives, on a null-driver
-// device, with the archives mounted as the start-up mounts them.
+// device (or an OpenGL ES 2 one, for tests that look at pixels), with the archives mounted as the
+// start-up mounts them.
 #include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "app/GS_Loading.h"
@@ -41,6 +42,10 @@ protected:
         ASSERT_TRUE(demodata::WriteLevel(m_dataFolder));
         // The effects library and its textures, which the level's effect objects are built from.
         ASSERT_TRUE(demodata::WriteEffects(m_dataFolder));
+        // A device that draws needs the effect databases and the shader files they name, which
+        // the start-up mounts after the string packs.
+        if (m_driverType != vitrel::video::EDT_NULL)
+            ASSERT_TRUE(demodata::WriteMenus(m_dataFolder));
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
         vitrel::video::installDeviceHooks();
@@ -54,7 +59,7 @@ protected:
             fileSystem->grab();
             return fileSystem;
         };
-        m_device = vitrel::createDevice(vitrel::video::EDT_NULL, {1024, 600});
+        m_device = vitrel::createDevice(m_driverType, {1024, 600});
         ASSERT_NE(m_device, nullptr);
         ASSERT_TRUE(m_device->getFileSystem()->changeWorkingDirectoryTo(m_dataFolder.c_str()));
         m_savedDevice = g_device;
@@ -153,6 +158,8 @@ protected:
         return found;
     }
 
+    /// The device's driver; a fixture that draws sets the OpenGL ES 2 one before `SetUp`.
+    vitrel::video::E_DRIVER_TYPE m_driverType = vitrel::video::EDT_NULL;
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedShell;
     vitrel::IDevice* m_device = nullptr;
