@@ -74,9 +74,13 @@ void addHubs(MainMenuMovie& movie)
     movie.Button("btn_lok_options_first", 600, 150, 200, 40, "txt_options_first");
     movie.Button("btn_lok_newgame_first", 600, 210, 200, 40, "txt_newgame_first");
     movie.Button("btn_lok_multiplayer_first", 600, 270, 200, 40, "txt_multiplayer_first");
-    // The first-time multiplayer zone is centred on this clip, not on the button.
+    // The first-time multiplayer zone is centred on this clip, not on the button. It is a place
+    // only: the game's movie draws nothing for it.
+    SwfColor anchor{90, 90, 90, 255};
+    if (movie.HasTextFont())
+        anchor.a = 0;
     movie.Clip("btn_multiplayer_first", 600, 330, 10, 10, {}, 3, false,
-               {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)});
+               {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)}, anchor);
 
     movie.Screen("");
     for (const char* name : kOtherGlobalButtons)
