@@ -261,14 +261,15 @@ TEST(DemoEndToEndMenus, TheShopListsItsArmourAndTheLevelSelectionStartsTheFirstL
          "txt_protection", "Armour"},
         // Rows 400 × 60 centred on x 600, the current row on y 300 and the others 70 pixels from it;
         // the list's zone (350, 255)-(850, 320) passes the first and last rows' two-point test
-        // and fails the middle one's, which is disabled.
-        {"armour", kProtection, "IgmShopProtection", "IgmShopMenu", ColourAt(600, 300, kHudButtonDisabled),
+        // and fails the middle one's, which is disabled. Each row's state shows at x 675, between
+        // its text columns.
+        {"armour", kProtection, "IgmShopProtection", "IgmShopMenu", ColourAt(675, 300, kHudButtonDisabled),
          "txt_ptitle", "Armour"},
     };
     for (const Step& step : shop)
         ASSERT_NO_FATAL_FAILURE(Check(run, step));
-    EXPECT_TRUE(Near(run.At(600, 230), kHudButtonNormal, 2)) << Show(run.At(600, 230));
-    EXPECT_TRUE(Near(run.At(600, 370), kHudButtonNormal, 2)) << Show(run.At(600, 370));
+    EXPECT_TRUE(Near(run.At(675, 230), kHudButtonNormal, 2)) << Show(run.At(675, 230));
+    EXPECT_TRUE(Near(run.At(675, 370), kHudButtonNormal, 2)) << Show(run.At(675, 370));
     // Names with the armour suffix, and prices from the costs of items 0, 2 and 4.
     const struct
     {

@@ -40,12 +40,14 @@ protected:
         Application::GetInstance()->m_language = 0;
         GS_FlashMainMenu::s_showIntro = false;
         GS_FlashMainMenu::s_showCredits = false;
+        GS_FlashMainMenu::s_levelUnreadable = false;
     }
 
     void TearDown() override
     {
         GS_FlashMainMenu::s_showIntro = false;
         GS_FlashMainMenu::s_showCredits = false;
+        GS_FlashMainMenu::s_levelUnreadable = false;
         Application::GetInstance()->m_language = -1;
         m_mp.reset();
         m_progress.reset();

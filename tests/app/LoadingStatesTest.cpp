@@ -1,5 +1,6 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/GS_FlashMainMenu.h"
 #include "app/GS_IngameLoading.h"
 #include "app/GS_Loading.h"
 #include "app/GS_Test.h"
@@ -389,7 +390,8 @@ TEST_F(LoadingStatesTest, AnAbandonedLoadFreesItsLevelAndGoesToTheMenusLoadingSt
 }
 
 // A level file that is missing or is not a level is not played as an empty world: the load gives
-// up, frees its level and goes back to the main menu through its loading state.
+// up, frees its level and goes back to the main menu through its loading state, asking the main
+// menu to tell the player.
 TEST_F(LoadingStatesTest, AnUnreadableLevelFileGoesBackToTheMenusLoadingState)
 {
     struct Case
@@ -410,6 +412,7 @@ TEST_F(LoadingStatesTest, AnUnreadableLevelFileGoesBackToTheMenusLoadingState)
             std::fclose(f);
         }
         m_app->PushState(new KindState(Application::KIND_MAIN_MENU));
+        GS_FlashMainMenu::s_levelUnreadable = false;
         auto* loading = new GS_Loading();
         loading->m_levelFile = file;
         m_app->PushState(loading);
@@ -419,6 +422,8 @@ TEST_F(LoadingStatesTest, AnUnreadableLevelFileGoesBackToTheMenusLoadingState)
         EXPECT_TRUE(m_app->CurrentState()->isKindOf(Application::KIND_MAINMENU_LOADING)) << c.what;
         EXPECT_EQ(m_app->GetStateCount(), 1) << c.what;
         EXPECT_EQ(CLevel::GetLevel(), nullptr) << c.what;
+        EXPECT_TRUE(GS_FlashMainMenu::s_levelUnreadable) << c.what;
+        GS_FlashMainMenu::s_levelUnreadable = false;
         m_app->ClearStateStack();
     }
 }

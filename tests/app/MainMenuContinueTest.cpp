@@ -88,6 +88,7 @@ protected:
         manager->SetInternalState(0);
         ASSERT_NE(manager->GetMenuFX()->GetRoot(), nullptr);
         GS_FlashMainMenu::s_showIntro = false;
+        GS_FlashMainMenu::s_levelUnreadable = false;
         GS_FlashMainMenu::s_showCredits = false;
     }
 
