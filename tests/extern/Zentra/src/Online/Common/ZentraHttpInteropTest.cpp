@@ -32,15 +32,24 @@ public:
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
-            execlp("python3", "python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                   folder.c_str(), "0", static_cast<char*>(nullptr));
+            // http.server's own command line binds an HTTPServer, which looks up the host's full
+            // name first; where no name server answers that takes seconds. A plain TCP server with
+            // the same request handler serves the same bytes without the look-up.
+            static const char kServe[] =
+                "import functools, http.server, socketserver, sys\n"
+                "handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
+                "with socketserver.TCPServer(('127.0.0.1', 0), handler) as server:\n"
+                "    print('Serving HTTP on 127.0.0.1 port %d' % server.server_address[1], flush=True)\n"
+                "    server.serve_forever()\n";
+            execlp("python3", "python3", "-u", "-c", kServe, folder.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
-        // The server announces its port on its first line; wait for it at most 20 s.
+        // The server announces its port on its first line; wait for it at most 60 s (a loaded machine
+        // can take several seconds to start the interpreter).
         std::string line;
         pollfd wait = {out[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && poll(&wait, 1, 20000) > 0)
+        while (line.find('\n') == std::string::npos && poll(&wait, 1, 60000) > 0)
         {
             char c[256];
             ssize_t got = read(out[0], c, sizeof(c));
