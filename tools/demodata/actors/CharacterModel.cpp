@@ -128,17 +128,38 @@ struct Segment
     Motion motion;
     Heading heading;
     std::int32_t length;
+    /// Units the pelvis is lowered by in a crouch (0 standing). The crouched view drops from 175
+    /// to 100 units over the feet when still and to 125 when moving: the body drops as far, so
+    /// that the arms keep their place in the view.
+    float drop = 0.0f;
 };
 
+constexpr float kCrouchStillDrop = 75.0f;
+constexpr float kCrouchMovingDrop = 50.0f;
+
 const Segment kSegments[] = {
-    {Motion::Idle, Heading::Forward, 1000},   {Motion::Walk, Heading::Forward, 1000},
-    {Motion::Walk, Heading::Backward, 1000},  {Motion::Walk, Heading::Left, 1000},
-    {Motion::Walk, Heading::Right, 1000},     {Motion::Run, Heading::Forward, 600},
-    {Motion::Run, Heading::Backward, 600},    {Motion::Run, Heading::Left, 600},
-    {Motion::Run, Heading::Right, 600},       {Motion::Shoot, Heading::Forward, 300},
-    {Motion::Reload, Heading::Forward, 1500}, {Motion::Hurt, Heading::Forward, 500},
-    {Motion::Death, Heading::Forward, 1200},  {Motion::Swap, Heading::Forward, 600},
+    {Motion::Idle, Heading::Forward, 1000},
+    {Motion::Walk, Heading::Forward, 1000},
+    {Motion::Walk, Heading::Backward, 1000},
+    {Motion::Walk, Heading::Left, 1000},
+    {Motion::Walk, Heading::Right, 1000},
+    {Motion::Run, Heading::Forward, 600},
+    {Motion::Run, Heading::Backward, 600},
+    {Motion::Run, Heading::Left, 600},
+    {Motion::Run, Heading::Right, 600},
+    {Motion::Shoot, Heading::Forward, 300},
+    {Motion::Reload, Heading::Forward, 1500},
+    {Motion::Hurt, Heading::Forward, 500},
+    {Motion::Death, Heading::Forward, 1200},
+    {Motion::Swap, Heading::Forward, 600},
     {Motion::Pump, Heading::Forward, 500},
+    // Crouched: still, moving, firing.
+    {Motion::Idle, Heading::Forward, 1000, kCrouchStillDrop},
+    {Motion::Walk, Heading::Forward, 1000, kCrouchMovingDrop},
+    {Motion::Walk, Heading::Backward, 1000, kCrouchMovingDrop},
+    {Motion::Walk, Heading::Left, 1000, kCrouchMovingDrop},
+    {Motion::Walk, Heading::Right, 1000, kCrouchMovingDrop},
+    {Motion::Shoot, Heading::Forward, 300, kCrouchStillDrop},
 };
 constexpr int kSegmentCount = static_cast<int>(sizeof kSegments / sizeof kSegments[0]);
 
@@ -147,9 +168,12 @@ bool Has(const std::string& name, const char* part)
     return name.find(part) != std::string::npos;
 }
 
-/// The segment a clip name plays: the motion its words name, in the direction they name.
+/// The segment a clip name plays: the motion its words name, in the direction they name, crouched
+/// when they name a crouch (a crouched run is the crouched walk; a motion with no crouched form
+/// plays standing).
 int SegmentOf(const std::string& name)
 {
+    const bool crouched = Has(name, "kneel") || Has(name, "crouch");
     Motion motion = Motion::Idle;
     if (Has(name, "death") || Has(name, "die") || Has(name, "dead"))
         motion = Motion::Death;
@@ -174,10 +198,13 @@ int SegmentOf(const std::string& name)
         heading = Heading::Right;
     else if (Has(name, "back") || Has(name, "bckwds") || Has(name, "bkwds") || Has(name, "bck"))
         heading = Heading::Backward;
-    for (int s = 0; s < kSegmentCount; ++s)
-        if (kSegments[s].motion == motion &&
-            (kSegments[s].heading == heading || (motion != Motion::Walk && motion != Motion::Run)))
-            return s;
+    if (crouched && motion == Motion::Run)
+        motion = Motion::Walk;
+    for (const bool low : {crouched, false})
+        for (int s = 0; s < kSegmentCount; ++s)
+            if (kSegments[s].motion == motion && (kSegments[s].drop > 0.0f) == low &&
+                (kSegments[s].heading == heading || (motion != Motion::Walk && motion != Motion::Run)))
+                return s;
     return 0;
 }
 
@@ -219,6 +246,16 @@ std::array<float, 4> Pitch(float angle)
 float BoneAngle(int bone, const Segment& segment, float phase)
 {
     const float swing = std::sin(phase * 2.0f * kPi);
+    if (segment.drop > 0.0f && (bone == kLThigh || bone == kRThigh || bone == kLCalf || bone == kRCalf))
+    {
+        // Crouched, the legs fold: the thighs reach ahead and the calves back under the body,
+        // sitting on the heels when still, and stepping a little while moving.
+        const bool thigh = bone == kLThigh || bone == kRThigh;
+        if (segment.motion != Motion::Walk)
+            return thigh ? 1.2f : -2.77f;
+        const float step = bone == kLThigh ? 0.2f * swing : bone == kRThigh ? -0.2f * swing : 0.0f;
+        return thigh ? 1.2f + step : -2.2f;
+    }
     switch (segment.motion)
     {
     case Motion::Idle:
@@ -298,6 +335,20 @@ VdaeAnimationLibrary Animations(const std::vector<std::string>& clipNames)
     rootTrack.components = 3;
     rootTrack.msKeys(times).values(root);
     library.animations.push_back(rootTrack);
+
+    // The pelvis's place over the root: lowered through a crouched segment.
+    std::vector<float> pelvis;
+    for (const Segment& segment : kSegments)
+        for (int k = 0; k < kKeysPerSegment; ++k)
+            pelvis.insert(pelvis.end(), {kBones[kPelvis].offset[0], kBones[kPelvis].offset[1],
+                                         kBones[kPelvis].offset[2] - segment.drop});
+    VdaeAnimation pelvisTrack;
+    pelvisTrack.id = std::string(kBones[kPelvis].id) + "-position";
+    pelvisTrack.target = kBones[kPelvis].id;
+    pelvisTrack.type = 1;
+    pelvisTrack.components = 3;
+    pelvisTrack.msKeys(times).values(pelvis);
+    library.animations.push_back(pelvisTrack);
 
     for (int bone = 1; bone < kBoneCount; ++bone)
     {
