@@ -248,7 +248,12 @@ void CheckPause(DemoRun& run)
     run.Frames(20);
     run.Tap(kPause[0], kPause[1], 4);
     ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 60)) << "on top: " << run.TopScreen();
-    CheckScreens(run, {{"InGameMenuState", false}, {"IgmOptions", true}, {"IgmRestartMenu", true}});
+    CheckScreens(run, {{"InGameMenuState", false},
+                       {"IgmOptions", true},
+                       {"IgmRestartMenu", true},
+                       {"IgmShopMenu", true},
+                       {"IgmShopAmmoMenu", true},
+                       {"IgmCustomizeControlsMenu", true}});
 }
 
 // Every screen of the demo's front end and of its pause menus, in English and in French: each shown
