@@ -78,6 +78,13 @@ bool FillOrInk(const Rgb& p, const Rgb& fill)
     return true;
 }
 
+/// The language buttons carry no label from the string pack: each shows its language's own name.
+const std::map<std::string, std::string> kLanguageNames = {
+    {"btn_en", "English"},   {"btn_fr", "Français"}, {"btn_de", "Deutsch"},
+    {"btn_it", "Italiano"},  {"btn_sp", "Español"},  {"btn_jp", "Nihongo"},
+    {"btn_br", "Português"}, {"btn_ch", "Zhongwen"}, {"btn_kr", "Hangugeo"},
+};
+
 struct SBox
 {
     std::string clip;
@@ -173,6 +180,13 @@ void CheckButtons(const DemoRun& run, const std::string& screen)
             EXPECT_GT(ink, 0) << "no label drawn inside the box";
         }
 
+        const auto language = kLanguageNames.find(box.clip);
+        if (screen == "LanguageSelectMenu" && language != kLanguageNames.end())
+        {
+            EXPECT_EQ(TextOf(("txt_name_" + box.clip.substr(4)).c_str()), language->second);
+            EXPECT_GT(ink, 0) << "no language name drawn inside the box";
+        }
+
         // A band of 6 pixels round the drawn box, outside every other button of the screen.
         int spilled = 0;
         for (int y = std::max(0, by0 - 6); y < std::min(600, by1 + 6); ++y)
@@ -248,7 +262,12 @@ void CheckPause(DemoRun& run)
     run.Frames(20);
     run.Tap(kPause[0], kPause[1], 4);
     ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 60)) << "on top: " << run.TopScreen();
-    CheckScreens(run, {{"InGameMenuState", false}, {"IgmOptions", true}, {"IgmRestartMenu", true}});
+    CheckScreens(run, {{"InGameMenuState", false},
+                       {"IgmOptions", true},
+                       {"IgmRestartMenu", true},
+                       {"IgmShopMenu", true},
+                       {"IgmShopAmmoMenu", true},
+                       {"IgmCustomizeControlsMenu", true}});
 }
 
 // Every screen of the demo's front end and of its pause menus, in English and in French: each shown

@@ -36,7 +36,7 @@ const int kAmmunition[2] = {530, 130};
 const int kSpecials[2] = {680, 130};
 const int kBullets[2] = {380, 130};
 const int kExplosive[2] = {530, 130};
-const int kMagazines[2] = {680, 130};
+const int kMagazines[2] = {845, 130};
 const int kIgmBack[2] = {80, 560};
 
 std::string TextOf(const std::string& field)

@@ -80,7 +80,7 @@ TEST_F(ShopNavigationTest, CategoriesOpenTheirScreensAndBackWalksUpOneScreenAtAT
                  {"IgmShopMenu", kThirdX, kCategoryY, "IgmShopSpecial"},
                  {"IgmShopAmmoMenu", kFirstX, kCategoryY, "IgmShopAmunitionMenu"},
                  {"IgmShopAmmoMenu", kSecondX, kCategoryY, "IgmShopExplosiveAmunitionMenu"},
-                 {"IgmShopAmmoMenu", kThirdX, kCategoryY, "IgmShopExtendedMagsMenu"}};
+                 {"IgmShopAmmoMenu", kThirdPageX, kCategoryY, "IgmShopExtendedMagsMenu"}};
     for (const auto& c : cases)
     {
         for (const bool key : {false, true})

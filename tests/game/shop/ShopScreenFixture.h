@@ -60,6 +60,8 @@ struct ShopLayout
     static constexpr int kSecondX = 530;
     static constexpr int kThirdX = 680;
     static constexpr int kFourthX = 830;
+    // The ammunition page's wider third page (magazines).
+    static constexpr int kThirdPageX = 845;
     // The lists: rows 400 × 60 centred on x 600, the current row on y 300, 70 px apart.
     static constexpr int kRowX = 600;
     static constexpr int kCurrentRowY = 300;

@@ -46,14 +46,14 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
 
 std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
                                        const std::string& labelName, int releasedLength,
-                                       const ButtonColors& colors)
+                                       const ButtonColors& colors, const std::string& text)
 {
     const int fieldHeight = 26;
     const int fieldY = (height - fieldHeight) / 2;
     // One field definition per placement: a placement of the character already at the depth
     // would only move it, and the point is a new instance.
     const auto label = [&]()
-    { return placeAt(movie.editText(width - 16, fieldHeight, ""), 20, labelName, 8, fieldY); };
+    { return placeAt(movie.editText(width - 16, fieldHeight, text), 20, labelName, 8, fieldY); };
     std::vector<MenuFrame> frames(1);
     frames[0].places.emplace_back(movie.solidRect(width, height, colors.base), 1);
     frames[0].places.push_back(label());

@@ -43,10 +43,12 @@ std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int he
 /// Defines a button clip like `defineWidgetClip` whose label is the edit-text child `labelName`,
 /// centred in the box with 8 pixels each side. Every state frame places a new instance of the
 /// label, so a label hidden while the button was out of use shows again with the button's next
-/// state, as the button's owner then writes its text into that new instance.
+/// state, as the button's owner then writes its text into that new instance. A label that no owner
+/// writes holds `text` from its definition, which every new instance shows again.
 std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
                                        const std::string& labelName, int releasedLength = 4,
-                                       const ButtonColors& colors = ButtonColors());
+                                       const ButtonColors& colors = ButtonColors(),
+                                       const std::string& text = std::string());
 
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);

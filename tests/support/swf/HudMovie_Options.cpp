@@ -72,10 +72,8 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     kit.text("txt_customcontrols", 600, 420, 200, 30, "", kControlsWidget);
 
     // The editor's own two buttons; the buttons it moves are the HUD's clips.
-    kit.button("btn_controlsback", 160, 20, 120, 40, kEditorWidget);
-    kit.text("txt_controlsback", 160, 64, 120, 24, "", kEditorWidget);
-    kit.button("btn_controlsreset", 300, 20, 120, 40, kEditorWidget);
-    kit.text("txt_reset", 300, 64, 120, 24, "", kEditorWidget);
+    kit.labelledButton("btn_controlsback", "txt_controlsback", 160, 20, 120, 40, kEditorWidget);
+    kit.labelledButton("btn_controlsreset", "txt_reset", 300, 20, 120, 40, kEditorWidget);
 
     kit.text("txt_helpscreen_title", 362, 40, 300, 40, "", kHelpWidget);
     kit.text("txt_helpscreen_smalltitle", 200, 100, 600, 40, "", kHelpWidget);

@@ -95,10 +95,11 @@ void AddHudShopClips(HudMovieKit& kit)
                       {"btn_ammunition", "txt_ammunition", "ammunition_icon", 470},
                       {"btn_specials", "txt_specials", "specials_icon", 620},
                       {"btn_unlocks", "txt_unlocks", "unlocks_icon", 770}};
+    // The labels ride inside the buttons: the HUD hides every loose text field of its movie when it
+    // is built. 145 px holds the longest label ("Ammunition", "Déblocages") on one line.
     for (const auto& c : categories)
     {
-        kit.button(c.button, c.x, 100, 120, 60, hub);
-        kit.text(c.label, c.x, 165, 120, 24, "", hub);
+        kit.labelledButton(c.button, c.label, c.x, 100, 145, 60, hub);
         kit.plain(c.icon, c.x + 40, 60, 30, 30, SwfColor{120, 120, 0, 255}, hub);
     }
     kit.plain("shop_title", 320, 20, 300, 30, SwfColor{60, 0, 60, 255}, hub);
@@ -115,14 +116,12 @@ void AddHudShopClips(HudMovieKit& kit)
         const char* button;
         const char* label;
         int x;
-    } pages[] = {{"btn_acategory1", "txt_normalammo", 320},
-                 {"btn_acategory2", "txt_explosiveammo", 470},
-                 {"btn_acategory3", "txt_extendedmags", 620}};
+    } pages[] = {{"btn_acategory1", "txt_normalammo", 250},
+                 {"btn_acategory2", "txt_explosiveammo", 490},
+                 {"btn_acategory3", "txt_extendedmags", 730}};
+    // 230 px hold "Explosive bullets" and "Balles explosives" on one line, right of the side bar.
     for (const auto& p : pages)
-    {
-        kit.button(p.button, p.x, 100, 120, 60, ammo);
-        kit.text(p.label, p.x, 165, 120, 24, "", ammo);
-    }
+        kit.labelledButton(p.button, p.label, p.x, 100, 230, 60, ammo);
 
     const int centreZone[4] = {350, 230, 500, 140};
     const int twoPointZone[4] = {350, 255, 500, 65};
