@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
@@ -157,7 +158,20 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     // the player did: the kills and the rounds fired, and the accuracy as the rounds that hit per
     // round fired (one pellet a pistol round).
     ASSERT_GT(first.fired, 0);
-    run.Frames(220);
+    // From its first frame, before the level has darkened, neither the weapon nor the arms that
+    // hold it are drawn over the summary: no pixel of the sleeves' dark grey (35, 35, 35), which
+    // the level's first frames show hanging down the lower middle of the screen.
+    run.Frame(true);
+    CWeaponComponent* weapon = CLevel::GetLevel()->GetWeaponManager()->GetCurrentWeaponComponent();
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(weapon->GetOwner(), nullptr);
+    EXPECT_FALSE(weapon->GetOwner()->IsVisible());
+    int sleeves = 0;
+    for (int y = 360; y < 600; ++y)
+        for (int x = 250; x < 600; ++x)
+            sleeves += Near(run.At(x, y), Rgb{35, 35, 35}, 4) ? 1 : 0;
+    EXPECT_EQ(sleeves, 0);
+    run.Frames(219);
     ASSERT_EQ(run.TopScreen(), "IgmSummaryScreen");
     EXPECT_EQ(TextOf("txt_summary_kills_num"), std::to_string(first.kills));
     EXPECT_EQ(first.kills, 2);
