@@ -179,6 +179,12 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     EXPECT_EQ(TextOf("txt_summary_accuracy_num"), std::to_string(first.hits * 100 / first.fired) + "%");
     EXPECT_EQ(TextOf("txt_summary_headshots_num"), "0");
     EXPECT_NE(TextOf("txt_summary_coinsearned_num"), "0");
+    // The level earned achievements: the first page shows them with the hint to tap one, and a tap
+    // on the first names it.
+    EXPECT_EQ(TextOf("txt_achievement_description_summary"), "Tap an achievement to read about it");
+    run.Tap(190, 430);
+    const std::string name = TextOf("txt_achievement_name_summary");
+    EXPECT_FALSE(name.empty() || name == "<missing>" || name.rfind("STR_", 0) == 0) << name;
     // The summary's continue starts the campaign's next level from the level table.
     run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
     ASSERT_TRUE(run.TapThroughLoading(600));
