@@ -107,7 +107,15 @@ void onLevelWon(bool finalBattle)
         CGameSettings::Singleton->IncreaseCompletedLevelsCounter();
         CGameSettings::Singleton->Save();
     }
-    // The summary screen says what the level earned.
+    // The summary screen says what the level earned, over the darkening level without the
+    // player's weapon in the view.
+    if (CLevel* level = CLevel::GetLevel())
+    {
+        if (CWeaponManager* weapons = level->GetWeaponManager())
+            weapons->SetWeaponVisible(false);
+        if (CGameObject* player = level->GetPlayer())
+            player->SetVisible(false);
+    }
     Menus::MakeSingleplayerSummary();
     FlashManager::GetInstance()->PushMenu("IgmSummaryScreen");
 }

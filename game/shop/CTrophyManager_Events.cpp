@@ -8,6 +8,9 @@
 #include "game/shop/ShopShellServices.h"
 #include "game/ui/Menus.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -163,7 +166,12 @@ void CTrophyManager::OnSpLevelFail()
 
 void CTrophyManager::OnSpLevelRestart()
 {
+    // An achievement earned before the restart stays unlocked and cannot be earned again in the
+    // replay, so it stays on the level's list (and in "achievements.dat", rewritten at the next
+    // checkpoint) for the summary to show when the level is won.
+    std::vector<int> earned = std::move(m_achievementsThisLevel);
     OnSpLevelStart();
+    m_achievementsThisLevel = std::move(earned);
     OnSpLevelFail();
 }
 

@@ -4,9 +4,13 @@
 // mission before; the first level's summary continues into the second level, and the second
 // level's summary ends the campaign in the main menu's credits.
 #include "app/Application.h"
+#include "flashrt/character.h"
+#include "flashrt/edit_text_character.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
+#include "game/ui/menus/FlashManager.h"
 #include "tests/app/DemoPlay.h"
 #include "tests/app/DemoRun.h"
 
@@ -26,6 +30,14 @@ const float kExitX = 1750.0f;
 const int kSummaryContinue[2] = {910, 565};
 // The slow-motion button, which turns into the interact button near the door.
 const int kInteract[2] = {850, 410};
+
+std::string TextOf(const char* field)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindEditTextChar(field);
+    if (!ch || !ch->is(flashrt::AS_EDIT_TEXT))
+        return "<missing>";
+    return static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str();
+}
 
 CGameObject::vector3df PlayerAt()
 {
@@ -55,10 +67,19 @@ float DragLook(DemoRun& run, int pixels)
     return -WrapDegrees(ViewYaw() - before);
 }
 
+/// What the player did in a level, counted as it happened.
+struct Play
+{
+    int fired = 0;
+    int hits = 0;
+    int kills = 0;
+};
+
 /// From the level's start to its summary: forward to the door (past the hint trigger), the door
 /// opened, into the yard, both soldiers shot dead, then forward to the exit, which ends the level.
-/// False, with `error` set, at the first step that fails.
-bool WinLevel(DemoRun& run, std::string& error)
+/// `play` counts the rounds fired, those that hit and the kills. False, with `error` set, at the
+/// first step that fails.
+bool WinLevel(DemoRun& run, std::string& error, Play& play)
 {
     if (!run.HoldStickUntil(0, -40, 120, [] { return PlayerAt().X >= 900.0f; }))
         return error = "the door is not reached", false;
@@ -66,7 +87,9 @@ bool WinLevel(DemoRun& run, std::string& error)
     if (!run.HoldStickUntil(0, -40, 80, [] { return PlayerAt().X >= 1100.0f; }))
         return error = "the yard is not entered", false;
     for (int id : kSoldierIds)
-        if (!ShootDead(run, id, 40))
+        if (ShootDead(run, id, 40, &play.fired, &play.hits))
+            ++play.kills;
+        else
         {
             CGameObject* player = CLevel::GetLevel()->GetPlayer();
             CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
@@ -127,15 +150,49 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     EXPECT_LE(left, -25.0f);
     EXPECT_GE(left, -35.0f);
 
-    ASSERT_TRUE(WinLevel(run, error)) << error;
+    Play first;
+    ASSERT_TRUE(WinLevel(run, error, first)) << error;
+    // The summary darkens the level for a second, fades its background in until the third, then
+    // counts each row that has something to count for a second: kills, accuracy, rounds fired and
+    // money (no headshot, no slow motion here), done before 7.5 s (220 frames). It ends on what
+    // the player did: the kills and the rounds fired, and the accuracy as the rounds that hit per
+    // round fired (one pellet a pistol round).
+    ASSERT_GT(first.fired, 0);
+    // From its first frame, before the level has darkened, neither the weapon nor the arms that
+    // hold it are drawn over the summary: no pixel of the sleeves' dark grey (35, 35, 35), which
+    // the level's first frames show hanging down the lower middle of the screen.
+    run.Frame(true);
+    CWeaponComponent* weapon = CLevel::GetLevel()->GetWeaponManager()->GetCurrentWeaponComponent();
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_NE(weapon->GetOwner(), nullptr);
+    EXPECT_FALSE(weapon->GetOwner()->IsVisible());
+    int sleeves = 0;
+    for (int y = 360; y < 600; ++y)
+        for (int x = 250; x < 600; ++x)
+            sleeves += Near(run.At(x, y), Rgb{35, 35, 35}, 4) ? 1 : 0;
+    EXPECT_EQ(sleeves, 0);
+    run.Frames(219);
+    ASSERT_EQ(run.TopScreen(), "IgmSummaryScreen");
+    EXPECT_EQ(TextOf("txt_summary_kills_num"), std::to_string(first.kills));
+    EXPECT_EQ(first.kills, 2);
+    EXPECT_EQ(TextOf("txt_summary_bullets_num"), std::to_string(first.fired));
+    EXPECT_EQ(TextOf("txt_summary_accuracy_num"), std::to_string(first.hits * 100 / first.fired) + "%");
+    EXPECT_EQ(TextOf("txt_summary_headshots_num"), "0");
+    EXPECT_NE(TextOf("txt_summary_coinsearned_num"), "0");
+    // The level earned achievements: the first page shows them with the hint to tap one, and a tap
+    // on the first names it.
+    EXPECT_EQ(TextOf("txt_achievement_description_summary"), "Tap an achievement to read about it");
+    run.Tap(190, 430);
+    const std::string name = TextOf("txt_achievement_name_summary");
+    EXPECT_FALSE(name.empty() || name == "<missing>" || name.rfind("STR_", 0) == 0) << name;
     // The summary's continue starts the campaign's next level from the level table.
-    run.Frames(100);
     run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
     ASSERT_TRUE(run.TapThroughLoading(600));
     run.Frames(30);
     ASSERT_EQ(CLevel::GetLevel()->GetFileName(), "pu_mission.lvc");
 
-    ASSERT_TRUE(WinLevel(run, error)) << error;
+    Play second;
+    ASSERT_TRUE(WinLevel(run, error, second)) << error;
     // After the demo set's last level the summary leads to the main menu with the campaign
     // complete, as after the campaign's last level: the credits roll.
     run.Frames(100);

@@ -2,6 +2,7 @@
 
 #include "game/actors/HealthComponent.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "tests/app/DemoRun.h"
 
@@ -84,7 +85,7 @@ float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target,
     return off();
 }
 
-bool ShootDead(DemoRun& run, int id, int rounds)
+bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
 {
     CGameObject* soldier = CLevel::GetLevel()->FindObject(id);
     if (soldier == nullptr)
@@ -93,10 +94,24 @@ bool ShootDead(DemoRun& run, int id, int rounds)
     if (health == nullptr)
         return false;
     const auto at = [soldier] { return soldier->GetPosition(); };
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    float seen = health->GetHealth();
     for (int shot = 0; shot < rounds && health->GetHealth() > 0.0f; ++shot)
     {
         AimAt(run, at, 1.0f, 120);
+        // A round flies for a few frames: it may land while the next one is being aimed, so his
+        // health is looked at after the aim and after the tap.
+        if (hits != nullptr && health->GetHealth() < seen)
+            ++*hits;
+        seen = health->GetHealth();
+        const int loaded = weapons != nullptr ? weapons->GetLoadedAmmo() : 0;
         run.Tap(kFire[0], kFire[1], 6);
+        // The rounds fired are those the magazine lost (a reload in between only adds).
+        if (fired != nullptr && weapons != nullptr && weapons->GetLoadedAmmo() < loaded)
+            *fired += loaded - weapons->GetLoadedAmmo();
+        if (hits != nullptr && health->GetHealth() < seen)
+            ++*hits;
+        seen = health->GetHealth();
     }
     return health->GetHealth() <= 0.0f;
 }

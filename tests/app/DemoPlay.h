@@ -26,7 +26,8 @@ float ViewYaw();
 float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target, float tolerance, int limit);
 
 /// Aims at the soldier with object id `id` and fires a round with the HUD's fire button, again,
-/// until he is dead or `rounds` rounds were fired. True when he is dead.
-bool ShootDead(DemoRun& run, int id, int rounds);
+/// until he is dead or `rounds` rounds were fired. True when he is dead. When given, `fired` is
+/// raised by the rounds the magazine lost and `hits` by each drop of his health.
+bool ShootDead(DemoRun& run, int id, int rounds, int* fired = nullptr, int* hits = nullptr);
 
 } // namespace demorun

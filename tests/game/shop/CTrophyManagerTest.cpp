@@ -399,6 +399,44 @@ TEST_F(CTrophyManagerTest, ARestartBreaksTheWinStreak)
     EXPECT_TRUE(Trophies().IsTrophyUnlocked(8));
 }
 
+// An achievement earned in a level, then the level restarted from its beginning, a checkpoint of
+// the replay written, the player killed and the game quit: the achievement is still unlocked in
+// "progress.dat" and still listed in "achievements.dat" (count 1 big-endian, index 0 little-endian),
+// so a checkpoint loaded after the next start lists it for the summary.
+TEST_F(CTrophyManagerTest, AnAchievementEarnedStaysListedThroughARestartADeathAndAQuit)
+{
+    Trophies().OnSpLevelStart();
+    for (int i = 0; i < 10; ++i)
+        Trophies().OnSpKill(false, true, 9151);
+    ASSERT_TRUE(Trophies().IsTrophyUnlocked(0));
+    const std::vector<unsigned char> kListed{0, 0, 0, 1, 0, 0, 0, 0};
+    ASSERT_EQ(ReadSave("achievements.dat"), kListed);
+
+    // The restart from the beginning: the statistics start over, the earned list stays.
+    Trophies().OnSpLevelRestart();
+    EXPECT_EQ(Trophies().GetLevelStatistics()[CTrophyManager::STAT_KILLS], 0);
+    EXPECT_EQ(Trophies().GetAchievementsThisLevel(), std::vector<int>{0});
+    // The replay reaches a checkpoint, which rewrites the file; then the player dies.
+    CMemoryStream checkpoint(256);
+    ASSERT_TRUE(Trophies().SaveCheckpoint(checkpoint));
+    Trophies().OnSpLevelFail();
+    EXPECT_EQ(ReadSave("achievements.dat"), kListed);
+    // The quit saves the progress.
+    ASSERT_TRUE(m_progress.Save());
+
+    // The next start: a blank record, loaded from the files.
+    m_progress.Reset();
+    ASSERT_FALSE(Trophies().IsTrophyUnlocked(0));
+    ASSERT_TRUE(m_progress.Load());
+    CTrophyManager& again = Trophies();
+    again.OnSpLevelStart();
+    EXPECT_TRUE(again.IsTrophyUnlocked(0));
+    CMemoryStream stored(checkpoint.GetBuffer(), static_cast<unsigned int>(checkpoint.GetSize()), false);
+    ASSERT_TRUE(again.LoadCheckpoint(stored));
+    EXPECT_EQ(again.GetAchievementsThisLevel(), std::vector<int>{0});
+    EXPECT_EQ(ReadSave("achievements.dat"), kListed);
+}
+
 TEST_F(CTrophyManagerTest, AKillStreakOfTenAndTheKillEventUseTheLocalMatchPlayer)
 {
     MpManager manager;
