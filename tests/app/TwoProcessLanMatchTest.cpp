@@ -164,6 +164,14 @@ std::string field(const std::string& status, const std::string& key)
     return status.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+/// The text of the HUD's match-event line in a status line: everything after " notify=", which
+/// ends the line ("" when absent).
+std::string notifyText(const std::string& status)
+{
+    const std::size_t at = status.find(" notify=");
+    return at == std::string::npos ? "" : status.substr(at + 8);
+}
+
 /// Datagrams no well-behaved peer sends: cut, oversized, unknown, out of sequence, from another
 /// game, or posing as a host or a match message from a device that never joined.
 std::vector<Bytes> hostileDatagrams()
@@ -348,14 +356,26 @@ TEST(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLea
     walkAndWatch(match, joiner, false, 1);
 
     // The joiner quits through its in-game menu and is back in the menus; the host is told: the
-    // joiner's avatar leaves play and the host plays on alone.
+    // joiner's avatar leaves play, the HUD's match-event line says who left, and the host plays on
+    // alone. The line is on screen for 2.5 s only, so the first one shown is kept.
+    EXPECT_EQ(field(match.hostStatus, "notice"), "hidden") << "no match event is on screen yet\n"
+                                                           << match.hostStatus;
     ASSERT_EQ(joiner.Command("leave"), "leaving");
-    match.RunUntil(
-        300,
-        [&] { return field(match.joinStatus, "phase") == "menu" && field(match.hostStatus, "peer") == "-"; });
+    std::string notice;
+    match.RunUntil(300,
+                   [&]
+                   {
+                       if (notice.empty() && field(match.hostStatus, "notice") == "shown")
+                           notice = notifyText(match.hostStatus);
+                       return field(match.joinStatus, "phase") == "menu" &&
+                              field(match.hostStatus, "peer") == "-" && !notice.empty();
+                   });
     EXPECT_EQ(field(match.joinStatus, "phase"), "menu") << match.joinStatus;
     EXPECT_EQ(field(match.hostStatus, "peer"), "-") << match.hostStatus;
     EXPECT_EQ(field(match.hostStatus, "phase"), "match") << match.hostStatus;
+    // The demo pack's English strings 1157 ("Player") and 788 ("left the match") around the
+    // nickname the joiner typed.
+    EXPECT_EQ(notice, "Player Guesta left the match") << match.hostStatus;
 
     // Both end with status 0; the sanitizers report nothing (an error or a leak would also change
     // the status).

@@ -24,10 +24,13 @@
 // self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> devices=<n>": self is where the own player is; peer
 // is "-" while no other player's avatar is in play, else its index and where its avatar stands;
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
-// the games the join screen lists.
+// the games the join screen lists. The line ends with " notice=<shown|hidden|-> notify=<text>": the
+// match-event line of the HUD ("txt_mpnotify"), whether it is on screen (the field and every clip
+// above it visible; "-" without the field) and its text, which runs to the end of the line.
 
 #include "app/Application.h"
 #include "engine/core/vector3d.h"
+#include "flashrt/edit_text_character.h"
 #include "game/level/CLevel.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
@@ -176,7 +179,7 @@ public:
         }
         return std::string("status phase=") + phase + " top=" + top + " local=" + std::to_string(local) +
                " self=" + self + " peer=" + peer + " devices=" + std::to_string(Devices()) +
-               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0);
+               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0) + Notice();
     }
 
 private:
@@ -191,6 +194,23 @@ private:
         char text[96];
         std::snprintf(text, sizeof text, "%.2f,%.2f,%.2f", p.X, p.Y, p.Z);
         return text;
+    }
+
+    /// " notice=<shown|hidden|-> notify=<text>" of the HUD's match-event field, read from the movie.
+    static std::string Notice()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_mpnotify");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT))
+            return " notice=- notify=";
+        bool shown = true;
+        for (flashrt::character* ch = field; ch; ch = ch->get_parent())
+            shown = shown && ch->get_visible();
+        std::string text = static_cast<flashrt::edit_text_character*>(field)->get_text().c_str();
+        // One answer is one line.
+        for (char& c : text)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        return std::string(" notice=") + (shown ? "shown" : "hidden") + " notify=" + text;
     }
 
     static const Menus::JoinGameMenu* JoinScreen()
