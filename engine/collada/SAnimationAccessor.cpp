@@ -222,6 +222,19 @@ VITREL_SEARCH_INLINE bool samplerSearch(const SAnimationAccessor& a, int sampler
 
 } // namespace
 
+bool SAnimationKeys::findKeyFrameNo(SKeyFrameCache* cache, int time, int& k, float& fraction, int hint) const
+{
+    return cachedSearch(cache, TimeEncoding, Linear, *KeyTimes, time, k, &fraction, &hint);
+}
+
+SAnimationKeys SAnimationAccessor::resolveKeys() const
+{
+    const SAnimationSampler& s = getSampler(0);
+    return SAnimationKeys{
+        &(*Data)[s.Input], s.TimeInternalType, s.InterpolationType != 0, (*Data)[s.Output].Data.get(),
+        getOffsets(),      getScales(),        getDefaultValue(),        getDefaultValueCount()};
+}
+
 int SAnimationAccessor::getKeyTime(int sampler, int k) const
 {
     const SAnimationSource& keys = getKeyTime(sampler);
