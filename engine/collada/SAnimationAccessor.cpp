@@ -230,9 +230,16 @@ bool SAnimationKeys::findKeyFrameNo(SKeyFrameCache* cache, int time, int& k, flo
 SAnimationKeys SAnimationAccessor::resolveKeys() const
 {
     const SAnimationSampler& s = getSampler(0);
-    return SAnimationKeys{
-        &(*Data)[s.Input], s.TimeInternalType, s.InterpolationType != 0, (*Data)[s.Output].Data.get(),
-        getOffsets(),      getScales(),        getDefaultValue(),        getDefaultValueCount()};
+    SAnimationKeys keys;
+    keys.KeyTimes = &(*Data)[s.Input];
+    keys.TimeEncoding = s.TimeInternalType;
+    keys.Linear = s.InterpolationType != 0;
+    keys.Values = (*Data)[s.Output].Data.get();
+    keys.Offsets = getOffsets();
+    keys.Scales = getScales();
+    keys.DefaultValue = getDefaultValue();
+    keys.DefaultValueCount = getDefaultValueCount();
+    return keys;
 }
 
 int SAnimationAccessor::getKeyTime(int sampler, int k) const
