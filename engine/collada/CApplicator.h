@@ -14,6 +14,15 @@ namespace collada
 namespace animation_track
 {
 
+/// Copies the floats at `value` one by one: a value is written float by float, and reading it in
+/// the same widths lets the processor forward each store to its load.
+template <class... F>
+inline void readFloats(const void* value, F*... out)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(value);
+    ((std::memcpy(out, bytes, sizeof(float)), bytes += sizeof(float)), ...);
+}
+
 /// Applicator policies: what a track writes and reads back.
 struct SSceneNodeRotation
 {
@@ -36,7 +45,7 @@ public:
     static void applyValueEx(const void* value, void* node, CApplicatorInfo*)
     {
         core::quaternion q;
-        std::memcpy(&q, value, sizeof q);
+        readFloats(value, &q.X, &q.Y, &q.Z, &q.W);
         static_cast<scene::ISceneNode*>(node)->setRotation(q);
     }
     static void retrieveValueEx(void* node, void* out)
@@ -54,7 +63,7 @@ public:
     static void applyValueEx(const void* value, void* node, CApplicatorInfo*)
     {
         core::vector3d<float> v;
-        std::memcpy(&v, value, sizeof v);
+        readFloats(value, &v.X, &v.Y, &v.Z);
         static_cast<scene::ISceneNode*>(node)->setPosition(v);
     }
     static void retrieveValueEx(void* node, void* out)
@@ -72,7 +81,7 @@ public:
     static void applyValueEx(const void* value, void* node, CApplicatorInfo*)
     {
         core::vector3d<float> v;
-        std::memcpy(&v, value, sizeof v);
+        readFloats(value, &v.X, &v.Y, &v.Z);
         static_cast<scene::ISceneNode*>(node)->setScale(v);
     }
     static void retrieveValueEx(void* node, void* out)

@@ -87,13 +87,15 @@ struct SKeyDecode<unsigned char>
 };
 
 /// Reads the stored numbers of the animation's first sampler output with the offsets and scales of
-/// its offset-and-scale record. Built on the stack for one operation.
+/// its offset-and-scale record, from an accessor or from key data resolved ahead (`SAnimationKeys`).
+/// Built on the stack for one operation.
 template <class K, class F, int N>
 class CInputReader
 {
 public:
-    explicit CInputReader(const SAnimationAccessor& a)
-        : m_keys(a.getOutput(0).template get<K>()), m_scales(a.getScales()), m_offsets(a.getOffsets())
+    template <class A>
+    explicit CInputReader(const A& a)
+        : m_keys(a.template getKeyValues<K>()), m_scales(a.getScales()), m_offsets(a.getOffsets())
     {
     }
     /// Stored number `e` decoded with entry `j` of the offsets and scales.
@@ -153,7 +155,8 @@ inline unsigned char toDifference<unsigned char>(float v)
     return wrappedByteOf(v);
 }
 
-/// Reads values of N elements of type E from keys stored as `Policy::Storage`.
+/// Reads values of N elements of type E from keys stored as `Policy::Storage`. The key and
+/// interpolated values read through an accessor or through key data resolved ahead alike (A).
 template <class Mixin, class E, int N, class Policy>
 class CInterpreter
 {
@@ -163,12 +166,14 @@ public:
     using Reader = CInputReader<K, float, N>;
 
     /// The value of key k.
-    static void getKeyValueEx(const SAnimationAccessor& a, int k, void* out)
+    template <class A>
+    static void getKeyValueEx(const A& a, int k, void* out)
     {
         E* o = static_cast<E*>(out);
         const Reader r(a);
         if (C < 0)
         {
+#pragma GCC unroll 4
             for (int c = 0; c < N; ++c)
                 o[c] = toElement<E>(r.get(k * N + c, c));
         }
@@ -176,12 +181,15 @@ public:
             writeKeyed(a, r.get(k, 0), o);
     }
     /// The interpolation from key k0 to the key k1 that follows it, at t.
-    static void getInterpolatedValueEx(const SAnimationAccessor& a, int k0, int k1, float t, void* out)
+    template <class A>
+    static void getInterpolatedValueEx(const A& a, int k0, int k1, float t, void* out)
     {
         E* o = static_cast<E*>(out);
         const Reader r(a);
         if (C < 0)
         {
+            // The few elements of a value written out in full: this runs once per channel per frame.
+#pragma GCC unroll 4
             for (int c = 0; c < N; ++c)
                 o[c] = toElement<E>((1.0f - t) * r.get(k0 * N + c, c) + t * r.get(k1 * N + c, c));
         }
@@ -225,7 +233,8 @@ public:
 
 private:
     /// The default value with component C replaced by `v`; without a default value component C alone.
-    static void writeKeyed(const SAnimationAccessor& a, float v, E* o)
+    template <class A>
+    static void writeKeyed(const A& a, float v, E* o)
     {
         if (const void* d = a.getDefaultValue())
             std::memcpy(o, d, sizeof(E) * N);
@@ -240,18 +249,21 @@ class CInterpreterQuaternion : public CInterpreter<Mixin, float, 4, SUseDefaultL
     using Base = CInterpreter<Mixin, float, 4, SUseDefaultLerp<K>>;
 
 public:
-    static core::quaternion rotation(const SAnimationAccessor& a, int k)
+    template <class A>
+    static core::quaternion rotation(const A& a, int k)
     {
         core::quaternion q;
         Base::getKeyValueEx(a, k, &q);
         return q;
     }
-    static void getKeyValueEx(const SAnimationAccessor& a, int k, void* out)
+    template <class A>
+    static void getKeyValueEx(const A& a, int k, void* out)
     {
         Base::getKeyValueEx(a, k, out);
     }
     /// The rotation blend of the two keys with the weights (1 − t, t).
-    static void getInterpolatedValueEx(const SAnimationAccessor& a, int k0, int k1, float t, void* out)
+    template <class A>
+    static void getInterpolatedValueEx(const A& a, int k0, int k1, float t, void* out)
     {
         core::quaternion q[2] = {rotation(a, k0), rotation(a, k1)};
         float w[2] = {1.0f - t, t};
@@ -268,24 +280,28 @@ class CInterpreterQuaternionAngle : public CInterpreter<Mixin, float, 4, SUseDef
 public:
     using Reader = CInputReader<K, float, 1>;
 
-    static core::quaternion fromAngle(const SAnimationAccessor& a, float angle)
+    template <class A>
+    static core::quaternion fromAngle(const A& a, float angle)
     {
         core::quaternion q;
         if (const float* axis = static_cast<const float*>(a.getDefaultValue()))
             q.fromAngleAxis(angle, core::vector3d<float>(axis[0], axis[1], axis[2]));
         return q;
     }
-    static core::quaternion rotation(const SAnimationAccessor& a, int k)
+    template <class A>
+    static core::quaternion rotation(const A& a, int k)
     {
         return fromAngle(a, Reader(a).get(k, 0));
     }
 
-    static void getKeyValueEx(const SAnimationAccessor& a, int k, void* out)
+    template <class A>
+    static void getKeyValueEx(const A& a, int k, void* out)
     {
         *static_cast<core::quaternion*>(out) = rotation(a, k);
     }
     /// The rotation of the interpolated angle.
-    static void getInterpolatedValueEx(const SAnimationAccessor& a, int k0, int k1, float t, void* out)
+    template <class A>
+    static void getInterpolatedValueEx(const A& a, int k0, int k1, float t, void* out)
     {
         const Reader r(a);
         const float a0 = r.get(k0, 0);

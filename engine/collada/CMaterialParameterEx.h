@@ -103,14 +103,16 @@ class CMaterialMixin : public CMixin<E, N, SMaterialSetParam<SAnimationTypes<V, 
     using Base = CMixin<E, N, SMaterialSetParam<SAnimationTypes<V, S>>, C, E>;
 
 public:
-    static void getKeyValueEx(const SAnimationAccessor& a, int k, void* out)
+    template <class A>
+    static void getKeyValueEx(const A& a, int k, void* out)
     {
         if (C < 0)
             Base::getKeyValueEx(a, k, out);
         else
             writeComponent(a, element(a, k), out);
     }
-    static void getInterpolatedValueEx(const SAnimationAccessor& a, int k0, int k1, float t, void* out)
+    template <class A>
+    static void getInterpolatedValueEx(const A& a, int k0, int k1, float t, void* out)
     {
         if (C < 0)
         {
@@ -161,19 +163,21 @@ public:
     }
 
 private:
-    static float element(const SAnimationAccessor& a, int k)
+    template <class A>
+    static float element(const A& a, int k)
     {
-        return static_cast<float>(a.getOutput(0).template get<E>()[k]);
+        return static_cast<float>(a.template getKeyValues<E>()[k]);
     }
     /// The default value (as many of its elements as it holds, zeros for the rest; all zeros
     /// without one) with component C replaced by `v`.
-    static void writeComponent(const SAnimationAccessor& a, float v, void* out)
+    template <class A>
+    static void writeComponent(const A& a, float v, void* out)
     {
         E* o = static_cast<E*>(out);
         std::memset(o, 0, sizeof(E) * N);
         if (const void* d = a.getDefaultValue())
         {
-            const std::uint32_t count = a.Animation->DefaultValue->Count;
+            const std::uint32_t count = a.getDefaultValueCount();
             std::memcpy(o, d, sizeof(E) * std::min<std::uint32_t>(count, N));
         }
         o[C < 0 ? 0 : C] = toElement<E>(v);

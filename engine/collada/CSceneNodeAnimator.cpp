@@ -97,9 +97,13 @@ int CSceneNodeAnimator::evaluationTime(unsigned int timeMs) const
 
 void CSceneNodeAnimator::checkBindings(const SAnimationData* data)
 {
-    if (data == m_checkedData && m_fits.size() == m_bindings.size())
+    // A table is known by its address and its segment: another segment's table loaded where a
+    // released one lay holds other sources.
+    const SAnimationSegment* segment = m_currentBlock ? m_currentBlock->getSegment() : nullptr;
+    if (data == m_checkedData && segment == m_checkedSegment && m_fits.size() == m_bindings.size())
         return;
     m_checkedData = data;
+    m_checkedSegment = segment;
     m_channelsValid = false;
     m_fits.assign(m_bindings.size(), 0);
     for (std::size_t i = 0; i < m_bindings.size(); ++i)
@@ -109,7 +113,7 @@ void CSceneNodeAnimator::checkBindings(const SAnimationData* data)
     }
 }
 
-void CSceneNodeAnimator::prepareChannels()
+void CSceneNodeAnimator::prepareChannels(const SAnimationData* data)
 {
     if (m_channelsValid)
         return;
@@ -121,7 +125,9 @@ void CSceneNodeAnimator::prepareChannels()
         if (!b.Target || !m_fits[i])
             continue;
         int* hint = m_sharedKeyHint ? &m_bindings[0].KeyHint : &b.KeyHint;
-        m_channels.push_back(IAnimationTrackEx::SChannelEval{b.Animation, b.Target, b.Applicator, hint});
+        const SAnimationAccessor a{b.Animation, data, nullptr, b.Track};
+        m_channels.push_back(
+            IAnimationTrackEx::SChannelEval{b.Animation, b.Target, b.Applicator, hint, a.resolveKeys()});
         if (m_runs.empty() || m_runs.back().Track != b.Track)
             m_runs.push_back(SRun{b.Track, static_cast<int>(m_channels.size()) - 1, 0});
         ++m_runs.back().Count;
@@ -140,7 +146,7 @@ void CSceneNodeAnimator::evaluate(unsigned int timeMs, bool apply)
     if (!data || m_bindings.empty())
         return;
     checkBindings(data);
-    prepareChannels();
+    prepareChannels(data);
     // The bindings in order, each run of one track in one call; the searches share one cache.
     SKeyFrameCache cache{0.0f, -1, 0, 0, static_cast<std::uint8_t>(m_sharedKeyHint ? 1 : 0)};
     for (const SRun& run : m_runs)

@@ -16,6 +16,7 @@ namespace collada
 
 struct SAnimation;
 struct SAnimationData;
+struct SAnimationSegment;
 struct SLibraryAnimationClips;
 
 /// Plays the animations of one loaded database onto the targets their channels name, following one
@@ -94,9 +95,9 @@ private:
     int evaluationTime(unsigned int timeMs) const;
     /// Checks every binding's animation against `data` once per block.
     void checkBindings(const SAnimationData* data);
-    /// Rebuilds the evaluated channels and their runs after the bindings, their targets or their
-    /// fit changed.
-    void prepareChannels();
+    /// Rebuilds the evaluated channels and their runs, with their key data resolved from `data`
+    /// (the checked table), after the bindings, their targets or the checked table changed.
+    void prepareChannels(const SAnimationData* data);
     const SBinding* binding(int i) const;
 
     float m_blendOutWeight = 1.0f;
@@ -107,8 +108,10 @@ private:
     std::vector<SBinding> m_bindings;
     bool m_alwaysAnimate = false;
     boost::intrusive_ptr<CAnimationBlock> m_currentBlock;
-    /// The data the bindings were last checked against, and the result per binding.
+    /// The data the bindings were last checked against (its table and segment), and the result per
+    /// binding.
     const SAnimationData* m_checkedData = nullptr;
+    const SAnimationSegment* m_checkedSegment = nullptr;
     std::vector<unsigned char> m_fits;
     /// A run of consecutive evaluated channels played by one track, evaluated with one call.
     struct SRun

@@ -40,7 +40,10 @@ public:
         Mixin::getAddedValueEx(values, weights, count, v.Bytes);
         Mixin::applyValueEx(v.Bytes, target, info);
     }
-    void getKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* out) const
+    // The key and interpolated values read through an accessor or through key data resolved
+    // ahead (A), with the same arithmetic.
+    template <class A>
+    void getKeyBasedValue(const A& a, int k0, int k1, float t, void* out) const
     {
         Mixin::getInterpolatedValueEx(a, k0, k1, t, out);
     }
@@ -48,7 +51,8 @@ public:
     {
         Mixin::getInterpolatedChangeValueEx(a, ref, k0, k1, t, out);
     }
-    void getKeyBasedValue(const SAnimationAccessor& a, int k, void* out) const
+    template <class A>
+    void getKeyBasedValue(const A& a, int k, void* out) const
     {
         Mixin::getKeyValueEx(a, k, out);
     }
@@ -56,14 +60,15 @@ public:
     {
         Mixin::getChangeValueEx(a, ref, k, out);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int k0, int k1, float t, void* target,
-                            CApplicatorInfo* info) const
+    template <class A>
+    void applyKeyBasedValue(const A& a, int k0, int k1, float t, void* target, CApplicatorInfo* info) const
     {
         SValue v(false);
         Mixin::getInterpolatedValueEx(a, k0, k1, t, v.Bytes);
         Mixin::applyValueEx(v.Bytes, target, info);
     }
-    void applyKeyBasedValue(const SAnimationAccessor& a, int k, void* target, CApplicatorInfo* info) const
+    template <class A>
+    void applyKeyBasedValue(const A& a, int k, void* target, CApplicatorInfo* info) const
     {
         SValue v(false);
         Mixin::getKeyValueEx(a, k, v.Bytes);
@@ -190,54 +195,68 @@ public:
     }
     void retrieveValue(void* target, void* out) const override { X::retrieveValue(target, out); }
 
-    // The batched forms run the hinted operations at a time of `CAnimationTrackEx` with X's
-    // key-based operations called directly: one virtual call for the whole run of channels.
-    void getValues(const SAnimationData* data, SKeyFrameCache* cache, const SChannelEval* channels, int count,
+    // The batched forms run the hinted operations at a time of `CAnimationTrackEx` over each
+    // channel's resolved key data, with X's key-based operations called directly: one virtual call
+    // for the whole run of channels and no look-up of key data per channel.
+    void getValues(const SAnimationData*, SKeyFrameCache* cache, const SChannelEval* channels, int count,
                    int time, bool interpolate) const override
     {
-        for (int i = 0; i < count; ++i)
-        {
-            const SChannelEval& c = channels[i];
-            const SAnimationAccessor a{c.Animation, data, cache, this};
-            int k;
-            float t;
-            if (findKeyInRun(a, time, k, t, c.Hint, interpolate))
-                X::getKeyBasedValue(a, k, k + 1, t, c.Target);
-            else
-                X::getKeyBasedValue(a, k, c.Target);
-        }
+        evaluateRun<false>(cache, channels, count, time, interpolate);
     }
-    void applyValues(const SAnimationData* data, SKeyFrameCache* cache, const SChannelEval* channels,
-                     int count, int time, bool interpolate) const override
+    void applyValues(const SAnimationData*, SKeyFrameCache* cache, const SChannelEval* channels, int count,
+                     int time, bool interpolate) const override
     {
-        for (int i = 0; i < count; ++i)
-        {
-            const SChannelEval& c = channels[i];
-            const SAnimationAccessor a{c.Animation, data, cache, this};
-            int k;
-            float t;
-            if (findKeyInRun(a, time, k, t, c.Hint, interpolate))
-                X::applyKeyBasedValue(a, k, k + 1, t, c.Target, c.Applicator);
-            else
-                X::applyKeyBasedValue(a, k, c.Target, c.Applicator);
-        }
+        evaluateRun<true>(cache, channels, count, time, interpolate);
     }
 
 private:
     CVirtualEx() = default;
 
-    /// `findKey`, with the answer of an enabled cache that already holds a search at `time` read in
-    /// place (what the search would return from it) instead of searching.
-    static bool findKeyInRun(const SAnimationAccessor& a, int time, int& k, float& t, int* hint,
-                             bool interpolate)
+    /// The channels in order, each searched as `findKey` would (starting at its hint, through the
+    /// cache) and evaluated. Once an enabled cache holds the search at `time`, every later search of
+    /// the run would return what it holds (nothing else writes it meanwhile), so the rest of the run
+    /// reads it once instead of asking per channel.
+    template <bool Apply>
+    void evaluateRun(SKeyFrameCache* cache, const SChannelEval* channels, int count, int time,
+                     bool interpolate) const
     {
-        const SKeyFrameCache* cache = a.Cache;
-        if (!cache || !cache->Enabled || cache->LastTime != time)
-            return findKey(a, time, k, t, hint, interpolate);
-        k = cache->LastKey;
-        t = cache->Fraction;
-        *hint = k;
-        return cache->LastResult != 0 && interpolate;
+        int i = 0;
+        for (; i < count && !(cache && cache->Enabled && cache->LastTime == time); ++i)
+        {
+            const SChannelEval& c = channels[i];
+            int k = 0;
+            float t = 0.0f;
+            const bool between = c.Keys.findKeyFrameNo(cache, time, k, t, *c.Hint) && interpolate;
+            *c.Hint = k;
+            evaluate<Apply>(c, k, t, between);
+        }
+        if (i == count)
+            return;
+        const int k = cache->LastKey;
+        const float t = cache->Fraction;
+        const bool between = cache->LastResult != 0 && interpolate;
+        for (; i < count; ++i)
+        {
+            const SChannelEval& c = channels[i];
+            *c.Hint = k;
+            evaluate<Apply>(c, k, t, between);
+        }
+    }
+    /// One channel at key k: interpolated towards key k + 1 at t when `between`, else key k alone.
+    template <bool Apply>
+    void evaluate(const SChannelEval& c, int k, float t, bool between) const
+    {
+        if (Apply)
+        {
+            if (between)
+                X::applyKeyBasedValue(c.Keys, k, k + 1, t, c.Target, c.Applicator);
+            else
+                X::applyKeyBasedValue(c.Keys, k, c.Target, c.Applicator);
+        }
+        else if (between)
+            X::getKeyBasedValue(c.Keys, k, k + 1, t, c.Target);
+        else
+            X::getKeyBasedValue(c.Keys, k, c.Target);
     }
 };
 

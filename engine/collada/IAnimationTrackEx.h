@@ -1,14 +1,12 @@
 #pragma once
 
+#include "engine/collada/SAnimationAccessor.h"
+
 namespace vitrel
 {
 namespace collada
 {
 
-struct SAnimation;
-struct SAnimationAccessor;
-struct SAnimationData;
-struct SKeyFrameCache;
 namespace animation_track
 {
 class CApplicatorInfo;
@@ -86,18 +84,22 @@ public:
     virtual void applyValue(void* value, void* target, CApplicatorInfo* info) const = 0;
 
     /// One channel of a batched evaluation: the animation read, its target (value storage for
-    /// `getValues`, the target object for `applyValues`), its applicator and the key hint its
-    /// search starts at, which receives the key found (several channels may share one hint).
+    /// `getValues`, the target object for `applyValues`), its applicator, the key hint its search
+    /// starts at, which receives the key found (several channels may share one hint), and the
+    /// animation's key data resolved from the table evaluated (`SAnimationAccessor::resolveKeys`),
+    /// which its user keeps for as long as that table stays loaded.
     struct SChannelEval
     {
         const SAnimation* Animation;
         void* Target;
         CApplicatorInfo* Applicator;
         int* Hint;
+        SAnimationKeys Keys;
     };
-    /// Evaluates `count` channels played by this track at `time` from the key data `data`, in
-    /// order, each exactly as the hinted `getValue` would with an accessor over {animation, data,
-    /// cache, this}. One call for a run of channels instead of one per channel.
+    /// Evaluates `count` channels played by this track at `time` from the key data `data` (the
+    /// table the channels' keys were resolved from), in order, each exactly as the hinted
+    /// `getValue` would with an accessor over {animation, data, cache, this}. One call for a run of
+    /// channels instead of one per channel.
     virtual void getValues(const SAnimationData* data, SKeyFrameCache* cache, const SChannelEval* channels,
                            int count, int time, bool interpolate) const;
     /// As `getValues`, each channel as the hinted `applyValue` would.

@@ -222,6 +222,26 @@ VITREL_SEARCH_INLINE bool samplerSearch(const SAnimationAccessor& a, int sampler
 
 } // namespace
 
+bool SAnimationKeys::findKeyFrameNo(SKeyFrameCache* cache, int time, int& k, float& fraction, int hint) const
+{
+    return cachedSearch(cache, TimeEncoding, Linear, *KeyTimes, time, k, &fraction, &hint);
+}
+
+SAnimationKeys SAnimationAccessor::resolveKeys() const
+{
+    const SAnimationSampler& s = getSampler(0);
+    SAnimationKeys keys;
+    keys.KeyTimes = &(*Data)[s.Input];
+    keys.TimeEncoding = s.TimeInternalType;
+    keys.Linear = s.InterpolationType != 0;
+    keys.Values = (*Data)[s.Output].Data.get();
+    keys.Offsets = getOffsets();
+    keys.Scales = getScales();
+    keys.DefaultValue = getDefaultValue();
+    keys.DefaultValueCount = getDefaultValueCount();
+    return keys;
+}
+
 int SAnimationAccessor::getKeyTime(int sampler, int k) const
 {
     const SAnimationSource& keys = getKeyTime(sampler);

@@ -16,6 +16,38 @@ namespace animation_track
 class CApplicatorInfo;
 }
 
+/// The key data of one animation's first sampler, resolved from one key-data table: what a batched
+/// evaluation reads for a channel every frame, looked up once for as long as that table stays
+/// loaded instead of through the accessor on every read. Built by `SAnimationAccessor::resolveKeys`;
+/// offers the accessor's getters that the key readers use. Owns nothing.
+struct SAnimationKeys
+{
+    /// The sampler's key times, their encoding (the first sampler's) and whether it interpolates.
+    const SAnimationSource* KeyTimes;
+    std::uint32_t TimeEncoding;
+    bool Linear;
+    /// The sampler's stored key values.
+    const void* Values;
+    const float* Offsets;
+    const float* Scales;
+    const void* DefaultValue;
+    std::uint32_t DefaultValueCount;
+
+    template <class K>
+    const K* getKeyValues() const
+    {
+        return static_cast<const K*>(Values);
+    }
+    const float* getOffsets() const { return Offsets; }
+    const float* getScales() const { return Scales; }
+    const void* getDefaultValue() const { return DefaultValue; }
+    std::uint32_t getDefaultValueCount() const { return DefaultValueCount; }
+
+    /// The hinted fractional search of the sampler through `cache`: what the accessor's
+    /// `findKeyFrameNo(0, time, k, fraction, hint)` gives over the same table and cache.
+    bool findKeyFrameNo(SKeyFrameCache* cache, int time, int& k, float& fraction, int hint) const;
+};
+
 /// The read-only view through which tracks and animators read one animation: its record, its key
 /// data (a prepared source table) and the key-search cache. Filled by its user on the stack; owns
 /// nothing. Sampler, channel and key indices are trusted: the track choice checked the animation
@@ -42,6 +74,12 @@ struct SAnimationAccessor
     const SAnimationSource& getKeyTime(int sampler) const { return (*Data)[getSampler(sampler).Input]; }
     /// The source of the sampler's key values.
     const SAnimationSource& getOutput(int sampler) const { return (*Data)[getSampler(sampler).Output]; }
+    /// The first sampler's stored key values.
+    template <class K>
+    const K* getKeyValues() const
+    {
+        return getOutput(0).template get<K>();
+    }
     bool hasDefaultValue() const { return bool(Animation->DefaultValue); }
     /// The rest value, or null when the animation has none.
     const void* getDefaultValue() const
@@ -52,6 +90,11 @@ struct SAnimationAccessor
     std::uint32_t getOffsetScaleType() const
     {
         return Animation->OffsetScale ? Animation->OffsetScale->Type : SAnimationOffsetScale::FLOAT;
+    }
+    /// Elements held by the default-value record; 0 without one.
+    std::uint32_t getDefaultValueCount() const
+    {
+        return Animation->DefaultValue ? Animation->DefaultValue->Count : 0;
     }
     const float* getOffsets() const
     {
@@ -94,6 +137,9 @@ struct SAnimationAccessor
     void applyValue(int referenceTime, int time, void* target, int& hint, bool interpolate) const;
     void applyValue(int referenceTime, int time, void* target, animation_track::CApplicatorInfo* info,
                     int& hint, bool interpolate) const;
+
+    /// The first sampler's key data in `Data`, looked up once.
+    SAnimationKeys resolveKeys() const;
 
     /// The track that plays the animation, or null.
     const IAnimationTrackEx* getAnimator() const { return Track; }

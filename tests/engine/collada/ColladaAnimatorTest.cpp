@@ -236,6 +236,111 @@ TEST_F(ColladaAnimator, RunsOfOneTrackGiveWhatEachChannelGivesAlone)
     }
 }
 
+TEST_F(ColladaAnimator, AppliedChannelsOfEveryKeyStorageGiveTheirKeysAndInterpolations)
+{
+    // Keys at 0, 400 and 1000 ms. "N": position of 16-bit keys (offsets 1, 0, -3; scales 0.5, 2,
+    // 1), scale of 8-bit keys (offsets 1; scales 0.25); "M": position X of float keys over the
+    // default (1, 2, 3), rotation of float quaternions.
+    auto library = [](bool shared)
+    {
+        VdaeAnimationLibrary l;
+        l.defaultClip = {"", 0, 1000};
+        l.sharedKeys = shared;
+        const std::vector<std::int32_t> times = {0, 400, 1000};
+        testsupport::VdaeAnimation position;
+        position.id = "N-position";
+        position.target = "N";
+        position.type = 1;
+        position.components = 3;
+        position.storage = 1;
+        position.offsets = {1, 0, -3};
+        position.scales = {0.5f, 2, 1};
+        position.msKeys(times).values(std::vector<std::int16_t>{0, 0, 0, 4, -2, 8, 10, 20, 30});
+        testsupport::VdaeAnimation x;
+        x.id = "M-x";
+        x.target = "M";
+        x.type = 2;
+        x.msKeys(times).values(std::vector<float>{0, 8, 2});
+        x.defaults({1, 2, 3});
+        testsupport::VdaeAnimation scale;
+        scale.id = "N-scale";
+        scale.target = "N";
+        scale.type = 10;
+        scale.components = 3;
+        scale.storage = 0;
+        scale.offsets = {1, 1, 1};
+        scale.scales = {0.25f, 0.25f, 0.25f};
+        scale.msKeys(times).values(std::vector<std::int8_t>{0, 0, 0, 4, 8, -4, 4, 4, 4});
+        testsupport::VdaeAnimation rotation;
+        rotation.id = "M-rotation";
+        rotation.target = "M";
+        rotation.type = 5;
+        rotation.components = 4;
+        rotation.msKeys(times).values(std::vector<float>{0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 0.6f, 0, 0, 0.8f});
+        l.animations = {position, x, scale, rotation};
+        return l;
+    };
+    using V = core::vector3d<float>;
+    using Q = core::quaternion;
+    struct At
+    {
+        int time;
+        V position, x, scale;
+        /// The rotation where it is a key's: -1 none.
+        int rotationKey;
+    };
+    const Q rotations[] = {Q(0, 0, 0, 1), Q(0, 0.6f, 0, 0.8f)};
+    // Worked by hand: 16-bit key (4, -2, 8) is (1 + 4 × 0.5, -2 × 2, -3 + 8) = (3, -4, 5); at 100 ms
+    // the fraction is 0.25, at 700 ms 0.5, at 400 ms 1 (the search from key 0 does not pass key 1
+    // at its own time). Step holds the key found: key 0 up to and at 400 ms, key 1 at 700 ms.
+    const At linear[] = {
+        {0, V(1, 0, -3), V(0, 2, 3), V(1, 1, 1), 0},
+        {100, V(1.5f, -1, -1), V(2, 2, 3), V(1.25f, 1.5f, 0.75f), -1},
+        {400, V(3, -4, 5), V(8, 2, 3), V(2, 3, 0), 1},
+        {700, V(4.5f, 18, 16), V(5, 2, 3), V(2, 2.5f, 1), -1},
+    };
+    const At step[] = {
+        {0, V(1, 0, -3), V(0, 2, 3), V(1, 1, 1), 0},
+        {100, V(1, 0, -3), V(0, 2, 3), V(1, 1, 1), 0},
+        {400, V(1, 0, -3), V(0, 2, 3), V(1, 1, 1), 0},
+        {700, V(3, -4, 5), V(8, 2, 3), V(2, 3, 0), 1},
+    };
+    int file = 0;
+    for (const bool shared : {false, true})
+    {
+        for (const bool stepped : {false, true})
+        {
+            const std::string what = std::string(shared ? "shared" : "own") + (stepped ? " step" : " linear");
+            ASSERT_NE(build("storage" + std::to_string(file++) + ".vdae", library(shared)), nullptr);
+            CSceneNodeAnimator* a = animator();
+            ASSERT_NE(a, nullptr);
+            ASSERT_EQ(a->getTargetCount(), 4);
+            a->setInterpolationMode(stepped ? ISceneNodeAnimator::EIM_STEP : ISceneNodeAnimator::EIM_LINEAR);
+            scene::ISceneNode* n = m_scene->getSceneNodeFromUID("N");
+            scene::ISceneNode* m = m_scene->getSceneNodeFromUID("M");
+            ASSERT_TRUE(n && m);
+            for (const At& at : stepped ? step : linear)
+            {
+                a->animateNode(nullptr, static_cast<unsigned>(at.time));
+                ASSERT_EQ(a->getTimelineCtrl()->getCurrentTime(), at.time) << what;
+                EXPECT_EQ(n->getPosition(), at.position) << what << " at " << at.time;
+                EXPECT_EQ(m->getPosition(), at.x) << what << " at " << at.time;
+                EXPECT_EQ(n->getScale(), at.scale) << what << " at " << at.time;
+                // The rotation as the channel alone gives it through its track, and a key's where
+                // the time holds one.
+                core::quaternion alone;
+                a->getAnimationValue(3, at.time, &alone);
+                EXPECT_EQ(std::memcmp(&alone, &m->getRotation(), sizeof alone), 0)
+                    << what << " at " << at.time;
+                if (at.rotationKey >= 0)
+                {
+                    EXPECT_EQ(m->getRotation(), rotations[at.rotationKey]) << what << " at " << at.time;
+                }
+            }
+        }
+    }
+}
+
 TEST(ChannelCompatibility, GroupsAndTypesOutsideTheTable)
 {
     using Table = collada::detail::IColladaSceneNodeAnimatorChannelType;
