@@ -32,6 +32,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "platform/PlatformEvents.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,23 @@ void installShellServices()
     APP_InstallMenuShellServices();
 }
 
+/// Shows the game's screen in the window as the platform has the window sized now: scaled and
+/// letterboxed when something other than the game resized it.
+void applyWindowFit()
+{
+    vitrel::video::IVideoDriver* driver = g_device ? g_device->getVideoDriver() : nullptr;
+    if (!driver)
+        return;
+    const platform::ScreenFit fit = platform::currentScreenFit();
+    if (fit.isIdentity())
+    {
+        driver->setWindowFit(vitrel::core::dimension2d<int>(), vitrel::core::rect<int>());
+        return;
+    }
+    driver->setWindowFit(vitrel::core::dimension2d<int>(fit.windowWidth, fit.windowHeight),
+                         vitrel::core::rect<int>(fit.x, fit.y, fit.x + fit.width, fit.y + fit.height));
+}
+
 } // namespace
 
 int OS_GetTime()
@@ -260,6 +278,7 @@ void appRender()
         sound->ResumeEngine();
     OpenRequestedIngameMenu(g_app->CurrentState());
     LimitFPS(g_app->GetTargetFPS());
+    applyWindowFit();
     g_app->Update();
     if (AccelerometerIPhone::Singleton)
         AccelerometerIPhone::Singleton->moved(mAccelerometerX, mAccelerometerY, mAccelerometerZ);

@@ -1,11 +1,13 @@
 #include "platform/PlatformEvents.h"
 
+#include "platform/ScreenFit.h"
 #include "platform/TouchInput.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <deque>
+#include <set>
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -19,8 +21,10 @@ namespace
 struct SQueueState
 {
     bool started = false;
-    int windowWidth = 0;
-    int windowHeight = 0;
+    /// The game's screen shown in the window as it is now sized.
+    ScreenFit fit;
+    /// Contacts that went down on the bars of a scaled window: their moves and release are dropped.
+    std::set<int> contactsOnBars;
     Uint32 keyboardEventType = static_cast<Uint32>(-1);
     bool keyboardShown = false;
     /// Events made from one SDL event that carries several (a text of several characters).
@@ -127,6 +131,51 @@ int specialKeySymbol(SDL_Keycode key)
     }
 }
 
+/// The window the game draws in was resized (by the game or by something else, a window manager or
+/// a tool): the screen keeps its size and is shown scaled in the window from now on. Size changes
+/// of other windows are not the game's.
+void resizeWindow(const SDL_WindowEvent& event)
+{
+    SQueueState& s = state();
+    if (SDL_Window* drawn = SDL_GL_GetCurrentWindow())
+        if (SDL_GetWindowID(drawn) != event.windowID)
+            return;
+    // On the X11 and offscreen video drivers the window's pixels are its drawable's pixels.
+    s.fit = fitScreen(s.fit.screenWidth, s.fit.screenHeight, event.data1, event.data2);
+}
+
+/// Maps a touch from window pixels to the screen's pixels through the window's fit. A contact that
+/// goes down on a bar is no touch of the game's: it and its moves and release are dropped. A
+/// contact that went down on the picture and moves onto a bar stays on the picture's edge, so that
+/// its release always reaches the game. False when the touch is dropped.
+bool fitTouch(TouchReport& report)
+{
+    SQueueState& s = state();
+    if (s.fit.isIdentity())
+        return true;
+    int x = 0;
+    int y = 0;
+    const bool onPicture = windowToScreen(s.fit, report.x, report.y, x, y);
+    if (report.kind == TouchReport::Press)
+    {
+        if (!onPicture)
+        {
+            s.contactsOnBars.insert(report.touchId);
+            return false;
+        }
+        s.contactsOnBars.erase(report.touchId);
+    }
+    else if (s.contactsOnBars.count(report.touchId) != 0)
+    {
+        if (report.kind == TouchReport::Release)
+            s.contactsOnBars.erase(report.touchId);
+        return false;
+    }
+    report.x = x;
+    report.y = y;
+    return true;
+}
+
 /// Turns one SDL event into platform events on the pending queue.
 void translate(const SDL_Event& event)
 {
@@ -144,6 +193,9 @@ void translate(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         switch (event.window.event)
         {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resizeWindow(event.window);
+            break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -175,7 +227,7 @@ void translate(const SDL_Event& event)
     case SDL_FINGERUP:
     {
         TouchReport report;
-        if (translateTouchEvent(event, s.windowWidth, s.windowHeight, report))
+        if (translateTouchEvent(event, s.fit.windowWidth, s.fit.windowHeight, report) && fitTouch(report))
         {
             const int type = report.kind == TouchReport::Press     ? SCREEN_EVENT_MTOUCH_TOUCH
                              : report.kind == TouchReport::Release ? SCREEN_EVENT_MTOUCH_RELEASE
@@ -209,8 +261,8 @@ bool initEvents(int windowWidth, int windowHeight)
     if (!s.started)
         s.keyboardEventType = SDL_RegisterEvents(1);
     s.started = true;
-    s.windowWidth = windowWidth;
-    s.windowHeight = windowHeight;
+    s.fit = fitScreen(windowWidth, windowHeight, windowWidth, windowHeight);
+    s.contactsOnBars.clear();
     s.pending.clear();
     // SDL starts with text input on; the game turns it on only while it shows the keyboard.
     SDL_StopTextInput();
@@ -245,6 +297,11 @@ bool getEvent(SPlatformEvent& event)
     event = s.pending.front();
     s.pending.pop_front();
     return true;
+}
+
+ScreenFit currentScreenFit()
+{
+    return state().fit;
 }
 
 bool waitForEvent(int timeoutMs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScreenFit.h"
+
 namespace platform
 {
 
@@ -66,8 +68,8 @@ struct SPlatformEvent
 };
 
 /// Starts the event queue over SDL's events (text input stays off until the keyboard is shown) and
-/// sets the window size that touch positions are scaled to. Returns false and logs on failure.
-/// Main thread only, like every function here.
+/// sets the game's screen size, which is the window's size until the window is resized. Returns
+/// false and logs on failure. Main thread only, like every function here.
 bool initEvents(int windowWidth, int windowHeight);
 /// Stops the queue; events are no longer read.
 void shutdownEvents();
@@ -75,6 +77,11 @@ void shutdownEvents();
 /// Takes the next event without waiting; false when the queue is empty. SDL events that mean
 /// nothing to the game are skipped.
 bool getEvent(SPlatformEvent& event);
+/// How the game's screen is shown in its window now. Once the window the game draws in has been
+/// resized (its size-changed event read by `getEvent`), the screen keeps its size and is shown
+/// scaled and centred with black bars; touch positions are mapped back to the screen's pixels,
+/// and touches that go down on a bar are dropped.
+ScreenFit currentScreenFit();
 /// Waits at most `timeoutMs` for an event to arrive, leaving it queued; true when one is there.
 bool waitForEvent(int timeoutMs);
 

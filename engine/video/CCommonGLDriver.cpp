@@ -560,11 +560,45 @@ void CCommonGLDriver<TBase, TFunctions>::clearBuffers(int mask)
         }
         this->InternalFlags &= ~IVideoDriver::EIF_SCREEN_AREA_SET;
     }
+    const IVideoDriver::IFramebuffer* screen = this->getScreenFramebuffer();
+    const bool onScreen = this->getRenderTargetCount() == 1 && screen;
+    const bool fitted = onScreen && screen->isFitted();
+    bool scissorBoxChanged = false;
+    if (fitted && (mask & 1))
+    {
+        // The screen is shown scaled inside a window of another size: the bars around it are
+        // cleared black with every colour clear of the screen, neither buffer of the window
+        // keeping them.
+        if (!scissorOn)
+        {
+            this->GL.glEnable(GL_SCISSOR_TEST);
+            scissorOn = true;
+            scissorChanged = true;
+        }
+        const int windowWidth = screen->FitWindow.Width;
+        const int windowHeight = screen->FitWindow.Height;
+        const int px = screen->FitArea.UpperLeftCorner.X;
+        const int pw = screen->FitArea.getWidth();
+        const int py = windowHeight - screen->FitArea.LowerRightCorner.Y;
+        const int ph = screen->FitArea.getHeight();
+        const int bars[4][4] = {{0, 0, px, windowHeight},
+                                {px + pw, 0, windowWidth - px - pw, windowHeight},
+                                {px, 0, pw, py},
+                                {px, py + ph, pw, windowHeight - py - ph}};
+        this->GL.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        for (const auto& bar : bars)
+        {
+            if (bar[2] <= 0 || bar[3] <= 0)
+                continue;
+            this->GL.glScissor(bar[0], bar[1], bar[2], bar[3]);
+            this->GL.glClear(GL_COLOR_BUFFER_BIT);
+            scissorBoxChanged = true;
+        }
+        this->sendColor(this->GL.glClearColor, s.ClearColor);
+    }
     if (bits != 0)
     {
-        const IVideoDriver::IFramebuffer* screen = this->getScreenFramebuffer();
-        if (this->getRenderTargetCount() == 1 && screen &&
-            (screen->ExtraWidth != 0 || screen->ExtraHeight != 0))
+        if (onScreen && (screen->ExtraWidth != 0 || screen->ExtraHeight != 0))
         {
             if (!scissorOn)
             {
@@ -572,10 +606,37 @@ void CCommonGLDriver<TBase, TFunctions>::clearBuffers(int mask)
                 scissorOn = true;
                 scissorChanged = true;
             }
+            if (scissorBoxChanged)
+                this->sendScissor(s.Scissor);
+            scissorBoxChanged = false;
             setScissor(screen->getViewport());
+        }
+        else if (fitted)
+        {
+            if (!scissorOn)
+            {
+                this->GL.glEnable(GL_SCISSOR_TEST);
+                scissorOn = true;
+                scissorChanged = true;
+            }
+            if (!s.ScissorEnable)
+            {
+                // A clear of the whole screen covers the picture only.
+                const int py = screen->FitWindow.Height - screen->FitArea.LowerRightCorner.Y;
+                this->GL.glScissor(screen->FitArea.UpperLeftCorner.X, py, screen->FitArea.getWidth(),
+                                   screen->FitArea.getHeight());
+                scissorBoxChanged = true;
+            }
+            else if (scissorBoxChanged)
+            {
+                this->sendScissor(s.Scissor);
+                scissorBoxChanged = false;
+            }
         }
         this->GL.glClear(bits);
     }
+    if (scissorBoxChanged)
+        this->sendScissor(s.Scissor);
     if (scissorChanged && scissorOn != s.ScissorEnable)
         this->sendCapability(GL_SCISSOR_TEST, s.ScissorEnable);
     if (depthMaskRaised)

@@ -10,6 +10,7 @@
 
 #include <GLES2/gl2ext.h>
 
+#include <cmath>
 #include <vector>
 
 namespace vitrel
@@ -302,7 +303,51 @@ bool CCommonGLDriverBase::fixUpScreenArea(const core::rect<int>& area, int& x, i
         y = (screen->getSize().Width + screen->ExtraWidth) - device.UpperLeftCorner.Y - height;
     }
     x = device.UpperLeftCorner.X;
+    if (targets <= 1 && screen->isFitted())
+    {
+        // The framebuffer is shown scaled into part of a window of another size: each edge is
+        // scaled on its own, so that areas sharing an edge still share it in the window.
+        const bool turned = (static_cast<std::uint32_t>(Orientation) & 1u) != 0;
+        const int fullWidth = turned ? screen->getFullHeight() : screen->getFullWidth();
+        const int fullHeight = turned ? screen->getFullWidth() : screen->getFullHeight();
+        const core::rect<int>& fit = screen->FitArea;
+        const int left = fit.UpperLeftCorner.X;
+        const int bottom = screen->FitWindow.Height - fit.LowerRightCorner.Y;
+        const auto scaled = [](int value, int fitLength, int fullLength)
+        { return static_cast<int>(std::floor(static_cast<double>(value) * fitLength / fullLength + 0.5)); };
+        const int x0 = left + scaled(x, fit.getWidth(), fullWidth);
+        const int x1 = left + scaled(x + width, fit.getWidth(), fullWidth);
+        const int y0 = bottom + scaled(y, fit.getHeight(), fullHeight);
+        const int y1 = bottom + scaled(y + height, fit.getHeight(), fullHeight);
+        x = x0;
+        y = y0;
+        width = x1 - x0;
+        height = y1 - y0;
+    }
     return true;
+}
+
+void CCommonGLDriverBase::setWindowFit(const core::dimension2d<int>& window, const core::rect<int>& area)
+{
+    const IFramebuffer* screen = getScreenFramebuffer();
+    if (!screen)
+        return;
+    const core::dimension2d<int> oldWindow = screen->FitWindow;
+    const core::rect<int> oldArea = screen->FitArea;
+    IVideoDriver::setWindowFit(window, area);
+    if (screen->FitWindow == oldWindow && screen->FitArea == oldArea)
+        return;
+    flush();
+    // The viewport and scissor sent for the screen map to other window rectangles now: they are
+    // sent again, at once while the screen is the target, else when it is bound again.
+    const std::uint32_t stale = TextureTargetKey - 1u;
+    Shadow.ViewportKey = stale;
+    Shadow.ScissorKey = stale;
+    if (RenderTargetStack.size() == 1)
+    {
+        setViewportImpl(screen->getViewport());
+        setScissor(Shadow.Scissor);
+    }
 }
 
 bool CCommonGLDriverBase::sendBlendEquation(E_BLEND_EQUATION equation)

@@ -382,6 +382,8 @@ public:
     /// The current render target's pixels as an R8G8B8 image, top row first (read as RGBA, the
     /// pair every OpenGL ES 2 implementation can read, and converted); null without pixel memory.
     boost::intrusive_ptr<CImage> createScreenShot() override;
+    /// Also sends the screen's viewport and scissor again for the new window placement.
+    void setWindowFit(const core::dimension2d<int>& window, const core::rect<int>& area) override;
     /// How many colour attachments a render target may have.
     std::uint32_t getMaxColorAttachments() const { return MaxColorAttachments; }
     /// The render buffers alive now, in creation order.

@@ -476,6 +476,8 @@ boost::intrusive_ptr<CImage> CCommonGLDriverBase::createScreenShot()
 
     int x = 0, y = 0, width = 0, height = 0;
     fixUpScreenArea(core::rect<int>(0, 0, size.Width, size.Height), x, y, width, height, false, false);
+    if (width <= 0 || height <= 0)
+        return nullptr;
     // RGBA rows are always a multiple of 4 bytes, so the default pack alignment fits them.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
     std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(height));
@@ -484,6 +486,26 @@ boost::intrusive_ptr<CImage> CCommonGLDriverBase::createScreenShot()
     // OpenGL reads bottom row first. A texture target holds its picture flipped already (its top
     // row is OpenGL's row 0), so only the screen's rows are reversed.
     const bool reverse = !FlipWinding;
+    if (width != size.Width || height != size.Height)
+    {
+        // The screen is shown scaled in its window: each pixel of the image takes the window
+        // pixel under its centre.
+        for (int imageRow = 0; imageRow < size.Height; ++imageRow)
+        {
+            const int row = reverse ? size.Height - 1 - imageRow : imageRow;
+            const int sourceRow = static_cast<int>((2LL * row + 1) * height / (2LL * size.Height));
+            const std::uint8_t* source = rgba.data() + static_cast<std::size_t>(sourceRow) * rowBytes;
+            std::uint8_t* destination = pixels + static_cast<std::size_t>(imageRow) * image->getPitch();
+            for (int column = 0; column < size.Width; ++column)
+            {
+                const int sourceColumn = static_cast<int>((2LL * column + 1) * width / (2LL * size.Width));
+                destination[column * 3] = source[sourceColumn * 4];
+                destination[column * 3 + 1] = source[sourceColumn * 4 + 1];
+                destination[column * 3 + 2] = source[sourceColumn * 4 + 2];
+            }
+        }
+        return image;
+    }
     const int rows = std::min(height, size.Height);
     const int columns = std::min(width, size.Width);
     for (int row = 0; row < rows; ++row)

@@ -173,10 +173,18 @@ public:
         std::int32_t ExtraWidth = 0;
         std::int32_t ExtraHeight = 0;
 
+        /// The window the framebuffer is shown in, when its drawable is not the framebuffer's own
+        /// size: the drawable is `FitWindow` pixels and the whole framebuffer is drawn scaled into
+        /// `FitArea` of it (drawable pixels, origin top left, device orientation). An empty
+        /// `FitWindow` means the drawable is the framebuffer and nothing is scaled.
+        core::dimension2d<int> FitWindow;
+        core::rect<int> FitArea;
+
         void setSize(const core::dimension2d<int>& size) { Size = size; }
         /// Whole framebuffer width and height in screen orientation.
         std::int32_t getFullWidth() const { return Size.Width + ExtraWidth; }
         std::int32_t getFullHeight() const { return Size.Height + ExtraHeight; }
+        bool isFitted() const { return FitWindow.Width > 0 && FitWindow.Height > 0; }
     };
 
     /// What static-geometry batching attaches to a driver binding.
@@ -298,6 +306,12 @@ public:
     virtual boost::intrusive_ptr<IRenderTarget> popRenderTarget();
     /// `size` in device orientation.
     virtual void onResize(const core::dimension2d<int>& size);
+    /// The screen framebuffer keeps its size while the window's drawable is `window` pixels: the
+    /// whole framebuffer is drawn scaled into `area` of the drawable (origin top left, device
+    /// orientation) and the rest of the drawable is cleared black with each colour clear of the
+    /// screen. An area that is the whole framebuffer at (0, 0) in a drawable of its size, an empty
+    /// window or an empty area turn the scaling off.
+    virtual void setWindowFit(const core::dimension2d<int>& window, const core::rect<int>& area);
 
     /// Sets (`on`) or clears the option `bits` (E_VIDEO_DRIVER_OPTION).
     virtual void setOption(std::uint32_t bits, bool on);

@@ -173,6 +173,21 @@ void IVideoDriver::onResize(const core::dimension2d<int>& size)
         screen->setViewport(viewport);
 }
 
+void IVideoDriver::setWindowFit(const core::dimension2d<int>& window, const core::rect<int>& area)
+{
+    IFramebuffer* screen = getScreenFramebuffer();
+    if (!screen)
+        return;
+    const bool turned = Orientation == EOO_90 || Orientation == EOO_270;
+    const core::rect<int> whole(0, 0, turned ? screen->getFullHeight() : screen->getFullWidth(),
+                                turned ? screen->getFullWidth() : screen->getFullHeight());
+    const bool off =
+        window.Width <= 0 || window.Height <= 0 || area.getWidth() <= 0 || area.getHeight() <= 0 ||
+        (area == whole && window.Width == whole.getWidth() && window.Height == whole.getHeight());
+    screen->FitWindow = off ? core::dimension2d<int>() : window;
+    screen->FitArea = off ? core::rect<int>() : area;
+}
+
 void IVideoDriver::setOrientation(E_ORIENTATION orientation)
 {
     IFramebuffer* screen = getScreenFramebuffer();

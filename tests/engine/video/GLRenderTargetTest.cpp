@@ -451,4 +451,64 @@ TEST_F(GLRenderTarget, ViewportWithAnOriginIsSentAgainOnEachChangeBetweenScreenA
     expectRgb(at(*onScreen, 60, 45), {0, 255, 0});
     expectRgb(at(*onScreen, 60, 555), {0, 0, 0});
 }
+
+TEST_F(GLRenderTarget, AWindowFitDrawsTheWholeScreenScaledInsideBlackBars)
+{
+    // The drawable stands for a 512 x 400 window (its lower-left part): the 1024 x 600 screen is
+    // shown at half size 50 pixels below the window's top, with 50-pixel bars above and below.
+    {
+        test::ScopedMesaLeakIgnore ignore;
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    driver->setWindowFit({512, 400}, core::rect<int>(0, 50, 512, 350));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 50, 512, 300}));
+
+    clear(SColor(255, 0, 0, 255));
+    // The screen's upper-left quarter, scissored: window (0, 50) to (256, 200), OpenGL rows 200..349.
+    driver->setScissorEnable(true);
+    driver->setScissor(core::rect<int>(0, 0, 512, 300));
+    GLint box[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{0, 200, 256, 150}));
+    clear(SColor(0, 255, 0, 255));
+    driver->setScissorEnable(false);
+    driver->flush();
+
+    auto window = [](int x, int y)
+    {
+        // Window pixel (x, y), origin top left, of the 400-row window.
+        std::uint8_t p[4] = {};
+        glReadPixels(x, 399 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    expectRgb(window(256, 25), {0, 0, 0});
+    expectRgb(window(0, 49), {0, 0, 0});
+    expectRgb(window(511, 350), {0, 0, 0});
+    expectRgb(window(256, 390), {0, 0, 0});
+    expectRgb(window(0, 50), {0, 255, 0});
+    expectRgb(window(255, 199), {0, 255, 0});
+    expectRgb(window(256, 199), {255, 0, 0});
+    expectRgb(window(255, 200), {255, 0, 0});
+    expectRgb(window(511, 349), {255, 0, 0});
+
+    // A screenshot is of the screen at its own size, each pixel read under its centre.
+    boost::intrusive_ptr<CImage> shot = driver->createScreenShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->getDimension(), core::dimension2d<int>(1024, 600));
+    expectRgb(at(*shot, 0, 0), {0, 255, 0});
+    expectRgb(at(*shot, 511, 299), {0, 255, 0});
+    expectRgb(at(*shot, 512, 299), {255, 0, 0});
+    expectRgb(at(*shot, 511, 300), {255, 0, 0});
+    expectRgb(at(*shot, 1023, 599), {255, 0, 0});
+
+    // The window at the screen's own size is no fit: the screen is the whole drawable again.
+    driver->setWindowFit({1024, 600}, core::rect<int>(0, 0, 1024, 600));
+    EXPECT_FALSE(driver->getScreenFramebuffer()->isFitted());
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{0, 0, 1024, 600}));
+}
 } // namespace
