@@ -116,24 +116,14 @@ public:
 
     void push_back(const T& value)
     {
-        const int s = m_size + 1;
-        if (m_buffer_size < s)
-        {
-            if (m_using_static_buffer)
-            {
-                log_error("flashrt::array -- static buffer of %d elements is full\n", m_buffer_size);
-                return;
-            }
-            // The value may live in the buffer that is about to move.
-            T copy(value);
-            reserve(s + s / 2);
-            new (static_cast<void*>(m_buffer + m_size)) T(copy);
-        }
-        else
+        // The common case stays small enough to be inlined into the interpreter's pushes.
+        if (m_size < m_buffer_size)
         {
             new (static_cast<void*>(m_buffer + m_size)) T(value);
+            ++m_size;
+            return;
         }
-        m_size = s;
+        push_back_growing(value);
     }
 
     void pop_back()
@@ -211,6 +201,22 @@ public:
     }
 
 private:
+    /// `push_back` into a full buffer: grows it by half (a static buffer logs and drops the value).
+    [[gnu::noinline]] void push_back_growing(const T& value)
+    {
+        if (m_using_static_buffer)
+        {
+            log_error("flashrt::array -- static buffer of %d elements is full\n", m_buffer_size);
+            return;
+        }
+        const int s = m_size + 1;
+        // The value may live in the buffer that is about to move.
+        T copy(value);
+        reserve(s + s / 2);
+        new (static_cast<void*>(m_buffer + m_size)) T(copy);
+        m_size = s;
+    }
+
     T* m_buffer;
     int m_size;
     int m_buffer_size;

@@ -75,6 +75,14 @@ inline as_value* find_register(run_state& r, int n, const char* what)
     return register_out_of_bounds(n, what);
 }
 
+/// A new undefined top entry for a push to fill in place: building the value in a temporary and
+/// copying it onto the stack costs more than the push itself.
+inline as_value& push_slot(as_environment* env)
+{
+    env->set_stack_size(env->stack_size() + 1);
+    return env->top(0);
+}
+
 void push_dictionary_entry(run_state& r, int index)
 {
     if (index >= r.m_buffer->get_dictionary_size())
@@ -83,7 +91,7 @@ void push_dictionary_entry(run_state& r, int index)
         r.m_env->push(as_value(0));
         return;
     }
-    r.m_env->push(as_value(*r.m_buffer->get_dictionary_entry(index)));
+    push_slot(r.m_env).set_rt_string(*r.m_buffer->get_dictionary_entry(index));
 }
 
 /// Pushes the string a rewritten string push refers to.
@@ -95,7 +103,7 @@ void push_rewritten_entry(run_state& r, int index)
         r.m_env->push(as_value(0));
         return;
     }
-    r.m_env->push(as_value(*r.m_buffer->get_rewritten_entry(index)));
+    push_slot(r.m_env).set_rt_string(*r.m_buffer->get_rewritten_entry(index));
 }
 
 void push_data(run_state& r, array<const rt_string*>& dictionary)
@@ -131,7 +139,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
                 code[p + 1] = static_cast<unsigned char>(index & 0xFF);
                 code[p + 2] = static_cast<unsigned char>(index >> 8);
             }
-            env->push(as_value(*entry));
+            push_slot(env).set_rt_string(*entry);
             p = after;
             break;
         }
@@ -145,7 +153,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             const std::uint32_t bits = read_u32(code + p + 1);
             float value;
             std::memcpy(&value, &bits, sizeof(value));
-            env->push(as_value(static_cast<double>(value)));
+            push_slot(env).set_double(static_cast<double>(value));
             p += 5;
             break;
         }
@@ -154,7 +162,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             ++p;
             break;
         case 3:
-            env->push(as_value());
+            push_slot(env);
             ++p;
             break;
         case 4:
@@ -185,7 +193,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             }
             else if (type == 5)
             {
-                env->push(as_value(byte != 0));
+                push_slot(env).set_bool(byte != 0);
             }
             else
             {
@@ -206,7 +214,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
                 (static_cast<std::uint64_t>(read_u32(code + p + 1)) << 32) | read_u32(code + p + 5);
             double value;
             std::memcpy(&value, &bits, sizeof(value));
-            env->push(as_value(value));
+            push_slot(env).set_double(value);
             p += 9;
             break;
         }
@@ -217,7 +225,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
                 r.malformed("push item");
                 return;
             }
-            env->push(as_value(static_cast<double>(static_cast<std::int32_t>(read_u32(code + p + 1)))));
+            push_slot(env).set_double(static_cast<double>(static_cast<std::int32_t>(read_u32(code + p + 1))));
             p += 5;
             break;
         }

@@ -67,7 +67,12 @@ void run_get_member(run_state& r)
         else
         {
             rt_string buffer;
-            const rt_stringi key(name.to_string(buffer));
+            const rt_string& text = name.to_string(buffer);
+            // A pushed literal is a permanent string: it serves as the key itself, so that the
+            // member table finds it by pointer.
+            const permanent_string* permanent = permanent_string::of(text);
+            const rt_stringi copied(permanent != nullptr ? rt_string() : text);
+            const rt_stringi& key = permanent != nullptr ? *permanent : copied;
             if (!o->get_member(key, &result))
             {
                 as_value resolver;
@@ -85,7 +90,15 @@ void run_get_member(run_state& r)
     {
         const as_value b = r.top(1);
         as_value found;
-        b.get_member(rt_stringi(name.to_rt_string()), &found);
+        const permanent_string* permanent = permanent_string::of(name.to_rt_string());
+        if (permanent != nullptr)
+        {
+            b.get_member(*permanent, &found);
+        }
+        else
+        {
+            b.get_member(rt_stringi(name.to_rt_string()), &found);
+        }
         if (found.is_property())
         {
             found.get_property(b, &result);
@@ -113,6 +126,10 @@ void run_set_member(run_state& r)
     if (name.is_number() && !std::isnan(name.to_number()))
     {
         o->set_member(s32(name.to_number()), value);
+    }
+    else if (const permanent_string* permanent = permanent_string::of(name.to_rt_string()))
+    {
+        o->set_member(*permanent, value);
     }
     else
     {
@@ -217,11 +234,14 @@ void run_call_method(run_state& r)
     const int n = clamp_count(r.top(2).to_number(), env->stack_size() - 3);
     const as_value a = r.top(0);
     const as_value b = r.top(1);
-    const rt_string name(a.is_string() ? a.to_rt_string() : rt_string());
+    // A permanent method name (a pushed literal) is the lookup key itself; other names are copied.
+    const permanent_string* permanent = a.is_string() ? permanent_string::of(a.to_rt_string()) : nullptr;
+    const rt_stringi copied(permanent != nullptr || !a.is_string() ? rt_string() : a.to_rt_string());
+    const rt_stringi& name = permanent != nullptr ? *permanent : copied;
     const int first_arg = env->get_top_index() - 3;
     as_value result;
     as_value method;
-    if (b.get_member(rt_stringi(name), &method))
+    if (b.get_member(name, &method))
     {
         result = call_method(method, env, b, n, first_arg, name.c_str());
     }

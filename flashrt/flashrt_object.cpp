@@ -183,10 +183,10 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
 
     as_value to_store(value);
     as_watch watch_entry;
-    const rt_stringi watch_key(name);
-    if (m_watches != nullptr && m_watches->get(watch_key, &watch_entry) && watch_entry.m_func != nullptr &&
+    if (m_watches != nullptr && m_watches->get(name, &watch_entry) && watch_entry.m_func != nullptr &&
         !watch_entry.m_running)
     {
+        const rt_stringi watch_key(name);
         (*m_watches)[watch_key].m_running = true;
         as_environment env(get_player());
         env.push(watch_entry.m_user_data);

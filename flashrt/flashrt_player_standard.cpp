@@ -73,9 +73,13 @@ const char* const PROPERTY_NAMES[PROPERTY_COUNT] = {
     "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",    "_xmouse",
     "_ymouse"};
 method_map* s_method_maps[BUILTIN_COUNT] = {};
+/// Changes whenever the method maps are filled or freed; names' remembered answers about the maps
+/// hold only for the generation they were made in. Starts above 0, the value of a fresh name.
+std::uint32_t s_method_map_generation = 1;
 
 void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 {
+    ++s_method_map_generation;
     as_value value;
     value.set_as_c_function(func);
     s_method_maps[kind]->add(rt_stringi(name), value);
@@ -84,6 +88,7 @@ void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 /// A "length" entry: a property whose getter is `getter`, without setter.
 void add_length(builtin_object kind, as_c_function_ptr getter)
 {
+    ++s_method_map_generation;
     as_value value;
     value.set_as_c_function(getter);
     as_property* property = new (swf::MEMHINT_DEFAULT) as_property(value, as_value());
@@ -106,8 +111,22 @@ as_standard_member get_standard_member(const rt_stringi& name)
             s_standard_members->add(rt_stringi(STANDARD_MEMBER_NAMES[i]), i);
         }
     }
+    const permanent_string* permanent = permanent_string::of(name);
+    if (permanent != nullptr && permanent->m_standard_member != permanent_string::UNKNOWN_MEMBER)
+    {
+        return static_cast<as_standard_member>(permanent->m_standard_member);
+    }
     int number = -1;
-    return s_standard_members->get(name, &number) ? number : -1;
+    if (!s_standard_members->get(name, &number))
+    {
+        number = -1;
+    }
+    // The table's names never change, so the answer for a text holds for good.
+    if (permanent != nullptr)
+    {
+        permanent->m_standard_member = number;
+    }
+    return static_cast<as_standard_member>(number);
 }
 
 as_value get_property(as_object* obj, int n)
@@ -150,11 +169,33 @@ bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
     {
         return false;
     }
-    if (out == nullptr)
+    // A permanent name remembers which maps lack it, so that member reads on plain objects and
+    // clips skip the maps for the names scripts use most.
+    const permanent_string* permanent = permanent_string::of(name);
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << kind);
+    if (permanent != nullptr)
     {
-        return s_method_maps[kind]->get(name, nullptr);
+        if (permanent->m_builtin_generation != s_method_map_generation)
+        {
+            permanent->m_builtin_generation = s_method_map_generation;
+            permanent->m_builtin_known = 0;
+            permanent->m_builtin_present = 0;
+        }
+        if ((permanent->m_builtin_known & bit) != 0 && (permanent->m_builtin_present & bit) == 0)
+        {
+            return false;
+        }
     }
-    return s_method_maps[kind]->get(name, out);
+    const bool found = s_method_maps[kind]->get(name, out);
+    if (permanent != nullptr)
+    {
+        permanent->m_builtin_known = static_cast<std::uint8_t>(permanent->m_builtin_known | bit);
+        if (found)
+        {
+            permanent->m_builtin_present = static_cast<std::uint8_t>(permanent->m_builtin_present | bit);
+        }
+    }
+    return found;
 }
 
 void standard_method_map_init()
@@ -246,6 +287,7 @@ void clear_standard_method_map()
         method_map* map = s_method_maps[kind];
         s_method_maps[kind] = nullptr;
         destruct(map);
+        ++s_method_map_generation;
     }
     clear_static_strings();
 }

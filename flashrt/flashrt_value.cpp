@@ -73,11 +73,6 @@ as_value::as_value(const char* text) : as_value()
     m_owned = new (swf::MEMHINT_DEFAULT) rt_string(text != nullptr ? text : "");
 }
 
-as_value::as_value(const rt_string& text) : as_value()
-{
-    set_rt_string(text);
-}
-
 as_value::as_value(const wchar_t* text) : as_value()
 {
     m_type = OWNED_STRING;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flashrt/ref_counted.h"
+#include "flashrt/rt_string.h"
 #include "flashrt/smart_ptr.h"
 
 #include <cstdint>
@@ -12,8 +13,6 @@ class as_c_function;
 class as_function;
 class as_object;
 class as_property;
-class rt_string;
-class rt_stringi;
 struct fn_call;
 
 /// Native entry point of a built-in method or constructor.
@@ -67,7 +66,18 @@ public:
     /// An owned copy of the text; null gives the empty string.
     as_value(const char* text);
     /// Shares a permanent string, copies any other.
-    as_value(const rt_string& text);
+    as_value(const rt_string& text) : as_value()
+    {
+        if (text.is_permanent())
+        {
+            m_type = SHARED_STRING;
+            m_shared = &text;
+        }
+        else
+        {
+            set_rt_string(text);
+        }
+    }
     /// An owned string holding the UTF-8 form of the wide text, one code point per wide character.
     as_value(const wchar_t* text);
     /// An object value (a reference is added); null is the script value null.

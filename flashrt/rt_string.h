@@ -120,14 +120,36 @@ public:
 };
 
 /// A string owned by a permanent-string table (or a static), flagged so that holders keep a pointer
-/// to it instead of a copy.
-class permanent_string : public rt_string
+/// to it instead of a copy. Only this class sets the permanent flag, so a string that has it is a
+/// permanent string and may be used as a case-insensitive name (`as_name`) without a copy.
+///
+/// A permanent string also remembers what the process-wide name tables answered for its text (the
+/// standard member number, which built-in method maps hold it), so that scripts naming the same
+/// member again and again look it up once.
+class permanent_string : public rt_stringi
 {
 public:
     permanent_string() { set_permanent(true); }
-    explicit permanent_string(const char* text) : rt_string(text) { set_permanent(true); }
-    explicit permanent_string(const rt_string& other) : rt_string(other) { set_permanent(true); }
+    explicit permanent_string(const char* text) : rt_stringi(text) { set_permanent(true); }
+    explicit permanent_string(const rt_string& other) : rt_stringi(other) { set_permanent(true); }
     using rt_string::operator=;
+    using rt_string::operator==;
+    using rt_string::operator!=;
+
+    /// `name` itself when it is permanent (no copy), else null.
+    static const permanent_string* of(const rt_string& name)
+    {
+        return name.is_permanent() ? static_cast<const permanent_string*>(&name) : nullptr;
+    }
+
+    /// The standard member number of the text, once looked up; `UNKNOWN_MEMBER` before.
+    static const int UNKNOWN_MEMBER = -2;
+    mutable int m_standard_member = UNKNOWN_MEMBER;
+    /// Per built-in method map (bit = map kind): whether the text was looked up in it, and whether it
+    /// was found; valid while the maps' generation equals `m_builtin_generation`.
+    mutable std::uint8_t m_builtin_known = 0;
+    mutable std::uint8_t m_builtin_present = 0;
+    mutable std::uint32_t m_builtin_generation = 0;
 };
 
 /// Decodes one UTF-8 character at *cursor and advances past it; 0 at the terminating zero (cursor

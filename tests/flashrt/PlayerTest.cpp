@@ -128,6 +128,52 @@ TEST(MethodMaps, HoldCallForScriptFunctionsUntilCleared)
     EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, rt_stringi("call"), nullptr));
 }
 
+// Interned names remember what the name tables answered; the answers must match those for a plain
+// name every time, also after the method maps were freed and filled again.
+TEST(MethodMaps, InternedNamesGetTheSameAnswersAsPlainOnesAcrossRefills)
+{
+    const flashrt::permanent_string call("Call");
+    const flashrt::permanent_string x_name("_X");
+    const flashrt::permanent_string other("notAMember");
+    flashrt::clear_standard_method_map();
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(flashrt::get_standard_member(x_name), 0);
+        EXPECT_EQ(flashrt::get_standard_member(x_name), 0);
+        EXPECT_EQ(flashrt::get_standard_member(other), -1);
+        EXPECT_EQ(flashrt::get_standard_member(other), -1);
+        // Before the maps are filled nothing is found; once filled the same name is.
+        EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, call, nullptr));
+        flashrt::standard_method_map_init();
+        for (int ask = 0; ask < 2; ++ask)
+        {
+            as_value out;
+            EXPECT_TRUE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, call, &out)) << round;
+            EXPECT_TRUE(out.is_function());
+            EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_OBJECT_METHOD, call, nullptr));
+            EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, other, nullptr));
+        }
+        flashrt::clear_standard_method_map();
+        EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, call, nullptr));
+        flashrt::clear_standard_property_map();
+    }
+}
+
+TEST_F(PlayerTest, InternedMemberNamesMatchStoredNamesOfAnotherCase)
+{
+    const smart_ptr<as_object> o = new (swf::MEMHINT_DEFAULT) as_object(get_player());
+    o->set_member(rt_stringi("Value"), as_value(1));
+    const rt_string* lower = get_player()->get_const_string(rt_string("value"));
+    const rt_string* same = get_player()->get_const_string(rt_string("Value"));
+    as_value out;
+    ASSERT_TRUE(o->get_member(*flashrt::permanent_string::of(*lower), &out));
+    EXPECT_EQ(out.to_number(), 1);
+    o->set_member(*flashrt::permanent_string::of(*lower), as_value(2));
+    ASSERT_TRUE(o->get_member(*flashrt::permanent_string::of(*same), &out));
+    EXPECT_EQ(out.to_number(), 2);
+    EXPECT_EQ(o->get_members()->size(), 1);
+}
+
 TEST(EventNames, NameEachKind)
 {
     const struct
