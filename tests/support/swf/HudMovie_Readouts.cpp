@@ -131,7 +131,7 @@ void AddHudReadoutClips(HudMovieKit& kit)
 
     // Earned coins.
     container(kit, "widgetCoinsearned", 824, 100, 180, 50);
-    kit.plain("coins_earned", 830, 105, 40, 40);
+    kit.plain("coins_earned", 830, 105, 40, 40, SwfColor{220, 180, 0, 255});
     kit.text("txt_coins_earned", 880, 110, 120, 30, "");
     popup(kit, "coinsearned_animation", 824, 100, 180, 50, {"play"});
 

@@ -10,7 +10,8 @@ namespace testsupport
 
 void AddMainMenuLevelsClips(MainMenuMovie& movie)
 {
-    movie.Widget("widgetLevels", 0, 0, 40, 40);
+    // Only a container: it draws nothing over the level behind the row.
+    movie.Widget("widgetLevels", 0, 0, 40, 40, 3, SwfColor{0, 0, 0, 0});
     for (int n = 1; n <= 12; ++n)
     {
         char button[32];
