@@ -41,8 +41,10 @@ void AddHudPauseClips(HudMovieKit& kit)
     sharedButton(kit, "btn_shop", "txt_shop", 240);
     sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
     sharedButton(kit, "btn_restart", "txt_restart", 360);
-    // The pause menu writes "txt_mainmenu_IGM" too: clips are found by name whatever the case, so
-    // that is the main-menu button's own label, not a field of its own.
+    // The pause menu also writes the main-menu text into "txt_mainmenu_IGM" and shows it with the
+    // panel: a field laid exactly over the button's own label (same size, font and place), so the two
+    // draw one text.
+    kit.text("txt_mainmenu_IGM", 48, 312, 184, 26, "", igm);
     // Clips the pause screens show or hide without touching them (drawing nothing); the multiplayer
     // menu registers "btn_armory" and "btn_score" as its buttons.
     int x = 0;
