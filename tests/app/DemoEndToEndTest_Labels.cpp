@@ -1,13 +1,20 @@
 #include "tests/app/DemoRun.h"
 
 #include "app/Application.h"
+#include "game/level/CLevel.h"
+#include "game/objects/CDamage.h"
+#include "game/objects/CGameObject.h"
 #include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
+#include "flashrt/matrix.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/widgets/FlashButton.h"
+#include "game/ui/widgets/FlashSliderCopSt.h"
+#include "game/ui/widgets/FlashSwitchButtonCopSt.h"
+#include "tests/support/swf/HudMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -85,67 +92,167 @@ const std::map<std::string, std::string> kLanguageNames = {
     {"btn_br", "Português"}, {"btn_ch", "Zhongwen"}, {"btn_kr", "Hangugeo"},
 };
 
+/// One control of a screen as the table checks it: the clip whose box it draws, its label and the
+/// clips of the same control drawn over the box (a switch's on and off marks, a slider's knob, the
+/// carousel's arrows), whose pixels are the control's own.
 struct SBox
 {
     std::string clip;
+    /// The label's text field, inside the box (a button) or beside it (a switch's or a slider's
+    /// caption); empty when the game writes none.
+    std::string caption;
+    /// The string the game writes into the caption; -1 when none is named.
+    int stringId = -1;
+    /// The caption lies beside the box (a switch's or a slider's) rather than inside it.
+    bool beside = false;
+    /// The movie draws the label in the box itself (the HUD's buttons).
+    bool drawn = false;
+    std::vector<std::string> parts;
     vitrel::core::rect<int> r;
 };
 
-/// Checks every shown button of the screen on top in the frame last read back: a button with a
-/// label has the label's text from the string pack and ink inside its box; every pixel of the box
-/// is its own fill or ink (no clip of another screen lies over it); no ink lies in a band round
-/// the box outside every button (the label does not spill out).
-void CheckButtons(const DemoRun& run, const std::string& screen)
+bool BoundsOf(const std::string& clip, vitrel::core::rect<int>& r)
 {
-    MenuState* state = TopState();
-    ASSERT_NE(state, nullptr);
-    ASSERT_EQ(state->GetName(), screen);
-    FlashManager* manager = FlashManager::GetInstance();
-    CStrings* strings = Application::GetInstance()->GetMainStrings();
+    return FlashManager::GetInstance()->GetBounds(r, clip.c_str()) &&
+           r.LowerRightCorner.X > r.UpperLeftCorner.X && r.LowerRightCorner.Y > r.UpperLeftCorner.Y;
+}
 
+/// The screen rectangle of a clip nested anywhere (the manager's bounds are in the parent's space).
+bool ScreenBoundsOf(const std::string& path, vitrel::core::rect<int>& r)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindElement(path.c_str());
+    if (!ch)
+        return false;
+    flashrt::rect b;
+    ch->get_bound(&b);
+    if (flashrt::character* parent = ch->get_parent())
+        parent->get_world_matrix().transform(&b);
+    r = vitrel::core::rect<int>(static_cast<int>(b.m_x_min / 20.0f), static_cast<int>(b.m_y_min / 20.0f),
+                                static_cast<int>(b.m_x_max / 20.0f) + 1,
+                                static_cast<int>(b.m_y_max / 20.0f) + 1);
+    return r.LowerRightCorner.X > r.UpperLeftCorner.X && r.LowerRightCorner.Y > r.UpperLeftCorner.Y;
+}
+
+/// The controls shown on the screen on top of the Flash menu stack: its buttons with their labels,
+/// its switches and its sliders with their captions.
+std::vector<SBox> ShownControls(const std::string& screen)
+{
     std::vector<SBox> boxes;
-    std::vector<FlashButton*> buttons;
+    MenuState* state = TopState();
+    EXPECT_NE(state, nullptr);
+    if (!state)
+        return boxes;
+    EXPECT_EQ(state->GetName(), screen);
     for (FlashEventableObject* widget : state->GetWidgets())
     {
-        if (!widget || !widget->IsFlashButtonInstance())
+        if (!widget || widget->GetState() == FlashEventableObject::STATE_HIDDEN)
             continue;
-        auto* button = static_cast<FlashButton*>(widget);
-        const char* clip = button->GetButtonClip().GetName();
-        if (!button->IsVisible() || !clip || !ShownOnScreen(clip))
+        SBox box;
+        if (widget->IsFlashButtonInstance())
+        {
+            auto* button = static_cast<FlashButton*>(widget);
+            if (!button->GetButtonClip().GetName())
+                continue;
+            box.clip = button->GetButtonClip().GetName();
+            if (button->GetLabelId() != -1 && button->GetLabelClip().GetName())
+            {
+                box.caption = button->GetLabelClip().GetName();
+                box.stringId = button->GetLabelId();
+            }
+            // A level's box holds its picture and its lock; the game writes its name.
+            if (box.clip.rfind("btn_level", 0) == 0)
+            {
+                box.parts = {box.clip + "." + box.clip + "_picture", box.clip + "." + box.clip + "_lock"};
+                box.caption = "txt_level" + box.clip.substr(9, 2);
+            }
+        }
+        else if (auto* toggle = dynamic_cast<FlashSwitchButtonCopSt*>(widget))
+        {
+            box.clip = toggle->GetBackgroundClip();
+            box.caption = toggle->GetCaptionClip();
+            box.beside = true;
+            box.parts = {toggle->GetOnClip(), toggle->GetOffClip()};
+        }
+        else if (auto* slider = dynamic_cast<FlashSliderCopSt*>(widget))
+        {
+            if (!slider->GetCharacterBG().GetName() || !slider->GetCaption().GetName())
+                continue;
+            box.clip = slider->GetCharacterBG().GetName();
+            box.caption = slider->GetCaption().GetName();
+            box.stringId = slider->GetCaptionId();
+            box.beside = true;
+            if (slider->GetCharacter().GetName())
+                box.parts = {slider->GetCharacter().GetName()};
+        }
+        else
+        {
             continue;
-        SBox box{clip, {}};
-        if (!manager->GetBounds(box.r, clip) || box.r.LowerRightCorner.X <= box.r.UpperLeftCorner.X)
+        }
+        if (box.clip.empty() || !ShownOnScreen(box.clip.c_str()) || !BoundsOf(box.clip, box.r))
             continue;
-        // Parked off screen (languages not offered).
-        if (box.r.UpperLeftCorner.X >= 1024 || box.r.UpperLeftCorner.Y >= 600)
+        // Parked off screen (languages not offered, levels not laid out yet).
+        if (box.r.UpperLeftCorner.X >= 1024 || box.r.UpperLeftCorner.Y >= 600 ||
+            box.r.LowerRightCorner.X <= 0)
             continue;
         boxes.push_back(box);
-        buttons.push_back(button);
     }
-    ASSERT_FALSE(boxes.empty()) << "no button shown on " << screen;
+    EXPECT_FALSE(boxes.empty()) << "no control shown on " << screen;
+    return boxes;
+}
+
+/// Checks `boxes` in the frame last read back: a control with a label has the label's text and ink
+/// inside its box (a caption beside the box: inside the caption's field); every pixel of the box is
+/// its own fill, ink or one of its parts (no clip of another screen lies over it); no ink lies in a
+/// band round the box outside every control and caption (the label does not spill out).
+void CheckBoxes(const DemoRun& run, const std::string& screen, std::vector<SBox> boxes)
+{
+    CStrings* strings = Application::GetInstance()->GetMainStrings();
+    std::vector<vitrel::core::rect<int>> captions;
+    for (SBox& box : boxes)
+    {
+        ASSERT_TRUE(ShownOnScreen(box.clip.c_str()) && BoundsOf(box.clip, box.r))
+            << screen << ": " << box.clip;
+        vitrel::core::rect<int> c;
+        if (box.beside && BoundsOf(box.caption, c))
+            captions.push_back(c);
+    }
 
     for (std::size_t i = 0; i < boxes.size(); ++i)
     {
         const SBox& box = boxes[i];
-        FlashButton* button = buttons[i];
         SCOPED_TRACE(screen + ": " + box.clip);
+        std::vector<vitrel::core::rect<int>> parts;
+        for (const std::string& part : box.parts)
+        {
+            vitrel::core::rect<int> r;
+            if (ShownOnScreen(part.c_str()) && ScreenBoundsOf(part, r))
+                parts.push_back(r);
+        }
+        const auto inPart = [&parts](int x, int y)
+        {
+            for (const auto& r : parts)
+                if (r.isPointInside(vitrel::core::position2d<int>(x, y)))
+                    return true;
+            return false;
+        };
         const int x0 = std::max(0, box.r.UpperLeftCorner.X), y0 = std::max(0, box.r.UpperLeftCorner.Y);
         const int x1 = std::min(1024, box.r.LowerRightCorner.X), y1 = std::min(600, box.r.LowerRightCorner.Y);
 
-        // The box's own fill: its most common colour away from the edges.
+        // The box's own fill: its most common colour away from the edges and the parts.
         std::map<std::tuple<int, int, int>, int> counts;
         for (int y = y0 + 2; y < y1 - 2; ++y)
             for (int x = x0 + 2; x < x1 - 2; ++x)
-            {
-                const Rgb p = run.At(x, y);
-                ++counts[std::make_tuple(p.r, p.g, p.b)];
-            }
+                if (!inPart(x, y))
+                {
+                    const Rgb p = run.At(x, y);
+                    ++counts[std::make_tuple(p.r, p.g, p.b)];
+                }
         auto most = std::max_element(counts.begin(), counts.end(),
                                      [](const auto& a, const auto& b) { return a.second < b.second; });
         ASSERT_NE(most, counts.end());
         const Rgb fill{std::get<0>(most->first), std::get<1>(most->first), std::get<2>(most->first)};
 
-        // The box the button draws: where its fill lies (touch-zone children draw nothing).
+        // The box the control draws: where its fill lies (touch-zone children draw nothing).
         int bx0 = x1, by0 = y1, bx1 = x0, by1 = y0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -161,23 +268,53 @@ void CheckButtons(const DemoRun& run, const std::string& screen)
         int ink = 0;
         int foreign = 0;
         int area = 0;
+        std::string firstForeign;
         for (int y = by0 + 1; y < by1 - 1; ++y)
             for (int x = bx0 + 1; x < bx1 - 1; ++x)
             {
+                if (inPart(x, y))
+                    continue;
                 const Rgb p = run.At(x, y);
                 ++area;
                 ink += Near(p, kText, 8) ? 1 : 0;
-                foreign += FillOrInk(p, fill) ? 0 : 1;
+                if (!FillOrInk(p, fill))
+                {
+                    if (foreign++ == 0)
+                        firstForeign =
+                            "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + Show(p);
+                }
             }
-        EXPECT_LE(foreign * 200, area)
-            << foreign << " of " << area << " pixels are neither the fill " << Show(fill) << " nor the label";
+        EXPECT_LE(foreign * 200, area) << foreign << " of " << area << " pixels are neither the fill "
+                                       << Show(fill) << " nor the label, " << firstForeign;
 
-        if (button->GetLabelId() != -1 && button->GetLabelClip().GetName())
-        {
-            const char* text = strings ? strings->GetString(button->GetLabelId()) : nullptr;
-            EXPECT_TRUE(text && *text) << "string " << button->GetLabelId() << " is empty";
-            EXPECT_NE(TextOf(button->GetLabelClip().GetName()), "") << button->GetLabelClip().GetName();
+        if (box.drawn)
             EXPECT_GT(ink, 0) << "no label drawn inside the box";
+        if (!box.caption.empty())
+        {
+            const std::string text = TextOf(box.caption.c_str());
+            EXPECT_NE(text, "") << box.caption;
+            // A switch's caption is its name, then the state word after ": ".
+            EXPECT_NE(text.rfind(':', 0), 0u) << box.caption << " holds only the state word: " << text;
+            if (box.stringId != -1)
+            {
+                const char* pack = strings ? strings->GetString(box.stringId) : nullptr;
+                EXPECT_TRUE(pack && *pack) << "string " << box.stringId << " is empty";
+            }
+            if (!box.beside)
+            {
+                EXPECT_GT(ink, 0) << "no label drawn inside the box";
+            }
+            else
+            {
+                vitrel::core::rect<int> c;
+                ASSERT_TRUE(BoundsOf(box.caption, c)) << box.caption;
+                int captionInk = 0;
+                for (int y = std::max(0, c.UpperLeftCorner.Y); y < std::min(600, c.LowerRightCorner.Y); ++y)
+                    for (int x = std::max(0, c.UpperLeftCorner.X); x < std::min(1024, c.LowerRightCorner.X);
+                         ++x)
+                        captionInk += Near(run.At(x, y), kText, 8) ? 1 : 0;
+                EXPECT_GT(captionInk, 0) << "no caption drawn in " << box.caption;
+            }
         }
 
         const auto language = kLanguageNames.find(box.clip);
@@ -187,19 +324,27 @@ void CheckButtons(const DemoRun& run, const std::string& screen)
             EXPECT_GT(ink, 0) << "no language name drawn inside the box";
         }
 
-        // A band of 6 pixels round the drawn box, outside every other button of the screen.
+        // A band of 6 pixels round the drawn box, outside every other control and every caption.
         int spilled = 0;
         for (int y = std::max(0, by0 - 6); y < std::min(600, by1 + 6); ++y)
             for (int x = std::max(0, bx0 - 6); x < std::min(1024, bx1 + 6); ++x)
             {
-                bool inside = x >= bx0 && x < bx1 && y >= by0 && y < by1;
+                const vitrel::core::position2d<int> at(x, y);
+                bool inside = (x >= bx0 && x < bx1 && y >= by0 && y < by1) || inPart(x, y);
                 for (std::size_t j = 0; j < boxes.size() && !inside; ++j)
-                    inside = j != i && boxes[j].r.isPointInside(vitrel::core::position2d<int>(x, y));
+                    inside = j != i && boxes[j].r.isPointInside(at);
+                for (std::size_t j = 0; j < captions.size() && !inside; ++j)
+                    inside = captions[j].isPointInside(at);
                 if (!inside && Near(run.At(x, y), kText, 8))
                     ++spilled;
             }
         EXPECT_EQ(spilled, 0) << "ink outside the box";
     }
+}
+
+void CheckButtons(const DemoRun& run, const std::string& screen)
+{
+    CheckBoxes(run, screen, ShownControls(screen));
 }
 
 /// Brings the screen on top and lets its opening animations end, then reads the frame back.
@@ -264,15 +409,76 @@ void CheckPause(DemoRun& run)
     ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 60)) << "on top: " << run.TopScreen();
     CheckScreens(run, {{"InGameMenuState", false},
                        {"IgmOptions", true},
+                       {"IgmOptionsSound", true},
+                       {"IgmAdvancedMenu", true},
+                       {"IgmControlsMenu", true},
                        {"IgmRestartMenu", true},
                        {"IgmShopMenu", true},
                        {"IgmShopAmmoMenu", true},
-                       {"IgmCustomizeControlsMenu", true}});
+                       {"IgmCustomizeControlsMenu", true},
+                       {"IgmSummaryScreen", true}});
+    run.Tap(kResume[0], kResume[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("Hud", 60)) << "on top: " << run.TopScreen();
 }
 
-// Every screen of the demo's front end and of its pause menus, in English and in French: each shown
-// button's label is the pack's text drawn inside its box, nothing of another screen covers a button,
-// and no label spills out of its box.
+/// The HUD's stance, reload (the weapon carousel) and slow-motion (interact) buttons: the game
+/// writes no text into them, so the movie draws their labels.
+void CheckHud(DemoRun& run)
+{
+    run.Frames(15);
+    run.Frame(true);
+    SBox stance;
+    stance.clip = ShownOnScreen("btn_stand") ? "btn_stand" : "btn_crouch";
+    stance.drawn = true;
+    SBox reload;
+    reload.clip = "btn_weapon_bg";
+    reload.drawn = true;
+    reload.parts = {"arrows",     "icon_pistol", "icon_shotgun", "icon_smg",
+                    "icon_rifle", "icon_sniper", "icon_rocket"};
+    SBox slowMotion;
+    slowMotion.clip = "slomo_icon";
+    slowMotion.drawn = true;
+    slowMotion.parts = {"slomo_filled"};
+    CheckBoxes(run, "Hud", {stance, reload, slowMotion});
+}
+
+/// The player killed outright (past the protection after a spawn): the mission-failed screen's
+/// two buttons with their labels, once its animation is over; then its main-menu button leads to
+/// the main menu.
+void CheckMissionFailed(DemoRun& run)
+{
+    run.Frames(3500 / DemoRun::kFrameMs);
+    CGameObject* player = CLevel::GetLevel() ? CLevel::GetLevel()->GetPlayer() : nullptr;
+    ASSERT_NE(player, nullptr);
+    CDamage damage;
+    damage.m_amount = player->GetMaxHealth() * 2.0f;
+    player->ReceiveDamage(damage);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MISSION_FAILED, 600));
+    // The failure animation runs 4000 ms.
+    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    run.Frame(true);
+    SBox mainMenu;
+    mainMenu.clip = "btn_mainmenu_HUD";
+    mainMenu.caption = "txt_mainmenu_HUD";
+    mainMenu.stringId = 779;
+    SBox retry;
+    retry.clip = "btn_retry_HUD";
+    retry.caption = "txt_retry_HUD";
+    retry.stringId = 418;
+    CheckBoxes(run, "mission failed", {mainMenu, retry});
+
+    const auto& layout = testsupport::kMissionFailedLayout;
+    run.Tap(layout.mainMenu[0] + layout.mainMenu[2] / 2, layout.mainMenu[1] + layout.mainMenu[3] / 2);
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30)) << "on top: " << run.TopScreen();
+    run.Tap(kYes[0], kYes[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenu", 600)) << "on top: " << run.TopScreen();
+    run.Frames(10);
+}
+
+// Every screen of the demo's front end, its pause menus, the HUD and the mission-failed screen, in
+// English and in French: each shown button's, switch's and slider's label is the pack's text drawn
+// inside its box (a switch's or a slider's caption beside it), nothing of another screen covers a
+// control, and no label spills out of its box.
 TEST(DemoEndToEndLabels, EveryShownButtonIsLabelledInsideItsOwnBoxInBothLanguages)
 {
     DemoRun run;
@@ -281,10 +487,9 @@ TEST(DemoEndToEndLabels, EveryShownButtonIsLabelledInsideItsOwnBoxInBothLanguage
     run.Frames(10);
 
     const std::vector<SScreen> frontEnd = {
-        {"OptionsMenu", true},
-        {"LanguageSelectMenu", true},
-        {"SelectDifficultyMenu", true},
-        {"MainMenuInfo", true},
+        {"OptionsMenu", true},      {"MainMenuControls", true},   {"MainMenuSounds", true},
+        {"MainMenuAdvanced", true}, {"LanguageSelectMenu", true}, {"SelectDifficultyMenu", true},
+        {"MainMenuInfo", true},     {"LevelsMenu", true},
     };
 
     {
@@ -292,22 +497,21 @@ TEST(DemoEndToEndLabels, EveryShownButtonIsLabelledInsideItsOwnBoxInBothLanguage
         CheckScreens(run, {{"MainMenuFirstTime", false}});
         CheckScreens(run, frontEnd);
         ASSERT_TRUE(run.StartNewGame(error)) << error;
-        CheckPause(run);
+        ASSERT_NO_FATAL_FAILURE(CheckPause(run));
+        ASSERT_NO_FATAL_FAILURE(CheckHud(run));
+        // Back to the main menu from the mission-failed screen; a saved game now exists.
+        ASSERT_NO_FATAL_FAILURE(CheckMissionFailed(run));
     }
     {
         SCOPED_TRACE("FR");
-        // Back to the main menu through the pause menu's quit question; a saved game now exists.
-        run.Tap(kQuitToMenu[0], kQuitToMenu[1], 4);
-        run.Frames(10);
-        run.Tap(kYes[0], kYes[1], 4);
-        ASSERT_TRUE(run.RunUntilScreen("MainMenu", 600)) << "on top: " << run.TopScreen();
-        run.Frames(10);
         ASSERT_NO_FATAL_FAILURE(ChooseFrench(run, kOptionsHub, "MainMenu"));
         CheckScreens(run, {{"MainMenu", false}});
         CheckScreens(run, frontEnd);
         run.Tap(kContinue[0], kContinue[1], 4);
         ASSERT_TRUE(run.TapThroughLoading(600));
-        CheckPause(run);
+        ASSERT_NO_FATAL_FAILURE(CheckPause(run));
+        ASSERT_NO_FATAL_FAILURE(CheckHud(run));
+        ASSERT_NO_FATAL_FAILURE(CheckMissionFailed(run));
     }
 }
 

@@ -120,7 +120,8 @@ void ExpectTheFailureScreen(DemoRun& run)
     const Rgb idleButton{normal.r, normal.g, normal.b};
     for (const int* button : {layout.mainMenu, layout.retry})
     {
-        const Rgb seen = run.At(button[0] + button[2] / 2, button[1] + button[3] / 2);
+        // Below the label, which lies across the middle.
+        const Rgb seen = run.At(button[0] + button[2] / 2, button[1] + button[3] - 8);
         EXPECT_TRUE(Near(seen, idleButton, 2)) << Show(seen);
     }
 }

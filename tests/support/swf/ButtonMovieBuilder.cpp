@@ -4,7 +4,8 @@ namespace testsupport
 {
 
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
-                               int releasedLength, const ButtonColors& colors, int stateLength)
+                               int releasedLength, const ButtonColors& colors, int stateLength,
+                               const std::vector<MenuPlace>& children)
 {
     const std::uint16_t base = movie.solidRect(width, height, colors.base);
     const std::uint16_t activated = movie.solidRect(width, height, colors.activated);
@@ -19,6 +20,12 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
     frames[0].places.emplace_back(base, 1);
     if (labelField)
         frames[0].places.emplace_back(field, 20, "txt");
+    std::uint16_t depth = 10;
+    for (MenuPlace child : children)
+    {
+        child.depth = depth++;
+        frames[0].places.push_back(child);
+    }
     frames[0].stop = true;
 
     // Each state lays its colour at a depth above the earlier states' and below the label, so a
@@ -46,7 +53,7 @@ std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, b
 
 std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
                                        const std::string& labelName, int releasedLength,
-                                       const ButtonColors& colors, const std::string& text)
+                                       const ButtonColors& colors, const std::string& text, int stateLength)
 {
     const int fieldHeight = 26;
     const int fieldY = (height - fieldHeight) / 2;
@@ -64,9 +71,9 @@ std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int h
         SwfColor color;
         std::uint16_t depth;
         int length;
-    } states[] = {{"activated", colors.activated, 2, 1},
-                  {"disabled", colors.disabled, 3, 1},
-                  {"pressed", colors.pressed, 4, 1},
+    } states[] = {{"activated", colors.activated, 2, stateLength < 1 ? 1 : stateLength},
+                  {"disabled", colors.disabled, 3, stateLength < 1 ? 1 : stateLength},
+                  {"pressed", colors.pressed, 4, stateLength < 1 ? 1 : stateLength},
                   {"released", colors.released, 5, releasedLength < 1 ? 1 : releasedLength}};
     for (const auto& state : states)
     {

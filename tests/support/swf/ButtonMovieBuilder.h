@@ -25,11 +25,13 @@ struct ButtonColors
 /// then one-frame "activated", "disabled" and "pressed" frames and a "released" animation of
 /// `releasedLength` frames, each stopped at its end. With a `stateLength` above 1 the three state
 /// frames last that many frames each (stopped on the last): a button sent to the state it already
-/// shows and played runs on to the state's end instead of into the next state. Returns the sprite's
-/// id.
+/// shows and played runs on to the state's end instead of into the next state. `children` (drawn
+/// labels) are placed on the idle first frame from depth 10 up, above every state's rectangle, and
+/// stay through every state. Returns the sprite's id.
 std::uint16_t defineWidgetClip(MenuMovieBuilder& movie, int width, int height, bool labelField,
                                int releasedLength = 4, const ButtonColors& colors = ButtonColors(),
-                               int stateLength = 1);
+                               int stateLength = 1,
+                               const std::vector<MenuPlace>& children = std::vector<MenuPlace>());
 
 /// Defines a widget sprite like `defineWidgetClip` (no label field, one-frame "released") whose
 /// rectangles are centred on its origin, as a strip's rows are: the strip lays its items out by
@@ -45,10 +47,11 @@ std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int he
 /// label, so a label hidden while the button was out of use shows again with the button's next
 /// state, as the button's owner then writes its text into that new instance. A label that no owner
 /// writes holds `text` from its definition, which every new instance shows again.
+/// `stateLength` as for `defineWidgetClip`.
 std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int height,
                                        const std::string& labelName, int releasedLength = 4,
                                        const ButtonColors& colors = ButtonColors(),
-                                       const std::string& text = std::string());
+                                       const std::string& text = std::string(), int stateLength = 1);
 
 /// Defines a plain rectangle sprite (hints, hit zones, hint clips) of one frame.
 std::uint16_t definePlainClip(MenuMovieBuilder& movie, int width, int height, SwfColor color);

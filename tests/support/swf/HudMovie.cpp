@@ -35,6 +35,29 @@ std::uint16_t HudMovieKit::labelledButton(const std::string& name, const std::st
     return id;
 }
 
+std::uint16_t HudMovieKit::drawnLabelButton(const std::string& name, const std::vector<std::string>& lines,
+                                            int x, int y, int w, int h, int labelY, int pixels,
+                                            const std::string& widget)
+{
+    std::vector<MenuPlace> children;
+    if (const std::uint16_t text = m_movie.textShape(lines, w, pixels))
+        children.push_back(placeAt(text, 10, "", 0, labelY));
+    const std::uint16_t id = defineWidgetClip(m_movie, w, h, false, 4, ButtonColors(), 1, children);
+    place(id, name, x, y, widget);
+    return id;
+}
+
+std::uint16_t HudMovieKit::drawnLabelPlain(const std::string& name, const std::vector<std::string>& lines,
+                                           int x, int y, int w, int h, SwfColor color, int labelY, int pixels,
+                                           const std::string& widget)
+{
+    MenuFrame frame;
+    frame.places.emplace_back(m_movie.solidRect(w, h, color), 1);
+    if (const std::uint16_t text = m_movie.textShape(lines, w, pixels))
+        frame.places.push_back(placeAt(text, 2, "", 0, labelY));
+    return clip(name, x, y, {frame}, widget);
+}
+
 std::uint16_t HudMovieKit::plain(const std::string& name, int x, int y, int w, int h, SwfColor color,
                                  const std::string& widget)
 {

@@ -37,6 +37,19 @@ public:
     /// A w × h button clip (as `button`) with its label, the edit text `label`, inside its box.
     std::uint16_t labelledButton(const std::string& name, const std::string& label, int x, int y, int w,
                                  int h, const std::string& widget = HUD);
+    /// A button clip as `button` (no label field) whose label is drawn in it: `lines` of text drawn as a
+    /// shape (`MenuMovieBuilder::textShape`) `pixels` high, centred across the box with their top at
+    /// `labelY`, over every state. The HUD writes no text into these buttons, so the label is the movie's
+    /// own; the movie is the same in every language, so a label gives its English and its French word, one a
+    /// line.
+    std::uint16_t drawnLabelButton(const std::string& name, const std::vector<std::string>& lines, int x,
+                                   int y, int w, int h, int labelY, int pixels = 8,
+                                   const std::string& widget = HUD);
+    /// A one-frame rectangle clip of one colour with `lines` of text drawn on it, as
+    /// `drawnLabelButton` draws them.
+    std::uint16_t drawnLabelPlain(const std::string& name, const std::vector<std::string>& lines, int x,
+                                  int y, int w, int h, SwfColor color, int labelY, int pixels = 8,
+                                  const std::string& widget = HUD);
     /// A one-frame rectangle clip of one colour.
     std::uint16_t plain(const std::string& name, int x, int y, int w, int h,
                         SwfColor color = SwfColor{200, 200, 200, 255}, const std::string& widget = HUD);

@@ -18,12 +18,12 @@ void AddHudMissionFailedClips(HudMovieKit& kit)
     const std::uint16_t text = movie.editText(at.text[2], at.text[3], "");
     // The game makes the buttons anew each time the screen shows and sends them to their normal
     // state's frame with play; the clips, kept from the last time, may show that frame already, so
-    // each state lasts two frames.
+    // each state lasts two frames. Each button holds its label, which the screen writes.
     const int kStateLength = 2;
-    const std::uint16_t mainMenu =
-        defineWidgetClip(movie, at.mainMenu[2], at.mainMenu[3], false, 4, ButtonColors(), kStateLength);
-    const std::uint16_t retry =
-        defineWidgetClip(movie, at.retry[2], at.retry[3], false, 4, ButtonColors(), kStateLength);
+    const std::uint16_t mainMenu = defineLabelledButtonClip(
+        movie, at.mainMenu[2], at.mainMenu[3], "txt_mainmenu_HUD", 4, ButtonColors(), "", kStateLength);
+    const std::uint16_t retry = defineLabelledButtonClip(movie, at.retry[2], at.retry[3], "txt_retry_HUD", 4,
+                                                         ButtonColors(), "", kStateLength);
 
     // Positions scale with the movie, as the kit's placements do.
     auto place = [&kit](std::uint16_t id, std::uint16_t depth, const char* name, const int* box)

@@ -56,11 +56,10 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     addSwitch(kit, "mc_killcam_igm_switchon", "mc_killcam_igm_switchoff", "killcam_igm_switch_bg",
               "txt_killcam_igm", 280, kAdvancedWidget);
     kit.text("txt_selectdifficulty_title_igm", 200, 360, 380, 40, "", kAdvancedWidget);
-    kit.button("btn_difficulty_select", 600, 360, 200, 40, kAdvancedWidget);
-    kit.text("txt_difficulty_select", 600, 410, 200, 30, "", kAdvancedWidget);
+    kit.labelledButton("btn_difficulty_select", "txt_difficulty_select", 600, 360, 200, 40, kAdvancedWidget);
 
     kit.text("txt_title_controls", 362, 40, 300, 40, "", kControlsWidget);
-    kit.text("txt_mainmenu_HUD", 362, 80, 300, 20, "", kControlsWidget);
+    // The screen also hides "txt_mainmenu_HUD": the mission-failed screen's label, found by name.
     addSwitch(kit, "mc_invert_switchon", "mc_invert_switchoff", "invert_switch_bg", "txt_invert", 100,
               kControlsWidget);
     addSwitch(kit, "mc_lefthanded_igm_switchon", "mc_lefthanded_igm_switchoff", "lefthanded_igm_switch_bg",
@@ -68,8 +67,7 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     addSwitch(kit, "mc_gyroscope_switchon", "mc_gyroscope_switchoff", "gyroscope_switch_bg", "txt_gyroscope",
               220, kControlsWidget);
     addSlider(kit, "btn_sensitivity_slider", "txt_sensitivity", 330, kControlsWidget);
-    kit.button("btn_customcontrols", 600, 460, 200, 40, kControlsWidget);
-    kit.text("txt_customcontrols", 600, 420, 200, 30, "", kControlsWidget);
+    kit.labelledButton("btn_customcontrols", "txt_customcontrols", 600, 460, 200, 40, kControlsWidget);
 
     // The editor's own two buttons; the buttons it moves are the HUD's clips.
     kit.labelledButton("btn_controlsback", "txt_controlsback", 160, 20, 120, 40, kEditorWidget);

@@ -41,14 +41,17 @@ void AddHudPauseClips(HudMovieKit& kit)
     sharedButton(kit, "btn_shop", "txt_shop", 240);
     sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
     sharedButton(kit, "btn_restart", "txt_restart", 360);
-    kit.text("txt_mainmenu_IGM", 320, 300, 200, 30, "", igm);
-    // Clips the pause screens show or hide without touching them; the multiplayer menu registers
-    // "btn_armory" and "btn_score" as its buttons.
+    // The pause menu also writes the main-menu text into "txt_mainmenu_IGM" and shows it with the
+    // panel: a field laid exactly over the button's own label (same size, font and place), so the two
+    // draw one text.
+    kit.text("txt_mainmenu_IGM", 48, 312, 184, 26, "", igm);
+    // Clips the pause screens show or hide without touching them (drawing nothing); the multiplayer
+    // menu registers "btn_armory" and "btn_score" as its buttons.
     int x = 0;
     for (const char* name : {"btn_armory", "btn_score", "btn_maimmenu", "btn_mainmenu", "btn_objective"})
     {
         if (!kit.placed(name))
-            kit.plain(name, x, 0, 20, 20, SwfColor{90, 90, 90, 255}, igm);
+            kit.plain(name, x, 0, 20, 20, SwfColor{0, 0, 0, 0}, igm);
         x += 25;
     }
 
@@ -64,7 +67,8 @@ void AddHudPauseClips(HudMovieKit& kit)
 }
 
 // The confirmation dialog's box ("widgetMeassagebox"): the background, the message field and the
-// yes, no and OK buttons; with the mission-failed texts that the quit question hides.
+// yes, no and OK buttons. The mission-failed labels that the quit question hides are the labels of
+// that screen's buttons.
 void AddHudDialogClips(HudMovieKit& kit)
 {
     const std::string box = "widgetMeassagebox";
@@ -73,9 +77,6 @@ void AddHudDialogClips(HudMovieKit& kit)
     kit.labelledButton("btn_yes", "txt_yes", 292, 420, 120, 60, box);
     kit.labelledButton("btn_ok_igm", "txt_ok_igm", 452, 420, 120, 60, box);
     kit.labelledButton("btn_no", "txt_no", 612, 420, 120, 60, box);
-    if (!kit.placed("txt_mainmenu_HUD"))
-        kit.text("txt_mainmenu_HUD", 20, 560, 200, 30, "", box);
-    kit.text("txt_retry_HUD", 800, 560, 200, 30, "", box);
 }
 
 } // namespace testsupport

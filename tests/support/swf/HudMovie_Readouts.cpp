@@ -63,6 +63,28 @@ std::vector<MenuFrame> pickupLine(HudMovieKit& kit)
     frames[62].stop = true;
     return frames;
 }
+/// A pop-up's animation clip: nothing on its idle first frame (the HUD shows the clip long before
+/// anything pops up), its grey panel from each label on.
+std::uint16_t popup(HudMovieKit& kit, const std::string& name, int x, int y, int w, int h,
+                    const std::vector<std::string>& labels, int length = 3)
+{
+    const std::uint16_t panel = kit.movie().solidRect(w, h, SwfColor{180, 180, 180, 255});
+    std::vector<MenuFrame> frames = MenuMovieBuilder::labelledClip({}, labels, length);
+    std::uint16_t depth = 1;
+    for (MenuFrame& frame : frames)
+        if (!frame.label.empty())
+            frame.places.emplace_back(panel, depth++);
+    return kit.clip(name, x, y, frames);
+}
+
+/// A pop-up's widget clip: only a container the HUD shows and hides, so it draws nothing itself
+/// (a transparent box keeps its bounds).
+void container(HudMovieKit& kit, const std::string& name, int x, int y, int w, int h)
+{
+    const std::uint16_t box = kit.movie().solidRect(w, h, SwfColor{0, 0, 0, 0});
+    kit.clip(name, x, y, MenuMovieBuilder::labelledClip({{box, 1}}, {"fade_in", "fade_out"}, 3));
+}
+
 } // namespace
 
 void AddHudReadoutClips(HudMovieKit& kit)
@@ -96,22 +118,22 @@ void AddHudReadoutClips(HudMovieKit& kit)
     kit.plain("no_vest", 20, 20, 30, 30);
     kit.text("vest_num", 55, 20, 40, 20, "");
     kit.text("vest_percentage", 55, 40, 60, 20, "");
-    kit.labelled("widgetVestsused", 10, 10, 120, 60, {"fade_in", "fade_out"});
-    kit.labelled("vestsused_animation", 10, 10, 120, 60, {"play"});
+    container(kit, "widgetVestsused", 10, 10, 120, 60);
+    popup(kit, "vestsused_animation", 10, 10, 120, 60, {"play"});
 
     // Achievement pop-up with its 38 icons.
-    kit.labelled("widgetAchievements", 312, 60, 400, 80, {"fade_in", "fade_out"});
-    kit.labelled("achievements_animation", 312, 60, 400, 80, {"play"});
+    container(kit, "widgetAchievements", 312, 60, 400, 80);
+    popup(kit, "achievements_animation", 312, 60, 400, 80, {"play"});
     kit.text("txt_achievement_name", 400, 65, 300, 30, "");
     kit.text("txt_achievement_description", 400, 100, 300, 30, "");
     for (const char* icon : kAchievementIcons)
         kit.plain(std::string("achievement_") + icon, 320, 70, 60, 60);
 
     // Earned coins.
-    kit.labelled("widgetCoinsearned", 824, 100, 180, 50, {"fade_in", "fade_out"});
-    kit.plain("coins_earned", 830, 105, 40, 40);
+    container(kit, "widgetCoinsearned", 824, 100, 180, 50);
+    kit.plain("coins_earned", 830, 105, 40, 40, SwfColor{220, 180, 0, 255});
     kit.text("txt_coins_earned", 880, 110, 120, 30, "");
-    kit.labelled("coinsearned_animation", 824, 100, 180, 50, {"play"});
+    popup(kit, "coinsearned_animation", 824, 100, 180, 50, {"play"});
 
     // Floating player names of a match.
     for (int i = 1; i <= 12; ++i)

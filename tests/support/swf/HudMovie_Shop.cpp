@@ -58,6 +58,8 @@ void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::st
     }
     kit.button(up, 920, 200, 60, 60, widget);
     kit.button(down, 920, 400, 60, 60, widget);
+    // The title on a bar of its own, not over the level behind the shop.
+    kit.plain(std::string(title) + "_bar", 310, 12, 320, 40, SwfColor{60, 0, 60, 255}, widget);
     kit.text(title, 320, 20, 300, 30, "", widget);
     if (!kit.placed(zone))
         kit.plain(zone, zoneRect[0], zoneRect[1], zoneRect[2], zoneRect[3], SwfColor{0, 40, 0, 80}, widget);
@@ -102,7 +104,10 @@ void AddHudShopClips(HudMovieKit& kit)
         kit.labelledButton(c.button, c.label, c.x, 100, 145, 60, hub);
         kit.plain(c.icon, c.x + 40, 60, 30, 30, SwfColor{120, 120, 0, 255}, hub);
     }
-    kit.plain("shop_title", 320, 20, 300, 30, SwfColor{60, 0, 60, 255}, hub);
+    // The game only shows the title bar and writes nothing into it: its title is the movie's own,
+    // in both languages as the movie serves every language.
+    kit.drawnLabelPlain("shop_title", {"Shop / Boutique"}, 320, 12, 300, 40, SwfColor{60, 0, 60, 255}, 12, 16,
+                        hub);
 
     // The money read-out over its panel and beside its coin.
     kit.plain("mc_credits", 660, 15, 160, 34, SwfColor{40, 40, 40, 255}, info);

@@ -36,8 +36,7 @@ void AddHudSummaryClips(HudMovieKit& kit)
         kit.plain("anchor" + std::to_string(i + 1), anchorX[i], 390, 4, 4, SwfColor{0, 0, 0, 255}, summary);
     kit.button("btn_arrow_summary_l", 40, 390, 60, 80, summary);
     kit.button("btn_arrow_summary_r", 924, 390, 60, 80, summary);
-    kit.button("btn_continue_summary", 820, 540, 180, 50, summary);
-    kit.text("txt_continue_summary_igm", 830, 550, 160, 30, "", summary);
+    kit.labelledButton("btn_continue_summary", "txt_continue_summary_igm", 820, 540, 180, 50, summary);
     const char* achievements[] = {
         "achievement_usehead_sum",    "achievement_headhunter_sum", "achievement_sharpshooter_sum",
         "achievement_lead_sum",       "achievement_quickdeath_sum", "achievement_sonic_sum",

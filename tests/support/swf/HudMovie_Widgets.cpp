@@ -1,3 +1,4 @@
+#include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/HudMovie.h"
 
 namespace testsupport
@@ -31,7 +32,7 @@ void AddHudWidgetClips(HudMovieKit& kit)
     // (and the zoom buttons with it) back where it stands.
     kit.plain("btn_slomo", 820, 380, 60, 60, SwfColor{0, 0, 0, 0});
     kit.button("btn_jump", 820, 380, 60, 60);
-    kit.button("slomo_icon", 820, 380, 60, 60);
+    kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, 820, 380, 60, 60, 21);
     kit.button("btn_jumpicon", 820, 380, 60, 60);
     const std::uint16_t bar = kit.movie().solidRect(60, 8, SwfColor{255, 200, 0, 255});
     std::vector<MenuFrame> fill(120);
@@ -42,21 +43,33 @@ void AddHudWidgetClips(HudMovieKit& kit)
     flash[0].places.emplace_back(glow, 1);
     flash.back().stop = true;
     kit.clip("slomo_filled", 820, 380, flash);
-    kit.plain("arrowsslomo", 810, 370, 80, 80, SwfColor{0, 160, 255, 120});
-    kit.plain("hint_slomo", 800, 350, 100, 20);
+    // The drag arrows: a ring round the button, leaving the icon and its label clear.
+    {
+        const SwfColor ring{0, 160, 255, 120};
+        MenuFrame frame;
+        frame.places = {placeAt(kit.movie().solidRect(80, 8, ring), 1, "", 0, 0),
+                        placeAt(kit.movie().solidRect(80, 8, ring), 2, "", 0, 72),
+                        placeAt(kit.movie().solidRect(8, 64, ring), 3, "", 0, 8),
+                        placeAt(kit.movie().solidRect(8, 64, ring), 4, "", 72, 8)};
+        kit.clip("arrowsslomo", 810, 370, {frame});
+    }
+    // Shown while the button acts as the interact button.
+    kit.drawnLabelPlain("hint_slomo", {"Use", "Utiliser"}, 800, 340, 100, 30, SwfColor{40, 40, 40, 255}, 6);
     kit.plain("hint_slomo_drag", 800, 330, 100, 20);
     kit.plain("hint_arrows2", 800, 310, 100, 20);
 
     // Stance: the standing and the crouching clip in one place.
-    kit.button("btn_stand", 620, 520, 60, 60);
-    kit.button("btn_crouch", 620, 520, 60, 60);
+    kit.drawnLabelButton("btn_stand", {"Crouch", "Accroupi"}, 620, 520, 60, 60, 21);
+    kit.drawnLabelButton("btn_crouch", {"Stand", "Debout"}, 620, 520, 60, 60, 21);
 
     // Weapon carousel: "btn_beretta" is only measured (its bounds are the box), the background and
     // the arrows stop on the state labels, the reload hint sits above the box.
     kit.plain("btn_beretta", 420, 520, 120, 60, SwfColor{40, 40, 40, 255});
-    kit.button("btn_weapon_bg", 420, 520, 120, 60);
+    // A tap on the box reloads: its label under the icons and the arrows.
+    kit.drawnLabelButton("btn_weapon_bg", {"Reload / Recharger"}, 420, 520, 120, 60, 51);
     kit.button("arrows", 400, 530, 160, 40);
-    kit.plain("hint_reload", 420, 495, 120, 20, SwfColor{255, 255, 255, 255});
+    kit.drawnLabelPlain("hint_reload", {"Tap to reload", "Touchez : recharger"}, 410, 484, 140, 30,
+                        SwfColor{40, 40, 40, 255}, 6);
     // The weapons' icons, named by the weapon templates' flash icon; the carousel places them.
     const struct
     {

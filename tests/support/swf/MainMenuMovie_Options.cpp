@@ -64,7 +64,9 @@ void addSounds(MainMenuMovie& movie)
 {
     movie.Widget("widgetSounds", 0, 0, 1024, 600, 3, SwfColor{50, 30, 30, 255});
     movie.Screen("");
-    movie.Clip("widgetIGM", 0, 0, 10, 10);
+    // The sound screen shows "widgetIGM", the pause panel's clip in the in-game movie; here it
+    // only has to exist, and draws nothing.
+    movie.Clip("widgetIGM", 0, 0, 10, 10, {}, 3, false, {}, SwfColor{0, 0, 0, 0});
     movie.Screen("widgetSounds");
     movie.Text("txt_title_sounds", 362, 40, 300, 40);
     addSlider(movie, "btn_MM_mastervol_slider", "txt_MM_mastervol", 150);

@@ -96,8 +96,78 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
 void MenuMovieBuilder::setTextFont(const MenuTextFont& font)
 {
     m_textFontId = this->font(font.font);
+    m_textFont = font.font;
     m_textPixels = font.pixels;
     m_textColor = font.color;
+}
+
+std::uint16_t MenuMovieBuilder::textShape(const std::vector<std::string>& lines, int width, int pixels)
+{
+    if (m_textFontId == 0)
+        return 0;
+    // Font units: 1024 to the em, which is the text's height.
+    const auto twips = [pixels](std::int32_t units) { return units * pixels * 20 / 1024; };
+    const std::int32_t lineTwips = pixels * 20 + pixels * 20 / 8;
+    SwfShape shape;
+    shape.bounds[1] = width * 20;
+    shape.bounds[3] = static_cast<std::int32_t>(lines.size()) * lineTwips;
+    SwfFillStyle fill;
+    fill.type = 0x00;
+    fill.color = m_textColor;
+    shape.fills.push_back(fill);
+    bool styled = false;
+    std::int32_t baseline = twips(m_textFont.ascent);
+    for (const std::string& line : lines)
+    {
+        // The line's glyphs and its width, UTF-8 decoded one code point at a time.
+        std::vector<std::size_t> glyphs;
+        std::int32_t lineWidth = 0;
+        for (std::size_t i = 0; i < line.size();)
+        {
+            unsigned code = static_cast<unsigned char>(line[i]);
+            int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+            code &= extra == 0 ? 0x7Fu : (0x3Fu >> extra);
+            for (++i; extra > 0 && i < line.size(); --extra, ++i)
+                code = (code << 6) | (static_cast<unsigned char>(line[i]) & 0x3Fu);
+            for (std::size_t g = 0; g < m_textFont.codes.size() && g < m_textFont.glyphs.size(); ++g)
+                if (m_textFont.codes[g] == code)
+                {
+                    glyphs.push_back(g);
+                    lineWidth += twips(g < m_textFont.advances.size() ? m_textFont.advances[g] : 0);
+                    break;
+                }
+        }
+        std::int32_t x = (width * 20 - lineWidth) / 2;
+        for (std::size_t g : glyphs)
+        {
+            // The glyph's outline moved to the pen and scaled; one fill for the whole shape.
+            for (const SwfShapeRecord& record : m_textFont.glyphs[g])
+            {
+                if (record.kind != SwfShapeRecord::StyleChange)
+                {
+                    SwfShapeRecord edge = record;
+                    edge.dx = twips(record.dx);
+                    edge.dy = twips(record.dy);
+                    edge.ax = twips(record.ax);
+                    edge.ay = twips(record.ay);
+                    shape.records.push_back(edge);
+                }
+                else if (record.moveTo)
+                {
+                    shape.records.push_back(
+                        SwfShapeRecord::move(x + twips(record.moveX), baseline + twips(record.moveY)));
+                    if (!styled)
+                        shape.records.push_back(SwfShapeRecord::styles(0, 1, 0));
+                    styled = true;
+                }
+            }
+            x += twips(g < m_textFont.advances.size() ? m_textFont.advances[g] : 0);
+        }
+        baseline += lineTwips;
+    }
+    const std::uint16_t id = m_nextId++;
+    writeDefineShape(m_definitions, 32, id, shape);
+    return id;
 }
 
 std::uint16_t MenuMovieBuilder::font(SwfFont font)

@@ -70,6 +70,12 @@ public:
     std::uint16_t editText(int width, int height, const std::string& text);
     /// The same field with the text font of `setTextFont` at `pixels` high instead of its own size.
     std::uint16_t editText(int width, int height, const std::string& text, int pixels);
+    /// Text drawn as a shape (DefineShape3) from the outlines of the text font of `setTextFont`,
+    /// `pixels` high in its colour, one line per entry, each centred on x = `width` ÷ 2, the first
+    /// line's top at y = 0. Being no text field, it keeps its text whatever the game does to text
+    /// fields and fonts (emptying every field when a movie is unloaded). Characters the font lacks
+    /// are left out. Returns 0 without a text font.
+    std::uint16_t textShape(const std::vector<std::string>& lines, int width, int pixels);
     /// Defines `font` under the next id and makes every later field of the form above use it,
     /// word-wrapped on several lines. Call before the first such field.
     void setTextFont(const MenuTextFont& font);
@@ -111,6 +117,7 @@ private:
     std::vector<MenuFrame> m_rootFrames;
     std::uint16_t m_nextId = 1;
     std::uint16_t m_textFontId = 0;
+    SwfFont m_textFont;
     int m_textPixels = 0;
     SwfColor m_textColor;
 };
