@@ -338,8 +338,10 @@ TEST_F(DoorTest, ThePortalStaysOpenUntilTheClosingClipEnds)
     door->Update(16);
     EXPECT_FALSE(Portal()->IsEnabled()) << "closing clip ended";
 
-    // Without an animator the portal closes in the same frame.
+    // Without an animator the portal closes in the same frame. The fake's clips are keyed by the
+    // owner's address, which the next door's owner may reuse once the first is freed.
     m_doors.clear();
+    m_players.animations.clear();
     CDoorComponent* still = MakeDoor(DefaultRecord(), {0.0f, 100.0f, 0.0f}, false);
     still->SetOpened(true, false, false, false);
     still->Update(16);
