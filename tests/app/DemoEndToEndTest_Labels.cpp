@@ -475,6 +475,101 @@ void CheckMissionFailed(DemoRun& run)
     run.Frames(10);
 }
 
+// --- The multiplayer screens, the loadout, the multiplayer pause menu and the music player. ---
+
+// Points inside the demo movies' buttons of the multiplayer screens.
+const int kMultiplayerFirstHub[2] = {700, 290};
+const int kMultiplayerHub[2] = {200, 350};
+const int kLocalWiFi[2] = {512, 245};
+const int kCreateGame[2] = {762, 165};
+const int kJoinGame[2] = {762, 245};
+const int kChangeName[2] = {762, 325};
+const int kAdvancedCreate[2] = {380, 560};
+
+/// Taps `point` and checks the screen `name` it opens.
+void TapAndCheck(DemoRun& run, const int* point, const char* name)
+{
+    SCOPED_TRACE(name);
+    run.Tap(point[0], point[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen(name, 60)) << "on top: " << run.TopScreen();
+    Settle(run);
+    CheckButtons(run, name);
+}
+
+/// Back on the screen, as the player leaves it, until `below` is on top.
+void TapBack(DemoRun& run, const char* below)
+{
+    run.Tap(kBack[0], kBack[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen(below, 60)) << "on top: " << run.TopScreen();
+    run.Frames(10);
+}
+
+/// From the hub `hub` through its multiplayer button: the multiplayer menu, local Wi-Fi (the
+/// nickname screen first when the player has none), the local menu, create with its advanced
+/// options, join and change name, each checked and left by back; then the online screens, pushed
+/// by name (no service answers here), and back to the hub.
+void CheckMultiplayer(DemoRun& run, const int* multiplayer, const char* hub)
+{
+    ASSERT_NO_FATAL_FAILURE(TapAndCheck(run, multiplayer, "MultiplayerMenu"));
+    run.Tap(kLocalWiFi[0], kLocalWiFi[1], 4);
+    for (int i = 0; i < 60 && run.TopScreen() != "MpChangeNick" && run.TopScreen() != "LocalGameMenu"; ++i)
+        run.Frame();
+    if (run.TopScreen() == "MpChangeNick")
+    {
+        Settle(run);
+        CheckButtons(run, "MpChangeNick");
+        ASSERT_NO_FATAL_FAILURE(TapBack(run, "LocalGameMenu"));
+    }
+    ASSERT_TRUE(run.RunUntilScreen("LocalGameMenu", 60)) << "on top: " << run.TopScreen();
+    Settle(run);
+    CheckButtons(run, "LocalGameMenu");
+
+    ASSERT_NO_FATAL_FAILURE(TapAndCheck(run, kCreateGame, "CreateGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapAndCheck(run, kAdvancedCreate, "MpCreateGameAdvanced"));
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, "CreateGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, "LocalGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapAndCheck(run, kJoinGame, "JoinGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, "LocalGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapAndCheck(run, kChangeName, "MpChangeNick"));
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, "LocalGameMenu"));
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, "MultiplayerMenu"));
+
+    CheckScreens(run, {{"OnlineGameMenu", true},
+                       {"OnlineServerList", true},
+                       {"OnlineAdvancedMenu", true},
+                       {"OnlineJoinFriendsMenu", true}});
+    ASSERT_NO_FATAL_FAILURE(TapBack(run, hub));
+}
+
+/// The sound screen's music-player button: the game writes no text into it, so the movie draws
+/// its label.
+void CheckMusicPlayer(DemoRun& run)
+{
+    FlashManager::GetInstance()->PushMenu("MainMenuSounds");
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuSounds", 30)) << "on top: " << run.TopScreen();
+    Settle(run);
+    SBox player;
+    player.clip = "mm_media_player_btn";
+    player.drawn = true;
+    CheckBoxes(run, "MainMenuSounds", {player});
+    FlashManager::GetInstance()->PopMenu();
+    run.Frames(10);
+}
+
+/// Over the pause menu: the loadout screen and the multiplayer menu's own screen, pushed by name
+/// as the match pushes them; then play resumed.
+void CheckMultiplayerInGame(DemoRun& run)
+{
+    run.Frames(20);
+    run.Tap(kPause[0], kPause[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 60)) << "on top: " << run.TopScreen();
+    CheckScreens(run, {{"IGMWeaponSelectMenu", true}, {"MpInGameMenu", true}});
+    run.Tap(kResume[0], kResume[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("Hud", 60)) << "on top: " << run.TopScreen();
+}
+
+// --- End of the multiplayer screens. ---
+
 // Every screen of the demo's front end, its pause menus, the HUD and the mission-failed screen, in
 // English and in French: each shown button's, switch's and slider's label is the pack's text drawn
 // inside its box (a switch's or a slider's caption beside it), nothing of another screen covers a
@@ -496,8 +591,11 @@ TEST(DemoEndToEndLabels, EveryShownButtonIsLabelledInsideItsOwnBoxInBothLanguage
         SCOPED_TRACE("EN");
         CheckScreens(run, {{"MainMenuFirstTime", false}});
         CheckScreens(run, frontEnd);
+        ASSERT_NO_FATAL_FAILURE(CheckMusicPlayer(run));
+        ASSERT_NO_FATAL_FAILURE(CheckMultiplayer(run, kMultiplayerFirstHub, "MainMenuFirstTime"));
         ASSERT_TRUE(run.StartNewGame(error)) << error;
         ASSERT_NO_FATAL_FAILURE(CheckPause(run));
+        ASSERT_NO_FATAL_FAILURE(CheckMultiplayerInGame(run));
         ASSERT_NO_FATAL_FAILURE(CheckHud(run));
         // Back to the main menu from the mission-failed screen; a saved game now exists.
         ASSERT_NO_FATAL_FAILURE(CheckMissionFailed(run));
@@ -507,9 +605,12 @@ TEST(DemoEndToEndLabels, EveryShownButtonIsLabelledInsideItsOwnBoxInBothLanguage
         ASSERT_NO_FATAL_FAILURE(ChooseFrench(run, kOptionsHub, "MainMenu"));
         CheckScreens(run, {{"MainMenu", false}});
         CheckScreens(run, frontEnd);
+        ASSERT_NO_FATAL_FAILURE(CheckMusicPlayer(run));
+        ASSERT_NO_FATAL_FAILURE(CheckMultiplayer(run, kMultiplayerHub, "MainMenu"));
         run.Tap(kContinue[0], kContinue[1], 4);
         ASSERT_TRUE(run.TapThroughLoading(600));
         ASSERT_NO_FATAL_FAILURE(CheckPause(run));
+        ASSERT_NO_FATAL_FAILURE(CheckMultiplayerInGame(run));
         ASSERT_NO_FATAL_FAILURE(CheckHud(run));
         ASSERT_NO_FATAL_FAILURE(CheckMissionFailed(run));
     }

@@ -18,9 +18,9 @@ namespace
 
 using namespace demorun;
 
-// The first-time hub's multiplayer zone, the multiplayer menu's online button, and the login
+// The first-time hub's multiplayer button, the multiplayer menu's online button, and the login
 // form's fields, login button and the dialog's OK button.
-const int kMultiplayerFirst[2] = {705, 353};
+const int kMultiplayerFirst[2] = {700, 290};
 const int kOnline[2] = {512, 165};
 const int kUserName[2] = {500, 145};
 const int kPassword[2] = {500, 225};

@@ -55,9 +55,9 @@ using demorun::DemoRun;
 using vector3df = vitrel::core::vector3d<float>;
 
 // Touch points of the demo menus' buttons (the builder movie's layout): the first-start hub's
-// multiplayer zone, the multiplayer menu's local Wi-Fi button, the local menu's create and join
+// multiplayer button, the multiplayer menu's local Wi-Fi button, the local menu's create and join
 // buttons, the create and join screens' confirm button and the join screen's first listed game.
-const int kMultiplayerFirst[2] = {605, 333};
+const int kMultiplayerFirst[2] = {700, 290};
 const int kLocalWiFi[2] = {512, 245};
 const int kCreateGame[2] = {762, 165};
 const int kJoinGame[2] = {762, 245};

@@ -12,9 +12,9 @@ constexpr const char* kFriends = "widgetFriendsigm";
 
 // The invite-friends screen in "widgetFriendsigm": six friend rows of 50 pixels from y 110, each a
 // touch button over the row with the name field, the highlight and the three status icons (all at
-// the row's right end); invite, the page arrows either side of the rows, the two page labels, the
-// title and the back button's label field. The back button itself is the in-game sub-screens'
-// "btn_igmback".
+// the row's right end); invite with its label inside it, the page arrows either side of the rows, the two
+// page labels, the title and the back button's label field. The back button itself is the in-game
+// sub-screens' "btn_igmback".
 void AddHudFriendsClips(HudMovieKit& kit)
 {
     kit.plain("mc_tigmfriends", 300, 100, 500, 320, SwfColor{20, 40, 20, 180}, kFriends);
@@ -29,8 +29,7 @@ void AddHudFriendsClips(HudMovieKit& kit)
         kit.plain("mc_tigmfriends_no" + n, 760, y + 5, 30, 30, SwfColor{200, 0, 0, 255}, kFriends);
         kit.plain("mc_tigmfriends_un" + n, 760, y + 5, 30, 30, SwfColor{200, 200, 0, 255}, kFriends);
     }
-    kit.button("btn_igm_invite", 850, 540, 150, 40, kFriends);
-    kit.text("txt_igm_invite", 850, 500, 150, 30, "", kFriends);
+    kit.labelledButton("btn_igm_invite", "txt_igm_invite", 850, 540, 150, 40, kFriends);
     kit.button("btn_arrow_igmfriends_l", 250, 250, 40, 40, kFriends);
     kit.button("btn_arrow_igmfriends_r", 810, 250, 40, 40, kFriends);
     kit.text("txt_pages_igmfiends", 400, 440, 224, 30, "", kFriends);

@@ -21,9 +21,9 @@ const char* const kSkillIcons[] = {"vest1",   "vest2",   "vest3",   "run1",  "ru
 } // namespace
 
 // The multiplayer loadout screen ("widgetWeaponSelect"): the strip with its arrows and its active
-// spot, the three slots with their highlights, locks, get-it buttons and prices, the texts of the
-// selected entries, the money and Continue. Every strip icon starts on the active spot, which the
-// strip lays the icons out around. The back button is the option screens' "btn_igmback".
+// spot, the three slots with their titles inside, their highlights, locks, get-it buttons and prices, the
+// texts of the selected entries, the money and Continue. Every strip icon starts on the active spot, which
+// the strip lays the icons out around. The back button is the option screens' "btn_igmback".
 void AddHudLoadoutClips(HudMovieKit& kit)
 {
     // Strip: spot 60 × 40 at (482, 150), arrows either side of it.
@@ -57,13 +57,13 @@ void AddHudLoadoutClips(HudMovieKit& kit)
     {
         const int x = 100 + 200 * i;
         const std::string slot = slots[i];
-        kit.button(slot + "_slot_igm", x, 300, 150, 60, kLoadout);
-        kit.text("txt_title_" + slot + "_igm", x, 365, 150, 24, "", kLoadout);
+        kit.labelledButton(slot + "_slot_igm", "txt_title_" + slot + "_igm", x, 300, 150, 60, kLoadout);
         kit.plain(slot + "_slot_select_igm", x - 4, 296, 158, 4, SwfColor{255, 255, 255, 255}, kLoadout);
         kit.plain("connector" + std::to_string(i + 1) + "_igm", x + 70, 200, 10, 96,
                   SwfColor{255, 255, 255, 255}, kLoadout);
-        // The lock, the get-it button (120 × 40 at y 400) with its label, and the price.
-        kit.plain("lock_" + std::to_string(i + 1), x + 120, 300, 24, 24, SwfColor{200, 0, 0, 255}, kLoadout);
+        // The lock above the slot's right end, the get-it button (120 × 40 at y 400) with its label,
+        // and the price.
+        kit.plain("lock_" + std::to_string(i + 1), x + 126, 270, 24, 24, SwfColor{200, 0, 0, 255}, kLoadout);
         kit.button("btn_getit_" + slot, x, 400, 120, 40, kLoadout);
         kit.text("txt_getit_" + slot, x, 445, 120, 24, "", kLoadout);
         kit.text("txt_price_" + std::to_string(i + 1), x, 470, 120, 24, "", kLoadout);
@@ -87,12 +87,12 @@ void AddHudLoadoutClips(HudMovieKit& kit)
     kit.text("txt_skillname_igm", 700, y, 300, 24, "", kLoadout);
     kit.text("txt_skill_info_igm", 700, y + 26, 300, 48, "", kLoadout);
 
-    // Money, and Continue with its label and the clip the screen shows with it.
+    // Money, and Continue with its label inside it and the clip the screen shows with it (a place
+    // only, drawing nothing).
     kit.plain("mc_credits_armory", 20, 20, 30, 30, SwfColor{255, 200, 0, 255}, kLoadout);
     kit.text("txt_credits_armory", 60, 20, 200, 30, "", kLoadout);
-    kit.button("btn_mp_continue_igm", 820, 520, 180, 60, kLoadout);
-    kit.text("txt_continue_igm", 820, 490, 180, 24, "", kLoadout);
-    kit.plain("btn_mp_continue", 816, 516, 4, 4, SwfColor{90, 90, 90, 255}, kLoadout);
+    kit.labelledButton("btn_mp_continue_igm", "txt_continue_igm", 820, 520, 180, 60, kLoadout);
+    kit.plain("btn_mp_continue", 816, 516, 4, 4, SwfColor{0, 0, 0, 0}, kLoadout);
 }
 
 } // namespace testsupport

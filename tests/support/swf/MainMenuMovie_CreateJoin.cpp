@@ -31,11 +31,11 @@ void addCreate(MainMenuMovie& movie)
         movie.Button(item, 412, 200, 200, 120);
     movie.Button("btn_arrow_left", 40, 330, 60, 60);
     movie.Button("btn_arrow_right", 940, 330, 60, 60);
-    movie.Button("btn_gametype", 412, 400, 200, 50, "txt_mode_create");
-    movie.Clip("btn_gametype2", 412, 460, 200, 40);
-    movie.Text("txt_mode_create2", 412, 460, 200, 40);
-    movie.Clip("freefa", 640, 400, 40, 40);
-    movie.Clip("teamdm", 690, 400, 40, 40);
+    movie.Button("btn_gametype", 382, 400, 260, 50, "txt_mode_create");
+    movie.Clip("btn_gametype2", 382, 460, 260, 40);
+    movie.Text("txt_mode_create2", 382, 460, 260, 40);
+    movie.Clip("freefa", 660, 400, 40, 40);
+    movie.Clip("teamdm", 710, 400, 40, 40);
     movie.Clip("title_localcreate", 300, 10, 400, 40);
     movie.Text("txt_local", 300, 10, 400, 40);
     movie.Text("txt_mapname", 412, 340, 200, 30);

@@ -75,12 +75,20 @@ void addHubs(MainMenuMovie& movie)
     movie.Button("btn_lok_newgame_first", 600, 210, 200, 40, "txt_newgame_first");
     movie.Button("btn_lok_multiplayer_first", 600, 270, 200, 40, "txt_multiplayer_first");
     // The first-time multiplayer zone is centred on this clip, not on the button. It is a place
-    // only: the game's movie draws nothing for it.
+    // only: the game's movie draws nothing for it and lays it on the button, so that the zone is
+    // the button's drawn box; the plain movie keeps it below the button, offset.
     SwfColor anchor{90, 90, 90, 255};
     if (movie.HasTextFont())
+    {
         anchor.a = 0;
-    movie.Clip("btn_multiplayer_first", 600, 330, 10, 10, {}, 3, false,
-               {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)}, anchor);
+        movie.Clip("btn_multiplayer_first", 600, 270, 10, 10, {}, 3, false,
+                   {movie.Child("multiplayer_first_hitzone", 0, 0, 200, 40)}, anchor);
+    }
+    else
+    {
+        movie.Clip("btn_multiplayer_first", 600, 330, 10, 10, {}, 3, false,
+                   {movie.Child("multiplayer_first_hitzone", 5, 3, 201, 41)}, anchor);
+    }
 
     movie.Screen("");
     for (const char* name : kOtherGlobalButtons)

@@ -10,6 +10,13 @@ namespace
 
 const SwfColor kClear{0, 0, 0, 0};
 
+/// A button's box: drawn in the game's movie, where each screen's clips show only with their
+/// screen; clear in the plain movie, so that the area never covers the hubs that pixel tests read.
+SwfColor buttonColor(const MainMenuMovie& movie)
+{
+    return movie.HasTextFont() ? SwfColor{128, 128, 128, 255} : kClear;
+}
+
 /// The join-friends screen: six friend rows of 50 pixels from y 110, each a touch button over the
 /// row with the name field, the highlight and the in-game and not-in-game icons (both at the row's
 /// right end); join, the page arrows, the page label and the title. The back button is the main
@@ -28,9 +35,9 @@ void addJoinFriends(MainMenuMovie& movie)
         movie.Clip("mc_tfriends_ok" + n, 850, y + 5, 30, 30, {}, 3, false, {}, kClear);
         movie.Clip("mc_tfriends_no" + n, 850, y + 5, 30, 30, {}, 3, false, {}, kClear);
     }
-    movie.Button("btn_join_friends", 800, 540, 160, 40, "txt_join3", {}, 3, kClear);
-    movie.Button("btn_arrow_join_left", 30, 250, 40, 40, "", {}, 3, kClear);
-    movie.Button("btn_arrow_join_right", 954, 250, 40, 40, "", {}, 3, kClear);
+    movie.Button("btn_join_friends", 800, 540, 160, 40, "txt_join3", {}, 3, buttonColor(movie));
+    movie.Button("btn_arrow_join_left", 30, 250, 40, 40, "", {}, 3, buttonColor(movie));
+    movie.Button("btn_arrow_join_right", 954, 250, 40, 40, "", {}, 3, buttonColor(movie));
     movie.Text("txt_pages_fiends", 400, 480, 224, 30);
     movie.Text("txt_title_invite", 300, 60, 424, 30);
 }

@@ -22,11 +22,13 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie)
     movie.Button("btn_lok_changename", 650, 300, 224, 50, "txt_changename");
 
     movie.Widget("widgetChangeNick", 0, 0, 1024, 600, 3, SwfColor{60, 40, 30, 255});
-    // Clear of the main hub's buttons, which other screens draw over.
-    movie.Button("changenickname_bg", 420, 440, 300, 50, "txt_changenickname");
+    // The field: its box is the touch button, the nickname shows inside it and the selected form
+    // is a bar under it; the explanation line sits above.
+    movie.Text("txt_changenick_support", 262, 390, 500, 30);
+    movie.Button("changenickname_bg", 420, 440, 300, 50, "txt_changenickname", {}, 3,
+                 SwfColor{70, 70, 110, 255});
     movie.Clip("changenickname_bg_sel", 420, 495, 300, 5);
-    movie.Text("txt_changenick", 420, 505, 300, 30);
-    movie.Text("txt_changenick_support", 420, 545, 500, 20);
+    movie.Text("txt_changenick", 428, 448, 284, 34);
 }
 
 } // namespace testsupport

@@ -10,6 +10,13 @@ namespace
 
 const SwfColor kClear{0, 0, 0, 0};
 
+/// A button's box: drawn in the game's movie, where each screen's clips show only with their
+/// screen; clear in the plain movie, so that the area never covers the hubs that pixel tests read.
+SwfColor buttonColor(const MainMenuMovie& movie)
+{
+    return movie.HasTextFont() ? SwfColor{128, 128, 128, 255} : kClear;
+}
+
 /// The login form: the two fields (their backgrounds are the touch buttons, each with a lighter
 /// selected form), their titles, the remember-me switch and its tick, the login and the two
 /// portal buttons. Everything a player touches is drawn, so the form reads as one.
@@ -42,7 +49,7 @@ void addOnlineMenu(MainMenuMovie& movie)
                                 {"btn_customgame", "txt_customgame"},
                                 {"btn_friends", "txt_friends"}};
     for (int i = 0; i < 5; ++i)
-        movie.Button(buttons[i][0], 700, 100 + 70 * i, 250, 50, buttons[i][1], {}, 3, kClear);
+        movie.Button(buttons[i][0], 700, 100 + 70 * i, 250, 50, buttons[i][1], {}, 3, buttonColor(movie));
     const char* texts[] = {"txt_player_name", "txt_level",        "txt_xp",           "txt_xp_data",
                            "txt_matches",     "txt_matches_data", "txt_kills",        "txt_kills_data",
                            "txt_deaths",      "txt_deaths_data",  "txt_kdratio",      "txt_kdratio_data",
@@ -75,7 +82,7 @@ void addLeaderBoard(MainMenuMovie& movie)
             movie.Text("txt_tlb_r" + std::to_string(row) + "f" + std::to_string(column), 100 * column,
                        50 + 40 * row, 95, 30);
     }
-    movie.Button("btn_mystats", 800, 520, 200, 60, "txt_mystats", {}, 3, kClear);
+    movie.Button("btn_mystats", 800, 520, 200, 60, "txt_mystats", {}, 3, buttonColor(movie));
 }
 
 } // namespace

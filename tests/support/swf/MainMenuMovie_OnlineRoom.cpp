@@ -10,8 +10,15 @@ namespace
 
 const SwfColor kClear{0, 0, 0, 0};
 
+/// A button's box: drawn in the game's movie, where each screen's clips show only with their
+/// screen; clear in the plain movie, so that the area never covers the hubs that pixel tests read.
+SwfColor buttonColor(const MainMenuMovie& movie)
+{
+    return movie.HasTextFont() ? SwfColor{128, 128, 128, 255} : kClear;
+}
+
 /// The online custom game: the map strip of five 200 × 120 items resting on the spot at (412, 100)
-/// with its arrows beside it, six selectors in two columns from y 280, and next, reset, create and
+/// with its arrows beside it, six 260-pixel selectors in two columns from y 280, and next, reset, create and
 /// join along the bottom. Transparent, so that the area never covers the hubs that pixel tests read.
 void addCustomGame(MainMenuMovie& movie)
 {
@@ -19,8 +26,8 @@ void addCustomGame(MainMenuMovie& movie)
     for (const char* item : {"btn_level05mp_online", "btn_level03mp_online", "btn_level01mp_online",
                              "btn_level02mp_online", "btn_level04mp_online"})
         movie.Button(item, 412, 100, 200, 120, "", {}, 3, kClear);
-    movie.Button("btn_arrow_left_online", 40, 130, 60, 60, "", {}, 3, kClear);
-    movie.Button("btn_arrow_right_online", 924, 130, 60, 60, "", {}, 3, kClear);
+    movie.Button("btn_arrow_left_online", 40, 130, 60, 60, "", {}, 3, buttonColor(movie));
+    movie.Button("btn_arrow_right_online", 924, 130, 60, 60, "", {}, 3, buttonColor(movie));
     movie.Text("txt_select_map_online", 412, 60, 200, 30);
     movie.Text("txt_mapname_online", 412, 225, 200, 30);
     const struct
@@ -34,15 +41,15 @@ void addCustomGame(MainMenuMovie& movie)
         {"btn_aimassist_online", "txt_aa", 600, 340},         {"btn_friendsonly_online", "txt_fo", 600, 400},
     };
     for (const auto& s : selectors)
-        movie.Button(s.button, s.x, s.y, 200, 40, s.label, {}, 3, kClear);
-    movie.Clip("freefa_online", 320, 280, 40, 40, {}, 3, false, {}, kClear);
-    movie.Clip("teamdm_online", 370, 280, 40, 40, {}, 3, false, {}, kClear);
+        movie.Button(s.button, s.x, s.y, 260, 40, s.label, {}, 3, buttonColor(movie));
+    movie.Clip("freefa_online", 380, 280, 40, 40, {}, 3, false, {}, kClear);
+    movie.Clip("teamdm_online", 430, 280, 40, 40, {}, 3, false, {}, kClear);
     movie.Text("txt_unranked", 600, 450, 300, 30);
-    movie.Button("btn_next", 160, 540, 120, 40, "txt_next", {}, 3, kClear);
-    movie.Button("btn_reset_online", 300, 540, 160, 40, "txt_reset_online", {}, 3, kClear);
-    movie.Button("btn_online_create", 600, 540, 160, 40, "txt_create_local", {}, 3, kClear);
+    movie.Button("btn_next", 160, 540, 120, 40, "txt_next", {}, 3, buttonColor(movie));
+    movie.Button("btn_reset_online", 300, 540, 160, 40, "txt_reset_online", {}, 3, buttonColor(movie));
+    movie.Button("btn_online_create", 600, 540, 160, 40, "txt_create_local", {}, 3, buttonColor(movie));
     movie.Text("txt_online_create", 600, 500, 160, 30);
-    movie.Button("btn_online_join", 800, 540, 160, 40, "txt_join", {}, 3, kClear);
+    movie.Button("btn_online_join", 800, 540, 160, 40, "txt_join", {}, 3, buttonColor(movie));
 }
 
 /// The connecting screen: its widget and the waiting text.

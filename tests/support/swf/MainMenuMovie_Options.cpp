@@ -1,5 +1,9 @@
 #include "tests/support/swf/MainMenuMovie.h"
 
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
+#include <vector>
+
 namespace testsupport
 {
 
@@ -73,7 +77,12 @@ void addSounds(MainMenuMovie& movie)
     addSlider(movie, "btn_MM_sfxvol_slider", "txt_MM_sfxvol", 230);
     addSlider(movie, "btn_MM_musicvol_slider", "txt_MM_musicvol", 310);
     addSlider(movie, "btn_MM_voicevol_slider", "txt_MM_voicevol", 390);
-    movie.Button("mm_media_player_btn", 800, 540, 60, 40);
+    // The music player's button carries no text field: the game's movie draws its label, English
+    // over French (one movie serves every language).
+    std::vector<MenuPlace> label;
+    if (const std::uint16_t text = movie.Builder().textShape({"Music player", "Lecteur audio"}, 180, 16))
+        label.push_back(placeAt(text, 0, "", 0, 7));
+    movie.Button("mm_media_player_btn", 824, 530, 180, 50, "", label);
 }
 
 void addAdvanced(MainMenuMovie& movie)
