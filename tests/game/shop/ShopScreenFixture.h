@@ -48,8 +48,8 @@ struct ShopLayout
     static constexpr int kOptionsY = 205;
     static constexpr int kShopY = 265;
     static constexpr int kRestartY = 385;
-    static constexpr int kArmoryX = 10;
-    static constexpr int kArmoryY = 10;
+    static constexpr int kArmoryX = 140;
+    static constexpr int kArmoryY = 145;
     static constexpr int kInviteX = 80;
     static constexpr int kInviteY = 370;
     static constexpr int kBackX = 80;

@@ -22,8 +22,8 @@ constexpr int kShopY = 265;
 constexpr int kRestartY = 385;
 constexpr int kInviteX = 80;
 constexpr int kInviteY = 370;
-constexpr int kArmoryX = 10;
-constexpr int kArmoryY = 10;
+constexpr int kArmoryX = 140;
+constexpr int kArmoryY = 145;
 constexpr int kBackX = 80;
 constexpr int kBackY = 560;
 // ... the hub's category column (pistols, shotguns, SMGs, assault rifles, skills, 70 px apart) ...
