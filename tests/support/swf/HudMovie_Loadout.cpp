@@ -1,5 +1,7 @@
 #include "tests/support/swf/HudMovie.h"
 
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
 #include <string>
 
 namespace testsupport
@@ -26,30 +28,39 @@ const char* const kSkillIcons[] = {"vest1",   "vest2",   "vest3",   "run1",  "ru
 // the strip lays the icons out around. The back button is the option screens' "btn_igmback".
 void AddHudLoadoutClips(HudMovieKit& kit)
 {
-    // Strip: spot 60 × 40 at (482, 150), arrows either side of it.
+    // Strip: spot 60 × 40 at (482, 150). The strip lays its items out by their centres, from the
+    // spot's centre (512, 170), so each small icon is centred on its clip's position.
     kit.plain("slider_line_igm", 482, 150, 60, 40, SwfColor{255, 255, 0, 255}, kLoadout);
     kit.plain("small_selection_igm", 478, 146, 68, 48, SwfColor{60, 60, 0, 255}, kLoadout);
-    kit.button("btn_arrow_small_left_igm", 360, 150, 40, 40, kLoadout);
-    kit.button("btn_arrow_small_right_igm", 624, 150, 40, 40, kLoadout);
     const SwfColor smallColor{0, 160, 0, 255};
     const SwfColor bigColor{0, 90, 160, 255};
+    const auto smallIcon = [&kit, &smallColor](const std::string& name)
+    {
+        MenuFrame frame;
+        frame.places.push_back(placeAt(kit.movie().solidRect(60, 40, smallColor), 1, "", -30, -20));
+        frame.stop = true;
+        kit.clip(name, 512, 170, {frame}, kLoadout);
+    };
     for (const char* icon : kPrimaryIcons)
     {
-        kit.plain(std::string("small_primary_") + icon + "_igm", 482, 150, 60, 40, smallColor, kLoadout);
+        smallIcon(std::string("small_primary_") + icon + "_igm");
         kit.plain(std::string("big_primary_") + icon + "_igm", 100, 220, 150, 60, bigColor, kLoadout);
     }
     for (const char* icon : kSecondaryIcons)
     {
-        kit.plain(std::string("small_secondary_") + icon + "_igm", 482, 150, 60, 40, smallColor, kLoadout);
+        smallIcon(std::string("small_secondary_") + icon + "_igm");
         kit.plain(std::string("big_secondary_") + icon + "_igm", 300, 220, 150, 60, bigColor, kLoadout);
     }
-    kit.plain("small_noskill_igm", 482, 150, 60, 40, smallColor, kLoadout);
+    smallIcon("small_noskill_igm");
     kit.plain("big_skill_noskill_igm", 500, 220, 150, 60, bigColor, kLoadout);
     for (const char* icon : kSkillIcons)
     {
-        kit.plain(std::string("small_skill_") + icon + "_igm", 482, 150, 60, 40, smallColor, kLoadout);
+        smallIcon(std::string("small_skill_") + icon + "_igm");
         kit.plain(std::string("big_skill_") + icon + "_igm", 500, 220, 150, 60, bigColor, kLoadout);
     }
+    // The arrows either side of the spot, above the icons sliding past them.
+    kit.button("btn_arrow_small_left_igm", 360, 150, 40, 40, kLoadout);
+    kit.button("btn_arrow_small_right_igm", 624, 150, 40, 40, kLoadout);
 
     // Slots (buttons 150 × 60 at x 100, 300, 500), their titles, highlights and connectors.
     const char* const slots[] = {"primary", "secondary", "skill"};

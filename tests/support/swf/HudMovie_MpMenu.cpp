@@ -35,15 +35,24 @@ void AddHudMpMenuClips(HudMovieKit& kit)
                          300 + (column - 1) * 110, y, 105, 24, "", kTable);
         }
     }
-    for (const char* title :
-         {"txt_title_dmpos", "txt_title_dmname", "txt_title_dmlevel", "txt_title_dmkills",
-          "txt_title_dmdeaths", "txt_title_dmxp", "txt_title_dmscore", "txt_title_dmtime",
-          "txt_title_dmtimelimit", "txt_title_tdmscore", "txt_title_tdmtime", "txt_title_tdmtimelimit",
-          "txt_title_tdmscore_cops", "txt_title_tdmscore_gangs"})
-        kit.text(title, 300, 62, 105, 24, "", kTable);
+    // The column titles over their columns, just above the first row.
+    const char* const columns[] = {"txt_title_dmpos",   "txt_title_dmname",   "txt_title_dmlevel",
+                                   "txt_title_dmkills", "txt_title_dmdeaths", "txt_title_dmxp"};
+    for (int column = 0; column < 6; ++column)
+        kit.text(columns[column], 300 + column * 110, 55, 105, 24, "", kTable);
+    // The bar above the table: the score limit, the time limit and the time left; in a team match
+    // also each team's score beside its icon, on the score bar.
     kit.plain("cops_icon", 300, 20, 40, 40, SwfColor{0, 0, 200, 255}, kTable);
     kit.plain("gangstas_icon", 940, 20, 40, 40, SwfColor{200, 0, 0, 255}, kTable);
     kit.plain("tdm_score_bg", 350, 20, 580, 40, SwfColor{40, 40, 40, 255}, kTable);
+    kit.text("txt_title_dmscore", 410, 28, 180, 24, "", kTable);
+    kit.text("txt_title_dmtimelimit", 600, 28, 180, 24, "", kTable);
+    kit.text("txt_title_dmtime", 790, 28, 90, 24, "", kTable);
+    kit.text("txt_title_tdmscore", 410, 28, 180, 24, "", kTable);
+    kit.text("txt_title_tdmtimelimit", 600, 28, 180, 24, "", kTable);
+    kit.text("txt_title_tdmtime", 790, 28, 90, 24, "", kTable);
+    kit.text("txt_title_tdmscore_cops", 350, 28, 55, 24, "", kTable);
+    kit.text("txt_title_tdmscore_gangs", 885, 28, 50, 24, "", kTable);
 
     // A kill-feed weapon icon, beside the feed of the read-outs.
     kit.plain("mp_steyr", 830, 62, 40, 24, SwfColor{150, 150, 150, 255});

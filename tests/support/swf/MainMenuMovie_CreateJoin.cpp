@@ -1,5 +1,7 @@
 #include "tests/support/swf/MainMenuMovie.h"
 
+#include "tests/support/swf/ButtonMovieBuilder.h"
+
 #include <string>
 
 namespace testsupport
@@ -27,8 +29,27 @@ void addCreate(MainMenuMovie& movie)
     // (160..176, 403..413) and (912..928, 234..244).
     // The map strip: four 200 × 120 items resting on the spot at (412, 200); the strip lays them
     // out 20 pixels apart. The arrows sit beside the spot.
-    for (const char* item : {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"})
-        movie.Button(item, 412, 200, 200, 120);
+    // In the game's movie each item is a map card centred on its clip's position, as the strip lays
+    // its items out by their centres: a picture (sky over ground) in the middle of a grey card.
+    const char* const items[] = {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"};
+    const SwfColor skies[] = {
+        {90, 120, 200, 255}, {120, 160, 230, 255}, {200, 140, 90, 255}, {70, 90, 140, 255}};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!movie.HasTextFont())
+        {
+            movie.Button(items[i], 412, 200, 200, 120);
+            continue;
+        }
+        MenuMovieBuilder& builder = movie.Builder();
+        MenuFrame picture;
+        picture.places = {placeAt(builder.solidRect(184, 52, skies[i]), 1, "", 0, 0),
+                          placeAt(builder.solidRect(184, 52, SwfColor{110, 90, 60, 255}), 2, "", 0, 52)};
+        picture.stop = true;
+        const std::uint16_t card = defineCentredWidgetClip(
+            builder, 200, 120, ButtonColors(), {placeAt(builder.sprite({picture}), 0, "", -92, -52)});
+        movie.Place(card, items[i], 512, 260);
+    }
     movie.Button("btn_arrow_left", 40, 330, 60, 60);
     movie.Button("btn_arrow_right", 940, 330, 60, 60);
     movie.Button("btn_gametype", 382, 400, 260, 50, "txt_mode_create");
@@ -71,10 +92,12 @@ void addJoin(MainMenuMovie& movie)
             movie.Text("txt_tjoin_r" + std::to_string(row) + "f" + std::to_string(column),
                        200 + (column - 1) * 175, y, 175, 40);
     }
-    for (const char* title : {"txt_title_host", "txt_title_map", "txt_title_players", "txt_title_type"})
-        movie.Text(title, 200, 70, 175, 30);
-    movie.Text("txt_jointitle", 300, 10, 400, 40);
+    // Each column's title over its column; the screen's title on its bar.
+    const char* const titles[] = {"txt_title_host", "txt_title_map", "txt_title_players", "txt_title_type"};
+    for (int column = 0; column < 4; ++column)
+        movie.Text(titles[column], 200 + column * 175, 70, 175, 30);
     movie.Clip("title_localjoin", 300, 10, 400, 40);
+    movie.Text("txt_jointitle", 300, 10, 400, 40);
     movie.Text("txt_pages", 400, 480, 224, 30);
     movie.Clip("loading_animation_join", 480, 250, 64, 64, {"play"}, 4, true);
 }

@@ -36,9 +36,11 @@ void addServerList(MainMenuMovie& movie)
             movie.Text("txt_tonline_r" + std::to_string(row) + "f" + std::to_string(column),
                        100 + (column - 1) * 200, y, 200, 40);
     }
-    for (const char* title : {"txt_title_host_online", "txt_title_map_online", "txt_title_players_online",
-                              "txt_title_type_online"})
-        movie.Text(title, 100, 70, 200, 30);
+    // Each column's title over its column.
+    const char* const titles[] = {"txt_title_host_online", "txt_title_map_online", "txt_title_players_online",
+                                  "txt_title_type_online"};
+    for (int column = 0; column < 4; ++column)
+        movie.Text(titles[column], 100 + column * 200, 70, 200, 30);
     movie.Text("txt_pages_online", 400, 480, 224, 30);
 }
 
