@@ -15,8 +15,10 @@ void AddHudMpMenuClips(HudMovieKit& kit)
     // The pause menu's buttons, which this menu shows too, come with the pause menu's clips (a
     // column of 200 × 50 buttons at x 40). The armory and invite-friends buttons join that column
     // with their labels inside them: the armory where the single-player menu has none, invite
-    // friends where it has restart, which this menu hides. "btn_score" comes with the pause menu.
-    kit.labelledButton("btn_armory", "txt_armory", 40, 120, 200, 50, "widgetIGM");
+    // friends where it has restart, which this menu hides. Both belong to the multiplayer buttons'
+    // widget, which this menu and the multiplayer shop show, so that they go with those screens.
+    // "btn_score" comes with the pause menu.
+    kit.labelledButton("btn_armory", "txt_armory", 40, 120, 200, 50, kButtons);
     kit.labelledButton("btn_invitefriends", "txt_invitefriends", 40, 360, 200, 50, kButtons);
     kit.text("txt_addfriend_textbox", 300, 560, 400, 24, "", kButtons);
     kit.text("txt_syncing_please_wait", 300, 520, 400, 24, "", kButtons);
@@ -46,11 +48,11 @@ void AddHudMpMenuClips(HudMovieKit& kit)
     kit.plain("gangstas_icon", 940, 20, 40, 40, SwfColor{200, 0, 0, 255}, kTable);
     kit.plain("tdm_score_bg", 350, 20, 580, 40, SwfColor{40, 40, 40, 255}, kTable);
     kit.text("txt_title_dmscore", 410, 28, 180, 24, "", kTable);
-    kit.text("txt_title_dmtimelimit", 600, 28, 180, 24, "", kTable);
-    kit.text("txt_title_dmtime", 790, 28, 90, 24, "", kTable);
+    kit.text("txt_title_dmtimelimit", 595, 28, 200, 24, "", kTable);
+    kit.text("txt_title_dmtime", 800, 28, 80, 24, "", kTable);
     kit.text("txt_title_tdmscore", 410, 28, 180, 24, "", kTable);
-    kit.text("txt_title_tdmtimelimit", 600, 28, 180, 24, "", kTable);
-    kit.text("txt_title_tdmtime", 790, 28, 90, 24, "", kTable);
+    kit.text("txt_title_tdmtimelimit", 595, 28, 200, 24, "", kTable);
+    kit.text("txt_title_tdmtime", 800, 28, 80, 24, "", kTable);
     kit.text("txt_title_tdmscore_cops", 350, 28, 55, 24, "", kTable);
     kit.text("txt_title_tdmscore_gangs", 885, 28, 50, 24, "", kTable);
 
