@@ -486,8 +486,8 @@ void CheckHud(DemoRun& run)
     SBox reload;
     reload.clip = "btn_weapon_bg";
     reload.drawn = true;
-    reload.parts = {"arrows",     "icon_pistol", "icon_shotgun", "icon_smg",
-                    "icon_rifle", "icon_sniper", "icon_rocket"};
+    reload.parts = {"arrows",      "icon_pistol", "icon_shotgun", "icon_smg", "icon_rifle",
+                    "icon_sniper", "icon_rocket", "pistol",       "rifle"};
     SBox slowMotion;
     slowMotion.clip = "slomo_icon";
     slowMotion.drawn = true;

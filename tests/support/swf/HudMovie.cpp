@@ -146,6 +146,13 @@ std::uint16_t HudMovieKit::labelled(const std::string& name, int x, int y, int w
     return clip(name, x, y, MenuMovieBuilder::labelledClip({{shape, 1}}, labels, length, loop), widget);
 }
 
+void HudMovieKit::mask(int x, int y, int w, int h, int count, const std::string& widget)
+{
+    place(m_movie.solidRect(w, h, SwfColor{255, 255, 255, 255}), "", x, y, widget);
+    MenuPlace& placement = m_content[widget].back();
+    placement.clipDepth = static_cast<std::uint16_t>(placement.depth + count);
+}
+
 const std::vector<MenuPlace>& HudMovieKit::content(const std::string& widget) const
 {
     static const std::vector<MenuPlace> s_none;

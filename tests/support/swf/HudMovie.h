@@ -79,6 +79,10 @@ public:
                            const std::vector<std::string>& labels, int length = 3, bool loop = false,
                            const std::string& widget = HUD);
 
+    /// A mask of w × h pixels at (x, y) in the content of `widget`: the next `count` clips placed into
+    /// that widget show only inside it.
+    void mask(int x, int y, int w, int h, int count, const std::string& widget = HUD);
+
     /// The placements made so far into `widget`'s content.
     const std::vector<MenuPlace>& content(const std::string& widget) const;
     /// Whether any widget's content already holds a clip named `name`. The game finds a clip by

@@ -15,7 +15,7 @@ namespace
 // Fire: a crosshair.
 const std::vector<std::string> kFireIcon = {
     "........#........", "........#........", "......#####......", "....##..#..##....", "...##...#...##...",
-    "...#.........#...", "..#...........#..", "..#...........#..", "#####...#...#####", "..#...........#..",
+    "...#.........#...", "..#...........#..", "..#...........#..", "#####.......#####", "..#...........#..",
     "..#...........#..", "...#.........#...", "...##...#...##...", "....##..#..##....", "......#####......",
     "........#........", "........#........",
 };
@@ -79,6 +79,34 @@ std::vector<std::string> ScopeRows(int cells)
     return rows;
 }
 
+/// A filled disc `cells` across.
+std::vector<std::string> DiscRows(int cells)
+{
+    std::vector<std::string> rows(static_cast<std::size_t>(cells),
+                                  std::string(static_cast<std::size_t>(cells), '.'));
+    for (int y = 0; y < cells; ++y)
+        for (int x = 0; x < cells; ++x)
+        {
+            const int dx = 2 * x + 1 - cells;
+            const int dy = 2 * y + 1 - cells;
+            if (dx * dx + dy * dy <= cells * cells)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
+        }
+    return rows;
+}
+
+/// A round part of the movement stick: a disc `pixels` across drawn centred on the clip's origin, as
+/// the stick places its base and its knob by their centres, the same through every state.
+void StickDisc(HudMovieKit& kit, const std::string& name, int x, int y, int pixels, SwfColor colour)
+{
+    MenuPlace content(kit.icon(DiscRows(pixels / 2), 2, colour), 1);
+    content.x = -pixels / 2;
+    content.y = -pixels / 2;
+    const std::uint16_t id = kit.movie().sprite(
+        MenuMovieBuilder::labelledClip({content}, {"activated", "disabled", "pressed", "released"}, 1));
+    kit.place(id, name, x, y);
+}
+
 } // namespace
 
 // The HUD state's own controls. The fire, sprint and melee buttons stand where the layout tests
@@ -86,8 +114,9 @@ std::vector<std::string> ScopeRows(int cells)
 // gives it, so a touch beside the clip tells the two apart.
 void AddHudStateClips(HudMovieKit& kit)
 {
-    kit.plain("btn_joystick_bg", 60, 460, 90, 90, SwfColor{90, 90, 90, 255});
-    kit.plain("btn_joystick_stick", 85, 485, 40, 40, SwfColor{150, 150, 150, 255});
+    // The movement stick at rest in the bottom-left corner: a dark base and a light knob.
+    StickDisc(kit, "btn_joystick_bg", 105, 505, 90, SwfColor{60, 60, 60, 170});
+    StickDisc(kit, "btn_joystick_stick", 105, 505, 40, SwfColor{200, 200, 200, 220});
     kit.plain("hint_pad", 60, 420, 90, 30);
     kit.plain("hint_arrows1", 60, 560, 90, 20);
     kit.iconButton("btn_primary", kFireIcon, 3, {}, 900, 500, 80, 80);
