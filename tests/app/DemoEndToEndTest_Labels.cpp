@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "game/level/CLevel.h"
+#include "game/ui/hud/HudState.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "flashrt/character.h"
@@ -421,6 +422,58 @@ void CheckPause(DemoRun& run)
     ASSERT_TRUE(run.RunUntilScreen("Hud", 60)) << "on top: " << run.TopScreen();
 }
 
+// The HUD's picture buttons: the movie draws a picture in each (and words under the sprint's and the
+// melee's) in the menu font's ink; each is checked in the state of play that shows it.
+
+/// A HUD button checked for its drawn face.
+SBox Drawn(const char* clip)
+{
+    SBox box;
+    box.clip = clip;
+    box.drawn = true;
+    return box;
+}
+
+/// Fire, pause and sprint in plain play; melee as a soldier in reach shows it; zoom in with a sniper
+/// rifle in hand and zoom out once zoomed (each by a tap on the other); skip during a cinematic.
+void CheckHudPictures(DemoRun& run)
+{
+    CheckBoxes(run, "Hud", {Drawn("btn_primary"), Drawn("btn_igm"), Drawn("btn_sprint")});
+
+    FlashManager* manager = FlashManager::GetInstance();
+    manager->SetButtonVisible(Menus::HudState::ID_MELEE, true);
+    Settle(run);
+    CheckBoxes(run, "Hud", {Drawn("btn_melee")});
+    manager->SetButtonVisible(Menus::HudState::ID_MELEE, false);
+
+    Menus::HudState* hud = manager->GetHud();
+    ASSERT_NE(hud, nullptr);
+    hud->EnableSniperMode(true);
+    Settle(run);
+    CheckBoxes(run, "Hud", {Drawn("btn_zoomin")});
+    vitrel::core::rect<int> zoom;
+    ASSERT_TRUE(BoundsOf("btn_zoomin", zoom));
+    const int zoomX = (zoom.UpperLeftCorner.X + zoom.LowerRightCorner.X) / 2;
+    const int zoomY = (zoom.UpperLeftCorner.Y + zoom.LowerRightCorner.Y) / 2;
+    run.Tap(zoomX, zoomY, 4);
+    Settle(run);
+    ASSERT_TRUE(ShownOnScreen("btn_zoomout")) << "the zoom-in tap did not zoom";
+    EXPECT_FALSE(ShownOnScreen("btn_zoomin"));
+    CheckBoxes(run, "Hud", {Drawn("btn_zoomout")});
+    run.Tap(zoomX, zoomY, 4);
+    run.Frames(10);
+    EXPECT_TRUE(ShownOnScreen("btn_zoomin")) << "the zoom-out tap did not zoom out";
+    hud->EnableSniperMode(false);
+
+    CLevel* level = CLevel::GetLevel();
+    ASSERT_NE(level, nullptr);
+    level->StartCinematic(vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0.0f, true);
+    Settle(run);
+    CheckBoxes(run, "Hud", {Drawn("btn_skip")});
+    level->EndCinematic(true);
+    run.Frames(10);
+}
+
 /// The HUD's stance, reload (the weapon carousel) and slow-motion (interact) buttons: the game
 /// writes no text into them, so the movie draws their labels.
 void CheckHud(DemoRun& run)
@@ -433,13 +486,14 @@ void CheckHud(DemoRun& run)
     SBox reload;
     reload.clip = "btn_weapon_bg";
     reload.drawn = true;
-    reload.parts = {"arrows",     "icon_pistol", "icon_shotgun", "icon_smg",
-                    "icon_rifle", "icon_sniper", "icon_rocket"};
+    reload.parts = {"arrows",      "icon_pistol", "icon_shotgun", "icon_smg", "icon_rifle",
+                    "icon_sniper", "icon_rocket", "pistol",       "rifle"};
     SBox slowMotion;
     slowMotion.clip = "slomo_icon";
     slowMotion.drawn = true;
     slowMotion.parts = {"slomo_filled"};
     CheckBoxes(run, "Hud", {stance, reload, slowMotion});
+    ASSERT_NO_FATAL_FAILURE(CheckHudPictures(run));
 }
 
 /// The player killed outright (past the protection after a spawn): the mission-failed screen's

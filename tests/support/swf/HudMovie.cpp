@@ -3,6 +3,7 @@
 #include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/ManagerMovies.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace testsupport
@@ -58,6 +59,61 @@ std::uint16_t HudMovieKit::drawnLabelPlain(const std::string& name, const std::v
     return clip(name, x, y, {frame}, widget);
 }
 
+std::uint16_t HudMovieKit::icon(const std::vector<std::string>& rows, int cell, SwfColor ink)
+{
+    // One rectangle per run of ink; runs of one length share their shape.
+    std::map<int, std::uint16_t> shapes;
+    MenuFrame frame;
+    std::uint16_t depth = 1;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+    {
+        const std::string& line = rows[row];
+        for (std::size_t start = 0; start < line.size();)
+        {
+            if (line[start] != '#')
+            {
+                ++start;
+                continue;
+            }
+            std::size_t end = start;
+            while (end < line.size() && line[end] == '#')
+                ++end;
+            const int length = static_cast<int>(end - start);
+            auto found = shapes.find(length);
+            if (found == shapes.end())
+                found = shapes.emplace(length, m_movie.solidRect(length * cell, cell, ink)).first;
+            frame.places.push_back(placeAt(found->second, depth++, "", static_cast<int>(start) * cell,
+                                           static_cast<int>(row) * cell));
+            start = end;
+        }
+    }
+    return m_movie.sprite({frame});
+}
+
+std::uint16_t HudMovieKit::iconButton(const std::string& name, const std::vector<std::string>& rows, int cell,
+                                      const std::vector<std::string>& lines, int x, int y, int w, int h,
+                                      int pixels, const std::string& widget)
+{
+    std::size_t columns = 0;
+    for (const std::string& row : rows)
+        columns = std::max(columns, row.size());
+    const int iconW = static_cast<int>(columns) * cell;
+    const int iconH = static_cast<int>(rows.size()) * cell;
+    // A drawn line is its height and an eighth of it apart.
+    const int textH = static_cast<int>(lines.size()) * (pixels * 20 + pixels * 20 / 8) / 20;
+    const int gap = lines.empty() ? 0 : 4;
+    const int top = (h - iconH - gap - textH) / 2;
+
+    std::vector<MenuPlace> children;
+    children.push_back(placeAt(icon(rows, cell), 10, "", (w - iconW) / 2, top));
+    if (!lines.empty())
+        if (const std::uint16_t text = m_movie.textShape(lines, w, pixels))
+            children.push_back(placeAt(text, 11, "", 0, top + iconH + gap));
+    const std::uint16_t id = defineWidgetClip(m_movie, w, h, false, 4, ButtonColors(), 1, children);
+    place(id, name, x, y, widget);
+    return id;
+}
+
 std::uint16_t HudMovieKit::plain(const std::string& name, int x, int y, int w, int h, SwfColor color,
                                  const std::string& widget)
 {
@@ -90,6 +146,13 @@ std::uint16_t HudMovieKit::labelled(const std::string& name, int x, int y, int w
     return clip(name, x, y, MenuMovieBuilder::labelledClip({{shape, 1}}, labels, length, loop), widget);
 }
 
+void HudMovieKit::mask(int x, int y, int w, int h, int count, const std::string& widget)
+{
+    place(m_movie.solidRect(w, h, SwfColor{255, 255, 255, 255}), "", x, y, widget);
+    MenuPlace& placement = m_content[widget].back();
+    placement.clipDepth = static_cast<std::uint16_t>(placement.depth + count);
+}
+
 const std::vector<MenuPlace>& HudMovieKit::content(const std::string& widget) const
 {
     static const std::vector<MenuPlace> s_none;
@@ -108,7 +171,9 @@ bool HudMovieKit::placed(const std::string& name) const
 
 std::vector<std::uint8_t> HudMovieKit::bytes()
 {
-    const std::uint16_t square = m_movie.solidRect(10, 10, SwfColor{0, 0, 255, 255});
+    // The registration clip and the widgets with no clips of their own hold a square that gives them
+    // bounds and draws nothing: it would otherwise stay on screen in the top-left corner.
+    const std::uint16_t square = m_movie.solidRect(10, 10, SwfColor{0, 0, 255, 0});
     const std::uint16_t registration =
         m_movie.sprite(MenuMovieBuilder::labelledClip({{square, 1}}, {"show", "hide"}, 2));
     MenuFrame frame;

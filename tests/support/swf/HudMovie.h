@@ -10,6 +10,9 @@
 namespace testsupport
 {
 
+/// The ink of the HUD's drawn pictures: the menu font's colour, so pictures and drawn words look alike.
+constexpr SwfColor kHudIconInk{235, 235, 220, 255};
+
 /// The in-game movie ("HUD_1024.swf") while it is assembled. Each area of the game adds its clips
 /// through one function (below) that places them into the content of a menu widget clip: the
 /// HUD's own clips go into "widgetHUD", an in-game menu's into its widget ("widgetIGM", …).
@@ -50,6 +53,17 @@ public:
     std::uint16_t drawnLabelPlain(const std::string& name, const std::vector<std::string>& lines, int x,
                                   int y, int w, int h, SwfColor color, int labelY, int pixels = 8,
                                   const std::string& widget = HUD);
+    /// A picture drawn from `rows`, one character a square cell of `cell` pixels: '#' is ink, any other
+    /// character is blank. Each run of ink along a row is one rectangle of `ink`. Returns a one-frame
+    /// sprite with the picture's top-left corner at its origin.
+    std::uint16_t icon(const std::vector<std::string>& rows, int cell, SwfColor ink = kHudIconInk);
+    /// A button clip as `button` (no label field) with a picture (`icon`) drawn in it over every state:
+    /// the picture, then `lines` of text drawn as `drawnLabelButton` draws them, `pixels` high, the
+    /// two together centred in the box. The HUD writes no text into these buttons; a picture reads the
+    /// same in every language, and words under it give their English and their French, one a line.
+    std::uint16_t iconButton(const std::string& name, const std::vector<std::string>& rows, int cell,
+                             const std::vector<std::string>& lines, int x, int y, int w, int h,
+                             int pixels = 8, const std::string& widget = HUD);
     /// A one-frame rectangle clip of one colour.
     std::uint16_t plain(const std::string& name, int x, int y, int w, int h,
                         SwfColor color = SwfColor{200, 200, 200, 255}, const std::string& widget = HUD);
@@ -64,6 +78,10 @@ public:
     std::uint16_t labelled(const std::string& name, int x, int y, int w, int h,
                            const std::vector<std::string>& labels, int length = 3, bool loop = false,
                            const std::string& widget = HUD);
+
+    /// A mask of w × h pixels at (x, y) in the content of `widget`: the next `count` clips placed into
+    /// that widget show only inside it.
+    void mask(int x, int y, int w, int h, int count, const std::string& widget = HUD);
 
     /// The placements made so far into `widget`'s content.
     const std::vector<MenuPlace>& content(const std::string& widget) const;

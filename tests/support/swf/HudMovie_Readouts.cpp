@@ -130,9 +130,26 @@ void AddHudReadoutClips(HudMovieKit& kit)
         kit.plain(std::string("achievement_") + icon, 320, 70, 60, 60);
 
     // Earned coins.
-    container(kit, "widgetCoinsearned", 824, 100, 180, 50);
-    kit.plain("coins_earned", 830, 105, 40, 40, SwfColor{220, 180, 0, 255});
-    kit.text("txt_coins_earned", 880, 110, 120, 30, "");
+    // The coin and the count are the container's children: the HUD shows the coin and the count
+    // once and then shows and hides only the container, which takes them along.
+    {
+        const std::vector<std::string> coinRows = {"...####...", ".########.", ".########.", "##########",
+                                                   "##########", "##########", "##########", ".########.",
+                                                   ".########.", "...####..."};
+        MenuFrame coinFrame;
+        coinFrame.places.emplace_back(kit.icon(coinRows, 4, SwfColor{220, 180, 0, 255}), 1);
+        const std::uint16_t coin = kit.movie().sprite({coinFrame});
+        const std::uint16_t count = kit.movie().editText(120, 30, "");
+        MenuPlace box(kit.movie().solidRect(180, 50, SwfColor{0, 0, 0, 0}), 1);
+        MenuPlace coinPlace(coin, 2, "coins_earned");
+        coinPlace.x = 6;
+        coinPlace.y = 5;
+        MenuPlace countPlace(count, 3, "txt_coins_earned");
+        countPlace.x = 56;
+        countPlace.y = 10;
+        kit.clip("widgetCoinsearned", 824, 100,
+                 MenuMovieBuilder::labelledClip({box, coinPlace, countPlace}, {"fade_in", "fade_out"}, 3));
+    }
     popup(kit, "coinsearned_animation", 824, 100, 180, 50, {"play"});
 
     // Floating player names of a match.

@@ -1,6 +1,10 @@
 #include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/HudMovie.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace testsupport
 {
 
@@ -19,6 +23,33 @@ std::uint16_t centredStateClip(HudMovieKit& kit, const std::string& name, int w,
         name, 0, 0,
         MenuMovieBuilder::labelledClip({content}, {"activated", "disabled", "pressed", "released"}, 1));
 }
+
+/// A weapon's picture as `centredStateClip` shapes its clip: drawn in ink, centred on the origin,
+/// the same through every state.
+std::uint16_t centredPictureClip(HudMovieKit& kit, const std::string& name,
+                                 const std::vector<std::string>& rows, int cell)
+{
+    std::size_t columns = 0;
+    for (const std::string& row : rows)
+        columns = std::max(columns, row.size());
+    MenuPlace content(kit.icon(rows, cell), 1);
+    content.x = -static_cast<int>(columns) * cell / 2;
+    content.y = -static_cast<int>(rows.size()) * cell / 2;
+    return kit.clip(
+        name, 0, 0,
+        MenuMovieBuilder::labelledClip({content}, {"activated", "disabled", "pressed", "released"}, 1));
+}
+
+// The demo's own weapons' pictures, facing right.
+const std::vector<std::string> kPistolPicture = {
+    "################", "################", "################", "..#####.#..#....", "..#####..##.....",
+    "..#####.........", ".#####..........", ".#####..........", ".#####..........",
+};
+const std::vector<std::string> kRiflePicture = {
+    "...........###................", "####......#############.......", "##############################",
+    "#####################.........", "#####.....####..##............", "####......####...##...........",
+    "..........####...##...........",
+};
 
 } // namespace
 
@@ -67,10 +98,26 @@ void AddHudWidgetClips(HudMovieKit& kit)
     kit.plain("btn_beretta", 420, 520, 120, 60, SwfColor{40, 40, 40, 255});
     // A tap on the box reloads: its label under the icons and the arrows.
     kit.drawnLabelButton("btn_weapon_bg", {"Reload / Recharger"}, 420, 520, 120, 60, 51);
-    kit.button("arrows", 400, 530, 160, 40);
+    // The carousel's arrows: a pointer at each end, beside the box; the clip draws no box of its own.
+    {
+        const std::vector<std::string> left = {".....#", "....##", "...###", "..####", ".#####", "######",
+                                               ".#####", "..####", "...###", "....##", ".....#"};
+        std::vector<std::string> right;
+        for (const std::string& row : left)
+            right.emplace_back(row.rbegin(), row.rend());
+        ButtonColors clear;
+        for (SwfColor* colour :
+             {&clear.base, &clear.activated, &clear.disabled, &clear.pressed, &clear.released})
+            colour->a = 0;
+        const std::vector<MenuPlace> pointers = {placeAt(kit.icon(left, 2), 10, "", 3, 9),
+                                                 placeAt(kit.icon(right, 2), 11, "", 160 - 3 - 12, 9)};
+        kit.place(defineWidgetClip(kit.movie(), 160, 40, false, 4, clear, 1, pointers), "arrows", 400, 530);
+    }
     kit.drawnLabelPlain("hint_reload", {"Tap to reload", "Touchez : recharger"}, 410, 484, 140, 30,
                         SwfColor{40, 40, 40, 255}, 6);
-    // The weapons' icons, named by the weapon templates' flash icon; the carousel places them.
+    // The weapons' icons, named by the weapon templates' flash icon; the carousel places them one
+    // box width apart and slides them through the box, which alone shows them.
+    kit.mask(420, 520, 120, 60, 8);
     const struct
     {
         const char* name;
@@ -80,6 +127,9 @@ void AddHudWidgetClips(HudMovieKit& kit)
                  {"icon_sniper", {60, 200, 200, 255}}, {"icon_rocket", {200, 60, 200, 255}}};
     for (const auto& icon : icons)
         centredStateClip(kit, icon.name, 100, 40, icon.color);
+    // The demo's weapons name their icons "pistol" and "rifle": pictures, not coloured boxes.
+    centredPictureClip(kit, "pistol", kPistolPicture, 3);
+    centredPictureClip(kit, "rifle", kRiflePicture, 3);
 }
 
 } // namespace testsupport
