@@ -289,7 +289,9 @@ void CheckBoxes(const DemoRun& run, const std::string& screen, std::vector<SBox>
                                        << Show(fill) << " nor the label, " << firstForeign;
 
         if (box.drawn)
+        {
             EXPECT_GT(ink, 0) << "no label drawn inside the box";
+        }
         if (!box.caption.empty())
         {
             const std::string text = TextOf(box.caption.c_str());
