@@ -285,7 +285,18 @@ protected:
     cxform m_world_cxform;
     matrix m_world_matrix;
 
+    /// The standard member number of `name` (-1 for none); a permanent name answers from what it
+    /// remembers, without a call.
+    static int standard_member(const rt_stringi& name)
+    {
+        const permanent_string* permanent = permanent_string::of(name);
+        return permanent != nullptr && permanent->m_standard_member != permanent_string::UNKNOWN_MEMBER
+                   ? permanent->m_standard_member
+                   : look_up_standard_member(name);
+    }
+
 private:
+    static int look_up_standard_member(const rt_stringi& name);
     bool get_standard_property(int index, as_value* out);
     bool set_standard_property(int index, const as_value& value);
     void get_target_path(as_value* out);

@@ -26,6 +26,11 @@ float to_finite_float(double value)
 
 } // namespace
 
+int character::look_up_standard_member(const rt_stringi& name)
+{
+    return get_standard_member(name);
+}
+
 bool character::get_member(const rt_stringi& name, as_value* out)
 {
     if (as_object::get_member(name, out))
@@ -33,7 +38,7 @@ bool character::get_member(const rt_stringi& name, as_value* out)
         return true;
     }
     as_value result;
-    if (!get_standard_property(get_standard_member(name), &result))
+    if (!get_standard_property(standard_member(name), &result))
     {
         return false;
     }
@@ -46,7 +51,7 @@ bool character::get_member(const rt_stringi& name, as_value* out)
 
 bool character::set_member(const rt_stringi& name, const as_value& value)
 {
-    const int index = get_standard_member(name);
+    const int index = standard_member(name);
     if (set_standard_property(index, value))
     {
         return true;

@@ -6,6 +6,7 @@
 #include "flashrt/flashrt_player.h"
 
 #include <cmath>
+#include <optional>
 
 namespace flashrt
 {
@@ -66,14 +67,15 @@ void run_get_member(run_state& r)
         }
         else
         {
-            rt_string buffer;
-            const rt_string& text = name.to_string(buffer);
+            // A string names itself; other values are converted into a buffer made only then.
+            std::optional<rt_string> buffer;
+            const rt_string& text = name.is_string() ? name.to_rt_string() : name.to_string(buffer.emplace());
             // A pushed literal is a permanent string: it serves as the key itself, so that the
-            // member table finds it by pointer.
+            // member table finds it by pointer. Other names are copied into a key.
             const permanent_string* permanent = permanent_string::of(text);
-            const rt_stringi copied(permanent != nullptr ? rt_string() : text);
-            const rt_stringi& key = permanent != nullptr ? *permanent : copied;
-            if (!o->get_member(key, &result))
+            const bool found = permanent != nullptr ? o->get_member(*permanent, &result)
+                                                    : o->get_member(rt_stringi(text), &result);
+            if (!found)
             {
                 as_value resolver;
                 if (o->get_member(rt_stringi("__resolve"), &resolver) && resolver.is_function())
@@ -115,25 +117,33 @@ void run_set_member(run_state& r)
 {
     as_environment* env = r.m_env;
     r.need(3);
-    const as_value value = r.top(0);
-    const as_value name = r.top(1);
     const smart_ptr<as_object> o = r.top(2).to_object();
-    env->drop(3);
     if (o == nullptr)
     {
+        env->drop(3);
         return;
     }
+    // The operands leave the stack before the store, which may run scripts (setters, watches):
+    // the value is copied, and so is the name unless it is a permanent string, which lives in
+    // the player's table and can be kept by pointer.
+    const as_value value = r.top(0);
+    const as_value& name = r.top(1);
     if (name.is_number() && !std::isnan(name.to_number()))
     {
-        o->set_member(s32(name.to_number()), value);
+        const int index = s32(name.to_number());
+        env->drop(3);
+        o->set_member(index, value);
     }
     else if (const permanent_string* permanent = permanent_string::of(name.to_rt_string()))
     {
+        env->drop(3);
         o->set_member(*permanent, value);
     }
     else
     {
-        o->set_member(rt_stringi(name.to_rt_string()), value);
+        const rt_stringi key(name.to_rt_string());
+        env->drop(3);
+        o->set_member(key, value);
     }
 }
 
@@ -236,8 +246,16 @@ void run_call_method(run_state& r)
     const as_value b = r.top(1);
     // A permanent method name (a pushed literal) is the lookup key itself; other names are copied.
     const permanent_string* permanent = a.is_string() ? permanent_string::of(a.to_rt_string()) : nullptr;
-    const rt_stringi copied(permanent != nullptr || !a.is_string() ? rt_string() : a.to_rt_string());
-    const rt_stringi& name = permanent != nullptr ? *permanent : copied;
+    std::optional<rt_stringi> copied;
+    if (permanent == nullptr)
+    {
+        copied.emplace();
+        if (a.is_string())
+        {
+            *copied = a.to_rt_string();
+        }
+    }
+    const rt_stringi& name = permanent != nullptr ? static_cast<const rt_stringi&>(*permanent) : *copied;
     const int first_arg = env->get_top_index() - 3;
     as_value result;
     as_value method;

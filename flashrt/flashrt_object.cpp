@@ -171,36 +171,44 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
 {
     const stringi_pointer key(intern(name));
 
-    as_value existing;
-    const bool exists = m_members != nullptr && m_members->get(key, &existing);
-    if (exists && existing.is_property())
+    const int found = m_members != nullptr ? m_members->find_index(key) : -1;
+    const bool exists = found >= 0;
+    if (exists && member_table::iterator(m_members, found)->second.is_property())
     {
         // Properties take the store through their setter, bound to this object.
+        as_value existing(member_table::iterator(m_members, found)->second);
         existing.set_property_target(this);
         existing.set_property(value);
         return true;
     }
 
     as_value to_store(value);
-    as_watch watch_entry;
-    if (m_watches != nullptr && m_watches->get(name, &watch_entry) && watch_entry.m_func != nullptr &&
-        !watch_entry.m_running)
+    if (m_watches != nullptr)
     {
-        const rt_stringi watch_key(name);
-        (*m_watches)[watch_key].m_running = true;
-        as_environment env(get_player());
-        env.push(watch_entry.m_user_data);
-        env.push(value);
-        env.push(existing);
-        env.push(as_value(name.c_str()));
-        as_value result;
-        const as_value this_value(this);
-        fn_call fn(&result, this, &this_value, &env, 4, env.get_top_index(), "watch");
-        (*watch_entry.m_func)(fn);
-        to_store = result;
-        if (m_watches != nullptr && m_watches->get(watch_key, nullptr))
+        as_watch watch_entry;
+        if (m_watches->get(name, &watch_entry) && watch_entry.m_func != nullptr && !watch_entry.m_running)
         {
-            (*m_watches)[watch_key].m_running = false;
+            as_value existing;
+            if (exists)
+            {
+                existing = member_table::iterator(m_members, found)->second;
+            }
+            const rt_stringi watch_key(name);
+            (*m_watches)[watch_key].m_running = true;
+            as_environment env(get_player());
+            env.push(watch_entry.m_user_data);
+            env.push(value);
+            env.push(existing);
+            env.push(as_value(name.c_str()));
+            as_value result;
+            const as_value this_value(this);
+            fn_call fn(&result, this, &this_value, &env, 4, env.get_top_index(), "watch");
+            (*watch_entry.m_func)(fn);
+            to_store = result;
+            if (m_watches != nullptr && m_watches->get(watch_key, nullptr))
+            {
+                (*m_watches)[watch_key].m_running = false;
+            }
         }
     }
 
@@ -210,9 +218,11 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
     stored = to_store;
     notify_set_member(name, stored);
 
-    if (m_members != nullptr && m_members->get(key, nullptr))
+    // Looked up again: a watch, a getter or the notification may have changed the table.
+    const int index = m_members != nullptr ? m_members->find_index(key) : -1;
+    if (index >= 0)
     {
-        as_value& slot = (*m_members)[key];
+        as_value& slot = member_table::iterator(m_members, index)->second;
         if ((slot.get_flags() & as_value::READ_ONLY) == 0)
         {
             slot = stored;
@@ -229,25 +239,26 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
 
 bool as_object::get_member(const rt_stringi& name, as_value* out)
 {
-    if (get_builtin(BUILTIN_OBJECT_METHOD, name, out))
+    // A permanent name that the Object methods are known to lack skips their map.
+    const permanent_string* permanent = permanent_string::of(name);
+    if ((permanent == nullptr || !permanent->builtin_known_absent(BUILTIN_OBJECT_METHOD)) &&
+        get_builtin(BUILTIN_OBJECT_METHOD, name, out))
     {
         return true;
     }
     const stringi_pointer key(&name);
     if (m_members != nullptr)
     {
-        if (out == nullptr)
+        const int index = m_members->find_index(key);
+        if (index >= 0)
         {
-            if (m_members->find_index(key) >= 0)
+            if (out != nullptr)
             {
-                return true;
-            }
-        }
-        else if (m_members->get(key, out))
-        {
-            if (out->is_property())
-            {
-                out->set_property_target(this);
+                *out = member_table::iterator(m_members, index)->second;
+                if (out->is_property())
+                {
+                    out->set_property_target(this);
+                }
             }
             return true;
         }

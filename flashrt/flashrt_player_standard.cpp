@@ -73,13 +73,10 @@ const char* const PROPERTY_NAMES[PROPERTY_COUNT] = {
     "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "@@ mystery",    "_xmouse",
     "_ymouse"};
 method_map* s_method_maps[BUILTIN_COUNT] = {};
-/// Changes whenever the method maps are filled or freed; names' remembered answers about the maps
-/// hold only for the generation they were made in. Starts above 0, the value of a fresh name.
-std::uint32_t s_method_map_generation = 1;
 
 void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 {
-    ++s_method_map_generation;
+    ++permanent_string::s_builtin_generation;
     as_value value;
     value.set_as_c_function(func);
     s_method_maps[kind]->add(rt_stringi(name), value);
@@ -88,7 +85,7 @@ void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 /// A "length" entry: a property whose getter is `getter`, without setter.
 void add_length(builtin_object kind, as_c_function_ptr getter)
 {
-    ++s_method_map_generation;
+    ++permanent_string::s_builtin_generation;
     as_value value;
     value.set_as_c_function(getter);
     as_property* property = new (swf::MEMHINT_DEFAULT) as_property(value, as_value());
@@ -170,32 +167,53 @@ bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
         return false;
     }
     // A permanent name remembers which maps lack it, so that member reads on plain objects and
-    // clips skip the maps for the names scripts use most.
+    // clips skip the maps for the names scripts use most, and the entry it was last found at.
     const permanent_string* permanent = permanent_string::of(name);
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << kind);
-    if (permanent != nullptr)
+    if (permanent == nullptr)
     {
-        if (permanent->m_builtin_generation != s_method_map_generation)
-        {
-            permanent->m_builtin_generation = s_method_map_generation;
-            permanent->m_builtin_known = 0;
-            permanent->m_builtin_present = 0;
-        }
-        if ((permanent->m_builtin_known & bit) != 0 && (permanent->m_builtin_present & bit) == 0)
+        return s_method_maps[kind]->get(name, out);
+    }
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << kind);
+    if (permanent->m_builtin_generation != permanent_string::s_builtin_generation)
+    {
+        permanent->m_builtin_generation = permanent_string::s_builtin_generation;
+        permanent->m_builtin_known = 0;
+        permanent->m_builtin_present = 0;
+        permanent->m_builtin_value_kind = -1;
+        permanent->m_builtin_value = nullptr;
+    }
+    if ((permanent->m_builtin_known & bit) != 0)
+    {
+        if ((permanent->m_builtin_present & bit) == 0)
         {
             return false;
         }
-    }
-    const bool found = s_method_maps[kind]->get(name, out);
-    if (permanent != nullptr)
-    {
-        permanent->m_builtin_known = static_cast<std::uint8_t>(permanent->m_builtin_known | bit);
-        if (found)
+        if (permanent->m_builtin_value_kind == kind)
         {
-            permanent->m_builtin_present = static_cast<std::uint8_t>(permanent->m_builtin_present | bit);
+            // The entry stays where it is until the maps change, which starts a new generation.
+            if (out != nullptr)
+            {
+                *out = *permanent->m_builtin_value;
+            }
+            return true;
         }
     }
-    return found;
+    const method_map* map = s_method_maps[kind];
+    const int index = map->find_index(name);
+    permanent->m_builtin_known = static_cast<std::uint8_t>(permanent->m_builtin_known | bit);
+    if (index < 0)
+    {
+        return false;
+    }
+    const as_value& value = method_map::iterator(map, index)->second;
+    permanent->m_builtin_present = static_cast<std::uint8_t>(permanent->m_builtin_present | bit);
+    permanent->m_builtin_value_kind = static_cast<std::int8_t>(kind);
+    permanent->m_builtin_value = &value;
+    if (out != nullptr)
+    {
+        *out = value;
+    }
+    return true;
 }
 
 void standard_method_map_init()
@@ -287,7 +305,7 @@ void clear_standard_method_map()
         method_map* map = s_method_maps[kind];
         s_method_maps[kind] = nullptr;
         destruct(map);
-        ++s_method_map_generation;
+        ++permanent_string::s_builtin_generation;
     }
     clear_static_strings();
 }

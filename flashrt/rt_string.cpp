@@ -20,6 +20,8 @@ int heap_capacity_for(int length)
 
 } // namespace
 
+std::uint32_t permanent_string::s_builtin_generation = 1;
+
 rt_string::rt_string() : m_flags(HASH_MASK)
 {
     std::memset(m_area, 0, sizeof(m_area));
@@ -34,10 +36,20 @@ rt_string::rt_string(const char* text) : rt_string()
     }
 }
 
-rt_string::rt_string(const rt_string& other) : rt_string()
+rt_string::rt_string(const rt_string& other)
 {
     other.get_hashi();
-    set_text(other.c_str(), other.length());
+    if (!other.is_heap())
+    {
+        // Inline text (with its length byte and terminator) is copied as it lies.
+        std::memcpy(m_area, other.m_area, sizeof(m_area));
+    }
+    else
+    {
+        std::memset(m_area, 0, sizeof(m_area));
+        m_area[0] = 1;
+        set_text(other.c_str(), other.length());
+    }
     m_flags = other.m_flags & HASH_MASK;
 }
 
@@ -95,27 +107,6 @@ rt_string& rt_string::operator+=(const rt_string& other)
     return *this;
 }
 
-int rt_string::heap_size() const
-{
-    int size;
-    std::memcpy(&size, m_area + 4, sizeof(size));
-    return size;
-}
-
-int rt_string::heap_capacity() const
-{
-    int capacity;
-    std::memcpy(&capacity, m_area + 8, sizeof(capacity));
-    return capacity;
-}
-
-char* rt_string::heap_buffer() const
-{
-    char* buffer;
-    std::memcpy(&buffer, m_area + 16, sizeof(buffer));
-    return buffer;
-}
-
 void rt_string::set_heap(int size, int capacity, char* buffer)
 {
     m_area[0] = -1;
@@ -124,19 +115,9 @@ void rt_string::set_heap(int size, int capacity, char* buffer)
     std::memcpy(m_area + 16, &buffer, sizeof(buffer));
 }
 
-const char* rt_string::c_str() const
-{
-    return is_heap() ? heap_buffer() : reinterpret_cast<const char*>(m_area + 1);
-}
-
 char* rt_string::get_buffer()
 {
     return is_heap() ? heap_buffer() : reinterpret_cast<char*>(m_area + 1);
-}
-
-int rt_string::length() const
-{
-    return is_heap() ? heap_size() - 1 : m_area[0] - 1;
 }
 
 void rt_string::resize(int n)
@@ -218,25 +199,21 @@ void rt_string::append_text(const char* text, int length)
     invalidate_hashi();
 }
 
-int rt_string::get_hashi() const
+int rt_string::compute_hashi() const
 {
-    std::uint32_t cached = m_flags & HASH_MASK;
-    if (cached == HASH_MASK)
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(c_str());
+    std::uint32_t h = 5381;
+    for (int i = length() - 1; i >= 0; --i)
     {
-        const unsigned char* text = reinterpret_cast<const unsigned char*>(c_str());
-        std::uint32_t h = 5381;
-        for (int i = length() - 1; i >= 0; --i)
+        unsigned int c = text[i];
+        if (c >= 'A' && c <= 'Z')
         {
-            unsigned int c = text[i];
-            if (c >= 'A' && c <= 'Z')
-            {
-                c += 32;
-            }
-            h = (h * 33) ^ c;
+            c += 32;
         }
-        cached = h & HASH_MASK;
-        m_flags = (m_flags & ~HASH_MASK) | cached;
+        h = (h * 33) ^ c;
     }
+    const std::uint32_t cached = h & HASH_MASK;
+    m_flags = (m_flags & ~HASH_MASK) | cached;
     // Sign-extend from 24 bits.
     return static_cast<int>(cached << 8) >> 8;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace flashrt
 {
+
+class as_value;
 
 /// UTF-8 text with up to 14 characters inline, a heap buffer beyond that, and a cached 24-bit
 /// case-insensitive hash. Always zero-terminated. Safe to move bytewise (no pointer into itself).
@@ -30,9 +33,12 @@ public:
     rt_string& operator+=(const char* text);
     rt_string& operator+=(const rt_string& other);
 
-    const char* c_str() const;
+    const char* c_str() const
+    {
+        return is_heap() ? heap_buffer() : reinterpret_cast<const char*>(m_area + 1);
+    }
     /// Length in bytes, without the terminating zero.
-    int length() const;
+    int length() const { return is_heap() ? heap_size() - 1 : m_area[0] - 1; }
     char operator[](int index) const { return c_str()[index]; }
     /// Writable text, `length()` bytes plus the zero; callers fill it after `resize`.
     char* get_buffer();
@@ -42,7 +48,11 @@ public:
     void resize(int n);
 
     /// The case-insensitive hash (computed once and cached), sign-extended from 24 bits.
-    int get_hashi() const;
+    int get_hashi() const
+    {
+        const std::uint32_t cached = m_flags & HASH_MASK;
+        return cached != HASH_MASK ? static_cast<int>(cached << 8) >> 8 : compute_hashi();
+    }
     /// Forgets the cached hash (after writing through `get_buffer`).
     void invalidate_hashi() const;
 
@@ -76,9 +86,26 @@ protected:
     static const int MAX_INLINE = 14;
 
     bool is_heap() const { return m_area[0] == -1; }
-    int heap_size() const;
-    int heap_capacity() const;
-    char* heap_buffer() const;
+    /// Computes and caches the case-insensitive hash; `get_hashi` answers a cached one itself.
+    int compute_hashi() const;
+    int heap_size() const
+    {
+        int size;
+        std::memcpy(&size, m_area + 4, sizeof(size));
+        return size;
+    }
+    int heap_capacity() const
+    {
+        int capacity;
+        std::memcpy(&capacity, m_area + 8, sizeof(capacity));
+        return capacity;
+    }
+    char* heap_buffer() const
+    {
+        char* buffer;
+        std::memcpy(&buffer, m_area + 16, sizeof(buffer));
+        return buffer;
+    }
     void set_heap(int size, int capacity, char* buffer);
     /// Replaces the text with `length` bytes of `text`, which may point into this string.
     void set_text(const char* text, int length);
@@ -149,7 +176,24 @@ public:
     /// was found; valid while the maps' generation equals `m_builtin_generation`.
     mutable std::uint8_t m_builtin_known = 0;
     mutable std::uint8_t m_builtin_present = 0;
+    /// The map kind whose entry `m_builtin_value` is (-1: none), valid in the same generation: a
+    /// method that scripts call again and again is copied from its entry without a lookup.
+    mutable std::int8_t m_builtin_value_kind = -1;
     mutable std::uint32_t m_builtin_generation = 0;
+    mutable const as_value* m_builtin_value = nullptr;
+
+    /// Generation of the built-in method maps: changes whenever they are filled or freed, so that
+    /// the answers names remember about them hold only while the maps stay as they were. Starts
+    /// above 0, the generation of a fresh name.
+    static std::uint32_t s_builtin_generation;
+
+    /// Whether the built-in method map `kind` is known to lack this name (without a lookup).
+    bool builtin_known_absent(int kind) const
+    {
+        const unsigned bit = 1u << kind;
+        return m_builtin_generation == s_builtin_generation && (m_builtin_known & bit) != 0 &&
+               (m_builtin_present & bit) == 0;
+    }
 };
 
 /// Decodes one UTF-8 character at *cursor and advances past it; 0 at the terminating zero (cursor

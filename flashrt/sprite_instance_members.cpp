@@ -54,7 +54,7 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
     }
     as_value scratch;
     as_value* result = out != nullptr ? out : &scratch;
-    switch (get_standard_member(name))
+    switch (standard_member(name))
     {
     case M_CURRENTFRAME:
         frame_value(m_current_frame + 1, result);
@@ -82,7 +82,7 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
 
 bool sprite_instance::set_member(const rt_stringi& name, const as_value& value)
 {
-    switch (get_standard_member(name))
+    switch (standard_member(name))
     {
     case MENABLED:
         m_enabled = value.to_bool();

@@ -1,6 +1,9 @@
 #include "ScriptTestSupport.h"
 
 #include "flashrt/as_array.h"
+#include "flashrt/as_boolean.h"
+#include "flashrt/as_number.h"
+#include "flashrt/as_string.h"
 #include "flashrt/rt_loadlib.h"
 #include "flashrt/rt_random.h"
 #include "flashrt/rt_timer.h"
@@ -157,6 +160,38 @@ TEST(MethodMaps, InternedNamesGetTheSameAnswersAsPlainOnesAcrossRefills)
         EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_FUNCTION_METHOD, call, nullptr));
         flashrt::clear_standard_property_map();
     }
+}
+
+// An interned name remembers the entry it was last found at; a name that several maps hold must
+// still answer each map's own method, in any order of asking.
+TEST(MethodMaps, InternedNameFoundInOneMapGetsEachMapsOwnMethod)
+{
+    flashrt::standard_method_map_init();
+    const flashrt::permanent_string name("TOSTRING");
+    const struct
+    {
+        flashrt::builtin_object kind;
+        flashrt::as_c_function_ptr method;
+    } asks[] = {{flashrt::BUILTIN_NUMBER_METHOD, &flashrt::as_number_to_string},
+                {flashrt::BUILTIN_NUMBER_METHOD, &flashrt::as_number_to_string},
+                {flashrt::BUILTIN_STRING_METHOD, &flashrt::string_to_string},
+                {flashrt::BUILTIN_BOOLEAN_METHOD, &flashrt::as_boolean_to_string},
+                {flashrt::BUILTIN_NUMBER_METHOD, &flashrt::as_number_to_string},
+                {flashrt::BUILTIN_STRING_METHOD, &flashrt::string_to_string},
+                {flashrt::BUILTIN_ARRAY_METHOD, &flashrt::as_array_tostring}};
+    for (const auto& ask : asks)
+    {
+        as_value out;
+        ASSERT_TRUE(flashrt::get_builtin(ask.kind, name, &out)) << ask.kind;
+        const flashrt::as_c_function* function = flashrt::cast_to<flashrt::as_c_function>(out.to_object());
+        ASSERT_NE(function, nullptr) << ask.kind;
+        EXPECT_EQ(function->m_func, ask.method) << ask.kind;
+        // Without a destination the answer is the same.
+        EXPECT_TRUE(flashrt::get_builtin(ask.kind, name, nullptr)) << ask.kind;
+    }
+    EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_SPRITE_METHOD, name, nullptr));
+    EXPECT_FALSE(flashrt::get_builtin(flashrt::BUILTIN_OBJECT_METHOD, name, nullptr));
+    flashrt::clear_standard_method_map();
 }
 
 TEST_F(PlayerTest, InternedMemberNamesMatchStoredNamesOfAnotherCase)
