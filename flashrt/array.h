@@ -126,6 +126,19 @@ public:
         push_back_growing(value);
     }
 
+    /// Appends a default-constructed element and returns it (a full static buffer logs and returns
+    /// its last element, as `resize` leaves it).
+    T& push_back_default()
+    {
+        if (m_size < m_buffer_size)
+        {
+            new (static_cast<void*>(m_buffer + m_size)) T();
+            return m_buffer[m_size++];
+        }
+        resize(m_size + 1);
+        return m_buffer[m_size - 1];
+    }
+
     void pop_back()
     {
         if (m_size > 0)
