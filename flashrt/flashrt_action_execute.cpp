@@ -96,31 +96,36 @@ inline void push_string(as_environment* env, const rt_string* text)
     }
 }
 
-void push_dictionary_entry(run_state& r, int index)
+/// An index beyond its table: logged, and the number 0 pushed instead.
+[[gnu::noinline]] void push_index_out_of_bounds(as_environment* env, int index)
+{
+    log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+    env->push(as_value(0));
+}
+
+inline void push_dictionary_entry(run_state& r, int index)
 {
     if (index >= r.m_buffer->get_dictionary_size())
     {
-        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-        r.m_env->push(as_value(0));
+        push_index_out_of_bounds(r.m_env, index);
         return;
     }
     push_string(r.m_env, r.m_buffer->get_dictionary_entry(index));
 }
 
 /// Pushes the string a rewritten string push refers to.
-void push_rewritten_entry(run_state& r, int index)
+inline void push_rewritten_entry(run_state& r, int index)
 {
     if (index >= r.m_buffer->get_rewritten_size())
     {
-        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-        r.m_env->push(as_value(0));
+        push_index_out_of_bounds(r.m_env, index);
         return;
     }
     push_string(r.m_env, r.m_buffer->get_rewritten_entry(index));
 }
 
 /// Pushes a copy of register `n` (undefined, logged, when there is none).
-inline void push_register(run_state& r, int n)
+[[gnu::always_inline]] inline void push_register(run_state& r, int n)
 {
     as_environment* env = r.m_env;
     const as_value* reg = find_register(r, n, "push register");
