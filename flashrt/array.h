@@ -90,11 +90,16 @@ public:
         {
             n = 0;
         }
-        for (int i = n; i < m_size; ++i)
+        if (n <= m_size)
         {
-            m_buffer[i].~T();
+            for (int i = n; i < m_size; ++i)
+            {
+                m_buffer[i].~T();
+            }
+            m_size = n;
+            return;
         }
-        if (n > 0 && m_buffer_size < n)
+        if (m_buffer_size < n)
         {
             if (m_using_static_buffer)
             {
@@ -124,6 +129,18 @@ public:
             return;
         }
         push_back_growing(value);
+    }
+
+    /// Appends a default-constructed element and returns it (a full static buffer logs and returns
+    /// its last element, as `resize` leaves it).
+    T& push_back_default()
+    {
+        if (m_size < m_buffer_size)
+        {
+            new (static_cast<void*>(m_buffer + m_size)) T();
+            return m_buffer[m_size++];
+        }
+        return push_back_default_growing();
     }
 
     void pop_back()
@@ -201,6 +218,13 @@ public:
     }
 
 private:
+    /// `push_back_default` into a full buffer.
+    [[gnu::noinline]] T& push_back_default_growing()
+    {
+        resize(m_size + 1);
+        return m_buffer[m_size - 1];
+    }
+
     /// `push_back` into a full buffer: grows it by half (a static buffer logs and drops the value).
     [[gnu::noinline]] void push_back_growing(const T& value)
     {

@@ -72,6 +72,7 @@ void action_buffer::execute(as_environment* env) const
 
 void action_buffer::read(stream* in)
 {
+    m_shared->forget_decoded();
     membuf& bytes = m_shared->m_buffer;
     const int tag_end = in->get_tag_end_position();
     const int remaining = tag_end - in->get_position();

@@ -26,6 +26,40 @@ struct with_stack_entry;
 class action_buffer
 {
 public:
+    /// One item of a decoded push record. A record's items follow a header item that names the
+    /// record's offset and holds the item count.
+    struct push_item
+    {
+        enum kind : std::uint8_t
+        {
+            HEADER,
+            NUMBER,
+            NULL_OBJECT,
+            UNDEFINED,
+            REGISTER,
+            BOOLEAN,
+            /// Constant-pool entry `m_index`, looked up when pushed (the pool may fill later).
+            DICTIONARY,
+            /// Rewritten string `m_index`.
+            REWRITTEN,
+            /// A string item that stays text (empty, one byte, or no dictionary room): `m_offset`
+            /// is its first byte in the buffer, `m_count` its length.
+            TEXT
+        };
+        std::uint8_t m_kind;
+        /// Register number or boolean byte.
+        std::uint8_t m_byte;
+        std::uint16_t m_index;
+        /// Header: the record's offset. Text: the text's offset.
+        std::int32_t m_offset;
+        union
+        {
+            double m_number;
+            /// Header: the item count, or -1 when the record cannot be decoded. Text: its length.
+            std::int32_t m_count;
+        };
+    };
+
     /// The block that copies share; deleted with its last `action_buffer`.
     struct shared_block
     {
@@ -37,6 +71,14 @@ public:
         /// The strings rewritten string pushes refer to (permanent, not owned). Kept apart from
         /// the constant pool so that a pool processed later cannot change what they push.
         array<const rt_string*> m_rewritten;
+        /// Push records decoded once, so that later runs read no bytes: for a record offset, the
+        /// index of its header in `m_push_items`. An index is trusted only when that header names
+        /// the same offset; forgetting empties the items, which makes every index stale.
+        array<std::int32_t> m_push_at;
+        array<push_item> m_push_items;
+
+        /// Drops every decoded record; called whenever the bytes may change.
+        void forget_decoded() { m_push_items.resize(0); }
     };
 
     /// Operations one outermost run (with every run it nests) may carry out before it is ended.
@@ -75,7 +117,12 @@ public:
                  const array<with_stack_entry>& with_stack, bool is_function2) const;
 
     bool shares_block_with(const action_buffer& other) const { return m_shared == other.m_shared; }
-    membuf& get_buffer() { return m_shared->m_buffer; }
+    /// Mutable bytes: what was decoded from them is forgotten.
+    membuf& get_buffer()
+    {
+        m_shared->forget_decoded();
+        return m_shared->m_buffer;
+    }
     const membuf& get_buffer() const { return m_shared->m_buffer; }
     int get_length() const { return m_shared->m_buffer.size(); }
     int get_start_offset() const { return m_start_offset; }

@@ -79,35 +79,83 @@ inline as_value* find_register(run_state& r, int n, const char* what)
 /// copying it onto the stack costs more than the push itself.
 inline as_value& push_slot(as_environment* env)
 {
-    env->set_stack_size(env->stack_size() + 1);
-    return env->top(0);
+    return env->push_undefined();
 }
 
-void push_dictionary_entry(run_state& r, int index)
+/// Pushes a string: a permanent one by reference without a call, any other as a copy.
+inline void push_string(as_environment* env, const rt_string* text)
+{
+    as_value& slot = push_slot(env);
+    if (text->is_permanent())
+    {
+        slot.set_shared_string(*text);
+    }
+    else
+    {
+        slot.set_rt_string(*text);
+    }
+}
+
+/// An index beyond its table: logged, and the number 0 pushed instead.
+[[gnu::noinline]] void push_index_out_of_bounds(as_environment* env, int index)
+{
+    log_error("error: dict_lookup(%d) is out of bounds!\n", index);
+    env->push(as_value(0));
+}
+
+inline void push_dictionary_entry(run_state& r, int index)
 {
     if (index >= r.m_buffer->get_dictionary_size())
     {
-        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-        r.m_env->push(as_value(0));
+        push_index_out_of_bounds(r.m_env, index);
         return;
     }
-    push_slot(r.m_env).set_rt_string(*r.m_buffer->get_dictionary_entry(index));
+    push_string(r.m_env, r.m_buffer->get_dictionary_entry(index));
 }
 
 /// Pushes the string a rewritten string push refers to.
-void push_rewritten_entry(run_state& r, int index)
+inline void push_rewritten_entry(run_state& r, int index)
 {
     if (index >= r.m_buffer->get_rewritten_size())
     {
-        log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-        r.m_env->push(as_value(0));
+        push_index_out_of_bounds(r.m_env, index);
         return;
     }
-    push_slot(r.m_env).set_rt_string(*r.m_buffer->get_rewritten_entry(index));
+    push_string(r.m_env, r.m_buffer->get_rewritten_entry(index));
 }
 
-void push_data(run_state& r, array<const rt_string*>& dictionary)
+/// Pushes a copy of register `n` (undefined, logged, when there is none).
+[[gnu::always_inline]] inline void push_register(run_state& r, int n)
 {
+    as_environment* env = r.m_env;
+    const as_value* reg = find_register(r, n, "push register");
+    if (reg != nullptr && reg->get_type() == as_value::OWNED_STRING)
+    {
+        action_run::charge_bytes(reg->to_rt_string().length());
+    }
+    if (reg != nullptr)
+    {
+        env->push(*reg);
+    }
+    else
+    {
+        env->push(as_value());
+    }
+}
+
+/// Pushes a string item that stays text: one byte or less from the player's table, longer ones
+/// interned (only when the dictionary has no room left for a rewrite).
+void push_text(run_state& r, const char* text, int length)
+{
+    player* owner = r.m_env->get_player();
+    push_string(r.m_env, length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
+                                                         : intern(owner, rt_string(text)));
+}
+
+/// Pushes the items of the push record at r.m_pc from its bytes, rewriting string items.
+void push_data(run_state& r, action_buffer::shared_block& block)
+{
+    array<const rt_string*>& dictionary = block.m_rewritten;
     as_environment* env = r.m_env;
     unsigned char* code = r.m_code;
     int p = r.m_pc + 3;
@@ -135,11 +183,13 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             {
                 const int index = dictionary.size();
                 dictionary.push_back(entry);
+                // Records decoded from the old bytes (one starting inside this one) are stale.
+                block.forget_decoded();
                 code[p] = 10;
                 code[p + 1] = static_cast<unsigned char>(index & 0xFF);
                 code[p + 2] = static_cast<unsigned char>(index >> 8);
             }
-            push_slot(env).set_rt_string(*entry);
+            push_string(env, entry);
             p = after;
             break;
         }
@@ -177,19 +227,7 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             const int byte = code[p + 1];
             if (type == 4)
             {
-                const as_value* reg = find_register(r, byte, "push register");
-                if (reg != nullptr && reg->get_type() == as_value::OWNED_STRING)
-                {
-                    action_run::charge_bytes(reg->to_rt_string().length());
-                }
-                if (reg != nullptr)
-                {
-                    env->push(*reg);
-                }
-                else
-                {
-                    env->push(as_value());
-                }
+                push_register(r, byte);
             }
             else if (type == 5)
             {
@@ -262,6 +300,210 @@ void push_data(run_state& r, array<const rt_string*>& dictionary)
             break;
         }
     }
+}
+
+using push_item = action_buffer::push_item;
+
+/// Decodes the push record [pc, next_pc) into the block's items and returns its header's index.
+/// The header's count stays -1 when the record must be run from its bytes each time: an item runs
+/// past the record, or a string item would still be rewritten. Reads the bytes only.
+int decode_push(action_buffer::shared_block& block, const unsigned char* code, int pc, int next_pc)
+{
+    array<push_item>& items = block.m_push_items;
+    const int header = items.size();
+    push_item head = {};
+    head.m_kind = push_item::HEADER;
+    head.m_offset = pc;
+    head.m_count = -1;
+    items.push_back(head);
+    const int end = next_pc;
+    int p = pc + 3;
+    int count = 0;
+    while (p < end)
+    {
+        push_item item = {};
+        const int type = code[p];
+        // The bytes an item needs beyond its type byte; 0 for a string, found by its terminator.
+        int size = 0;
+        switch (type)
+        {
+        case 0:
+        case 10:
+        {
+            const int text = type == 0 ? p + 1 : p + 3;
+            if (text >= end)
+            {
+                return header;
+            }
+            const void* terminator = std::memchr(code + text, 0, static_cast<std::size_t>(end - text));
+            if (terminator == nullptr)
+            {
+                return header;
+            }
+            const int after = static_cast<int>(static_cast<const unsigned char*>(terminator) - code) + 1;
+            if (type == 0)
+            {
+                const int length = after - text - 1;
+                if (length >= 2 && block.m_rewritten.size() < action_buffer::MAX_DICTIONARY_SIZE)
+                {
+                    return header;
+                }
+                item.m_kind = push_item::TEXT;
+                item.m_offset = text;
+                item.m_count = length;
+            }
+            else
+            {
+                item.m_kind = push_item::REWRITTEN;
+                item.m_index = static_cast<std::uint16_t>(code[p + 1] | (code[p + 2] << 8));
+            }
+            size = after - p - 1;
+            break;
+        }
+        case 1:
+        case 7:
+            size = 4;
+            if (p + 1 + size <= end)
+            {
+                const std::uint32_t bits = read_u32(code + p + 1);
+                if (type == 1)
+                {
+                    float value;
+                    std::memcpy(&value, &bits, sizeof(value));
+                    item.m_number = static_cast<double>(value);
+                }
+                else
+                {
+                    item.m_number = static_cast<double>(static_cast<std::int32_t>(bits));
+                }
+                item.m_kind = push_item::NUMBER;
+            }
+            break;
+        case 2:
+            item.m_kind = push_item::NULL_OBJECT;
+            break;
+        case 3:
+            item.m_kind = push_item::UNDEFINED;
+            break;
+        case 4:
+        case 5:
+        case 8:
+            size = 1;
+            if (p + 1 + size <= end)
+            {
+                item.m_kind = type == 4   ? push_item::REGISTER
+                              : type == 5 ? push_item::BOOLEAN
+                                          : push_item::DICTIONARY;
+                item.m_byte = code[p + 1];
+                item.m_index = code[p + 1];
+            }
+            break;
+        case 6:
+            size = 8;
+            if (p + 1 + size <= end)
+            {
+                const std::uint64_t bits =
+                    (static_cast<std::uint64_t>(read_u32(code + p + 1)) << 32) | read_u32(code + p + 5);
+                std::memcpy(&item.m_number, &bits, sizeof(item.m_number));
+                item.m_kind = push_item::NUMBER;
+            }
+            break;
+        case 9:
+            size = 2;
+            if (p + 1 + size <= end)
+            {
+                item.m_kind = push_item::DICTIONARY;
+                item.m_index = static_cast<std::uint16_t>(code[p + 1] | (code[p + 2] << 8));
+            }
+            break;
+        default:
+            // An unknown type byte pushes nothing.
+            ++p;
+            continue;
+        }
+        if (p + 1 + size > end)
+        {
+            return header;
+        }
+        items.push_back(item);
+        ++count;
+        p += 1 + size;
+    }
+    items[header].m_count = count;
+    return header;
+}
+
+/// Pushes the items of a decoded push record. Nothing a push does runs script or decodes, so
+/// the items stay where they are meanwhile.
+void push_decoded(run_state& r, const push_item* items, int count)
+{
+    as_environment* env = r.m_env;
+    for (int i = 0; i < count; ++i)
+    {
+        const push_item& item = items[i];
+        switch (item.m_kind)
+        {
+        case push_item::NUMBER:
+            push_slot(env).set_double(item.m_number);
+            break;
+        case push_item::NULL_OBJECT:
+            env->push(as_value(static_cast<as_object*>(nullptr)));
+            break;
+        case push_item::UNDEFINED:
+            push_slot(env);
+            break;
+        case push_item::REGISTER:
+            push_register(r, item.m_byte);
+            break;
+        case push_item::BOOLEAN:
+            push_slot(env).set_bool(item.m_byte != 0);
+            break;
+        case push_item::DICTIONARY:
+            push_dictionary_entry(r, item.m_index);
+            break;
+        case push_item::REWRITTEN:
+            push_rewritten_entry(r, item.m_index);
+            break;
+        default:
+            push_text(r, reinterpret_cast<const char*>(r.m_code + item.m_offset), item.m_count);
+            break;
+        }
+    }
+}
+
+/// A push record: from its decoded items when they are known, otherwise from its bytes (which
+/// rewrites its strings), after which the record is decoded for the runs to come.
+void run_push(run_state& r, action_buffer::shared_block& block, int buffer_size)
+{
+    const int pc = r.m_pc;
+    if (pc < block.m_push_at.size())
+    {
+        const int header = block.m_push_at[pc];
+        if (header < block.m_push_items.size())
+        {
+            const push_item& head = block.m_push_items[header];
+            if (head.m_kind == push_item::HEADER && head.m_offset == pc)
+            {
+                if (head.m_count >= 0)
+                {
+                    push_decoded(r, &head + 1, head.m_count);
+                    return;
+                }
+                push_data(r, block);
+                return;
+            }
+        }
+    }
+    push_data(r, block);
+    if (r.m_stop)
+    {
+        return;
+    }
+    if (block.m_push_at.size() < buffer_size)
+    {
+        block.m_push_at.resize(buffer_size);
+    }
+    block.m_push_at[pc] = decode_push(block, r.m_code, pc, r.m_next_pc);
 }
 
 /// Defines the function of a func (0x9B) or function2 (0x8E) record.
@@ -441,7 +683,7 @@ void branch_to(run_state& r, int target)
 }
 
 /// Control flow and definitions; false when `code` is none of them.
-bool run_control(run_state& r, int code, array<const rt_string*>& dictionary)
+bool run_control(run_state& r, int code, action_buffer::shared_block& block)
 {
     as_environment* env = r.m_env;
     switch (code)
@@ -472,9 +714,14 @@ bool run_control(run_state& r, int code, array<const rt_string*>& dictionary)
         }
         const int n = r.m_code[r.m_pc + 3];
         as_value* reg = find_register(r, n, "store_register");
-        if (reg != nullptr)
+        // Assigned straight from the stack: a temporary copy costs more than the store.
+        if (reg != nullptr && env->stack_size() > 0)
         {
-            *reg = env->stack_size() > 0 ? env->top(0) : as_value();
+            *reg = env->top(0);
+        }
+        else if (reg != nullptr)
+        {
+            *reg = as_value();
         }
         break;
     }
@@ -516,7 +763,7 @@ bool run_control(run_state& r, int code, array<const rt_string*>& dictionary)
         break;
     }
     case 0x96:
-        push_data(r, dictionary);
+        run_push(r, block, block.m_buffer.size());
         break;
     case 0x99: // goto
     {
@@ -646,6 +893,8 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
     }
 
     as_environment* const env_fast = env;
+    shared_block& block = *m_shared;
+    const int buffer_size = bytes.size();
     // 3. The loop.
     while (r.m_pc < r.m_end)
     {
@@ -686,15 +935,45 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             // The end record leaves the target as the code set it.
             return;
         }
-        if (run_number_fast_path(env_fast, code))
+        // The common codes go straight to their family; every other code tries the families in
+        // turn, and one that no family claims does nothing (a long record is stepped over).
+        switch (code)
         {
-            r.m_pc = r.m_next_pc;
-            continue;
-        }
-        // Every code that no family claims does nothing; a long record is stepped over by its length.
-        if (!run_control(r, code, m_shared->m_rewritten) && !action_run::run_operator(r, code))
-        {
+        case 0x96: // push_data
+            run_push(r, block, buffer_size);
+            break;
+        case 0x17: // pop
+        case 0x0A: // add
+        case 0x0B: // sub
+        case 0x0C: // mul
+        case 0x0F: // lt
+        case 0x47: // add_t
+        case 0x48: // lt_t
+        case 0x50: // inc
+        case 0x51: // dec
+            if (run_number_fast_path(env_fast, code))
+            {
+                r.m_pc = r.m_next_pc;
+                continue;
+            }
+            action_run::run_operator(r, code);
+            break;
+        case 0x4E: // get_member
+        case 0x4F: // set_member
+        case 0x52: // call_method
+        case 0x3D: // call_func
+        case 0x40: // new_object
+        case 0x42: // init_array
+        case 0x43: // init_object
+        case 0x53: // new_method
             action_run::run_object_operator(r, code);
+            break;
+        default:
+            if (!run_control(r, code, block) && !action_run::run_operator(r, code))
+            {
+                action_run::run_object_operator(r, code);
+            }
+            break;
         }
         if (r.m_stop)
         {

@@ -64,7 +64,10 @@ struct run_state
             charge_bytes(value.to_rt_string().length());
         }
         m_env->ensure_stack(consumed);
-        m_env->drop(consumed - 1);
+        if (consumed > 1)
+        {
+            m_env->drop(consumed - 1);
+        }
         m_env->top(0) = value;
     }
 

@@ -98,6 +98,8 @@ public:
 
     // Operand stack.
     void push(const as_value& value) { m_stack.push_back(value); }
+    /// Pushes an undefined value and returns it, for a push to fill in place.
+    as_value& push_undefined() { return m_stack.push_back_default(); }
     /// Removes and returns the top value; undefined on an empty stack.
     as_value pop();
     /// The value `distance` places below the top (0 is the top).

@@ -160,7 +160,10 @@ as_value& as_value::assign(const as_value& other)
     switch (other.m_type)
     {
     case UNDEFINED:
-        drop_refs();
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
         m_type = UNDEFINED;
         m_flags = 0;
         break;
@@ -171,7 +174,10 @@ as_value& as_value::assign(const as_value& other)
         set_double(other.m_number);
         break;
     case SHARED_STRING:
-        drop_refs();
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
         m_type = SHARED_STRING;
         m_shared = other.m_shared;
         break;
@@ -268,7 +274,10 @@ as_object* as_value::release_object()
 
 void as_value::set_undefined()
 {
-    drop_refs();
+    if (m_type >= OWNED_STRING)
+    {
+        drop_refs();
+    }
     m_type = UNDEFINED;
 }
 
@@ -293,7 +302,10 @@ void as_value::set_rt_string(const rt_string& text)
 {
     if (text.is_permanent())
     {
-        drop_refs();
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
         m_type = SHARED_STRING;
         m_shared = &text;
         return;
@@ -323,7 +335,10 @@ void as_value::set_as_object(as_object* object)
     {
         object->add_ref();
     }
-    drop_refs();
+    if (m_type >= OWNED_STRING)
+    {
+        drop_refs();
+    }
     m_type = OBJECT;
     m_object = object;
 }

@@ -151,6 +151,16 @@ public:
     /// Reuses an owned string's storage; null stores the empty string.
     void set_string(const char* text);
     void set_rt_string(const rt_string& text);
+    /// As `set_rt_string` for a text already known to be permanent: it is shared, never copied.
+    void set_shared_string(const rt_string& permanent)
+    {
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_type = SHARED_STRING;
+        m_shared = &permanent;
+    }
     void set_as_object(as_object* object);
     /// Stores a new playerless native function wrapping `entry`.
     void set_as_c_function(as_c_function_ptr entry);

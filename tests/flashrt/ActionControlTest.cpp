@@ -176,6 +176,62 @@ TEST_F(ActionControlTest, RewrittenPushesKeepTheirStringsAcrossConstantPools)
     EXPECT_TRUE(log().empty());
 }
 
+TEST_F(ActionControlTest, RepeatedPushesFollowTheBytesAsTheyAreNow)
+{
+    const auto run_range = [this](int start, int length)
+    {
+        m_env.set_stack_size(0);
+        m_buffer.execute(&m_env, start, length, nullptr, array<with_stack_entry>(), false);
+        return stack_texts();
+    };
+    using texts = std::vector<std::string>;
+
+    // A push at 0 (an int32 item, then the string "ab") and a second push starting at 4, inside the
+    // first one's int32: its own int32 item reads the bytes 8 to 11, which hold the string item
+    // until the push at 0 rewrites it.
+    m_buffer = make_buffer({0x96, 0x09, 0x00, 0x07, 0x96, 0x05, 0x00, 0x07, 0x00, 'a', 'b', 0x00});
+    // 00 61 62 00, low byte first.
+    EXPECT_EQ(run_range(4, 8), texts{"6447360"});
+    EXPECT_EQ(run_range(4, 8), texts{"6447360"});
+    // 96 05 00 07, low byte first.
+    EXPECT_EQ(run_range(0, 12), (texts{"117441942", "ab"}));
+    // The rewrite left 0A 00 00 00 (type 10, index 0, the string's terminator).
+    EXPECT_EQ(run_range(4, 8), texts{"10"});
+    EXPECT_EQ(run_range(0, 12), (texts{"117441942", "ab"}));
+    EXPECT_EQ(run_range(4, 8), texts{"10"});
+    // Bytes written through the buffer count from the next run on.
+    m_buffer.get_buffer()[8] = 0x2A;
+    EXPECT_EQ(run_range(4, 8), texts{"42"});
+    EXPECT_TRUE(log().empty());
+
+    // An index item reads the constant pool when it is pushed: out of bounds (0, logged) before
+    // the pool record has run, the pool's string after.
+    ActionAssembler push;
+    push.push({PushItem::dict8(0)});
+    ActionAssembler program;
+    program.push({PushItem::dict8(0)}).constantPool({"late"});
+    m_buffer = make_buffer(program.bytes());
+    const int push_length = static_cast<int>(push.bytes().size());
+    EXPECT_EQ(run_range(0, push_length), texts{"0"});
+    EXPECT_EQ(run_range(0, push_length), texts{"0"});
+    EXPECT_EQ(log(), (texts{"error: dict_lookup(0) is out of bounds!\n",
+                            "error: dict_lookup(0) is out of bounds!\n"}));
+    run_range(push_length, m_buffer.get_length() - push_length);
+    EXPECT_EQ(run_range(0, push_length), texts{"late"});
+
+    // A push whose int32 item runs past its record pushes the items before it and ends the run,
+    // each time it runs: the play record after it is never reached.
+    script_test::log_capture::lines().clear();
+    m_buffer = make_buffer({0x96, 0x04, 0x00, 0x05, 0x01, 0x07, 0x01, 0x06});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        EXPECT_EQ(run_range(0, 8), texts{"true"});
+    }
+    EXPECT_TRUE(m_root->states.empty());
+    const std::string cut = "error: push item in the action record at 0 runs past the record's end (7)\n";
+    EXPECT_EQ(log(), (texts{cut, cut}));
+}
+
 TEST_F(ActionControlTest, PushItemsOfEveryType)
 {
     m_env.global_register(2) = as_value("two");
