@@ -317,6 +317,33 @@ void CheckBoxes(const DemoRun& run, const std::string& screen, std::vector<SBox>
             }
         }
 
+        // A label written into its box stands in the box's middle: its ink centred across the box
+        // and, on one line, down it too. (The level boxes keep their names above their pictures.)
+        if (!box.beside && !box.drawn && !box.caption.empty() && box.parts.empty())
+        {
+            int ix0 = bx1, iy0 = by1, ix1 = bx0 - 1, iy1 = by0 - 1;
+            for (int y = by0; y < by1; ++y)
+                for (int x = bx0; x < bx1; ++x)
+                    if (Near(run.At(x, y), kText, 8))
+                    {
+                        ix0 = std::min(ix0, x);
+                        iy0 = std::min(iy0, y);
+                        ix1 = std::max(ix1, x);
+                        iy1 = std::max(iy1, y);
+                    }
+            if (ix1 >= ix0)
+            {
+                // The pixel font leaves one font pixel (two screen pixels) empty after each glyph,
+                // and a line's ink runs from the capitals' tops to the descenders' feet.
+                EXPECT_NEAR(ix0 + ix1, bx0 + bx1, 2 * 6)
+                    << box.caption << "'s ink spans x " << ix0 << ".." << ix1 << " in " << bx0 << ".." << bx1;
+                const bool oneLine = iy1 - iy0 < 24;
+                if (oneLine)
+                    EXPECT_NEAR(iy0 + iy1, by0 + by1, 2 * 7) << box.caption << "'s ink spans y " << iy0
+                                                             << ".." << iy1 << " in " << by0 << ".." << by1;
+            }
+        }
+
         const auto language = kLanguageNames.find(box.clip);
         if (screen == "LanguageSelectMenu" && language != kLanguageNames.end())
         {

@@ -108,7 +108,9 @@ bool HudMovieKit::placed(const std::string& name) const
 
 std::vector<std::uint8_t> HudMovieKit::bytes()
 {
-    const std::uint16_t square = m_movie.solidRect(10, 10, SwfColor{0, 0, 255, 255});
+    // The in-game screens' registration clip and the widgets with no content of their own: a
+    // place with bounds at the origin that draws nothing, so no stray square shows on any screen.
+    const std::uint16_t square = m_movie.solidRect(10, 10, SwfColor{0, 0, 255, 0});
     const std::uint16_t registration =
         m_movie.sprite(MenuMovieBuilder::labelledClip({{square, 1}}, {"show", "hide"}, 2));
     MenuFrame frame;
