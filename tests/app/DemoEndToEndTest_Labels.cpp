@@ -374,6 +374,25 @@ void CheckButtons(const DemoRun& run, const std::string& screen)
     CheckBoxes(run, screen, ShownControls(screen));
 }
 
+/// No stray mark of the movies' placeholders on the screen: the in-game movie's blue 10 × 10
+/// square at the top-left corner and, on the front end, the decorations' bars along the top edge
+/// (x 400..740, y 2..6), which must show the screen's own background as it is just below them.
+void CheckNoStrayMarks(const DemoRun& run, const std::string& screen, bool frontEnd)
+{
+    int blue = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            blue += Near(run.At(x, y), Rgb{0, 0, 255}, 10) ? 1 : 0;
+    EXPECT_EQ(blue, 0) << screen << ": a blue square at the top-left corner";
+    if (!frontEnd)
+        return;
+    int bars = 0;
+    for (int y = 2; y < 6; ++y)
+        for (int x = 400; x < 740; ++x)
+            bars += Near(run.At(x, y), run.At(x, 12), 3) ? 0 : 1;
+    EXPECT_EQ(bars, 0) << screen << ": marks along the top edge";
+}
+
 /// Brings the screen on top and lets its opening animations end, then reads the frame back.
 void Settle(DemoRun& run)
 {
@@ -398,6 +417,8 @@ void CheckScreens(DemoRun& run, const std::vector<SScreen>& screens)
         ASSERT_TRUE(run.RunUntilScreen(screen.name, 30)) << "on top: " << run.TopScreen();
         Settle(run);
         CheckButtons(run, screen.name);
+        const std::string name = screen.name;
+        CheckNoStrayMarks(run, name, name.rfind("Igm", 0) != 0 && name != "InGameMenuState");
         if (screen.pushed)
         {
             FlashManager::GetInstance()->PopMenu();
@@ -467,6 +488,7 @@ void CheckHud(DemoRun& run)
     slowMotion.drawn = true;
     slowMotion.parts = {"slomo_filled"};
     CheckBoxes(run, "Hud", {stance, reload, slowMotion});
+    CheckNoStrayMarks(run, "Hud", false);
 }
 
 /// The player killed outright (past the protection after a spawn): the mission-failed screen's
