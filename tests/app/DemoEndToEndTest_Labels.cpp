@@ -320,6 +320,33 @@ void CheckBoxes(const DemoRun& run, const std::string& screen, std::vector<SBox>
             }
         }
 
+        // A label written into its box stands in the box's middle: its ink centred across the box
+        // and, on one line, down it too. (The level boxes keep their names above their pictures.)
+        if (!box.beside && !box.drawn && !box.caption.empty() && box.parts.empty())
+        {
+            int ix0 = bx1, iy0 = by1, ix1 = bx0 - 1, iy1 = by0 - 1;
+            for (int y = by0; y < by1; ++y)
+                for (int x = bx0; x < bx1; ++x)
+                    if (Near(run.At(x, y), kText, 8))
+                    {
+                        ix0 = std::min(ix0, x);
+                        iy0 = std::min(iy0, y);
+                        ix1 = std::max(ix1, x);
+                        iy1 = std::max(iy1, y);
+                    }
+            if (ix1 >= ix0)
+            {
+                // The pixel font leaves one font pixel (two screen pixels) empty after each glyph,
+                // and a line's ink runs from the capitals' tops to the descenders' feet.
+                EXPECT_NEAR(ix0 + ix1, bx0 + bx1, 2 * 6)
+                    << box.caption << "'s ink spans x " << ix0 << ".." << ix1 << " in " << bx0 << ".." << bx1;
+                const bool oneLine = iy1 - iy0 < 24;
+                if (oneLine)
+                    EXPECT_NEAR(iy0 + iy1, by0 + by1, 2 * 7) << box.caption << "'s ink spans y " << iy0
+                                                             << ".." << iy1 << " in " << by0 << ".." << by1;
+            }
+        }
+
         const auto language = kLanguageNames.find(box.clip);
         if (screen == "LanguageSelectMenu" && language != kLanguageNames.end())
         {
@@ -350,6 +377,25 @@ void CheckButtons(const DemoRun& run, const std::string& screen)
     CheckBoxes(run, screen, ShownControls(screen));
 }
 
+/// No stray mark of the movies' placeholders on the screen: the in-game movie's blue 10 × 10
+/// square at the top-left corner and, on the front end, the decorations' bars along the top edge
+/// (x 400..740, y 2..6), which must show the screen's own background as it is just below them.
+void CheckNoStrayMarks(const DemoRun& run, const std::string& screen, bool frontEnd)
+{
+    int blue = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            blue += Near(run.At(x, y), Rgb{0, 0, 255}, 10) ? 1 : 0;
+    EXPECT_EQ(blue, 0) << screen << ": a blue square at the top-left corner";
+    if (!frontEnd)
+        return;
+    int bars = 0;
+    for (int y = 2; y < 6; ++y)
+        for (int x = 400; x < 740; ++x)
+            bars += Near(run.At(x, y), run.At(x, 12), 3) ? 0 : 1;
+    EXPECT_EQ(bars, 0) << screen << ": marks along the top edge";
+}
+
 /// Brings the screen on top and lets its opening animations end, then reads the frame back.
 void Settle(DemoRun& run)
 {
@@ -374,6 +420,8 @@ void CheckScreens(DemoRun& run, const std::vector<SScreen>& screens)
         ASSERT_TRUE(run.RunUntilScreen(screen.name, 30)) << "on top: " << run.TopScreen();
         Settle(run);
         CheckButtons(run, screen.name);
+        const std::string name = screen.name;
+        CheckNoStrayMarks(run, name, name.rfind("Igm", 0) != 0 && name != "InGameMenuState");
         if (screen.pushed)
         {
             FlashManager::GetInstance()->PopMenu();
@@ -495,6 +543,7 @@ void CheckHud(DemoRun& run)
     slowMotion.drawn = true;
     slowMotion.parts = {"slomo_filled"};
     CheckBoxes(run, "Hud", {stance, reload, slowMotion});
+    CheckNoStrayMarks(run, "Hud", false);
     ASSERT_NO_FATAL_FAILURE(CheckHudPictures(run));
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,20 +91,59 @@ bool DieInTheYard(DemoRun& run, std::string& error)
 // the buttons), to see the overlay darken it.
 const int kLevelPoints[][2] = {{100, 100}, {950, 180}, {100, 520}, {512, 560}};
 
+// The failure text's ink (the menu font's colour) in the band across the screen's middle, above
+// the buttons' labels: its leftmost and rightmost columns, or -1 when none is seen.
+void FailureTextColumns(const DemoRun& run, int& left, int& right)
+{
+    const Rgb ink{235, 235, 220};
+    left = right = -1;
+    for (int y = 180; y < 350; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (Near(run.At(x, y), ink, 8))
+            {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+}
+
+// The failure text stands centred on the screen, over the banner's middle, whatever its zoom.
+void ExpectTheFailureTextCentred(const DemoRun& run, const char* when)
+{
+    int left = 0, right = 0;
+    FailureTextColumns(run, left, right);
+    ASSERT_GE(left, 0) << "no failure text " << when;
+    EXPECT_GT(left, 0) << "the failure text runs off the left edge " << when;
+    EXPECT_LT(right, 1023) << "the failure text runs off the right edge " << when;
+    // The pixel font leaves an empty font pixel after each glyph and the field a gutter, which
+    // the zoom (up to five times) widens.
+    EXPECT_NEAR((left + right) / 2, 512, 20)
+        << "the failure text spans " << left << ".." << right << " " << when;
+}
+
 // The failure screen as it first shows and once its animation is over: the frozen level's picture
 // darkened by black at alpha 192, that is to 63/255 of its colour, under the banner and the two
-// buttons in the colour of their normal state.
+// buttons in the colour of their normal state; the failure text centred over the banner.
 void ExpectTheFailureScreen(DemoRun& run)
 {
     const testsupport::MissionFailedLayout& layout = testsupport::kMissionFailedLayout;
     run.Frame(true);
     Rgb first[4];
     for (int i = 0; i < 4; ++i)
+    {
         first[i] = run.At(kLevelPoints[i][0], kLevelPoints[i][1]);
+        // The level's picture shows, not the cleared screen: darkening black would prove nothing.
+        EXPECT_FALSE(Near(first[i], Rgb{0, 0, 0}, 8))
+            << "no level behind the failure screen at " << kLevelPoints[i][0] << ", " << kLevelPoints[i][1];
+    }
+    ExpectTheFailureTextCentred(run, "as the screen shows");
+    run.Frames(1500 / DemoRun::kFrameMs);
+    run.Frame(true);
+    ExpectTheFailureTextCentred(run, "while it shrinks");
     // The animation runs 4000 ms; the frames run 34 ms each.
-    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    run.Frames(2500 / DemoRun::kFrameMs + 5);
     run.Frame(true);
     ASSERT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
+    ExpectTheFailureTextCentred(run, "once its zoom is over");
     for (int i = 0; i < 4; ++i)
     {
         const Rgb& was = first[i];

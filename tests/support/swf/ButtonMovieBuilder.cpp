@@ -1,5 +1,7 @@
 #include "tests/support/swf/ButtonMovieBuilder.h"
 
+#include <algorithm>
+
 namespace testsupport
 {
 
@@ -55,12 +57,14 @@ std::uint16_t defineLabelledButtonClip(MenuMovieBuilder& movie, int width, int h
                                        const std::string& labelName, int releasedLength,
                                        const ButtonColors& colors, const std::string& text, int stateLength)
 {
-    const int fieldHeight = 26;
-    const int fieldY = (height - fieldHeight) / 2;
+    // The label's line stands in the middle of the box, centred across it; a field lower than
+    // two lines keeps to the box.
+    const int fieldY = movie.textFontId() != 0 ? movie.labelTop(height) : (height - 26) / 2;
+    const int fieldHeight = std::max(1, std::min(26, height - fieldY));
     // One field definition per placement: a placement of the character already at the depth
     // would only move it, and the point is a new instance.
     const auto label = [&]()
-    { return placeAt(movie.editText(width - 16, fieldHeight, text), 20, labelName, 8, fieldY); };
+    { return placeAt(movie.labelText(width - 16, fieldHeight, text), 20, labelName, 8, fieldY); };
     std::vector<MenuFrame> frames(1);
     frames[0].places.emplace_back(movie.solidRect(width, height, colors.base), 1);
     frames[0].places.push_back(label());

@@ -43,7 +43,8 @@ std::uint16_t defineCentredWidgetClip(MenuMovieBuilder& movie, int width, int he
                                       const std::vector<MenuPlace>& children = std::vector<MenuPlace>());
 
 /// Defines a button clip like `defineWidgetClip` whose label is the edit-text child `labelName`,
-/// centred in the box with 8 pixels each side. Every state frame places a new instance of the
+/// 8 pixels in from each side, its lines centred across the box and (with a text font) its first
+/// line in the box's middle. Every state frame places a new instance of the
 /// label, so a label hidden while the button was out of use shows again with the button's next
 /// state, as the button's owner then writes its text into that new instance. A label that no owner
 /// writes holds `text` from its definition, which every new instance shows again.

@@ -15,7 +15,9 @@ void AddHudMissionFailedClips(HudMovieKit& kit)
     MenuMovieBuilder& movie = kit.movie();
     const MissionFailedLayout& at = kMissionFailedLayout;
     const std::uint16_t banner = definePlainClip(movie, at.banner[2], at.banner[3], at.bannerColour);
-    const std::uint16_t text = movie.editText(at.text[2], at.text[3], "");
+    // The failure text is centred across its field: the game zooms the field about the screen's
+    // centre, so the text stays centred over the banner at every size.
+    const std::uint16_t text = movie.labelText(at.text[2], at.text[3], "");
     // The game makes the buttons anew each time the screen shows and sends them to their normal
     // state's frame with play; the clips, kept from the last time, may show that frame already, so
     // each state lasts two frames. Each button holds its label, which the screen writes.

@@ -1,5 +1,7 @@
 #include "tests/support/swf/HudMovie.h"
 
+#include <string>
+
 namespace testsupport
 {
 
@@ -39,6 +41,12 @@ void addSlider(HudMovieKit& kit, const std::string& knob, const std::string& cap
 void AddIgmOptionsClips(HudMovieKit& kit)
 {
     kit.labelledButton("btn_igmback", "txt_back", 20, 540, 120, 40, "widgetIGM");
+
+    // Each option screen stands on a panel of its own under its rows, clear of the back button,
+    // so that its captions read over the level behind.
+    const SwfColor panel{20, 24, 44, 225};
+    for (const char* widget : {kSoundsWidget, kAdvancedWidget, kControlsWidget, kHelpWidget})
+        kit.plain(std::string("igm_panel_") + widget, 140, 30, 744, 484, panel, widget);
 
     kit.text("txt_title_sounds", 362, 40, 300, 40, "", kSoundsWidget);
     addSlider(kit, "btn_mastervol_slider", "txt_mastervol", 150, kSoundsWidget);

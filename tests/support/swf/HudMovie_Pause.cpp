@@ -1,5 +1,6 @@
 #include "tests/support/swf/HudMovie.h"
 
+#include <algorithm>
 #include <string>
 
 namespace testsupport
@@ -42,9 +43,11 @@ void AddHudPauseClips(HudMovieKit& kit)
     sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
     sharedButton(kit, "btn_restart", "txt_restart", 360);
     // The pause menu also writes the main-menu text into "txt_mainmenu_IGM" and shows it with the
-    // panel: a field laid exactly over the button's own label (same size, font and place), so the two
-    // draw one text.
-    kit.text("txt_mainmenu_IGM", 48, 312, 184, 26, "", igm);
+    // panel: a field laid exactly over the button's own label (same size, font, alignment and
+    // place), so the two draw one text.
+    const int labelTop = kit.movie().textFontId() != 0 ? kit.movie().labelTop(50) : (50 - 26) / 2;
+    const int labelHeight = std::min(26, 50 - labelTop);
+    kit.place(kit.movie().labelText(184, labelHeight, ""), "txt_mainmenu_IGM", 48, 300 + labelTop, igm);
     // Clips the pause screens show or hide without touching them (drawing nothing); the multiplayer
     // menu registers "btn_armory" and "btn_score" as its buttons.
     int x = 0;

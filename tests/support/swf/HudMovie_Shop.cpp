@@ -2,6 +2,7 @@
 
 #include "tests/support/swf/ButtonMovieBuilder.h"
 
+#include <algorithm>
 #include <string>
 
 namespace testsupport
@@ -60,7 +61,9 @@ void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::st
     kit.button(down, 920, 400, 60, 60, widget);
     // The title on a bar of its own, not over the level behind the shop.
     kit.plain(std::string(title) + "_bar", 310, 12, 320, 40, SwfColor{60, 0, 60, 255}, widget);
-    kit.text(title, 320, 20, 300, 30, "", widget);
+    MenuMovieBuilder& movie = kit.movie();
+    const int titleTop = movie.labelTop(40);
+    kit.place(movie.labelText(300, std::min(30, 40 - titleTop), ""), title, 320, 12 + titleTop, widget);
     if (!kit.placed(zone))
         kit.plain(zone, zoneRect[0], zoneRect[1], zoneRect[2], zoneRect[3], SwfColor{0, 40, 0, 80}, widget);
 }
@@ -112,7 +115,10 @@ void AddHudShopClips(HudMovieKit& kit)
     // The money read-out over its panel and beside its coin.
     kit.plain("mc_credits", 660, 15, 160, 34, SwfColor{40, 40, 40, 255}, info);
     kit.plain("coins_icon", 670, 20, 24, 24, SwfColor{200, 160, 0, 255}, info);
-    kit.text("txt_credits", 700, 20, 110, 24, "", info);
+    // The sum stands in the middle of the panel right of the coin.
+    const int creditsTop = kit.movie().labelTop(34);
+    kit.place(kit.movie().labelText(116, std::min(24, 34 - creditsTop), ""), "txt_credits", 698,
+              15 + creditsTop, info);
     kit.text("txt_playername", 320, 540, 300, 24, "", info);
 
     const std::string ammo = "widgetAmmocategory";

@@ -12,8 +12,9 @@ void AddHudSummaryClips(HudMovieKit& kit)
 {
     const std::string summary = "widgetSummary";
     kit.plain("loadings_bgs", 0, 0, 1024, 600, SwfColor{20, 20, 20, 255}, summary);
-    kit.text("txt_levelcompleted", 300, 10, 424, 30, "", summary);
-    kit.text("txt_summary_levelname", 300, 45, 424, 30, "", summary);
+    // The screen's title and the level's name stand centred over the columns.
+    kit.place(kit.movie().labelText(624, 30, ""), "txt_levelcompleted", 200, 10, summary);
+    kit.place(kit.movie().labelText(624, 30, ""), "txt_summary_levelname", 200, 45, summary);
     const char* rows[][2] = {{"txt_summary_kills", "txt_summary_kills_num"},
                              {"txt_summary_accuracy", "txt_summary_accuracy_num"},
                              {"txt_summary_bullets", "txt_summary_bullets_num"},

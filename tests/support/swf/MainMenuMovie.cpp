@@ -63,11 +63,38 @@ void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int
                            const std::string& labelClip, const std::vector<MenuPlace>& children, int frames,
                            SwfColor color)
 {
+    addButton(name, x, y, width, height, labelClip, children, frames, color, true);
+}
+
+void MainMenuMovie::TopLabelButton(const std::string& name, int x, int y, int width, int height,
+                                   const std::string& labelClip, const std::vector<MenuPlace>& children)
+{
+    addButton(name, x, y, width, height, labelClip, children, 3, SwfColor{128, 128, 128, 255}, false);
+}
+
+void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, int height,
+                              const std::string& labelClip, const std::vector<MenuPlace>& children,
+                              int frames, SwfColor color, bool labelInMiddle)
+{
     if (Omitted(name))
         return;
     std::vector<MenuPlace> all;
     if (!labelClip.empty() && !Omitted(labelClip))
-        all.push_back(MenuPlace(m_builder.editText(width, height, ""), 0, labelClip));
+    {
+        // With a text font the label's line is centred across the box and (unless the box shows
+        // more below it) stands in its middle.
+        if (HasTextFont())
+        {
+            const int top = labelInMiddle ? m_builder.labelTop(height) : 0;
+            MenuPlace label(m_builder.labelText(width, height - top, ""), 0, labelClip);
+            label.y = top;
+            all.push_back(label);
+        }
+        else
+        {
+            all.push_back(MenuPlace(m_builder.editText(width, height, ""), 0, labelClip));
+        }
+    }
     all.insert(all.end(), children.begin(), children.end());
     const std::uint16_t box = m_builder.solidRect(width, height, color);
     const std::uint16_t clip =

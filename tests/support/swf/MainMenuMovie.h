@@ -62,6 +62,10 @@ public:
                 const std::string& labelClip = "",
                 const std::vector<MenuPlace>& children = std::vector<MenuPlace>(), int frames = 3,
                 SwfColor color = SwfColor{128, 128, 128, 255});
+    /// A button like `Button` whose label line stays at the top of the box (centred across it),
+    /// for boxes that show more than their label below it.
+    void TopLabelButton(const std::string& name, int x, int y, int width, int height,
+                        const std::string& labelClip, const std::vector<MenuPlace>& children);
     /// A text field of `width` × `height` holding `text`.
     void Text(const std::string& name, int x, int y, int width, int height, const std::string& text = "");
     /// A plain clip: a `width` × `height` box, stopped on its first frame, then for each label
@@ -82,6 +86,9 @@ public:
     std::vector<std::uint8_t> Bytes();
 
 private:
+    void addButton(const std::string& name, int x, int y, int width, int height, const std::string& labelClip,
+                   const std::vector<MenuPlace>& children, int frames, SwfColor color, bool labelInMiddle);
+
     struct SWidget
     {
         std::string name;

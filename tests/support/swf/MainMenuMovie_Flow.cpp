@@ -19,17 +19,25 @@ void addSplashAndIntros(MainMenuMovie& movie)
     movie.Widget("widgetIntro", 0, 0, 1024, 600, 6, SwfColor{20, 20, 60, 255});
     movie.Widget("widgetIntro2", 0, 0, 1024, 600, 6, SwfColor{20, 60, 20, 255});
     // The menus' decorations and the rating marks, which the screens show and hide themselves.
-    // The movie the game runs on (with a text font) draws them as thin bars along the top edge,
-    // where no screen puts a button, so that a decoration left shown never covers one.
+    // The movie the game runs on (with a text font) keeps them as thin places along the top edge,
+    // where no screen puts a button, and draws nothing for them: a decoration left shown neither
+    // covers a button nor shows as a stray bar.
     movie.Screen("");
     const bool bars = movie.HasTextFont();
+    SwfColor decoration{90, 90, 90, 255};
+    if (bars)
+        decoration.a = 0;
     for (const char* name : {"grb", "grb_splash1", "grb_splash2", "grb_splash3"})
-        movie.Clip(name, 900, bars ? 2 : 20, 40, bars ? 4 : 20);
-    movie.Clip("mc_circle", 400, bars ? 2 : 200, 100, bars ? 4 : 100);
-    movie.Clip("mc_lines", 520, bars ? 2 : 200, 100, bars ? 4 : 100);
-    movie.Clip("mc_eagle", 640, bars ? 2 : 200, 100, bars ? 4 : 100);
+        movie.Clip(name, 900, bars ? 2 : 20, 40, bars ? 4 : 20, {}, 3, false, {}, decoration);
+    movie.Clip("mc_circle", 400, bars ? 2 : 200, 100, bars ? 4 : 100, {}, 3, false, {}, decoration);
+    movie.Clip("mc_lines", 520, bars ? 2 : 200, 100, bars ? 4 : 100, {}, 3, false, {}, decoration);
+    movie.Clip("mc_eagle", 640, bars ? 2 : 200, 100, bars ? 4 : 100, {}, 3, false, {}, decoration);
     movie.Screen("widgetSplash");
-    movie.Text("txt_touch", 412, 520, 200, 30);
+    // The invitation to touch stands centred under the middle of the screen.
+    if (movie.HasTextFont())
+        movie.Place(movie.Builder().labelText(400, 40, ""), "txt_touch", 312, 520);
+    else
+        movie.Text("txt_touch", 412, 520, 200, 30);
 }
 
 void addHubs(MainMenuMovie& movie)
@@ -115,7 +123,12 @@ void addDifficulty(MainMenuMovie& movie)
     movie.Button("btn_medium", 412, 210, 200, 40, "txt_medium", {}, 3, SwfColor{200, 200, 0, 255});
     movie.Button("btn_hard", 412, 270, 200, 40, "txt_hard", {}, 3, SwfColor{200, 100, 0, 255});
     movie.Button("btn_hardcore", 412, 330, 200, 40, "txt_hardcore", {}, 3, SwfColor{200, 0, 0, 255});
-    MenuPlace title(movie.Builder().editText(300, 40, ""), 0, "txt_difficulty_title");
+    // The title stands in the middle of its bar.
+    const int titleTop = movie.HasTextFont() ? movie.Builder().labelTop(40) : 0;
+    MenuPlace title(movie.HasTextFont() ? movie.Builder().labelText(300, 40 - titleTop, "")
+                                        : movie.Builder().editText(300, 40, ""),
+                    0, "txt_difficulty_title");
+    title.y = titleTop;
     movie.Clip("btn_difficulty_title", 362, 60, 300, 40, {}, 3, false, {title});
 }
 

@@ -34,7 +34,7 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie)
         MenuPlace padlock(builder.solidRect(24, 24, SwfColor{200, 170, 0, 255}), 0, lock);
         padlock.x = 128;
         padlock.y = 70;
-        movie.Button(button, 40 * n, 700, 160, 100, field, {scene, padlock});
+        movie.TopLabelButton(button, 40 * n, 700, 160, 100, field, {scene, padlock});
     }
     movie.Button("btn_unlock", 820, 20, 160, 40, "txt_unlock_level");
     // The highlight plays from "start" for five frames and stops.

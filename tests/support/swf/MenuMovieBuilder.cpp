@@ -93,6 +93,39 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
     return id;
 }
 
+std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::string& text)
+{
+    SwfEditText field;
+    field.bounds[1] = width * 20;
+    field.bounds[3] = height * 20;
+    field.hasText = true;
+    field.readOnly = true;
+    field.initialText = text;
+    field.hasLayout = true;
+    field.align = 2; // centre
+    if (m_textFontId != 0)
+    {
+        field.hasFont = true;
+        field.fontId = m_textFontId;
+        field.fontHeight = static_cast<std::uint16_t>(m_textPixels * 20);
+        field.hasColor = true;
+        field.color = m_textColor;
+        field.wordWrap = true;
+        field.multiline = true;
+    }
+    const std::uint16_t id = m_nextId++;
+    writeDefineEditText(m_definitions, id, field);
+    return id;
+}
+
+int MenuMovieBuilder::labelTop(int boxHeight) const
+{
+    // A line's ink starts at the field's top and is about the font's height tall.
+    if (m_textFontId == 0 || boxHeight <= m_textPixels)
+        return 0;
+    return (boxHeight - m_textPixels) / 2;
+}
+
 void MenuMovieBuilder::setTextFont(const MenuTextFont& font)
 {
     m_textFontId = this->font(font.font);

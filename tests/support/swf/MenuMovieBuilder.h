@@ -70,6 +70,13 @@ public:
     std::uint16_t editText(int width, int height, const std::string& text);
     /// The same field with the text font of `setTextFont` at `pixels` high instead of its own size.
     std::uint16_t editText(int width, int height, const std::string& text, int pixels);
+    /// A label field of `width` × `height` pixels holding `text`: like `editText`, with every line
+    /// centred across the field (DefineEditText's layout, centre alignment, no margins).
+    std::uint16_t labelText(int width, int height, const std::string& text);
+    /// Where a one-line label field's top goes in a box `boxHeight` pixels high so that the line
+    /// of the text font stands in the box's middle; 0 without a text font or in a box lower than
+    /// the line.
+    int labelTop(int boxHeight) const;
     /// Text drawn as a shape (DefineShape3) from the outlines of the text font of `setTextFont`,
     /// `pixels` high in its colour, one line per entry, each centred on x = `width` ÷ 2, the first
     /// line's top at y = 0. Being no text field, it keeps its text whatever the game does to text
