@@ -40,15 +40,16 @@ void addCustomGame(MainMenuMovie& movie)
         {"btn_scorelimit_online", "txt_slo", 100, 400},       {"btn_players_online", "txt_plo", 600, 280},
         {"btn_aimassist_online", "txt_aa", 600, 340},         {"btn_friendsonly_online", "txt_fo", 600, 400},
     };
+    // The right column is wider: the French aim-assist line is the longest of these texts.
     for (const auto& s : selectors)
-        movie.Button(s.button, s.x, s.y, 260, 40, s.label, {}, 3, buttonColor(movie));
+        movie.Button(s.button, s.x, s.y, s.x < 512 ? 260 : 340, 40, s.label, {}, 3, buttonColor(movie));
     movie.Clip("freefa_online", 380, 280, 40, 40, {}, 3, false, {}, kClear);
     movie.Clip("teamdm_online", 430, 280, 40, 40, {}, 3, false, {}, kClear);
     movie.Text("txt_unranked", 600, 450, 300, 30);
     movie.Button("btn_next", 160, 540, 120, 40, "txt_next", {}, 3, buttonColor(movie));
-    movie.Button("btn_reset_online", 300, 540, 160, 40, "txt_reset_online", {}, 3, buttonColor(movie));
-    movie.Button("btn_online_create", 600, 540, 160, 40, "txt_create_local", {}, 3, buttonColor(movie));
-    movie.Text("txt_online_create", 600, 500, 160, 30);
+    movie.Button("btn_reset_online", 300, 540, 200, 40, "txt_reset_online", {}, 3, buttonColor(movie));
+    movie.Button("btn_online_create", 580, 540, 200, 40, "txt_create_local", {}, 3, buttonColor(movie));
+    movie.Text("txt_online_create", 580, 500, 200, 30);
     movie.Button("btn_online_join", 800, 540, 160, 40, "txt_join", {}, 3, buttonColor(movie));
 }
 
