@@ -471,9 +471,31 @@ void push_decoded(run_state& r, const push_item* items, int count)
     }
 }
 
-/// A push record: from its decoded items when they are known, otherwise from its bytes (which
-/// rewrites its strings), after which the record is decoded for the runs to come.
-void run_push(run_state& r, action_buffer::shared_block& block, int buffer_size)
+/// A push record run from its bytes (which rewrites its strings), after which the record is
+/// decoded for the runs to come. Kept out of line so that the decoded path stays small.
+[[gnu::noinline]] void run_push_from_bytes(run_state& r, action_buffer::shared_block& block, int buffer_size)
+{
+    const int pc = r.m_pc;
+    push_data(r, block);
+    if (r.m_stop)
+    {
+        return;
+    }
+    if (block.m_push_at.size() < buffer_size)
+    {
+        block.m_push_at.resize(buffer_size);
+    }
+    block.m_push_at[pc] = decode_push(block, r.m_code, pc, r.m_next_pc);
+}
+
+/// A record whose items cannot be decoded: run from its bytes each time.
+[[gnu::noinline]] void run_push_undecodable(run_state& r, action_buffer::shared_block& block)
+{
+    push_data(r, block);
+}
+
+/// A push record: from its decoded items when they are known, otherwise from its bytes.
+inline void run_push(run_state& r, action_buffer::shared_block& block, int buffer_size)
 {
     const int pc = r.m_pc;
     if (pc < block.m_push_at.size())
@@ -489,21 +511,12 @@ void run_push(run_state& r, action_buffer::shared_block& block, int buffer_size)
                     push_decoded(r, &head + 1, head.m_count);
                     return;
                 }
-                push_data(r, block);
+                run_push_undecodable(r, block);
                 return;
             }
         }
     }
-    push_data(r, block);
-    if (r.m_stop)
-    {
-        return;
-    }
-    if (block.m_push_at.size() < buffer_size)
-    {
-        block.m_push_at.resize(buffer_size);
-    }
-    block.m_push_at[pc] = decode_push(block, r.m_code, pc, r.m_next_pc);
+    run_push_from_bytes(r, block, buffer_size);
 }
 
 /// Defines the function of a func (0x9B) or function2 (0x8E) record.
