@@ -389,11 +389,54 @@ void CheckNoStrayMarks(const DemoRun& run, const std::string& screen, bool front
     EXPECT_EQ(blue, 0) << screen << ": a blue square at the top-left corner";
     if (!frontEnd)
         return;
+    // The online hub's player picture shows on that screen alone: the bottom-right corner is the
+    // screen's own background.
+    int picture = 0;
+    for (int y = 588; y < 600; ++y)
+        for (int x = 1008; x < 1024; ++x)
+            picture += Near(run.At(x, y), run.At(1004, 586), 3) ? 0 : 1;
+    EXPECT_EQ(picture, 0) << screen << ": a square at the bottom-right corner";
     int bars = 0;
     for (int y = 2; y < 6; ++y)
         for (int x = 400; x < 740; ++x)
             bars += Near(run.At(x, y), run.At(x, 12), 3) ? 0 : 1;
     EXPECT_EQ(bars, 0) << screen << ": marks along the top edge";
+}
+
+/// The option screens' titles: the pack's text, its ink centred across the title field and
+/// standing in its middle (a title is one line).
+void CheckTitle(const DemoRun& run, const std::string& screen)
+{
+    static const std::map<std::string, std::string> kTitles = {{"OptionsMenu", "txt_options_title"},
+                                                               {"MainMenuControls", "txt_title_controls"},
+                                                               {"MainMenuSounds", "txt_title_sounds"},
+                                                               {"MainMenuAdvanced", "txt_title_advanced"}};
+    const auto title = kTitles.find(screen);
+    if (title == kTitles.end())
+        return;
+    SCOPED_TRACE(title->second);
+    EXPECT_NE(TextOf(title->second.c_str()), "");
+    vitrel::core::rect<int> r;
+    ASSERT_TRUE(ScreenBoundsOf(title->second, r));
+    // The field's bar: 300 x 40 at (362, 40), the field lying inside it.
+    const int bx0 = 362, by0 = 40, bx1 = 662, by1 = 80;
+    EXPECT_TRUE(r.UpperLeftCorner.X >= bx0 - 1 && r.UpperLeftCorner.Y >= by0 - 1 &&
+                r.LowerRightCorner.X <= bx1 + 1 && r.LowerRightCorner.Y <= by1 + 1)
+        << "the field leaves its bar";
+    int ix0 = bx1, iy0 = by1, ix1 = bx0 - 1, iy1 = by0 - 1;
+    for (int y = by0 - 10; y < by1 + 10; ++y)
+        for (int x = bx0 - 10; x < bx1 + 10; ++x)
+            if (Near(run.At(x, y), kText, 8))
+            {
+                ix0 = std::min(ix0, x);
+                iy0 = std::min(iy0, y);
+                ix1 = std::max(ix1, x);
+                iy1 = std::max(iy1, y);
+            }
+    ASSERT_GE(ix1, ix0) << "no title drawn";
+    EXPECT_NEAR(ix0 + ix1, bx0 + bx1, 2 * 6) << "the title's ink spans x " << ix0 << ".." << ix1;
+    EXPECT_NEAR(iy0 + iy1, by0 + by1, 2 * 7) << "the title's ink spans y " << iy0 << ".." << iy1;
+    EXPECT_TRUE(iy0 >= by0 && iy1 < by1) << "the title's ink spans y " << iy0 << ".." << iy1;
 }
 
 /// Brings the screen on top and lets its opening animations end, then reads the frame back.
@@ -420,6 +463,7 @@ void CheckScreens(DemoRun& run, const std::vector<SScreen>& screens)
         ASSERT_TRUE(run.RunUntilScreen(screen.name, 30)) << "on top: " << run.TopScreen();
         Settle(run);
         CheckButtons(run, screen.name);
+        CheckTitle(run, screen.name);
         const std::string name = screen.name;
         CheckNoStrayMarks(run, name, name.rfind("Igm", 0) != 0 && name != "InGameMenuState");
         if (screen.pushed)
@@ -452,12 +496,32 @@ void ChooseFrench(DemoRun& run, const int* options, const char* hub)
     run.Frames(10);
 }
 
+/// The pause panel's objective: the level's objective text, drawn in the text colour inside the
+/// panel's background (the field the HUD's quick hint shares is not hidden with the HUD).
+void CheckPauseObjective(DemoRun& run)
+{
+    Settle(run);
+    EXPECT_NE(TextOf("txt_objective"), "") << "no objective written";
+    ASSERT_TRUE(ShownOnScreen("txt_objective")) << "the objective field is not shown";
+    vitrel::core::rect<int> panel;
+    vitrel::core::rect<int> field;
+    ASSERT_TRUE(ShownOnScreen("mc_objectivesbg") && ScreenBoundsOf("mc_objectivesbg", panel));
+    ASSERT_TRUE(ScreenBoundsOf("txt_objective", field));
+    field.clipAgainst(panel);
+    int ink = 0;
+    for (int y = std::max(0, field.UpperLeftCorner.Y); y < std::min(600, field.LowerRightCorner.Y); ++y)
+        for (int x = std::max(0, field.UpperLeftCorner.X); x < std::min(1024, field.LowerRightCorner.X); ++x)
+            ink += Near(run.At(x, y), kText, 8) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "no objective text drawn in the pause panel";
+}
+
 /// The pause menu opened by the HUD's pause button, its screens checked, then play resumed.
 void CheckPause(DemoRun& run)
 {
     run.Frames(20);
     run.Tap(kPause[0], kPause[1], 4);
     ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 60)) << "on top: " << run.TopScreen();
+    ASSERT_NO_FATAL_FAILURE(CheckPauseObjective(run));
     CheckScreens(run, {{"InGameMenuState", false},
                        {"IgmOptions", true},
                        {"IgmOptionsSound", true},

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -239,6 +240,12 @@ TEST(DemoShop, EachCategoryListsItsItemsInTheirFieldsAndTheMoneyReadOutShowsTheM
                     << row.stem << ": " << Show(r) << " leaves its row " << Show(button);
             }
         }
+        // The list's title stands on its bar (320 x 40 at (310, 12)): the bar's colour round the
+        // title's field, at its corners.
+        for (const auto& at : {std::make_pair(312, 14), std::make_pair(627, 14), std::make_pair(312, 49),
+                               std::make_pair(627, 49)})
+            EXPECT_TRUE(Near(run.At(at.first, at.second), Rgb{60, 0, 60}, 3))
+                << "no title bar at (" << at.first << ", " << at.second << ")";
         // Over the list, from the first row's top to the last row's bottom, text is drawn only
         // inside the rows' fields.
         EXPECT_EQ(StrayTextPixels(run, 350, top, 860, bottom, fields), 0);

@@ -200,6 +200,15 @@ std::vector<std::uint8_t> HudMovieKit::bytes()
         }
         frame.places.emplace_back(widget, depth++, name);
     }
+    // The root's own clips, above the widgets, keeping their order (and their masks' reach).
+    const std::uint16_t rootBase = static_cast<std::uint16_t>(depth - 1);
+    for (MenuPlace place : content(ROOT))
+    {
+        place.depth = static_cast<std::uint16_t>(place.depth + rootBase);
+        if (place.clipDepth != 0)
+            place.clipDepth = static_cast<std::uint16_t>(place.clipDepth + rootBase);
+        frame.places.push_back(place);
+    }
     m_movie.rootFrame(frame);
     return m_movie.bytes();
 }

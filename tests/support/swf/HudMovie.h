@@ -23,6 +23,9 @@ class HudMovieKit
 public:
     /// The widget that holds the HUD's own clips.
     static constexpr const char* HUD = "widgetHUD";
+    /// The movie's root timeline, above every widget: a clip placed here stays on screen whichever
+    /// widgets are shown (a field that the HUD and an in-game menu both write).
+    static constexpr const char* ROOT = "";
 
     HudMovieKit(int width, int height);
 

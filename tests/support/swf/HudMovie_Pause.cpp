@@ -34,9 +34,8 @@ void AddHudPauseClips(HudMovieKit& kit)
     if (!kit.placed("mc_objectivesbg"))
         kit.plain("mc_objectivesbg", 300, 60, 600, 400, SwfColor{0, 0, 60, 200}, igm);
     kit.text("txt_title_objective", 320, 80, 400, 30, "", igm);
-    // The HUD shows the objective in the same field.
-    if (!kit.placed("txt_objective"))
-        kit.text("txt_objective", 320, 130, 560, 100, "", igm);
+    // The objective is written into the HUD's quick-hint field "txt_objective", which lies over
+    // this panel below its title.
     sharedButton(kit, "btn_resume", "txt_resume", 60);
     sharedButton(kit, "btn_options", "txt_options", 180);
     sharedButton(kit, "btn_shop", "txt_shop", 240);

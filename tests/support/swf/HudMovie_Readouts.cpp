@@ -174,9 +174,11 @@ void AddHudReadoutClips(HudMovieKit& kit)
     kit.text("txt_dialogue_asian", 132, 470, 760, 50, "");
     kit.plain("subtitles_korean", 112, 520, 800, 60, SwfColor{0, 0, 0, 160});
 
-    // The objective's quick hint.
-    kit.labelled("objective_anim", 312, 150, 400, 40, {"play"});
-    kit.text("txt_objective", 322, 155, 380, 30, "");
+    // The objective's quick hint. Its text field "txt_objective" is also the pause panel's
+    // objective: the game finds it by name alone, so there is one field, on the root timeline where
+    // it shows both in play (inside this band) and over the pause panel while the HUD is hidden.
+    kit.labelled("objective_anim", 312, 125, 576, 110, {"play"});
+    kit.text("txt_objective", 320, 130, 560, 100, "", HudMovieKit::ROOT);
 
     // The text-hint panel (widget 14).
     kit.labelled("txt_bgspot", 312, 100, 400, 80, {"open"}, 4);

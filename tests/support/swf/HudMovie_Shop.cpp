@@ -59,8 +59,10 @@ void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::st
     }
     kit.button(up, 920, 200, 60, 60, widget);
     kit.button(down, 920, 400, 60, 60, widget);
-    // The title on a bar of its own, not over the level behind the shop.
-    kit.plain(std::string(title) + "_bar", 310, 12, 320, 40, SwfColor{60, 0, 60, 255}, widget);
+    // The title on a bar of its own, not over the level behind the shop. The bar has no name: the
+    // menus hide every named clip of the movie when a screen opens and show only the clips they
+    // know, so a named bar would stay hidden; unnamed, it shows and hides with its list's widget.
+    kit.plain("", 310, 12, 320, 40, SwfColor{60, 0, 60, 255}, widget);
     MenuMovieBuilder& movie = kit.movie();
     const int titleTop = movie.labelTop(40);
     kit.place(movie.labelText(300, std::min(30, 40 - titleTop), ""), title, 320, 12 + titleTop, widget);

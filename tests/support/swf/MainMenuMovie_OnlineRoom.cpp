@@ -18,8 +18,10 @@ SwfColor buttonColor(const MainMenuMovie& movie)
 }
 
 /// The online custom game: the map strip of five 200 × 120 items resting on the spot at (412, 100)
-/// with its arrows beside it, six 260-pixel selectors in two columns from y 280, and next, reset, create and
-/// join along the bottom. Transparent, so that the area never covers the hubs that pixel tests read.
+/// with its arrows beside it, six 340-pixel selectors in two columns from y 280 (wide enough for the
+/// longest choice, "Aide à la visée désactivée", on one line), and next, reset, create and join
+/// along the bottom (reset and create wide enough for "Réinitialiser" and "Créer une partie"). Transparent,
+/// so that the area never covers the hubs that pixel tests read.
 void addCustomGame(MainMenuMovie& movie)
 {
     movie.Widget("widgetCustomgameOnline", 0, 0, 1024, 600, 3, SwfColor{40, 30, 60, 255});
@@ -36,20 +38,19 @@ void addCustomGame(MainMenuMovie& movie)
         const char* label;
         int x, y;
     } selectors[] = {
-        {"btn_gametype_online", "txt_mode_online", 100, 280}, {"btn_timelimit_online", "txt_tlo", 100, 340},
-        {"btn_scorelimit_online", "txt_slo", 100, 400},       {"btn_players_online", "txt_plo", 600, 280},
-        {"btn_aimassist_online", "txt_aa", 600, 340},         {"btn_friendsonly_online", "txt_fo", 600, 400},
+        {"btn_gametype_online", "txt_mode_online", 40, 280}, {"btn_timelimit_online", "txt_tlo", 40, 340},
+        {"btn_scorelimit_online", "txt_slo", 40, 400},       {"btn_players_online", "txt_plo", 600, 280},
+        {"btn_aimassist_online", "txt_aa", 600, 340},        {"btn_friendsonly_online", "txt_fo", 600, 400},
     };
-    // The right column is wider: the French aim-assist line is the longest of these texts.
     for (const auto& s : selectors)
-        movie.Button(s.button, s.x, s.y, s.x < 512 ? 260 : 340, 40, s.label, {}, 3, buttonColor(movie));
+        movie.Button(s.button, s.x, s.y, 340, 40, s.label, {}, 3, buttonColor(movie));
     movie.Clip("freefa_online", 380, 280, 40, 40, {}, 3, false, {}, kClear);
     movie.Clip("teamdm_online", 430, 280, 40, 40, {}, 3, false, {}, kClear);
     movie.Text("txt_unranked", 600, 450, 300, 30);
     movie.Button("btn_next", 160, 540, 120, 40, "txt_next", {}, 3, buttonColor(movie));
-    movie.Button("btn_reset_online", 300, 540, 200, 40, "txt_reset_online", {}, 3, buttonColor(movie));
-    movie.Button("btn_online_create", 580, 540, 200, 40, "txt_create_local", {}, 3, buttonColor(movie));
-    movie.Text("txt_online_create", 580, 500, 200, 30);
+    movie.Button("btn_reset_online", 300, 540, 220, 40, "txt_reset_online", {}, 3, buttonColor(movie));
+    movie.Button("btn_online_create", 560, 540, 220, 40, "txt_create_local", {}, 3, buttonColor(movie));
+    movie.Text("txt_online_create", 560, 500, 220, 30);
     movie.Button("btn_online_join", 800, 540, 160, 40, "txt_join", {}, 3, buttonColor(movie));
 }
 

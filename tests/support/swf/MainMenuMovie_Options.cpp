@@ -2,6 +2,7 @@
 
 #include "tests/support/swf/ButtonMovieBuilder.h"
 
+#include <string>
 #include <vector>
 
 namespace testsupport
@@ -10,12 +11,30 @@ namespace testsupport
 namespace
 {
 
+/// A screen's title field, 300 × 40 at (362, 40): its line centred across the field and standing
+/// in its middle (a plain field without a text font).
+void addTitle(MainMenuMovie& movie, const std::string& name)
+{
+    if (!movie.HasTextFont())
+    {
+        movie.Text(name, 362, 40, 300, 40);
+        return;
+    }
+    const int top = movie.Builder().labelTop(40);
+    movie.Place(movie.Builder().labelText(300, 40 - top, ""), name, 362, 40 + top);
+}
+
 /// The options hub: five buttons down the left with hit zones larger than the buttons, and the
 /// title clip holding its text field.
 void addOptionsHub(MainMenuMovie& movie)
 {
     movie.Widget("widgetOptions", 0, 0, 1024, 600, 4, SwfColor{30, 30, 50, 255});
-    MenuPlace title(movie.Builder().editText(300, 40, ""), 0, "txt_options_title");
+    // The title stands in the middle of its bar.
+    const int titleTop = movie.HasTextFont() ? movie.Builder().labelTop(40) : 0;
+    MenuPlace title(movie.HasTextFont() ? movie.Builder().labelText(300, 40 - titleTop, "")
+                                        : movie.Builder().editText(300, 40, ""),
+                    0, "txt_options_title");
+    title.y = titleTop;
     movie.Clip("btn_lok_options_title", 362, 40, 300, 40, {}, 3, false, {title});
     // Zones 241 × 53 from (-21, -7) of their 200 × 40 buttons: the touch rectangle reaches 20 px
     // left and 6 px above the button and is centred on the zone.
@@ -57,7 +76,7 @@ void addSlider(MainMenuMovie& movie, const std::string& stem, const std::string&
 void addControls(MainMenuMovie& movie)
 {
     movie.Widget("widgetControls", 0, 0, 1024, 600, 3, SwfColor{30, 50, 30, 255});
-    movie.Text("txt_title_controls", 362, 40, 300, 40);
+    addTitle(movie, "txt_title_controls");
     addSwitch(movie, "MM_invert", "txt_MM_invert", 100);
     addSwitch(movie, "MM_gyroscope", "txt_MM_gyroscope", 160);
     addSwitch(movie, "MM_lefthanded", "txt_MM_lefthanded", 220);
@@ -72,7 +91,7 @@ void addSounds(MainMenuMovie& movie)
     // only has to exist, and draws nothing.
     movie.Clip("widgetIGM", 0, 0, 10, 10, {}, 3, false, {}, SwfColor{0, 0, 0, 0});
     movie.Screen("widgetSounds");
-    movie.Text("txt_title_sounds", 362, 40, 300, 40);
+    addTitle(movie, "txt_title_sounds");
     addSlider(movie, "btn_MM_mastervol_slider", "txt_MM_mastervol", 150);
     addSlider(movie, "btn_MM_sfxvol_slider", "txt_MM_sfxvol", 230);
     addSlider(movie, "btn_MM_musicvol_slider", "txt_MM_musicvol", 310);
@@ -88,7 +107,7 @@ void addSounds(MainMenuMovie& movie)
 void addAdvanced(MainMenuMovie& movie)
 {
     movie.Widget("widgetAdvanced", 0, 0, 1024, 600, 3, SwfColor{50, 50, 30, 255});
-    movie.Text("txt_title_advanced", 362, 40, 300, 40);
+    addTitle(movie, "txt_title_advanced");
     addSwitch(movie, "MM_orientation", "txt_MM_orientation", 100);
     addSwitch(movie, "MM_autolevel", "txt_MM_autolevel", 160);
     addSwitch(movie, "MM_assist_advanced", "txt_MM_aimassist_advanced", 220);
