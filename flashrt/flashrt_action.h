@@ -40,8 +40,11 @@ public:
             BOOLEAN,
             /// Constant-pool entry `m_index`, looked up when pushed (the pool may fill later).
             DICTIONARY,
-            /// Rewritten string `m_index`.
+            /// Rewritten string `m_index`, when the record was decoded before that entry existed.
             REWRITTEN,
+            /// A rewritten string resolved when decoded: `m_string`. Rewritten entries never change
+            /// once made, so the pointer stays right for as long as the item exists.
+            STRING,
             /// A string item that stays text (empty, one byte, or no dictionary room): `m_offset`
             /// is its first byte in the buffer, `m_count` its length.
             TEXT
@@ -57,6 +60,7 @@ public:
             double m_number;
             /// Header: the item count, or -1 when the record cannot be decoded. Text: its length.
             std::int32_t m_count;
+            const rt_string* m_string;
         };
     };
 
@@ -71,14 +75,32 @@ public:
         /// The strings rewritten string pushes refer to (permanent, not owned). Kept apart from
         /// the constant pool so that a pool processed later cannot change what they push.
         array<const rt_string*> m_rewritten;
-        /// Push records decoded once, so that later runs read no bytes: for a record offset, the
-        /// index of its header in `m_push_items`. An index is trusted only when that header names
-        /// the same offset; forgetting empties the items, which makes every index stale.
-        array<std::int32_t> m_push_at;
+        /// What the loop learnt about the record at one offset, so that later visits read no
+        /// header bytes: where the next record starts and, for a push record, the index of its
+        /// header in `m_push_items` (-1 until decoded). An entry is trusted only while its
+        /// generation is the block's: forgetting moves the generation on, which makes every entry
+        /// stale at once, and a zeroed entry (generation 0) is never trusted.
+        struct step
+        {
+            std::uint32_t m_generation;
+            std::int32_t m_next;
+            std::int32_t m_push;
+        };
+        array<step> m_steps;
+        std::uint32_t m_generation = 1;
         array<push_item> m_push_items;
 
         /// Drops every decoded record; called whenever the bytes may change.
-        void forget_decoded() { m_push_items.resize(0); }
+        void forget_decoded()
+        {
+            m_push_items.resize(0);
+            if (++m_generation == 0)
+            {
+                // After a wrap an old entry could carry the new generation: start from zeroes.
+                m_steps.resize(0);
+                m_generation = 1;
+            }
+        }
     };
 
     /// Operations one outermost run (with every run it nests) may carry out before it is ended.

@@ -145,11 +145,10 @@ inline void push_rewritten_entry(run_state& r, int index)
 
 /// Pushes a string item that stays text: one byte or less from the player's table, longer ones
 /// interned (only when the dictionary has no room left for a rewrite).
-void push_text(run_state& r, const char* text, int length)
+inline void push_text(as_environment* env, player* owner, const char* text, int length)
 {
-    player* owner = r.m_env->get_player();
-    push_string(r.m_env, length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
-                                                         : intern(owner, rt_string(text)));
+    push_string(env, length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
+                                                     : intern(owner, rt_string(text)));
 }
 
 /// Pushes the items of the push record at r.m_pc from its bytes, rewriting string items.
@@ -356,6 +355,11 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
             {
                 item.m_kind = push_item::REWRITTEN;
                 item.m_index = static_cast<std::uint16_t>(code[p + 1] | (code[p + 2] << 8));
+                if (item.m_index < block.m_rewritten.size())
+                {
+                    item.m_kind = push_item::STRING;
+                    item.m_string = block.m_rewritten[item.m_index];
+                }
             }
             size = after - p - 1;
             break;
@@ -434,10 +438,13 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
 }
 
 /// Pushes the items of a decoded push record. Nothing a push does runs script or decodes, so
-/// the items stay where they are meanwhile.
-void push_decoded(run_state& r, const push_item* items, int count)
+/// the items stay where they are meanwhile, and the environment's player stays the same: it is
+/// asked once, by the first text item.
+inline void push_decoded(run_state& r, const push_item* items, int count)
 {
     as_environment* env = r.m_env;
+    player* owner = nullptr;
+    bool owner_known = false;
     for (int i = 0; i < count; ++i)
     {
         const push_item& item = items[i];
@@ -461,11 +468,19 @@ void push_decoded(run_state& r, const push_item* items, int count)
         case push_item::DICTIONARY:
             push_dictionary_entry(r, item.m_index);
             break;
+        case push_item::STRING:
+            push_string(env, item.m_string);
+            break;
         case push_item::REWRITTEN:
             push_rewritten_entry(r, item.m_index);
             break;
         default:
-            push_text(r, reinterpret_cast<const char*>(r.m_code + item.m_offset), item.m_count);
+            if (!owner_known)
+            {
+                owner = env->get_player();
+                owner_known = true;
+            }
+            push_text(env, owner, reinterpret_cast<const char*>(r.m_code + item.m_offset), item.m_count);
             break;
         }
     }
@@ -473,7 +488,7 @@ void push_decoded(run_state& r, const push_item* items, int count)
 
 /// A push record run from its bytes (which rewrites its strings), after which the record is
 /// decoded for the runs to come. Kept out of line so that the decoded path stays small.
-[[gnu::noinline]] void run_push_from_bytes(run_state& r, action_buffer::shared_block& block, int buffer_size)
+[[gnu::noinline]] void run_push_from_bytes(run_state& r, action_buffer::shared_block& block)
 {
     const int pc = r.m_pc;
     push_data(r, block);
@@ -481,11 +496,14 @@ void push_decoded(run_state& r, const push_item* items, int count)
     {
         return;
     }
-    if (block.m_push_at.size() < buffer_size)
+    // A rewrite above moved the generation on; the record's own header bytes are unchanged, so
+    // its entry is stamped anew together with its items.
+    const int header = decode_push(block, r.m_code, pc, r.m_next_pc);
+    if (pc >= block.m_steps.size())
     {
-        block.m_push_at.resize(buffer_size);
+        block.m_steps.resize(block.m_buffer.size());
     }
-    block.m_push_at[pc] = decode_push(block, r.m_code, pc, r.m_next_pc);
+    block.m_steps[pc] = {block.m_generation, r.m_next_pc, header};
 }
 
 /// A record whose items cannot be decoded: run from its bytes each time.
@@ -494,29 +512,23 @@ void push_decoded(run_state& r, const push_item* items, int count)
     push_data(r, block);
 }
 
-/// A push record: from its decoded items when they are known, otherwise from its bytes.
-inline void run_push(run_state& r, action_buffer::shared_block& block, int buffer_size)
+/// A push record whose entry `known` is current: from its decoded items when they are known,
+/// otherwise from its bytes.
+inline void run_push(run_state& r, action_buffer::shared_block& block,
+                     const action_buffer::shared_block::step& known)
 {
-    const int pc = r.m_pc;
-    if (pc < block.m_push_at.size())
+    if (known.m_push >= 0)
     {
-        const int header = block.m_push_at[pc];
-        if (header < block.m_push_items.size())
+        const push_item& head = block.m_push_items[known.m_push];
+        if (head.m_count >= 0)
         {
-            const push_item& head = block.m_push_items[header];
-            if (head.m_kind == push_item::HEADER && head.m_offset == pc)
-            {
-                if (head.m_count >= 0)
-                {
-                    push_decoded(r, &head + 1, head.m_count);
-                    return;
-                }
-                run_push_undecodable(r, block);
-                return;
-            }
+            push_decoded(r, &head + 1, head.m_count);
+            return;
         }
+        run_push_undecodable(r, block);
+        return;
     }
-    run_push_from_bytes(r, block, buffer_size);
+    run_push_from_bytes(r, block);
 }
 
 /// Defines the function of a func (0x9B) or function2 (0x8E) record.
@@ -625,62 +637,23 @@ void define_function(run_state& r, bool function2)
     }
 }
 
-/// The arithmetic and comparisons of two numbers, and pop, carried out in the loop itself: they
-/// are most of what loops do. False when the operands need the general instruction.
-inline bool run_number_fast_path(as_environment* env, int code)
+/// True when the top `count` entries exist and are numbers: the arithmetic and comparisons the
+/// loop carries out itself, as they are most of what loops do. Anything else takes the general
+/// instruction.
+inline bool numbers_on_top(as_environment* env, int count)
 {
-    switch (code)
+    if (env->stack_size() < count)
     {
-    case 0x17: // pop
-        env->drop(1);
-        return true;
-    case 0x50: // inc
-    case 0x51: // dec
-    {
-        if (env->stack_size() < 1 || !env->top(0).is_number())
-        {
-            return false;
-        }
-        as_value& a = env->top(0);
-        a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
-        return true;
-    }
-    case 0x0A: // add
-    case 0x47: // add_t
-    case 0x0B: // sub
-    case 0x0C: // mul
-    case 0x0F: // lt
-    case 0x48: // lt_t
-    {
-        if (env->stack_size() < 2 || !env->top(0).is_number() || !env->top(1).is_number())
-        {
-            return false;
-        }
-        const double a = env->top(0).to_number();
-        as_value& b = env->top(1);
-        const double bv = b.to_number();
-        switch (code)
-        {
-        case 0x0A:
-        case 0x47:
-            b.set_double(bv + a);
-            break;
-        case 0x0B:
-            b.set_double(bv - a);
-            break;
-        case 0x0C:
-            b.set_double(bv * a);
-            break;
-        default:
-            b.set_bool(bv < a);
-            break;
-        }
-        env->drop(1);
-        return true;
-    }
-    default:
         return false;
     }
+    for (int i = 0; i < count; ++i)
+    {
+        if (!env->top(i).is_number())
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 /// Continues at `target` after a branch; a target before the section's start ends the run.
@@ -695,8 +668,9 @@ void branch_to(run_state& r, int target)
     r.m_next_pc = target;
 }
 
-/// Control flow and definitions; false when `code` is none of them.
-bool run_control(run_state& r, int code, action_buffer::shared_block& block)
+/// Control flow and definitions other than those the loop carries out itself; false when `code`
+/// is none of them.
+bool run_control(run_state& r, int code)
 {
     as_environment* env = r.m_env;
     switch (code)
@@ -718,26 +692,6 @@ bool run_control(run_state& r, int code, action_buffer::shared_block& block)
         env->pop();
         r.m_stop = true;
         break;
-    case 0x87: // store_register
-    {
-        if (r.m_pc + 3 >= r.m_next_pc)
-        {
-            r.malformed("store_register");
-            return true;
-        }
-        const int n = r.m_code[r.m_pc + 3];
-        as_value* reg = find_register(r, n, "store_register");
-        // Assigned straight from the stack: a temporary copy costs more than the store.
-        if (reg != nullptr && env->stack_size() > 0)
-        {
-            *reg = env->top(0);
-        }
-        else if (reg != nullptr)
-        {
-            *reg = as_value();
-        }
-        break;
-    }
     case 0x88: // decl_dict
         r.m_buffer->process_decl_dict(r.m_pc, r.m_next_pc, env->get_player());
         break;
@@ -773,40 +727,6 @@ bool run_control(run_state& r, int code, action_buffer::shared_block& block)
             r.m_scopes.push_back(with_stack_entry(scope.to_object(), r.m_next_pc + size));
         }
         env->pop();
-        break;
-    }
-    case 0x96:
-        run_push(r, block, block.m_buffer.size());
-        break;
-    case 0x99: // goto
-    {
-        int offset = 0;
-        if (r.payload_u16(r.m_pc + 3, &offset))
-        {
-            branch_to(r, r.m_next_pc + static_cast<std::int16_t>(offset));
-        }
-        break;
-    }
-    case 0x9D: // branch_if_true
-    {
-        int offset = 0;
-        if (!r.payload_u16(r.m_pc + 3, &offset))
-        {
-            return true;
-        }
-        const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
-        env->drop(1);
-        if (condition)
-        {
-            const int target = r.m_next_pc + static_cast<std::int16_t>(offset);
-            if (target > r.m_end)
-            {
-                log_error("branch to offset %d -- this section only runs to %d\n", target, r.m_end);
-                r.m_stop = true;
-                return true;
-            }
-            branch_to(r, target);
-        }
         break;
     }
     case 0x36: // ord_mb
@@ -905,11 +825,13 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         r.m_end = start < 0 || start > bytes.size() ? start : bytes.size();
     }
 
-    as_environment* const env_fast = env;
     shared_block& block = *m_shared;
-    const int buffer_size = bytes.size();
-    // 3. The loop.
-    while (r.m_pc < r.m_end)
+    unsigned char* const code_bytes = r.m_code;
+    const int end = r.m_end;
+    int pc = r.m_pc;
+    // 3. The loop. r.m_pc and r.m_next_pc are kept up to date for the instructions that read
+    // their record; the loop itself works on `pc` and `next`.
+    while (pc < end)
     {
         if (s_operations_left <= 0)
         {
@@ -921,56 +843,163 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             break;
         }
         --s_operations_left;
-        while (r.m_scopes.size() > 0 && r.m_scopes.back().m_block_end <= r.m_pc)
+        while (r.m_scopes.size() > 0 && r.m_scopes.back().m_block_end <= pc)
         {
             r.m_scopes.pop_back();
         }
-        const int code = r.m_code[r.m_pc];
-        r.m_next_pc = r.m_pc + 1;
+        const int code = code_bytes[pc];
+        int next = pc + 1;
+        // The entry of a long record once its header is known to fit this section.
+        const shared_block::step* known = nullptr;
         if (code >= 0x80)
         {
-            if (r.m_pc + 3 > r.m_end)
+            // A record whose header was read before, with the bytes unchanged since, needs only
+            // the check against this section's end.
+            if (pc < block.m_steps.size())
             {
-                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
-                          r.m_end);
-                break;
+                const shared_block::step& entry = block.m_steps[pc];
+                if (entry.m_generation == block.m_generation && entry.m_next <= end)
+                {
+                    known = &entry;
+                    next = entry.m_next;
+                }
             }
-            r.m_next_pc = r.m_pc + 3 + (r.m_code[r.m_pc + 1] | (r.m_code[r.m_pc + 2] << 8));
-            if (r.m_next_pc > r.m_end)
+            if (known == nullptr)
             {
-                log_error("error: action record at %d runs past the end of its section (%d)\n", r.m_pc,
-                          r.m_end);
-                break;
+                if (pc + 3 > end)
+                {
+                    log_error("error: action record at %d runs past the end of its section (%d)\n", pc, end);
+                    break;
+                }
+                next = pc + 3 + (code_bytes[pc + 1] | (code_bytes[pc + 2] << 8));
+                if (next > end)
+                {
+                    log_error("error: action record at %d runs past the end of its section (%d)\n", pc, end);
+                    break;
+                }
+                if (pc >= block.m_steps.size())
+                {
+                    block.m_steps.resize(block.m_buffer.size());
+                }
+                shared_block::step& entry = block.m_steps[pc];
+                entry = {block.m_generation, next, -1};
+                known = &entry;
             }
         }
-        else if (code == 0x00)
-        {
-            // The end record leaves the target as the code set it.
-            return;
-        }
-        // The common codes go straight to their family; every other code tries the families in
-        // turn, and one that no family claims does nothing (a long record is stepped over).
+        r.m_pc = pc;
+        r.m_next_pc = next;
+        // The common codes are carried out here or go straight to their family; every other code
+        // tries the families in turn, and one that no family claims does nothing (a long record
+        // is stepped over). A case that needs no general instruction continues with `next`.
         switch (code)
         {
+        case 0x00:
+            // The end record leaves the target as the code set it.
+            return;
         case 0x96: // push_data
-            run_push(r, block, buffer_size);
+            run_push(r, block, *known);
             break;
         case 0x17: // pop
-        case 0x0A: // add
-        case 0x0B: // sub
-        case 0x0C: // mul
-        case 0x0F: // lt
-        case 0x47: // add_t
-        case 0x48: // lt_t
+            env->drop(1);
+            pc = next;
+            continue;
         case 0x50: // inc
         case 0x51: // dec
-            if (run_number_fast_path(env_fast, code))
+            if (numbers_on_top(env, 1))
             {
-                r.m_pc = r.m_next_pc;
+                as_value& a = env->top(0);
+                a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
+                pc = next;
                 continue;
             }
             action_run::run_operator(r, code);
             break;
+        case 0x0A: // add
+        case 0x47: // add_t
+        case 0x0B: // sub
+        case 0x0C: // mul
+        case 0x0F: // lt
+        case 0x48: // lt_t
+            if (numbers_on_top(env, 2))
+            {
+                const double a = env->top(0).to_number();
+                as_value& b = env->top(1);
+                const double bv = b.to_number();
+                if (code == 0x0A || code == 0x47)
+                {
+                    b.set_double(bv + a);
+                }
+                else if (code == 0x0B)
+                {
+                    b.set_double(bv - a);
+                }
+                else if (code == 0x0C)
+                {
+                    b.set_double(bv * a);
+                }
+                else
+                {
+                    b.set_bool(bv < a);
+                }
+                env->drop(1);
+                pc = next;
+                continue;
+            }
+            action_run::run_operator(r, code);
+            break;
+        case 0x87: // store_register
+        {
+            if (pc + 3 >= next)
+            {
+                r.malformed("store_register");
+                break;
+            }
+            as_value* reg = find_register(r, code_bytes[pc + 3], "store_register");
+            // Assigned straight from the stack: a temporary copy costs more than the store.
+            if (reg != nullptr && env->stack_size() > 0)
+            {
+                *reg = env->top(0);
+            }
+            else if (reg != nullptr)
+            {
+                *reg = as_value();
+            }
+            pc = next;
+            continue;
+        }
+        case 0x99: // goto
+        {
+            int offset = 0;
+            if (r.payload_u16(pc + 3, &offset))
+            {
+                branch_to(r, next + static_cast<std::int16_t>(offset));
+            }
+            break;
+        }
+        case 0x9D: // branch_if_true
+        {
+            int offset = 0;
+            if (!r.payload_u16(pc + 3, &offset))
+            {
+                break;
+            }
+            const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
+            env->drop(1);
+            if (!condition)
+            {
+                pc = next;
+                continue;
+            }
+            const int target = next + static_cast<std::int16_t>(offset);
+            if (target > end)
+            {
+                log_error("branch to offset %d -- this section only runs to %d\n", target, end);
+                r.m_stop = true;
+                break;
+            }
+            branch_to(r, target);
+            break;
+        }
         case 0x4E: // get_member
         case 0x4F: // set_member
         case 0x52: // call_method
@@ -982,7 +1011,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             action_run::run_object_operator(r, code);
             break;
         default:
-            if (!run_control(r, code, block) && !action_run::run_operator(r, code))
+            if (!run_control(r, code) && !action_run::run_operator(r, code))
             {
                 action_run::run_object_operator(r, code);
             }
@@ -992,7 +1021,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         {
             break;
         }
-        r.m_pc = r.m_next_pc;
+        pc = r.m_next_pc;
     }
     // 4. The starting target comes back.
     env->set_target(r.m_start_target.get_ptr());

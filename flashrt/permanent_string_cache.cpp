@@ -25,14 +25,11 @@ const rt_string* permanent_string_cache::get_const_string(const rt_string& s)
     return copy;
 }
 
-const rt_string* permanent_string_cache::get_one_byte_string(const char* text)
+const rt_string* permanent_string_cache::make_one_byte_string(const char* text)
 {
     const unsigned char slot = static_cast<unsigned char>(text[0]);
-    if (m_one_byte[slot] == nullptr)
-    {
-        const char one[2] = {text[0], 0};
-        m_one_byte[slot] = get_const_string(rt_string(one));
-    }
+    const char one[2] = {text[0], 0};
+    m_one_byte[slot] = get_const_string(rt_string(one));
     return m_one_byte[slot];
 }
 

@@ -232,6 +232,29 @@ TEST_F(ActionControlTest, RepeatedPushesFollowTheBytesAsTheyAreNow)
     EXPECT_EQ(log(), (texts{cut, cut}));
 }
 
+TEST_F(ActionControlTest, RecordLengthsFollowTheBytesAsTheyAreNow)
+{
+    using texts = std::vector<std::string>;
+    const auto run_range = [this](int start, int length)
+    {
+        script_test::log_capture::lines().clear();
+        m_env.set_stack_size(0);
+        m_buffer.execute(&m_env, start, length, nullptr, array<with_stack_entry>(), false);
+        return log();
+    };
+    // push false; a wait_for_frame record whose 5 payload bytes hide "push true"; trace.
+    m_buffer =
+        make_buffer({0x96, 0x02, 0x00, 0x05, 0x00, 0x8A, 0x05, 0x00, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26});
+    EXPECT_EQ(run_range(0, 14), texts{"false\n"});
+    EXPECT_EQ(run_range(0, 14), texts{"false\n"});
+    // A section ending inside the record that ran before stops at it, as on the first visit.
+    EXPECT_EQ(run_range(0, 10), texts{"error: action record at 5 runs past the end of its section (10)\n"});
+    // With its length made 0 the hidden push runs from the next run on.
+    m_buffer.get_buffer()[6] = 0x00;
+    EXPECT_EQ(run_range(0, 14), texts{"true\n"});
+    EXPECT_EQ(run_range(0, 14), texts{"true\n"});
+}
+
 TEST_F(ActionControlTest, PushItemsOfEveryType)
 {
     m_env.global_register(2) = as_value("two");
