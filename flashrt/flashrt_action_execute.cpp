@@ -5,6 +5,7 @@
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 
+#include <array>
 #include <cstring>
 
 namespace flashrt
@@ -637,6 +638,50 @@ void define_function(run_state& r, bool function2)
     }
 }
 
+/// How the loop carries out a code: itself, through a family of instructions, or by trying
+/// every family in turn (`OTHER`). One table load and one dense switch dispatch each record.
+enum code_path : std::uint8_t
+{
+    END_RECORD,
+    PUSH,
+    POP,
+    INC_DEC,
+    NUMBER_BINARY,
+    STORE_REGISTER,
+    GOTO,
+    BRANCH_IF_TRUE,
+    OBJECT,
+    OTHER
+};
+
+constexpr std::array<std::uint8_t, 256> make_code_paths()
+{
+    std::array<std::uint8_t, 256> paths{};
+    for (std::uint8_t& path : paths)
+    {
+        path = OTHER;
+    }
+    paths[0x00] = END_RECORD;
+    paths[0x96] = PUSH;
+    paths[0x17] = POP;
+    paths[0x50] = INC_DEC;
+    paths[0x51] = INC_DEC;
+    for (const int code : {0x0A, 0x0B, 0x0C, 0x0F, 0x47, 0x48})
+    {
+        paths[code] = NUMBER_BINARY;
+    }
+    paths[0x87] = STORE_REGISTER;
+    paths[0x99] = GOTO;
+    paths[0x9D] = BRANCH_IF_TRUE;
+    for (const int code : {0x3D, 0x40, 0x42, 0x43, 0x4E, 0x4F, 0x52, 0x53})
+    {
+        paths[code] = OBJECT;
+    }
+    return paths;
+}
+
+constexpr std::array<std::uint8_t, 256> CODE_PATHS = make_code_paths();
+
 /// True when the top `count` entries exist and are numbers: the arithmetic and comparisons the
 /// loop carries out itself, as they are most of what loops do. Anything else takes the general
 /// instruction.
@@ -891,20 +936,19 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         // The common codes are carried out here or go straight to their family; every other code
         // tries the families in turn, and one that no family claims does nothing (a long record
         // is stepped over). A case that needs no general instruction continues with `next`.
-        switch (code)
+        switch (static_cast<code_path>(CODE_PATHS[code]))
         {
-        case 0x00:
+        case END_RECORD:
             // The end record leaves the target as the code set it.
             return;
-        case 0x96: // push_data
+        case PUSH:
             run_push(r, block, *known);
             break;
-        case 0x17: // pop
+        case POP:
             env->drop(1);
             pc = next;
             continue;
-        case 0x50: // inc
-        case 0x51: // dec
+        case INC_DEC:
             if (numbers_on_top(env, 1))
             {
                 as_value& a = env->top(0);
@@ -914,12 +958,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             }
             action_run::run_operator(r, code);
             break;
-        case 0x0A: // add
-        case 0x47: // add_t
-        case 0x0B: // sub
-        case 0x0C: // mul
-        case 0x0F: // lt
-        case 0x48: // lt_t
+        case NUMBER_BINARY: // add, add_t, sub, mul, lt, lt_t
             if (numbers_on_top(env, 2))
             {
                 const double a = env->top(0).to_number();
@@ -947,7 +986,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             }
             action_run::run_operator(r, code);
             break;
-        case 0x87: // store_register
+        case STORE_REGISTER:
         {
             if (pc + 3 >= next)
             {
@@ -967,7 +1006,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             pc = next;
             continue;
         }
-        case 0x99: // goto
+        case GOTO:
         {
             int offset = 0;
             if (r.payload_u16(pc + 3, &offset))
@@ -976,7 +1015,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             }
             break;
         }
-        case 0x9D: // branch_if_true
+        case BRANCH_IF_TRUE:
         {
             int offset = 0;
             if (!r.payload_u16(pc + 3, &offset))
@@ -1000,22 +1039,18 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             branch_to(r, target);
             break;
         }
-        case 0x4E: // get_member
-        case 0x4F: // set_member
-        case 0x52: // call_method
-        case 0x3D: // call_func
-        case 0x40: // new_object
-        case 0x42: // init_array
-        case 0x43: // init_object
-        case 0x53: // new_method
+        case OBJECT: // get_member, set_member, call_method, call_func, new_object, init_array,
+                     // init_object, new_method
             action_run::run_object_operator(r, code);
             break;
-        default:
+        case OTHER:
             if (!run_control(r, code) && !action_run::run_operator(r, code))
             {
                 action_run::run_object_operator(r, code);
             }
             break;
+        default:
+            __builtin_unreachable();
         }
         if (r.m_stop)
         {
