@@ -37,8 +37,15 @@ bool character::get_member(const rt_stringi& name, as_value* out)
     {
         return true;
     }
+    // Only standard property numbers have a value here: any other name (a method looked up
+    // next, say) misses without the call.
+    const int index = standard_member(name);
+    if (index < 0)
+    {
+        return false;
+    }
     as_value result;
-    if (!get_standard_property(standard_member(name), &result))
+    if (!get_standard_property(index, &result))
     {
         return false;
     }
