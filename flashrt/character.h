@@ -295,8 +295,14 @@ protected:
                    : look_up_standard_member(name);
     }
 
+    /// `set_member` for a name whose standard member number the caller has looked up.
+    bool set_member_numbered(int index, const rt_stringi& name, const as_value& value);
+
 private:
     static int look_up_standard_member(const rt_stringi& name);
+    /// The number-valued properties read from the matrix and colour transform (`_x`, `_y`,
+    /// `_xscale`, `_yscale`, `_alpha`, `_rotation`); false for any other number.
+    bool get_transform_property(int index, double* out);
     bool get_standard_property(int index, as_value* out);
     bool set_standard_property(int index, const as_value& value);
     void get_target_path(as_value* out);

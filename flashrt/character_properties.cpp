@@ -37,8 +37,27 @@ bool character::get_member(const rt_stringi& name, as_value* out)
     {
         return true;
     }
+    // Only standard property numbers have a value here: any other name (a method looked up
+    // next, say) misses without the call.
+    const int index = standard_member(name);
+    if (index < 0)
+    {
+        return false;
+    }
+    // The properties read from the transforms are numbers: written into `out` as they stand, the
+    // value left is the one the copy below leaves (a number without flags).
+    double number = 0.0;
+    if (get_transform_property(index, &number))
+    {
+        if (out != nullptr)
+        {
+            out->set_double(number);
+            out->set_flags(0);
+        }
+        return true;
+    }
     as_value result;
-    if (!get_standard_property(standard_member(name), &result))
+    if (!get_standard_property(index, &result))
     {
         return false;
     }
@@ -51,7 +70,11 @@ bool character::get_member(const rt_stringi& name, as_value* out)
 
 bool character::set_member(const rt_stringi& name, const as_value& value)
 {
-    const int index = standard_member(name);
+    return set_member_numbered(standard_member(name), name, value);
+}
+
+bool character::set_member_numbered(int index, const rt_stringi& name, const as_value& value)
+{
     if (set_standard_property(index, value))
     {
         return true;
@@ -59,26 +82,44 @@ bool character::set_member(const rt_stringi& name, const as_value& value)
     return as_object::set_member(name, value);
 }
 
-bool character::get_standard_property(int index, as_value* out)
+bool character::get_transform_property(int index, double* out)
 {
     const matrix& m = get_matrix();
     switch (index)
     {
     case M_X:
-        out->set_double(m.m_[0][2] * 0.05f);
+        *out = m.m_[0][2] * 0.05f;
         return true;
     case M_Y:
-        out->set_double(m.m_[1][2] * 0.05f);
+        *out = m.m_[1][2] * 0.05f;
         return true;
     case M_XSCALE:
-        out->set_double(m.get_x_scale() * 100.0f);
+        *out = m.get_x_scale() * 100.0f;
         return true;
     case M_YSCALE:
-        out->set_double(y_scale_of(m) * 100.0f);
+        *out = y_scale_of(m) * 100.0f;
         return true;
     case M_ALPHA:
-        out->set_double(get_cxform().m_[3][0] * 100.0f);
+        *out = get_cxform().m_[3][0] * 100.0f;
         return true;
+    case M_ROTATION:
+        *out = m.get_rotation() * 57.295776f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool character::get_standard_property(int index, as_value* out)
+{
+    double number = 0.0;
+    if (get_transform_property(index, &number))
+    {
+        out->set_double(number);
+        return true;
+    }
+    switch (index)
+    {
     case M_VISIBLE:
         out->set_bool(m_visible);
         return true;
@@ -87,9 +128,6 @@ bool character::get_standard_property(int index, as_value* out)
         return true;
     case M_HEIGHT:
         out->set_double(static_cast<int>(get_height() * 0.05f));
-        return true;
-    case M_ROTATION:
-        out->set_double(m.get_rotation() * 57.295776f);
         return true;
     case M_TARGET:
         get_target_path(out);

@@ -451,12 +451,8 @@ character* display_list::get_character_by_name(const rt_string& name)
     return nullptr;
 }
 
-character* display_list::get_character_by_name_i(const rt_stringi& name)
+character* display_list::find_indexed_name(const rt_stringi& name)
 {
-    if (m_names == nullptr)
-    {
-        return nullptr;
-    }
     character* found = nullptr;
     return m_names->get(stringi_pointer(&name), &found) ? found : nullptr;
 }

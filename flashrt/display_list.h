@@ -56,7 +56,12 @@ public:
     int get_display_index(int depth) const;
     int get_highest_depth() const;
     character* get_character_by_name(const rt_string& name);
-    character* get_character_by_name_i(const rt_stringi& name);
+    /// The child of that name, compared without case. A list with no named child (no name
+    /// index, or an empty one) answers null without a look-up.
+    character* get_character_by_name_i(const rt_stringi& name)
+    {
+        return m_names != nullptr && m_names->size() > 0 ? find_indexed_name(name) : nullptr;
+    }
     /// Keep the name index in step while a child on the list is renamed: the entry of its old name
     /// goes before the name changes, the new name is indexed afterwards.
     void unindex_name(character* ch);
@@ -79,6 +84,8 @@ private:
     /// First position whose child's depth is not below `depth`.
     int find_display_index(int depth) const;
     int find_character(const character* ch) const;
+    /// The name index's entry for `name` (the index exists).
+    character* find_indexed_name(const rt_stringi& name);
 
     array<display_object_info> m_display_object_array;
     name_index* m_names = nullptr;

@@ -67,14 +67,25 @@ void run_get_member(run_state& r)
         }
         else
         {
-            // A string names itself; other values are converted into a buffer made only then.
-            std::optional<rt_string> buffer;
-            const rt_string& text = name.is_string() ? name.to_rt_string() : name.to_string(buffer.emplace());
             // A pushed literal is a permanent string: it serves as the key itself, so that the
-            // member table finds it by pointer. Other names are copied into a key.
-            const permanent_string* permanent = permanent_string::of(text);
-            const bool found = permanent != nullptr ? o->get_member(*permanent, &result)
-                                                    : o->get_member(rt_stringi(text), &result);
+            // member table finds it by pointer. Other strings are copied into a key, and other
+            // values are converted into a buffer made only then.
+            const permanent_string* permanent =
+                name.is_string() ? permanent_string::of(name.to_rt_string()) : nullptr;
+            bool found;
+            if (permanent != nullptr)
+            {
+                found = o->get_member(*permanent, &result);
+            }
+            else if (name.is_string())
+            {
+                found = o->get_member(rt_stringi(name.to_rt_string()), &result);
+            }
+            else
+            {
+                rt_string buffer;
+                found = o->get_member(rt_stringi(name.to_string(buffer)), &result);
+            }
             if (!found)
             {
                 as_value resolver;

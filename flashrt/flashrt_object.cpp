@@ -182,6 +182,35 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
         return true;
     }
 
+    if (m_watches == nullptr && !value.is_property())
+    {
+        // Without watches nothing replaces the value, and assigning a value that is not a
+        // property copies it as it stands: `value` is stored as the copies below would store it.
+        notify_set_member(name, value);
+        // Looked up again: the notification may have changed the table.
+        const int index = m_members != nullptr ? m_members->find_index(key) : -1;
+        if (index < 0)
+        {
+            add_member(key, value);
+            return true;
+        }
+        as_value& slot = member_table::iterator(m_members, index)->second;
+        if ((slot.get_flags() & as_value::READ_ONLY) == 0)
+        {
+            if (&slot != &value)
+            {
+                slot = value;
+            }
+            else
+            {
+                // A slot given its own value gets it back through a copy, as any other value.
+                const as_value copy(value);
+                slot = copy;
+            }
+        }
+        return true;
+    }
+
     as_value to_store(value);
     if (m_watches != nullptr)
     {
@@ -229,12 +258,20 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
         }
         return true;
     }
+    add_member(key, stored);
+    return true;
+}
+
+void as_object::add_member(const stringi_pointer& key, const as_value& value)
+{
+    // A new entry holds the value as an assignment leaves it (an undefined value loses its flags).
+    as_value stored;
+    stored = value;
     if (m_members == nullptr)
     {
         m_members = new (swf::MEMHINT_DEFAULT) member_table();
     }
     m_members->add(key, stored);
-    return true;
 }
 
 bool as_object::get_member(const rt_stringi& name, as_value* out)

@@ -172,6 +172,8 @@ protected:
 
 private:
     void clear_members();
+    /// Adds a member the table lacks.
+    void add_member(const stringi_pointer& key, const as_value& value);
 
     member_table* m_members;
     as_value m_ctor;

@@ -162,13 +162,25 @@ void clear_standard_property_map()
 
 bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
 {
+    // A permanent name found in this map in the current generation copies the entry it
+    // remembers (a remembered entry implies a valid kind and a map that is still there: freeing
+    // or filling the maps starts a new generation).
+    const permanent_string* permanent = permanent_string::of(name);
+    if (permanent != nullptr && permanent->m_builtin_value_kind == kind &&
+        permanent->m_builtin_generation == permanent_string::s_builtin_generation)
+    {
+        if (out != nullptr)
+        {
+            *out = *permanent->m_builtin_value;
+        }
+        return true;
+    }
     if (kind < 0 || kind >= BUILTIN_COUNT || s_method_maps[kind] == nullptr)
     {
         return false;
     }
     // A permanent name remembers which maps lack it, so that member reads on plain objects and
     // clips skip the maps for the names scripts use most, and the entry it was last found at.
-    const permanent_string* permanent = permanent_string::of(name);
     if (permanent == nullptr)
     {
         return s_method_maps[kind]->get(name, out);

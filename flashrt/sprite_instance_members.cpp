@@ -82,7 +82,8 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
 
 bool sprite_instance::set_member(const rt_stringi& name, const as_value& value)
 {
-    switch (standard_member(name))
+    const int index = standard_member(name);
+    switch (index)
     {
     case MENABLED:
         m_enabled = value.to_bool();
@@ -117,7 +118,7 @@ bool sprite_instance::set_member(const rt_stringi& name, const as_value& value)
         return true;
     }
     default:
-        return character::set_member(name, value);
+        return set_member_numbered(index, name, value);
     }
 }
 

@@ -191,6 +191,75 @@ TEST_F(ObjectTest, ReadOnlyMemberStaysButWatchAndNoticeStillRun)
 namespace
 {
 
+/// Adds twenty members while "grow" is being stored, so that the table is rebuilt between the
+/// first look-up of the stored name and the store.
+class growing_object : public as_object
+{
+public:
+    explicit growing_object(flashrt::player* owner) : as_object(owner) {}
+    void notify_set_member(const rt_stringi& name, const as_value& /*value*/) override
+    {
+        if (std::string(name.c_str()) != "grow" || grown)
+        {
+            return;
+        }
+        grown = true;
+        for (int i = 0; i < 20; ++i)
+        {
+            set_member(rt_stringi(("m" + std::to_string(i)).c_str()), as_value(i));
+        }
+    }
+    bool grown = false;
+};
+
+} // namespace
+
+TEST_F(ObjectTest, StoresWithoutWatchesKeepReadOnlyFlagsAndNoticesAndSurviveATableRebuild)
+{
+    smart_ptr<noticing_object> o = new (swf::MEMHINT_DEFAULT) noticing_object(get_player());
+    as_value fixed(7);
+    fixed.set_flags(as_value::READ_ONLY);
+    o->set_member(rt_stringi("k"), fixed);
+    o->set_member(rt_stringi("k"), as_value(9));
+    EXPECT_EQ(member(o.get_ptr(), "k").to_number(), 7);
+    EXPECT_EQ(o->notices, (std::vector<std::string>{"k=7", "k=9"}));
+
+    // A new member given an undefined value with flags holds it without them: it enumerates.
+    as_value hidden_undefined;
+    hidden_undefined.set_flags(as_value::DONT_ENUM);
+    o->set_member(rt_stringi("u"), hidden_undefined);
+    std::vector<std::string> names = enumerate(o.get_ptr());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"k", "u"}));
+
+    // A member stored from its own slot keeps its value.
+    o->set_member(rt_stringi("s"), as_value(5));
+    const flashrt::as_object::member_table* members = o->get_members();
+    const rt_stringi s_name("s");
+    const int s_index = members->find_index(flashrt::stringi_pointer(&s_name));
+    ASSERT_GE(s_index, 0);
+    o->set_member(s_name, flashrt::as_object::member_table::iterator(members, s_index)->second);
+    EXPECT_EQ(member(o.get_ptr(), "s").to_number(), 5);
+
+    // The notice rebuilds the table: the store still lands on the stored name (3 members plus
+    // "grow" plus 20 outgrow the first table).
+    smart_ptr<growing_object> g = new (swf::MEMHINT_DEFAULT) growing_object(get_player());
+    g->grown = true;
+    g->set_member(rt_stringi("a"), as_value(1));
+    g->set_member(rt_stringi("grow"), as_value(2));
+    g->set_member(rt_stringi("b"), as_value(3));
+    g->grown = false;
+    g->set_member(rt_stringi("grow"), as_value(4));
+    EXPECT_EQ(member(g.get_ptr(), "grow").to_number(), 4);
+    EXPECT_EQ(member(g.get_ptr(), "a").to_number(), 1);
+    EXPECT_EQ(member(g.get_ptr(), "b").to_number(), 3);
+    EXPECT_EQ(member(g.get_ptr(), "m0").to_number(), 0);
+    EXPECT_EQ(member(g.get_ptr(), "m19").to_number(), 19);
+}
+
+namespace
+{
+
 int s_setter_calls = 0;
 as_object* s_setter_this = nullptr;
 
