@@ -478,17 +478,6 @@ bool as_environment::replace_by_image(player* owner, character* ch, const char* 
     return true;
 }
 
-as_value as_environment::pop()
-{
-    if (m_stack.size() == 0)
-    {
-        return as_value();
-    }
-    as_value top(m_stack.back());
-    m_stack.pop_back();
-    return top;
-}
-
 void as_environment::deepen_stack(int count)
 {
     const int missing = count - m_stack.size();

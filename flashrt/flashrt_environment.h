@@ -101,11 +101,42 @@ public:
     /// Pushes an undefined value and returns it, for a push to fill in place.
     as_value& push_undefined() { return m_stack.push_back_default(); }
     /// Removes and returns the top value; undefined on an empty stack.
-    as_value pop();
+    as_value pop()
+    {
+        if (m_stack.size() == 0)
+        {
+            return as_value();
+        }
+        as_value top(m_stack.back());
+        m_stack.pop_back();
+        return top;
+    }
     /// The value `distance` places below the top (0 is the top).
     as_value& top(int distance) { return m_stack[m_stack.size() - 1 - distance]; }
     as_value& bottom(int index) { return m_stack[index]; }
-    void drop(int count) { m_stack.resize(count < m_stack.size() ? m_stack.size() - count : 0); }
+    /// Removes the top `count` entries (all of them when there are fewer); only the removed
+    /// entries are destroyed. A negative count deepens the stack with undefined values.
+    void drop(int count)
+    {
+        const int size = m_stack.size();
+        if (count >= 0)
+        {
+            m_stack.truncate(count < size ? size - count : 0);
+        }
+        else
+        {
+            m_stack.resize(size - count);
+        }
+    }
+    /// Puts `value` in place of the top `count` entries (count >= 1, missing ones read as
+    /// undefined): it is assigned into the lowest of them and the others are cut.
+    void replace_top(int count, const as_value& value)
+    {
+        ensure_stack(count);
+        const int lowest = m_stack.size() - count;
+        m_stack[lowest] = value;
+        m_stack.truncate(lowest + 1);
+    }
     int get_top_index() const { return m_stack.size() - 1; }
     int stack_size() const { return m_stack.size(); }
     /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.
