@@ -66,11 +66,6 @@ as_environment::as_environment(player* owner) : m_player(owner) {}
 
 as_environment::~as_environment() {}
 
-player* as_environment::get_player() const
-{
-    return m_player.get_ptr();
-}
-
 character* as_environment::get_target() const
 {
     as_object* target = m_target.get_ptr();

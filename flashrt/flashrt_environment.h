@@ -50,7 +50,8 @@ public:
     as_environment& operator=(const as_environment&) = delete;
     ~as_environment();
 
-    player* get_player() const;
+    /// The owning player; null once it is gone. Inline: pushes of strings ask for it on every item.
+    player* get_player() const { return m_player.get_ptr(); }
 
     /// The target when it is a character, else null.
     character* get_target() const;
