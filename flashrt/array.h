@@ -152,6 +152,18 @@ public:
         }
     }
 
+    /// Destroys the last `count` elements (0 <= count <= size), the size cut first as `truncate`
+    /// does. A constant count lets the destruction unroll.
+    void drop_back(int count)
+    {
+        T* const end = m_buffer + m_size;
+        m_size -= count;
+        for (T* p = end - count; p != end; ++p)
+        {
+            p->~T();
+        }
+    }
+
     void pop_back()
     {
         if (m_size > 0)

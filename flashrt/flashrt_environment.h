@@ -122,7 +122,7 @@ public:
         const int size = m_stack.size();
         if (count >= 0)
         {
-            m_stack.truncate(count < size ? size - count : 0);
+            m_stack.drop_back(count < size ? count : size);
         }
         else
         {
@@ -134,9 +134,8 @@ public:
     void replace_top(int count, const as_value& value)
     {
         ensure_stack(count);
-        const int lowest = m_stack.size() - count;
-        m_stack[lowest] = value;
-        m_stack.truncate(lowest + 1);
+        m_stack[m_stack.size() - count] = value;
+        m_stack.drop_back(count - 1);
     }
     int get_top_index() const { return m_stack.size() - 1; }
     int stack_size() const { return m_stack.size(); }
