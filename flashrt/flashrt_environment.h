@@ -119,6 +119,12 @@ public:
     /// entries are destroyed. A negative count deepens the stack with undefined values.
     void drop(int count)
     {
+        if (count == 1)
+        {
+            // The commonest drop (pop, and the operand of a binary operator) removes one entry.
+            m_stack.pop_back();
+            return;
+        }
         const int size = m_stack.size();
         if (count >= 0)
         {
