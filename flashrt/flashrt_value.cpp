@@ -351,7 +351,8 @@ double as_value::convert_to_number() const
         return string_to_number(&value, to_string()) ? value : std::numeric_limits<double>::quiet_NaN();
     }
     case OBJECT:
-        return m_ref.m_object != nullptr ? m_ref.m_object->to_number() : std::numeric_limits<double>::quiet_NaN();
+        return m_ref.m_object != nullptr ? m_ref.m_object->to_number()
+                                         : std::numeric_limits<double>::quiet_NaN();
     case PROPERTY:
         return property_result().to_number();
     default:
