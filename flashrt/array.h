@@ -92,11 +92,7 @@ public:
         }
         if (n <= m_size)
         {
-            for (int i = n; i < m_size; ++i)
-            {
-                m_buffer[i].~T();
-            }
-            m_size = n;
+            truncate(n);
             return;
         }
         if (m_buffer_size < n)
@@ -141,6 +137,31 @@ public:
             return m_buffer[m_size++];
         }
         return push_back_default_growing();
+    }
+
+    /// Destroys the elements from `n` on (0 <= n <= size); the buffer is kept. The size is cut
+    /// first, so that a destructor reaching this array finds only live elements.
+    void truncate(int n)
+    {
+        T* const buffer = m_buffer;
+        const int size = m_size;
+        m_size = n;
+        for (int i = n; i < size; ++i)
+        {
+            buffer[i].~T();
+        }
+    }
+
+    /// Destroys the last `count` elements (0 <= count <= size), the size cut first as `truncate`
+    /// does. A constant count lets the destruction unroll.
+    void drop_back(int count)
+    {
+        T* const end = m_buffer + m_size;
+        m_size -= count;
+        for (T* p = end - count; p != end; ++p)
+        {
+            p->~T();
+        }
     }
 
     void pop_back()

@@ -63,12 +63,7 @@ struct run_state
         {
             charge_bytes(value.to_rt_string().length());
         }
-        m_env->ensure_stack(consumed);
-        if (consumed > 1)
-        {
-            m_env->drop(consumed - 1);
-        }
-        m_env->top(0) = value;
+        m_env->replace_top(consumed, value);
     }
 
     /// A zero-terminated string of the payload starting at `pos`; null, with the run ended and a

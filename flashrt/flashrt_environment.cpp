@@ -66,11 +66,6 @@ as_environment::as_environment(player* owner) : m_player(owner) {}
 
 as_environment::~as_environment() {}
 
-player* as_environment::get_player() const
-{
-    return m_player.get_ptr();
-}
-
 character* as_environment::get_target() const
 {
     as_object* target = m_target.get_ptr();
@@ -476,17 +471,6 @@ bool as_environment::replace_by_image(player* owner, character* ch, const char* 
     parent->replace_display_object(image.get_ptr(), name.c_str(), ch->get_depth(), nullptr, nullptr, nullptr,
                                    ch->get_ratio(), ch->get_clip_depth());
     return true;
-}
-
-as_value as_environment::pop()
-{
-    if (m_stack.size() == 0)
-    {
-        return as_value();
-    }
-    as_value top(m_stack.back());
-    m_stack.pop_back();
-    return top;
 }
 
 void as_environment::deepen_stack(int count)

@@ -50,7 +50,8 @@ public:
     as_environment& operator=(const as_environment&) = delete;
     ~as_environment();
 
-    player* get_player() const;
+    /// The owning player; null once it is gone. Inline: pushes of strings ask for it on every item.
+    player* get_player() const { return m_player.get_ptr(); }
 
     /// The target when it is a character, else null.
     character* get_target() const;
@@ -101,11 +102,47 @@ public:
     /// Pushes an undefined value and returns it, for a push to fill in place.
     as_value& push_undefined() { return m_stack.push_back_default(); }
     /// Removes and returns the top value; undefined on an empty stack.
-    as_value pop();
+    as_value pop()
+    {
+        if (m_stack.size() == 0)
+        {
+            return as_value();
+        }
+        as_value top(m_stack.back());
+        m_stack.pop_back();
+        return top;
+    }
     /// The value `distance` places below the top (0 is the top).
     as_value& top(int distance) { return m_stack[m_stack.size() - 1 - distance]; }
     as_value& bottom(int index) { return m_stack[index]; }
-    void drop(int count) { m_stack.resize(count < m_stack.size() ? m_stack.size() - count : 0); }
+    /// Removes the top `count` entries (all of them when there are fewer); only the removed
+    /// entries are destroyed. A negative count deepens the stack with undefined values.
+    void drop(int count)
+    {
+        if (count == 1)
+        {
+            // The commonest drop (pop, and the operand of a binary operator) removes one entry.
+            m_stack.pop_back();
+            return;
+        }
+        const int size = m_stack.size();
+        if (count >= 0)
+        {
+            m_stack.drop_back(count < size ? count : size);
+        }
+        else
+        {
+            m_stack.resize(size - count);
+        }
+    }
+    /// Puts `value` in place of the top `count` entries (count >= 1, missing ones read as
+    /// undefined): it is assigned into the lowest of them and the others are cut.
+    void replace_top(int count, const as_value& value)
+    {
+        ensure_stack(count);
+        m_stack[m_stack.size() - count] = value;
+        m_stack.drop_back(count - 1);
+    }
     int get_top_index() const { return m_stack.size() - 1; }
     int stack_size() const { return m_stack.size(); }
     /// Cuts the stack to `size` entries, or fills it up to `size` with undefined values.

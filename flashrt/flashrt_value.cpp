@@ -34,12 +34,6 @@ locale_t c_locale()
     return s_locale;
 }
 
-const rt_string& empty_string()
-{
-    static const rt_string s_empty;
-    return s_empty;
-}
-
 void number_to_string(double value, rt_string* out)
 {
     if (std::isnan(value))
@@ -55,6 +49,12 @@ void number_to_string(double value, rt_string* out)
 }
 
 } // namespace
+
+const rt_string& as_value::empty_string()
+{
+    static const rt_string s_empty;
+    return s_empty;
+}
 
 bool string_to_number(double* out, const char* text)
 {
@@ -86,7 +86,8 @@ as_value::as_value(const wchar_t* text) : as_value()
 as_value::as_value(as_object* object) : as_value()
 {
     m_type = OBJECT;
-    m_object = object;
+    m_ref.m_object = object;
+    m_ref.m_counted = object;
     if (object != nullptr)
     {
         object->add_ref();
@@ -114,25 +115,9 @@ void as_value::copy_from(const as_value& other)
     m_type = other.m_type;
     switch (other.m_type)
     {
-    case BOOLEAN:
-        m_bool = other.m_bool;
-        break;
-    case NUMBER:
-        m_number = other.m_number;
-        break;
-    case SHARED_STRING:
-        m_shared = other.m_shared;
-        break;
     case OWNED_STRING:
         m_owned =
             new (swf::MEMHINT_DEFAULT) rt_string(other.m_owned != nullptr ? *other.m_owned : empty_string());
-        break;
-    case OBJECT:
-        m_object = other.m_object;
-        if (m_object != nullptr)
-        {
-            m_object->add_ref();
-        }
         break;
     case PROPERTY:
         m_prop = other.m_prop;
@@ -159,33 +144,8 @@ as_value& as_value::assign(const as_value& other)
     m_flags = other.m_flags;
     switch (other.m_type)
     {
-    case UNDEFINED:
-        if (m_type >= OWNED_STRING)
-        {
-            drop_refs();
-        }
-        m_type = UNDEFINED;
-        m_flags = 0;
-        break;
-    case BOOLEAN:
-        set_bool(other.m_bool);
-        break;
-    case NUMBER:
-        set_double(other.m_number);
-        break;
-    case SHARED_STRING:
-        if (m_type >= OWNED_STRING)
-        {
-            drop_refs();
-        }
-        m_type = SHARED_STRING;
-        m_shared = other.m_shared;
-        break;
     case OWNED_STRING:
         set_rt_string(other.to_rt_string());
-        break;
-    case OBJECT:
-        set_as_object(other.m_object);
         break;
     case PROPERTY:
         if (other.m_prop.m_target != nullptr)
@@ -215,30 +175,13 @@ as_value& as_value::assign(const as_value& other)
     return *this;
 }
 
-void as_value::drop_refs()
+void as_value::drop_other_refs()
 {
     switch (m_type)
     {
-    case OWNED_STRING:
-    {
-        rt_string* owned = m_owned;
-        m_owned = nullptr;
-        destruct(owned);
-        break;
-    }
     case SHARED_STRING:
         m_shared = nullptr;
         break;
-    case OBJECT:
-    {
-        as_object* object = m_object;
-        m_object = nullptr;
-        if (object != nullptr)
-        {
-            object->drop_ref();
-        }
-        break;
-    }
     case PROPERTY:
     {
         as_object* target = m_prop.m_target;
@@ -266,19 +209,11 @@ as_object* as_value::release_object()
     {
         return nullptr;
     }
-    as_object* object = m_object;
-    m_object = nullptr;
+    as_object* object = m_ref.m_object;
+    m_ref.m_object = nullptr;
+    m_ref.m_counted = nullptr;
     m_type = UNDEFINED;
     return object;
-}
-
-void as_value::set_undefined()
-{
-    if (m_type >= OWNED_STRING)
-    {
-        drop_refs();
-    }
-    m_type = UNDEFINED;
 }
 
 void as_value::set_string(const char* text)
@@ -327,20 +262,7 @@ void as_value::set_rt_string(const rt_string& text)
 
 void as_value::set_as_object(as_object* object)
 {
-    if (m_type == OBJECT && m_object == object)
-    {
-        return;
-    }
-    if (object != nullptr)
-    {
-        object->add_ref();
-    }
-    if (m_type >= OWNED_STRING)
-    {
-        drop_refs();
-    }
-    m_type = OBJECT;
-    m_object = object;
+    set_object_ref(object, object);
 }
 
 void as_value::set_as_c_function(as_c_function_ptr entry)
@@ -377,14 +299,14 @@ const rt_string& as_value::to_string(rt_string& buffer) const
     case OWNED_STRING:
         return to_rt_string();
     case OBJECT:
-        if (m_object == nullptr)
+        if (m_ref.m_object == nullptr)
         {
             buffer = "null";
         }
         else
         {
             // Copied at once: the object's text may live in a buffer that the next conversion reuses.
-            const char* text = m_object->to_string();
+            const char* text = m_ref.m_object->to_string();
             if (text != nullptr)
             {
                 buffer = text;
@@ -412,19 +334,6 @@ const char* as_value::to_string() const
     return to_rt_string().c_str();
 }
 
-const rt_string& as_value::to_rt_string() const
-{
-    if (m_type == SHARED_STRING && m_shared != nullptr)
-    {
-        return *m_shared;
-    }
-    if (m_type == OWNED_STRING && m_owned != nullptr)
-    {
-        return *m_owned;
-    }
-    return empty_string();
-}
-
 double as_value::convert_to_number() const
 {
     switch (m_type)
@@ -442,7 +351,8 @@ double as_value::convert_to_number() const
         return string_to_number(&value, to_string()) ? value : std::numeric_limits<double>::quiet_NaN();
     }
     case OBJECT:
-        return m_object != nullptr ? m_object->to_number() : std::numeric_limits<double>::quiet_NaN();
+        return m_ref.m_object != nullptr ? m_ref.m_object->to_number()
+                                         : std::numeric_limits<double>::quiet_NaN();
     case PROPERTY:
         return property_result().to_number();
     default:
@@ -462,7 +372,7 @@ bool as_value::convert_to_bool() const
     case OWNED_STRING:
         return to_rt_string().length() > 0;
     case OBJECT:
-        return m_object != nullptr && m_object->to_bool();
+        return m_ref.m_object != nullptr && m_ref.m_object->to_bool();
     case PROPERTY:
         return property_result().to_bool();
     default:
@@ -484,7 +394,7 @@ const char* as_value::_typeof() const
     case OWNED_STRING:
         return "string";
     case OBJECT:
-        return m_object != nullptr ? m_object->_typeof() : "null";
+        return m_ref.m_object != nullptr ? m_ref.m_object->_typeof() : "null";
     case PROPERTY:
         return property_result()._typeof();
     default:
@@ -494,12 +404,12 @@ const char* as_value::_typeof() const
 
 bool as_value::is_function() const
 {
-    return m_type == OBJECT && m_object != nullptr && m_object->is(AS_FUNCTION);
+    return m_type == OBJECT && m_ref.m_object != nullptr && m_ref.m_object->is(AS_FUNCTION);
 }
 
 as_function* as_value::to_function() const
 {
-    return is_function() ? static_cast<as_function*>(m_object) : nullptr;
+    return is_function() ? static_cast<as_function*>(m_ref.m_object) : nullptr;
 }
 
 namespace
@@ -529,7 +439,7 @@ bool as_value::is_instance_of(const as_function* ctor) const
     case OWNED_STRING:
         return is_native(ctor, &as_global_string_ctor) || is_native(ctor, &as_global_object_ctor);
     case OBJECT:
-        return m_object != nullptr && m_object->is_instance_of(ctor);
+        return m_ref.m_object != nullptr && m_ref.m_object->is_instance_of(ctor);
     default:
         return false;
     }
@@ -540,7 +450,7 @@ bool as_value::get_member(const rt_stringi& name, as_value* out) const
     switch (m_type)
     {
     case OBJECT:
-        return m_object != nullptr && m_object->get_member(name, out);
+        return m_ref.m_object != nullptr && m_ref.m_object->get_member(name, out);
     case BOOLEAN:
         return get_builtin(BUILTIN_BOOLEAN_METHOD, name, out);
     case NUMBER:
@@ -590,9 +500,9 @@ bool as_value::operator==(const as_value& b) const
     case OBJECT:
         if (b.m_type == OBJECT)
         {
-            return m_object == b.m_object;
+            return m_ref.m_object == b.m_ref.m_object;
         }
-        return b.m_type == UNDEFINED && m_object == nullptr;
+        return b.m_type == UNDEFINED && m_ref.m_object == nullptr;
     case PROPERTY:
         return property_result() == b;
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flashrt/flashrt_alloc.h"
 #include "flashrt/ref_counted.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/smart_ptr.h"
@@ -84,14 +85,18 @@ public:
     as_value(as_object* object);
     /// A property value bound to `target` (null: unbound).
     as_value(as_property* property, as_object* target);
-    as_value(const as_value& other) : m_flags(other.m_flags), m_type(other.m_type)
+    as_value(const as_value& other) : m_flags(other.m_flags), m_type(other.m_type), m_prop(other.m_prop)
     {
-        // Values without a reference of their own are copied as they stand.
-        if (other.m_type < OWNED_STRING)
+        // Values without a reference of their own are copied as they stand; an object gains a
+        // reference here, owned strings and properties on the cold path.
+        if (m_type == OBJECT)
         {
-            m_prop = other.m_prop;
+            if (m_ref.m_counted != nullptr)
+            {
+                m_ref.m_counted->add_ref();
+            }
         }
-        else
+        else if (m_type >= OWNED_STRING)
         {
             m_prop.m_target = nullptr, m_prop.m_property = nullptr;
             m_type = UNDEFINED;
@@ -108,11 +113,25 @@ public:
 
     as_value& operator=(const as_value& other)
     {
-        if (m_type < OWNED_STRING && other.m_type < OWNED_STRING)
+        if (other.m_type < OWNED_STRING)
         {
-            m_flags = other.m_type == UNDEFINED ? 0 : other.m_flags;
-            m_type = other.m_type;
-            m_prop = other.m_prop;
+            // Read before releasing: `other` may belong to what this value releases.
+            const std::uint8_t flags = other.m_type == UNDEFINED ? 0 : other.m_flags;
+            const std::int8_t type = other.m_type;
+            const decltype(m_prop) payload = other.m_prop;
+            if (m_type >= OWNED_STRING)
+            {
+                drop_refs();
+            }
+            m_flags = flags;
+            m_type = type;
+            m_prop = payload;
+            return *this;
+        }
+        if (other.m_type == OBJECT)
+        {
+            m_flags = other.m_flags;
+            set_object_ref(other.m_ref.m_object, other.m_ref.m_counted);
             return *this;
         }
         return assign(other);
@@ -127,7 +146,7 @@ public:
     bool is_number() const { return m_type == NUMBER; }
     bool is_string() const { return m_type == SHARED_STRING || m_type == OWNED_STRING; }
     bool is_object() const { return m_type == OBJECT; }
-    bool is_null() const { return m_type == OBJECT && m_object == nullptr; }
+    bool is_null() const { return m_type == OBJECT && m_ref.m_object == nullptr; }
     bool is_property() const { return m_type == PROPERTY; }
 
     void set_bool(bool value)
@@ -164,9 +183,39 @@ public:
     void set_as_object(as_object* object);
     /// Stores a new playerless native function wrapping `entry`.
     void set_as_c_function(as_c_function_ptr entry);
-    void set_undefined();
+    void set_undefined()
+    {
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_type = UNDEFINED;
+    }
     /// Releases the payload and clears the pointers; the type code stays.
-    void drop_refs();
+    void drop_refs()
+    {
+        if (m_type == OBJECT)
+        {
+            // Cleared before the release: dropping the last reference runs destructors that may
+            // reach this value.
+            ref_counted* counted = m_ref.m_counted;
+            m_ref.m_object = nullptr;
+            m_ref.m_counted = nullptr;
+            if (counted != nullptr)
+            {
+                counted->drop_ref();
+            }
+            return;
+        }
+        if (m_type == OWNED_STRING)
+        {
+            rt_string* owned = m_owned;
+            m_owned = nullptr;
+            destruct(owned);
+            return;
+        }
+        drop_other_refs();
+    }
     /// Hands the object of an `OBJECT` value, with the value's reference, to the caller and leaves
     /// the value undefined; null for other values.
     as_object* release_object();
@@ -176,7 +225,18 @@ public:
     /// The characters of a string value; "" for every other type. Converts nothing.
     const char* to_string() const;
     /// The string of a string value; a static empty string otherwise. Converts nothing.
-    const rt_string& to_rt_string() const;
+    const rt_string& to_rt_string() const
+    {
+        if (m_type == SHARED_STRING && m_shared != nullptr)
+        {
+            return *m_shared;
+        }
+        if (m_type == OWNED_STRING && m_owned != nullptr)
+        {
+            return *m_owned;
+        }
+        return empty_string();
+    }
     double to_number() const { return m_type == NUMBER ? m_number : convert_to_number(); }
     /// A number is true unless it is 0 (NaN is true).
     bool to_bool() const
@@ -187,7 +247,7 @@ public:
     const char* _typeof() const;
 
     /// The object of an `OBJECT` value, else null.
-    as_object* to_object() const { return m_type == OBJECT ? m_object : nullptr; }
+    as_object* to_object() const { return m_type == OBJECT ? m_ref.m_object : nullptr; }
     bool is_function() const;
     as_function* to_function() const;
     bool is_instance_of(const as_function* ctor) const;
@@ -207,8 +267,34 @@ public:
     void set_property(const as_value& value) const;
 
 private:
+    /// The copy of an owned string or a property (and of an unknown type code).
     void copy_from(const as_value& other);
+    /// The assignment of an owned string or a property.
     as_value& assign(const as_value& other);
+    /// `drop_refs` of a property: releases its target and its property.
+    void drop_other_refs();
+    /// Stores an object given with its counted base, adding a reference to it before releasing
+    /// what the value held (the same object is kept as it is).
+    void set_object_ref(as_object* object, ref_counted* counted)
+    {
+        if (m_type == OBJECT && m_ref.m_object == object)
+        {
+            return;
+        }
+        if (counted != nullptr)
+        {
+            counted->add_ref();
+        }
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_type = OBJECT;
+        m_ref.m_object = object;
+        m_ref.m_counted = counted;
+    }
+    /// The string that `to_rt_string` gives for values that hold none.
+    static const rt_string& empty_string();
     double convert_to_number() const;
     bool convert_to_bool() const;
     /// The getter's result of a property value (undefined without a getter).
@@ -222,7 +308,13 @@ private:
         double m_number;
         const rt_string* m_shared;
         rt_string* m_owned;
-        as_object* m_object;
+        /// An object, also kept as its counted base so that copies and releases need not see the
+        /// complete object type.
+        struct
+        {
+            as_object* m_object;
+            ref_counted* m_counted;
+        } m_ref;
         struct
         {
             as_object* m_target;
