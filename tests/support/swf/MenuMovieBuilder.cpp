@@ -72,28 +72,16 @@ std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::strin
 
 std::uint16_t MenuMovieBuilder::editText(int width, int height, const std::string& text, int pixels)
 {
-    SwfEditText field;
-    field.bounds[1] = width * 20;
-    field.bounds[3] = height * 20;
-    field.hasText = true;
-    field.readOnly = true;
-    field.initialText = text;
-    if (m_textFontId != 0)
-    {
-        field.hasFont = true;
-        field.fontId = m_textFontId;
-        field.fontHeight = static_cast<std::uint16_t>(pixels * 20);
-        field.hasColor = true;
-        field.color = m_textColor;
-        field.wordWrap = true;
-        field.multiline = true;
-    }
-    const std::uint16_t id = m_nextId++;
-    writeDefineEditText(m_definitions, id, field);
-    return id;
+    return defineTextField(width, height, text, pixels, false);
 }
 
 std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::string& text)
+{
+    return defineTextField(width, height, text, m_textPixels, true);
+}
+
+std::uint16_t MenuMovieBuilder::defineTextField(int width, int height, const std::string& text, int pixels,
+                                                bool centred)
 {
     SwfEditText field;
     field.bounds[1] = width * 20;
@@ -101,13 +89,16 @@ std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::stri
     field.hasText = true;
     field.readOnly = true;
     field.initialText = text;
-    field.hasLayout = true;
-    field.align = 2; // centre
+    if (centred)
+    {
+        field.hasLayout = true;
+        field.align = 2; // centre
+    }
     if (m_textFontId != 0)
     {
         field.hasFont = true;
         field.fontId = m_textFontId;
-        field.fontHeight = static_cast<std::uint16_t>(m_textPixels * 20);
+        field.fontHeight = static_cast<std::uint16_t>(pixels * 20);
         field.hasColor = true;
         field.color = m_textColor;
         field.wordWrap = true;

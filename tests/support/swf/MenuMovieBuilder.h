@@ -117,6 +117,8 @@ public:
     std::vector<std::uint8_t> bytes() const;
 
 private:
+    /// A read-only text field of the builder's font and colour; `centred` centres its lines.
+    std::uint16_t defineTextField(int width, int height, const std::string& text, int pixels, bool centred);
     void writeFrames(SwfWriter& w, const std::vector<MenuFrame>& frames) const;
 
     SwfHeader m_header;
