@@ -248,60 +248,94 @@ void run_call_func(run_state& r)
     }
 }
 
-void run_call_method(run_state& r)
+/// The argument count of a call: a count that is already a whole number of the entries present is
+/// taken as it is, anything else is clamped as every other count is.
+int call_count(double value, int available)
+{
+    if (value >= 0 && value <= available)
+    {
+        return static_cast<int>(value);
+    }
+    return clamp_count(value, available);
+}
+
+/// Calls the method `name` of the value below the name (the stack holds the arguments, their count,
+/// the object and the name) and leaves the result in place of all of them. `name_undefined`: the
+/// name operand was undefined rather than a string.
+void call_named_method(run_state& r, int n, const rt_stringi& name, bool name_undefined)
 {
     as_environment* env = r.m_env;
-    r.need(3);
-    const int n = clamp_count(r.top(2).to_number(), env->stack_size() - 3);
-    const as_value a = r.top(0);
+    // A copy of the object's value keeps the object alive, and the value the call sees valid, while
+    // the method runs and changes the stack.
     const as_value b = r.top(1);
-    // A permanent method name (a pushed literal) is the lookup key itself; other names are copied.
-    const permanent_string* permanent = a.is_string() ? permanent_string::of(a.to_rt_string()) : nullptr;
-    std::optional<rt_stringi> copied;
-    if (permanent == nullptr)
-    {
-        copied.emplace();
-        if (a.is_string())
-        {
-            *copied = a.to_rt_string();
-        }
-    }
-    const rt_stringi& name = permanent != nullptr ? static_cast<const rt_stringi&>(*permanent) : *copied;
     const int first_arg = env->get_top_index() - 3;
-    as_value result;
     as_value method;
-    if (b.get_member(name, &method))
+    as_object* object = b.to_object();
+    if (object != nullptr ? object->get_member(name, &method) : b.get_member(name, &method))
     {
-        result = call_method(method, env, b, n, first_arg, name.c_str());
+        r.replace(n + 3, call_method(method, env, b, n, first_arg, name.c_str()));
+        return;
     }
-    else if (!a.is_undefined() && name.length() > 0)
+    as_value result;
+    if (!name_undefined && name.length() > 0)
     {
         log_error("error: can't find method %s\n", name.c_str());
     }
-    else if (as_object* o = b.to_object())
+    else if (object != nullptr)
     {
-        const smart_ptr<as_object> hold = o;
-        if (o->is(AS_FUNCTION))
+        const smart_ptr<as_object> hold = object;
+        if (object->is(AS_FUNCTION))
         {
-            result = call_method(b, env, as_value(o), n, first_arg, name.c_str());
+            result = call_method(b, env, as_value(object), n, first_arg, name.c_str());
         }
-        else if (!o->has_this_link())
+        else if (!object->has_this_link())
         {
-            log_error("error: call_method can't call constructor 0x%p.%s\n", static_cast<void*>(o),
+            log_error("error: call_method can't call constructor 0x%p.%s\n", static_cast<void*>(object),
                       name.c_str());
         }
         else
         {
             as_value ctor;
-            if (o->get_ctor(&ctor))
+            if (object->get_ctor(&ctor))
             {
-                o->create_proto(ctor);
-                result = call_method(ctor, env, as_value(o), n, first_arg, name.c_str());
+                object->create_proto(ctor);
+                result = call_method(ctor, env, as_value(object), n, first_arg, name.c_str());
             }
         }
     }
-    env->drop(n + 2);
-    r.replace(1, result);
+    // The arguments, their count, the object and the name give way to the result (relative to
+    // the stack as the call left it).
+    r.replace(n + 3, result);
+}
+
+/// `call_named_method` for a name that is no permanent string: the name is copied first, as the
+/// call may change the stack entry that holds it.
+void call_copied_method(run_state& r, int n)
+{
+    const as_value& a = r.top(0);
+    rt_stringi copied;
+    if (a.is_string())
+    {
+        copied = a.to_rt_string();
+    }
+    call_named_method(r, n, copied, a.is_undefined());
+}
+
+void run_call_method(run_state& r)
+{
+    r.need(3);
+    const int n = call_count(r.top(2).to_number(), r.m_env->stack_size() - 3);
+    // A permanent method name (a pushed literal) is the lookup key itself; other names are copied.
+    const as_value& a = r.top(0);
+    const permanent_string* permanent = a.is_string() ? permanent_string::of(a.to_rt_string()) : nullptr;
+    if (permanent != nullptr)
+    {
+        call_named_method(r, n, *permanent, false);
+    }
+    else
+    {
+        call_copied_method(r, n);
+    }
 }
 
 void run_swfnew(run_state& r)

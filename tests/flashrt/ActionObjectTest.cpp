@@ -421,6 +421,73 @@ TEST_F(ActionObjectTest, CountsFromTheStackAreClampedToTheEntriesPresent)
     }
 }
 
+/// Answers the number of arguments it was given.
+void native_arg_count(const fn_call& fn)
+{
+    *fn.m_result = as_value(fn.m_nargs);
+}
+
+/// Removes four entries from the caller's stack (all of them when fewer) and answers "done".
+void native_shrinks_stack(const fn_call& fn)
+{
+    fn.m_env->drop(4);
+    *fn.m_result = as_value("done");
+}
+
+/// Pushes two entries onto the caller's stack and answers "done".
+void native_grows_stack(const fn_call& fn)
+{
+    fn.m_env->push(as_value("p1"));
+    fn.m_env->push(as_value("p2"));
+    *fn.m_result = as_value("done");
+}
+
+TEST_F(ActionObjectTest, CallMethodTakesItsCountAndLeavesItsResultWhereTheCallLeftTheStack)
+{
+    const smart_ptr<as_object> holder = make_object();
+    holder->set_member(rt_stringi("count"), as_value(make_native(&native_arg_count).get_ptr()));
+    holder->set_member(rt_stringi("shrink"), as_value(make_native(&native_shrinks_stack).get_ptr()));
+    holder->set_member(rt_stringi("grow"), as_value(make_native(&native_grows_stack).get_ptr()));
+    share("holder", as_value(holder.get_ptr()));
+
+    struct call_case
+    {
+        const char* what;
+        std::vector<PushItem> below; // entries below the count, pushed first
+        PushItem count;
+        const char* method;
+        std::vector<std::string> stack;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Worked by hand: the count is truncated toward zero and limited to the entries below the
+    // count, the object and the name; after the call the top count + 3 entries of the stack as
+    // the call left it give way to the result (a stack left shorter leaves the result alone).
+    const std::vector<call_case> cases = {
+        {"a whole count", {s("keep"), s("x2"), s("x1")}, n(2), "count", {"keep", "2"}},
+        {"a fraction is cut toward zero",
+         {s("keep"), s("x2"), s("x1")},
+         n(1.9),
+         "count",
+         {"keep", "x2", "1"}},
+        {"a negative count takes nothing", {s("keep"), s("x1")}, n(-1), "count", {"keep", "x1", "0"}},
+        {"a count just below zero takes nothing", {s("keep")}, n(-0.5), "count", {"keep", "0"}},
+        {"NaN takes nothing", {s("keep")}, n(nan), "count", {"keep", "0"}},
+        {"a text count is converted", {s("keep"), s("x1")}, s("1"), "count", {"keep", "1"}},
+        {"a count beyond the stack takes what is there", {s("keep"), s("x1")}, n(5), "count", {"2"}},
+        {"a call that empties the stack", {s("keep"), s("x1")}, n(1), "shrink", {"done"}},
+        {"a call that pushes", {s("keep"), s("x1")}, n(1), "grow", {"keep", "x1", "1", "done"}},
+    };
+    for (const call_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_env.set_stack_size(0);
+        std::vector<PushItem> items = c.below;
+        items.push_back(c.count);
+        run(ActionAssembler().push(items).push({s("holder")}).op(0x1C).push({s(c.method)}).op(0x52));
+        EXPECT_EQ(stack_texts(), c.stack);
+    }
+}
+
 } // namespace
 
 namespace
