@@ -226,9 +226,13 @@ as_value call_method(const as_value& method, as_environment* env, const as_value
                      int first_arg_bottom_index, const char* method_name)
 {
     as_value result;
-    const smart_ptr<as_function> function = method.to_function();
-    if (function != nullptr)
+    // The function is asked for its class here rather than through `as_value::to_function`, which
+    // would be one more call on every method call.
+    as_object* object = method.to_object();
+    if (object != nullptr && object->is(AS_FUNCTION))
     {
+        // Held for the call: the function may drop the last other reference to itself.
+        const smart_ptr<as_function> function = static_cast<as_function*>(object);
         fn_call fn(&result, this_value.to_object(), &this_value, env, nargs, first_arg_bottom_index,
                    method_name);
         (*function)(fn);
