@@ -160,21 +160,14 @@ void clear_standard_property_map()
     s_standard_members = nullptr;
 }
 
-bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
+namespace
 {
-    // A permanent name found in this map in the current generation copies the entry it
-    // remembers (a remembered entry implies a valid kind and a map that is still there: freeing
-    // or filling the maps starts a new generation).
-    const permanent_string* permanent = permanent_string::of(name);
-    if (permanent != nullptr && permanent->m_builtin_value_kind == kind &&
-        permanent->m_builtin_generation == permanent_string::s_builtin_generation)
-    {
-        if (out != nullptr)
-        {
-            *out = *permanent->m_builtin_value;
-        }
-        return true;
-    }
+
+/// `get_builtin` past its first check: the maps themselves, with what a permanent name remembers
+/// about them.
+bool find_builtin(builtin_object kind, const rt_stringi& name, const permanent_string* permanent,
+                  as_value* out)
+{
     if (kind < 0 || kind >= BUILTIN_COUNT || s_method_maps[kind] == nullptr)
     {
         return false;
@@ -226,6 +219,27 @@ bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
         *out = value;
     }
     return true;
+}
+
+} // namespace
+
+bool get_builtin(builtin_object kind, const rt_stringi& name, as_value* out)
+{
+    // A permanent name found in this map in the current generation copies the entry it
+    // remembers (a remembered entry implies a valid kind and a map that is still there: freeing
+    // or filling the maps starts a new generation). This check stays apart from the map look-up
+    // so that the remembered answer costs no more than the check and the copy.
+    const permanent_string* permanent = permanent_string::of(name);
+    if (permanent != nullptr && permanent->m_builtin_value_kind == kind &&
+        permanent->m_builtin_generation == permanent_string::s_builtin_generation)
+    {
+        if (out != nullptr)
+        {
+            *out = *permanent->m_builtin_value;
+        }
+        return true;
+    }
+    return find_builtin(kind, name, permanent, out);
 }
 
 void standard_method_map_init()
