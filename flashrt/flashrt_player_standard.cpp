@@ -165,8 +165,8 @@ namespace
 
 /// `get_builtin` past its first check: the maps themselves, with what a permanent name remembers
 /// about them.
-bool find_builtin(builtin_object kind, const rt_stringi& name, const permanent_string* permanent,
-                  as_value* out)
+[[gnu::noinline]] bool find_builtin(builtin_object kind, const rt_stringi& name,
+                                    const permanent_string* permanent, as_value* out)
 {
     if (kind < 0 || kind >= BUILTIN_COUNT || s_method_maps[kind] == nullptr)
     {
