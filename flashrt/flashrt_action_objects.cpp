@@ -259,24 +259,14 @@ int call_count(double value, int available)
     return clamp_count(value, available);
 }
 
-/// Calls the method `name` of the value below the name (the stack holds the arguments, their count,
-/// the object and the name) and leaves the result in place of all of them. `name_undefined`: the
-/// name operand was undefined rather than a string.
-void call_named_method(run_state& r, int n, const rt_stringi& name, bool name_undefined)
+/// The result of a call-method action whose object has no member `name` (`name_undefined`: the
+/// name operand was undefined rather than a string): an empty name calls the object itself when it
+/// is a function, else constructs it through its constructor; a missing named method is logged.
+[[gnu::noinline]] as_value call_without_method(as_environment* env, int n, const rt_stringi& name,
+                                               bool name_undefined, const as_value& b, int first_arg)
 {
-    as_environment* env = r.m_env;
-    // A copy of the object's value keeps the object alive, and the value the call sees valid, while
-    // the method runs and changes the stack.
-    const as_value b = r.top(1);
-    const int first_arg = env->get_top_index() - 3;
-    as_value method;
-    as_object* object = b.to_object();
-    if (object != nullptr ? object->get_member(name, &method) : b.get_member(name, &method))
-    {
-        r.replace(n + 3, call_method(method, env, b, n, first_arg, name.c_str()));
-        return;
-    }
     as_value result;
+    as_object* object = b.to_object();
     if (!name_undefined && name.length() > 0)
     {
         log_error("error: can't find method %s\n", name.c_str());
@@ -303,9 +293,29 @@ void call_named_method(run_state& r, int n, const rt_stringi& name, bool name_un
             }
         }
     }
-    // The arguments, their count, the object and the name give way to the result (relative to
-    // the stack as the call left it).
-    r.replace(n + 3, result);
+    return result;
+}
+
+/// Calls the method `name` of the value below the name (the stack holds the arguments, their count,
+/// the object and the name) and leaves the result in place of all of them, relative to the stack as
+/// the call left it. `name_undefined`: the name operand was undefined rather than a string.
+void call_named_method(run_state& r, int n, const rt_stringi& name, bool name_undefined)
+{
+    as_environment* env = r.m_env;
+    // A copy of the object's value keeps the object alive, and the value the call sees valid, while
+    // the method runs and changes the stack.
+    const as_value b = r.top(1);
+    const int first_arg = env->get_top_index() - 3;
+    as_value method;
+    as_object* object = b.to_object();
+    if (object != nullptr ? object->get_member(name, &method) : b.get_member(name, &method))
+    {
+        r.replace(n + 3, call_method(method, env, b, n, first_arg, name.c_str()));
+    }
+    else
+    {
+        r.replace(n + 3, call_without_method(env, n, name, name_undefined, b, first_arg));
+    }
 }
 
 /// `call_named_method` for a name that is no permanent string: the name is copied first, as the
