@@ -304,6 +304,8 @@ private:
     /// `_xscale`, `_yscale`, `_alpha`, `_rotation`); false for any other number.
     bool get_transform_property(int index, double* out);
     bool get_standard_property(int index, as_value* out);
+    /// `get_standard_property` into a value of its own, then assigned to *out (when not null).
+    bool copy_standard_property(int index, as_value* out);
     bool set_standard_property(int index, const as_value& value);
     void get_target_path(as_value* out);
 };

@@ -56,6 +56,11 @@ bool character::get_member(const rt_stringi& name, as_value* out)
         }
         return true;
     }
+    return copy_standard_property(index, out);
+}
+
+bool character::copy_standard_property(int index, as_value* out)
+{
     as_value result;
     if (!get_standard_property(index, &result))
     {
