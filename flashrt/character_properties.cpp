@@ -78,15 +78,6 @@ bool character::set_member(const rt_stringi& name, const as_value& value)
     return set_member_numbered(standard_member(name), name, value);
 }
 
-bool character::set_member_numbered(int index, const rt_stringi& name, const as_value& value)
-{
-    if (set_standard_property(index, value))
-    {
-        return true;
-    }
-    return as_object::set_member(name, value);
-}
-
 bool character::get_transform_property(int index, double* out)
 {
     const matrix& m = get_matrix();
