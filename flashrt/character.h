@@ -295,8 +295,12 @@ protected:
                    : look_up_standard_member(name);
     }
 
-    /// `set_member` for a name whose standard member number the caller has looked up.
-    bool set_member_numbered(int index, const rt_stringi& name, const as_value& value);
+    /// `set_member` for a name whose standard member number the caller has looked up: a standard
+    /// property takes the value, any other name becomes a member.
+    bool set_member_numbered(int index, const rt_stringi& name, const as_value& value)
+    {
+        return set_standard_property(index, value) || as_object::set_member(name, value);
+    }
 
 private:
     static int look_up_standard_member(const rt_stringi& name);
@@ -304,6 +308,8 @@ private:
     /// `_xscale`, `_yscale`, `_alpha`, `_rotation`); false for any other number.
     bool get_transform_property(int index, double* out);
     bool get_standard_property(int index, as_value* out);
+    /// `get_standard_property` into a value of its own, then assigned to *out (when not null).
+    bool copy_standard_property(int index, as_value* out);
     bool set_standard_property(int index, const as_value& value);
     void get_target_path(as_value* out);
 };

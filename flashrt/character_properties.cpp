@@ -56,6 +56,11 @@ bool character::get_member(const rt_stringi& name, as_value* out)
         }
         return true;
     }
+    return copy_standard_property(index, out);
+}
+
+bool character::copy_standard_property(int index, as_value* out)
+{
     as_value result;
     if (!get_standard_property(index, &result))
     {
@@ -71,15 +76,6 @@ bool character::get_member(const rt_stringi& name, as_value* out)
 bool character::set_member(const rt_stringi& name, const as_value& value)
 {
     return set_member_numbered(standard_member(name), name, value);
-}
-
-bool character::set_member_numbered(int index, const rt_stringi& name, const as_value& value)
-{
-    if (set_standard_property(index, value))
-    {
-        return true;
-    }
-    return as_object::set_member(name, value);
 }
 
 bool character::get_transform_property(int index, double* out)

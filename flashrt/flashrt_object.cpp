@@ -173,10 +173,10 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
 
     const int found = m_members != nullptr ? m_members->find_index(key) : -1;
     const bool exists = found >= 0;
-    if (exists && member_table::iterator(m_members, found)->second.is_property())
+    if (exists && m_members->value_at(found).is_property())
     {
         // Properties take the store through their setter, bound to this object.
-        as_value existing(member_table::iterator(m_members, found)->second);
+        as_value existing(m_members->value_at(found));
         existing.set_property_target(this);
         existing.set_property(value);
         return true;
@@ -187,14 +187,19 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
         // Without watches nothing replaces the value, and assigning a value that is not a
         // property copies it as it stands: `value` is stored as the copies below would store it.
         notify_set_member(name, value);
-        // Looked up again: the notification may have changed the table.
-        const int index = m_members != nullptr ? m_members->find_index(key) : -1;
+        // The notification may have changed the table: a member found before is looked up again
+        // only when its slot no longer holds its name (member names are unique in the table).
+        int index = -1;
+        if (m_members != nullptr)
+        {
+            index = found >= 0 && m_members->holds_key_at(found, key) ? found : m_members->find_index(key);
+        }
         if (index < 0)
         {
             add_member(key, value);
             return true;
         }
-        as_value& slot = member_table::iterator(m_members, index)->second;
+        as_value& slot = m_members->value_at(index);
         if ((slot.get_flags() & as_value::READ_ONLY) == 0)
         {
             if (&slot != &value)
@@ -220,7 +225,7 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
             as_value existing;
             if (exists)
             {
-                existing = member_table::iterator(m_members, found)->second;
+                existing = m_members->value_at(found);
             }
             const rt_stringi watch_key(name);
             (*m_watches)[watch_key].m_running = true;
@@ -251,7 +256,7 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
     const int index = m_members != nullptr ? m_members->find_index(key) : -1;
     if (index >= 0)
     {
-        as_value& slot = member_table::iterator(m_members, index)->second;
+        as_value& slot = m_members->value_at(index);
         if ((slot.get_flags() & as_value::READ_ONLY) == 0)
         {
             slot = stored;
@@ -291,7 +296,7 @@ bool as_object::get_member(const rt_stringi& name, as_value* out)
         {
             if (out != nullptr)
             {
-                *out = member_table::iterator(m_members, index)->second;
+                *out = m_members->value_at(index);
                 if (out->is_property())
                 {
                     out->set_property_target(this);

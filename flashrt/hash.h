@@ -206,6 +206,24 @@ public:
         }
     }
 
+    /// The value of the live entry at slot `index`, an index that `find_index` gave (no walk over
+    /// dead slots, as an iterator makes).
+    V& value_at(int index) const { return slot(index).second; }
+
+    /// Whether slot `index` holds a live entry with this key. A caller that found a key at `index`
+    /// and then ran code that may have changed the table checks its remembered index with this
+    /// instead of looking the key up again; in a table whose keys are unique the answer is true
+    /// exactly when `find_index` would give `index`.
+    bool holds_key_at(int index, const K& key) const
+    {
+        if (m_table == nullptr || index < 0 || index > m_table->m_size_mask)
+        {
+            return false;
+        }
+        const entry& e = slot(index);
+        return e.is_live() && H::equal(e.first, key);
+    }
+
     /// True when the key is present; its value is copied to *out when out is not null.
     bool get(const K& key, V* out) const
     {

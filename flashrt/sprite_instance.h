@@ -164,6 +164,9 @@ protected:
     void cut_own_refs(as_object* doomed, as_object_list* pending) override;
 
 private:
+    /// The clip's own standard members (`_currentframe`, `_totalframes`, `_framesloaded`,
+    /// `enabled`, `transform`) read after every other look-up; false for other names.
+    bool get_clip_property(const rt_stringi& name, as_value* out);
     struct init_actions
     {
         array<action_buffer*> m_buffers;

@@ -52,6 +52,11 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
     {
         return true;
     }
+    return get_clip_property(name, out);
+}
+
+bool sprite_instance::get_clip_property(const rt_stringi& name, as_value* out)
+{
     as_value scratch;
     as_value* result = out != nullptr ? out : &scratch;
     switch (standard_member(name))

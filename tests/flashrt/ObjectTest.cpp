@@ -260,6 +260,61 @@ TEST_F(ObjectTest, StoresWithoutWatchesKeepReadOnlyFlagsAndNoticesAndSurviveATab
 namespace
 {
 
+/// While "grow" is stored, empties the member table and refills it until another member sits in
+/// the slot that "grow" held: the store must not land on that member.
+class refilling_object : public as_object
+{
+public:
+    explicit refilling_object(flashrt::player* owner) : as_object(owner) {}
+    void notify_set_member(const rt_stringi& name, const as_value& /*value*/) override
+    {
+        if (std::string(name.c_str()) != "grow" || refilled)
+        {
+            return;
+        }
+        refilled = true;
+        drop_members();
+        for (int i = 0; i < 64 && occupant.empty(); ++i)
+        {
+            const std::string key = "r" + std::to_string(i);
+            const rt_stringi key_name(key.c_str());
+            set_member(key_name, as_value(i));
+            if (get_members()->find_index(flashrt::stringi_pointer(&key_name)) == grow_slot)
+            {
+                occupant = key;
+                occupant_value = i;
+            }
+        }
+    }
+    bool refilled = false;
+    int grow_slot = -1;
+    std::string occupant;
+    int occupant_value = -1;
+};
+
+} // namespace
+
+TEST_F(ObjectTest, StoreFindsItsMemberAgainWhenTheNotificationRefilledTheTable)
+{
+    smart_ptr<refilling_object> o = new (swf::MEMHINT_DEFAULT) refilling_object(get_player());
+    o->refilled = true;
+    o->set_member(rt_stringi("grow"), as_value(1));
+    const rt_stringi grow("grow");
+    o->grow_slot = o->get_members()->find_index(flashrt::stringi_pointer(&grow));
+    ASSERT_GE(o->grow_slot, 0);
+    o->refilled = false;
+
+    o->set_member(rt_stringi("grow"), as_value(4));
+    ASSERT_FALSE(o->occupant.empty());
+    // "grow" was dropped with the table: the store adds it anew, and the member now in its old
+    // slot keeps its own value.
+    EXPECT_EQ(member(o.get_ptr(), "grow").to_number(), 4);
+    EXPECT_EQ(member(o.get_ptr(), o->occupant.c_str()).to_number(), o->occupant_value);
+}
+
+namespace
+{
+
 int s_setter_calls = 0;
 as_object* s_setter_this = nullptr;
 
