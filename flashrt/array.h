@@ -139,6 +139,21 @@ public:
         return push_back_default_growing();
     }
 
+    /// Room for `count` more elements after the last one, grown as `push_back` grows the buffer.
+    /// The room stays raw: the caller constructs each element there, then counts them in with
+    /// `add_constructed`. Null (logged) when a static buffer has no such room.
+    T* reserve_back(int count)
+    {
+        if (m_buffer_size - m_size >= count)
+        {
+            return m_buffer + m_size;
+        }
+        return reserve_back_growing(count);
+    }
+
+    /// Counts in the `count` elements constructed in the room `reserve_back` gave.
+    void add_constructed(int count) { m_size += count; }
+
     /// Destroys the elements from `n` on (0 <= n <= size); the buffer is kept. The size is cut
     /// first, so that a destructor reaching this array finds only live elements.
     void truncate(int n)
@@ -244,6 +259,19 @@ private:
     {
         resize(m_size + 1);
         return m_buffer[m_size - 1];
+    }
+
+    /// `reserve_back` without the room: grows the buffer by half beyond the new size.
+    [[gnu::noinline]] T* reserve_back_growing(int count)
+    {
+        if (m_using_static_buffer)
+        {
+            log_error("flashrt::array -- static buffer of %d elements is full\n", m_buffer_size);
+            return nullptr;
+        }
+        const int s = m_size + count;
+        reserve(s + s / 2);
+        return m_buffer + m_size;
     }
 
     /// `push_back` into a full buffer: grows it by half (a static buffer logs and drops the value).

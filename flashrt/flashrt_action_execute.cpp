@@ -76,80 +76,78 @@ inline as_value* find_register(run_state& r, int n, const char* what)
     return register_out_of_bounds(n, what);
 }
 
-/// A new undefined top entry for a push to fill in place: building the value in a temporary and
-/// copying it onto the stack costs more than the push itself.
-inline as_value& push_slot(as_environment* env)
+// Pushed values are built in place in room reserved above the stack's top: building a value in
+// a temporary and copying it onto the stack costs more than the push itself. A `build_*` function
+// constructs one value in a raw slot; nothing it does reads or changes the operand stack.
+
+/// A string: a permanent one by reference without a call, any other as a copy.
+inline void build_string(as_value* slot, const rt_string* text)
 {
-    return env->push_undefined();
+    new (slot) as_value(*text);
 }
 
-/// Pushes a string: a permanent one by reference without a call, any other as a copy.
-inline void push_string(as_environment* env, const rt_string* text)
-{
-    as_value& slot = push_slot(env);
-    if (text->is_permanent())
-    {
-        slot.set_shared_string(*text);
-    }
-    else
-    {
-        slot.set_rt_string(*text);
-    }
-}
-
-/// An index beyond its table: logged, and the number 0 pushed instead.
-[[gnu::noinline]] void push_index_out_of_bounds(as_environment* env, int index)
+/// An index beyond its table: logged, and the number 0 built instead.
+[[gnu::noinline]] void build_index_out_of_bounds(as_value* slot, int index)
 {
     log_error("error: dict_lookup(%d) is out of bounds!\n", index);
-    env->push(as_value(0));
+    new (slot) as_value(0);
 }
 
-inline void push_dictionary_entry(run_state& r, int index)
+inline void build_dictionary_entry(run_state& r, as_value* slot, int index)
 {
     if (index >= r.m_buffer->get_dictionary_size())
     {
-        push_index_out_of_bounds(r.m_env, index);
+        build_index_out_of_bounds(slot, index);
         return;
     }
-    push_string(r.m_env, r.m_buffer->get_dictionary_entry(index));
+    build_string(slot, r.m_buffer->get_dictionary_entry(index));
 }
 
-/// Pushes the string a rewritten string push refers to.
-inline void push_rewritten_entry(run_state& r, int index)
+/// The string a rewritten string push refers to.
+inline void build_rewritten_entry(run_state& r, as_value* slot, int index)
 {
     if (index >= r.m_buffer->get_rewritten_size())
     {
-        push_index_out_of_bounds(r.m_env, index);
+        build_index_out_of_bounds(slot, index);
         return;
     }
-    push_string(r.m_env, r.m_buffer->get_rewritten_entry(index));
+    build_string(slot, r.m_buffer->get_rewritten_entry(index));
 }
 
-/// Pushes a copy of register `n` (undefined, logged, when there is none).
-[[gnu::always_inline]] inline void push_register(run_state& r, int n)
+/// A copy of register `n` (undefined, logged, when there is none).
+[[gnu::always_inline]] inline void build_register(run_state& r, as_value* slot, int n)
 {
-    as_environment* env = r.m_env;
     const as_value* reg = find_register(r, n, "push register");
-    if (reg != nullptr && reg->get_type() == as_value::OWNED_STRING)
+    if (reg == nullptr)
+    {
+        new (slot) as_value();
+        return;
+    }
+    if (reg->get_type() == as_value::OWNED_STRING)
     {
         action_run::charge_bytes(reg->to_rt_string().length());
     }
-    if (reg != nullptr)
-    {
-        env->push(*reg);
-    }
-    else
-    {
-        env->push(as_value());
-    }
+    new (slot) as_value(*reg);
 }
 
-/// Pushes a string item that stays text: one byte or less from the player's table, longer ones
+/// A string item that stays text: one byte or less from the player's table, longer ones
 /// interned (only when the dictionary has no room left for a rewrite).
-inline void push_text(as_environment* env, player* owner, const char* text, int length)
+inline void build_text(as_value* slot, player* owner, const char* text, int length)
 {
-    push_string(env, length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
-                                                     : intern(owner, rt_string(text)));
+    build_string(slot, length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
+                                                       : intern(owner, rt_string(text)));
+}
+
+/// Pushes the one value that `build` constructs in the slot it is given.
+template <class Build>
+inline void push_built(as_environment* env, Build build)
+{
+    as_value* slot = env->reserve_pushes(1);
+    if (slot != nullptr)
+    {
+        build(slot);
+        env->add_pushed(1);
+    }
 }
 
 /// Pushes the items of the push record at r.m_pc from its bytes, rewriting string items.
@@ -189,7 +187,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
                 code[p + 1] = static_cast<unsigned char>(index & 0xFF);
                 code[p + 2] = static_cast<unsigned char>(index >> 8);
             }
-            push_string(env, entry);
+            push_built(env, [&](as_value* slot) { build_string(slot, entry); });
             p = after;
             break;
         }
@@ -203,7 +201,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             const std::uint32_t bits = read_u32(code + p + 1);
             float value;
             std::memcpy(&value, &bits, sizeof(value));
-            push_slot(env).set_double(static_cast<double>(value));
+            env->push_undefined().set_double(static_cast<double>(value));
             p += 5;
             break;
         }
@@ -212,7 +210,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             ++p;
             break;
         case 3:
-            push_slot(env);
+            env->push_undefined();
             ++p;
             break;
         case 4:
@@ -227,15 +225,15 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             const int byte = code[p + 1];
             if (type == 4)
             {
-                push_register(r, byte);
+                push_built(env, [&](as_value* slot) { build_register(r, slot, byte); });
             }
             else if (type == 5)
             {
-                push_slot(env).set_bool(byte != 0);
+                env->push_undefined().set_bool(byte != 0);
             }
             else
             {
-                push_dictionary_entry(r, byte);
+                push_built(env, [&](as_value* slot) { build_dictionary_entry(r, slot, byte); });
             }
             p += 2;
             break;
@@ -252,7 +250,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
                 (static_cast<std::uint64_t>(read_u32(code + p + 1)) << 32) | read_u32(code + p + 5);
             double value;
             std::memcpy(&value, &bits, sizeof(value));
-            push_slot(env).set_double(value);
+            env->push_undefined().set_double(value);
             p += 9;
             break;
         }
@@ -263,7 +261,8 @@ void push_data(run_state& r, action_buffer::shared_block& block)
                 r.malformed("push item");
                 return;
             }
-            push_slot(env).set_double(static_cast<double>(static_cast<std::int32_t>(read_u32(code + p + 1))));
+            env->push_undefined().set_double(
+                static_cast<double>(static_cast<std::int32_t>(read_u32(code + p + 1))));
             p += 5;
             break;
         }
@@ -274,7 +273,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             {
                 return;
             }
-            push_dictionary_entry(r, index);
+            push_built(env, [&](as_value* slot) { build_dictionary_entry(r, slot, index); });
             p += 3;
             break;
         }
@@ -291,7 +290,7 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             {
                 return;
             }
-            push_rewritten_entry(r, index);
+            push_built(env, [&](as_value* slot) { build_rewritten_entry(r, slot, index); });
             p = after;
             break;
         }
@@ -438,42 +437,47 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
     return header;
 }
 
-/// Pushes the items of a decoded push record. Nothing a push does runs script or decodes, so
-/// the items stay where they are meanwhile, and the environment's player stays the same: it is
-/// asked once, by the first text item.
-inline void push_decoded(run_state& r, const push_item* items, int count)
+/// Pushes the items of a decoded push record, built in place in room reserved for all of them
+/// at once. Nothing a push does runs script, decodes or touches the stack, so the items stay where
+/// they are meanwhile, and the environment's player stays the same: it is asked once, by the
+/// first text item.
+[[gnu::always_inline]] inline void push_decoded(run_state& r, const push_item* items, int count)
 {
     as_environment* env = r.m_env;
+    as_value* slot = env->reserve_pushes(count);
+    if (slot == nullptr)
+    {
+        return;
+    }
     player* owner = nullptr;
     bool owner_known = false;
-    for (int i = 0; i < count; ++i)
+    for (const push_item* item = items; item != items + count; ++item, ++slot)
     {
-        const push_item& item = items[i];
-        switch (item.m_kind)
+        switch (item->m_kind)
         {
         case push_item::NUMBER:
-            push_slot(env).set_double(item.m_number);
+            new (slot) as_value(item->m_number);
             break;
         case push_item::NULL_OBJECT:
-            env->push(as_value(static_cast<as_object*>(nullptr)));
+            new (slot) as_value(static_cast<as_object*>(nullptr));
             break;
         case push_item::UNDEFINED:
-            push_slot(env);
+            new (slot) as_value();
             break;
         case push_item::REGISTER:
-            push_register(r, item.m_byte);
+            build_register(r, slot, item->m_byte);
             break;
         case push_item::BOOLEAN:
-            push_slot(env).set_bool(item.m_byte != 0);
+            new (slot) as_value(item->m_byte != 0);
             break;
         case push_item::DICTIONARY:
-            push_dictionary_entry(r, item.m_index);
+            build_dictionary_entry(r, slot, item->m_index);
             break;
         case push_item::STRING:
-            push_string(env, item.m_string);
+            build_string(slot, item->m_string);
             break;
         case push_item::REWRITTEN:
-            push_rewritten_entry(r, item.m_index);
+            build_rewritten_entry(r, slot, item->m_index);
             break;
         default:
             if (!owner_known)
@@ -481,10 +485,11 @@ inline void push_decoded(run_state& r, const push_item* items, int count)
                 owner = env->get_player();
                 owner_known = true;
             }
-            push_text(env, owner, reinterpret_cast<const char*>(r.m_code + item.m_offset), item.m_count);
+            build_text(slot, owner, reinterpret_cast<const char*>(r.m_code + item->m_offset), item->m_count);
             break;
         }
     }
+    env->add_pushed(count);
 }
 
 /// A push record run from its bytes (which rewrites its strings), after which the record is
@@ -511,25 +516,6 @@ inline void push_decoded(run_state& r, const push_item* items, int count)
 [[gnu::noinline]] void run_push_undecodable(run_state& r, action_buffer::shared_block& block)
 {
     push_data(r, block);
-}
-
-/// A push record whose entry `known` is current: from its decoded items when they are known,
-/// otherwise from its bytes.
-inline void run_push(run_state& r, action_buffer::shared_block& block,
-                     const action_buffer::shared_block::step& known)
-{
-    if (known.m_push >= 0)
-    {
-        const push_item& head = block.m_push_items[known.m_push];
-        if (head.m_count >= 0)
-        {
-            push_decoded(r, &head + 1, head.m_count);
-            return;
-        }
-        run_push_undecodable(r, block);
-        return;
-    }
-    run_push_from_bytes(r, block);
 }
 
 /// Defines the function of a func (0x9B) or function2 (0x8E) record.
@@ -942,8 +928,23 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             // The end record leaves the target as the code set it.
             return;
         case PUSH:
-            run_push(r, block, *known);
-            break;
+        {
+            if (known->m_push < 0)
+            {
+                run_push_from_bytes(r, block);
+                break;
+            }
+            const push_item& head = block.m_push_items[known->m_push];
+            const int count = head.m_count;
+            if (count < 0)
+            {
+                run_push_undecodable(r, block);
+                break;
+            }
+            push_decoded(r, &head + 1, count);
+            pc = next;
+            continue;
+        }
         case POP:
             env->drop(1);
             pc = next;

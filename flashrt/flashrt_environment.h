@@ -101,6 +101,12 @@ public:
     void push(const as_value& value) { m_stack.push_back(value); }
     /// Pushes an undefined value and returns it, for a push to fill in place.
     as_value& push_undefined() { return m_stack.push_back_default(); }
+    /// Room for `count` more entries above the top, for a push record to build its values in
+    /// place: the caller constructs every one of them, then counts them in with `add_pushed`.
+    /// The operand stack owns its storage, so the room is always there.
+    as_value* reserve_pushes(int count) { return m_stack.reserve_back(count); }
+    /// Counts in the `count` entries built in the room of `reserve_pushes`.
+    void add_pushed(int count) { m_stack.add_constructed(count); }
     /// Removes and returns the top value; undefined on an empty stack.
     as_value pop()
     {

@@ -65,6 +65,44 @@ TEST_F(ActionRobustnessTest, TheBudgetEndsEndlessLoopsAndUnwindsNestedRuns)
     EXPECT_EQ(log(), std::vector<std::string>{"fresh\n"});
 }
 
+TEST_F(ActionRobustnessTest, NestedRunsDrawOnTheOuterBudgetActionByAction)
+{
+    // Actions in order: 1 define f, 2 push, 3 call f; inside f 4 push "a", 5 trace, 6 push "b",
+    // 7 trace; back outside 8 pop, 9 push "c", 10 trace, 11 the end record.
+    struct budget_case
+    {
+        int budget;
+        std::vector<std::string> traced;
+        bool stopped;
+    };
+    const std::vector<budget_case> cases = {
+        {6, {"a\n"}, true},
+        {7, {"a\n", "b\n"}, true},
+        {9, {"a\n", "b\n"}, true},
+        {10, {"a\n", "b\n", "c\n"}, true},
+        {11, {"a\n", "b\n", "c\n"}, false},
+    };
+    for (const budget_case& c : cases)
+    {
+        SCOPED_TRACE(c.budget);
+        script_test::log_capture::lines().clear();
+        m_env.set_stack_size(0);
+        action_buffer::set_operation_budget(c.budget);
+        ActionAssembler body;
+        body.push({s("a")}).op(0x26).push({s("b")}).op(0x26);
+        ActionAssembler program;
+        program.defineFunction("f", {}, body).push({n(0), s("f")}).op(0x3D).op(0x17).push({s("c")}).op(0x26);
+        run(program);
+        std::vector<std::string> expected = c.traced;
+        if (c.stopped)
+        {
+            expected.push_back("error: script ran more than " + std::to_string(c.budget) +
+                               " actions; it is stopped\n");
+        }
+        EXPECT_EQ(log(), expected);
+    }
+}
+
 TEST_F(ActionRobustnessTest, MalformedRecordsEndTheRunWithALogLine)
 {
     struct malformed_case

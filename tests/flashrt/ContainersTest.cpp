@@ -75,6 +75,40 @@ TEST(Array, StaticStorageIsNeverFreedOrGrown)
     EXPECT_EQ(storage[3], 4);
 }
 
+TEST(Array, ReservedRoomTakesElementsBuiltInPlace)
+{
+    array<flashrt::rt_string> names;
+    names.push_back("a name long enough to live on the heap");
+    names.push_back("b");
+    // 2 + 5 elements do not fit the capacity of 3: the buffer grows to 7 + 7 / 2.
+    flashrt::rt_string* room = names.reserve_back(5);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(names.capacity(), 10);
+    EXPECT_EQ(names.size(), 2);
+    for (int i = 0; i < 5; ++i)
+    {
+        new (static_cast<void*>(room + i)) flashrt::rt_string(i % 2 == 0 ? "even" : "odd");
+    }
+    names.add_constructed(5);
+    ASSERT_EQ(names.size(), 7);
+    EXPECT_STREQ(names[0].c_str(), "a name long enough to live on the heap");
+    EXPECT_STREQ(names[1].c_str(), "b");
+    EXPECT_STREQ(names[2].c_str(), "even");
+    EXPECT_STREQ(names[6].c_str(), "even");
+    // Room that fits is handed out without growing.
+    EXPECT_EQ(names.reserve_back(3), names.data() + 7);
+    EXPECT_EQ(names.capacity(), 10);
+
+    int storage[4] = {};
+    array<int> fixed(storage, 4);
+    fixed.push_back(1);
+    fixed.push_back(2);
+    EXPECT_EQ(fixed.reserve_back(2), storage + 2);
+    // A static buffer never grows: no room.
+    EXPECT_EQ(fixed.reserve_back(3), nullptr);
+    EXPECT_EQ(fixed.size(), 2);
+}
+
 TEST(Hash, GrowsOnTheSeventhAddOfAnEightSlotTable)
 {
     hash<int, int> h;
