@@ -145,6 +145,17 @@ public:
     /// undefined): it is assigned into the lowest of them and the others are cut.
     void replace_top(int count, const as_value& value)
     {
+        if (value.is_property())
+        {
+            // Storing a bound property stores its getter's value, and the getter may run scripts
+            // on this very stack and move its storage: its value is taken before a slot is chosen.
+            as_value current;
+            current = value;
+            ensure_stack(count);
+            m_stack[m_stack.size() - count] = current;
+            m_stack.drop_back(count - 1);
+            return;
+        }
         ensure_stack(count);
         m_stack[m_stack.size() - count] = value;
         m_stack.drop_back(count - 1);

@@ -442,6 +442,39 @@ void native_grows_stack(const fn_call& fn)
     *fn.m_result = as_value("done");
 }
 
+/// The environment a getter reaches while it runs: a getter defined by a clip's script runs in that
+/// clip's environment, which may be the one whose script reads the property.
+flashrt::as_environment* s_getter_env = nullptr;
+
+/// A getter that works on the reading script's own stack, deep enough to move its storage, and
+/// leaves it as it found it.
+void getter_using_the_stack(const fn_call& fn)
+{
+    const int depth = s_getter_env->stack_size();
+    for (int i = 0; i < 4096; ++i)
+    {
+        s_getter_env->push(as_value(i));
+    }
+    s_getter_env->set_stack_size(depth);
+    fn.m_result->set_double(7);
+}
+
+TEST_F(ActionObjectTest, AGetterThatMovesTheStackLeavesItsResultInTheOperandsPlace)
+{
+    const smart_ptr<as_object> o = make_object();
+    const smart_ptr<flashrt::as_property> property =
+        new (swf::MEMHINT_DEFAULT) flashrt::as_property(as_value(make_native(&getter_using_the_stack).get_ptr()),
+                                                        as_value());
+    o->set_member(rt_stringi("p"), as_value(property.get_ptr(), nullptr));
+    share("o", as_value(o.get_ptr()));
+    s_getter_env = &m_env;
+    m_env.set_stack_size(0);
+    // "below"; o.p; "above": the getter's value takes the place of the object and the name.
+    run(ActionAssembler().push({s("below"), s("o")}).op(0x1C).push({s("p")}).op(0x4E).push({s("above")}));
+    s_getter_env = nullptr;
+    EXPECT_EQ(stack_texts(), (std::vector<std::string>{"below", "7", "above"}));
+}
+
 TEST_F(ActionObjectTest, CallMethodTakesItsCountAndLeavesItsResultWhereTheCallLeftTheStack)
 {
     const smart_ptr<as_object> holder = make_object();
