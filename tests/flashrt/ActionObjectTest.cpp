@@ -462,9 +462,8 @@ void getter_using_the_stack(const fn_call& fn)
 TEST_F(ActionObjectTest, AGetterThatMovesTheStackLeavesItsResultInTheOperandsPlace)
 {
     const smart_ptr<as_object> o = make_object();
-    const smart_ptr<flashrt::as_property> property =
-        new (swf::MEMHINT_DEFAULT) flashrt::as_property(as_value(make_native(&getter_using_the_stack).get_ptr()),
-                                                        as_value());
+    const smart_ptr<flashrt::as_property> property = new (swf::MEMHINT_DEFAULT)
+        flashrt::as_property(as_value(make_native(&getter_using_the_stack).get_ptr()), as_value());
     o->set_member(rt_stringi("p"), as_value(property.get_ptr(), nullptr));
     share("o", as_value(o.get_ptr()));
     s_getter_env = &m_env;
