@@ -6,7 +6,6 @@
 #include "flashrt/flashrt_player.h"
 
 #include <cmath>
-#include <optional>
 
 namespace flashrt
 {
