@@ -95,6 +95,9 @@ public:
     /// Own members first, then the standard properties.
     bool get_member(const rt_stringi& name, as_value* out) override;
     using as_object::get_member;
+    /// The value `get_member` gives for the standard member number `index` (0 and up) once no
+    /// member of that name is found: false when the character has no such property.
+    bool get_standard_value(int index, as_value* out);
     using as_object::set_member;
     /// Clears the needs-advance flag.
     void advance(float dt) override;

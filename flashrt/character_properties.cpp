@@ -40,10 +40,11 @@ bool character::get_member(const rt_stringi& name, as_value* out)
     // Only standard property numbers have a value here: any other name (a method looked up
     // next, say) misses without the call.
     const int index = standard_member(name);
-    if (index < 0)
-    {
-        return false;
-    }
+    return index >= 0 && get_standard_value(index, out);
+}
+
+bool character::get_standard_value(int index, as_value* out)
+{
     // The properties read from the transforms are numbers: written into `out` as they stand, the
     // value left is the one the copy below leaves (a number without flags).
     double number = 0.0;

@@ -6,6 +6,7 @@
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
+#include "flashrt/member_layout.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/root.h"
 
@@ -130,6 +131,7 @@ void display_list::add_display_object(character* ch, int depth, bool replace, co
         if (!m_names->get(stringi_pointer(&name), nullptr))
         {
             m_names->add(stringi_pointer(&name), ch);
+            member_layout::changed();
         }
     }
     ch->execute_frame_tags(0, false);
@@ -266,6 +268,7 @@ void display_list::remove(int index)
     if (m_names != nullptr)
     {
         m_names->remove(stringi_pointer(&ch->get_name()));
+        member_layout::changed();
     }
     // The events may have changed the list: find the child again.
     const int pos = m_display_object_array.size() > index &&
@@ -467,6 +470,7 @@ void display_list::unindex_name(character* ch)
     if (m_names->get(stringi_pointer(&ch->get_name()), &indexed) && indexed == ch)
     {
         m_names->remove(stringi_pointer(&ch->get_name()));
+        member_layout::changed();
     }
 }
 
@@ -484,6 +488,7 @@ void display_list::index_name(character* ch)
     if (!m_names->get(stringi_pointer(&name), nullptr))
     {
         m_names->add(stringi_pointer(&name), ch);
+        member_layout::changed();
     }
 }
 

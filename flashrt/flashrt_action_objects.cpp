@@ -4,6 +4,7 @@
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
+#include "flashrt/member_cache.h"
 
 #include <cmath>
 
@@ -50,10 +51,24 @@ smart_ptr<as_object> construct_script_object(as_environment* env, as_function* c
     return made;
 }
 
-void run_get_member(run_state& r)
+/// The object and permanent name of a member action's operands, when they are an object (not
+/// null) and a pushed literal: the operands whose member place the look-up cache may know.
+inline bool cacheable_operands(const as_value& object, const as_value& name, as_object** o,
+                               const permanent_string** permanent)
+{
+    if (!object.is_object() || name.get_type() != as_value::SHARED_STRING)
+    {
+        return false;
+    }
+    *o = object.to_object();
+    *permanent = permanent_string::of(name.to_rt_string());
+    return *o != nullptr && *permanent != nullptr;
+}
+
+/// The get-member action when the cache does not know the member's place.
+[[gnu::noinline]] void run_get_member_looked_up(run_state& r)
 {
     as_environment* env = r.m_env;
-    r.need(2);
     const as_value name = r.top(0);
     as_value result;
     if (r.top(1).is_object() && r.top(1).to_object() != nullptr)
@@ -75,6 +90,10 @@ void run_get_member(run_state& r)
             if (permanent != nullptr)
             {
                 found = o->get_member(*permanent, &result);
+                if (found)
+                {
+                    member_cache::remember(o.get_ptr(), *permanent);
+                }
             }
             else if (name.is_string())
             {
@@ -123,10 +142,36 @@ void run_get_member(run_state& r)
     r.replace(2, result);
 }
 
-void run_set_member(run_state& r)
+void run_get_member(run_state& r)
+{
+    r.need(2);
+    // A member whose place the cache knows is read without running anything, so the operands
+    // can stay on the stack until the result replaces them.
+    as_object* o = nullptr;
+    const permanent_string* permanent = nullptr;
+    if (cacheable_operands(r.top(1), r.top(0), &o, &permanent))
+    {
+        as_value result;
+        if (member_cache::get(o, *permanent, &result))
+        {
+            // As `replace` leaves it: the result in the object's entry, the name's cut. Only a
+            // property would need more, and the cache answers none.
+            if (result.get_type() == as_value::OWNED_STRING)
+            {
+                charge_bytes(result.to_rt_string().length());
+            }
+            r.top(1) = result;
+            r.m_env->drop(1);
+            return;
+        }
+    }
+    run_get_member_looked_up(r);
+}
+
+/// The set-member action when the cache cannot carry out the store.
+[[gnu::noinline]] void run_set_member_looked_up(run_state& r)
 {
     as_environment* env = r.m_env;
-    r.need(3);
     const smart_ptr<as_object> o = r.top(2).to_object();
     if (o == nullptr)
     {
@@ -148,6 +193,7 @@ void run_set_member(run_state& r)
     {
         env->drop(3);
         o->set_member(*permanent, value);
+        member_cache::remember(o.get_ptr(), *permanent);
     }
     else
     {
@@ -155,6 +201,20 @@ void run_set_member(run_state& r)
         env->drop(3);
         o->set_member(key, value);
     }
+}
+
+void run_set_member(run_state& r)
+{
+    r.need(3);
+    // A store the cache knows to go straight into the object's own slot runs nothing else.
+    as_object* o = nullptr;
+    const permanent_string* permanent = nullptr;
+    if (cacheable_operands(r.top(2), r.top(1), &o, &permanent) && member_cache::set(o, *permanent, r.top(0)))
+    {
+        r.m_env->drop(3);
+        return;
+    }
+    run_set_member_looked_up(r);
 }
 
 void run_delete(run_state& r)
@@ -307,7 +367,17 @@ void call_named_method(run_state& r, int n, const rt_stringi& name, bool name_un
     const int first_arg = env->get_top_index() - 3;
     as_value method;
     as_object* object = b.to_object();
-    if (object != nullptr ? object->get_member(name, &method) : b.get_member(name, &method))
+    const permanent_string* permanent = object != nullptr ? permanent_string::of(name) : nullptr;
+    bool found = permanent != nullptr && member_cache::get(object, *permanent, &method);
+    if (!found)
+    {
+        found = object != nullptr ? object->get_member(name, &method) : b.get_member(name, &method);
+        if (found && permanent != nullptr)
+        {
+            member_cache::remember(object, *permanent);
+        }
+    }
+    if (found)
     {
         r.replace(n + 3, call_method(method, env, b, n, first_arg, name.c_str()));
     }

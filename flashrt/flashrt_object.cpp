@@ -5,6 +5,7 @@
 #include "flashrt/flashrt_function.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
+#include "flashrt/member_cache.h"
 #include "flashrt/root.h"
 #include "flashrt/character.h"
 #include "flashrt/character_def.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace flashrt
 {
@@ -120,6 +122,7 @@ void as_object::clear_members()
     member_table* members = m_members;
     m_members = nullptr;
     destruct(members);
+    member_layout::changed();
 }
 
 void as_object::reserve_members(int count)
@@ -129,6 +132,7 @@ void as_object::reserve_members(int count)
         m_members = new (swf::MEMHINT_DEFAULT) member_table();
     }
     m_members->reserve(count);
+    member_layout::changed();
 }
 
 player* as_object::get_player() const
@@ -199,20 +203,7 @@ bool as_object::set_member(const rt_stringi& name, const as_value& value)
             add_member(key, value);
             return true;
         }
-        as_value& slot = m_members->value_at(index);
-        if ((slot.get_flags() & as_value::READ_ONLY) == 0)
-        {
-            if (&slot != &value)
-            {
-                slot = value;
-            }
-            else
-            {
-                // A slot given its own value gets it back through a copy, as any other value.
-                const as_value copy(value);
-                slot = copy;
-            }
-        }
+        store_in_slot(m_members->value_at(index), value);
         return true;
     }
 
@@ -277,6 +268,7 @@ void as_object::add_member(const stringi_pointer& key, const as_value& value)
         m_members = new (swf::MEMHINT_DEFAULT) member_table();
     }
     m_members->add(key, stored);
+    member_layout::changed();
 }
 
 bool as_object::get_member(const rt_stringi& name, as_value* out)
@@ -315,6 +307,58 @@ bool as_object::get_member(const rt_stringi& name, as_value* out)
         return true;
     }
     return false;
+}
+
+namespace
+{
+
+/// Prototype links that a description follows before it leaves the name to the full look-up.
+const int MAX_DESCRIBED_PROTOTYPES = 16;
+
+} // namespace
+
+as_object::table_answer as_object::describe_table_member(const permanent_string& name,
+                                                         member_site* site) const
+{
+    // The order of `get_member`: the built-in Object methods, then the tables along the prototype
+    // chain. The name must be known to be no built-in method (a look-up has asked the map).
+    if (!name.builtin_known_absent(BUILTIN_OBJECT_METHOD))
+    {
+        return UNKNOWN;
+    }
+    const stringi_pointer key(&name);
+    const as_object* holder = this;
+    for (int depth = 0; holder != nullptr; ++depth)
+    {
+        // A prototype of another class may answer the name its own way; a chain this long is
+        // left to the full look-up (it may loop).
+        if (depth > 0 && (typeid(*holder) != typeid(as_object) || depth > MAX_DESCRIBED_PROTOTYPES))
+        {
+            return UNKNOWN;
+        }
+        const int index = holder->m_members != nullptr ? holder->m_members->find_index(key) : -1;
+        if (index >= 0)
+        {
+            site->m_kind = member_site::TABLE_SLOT;
+            site->m_holder = const_cast<as_object*>(holder);
+            site->m_index = index;
+            return IN_TABLE;
+        }
+        holder = holder->m_proto.get_ptr();
+    }
+    return ABSENT;
+}
+
+bool as_object::describe_member(const permanent_string& name, member_site* site)
+{
+    // A subclass that does not describe its own look-up is not described by this one.
+    if (typeid(*this) != typeid(as_object) || describe_table_member(name, site) != IN_TABLE)
+    {
+        return false;
+    }
+    // Stores into a plain object's own member go to its slot (watches are checked at the store).
+    site->m_own_store = site->m_holder == this;
+    return true;
 }
 
 bool as_object::set_member(int /*index*/, const as_value& /*value*/)
@@ -445,7 +489,7 @@ as_object* as_object::create_proto(const as_value& ctor)
 {
     smart_ptr<as_object> proto = new (swf::MEMHINT_DEFAULT) as_object(get_player());
     proto->set_this_link(get_this_link());
-    m_proto = proto;
+    set_proto(proto.get_ptr());
 
     as_object* ctor_object = ctor.to_object();
     if (ctor_object != nullptr)
@@ -711,6 +755,7 @@ void as_object::cut_own_refs(as_object* doomed, as_object_list* pending)
     if (m_proto.get_ptr() == doomed)
     {
         m_proto = nullptr;
+        member_layout::changed();
     }
     else if (m_proto != nullptr)
     {

@@ -3,6 +3,7 @@
 #include "flashrt/array.h"
 #include "flashrt/flashrt_value.h"
 #include "flashrt/hash.h"
+#include "flashrt/member_layout.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/smart_ptr.h"
 #include "flashrt/string_hash.h"
@@ -13,8 +14,10 @@ namespace flashrt
 class as_environment;
 class as_function;
 class event_id;
+class member_cache;
 class player;
 class root;
+struct member_site;
 
 /// Class ids answered by `is`; every class answers its own id and those of its bases.
 enum as_type_id
@@ -122,6 +125,11 @@ public:
     virtual as_environment* get_environment() { return nullptr; }
     virtual void advance(float /*dt*/) {}
     virtual void notify_set_member(const rt_stringi& /*name*/, const as_value& /*value*/) {}
+    /// For the member look-up cache: where `get_member(name)` finds `name` on this object right
+    /// now, when that depends on nothing but the member layout (`member_layout`); false when the
+    /// answer may depend on anything else. A class that looks members up its own way answers false
+    /// here unless it describes its own look-up.
+    virtual bool describe_member(const permanent_string& name, member_site* site);
 
     /// Drops every member (each value's references released); a pooled display object starts
     /// again without members.
@@ -144,7 +152,11 @@ public:
     void set_this_link(as_object* target) { m_this_link = target; }
     as_object* get_this_link() const { return m_this_link.get_ptr(); }
     bool has_this_link() const;
-    void set_proto(as_object* proto) { m_proto = proto; }
+    void set_proto(as_object* proto)
+    {
+        m_proto = proto;
+        member_layout::changed();
+    }
     int get_gc_mark() const { return m_gc_mark; }
     void set_gc_mark(int pass) { m_gc_mark = pass; }
     /// Whether the player's heap holds a reference to the object (kept by the player).
@@ -170,7 +182,40 @@ protected:
     /// The interned form of a member name (the player's permanent copy, or the static copy).
     const rt_string* intern(const rt_stringi& name) const;
 
+    /// Where `as_object::get_member` finds a permanent name, for `describe_member`.
+    enum table_answer
+    {
+        /// In the table of this object or of a prototype: the slot is in *site.
+        IN_TABLE,
+        /// Nowhere: not a built-in Object method, and no table on the prototype chain holds it.
+        ABSENT,
+        /// Not known from the layout alone (a built-in method, or a prototype that looks members
+        /// up its own way).
+        UNKNOWN
+    };
+    table_answer describe_table_member(const permanent_string& name, member_site* site) const;
+
 private:
+    friend class member_cache;
+
+    /// Stores `value` into a member's slot as an assignment does, unless the member is read-only.
+    static void store_in_slot(as_value& slot, const as_value& value)
+    {
+        if ((slot.get_flags() & as_value::READ_ONLY) != 0)
+        {
+            return;
+        }
+        if (&slot != &value)
+        {
+            slot = value;
+        }
+        else
+        {
+            // A slot given its own value gets it back through a copy, as any other value.
+            const as_value copy(value);
+            slot = copy;
+        }
+    }
     void clear_members();
     /// Adds a member the table lacks.
     void add_member(const stringi_pointer& key, const as_value& value);

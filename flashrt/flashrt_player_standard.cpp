@@ -77,6 +77,7 @@ method_map* s_method_maps[BUILTIN_COUNT] = {};
 void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 {
     ++permanent_string::s_builtin_generation;
+    member_layout::changed();
     as_value value;
     value.set_as_c_function(func);
     s_method_maps[kind]->add(rt_stringi(name), value);
@@ -86,6 +87,7 @@ void add_method(builtin_object kind, const char* name, as_c_function_ptr func)
 void add_length(builtin_object kind, as_c_function_ptr getter)
 {
     ++permanent_string::s_builtin_generation;
+    member_layout::changed();
     as_value value;
     value.set_as_c_function(getter);
     as_property* property = new (swf::MEMHINT_DEFAULT) as_property(value, as_value());
@@ -332,6 +334,7 @@ void clear_standard_method_map()
         s_method_maps[kind] = nullptr;
         destruct(map);
         ++permanent_string::s_builtin_generation;
+        member_layout::changed();
     }
     clear_static_strings();
 }

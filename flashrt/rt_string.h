@@ -1,5 +1,7 @@
 #pragma once
 
+#include "flashrt/member_layout.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -159,6 +161,8 @@ public:
     permanent_string() { set_permanent(true); }
     explicit permanent_string(const char* text) : rt_stringi(text) { set_permanent(true); }
     explicit permanent_string(const rt_string& other) : rt_stringi(other) { set_permanent(true); }
+    /// Look-up caches key on a name's address, which a later name may take.
+    ~permanent_string() { member_layout::changed(); }
     using rt_string::operator=;
     using rt_string::operator==;
     using rt_string::operator!=;

@@ -67,6 +67,7 @@ public:
     using character::get_member;
     using character::set_member;
     void notify_set_member(const rt_stringi& name, const as_value& value) override;
+    bool describe_member(const permanent_string& name, member_site* site) override;
     bool on_event(const event_id& id) override;
     void enumerate(as_environment* env) override;
     bool has_keypress_event() override;

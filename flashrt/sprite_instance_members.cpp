@@ -5,10 +5,12 @@
 #include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
+#include "flashrt/member_cache.h"
 #include "flashrt/sprite_instance.h"
 
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 namespace flashrt
 {
@@ -53,6 +55,50 @@ bool sprite_instance::get_member(const rt_stringi& name, as_value* out)
         return true;
     }
     return get_clip_property(name, out);
+}
+
+bool sprite_instance::describe_member(const permanent_string& name, member_site* site)
+{
+    // The order of `get_member`: children by name (not remembered), the member tables, the
+    // standard properties, the built-in MovieClip methods. The clip's own frame counters and
+    // transform are not remembered either. A subclass is not described by this class.
+    if (typeid(*this) != typeid(sprite_instance) || m_display_list.get_character_by_name_i(name) != nullptr)
+    {
+        return false;
+    }
+    switch (describe_table_member(name, site))
+    {
+    case IN_TABLE:
+        // A store on a clip goes through its standard members and notification first.
+        site->m_own_store = false;
+        return true;
+    case UNKNOWN:
+        return false;
+    case ABSENT:
+        break;
+    }
+    const int index = standard_member(name);
+    as_value scratch;
+    if (index >= 0 && get_standard_value(index, &scratch))
+    {
+        site->m_kind = member_site::STANDARD_PROPERTY;
+        site->m_index = index;
+        site->m_own_store = false;
+        return true;
+    }
+    // A method the map holds: once found, the name remembers the entry it was found at, which
+    // stays where it is while the maps are unchanged (a change of the maps changes the layout).
+    if (get_builtin(BUILTIN_SPRITE_METHOD, name, nullptr) &&
+        name.m_builtin_value_kind == BUILTIN_SPRITE_METHOD &&
+        name.m_builtin_generation == permanent_string::s_builtin_generation &&
+        !name.m_builtin_value->is_property())
+    {
+        site->m_kind = member_site::BUILTIN;
+        site->m_builtin = name.m_builtin_value;
+        site->m_own_store = false;
+        return true;
+    }
+    return false;
 }
 
 bool sprite_instance::get_clip_property(const rt_stringi& name, as_value* out)
