@@ -306,6 +306,8 @@ protected:
     }
 
 private:
+    friend class member_cache;
+
     static int look_up_standard_member(const rt_stringi& name);
     /// The number-valued properties read from the matrix and colour transform (`_x`, `_y`,
     /// `_xscale`, `_yscale`, `_alpha`, `_rotation`); false for any other number.

@@ -154,14 +154,7 @@ void run_get_member(run_state& r)
         as_value result;
         if (member_cache::get(o, *permanent, &result))
         {
-            // As `replace` leaves it: the result in the object's entry, the name's cut. Only a
-            // property would need more, and the cache answers none.
-            if (result.get_type() == as_value::OWNED_STRING)
-            {
-                charge_bytes(result.to_rt_string().length());
-            }
-            r.top(1) = result;
-            r.m_env->drop(1);
+            r.replace(2, result);
             return;
         }
     }
@@ -546,6 +539,21 @@ void run_extends(run_state& r)
 }
 
 } // namespace
+
+void run_state::replace_any(int consumed, const as_value& value)
+{
+    if (consumed == 0)
+    {
+        m_env->push(value);
+        return;
+    }
+    // Copies of long owned strings are paid for by their length.
+    if (value.get_type() == as_value::OWNED_STRING)
+    {
+        charge_bytes(value.to_rt_string().length());
+    }
+    m_env->replace_top(consumed, value);
+}
 
 bool run_object_operator(run_state& r, int code)
 {

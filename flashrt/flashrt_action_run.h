@@ -53,18 +53,18 @@ struct run_state
     /// entry of the stack.
     void replace(int consumed, const as_value& value)
     {
-        if (consumed == 0)
+        // The common case in line: a value that holds no string or property, over entries that
+        // are all there.
+        if (consumed > 0 && value.get_type() < as_value::OWNED_STRING && consumed <= m_env->stack_size())
         {
-            m_env->push(value);
+            m_env->top(consumed - 1) = value;
+            m_env->drop(consumed - 1);
             return;
         }
-        // Copies of long owned strings are paid for by their length.
-        if (value.get_type() == as_value::OWNED_STRING)
-        {
-            charge_bytes(value.to_rt_string().length());
-        }
-        m_env->replace_top(consumed, value);
+        replace_any(consumed, value);
     }
+    /// `replace` for every case.
+    void replace_any(int consumed, const as_value& value);
 
     /// A zero-terminated string of the payload starting at `pos`; null, with the run ended and a
     /// log line, when it does not end inside the record. *after receives the offset past it.

@@ -357,7 +357,7 @@ bool as_object::describe_member(const permanent_string& name, member_site* site)
         return false;
     }
     // Stores into a plain object's own member go to its slot (watches are checked at the store).
-    site->m_own_store = site->m_holder == this;
+    site->m_store = site->m_holder == this ? member_site::STORE_IN_SLOT : member_site::STORE_LOOKED_UP;
     return true;
 }
 

@@ -22,10 +22,20 @@ struct member_site
         /// The built-in method map entry `m_builtin`.
         BUILTIN
     };
+    /// What a store of the name on the object does when nothing else is in the way.
+    enum store : std::uint8_t
+    {
+        /// Only the full store knows.
+        STORE_LOOKED_UP,
+        /// The value goes into the object's own slot `m_index` (a plain object without watches,
+        /// for a value that is no property, into a slot that holds none).
+        STORE_IN_SLOT,
+        /// The character's standard property `m_index` takes it (a number, which converts without
+        /// running script).
+        STORE_STANDARD
+    };
     kind m_kind = TABLE_SLOT;
-    /// A store of the name goes to the object's own slot and does nothing else (a plain object,
-    /// once it is known to have no watches).
-    bool m_own_store = false;
+    store m_store = STORE_LOOKED_UP;
     int m_index = -1;
     as_object* m_holder = nullptr;
     const as_value* m_builtin = nullptr;
@@ -73,11 +83,21 @@ public:
     }
 
     /// Carries out `object->set_member(name, value)` when the store is known to go straight into
-    /// the object's own slot: true when done; false (nothing done) when the full store must run.
+    /// the object's own slot or a standard property: true when done; false (nothing done) when the
+    /// full store must run.
     static bool set(as_object* object, const permanent_string& name, const as_value& value)
     {
         const entry& e = entry_for(object, &name);
-        if (!e.holds(object, &name) || !e.m_site.m_own_store || object->m_watches != nullptr ||
+        if (!e.holds(object, &name))
+        {
+            return false;
+        }
+        if (e.m_site.m_store == member_site::STORE_STANDARD)
+        {
+            return value.is_number() &&
+                   static_cast<character*>(object)->set_standard_property(e.m_site.m_index, value);
+        }
+        if (e.m_site.m_store != member_site::STORE_IN_SLOT || object->m_watches != nullptr ||
             value.is_property())
         {
             return false;

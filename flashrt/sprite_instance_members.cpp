@@ -70,7 +70,7 @@ bool sprite_instance::describe_member(const permanent_string& name, member_site*
     {
     case IN_TABLE:
         // A store on a clip goes through its standard members and notification first.
-        site->m_own_store = false;
+        site->m_store = member_site::STORE_LOOKED_UP;
         return true;
     case UNKNOWN:
         return false;
@@ -81,9 +81,11 @@ bool sprite_instance::describe_member(const permanent_string& name, member_site*
     as_value scratch;
     if (index >= 0 && get_standard_value(index, &scratch))
     {
+        // `set_member` hands such a name to the standard property (enabled and transform, which
+        // it handles itself, have no standard value).
         site->m_kind = member_site::STANDARD_PROPERTY;
         site->m_index = index;
-        site->m_own_store = false;
+        site->m_store = member_site::STORE_STANDARD;
         return true;
     }
     // A method the map holds: once found, the name remembers the entry it was found at, which
@@ -95,7 +97,7 @@ bool sprite_instance::describe_member(const permanent_string& name, member_site*
     {
         site->m_kind = member_site::BUILTIN;
         site->m_builtin = name.m_builtin_value;
-        site->m_own_store = false;
+        site->m_store = member_site::STORE_LOOKED_UP;
         return true;
     }
     return false;

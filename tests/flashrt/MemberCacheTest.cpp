@@ -222,6 +222,10 @@ TEST_F(MemberCacheTest, AClipsMembersPropertiesAndMethodsFollowItsChildrenAndTab
     moved.m_[0][2] = 60.0f;
     m_clip->set_matrix(moved);
     EXPECT_EQ(read_text("c", "_x"), "3");
+    store("c", "_x", n(7));
+    EXPECT_EQ(read_text("c", "_x"), "7");
+    store("c", "_x", s("8.25"));
+    EXPECT_EQ(read_text("c", "_x"), "8.25");
 
     // A built-in method, then a member of the same name, which comes first.
     EXPECT_EQ(call("c", "getDepth"), "-16384");
