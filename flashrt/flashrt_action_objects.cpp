@@ -199,7 +199,8 @@ void run_get_member(run_state& r)
 void run_set_member(run_state& r)
 {
     r.need(3);
-    // A store the cache knows to go straight into the object's own slot runs nothing else.
+    // A store the cache knows to go straight into the object's own slot, or into a clip's standard
+    // property, runs nothing else.
     as_object* o = nullptr;
     const permanent_string* permanent = nullptr;
     if (cacheable_operands(r.top(2), r.top(1), &o, &permanent) && member_cache::set(o, *permanent, r.top(0)))
