@@ -57,7 +57,7 @@ struct run_state
         // are all there.
         if (consumed > 0 && value.get_type() < as_value::OWNED_STRING && consumed <= m_env->stack_size())
         {
-            m_env->top(consumed - 1) = value;
+            m_env->top(consumed - 1).assign_unowned(value);
             m_env->drop(consumed - 1);
             return;
         }

@@ -115,17 +115,7 @@ public:
     {
         if (other.m_type < OWNED_STRING)
         {
-            // Read before releasing: `other` may belong to what this value releases.
-            const std::uint8_t flags = other.m_type == UNDEFINED ? 0 : other.m_flags;
-            const std::int8_t type = other.m_type;
-            const decltype(m_prop) payload = other.m_prop;
-            if (m_type >= OWNED_STRING)
-            {
-                drop_refs();
-            }
-            m_flags = flags;
-            m_type = type;
-            m_prop = payload;
+            assign_unowned(other);
             return *this;
         }
         if (other.m_type == OBJECT)
@@ -135,6 +125,23 @@ public:
             return *this;
         }
         return assign(other);
+    }
+
+    /// The assignment of a value that holds no reference (undefined, a boolean, a number or a
+    /// shared string), always in line.
+    [[gnu::always_inline]] void assign_unowned(const as_value& other)
+    {
+        // Read before releasing: `other` may belong to what this value releases.
+        const std::uint8_t flags = other.m_type == UNDEFINED ? 0 : other.m_flags;
+        const std::int8_t type = other.m_type;
+        const decltype(m_prop) payload = other.m_prop;
+        if (m_type >= OWNED_STRING)
+        {
+            drop_refs();
+        }
+        m_flags = flags;
+        m_type = type;
+        m_prop = payload;
     }
 
     type get_type() const { return static_cast<type>(m_type); }
