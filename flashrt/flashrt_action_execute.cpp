@@ -939,6 +939,7 @@ void fuse(instruction* list, int count, const push_item* items)
         else if (list[i].m_kind == PUSH && list[i].m_count == 1 &&
                  items[list[i].m_operand].m_kind == push_item::NUMBER && list[i + 1].m_kind == NUMBER_BINARY)
         {
+            // The push has no use for its code: the pair keeps the operator's there.
             list[i].m_kind = PUSH_NUMBER_OPERATOR;
             list[i].m_code = list[i + 1].m_code;
         }
@@ -950,14 +951,8 @@ void fuse(instruction* list, int count, const push_item* items)
 /// the records it reads (and their decoded pushes) are left for the byte loop too.
 int translate(action_buffer::shared_block& block, const unsigned char* code, int start, int end)
 {
-    // The records' offsets in order, and the instruction at each offset of the section.
+    // The records' offsets in order.
     array<int> offsets;
-    array<int> index_at;
-    index_at.resize(end - start + 1);
-    for (int i = 0; i < index_at.size(); ++i)
-    {
-        index_at[i] = -1;
-    }
     bool refused = false;
     int pc = start;
     while (pc < end)
@@ -968,6 +963,12 @@ int translate(action_buffer::shared_block& block, const unsigned char* code, int
         {
             if (pc + 3 > end || (next = pc + 3 + (code[pc + 1] | (code[pc + 2] << 8))) > end)
             {
+                if (pc == start)
+                {
+                    // No entry can be made for a malformed first record: the section is
+                    // refused again on its next run, after reading this one header.
+                    return -1;
+                }
                 refused = true;
                 break;
             }
@@ -989,15 +990,8 @@ int translate(action_buffer::shared_block& block, const unsigned char* code, int
             refused = true;
             break;
         }
-        // +1: the header comes first.
-        index_at[pc - start] = offsets.size() + 1;
         offsets.push_back(pc);
         pc = next;
-    }
-    if (pc == start)
-    {
-        // A malformed first record: no entry to mark the section at, it is refused again next time.
-        return -1;
     }
     step& head_entry = current_step(block, start, start + 1);
     if (refused)
@@ -1005,8 +999,22 @@ int translate(action_buffer::shared_block& block, const unsigned char* code, int
         head_entry.m_program = -1;
         return -1;
     }
+    // The instruction at each offset of the section (+1: the header comes first), -1 inside a
+    // record; the section's end is the last instruction.
+    array<int> index_at;
+    index_at.resize(end - start + 1);
+    for (int i = 0; i < index_at.size(); ++i)
+    {
+        index_at[i] = -1;
+    }
+    for (int i = 0; i < offsets.size(); ++i)
+    {
+        index_at[offsets[i] - start] = i + 1;
+    }
     index_at[end - start] = offsets.size() + 1;
 
+    // Branches name instructions by their index in the block's list, where this one will start.
+    const int first = block.m_instructions.size();
     array<instruction> list;
     list.resize(offsets.size() + 2);
     list[0] = {0, 0, 0, 0, start, end, 0, 0};
@@ -1041,7 +1049,7 @@ int translate(action_buffer::shared_block& block, const unsigned char* code, int
                 head_entry.m_program = -1;
                 return -1;
             }
-            in.m_operand = index_at[target - start];
+            in.m_operand = first + index_at[target - start];
             break;
         }
         default:
@@ -1057,7 +1065,6 @@ int translate(action_buffer::shared_block& block, const unsigned char* code, int
     last.m_next_pc = end;
     fuse(&list[1], offsets.size(), block.m_push_items.data());
 
-    const int first = block.m_instructions.size();
     for (int i = 0; i < list.size(); ++i)
     {
         block.m_instructions.push_back(list[i]);

@@ -124,7 +124,7 @@ TEST_F(ActionTranslationTest, BranchesLandOnTheRecordTheyName)
         .push({PushItem::reg(0)})
         .op(0x26);
     // Into the payload of a wait_for_frame record that hides a push of 7 (laid out byte by
-    // byte): a target that is no record of the section.
+    // byte, offsets within the section): a target that is no record of the section.
     const std::vector<std::uint8_t> hidden = {
         0x96, 0x02, 0x00, 0x05, 0x01,                                     // 0: push true
         0x9D, 0x02, 0x00, 0x03, 0x00,                                     // 5: branch_if_true to 13
@@ -142,15 +142,22 @@ TEST_F(ActionTranslationTest, BranchesLandOnTheRecordTheyName)
         {"pair of store and pop", pop.bytes(), {"1\n", "undefined\n"}},
         {"inside a record", hidden, {"7\n"}},
     };
+    // Each case is the second section of its buffer, run after the first: its instructions do not
+    // start the block's list.
+    const std::vector<std::uint8_t> before = ActionAssembler().push({PushItem::i32(9)}).op(0x17).bytes();
+    const int start = static_cast<int>(before.size());
     for (const branch_case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_buffer = make_buffer(c.code);
+        std::vector<std::uint8_t> code = before;
+        code.insert(code.end(), c.code.begin(), c.code.end());
+        m_buffer = make_buffer(code);
+        run_range(0, start);
         for (int pass = 0; pass < 2; ++pass)
         {
             script_test::log_capture::lines().clear();
             m_env.global_register(0) = as_value();
-            run_range(0, m_buffer.get_length());
+            run_range(start, static_cast<int>(c.code.size()));
             EXPECT_EQ(log(), c.traced);
             EXPECT_TRUE(stack_texts().empty());
         }
