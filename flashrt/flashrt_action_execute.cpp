@@ -479,7 +479,7 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
         case push_item::REWRITTEN:
             build_rewritten_entry(r, slot, item->m_index);
             break;
-        default:
+        case push_item::TEXT:
             if (!owner_known)
             {
                 owner = env->get_player();
@@ -487,6 +487,9 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
             }
             build_text(slot, owner, reinterpret_cast<const char*>(r.m_code + item->m_offset), item->m_count);
             break;
+        default:
+            // A decoded record holds items only; its header comes before them.
+            __builtin_unreachable();
         }
     }
     env->add_pushed(count);
