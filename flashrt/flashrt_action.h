@@ -80,20 +80,47 @@ public:
         /// header in `m_push_items` (-1 until decoded). An entry is trusted only while its
         /// generation is the block's: forgetting moves the generation on, which makes every entry
         /// stale at once, and a zeroed entry (generation 0) is never trusted.
+        ///
+        /// At a section's start offset the entry also says whether the section starting there was
+        /// translated into instructions: 0 not yet tried, -1 refused, else one past the index of
+        /// the translation's header in `m_instructions`.
         struct step
         {
             std::uint32_t m_generation;
             std::int32_t m_next;
             std::int32_t m_push;
+            std::int32_t m_program;
+        };
+        /// One record of a translated section, with its operands read once. The first instruction
+        /// of a translation is a header holding the section's start and end; the last one stands
+        /// for the section's end. Kinds and operands are the loop's own business.
+        struct instruction
+        {
+            std::uint8_t m_kind;
+            /// The kind that carries out this record alone, when `m_kind` also covers the records
+            /// after it.
+            std::uint8_t m_single_kind;
+            std::uint8_t m_code;
+            std::uint8_t m_register;
+            /// The record's offset and the next record's.
+            std::int32_t m_pc;
+            std::int32_t m_next_pc;
+            /// A push: the index of its first item in `m_push_items`. A branch: the index of the
+            /// instruction it lands on.
+            std::int32_t m_operand;
+            /// A push: its item count.
+            std::int32_t m_count;
         };
         array<step> m_steps;
         std::uint32_t m_generation = 1;
         array<push_item> m_push_items;
+        array<instruction> m_instructions;
 
-        /// Drops every decoded record; called whenever the bytes may change.
+        /// Drops every decoded record and translation; called whenever the bytes may change.
         void forget_decoded()
         {
             m_push_items.resize(0);
+            m_instructions.resize(0);
             if (++m_generation == 0)
             {
                 // After a wrap an old entry could carry the new generation: start from zeroes.

@@ -479,7 +479,7 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
         case push_item::REWRITTEN:
             build_rewritten_entry(r, slot, item->m_index);
             break;
-        default:
+        case push_item::TEXT:
             if (!owner_known)
             {
                 owner = env->get_player();
@@ -487,6 +487,9 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
             }
             build_text(slot, owner, reinterpret_cast<const char*>(r.m_code + item->m_offset), item->m_count);
             break;
+        default:
+            // A decoded record holds items only; its header comes before them.
+            __builtin_unreachable();
         }
     }
     env->add_pushed(count);
@@ -509,7 +512,7 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
     {
         block.m_steps.resize(block.m_buffer.size());
     }
-    block.m_steps[pc] = {block.m_generation, r.m_next_pc, header};
+    block.m_steps[pc] = {block.m_generation, r.m_next_pc, header, 0};
 }
 
 /// A record whose items cannot be decoded: run from its bytes each time.
@@ -637,7 +640,14 @@ enum code_path : std::uint8_t
     GOTO,
     BRANCH_IF_TRUE,
     OBJECT,
-    OTHER
+    OTHER,
+    // Kinds of translated instructions only.
+    /// The end of a translated section.
+    SECTION_END,
+    /// A store_register followed by a pop.
+    STORE_REGISTER_POP,
+    /// A push of one number followed by a number operator (x + 1).
+    PUSH_NUMBER_OPERATOR
 };
 
 constexpr std::array<std::uint8_t, 256> make_code_paths()
@@ -671,7 +681,7 @@ constexpr std::array<std::uint8_t, 256> CODE_PATHS = make_code_paths();
 /// True when the top `count` entries exist and are numbers: the arithmetic and comparisons the
 /// loop carries out itself, as they are most of what loops do. Anything else takes the general
 /// instruction.
-inline bool numbers_on_top(as_environment* env, int count)
+[[gnu::always_inline]] inline bool numbers_on_top(as_environment* env, int count)
 {
     if (env->stack_size() < count)
     {
@@ -683,6 +693,93 @@ inline bool numbers_on_top(as_environment* env, int count)
         {
             return false;
         }
+    }
+    return true;
+}
+
+/// Increments or decrements a number on top in place; false (nothing done) when the top is not a
+/// number, for the general instruction to carry out.
+[[gnu::always_inline]] inline bool inc_dec_number(as_environment* env, int code)
+{
+    if (!numbers_on_top(env, 1))
+    {
+        return false;
+    }
+    as_value& a = env->top(0);
+    a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
+    return true;
+}
+
+/// Puts `b` `code` `a` in place of the number `b`, for the codes of `number_binary`.
+[[gnu::always_inline]] inline void apply_number_binary(int code, as_value& b, double a)
+{
+    const double bv = b.to_number();
+    if (code == 0x0A || code == 0x47)
+    {
+        b.set_double(bv + a);
+    }
+    else if (code == 0x0B)
+    {
+        b.set_double(bv - a);
+    }
+    else if (code == 0x0C)
+    {
+        b.set_double(bv * a);
+    }
+    else
+    {
+        b.set_bool(bv < a);
+    }
+}
+
+/// add, add_t, sub, mul, lt and lt_t of two numbers on top; false (nothing done) when they are
+/// not both numbers, for the general instruction to carry out.
+[[gnu::always_inline]] inline bool number_binary(as_environment* env, int code)
+{
+    if (!numbers_on_top(env, 2))
+    {
+        return false;
+    }
+    apply_number_binary(code, env->top(1), env->top(0).to_number());
+    env->drop(1);
+    return true;
+}
+
+/// Copies the top of the stack (undefined on an empty stack) into register `n`.
+[[gnu::always_inline]] inline void store_register(run_state& r, int n)
+{
+    as_value* reg = find_register(r, n, "store_register");
+    as_environment* env = r.m_env;
+    // Assigned straight from the stack: a temporary copy costs more than the store.
+    if (reg != nullptr && env->stack_size() > 0)
+    {
+        *reg = env->top(0);
+    }
+    else if (reg != nullptr)
+    {
+        *reg = as_value();
+    }
+}
+
+/// Pops the condition of branch_if_true.
+[[gnu::always_inline]] inline bool pop_condition(as_environment* env)
+{
+    const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
+    env->drop(1);
+    return condition;
+}
+
+/// Checks the budget before an action: false, with a log line the first time, once it is spent.
+inline bool budget_left()
+{
+    if (s_operations_left <= 0)
+    {
+        if (!s_budget_logged)
+        {
+            log_error("error: script ran more than %d actions; it is stopped\n", s_operation_budget);
+            s_budget_logged = true;
+        }
+        return false;
     }
     return true;
 }
@@ -768,6 +865,391 @@ bool run_control(run_state& r, int code)
         return false;
     }
     return true;
+}
+
+/// A code that is neither carried out by the loop nor sent to a family of its own tries every
+/// family in turn; one that no family claims does nothing (a long record is stepped over).
+inline void run_other(run_state& r, int code)
+{
+    if (!run_control(r, code) && !action_run::run_operator(r, code))
+    {
+        action_run::run_object_operator(r, code);
+    }
+}
+
+// Translated sections. A section that runs again and again (a function body, a frame script) is
+// read once into a list of instructions, one per record, with the record's header and operands
+// already decoded and its branches pointing at instructions. Running the list does what the
+// byte loop does, action for action, without reading a header or looking up a decoded record.
+//
+// A translation belongs to the block's generation: once the bytes may have changed (a string
+// rewrite, a new tag, `get_buffer()`), it is never used again. Sections the list cannot carry
+// out exactly are not translated and always run on the byte loop: a malformed record, a branch
+// that does not land on a record of the section or its end, a push that still rewrites a string,
+// and the codes that change the with-stack, the constant pool or the target, or define functions.
+
+using instruction = action_buffer::shared_block::instruction;
+using step = action_buffer::shared_block::step;
+
+/// What `run_translated` returns when the end record ended the run (the byte loop's `return`).
+const int ENDED_BY_END_RECORD = -1;
+
+/// True for the codes a translated section never holds.
+bool refused_in_translation(int code)
+{
+    switch (code)
+    {
+    case 0x20: // set_target2
+    case 0x88: // decl_dict
+    case 0x8B: // set_target
+    case 0x8E: // define_function2
+    case 0x8F: // try
+    case 0x94: // with
+    case 0x9B: // define_function
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The entry of the record at `pc` in the current generation, made (from the header at `pc`,
+/// which the caller checked) when it is stale.
+step& current_step(action_buffer::shared_block& block, int pc, int next)
+{
+    if (pc >= block.m_steps.size())
+    {
+        block.m_steps.resize(block.m_buffer.size());
+    }
+    step& entry = block.m_steps[pc];
+    if (entry.m_generation != block.m_generation)
+    {
+        entry = {block.m_generation, next, -1, 0};
+    }
+    return entry;
+}
+
+/// Marks translation pairs of records whose work one instruction can do: the first record takes
+/// the pair's kind and keeps its own as `m_single_kind`, and the second stays as it is, so that a
+/// branch landing on it, or a run whose budget ends between the two, runs the records one by one.
+void fuse(instruction* list, int count, const push_item* items)
+{
+    for (int i = 0; i + 1 < count; ++i)
+    {
+        if (list[i].m_kind == STORE_REGISTER && list[i + 1].m_kind == POP)
+        {
+            list[i].m_kind = STORE_REGISTER_POP;
+        }
+        else if (list[i].m_kind == PUSH && list[i].m_count == 1 &&
+                 items[list[i].m_operand].m_kind == push_item::NUMBER && list[i + 1].m_kind == NUMBER_BINARY)
+        {
+            // The push has no use for its code: the pair keeps the operator's there.
+            list[i].m_kind = PUSH_NUMBER_OPERATOR;
+            list[i].m_code = list[i + 1].m_code;
+        }
+    }
+}
+
+/// Translates the section [start, end) of `block` and returns the index of the translation's
+/// header, or -1 when the section stays on the byte loop. Reads the bytes only; the entries of
+/// the records it reads (and their decoded pushes) are left for the byte loop too.
+int translate(action_buffer::shared_block& block, const unsigned char* code, int start, int end)
+{
+    // The records' offsets in order.
+    array<int> offsets;
+    bool refused = false;
+    int pc = start;
+    while (pc < end)
+    {
+        const int record = code[pc];
+        int next = pc + 1;
+        if (record >= 0x80)
+        {
+            if (pc + 3 > end || (next = pc + 3 + (code[pc + 1] | (code[pc + 2] << 8))) > end)
+            {
+                if (pc == start)
+                {
+                    // No entry can be made for a malformed first record: the section is
+                    // refused again on its next run, after reading this one header.
+                    return -1;
+                }
+                refused = true;
+                break;
+            }
+            step& entry = current_step(block, pc, next);
+            if (record == 0x96 && entry.m_push < 0)
+            {
+                entry.m_push = decode_push(block, code, pc, next);
+            }
+            if (record == 0x96 && block.m_push_items[entry.m_push].m_count < 0)
+            {
+                refused = true;
+                break;
+            }
+        }
+        // store_register needs its register byte; goto and branch_if_true their offset.
+        if (refused_in_translation(record) || (record == 0x87 && pc + 3 >= next) ||
+            ((record == 0x99 || record == 0x9D) && pc + 5 > next))
+        {
+            refused = true;
+            break;
+        }
+        offsets.push_back(pc);
+        pc = next;
+    }
+    step& head_entry = current_step(block, start, start + 1);
+    if (refused)
+    {
+        head_entry.m_program = -1;
+        return -1;
+    }
+    // The instruction at each offset of the section (+1: the header comes first), -1 inside a
+    // record; the section's end is the last instruction.
+    array<int> index_at;
+    index_at.resize(end - start + 1);
+    for (int i = 0; i < index_at.size(); ++i)
+    {
+        index_at[i] = -1;
+    }
+    for (int i = 0; i < offsets.size(); ++i)
+    {
+        index_at[offsets[i] - start] = i + 1;
+    }
+    index_at[end - start] = offsets.size() + 1;
+
+    // Branches name instructions by their index in the block's list, where this one will start.
+    const int first = block.m_instructions.size();
+    array<instruction> list;
+    list.resize(offsets.size() + 2);
+    list[0] = {0, 0, 0, 0, start, end, 0, 0};
+    for (int i = 0; i < offsets.size(); ++i)
+    {
+        const int at = offsets[i];
+        const int record = code[at];
+        instruction& in = list[i + 1];
+        in = {};
+        in.m_kind = CODE_PATHS[record];
+        in.m_code = static_cast<std::uint8_t>(record);
+        in.m_pc = at;
+        in.m_next_pc = record >= 0x80 ? block.m_steps[at].m_next : at + 1;
+        switch (in.m_kind)
+        {
+        case PUSH:
+        {
+            const int header = block.m_steps[at].m_push;
+            in.m_operand = header + 1;
+            in.m_count = block.m_push_items[header].m_count;
+            break;
+        }
+        case STORE_REGISTER:
+            in.m_register = code[at + 3];
+            break;
+        case GOTO:
+        case BRANCH_IF_TRUE:
+        {
+            const int target = in.m_next_pc + static_cast<std::int16_t>(code[at + 3] | (code[at + 4] << 8));
+            if (target < start || target > end || index_at[target - start] < 0)
+            {
+                head_entry.m_program = -1;
+                return -1;
+            }
+            in.m_operand = first + index_at[target - start];
+            break;
+        }
+        default:
+            break;
+        }
+        in.m_single_kind = in.m_kind;
+    }
+    instruction& last = list[list.size() - 1];
+    last = {};
+    last.m_kind = SECTION_END;
+    last.m_single_kind = SECTION_END;
+    last.m_pc = end;
+    last.m_next_pc = end;
+    fuse(&list[1], offsets.size(), block.m_push_items.data());
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        block.m_instructions.push_back(list[i]);
+    }
+    head_entry.m_program = first + 1;
+    return first;
+}
+
+/// The translation of the section [start, end) in the current generation, made on its first
+/// run; -1 when the section runs on the byte loop.
+int find_translation(action_buffer::shared_block& block, const unsigned char* code, int start, int end)
+{
+    if (start >= end)
+    {
+        return -1;
+    }
+    if (start < block.m_steps.size())
+    {
+        const step& entry = block.m_steps[start];
+        if (entry.m_generation == block.m_generation && entry.m_program != 0)
+        {
+            if (entry.m_program < 0)
+            {
+                return -1;
+            }
+            // Another section starting at the same offset (other length) keeps the byte loop.
+            const int first = entry.m_program - 1;
+            return block.m_instructions[first].m_next_pc == end ? first : -1;
+        }
+    }
+    return translate(block, code, start, end);
+}
+
+/// Runs the translated section whose header is instruction `first`, from its start. Returns the
+/// offset at which the byte loop goes on (the section's end when the run is over), or
+/// ENDED_BY_END_RECORD.
+///
+/// Instructions are reached by index on every step: a handler may run script that translates
+/// other sections and so moves the list. After a handler the run leaves the list for the byte
+/// loop when the block's generation moved on (the list is gone) or the handler chose the next
+/// record itself.
+int run_translated(run_state& r, action_buffer::shared_block& block, int first)
+{
+    as_environment* env = r.m_env;
+    const std::uint32_t generation = block.m_generation;
+    int i = first + 1;
+    for (;;)
+    {
+        const instruction* in = &block.m_instructions[i];
+        int kind = in->m_kind;
+        // Read where a case needs them: the record's code and the next record's offset.
+        int code;
+        int next_pc;
+    again:
+        // Each record is charged one operation before it runs and stops the run when none is
+        // left, as on the byte loop; the section's end is given its charge back. A pair stands
+        // for two records and runs as one only when the budget covers both.
+        if (--s_operations_left < 0)
+        {
+            ++s_operations_left;
+            if (kind != SECTION_END)
+            {
+                budget_left();
+            }
+            return r.m_end;
+        }
+        switch (static_cast<code_path>(kind))
+        {
+        case SECTION_END:
+            ++s_operations_left;
+            return r.m_end;
+        case END_RECORD:
+            return ENDED_BY_END_RECORD;
+        case PUSH:
+            push_decoded(r, &block.m_push_items[in->m_operand], in->m_count);
+            ++i;
+            continue;
+        case POP:
+            env->drop(1);
+            ++i;
+            continue;
+        case INC_DEC:
+            code = in->m_code;
+            if (inc_dec_number(env, code))
+            {
+                ++i;
+                continue;
+            }
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_operator(r, code);
+            break;
+        case NUMBER_BINARY:
+            code = in->m_code;
+            if (number_binary(env, code))
+            {
+                ++i;
+                continue;
+            }
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_operator(r, code);
+            break;
+        case STORE_REGISTER:
+            // Storing a bound property runs its getter, which may run script.
+            next_pc = in->m_next_pc;
+            store_register(r, in->m_register);
+            if (block.m_generation != generation)
+            {
+                return next_pc;
+            }
+            ++i;
+            continue;
+        case GOTO:
+            i = in->m_operand;
+            continue;
+        case BRANCH_IF_TRUE:
+        {
+            // The condition of a bound property comes from its getter, which may run script.
+            const int target = in->m_operand;
+            const int target_pc = block.m_instructions[target].m_pc;
+            next_pc = in->m_next_pc;
+            const bool taken = pop_condition(env);
+            if (block.m_generation != generation)
+            {
+                return taken ? target_pc : next_pc;
+            }
+            i = taken ? target : i + 1;
+            continue;
+        }
+        case OBJECT:
+            code = in->m_code;
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_object_operator(r, code);
+            break;
+        case OTHER:
+            code = in->m_code;
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            run_other(r, code);
+            break;
+        case STORE_REGISTER_POP:
+            // A store that runs no script (a bound property's getter could spend the budget or
+            // move the list), then the pop.
+            if (s_operations_left > 0 && env->stack_size() > 0 && !env->top(0).is_property())
+            {
+                --s_operations_left;
+                store_register(r, in->m_register);
+                env->drop(1);
+                i += 2;
+                continue;
+            }
+            ++s_operations_left;
+            kind = in->m_single_kind;
+            goto again;
+        case PUSH_NUMBER_OPERATOR:
+            // The operator with the pushed number straight from its item, when the operand
+            // below is a number; else the push, then the operator as its own instruction.
+            if (s_operations_left > 0 && env->stack_size() > 0 && env->top(0).is_number())
+            {
+                --s_operations_left;
+                apply_number_binary(in->m_code, env->top(0), block.m_push_items[in->m_operand].m_number);
+                i += 2;
+                continue;
+            }
+            ++s_operations_left;
+            kind = in->m_single_kind;
+            goto again;
+        default:
+            __builtin_unreachable();
+        }
+        if (r.m_stop)
+        {
+            return r.m_end;
+        }
+        if (block.m_generation != generation || r.m_next_pc != next_pc)
+        {
+            return r.m_next_pc;
+        }
+        ++i;
+    }
 }
 
 } // namespace
@@ -860,17 +1342,26 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
     unsigned char* const code_bytes = r.m_code;
     const int end = r.m_end;
     int pc = r.m_pc;
-    // 3. The loop. r.m_pc and r.m_next_pc are kept up to date for the instructions that read
+    // 3. A translated section runs from its list of instructions, as far as it can; the byte loop
+    // carries on from where the list stops.
+    if (r.m_scopes.size() == 0 && start >= 0)
+    {
+        const int first = find_translation(block, code_bytes, start, end);
+        if (first >= 0)
+        {
+            pc = run_translated(r, block, first);
+            if (pc == ENDED_BY_END_RECORD)
+            {
+                return;
+            }
+        }
+    }
+    // 4. The byte loop. r.m_pc and r.m_next_pc are kept up to date for the instructions that read
     // their record; the loop itself works on `pc` and `next`.
     while (pc < end)
     {
-        if (s_operations_left <= 0)
+        if (!budget_left())
         {
-            if (!s_budget_logged)
-            {
-                log_error("error: script ran more than %d actions; it is stopped\n", s_operation_budget);
-                s_budget_logged = true;
-            }
             break;
         }
         --s_operations_left;
@@ -913,7 +1404,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
                     block.m_steps.resize(block.m_buffer.size());
                 }
                 shared_block::step& entry = block.m_steps[pc];
-                entry = {block.m_generation, next, -1};
+                entry = {block.m_generation, next, -1, 0};
                 known = &entry;
             }
         }
@@ -950,38 +1441,16 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             pc = next;
             continue;
         case INC_DEC:
-            if (numbers_on_top(env, 1))
+            if (inc_dec_number(env, code))
             {
-                as_value& a = env->top(0);
-                a.set_double(a.to_number() + (code == 0x50 ? 1.0 : -1.0));
                 pc = next;
                 continue;
             }
             action_run::run_operator(r, code);
             break;
         case NUMBER_BINARY: // add, add_t, sub, mul, lt, lt_t
-            if (numbers_on_top(env, 2))
+            if (number_binary(env, code))
             {
-                const double a = env->top(0).to_number();
-                as_value& b = env->top(1);
-                const double bv = b.to_number();
-                if (code == 0x0A || code == 0x47)
-                {
-                    b.set_double(bv + a);
-                }
-                else if (code == 0x0B)
-                {
-                    b.set_double(bv - a);
-                }
-                else if (code == 0x0C)
-                {
-                    b.set_double(bv * a);
-                }
-                else
-                {
-                    b.set_bool(bv < a);
-                }
-                env->drop(1);
                 pc = next;
                 continue;
             }
@@ -994,16 +1463,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
                 r.malformed("store_register");
                 break;
             }
-            as_value* reg = find_register(r, code_bytes[pc + 3], "store_register");
-            // Assigned straight from the stack: a temporary copy costs more than the store.
-            if (reg != nullptr && env->stack_size() > 0)
-            {
-                *reg = env->top(0);
-            }
-            else if (reg != nullptr)
-            {
-                *reg = as_value();
-            }
+            store_register(r, code_bytes[pc + 3]);
             pc = next;
             continue;
         }
@@ -1023,9 +1483,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             {
                 break;
             }
-            const bool condition = env->stack_size() > 0 && env->top(0).to_bool();
-            env->drop(1);
-            if (!condition)
+            if (!pop_condition(env))
             {
                 pc = next;
                 continue;
@@ -1045,11 +1503,11 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             action_run::run_object_operator(r, code);
             break;
         case OTHER:
-            if (!run_control(r, code) && !action_run::run_operator(r, code))
-            {
-                action_run::run_object_operator(r, code);
-            }
+            run_other(r, code);
             break;
+        case SECTION_END:
+        case STORE_REGISTER_POP:
+        case PUSH_NUMBER_OPERATOR:
         default:
             __builtin_unreachable();
         }
@@ -1059,7 +1517,7 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         }
         pc = r.m_next_pc;
     }
-    // 4. The starting target comes back.
+    // 5. The starting target comes back.
     env->set_target(r.m_start_target.get_ptr());
 }
 
