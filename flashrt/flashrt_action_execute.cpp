@@ -639,6 +639,11 @@ enum code_path : std::uint8_t
     STORE_REGISTER,
     GOTO,
     BRANCH_IF_TRUE,
+    /// get_member, set_member and call_method, the object actions loops run most, each straight
+    /// to its instruction.
+    GET_MEMBER,
+    SET_MEMBER,
+    CALL_METHOD,
     OBJECT,
     OTHER,
     // Kinds of translated instructions only.
@@ -669,10 +674,13 @@ constexpr std::array<std::uint8_t, 256> make_code_paths()
     paths[0x87] = STORE_REGISTER;
     paths[0x99] = GOTO;
     paths[0x9D] = BRANCH_IF_TRUE;
-    for (const int code : {0x3D, 0x40, 0x42, 0x43, 0x4E, 0x4F, 0x52, 0x53})
+    for (const int code : {0x3D, 0x40, 0x42, 0x43, 0x53})
     {
         paths[code] = OBJECT;
     }
+    paths[0x4E] = GET_MEMBER;
+    paths[0x4F] = SET_MEMBER;
+    paths[0x52] = CALL_METHOD;
     return paths;
 }
 
@@ -753,7 +761,15 @@ constexpr std::array<std::uint8_t, 256> CODE_PATHS = make_code_paths();
     // Assigned straight from the stack: a temporary copy costs more than the store.
     if (reg != nullptr && env->stack_size() > 0)
     {
-        *reg = env->top(0);
+        const as_value& top = env->top(0);
+        if (top.get_type() < as_value::OWNED_STRING)
+        {
+            reg->assign_unowned(top);
+        }
+        else
+        {
+            *reg = top;
+        }
     }
     else if (reg != nullptr)
     {
@@ -1198,6 +1214,21 @@ int run_translated(run_state& r, action_buffer::shared_block& block, int first)
             i = taken ? target : i + 1;
             continue;
         }
+        case GET_MEMBER:
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_get_member(r);
+            break;
+        case SET_MEMBER:
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_set_member(r);
+            break;
+        case CALL_METHOD:
+            r.m_pc = in->m_pc;
+            r.m_next_pc = next_pc = in->m_next_pc;
+            action_run::run_call_method(r);
+            break;
         case OBJECT:
             code = in->m_code;
             r.m_pc = in->m_pc;
@@ -1498,8 +1529,16 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             branch_to(r, target);
             break;
         }
-        case OBJECT: // get_member, set_member, call_method, call_func, new_object, init_array,
-                     // init_object, new_method
+        case GET_MEMBER:
+            action_run::run_get_member(r);
+            break;
+        case SET_MEMBER:
+            action_run::run_set_member(r);
+            break;
+        case CALL_METHOD:
+            action_run::run_call_method(r);
+            break;
+        case OBJECT: // call_func, new_object, init_array, init_object, new_method
             action_run::run_object_operator(r, code);
             break;
         case OTHER:

@@ -142,6 +142,8 @@ inline bool cacheable_operands(const as_value& object, const as_value& name, as_
     r.replace(2, result);
 }
 
+} // namespace
+
 void run_get_member(run_state& r)
 {
     r.need(2);
@@ -160,6 +162,9 @@ void run_get_member(run_state& r)
     }
     run_get_member_looked_up(r);
 }
+
+namespace
+{
 
 /// The set-member action when the cache cannot carry out the store.
 [[gnu::noinline]] void run_set_member_looked_up(run_state& r)
@@ -196,6 +201,8 @@ void run_get_member(run_state& r)
     }
 }
 
+} // namespace
+
 void run_set_member(run_state& r)
 {
     r.need(3);
@@ -210,6 +217,9 @@ void run_set_member(run_state& r)
     }
     run_set_member_looked_up(r);
 }
+
+namespace
+{
 
 void run_delete(run_state& r)
 {
@@ -394,6 +404,8 @@ void call_copied_method(run_state& r, int n)
     call_named_method(r, n, copied, a.is_undefined());
 }
 
+} // namespace
+
 void run_call_method(run_state& r)
 {
     r.need(3);
@@ -410,6 +422,9 @@ void run_call_method(run_state& r)
         call_copied_method(r, n);
     }
 }
+
+namespace
+{
 
 void run_swfnew(run_state& r)
 {

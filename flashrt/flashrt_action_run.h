@@ -51,7 +51,7 @@ struct run_state
     as_value& top(int distance) { return m_env->top(distance); }
     /// Pops `consumed` entries and pushes `value` (with 0, only pushes). `value` is never an
     /// entry of the stack.
-    void replace(int consumed, const as_value& value)
+    [[gnu::always_inline]] void replace(int consumed, const as_value& value)
     {
         // The common case in line: a value that holds no string or property, over entries that
         // are all there.
@@ -83,6 +83,10 @@ std::uint32_t u32(double value);
 bool run_operator(run_state& r, int code);
 /// Members, calls and construction; false when `code` is not one of them.
 bool run_object_operator(run_state& r, int code);
+/// The get_member, set_member and call_method actions, which `run_object_operator` also runs.
+void run_get_member(run_state& r);
+void run_set_member(run_state& r);
+void run_call_method(run_state& r);
 
 } // namespace action_run
 } // namespace flashrt

@@ -205,7 +205,11 @@ private:
         {
             return;
         }
-        if (&slot != &value)
+        if (value.get_type() < as_value::OWNED_STRING)
+        {
+            slot.assign_unowned(value);
+        }
+        else if (&slot != &value)
         {
             slot = value;
         }
