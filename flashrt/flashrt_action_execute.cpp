@@ -1117,6 +1117,15 @@ int find_translation(action_buffer::shared_block& block, const unsigned char* co
     return translate(block, code, start, end);
 }
 
+/// Sets the run's record to the instruction's, for a handler that reads it; returns the next
+/// record's offset.
+[[gnu::always_inline]] inline int enter_record(run_state& r, const instruction& in)
+{
+    r.m_pc = in.m_pc;
+    r.m_next_pc = in.m_next_pc;
+    return in.m_next_pc;
+}
+
 /// Runs the translated section whose header is instruction `first`, from its start. Returns the
 /// offset at which the byte loop goes on (the section's end when the run is over), or
 /// ENDED_BY_END_RECORD.
@@ -1166,14 +1175,14 @@ int run_translated(run_state& r, action_buffer::shared_block& block, int first)
             ++i;
             continue;
         case INC_DEC:
+            // Numbers in place; anything else through the general operator.
             code = in->m_code;
             if (inc_dec_number(env, code))
             {
                 ++i;
                 continue;
             }
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
+            next_pc = enter_record(r, *in);
             action_run::run_operator(r, code);
             break;
         case NUMBER_BINARY:
@@ -1183,8 +1192,7 @@ int run_translated(run_state& r, action_buffer::shared_block& block, int first)
                 ++i;
                 continue;
             }
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
+            next_pc = enter_record(r, *in);
             action_run::run_operator(r, code);
             break;
         case STORE_REGISTER:
@@ -1215,31 +1223,24 @@ int run_translated(run_state& r, action_buffer::shared_block& block, int first)
             continue;
         }
         case GET_MEMBER:
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
+            next_pc = enter_record(r, *in);
             action_run::run_get_member(r);
             break;
         case SET_MEMBER:
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
+            next_pc = enter_record(r, *in);
             action_run::run_set_member(r);
             break;
         case CALL_METHOD:
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
+            next_pc = enter_record(r, *in);
             action_run::run_call_method(r);
             break;
         case OBJECT:
-            code = in->m_code;
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
-            action_run::run_object_operator(r, code);
+            next_pc = enter_record(r, *in);
+            action_run::run_object_operator(r, in->m_code);
             break;
         case OTHER:
-            code = in->m_code;
-            r.m_pc = in->m_pc;
-            r.m_next_pc = next_pc = in->m_next_pc;
-            run_other(r, code);
+            next_pc = enter_record(r, *in);
+            run_other(r, in->m_code);
             break;
         case STORE_REGISTER_POP:
             // A store that runs no script (a bound property's getter could spend the budget or
