@@ -342,8 +342,10 @@ void CheckBoxes(const DemoRun& run, const std::string& screen, std::vector<SBox>
                     << box.caption << "'s ink spans x " << ix0 << ".." << ix1 << " in " << bx0 << ".." << bx1;
                 const bool oneLine = iy1 - iy0 < 24;
                 if (oneLine)
+                {
                     EXPECT_NEAR(iy0 + iy1, by0 + by1, 2 * 7) << box.caption << "'s ink spans y " << iy0
                                                              << ".." << iy1 << " in " << by0 << ".." << by1;
+                }
             }
         }
 
