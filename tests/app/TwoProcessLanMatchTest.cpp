@@ -450,6 +450,9 @@ TEST_F(TwoProcessLanMatch, TheHostShootsTheJoinerDeadBothScoreAndTheHostLeaves)
 {
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).
+    // The first spawn's loadout: the held weapon's clip of 12 loaded and three more carried (four
+    // clips).
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/36") << match.joinStatus;
     std::string killer;
     ASSERT_NO_FATAL_FAILURE(shootDead(match, host, true, 1, 1, killer));
     EXPECT_EQ(killer, "Killed_by_Hosta_(level_1)_Respawning...");
@@ -463,6 +466,8 @@ TEST_F(TwoProcessLanMatch, TheHostShootsTheJoinerDeadBothScoreAndTheHostLeaves)
                                           playing(match.hostStatus);
                                }))
         << match.joinStatus;
+    // A respawn gives two clips: one loaded, one carried.
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/12") << match.joinStatus;
 
     // The host leaves through its in-game menu; the joiner is told once that the connection is
     // gone, and its OK takes it to the main menu.
