@@ -446,7 +446,7 @@ void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int vic
     ASSERT_TRUE(killed) << match.hostStatus << "\n" << match.joinStatus;
 }
 
-TEST_F(TwoProcessLanMatch, TheHostShootsTheJoinerDeadBothScoreAndTheHostLeaves)
+TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
 {
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).
@@ -468,6 +468,13 @@ TEST_F(TwoProcessLanMatch, TheHostShootsTheJoinerDeadBothScoreAndTheHostLeaves)
         << match.joinStatus;
     // A respawn gives two clips: one loaded, one carried.
     EXPECT_EQ(field(match.joinStatus, "ammo"), "12/12") << match.joinStatus;
+
+    // Back in play, the joiner shoots the host dead.
+    killer.clear();
+    ASSERT_NO_FATAL_FAILURE(shootDead(match, joiner, false, 0, 1, killer));
+    EXPECT_EQ(killer, "Killed_by_Guesta_(level_1)_Respawning...");
+    EXPECT_EQ(field(match.hostStatus, "score"), "0:1/1,1:1/1");
+    EXPECT_EQ(field(match.joinStatus, "score"), "0:1/1,1:1/1");
 
     // The host leaves through its in-game menu; the joiner is told once that the connection is
     // gone, and its OK takes it to the main menu.
