@@ -2,6 +2,7 @@
 #include "app/AppMenuShell.h"
 
 #include "app/AccelerometerIPhone.h"
+#include "app/GS_InGameConnectionLost.h"
 #include "app/AppPlaybook.h"
 #include "app/TouchScreenBase.h"
 #include "app/AppLevelCheckpoint.h"
@@ -74,6 +75,18 @@ int currentStateKind()
     return -1;
 }
 
+/// The match manager's way out of a lost match: the connection-lost notice with dialog `kind` over
+/// the frozen match. It is shown once; while it is up the match below no longer runs, so a further
+/// call (a last update of the match) adds nothing.
+void pushConnectionLost(int kind)
+{
+    if (!g_app || g_app->IsStateInStack(49))
+        return;
+    GS_InGameConnectionLost* lost = new GS_InGameConnectionLost();
+    lost->SetModalType(kind);
+    g_app->PushState(lost);
+}
+
 /// Gives the engine's libraries their entries of the device hooks. The device's file system, the
 /// one with the game's archives, comes from the game's engine factory (`g_CustomVitrelFactory`).
 void installEngineHooks()
@@ -111,6 +124,7 @@ void installShellServices()
     mp.isWLanEnabled = []() { return AppPlaybook::instance()->MP_IsWLanEnabled(); };
     mp.fileSystem = fileSystem;
     mp.sendInviteMessage = &QVLSendInviteMessage;
+    mp.pushConnectionLost = &pushConnectionLost;
     MP_InstallShellServices(mp);
 
     SShopShellServices shop;

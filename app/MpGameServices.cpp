@@ -321,6 +321,11 @@ public:
         if (CArmorManager* armor = armorOf(player))
             armor->ActivateSpecificArmor(kind, false);
     }
+    void DecreaseArmor(int player, float amount) override
+    {
+        if (CArmorManager* armor = armorOf(player))
+            armor->DecreaseArmor(amount);
+    }
     void DestroyArmor(int player) override
     {
         if (CArmorManager* armor = armorOf(player))

@@ -3,6 +3,10 @@
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
 #include "game/actors/CAnimationComponent.h"
+#include "game/mp/IMpGameServices.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
+#include "game/mp/MpShellServices.h"
 #include "game/objects/CComponentHealth.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
@@ -17,6 +21,8 @@ constexpr int kSoldierAIComponentId = 45;
 constexpr int kDamageExplosion = 3;
 constexpr int kDamageHeavyMelee = 6;
 constexpr int kHitPartHead = 1;
+/// A kill follows the killer's previous one (or avenges the victim's last) within this time (ms).
+constexpr int kQuickKillMs = 14999;
 
 /// Maximum-health factor per difficulty: the local player's and a soldier's.
 constexpr float kPlayerFactor[4] = {1.0f, 0.93f, 0.89f, 0.6f};
@@ -164,6 +170,8 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
 
     if (!immortal)
     {
+        if (multiplayer && AbsorbMatchHit(damage))
+            return;
         if (!multiplayer && isPlayer && services->IsArmorActive())
         {
             services->DecreaseArmor(damage.m_amount);
@@ -180,10 +188,116 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
         GoToHurtState(damage);
         return;
     }
+    MpManager* mp = MpManager::Singleton;
+    if (multiplayer && mp && mp->GetComms() && mp->IsServer())
+    {
+        GoToDeathState(damage);
+        CountMatchKill(damage);
+        return;
+    }
     if (damage.m_attacker && damage.m_attacker->IsPlayer() && IsSoldier())
         services->OnSpKill(damage.m_hitPart == kHitPartHead, damage.m_damageType == kDamageHeavyMelee,
                            damage.m_weaponId);
     GoToDeathState(damage);
+}
+
+bool CHealthComponent::AbsorbMatchHit(CDamage& damage)
+{
+    MpManager* mp = MpManager::Singleton;
+    MpPlayer* player = mp ? mp->GetMpPlayer(m_owner) : nullptr;
+    if (!player)
+        return false;
+    IMpGameServices* game = IMpGameServices::Get();
+    if (!game->IsArmorActive(player->m_index))
+    {
+        player->m_lastDamageTime = MP_GetTime();
+        return false;
+    }
+    game->DecreaseArmor(player->m_index, damage.m_amount);
+    if (player->m_index == mp->m_localPlayerIndex)
+        IHealthServices::Get()->OnArmorHit();
+    if (mp->GetComms() && mp->IsServer() && !game->IsArmorActive(player->m_index))
+        mp->MP_ServerAddDestroyArmorMessage(player->m_index);
+    GoToHurtState(damage);
+    return true;
+}
+
+void CHealthComponent::CountMatchKill(const CDamage& damage)
+{
+    MpManager* mp = MpManager::Singleton;
+    IMpGameServices* game = IMpGameServices::Get();
+    MpPlayer* victim = mp->GetMpPlayer(m_owner);
+    MpPlayer* killer = mp->GetMpPlayer(damage.m_attacker);
+    int experience = 0;
+    int flags = 0;
+    if (victim && killer)
+    {
+        const bool sameTeam = mp->IsTeamGame() && victim->m_team == killer->m_team;
+        const int now = MP_GetTime();
+        // A last-kill time of 0 means no kill since the last death.
+        if (damage.m_hitPart == kHitPartHead)
+            flags |= MpPlayer::KILL_FLAG_HEADSHOT;
+        if (killer->m_lastKillTime != 0 && now - killer->m_lastKillTime <= kQuickKillMs && !sameTeam)
+            flags |= MpPlayer::KILL_FLAG_STREAK;
+        if (victim->m_lastVictim == killer && victim->m_lastKillTime != 0 &&
+            now - victim->m_lastKillTime <= kQuickKillMs)
+            flags |= 8;
+        const bool suicide = victim->m_index == killer->m_index;
+        if (sameTeam && !suicide)
+        {
+            killer->OnKill(victim, 0, flags);
+        }
+        else if (!suicide)
+        {
+            experience = killer->GetXPGain(flags);
+            killer->OnKill(victim, experience, flags);
+            killer->m_lastKillTime = now;
+        }
+        const int variant = random(0, 13);
+        victim->m_dead = true;
+        victim->OnDeath(killer, variant);
+        flags |= variant * 16;
+        if (victim->m_index == mp->m_localPlayerIndex)
+        {
+            game->StartKillCamera(damage.m_attacker, suicide);
+            if (mp->IsTeamGame())
+            {
+                // A random team mate of the local player mourns at the killer's place.
+                int team1 = 0;
+                int team2 = 0;
+                mp->MP_GetNumberOfPlayersPerTeam(team1, team2);
+                const int localTeam = victim->m_team;
+                const int mates = localTeam == 1 ? team1 : team2;
+                if (mates > 1)
+                {
+                    int pick = random(mates);
+                    for (MpPlayer* other : mp->m_players)
+                    {
+                        if (!other || other->m_team != localTeam)
+                            continue;
+                        if (pick-- > 0)
+                            continue;
+                        if (other->m_index != mp->m_localPlayerIndex && other->m_object && damage.m_attacker)
+                            game->PlaySorrowSound(other->m_object, damage.m_attacker->GetPosition());
+                        break;
+                    }
+                }
+            }
+            if (killer->GetRemotePlayerComponent() && killer->m_object)
+                game->PlayKillSound(killer->m_object, killer->m_object->GetPosition());
+        }
+    }
+    else
+    {
+        const int variant = random(0, 13);
+        if (victim)
+        {
+            victim->m_dead = true;
+            victim->OnDeath(killer, variant);
+        }
+        flags = variant * 16;
+    }
+    mp->MP_ServerAddDeadMessage(m_owner, damage.m_attacker, damage.m_weaponId, experience, flags);
 }
 
 void CHealthComponent::GoToHurtState(const CDamage& damage)

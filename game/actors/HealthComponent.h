@@ -78,6 +78,12 @@ public:
 private:
     CAnimationComponent* Animation() const;
     bool IsSoldier() const;
+    /// Match armour: while the owner's participant wears armour the hit goes to it (true, the hurt
+    /// state already entered); otherwise the participant's last-damage time is stamped (false).
+    bool AbsorbMatchHit(CDamage& damage);
+    /// Server, after the killing hit: kills, deaths, streak and revenge flags, the kill camera and
+    /// voice lines, then the dead message to the clients.
+    void CountMatchKill(const CDamage& damage);
 
     bool immortal = false;
     CComponentHealth* healthTemplate = nullptr;

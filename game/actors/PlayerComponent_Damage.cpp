@@ -133,7 +133,8 @@ void PlayerComponent::ReceiveDamage(const CDamage& damage)
     if (group >= 0 && group < kWeaponAnimGroupCount)
         animation->HurtAnimStart(HURT_ANIM_NAMES[2 * group + random(2)], false, 1.0f, 1.0f);
     else
-        Printer::logf(vitrel::ELL_WARNING, "PlayerComponent: no hurt clips for weapon animation group %d", group);
+        Printer::logf(vitrel::ELL_WARNING, "PlayerComponent: no hurt clips for weapon animation group %d",
+                      group);
     PlayHurtSound();
 }
 
@@ -270,7 +271,11 @@ void PlayerComponent::Respawn()
     {
         m_owner->Enable(true);
         if (MpPlayer* local = mp->GetLocalMpPlayer())
+        {
             local->m_awaitingRespawn = false;
+            // Alive again: positions go out again, the target markers show and health regenerates.
+            local->m_dead = false;
+        }
     }
     m_owner->SetHealth(m_owner->GetMaxHealth());
     if (m_owner->m_targetableComponent)

@@ -15,7 +15,9 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/IMpGameServices.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentBullet.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
@@ -501,9 +503,17 @@ void CBulletComponent::ApplySplashDamage()
     if (settings == nullptr || static_cast<float>(settings->m_splashRadius) < 0.01f ||
         settings->m_splashCenterDamage < 0.01f)
         return;
-    // The match's participants are damaged by the server's match code; a client does nothing.
+    // In a match the server damages the participants; a client leaves it to the server.
     if (IsMultiplayer())
+    {
+        MpManager* mp = MpManager::Singleton;
+        if (!mp->IsServer())
+            return;
+        for (std::size_t i = 0; i < mp->m_players.size(); ++i)
+            if (MpPlayer* player = mp->m_players[i])
+                DamageSingleObject(player->m_object);
         return;
+    }
     CLevel* level = CLevel::GetLevel();
     if (level == nullptr)
         return;
@@ -548,7 +558,20 @@ void CBulletComponent::DamageSingleObject(CGameObject* target)
     record.m_value1 = -1;
     record.m_value2 = 1;
     record.m_attacker = shooter;
+    if (!IsMultiplayer())
+    {
+        target->ReceiveDamage(record);
+        return;
+    }
+    MpManager* mp = MpManager::Singleton;
+    if (!mp->IsServer() || mp->GetMpPlayer(target) == nullptr)
+        return;
+    if (shooter != nullptr)
+        record.m_weaponId = IMpGameServices::Get()->GetCurrentWeaponId(shooter);
+    if (!mp->MP_MatchStarted())
+        return;
     target->ReceiveDamage(record);
+    mp->MP_ServerAddDamageMessage(target, record);
 }
 
 void CBulletComponent::onEvent(const IEvent* event, const EventManager*)

@@ -11,6 +11,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/Capsule.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/IMpGameServices.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
 #include "engine/scene/ISceneNode.h"
@@ -226,10 +227,15 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         if (shooterPlayer && mp->GetMpPlayer(m_owner))
         {
             damage.m_amount *= shooterPlayer->GetDamageFactor();
+            damage.m_weaponId = IMpGameServices::Get()->GetCurrentWeaponId(shooter);
             damage.m_attackerIndex = shooterPlayer->m_index;
         }
+        // The server decides the hit and tells the clients what is left of the victim.
         if (mp->MP_MatchStarted())
+        {
             m_owner->ReceiveDamage(damage);
+            mp->MP_ServerAddDamageMessage(m_owner, damage);
+        }
         if (damage.m_attackerIndex == mp->m_localPlayerIndex)
             IHealthServices::Get()->OnHit();
     }

@@ -79,6 +79,8 @@ public:
     virtual bool IsArmorActive(int /*player*/) { return false; }
     virtual float GetArmorAmount(int /*player*/) { return 0.0f; }
     virtual void ActivateArmor(int /*player*/, int /*kind*/) {}
+    /// The worn armour of player `player` takes a hit of `amount`.
+    virtual void DecreaseArmor(int player, float amount) = 0;
     virtual void DestroyArmor(int /*player*/) {}
 
     // Effects and voices.
@@ -120,7 +122,12 @@ public:
     /// The installed services, or defaults that do nothing.
     static IMpGameServices* Get()
     {
-        static IMpGameServices defaults;
+        // Until the game installs its services nothing wears armour, so no hit reaches it.
+        struct Defaults : IMpGameServices
+        {
+            void DecreaseArmor(int, float) override {}
+        };
+        static Defaults defaults;
         return s_instance ? s_instance : &defaults;
     }
     /// Installs `services` (not owned; null restores the defaults).

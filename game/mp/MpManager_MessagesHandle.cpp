@@ -480,7 +480,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     case MP_MESSAGE_PICKUP_ITEM:
     {
         packet.getByte();
-        const int objectId = packet.getShort();
+        // Replicated object ids are negative: they travel as signed shorts.
+        const int objectId = static_cast<short>(packet.getShort());
         CGameObject* item = game->FindObjectById(objectId);
         if (item == nullptr || item->GetComponent(54) == nullptr)
             return false;
@@ -579,7 +580,8 @@ void MpManager::HandleGameState(GamePacket& packet)
         const int playerId = packet.getByte();
         const int team = packet.getByte();
         const int device = packet.getByte();
-        const int weapon = packet.getShort();
+        // -1 (a player holding nothing yet) travels as 65535.
+        const int weapon = static_cast<short>(packet.getShort());
         const int skill = packet.getByte();
         const int experience = packet.getInt();
         const int kills = static_cast<short>(packet.getShort());
@@ -602,7 +604,8 @@ void MpManager::HandleGameState(GamePacket& packet)
         if (device != 255 && player->m_object)
         {
             player->m_object->Enable(true);
-            game->AvatarSwapWeapon(player->m_object, weapon);
+            if (weapon >= 0)
+                game->AvatarSwapWeapon(player->m_object, weapon);
         }
         else if (device == 255)
         {
@@ -699,7 +702,7 @@ void MpManager::HandleDead(GamePacket& packet)
 void MpManager::HandleCreateObject(GamePacket& packet)
 {
     const int templateId = packet.getShort();
-    const int replicatedId = packet.getShort();
+    const int replicatedId = static_cast<short>(packet.getShort());
     const int zoneIndex = packet.getByte();
     const vector3df position = readPosition(packet);
     IMpGameServices* game = IMpGameServices::Get();

@@ -299,59 +299,92 @@ void walkAndWatch(Match& match, DriverProcess& walker, bool walkerIsHost, int wa
                                             << watcherStatus();
 }
 
-TEST(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLeaveCleanly)
+/// A driver that dies makes writes to its pipe fail instead of ending the test process.
+struct SigPipeIgnored
 {
-    // A driver that dies makes writes to its pipe fail instead of ending the test process.
-    struct SigPipeIgnored
+    SigPipeIgnored() { previous = signal(SIGPIPE, SIG_IGN); }
+    ~SigPipeIgnored() { signal(SIGPIPE, previous); }
+    void (*previous)(int);
+};
+
+/// Two game processes started at their main menus: the host creates a match, the joiner finds it
+/// with the join screen's search and joins, while a third socket sends the host garbage.
+class TwoProcessLanMatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        SigPipeIgnored() { previous = signal(SIGPIPE, SIG_IGN); }
-        ~SigPipeIgnored() { signal(SIGPIPE, previous); }
-        void (*previous)(int);
-    } sigPipeIgnored;
-    const std::string root = makeRoot();
-    ASSERT_FALSE(root.empty());
-    unsigned short port = 0;
-    {
-        RawPeer probe(0, true);
-        port = probe.port();
+        root = makeRoot();
+        ASSERT_FALSE(root.empty());
+        {
+            RawPeer probe(0, true);
+            port = probe.port();
+        }
+        garbage = hostileDatagrams();
+        // Both start at once; the host has created its match from the main menu and the joiner
+        // waits on the join screen, whose search runs only in the frames the test asks for.
+        ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
+        ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
+        const std::string hostReady = host.Ready();
+        ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
+        EXPECT_EQ(field(hostReady, "phase"), "match");
+        EXPECT_EQ(field(hostReady, "local"), "0");
+        sendGarbage();
+        const std::string joinReady = joiner.Ready();
+        ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
+        EXPECT_EQ(field(joinReady, "top"), "JoinGameMenu");
+
+        // The search, the join, loading, clock sync, admission and both loadout screens come
+        // first; then each side has the other's avatar in play.
+        const bool met = match.RunUntil(1500,
+                                        [&]
+                                        {
+                                            return playing(match.hostStatus) && playing(match.joinStatus) &&
+                                                   field(match.hostStatus, "peer") != "-" &&
+                                                   field(match.joinStatus, "peer") != "-";
+                                        });
+        ASSERT_TRUE(met) << match.hostStatus << "\n" << match.joinStatus << "\n" << joiner.Errors();
+        EXPECT_EQ(field(match.joinStatus, "local"), "1");
+        EXPECT_EQ(field(match.hostStatus, "peer").substr(0, 2), "1:");
     }
-    RawPeer hostile;
-    const std::vector<Bytes> garbage = hostileDatagrams();
-    auto sendGarbage = [&]()
+
+    /// Both end with status 0; the sanitizers report nothing (an error or a leak would also change
+    /// the status).
+    void TearDown() override
+    {
+        if (!root.empty() && !HasFatalFailure())
+        {
+            EXPECT_EQ(host.Exit(), 0);
+            EXPECT_EQ(joiner.Exit(), 0);
+            for (const std::string& errors : {host.Errors(), joiner.Errors()})
+            {
+                EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
+                EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+                EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+            }
+        }
+        if (!root.empty())
+            std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    void sendGarbage()
     {
         for (const Bytes& bytes : garbage)
             hostile.sendTo(port, bytes);
-    };
+    }
 
-    // Both start at once; the host has created its match from the main menu and the joiner waits
-    // on the join screen, whose search runs only in the frames the test asks for.
+    SigPipeIgnored sigPipeIgnored;
+    std::string root;
+    unsigned short port = 0;
+    RawPeer hostile;
+    std::vector<Bytes> garbage;
     DriverProcess host;
     DriverProcess joiner;
-    ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
-    ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
-    const std::string hostReady = host.Ready();
-    ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
-    EXPECT_EQ(field(hostReady, "phase"), "match");
-    EXPECT_EQ(field(hostReady, "local"), "0");
-    sendGarbage();
-    const std::string joinReady = joiner.Ready();
-    ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
-    EXPECT_EQ(field(joinReady, "top"), "JoinGameMenu");
+    Match match{host, joiner, "", "", [this] { sendGarbage(); }};
+};
 
-    // The search, the join, loading, clock sync, admission and both loadout screens come first;
-    // then each side has the other's avatar in play.
-    Match match{host, joiner, "", "", sendGarbage};
-    const bool met = match.RunUntil(1500,
-                                    [&]
-                                    {
-                                        return playing(match.hostStatus) && playing(match.joinStatus) &&
-                                               field(match.hostStatus, "peer") != "-" &&
-                                               field(match.joinStatus, "peer") != "-";
-                                    });
-    ASSERT_TRUE(met) << match.hostStatus << "\n" << match.joinStatus << "\n" << joiner.Errors();
-    EXPECT_EQ(field(match.joinStatus, "local"), "1");
-    EXPECT_EQ(field(match.hostStatus, "peer").substr(0, 2), "1:");
-
+TEST_F(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLeaveCleanly)
+{
     walkAndWatch(match, host, true, 0);
     walkAndWatch(match, joiner, false, 1);
 
@@ -376,18 +409,91 @@ TEST(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLea
     // The demo pack's English strings 1157 ("Player") and 788 ("left the match") around the
     // nickname the joiner typed.
     EXPECT_EQ(notice, "Player Guesta left the match") << match.hostStatus;
+}
 
-    // Both end with status 0; the sanitizers report nothing (an error or a leak would also change
-    // the status).
-    EXPECT_EQ(host.Exit(), 0);
-    EXPECT_EQ(joiner.Exit(), 0);
-    for (const std::string& errors : {host.Errors(), joiner.Errors()})
+/// `shooter` shoots the other player dead: its driver walks into the doorway, then aims and fires until the
+/// victim's side counts the death `deaths` of player `victimIndex`. The killer line the victim's HUD shows on
+/// the way is kept in `killerLine`.
+void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int victimIndex, int deaths,
+               std::string& killerLine)
+{
+    auto victimStatus = [&]() -> const std::string&
+    { return shooterIsHost ? match.joinStatus : match.hostStatus; };
+    const std::string dead = std::to_string(victimIndex) + ":";
+    auto deathsSeen = [&](const std::string& status)
     {
-        EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    }
-    std::system(("rm -rf '" + root + "'").c_str());
+        const std::string score = field(status, "score");
+        const std::size_t at = score.find(dead);
+        return at == std::string::npos ? -1 : std::atoi(score.c_str() + score.find('/', at) + 1);
+    };
+    // The shooter first walks into the doorway between the two rooms, from where he sees both.
+    auto shooterStatus = [&]() -> const std::string&
+    { return shooterIsHost ? match.hostStatus : match.joinStatus; };
+    ASSERT_FALSE(shooter.Command("goto 1000 500").empty());
+    ASSERT_TRUE(match.RunUntil(900, [&] { return field(shooterStatus(), "goal") == "reached"; }))
+        << shooterStatus();
+    ASSERT_FALSE(shooter.Command("shoot on").empty());
+    const bool killed = match.RunUntil(1200,
+                                       [&]
+                                       {
+                                           if (killerLine.empty() && field(victimStatus(), "killer") != "-")
+                                               killerLine = field(victimStatus(), "killer");
+                                           return deathsSeen(match.hostStatus) == deaths &&
+                                                  deathsSeen(match.joinStatus) == deaths &&
+                                                  !killerLine.empty();
+                                       });
+    ASSERT_FALSE(shooter.Command("shoot off").empty());
+    ASSERT_TRUE(killed) << match.hostStatus << "\n" << match.joinStatus;
+}
+
+TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
+{
+    // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
+    // (the demo pack's strings 791 to 794 around the host's nickname and level).
+    // The first spawn's loadout: the held weapon's clip of 12 loaded and three more carried (four
+    // clips).
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/36") << match.joinStatus;
+    std::string killer;
+    ASSERT_NO_FATAL_FAILURE(shootDead(match, host, true, 1, 1, killer));
+    EXPECT_EQ(killer, "Killed_by_Hosta_(level_1)_Respawning...");
+    EXPECT_EQ(field(match.hostStatus, "score"), "0:1/0,1:0/1");
+    EXPECT_EQ(field(match.joinStatus, "score"), "0:1/0,1:0/1");
+
+    // The joiner comes back into play.
+    ASSERT_TRUE(match.RunUntil(600,
+                               [&] {
+                                   return playing(match.joinStatus) && field(match.joinStatus, "hp") != "0" &&
+                                          playing(match.hostStatus);
+                               }))
+        << match.joinStatus;
+    // A respawn gives two clips: one loaded, one carried.
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/12") << match.joinStatus;
+
+    // Back in play, the joiner shoots the host dead.
+    killer.clear();
+    ASSERT_NO_FATAL_FAILURE(shootDead(match, joiner, false, 0, 1, killer));
+    EXPECT_EQ(killer, "Killed_by_Guesta_(level_1)_Respawning...");
+    EXPECT_EQ(field(match.hostStatus, "score"), "0:1/1,1:1/1");
+    EXPECT_EQ(field(match.joinStatus, "score"), "0:1/1,1:1/1");
+
+    // The host leaves through its in-game menu; the joiner is told once that the connection is
+    // gone, and its OK takes it to the main menu.
+    ASSERT_EQ(host.Command("leave"), "leaving");
+    ASSERT_TRUE(
+        match.RunUntil(900, [&] { return field(match.joinStatus, "top") == "ConfrimForActionMenuState"; }))
+        << match.joinStatus;
+    EXPECT_EQ(field(match.hostStatus, "phase"), "menu") << match.hostStatus;
+    match.Rounds(30);
+    EXPECT_EQ(field(match.joinStatus, "top"), "ConfrimForActionMenuState") << match.joinStatus;
+    ASSERT_FALSE(joiner.Command("ok").empty());
+    EXPECT_TRUE(match.RunUntil(300, [&] { return field(match.joinStatus, "phase") == "menu"; }))
+        << match.joinStatus;
+    const std::string errors = joiner.Errors();
+    std::size_t lines = 0;
+    for (std::size_t at = errors.find("not longer connected"); at != std::string::npos;
+         at = errors.find("not longer connected", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << "the joiner leaves the lost match once";
 }
 
 } // namespace

@@ -19,30 +19,45 @@
 //                until "stop" (answer: the status line)
 //   stop         lets go of the move stick (answer: the status line)
 //   leave        quits the match through the pause button's in-game menu, done by the next frames
+//   shoot on|off from the next frame on, turns the view to the other player's avatar by dragging over
+//                the look area and fires a round with the HUD's fire button, again and again while
+//                both live (answer: the status line); off lets go
+//   goto X Y     from the next frame on, turns the view toward the point (X, Y) and walks there with
+//                the move stick, a few steps at a time, until within 80 units (answer: the status
+//                line; its goal field says "walking", then "reached")
+//   ok           taps the in-game dialog's OK button (answer: the status line)
 //   exit         ends the game as a closed window ends it and the process with status 0
 // The status line: "status phase=<menu|loading|match> top=<screen|-> local=<index>
 // self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> devices=<n>": self is where the own player is; peer
 // is "-" while no other player's avatar is in play, else its index and where its avatar stands;
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
-// the games the join screen lists. The line ends with " notice=<shown|hidden|-> notify=<text>": the
-// match-event line of the HUD ("txt_mpnotify"), whether it is on screen (the field and every clip
-// above it visible; "-" without the field) and its text, which runs to the end of the line.
+// the games the join screen lists; hp is the own player's health; ammo its weapon's loaded and
+// carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
+// line ("txt_xp") with its spaces as '_' while it is on screen, else "-". The line ends with "
+// notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
+// screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
+// end of the line.
 
 #include "app/Application.h"
 #include "engine/core/vector3d.h"
 #include "flashrt/edit_text_character.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
 #include "game/mp/screens/JoinGameMenu.h"
 #include "game/objects/CGameObject.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "platform/PlatformEvents.h"
+#include "tests/app/DemoPlay.h"
 #include "tests/app/DemoRun.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -66,6 +81,9 @@ const int kFirstGameRow[2] = {500, 130};
 const int kLoadoutContinue[2] = {910, 550};
 const int kNickField[2] = {570, 465};
 const int kBack[2] = {80, 560};
+// The in-game confirmation dialog's OK button, and where a finger turns the view.
+const int kDialogOk[2] = {512, 460};
+const int kLook[2] = {760, 260};
 
 /// Text typed on the keyboard, as the window system delivers it.
 void TypeText(const char* text)
@@ -123,6 +141,10 @@ public:
         }
         if (m_stick > 0)
             PushStick();
+        if (m_goal)
+            WalkToGoal();
+        else if (m_shooting)
+            AimAndFire();
         if (m_wait > 0)
             --m_wait;
         else
@@ -144,6 +166,26 @@ public:
         DemoRun::Release(demorun::kMoveStick[0] + m_stickX, demorun::kMoveStick[1] + m_stickY);
         m_stick = 0;
     }
+
+    void Shoot(bool on)
+    {
+        m_shooting = on;
+        if (!on)
+            LetGoOfTheView();
+        m_fireStep = 0;
+    }
+
+    void GoTo(float x, float y)
+    {
+        m_goalX = x;
+        m_goalY = y;
+        m_goal = true;
+        m_reached = false;
+        m_walkFrames = 0;
+    }
+
+    /// A tap on the in-game dialog's OK, released on the next frame.
+    void TapOk() { TapLater(kDialogOk, 15); }
 
     void Leave()
     {
@@ -179,7 +221,8 @@ public:
         }
         return std::string("status phase=") + phase + " top=" + top + " local=" + std::to_string(local) +
                " self=" + self + " peer=" + peer + " devices=" + std::to_string(Devices()) +
-               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0) + Notice();
+               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0) + Match() +
+               Notice();
     }
 
 private:
@@ -211,6 +254,183 @@ private:
             if (c == '\n' || c == '\r')
                 c = ' ';
         return std::string(" notice=") + (shown ? "shown" : "hidden") + " notify=" + text;
+    }
+
+    /// " hp=<health> ammo=<loaded>/<carried> score=<index:kills/deaths,...> killer=<line|->".
+    std::string Match() const
+    {
+        std::string hp = "-";
+        std::string ammo = "-";
+        std::string score;
+        CLevel* level = InMatch() ? CLevel::GetLevel() : nullptr;
+        if (level && level->GetPlayer())
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.0f", level->GetPlayer()->GetHealth());
+            hp = text;
+        }
+        if (CWeaponManager* weapons = level ? level->GetWeaponManager() : nullptr)
+            ammo =
+                std::to_string(weapons->GetLoadedAmmo()) + "/" + std::to_string(weapons->GetNotLoadedAmmo());
+        if (MpManager* mp = level ? MpManager::Singleton : nullptr)
+            for (const MpPlayer* player : mp->m_players)
+                if (player && mp->MP_IsPlayerAssigned(player->m_index))
+                    score += (score.empty() ? "" : ",") + std::to_string(player->m_index) + ":" +
+                             std::to_string(player->m_kills) + "/" + std::to_string(player->m_deaths);
+        std::string killer = "-";
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_xp");
+        if (level && field && field->is(flashrt::AS_EDIT_TEXT) && Shown(field))
+        {
+            killer = static_cast<flashrt::edit_text_character*>(field)->get_text().c_str();
+            for (char& c : killer)
+                if (c == ' ' || c == '\n' || c == '\r')
+                    c = '_';
+            if (killer.empty())
+                killer = "-";
+        }
+        return std::string(" goal=") +
+               (m_goal      ? "walking"
+                : m_reached ? "reached"
+                            : "-") +
+               " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
+               " killer=" + killer;
+    }
+
+    /// The field and every clip above it are visible.
+    static bool Shown(flashrt::character* field)
+    {
+        bool shown = true;
+        for (flashrt::character* ch = field; ch; ch = ch->get_parent())
+            shown = shown && ch->get_visible();
+        return shown;
+    }
+
+    /// The other player's avatar while it is in play, else null.
+    static CGameObject* Peer()
+    {
+        MpManager* mp = MpManager::Singleton;
+        CLevel* level = CLevel::GetLevel();
+        if (!mp || !level)
+            return nullptr;
+        for (int i = 0; i < level->GetNoPlayers(); ++i)
+        {
+            CGameObject* avatar = level->GetPlayerWithIndex(i);
+            if (i != mp->m_localPlayerIndex && avatar && avatar->IsEnabled())
+                return avatar;
+        }
+        return nullptr;
+    }
+
+    void LetGoOfTheView()
+    {
+        if (m_lookX >= 0)
+            DemoRun::Release(m_lookX, kLook[1]);
+        m_lookX = -1;
+        m_steady = 0;
+    }
+
+    /// The finger on the look area moves a little toward the yaw that faces `target` (as the demo's
+    /// aiming does); true once the view has stayed within `tolerance` degrees for three frames, the
+    /// finger then lifted.
+    bool TurnTowards(const vector3df& target, float tolerance)
+    {
+        CGameObject* self = CLevel::GetLevel()->GetPlayer();
+        const float off =
+            demorun::WrapDegrees(demorun::YawTowards(self->GetPosition(), target) - demorun::ViewYaw());
+        if (m_lookX < 0)
+        {
+            m_lookX = kLook[0];
+            DemoRun::Press(m_lookX, kLook[1]);
+            return false;
+        }
+        m_steady = std::fabs(off) <= tolerance ? m_steady + 1 : 0;
+        if (m_steady >= 3)
+        {
+            LetGoOfTheView();
+            return true;
+        }
+        int step = std::max(-12, std::min(12, static_cast<int>(std::lround(-off * 0.3f))));
+        if (step == 0 && std::fabs(off) > tolerance)
+            step = off > 0.0f ? -1 : 1;
+        if (m_lookX + step < 560 || m_lookX + step > 1000)
+        {
+            // The edge of the look area: the finger lifts and comes down again at the start.
+            LetGoOfTheView();
+            return false;
+        }
+        m_lookX += step;
+        DemoRun::Move(m_lookX, kLook[1]);
+        return false;
+    }
+
+    /// One frame of walking to the goal: turn toward it, then the stick pushed forward for up to ten
+    /// frames (five near the goal), then turn again; done within 80 units.
+    void WalkToGoal()
+    {
+        CLevel* level = CLevel::GetLevel();
+        CGameObject* self =
+            InMatch() && m_game.TopScreen() != "IGMWeaponSelectMenu" ? level->GetPlayer() : nullptr;
+        if (!self || self->GetHealth() <= 0.0f)
+        {
+            LetGoOfTheView();
+            Stop();
+            return;
+        }
+        const vector3df goal(m_goalX, m_goalY, self->GetPosition().Z);
+        const float dx = goal.X - self->GetPosition().X;
+        const float dy = goal.Y - self->GetPosition().Y;
+        if (dx * dx + dy * dy < 80.0f * 80.0f)
+        {
+            Stop();
+            LetGoOfTheView();
+            m_goal = false;
+            m_reached = true;
+            return;
+        }
+        if (m_stick > 0)
+        {
+            if (++m_walkFrames >= (dx * dx + dy * dy < 200.0f * 200.0f ? 5 : 10))
+            {
+                Stop();
+                m_walkFrames = 0;
+            }
+            return;
+        }
+        if (TurnTowards(goal, 3.0f))
+            Walk(0, -40);
+    }
+
+    /// One frame of a player shooting at the other: the finger on the look area moves a little
+    /// toward the avatar each frame (as the demo's aiming does) until the view has stayed on it for
+    /// three frames; then the finger lifts, the fire button is tapped, and six frames pass.
+    void AimAndFire()
+    {
+        CLevel* level = CLevel::GetLevel();
+        CGameObject* self =
+            InMatch() && m_game.TopScreen() != "IGMWeaponSelectMenu" ? level->GetPlayer() : nullptr;
+        CGameObject* peer = self ? Peer() : nullptr;
+        if (m_fireStep == 1)
+        {
+            DemoRun::Release(demorun::kFire[0], demorun::kFire[1]);
+            m_fireStep = 2;
+            return;
+        }
+        if (m_fireStep >= 2 && m_fireStep < 8)
+        {
+            ++m_fireStep;
+            return;
+        }
+        m_fireStep = 0;
+        if (!peer || self->GetHealth() <= 0.0f || peer->GetHealth() <= 0.0f)
+        {
+            LetGoOfTheView();
+            return;
+        }
+        if (TurnTowards(peer->GetPosition(), 1.5f))
+        {
+            DemoRun::Press(demorun::kFire[0], demorun::kFire[1]);
+            m_fireStep = 1;
+        }
     }
 
     static const Menus::JoinGameMenu* JoinScreen()
@@ -324,6 +544,17 @@ private:
     bool m_pendingRelease = false;
     int m_pendingX = 0;
     int m_pendingY = 0;
+    bool m_goal = false;
+    bool m_reached = false;
+    float m_goalX = 0.0f;
+    float m_goalY = 0.0f;
+    int m_walkFrames = 0;
+    bool m_shooting = false;
+    /// 0 aiming; 1 the fire button is down; 2..7 the frames after the shot.
+    int m_fireStep = 0;
+    /// Where the finger on the look area is, -1 when it is up.
+    int m_lookX = -1;
+    int m_steady = 0;
     int m_stick = 0;
     int m_stickX = 0;
     int m_stickY = 0;
@@ -401,6 +632,24 @@ int main(int argc, char** argv)
         {
             driver.Leave();
             std::printf("leaving\n");
+        }
+        else if (line == "shoot on" || line == "shoot off")
+        {
+            driver.Shoot(line == "shoot on");
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line.compare(0, 5, "goto ") == 0)
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            if (std::sscanf(line.c_str() + 5, "%f %f", &x, &y) == 2)
+                driver.GoTo(x, y);
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "ok")
+        {
+            driver.TapOk();
+            std::printf("%s\n", driver.Status().c_str());
         }
         else if (line == "exit")
         {

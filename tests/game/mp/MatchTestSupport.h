@@ -101,6 +101,7 @@ public:
     bool LocalOwnsArmor(int kind) override { return kind == m_ownedArmor; }
     void SwitchOffLocalArmor() override { m_log.Add("armor off"); }
     bool IsArmorActive(int) override { return m_armorActive; }
+    void DecreaseArmor(int player, float) override { m_log.Add("decrease armor " + std::to_string(player)); }
     void ActivateArmor(int player, int kind) override
     {
         m_log.Add("activate armor " + std::to_string(player) + " " + std::to_string(kind));

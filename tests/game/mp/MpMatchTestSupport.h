@@ -129,6 +129,13 @@ public:
         note("armour " + std::to_string(player) + " " + std::to_string(kind));
     }
     void DestroyArmor(int player) override { note("destroy armour " + std::to_string(player)); }
+    /// The armour takes the hit; armour that drops to 0 or below is gone.
+    void DecreaseArmor(int player, float amount) override
+    {
+        note("armour hit " + std::to_string(player) + " " + std::to_string(static_cast<int>(amount)));
+        if (armour.count(player) && (armour[player] -= amount) <= 0.0f)
+            armour.erase(player);
+    }
     void AvatarDie(CGameObject*, int animation) override { note("die " + std::to_string(animation)); }
     void PlayHelpSound(CGameObject*, int phrase) override { note("help " + std::to_string(phrase)); }
     bool PlayEffectObject(int id, const vector3df&) override

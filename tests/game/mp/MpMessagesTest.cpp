@@ -368,6 +368,21 @@ TEST_F(ClientMessagesTest, DropsUnknownPlayersAndZones)
     EXPECT_EQ(game.calls, (std::vector<std::string>{"create 500 7 7"}));
 }
 
+// The server names replicated objects with negative ids: the id -31234 travels as the short 0x85FE
+// and names the same object in the create message and in a later pickup.
+TEST_F(ClientMessagesTest, ReplicatedObjectIdsAreSignedShorts)
+{
+    deliver(*host, {{MP_MESSAGE_CREATE_OBJECT, 0x01, 0xF4, 0x85, 0xFE, 7, 0, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"create 500 -31234 7"}));
+
+    CGameObject item(3);
+    item.AddComponent(new fakes::FakeComponent(&item, 54));
+    game.pickups[-31234] = &item;
+    game.calls.clear();
+    deliver(*host, {{MP_MESSAGE_PICKUP_ITEM, 0, 0x85, 0xFE}});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"pickup other"}));
+}
+
 // The roster: a new player's slot (a 20-character name kept terminated), team changes, statistics,
 // pings; a help call before the match started here ends the frame, and the own player's is silent.
 TEST_F(ClientMessagesTest, RosterMessagesUpdateSlotsAndPlayers)
