@@ -148,6 +148,8 @@ void installShellServices()
     shop.notifyTrophy = &NotifyTrophy;
     shop.getDebugCollision = []() { return CLevel::s_bDebugCol; };
     shop.setDebugCollision = [](bool on) { CLevel::s_bDebugCol = on; };
+    // Slow motion is counted in the time the player lives through it, the application's clock.
+    shop.getGameClock = []() { return g_app ? g_app->m_totalMs : 0; };
     SHOP_InstallShellServices(shop);
 
     SLevelShellServices level;

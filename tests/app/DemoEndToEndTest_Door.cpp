@@ -20,6 +20,10 @@ using namespace demorun;
 const int kDoorId = 2001;
 const float kPanelFront = 995.0f;
 const int kInteract[2] = {850, 410};
+// A point of the button's face away from its words, and the colour of its "Use" face, which covers
+// the button while it acts as the interact button.
+const int kFace[2] = {826, 386};
+const Rgb kUseFace{20, 110, 60};
 
 vitrel::core::vector3d<float> PlayerPosition()
 {
@@ -28,10 +32,11 @@ vitrel::core::vector3d<float> PlayerPosition()
     return player ? player->GetPosition() : vitrel::core::vector3d<float>(-1, -1, -1);
 }
 
-// The player walks into the shut door and stays in front of it, on the floor; once the door is
-// open he walks on into the yard and stands on its floor. A shut door that lets the player through
-// drops him out of the world: beyond the shut doorway the yard's zone is neither seen nor searched
-// for collision, so nothing holds him up.
+// The player walks into the shut door and stays in front of it, on the floor; there the
+// slow-motion button reads "Use", and the player who touches it opens the door; he walks on into
+// the yard and stands on its floor, where the button is the slow-motion button again. A shut door that lets
+// the player through drops him out of the world: beyond the shut doorway the yard's zone is neither seen nor
+// searched for collision, so nothing holds him up.
 TEST(DemoEndToEndDoor, TheShutDoorHoldsThePlayerBackAndTheOpenDoorLetsHimIntoTheYard)
 {
     DemoRun run;
@@ -53,6 +58,8 @@ TEST(DemoEndToEndDoor, TheShutDoorHoldsThePlayerBackAndTheOpenDoorLetsHimIntoThe
     auto* door = dynamic_cast<CDoorComponent*>(doorObject->GetComponent(CDoorComponent::Id));
     ASSERT_NE(door, nullptr);
     ASSERT_FALSE(door->IsOpened());
+    run.Frame(true);
+    EXPECT_FALSE(Near(run.At(kFace[0], kFace[1]), kUseFace, 8)) << "\"Use\" far from the door";
 
     // Forward (+X) for five seconds of game time, far more than the walk from the start (x = 250)
     // to the door takes: the panel stops him.
@@ -64,7 +71,10 @@ TEST(DemoEndToEndDoor, TheShutDoorHoldsThePlayerBackAndTheOpenDoorLetsHimIntoThe
     EXPECT_LT(PlayerPosition().X, kPanelFront);
     EXPECT_NEAR(PlayerPosition().Z, 0.0f, 1.0f);
 
-    // Opened through the interact button, the door lets him into the yard, whose floor holds him.
+    // Opened through the button that reads "Use", the door lets him into the yard, whose floor
+    // holds him.
+    run.Frame(true);
+    EXPECT_TRUE(Near(run.At(kFace[0], kFace[1]), kUseFace, 8)) << Show(run.At(kFace[0], kFace[1]));
     run.Tap(kInteract[0], kInteract[1], 40);
     ASSERT_TRUE(door->IsOpened());
     EXPECT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerPosition().X >= 1200.0f; }))
@@ -72,6 +82,8 @@ TEST(DemoEndToEndDoor, TheShutDoorHoldsThePlayerBackAndTheOpenDoorLetsHimIntoThe
     run.Frames(30);
     EXPECT_GT(PlayerPosition().X, 1200.0f);
     EXPECT_NEAR(PlayerPosition().Z, 0.0f, 1.0f);
+    run.Frame(true);
+    EXPECT_FALSE(Near(run.At(kFace[0], kFace[1]), kUseFace, 8)) << "\"Use\" in the yard";
 }
 
 } // namespace

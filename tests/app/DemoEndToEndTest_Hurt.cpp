@@ -1,11 +1,13 @@
 // The player's health as the HUD shows it in the running demo: a blood screen over the view that
 // darkens as health falls below 70 %, a red flash at an edge for a hit that follows another within
-// two seconds, and the view clear again once health has regenerated.
+// two seconds, the room still in sight at the last point of health, and the view clear again once
+// health has regenerated.
 #include "app/Application.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "tests/app/DemoRun.h"
+#include "tests/support/swf/HudMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,14 @@ CGameObject* Player()
     return level ? level->GetPlayer() : nullptr;
 }
 
-// The demo HUD's hurt clips: the blood screen is (160, 0, 0) over the whole screen; the three hurt
-// flashes are (200, 0, 0) at alpha 160 along the left edge, the top edge and the right edge.
+// The demo HUD's hurt clips: the blood screen is (160, 0, 0), denser along the edges than over the
+// middle of the view; the three hurt flashes are (200, 0, 0) at alpha 160 along the left edge, the
+// top edge and the right edge.
 const Rgb kBlood{160, 0, 0};
 const Rgb kFlash{200, 0, 0};
 const int kFlashAlpha = 160;
-// A point of the view that no HUD control covers, and one point on each flash band.
+// A point of the view that no HUD control covers (in the blood screen's thin middle), and one point
+// on each flash band (in its dense edges).
 const int kView[2] = {200, 300};
 const int kBands[3][2] = {{30, 300}, {300, 20}, {994, 300}};
 
@@ -42,6 +46,11 @@ Rgb Over(const Rgb& under, const Rgb& colour, int alpha)
 int BloodAlpha(float ratio)
 {
     return ratio >= 0.7f ? 0 : static_cast<int>((0.7f - ratio) * 364.2857f);
+}
+/// The alpha that reaches the screen where the artwork's own alpha is `art`.
+int Through(int alpha, int art)
+{
+    return alpha * art / 255;
 }
 
 void Hit(float amount)
@@ -78,12 +87,12 @@ TEST(DemoEndToEndHurt, DamageShowsTheBloodScreenAndAHurtFlashAndRegenerationClea
     ASSERT_LT(ratio, 0.6f);
     const int alpha = BloodAlpha(ratio);
     ASSERT_GT(alpha, 40);
-    const Rgb bloody = Over(clear, kBlood, alpha);
+    const Rgb bloody = Over(clear, kBlood, Through(alpha, testsupport::kBloodMiddleAlpha));
     EXPECT_TRUE(Near(run.At(kView[0], kView[1]), bloody, 3))
         << Show(run.At(kView[0], kView[1])) << " for " << Show(bloody) << " at alpha " << alpha;
     for (int i = 0; i < 3; ++i)
     {
-        const Rgb only = Over(bandsClear[i], kBlood, alpha);
+        const Rgb only = Over(bandsClear[i], kBlood, Through(alpha, testsupport::kBloodEdgeAlpha));
         EXPECT_TRUE(Near(run.At(kBands[i][0], kBands[i][1]), only, 3))
             << "band " << i << ": " << Show(run.At(kBands[i][0], kBands[i][1]));
     }
@@ -96,7 +105,8 @@ TEST(DemoEndToEndHurt, DamageShowsTheBloodScreenAndAHurtFlashAndRegenerationClea
     int flashing = 0;
     for (int i = 0; i < 3; ++i)
     {
-        const Rgb flashed = Over(Over(bandsClear[i], kBlood, alpha2), kFlash, kFlashAlpha);
+        const Rgb flashed = Over(Over(bandsClear[i], kBlood, Through(alpha2, testsupport::kBloodEdgeAlpha)),
+                                 kFlash, kFlashAlpha);
         if (Near(run.At(kBands[i][0], kBands[i][1]), flashed, 4))
             ++flashing;
     }
@@ -111,6 +121,19 @@ TEST(DemoEndToEndHurt, DamageShowsTheBloodScreenAndAHurtFlashAndRegenerationClea
     EXPECT_TRUE(Near(run.At(kView[0], kView[1]), clear, 3)) << Show(run.At(kView[0], kView[1]));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Near(run.At(kBands[i][0], kBands[i][1]), bandsClear[i], 3)) << "band " << i;
+
+    // Down to the last point of health, the blood screen at its strongest: the middle of the view
+    // still shows the room, more than half of each pixel its own colour.
+    // The difficulty scales the damage down, so the hits go on until under 1 % is left.
+    for (int i = 0; i < 30 && Player()->GetHealth() > 0.01f * max; ++i)
+        Hit(Player()->GetHealth() - 0.005f * max);
+    ASSERT_FALSE(Player()->IsDead());
+    run.Frame(true);
+    const int last = BloodAlpha(Player()->GetHealth() / max);
+    ASSERT_GT(last, 250);
+    const Rgb dim = Over(clear, kBlood, Through(last, testsupport::kBloodMiddleAlpha));
+    EXPECT_TRUE(Near(run.At(kView[0], kView[1]), dim, 3)) << Show(run.At(kView[0], kView[1]));
+    EXPECT_LT(Through(last, testsupport::kBloodMiddleAlpha), 128);
 }
 
 } // namespace

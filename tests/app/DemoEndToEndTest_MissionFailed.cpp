@@ -6,6 +6,7 @@
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
+#include "game/ui/widgets/FlashCharacter.h"
 #include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/HudMovie.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -289,10 +291,36 @@ void WritePpm(const std::string& path, const std::vector<Rgb>& pixels)
         out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
 }
 
+/// Where each of the slow-motion button's eight clips stands, in the order the button names them.
+std::vector<std::pair<int, int>> SlowMotionClips()
+{
+    std::vector<std::pair<int, int>> at;
+    for (const char* name : {"btn_jump", "slomo_icon", "slomo_anim_fill", "slomo_filled", "arrowsslomo",
+                             "hint_slomo", "hint_slomo_drag", "hint_arrows2"})
+    {
+        int x = -1;
+        int y = -1;
+        FlashCharacter(name, false).GetPosition(x, y);
+        at.emplace_back(x, y);
+    }
+    return at;
+}
+
+/// The slow-motion button's charge bar, opaque yellow from (820, 445) to (880, 453), where the
+/// translucent ring round the button does not cover it.
+std::vector<Rgb> ChargeBar(const DemoRun& run)
+{
+    std::vector<Rgb> pixels;
+    for (int y = 451; y < 453; ++y)
+        for (int x = 822; x < 878; ++x)
+            pixels.push_back(run.At(x, y));
+    return pixels;
+}
+
 // A retry from the checkpoint shows the HUD exactly as loading the same checkpoint afresh from the
-// main menu shows it: every control in its normal state, none left greyed, no pick-up panel, radar
-// mark or subtitle band left over from before the death. Both views stand at the checkpoint, so
-// the whole screens are compared.
+// main menu shows it, and its slow-motion button stands as a new level's does: every control in its normal
+// state, none left greyed, no pick-up panel, radar mark or subtitle band left over from before the death.
+// Both views stand at the checkpoint, so the whole screens are compared.
 TEST(DemoEndToEndMissionFailed, ARetrysScreenIsTheScreenOfAFreshLoadOfTheCheckpoint)
 {
     DemoRun run;
@@ -300,6 +328,10 @@ TEST(DemoEndToEndMissionFailed, ARetrysScreenIsTheScreenOfAFreshLoadOfTheCheckpo
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     ASSERT_TRUE(run.StartNewGame(error)) << error;
     run.Frames(10);
+    run.Frame(true);
+    const std::vector<std::pair<int, int>> newLevelClips = SlowMotionClips();
+    const std::vector<Rgb> newLevelBar = ChargeBar(run);
+    ASSERT_TRUE(Near(newLevelBar.front(), Rgb{255, 200, 0}, 8)) << Show(newLevelBar.front());
     ASSERT_TRUE(DieInTheYard(run, error)) << error;
     run.Frames(4000 / DemoRun::kFrameMs + 5);
     ASSERT_TRUE(Retry(run));
@@ -307,6 +339,11 @@ TEST(DemoEndToEndMissionFailed, ARetrysScreenIsTheScreenOfAFreshLoadOfTheCheckpo
     run.Frames(kSettle);
     run.Frame(true);
     const std::vector<Rgb> retried = Screen(run);
+    EXPECT_EQ(SlowMotionClips(), newLevelClips);
+    const std::vector<Rgb> retriedBar = ChargeBar(run);
+    for (std::size_t i = 0; i < retriedBar.size(); ++i)
+        ASSERT_TRUE(Near(retriedBar[i], newLevelBar[i], 8))
+            << "charge bar pixel " << i << ": " << Show(retriedBar[i]);
 
     // Leave for the main menu and continue the saved level: a fresh load of the same checkpoint.
     run.Tap(kPause[0], kPause[1]);

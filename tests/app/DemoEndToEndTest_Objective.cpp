@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/DemoPlay.h"
+
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -79,6 +82,117 @@ TEST(DemoEndToEndObjective, ThePausePanelShowsTheCurrentObjectiveAsTheScriptMove
     }
     run.Frames(1500 / DemoRun::kFrameMs);
     EXPECT_EQ(ObjectiveShown(run), kReachExit);
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+// The objective the door's trigger points the radar at: the exit at the yard's far end, object
+// 7006. The radar marks the point 100 units above it.
+const CGameObject::vector3df kExit(1850.0f, 500.0f, 0.0f);
+const int kInteract[2] = {850, 410};
+const Rgb kFarRing{0, 120, 255};
+
+CGameObject::vector3df PlayerAt()
+{
+    return CLevel::GetLevel()->GetPlayer()->GetPosition();
+}
+
+std::string TextOf(const char* name)
+{
+    FlashCharacter field(name, false);
+    auto* edit =
+        field.validate() ? dynamic_cast<flashrt::edit_text_character*>(field.GetCharacter()) : nullptr;
+    return edit ? edit->get_text().c_str() : "<none>";
+}
+
+bool Shown(const char* name)
+{
+    return FlashManager::GetInstance()->IsVisible(name);
+}
+
+/// The distance read-out for the player's distance to the exit, worked as the radar words it in
+/// English: whole metres (rounded from centimetres), then feet of those metres.
+std::string Feet()
+{
+    const CGameObject::vector3df d = PlayerAt() - kExit;
+    const int metres = static_cast<int>((std::sqrt(d.X * d.X + d.Y * d.Y + d.Z * d.Z) + 0.5f) / 100.0f);
+    return std::to_string(static_cast<int>(metres * 3.28084)) + " ft";
+}
+
+/// Where the marker stands on the screen: its clip's position, which must be the exit's mark
+/// projected (checked), and whose far ring the player sees drawn round it (checked on the pixels).
+void ExpectMarkerOnTheExit(DemoRun& run, int& x)
+{
+    int y = -1;
+    x = -1;
+    ASSERT_TRUE(CLevel::GetLevel()->GetScreenCoordinatesFrom3DPosition(
+        CGameObject::vector3df(kExit.X, kExit.Y, kExit.Z + 100.0f), x, y));
+    ASSERT_TRUE(Shown("objective_dot"));
+    int clipX = -1;
+    int clipY = -1;
+    ASSERT_TRUE(FlashCharacter("objective_dot", false).GetPosition(clipX, clipY));
+    EXPECT_NEAR(clipX, x, 1);
+    EXPECT_NEAR(clipY, y, 1);
+    run.Frame(true);
+    EXPECT_TRUE(Near(run.At(x - 31, y), kFarRing, 12)) << Show(run.At(x - 31, y)) << " at " << x << ", " << y;
+    EXPECT_TRUE(Near(run.At(x + 30, y), kFarRing, 12)) << Show(run.At(x + 30, y)) << " at " << x << ", " << y;
+}
+
+// The radar's objective marker as the player sees it: on the exit wherever the view turns, its
+// distance counting down as he walks towards it, and at the screen's left edge once he has turned
+// his back to it on the right.
+TEST(DemoEndToEndObjective, TheMarkerFollowsTheExitOnScreenAndCountsTheDistanceDown)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    // The yard's soldiers out of the way: this walk is about the marker.
+    for (int id : kSoldierIds)
+    {
+        CDamage damage;
+        damage.m_amount = 100000.0f;
+        CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
+    }
+
+    // Past the door's trigger, at the door, the marker is on the exit straight ahead.
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerAt().X >= 900.0f; }));
+    run.Frames(5);
+    int x = -1;
+    ExpectMarkerOnTheExit(run, x);
+    const std::string atDoor = TextOf("txt_distance");
+    EXPECT_EQ(atDoor, Feet());
+
+    // Through the door and into the yard: nearer, a smaller distance.
+    run.Tap(kInteract[0], kInteract[1], 40);
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerAt().X >= 1350.0f; }));
+    run.Frames(5);
+    ExpectMarkerOnTheExit(run, x);
+    EXPECT_EQ(TextOf("txt_distance"), Feet());
+    EXPECT_LT(std::stoi(TextOf("txt_distance")), std::stoi(atDoor));
+
+    // A turn of 25 degrees to the right puts the exit left of the centre, and the marker with it.
+    const CGameObject::vector3df from = PlayerAt();
+    const auto rightOfExit = [&]
+    {
+        const float a = 25.0f * 3.14159265f / 180.0f;
+        return CGameObject::vector3df(from.X + 1000.0f * std::cos(a), from.Y - 1000.0f * std::sin(a), 0.0f);
+    };
+    AimAt(run, rightOfExit, 1.0f, 200);
+    run.Frames(5);
+    ExpectMarkerOnTheExit(run, x);
+    EXPECT_LT(x, 512 - 100);
+
+    // A turn of 120 degrees to the right: the exit is behind on the left, where the edge marker
+    // shows its distance.
+    AimAt(
+        run, [&] { return CGameObject::vector3df(from.X - 500.0f, from.Y - 866.0f, 0.0f); }, 1.0f, 300);
+    run.Frames(5);
+    EXPECT_TRUE(Shown("objective_left"));
+    EXPECT_TRUE(Shown("txt_distance_left"));
+    EXPECT_EQ(TextOf("txt_distance_left"), Feet());
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

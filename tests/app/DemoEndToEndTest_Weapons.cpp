@@ -125,3 +125,44 @@ TEST(DemoEndToEndWeapons, TheCarouselTakesUpTheRifleWhichFiresAndReloadsAndWalki
 }
 
 } // namespace
+
+namespace
+{
+
+// The pistol held down on the fire button: the first press fires, and the finger kept on the
+// button goes on firing at the pistol's rate, without a tap for each round.
+TEST(DemoEndToEndWeapons, HoldingTheFireButtonFiresThePistolAgainAndAgain)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    ASSERT_NE(weapons, nullptr);
+    const int loaded = weapons->GetLoadedAmmo();
+    ASSERT_GT(loaded, 4);
+
+    DemoRun::Press(kFire[0], kFire[1]);
+    int firstShotAt = -1;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        run.Frame();
+        if (firstShotAt < 0 && weapons->GetLoadedAmmo() < loaded)
+            firstShotAt = frame;
+    }
+    const int held = loaded - weapons->GetLoadedAmmo();
+    DemoRun::Release(kFire[0], kFire[1]);
+    run.Frames(10);
+    // The first round goes as soon as the arms are up, well within the first second.
+    EXPECT_GE(firstShotAt, 0);
+    EXPECT_LT(firstShotAt, 30);
+    // Three seconds of holding fire more than three rounds.
+    EXPECT_GT(held, 3);
+    EXPECT_EQ(weapons->GetLoadedAmmo(), loaded - held) << "a round fired after the release";
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+} // namespace

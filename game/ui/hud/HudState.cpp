@@ -71,6 +71,10 @@ HudState::HudState()
 
     m_widgetIds.push_back(0);
     MenuState::HideAllElements();
+    // Hiding every element also hid the pick-up lines, which only the HUD's ShowAll shows again;
+    // the HUD starts shown, so its pick-up notices do too, or a new level's first pick-ups would
+    // never be announced.
+    m_pickableNotifier->Enable(true);
 
     m_crosshair->SetCrosshairPosition(UI_GetScreenWidth() / 2, UI_GetScreenHeight() / 2);
 

@@ -112,6 +112,13 @@ constexpr int kHudFontPixels = 6;
 /// the first two. False when the file cannot be written.
 bool WriteHudFont(const std::string& path);
 
+/// The blood screen's artwork: dark red (160, 0, 0) at alpha `kBloodEdgeAlpha` in bands
+/// `kBloodEdgeX` pixels wide along the left and right edges and `kBloodEdgeY` high along the top
+/// and bottom, and at alpha `kBloodMiddleAlpha` over the rest of the view.
+constexpr int kBloodEdgeX = 60;
+constexpr int kBloodEdgeY = 40;
+constexpr std::uint8_t kBloodEdgeAlpha = 210;
+constexpr std::uint8_t kBloodMiddleAlpha = 110;
 /// The player's hurt screen: the blood screen, the three hurt flashes and the hit-direction marker.
 void AddHudHurtClips(HudMovieKit& kit);
 /// The HUD's own controls: movement stick, fire, pause, zoom, skip, sprint, melee, scope and the

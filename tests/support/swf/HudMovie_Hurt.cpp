@@ -1,3 +1,4 @@
+#include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/HudMovie.h"
 #include "tools/swf/ActionAssembler.h"
 
@@ -63,10 +64,25 @@ void hurtDirection(HudMovieKit& kit)
 
 void AddHudHurtClips(HudMovieKit& kit)
 {
-    // The blood screen covers the whole view in dark red; the game sets its alpha from the player's
-    // health, so it is drawn first, under every control.
+    // The blood screen: dark red, dense along the edges and thin over the middle of the view, so
+    // that even at its full strength (no health left) the room stays in sight. The game sets its
+    // alpha from the player's health, so it is drawn first, under every control.
     MenuFrame blood;
-    blood.places.emplace_back(kit.movie().solidRect(kit.width(), kit.height(), SwfColor{160, 0, 0, 255}), 1);
+    {
+        const int w = kit.width();
+        const int h = kit.height();
+        const SwfColor edge{160, 0, 0, kBloodEdgeAlpha};
+        const SwfColor middle{160, 0, 0, kBloodMiddleAlpha};
+        MenuMovieBuilder& movie = kit.movie();
+        blood.places = {
+            placeAt(movie.solidRect(kBloodEdgeX, h, edge), 1, "", 0, 0),
+            placeAt(movie.solidRect(kBloodEdgeX, h, edge), 2, "", w - kBloodEdgeX, 0),
+            placeAt(movie.solidRect(w - 2 * kBloodEdgeX, kBloodEdgeY, edge), 3, "", kBloodEdgeX, 0),
+            placeAt(movie.solidRect(w - 2 * kBloodEdgeX, kBloodEdgeY, edge), 4, "", kBloodEdgeX,
+                    h - kBloodEdgeY),
+            placeAt(movie.solidRect(w - 2 * kBloodEdgeX, h - 2 * kBloodEdgeY, middle), 5, "", kBloodEdgeX,
+                    kBloodEdgeY)};
+    }
     blood.actions = hiddenAtFirst();
     blood.stop = true;
     kit.clip("bloodscreen", 0, 0, {blood});

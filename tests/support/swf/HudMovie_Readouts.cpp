@@ -1,3 +1,4 @@
+#include "tests/support/swf/ButtonMovieBuilder.h"
 #include "tests/support/swf/HudMovie.h"
 #include "tools/swf/ActionAssembler.h"
 
@@ -47,17 +48,39 @@ std::vector<std::uint8_t> showPanel(bool show)
     return a.bytes();
 }
 
-/// A pick-up line's animation: its panel "p" shows from the "start" label and is gone again by the
-/// frame the notifier parks the clip on (60) and the frames around it, so a parked line shows
-/// nothing even while its clip is visible.
-std::vector<MenuFrame> pickupLine(HudMovieKit& kit)
+/// A pick-up line's animation for slot `slot`: its panel "p" holds the line's text
+/// ("pickedammo_txt<slot>") and the 24 ammunition icons ("<icon><slot>"), so that all of them show
+/// from the "start" label and are gone again by the frame the notifier parks the clip on (60) and
+/// the frames around it: a parked line shows nothing even while its clip and its icons are visible.
+/// The "start" frame makes the line, its panel and its text visible.
+std::vector<MenuFrame> pickupLine(HudMovieKit& kit, int slot)
 {
+    MenuMovieBuilder& movie = kit.movie();
+    MenuFrame content;
+    content.places.emplace_back(movie.solidRect(200, 36, SwfColor{30, 30, 30, 220}), 1);
+    content.places.push_back(
+        placeAt(movie.editText(140, 28, ""), 2, Numbered("pickedammo_txt%d", slot), 50, 4));
+    const std::uint16_t brass = definePlainClip(movie, 40, 28, SwfColor{200, 160, 60, 255});
+    std::uint16_t depth = 3;
+    for (const char* icon : kPickupIcons)
+        content.places.push_back(placeAt(brass, depth++, std::string(icon) + std::to_string(slot), 4, 4));
+    const std::uint16_t panel = movie.sprite({content});
+
     std::vector<MenuFrame> frames(63);
-    frames[0].places.emplace_back(kit.movie().solidRect(200, 36, SwfColor{180, 180, 180, 255}), 1, "p");
+    frames[0].places.emplace_back(panel, 1, "p");
     frames[0].actions = showPanel(false);
     frames[0].stop = true;
     frames[1].label = "start";
-    frames[1].actions = showPanel(true);
+    // Starting a line shows the line itself, its panel and its text: the HUD hides every named
+    // clip of its movie when it is built, and the notifier only shows the line's icon.
+    ActionAssembler start;
+    start.push({PushItem::str(""), PushItem::i32(7), PushItem::boolean(true)}).op(0x23);
+    start.push({PushItem::str("p"), PushItem::i32(7), PushItem::boolean(true)}).op(0x23);
+    start
+        .push({PushItem::str("p/" + Numbered("pickedammo_txt%d", slot)), PushItem::i32(7),
+               PushItem::boolean(true)})
+        .op(0x23);
+    frames[1].actions = start.bytes();
     for (int i = 58; i <= 62; ++i)
         frames[static_cast<std::size_t>(i)].actions = showPanel(false);
     frames[62].stop = true;
@@ -190,15 +213,9 @@ void AddHudReadoutClips(HudMovieKit& kit)
     for (const char* hint : kHints)
         kit.plain(hint, 462, 250, 100, 100, SwfColor{255, 255, 0, 200});
 
-    // Pick-up lines: an animation parked on frame 60, a text and the 24 icons per slot.
+    // Pick-up lines: an animation parked on frame 60 whose panel holds the slot's text and icons.
     for (int slot = 1; slot <= 3; ++slot)
-    {
-        const int y = 300 + 40 * slot;
-        kit.clip(Numbered("ammo_anim%d", slot), 720, y, pickupLine(kit));
-        kit.text(Numbered("pickedammo_txt%d", slot), 770, y + 4, 100, 28, "");
-        for (const char* icon : kPickupIcons)
-            kit.plain(std::string(icon) + std::to_string(slot), 724, y + 4, 40, 28);
-    }
+        kit.clip(Numbered("ammo_anim%d", slot), 720, 300 + 40 * slot, pickupLine(kit, slot));
 
     // Multiplayer feed: match events, experience and the kill feed.
     kit.text("txt_mpnotify", 312, 520, 400, 24, "");

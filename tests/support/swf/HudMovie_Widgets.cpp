@@ -60,34 +60,54 @@ void AddHudWidgetClips(HudMovieKit& kit)
     // Slow motion: the button, its icon (the multiplayer one too), a 120-frame charge fill, a
     // four-frame full-charge flash that ends stopped, the drag arrows and three hints.
     // "btn_slomo" only marks the button's home: the layout's reset puts the slow-motion button
-    // (and the zoom buttons with it) back where it stands.
-    kit.plain("btn_slomo", 820, 380, 60, 60, SwfColor{0, 0, 0, 0});
-    kit.button("btn_jump", 820, 380, 60, 60);
-    kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, 820, 380, 60, 60, 21);
-    kit.button("btn_jumpicon", 820, 380, 60, 60);
+    // (and the zoom buttons with it) back where it stands. The game moves all eight clips of the
+    // button to one point (a custom layout, a restarted level), so every one of them has its
+    // origin at the button's top-left corner and draws its part at its offset from there.
+    const int sx = 820;
+    const int sy = 380;
+    kit.plain("btn_slomo", sx, sy, 60, 60, SwfColor{0, 0, 0, 0});
+    kit.button("btn_jump", sx, sy, 60, 60);
+    kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, sx, sy, 60, 60, 21);
+    kit.button("btn_jumpicon", sx, sy, 60, 60);
     const std::uint16_t bar = kit.movie().solidRect(60, 8, SwfColor{255, 200, 0, 255});
     std::vector<MenuFrame> fill(120);
-    fill[0].places.emplace_back(bar, 1);
-    kit.clip("slomo_anim_fill", 820, 445, fill);
+    fill[0].places.push_back(placeAt(bar, 1, "", 0, 65));
+    kit.clip("slomo_anim_fill", sx, sy, fill);
     const std::uint16_t glow = kit.movie().solidRect(60, 60, SwfColor{255, 255, 255, 160});
     std::vector<MenuFrame> flash(4);
     flash[0].places.emplace_back(glow, 1);
     flash.back().stop = true;
-    kit.clip("slomo_filled", 820, 380, flash);
+    kit.clip("slomo_filled", sx, sy, flash);
     // The drag arrows: a ring round the button, leaving the icon and its label clear.
     {
         const SwfColor ring{0, 160, 255, 120};
         MenuFrame frame;
-        frame.places = {placeAt(kit.movie().solidRect(80, 8, ring), 1, "", 0, 0),
-                        placeAt(kit.movie().solidRect(80, 8, ring), 2, "", 0, 72),
-                        placeAt(kit.movie().solidRect(8, 64, ring), 3, "", 0, 8),
-                        placeAt(kit.movie().solidRect(8, 64, ring), 4, "", 72, 8)};
-        kit.clip("arrowsslomo", 810, 370, {frame});
+        frame.places = {placeAt(kit.movie().solidRect(80, 8, ring), 1, "", -10, -10),
+                        placeAt(kit.movie().solidRect(80, 8, ring), 2, "", -10, 62),
+                        placeAt(kit.movie().solidRect(8, 64, ring), 3, "", -10, -2),
+                        placeAt(kit.movie().solidRect(8, 64, ring), 4, "", 62, -2)};
+        kit.clip("arrowsslomo", sx, sy, {frame});
     }
-    // Shown while the button acts as the interact button.
-    kit.drawnLabelPlain("hint_slomo", {"Use", "Utiliser"}, 800, 340, 100, 30, SwfColor{40, 40, 40, 255}, 6);
-    kit.plain("hint_slomo_drag", 800, 330, 100, 20);
-    kit.plain("hint_arrows2", 800, 310, 100, 20);
+    // Shown while the button acts as the interact button: a face over the button itself, so that
+    // the button the player touches to open a door reads "Use".
+    {
+        MenuFrame face;
+        face.places.emplace_back(kit.movie().solidRect(60, 60, SwfColor{20, 110, 60, 255}), 1);
+        if (const std::uint16_t words = kit.movie().textShape({"Use", "Utiliser"}, 60, 8))
+            face.places.push_back(placeAt(words, 2, "", 0, 21));
+        kit.clip("hint_slomo", sx, sy, {face});
+    }
+    // The drag hints above the button.
+    {
+        MenuFrame drag;
+        drag.places.push_back(
+            placeAt(kit.movie().solidRect(100, 20, SwfColor{200, 200, 200, 255}), 1, "", -20, -50));
+        kit.clip("hint_slomo_drag", sx, sy, {drag});
+        MenuFrame arrows;
+        arrows.places.push_back(
+            placeAt(kit.movie().solidRect(100, 20, SwfColor{200, 200, 200, 255}), 1, "", -20, -70));
+        kit.clip("hint_arrows2", sx, sy, {arrows});
+    }
 
     // Stance: the standing and the crouching clip in one place.
     kit.drawnLabelButton("btn_stand", {"Crouch", "Accroupi"}, 620, 520, 60, 60, 21);
