@@ -20,9 +20,9 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/gol/AwarenessRecordWriter.h"
-#include "tests/support/gol/SoldierRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/AwarenessRecordWriter.h"
+#include "tools/gol/SoldierRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <benchmark/benchmark.h>

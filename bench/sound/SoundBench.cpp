@@ -7,7 +7,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/sound/QoroSoundManager.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 

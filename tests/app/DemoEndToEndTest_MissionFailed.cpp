@@ -6,8 +6,8 @@
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/swf/ButtonMovieBuilder.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/ButtonMovieBuilder.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IComponentEventListener.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

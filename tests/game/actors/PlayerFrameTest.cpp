@@ -19,7 +19,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "tests/game/actors/PlayerTestServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "game/combat/CAwarenessComponent.h"
 #include "game/objects/EvGenericParam.h"
 #include "tests/game/combat/ShootingLevelFixture.h"
-#include "tests/support/gol/AwarenessRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/AwarenessRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
 

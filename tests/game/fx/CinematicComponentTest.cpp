@@ -20,8 +20,8 @@
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/objects/ObjectFakes.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
-#include "tests/support/gol/DecalRecordWriter.h"
+#include "tools/gol/CinematicRecordWriter.h"
+#include "tools/gol/DecalRecordWriter.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -5,7 +5,7 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/IBulletTimeServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>

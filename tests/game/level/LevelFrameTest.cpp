@@ -1,7 +1,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
 #include "tools/lvc/LvcWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "engine/io/IFileSystem.h"
 #include "game/objects/IShopServices.h"
 #include "game/mp/MpPlayer.h"

@@ -9,8 +9,8 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/IComponent.h"
-#include "tests/support/gol/GolEffectRecord.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolEffectRecord.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

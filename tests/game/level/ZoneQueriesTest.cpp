@@ -8,7 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>

@@ -15,8 +15,8 @@
 #include "game/objects/CComponentLevelPool.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CCoverPoint.h"
-#include "tests/support/gol/EnemySpawnPointRecordWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/EnemySpawnPointRecordWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/objects/ObjectFakes.h"
 #include "tests/game/sound/RecordingSoundServices.h"
-#include "tests/support/gol/SoundRecordWriters.h"
+#include "tools/gol/SoundRecordWriters.h"
 
 #include <gtest/gtest.h>
 

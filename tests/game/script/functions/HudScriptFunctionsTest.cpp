@@ -28,8 +28,8 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
-#include "tests/support/swf/ManagerMovies.h"
+#include "tools/gol/CinematicRecordWriter.h"
+#include "tools/movies/ManagerMovies.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -24,8 +24,8 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashJoystick.h"
 #include "tests/engine/collada/AnimationPlaybackFixture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/gol/AnimationRecordWriter.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 

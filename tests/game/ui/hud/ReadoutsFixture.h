@@ -20,7 +20,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <gtest/gtest.h>

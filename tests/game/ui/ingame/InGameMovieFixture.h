@@ -25,7 +25,7 @@
 #include "platform/TouchInput.h"
 #include "tests/game/shop/SaveFolderFixture.h"
 #include "tests/support/sound/NullSoundServices.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <SDL2/SDL.h>
