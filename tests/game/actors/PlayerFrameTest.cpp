@@ -19,6 +19,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "tests/game/actors/PlayerTestServices.h"
+#include "tests/support/TempFolder.h"
 #include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
@@ -268,7 +269,7 @@ protected:
         m_walls.push_back(std::move(wall));
     }
 
-    char m_folder[32] = "/tmp/playerwallXXXXXX";
+    testsupport::TempPattern m_folder{"playerwall"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CLevel> m_level;
     CZone* m_zone = nullptr;

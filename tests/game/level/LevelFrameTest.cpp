@@ -1,5 +1,6 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/gol/GolWriter.h"
 #include "engine/io/IFileSystem.h"
@@ -811,7 +812,7 @@ protected:
         }
     }
 
-    char m_folder[32] = "/tmp/mpplayers-XXXXXX";
+    testsupport::TempPattern m_folder{"mpplayers-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
 };
 

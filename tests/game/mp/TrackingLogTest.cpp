@@ -6,6 +6,7 @@
 #include "game/mp/MpShellServices.h"
 #include "game/mp/TrackingLog.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ class TrackingLogFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vitrel-tracklog-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-tracklog-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         const std::string data = m_root + "/app/native/data";

@@ -14,6 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/CMinigameControls.h"
@@ -173,7 +174,7 @@ protected:
 
     void LoadHud()
     {
-        char pattern[] = "/tmp/cranehud-XXXXXX";
+        testsupport::TempPattern pattern{"cranehud-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_movieFolder = pattern;
         const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();

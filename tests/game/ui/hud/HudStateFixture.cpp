@@ -22,6 +22,7 @@
 #include "game/ui/widgets/FlashEventableObject.h"
 #include "game/objects/IHudServices.h"
 #include "platform/TouchInput.h"
+#include "tests/support/TempFolder.h"
 #include "tools/movies/HudMovie.h"
 
 #include <SDL2/SDL.h>
@@ -71,7 +72,7 @@ void HudFixture::SetUp()
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     m_sdlEvents = true;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    char pattern[] = "/tmp/hudstate-XXXXXX";
+    testsupport::TempPattern pattern{"hudstate-"};
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_folder = pattern;
     char cwd[4096];
