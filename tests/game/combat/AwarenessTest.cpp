@@ -140,9 +140,13 @@ TEST_F(AwarenessTest, GradingBoundaries)
         const vector3df d = c.at - m_owner->GetPosition();
         EXPECT_FLOAT_EQ(target.distanceSq, d.getLengthSQ()) << "3D";
         if (c.flags & CTarget::IN_VIEW)
+        {
             EXPECT_EQ(target.lastSeenZone, m_zone);
+        }
         else
+        {
             EXPECT_EQ(target.lastSeenZone, nullptr);
+        }
 
         // Graded again, the candidate is no longer new; the seen bit stays from before.
         if (c.flags & (CTarget::VISIBLE | CTarget::SENSED))

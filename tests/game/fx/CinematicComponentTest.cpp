@@ -570,7 +570,9 @@ TEST_F(CinematicComponentTest, HostileRecordsEndCleanly)
         cinematic->Enable(true, true);
         cinematic->Update(16);
         if (c.length <= 0)
+        {
             EXPECT_EQ(cinematic->GetTime(), -1);
+        }
         else
         {
             EXPECT_GE(cinematic->GetTime(), 0);

@@ -363,9 +363,13 @@ TEST_F(CollisionManagerTest, RaysFindTheNearestHitWithItsSurfaceType)
             expectNear(point, c.point);
             EXPECT_EQ(static_cast<int>(type), c.type);
             if (hit)
+            {
                 EXPECT_EQ(triangle.pointA.X, c.point.X);
+            }
             else
+            {
                 EXPECT_EQ(triangle, untouched);
+            }
         }
     }
 }

@@ -889,9 +889,13 @@ TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTea
                     << setUps[static_cast<std::size_t>(i)];
                 const int spawnPoint = SpawnPointOf(setUps[static_cast<std::size_t>(i)]);
                 if (kTeams[i] == 1)
+                {
                     EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12) << spawnPoint;
+                }
                 else
+                {
                     EXPECT_TRUE(spawnPoint == 21 || spawnPoint == 22) << spawnPoint;
+                }
             }
             EXPECT_EQ(level.GetPlayer(), match.m_players[static_cast<std::size_t>(local)]->m_object);
             EXPECT_EQ(match.m_players[static_cast<std::size_t>(local)]->m_experience, 4321);

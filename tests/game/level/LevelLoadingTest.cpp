@@ -517,9 +517,13 @@ TEST_F(LevelLoadingTest, DamagedFilesEndTheLoadWithALogLine)
         EXPECT_EQ(ids, c.zones);
         EXPECT_EQ(level.GetLevelFileStream() == nullptr, c.ends);
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(Logged(log, c.logged));
+        }
         else
+        {
             EXPECT_FALSE(Logged(log, "level file"));
+        }
     }
 }
 

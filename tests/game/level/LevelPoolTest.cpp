@@ -374,9 +374,13 @@ TEST(LevelPoolsRecordTest, TheLibraryPoolsComeFirstWhenTheRecordAsksForThem)
         EXPECT_EQ(plainPool->GetMaxSize(), 6);
         EXPECT_EQ(plainPool->GetCreatedCount(), 3); // initialised at the record's size
         if (useLibrary)
+        {
             EXPECT_EQ(templates, (std::vector<int>{kPlain, kEffect, kOtherEffect}));
+        }
         else
+        {
             EXPECT_EQ(templates, (std::vector<int>{kOtherEffect, kPlain}));
+        }
     }
 }
 

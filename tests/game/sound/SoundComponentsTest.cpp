@@ -321,9 +321,13 @@ TEST(FootstepSoundsTest, RecordEntriesAddUpPerSurfaceAndSurfacesWithoutListsAreL
         g_nRandomSeed = 0;
         const char* label = steps.component.GetRandomSoundId(static_cast<ECollisionTypes>(pick.surface));
         if (pick.label == nullptr)
+        {
             EXPECT_EQ(label, nullptr);
+        }
         else
+        {
             EXPECT_STREQ(label, pick.label);
+        }
     }
 }
 

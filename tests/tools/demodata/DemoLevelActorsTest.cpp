@@ -102,7 +102,9 @@ TEST_F(DemoLevelActorsTest, TheLevelMakesThePlayerAndTheCharactersFromTheLibrary
 
     for (const vitrel::test::LogCapture::SEntry& entry : log.entries)
         if (entry.level >= vitrel::ELL_WARNING)
+        {
             EXPECT_FALSE(NamesAnActorsFile(entry.text)) << entry.text;
+        }
 }
 
 TEST_F(DemoLevelActorsTest, SoldiersFireOneRoundASecondAtThePlayerInSight)

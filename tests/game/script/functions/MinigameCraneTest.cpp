@@ -425,9 +425,13 @@ TEST_F(MinigameCraneTest, ReleasingTheMoveStickFadesItOutExceptDuringTheCraneGam
         EXPECT_EQ(ClipPosition("btn_joystick_bg"), vitrel::core::position2d<int>(200, 450)) << crane;
         // A fade-out counts 2000 ms down from the release; at most one frame has passed.
         if (crane)
+        {
             EXPECT_EQ(stick->GetFadeTime(), 0);
+        }
         else
+        {
             EXPECT_GE(stick->GetFadeTime(), FlashJoystick::FADE_TIME - scripttest::ScriptLevel::kFrameMs);
+        }
     }
 }
 
