@@ -58,7 +58,7 @@ void compiledFrame(benchmark::State& state)
     }
     // The built-in unlit type from the default effects, in a folder of its own.
     testsupport::TempPattern folder{"batchbench"};
-    if (!mkdtemp(folder) || !testsupport::writeDefaultEffects(folder))
+    if (!mkdtemp(folder) || !testsupport::writeDefaultEffects(folder.path))
     {
         state.SkipWithError("no folder for the default effects");
         return;
