@@ -188,7 +188,9 @@ protected:
         std::FILE* f = std::fopen(SavePath().c_str(), "wb");
         ASSERT_NE(f, nullptr);
         if (!bytes.empty())
+        {
             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
         std::fclose(f);
     }
 
@@ -453,7 +455,9 @@ TEST_F(TrackingLogFileTest, UnacknowledgedUploadsKeepEveryEvent)
         EXPECT_NE("", Upload(c.answer, c.after)) << c.what;
         EXPECT_EQ(stored, Held()) << c.what;
         if (c.advancingClock)
+        {
             EXPECT_GT(s_advancingNow, TrackingLog::UPLOAD_DEADLINE_MS) << c.what;
+        }
     }
     ZT_API_SET_TIME_SOURCE(nullptr);
     // Nobody listening.

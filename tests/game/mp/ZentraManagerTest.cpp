@@ -288,7 +288,9 @@ TEST_F(ZentraManagerTest, AFailedConfigurationWaitsUntilItsErrorIsCleared)
         EXPECT_FALSE(manager.IsAvailable());
         EXPECT_EQ(manager.m_live, nullptr);
         if (c.lessThanMinVersion)
+        {
             EXPECT_STREQ(ZentraManager::GetGameMinVersion(), "1.0.5");
+        }
 
         // Not repeated while the code stands; the sign-in screen's clearing asks again.
         m_server.ExpectNewConnection({}, LoopbackServer::KeepOpen);

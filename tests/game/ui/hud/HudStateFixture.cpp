@@ -175,7 +175,9 @@ void HudFixture::TearDown()
     UI_InstallShellServices(SUiShellServices());
     LEVEL_InstallShellServices(SLevelShellServices());
     if (!m_previousFolder.empty())
+    {
         EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
+    }
     if (!m_folder.empty())
         std::system(("rm -rf '" + m_folder + "'").c_str());
     if (m_sdlEvents)
