@@ -27,12 +27,17 @@ bench: deps
 	cmake --build --preset default -j $(JOBS)
 	for b in build/default/bench/*/bench_*; do $$b || exit 1; done
 
-# The game runs in RUN_DIR, which holds the data folder app/native/data/ (put the game's archives
-# and the intro "quillori.m4v" there) and the save folder data/. With no display it runs on the
-# offscreen driver for a bounded number of frames.
-RUN_DIR ?= build/run
+# The game runs in RUN_DIR, which holds the data folder app/native/data/ (the game's archives and
+# the intro "quillori.m4v") and the save folder data/. The build writes the effects and the demo
+# data set into its own run folder, build/default/run; another RUN_DIR gets a fresh copy of them
+# before each start and keeps its own saves. With no display the game runs on the offscreen driver
+# for a bounded number of frames.
+BUILD_RUN_DIR = build/default/run
+RUN_DIR ?= $(BUILD_RUN_DIR)
 run: build
 	mkdir -p $(RUN_DIR)/app/native/data $(RUN_DIR)/data
+	if [ "$(abspath $(RUN_DIR))" != "$(abspath $(BUILD_RUN_DIR))" ]; then \
+		tar -C $(BUILD_RUN_DIR) --exclude=./data -cf - . | tar -C $(RUN_DIR) -xf - ; fi
 	cd $(RUN_DIR) && $(CURDIR)/build/default/app/quillori $(RUN_ARGS)
 
 clean:

@@ -16,6 +16,7 @@
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/objects/CComponentPlayerAnimation.h"
 #include "game/objects/CGameObject.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vdae/VdaeAnimations.h"
 
 #include <benchmark/benchmark.h>
@@ -116,7 +117,7 @@ struct Crowd
 {
     Crowd()
     {
-        char folder[] = "/tmp/animation-tree-bench-XXXXXX";
+        testsupport::TempPattern folder{"animation-tree-bench-"};
         if (!mkdtemp(folder))
             return;
         m_folder = folder;

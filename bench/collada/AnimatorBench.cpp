@@ -11,6 +11,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vdae/VdaeAnimations.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ struct Scene
 {
     Scene()
     {
-        char folder[] = "/tmp/animator-bench-XXXXXX";
+        testsupport::TempPattern folder{"animator-bench-"};
         if (!mkdtemp(folder))
             return;
         m_folder = folder;

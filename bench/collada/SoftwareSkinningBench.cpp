@@ -16,6 +16,7 @@
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CNullShader.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/video/MaterialRendererBuilder.h"
 #include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeGeometry.h"
@@ -71,7 +72,7 @@ struct SScene
 
     SScene()
     {
-        char dir[] = "/tmp/vitrel-skin-bench-XXXXXX";
+        testsupport::TempPattern dir{"vitrel-skin-bench-"};
         if (!mkdtemp(dir))
             return;
         folder = dir;

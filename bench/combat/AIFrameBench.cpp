@@ -20,9 +20,10 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/gol/AwarenessRecordWriter.h"
-#include "tests/support/gol/SoldierRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tools/gol/AwarenessRecordWriter.h"
+#include "tools/gol/SoldierRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <benchmark/benchmark.h>
@@ -211,7 +212,7 @@ struct Range
     }
 
     SLevelShellServices savedShell;
-    char folder[32] = "/tmp/ai-bench-XXXXXX";
+    testsupport::TempPattern folder{"ai-bench-"};
     std::string levelPath;
     boost::intrusive_ptr<vitrel::io::IFileSystem> fileSystem;
     std::unique_ptr<CLevel> level;

@@ -23,8 +23,9 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <benchmark/benchmark.h>
@@ -183,7 +184,7 @@ struct Range
     }
 
     SLevelShellServices savedShell;
-    char folder[32] = "/tmp/aim-bench-XXXXXX";
+    testsupport::TempPattern folder{"aim-bench-"};
     std::string levelPath;
     boost::intrusive_ptr<vitrel::io::IFileSystem> fileSystem;
     std::unique_ptr<CLevel> level;

@@ -17,7 +17,7 @@
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/IHealthListeners.h"
 #include "game/objects/IObjectPool.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ public:
     using IComponent::IComponent;
     int GetType() const override { return 17; }
     void Update(int) override {}
-    void ReceiveDamage(const CDamage&) override {}
+    void ReceiveDamage(CDamage&) override {}
     CComponentListenerArray& GetDeathListeners() override { return death; }
     CComponentListenerArray& GetHurtListeners() override { return hurt; }
     float GetHealth() const override { return 100.0f; }

@@ -11,6 +11,7 @@
 #include "flashrt/point.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/text_character_def.h"
+#include "tests/support/TempFolder.h"
 #include "tools/swf/FntWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -61,8 +63,8 @@ void write_font_file()
         g.coded = testsupport::encodeFntPixels(pixels);
         f.glyphs.push_back(g);
     }
-    const char* dir = std::getenv("TMPDIR");
-    s_fnt_path = std::string(dir != nullptr ? dir : "/tmp") + "/flashrt_text_bench.fnt";
+    s_fnt_path =
+        std::string(testsupport::TempRoot()) + "/flashrt_text_bench_" + std::to_string(getpid()) + ".fnt";
     const std::vector<std::uint8_t> bytes = testsupport::writeFnt(f);
     std::ofstream out(s_fnt_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

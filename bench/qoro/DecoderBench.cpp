@@ -6,6 +6,7 @@
 #include "extern/qoro/src/DecoderStbVorbis.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
+#include "tests/support/TempFolder.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -23,13 +24,20 @@
 namespace
 {
 
-const std::string kDir = "/tmp/qoro_decoder_bench_" + std::to_string(getpid());
+/// A fresh folder under the temporary root for the encoded files; empty when none can be made.
+const std::string kDir = []
+{
+    testsupport::TempPattern pattern{"qoro_decoder_bench_"};
+    return std::string(mkdtemp(pattern) != nullptr ? pattern.path : "");
+}();
 
 /// Makes the two files once; empty paths when a tool is missing.
 const std::string& Encoded(const std::string& kind)
 {
     static const bool made = []
     {
+        if (kDir.empty())
+            return false;
         const std::string src = kDir + "/src.wav";
         const std::string cmd = "mkdir -p " + kDir + " && sox -r 44100 -n -c 2 -b 16 " + src +
                                 " synth 2 sine 440 sine 660 vol 0.8 && oggenc -Q -q 3 -o " + kDir +

@@ -7,7 +7,7 @@
 #include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/TrackParams.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 
 #include <benchmark/benchmark.h>
 

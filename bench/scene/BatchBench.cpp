@@ -23,6 +23,7 @@
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/COpenGLES2Driver.h"
 #include "platform/GLWindow.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vdae/DefaultEffects.h"
 
 #include <GLES2/gl2.h>
@@ -56,8 +57,8 @@ void compiledFrame(benchmark::State& state)
         return;
     }
     // The built-in unlit type from the default effects, in a folder of its own.
-    char folder[] = "/tmp/batchbenchXXXXXX";
-    if (!mkdtemp(folder) || !testsupport::writeDefaultEffects(folder))
+    testsupport::TempPattern folder{"batchbench"};
+    if (!mkdtemp(folder) || !testsupport::writeDefaultEffects(folder.path))
     {
         state.SkipWithError("no folder for the default effects");
         return;
@@ -132,7 +133,7 @@ void compiledFrame(benchmark::State& state)
     driver = nullptr;
     resources->drop();
     device->drop();
-    std::system((std::string("rm -rf ") + folder).c_str());
+    std::system((std::string("rm -rf ") + folder.path).c_str());
 }
 BENCHMARK(compiledFrame)->Unit(benchmark::kMillisecond);
 

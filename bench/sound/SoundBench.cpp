@@ -7,7 +7,8 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/sound/QoroSoundManager.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -35,7 +36,7 @@ class Fixture
 public:
     Fixture()
     {
-        char folder[] = "/tmp/sndbenchXXXXXX";
+        testsupport::TempPattern folder{"sndbench"};
         if (!mkdtemp(folder))
             return;
         m_folder = std::string(folder) + "/";

@@ -5,7 +5,8 @@
 #include "flashrt/sprite_instance.h"
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/MenuMovieBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,7 +85,7 @@ void BM_FindThreePartPath(benchmark::State& state)
     params.glyphCacheWidth = 16;
     params.glyphCacheHeight = 16;
     Flumex::Initialize(params);
-    char name[] = "/tmp/find-bench-XXXXXX";
+    testsupport::TempPattern name{"find-bench-"};
     const int fd = mkstemp(name);
     const std::vector<std::uint8_t> bytes = menuOf500Clips();
     if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))

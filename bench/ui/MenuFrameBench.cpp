@@ -12,6 +12,7 @@
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "platform/GLWindow.h"
+#include "tests/support/TempFolder.h"
 #include "tools/swf/SwfDefineWriter.h"
 #include "tools/swf/SwfPlaceWriter.h"
 #include "tools/swf/SwfShapeWriter.h"
@@ -122,7 +123,7 @@ struct SDevice
 {
     SDevice()
     {
-        char pattern[] = "/tmp/vitrel-bench-ui-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-bench-ui-"};
         if (!mkdtemp(pattern))
             return;
         folder = pattern;

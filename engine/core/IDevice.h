@@ -53,8 +53,9 @@ public:
     /// Copies `parameters` and starts the engine (`vitrel::init`); every part is made by the
     /// concrete device.
     explicit IDevice(const SCreationParameters& parameters);
-    /// Releases the parts in the documented order, then shuts the engine down once no device is
-    /// left.
+    /// Releases the parts in the reverse order of their dependencies (scene manager, resource
+    /// files, animation streaming, 2D driver, video driver, cursor, operator, timer), then shuts
+    /// the engine down once no device is left.
     ~IDevice() override;
 
     IDevice(const IDevice&) = delete;

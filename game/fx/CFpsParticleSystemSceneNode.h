@@ -160,8 +160,6 @@ private:
     void writeTexCoords(vitrel::u8* vertices, vitrel::u32 firstQuad) const;
     /// Installs a new default box emitter (the node keeps the creation reference).
     void installDefaultEmitter();
-    /// Reads the affector entries; false when the record is cut short.
-    bool readAffectors(CMemoryStream& stream, vitrel::s32 count);
     /// Reads and applies the material and texture of a record's last three fields.
     void applyMaterial(const vitrel::core::stringc& textureName, const vitrel::core::stringc& effectName,
                        const vitrel::core::stringc& materialFile);

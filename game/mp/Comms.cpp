@@ -266,7 +266,7 @@ void Comms::SetLocalDeviceName(const char* name)
     // At most the 20 bytes of the wire; a shorter text is padded with zeros, never read past its end.
     std::memset(m_localDeviceName, 0, sizeof m_localDeviceName);
     if (name)
-        std::strncpy(m_localDeviceName, name, 20);
+        std::memcpy(m_localDeviceName, name, strnlen(name, 20));
 }
 
 void Comms::UpdateDiscoverPacket()

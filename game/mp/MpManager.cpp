@@ -273,7 +273,7 @@ void MpManager::MP_AddPlayerDetails(const char* name, int device, int playerId, 
         slot.state = 1;
         std::memset(slot.nickname, 0, sizeof slot.nickname);
         if (name != nullptr)
-            std::strncpy(slot.nickname, name, sizeof slot.nickname);
+            std::memcpy(slot.nickname, name, strnlen(name, sizeof slot.nickname));
         slot.device = static_cast<std::int8_t>(device);
         slot.playerId = static_cast<std::int8_t>(playerId);
         slot.team = static_cast<std::int8_t>(team);
@@ -298,7 +298,7 @@ void MpManager::MP_ModifyPlayerDetailsWithDevice(const char* name, int device)
         slot.device = static_cast<std::int8_t>(device);
         std::memset(slot.nickname, 0, sizeof slot.nickname);
         if (name != nullptr)
-            std::strncpy(slot.nickname, name, sizeof slot.nickname);
+            std::memcpy(slot.nickname, name, strnlen(name, sizeof slot.nickname));
     };
     for (PlayerDetails& slot : m_playerDetails)
     {

@@ -178,7 +178,6 @@ protected:
 
 private:
     StateAutomat* Root() { return parent != nullptr ? parent : this; }
-    void MakeState(int number, const Structs::SA_State& tpl);
     void ReleaseData();
     /// Names of the automata whose loading is in progress under this root.
     std::vector<std::string> loading;

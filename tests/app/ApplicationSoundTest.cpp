@@ -15,6 +15,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "platform/PcmChannel.h"
+#include "tests/support/TempFolder.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <SDL2/SDL.h>
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         platform::PcmSetChannelOpener(nullptr);
-        char folder[] = "/tmp/appsndXXXXXX";
+        testsupport::TempPattern folder{"appsnd"};
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = std::string(folder) + "/";
         m_dataFolder = vitrel::io::CFileSystem::DataFolder.c_str();

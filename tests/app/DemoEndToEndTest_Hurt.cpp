@@ -7,7 +7,7 @@
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "tests/app/DemoRun.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashSliderCopSt.h"
 #include "game/ui/widgets/FlashSwitchButtonCopSt.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 

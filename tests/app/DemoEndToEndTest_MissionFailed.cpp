@@ -7,8 +7,8 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 #include "game/ui/widgets/FlashCharacter.h"
-#include "tests/support/swf/ButtonMovieBuilder.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/ButtonMovieBuilder.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 

@@ -119,13 +119,17 @@ TEST(DemoEndToEndQuickTaps, APressAndReleaseInOneFrameOrTwoActsAsOneTapOnEveryCo
             run.Frames(30);
             EXPECT_EQ(StillHeld(player), "");
             if (control.widgetId == Menus::HudState::ID_FIRE)
+            {
                 EXPECT_EQ(weapons->GetLoadedAmmo(), loaded - 1) << "one tap, one round";
+            }
             // Two seconds later nothing has gone on by itself: no further round, no step.
             const int settled = weapons->GetLoadedAmmo();
             run.Frames(60);
             EXPECT_EQ(StillHeld(player), "");
             if (control.widgetId != Menus::HudState::ID_WEAPON_SWITCHER)
+            {
                 EXPECT_EQ(weapons->GetLoadedAmmo(), settled);
+            }
         }
     }
 

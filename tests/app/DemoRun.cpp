@@ -13,6 +13,7 @@
 #include "platform/GLWindow.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
+#include "tests/support/TempFolder.h"
 #include "tools/demodata/DemoData.h"
 
 #include <GLES2/gl2.h>
@@ -91,7 +92,7 @@ bool DemoRun::WriteData(std::string& error)
     char cwd[4096] = {};
     if (getcwd(cwd, sizeof cwd))
         m_previousDir = cwd;
-    char pattern[] = "/tmp/demo_run_XXXXXX";
+    testsupport::TempPattern pattern{"demo_run_"};
     if (!mkdtemp(pattern))
     {
         error = "no temporary run folder";

@@ -1,3 +1,4 @@
+#include "tests/support/TempFolder.h"
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ std::pair<int, std::string> runHeadless(const std::string& dir, bool verbose = t
 // its drawing effect "flashrt_effects.vdae". The run ends cleanly either way.
 TEST(FlashUiStart, AHeadlessRunWithAStringsArchiveBringsTheFlashUiUpAndEndsWithStatusZero)
 {
-    char name[] = "/tmp/quillori-flash-XXXXXX";
+    testsupport::TempPattern name{"quillori-flash-"};
     ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string dir = name;
+    const std::string dir(name);
     const std::string data = dir + "/app/native/data";
     ASSERT_EQ(std::system(("mkdir -p '" + data + "' '" + dir + "/data'").c_str()), 0);
 

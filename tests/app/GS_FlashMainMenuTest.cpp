@@ -12,6 +12,7 @@
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
 #include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 
@@ -209,7 +210,7 @@ protected:
     void SetUp() override
     {
         FlashMainMenuTest::SetUp();
-        char pattern[] = "/tmp/front-end-online-XXXXXX";
+        testsupport::TempPattern pattern{"front-end-online-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         m_appPath = m_root + "/a/b/c/";

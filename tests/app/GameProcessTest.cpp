@@ -1,3 +1,5 @@
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ std::string readFile(const std::string& path)
 
 std::string makeTempDir()
 {
-    char name[] = "/tmp/quillori-run-XXXXXX";
+    testsupport::TempPattern name{"quillori-run-"};
     const char* dir = mkdtemp(name);
     return dir ? dir : "";
 }

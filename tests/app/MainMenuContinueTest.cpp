@@ -26,7 +26,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/swf/MainMenuMovie.h"
+#include "tools/movies/MainMenuMovie.h"
 #include "../engine/io/DiskFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "game/mp/IMpGameServices.h"
 #include "tests/game/combat/ShootingLevelFixture.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "game/mp/Comms.h"
 #include "game/mp/MpMessageTypes.h"
 #include "tests/game/mp/CommsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ std::vector<Bytes> hostileDatagrams()
 
 std::string makeRoot()
 {
-    char name[] = "/tmp/quillori-lan-XXXXXX";
+    testsupport::TempPattern name{"quillori-lan-"};
     const char* dir = mkdtemp(name);
     return dir ? dir : "";
 }

@@ -3,6 +3,7 @@
 #include "app/Screen.h"
 #include "app/VideoPlayer.h"
 #include "platform/GLWindow.h"
+#include "tests/support/TempFolder.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
@@ -218,9 +219,9 @@ TEST_F(VideoPlayerTest, AFileThatCannotBePlayedEndsAtOnceWithALogLine)
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 1000u);
     // Written to a folder of their own, so running the test from a source tree leaves nothing behind.
-    char folder[] = "/tmp/videoplayer-XXXXXX";
+    testsupport::TempPattern folder{"videoplayer-"};
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    const std::string dir(folder);
     std::ofstream(dir + "/empty.m4v", std::ios::binary | std::ios::trunc).close();
     std::ofstream(dir + "/truncated.m4v", std::ios::binary | std::ios::trunc)
         .write(bytes.data(), bytes.size() / 2);
@@ -242,9 +243,9 @@ TEST_F(VideoPlayerTest, AFileThatCannotBePlayedEndsAtOnceWithALogLine)
 // ends with the data, with a log line, instead of showing the last picture until the 8 s are up.
 TEST_F(VideoPlayerTest, ACutFileWithItsIndexInFrontEndsWithItsData)
 {
-    char folder[] = "/tmp/videoplayer-XXXXXX";
+    testsupport::TempPattern folder{"videoplayer-"};
     ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    const std::string dir(folder);
     const std::string whole = dir + "/faststart.m4v";
     const std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel error -y -i ") + kVideo +
                                 " -c copy -movflags +faststart -f mp4 " + whole;

@@ -9,7 +9,7 @@
 #include "game/sound/CEnemySoundsComponent.h"
 #include "game/sound/EnemySoundsManager.h"
 #include "tests/game/sound/RecordingSoundServices.h"
-#include "tests/support/gol/SoundRecordWriters.h"
+#include "tools/gol/SoundRecordWriters.h"
 
 #include <gtest/gtest.h>
 

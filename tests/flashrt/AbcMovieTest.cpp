@@ -3,6 +3,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
 #include "flashrt/sprite_instance.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -274,7 +275,7 @@ protected:
     /// The movie haxe makes of `source`; empty when haxe is missing or fails.
     std::vector<std::uint8_t> compile(const char* source, const char* options)
     {
-        char dir[] = "/tmp/abc_haxe_XXXXXX";
+        testsupport::TempPattern dir{"abc_haxe_"};
         if (mkdtemp(dir) == nullptr)
         {
             return {};

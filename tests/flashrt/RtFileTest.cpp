@@ -3,6 +3,7 @@
 #include "flashrt/membuf.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/zlib_adapter.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/swf/MemoryFile.h"
 #include "tools/swf/SwfWriter.h"
 
@@ -275,7 +276,7 @@ TEST(RtFileByName, OpensThroughTheHostOrReportsError1)
         std::uint8_t byte;
         EXPECT_EQ(missing.read_bytes(&byte, 1), 0);
     }
-    char path[] = "/tmp/flashrt_file_XXXXXX";
+    testsupport::TempPattern path{"flashrt_file_"};
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     const std::string text = "0123456789";

@@ -1,6 +1,6 @@
 // The PCM channel layer: the shared channel state machine (on the capture back end), the SDL2 back
 // end under the dummy audio driver, and the paced null sink.
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 #include "platform/NullPcmChannel.h"
 #include "platform/PcmChannel.h"
 #include "platform/SdlPcmChannel.h"

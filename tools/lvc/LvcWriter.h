@@ -5,7 +5,7 @@
 // records take their per-instance bytes from the object library's writer. Options damage the
 // file on purpose for the loader's tests.
 
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/navmesh/NavMeshWriter.h"
 
 #include <cstdint>

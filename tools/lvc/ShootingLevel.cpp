@@ -2,8 +2,8 @@
 
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
-#include "tests/support/gol/GolEffectRecord.h"
-#include "tests/support/gol/HealthRecordWriter.h"
+#include "tools/gol/GolEffectRecord.h"
+#include "tools/gol/HealthRecordWriter.h"
 
 namespace lvc
 {

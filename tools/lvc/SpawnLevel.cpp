@@ -1,6 +1,6 @@
 #include "tools/lvc/SpawnLevel.h"
 
-#include "tests/support/gol/HealthRecordWriter.h"
+#include "tools/gol/HealthRecordWriter.h"
 
 namespace lvc
 {

@@ -4,7 +4,7 @@
 // spawn record) and pools of up to three soldier templates. The soldier objects carry a placement
 // and a health record; a test gives them the rest.
 
-#include "tests/support/gol/EnemySpawnPointRecordWriter.h"
+#include "tools/gol/EnemySpawnPointRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // neighbour across each edge, the triangles around each vertex and the routing table are derived
 // here. Options damage a record on purpose for the loader's tests.
 
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -216,7 +216,6 @@ private:
     void SetWordIcon(const SWordSlot& slot, EIconType icon) const;
     /// The slot's word leaves: state 2 from its current look.
     static void sendAway(SWordSlot& slot);
-    void wordMistake() const;
 
     // Crane
     void updateCraneTime(int dt);

@@ -147,11 +147,11 @@ void CMinigameControls::startWords(int question, int timeLimit, int maxWords, in
                                   "interrogation: time limit %d ms, the game is over at once", timeLimit);
 
     m_wordSlots.assign(kWordSlotCount, SWordSlot());
-    for (int i = 0; i < kWordSlotCount; ++i)
+    for (unsigned i = 0; i < kWordSlotCount; ++i)
     {
-        m_wordSlots[static_cast<std::size_t>(i)].color[3] = 0;
-        std::snprintf(m_wordSlots[static_cast<std::size_t>(i)].clip, sizeof(SWordSlot::clip),
-                      "txt_minigame%d", i + 1);
+        // "txt_minigame1" to "txt_minigame8".
+        m_wordSlots[i].color[3] = 0;
+        std::snprintf(m_wordSlots[i].clip, sizeof(SWordSlot::clip), "txt_minigame%u", i + 1);
     }
     for (const char* clip : {kTimeLeftClip, "time_left_icon", "txt_counter"})
         show(clip, true);

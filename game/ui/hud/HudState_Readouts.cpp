@@ -86,7 +86,8 @@ void HudState::DrawBulletsAndGrenades()
     char bullets[32];
     FormatNumber(loadedAmmoString, loaded, 31, false);
     FormatNumber(notLoadedAmmoString, reserve, 31, false);
-    std::snprintf(bullets, sizeof bullets, "%s/%s", loadedAmmoString, notLoadedAmmoString);
+    if (std::snprintf(bullets, sizeof bullets, "%s/%s", loadedAmmoString, notLoadedAmmoString) < 0)
+        bullets[0] = '\0';
 
     bool explosive = false;
     CWeaponComponent* weapon = weapons != nullptr ? weapons->GetCurrentWeaponComponent() : nullptr;

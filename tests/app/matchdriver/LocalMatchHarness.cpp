@@ -27,8 +27,8 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "platform/PlatformEvents.h"
-#include "tests/support/swf/HudMovie.h"
-#include "tests/support/swf/MainMenuMovie.h"
+#include "tools/movies/HudMovie.h"
+#include "tools/movies/MainMenuMovie.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <cstdio>

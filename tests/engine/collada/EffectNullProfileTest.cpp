@@ -204,9 +204,13 @@ TEST_F(EffectNullProfileTest, EachRenderStateFieldLandsInItsEngineField)
         for (const auto& entry : base)
         {
             if (entry.first == StateRows[i].key)
+            {
                 EXPECT_NE(keys.at(entry.first), entry.second);
+            }
             else
+            {
                 EXPECT_EQ(keys.at(entry.first), entry.second) << entry.first;
+            }
         }
     }
 }

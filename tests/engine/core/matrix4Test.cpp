@@ -227,7 +227,7 @@ TEST(CMatrix4, ConstructionModes)
     }
 }
 
-TEST(CMatrix4, RotationDegreesTurnAxesAsDocumented)
+TEST(CMatrix4, RotationDegreesTurnAxesCounterClockwiseXFirst)
 {
     struct Case
     {

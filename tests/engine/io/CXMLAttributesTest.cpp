@@ -68,7 +68,7 @@ std::vector<unsigned char> Utf32Bytes(const std::wstring& text)
 
 } // namespace
 
-TEST(XMLAttributes, WritesTheDocumentedForm)
+TEST(XMLAttributes, WritesOneElementPerAttributeInTabIndentedGroups)
 {
     CAttributes* attributes = new CAttributes(nullptr);
     attributes->addInt("a", 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/io/CFileSystem.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_previousDirectory = cwd;
-        char pattern[] = "/tmp/vitrel-io-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-io-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         m_dataFolder = m_root + "/app";

@@ -88,9 +88,13 @@ TEST_F(MeshCacheTest, NamesAreKeptInLowerCaseAndOrderAndFoundInAnyCase)
             SCOPED_TRACE(lookup.first);
             const intrusive_ptr<IAnimatedMesh> found = cache->getMeshByFilename(lookup.first);
             if (lookup.second < 0)
+            {
                 EXPECT_FALSE(found);
+            }
             else
+            {
                 EXPECT_EQ(found, meshes[static_cast<std::size_t>(lookup.second)]);
+            }
             EXPECT_EQ(cache->isMeshLoaded(lookup.first), lookup.second >= 0);
         }
     }

@@ -89,9 +89,13 @@ TEST(SceneNodeTransformTest, RelativeTransformationFromRotationScaleAndPosition)
     for (int i = 0; i < 16; ++i)
     {
         if (i >= 12 && i <= 14)
+        {
             EXPECT_EQ(m[i], -1.0f - (i - 12)) << i;
+        }
         else
+        {
             EXPECT_EQ(std::memcmp(&m[i], &before[i], sizeof(float)), 0) << i;
+        }
     }
     EXPECT_EQ(node.flags() & (ESNF_POSITION_CHANGED | ESNF_RELATIVE_CHANGED), ESNF_RELATIVE_CHANGED);
 }

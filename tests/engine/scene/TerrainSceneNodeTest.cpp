@@ -4,7 +4,7 @@
 #include "engine/io/CAttributes.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/pvr/PvrWriter.h"
+#include "tools/pvr/PvrWriter.h"
 
 #include <cmath>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "ImageFileUtil.h"
 #include "LogCapture.h"
 #include "TextureTestDriver.h"
-#include "tests/support/pvr/PvrWriter.h"
+#include "tools/pvr/PvrWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/video/CImage.h"
 #include "engine/video/IImageLoader.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class CScratchDir
 public:
     CScratchDir()
     {
-        char pattern[] = "/tmp/vitrel-image-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-image-"};
         const char* made = ::mkdtemp(pattern);
         Path = made ? made : "";
     }

@@ -6,6 +6,7 @@
 #include "engine/video/CNullShader.h"
 #include "engine/video/IShaderManager.h"
 #include "engine/video/CNullDriver.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ public:
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             m_previous = cwd;
-        char pattern[] = "/tmp/vitrel-shader-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-shader-"};
         if (mkdtemp(pattern))
             m_path = pattern;
         io::CFileSystem::WorkingDirectory.clear();

@@ -21,7 +21,7 @@
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>

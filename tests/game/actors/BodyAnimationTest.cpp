@@ -13,7 +13,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IComponentEventListener.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +149,13 @@ TEST(BodyClipTables, TellingEntriesOfTheTables)
     {
         const char* actual = c.table[c.index];
         if (c.name == nullptr)
+        {
             EXPECT_EQ(actual, nullptr) << c.index;
+        }
         else
+        {
             EXPECT_STREQ(actual, c.name) << c.index;
+        }
     }
     for (int s = 0; s < kMoveAnimSetCount; ++s)
         for (int i = 0; i < 68; ++i)

@@ -9,7 +9,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ constexpr int kAmmoPickup = 705;
 constexpr int kTableItem = 9138;
 const int kTemplates[] = {kFirst, kSecond, kThird, kWeaponPickup, kAmmoPickup, kTableItem};
 
-/// The game's generator as documented: seed × 1664525 + 1013904223, the top 16 bits drawn.
+/// The game's linear congruential generator, worked by hand: seed × 1664525 + 1013904223, the top
+/// 16 bits drawn.
 struct Draws
 {
     std::uint32_t seed;

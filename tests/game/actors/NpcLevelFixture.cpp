@@ -8,7 +8,7 @@
 #include "game/level/CZone.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/navmesh/NavMeshWriter.h"

@@ -23,7 +23,7 @@
 #include "game/objects/IAwareness.h"
 #include "game/objects/ISoldierAI.h"
 #include "tests/support/sound/NullSoundServices.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
 

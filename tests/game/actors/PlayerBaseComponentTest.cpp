@@ -15,7 +15,7 @@
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHealthServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>

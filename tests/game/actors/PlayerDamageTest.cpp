@@ -25,7 +25,7 @@
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -559,9 +559,13 @@ TEST_F(PlayerDamageTest, CheckpointBlockRoundTripsAndSpawnsThePlayerAtItsSpawnPo
         EXPECT_TRUE(loader->autoSprint);
         EXPECT_EQ(loader->objectiveObjectId, c.objective);
         if (c.objectiveShown)
+        {
             EXPECT_EQ(m_hud.objectives, std::vector<vector3df>{vector3df(5, 6, 7)});
+        }
         else
+        {
             EXPECT_TRUE(m_hud.objectives.empty());
+        }
         // Spawned at spawn point 7 of zone 1, protected, standing, back in play.
         EXPECT_EQ(loader->GetOwner()->GetPosition(), vector3df(100, 200, 0));
         EXPECT_FLOAT_EQ(loader->GetOwner()->GetRotation().Z, 90.0f);

@@ -16,7 +16,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IWeaponServices.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 
 #include <gtest/gtest.h>
 

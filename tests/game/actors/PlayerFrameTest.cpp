@@ -19,7 +19,8 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "tests/game/actors/PlayerTestServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -163,15 +164,25 @@ TEST_F(PlayerFrameTest, ADeadPlayerEntersDeathOnceAndStopsItsFrame)
 
 TEST_F(PlayerFrameTest, APlayerWithoutItsComponentsRunsEveryStateBody)
 {
-    // No health, animation, base or targetable component: what needs them is skipped.
+    // No health, animation, base or targetable component: what needs them is skipped. With no
+    // animation to tell them they have ended, the animated states hold.
     player->Init();
-    for (int s = 0; s <= 10; ++s)
+    for (int s : {P::PLAYER_STATE_HEAD_BUTT, P::PLAYER_STATE_FENCE_JUMP, P::PLAYER_STATE_CINEMATIC,
+                  P::PLAYER_STATE_FORCED_WALK, P::PLAYER_STATE_DEATH})
+    {
+        player->state = s;
+        player->controlVelocity = vector3df(0.1f, 0, 0);
+        player->Update(33);
+        EXPECT_EQ(player->state, s);
+    }
+    // The other bodies run to their end on the bare object.
+    for (int s : {P::PLAYER_STATE_NORMAL, P::PLAYER_STATE_MINIGAME, P::PLAYER_STATE_DIVE,
+                  P::PLAYER_STATE_AIRBORNE, P::PLAYER_STATE_COMMON_ANIM, P::PLAYER_STATE_SPECIAL_JUMP})
     {
         player->state = s;
         player->controlVelocity = vector3df(0.1f, 0, 0);
         player->Update(33);
     }
-    SUCCEED();
 }
 
 TEST_F(PlayerFrameTest, AnObjectDeletedByAZoneUnloadLeavesTheTargetedBySet)
@@ -268,7 +279,7 @@ protected:
         m_walls.push_back(std::move(wall));
     }
 
-    char m_folder[32] = "/tmp/playerwallXXXXXX";
+    testsupport::TempPattern m_folder{"playerwall"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CLevel> m_level;
     CZone* m_zone = nullptr;

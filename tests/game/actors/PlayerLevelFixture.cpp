@@ -14,7 +14,7 @@
 #include "game/objects/CComponentPlayerComponent.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/SampleLevel.h"

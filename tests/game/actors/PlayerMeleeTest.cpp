@@ -20,8 +20,8 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ITargetable.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GlobalEventManager.h"
 #include "tests/game/actors/PlayerTestServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IAIServices.h"
 #include "game/objects/IEventRecv.h"
-#include "tests/support/gol/AwarenessRecordWriter.h"
+#include "tools/gol/AwarenessRecordWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "game/combat/CAwarenessComponent.h"
 #include "game/objects/EvGenericParam.h"
 #include "tests/game/combat/ShootingLevelFixture.h"
-#include "tests/support/gol/AwarenessRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/AwarenessRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +140,13 @@ TEST_F(AwarenessTest, GradingBoundaries)
         const vector3df d = c.at - m_owner->GetPosition();
         EXPECT_FLOAT_EQ(target.distanceSq, d.getLengthSQ()) << "3D";
         if (c.flags & CTarget::IN_VIEW)
+        {
             EXPECT_EQ(target.lastSeenZone, m_zone);
+        }
         else
+        {
             EXPECT_EQ(target.lastSeenZone, nullptr);
+        }
 
         // Graded again, the candidate is no longer new; the seen bit stays from before.
         if (c.flags & (CTarget::VISIBLE | CTarget::SENSED))

@@ -23,8 +23,8 @@
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/ISoldierAI.h"
 #include "tests/support/sound/NullSoundServices.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBullet.h"
 #include "game/objects/CComponentBullet.h"
-#include "tests/support/gol/BulletRecordWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
 
 #include <gtest/gtest.h>
 

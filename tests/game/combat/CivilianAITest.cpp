@@ -12,8 +12,8 @@
 #include "game/script/StateAutomat.h"
 #include "game/script/StateAutomatStructs.h"
 
-#include "tests/support/gol/CivilianRecordWriter.h"
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/gol/CivilianRecordWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include "game/objects/IStateAutomatAI.h"
 #include "game/objects/SceneSearch.h"
 #include "game/script/CLuaScriptManager.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -21,6 +21,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoldierAI.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/SpawnLevel.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ protected:
     CEnemySpawnPointComponent* m_spawn = nullptr;
 
 private:
-    char m_folder[32] = "/tmp/spawn-test-XXXXXX";
+    testsupport::TempPattern m_folder{"spawn-test-"};
     std::string m_path;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     SLevelShellServices m_savedShell;

@@ -8,6 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/INavigationServices.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/navmesh/NavMeshWriter.h"
 
@@ -306,7 +307,7 @@ protected:
     CZone* Zone(int id) const { return m_zones->FindZone(id); }
     CZonePortal* Portal(int id) const { return m_zones->FindPortal(id); }
 
-    char m_folder[32] = "/tmp/nav-test-XXXXXX";
+    testsupport::TempPattern m_folder{"nav-test-"};
     std::string m_file;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     LogCapture m_log;

@@ -24,8 +24,8 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/script/CLuaScriptManager.h"
-#include "tests/support/gol/PickableRecordWriter.h"
-#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/gol/PickableRecordWriter.h"
+#include "tools/gol/WeaponRecordWriter.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

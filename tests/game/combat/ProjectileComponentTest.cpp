@@ -15,7 +15,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IObjectPool.h"
-#include "tests/support/gol/ProjectileRecordWriter.h"
+#include "tools/gol/ProjectileRecordWriter.h"
 
 #include <gtest/gtest.h>
 

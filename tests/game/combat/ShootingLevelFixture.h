@@ -26,6 +26,7 @@
 #include "game/objects/IHealthServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <gtest/gtest.h>
@@ -267,7 +268,7 @@ private:
             m_files.push_back(path);
     }
 
-    char m_folder[32] = "/tmp/range-test-XXXXXX";
+    testsupport::TempPattern m_folder{"range-test-"};
     std::vector<std::string> m_files;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     SLevelShellServices m_savedShell;

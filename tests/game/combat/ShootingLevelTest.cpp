@@ -10,9 +10,9 @@
 #include "game/objects/EvBulletHit.h"
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/EvGenericParam.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/ProjectileRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/ProjectileRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 namespace
 {

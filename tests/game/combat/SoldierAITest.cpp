@@ -24,11 +24,11 @@
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/IHealthListeners.h"
 #include "game/objects/CComponentListenerArray.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/DecalRecordWriter.h"
-#include "tests/support/gol/SoldierRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
-#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/DecalRecordWriter.h"
+#include "tools/gol/SoldierRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
+#include "tools/gol/WeaponRecordWriter.h"
 
 #include <cmath>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/core/vector3d.h"
 #include "engine/io/IFileSystem.h"
 #include "game/objects/GlobalEventManager.h"
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ScriptEventData.h"
 #include "tests/game/objects/ObjectFakes.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "game/objects/ISoldierAI.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "tests/game/objects/ObjectFakes.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerControlServices.h"
-#include "tests/support/gol/GolWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/GolWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
 

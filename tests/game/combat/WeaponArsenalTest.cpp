@@ -14,7 +14,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IShopServices.h"
-#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/gol/WeaponRecordWriter.h"
 
 #include <gtest/gtest.h>
 

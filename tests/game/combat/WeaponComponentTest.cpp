@@ -13,8 +13,8 @@
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IShopServices.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <cmath>
 

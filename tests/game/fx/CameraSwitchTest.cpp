@@ -10,7 +10,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
+#include "tools/gol/CinematicRecordWriter.h"
 #include "tests/game/fx/NodeFixture.h"
 
 namespace

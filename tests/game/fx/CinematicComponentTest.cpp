@@ -20,8 +20,8 @@
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/objects/ObjectFakes.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
-#include "tests/support/gol/DecalRecordWriter.h"
+#include "tools/gol/CinematicRecordWriter.h"
+#include "tools/gol/DecalRecordWriter.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -570,7 +570,9 @@ TEST_F(CinematicComponentTest, HostileRecordsEndCleanly)
         cinematic->Enable(true, true);
         cinematic->Update(16);
         if (c.length <= 0)
+        {
             EXPECT_EQ(cinematic->GetTime(), -1);
+        }
         else
         {
             EXPECT_GE(cinematic->GetTime(), 0);

@@ -5,7 +5,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GenerateComponentTemplate.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/DecalRecordWriter.h"
+#include "tools/gol/DecalRecordWriter.h"
 
 #include <gtest/gtest.h>
 

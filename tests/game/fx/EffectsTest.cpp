@@ -17,7 +17,7 @@
 #include "game/objects/IZone.h"
 #include "game/fx/FxComponents.h"
 #include "tests/game/fx/NodeFixture.h"
-#include "tests/support/gol/GolEffectRecord.h"
+#include "tools/gol/GolEffectRecord.h"
 #include "tools/fpsfx/FpsFxWriter.h"
 
 #include <gtest/gtest.h>

@@ -428,11 +428,17 @@ TEST_F(VolumeNodesTest, RecordsCutAtEveryByteLeaveTheComponentRecordEmpty)
             CMemoryStream stream(part.data(), static_cast<unsigned>(part.size()), false);
             component->Load(&stream);
             if (c.id == CBoxNodeComponent::Id)
+            {
                 EXPECT_EQ(static_cast<CBoxNodeComponent*>(component)->GetRecord().m_size[0], 0.0f);
+            }
             else if (c.id == CCylinderNodeComponent::Id)
+            {
                 EXPECT_EQ(static_cast<CCylinderNodeComponent*>(component)->GetRecord().m_radius, 0.0f);
+            }
             else
+            {
                 EXPECT_EQ(static_cast<CPlaneNodeComponent*>(component)->GetRecord().m_width, 0.0f);
+            }
         }
     }
 }

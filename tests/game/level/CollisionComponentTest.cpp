@@ -16,6 +16,7 @@
 #include "game/objects/ECollisionTypes.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHealthListeners.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
@@ -613,7 +614,7 @@ protected:
             m_objects->CreateObject(lvc::kCollisionTemplate, stream.get(), nullptr));
     }
 
-    char m_folder[32] = "/tmp/col-test-XXXXXX";
+    testsupport::TempPattern m_folder{"col-test-"};
     std::string m_path;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;

@@ -5,7 +5,7 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/IBulletTimeServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -363,9 +363,13 @@ TEST_F(CollisionManagerTest, RaysFindTheNearestHitWithItsSurfaceType)
             expectNear(point, c.point);
             EXPECT_EQ(static_cast<int>(type), c.type);
             if (hit)
+            {
                 EXPECT_EQ(triangle.pointA.X, c.point.X);
+            }
             else
+            {
                 EXPECT_EQ(triangle, untouched);
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/level/LevelObjectsTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/LvcWriter.h"
@@ -151,7 +152,7 @@ protected:
     CGameObject* Owner(CDoorComponent* door) { return door->GetOwner(); }
     FakePlayers::Animation& Anim(CDoorComponent* door) { return m_players.animations[Owner(door)]; }
 
-    char m_folder[32] = "/tmp/door-test-XXXXXX";
+    testsupport::TempPattern m_folder{"door-test-"};
     std::string m_path;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     GlobalEventManager m_events;

@@ -7,7 +7,7 @@
 #include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
 #include "tests/engine/video/ImageFileUtil.h"
-#include "tests/support/pvr/PvrWriter.h"
+#include "tools/pvr/PvrWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -175,10 +175,22 @@ TEST(LevelCinematicTest, LetterboxMovesInAndOutOverItsTransitionTime)
     EXPECT_EQ(level.GetCinematicFactor(), 1.0f);
 }
 
-TEST(LevelCinematicTest, WithoutServicesNothingIsCalled)
+// With no service installed the level still runs its own part of the cinematic: the letterbox
+// comes in over its 200 ms and goes out again.
+TEST(LevelCinematicTest, WithoutServicesTheLetterboxStillMovesInAndOut)
 {
+    ASSERT_EQ(IHudServices::Get(), nullptr);
+    ASSERT_EQ(ISoundServices::Get(), nullptr);
+    ASSERT_EQ(IPlayerServices::Get(), nullptr);
+    ASSERT_EQ(IScriptServices::Get(), nullptr);
     CLevel level;
     level.StartCinematic(vector3df(0, 0, 0), 0.0f, true);
+    level.UpdateCinematcTimer(200);
+    EXPECT_EQ(level.GetCinematicFactor(), 1.0f);
+    EXPECT_EQ(level.GetCinematicLineHeight(), 20);
     level.EndCinematic(true);
     level.SkipCinematic();
+    level.UpdateCinematcTimer(200);
+    EXPECT_EQ(level.GetCinematicFactor(), 0.0f);
+    EXPECT_EQ(level.GetCinematicAlpha(), 255);
 }

@@ -6,6 +6,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ protected:
 
     boost::intrusive_ptr<vitrel::video::CNullDriver> m_driver;
     SLevelShellServices m_savedShell;
-    char m_folder[32] = "/tmp/fog-test-XXXXXX";
+    testsupport::TempPattern m_folder{"fog-test-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
 };
 

@@ -1,7 +1,8 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 #include "engine/io/IFileSystem.h"
 #include "game/objects/IShopServices.h"
 #include "game/mp/MpPlayer.h"
@@ -811,7 +812,7 @@ protected:
         }
     }
 
-    char m_folder[32] = "/tmp/mpplayers-XXXXXX";
+    testsupport::TempPattern m_folder{"mpplayers-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
 };
 
@@ -888,9 +889,13 @@ TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTea
                     << setUps[static_cast<std::size_t>(i)];
                 const int spawnPoint = SpawnPointOf(setUps[static_cast<std::size_t>(i)]);
                 if (kTeams[i] == 1)
+                {
                     EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12) << spawnPoint;
+                }
                 else
+                {
                     EXPECT_TRUE(spawnPoint == 21 || spawnPoint == 22) << spawnPoint;
+                }
             }
             EXPECT_EQ(level.GetPlayer(), match.m_players[static_cast<std::size_t>(local)]->m_object);
             EXPECT_EQ(match.m_players[static_cast<std::size_t>(local)]->m_experience, 4321);

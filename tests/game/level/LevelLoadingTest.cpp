@@ -13,6 +13,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameText.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/SampleLevel.h"
 
@@ -108,7 +109,7 @@ protected:
         m_objects = std::make_unique<CGameObjectManager>(m_fileSystem.get());
     }
 
-    char m_folder[32] = "/tmp/lvc-test-XXXXXX";
+    testsupport::TempPattern m_folder{"lvc-test-"};
     std::vector<std::string> m_files;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;
@@ -516,9 +517,13 @@ TEST_F(LevelLoadingTest, DamagedFilesEndTheLoadWithALogLine)
         EXPECT_EQ(ids, c.zones);
         EXPECT_EQ(level.GetLevelFileStream() == nullptr, c.ends);
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(Logged(log, c.logged));
+        }
         else
+        {
             EXPECT_FALSE(Logged(log, "level file"));
+        }
     }
 }
 

@@ -15,7 +15,7 @@
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
 #include "tests/support/sound/NullSoundServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/IComponent.h"
-#include "tests/support/gol/GolEffectRecord.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolEffectRecord.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -374,9 +374,13 @@ TEST(LevelPoolsRecordTest, TheLibraryPoolsComeFirstWhenTheRecordAsksForThem)
         EXPECT_EQ(plainPool->GetMaxSize(), 6);
         EXPECT_EQ(plainPool->GetCreatedCount(), 3); // initialised at the record's size
         if (useLibrary)
+        {
             EXPECT_EQ(templates, (std::vector<int>{kPlain, kEffect, kOtherEffect}));
+        }
         else
+        {
             EXPECT_EQ(templates, (std::vector<int>{kOtherEffect, kPlain}));
+        }
     }
 }
 

@@ -11,7 +11,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <map>
 #include <memory>

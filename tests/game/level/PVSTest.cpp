@@ -3,6 +3,7 @@
 #include "game/level/CPVSCellSpace.h"
 #include "game/level/ILevelPresentation.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/PvsWriter.h"
 
@@ -81,7 +82,7 @@ protected:
         ASSERT_TRUE(lvc::WriteFile(std::string(m_folder) + "/town.pvs", bytes));
     }
 
-    char m_folder[32] = "/tmp/pvs-test-XXXXXX";
+    testsupport::TempPattern m_folder{"pvs-test-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     CLevel m_level;
 };

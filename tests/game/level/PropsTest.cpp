@@ -27,8 +27,8 @@
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/GolEffectRecord.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolEffectRecord.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/PropRecords.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
         return zone != nullptr ? zone->FindSpawnPoint(id) : nullptr;
     }
 
-    char m_folder[32] = "/tmp/spawn-test-XXXXXX";
+    testsupport::TempPattern m_folder{"spawn-test-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
 };
 

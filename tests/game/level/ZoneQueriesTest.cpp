@@ -8,7 +8,8 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ protected:
 
     CZone* Zone(int id) const { return m_zones->FindZone(id); }
 
-    char m_folder[32] = "/tmp/zoneq-test-XXXXXX";
+    testsupport::TempPattern m_folder{"zoneq-test-"};
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CLevel> m_level;
     CZonesManager* m_zones = nullptr;

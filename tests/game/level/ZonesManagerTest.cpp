@@ -8,6 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/RoomLevel.h"
@@ -119,7 +120,7 @@ protected:
         return ids;
     }
 
-    char m_folder[32] = "/tmp/zones-test-XXXXXX";
+    testsupport::TempPattern m_folder{"zones-test-"};
     std::vector<std::string> m_files;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;

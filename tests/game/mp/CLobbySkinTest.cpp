@@ -105,9 +105,13 @@ TEST_F(CLobbySkinTest, RoomListsFillTheTableUpToFiftyRooms)
                 EXPECT_EQ(room->playerCount, 5);
                 EXPECT_EQ(room->counter2, 6);
                 if (version >= 1)
+                {
                     EXPECT_STREQ(room->gameParam, "7|0|7|0|1|12|0|0");
+                }
                 else
+                {
                     EXPECT_EQ(room->gameParam, nullptr);
+                }
                 EXPECT_EQ(room->serverValue, version >= 2 ? 99 : -1);
             }
         }

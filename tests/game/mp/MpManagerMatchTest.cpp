@@ -301,7 +301,9 @@ TEST_F(MpManagerMatchTest, TheEndComesOnTheSixthCheckAfterItsConditionFirstHolds
         EXPECT_EQ(results, expected) << c.what;
         EXPECT_EQ(m_mp.m_bMatchEndedNormally, c.over) << c.what;
         if (c.team2Empty && c.over)
+        {
             EXPECT_EQ(m_mp.m_timeLimit, 0) << c.what;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "game/mp/MpManager.h"
 #include "game/objects/GameRandom.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ class MpManagerRoomTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quillori-room-XXXXXX";
+        testsupport::TempPattern pattern{"quillori-room-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = std::string(pattern) + "/";
         ZT_API_SET_APP_PATH(m_folder.c_str());

@@ -6,6 +6,7 @@
 #include "game/mp/MpShellServices.h"
 #include "game/mp/TrackingLog.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ class TrackingLogFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vitrel-tracklog-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-tracklog-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         const std::string data = m_root + "/app/native/data";
@@ -187,7 +188,9 @@ protected:
         std::FILE* f = std::fopen(SavePath().c_str(), "wb");
         ASSERT_NE(f, nullptr);
         if (!bytes.empty())
+        {
             ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        }
         std::fclose(f);
     }
 
@@ -452,7 +455,9 @@ TEST_F(TrackingLogFileTest, UnacknowledgedUploadsKeepEveryEvent)
         EXPECT_NE("", Upload(c.answer, c.after)) << c.what;
         EXPECT_EQ(stored, Held()) << c.what;
         if (c.advancingClock)
+        {
             EXPECT_GT(s_advancingNow, TrackingLog::UPLOAD_DEADLINE_MS) << c.what;
+        }
     }
     ZT_API_SET_TIME_SOURCE(nullptr);
     // Nobody listening.

@@ -7,6 +7,7 @@
 #include "game/mp/MpShellServices.h"
 
 #include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
         ZentraSereverConfig::SetPxi(0);
         ZentraSereverConfig::ResetLoadConfigForTest();
         ZentraSereverConfig::SetConfigServer(m_server.HostPort().c_str());
-        char pattern[] = "/tmp/mp_online_XXXXXX";
+        testsupport::TempPattern pattern{"mp_online_"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         m_appPath = m_root + "/x/y/z/";
@@ -287,7 +288,9 @@ TEST_F(ZentraManagerTest, AFailedConfigurationWaitsUntilItsErrorIsCleared)
         EXPECT_FALSE(manager.IsAvailable());
         EXPECT_EQ(manager.m_live, nullptr);
         if (c.lessThanMinVersion)
+        {
             EXPECT_STREQ(ZentraManager::GetGameMinVersion(), "1.0.5");
+        }
 
         // Not repeated while the code stands; the sign-in screen's clearing asks again.
         m_server.ExpectNewConnection({}, LoopbackServer::KeepOpen);

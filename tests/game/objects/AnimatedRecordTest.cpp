@@ -5,7 +5,7 @@
 #include "game/objects/CComponentAnimated.h"
 #include "game/objects/GenerateComponentTemplate.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
+#include "tools/gol/AnimationRecordWriter.h"
 
 #include <gtest/gtest.h>
 

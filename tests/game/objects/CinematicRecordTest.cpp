@@ -4,7 +4,7 @@
 #include "game/objects/CComponentCinematic.h"
 #include "game/objects/GenerateComponentTemplate.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
+#include "tools/gol/CinematicRecordWriter.h"
 
 #include <gtest/gtest.h>
 

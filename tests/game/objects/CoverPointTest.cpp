@@ -7,7 +7,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/INavigationServices.h"
 #include "tests/game/objects/ObjectFakes.h"
-#include "tests/support/gol/CoverRecordWriter.h"
+#include "tools/gol/CoverRecordWriter.h"
 
 #include <gtest/gtest.h>
 

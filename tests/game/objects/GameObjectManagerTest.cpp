@@ -15,8 +15,9 @@
 #include "game/objects/CComponentLevelPool.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CCoverPoint.h"
-#include "tests/support/gol/EnemySpawnPointRecordWriter.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tools/gol/EnemySpawnPointRecordWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,7 @@ TEST_F(GameObjectManagerTest, ReadsNamesReferencesFixedFlagsAndRecords)
 
 TEST_F(GameObjectManagerTest, LoadsThroughTheFileSystem)
 {
-    char folder[] = "/tmp/gol-test-XXXXXX";
+    testsupport::TempPattern folder{"gol-test-"};
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/gol.bin";
     const std::vector<std::uint8_t> bytes = SampleLibrary().Write();

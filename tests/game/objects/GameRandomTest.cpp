@@ -49,9 +49,13 @@ TEST_F(GameRandomTest, RangesTakeTheDrawsTheyShould)
         g_nRandomSeed = 0;
         EXPECT_EQ(c.draw(), c.expected);
         if (c.draws < 2)
+        {
             EXPECT_EQ(g_nRandomSeed, seedAfter[c.draws]);
+        }
         else
+        {
             EXPECT_EQ(g_nRandomSeed >> 16, 18256u);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "engine/io/CMemoryStream.h"
 #include "game/objects/GenerateComponentTemplate.h"
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include "game/objects/CComponentActorsCollision.h"
 #include "game/objects/CComponentAwareness.h"

@@ -11,7 +11,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/script/CStateAutomatComponent.h"
 #include "game/script/StateAutomat.h"
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/script/CRunScriptComponent.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/gol/GolWriter.h"
-#include "tests/support/gol/HealthRecordWriter.h"
+#include "tools/gol/GolWriter.h"
+#include "tools/gol/HealthRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 #include "game/script/CStateAutomatComponent.h"
 #include "game/script/GameObjectState.h"
 #include "game/script/StateAutomat.h"
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "engine/io/IFileSystem.h"
 #include "game/script/StateAutomat.h"
 #include "game/script/StateAutomatStructs.h"
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 #include <gtest/gtest.h>
 

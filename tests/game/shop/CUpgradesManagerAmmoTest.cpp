@@ -12,7 +12,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/shop/CUpgradesManager.h"
-#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/gol/WeaponRecordWriter.h"
 
 #include <gtest/gtest.h>
 

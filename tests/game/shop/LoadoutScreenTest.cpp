@@ -233,7 +233,9 @@ TEST_P(LoadoutPurchaseTest, GetItOpensTheDialogByMoneyAndTierAndTheScreenKeepsIt
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->GetConfirmActionType(), c.kind);
     if (c.kind != 15)
+    {
         EXPECT_EQ(Dialog()->GetWantedItemId(), c.item);
+    }
     EXPECT_TRUE(Screen()->IsPurchasePending());
     EXPECT_TRUE(Contains(Sounds(), "sfx_menu_confirm"));
 
@@ -259,7 +261,9 @@ TEST_P(LoadoutPurchaseTest, GetItOpensTheDialogByMoneyAndTierAndTheScreenKeepsIt
     Tap(kContinueX, kContinueY);
     EXPECT_EQ(Top(), "Hud");
     if (c.mode == IGMWeaponSelectMenu::MODE_SECONDARY)
+    {
         EXPECT_EQ(m_profile->m_iSecondaryWeapon, c.bought ? 9102 : 9053);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

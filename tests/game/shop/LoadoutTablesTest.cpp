@@ -104,9 +104,13 @@ TEST(LoadoutTablesTest, EverySkillItemUnlocksOneSkillAndOnlyHigherTiersNameARequ
         ASSERT_NE(skill, nullptr) << i;
         ++seen[skill->unlockItem];
         if (skill->unlockItem >= 54)
+        {
             EXPECT_EQ(skill->requirement == -1, (skill->unlockItem - 54) % 3 == 0) << skill->bigIcon;
+        }
         else
+        {
             EXPECT_EQ(skill->requirement, -1) << skill->bigIcon;
+        }
     }
     std::map<int, int> expected = {{-1, 1}, {0, 1}, {2, 1}, {4, 1}};
     for (int item = 54; item <= 68; ++item)

@@ -3,6 +3,7 @@
 #include "engine/io/CFileSystem.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/shop/ShopShellServices.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_previousDirectory = cwd;
-        char pattern[] = "/tmp/vitrel-shop-XXXXXX";
+        testsupport::TempPattern pattern{"vitrel-shop-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         m_dataFolder = m_root + "/app/native/data";

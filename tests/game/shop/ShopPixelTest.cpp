@@ -11,7 +11,7 @@
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "game/ui/menus/CStrings.h"
 #include "tests/game/ui/menus/ManagerPixelFixture.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <memory>

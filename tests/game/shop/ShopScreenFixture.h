@@ -17,7 +17,7 @@
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "tests/game/ui/mainmenu/MainMenuFixture.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 
 #include <cstring>
 #include <memory>

@@ -7,6 +7,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/sound/EnemySoundsManager.h"
 #include "game/sound/QoroSoundManager.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -66,7 +67,7 @@ protected:
         rmdir(m_folder);
     }
 
-    char m_folder[32] = "/tmp/voice-test-XXXXXX";
+    testsupport::TempPattern m_folder{"voice-test-"};
     std::string m_wav;
     std::string m_pack;
 };

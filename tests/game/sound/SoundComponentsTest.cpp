@@ -16,7 +16,7 @@
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/objects/ObjectFakes.h"
 #include "tests/game/sound/RecordingSoundServices.h"
-#include "tests/support/gol/SoundRecordWriters.h"
+#include "tools/gol/SoundRecordWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -321,9 +321,13 @@ TEST(FootstepSoundsTest, RecordEntriesAddUpPerSurfaceAndSurfacesWithoutListsAreL
         g_nRandomSeed = 0;
         const char* label = steps.component.GetRandomSoundId(static_cast<ECollisionTypes>(pick.surface));
         if (pick.label == nullptr)
+        {
             EXPECT_EQ(label, nullptr);
+        }
         else
+        {
             EXPECT_STREQ(label, pick.label);
+        }
     }
 }
 

@@ -13,7 +13,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/sound/SoundStateManager.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundArchivePacker.h"
 #include "tools/soundpack/CSoundPackWriter.h"

@@ -4,6 +4,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -122,7 +123,7 @@ protected:
         return 0.0f;
     }
 
-    char m_folder[32] = "/tmp/snd-test-XXXXXX";
+    testsupport::TempPattern m_folder{"snd-test-"};
     std::string m_packPath;
     std::vector<std::string> m_files;
 };

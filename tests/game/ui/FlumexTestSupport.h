@@ -7,7 +7,8 @@
 #include "flashrt/root.h"
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/MenuMovieBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class FlumexFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/flumex-XXXXXX";
+        testsupport::TempPattern pattern{"flumex-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         SwfSetFileSystem(nullptr);

@@ -9,6 +9,7 @@
 #include "flashrt/sprite_instance.h"
 #include "game/objects/GameText.h"
 #include "game/ui/flash/SwfHostServices.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ class SwfFileCallbacksTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/swf-host-XXXXXX";
+        testsupport::TempPattern pattern{"swf-host-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         Write("folder.bin", "0123456789");

@@ -1,6 +1,6 @@
 #include "tests/support/swf/MenuScreenMovie.h"
 
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tools/movies/MenuMovieBuilder.h"
 
 namespace testsupport
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tools/movies/MenuMovieBuilder.h"
 
 #include <string>
 #include <vector>

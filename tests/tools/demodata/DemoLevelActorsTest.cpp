@@ -102,7 +102,9 @@ TEST_F(DemoLevelActorsTest, TheLevelMakesThePlayerAndTheCharactersFromTheLibrary
 
     for (const vitrel::test::LogCapture::SEntry& entry : log.entries)
         if (entry.level >= vitrel::ELL_WARNING)
+        {
             EXPECT_FALSE(NamesAnActorsFile(entry.text)) << entry.text;
+        }
 }
 
 TEST_F(DemoLevelActorsTest, SoldiersFireOneRoundASecondAtThePlayerInSight)
@@ -151,7 +153,6 @@ TEST_F(DemoLevelActorsTest, PistolRoundsAtASoldiersChestKillHim)
     CWeaponComponent* pistol = level->GetWeaponManager()->GetCurrentWeaponComponent();
     ASSERT_NE(pistol, nullptr);
     Frame(*level);
-    const float before = health->GetHealth();
     // Rounds from the player's eyes at the soldier's chest, a few frames apart.
     int rounds = 0;
     for (; rounds < 12 && !soldier->IsDead(); ++rounds)

@@ -15,6 +15,7 @@
 #include "game/level/CPool.h"
 #include "game/level/CZone.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/IComponentEventListener.h"
 #include "game/objects/IHealthServices.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
@@ -49,6 +50,19 @@ void ShootAt(CLevel& level, const vector3df& target, IZone* zone)
     const vector3df eye = player->GetPosition() + vector3df(0.0f, 0.0f, 160.0f);
     pistol->Shoot(vitrel::core::line3df(eye, eye + (target - eye) * 3.0f), zone);
 }
+
+/// Counts the motion events an animation sends its listeners (a kind no component uses).
+class MotionEventCounter : public IComponentEventListener
+{
+public:
+    void OnEvent(int eventId, const void*) override
+    {
+        if (eventId == NPCAnimationComponent::kEventMotion)
+            ++count;
+    }
+    int GetType() const override { return 127; }
+    int count = 0;
+};
 
 /// The elements of `pool` handed out now.
 std::vector<CGameObject*> HandedOut(const CPool& pool)
@@ -149,13 +163,22 @@ TEST_F(DemoLevelDeathTest, AKilledSoldierFallsWithHisDeathClipAndThenHoldsHisLas
     const float lying = HeadHeight(*animation, *soldier);
     EXPECT_LT(lying, 0.65f * standing) << "standing " << standing;
 
-    // From now on the body is at rest: every node keeps its place, frame after frame.
+    // From now on the body is at rest: every node keeps its place, frame after frame, and the
+    // animation no longer moves the body (no motion event), even while the player walks round
+    // him, whom a living soldier's head would follow.
     const std::vector<float> rest = Pose(*soldier);
+    MotionEventCounter motion;
+    animation->GetMotionListeners().AddComponent(&motion);
+    CGameObject* player = level->GetPlayer();
+    const vector3df around[] = {{250.0f, 0.0f, 0.0f}, {0.0f, 250.0f, 0.0f}, {-250.0f, 0.0f, 0.0f}};
     for (int frame = 0; frame < 30; ++frame)
     {
+        player->SetPosition(soldier->GetPosition() + around[frame / 10]);
         Frame(*level);
         ASSERT_EQ(Pose(*soldier), rest) << "frame " << frame << " after the clip ended";
     }
+    animation->GetMotionListeners().RemoveComponent(&motion);
+    EXPECT_EQ(motion.count, 0);
     EXPECT_EQ(HeadHeight(*animation, *soldier), lying);
 }
 

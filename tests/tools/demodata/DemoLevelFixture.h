@@ -45,7 +45,9 @@ protected:
         // A device that draws needs the effect databases and the shader files they name, which
         // the start-up mounts after the string packs.
         if (m_driverType != vitrel::video::EDT_NULL)
+        {
             ASSERT_TRUE(demodata::WriteMenus(m_dataFolder));
+        }
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
         vitrel::video::installDeviceHooks();

@@ -483,7 +483,9 @@ TEST_F(DemoLevelDataTest, RoomsCollisionFacesInwardAroundTheDoorway)
         EXPECT_NEAR(point.Y, ray.at.Y, 0.01f);
         EXPECT_NEAR(point.Z, ray.at.Z, 0.01f);
         if (ray.hits)
+        {
             EXPECT_EQ(type, ECT_Rock);
+        }
     }
 }
 

@@ -19,7 +19,7 @@
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/fx/IFpsParticleEmitter.h"
 #include "game/sound/QoroSoundManager.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 #include "platform/MediaPlayer.h"
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/sound/EffectsLibrary.h"

@@ -1,6 +1,6 @@
 #include "tools/demodata/actors/Automata.h"
 
-#include "tests/support/graphml/GraphmlWriter.h"
+#include "tools/graphml/GraphmlWriter.h"
 
 namespace demodata
 {

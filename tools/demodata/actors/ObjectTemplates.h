@@ -5,7 +5,7 @@
 // the templates of the objects the level places with records of their own (the level's area
 // makes those).
 
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <cstdint>
 #include <vector>

@@ -70,12 +70,6 @@ std::vector<std::uint8_t> RoomOf(const std::string& id, float x0, float y0, floa
     return testsupport::buildColouredScene({floor, wallMesh});
 }
 
-std::vector<std::uint8_t> BoxScene(const std::string& id, const float min[3], const float max[3],
-                                   const float colour[4])
-{
-    return testsupport::buildColouredScene({BoxMesh(id, min, max, colour)});
-}
-
 } // namespace
 
 std::vector<WallPiece> RoomWalls(int column)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/gol/GolWriter.h"
+#include "tools/gol/GolWriter.h"
 
 #include <string>
 

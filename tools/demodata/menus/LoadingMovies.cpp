@@ -1,7 +1,7 @@
 #include "tools/demodata/menus/LoadingMovies.h"
 
-#include "tests/support/pvr/PvrWriter.h"
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tools/pvr/PvrWriter.h"
+#include "tools/movies/MenuMovieBuilder.h"
 #include "tools/swf/SwfTextWriter.h"
 
 namespace demodata::menus

@@ -1,5 +1,5 @@
-#include "tests/support/swf/HudMovie.h"
-#include "tests/support/swf/MainMenuMovie.h"
+#include "tools/movies/HudMovie.h"
+#include "tools/movies/MainMenuMovie.h"
 #include "tools/demodata/level/MultiplayerLevel.h"
 #include "tools/demodata/menus/DemoFont.h"
 #include "tools/demodata/menus/LoadingMovies.h"

@@ -1,6 +1,6 @@
 #include "tools/demodata/menus/MenuArchives.h"
 
-#include "tests/support/pvr/PvrWriter.h"
+#include "tools/pvr/PvrWriter.h"
 
 #include <cmath>
 

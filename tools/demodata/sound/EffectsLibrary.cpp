@@ -4,7 +4,7 @@
 #include "game/fx/CFpsParticleFadeOutAffector.h"
 #include "game/fx/CFpsParticleGravityAffector.h"
 #include "game/fx/CFpsParticleSizeAffector.h"
-#include "tests/support/pvr/PvrWriter.h"
+#include "tools/pvr/PvrWriter.h"
 #include "tools/demodata/sound/RunCommand.h"
 #include "tools/fpsfx/FpsFxWriter.h"
 #include "tools/qvapack/CQvaPacker.h"

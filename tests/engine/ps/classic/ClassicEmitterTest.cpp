@@ -83,9 +83,13 @@ TEST_F(ClassicEmitterTest, CountsFollowTheIntervalAndTheCap)
             const std::uint32_t n = e->emitt(7000, c.Elapsed, out);
             EXPECT_EQ(n, std::string(kind) == "point" ? c.Point : c.Shapes);
             if (n == 0)
+            {
                 EXPECT_EQ(out, nullptr) << "a call that does not emit leaves the array alone";
+            }
             else
+            {
                 ASSERT_NE(out, nullptr);
+            }
             // An emitting call resets the elapsed time, so 50 ms more stays below the interval;
             // otherwise the 50 ms add to what was kept.
             SParticle* again = nullptr;

@@ -4,7 +4,7 @@
 #include "extern/qoro/src/DriverQSA.h"
 #include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/QoroMemory.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 
 #include <gtest/gtest.h>
 

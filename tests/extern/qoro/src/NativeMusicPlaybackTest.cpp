@@ -14,7 +14,7 @@
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "extern/qoro/src/QoroUtils.h"
 #include "extern/qoro/src/StreamCFile.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 
 #include <gtest/gtest.h>
 

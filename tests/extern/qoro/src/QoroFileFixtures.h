@@ -1,6 +1,8 @@
 #pragma once
 
 // Temporary folders, small files and stored-zip writers for the audio file system and stream tests.
+#include "tests/support/TempFolder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,7 @@ class TempDir
 public:
     TempDir()
     {
-        char pattern[] = "/tmp/qorofsXXXXXX";
+        testsupport::TempPattern pattern{"qorofs"};
         const char* made = mkdtemp(pattern);
         m_path = made ? std::string(made) + "/" : std::string();
     }

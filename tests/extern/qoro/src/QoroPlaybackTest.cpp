@@ -11,7 +11,7 @@
 #include "extern/qoro/src/QoroUtils.h"
 #include "extern/qoro/src/StreamCFile.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
-#include "platform/CapturePcmChannel.h"
+#include "tests/support/platform/CapturePcmChannel.h"
 
 #include <gtest/gtest.h>
 

@@ -100,9 +100,13 @@ TEST_F(SoundPackTest, SoundsReadBackWithDefaultsKeywordsAndDerivedNames)
         qoro::DataSourceInfoXML d{};
         ASSERT_EQ(pack.GetDataSourceInfo(c.uid, d), 1);
         if (c.fileName)
+        {
             EXPECT_STREQ(d.fileName, c.fileName);
+        }
         else
+        {
             EXPECT_EQ(d.fileName, nullptr);
+        }
         EXPECT_EQ(d.format, c.format);
         int priority = -1, group = -1;
         bool loop = !c.loop;

@@ -141,15 +141,23 @@ TEST(WavDecoderTest, SeeksLandOnTheRightFrameAcrossChunks)
         EXPECT_EQ(cursor->Seek(c.frame), c.result);
         const std::string out = testing::internal::GetCapturedStdout();
         if (c.result == 0)
+        {
             EXPECT_EQ(pcm->m_position, c.frame);
+        }
         else
+        {
             EXPECT_EQ(out, "[QORO W4] Decoder seek failed : position is outside stream\n");
+        }
         int16_t sample = 0;
         const int n = cursor->Decode(&sample, 2);
         if (c.firstSample < 0)
+        {
             EXPECT_EQ(n, 0);
+        }
         else
+        {
             EXPECT_EQ(sample, c.firstSample);
+        }
     }
 }
 

@@ -14,7 +14,7 @@
 #include "game/fx/CFpsParticleSystemSceneNode.h"
 #include "game/level/CPool.h"
 #include "game/objects/CContainerPool.h"
-#include "tests/support/gol/GolEffectRecord.h"
+#include "tools/gol/GolEffectRecord.h"
 #include "tools/fpsfx/FpsFxWriter.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
@@ -32,7 +32,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/script/CLuaScriptManager.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
+#include "tools/gol/CinematicRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/vdae/VdaeWriter.h"
 

@@ -10,7 +10,8 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
         if (HasFatalFailure())
             return;
         CLevel::SetLevelStringLookup(&FindStatusString);
-        char pattern[] = "/tmp/hudhints-XXXXXX";
+        testsupport::TempPattern pattern{"hudhints-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();

@@ -15,6 +15,7 @@
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/script/LuaThread.h"
@@ -28,8 +29,8 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-#include "tests/support/gol/CinematicRecordWriter.h"
-#include "tests/support/swf/ManagerMovies.h"
+#include "tools/gol/CinematicRecordWriter.h"
+#include "tools/movies/ManagerMovies.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -546,7 +547,7 @@ protected:
         HudScriptFunctionsTest::SetUp();
         if (HasFatalFailure())
             return;
-        char pattern[] = "/tmp/hudscript-XXXXXX";
+        testsupport::TempPattern pattern{"hudscript-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         const std::vector<std::uint8_t> movie = testsupport::buildHudMovie();

@@ -14,6 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/CMinigameControls.h"
@@ -24,8 +25,8 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashJoystick.h"
 #include "tests/engine/collada/AnimationPlaybackFixture.h"
-#include "tests/support/gol/AnimationRecordWriter.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/gol/AnimationRecordWriter.h"
+#include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ protected:
 
     void LoadHud()
     {
-        char pattern[] = "/tmp/cranehud-XXXXXX";
+        testsupport::TempPattern pattern{"cranehud-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_movieFolder = pattern;
         const std::vector<std::uint8_t> movie = testsupport::BuildHudMovie();
@@ -424,9 +425,13 @@ TEST_F(MinigameCraneTest, ReleasingTheMoveStickFadesItOutExceptDuringTheCraneGam
         EXPECT_EQ(ClipPosition("btn_joystick_bg"), vitrel::core::position2d<int>(200, 450)) << crane;
         // A fade-out counts 2000 ms down from the release; at most one frame has passed.
         if (crane)
+        {
             EXPECT_EQ(stick->GetFadeTime(), 0);
+        }
         else
+        {
             EXPECT_GE(stick->GetFadeTime(), FlashJoystick::FADE_TIME - scripttest::ScriptLevel::kFrameMs);
+        }
     }
 }
 

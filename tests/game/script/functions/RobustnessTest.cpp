@@ -55,8 +55,8 @@ TEST_P(ScriptRobustnessTest, EveryRegisteredFunctionReturnsOrWaitsWithoutHarm)
     for (int i = 0; i < kScriptFunctionCount; ++i)
     {
         const char* name = kScriptFunctionNames[i];
-        if (TypeOf(name) != "function")
-            continue; // left to the issue that registers it
+        // Every name of the library is registered, so the sweep reaches each of them.
+        ASSERT_EQ(TypeOf(name), "function") << name;
         ++called;
         const std::string call = std::string(name) + "(" + set.arguments + ")";
         SCOPED_TRACE(call);
@@ -68,7 +68,7 @@ TEST_P(ScriptRobustnessTest, EveryRegisteredFunctionReturnsOrWaitsWithoutHarm)
         // A waiting call is not left to pile up: the pool has 50 threads.
         Scripts().StopThreads();
     }
-    EXPECT_GT(called, 0);
+    EXPECT_EQ(called, kScriptFunctionCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(ArgumentSets, ScriptRobustnessTest, ::testing::ValuesIn(kArgumentSets),

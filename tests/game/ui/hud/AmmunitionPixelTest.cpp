@@ -19,7 +19,7 @@
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "tests/engine/collada/GLEffectFixture.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>

@@ -14,7 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "tests/game/ui/widgets/ClipFixture.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 
 #include <string>
 #include <vector>

@@ -24,9 +24,9 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/hud/WeaponSwitcher.h"
 #include "game/ui/menus/FlashManager.h"
-#include "tests/support/gol/BulletRecordWriter.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
-#include "tests/support/gol/WeaponRecordWriter.h"
+#include "tools/gol/BulletRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
+#include "tools/gol/WeaponRecordWriter.h"
 #include "tools/lvc/SampleLevel.h"
 #include "tools/lvc/ShootingLevel.h"
 

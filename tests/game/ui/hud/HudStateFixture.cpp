@@ -22,7 +22,8 @@
 #include "game/ui/widgets/FlashEventableObject.h"
 #include "game/objects/IHudServices.h"
 #include "platform/TouchInput.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/HudMovie.h"
 
 #include <SDL2/SDL.h>
 
@@ -71,7 +72,7 @@ void HudFixture::SetUp()
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     m_sdlEvents = true;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    char pattern[] = "/tmp/hudstate-XXXXXX";
+    testsupport::TempPattern pattern{"hudstate-"};
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_folder = pattern;
     char cwd[4096];
@@ -174,7 +175,9 @@ void HudFixture::TearDown()
     UI_InstallShellServices(SUiShellServices());
     LEVEL_InstallShellServices(SLevelShellServices());
     if (!m_previousFolder.empty())
+    {
         EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
+    }
     if (!m_folder.empty())
         std::system(("rm -rf '" + m_folder + "'").c_str());
     if (m_sdlEvents)

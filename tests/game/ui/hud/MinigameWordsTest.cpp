@@ -1,5 +1,6 @@
 // The interrogation on the builder's in-game movie, with a level string pack of one question and a
-// seeded generator. Expected draws come from the generator's documented recurrence.
+// seeded generator. Expected draws are worked by hand from the generator's recurrence
+// (seed × 1664525 + 1013904223, the top 16 bits drawn).
 #include "game/objects/GameRandom.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/ui/hud/CMinigameControls.h"

@@ -13,6 +13,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/sound/NullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/HudState.h"
@@ -20,7 +21,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_previousDirectory = cwd;
-        char pattern[] = "/tmp/readouts-XXXXXX";
+        testsupport::TempPattern pattern{"readouts-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         shell() = Shell();

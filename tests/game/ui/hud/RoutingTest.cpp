@@ -84,7 +84,9 @@ protected:
             const bool animating = PauseAnimating();
             Frame();
             if (animating && PauseAnimating())
+            {
                 EXPECT_EQ(Shell().ingameMenuPushes, 0) << "opened while the press animation played";
+            }
         }
         return Shell().ingameMenuPushes;
     }

@@ -66,7 +66,9 @@ TEST_F(IgmOptionsAdvancedTest, AimAssistAndDifficultyBelongToSinglePlayerTheKill
         EXPECT_EQ(ClipVisible("txt_selectdifficulty_title_igm"), !match);
         EXPECT_EQ(ClipVisible("txt_difficulty_select"), !match);
         if (!match)
+        {
             EXPECT_EQ(TextOf("txt_selectdifficulty_title_igm"), "S125");
+        }
         Key(442);
         EXPECT_EQ(Top(), "Hud");
         Frames(6);
@@ -104,7 +106,9 @@ TEST_F(IgmOptionsAdvancedTest, ATappedSwitchStoresTheOppositeOfWhatItShowedAndIt
             Click(kSwitchX, c.y);
             EXPECT_EQ(m_settings.*c.setting, expected);
             if (*c.offText)
+            {
                 EXPECT_EQ(TextOf(c.caption), expected ? c.onText : c.offText);
+            }
             EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_menu_confirm"});
         }
         Key(442);

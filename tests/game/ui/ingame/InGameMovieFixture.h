@@ -25,7 +25,7 @@
 #include "platform/TouchInput.h"
 #include "tests/game/shop/SaveFolderFixture.h"
 #include "tests/support/sound/NullSoundServices.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <SDL2/SDL.h>
@@ -99,7 +99,9 @@ protected:
         std::fclose(file);
         // The movie's text fields name the HUD's device font; without its file every frame logs.
         if (m_withHudFont)
+        {
             ASSERT_TRUE(testsupport::WriteHudFont(m_dataFolder + "/" + testsupport::kHudFontName + ".ttf"));
+        }
         manager = FlashManager::GetInstance();
         manager->Init();
         m_global->update(0.0f); // the manager's touch subscriptions take effect

@@ -66,7 +66,9 @@ TEST_F(MpInGameMenuTest, InviteButtonScoreboardAndFriendTextFollowTheTransport)
         EXPECT_EQ(WidgetState(1), c.inviteState);
         EXPECT_EQ(Visible("txt_addfriend_textbox"), c.friendText);
         if (c.friendText)
+        {
             EXPECT_EQ(Text("txt_addfriend_textbox"), "s1336");
+        }
         EXPECT_EQ(manager->GetEvManager()->GetObject(216) != nullptr, c.tableTouchable);
         EXPECT_TRUE(Visible("mc_tdm"));
         EXPECT_FALSE(Visible("btn_restart"));
@@ -195,7 +197,9 @@ TEST_F(MpInGameMenuTest, LeavingAfterALevelUpAddsTheLevelsGainedDialog)
             expected.push_back("ConfrimForActionMenuState");
         EXPECT_EQ(Screens(), expected);
         if (c.dialog)
+        {
             EXPECT_EQ(manager->ConfrimForActionMenu()->GetConfirmActionType(), 18);
+        }
         endOfMatch().onTop = false;
         manager->PopAll();
         manager->PushMenu("Hud");

@@ -12,7 +12,7 @@
 #include "game/objects/IShopServices.h"
 #include "game/ui/ingame/ConfrimForActionMenuState.h"
 #include "tests/game/ui/mainmenu/MainMenuFixture.h"
-#include "tests/support/swf/HudMovie.h"
+#include "tools/movies/HudMovie.h"
 
 namespace ingametest
 {

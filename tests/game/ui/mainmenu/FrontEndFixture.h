@@ -23,7 +23,8 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "platform/TouchInput.h"
-#include "tests/support/swf/MainMenuMovie.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/MainMenuMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <SDL2/SDL.h>
@@ -229,7 +230,7 @@ private:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_previousDirectory = cwd;
-        char pattern[] = "/tmp/mainmenu-XXXXXX";
+        testsupport::TempPattern pattern{"mainmenu-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
         const std::string dataFolder = m_root + "/app/native/data";

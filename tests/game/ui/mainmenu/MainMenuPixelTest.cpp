@@ -6,7 +6,7 @@
 #include "game/ui/mainmenu/OptionsState.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "tests/game/ui/menus/ManagerPixelFixture.h"
-#include "tests/support/swf/MainMenuMovie.h"
+#include "tools/movies/MainMenuMovie.h"
 
 #include <memory>
 #include <string>

@@ -3,6 +3,7 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/io/CFileSystem.h"
 #include "engine/io/CMemoryReadFile.h"
+#include "tests/support/TempFolder.h"
 #include "tools/qvapack/CQvaPacker.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -223,9 +224,9 @@ TEST(CStrings, WriterPacksReadFromAGameArchive)
 {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    char pattern[] = "/tmp/strpack-XXXXXX";
+    testsupport::TempPattern pattern{"strpack-"};
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root(pattern);
     CStringPackWriter writer;
     writer.add("STR_START", "Start", "vo_start");
     writer.add("STR_QUIT", "Quitter l\xC3\xA0", "-");

@@ -11,7 +11,7 @@
 #include "game/ui/menus/MenuWidget.h"
 #include "tests/engine/collada/GLEffectFixture.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/swf/MenuMovieBuilder.h"
+#include "tools/movies/MenuMovieBuilder.h"
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>

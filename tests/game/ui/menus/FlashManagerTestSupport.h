@@ -15,7 +15,8 @@
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-#include "tests/support/swf/ManagerMovies.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/ManagerMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,7 @@ class ManagerFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/flashmanager-XXXXXX";
+        testsupport::TempPattern pattern{"flashmanager-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         char cwd[4096];

@@ -25,6 +25,7 @@
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashSlider.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/swf/MenuScreenMovie.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ class MenuStateTest : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/menustate-XXXXXX";
+        testsupport::TempPattern pattern{"menustate-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         Write("HUD_1024.swf", testsupport::BuildMenuScreenMovie("HUD_dummy"));

@@ -95,7 +95,9 @@ TEST_F(CreateGameMenuTest, OpensWithTheRememberedChoices)
         EXPECT_EQ(Visible("btn_gametype2"), bluetooth);
         EXPECT_EQ(Visible("txt_mode_create2"), bluetooth);
         if (bluetooth)
+        {
             EXPECT_EQ(Text("txt_mode_create2"), "s608");
+        }
         Close();
     }
 }

@@ -175,7 +175,9 @@ TEST_F(JoinGameMenuTest, ListsTheAnsweringGamesInPagesOfSix)
         EXPECT_EQ(Join()->GetPageCount(), c.pages);
         EXPECT_EQ(Visible("txt_pages"), c.pages > 0);
         if (c.pages > 0)
+        {
             EXPECT_EQ(Text("txt_pages"), c.pagesText);
+        }
         EXPECT_EQ(Visible("btn_arrow_join_l"), c.pages > 1);
         EXPECT_EQ(Visible("btn_arrow_join_r"), c.pages > 1);
         if (c.games > 0)
@@ -210,7 +212,9 @@ TEST_F(JoinGameMenuTest, ListsTheAnsweringGamesInPagesOfSix)
             const int lastRows = c.games - (c.pages - 1) * 6;
             EXPECT_TRUE(Visible(("txt_tjoin_r" + std::to_string(lastRows) + "f1").c_str()));
             if (lastRows < 6)
+            {
                 EXPECT_FALSE(Visible(("txt_tjoin_r" + std::to_string(lastRows + 1) + "f1").c_str()));
+            }
             NetTap(kNextX, kArrowY);
             EXPECT_EQ(Join()->GetCurrentPage(), 0);
             EXPECT_EQ(Text("txt_pages"), c.pagesText);

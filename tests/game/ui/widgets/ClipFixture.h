@@ -19,7 +19,8 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/swf/ButtonMovieBuilder.h"
+#include "tests/support/TempFolder.h"
+#include "tools/movies/ButtonMovieBuilder.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ protected:
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_previousDirectory = cwd;
-        char pattern[] = "/tmp/widgets-XXXXXX";
+        testsupport::TempPattern pattern{"widgets-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         screen() = ScreenSize();

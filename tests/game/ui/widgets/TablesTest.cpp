@@ -6,7 +6,7 @@
 #include "game/ui/widgets/FlashRankTable.h"
 
 #include "tests/game/ui/widgets/ClipFixture.h"
-#include "tests/support/swf/ButtonMovieBuilder.h"
+#include "tools/movies/ButtonMovieBuilder.h"
 
 #include <gtest/gtest.h>
 

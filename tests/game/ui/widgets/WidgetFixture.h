@@ -11,6 +11,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/swf/WidgetMovieBuilder.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -50,7 +51,7 @@ class WidgetFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/widgets-XXXXXX";
+        testsupport::TempPattern pattern{"widgets-"};
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_folder = pattern;
         Shell() = ShellState();

@@ -11,7 +11,7 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "tests/engine/collada/GLEffectFixture.h"
-#include "tests/support/swf/ButtonMovieBuilder.h"
+#include "tools/movies/ButtonMovieBuilder.h"
 #include "tools/vdae/FlashEffects.h"
 
 #include <GLES2/gl2.h>

@@ -1,6 +1,7 @@
 #include "extern/Zentra/src/Online/Common/Porting.h"
 
 #include "LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ class ZentraPortingFiles : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zentra_files_XXXXXX";
+        testsupport::TempPattern pattern{"zentra_files_"};
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_folder = std::string(pattern) + "/";
         ZT_API_SET_APP_PATH(m_folder.c_str());

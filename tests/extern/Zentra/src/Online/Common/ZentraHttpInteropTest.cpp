@@ -2,6 +2,7 @@
 // the system. Skipped when python3 is not installed.
 #include "extern/Zentra/src/Online/Common/CAndroidSocket.h"
 #include "extern/Zentra/src/Online/Common/ZentraHttp.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST(ZentraHttpInterop, GetFromPythonHttpServer)
 {
     if (std::system("python3 -c pass >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is not installed";
-    char pattern[] = "/tmp/zentra_http_XXXXXX";
+    testsupport::TempPattern pattern{"zentra_http_"};
     ASSERT_NE(nullptr, mkdtemp(pattern));
     std::string folder(pattern);
     PythonHttpServer server(folder);

@@ -3,6 +3,7 @@
 #include "extern/Zentra/src/Online/Common/ZentraSereverConfig.h"
 
 #include "ServiceTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
         ZentraSereverConfig::SetPxi(0);
         ZentraSereverConfig::ResetLoadConfigForTest();
         ZentraSereverConfig::SetConfigServer(m_server.HostPort().c_str());
-        char pattern[] = "/tmp/zentra_config_XXXXXX";
+        testsupport::TempPattern pattern{"zentra_config_"};
         ASSERT_NE(nullptr, mkdtemp(pattern));
         m_root = pattern;
         // The data folder lies three levels below the root, the save folder beside them.

@@ -1,5 +1,6 @@
 #include "extern/Zentra/src/Online/Common/rss.h"
 #include "extern/Zentra/src/Online/Common/slim.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(SlimXml, SaveWritesPlainText)
                                  "</feed>\r\n";
     EXPECT_EQ(expected, document.toString());
 
-    char pattern[] = "/tmp/zentra_slim_XXXXXX";
+    testsupport::TempPattern pattern{"zentra_slim_"};
     int fd = mkstemp(pattern);
     ASSERT_GE(fd, 0);
     close(fd);

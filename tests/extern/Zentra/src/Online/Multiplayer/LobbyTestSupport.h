@@ -6,6 +6,7 @@
 
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -109,7 +110,7 @@ class TempDataFolder
 public:
     TempDataFolder()
     {
-        char pattern[] = "/tmp/zentra_lobby_XXXXXX";
+        testsupport::TempPattern pattern{"zentra_lobby_"};
         EXPECT_NE(nullptr, mkdtemp(pattern));
         m_path = std::string(pattern) + "/";
         ZT_API_SET_APP_PATH(m_path.c_str());

@@ -210,9 +210,13 @@ TEST(DataPacketLobby, ShortLengthStringsFromTheWire)
         EXPECT_EQ(c.result, packet->getShortLenString(text, length)) << c.name;
         EXPECT_EQ(c.length, length) << c.name;
         if (!c.text)
+        {
             EXPECT_EQ(sentinel, text) << c.name;
+        }
         else if (c.text[0] == '\0')
+        {
             EXPECT_EQ(nullptr, text) << c.name;
+        }
         else
         {
             EXPECT_STREQ(c.text, text) << c.name;

@@ -94,7 +94,9 @@ TEST_F(LobbyClient, ReplyDispatch)
         EXPECT_EQ(c.clientAfter, m_client->m_ClientStatus) << c.name;
         EXPECT_EQ(c.lobbyAfter, m_client->GetLobbyStatus()) << c.name;
         if (c.result != 99)
+        {
             EXPECT_EQ(c.result, m_client->GetResult()) << c.name;
+        }
         ASSERT_TRUE(m_client->GetConnection()->isConnected()) << c.name;
     }
 }

@@ -117,7 +117,9 @@ TEST_F(LobbyClient, EveryRequestByteForByte)
         EXPECT_EQ(c.frame, ToHex(Frame(NextRequest()))) << c.name;
         EXPECT_EQ(c.lobbyStatus, m_client->GetLobbyStatus()) << c.name;
         if (c.waits)
+        {
             EXPECT_TRUE(m_client->IsWaiting()) << c.name;
+        }
         EXPECT_EQ(-1, m_client->GetResult()) << c.name;
         EXPECT_EQ("", m_observer.Joined()) << c.name;
     }
