@@ -209,10 +209,10 @@ TEST_F(ZoneQueriesTest, TheRandomSpawnPointIsChosenAmongEveryZonesSpawnPoints)
     match.m_players.push_back(&opponent);
     match.MP_AddPlayerDetails("", 1, 0, 0, -1);
     EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{31}));
-    // Standing among team 2's spawn points, 400 to 510 away from each: none is 700 away, all
-    // three are 300 away.
+    // Standing among team 2's spawn points, 400 to 510 away from each: none is 2500 away, and at
+    // 1500 only 11 is (the distance search takes every spawn point, whatever its side).
     body->SetPosition(vector3df(2600.0f, 0.0f, 50.0f));
-    EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{21, 22, 31}));
+    EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{11}));
     match.m_players.clear();
 }
 
