@@ -7,6 +7,8 @@
 #include "game/objects/ISoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
+#include "game/ui/hud/HudState.h"
+#include "game/ui/menus/FlashManager.h"
 
 namespace
 {
@@ -70,8 +72,11 @@ public:
         CGameProgress::Singleton->Save();
     }
 
-    // The HUD's checkpoint notice comes with the HUD.
-    void ShowCheckpointNotice() override {}
+    void ShowCheckpointNotice() override
+    {
+        if (Menus::HudState* hud = FlashManager::GetInstance()->GetHud())
+            hud->ShowCheckpoint();
+    }
 };
 
 AppLevelCheckpoint s_checkpoint;

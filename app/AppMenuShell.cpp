@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/GS_EndMultiplayer.h"
 #include "app/GS_FlashMainMenu.h"
+#include "app/GS_Promotion.h"
 #include "app/LevelSystems.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/PlatformEvents.h"
@@ -30,6 +31,14 @@ void setMenuBackgroundRunning(bool running)
 void quitApplication()
 {
     platform::postExit();
+}
+
+void showPromotion()
+{
+    if (!g_app)
+        return;
+    g_app->ClearStateStack();
+    g_app->PushState(new GS_Promotion());
 }
 
 void loadStrings(const char* pack)
@@ -88,6 +97,7 @@ void APP_InstallMenuShellServices()
     ui.setMenuBackgroundRunning = &setMenuBackgroundRunning;
     ui.startLevel = &APP_StartLevel;
     ui.quitApplication = &quitApplication;
+    ui.showPromotion = &showPromotion;
     ui.loadStrings = &loadStrings;
     ui.takeMenuResumed = &takeMenuResumed;
     ui.loadInterfaceData = []() { return Application::LoadInterfaceData(); };

@@ -37,6 +37,7 @@
 #include "game/sound/CEnemySoundsComponent.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/fx/FxComponents.h"
+#include "game/objects/ObjectComponents.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
@@ -202,6 +203,7 @@ void Application::Init(vitrel::IDevice* device)
     g_nBuildType = 0;
     m_bIsXperia = isXperiaPlayPhone();
     m_bOption2Ena = false;
+    OBJECTS_RegisterComponents();
     FX_RegisterComponents();
     ACTORS_RegisterComponents();
     LEVEL_RegisterComponents();

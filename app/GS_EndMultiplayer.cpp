@@ -8,6 +8,7 @@
 #include "game/level/CLevel.h"
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/ZentraLeaderBoard.h"
 #include "game/mp/ZentraManager.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/ui/hud/HudState.h"
@@ -102,8 +103,13 @@ void GS_EndMultiplayer::Update()
     CLobbySkin* lobby = Lobby();
     if (!m_bReadyToLeave && lobby)
     {
-        // The leaderboard upload is not built yet: the lobby's readiness alone decides.
-        m_bLeaderboardDone = true;
+        // The match's leaderboard upload has to finish (request state 1 or 3) before the player
+        // may stay in the room. Without a leaderboard there is nothing to wait for.
+        const ZentraLeaderBoard* board =
+            ZentraManager::Singleton ? ZentraManager::Singleton->GetLeaderBoard() : nullptr;
+        const int boardState = board ? board->getLeaderboardState() : 1;
+        if (boardState == 1 || boardState == 3)
+            m_bLeaderboardDone = true;
         if (m_bLeaderboardDone && lobby->GetOnlineState() == 13 && lobby->m_OnlineSubState == 0)
             m_bReadyToLeave = true;
     }

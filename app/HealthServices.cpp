@@ -1,10 +1,12 @@
 #include "app/HealthServices.h"
 
 #include "game/actors/CItemsDroppableComponent.h"
+#include "game/actors/CMeleeCombatComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CBulletTime.h"
 #include "game/combat/CSoldierAIComponent.h"
+#include "game/combat/CTargetableComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
 #include "game/mp/MpManager.h"
@@ -15,6 +17,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/ui/Menus.h"
 
 namespace
 {
@@ -134,6 +137,30 @@ public:
         if (CGameProgress::Singleton)
             CGameProgress::Singleton->GetUpgradesManager()->GiveRewardKill(deathCamera, multiplayer);
     }
+    void OnArmorHit() override { Menus::OnArmorHit(); }
+    /// How many enemies hold the player as their target.
+    int GetTargetedByCount() override
+    {
+        PlayerComponent* local = player();
+        return local ? local->GetTargetedByCount() : 0;
+    }
+    /// The object's own targetable component calls it a friend.
+    bool IsFriendly(CGameObject* object) override
+    {
+        const auto* targetable =
+            object
+                ? dynamic_cast<const CTargetableComponent*>(object->GetComponent(CTargetableComponent::kType))
+                : nullptr;
+        return targetable && targetable->IsFriendly();
+    }
+    /// A fight of the object's melee combat component is under way.
+    bool IsMeleeKill(CGameObject* object) override
+    {
+        const auto* melee = object ? dynamic_cast<const CMeleeCombatComponent*>(
+                                         object->GetComponent(CMeleeCombatComponent::kType))
+                                   : nullptr;
+        return melee && melee->state != CMeleeCombatComponent::STATE_NONE;
+    }
     void OnPooledSoldierDied(CGameObject* object) override
     {
         // Only spawned enemies come from the level's pools; placed soldiers never counted.
@@ -170,7 +197,8 @@ private:
     static constexpr int kEnemySoundsComponent = 46;
     static const IEnemySounds* VoiceOf(CGameObject* object)
     {
-        return object ? dynamic_cast<const IEnemySounds*>(object->GetComponent(kEnemySoundsComponent)) : nullptr;
+        return object ? dynamic_cast<const IEnemySounds*>(object->GetComponent(kEnemySoundsComponent))
+                      : nullptr;
     }
 
     /// Whether the next qualifying kill may show the death camera.

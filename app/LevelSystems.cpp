@@ -22,6 +22,7 @@
 #include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/combat/PickupManager.h"
+#include "game/fx/CCameraShaker.h"
 #include "game/fx/CDecalComponent.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
@@ -36,6 +37,7 @@
 #include "game/ui/ingame/SummaryKind.h"
 #include "game/objects/CComponentAIController.h"
 #include "game/objects/CGameObjectManager.h"
+#include "game/objects/IStateAutomatAI.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
@@ -285,6 +287,30 @@ void LevelSystems::ResetQuickTap()
 {
     if (QuickTapMinigame* game = QuickTapMinigame::Singleton)
         game->Reset();
+}
+
+void LevelSystems::ClearScriptAnimatedObject()
+{
+    CGameCamera::s_animObject = nullptr;
+}
+
+void LevelSystems::EnableAutomat(CGameObject* object, bool enable)
+{
+    if (!object)
+        return;
+    for (IComponent* component : object->GetComponents())
+        if (auto* automat = dynamic_cast<IStateAutomatAI*>(component))
+            automat->EnableAutomat(enable);
+}
+
+void LevelSystems::UpdateShaker(int bt)
+{
+    CCameraShaker::GetInstance()->UpdateCamera(bt);
+}
+
+void LevelSystems::ResetShaker()
+{
+    CCameraShaker::GetInstance()->Reset();
 }
 
 void LevelSystems::UpdateEnemySounds(int bt)

@@ -4,8 +4,7 @@
 
 /// The game's side of what the level asks of the libraries above it, installed at start-up: the
 /// script host, the AI controller, the weapon manager, the device's scene and render resources and
-/// the camera, the quick-tap minigame and the enemy voices. The camera shaker does not exist in the
-/// game yet; its calls do nothing.
+/// the camera, the quick-tap minigame, the camera shaker and the enemy voices.
 class LevelSystems : public ILevelSystems
 {
 public:
@@ -29,7 +28,8 @@ public:
     void SwitchToNormalCamera() override;
     void ReleaseRenderResources() override;
 
-    void ClearScriptAnimatedObject() override {}
+    void ClearScriptAnimatedObject() override;
+    void EnableAutomat(CGameObject* object, bool enable) override;
     void ResetAI() override;
     void UpdateAI(int dt) override;
     void WeaponsOnLevelStart() override;
@@ -46,8 +46,8 @@ public:
     void SetPickupBillboardsVisible(bool visible) override;
     void UpdateQuickTap(int bt) override;
     void ResetQuickTap() override;
-    void UpdateShaker(int) override {}
-    void ResetShaker() override {}
+    void UpdateShaker(int bt) override;
+    void ResetShaker() override;
     void UpdateEnemySounds(int bt) override;
 
     CGameCamera* AsGameCamera(CGameObject* object) override;

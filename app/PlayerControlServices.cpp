@@ -71,6 +71,11 @@ public:
     {
         return CGameSettings::Singleton ? CGameSettings::Singleton->m_bAutoLevel : true;
     }
+    /// The saved setting the options menu toggles.
+    bool IsAimAssistOn() override
+    {
+        return CGameSettings::Singleton ? CGameSettings::Singleton->m_bAimAssist : true;
+    }
 };
 
 } // namespace

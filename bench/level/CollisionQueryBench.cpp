@@ -3,6 +3,7 @@
 // the same town as a moving mesh, which hands every triangle to the same exact tests: a one-frame
 // ellipsoid move with sliding and gravity, and a 2,000-unit nearest-hit segment.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "bench/BaselineRatio.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/level/CCollisionComponent.h"
@@ -21,7 +22,7 @@ namespace
 using vector3df = vitrel::core::vector3d<float>;
 
 /// A 33 ms frame for gravity.
-class FrameStep : public IBulletTimeServices
+class FrameStep : public CNullBulletTimeServices
 {
 public:
     int GetPlayTime() override { return 0; }

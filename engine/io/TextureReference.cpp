@@ -17,6 +17,11 @@ void setTextureReferenceResolver(ITextureReferenceResolver* resolver)
     s_resolver = resolver;
 }
 
+ITextureReferenceResolver* getTextureReferenceResolver()
+{
+    return s_resolver;
+}
+
 core::stringc toString(const boost::intrusive_ptr<video::ITexture>& texture, video::IVideoDriver* driver)
 {
     if (!texture || !driver)

@@ -34,6 +34,8 @@ public:
 
 /// Installs the resolver (not owned); null removes it.
 void setTextureReferenceResolver(ITextureReferenceResolver* resolver);
+/// The installed resolver, or null.
+ITextureReferenceResolver* getTextureReferenceResolver();
 
 /// The texture reference form "path;name" ("<null>" for a texture without a recorded path); empty
 /// when the texture or the driver is null.

@@ -9,6 +9,7 @@
 #include "engine/os/Timer.h"
 #include "engine/video/CLight.h"
 #include "engine/video/CNullShaderManager.h"
+#include "engine/video/CTextureReferenceResolver.h"
 #include "engine/video/COpenGLES2Driver.h"
 
 namespace vitrel
@@ -133,6 +134,8 @@ void installDeviceHooks()
     hooks.flushVideoDriver = [](IVideoDriver* driver) { driver->flush(); };
     hooks.create2DDriver = [](IVideoDriver* driver) -> C2DDriver* { return new C2DDriver(driver); };
     hooks.drop2DDriver = [](C2DDriver* driver2D) { driver2D->drop(); };
+    // Texture references in attribute text resolve through the drivers' texture managers.
+    io::setTextureReferenceResolver(&CTextureReferenceResolver::instance());
 }
 
 } // namespace video

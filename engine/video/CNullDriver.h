@@ -220,7 +220,8 @@ protected:
 CNullDriver* createNullDriver(IDevice* device);
 
 /// Fills the device's hooks for what this library makes: the null driver (type 0), the OpenGL ES 2
-/// driver (type 1), dropping and flushing drivers, and the engine's file system.
+/// driver (type 1), dropping and flushing drivers, and the engine's file system; and installs the
+/// texture reference resolver over the drivers' texture managers.
 void installDeviceHooks();
 
 } // namespace video

@@ -64,6 +64,12 @@ public:
         return player && player->IsWatchingCinematic();
     }
 
+    void ForceReleaseButtons(CGameObject* object) override
+    {
+        if (PlayerComponent* player = playerOf(object))
+            player->ForceReleaseButtons();
+    }
+
     bool IsForcedWalk(CGameObject* object) override
     {
         PlayerComponent* player = playerOf(object);

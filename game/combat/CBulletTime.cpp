@@ -111,6 +111,10 @@ public:
         if (CBulletTime::Singleton)
             CBulletTime::Singleton->Reset();
     }
+    float GetTimeFactor() override
+    {
+        return CBulletTime::Singleton ? CBulletTime::Singleton->GetTimeFactor() : 1.0f;
+    }
     float GetSlowMotionFactor() override
     {
         return CBulletTime::Singleton ? CBulletTime::Singleton->slowFactor : 0.5f;

@@ -97,6 +97,10 @@ public:
     int GetCurrentWeaponType() const override;
     bool GetWeaponPickupIds(int& weaponPickup, int& ammunitionPickup) const override;
     int GetMood() const override;
+    /// The soldier's kind (14 "Family" is never a melee target).
+    int GetIdleType() const override { return soldierKind; }
+    /// The neck bone: the player's auto-turn aims there, near the 0.8 × height used without it.
+    vitrel::scene::ISceneNode* GetAimNode() const override { return neckNode; }
     bool CanFall() const override;
     bool CanSprint() const override;
     void SetWeaponVisisble(bool visible) override;
@@ -117,8 +121,8 @@ public:
     void DropBloodDecal();
     void DropBloodStain();
     void StopShootSound();
-    void StarRunningToWaypoint(int id);
-    void SetForceCover(bool force);
+    void StarRunningToWaypoint(int id) override;
+    void SetForceCover(bool force) override;
     void Fire(CGameObject* target, int withAnimation);
 
     /// Makes `otherTeam` an enemy when the relations allow it; with `propagate` the soldier's team
@@ -126,7 +130,7 @@ public:
     void AttackedByTeam(int otherTeam, bool propagate);
     void ResetTimerInCover() { timeInCover = 0; }
     /// The value condition 70 reads (the spawn point sets 1 for a soldier it sends running).
-    void SetScriptMarker(int value) { scriptMarker = value; }
+    void SetScriptMarker(int value) override { scriptMarker = value; }
     /// Number of hits taken in the last 50 ms.
     int GetHitsTaken() const { return static_cast<int>(hitsTaken.size()); }
 

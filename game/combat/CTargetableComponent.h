@@ -85,12 +85,12 @@ public:
     bool IsFriendly() const override;
     bool IsNonHumanEnemy() const override;
     /// True without a record.
-    bool IsTargetableForPlayer() const;
+    bool IsTargetableForPlayer() const override;
 
     /// Adds or removes the large and gore size affectors for a blood effect of `damageType`.
     void ModifyEffectForLargerBlood(CEffectComponent* effect, int damageType);
     /// Does nothing: the bodies follow their nodes by themselves.
-    void ReinitCollisionBodies(int, float) {}
+    void ReinitCollisionBodies(int, float) override {}
     /// Resolves the blood effects and restores the visible flag, the blood timer and the large-blood
     /// flag.
     void CommonInit();

@@ -1138,6 +1138,9 @@ public:
         return arsenal() ? arsenal()->GetCurrentWeaponFireRate(bulletTime) : 0;
     }
     int GetTimeSinceLastShot() override { return arsenal() ? arsenal()->GetFireTimer() : 0; }
+    // No operation of the weapon manager sets a shooting lock: the player's trigger is never held
+    // back by it.
+    bool IsShootingLocked() override { return false; }
     bool IsShooting() override { return arsenal() && arsenal()->IsShooting(); }
     int GetWeaponReloadTime() override { return arsenal() ? arsenal()->GetWeaponReloadTime() : 0; }
     float GetPlayerRunSpeedFactor() override

@@ -485,10 +485,6 @@ public:
     /// Erases the first entry with that id, searching from the newest.
     void RemoveReplicatedObjectFromQueue(int id);
     const std::deque<SReplicatedObject>& GetReplicatedObjects() const { return m_replicatedObjects; }
-    /// Who removes an expired replicated object for everybody (the match's pick-up message):
-    /// returns 0 when nobody did, and the level then drops the entry itself. Null: nobody.
-    using ReplicatedObjectExpiredFn = int (*)(int player, int objectId);
-    static void SetReplicatedObjectExpiredHandler(ReplicatedObjectExpiredFn handler);
 
     /// Projects a world point onto the screen; false, both −1, without an active camera or behind
     /// it. Points off the screen still give true.
@@ -543,11 +539,9 @@ public:
     /// Every spawn point of every zone, zones in list order.
     std::vector<SSpawnCandidate> GatherSpawnCandidates() const;
     /// A spawn point id of the level's zones chosen as the static form does, with the distances
-    /// of the installed distance reader; −1 when none qualifies.
+    /// to the match's players (`MpManager::MP_GetClosestEnemyAndFriendDistTo`; without a match
+    /// nobody is near); −1 when none qualifies.
     int GetRandomSpawnPoint(int teamNumber, bool anyDistance);
-    /// Installs who measures the distances from a point to the nearest enemy and friend of a team
-    /// (the match); null: nobody is near.
-    static void SetClosestEnemyAndFriendReader(ClosestEnemyAndFriendFn reader);
     /// Follows the segment from `start` in `zone` to `end` through the portals. Returns the zone
     /// where it ends and fills `zones` with the chain of zones crossed and `points` with the point
     /// where it leaves each (`end` for the last). Null, lists left empty, when `zone` is null or a

@@ -21,8 +21,6 @@
 namespace
 {
 
-CLevel::ReplicatedObjectExpiredFn s_replicatedObjectExpired = nullptr;
-
 /// The last index of the campaign's levels: the level after it is the credits.
 constexpr int kLastCampaignLevel = 11;
 /// The HUD's pause button and its hidden state.
@@ -88,11 +86,6 @@ void CLevel::RemoveReplicatedObjectFromQueue(int id)
         }
 }
 
-void CLevel::SetReplicatedObjectExpiredHandler(ReplicatedObjectExpiredFn handler)
-{
-    s_replicatedObjectExpired = handler;
-}
-
 void CLevel::UpdateReplicatedObjects()
 {
     const int now = static_cast<int>(LEVEL_GetTotalTime());
@@ -101,12 +94,12 @@ void CLevel::UpdateReplicatedObjects()
         const SReplicatedObject oldest = m_replicatedObjects.back();
         if (now - oldest.creationTime <= kReplicatedObjectLifetime)
             return;
-        // The entry comes off before it is handed over: whoever removes the object for everybody
-        // may or may not take it off the queue, and an entry left behind would be handed over
-        // again and again.
+        // The entry comes off before it is handed over: the match's pick-up message removes the
+        // object for everybody and its pickable may or may not take it off the queue, and an
+        // entry left behind would be handed over again and again.
         m_replicatedObjects.pop_back();
-        if (s_replicatedObjectExpired)
-            s_replicatedObjectExpired(-1, oldest.id);
+        if (MpManager::Singleton)
+            MpManager::Singleton->MP_AddPickUpItemMessage(-1, oldest.id);
     }
 }
 

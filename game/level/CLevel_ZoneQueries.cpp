@@ -7,10 +7,25 @@
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/mp/MpManager.h"
+
+#include <limits>
 
 namespace
 {
-CLevel::ClosestEnemyAndFriendFn s_closestEnemyAndFriend = nullptr;
+
+/// The match's distances from `position` to the nearest enemy and friend of `teamNumber`; without
+/// a match nobody is near.
+void matchClosestEnemyAndFriend(int teamNumber, const vitrel::core::vector3d<float>& position,
+                                float& enemyDistance, float& friendDistance)
+{
+    enemyDistance = std::numeric_limits<float>::max();
+    friendDistance = std::numeric_limits<float>::max();
+    if (MpManager::Singleton)
+        MpManager::Singleton->MP_GetClosestEnemyAndFriendDistTo(teamNumber, position, friendDistance,
+                                                                enemyDistance);
+}
+
 } // namespace
 
 CGameObject* CLevel::FindObjectInRoom(int id, IZone* zone) const
@@ -50,14 +65,9 @@ std::vector<CLevel::SSpawnCandidate> CLevel::GatherSpawnCandidates() const
     return candidates;
 }
 
-void CLevel::SetClosestEnemyAndFriendReader(ClosestEnemyAndFriendFn reader)
-{
-    s_closestEnemyAndFriend = reader;
-}
-
 int CLevel::GetRandomSpawnPoint(int teamNumber, bool anyDistance)
 {
-    return GetRandomSpawnPoint(GatherSpawnCandidates(), teamNumber, anyDistance, s_closestEnemyAndFriend);
+    return GetRandomSpawnPoint(GatherSpawnCandidates(), teamNumber, anyDistance, &matchClosestEnemyAndFriend);
 }
 
 CZone* CLevel::FollowSegmentThroughZones(const vitrel::core::vector3d<float>& start, IZone* zone,

@@ -3,9 +3,8 @@
 class CMemoryStream;
 
 /// What the game objects and the presentation above them ask of bullet time: its play clock and
-/// switching it on and off. The combat library installs its implementation at start-up; without
-/// one (or while no level has bullet time) the play clock reads 0, bullet time is never active and
-/// the switches do nothing.
+/// switching it on and off. The combat library installs its implementation at start-up, which
+/// answers as below while no level has bullet time; callers check `Get` for null.
 class IBulletTimeServices
 {
 public:
@@ -19,28 +18,28 @@ public:
     /// Starts bullet time; `drainCharge` false lets it run without using up the charge.
     virtual void Activate(bool drainCharge) = 0;
     virtual void Deactivate() = 0;
-    /// Back to inactive with a full charge and the HUD glow hidden (nothing without bullet time).
-    virtual void Reset() {}
+    /// Back to inactive with a full charge and the HUD glow hidden.
+    virtual void Reset() = 0;
 
     /// The current time factor (1 outside bullet time).
-    virtual float GetTimeFactor() { return 1.0f; }
+    virtual float GetTimeFactor() = 0;
     /// The time factor of full slow motion (0.5 unless changed), and changing it.
-    virtual float GetSlowMotionFactor() { return 0.5f; }
-    virtual void SetSlowMotionFactor(float /*factor*/) {}
+    virtual float GetSlowMotionFactor() = 0;
+    virtual void SetSlowMotionFactor(float factor) = 0;
 
-    // The level's frame, lifecycle and checkpoint (defaults: no bullet time).
+    // The level's frame, lifecycle and checkpoint.
 
     /// Makes the bullet time of a level that starts loading when none exists; in multiplayer it
     /// is switched off.
-    virtual void Prepare(bool /*multiplayer*/) {}
+    virtual void Prepare(bool multiplayer) = 0;
     /// Advances bullet time by the real frame step and returns the frame's scaled step (never
     /// below 1); without bullet time the real step.
-    virtual int Update(int realMs) { return realMs; }
+    virtual int Update(int realMs) = 0;
     /// Deletes the level's bullet time.
-    virtual void Destroy() {}
+    virtual void Destroy() = 0;
     /// Bullet time's block of the level's checkpoint; `SaveLoad` false when it is cut off.
-    virtual void SaveSave(CMemoryStream& /*stream*/) {}
-    virtual bool SaveLoad(CMemoryStream& /*stream*/) { return true; }
+    virtual void SaveSave(CMemoryStream& stream) = 0;
+    virtual bool SaveLoad(CMemoryStream& stream) = 0;
 
     /// The installed bullet-time services, or null.
     static IBulletTimeServices* Get() { return s_instance; }

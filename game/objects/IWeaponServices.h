@@ -43,9 +43,7 @@ public:
     /// The weapon manager's shooting lock.
     virtual bool IsShootingLocked() { return false; }
     virtual bool IsShooting() { return false; }
-    /// Lengths of the current weapon's shooting and reloading animations and its reload time, ms.
-    virtual int GetShootingAnimDuration() { return 0; }
-    virtual int GetReloadingAnimDuration() { return 0; }
+    /// The current weapon's reload time, ms.
     virtual int GetWeaponReloadTime() { return 0; }
     /// The player's run-speed factor from the weapon carried (1 without one).
     virtual float GetPlayerRunSpeedFactor() { return 1.0f; }

@@ -4,7 +4,9 @@
 #include "game/mp/CLobbySkin.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
+#include "game/mp/COnline.h"
 #include "game/mp/TrackingLog.h"
+#include "game/mp/ZentraLeaderBoard.h"
 #include "game/mp/ZentraManager.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
@@ -254,6 +256,45 @@ TEST_F(ConnectionLostProfileTest, AnOnlineMatchEndAsksToRejoinTheRoomAndLeavesIt
     EXPECT_EQ(lobby->m_currentRoom, nullptr);
     EXPECT_FALSE(m_mp->m_stillInRoom);
     m_app->PopState();
+}
+
+TEST_F(ConnectionLostProfileTest, AnOnlineMatchEndStaysInTheRoomOnlyOnceTheLeaderboardUploadHasFinished)
+{
+    m_mp->m_transportKind = 1;
+    m_zentra->m_online = new COnline("uid", 0);
+    ZentraLeaderBoard* board = m_zentra->GetLeaderBoard();
+    ASSERT_NE(board, nullptr);
+    CLobbySkin* lobby = m_zentra->m_lobby;
+
+    // Leaderboard request states: 1 and 3 are finished requests; the others are not.
+    const struct
+    {
+        int boardState;
+        bool staysInRoom;
+    } cases[] = {{ZentraLeaderBoard::STATE_SCORE_SENT, false},
+                 {ZentraLeaderBoard::STATE_SCORE_DONE, true},
+                 {ZentraLeaderBoard::STATE_PROGRESS_SENT, false},
+                 {ZentraLeaderBoard::STATE_PROGRESS_DONE, true},
+                 {ZentraLeaderBoard::STATE_FAILED, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.boardState);
+        m_mp->m_stillInRoom = false;
+        board->m_state = ZentraLeaderBoard::STATE_SCORE_SENT;
+        GS_EndMultiplayer* state = new GS_EndMultiplayer();
+        m_app->PushState(state);
+        // The room is back at once; the upload finishes a second later.
+        lobby->SetOnlineState(LOBBY_IN_ROOM, LOBBY_IDLE);
+        m_app->m_frameMs = 1000;
+        state->Update();
+        EXPECT_FALSE(state->m_bReadyToLeave) << "the upload is still running";
+        board->m_state = c.boardState;
+        for (int frame = 1; frame < 10; ++frame)
+            state->Update();
+        EXPECT_EQ(state->m_bReadyToLeave, c.staysInRoom);
+        EXPECT_EQ(m_mp->m_stillInRoom, c.staysInRoom);
+        m_app->PopState();
+    }
 }
 
 /// The in-game movie with the HUD and the in-game dialogs.

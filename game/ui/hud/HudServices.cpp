@@ -209,6 +209,23 @@ public:
         if (Menus::HudState* state = hud())
             state->ClearRadarTargets();
     }
+    // The match's waiting banner closes with its animation; the countdown and the target label
+    // follow the match manager.
+    void HudShowWaitingText(bool show) override
+    {
+        if (Menus::HudState* state = hud())
+            state->ShowWaitingText(show, false);
+    }
+    void HudShow321(bool show, const char* text) override
+    {
+        if (Menus::HudState* state = hud())
+            state->Show321(show, text);
+    }
+    void HudUpdateMpTargetVisibility(bool show) override
+    {
+        if (Menus::HudState* state = hud())
+            state->UpdateMpTargetVisibility(show);
+    }
     void HudReleaseSprintButton() override
     {
         if (Menus::HudState* state = hud())

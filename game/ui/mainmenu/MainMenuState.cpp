@@ -27,6 +27,7 @@ enum EHubEvent
     EVENT_LEVELS = 235,
     EVENT_MULTIPLAYER = 236,
     EVENT_OPTIONS = 237,
+    EVENT_MORE_GAMES = 238,
     EVENT_INFO = 239,
     EVENT_ONLINE_SERVICE = 243,
     EVENT_DEVICE_BACK = 442
@@ -180,6 +181,9 @@ void MainMenuState::HandleEvent(const SEventInfo& event)
     case EVENT_CONTINUE:
         if (!IsFirstTime())
             Continue();
+        break;
+    case EVENT_MORE_GAMES:
+        UI_ShowPromotion();
         break;
     case EVENT_DEVICE_BACK:
         PlayMenuSound("sfx_menu_confirm");

@@ -131,6 +131,16 @@ void UI_QuitApplication()
     s_services.quitApplication();
 }
 
+void UI_ShowPromotion()
+{
+    if (!s_services.showPromotion)
+    {
+        vitrel::os::Printer::log("UI: no shell to show the promotion", vitrel::ELL_ERROR);
+        return;
+    }
+    s_services.showPromotion();
+}
+
 bool UI_LoadInterfaceData()
 {
     return s_services.loadInterfaceData ? s_services.loadInterfaceData() : false;

@@ -55,6 +55,9 @@ struct SUiShellServices
     void (*startLevel)(const char* levelFile) = nullptr;
     /// Ends the application and runs the platform's shutdown hook. Default: nothing.
     void (*quitApplication)() = nullptr;
+    /// Clears the application's state stack and pushes the promotion state (the more-games
+    /// button). Default: nothing.
+    void (*showPromotion)() = nullptr;
 
     // The main menu: options and language.
 
@@ -115,6 +118,7 @@ bool UI_TakeMenuResumed();
 void UI_StartLevel(const char* levelFile);
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_QuitApplication();
+void UI_ShowPromotion();
 
 /// Logs and does nothing while the shell has not installed the hook.
 void UI_PopGameState();

@@ -1,5 +1,6 @@
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
+#include "engine/io/CAttributeImpl.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CTextureManager.h"
@@ -80,6 +81,32 @@ TEST_F(TextureManagerFiles, TwoRequestsLoadTheFileOnce)
     EXPECT_EQ(R8G8B8, manager->getRegistry().getProperties(id).PixelFormat);
     EXPECT_STREQ("spot.tga", manager->getRegistry().getProperties(id).Path.c_str());
     EXPECT_EQ(R8G8B8, first->getPixelFormat());
+}
+
+TEST_F(TextureManagerFiles, TextureAttributesNameTheirTextureThroughTheDriversTextureManager)
+{
+    test::writeBytes(dir.file("spot.tga"), smallTga());
+    IVideoDriver* driver = device->getVideoDriver();
+    boost::intrusive_ptr<ITexture> spot = manager->getTexture("spot.tga");
+    ASSERT_TRUE(spot);
+
+    // Written: the recorded path, ';', the name.
+    io::CTextureAttribute written("tex", spot, driver, false);
+    EXPECT_STREQ("spot.tga;spot.tga", written.getString().c_str());
+    // Read back: the registered texture, by its name.
+    io::CTextureAttribute read("tex", nullptr, driver, false);
+    read.setString("elsewhere.tga;spot.tga");
+    EXPECT_EQ(spot, read.getTexture());
+    // A texture made in memory has no recorded path.
+    boost::intrusive_ptr<ITexture> made = manager->addTexture({2, 2}, "made", R8G8B8, false);
+    ASSERT_TRUE(made);
+    io::CTextureAttribute inMemory("tex", made, driver, false);
+    EXPECT_EQ(std::string("<null>;") + made->getName().c_str(), inMemory.getString().c_str());
+    // Not registered: loaded from the path under the name.
+    test::writeBytes(dir.file("other.tga"), smallTga());
+    read.setString("other.tga;renamed");
+    ASSERT_TRUE(read.getTexture());
+    EXPECT_EQ(read.getTexture(), manager->getTexture("x.tga", "renamed"));
 }
 
 TEST_F(TextureManagerFiles, MissingAndUnreadableFilesAreReportedAndNotRegistered)

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CGameObject.h"
@@ -96,7 +97,7 @@ TEST(PlayerComponentTest, ControlTestsStatesAndTheServicesView)
 }
 
 /// Bullet time as the player sees it: active until deactivated.
-class ActiveBulletTime : public IBulletTimeServices
+class ActiveBulletTime : public CNullBulletTimeServices
 {
 public:
     ActiveBulletTime() { Set(this); }
@@ -131,7 +132,8 @@ TEST(PlayerComponentTest, CinematicsTakeThePlayerOutOfPlayOnceAndGiveItBack)
     EXPECT_EQ(component->aimYawOffset, 25.0f) << "the aim is kept while watching";
 
     services->StartCinematic(&player, vector3df(), 0.0f);
-    EXPECT_EQ(component->previousState, PlayerComponent::PLAYER_STATE_HEAD_BUTT) << "a second start is ignored";
+    EXPECT_EQ(component->previousState, PlayerComponent::PLAYER_STATE_HEAD_BUTT)
+        << "a second start is ignored";
 
     services->EndCinematic(&player);
     EXPECT_FALSE(component->watchingCinematic);

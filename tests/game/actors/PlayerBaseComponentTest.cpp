@@ -2,6 +2,7 @@
 // player, the hurt screen over a sequence of hits, the blood screen, regeneration and the hit
 // marker's bearings.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "PlayerLevelFixture.h"
 #include "PlayerTestServices.h"
 
@@ -102,7 +103,7 @@ public:
 };
 
 /// A play clock and a frame step set by the test.
-class Clock : public IBulletTimeServices
+class Clock : public CNullBulletTimeServices
 {
 public:
     int GetPlayTime() override { return now; }

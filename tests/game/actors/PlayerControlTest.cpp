@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/os/Timer.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CComponentPlayerControl.h"
@@ -48,7 +49,7 @@ struct FakeControlServices : IPlayerControlServices
     void MoveCrane(float x, float y) override { craneMoves.emplace_back(x, y); }
 };
 
-struct FakeBulletTime : IBulletTimeServices
+struct FakeBulletTime : CNullBulletTimeServices
 {
     int delta = 0;
     int GetPlayTime() override { return 0; }

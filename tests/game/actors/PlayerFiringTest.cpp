@@ -2,6 +2,7 @@
 // animation (writer-made clips on a real skeleton) with the arsenal, the HUD and bullet time played
 // by small fakes that record what the player asks of them.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "AnimatorFixture.h"
 
 #include "engine/io/CMemoryStream.h"
@@ -131,7 +132,7 @@ struct FakeHud : IHudServices
     }
 };
 
-struct FakeBulletTime : IBulletTimeServices
+struct FakeBulletTime : CNullBulletTimeServices
 {
     bool active = false;
     float factor = 0.5f;

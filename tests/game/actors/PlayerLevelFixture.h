@@ -7,6 +7,7 @@
 // from that template on a writer-made skeleton and clip library. The frame step every sweep and
 // update sees is the fixture's bullet-time step.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "AnimatorFixture.h"
 
 #include "engine/core/vector3d.h"
@@ -94,7 +95,7 @@ struct Clip
 std::vector<Clip> DefaultClips();
 
 /// A bullet-time service whose step is set by the test (16 ms unless changed).
-class FixedStep : public IBulletTimeServices
+class FixedStep : public CNullBulletTimeServices
 {
 public:
     int GetPlayTime() override { return 0; }

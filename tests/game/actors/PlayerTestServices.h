@@ -3,6 +3,7 @@
 // Recording stand-ins for the services above the player (HUD, minigames, sound, weapons, bullet
 // time), installed for the life of one object.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IMinigameServices.h"
@@ -119,7 +120,7 @@ public:
 };
 
 /// Bullet time that is off and counts its resets.
-class RecordingBulletTime : public IBulletTimeServices
+class RecordingBulletTime : public CNullBulletTimeServices
 {
 public:
     RecordingBulletTime() { Set(this); }

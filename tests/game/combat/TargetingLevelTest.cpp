@@ -2,6 +2,7 @@
 // targetable soldiers standing in it, the player, and a camera on a null-driver screen of 1024 x 600.
 // Each frame runs the arsenal's targeting step alone, with a real frame time of 33 ms.
 
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "tests/game/actors/PlayerLevelFixture.h"
 
 #include "engine/io/CMemoryStream.h"
@@ -92,7 +93,7 @@ struct AimSetting : IPlayerControlServices
 };
 
 /// A bullet-time clock of a fixed step, active or not.
-struct Clock : IBulletTimeServices
+struct Clock : CNullBulletTimeServices
 {
     int GetPlayTime() override { return 0; }
     int GetTimeDelta() override { return step; }

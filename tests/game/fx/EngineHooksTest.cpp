@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/core/CDudFactory.h"
 #include "engine/core/IDevice.h"
 #include "engine/core/SDeviceHooks.h"
@@ -247,7 +248,7 @@ int g_prepared = -1;
 int g_reloadScreens = 0;
 
 /// Bullet time as the level file's loading reaches it: records what is prepared.
-class PreparedBulletTime : public IBulletTimeServices
+class PreparedBulletTime : public CNullBulletTimeServices
 {
 public:
     int GetPlayTime() override { return 0; }

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/scene/CEmptySceneNode.h"
@@ -89,7 +90,7 @@ private:
 };
 
 /// A frame step of 33 ms for the gravity pass.
-class FixedStep : public IBulletTimeServices
+class FixedStep : public CNullBulletTimeServices
 {
 public:
     FixedStep() { IBulletTimeServices::Set(this); }

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "game/level/CCollisionManager.h"
 
 #include "engine/io/CMemoryStream.h"
@@ -52,7 +53,7 @@ std::vector<Tri> wallFacingMinusX(float x, std::uint8_t type = 1)
 
 /// A manager over meshes made from the component's record and triangles, with gravity reading a
 /// fixed frame step.
-class CollisionManagerTest : public ::testing::Test, public IBulletTimeServices
+class CollisionManagerTest : public ::testing::Test, public CNullBulletTimeServices
 {
 protected:
     void SetUp() override { IBulletTimeServices::Set(this); }

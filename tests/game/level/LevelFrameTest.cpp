@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
 #include "tests/support/TempFolder.h"
@@ -81,7 +82,7 @@ public:
 /// would make it.
 class SystemsRecorder : public ILevelSystems,
                         public ILevelPresentation,
-                        public IBulletTimeServices,
+                        public CNullBulletTimeServices,
                         public IHudServices
 {
 public:

@@ -1,11 +1,17 @@
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/Comms.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpMessageTypes.h"
+#include "game/mp/UDPPacket.h"
 #include "game/objects/GameRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -69,7 +75,6 @@ protected:
     void TearDown() override
     {
         delete m_level;
-        CLevel::SetReplicatedObjectExpiredHandler(nullptr);
         ILevelPresentation::Set(m_savedPresentation);
         LEVEL_InstallShellServices(m_savedShell);
     }
@@ -103,43 +108,37 @@ TEST_F(LevelServicesTest, ReplicatedIdsRunToMinus1235ThenStartAgain)
     EXPECT_EQ(m_level->GetReplicatedObjects()[1].id, -1235);
 }
 
-std::vector<int>* g_handed = nullptr;
-CLevel* g_removingLevel = nullptr;
-
-int handOverKeepingEntry(int player, int objectId)
+/// The pick-up messages (player byte, object id) in the match's command datagram.
+std::vector<std::pair<int, int>> PickUpMessages(const MpManager& match)
 {
-    EXPECT_EQ(player, -1);
-    g_handed->push_back(objectId);
-    // Claims success without taking the entry off the queue.
-    return 1;
-}
-
-int handOverRemovingEntry(int player, int objectId)
-{
-    EXPECT_EQ(player, -1);
-    g_handed->push_back(objectId);
-    g_removingLevel->RemoveReplicatedObjectFromQueue(objectId);
-    return 1;
+    std::vector<std::pair<int, int>> messages;
+    if (!match.m_commands)
+        return messages;
+    const unsigned char* at = match.m_commandsBuffer + UDPPacket::HEADER_SIZE;
+    const unsigned char* end = match.m_commandsBuffer + match.m_commands->getCursor();
+    // Only pick-up messages are written here: type, player, then the id high byte first.
+    while (end - at >= 4 && at[0] == MP_MESSAGE_PICKUP_ITEM)
+    {
+        messages.emplace_back(at[1], static_cast<short>((at[2] << 8) | at[3]));
+        at += 4;
+    }
+    EXPECT_EQ(at, end) << "only pick-up messages";
+    return messages;
 }
 
 TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
 {
-    const struct
+    // Without a match the expired entries are dropped; with one each goes out as a pick-up by
+    // player -1, which removes the object on every device.
+    for (const bool withMatch : {false, true})
     {
-        const char* name;
-        CLevel::ReplicatedObjectExpiredFn handler;
-    } cases[] = {
-        {"handler keeps the entry", handOverKeepingEntry},
-        {"handler removes the entry", handOverRemovingEntry},
-        {"nobody removes it", nullptr},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        std::vector<int> handed;
-        g_handed = &handed;
-        g_removingLevel = m_level;
-        CLevel::SetReplicatedObjectExpiredHandler(c.handler);
+        SCOPED_TRACE(withMatch ? "in a match" : "without a match");
+        std::unique_ptr<MpManager> match;
+        if (withMatch)
+        {
+            match = std::make_unique<MpManager>();
+            match->SetComms(new Comms(match.get()));
+        }
         while (!m_level->GetReplicatedObjects().empty())
             m_level->RemoveReplicatedObjectFromQueue(m_level->GetReplicatedObjects().front().id);
 
@@ -160,12 +159,12 @@ TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
         g_now = 70000;
         m_level->UpdateReplicatedObjects();
         EXPECT_TRUE(m_level->GetReplicatedObjects().empty());
-        if (c.handler)
+        if (match)
         {
-            EXPECT_EQ(handed, (std::vector<int>{first, second}));
+            const std::vector<std::pair<int, int>> expected = {{0xFF, first}, {0xFF, second}};
+            EXPECT_EQ(PickUpMessages(*match), expected);
         }
     }
-    g_handed = nullptr;
 }
 
 TEST_F(LevelServicesTest, RemoveReplicatedObjectErasesTheNewestMatch)

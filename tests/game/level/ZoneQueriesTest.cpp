@@ -6,6 +6,8 @@
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "tests/support/TempFolder.h"
@@ -73,7 +75,6 @@ protected:
     void TearDown() override
     {
         m_level.reset();
-        CLevel::SetClosestEnemyAndFriendReader(nullptr);
         std::remove((std::string(m_folder) + "/level.lvc").c_str());
         rmdir(m_folder);
     }
@@ -182,13 +183,6 @@ std::set<int> Draws(CLevel& level, int teamNumber, bool anyDistance)
     return seen;
 }
 
-/// The nearest enemy is as far as the point's x; friends are never near.
-void EnemyAtOrigin(int, const vector3df& position, float& enemy, float& friendDistance)
-{
-    enemy = position.X;
-    friendDistance = 1.0e6f;
-}
-
 TEST_F(ZoneQueriesTest, TheRandomSpawnPointIsChosenAmongEveryZonesSpawnPoints)
 {
     const std::vector<CLevel::SSpawnCandidate> candidates = m_level->GatherSpawnCandidates();
@@ -202,11 +196,25 @@ TEST_F(ZoneQueriesTest, TheRandomSpawnPointIsChosenAmongEveryZonesSpawnPoints)
     EXPECT_EQ(Draws(*m_level, 1, true), (std::set<int>{11}));
     EXPECT_EQ(Draws(*m_level, 2, true), (std::set<int>{21, 22, 31}));
     EXPECT_EQ(Draws(*m_level, 0, true), (std::set<int>{11, 21, 22, 31}));
-    // Without a distance reader nobody is near: every spawn point is far enough.
+    // Without a match nobody is near: every spawn point is far enough.
     EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{11, 21, 22, 31}));
-    // Only 31 is 2500 away from the enemy.
-    CLevel::SetClosestEnemyAndFriendReader(&EnemyAtOrigin);
+
+    // A deathmatch whose one player stands alive at the origin, an enemy of everybody: only 31
+    // (3100 away) is 2500 away from him; 21 and 22 are about 2100 and 2200 away.
+    MpManager match;
+    MpPlayer opponent(0, 0);
+    // The player owns his body.
+    CGameObject* body = new CGameObject(static_cast<short>(1000));
+    body->Enable(true);
+    opponent.m_object = body;
+    match.m_players.push_back(&opponent);
+    match.MP_AddPlayerDetails("", 1, 0, 0, -1);
     EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{31}));
+    // Standing among team 2's spawn points, 400 to 510 away from each: none is 2500 away, and at
+    // 1500 only 11 is (the distance search takes every spawn point, whatever its side).
+    body->SetPosition(vector3df(2600.0f, 0.0f, 50.0f));
+    EXPECT_EQ(Draws(*m_level, 2, false), (std::set<int>{11}));
+    match.m_players.clear();
 }
 
 } // namespace

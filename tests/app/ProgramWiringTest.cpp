@@ -1,0 +1,340 @@
+// The connections the game makes for itself, seen from its own start-up on the demo data set: the
+// services and hooks every library reaches the ones above it through are installed and are the
+// game's, the component factory makes every component kind, and what the game reaches through
+// them works in the running demo (the more-games button, the camera shake, the checkpoint banner,
+// the match banners, the settings, melee kills, bullet time and the soldiers' aim).
+#include "app/Application.h"
+#include "app/LevelSystems.h"
+#include "engine/core/IDevice.h"
+#include "engine/core/SDeviceHooks.h"
+#include "engine/io/TextureReference.h"
+#include "engine/scene/CSceneManager.h"
+#include "engine/scene/ICameraSceneNode.h"
+#include "engine/scene/ISceneNode.h"
+#include "engine/video/CTextureReferenceResolver.h"
+#include "flashrt/edit_text_character.h"
+#include "game/actors/CMeleeCombatComponent.h"
+#include "game/combat/CBulletTime.h"
+#include "game/combat/CSoldierAIComponent.h"
+#include "game/fx/CCameraShaker.h"
+#include "game/level/CLevel.h"
+#include "game/level/CPool.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
+#include "game/level/ILevelCheckpoint.h"
+#include "game/level/ILevelLoadingServices.h"
+#include "game/level/ILevelPresentation.h"
+#include "game/level/ILevelSystems.h"
+#include "game/mp/IMpGameServices.h"
+#include "game/mp/screens/IMpKeyboard.h"
+#include "game/objects/CComponentFactory.h"
+#include "game/objects/CGameObject.h"
+#include "game/objects/IAIServices.h"
+#include "game/objects/IBulletTimeServices.h"
+#include "game/objects/IComponent.h"
+#include "game/objects/IGyroscopeServices.h"
+#include "game/objects/IHealthServices.h"
+#include "game/objects/IHudServices.h"
+#include "game/objects/ILevelServices.h"
+#include "game/objects/IMinigameServices.h"
+#include "game/objects/INavigationServices.h"
+#include "game/objects/IPlayerControlServices.h"
+#include "game/objects/IPlayerServices.h"
+#include "game/objects/IScriptServices.h"
+#include "game/objects/IShopServices.h"
+#include "game/objects/ISoundServices.h"
+#include "game/objects/ITrophyServices.h"
+#include "game/objects/IWeaponServices.h"
+#include "game/shop/CGameSettings.h"
+#include "game/ui/hud/IGestureServices.h"
+#include "game/ui/menus/FlashEventManager.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/UiShellServices.h"
+#include "game/ui/widgets/FlashCharacter.h"
+#include "tests/app/DemoRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace demorun;
+
+/// The component ids that have a runtime component, and every id below 128 besides.
+const int kComponentIds[] = {5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                             24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 40, 41, 42, 43, 44,
+                             45, 46, 47, 49, 51, 52, 53, 54, 55, 59, 60, 61, 64, 65, 66, 71};
+
+bool HasComponent(int id)
+{
+    for (int kind : kComponentIds)
+        if (kind == id)
+            return true;
+    return false;
+}
+
+/// The services every library reaches the game through, once the game runs its level.
+void ExpectServicesInstalled()
+{
+    EXPECT_NE(ILevelCheckpoint::Get(), nullptr);
+    EXPECT_NE(ILevelLoadingServices::Get(), nullptr);
+    EXPECT_NE(ILevelPresentation::Get(), nullptr);
+    EXPECT_EQ(ILevelSystems::Get(), &LevelSystems::Instance());
+    EXPECT_NE(IAIServices::Get(), nullptr);
+    EXPECT_NE(IBulletTimeServices::Get(), nullptr);
+    EXPECT_NE(IGyroscopeServices::Get(), nullptr);
+    EXPECT_NE(IHudServices::Get(), nullptr);
+    EXPECT_NE(IMinigameServices::Get(), nullptr);
+    EXPECT_NE(INavigationServices::Get(), nullptr);
+    EXPECT_NE(IPlayerControlServices::Get(), nullptr);
+    EXPECT_NE(IPlayerServices::Get(), nullptr);
+    EXPECT_NE(IShopServices::Get(), nullptr);
+    EXPECT_NE(ISoundServices::Get(), nullptr);
+    EXPECT_NE(ITrophyServices::Get(), nullptr);
+    EXPECT_NE(IWeaponServices::Get(), nullptr);
+    EXPECT_NE(IMpKeyboard::Get(), nullptr);
+    EXPECT_NE(IGestureServices::Get(), nullptr);
+    // These two answer with defaults when nothing is installed: the game's answer differs.
+    CGameSettings::Singleton->m_iDifficulty = 3;
+    EXPECT_EQ(IHealthServices::Get()->GetDifficulty(), 3) << "the health services read the settings";
+    CGameSettings::Singleton->m_iDifficulty = 0;
+    if (CLevel::GetLevel() && !CLevel::GetLevel()->IsMainMenu())
+    {
+        EXPECT_NE(ILevelServices::Get(), nullptr);
+        EXPECT_NE(IScriptServices::Get(), nullptr);
+        EXPECT_EQ(IMpGameServices::Get()->FindObjectById(0), CLevel::GetLevel()->GetPlayer())
+            << "the match's game services find the level's objects";
+    }
+}
+
+/// The hooks the engine and the game's libraries are given at start-up and device creation.
+void ExpectHooksInstalled()
+{
+    const vitrel::SDeviceHooks& device = vitrel::getDeviceHooks();
+    EXPECT_TRUE(device.createFileSystem && device.createNullDriver && device.createOpenGLES2Driver &&
+                device.dropVideoDriver && device.flushVideoDriver && device.create2DDriver &&
+                device.drop2DDriver);
+    EXPECT_TRUE(device.createSceneManager && device.dropSceneManager && device.postEventToSceneManager &&
+                device.createColladaMeshLoader);
+    EXPECT_TRUE(device.constructEffects && device.constructBatchMaterials && device.writeBatchMaterials &&
+                device.createResFileManager && device.dropResFileManager &&
+                device.createAnimationStreamingManager && device.deleteAnimationStreamingManager);
+    EXPECT_TRUE(device.deleteParticleSharedBuffers && device.createParticleSystemSceneNode);
+    EXPECT_EQ(vitrel::io::getTextureReferenceResolver(),
+              &vitrel::video::CTextureReferenceResolver::instance());
+
+    const SZoneNavMeshHooks& navMesh = CZone::GetNavMeshHooks();
+    EXPECT_TRUE(navMesh.create && navMesh.destroy && navMesh.setVisible);
+    // The pools ask the match manager themselves whether a match runs.
+    EXPECT_NE(CPool::GetHooks().onClearElement, nullptr);
+    EXPECT_NE(CGameObject::GetSceneConstructor(), nullptr);
+
+    const SUiShellServices& ui = UI_GetShellServices();
+    EXPECT_TRUE(ui.getDevice && ui.getCurrentStrings && ui.getLevelStrings && ui.getFrameStep &&
+                ui.setOnlineMode && ui.getOnlineMode && ui.getScreenWidth && ui.getScreenHeight &&
+                ui.getDeviceScaleFactor && ui.isLeftHanded && ui.isWLanEnabled && ui.saveInterfaceData &&
+                ui.isEndOfMatch);
+    EXPECT_TRUE(ui.hasGyroscope && ui.setMenuBackgroundRunning && ui.startLevel && ui.quitApplication &&
+                ui.showPromotion && ui.loadStrings && ui.takeMenuResumed && ui.loadInterfaceData &&
+                ui.takeReLoadControl && ui.popGameState && ui.getEndOfMatchState && ui.useLevelStrings);
+}
+
+TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryComponentKind)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ExpectHooksInstalled();
+
+    CGameObject owner(static_cast<short>(1));
+    for (int id = 0; id < CComponentFactory::kIdCount; ++id)
+    {
+        std::unique_ptr<IComponent> component(CComponentFactory::CreateComponent(id, &owner, nullptr));
+        if (!HasComponent(id))
+        {
+            EXPECT_EQ(component, nullptr) << "id " << id << " has no runtime component";
+            continue;
+        }
+        ASSERT_NE(component, nullptr) << "id " << id;
+        EXPECT_EQ(component->GetType(), id);
+    }
+
+    // The level's installation: the demo level runs.
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    ExpectHooksInstalled();
+    ExpectServicesInstalled();
+}
+
+TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.TopIs(Application::KIND_MAIN_MENU));
+    const std::string hub = run.TopScreen();
+
+    // The button's release, as the Flash UI hands it to the hub.
+    FlashManager::GetInstance()->GetEvManager()->AddEvent(238, 2);
+    bool promoted = false;
+    bool reloaded = false;
+    for (int frame = 0; frame < 10 && !reloaded; ++frame)
+    {
+        run.Frame();
+        promoted = promoted || run.TopIs(Application::KIND_PROMOTION);
+        reloaded = run.TopIs(Application::KIND_MAINMENU_LOADING);
+    }
+    EXPECT_TRUE(promoted || reloaded) << "the promotion state was never entered";
+    ASSERT_TRUE(reloaded) << "the promotion state goes back to the main menu's loading";
+    EXPECT_EQ(Application::GetInstance()->GetStateCount(), 1);
+    ASSERT_TRUE(run.RunUntilTop(Application::KIND_MAIN_MENU, 600));
+    EXPECT_TRUE(run.RunUntilScreen(hub, 600)) << run.TopScreen();
+}
+
+/// The active camera node's rotation (degrees) and translation.
+struct SPose
+{
+    vitrel::core::vector3d<float> rotation;
+    vitrel::core::vector3d<float> translation;
+};
+
+SPose ActiveCameraPose()
+{
+    vitrel::IDevice* device = Application::GetInstance()->GetDevice();
+    vitrel::scene::ISceneNode* camera = device ? device->getSceneManager()->getActiveCamera() : nullptr;
+    if (!camera)
+        return SPose{};
+    const vitrel::core::CMatrix4<float>& m = camera->getRelativeTransformation();
+    return SPose{m.getRotationDegrees(), m.getTranslation()};
+}
+
+float Difference(const SPose& a, const SPose& b)
+{
+    auto wrapped = [](float d) { return std::fabs(std::remainder(d, 360.0f)); };
+    return wrapped(a.rotation.X - b.rotation.X) + wrapped(a.rotation.Y - b.rotation.Y) +
+           wrapped(a.rotation.Z - b.rotation.Z) + (a.translation - b.translation).getLength();
+}
+
+/// The text the HUD's text field `name` holds ("<none>" without such a field).
+std::string TextOf(const char* name)
+{
+    FlashCharacter field(name, false);
+    auto* edit =
+        field.validate() ? dynamic_cast<flashrt::edit_text_character*>(field.GetCharacter()) : nullptr;
+    return edit ? std::string(edit->get_text().c_str()) : std::string("<none>");
+}
+
+/// The first soldier of the level's zones, or null.
+CSoldierAIComponent* FirstSoldier()
+{
+    CLevel* level = CLevel::GetLevel();
+    if (!level || !level->GetZonesManager())
+        return nullptr;
+    for (CZone* zone : level->GetZonesManager()->GetZones())
+        for (CGameObject* object : zone->GetObjects())
+            if (auto* soldier = dynamic_cast<CSoldierAIComponent*>(object->GetComponent(45)))
+                return soldier;
+    return nullptr;
+}
+
+TEST(ProgramWiring, TheDemoLevelReachesTheShakerTheHudTheSettingsAndTheCombatServices)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    CLevel* level = CLevel::GetLevel();
+    ASSERT_NE(level, nullptr);
+
+    {
+        SCOPED_TRACE("a script's intense shake moves the camera, and its end puts it back");
+        const SPose before = ActiveCameraPose();
+        const vitrel::core::vector3d<float> speed(0.0215f, 0.0215f, 0.0215f);
+        const vitrel::core::vector3d<float> amplitude(0.4f, 0.4f, 0.4f);
+        CCameraShaker::GetInstance()->StartShaking(500, speed, amplitude, vitrel::core::vector3d<float>(),
+                                                   vitrel::core::vector3d<float>());
+        float largest = 0.0f;
+        for (int frame = 0; frame < 5; ++frame)
+        {
+            run.Frame();
+            largest = std::max(largest, Difference(ActiveCameraPose(), before));
+        }
+        EXPECT_GT(largest, 0.1f) << "the shake never moved the camera";
+        run.Frames(20);
+        EXPECT_FALSE(CCameraShaker::GetInstance()->IsShaking());
+        EXPECT_LT(Difference(ActiveCameraPose(), before), 0.01f);
+    }
+
+    {
+        SCOPED_TRACE("a checkpoint shows its banner's text");
+        EXPECT_EQ(TextOf("txt_checkpoint_anim"), "");
+        ASSERT_TRUE(Application::GetInstance()->SaveCheckPoint());
+        run.Frame();
+        EXPECT_FALSE(TextOf("txt_checkpoint_anim").empty());
+    }
+    {
+        SCOPED_TRACE("the match's waiting text and countdown reach the HUD");
+        IHudServices* hud = IHudServices::Get();
+        EXPECT_EQ(TextOf("txt_waiting"), "");
+        EXPECT_EQ(TextOf("txt_startcount"), "");
+        hud->HudShowWaitingText(true);
+        run.Frame();
+        EXPECT_FALSE(TextOf("txt_waiting").empty());
+        hud->HudShow321(true, "3");
+        run.Frame();
+        EXPECT_EQ(TextOf("txt_startcount"), "3");
+        hud->HudShowWaitingText(false);
+        hud->HudShow321(false, nullptr);
+        run.Frame();
+    }
+    {
+        SCOPED_TRACE("the aim assist follows the setting the options menu toggles");
+        IShopServices* shop = IShopServices::Get();
+        IPlayerControlServices* control = IPlayerControlServices::Get();
+        shop->SetAimAssist(false);
+        EXPECT_FALSE(control->IsAimAssistOn());
+        shop->SetAimAssist(true);
+        EXPECT_TRUE(control->IsAimAssistOn());
+    }
+    {
+        SCOPED_TRACE("bullet time's factor reaches the player's aiming");
+        IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
+        ASSERT_NE(CBulletTime::Singleton, nullptr);
+        EXPECT_FLOAT_EQ(bulletTime->GetTimeFactor(), CBulletTime::Singleton->GetTimeFactor());
+        bulletTime->Activate(false);
+        run.Frames(8);
+        EXPECT_LT(bulletTime->GetTimeFactor(), 1.0f);
+        EXPECT_FLOAT_EQ(bulletTime->GetTimeFactor(), CBulletTime::Singleton->GetTimeFactor());
+        bulletTime->Deactivate();
+        run.Frames(20);
+    }
+    {
+        SCOPED_TRACE("a death in a melee fight is a melee kill");
+        CGameObject fighter(static_cast<short>(1));
+        auto* melee = static_cast<CMeleeCombatComponent*>(
+            CComponentFactory::CreateComponent(CMeleeCombatComponent::kType, &fighter, nullptr));
+        ASSERT_NE(melee, nullptr);
+        fighter.AddComponent(melee);
+        EXPECT_FALSE(IHealthServices::Get()->IsMeleeKill(&fighter));
+        melee->state = 1;
+        EXPECT_TRUE(IHealthServices::Get()->IsMeleeKill(&fighter));
+        melee->state = CMeleeCombatComponent::STATE_NONE;
+    }
+    {
+        SCOPED_TRACE("the soldiers' kind and aim node reach the player");
+        CSoldierAIComponent* soldier = FirstSoldier();
+        ASSERT_NE(soldier, nullptr);
+        const ISoldierAI* ai = soldier;
+        EXPECT_EQ(ai->GetIdleType(), soldier->soldierKind);
+        ASSERT_NE(ai->GetAimNode(), nullptr) << "the demo soldiers have a neck bone";
+        EXPECT_EQ(ai->GetAimNode(), soldier->neckNode);
+    }
+    run.Stop();
+}
+
+} // namespace
