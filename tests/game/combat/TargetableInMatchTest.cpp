@@ -6,7 +6,7 @@
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/IObjectPool.h"
 #include "tests/game/mp/MpMatchTestSupport.h"
-#include "tests/support/gol/TargetableRecordWriter.h"
+#include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
 
