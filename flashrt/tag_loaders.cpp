@@ -268,6 +268,15 @@ void define_csm_textsetting_loader(stream* in, int tag_type, movie_definition_su
 void symbol_class_loader(stream* in, int, movie_definition_sub* m)
 {
     const int count = in->read_u16();
+    // Each entry is at least a u16 id and the zero ending its name. Reads past the tag answer
+    // zeros, so a count the tag cannot hold would add that many empty names.
+    const std::int64_t left = static_cast<std::int64_t>(in->get_tag_end_position()) - in->get_position();
+    if (3 * static_cast<std::int64_t>(count) > left)
+    {
+        log_error("SymbolClass: %d symbols claimed, the tag holds at most %lld\n", count,
+                  static_cast<long long>(left > 0 ? left / 3 : 0));
+        return;
+    }
     for (int i = 0; i < count && !in->is_at_end(); ++i)
     {
         const int id = in->read_u16();

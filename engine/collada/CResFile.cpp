@@ -34,6 +34,29 @@ CResFile::CResFile(const char* path, io::IReadFile* file, bool inPlace) : m_path
     // Every record array and reference is checked once here, before anything walks the records.
     if (m_file.isLoaded() && !checkImageRecords(m_file))
         m_file.release();
+    if (m_file.isLoaded())
+        clearRunTimeCells();
+}
+
+void CResFile::clearRunTimeCells()
+{
+    SCollada* root = getRoot();
+    if (!root)
+        return;
+    // Whether post-load processing has run is this process's knowledge: a file that says so
+    // would skip it and keep its own values in the cells that processing sets.
+    root->PostProcessed = 0;
+    // Which segments are loaded is run-time state: nothing holds a segment of a freshly loaded
+    // image, whatever its cells say, so a stale or damaged cell is never followed or freed. A
+    // list in another file's image is that file's state.
+    SAnimationSegmentList* list = root->Segments.get();
+    if (list && list->Count > 0 &&
+        liesInFile(m_file, list->Segments.get(), std::uint64_t(list->Count) * sizeof(SAnimationSegment)))
+        for (std::int32_t i = 0; i < list->Count; ++i)
+        {
+            list->Segments.get()[i].Data.RefCount = 0;
+            list->Segments.get()[i].Data.Data.setRaw(0);
+        }
 }
 
 void CResFile::load(io::IReadFile* file, bool inPlace)

@@ -75,6 +75,8 @@ public:
 private:
     /// Loads the image from `file` (in place when asked and the file lies in memory).
     void load(io::IReadFile* file, bool inPlace);
+    /// Clears the cells that hold this process's run-time state, whatever the file stored there.
+    void clearRunTimeCells();
     /// The geometry's mesh when its records (mesh, groups, vertex records) lie in the file.
     SMesh* meshRecordsInFile(const SGeometry& geometry) const;
     /// `releaseBuffer` for the buffer this file keeps in `slot`; the slot is emptied.

@@ -90,17 +90,6 @@ int CResFileManager::postLoadProcess(CResFile* resFile, io::IReadFile* readFile)
     else
         file.setObject(root->FullPath, std::unique_ptr<core::stringc>());
 
-    // Which segments are loaded is run-time state: nothing holds a segment of a freshly loaded
-    // image, whatever its cells say, so a stale or damaged cell is never followed or freed.
-    if (SAnimationSegmentList* list = root->Segments.get();
-        list && res::holds(root->Segments, 1) && list->Count > 0 &&
-        res::holds(list->Segments, static_cast<std::uint32_t>(list->Count)))
-        for (std::int32_t i = 0; i < list->Count; ++i)
-        {
-            list->Segments.get()[i].Data.RefCount = 0;
-            list->Segments.get()[i].Data.Data.setRaw(0);
-        }
-
     for (SAnimation& animation : root->Animations)
         file.setObject(animation.Track, CColladaDatabase::getAnimationTrackEx(&animation));
 

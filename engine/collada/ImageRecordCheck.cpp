@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -102,6 +103,7 @@ private:
         // (`vec`) may not be null.
         if (!ptr)
             return true;
+        reads(&ptr, sizeof(ptr));
         if (ptr.raw() % alignment != 0)
             return fail(record, "reference not aligned to its record");
         const std::uint64_t available = room(ptr.raw());
@@ -124,6 +126,7 @@ private:
     {
         if (v.Count != 0 && !v.Data)
             return fail(record, "array of records with a null reference");
+        reads(&v.Count, sizeof(v.Count));
         return array(v.Data, v.Count, sizeof(T), record);
     }
 
@@ -142,11 +145,14 @@ private:
     {
         if (!s)
             return true;
+        reads(&s, sizeof(s));
         const std::uint64_t available = room(s.raw());
         if (available == 0)
             return fail(record, "string outside the image");
-        if (!std::memchr(s.c_str(), 0, available))
+        const void* end = std::memchr(s.c_str(), 0, available);
+        if (!end)
             return fail(record, "string not terminated inside the image");
+        reads(s.c_str(), static_cast<const char*>(end) - s.c_str() + 1);
         return true;
     }
 
@@ -166,11 +172,65 @@ private:
     bool controllers(const SCollada& root);
     bool libraries(const SCollada& root);
 
+    // ---- Cells written after the check ----
+
+    /// Notes bytes the walk read a count, reference or text from: nothing written at run time
+    /// may lie on them, or what was checked would change under the readers.
+    void reads(const void* at, std::uint64_t bytes)
+    {
+        if (const std::uint32_t offset = m_noteReads ? arenaOffset(at) : 0)
+            m_read.push_back({offset, offset + bytes, nullptr, nullptr});
+    }
+    /// Notes a 4-byte cell that post-load processing, construction or release writes. It must lie
+    /// in the data part of an image (from its root record on), never on a header.
+    template <class T>
+    bool writes(const T& cell, const std::string& record)
+    {
+        static_assert(sizeof(T) == 4, "run-time cells are words");
+        const std::uint32_t offset = arenaOffset(&cell);
+        if (!offset || !inDataPart(offset))
+            return fail(record, "run-time cell outside the image's data");
+        m_written.push_back({offset, offset + 4, &typeid(T)});
+        m_writtenNames.push_back(record);
+        return true;
+    }
+    /// The arena offset of `at` when it lies in the arena (cells read through a copy do not).
+    static std::uint32_t arenaOffset(const void* at) { return res::Arena::Instance().offsetOf(at); }
+    bool inDataPart(std::uint32_t offset) const
+    {
+        return dataPartOf(m_file, offset) ||
+               (m_foreign && m_foreign->isLoaded() && dataPartOf(*m_foreign, offset));
+    }
+    static bool dataPartOf(const res::File& file, std::uint32_t offset)
+    {
+        const collada::SCollada* root = file.getRoot();
+        if (!root)
+            return false;
+        const std::uint32_t data =
+            static_cast<std::uint32_t>(reinterpret_cast<const char*>(root) - res::Arena::Base);
+        return offset >= data &&
+               std::uint64_t(offset) + 4 <= std::uint64_t(file.getImageOffset()) + file.getImageSize();
+    }
+    /// False when a written cell lies on bytes the walk read, or on another written cell.
+    bool writtenCellsApart();
+
+    struct SRange
+    {
+        std::uint64_t Begin;
+        std::uint64_t End;
+        const std::type_info* Kind; ///< written cells: the cell's type
+        const std::string* Name;    ///< written cells: the record named in the log
+    };
+
     const res::File& m_file;
     const res::File* m_foreign = nullptr;
     std::string m_record;
     const char* m_why = nullptr;
     std::unordered_set<std::uint32_t> m_nodesSeen;
+    std::vector<SRange> m_read;
+    bool m_noteReads = true;
+    std::vector<SRange> m_written;
+    std::vector<std::string> m_writtenNames;
 };
 
 /// The same reference cell, read as a reference to a record of type `T`.
@@ -204,7 +264,8 @@ bool CImageWalk::boundMaterials(const res::vector<SInstanceMaterial>& materials,
         const SInstanceMaterial& material = materials[i];
         const std::string name = at(record, i);
         if (!string(material.ExternalFile, name + " external file") ||
-            !string(material.MaterialURL, name + " URL"))
+            !string(material.MaterialURL, name + " URL") || !writes(material.AttributeMap, name) ||
+            !writes(material.Next, name))
             return false;
         for (const res::vector<STechniqueVertexInputs>& inputs : material.VertexInputs)
         {
@@ -214,6 +275,7 @@ bool CImageWalk::boundMaterials(const res::vector<SInstanceMaterial>& materials,
             {
                 const STechniqueVertexInputs& technique = inputs[t];
                 const std::string techniqueName = at(name + " vertex inputs", t);
+                reads(&technique.PassCount, sizeof(technique.PassCount));
                 if (!string(technique.Technique, techniqueName) ||
                     !array(technique.Passes, technique.PassCount, sizeof(SPassVertexInputs), techniqueName))
                     return false;
@@ -263,6 +325,7 @@ bool CImageWalk::instanceEntries(const res::vector<SInstanceEntry>& entries, con
     {
         const SInstanceEntry& entry = entries[i];
         const std::string name = at(record, i);
+        reads(&entry, sizeof(entry));
         switch (entry.Type)
         {
         case SInstanceEntry::EIT_VISUAL_SCENE:
@@ -363,7 +426,7 @@ bool CImageWalk::animations(const SCollada& root)
         if (!string(animation.Id, name + " id") || !vec(animation.Samplers, name + " samplers") ||
             !vec(animation.Channels, name + " channels") ||
             !optional(animation.DefaultValue, name + " default value") ||
-            !optional(animation.OffsetScale, name + " key encoding"))
+            !optional(animation.OffsetScale, name + " key encoding") || !writes(animation.Track, name))
             return false;
         for (std::uint32_t c = 0; c < animation.Channels.size(); ++c)
         {
@@ -383,9 +446,19 @@ bool CImageWalk::animations(const SCollada& root)
     if (root.Segments)
     {
         const SAnimationSegmentList& list = *root.Segments.get();
+        reads(&list.Count, sizeof(list.Count));
         if (!counted(list.Count, list.Segments, sizeof(SAnimationSegment), "animation segments"))
             return false;
-        // The segments' data cells are run-time state: post-load processing clears them unread.
+        // The segments' data cells are run-time state, cleared at load unread; the key data's
+        // place and size are read.
+        for (std::int32_t k = 0; list.Segments && k < list.Count; ++k)
+        {
+            const SAnimationSegment& segment = list.Segments.get()[k];
+            reads(&segment.Data.Offset, 2 * sizeof(std::uint32_t));
+            if (!writes(segment.Data.RefCount, at("animation segment", k)) ||
+                !writes(segment.Data.Data, at("animation segment", k)))
+                return false;
+        }
     }
     if (!string(root.DefaultClip.Id, "default clip") || !vec(root.AnimationClips, "animation clips"))
         return false;
@@ -397,12 +470,14 @@ bool CImageWalk::animations(const SCollada& root)
     if (root.Events)
     {
         const SAnimationEvents& events = *root.Events.get();
+        reads(&events.ListCount, sizeof(events.ListCount));
         if (!array(events.Lists, events.ListCount, sizeof(SAnimationEventList), "animation event lists"))
             return false;
         for (std::uint32_t l = 0; events.Lists && l < events.ListCount; ++l)
         {
             const SAnimationEventList& list = events.Lists.get()[l];
             const std::string name = at("animation event list", l);
+            reads(&list.Count, sizeof(list.Count));
             if (!array(list.Names, list.Count, sizeof(res::String), name))
                 return false;
             for (std::uint32_t n = 0; list.Names && n < list.Count; ++n)
@@ -417,7 +492,10 @@ bool CImageWalk::samplerValue(const res::RelPtr<void>& cell, const std::string& 
 {
     // Post-load processing writes the image into the slot the sampler value names.
     const res::RelPtr<SSamplerValue> value = retype<SSamplerValue>(cell);
-    return optional(value, record + " value") && (!value || optional(value->Slot, record + " image"));
+    reads(&cell, sizeof(cell));
+    return optional(value, record + " value") &&
+           (!value || (optional(value->Slot, record + " image") &&
+                       (!value->Slot || writes(value->Slot->Image, record + " image"))));
 }
 
 bool CImageWalk::effects(const SCollada& root)
@@ -490,7 +568,8 @@ bool CImageWalk::materials(const SCollada& root)
         const SMaterial& material = root.Materials[i];
         const std::string name = at("material", i);
         if (!string(material.Id, name + " id") || !string(material.ExternalFile, name + " external file") ||
-            !string(material.EffectURL, name + " effect URL") || !vec(material.Params, name + " parameters"))
+            !string(material.EffectURL, name + " effect URL") ||
+            !vec(material.Params, name + " parameters") || !writes(material.Effect, name))
             return false;
         for (std::uint32_t p = 0; p < material.Params.size(); ++p)
         {
@@ -515,6 +594,7 @@ bool CImageWalk::controllers(const SCollada& root)
     {
         const SController& controller = root.Controllers[i];
         const std::string name = at("controller", i);
+        reads(&controller.Record, sizeof(controller.Record));
         if (!string(controller.Id, name + " id"))
             return false;
         if (controller.Kind == SController::EK_SKIN)
@@ -525,10 +605,13 @@ bool CImageWalk::controllers(const SCollada& root)
             if (!record)
                 continue;
             const SSkin& skin = *record.get();
-            if (!string(skin.Source, name + " source") ||
+            reads(&skin.JointCount, sizeof(skin.JointCount));
+            if (!writes(skin.InfluenceBuffer, name + " skin") || !string(skin.Source, name + " source") ||
                 !counted(skin.JointCount, skin.JointNames, sizeof(res::String), name + " joint names") ||
                 !counted(skin.JointCount, skin.InverseBindMatrices, 16 * sizeof(float),
-                         name + " bind matrices"))
+                         name + " bind matrices") ||
+                (skin.JointBoxCount != 0 &&
+                 !counted(skin.JointCount, skin.JointBoxes, 6 * sizeof(float), name + " joint boxes")))
                 return false;
             for (std::int32_t j = 0; skin.JointNames && j < skin.JointCount; ++j)
                 if (!string(skin.JointNames.get()[j], at(name + " joint", j)))
@@ -539,10 +622,17 @@ bool CImageWalk::controllers(const SCollada& root)
             const res::RelPtr<SMorph> record = retype<SMorph>(controller.Record);
             if (!optional(record, name + " morph"))
                 return false;
-            if (record && (!string(record->Source, name + " source") ||
-                           !array(record->Targets, record->TargetCount, 4, name + " targets") ||
-                           !array(record->Weights, record->TargetCount, sizeof(float), name + " weights")))
+            if (!record)
+                continue;
+            reads(&record->TargetCount, sizeof(record->TargetCount));
+            if (!string(record->Source, name + " source") ||
+                !array(record->Targets, record->TargetCount, 4, name + " targets") ||
+                !array(record->Weights, record->TargetCount, sizeof(float), name + " weights"))
                 return false;
+            // Post-load processing turns each target index into a reference.
+            for (std::uint32_t t = 0; record->Targets && t < record->TargetCount; ++t)
+                if (!writes(record->Targets.get()[t], at(name + " target", t)))
+                    return false;
         }
     }
     return true;
@@ -562,7 +652,8 @@ bool CImageWalk::libraries(const SCollada& root)
         if (!string(root.Lights[i].Id, at("light", i)))
             return false;
     for (std::uint32_t i = 0; i < root.Images.size(); ++i)
-        if (!string(root.Images[i].Id, at("image", i)) || !string(root.Images[i].FileName, at("image", i)))
+        if (!string(root.Images[i].Id, at("image", i)) || !string(root.Images[i].FileName, at("image", i)) ||
+            !writes(root.Images[i].Texture, at("image", i)))
             return false;
     for (std::uint32_t i = 0; i < root.Geometries.size(); ++i)
     {
@@ -576,12 +667,45 @@ bool CImageWalk::libraries(const SCollada& root)
         if (!optional(geometry.Mesh, name + " mesh"))
             return false;
         const SMesh& mesh = *geometry.Mesh.get();
+        reads(&mesh, 4 * sizeof(std::uint32_t) + sizeof(mesh.Groups));
         if (!array(mesh.Groups, mesh.getGroupCount(), sizeof(SMeshBuffer), name + " mesh groups") ||
             (mesh.Interleaved
                  ? !optional(retype<SInterleavedVertices>(mesh.Vertices), name + " mesh vertices")
                  : !array(retype<SVertexStreamRecord>(mesh.Vertices), mesh.Count, sizeof(SVertexStreamRecord),
                           name + " mesh streams")))
             return false;
+        // The buffers made from the data, and the data cells release clears.
+        for (std::uint32_t g = 0; mesh.Groups && g < mesh.getGroupCount(); ++g)
+        {
+            const SMeshBuffer& group = mesh.Groups.get()[g];
+            if (!writes(group.Indices, name + " mesh group") ||
+                !writes(group.IndexBuffer, name + " mesh group") ||
+                !writes(group.MeshBuffer, name + " mesh group"))
+                return false;
+        }
+        if (const SInterleavedVertices* block = mesh.getInterleaved())
+        {
+            // The stream tables and dequantisation records are read as words and floats.
+            const std::string vertices = name + " mesh vertices";
+            if (!writes(block->Data, vertices) || !writes(block->Buffer, vertices) ||
+                !vec(block->Offsets, vertices + " offsets") ||
+                !vec(block->ValueTypes, vertices + " value types") ||
+                !vec(block->ComponentCounts, vertices + " component counts") ||
+                !vec(block->Dequantisation, vertices + " dequantisation"))
+                return false;
+            for (std::uint32_t k = 0; k < block->Dequantisation.size(); ++k)
+                if (!optional(block->Dequantisation[k], at(vertices + " dequantisation", k),
+                              6 * sizeof(float)))
+                    return false;
+        }
+        else
+            for (std::uint32_t k = 0; mesh.Vertices && k < mesh.Count; ++k)
+            {
+                const SVertexStreamRecord& stream = mesh.getStreams()[k];
+                if (!writes(stream.Data, name + " mesh stream") ||
+                    !writes(stream.Buffer, name + " mesh stream"))
+                    return false;
+            }
     }
     for (std::uint32_t i = 0; i < root.Emitters.size(); ++i)
     {
@@ -590,7 +714,8 @@ bool CImageWalk::libraries(const SCollada& root)
         if (!string(emitter.Id, name) || !optional(emitter.Shape, name + " shape"))
             return false;
         if (emitter.MeshSource == SEmitter::EMS_SCENE_NODE && emitter.Shape &&
-            !string(emitter.Shape->NodeURL, name + " shape node"))
+            (!string(emitter.Shape->NodeURL, name + " shape node") ||
+             !writes(emitter.Shape->MeshInstance, name + " shape")))
             return false;
     }
     for (std::uint32_t i = 0; i < root.VNPSEmitters.size(); ++i)
@@ -621,9 +746,39 @@ bool CImageWalk::walk()
     root.set(rootRecord);
     if (!optional(root, "root record"))
         return false;
-    return string(rootRecord->Version, "version") && boundMaterialList(*rootRecord) &&
+    return string(rootRecord->Version, "version") && writes(rootRecord->FullPath, "root record") &&
+           writes(rootRecord->InstanceMaterials, "root record") &&
+           writes(rootRecord->PostProcessed, "root record") && boundMaterialList(*rootRecord) &&
            animations(*rootRecord) && effects(*rootRecord) && materials(*rootRecord) &&
-           controllers(*rootRecord) && libraries(*rootRecord);
+           controllers(*rootRecord) && libraries(*rootRecord) && writtenCellsApart();
+}
+
+bool CImageWalk::writtenCellsApart()
+{
+    for (std::size_t i = 0; i < m_written.size(); ++i)
+        m_written[i].Name = &m_writtenNames[i];
+    const auto byBegin = [](const SRange& a, const SRange& b) { return a.Begin < b.Begin; };
+    std::sort(m_read.begin(), m_read.end(), byBegin);
+    std::sort(m_written.begin(), m_written.end(), byBegin);
+    // Read ranges may nest (a string inside a string); the longest end so far covers them all.
+    std::vector<std::uint64_t> readEnd(m_read.size());
+    for (std::size_t i = 0; i < m_read.size(); ++i)
+        readEnd[i] = std::max(m_read[i].End, i ? readEnd[i - 1] : 0);
+    for (std::size_t i = 0; i < m_written.size(); ++i)
+    {
+        const SRange& cell = m_written[i];
+        // The same cell reached again through a shared record is written to the same effect.
+        if (i && m_written[i - 1].Begin == cell.Begin && *m_written[i - 1].Kind == *cell.Kind)
+            continue;
+        if (i && m_written[i - 1].End > cell.Begin)
+            return fail(*cell.Name, "run-time cell on another record's run-time cell");
+        // The last read range that begins before the cell ends.
+        const auto next =
+            std::lower_bound(m_read.begin(), m_read.end(), SRange{cell.End, 0, nullptr, nullptr}, byBegin);
+        if (next != m_read.begin() && readEnd[(next - m_read.begin()) - 1] > cell.Begin)
+            return fail(*cell.Name, "run-time cell on a reference, count or text the image is read by");
+    }
+    return true;
 }
 
 bool CImageWalk::boundMaterialList(const SCollada& root)
@@ -632,6 +787,13 @@ bool CImageWalk::boundMaterialList(const SCollada& root)
     // list starts from the file's own head.
     std::unordered_set<std::uint32_t> seen;
     std::uint64_t i = 0;
+    // The links are rewritten as the run time links its records: they are run-time cells.
+    m_noteReads = false;
+    struct SRestore
+    {
+        bool& Flag;
+        ~SRestore() { Flag = true; }
+    } restore{m_noteReads};
     for (const res::RelPtr<SInstanceMaterial>* link = &root.InstanceMaterials; *link; ++i)
     {
         const std::string name = at("bound material list entry", i);
@@ -639,6 +801,8 @@ bool CImageWalk::boundMaterialList(const SCollada& root)
             return false;
         if (!seen.insert(link->raw()).second)
             return fail(name, "list loops back");
+        if (!writes(link->get()->AttributeMap, name) || !writes(link->get()->Next, name))
+            return false;
         link = &link->get()->Next;
     }
     return true;

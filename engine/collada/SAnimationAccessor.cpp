@@ -2,6 +2,8 @@
 
 #include "engine/collada/CAnimationTrackEx.h"
 
+#include <cstdint>
+
 namespace vitrel
 {
 namespace collada
@@ -108,7 +110,8 @@ struct SKeyTimes
             const int b = ms(k + 1);
             if (a == b)
                 return !hinted;
-            float f = static_cast<float>(time - a) / static_cast<float>(b - a);
+            // Millisecond keys may lie anywhere in the int range: the differences take 33 bits.
+            float f = static_cast<float>(std::int64_t(time) - a) / static_cast<float>(std::int64_t(b) - a);
             if (f > 1.0f)
                 f = 1.0f;
             if (f < 0.0f)

@@ -111,7 +111,12 @@ struct SAnimationAccessor
     int getKeyTime(int sampler, int k) const;
     int getStart(int sampler) const { return getKeyTime(sampler, 0); }
     int getEnd(int sampler) const;
-    int getLength(int sampler) const { return getEnd(sampler) - getStart(sampler); }
+    /// End minus start; a span wider than the int range (keys near both of its ends) gives INT_MAX.
+    int getLength(int sampler) const
+    {
+        const long long length = static_cast<long long>(getEnd(sampler)) - getStart(sampler);
+        return length > 0x7FFFFFFFLL ? 0x7FFFFFFF : static_cast<int>(length);
+    }
 
     // Key searches: true when the value must be interpolated between key k and key k + 1. The
     // searches with a hint start at key `hint`; the others search by bisection.

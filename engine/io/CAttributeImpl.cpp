@@ -198,9 +198,17 @@ void CLightAttribute::setLight(boost::intrusive_ptr<video::CLight> light)
 
 void CUserPointerAttribute::setString(const char* text)
 {
-    // An address read from data would point anywhere: it is refused rather than followed.
-    if (text && text[0] == '0' && text[1] == 'x' && std::isxdigit(static_cast<unsigned char>(text[2])))
-        m_value = nullptr;
+    // "0x" and hex digits, read as far as they go, are the pointer's bits; other text changes
+    // nothing. Nothing in the engine follows such a pointer: it is the user's to interpret.
+    if (!text || text[0] != '0' || text[1] != 'x' || !std::isxdigit(static_cast<unsigned char>(text[2])))
+        return;
+    std::uintptr_t bits = 0;
+    for (const char* p = text + 2; std::isxdigit(static_cast<unsigned char>(*p)); ++p)
+    {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        bits = bits * 16 + static_cast<std::uintptr_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    m_value = reinterpret_cast<void*>(bits);
 }
 
 int CUserPointerAttribute::getInt()

@@ -154,10 +154,15 @@ CLevel::~CLevel()
             presentation->DestroyPostEffects(m_postEffects);
     m_postEffects = nullptr;
 
-    // 2. The main-menu camera stops listening.
-    if (m_bMainMenu && m_cameraObject && GlobalEventManager::Singleton)
-        for (auto it = std::rbegin(kCameraEvents); it != std::rend(kCameraEvents); ++it)
-            GlobalEventManager::Singleton->detach(*it, m_cameraObject);
+    // 2. The main-menu camera stops listening; a game level ends the match's communication.
+    if (m_bMainMenu)
+    {
+        if (m_cameraObject && GlobalEventManager::Singleton)
+            for (auto it = std::rbegin(kCameraEvents); it != std::rend(kCameraEvents); ++it)
+                GlobalEventManager::Singleton->detach(*it, m_cameraObject);
+    }
+    else if (MpManager::Singleton)
+        MpManager::Singleton->MP_EndCommunication();
 
     // 3. The level file, the scene.
     delete m_levelStream;
@@ -306,10 +311,6 @@ void CLevel::Init()
 
     if (systems)
         systems->ResetShaker();
-
-    // A game level's visibility sets are read once it is set up; the main-menu level has none.
-    if (!m_bMainMenu)
-        LoadPVS();
 }
 
 void CLevel::CreatePlayers(int count)
@@ -369,8 +370,8 @@ void CLevel::CreateMatchPlayers(MpManager& match, int count)
     for (int index = 0; index < count; ++index)
     {
         const bool local = index == match.m_localPlayerIndex;
+        // Outside a team game every player is of team 0, which may start at any spawn point.
         const int team = match.IsTeamGame() ? MpManager::MP_GetInitialTeam(index) : 0;
-        const int spawnTeam = MpManager::MP_GetInitialTeam(index);
         MpPlayer* record = new MpPlayer(index, 0);
         record->m_team = team;
         CGameObject* object = m_gameObjectManager->CreateObjectFromLibrary(
@@ -399,13 +400,13 @@ void CLevel::CreateMatchPlayers(MpManager& match, int count)
             if (object && systems)
             {
                 if (PlayerComponent* player = systems->GetPlayerComponent(object))
-                    systems->SetMatchPlayer(player, index, GetRandomSpawnPoint(spawnTeam, true));
+                    systems->SetMatchPlayer(player, index, GetRandomSpawnPoint(team, true));
             }
         }
         else
         {
             if (object && systems)
-                systems->SetRemotePlayer(object, index, GetRandomSpawnPoint(spawnTeam, true));
+                systems->SetRemotePlayer(object, index, GetRandomSpawnPoint(team, true));
             if (match.IsServer())
                 match.MP_AddPlayerDetails(nullptr, -1, index, team, kDetailsReserved);
         }

@@ -62,10 +62,6 @@ enum ERecordType : std::int32_t
 };
 
 constexpr int kLevelPoolComponent = 56;
-/// Most objects one pools record may ask for, summed over its entries (each entry counting the
-/// larger of its initial and maximum size). A level's pools hold bullets, effects, pick-ups and
-/// spawned enemies by the dozen; a record past this bound is damage and would exhaust memory.
-constexpr std::int64_t kMaxPooledObjects = 8192;
 constexpr int kLevelPoolLibraryObject = 13598;
 
 enum EReloadTask : std::int32_t
@@ -358,6 +354,7 @@ void CLevel::LoadPoolsRecord()
     std::int64_t asked = 0;
     for (const SLevelPoolEntry& entry : entries)
         asked += std::max<std::int64_t>({0, entry.initialCount, entry.maximumCount});
+    // A record past the pools' bound on its own is refused whole.
     if (asked > kMaxPooledObjects)
     {
         Printer::logf(vitrel::ELL_ERROR,

@@ -8,10 +8,19 @@
 #include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObjectManager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 constexpr int kBulletComponent = 26;
 constexpr int kEffectComponent = 71;
+
+/// The objects a pool may come to hold: it is filled to its initial size and grows to its maximum.
+std::int64_t Asked(int initialSize, int maxSize)
+{
+    return std::max<std::int64_t>({0, initialSize, maxSize});
+}
 } // namespace
 
 ILevelPool::~ILevelPool()
@@ -21,6 +30,10 @@ ILevelPool::~ILevelPool()
 
 void ILevelPool::Load(const std::vector<CContainerPool>& entries)
 {
+    // Every pool of the level counts against one bound, whichever record or library declared it.
+    std::int64_t asked = 0;
+    for (const CPool* pool : m_pools)
+        asked += Asked(pool->GetInitialSize(), pool->GetMaxSize());
     for (const CContainerPool& entry : entries)
     {
         // A pool of a template the library does not hold would fill with empty objects.
@@ -32,7 +45,21 @@ void ILevelPool::Load(const std::vector<CContainerPool>& entries)
                                       entry.m_templateId);
             continue;
         }
-        if (CPool* existing = FindPool(entry.m_templateId))
+        CPool* existing = FindPool(entry.m_templateId);
+        const std::int64_t after =
+            asked - (existing ? Asked(existing->GetInitialSize(), existing->GetMaxSize()) : 0) +
+            Asked(entry.m_initialCount, entry.m_limit);
+        if (after > kMaxPooledObjects && after > asked)
+        {
+            vitrel::os::Printer::logf(
+                vitrel::ELL_ERROR,
+                "level pools: the entry of object %d would bring the pools to %lld objects, "
+                "more than %lld; skipped",
+                entry.m_templateId, static_cast<long long>(after), static_cast<long long>(kMaxPooledObjects));
+            continue;
+        }
+        asked = after;
+        if (existing != nullptr)
         {
             existing->SetSizes(entry.m_initialCount, entry.m_limit);
             continue;

@@ -3,6 +3,7 @@
 #include "engine/core/aabbox3d.h"
 #include "engine/core/vitrelString.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -18,6 +19,11 @@ class CPool;
 class ILevelPool
 {
 public:
+    /// Most objects the pools of one level may ask for, summed over its pools (each counting the
+    /// larger of its initial and maximum size). A level's pools hold bullets, effects, pick-ups and
+    /// spawned enemies by the dozen; more is damage and would exhaust memory.
+    static constexpr std::int64_t kMaxPooledObjects = 8192;
+
     ILevelPool() = default;
     /// Deletes the pools.
     virtual ~ILevelPool();
@@ -28,8 +34,9 @@ public:
     /// The manager new pools create their elements with (set before the pool record is applied).
     void SetPoolObjectManager(CGameObjectManager* manager) { m_poolObjectManager = manager; }
 
-    /// Applies pool entries in order: an entry for a template that already has a pool changes only
-    /// that pool's sizes; any other entry appends a new pool, registered under its effect's name
+    /// Applies pool entries in order: an entry that would bring the pools past `kMaxPooledObjects`
+    /// is skipped (logged); an entry for a template that already has a pool changes only that
+    /// pool's sizes; any other entry appends a new pool, registered under its effect's name
     /// and as an interrupt pool when its template has an effect (type 71), as an interrupt pool
     /// when it has a bullet (type 26).
     void Load(const std::vector<CContainerPool>& entries);

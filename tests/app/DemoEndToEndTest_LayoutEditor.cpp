@@ -171,10 +171,10 @@ TEST(DemoEndToEndLayout, TheEditorMovesSavesRestoresAndResetsTheButtons)
 
     ASSERT_NO_FATAL_FAILURE(LeaveToPlay(run));
     const std::string file = run.Folder() + "/data/interface.dat";
-    // Fire where it was dragged; the others at the movie's places; the zoom buttons share the
-    // slow-motion button's place.
+    // Fire where it was dragged; the others at the movie's places; the zoom slots, never edited,
+    // at their defaults (0, 0).
     const std::vector<std::pair<int, int>> moved = {{500, 300}, {820, 380}, {620, 520}, {700, 450},
-                                                    {950, 200}, {820, 380}, {820, 380}};
+                                                    {950, 200}, {0, 0},     {0, 0}};
     EXPECT_EQ(ReadFile(file), InterfaceBytes(moved));
     run.Frame(true);
     EXPECT_EQ(HudButton(1), vitrel::core::position2d<int>(500, 300));
@@ -205,7 +205,7 @@ TEST(DemoEndToEndLayout, TheEditorMovesSavesRestoresAndResetsTheButtons)
     EXPECT_EQ(HudButton(12), vitrel::core::position2d<int>(820, 380));
     ASSERT_NO_FATAL_FAILURE(LeaveToPlay(run));
     const std::vector<std::pair<int, int>> defaults = {{900, 500}, {820, 380}, {620, 520}, {700, 450},
-                                                       {950, 200}, {820, 380}, {820, 380}};
+                                                       {950, 200}, {0, 0},     {0, 0}};
     EXPECT_EQ(ReadFile(file), InterfaceBytes(defaults));
     EXPECT_EQ(HudButton(1), vitrel::core::position2d<int>(900, 500));
     ExpectHudAsBefore(beforeReset);

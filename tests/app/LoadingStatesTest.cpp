@@ -27,6 +27,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "tests/support/swf/WidgetMovieBuilder.h"
 #include "tools/lvc/LvcWriter.h"
+#include "tools/lvc/PvsWriter.h"
 
 #include "../engine/io/DiskFixture.h"
 
@@ -297,6 +298,12 @@ TEST_F(LoadingStatesTest, TheHandOffFollowsAReleaseAfterLoadingAndTheDelayOfLate
     {
         const std::string file = GetLevelInfoSP(c.index)->fileName;
         WriteLevel(file);
+        // The level's visibility sets lie beside it: one listed cell.
+        lvc::PvsFile pvs;
+        pvs.cellIds = {0};
+        pvs.cellValues = {9};
+        ASSERT_TRUE(lvc::WriteFile(m_dataFolder + "/" + file.substr(0, file.rfind('.')) + ".pvs",
+                                   lvc::WritePvs(pvs)));
         auto* loading = new GS_Loading();
         loading->m_levelFile = file;
         m_app->PushState(loading);
@@ -306,6 +313,9 @@ TEST_F(LoadingStatesTest, TheHandOffFollowsAReleaseAfterLoadingAndTheDelayOfLate
         for (int frame = 0; frame < 50 && !loading->m_bLoaded; ++frame)
             loading->Update();
         ASSERT_TRUE(loading->m_bLoaded) << file;
+        // Read in the frame that set the level up.
+        EXPECT_TRUE(loading->m_level->HasPVS()) << file;
+        EXPECT_EQ(loading->m_level->GetPVSCellIds(), std::vector<std::uint32_t>{0}) << file;
 
         const EvTouchScreenPress press(100, 100, 0, true);
         loading->onEvent(&press, nullptr);

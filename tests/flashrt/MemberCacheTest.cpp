@@ -75,13 +75,22 @@ protected:
         get_player()->get_global()->set_member(rt_stringi(name), value);
     }
 
+    /// Runs `program` from its translated instructions, or on the byte loop with `m_on_bytes`
+    /// (a run entered with a scope stays on the bytes; the scope ends at once).
     void run(const ActionAssembler& program)
     {
         std::vector<std::uint8_t> code = program.bytes();
         code.push_back(0);
         flashrt::action_buffer buffer;
         buffer.get_buffer().append(code.data(), static_cast<int>(code.size()));
-        buffer.execute(&m_env);
+        if (!m_on_bytes)
+        {
+            buffer.execute(&m_env);
+            return;
+        }
+        flashrt::array<flashrt::with_stack_entry> scopes;
+        scopes.push_back(flashrt::with_stack_entry(nullptr, 0));
+        buffer.execute(&m_env, 0, buffer.get_length(), nullptr, scopes, false);
     }
 
     /// `object.name` read by a script.
@@ -115,6 +124,7 @@ protected:
     smart_ptr<flashrt::movie_def_impl> m_def;
     smart_ptr<flashrt::root> m_root;
     sprite_instance* m_clip = nullptr;
+    bool m_on_bytes = false;
 };
 
 TEST_F(MemberCacheTest, APlainObjectsMembersAreFoundWhereTheyLiveNow)
@@ -232,6 +242,73 @@ TEST_F(MemberCacheTest, AClipsMembersPropertiesAndMethodsFollowItsChildrenAndTab
     EXPECT_EQ(call("c", "getDepth"), "-16384");
     m_clip->set_member(rt_stringi("getDepth"), as_value(make_native(&own_depth).get_ptr()));
     EXPECT_EQ(call("c", "getDepth"), "own method");
+}
+
+TEST_F(MemberCacheTest, ANewObjectAtAFreedObjectsAddressFindsOnlyItsOwnMembers)
+{
+    // Object A inherits v = "inherited" from its prototype; A is destroyed and object B, without
+    // prototype or members, is made in the same memory. B.v is undefined.
+    smart_ptr<as_object> proto = make_object();
+    proto->set_member(rt_stringi("v"), as_value("inherited"));
+    alignas(as_object) unsigned char memory[sizeof(as_object)];
+    for (const bool on_bytes : {false, true})
+    {
+        SCOPED_TRACE(on_bytes ? "on the bytes" : "translated");
+        m_on_bytes = on_bytes;
+        // The test holds one reference of its own, so that nothing frees the memory it owns; the
+        // objects stay out of the player's heap, which would hold them too.
+        as_object* a = new (memory) as_object(nullptr);
+        a->add_ref();
+        a->set_proto(proto.get_ptr());
+        share("o", as_value(a));
+        EXPECT_EQ(read_text("o", "v"), "inherited");
+        EXPECT_EQ(read_text("o", "v"), "inherited");
+        share("o", as_value());
+        ASSERT_EQ(a->get_ref_count(), 1);
+        a->~as_object();
+
+        as_object* b = new (memory) as_object(nullptr);
+        ASSERT_EQ(static_cast<void*>(b), static_cast<void*>(a));
+        b->add_ref();
+        share("o", as_value(b));
+        EXPECT_EQ(read_text("o", "v"), "undefined");
+        share("o", as_value());
+        ASSERT_EQ(b->get_ref_count(), 1);
+        b->~as_object();
+    }
+}
+
+TEST_F(MemberCacheTest, AChildRenamedToAMembersNameComesFirst)
+{
+    // The clip holds the member n = "member" and two children named "twin"; the second one is in
+    // no name index (the first holds the name). Renamed "n", it is what c.n reads.
+    for (const bool on_bytes : {false, true})
+    {
+        SCOPED_TRACE(on_bytes ? "on the bytes" : "translated");
+        m_on_bytes = on_bytes;
+        const int first = on_bytes ? 3 : 1;
+        store("c", "n", s("member"));
+        for (int depth : {first, first + 1})
+        {
+            m_env.set_stack_size(0);
+            run(ActionAssembler()
+                    .push({n(depth), s("twin"), n(2), s("c")})
+                    .op(0x1C)
+                    .push({s("createEmptyMovieClip")})
+                    .op(0x52));
+        }
+        m_env.set_stack_size(0);
+        // Script depths count from -16384.
+        flashrt::character* second = m_clip->get_display_list().get_character_at_depth(first + 1 + 16384);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(read_text("c", "n"), "member");
+        EXPECT_EQ(read_text("c", "n"), "member");
+        second->set_name(flashrt::rt_string("n"));
+        EXPECT_EQ(read("c", "n").to_object(), second);
+        // Away again for the next loop: the member is found once more.
+        second->set_name(flashrt::rt_string("gone"));
+        EXPECT_EQ(read_text("c", "n"), "member");
+    }
 }
 
 } // namespace

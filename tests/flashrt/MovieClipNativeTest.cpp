@@ -1,6 +1,8 @@
 #include "MovieTestSupport.h"
 
 #include "flashrt/canvas.h"
+#include "flashrt/flashrt_environment.h"
+#include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_as_sprite.h"
 #include "flashrt/sprite_definition.h"
 
@@ -251,6 +253,57 @@ TEST_F(MovieClipNativeTest, PlaybackFollowsFramesLabelsAndArgumentTypes)
         EXPECT_EQ(a->get_current_frame(), c.frame) << c.what;
         EXPECT_EQ(a->get_play_state(), c.state) << c.what;
         EXPECT_EQ(logged(c.message != nullptr ? c.message : ""), c.message != nullptr) << c.what;
+    }
+}
+
+TEST_F(MovieClipNativeTest, TheGotoFrameExpressionActionTakesAFrameNumberAsItStands)
+{
+    // The expression form of "go to frame" (0x9F, one flag byte: 0 stops, anything else plays)
+    // after one push record. A number, in text or not, is the frame counted from 0, unlike the
+    // text given to gotoAndStop.
+    struct goto_case
+    {
+        const char* what;
+        std::vector<std::uint8_t> actions;
+        int frame;
+        flashrt::character::play_state state;
+    };
+    using cs = flashrt::character;
+    const goto_case cases[] = {
+        {"the text 2, stopping",
+         {0x96, 0x03, 0x00, 0x00, '2', 0x00, 0x9F, 0x01, 0x00, 0x00, 0x00},
+         2,
+         cs::STOP},
+        {"the text 1, playing",
+         {0x96, 0x03, 0x00, 0x00, '1', 0x00, 0x9F, 0x01, 0x00, 0x01, 0x00},
+         1,
+         cs::PLAY},
+        {"a label",
+         {0x96, 0x08, 0x00, 0x00, 'm', 'i', 'd', 'd', 'l', 'e', 0x00, 0x9F, 0x01, 0x00, 0x00, 0x00},
+         1,
+         cs::STOP},
+        {"the integer 2",
+         {0x96, 0x05, 0x00, 0x07, 0x02, 0x00, 0x00, 0x00, 0x9F, 0x01, 0x00, 0x00, 0x00},
+         2,
+         cs::STOP},
+        {"text that is neither label nor number does nothing",
+         {0x96, 0x03, 0x00, 0x00, 'x', 0x00, 0x9F, 0x01, 0x00, 0x00, 0x00},
+         0,
+         cs::PLAY},
+    };
+    sprite_instance* a = clip("a");
+    for (const goto_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        a->goto_frame(0);
+        a->set_play_state(cs::PLAY);
+        flashrt::as_environment env(get_player());
+        env.set_target(a);
+        flashrt::action_buffer buffer;
+        buffer.get_buffer().append(c.actions.data(), static_cast<int>(c.actions.size()));
+        buffer.execute(&env);
+        EXPECT_EQ(a->get_current_frame(), c.frame);
+        EXPECT_EQ(a->get_play_state(), c.state);
     }
 }
 

@@ -311,3 +311,38 @@ TEST_F(TagLoaderTest, InflateWrapperTakesExactlyTheCompressedBytes)
     ASSERT_FALSE(log.lines().empty());
     EXPECT_EQ(log.lines()[0].rfind("error: inflate_wrapper() inflate() returned", 0), 0u);
 }
+
+TEST_F(TagLoaderTest, SymbolClassCountsAreCheckedAgainstTheTag)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::uint8_t> tag; ///< the whole tag, header first
+        int symbols;                   ///< entries filed
+        bool logged;
+    };
+    // Header u16: code 76 << 6 | length.
+    const SCase cases[] = {
+        {"one symbol", {0x06, 0x13, 0x01, 0x00, 0x05, 0x00, 'A', 0x00}, 1, false},
+        {"two empty names fill the tag exactly",
+         {0x08, 0x13, 0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00},
+         2,
+         false},
+        {"65535 claimed in a 3-byte tag", {0x03, 0x13, 0xFF, 0xFF, 0x00}, 0, true},
+        {"two claimed, one held", {0x06, 0x13, 0x02, 0x00, 0x01, 0x00, 'B', 0x00}, 0, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.lines().clear();
+        SwfWriter tags;
+        tags.writeBytes(c.tag.data(), c.tag.size());
+        smart_ptr<movie_def_impl> def = load(tags);
+        EXPECT_EQ(def->get_symbol_classes().size(), c.symbols);
+        EXPECT_EQ(!log.lines().empty(), c.logged);
+        if (c.logged && !log.lines().empty())
+        {
+            EXPECT_NE(log.lines()[0].find("SymbolClass"), std::string::npos);
+        }
+    }
+}

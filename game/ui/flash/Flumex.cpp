@@ -340,7 +340,7 @@ void Flumex::UpdateCursor(Cursor& cursor, int controller)
 {
     // Cursor-driven input: the hovered clip is the topmost pointer target under the cursor (from
     // the root movie with input behaviour 4, else from the context character); a press focuses
-    // and holds it. Controller 0 also drives the movie's own pointer state.
+    // and holds it. Each controller also drives the movie's own pointer state.
     if (controller < 0 || controller >= 4 || m_root == nullptr)
         return;
     // Scripts ask which controller moved last (getActiveController).
@@ -368,9 +368,8 @@ void Flumex::UpdateCursor(Cursor& cursor, int controller)
     {
         c.pressed = nullptr;
     }
-    if (controller == 0)
-        m_root->notify_mouse_state(static_cast<int>(cursor.x), static_cast<int>(cursor.y),
-                                   cursor.pressed != 0 ? 1 : 0);
+    m_root->notify_mouse_state(static_cast<int>(cursor.x), static_cast<int>(cursor.y),
+                               cursor.pressed != 0 ? 1 : 0);
 }
 
 void fscommand_callback_handler(flashrt::character* ch, const char* command, const char* arguments)

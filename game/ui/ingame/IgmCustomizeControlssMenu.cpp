@@ -245,13 +245,10 @@ void IgmCustomizeControlssMenu::PrepVectorAndSave()
 {
     if (m_positions.empty())
         return;
+    // The zoom slots are never edited: they keep the defaults, (0, 0), which the HUD does not
+    // apply when it reads the layout back.
     for (std::size_t slot = 0; slot < m_positions.size(); ++slot)
         SetButtonDefPos(m_positions[slot], static_cast<int>(slot));
-    // The zoom buttons are never edited: they stand wherever the slow-motion button stands, so
-    // the file records that place for them rather than positions nobody gave them.
-    const std::size_t slomoSlot = static_cast<std::size_t>(SlotOf(kEventSlomo));
-    for (int zoom : {kEventZoomIn, kEventZoomOut})
-        m_positions[static_cast<std::size_t>(SlotOf(zoom))] = m_positions[slomoSlot];
     if (CLevel* level = CLevel::GetLevel())
         level->GetInterfacePositions() = m_positions;
     // A file that cannot be written leaves the layout in memory only.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 
@@ -34,8 +35,8 @@ AnimationSetup msKeys(const std::vector<std::int32_t>& ms)
 
 TEST(KeyFrameAccessor, KeyTimesInEachEncoding)
 {
-    const LoadedAnimations loaded(
-        {frames16Keys(), floats(AnimationSetup().frames8({0, 30, 255}), 3), msKeys({-5, 40, 7000})});
+    const LoadedAnimations loaded({frames16Keys(), floats(AnimationSetup().frames8({0, 30, 255}), 3),
+                                   msKeys({-5, 40, 7000}), msKeys({INT32_MIN, INT32_MAX})});
     SKeyFrameCache cache = test::noCache();
     struct Case
     {
@@ -47,6 +48,8 @@ TEST(KeyFrameAccessor, KeyTimesInEachEncoding)
         {0, {0, 99, 199}, 199},
         {1, {0, 999, 8499}, 8499},
         {2, {-5, 40, 7000}, 7005},
+        // The span takes 33 bits: the length stops at the largest int.
+        {3, {INT32_MIN, INT32_MAX}, INT32_MAX},
     };
     for (const Case& c : cases)
     {
@@ -68,7 +71,8 @@ TEST(KeyFrameAccessor, SearchesGiveKeyResultAndFraction)
     const AnimationSetup probe = msKeys({0, 100, 200, 300, 400, -1000, 600, 700, 800, 900});
     const LoadedAnimations loaded({frames16Keys(), msKeys({100, 200}), step, probe,
                                    msKeys({0, 100, 200, 300, 400, 500, 600, 700, 800, 900}),
-                                   floats(AnimationSetup().frames8({0, 30}), 2)});
+                                   floats(AnimationSetup().frames8({0, 30}), 2),
+                                   msKeys({-2000000000, 2000000000}), msKeys({INT32_MIN, INT32_MAX})});
     struct Case
     {
         const char* what;
@@ -89,6 +93,11 @@ TEST(KeyFrameAccessor, SearchesGiveKeyResultAndFraction)
         {"hinted between 16-bit frames", 0, 150, 0, 1, true, 0.51f},
         // 500 ms is frame 15.0000005 of keys 0 and 30 (0 and 999 ms): 500 / 999.
         {"between 8-bit frames", 5, 500, -1, 0, true, 500.0f / 999.0f},
+        // Spans wider than the int range: 2e9 / 4e9, 3e9 / 4e9 and 2^31 / (2^32 - 1), which is 0.5
+        // in floats.
+        {"halfway across four billion milliseconds", 6, 0, -1, 0, true, 0.5f},
+        {"three quarters across four billion milliseconds", 6, 1000000000, 0, 0, true, 0.75f},
+        {"halfway across the whole int range", 7, 0, -1, 0, true, 0.5f},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -72,7 +74,8 @@ struct SMaterialRow
 /// animation of node position with float keys and one with key storage 3.
 std::vector<std::uint8_t> mainFile(const std::vector<SMaterialRow>& materials,
                                    const char* version = "0,0,0,777", std::uint32_t postProcessed = 0,
-                                   std::uint32_t trailing = 0)
+                                   std::uint32_t trailing = 0,
+                                   const std::function<void(VdaeWriter&)>& more = nullptr)
 {
     VdaeWriter w;
     testsupport::VdaeNode node;
@@ -158,7 +161,18 @@ std::vector<std::uint8_t> mainFile(const std::vector<SMaterialRow>& materials,
     const VdaePlace storage = w.alloc(12);
     w.put32(storage, 3);
     w.ref(animations + 32 + 28, storage);
+    if (more)
+        more(w);
     return w.build();
+}
+
+/// Stores `bytes` at `at`, four to a word.
+void putBytes(VdaeWriter& w, VdaePlace at, const std::vector<std::uint8_t>& bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); i += 4)
+        w.put32(at + static_cast<std::uint32_t>(i),
+                std::uint32_t(bytes[i]) | std::uint32_t(bytes[i + 1]) << 8 |
+                    std::uint32_t(bytes[i + 2]) << 16 | std::uint32_t(bytes[i + 3]) << 24);
 }
 
 /// A file of effects only: "extfx".
@@ -259,15 +273,44 @@ TEST_F(ResFilePostLoadTest, TexturesComeFromTheFactoryForKindZeroAndLeaveWithThe
         EXPECT_EQ(texture->getReferenceCount(), 1);
 }
 
-TEST_F(ResFilePostLoadTest, AnImageProcessedBeforeOnlyRecreatesTextures)
+TEST_F(ResFilePostLoadTest, AFileThatSaysItIsProcessedIsProcessedAndOnlyASecondRunIsShort)
 {
-    writeBytes("done.vdae", mainFile({{"m", 0, "", "", {1}}}, "0,0,0,777", 1));
+    // The root's word 16 says "processed" and its segment list holds one segment whose data cells
+    // claim key data at arena offset 0x1000 with one holder.
+    writeBytes("done.vdae", mainFile({{"m", 0, "", "", {1}}}, "0,0,0,777", 1, 0,
+                                     [](VdaeWriter& w)
+                                     {
+                                         const VdaePlace list = w.alloc(8);
+                                         w.ref(w.root() + 48, list);
+                                         w.put32(list, 1);
+                                         const VdaePlace segment = w.alloc(24);
+                                         w.ref(list + 4, segment);
+                                         putBytes(w, segment, {0x00, 0x00, 0x00, 0x00,   // start 0
+                                                               0xE8, 0x03, 0x00, 0x00,   // end 1000
+                                                               0x01, 0x00, 0x00, 0x00,   // holders 1
+                                                               0x00, 0x00, 0x00, 0x00,   // key data offset
+                                                               0x10, 0x00, 0x00, 0x00,   // key data size 16
+                                                               0x00, 0x10, 0x00, 0x00}); // key data 0x1000
+                                     }));
     CColladaDatabase db("done.vdae", nullptr);
     ASSERT_NE(db.getResFile(), nullptr);
-    EXPECT_EQ(m_factory.asked, (std::vector<std::string>{"i0", "i1", "i2"}));
-    // Nothing was linked: the material's effect cell still holds its index, no track was chosen.
-    EXPECT_EQ(db.getMaterial("m")->Effect.raw(), 0u);
-    EXPECT_EQ(db.getResFile()->getFile().getObject(db.getAnimation(0)->Track), nullptr);
+    SCollada* root = db.getRoot();
+    EXPECT_EQ(root->PostProcessed, 1u);
+    // Everything was linked: the effect, the track, textures for kind 0 only; nothing holds the
+    // segment's data.
+    EXPECT_EQ(db.getMaterial("m")->Effect.get(), db.getEffect(0));
+    EXPECT_NE(db.getResFile()->getFile().getObject(db.getAnimation(0)->Track), nullptr);
+    EXPECT_EQ(m_factory.asked, (std::vector<std::string>{"i0", "i2"}));
+    const collada::SAnimationSegment* segment = db.getAnimationSegment(0);
+    ASSERT_NE(segment, nullptr);
+    EXPECT_EQ(segment->End, 1000);
+    EXPECT_EQ(segment->Data.RefCount, 0u);
+    EXPECT_EQ(segment->Data.Data.raw(), 0u);
+
+    // Processing the same image again only recreates the textures.
+    m_manager->postLoadProcess(db.getResFile(), nullptr);
+    EXPECT_EQ(m_factory.asked, (std::vector<std::string>{"i0", "i2", "i0", "i1", "i2"}));
+    EXPECT_EQ(db.getMaterial("m")->Effect.get(), db.getEffect(0));
 }
 
 TEST_F(ResFilePostLoadTest, AWrongVersionLogsTheBannerAndLoads)

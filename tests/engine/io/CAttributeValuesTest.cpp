@@ -105,7 +105,7 @@ TEST_F(AttributeValuesTest, TextFormsOfEveryKindReadFromText)
     }
 }
 
-TEST_F(AttributeValuesTest, ColourNarrowFormIsTheNumberListAndTextNeverMakesAPointer)
+TEST_F(AttributeValuesTest, ColourNarrowFormIsTheNumberListAndPointerTextIsItsBits)
 {
     a->addColor("c", video::SColor(255, 0, 0, 255));
     EXPECT_EQ(a->getString("c"), "1, 0, 0, 1");
@@ -115,15 +115,23 @@ TEST_F(AttributeValuesTest, ColourNarrowFormIsTheNumberListAndTextNeverMakesAPoi
     a->addUserPointer("p", &target);
     EXPECT_EQ(a->getUserPointer("p"), &target);
     EXPECT_TRUE(a->getBool("p"));
-    // Text that is no address leaves the pointer as it was; an address in text is never followed.
-    for (const char* text : {"", "1234", "0x", "0xg1", "pointer"})
+    // Text that is no "0x" and hex digits leaves the pointer as it was.
+    for (const char* text : {"", "1234", "0x", "0xg1", "pointer", "0X12"})
     {
         SCOPED_TRACE(text);
         a->setAttribute("p", text);
         EXPECT_EQ(a->getUserPointer("p"), &target);
     }
-    a->setAttribute("p", "0x1234");
-    EXPECT_EQ(a->getUserPointer("p"), nullptr);
+    // The hex digits, up to the first other character, are the pointer's bits.
+    const std::pair<const char*, std::uintptr_t> pointers[] = {
+        {"0x1234", 0x1234}, {"0xABcd", 0xABCD}, {"0x12zz", 0x12}, {"0x0", 0}};
+    for (const auto& p : pointers)
+    {
+        SCOPED_TRACE(p.first);
+        a->setAttribute("p", &target);
+        a->setAttribute("p", p.first);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a->getUserPointer("p")), p.second);
+    }
 }
 
 TEST_F(AttributeValuesTest, NumberListsAnswerEveryGeometricQuestion)

@@ -867,7 +867,7 @@ TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTea
             ASSERT_EQ(match.m_players.size(), 4u);
 
             // One set-up call per index, in index order: the local player's component, every other
-            // index's avatar; each with a spawn point of its index's team.
+            // index's avatar; each with a spawn point of its team (its index's in a team game).
             std::vector<std::string> setUps;
             for (const std::string& entry : log)
                 if (entry.rfind("match player", 0) == 0 || entry.rfind("remote player", 0) == 0)
@@ -889,7 +889,13 @@ TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTea
                 EXPECT_EQ(setUps[static_cast<std::size_t>(i)].rfind(prefix + " at ", 0), 0u)
                     << setUps[static_cast<std::size_t>(i)];
                 const int spawnPoint = SpawnPointOf(setUps[static_cast<std::size_t>(i)]);
-                if (kTeams[i] == 1)
+                // Outside a team game everyone is of team 0, which takes any point.
+                if (!c.teamGame)
+                {
+                    EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12 || spawnPoint == 21 || spawnPoint == 22)
+                        << spawnPoint;
+                }
+                else if (kTeams[i] == 1)
                 {
                     EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12) << spawnPoint;
                 }
@@ -923,6 +929,43 @@ TEST_F(MatchPlayersTest, AFourPlayerMatchBuildsEachPlayerWithItsModelIndexAndTea
             level.DeleteMatchPlayers();
         }
     }
+}
+
+TEST_F(MatchPlayersTest, ADeathMatchStartsEveryoneAsTeamZeroAndTheLevelEndsTheMatchsCommunication)
+{
+    // Only the cops' spawn points: team 2 would find none, team 0 takes every point.
+    lvc::LvcWriter copsOnly;
+    copsOnly.Zone(lvc::HeadWithId(1));
+    copsOnly.SpawnPoint(lvc::HeadWithId(11), false, /*forCops=*/true);
+    copsOnly.SpawnPoint(lvc::HeadWithId(12), false, /*forCops=*/true);
+    Write("mp_level.lvc", copsOnly.Write());
+
+    SystemsRecorder systems;
+    systems.playerToken = true;
+    systems.fileSystem = m_fileSystem.get();
+    ProfileShop shop;
+    MpManager match;
+    auto* comms = new Comms();
+    comms->StartServer_BT();
+    match.SetComms(comms);
+    match.m_transportKind = 3;
+    match.m_gameType = 1; // death match
+    {
+        CLevel level(false);
+        Load(level);
+        log.clear();
+        level.CreatePlayers(4);
+        std::vector<int> spawnPoints;
+        for (const std::string& entry : log)
+            if (entry.rfind("match player", 0) == 0 || entry.rfind("remote player", 0) == 0)
+                spawnPoints.push_back(SpawnPointOf(entry));
+        ASSERT_EQ(spawnPoints.size(), 4u);
+        for (int spawnPoint : spawnPoints)
+            EXPECT_TRUE(spawnPoint == 11 || spawnPoint == 12) << spawnPoint;
+        level.DeleteMatchPlayers();
+        EXPECT_EQ(match.GetComms(), comms);
+    }
+    EXPECT_EQ(match.GetComms(), nullptr) << "the game level's end ends the communication";
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/IComponent.h"
+#include "tests/engine/video/LogCapture.h"
 #include "tools/gol/GolEffectRecord.h"
 #include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using testsupport::GolComponent;
@@ -381,6 +383,98 @@ TEST(LevelPoolsRecordTest, TheLibraryPoolsComeFirstWhenTheRecordAsksForThem)
         {
             EXPECT_EQ(templates, (std::vector<int>{kOtherEffect, kPlain}));
         }
+    }
+}
+
+TEST(LevelPoolsRecordTest, OneBoundCoversTheLibraryPoolsAndTheRecordTogether)
+{
+    // The library's pool component (object 13598, component 56), laid out byte by byte (the
+    // library's words are big-endian): two entries, the first asking for 600,000 objects of
+    // template 500, the second for up to 8,000 of template 501.
+    const std::vector<std::uint8_t> component = {
+        0x00, 0x00, 0x00, 0x02,                         // two entries
+        0x00, 0x00, 0x01, 0xF4, 0x00, 0x09, 0x27, 0xC0, // template 500, initial 600,000
+        0x00, 0x09, 0x27, 0xC0,                         // maximum 600,000
+        0x00, 0x00, 0x01, 0xF5, 0x00, 0x00, 0x00, 0x00, // template 501, initial 0
+        0x00, 0x00, 0x1F, 0x40,                         // maximum 8,000
+    };
+    testsupport::GolBytes record;
+    for (std::uint8_t byte : component)
+        record.Byte(byte);
+    GolTemplate library;
+    library.id = 13598;
+    library.name = "level_pools";
+    library.components = {GolComponent{56, true, record}};
+    GolTemplate plain;
+    plain.id = kPlain;
+    plain.name = "plain";
+    plain.components = {GolComponent{48, true, {}}};
+    GolTemplate effect;
+    effect.id = kEffect;
+    effect.name = "spark";
+    effect.components = {GolComponent{71, true, GolEffectRecord("fx_spark")}};
+    GolTemplate other;
+    other.id = kOtherEffect;
+    other.name = "smoke";
+    other.components = {GolComponent{71, true, GolEffectRecord("fx_smoke")}};
+    GolLibraryWriter writer;
+    writer.Add(library).Add(plain).Add(effect).Add(other);
+    const std::vector<std::uint8_t> bytes = writer.Write();
+
+    struct Case
+    {
+        const char* what;
+        std::vector<CContainerPool> entries; // the level record's own
+        std::vector<int> pools;              // template ids of the pools made
+        std::vector<int> maxima;             // their maximum sizes
+        std::vector<int> skipped;            // templates whose entries were logged and skipped
+    };
+    const Case cases[] = {
+        // 8,000 + 192 reaches the bound; one more is past it.
+        {"the record fills the bound",
+         {Entry(kOtherEffect, 0, 192)},
+         {kEffect, kOtherEffect},
+         {8000, 192},
+         {kPlain}},
+        {"the record passes the bound",
+         {Entry(kOtherEffect, 193, 0)},
+         {kEffect},
+         {8000},
+         {kPlain, kOtherEffect}},
+        // Shrinking the library's pool makes room for the next entry.
+        {"the record shrinks a library pool first",
+         {Entry(kEffect, 1, 1), Entry(kOtherEffect, 0, 8191)},
+         {kEffect, kOtherEffect},
+         {1, 8191},
+         {kPlain}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CLevel level;
+        CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+        ASSERT_TRUE(level.GetGameObjectManager()->Load(&stream));
+        vitrel::test::LogCapture log;
+        level.ApplyPoolsRecord(c.entries, true);
+        std::vector<int> templates;
+        std::vector<int> maxima;
+        int created = 0;
+        for (CPool* pool : level.GetPools())
+        {
+            templates.push_back(pool->GetTemplateId());
+            maxima.push_back(pool->GetMaxSize());
+            created += pool->GetCreatedCount();
+        }
+        EXPECT_EQ(templates, c.pools);
+        EXPECT_EQ(maxima, c.maxima);
+        EXPECT_LE(created, ILevelPool::kMaxPooledObjects);
+        std::vector<int> skipped;
+        for (const auto& entry : log.entries)
+            for (int id : {kPlain, kEffect, kOtherEffect})
+                if (entry.text.find("entry of object " + std::to_string(id) + " would bring") !=
+                    std::string::npos)
+                    skipped.push_back(id);
+        EXPECT_EQ(skipped, c.skipped);
     }
 }
 

@@ -277,10 +277,11 @@ TEST_F(PVSTest, EmptyListsAreASoundFile)
     EXPECT_EQ(m_level.GetPVSCurrentEntry(), 0);
 }
 
-TEST_F(PVSTest, InitialisingTheLevelLoadsItsVisibilitySets)
+TEST_F(PVSTest, SettingUpTheLevelLeavesTheVisibilitySetsToItsLoader)
 {
+    // The loading state reads them once, after set-up.
     PutPvs(lvc::WritePvs(SoundFile()));
     m_level.Init();
-    EXPECT_TRUE(m_level.HasPVS());
-    EXPECT_EQ(m_level.GetPVSCellIds(), (std::vector<std::uint32_t>{2, 5, 7}));
+    EXPECT_FALSE(m_level.HasPVS());
+    EXPECT_TRUE(m_level.GetPVSCellIds().empty());
 }

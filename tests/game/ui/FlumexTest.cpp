@@ -133,19 +133,33 @@ TEST_F(FlumexFixture, ScriptsReadTheControllerTheLastCursorCameFrom)
     EXPECT_EQ(Variable(fx, "ctl"), 0); // before any cursor
 
     Flumex::Cursor cursor;
-    cursor.x = 5.0f;
-    cursor.y = 5.0f;
     for (int controller : {2, 3, 0, 1})
     {
+        // Each controller's cursor is the movie's pointer: (10, 20) pressed for controller 2,
+        // (11, 21) released for controller 3, and so on.
+        cursor.x = 10.0f + static_cast<float>(controller);
+        cursor.y = 20.0f + static_cast<float>(controller);
+        cursor.pressed = controller % 2 == 0 ? 1 : 0;
         fx.UpdateCursor(cursor, controller);
+        int x = -1;
+        int y = -1;
+        int buttons = -1;
+        fx.GetRoot()->get_mouse_state(&x, &y, &buttons);
+        EXPECT_EQ(x, 10 + controller);
+        EXPECT_EQ(y, 20 + controller);
+        EXPECT_EQ(buttons, controller % 2 == 0 ? 1 : 0);
         fx.Update(100, false);
         EXPECT_EQ(Variable(fx, "ctl"), controller);
     }
     // An index outside 0..3 is no controller and changes nothing.
+    cursor.x = 99.0f;
     fx.UpdateCursor(cursor, 4);
     fx.UpdateCursor(cursor, -1);
     fx.Update(100, false);
     EXPECT_EQ(Variable(fx, "ctl"), 1);
+    int x = -1;
+    fx.GetRoot()->get_mouse_state(&x, nullptr, nullptr);
+    EXPECT_EQ(x, 11);
 }
 
 TEST_F(FlumexFixture, ASecondInitializeChangesNothingFinalizeLetsItStartAgain)

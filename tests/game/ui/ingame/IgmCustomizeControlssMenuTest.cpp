@@ -104,12 +104,22 @@ TEST_F(IgmCustomizeControlssMenuTest, BackWritesSevenEntriesWithTheDefaultsForUn
     Click(kBackX, kTopRowY);
     EXPECT_EQ(Top(), "Hud");
     EXPECT_EQ(Sounds(), std::vector<std::string>{"sfx_dealer_int_wrong_answer"});
-    // Slot 0 as dragged; the others are the movie's positions of the buttons ("btn_slomo" marks
-    // slow motion's home); the zoom slots record the slow-motion button's place, which they share.
+    // Slot 0 as dragged; slots 1 to 4 are the movie's positions of the buttons ("btn_slomo" marks
+    // slow motion's home); the zoom slots, never edited, keep their defaults (0, 0).
     const std::vector<Pos> expected = {{500, 300}, {820, 380}, {620, 520}, {700, 450},
-                                       {950, 200}, {820, 380}, {820, 380}};
+                                       {950, 200}, {0, 0},     {0, 0}};
+    const std::vector<unsigned char> file = {
+        0x01, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, // version 1, 7 entries
+        0xF4, 0x01, 0x00, 0x00, 0x2C, 0x01, 0x00, 0x00, // fire (500, 300)
+        0x34, 0x03, 0x00, 0x00, 0x7C, 0x01, 0x00, 0x00, // slow motion (820, 380)
+        0x6C, 0x02, 0x00, 0x00, 0x08, 0x02, 0x00, 0x00, // stance (620, 520)
+        0xBC, 0x02, 0x00, 0x00, 0xC2, 0x01, 0x00, 0x00, // sprint (700, 450)
+        0xB6, 0x03, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, // melee (950, 200)
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // zoom in (0, 0)
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // zoom out (0, 0)
+    };
     ASSERT_EQ(Shell().interfaceFiles.size(), 1u);
-    EXPECT_EQ(Shell().interfaceFiles[0], InterfaceFile(expected));
+    EXPECT_EQ(Shell().interfaceFiles[0], file);
     EXPECT_EQ(m_level->GetInterfacePositions(), expected);
 }
 
@@ -194,7 +204,7 @@ TEST_F(IgmCustomizeControlssMenuTest, ASuspensionMidDragSavesWhereTheButtonsStan
     ASSERT_EQ(m_flash->GetCustomizeControls(), Editor());
     m_flash->GetCustomizeControls()->CrititcalSave();
     const std::vector<Pos> expected = {{500, 300}, {820, 380}, {620, 520}, {700, 450},
-                                       {950, 200}, {820, 380}, {820, 380}};
+                                       {950, 200}, {0, 0},     {0, 0}};
     ASSERT_EQ(Shell().interfaceFiles.size(), 1u);
     EXPECT_EQ(Shell().interfaceFiles[0], InterfaceFile(expected));
     EXPECT_EQ(HudFire(), Pos(500, 300));
