@@ -41,6 +41,7 @@ protected:
             if (!window->create(64, 64))
                 GTEST_SKIP() << "no OpenGL ES context";
         }
+        resetContextState();
         video::installDeviceHooks();
         collada::installDeviceHooks();
         m_device = createDevice(video::EDT_OGLES2, {64, 64});
@@ -58,6 +59,68 @@ protected:
             m_device->drop();
         getDeviceHooks() = m_saved;
         DiskFixture::TearDown();
+    }
+
+    /// Puts the shared context back to OpenGL ES 2's initial state. Every test's driver starts from
+    /// what it takes to be a new context and keeps its own record of the state it set; the last
+    /// test's driver may have left vertex arrays enabled (pointing at memory it freed), blending,
+    /// depth or culling on, or another texture unit active, which the next driver would not undo
+    /// before its first draw.
+    static void resetContextState()
+    {
+        GLint units = 0;
+        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+        for (GLint unit = units - 1; unit >= 0; --unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        }
+        GLint attributes = 0;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+        for (GLint index = 0; index < attributes; ++index)
+        {
+            glDisableVertexAttribArray(index);
+            glVertexAttrib4f(index, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+        glUseProgram(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ZERO);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDepthRangef(0.0f, 1.0f);
+        glClearDepthf(1.0f);
+        glDisable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, ~0u);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glStencilMask(~0u);
+        glClearStencil(0);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, 0.0f);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glDisable(GL_SAMPLE_COVERAGE);
+        glEnable(GL_DITHER);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glLineWidth(1.0f);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glViewport(0, 0, 64, 64);
+        glScissor(0, 0, 64, 64);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
     }
 
     video::IVideoDriver* driver() const { return m_device->getVideoDriver(); }
