@@ -98,10 +98,13 @@ void QVGame::playIntroVideo()
 
 void QVGame::destroy()
 {
-    if (m_destroyed)
-        return;
-    EventHandler::instance()->setListener(nullptr);
-    AppPlaybook::instance()->onAppDestroy();
+    // The application is destroyed once; the pump and the window are shut whenever they are open,
+    // also when they were opened again after the application was destroyed.
+    if (!m_destroyed)
+    {
+        EventHandler::instance()->setListener(nullptr);
+        AppPlaybook::instance()->onAppDestroy();
+    }
     EventHandler::instance()->destroy();
     Screen::instance()->destroy();
     m_destroyed = true;

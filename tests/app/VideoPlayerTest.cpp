@@ -1,3 +1,4 @@
+#include "app/AppPlatform.h"
 #include "app/EventHandler.h"
 #include "app/QVGame.h"
 #include "app/Screen.h"
@@ -298,6 +299,26 @@ TEST_F(VideoPlayerTest, ACutFileWithItsIndexInFrontEndsWithItsData)
 
 TEST_F(VideoPlayerTest, AnExitDuringTheHiddenIntroShutsTheGameDownWithoutAFrame)
 {
+    // The game's data folder is taken once per process, from the working directory of the moment
+    // the game is first asked for it, which an earlier case of the process may have moved into a
+    // folder of its own: the intro is looked for in this case's data folder, and the folder the
+    // process had is put back after.
+    struct DataFolder
+    {
+        DataFolder()
+        {
+            std::snprintf(saved, sizeof saved, "%s", m_gAppPath);
+            char cwd[kPathBufferSize] = {};
+            here = getcwd(cwd, sizeof cwd - 32) != nullptr;
+            if (here)
+                std::snprintf(m_gAppPath, kPathBufferSize, "%s/%s/", cwd, kDataFolder);
+        }
+        ~DataFolder() { std::snprintf(m_gAppPath, kPathBufferSize, "%s", saved); }
+        char saved[kPathBufferSize];
+        bool here = false;
+    } dataFolder;
+    ASSERT_TRUE(dataFolder.here);
+
     m_window.destroy();
     ASSERT_TRUE(Screen::instance()->init(kWidth, kHeight));
     ASSERT_TRUE(EventHandler::instance()->init(kWidth, kHeight));
@@ -310,9 +331,10 @@ TEST_F(VideoPlayerTest, AnExitDuringTheHiddenIntroShutsTheGameDownWithoutAFrame)
     SDL_PushEvent(&e);
 
     QVGame* game = QVGame::instance();
+    const int framesBefore = game->getFrameCount();
     game->playIntroVideo();
     EXPECT_TRUE(game->isDestroyed());
-    EXPECT_EQ(game->getFrameCount(), 0);
+    EXPECT_EQ(game->getFrameCount(), framesBefore);
     EXPECT_FALSE(EventHandler::instance()->isRunning());
     EXPECT_FALSE(Screen::instance()->isOpen());
 }
