@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -76,10 +77,33 @@ private:
 std::unique_ptr<platform::GLWindow> GLSLShaders::s_window;
 
 // Without a configuration file every source gets the empty option lines and the engine line; the
-// warning comes once however many codes are made.
+// warning comes once however many codes are made. It is given once per process, and an earlier
+// case of this process may have given it already: the codes that must warn are made in a new
+// process of their own (the "threadsafe" death-test style starts the test program again), which
+// prints each log line with its level and exits with the number of lines.
 TEST_F(GLSLShaders, MissingConfigurationWarnsOnce)
 {
     ASSERT_EQ(0, std::remove((folder.path() + "/glsl.config").c_str()));
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::LogCapture fresh;
+            for (int i = 0; i < 3; ++i)
+            {
+                intrusive_ptr<io::IReadFile> file = memoryFile(PlainVertex, "v.vs");
+                manager->createShaderCode(("v" + std::to_string(i) + ".vs").c_str(), EST_VERTEX, nullptr,
+                                          file.get());
+            }
+            for (const auto& entry : fresh.entries)
+                std::fprintf(stderr, "[level %d] %s\n", static_cast<int>(entry.level), entry.text.c_str());
+            std::_Exit(static_cast<int>(fresh.entries.size()));
+        },
+        testing::ExitedWithCode(1),
+        "\\[level " + std::to_string(static_cast<int>(ELL_WARNING)) +
+            "\\] glsl\\.config not found; if you do not need one, create an empty one");
+    GTEST_FLAG_SET(death_test_style, style);
+
     test::LogCapture log;
     intrusive_ptr<CGLSLShaderCode> codes[3];
     for (int i = 0; i < 3; ++i)
@@ -89,9 +113,8 @@ TEST_F(GLSLShaders, MissingConfigurationWarnsOnce)
                                              file.get());
         ASSERT_TRUE(codes[i]);
     }
-    ASSERT_EQ(1u, log.entries.size());
-    EXPECT_EQ("glsl.config not found; if you do not need one, create an empty one", log.entries[0].text);
-    EXPECT_EQ(ELL_WARNING, log.entries[0].level);
+    // Here the warning may have come before this case; once at most.
+    EXPECT_LE(log.entries.size(), 1u);
     EXPECT_EQ(-1, manager->getAdditionalConfigLength());
     const CGLSLShaderCode& code = *codes[2];
     ASSERT_EQ(8, code.getSourceCount());
