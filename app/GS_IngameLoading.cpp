@@ -209,7 +209,7 @@ void GS_IngameLoading::FinishRestart()
     if (CWeaponManager* weapons = m_level ? m_level->GetWeaponManager() : nullptr)
     {
         weapons->OnLevelStart();
-        if (saved && !(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame()))
+        if (saved && !MpManager::InMultiplayerGame())
             saved->AddLevelWeapons();
     }
     if (IHudServices* hud = IHudServices::Get())

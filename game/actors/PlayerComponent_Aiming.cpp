@@ -70,11 +70,6 @@ bool sniperZoomed()
     return level && level->IsSniperZoomed();
 }
 
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The entry of `SHOOT_ANIM_NAMES` for weapon animation group `group`; null outside the table.
 const char* shootAnimName(int group, int entry)
 {
@@ -384,7 +379,7 @@ void PlayerComponent::UpdateReloadAnim()
     float scale = 1.0f;
     if (!CurrentWeaponShotgun() && arsenal && arsenal->GetWeaponReloadTime() > 0)
         scale = animation->GetReloadingAnimDuration() / static_cast<float>(arsenal->GetWeaponReloadTime());
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         if (MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
             scale *= local->GetReloadAnimScale();
     animation->SetReloadingAnimScale(scale);
@@ -398,7 +393,7 @@ void PlayerComponent::StartChangingWeapons()
     shotgunPumpPending = false;
     if (IWeaponServices* arsenal = weapons())
         arsenal->StopShooting(false);
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         MpManager::Singleton->MP_AddChangeWeaponMessage(MpManager::Singleton->m_localPlayerIndex);
 }
 
@@ -459,7 +454,7 @@ void PlayerComponent::OnWeaponSwapEvent()
             animation->SetCurrentWeaponAnimationGroup(arsenal->GetWeaponAnimationGroup());
         // A shotgun's change ends with its torso clip (frame update), not here.
         weaponSwapPending = CurrentWeaponShotgun();
-        if (inMatch())
+        if (MpManager::InMultiplayerGame())
             MpManager::Singleton->MP_AddSwapWeaponMessage(MpManager::Singleton->m_localPlayerIndex,
                                                           arsenal->GetCurrentWeaponID());
     }

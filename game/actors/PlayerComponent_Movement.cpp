@@ -40,15 +40,10 @@ constexpr int kJumpZoneComponentId = 60;
 constexpr int kRunLayers[] = {4, 5, 6, 7};
 constexpr int kSprintLayer = 16;
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The local match player, only in a multiplayer game.
 MpPlayer* LocalMpPlayer()
 {
-    return IsMultiplayerGame() ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
+    return MpManager::InMultiplayerGame() ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
 }
 
 /// `v` scaled to length 1; the zero vector stays zero.
@@ -287,7 +282,7 @@ void PlayerComponent::UpdateAirborne(int dt)
     SetState(PLAYER_STATE_NORMAL);
     const float height = fallStartHeight - m_owner->GetPosition().Z;
     const float minimum = playerTemplate ? playerTemplate->m_values2[1] : FLT_MAX;
-    if (playerTemplate && height > minimum && !IsMultiplayerGame())
+    if (playerTemplate && height > minimum && !MpManager::InMultiplayerGame())
     {
         const float d = height / 100.0f;
         const float amount = d * d * playerTemplate->m_values2[3];

@@ -129,7 +129,7 @@ void PlayerComponent::Update(int dt)
     moveDirectionIndex = 1;
 
     // 7. Death.
-    if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+    if (MpManager::InMultiplayerGame())
     {
         MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer();
         if (local && ((local->m_object && local->m_object->IsDead()) || local->m_awaitingRespawn))

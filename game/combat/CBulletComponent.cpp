@@ -78,11 +78,6 @@ constexpr float kWhizDistance = 100.0f;
 constexpr float kImpactSoundDistance = 3000.0f;
 constexpr float kPassThroughLength = 10000.0f;
 
-bool IsMultiplayer()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 bool BulletTimeActive()
 {
     return CBulletTime::Singleton != nullptr && CBulletTime::Singleton->IsActive();
@@ -237,7 +232,7 @@ int CBulletComponent::GetImpactEffectObject(ECollisionTypes t)
 
 bool CBulletComponent::IsAuthority()
 {
-    return !IsMultiplayer() || MpManager::Singleton->IsServer();
+    return !MpManager::InMultiplayerGame() || MpManager::Singleton->IsServer();
 }
 
 void CBulletComponent::Launch(const vector3d<float>& startArg, const vector3d<float>& endArg,
@@ -266,7 +261,7 @@ void CBulletComponent::Launch(const vector3d<float>& startArg, const vector3d<fl
     }
     if (weaponIdArg == kWeaponFast)
         speed = kFastSpeed;
-    if (IsMultiplayer())
+    if (MpManager::InMultiplayerGame())
         speed += kMultiplayerSpeedBonus;
 
     // Copies first: a pass-through relaunches with this component's own fields as arguments.
@@ -502,7 +497,7 @@ void CBulletComponent::ApplySplashDamage()
         settings->m_splashCenterDamage < 0.01f)
         return;
     // The match's participants are damaged by the server's match code; a client does nothing.
-    if (IsMultiplayer())
+    if (MpManager::InMultiplayerGame())
         return;
     CLevel* level = CLevel::GetLevel();
     if (level == nullptr)

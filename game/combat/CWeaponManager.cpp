@@ -46,11 +46,6 @@ constexpr int kMpPremiumRounds = 30;
 constexpr int kCheatRounds = 100;
 constexpr int kCheatWeapons[] = {9053, 5027, 9090, 9120, 9121};
 
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The economy's special ammunition, or null without the shop.
 CBulletsManager* bullets()
 {
@@ -73,7 +68,7 @@ int explosiveFor(int category)
 bool infiniteAmmo()
 {
     IShopServices* shop = IShopServices::Get();
-    return shop && shop->IsInfiniteAmmo() && !inMatch();
+    return shop && shop->IsInfiniteAmmo() && !MpManager::InMultiplayerGame();
 }
 
 bool shopRocketUnlocked()
@@ -383,7 +378,7 @@ void CWeaponManager::OnLevelStart()
         hud->HudWeaponSwitcherInit(this);
     CLevel* level = CLevel::GetLevel();
     const CComponentLevelProperties* properties = level ? level->GetLevelProperties() : nullptr;
-    if (!inMatch())
+    if (!MpManager::InMultiplayerGame())
     {
         std::vector<int> ids = properties ? properties->m_startingWeapons : std::vector<int>();
         if (shopRocketUnlocked())
@@ -405,7 +400,7 @@ void CWeaponManager::InitWeapons(const std::vector<int>& ids)
     m_unlimitedAmmoMode = false;
     for (int id : ids)
         PickUpWeapon(id, false);
-    if (m_weapons.empty() && !inMatch())
+    if (m_weapons.empty() && !MpManager::InMultiplayerGame())
     {
         PickUpWeapon(kFallbackWeaponId, false);
         m_reserveAmmo[kFallbackCategory] += kFallbackRounds;
@@ -422,7 +417,7 @@ void CWeaponManager::InitAmmo(const std::vector<std::pair<int, int>>& ammo)
     for (const auto& [category, rounds] : ammo)
         if (int* reserve = Reserve(category))
             *reserve += rounds;
-    if (!inMatch())
+    if (!MpManager::InMultiplayerGame())
     {
         for (CGameObject* object : m_weapons)
         {

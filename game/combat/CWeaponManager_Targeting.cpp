@@ -81,11 +81,6 @@ enum ECrosshairType
     CROSSHAIR_HIDDEN = 4,
 };
 
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 bool bulletTimeActive()
 {
     IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
@@ -212,7 +207,7 @@ bool CWeaponManager::AimAssist() const
     IPlayerControlServices* settings = IPlayerControlServices::Get();
     if ((settings && !settings->IsAimAssistOn()) || CurrentWeaponIsSniper())
         return false;
-    if (inMatch() && MpManager::Singleton->m_aimAssist == 0)
+    if (MpManager::InMultiplayerGame() && MpManager::Singleton->m_aimAssist == 0)
         return false;
     return true;
 }
@@ -265,7 +260,7 @@ bool CWeaponManager::AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& ta
         return false;
     const Capsule capsule(ray.start, ray.end, radius);
     int team = 0;
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         if (const MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
             team = local->m_team;
     const bool hit =
@@ -355,7 +350,7 @@ void CWeaponManager::AcquireTarget(float radius)
         GetAimRay(aimRay, aimZone);
     }
 
-    if (inMatch() || player->IsAiming())
+    if (MpManager::InMultiplayerGame() || player->IsAiming())
     {
         if (perFrame)
             AcquireTarget(cameraRay, crosshairTarget, teammateTarget, 0.0f, cameraZone);
@@ -383,7 +378,7 @@ void CWeaponManager::AcquireTarget(float radius)
         }
     }
 
-    if (!inMatch() && lockedTarget.object && !player->IsAiming())
+    if (!MpManager::InMultiplayerGame() && lockedTarget.object && !player->IsAiming())
         ClearLock();
 
     if (perFrame && !crosshairTarget.object && lockedTarget.object && lockedTarget.object->IsDead())
@@ -503,7 +498,7 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
                 if (!object || object == m_playerObject || !object->IsVisible() || object->IsDead())
                     continue;
                 vector3df point;
-                if (inMatch())
+                if (MpManager::InMultiplayerGame())
                 {
                     const MpPlayer* participant = MpManager::Singleton->GetMpPlayer(object);
                     if (!participant || !participant->m_inPlay)

@@ -91,10 +91,6 @@ bool wearsArmor()
     return armor && armor->IsArmorActive();
 }
 
-bool inMultiplayerGame()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
 } // namespace
 
 namespace Menus
@@ -154,7 +150,8 @@ bool ConfrimForActionMenuState::ComposeText(char* out, std::size_t size) const
     }
     case KIND_PURCHASE_DONE:
         appendString(out, size, kPurchaseDoneId);
-        if (inMultiplayerGame() && (m_wantedItemId == 0 || m_wantedItemId == 2 || m_wantedItemId == 4))
+        if (MpManager::InMultiplayerGame() &&
+            (m_wantedItemId == 0 || m_wantedItemId == 2 || m_wantedItemId == 4))
         {
             append(out, size, "\n\n");
             appendString(out, size, kPurchaseDoneMpId);
