@@ -58,12 +58,6 @@ IHudServices* hud()
     return IHudServices::Get();
 }
 
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 bool sniperZoomed()
 {
     CLevel* level = CLevel::GetLevel();
@@ -176,7 +170,7 @@ void PlayerComponent::UpdateFire()
         return;
     }
 
-    const bool bt = bulletTimeActive();
+    const bool bt = IBulletTimeServices::IsActiveNow();
     const bool shotgun = CurrentWeaponShotgun();
     const int weaponType = arsenal ? arsenal->GetCurrentWeaponType() : -1;
 
@@ -476,7 +470,7 @@ void PlayerComponent::OnShotgunFireEndEvent()
     {
         const int direction = moveDirectionIndex < 0 ? 0 : (moveDirectionIndex > 2 ? 2 : moveDirectionIndex);
         animation->TorsoAnimStart(SHOTGUN_RELOAD_ANIM_NAMES[direction], false, 1.0f, 300);
-        const int rate = arsenal->GetCurrentWeaponFireRate(bulletTimeActive());
+        const int rate = arsenal->GetCurrentWeaponFireRate(IBulletTimeServices::IsActiveNow());
         if (rate > 0)
             animation->SetReloadingAnimScale(
                 static_cast<float>(animation->GetShootingAnimDuration() + kShotgunPumpMs) /

@@ -42,12 +42,6 @@ float wrapDegrees(float a)
     return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
 }
 
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 } // namespace
 
 const char* const PlayerComponent::SPECIAL_JUMPS_ANIMS[kSpecialJumpRows][7] = {
@@ -155,7 +149,7 @@ void PlayerComponent::UpdateDiveRequest()
 
 void PlayerComponent::UpdateDiveLayerSpeed()
 {
-    if (state == PLAYER_STATE_DIVE && !bulletTimeActive() && !diveRolling && animation)
+    if (state == PLAYER_STATE_DIVE && !IBulletTimeServices::IsActiveNow() && !diveRolling && animation)
         animation->StateAnimSetSpeed(kDiveLayer, 1.0f);
 }
 
@@ -171,7 +165,7 @@ void PlayerComponent::EnterDive()
     {
         animation->StateAnimStop(400);
         animation->StateAnimStart(kDiveLayer, 1.0f, 400);
-        animation->StateAnimSetSpeed(kDiveLayer, bulletTimeActive() ? 0.5f : 1.0f);
+        animation->StateAnimSetSpeed(kDiveLayer, IBulletTimeServices::IsActiveNow() ? 0.5f : 1.0f);
     }
     UpdateRollIntensity(vector2df(moveX, moveY));
     MpManager* mp = MpManager::Singleton;
@@ -239,7 +233,7 @@ void PlayerComponent::OnJumpSlowStartEvent()
         return;
     SetWeaponVisible(true);
     if (animation)
-        animation->StateAnimSetSpeed(kDiveLayer, bulletTimeActive() ? 0.33f : 1.0f);
+        animation->StateAnimSetSpeed(kDiveLayer, IBulletTimeServices::IsActiveNow() ? 0.33f : 1.0f);
 }
 
 void PlayerComponent::OnJumpRollStartEvent()

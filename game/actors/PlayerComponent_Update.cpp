@@ -309,8 +309,7 @@ bool PlayerComponent::UpdateNormal(int dt)
     AimLayerWeights(aimPitch, up, straight, down);
 
     // 3.
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    const bool slowMotion = bulletTime && bulletTime->IsActive();
+    const bool slowMotion = IBulletTimeServices::IsActiveNow();
     const int b = slowMotion && !(animation && animation->IsReadyToShoot()) ? 250 : 200;
     if (slowMotion)
         RequestAiming(3000);

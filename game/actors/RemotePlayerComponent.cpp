@@ -84,12 +84,6 @@ int nowMs()
     return static_cast<int>(vitrel::os::Timer::getRealTime());
 }
 
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 MpManager* match()
 {
     MpManager* mp = MpManager::Singleton;
@@ -302,14 +296,14 @@ void RemotePlayerComponent::ChangeWeapon()
 
 float RemotePlayerComponent::ReloadScale() const
 {
-    const int reloadTime = weapon ? weapon->GetWeaponReloadTime(bulletTimeActive()) : 0;
+    const int reloadTime = weapon ? weapon->GetWeaponReloadTime(IBulletTimeServices::IsActiveNow()) : 0;
     const float duration = animation ? animation->GetReloadingAnimDuration() : 0.0f;
     return reloadTime > 0 ? duration / static_cast<float>(reloadTime) : 1.0f;
 }
 
 float RemotePlayerComponent::FireRateScale(int shootDurationMs) const
 {
-    const int rate = weapon ? weapon->GetWeaponFireRate(bulletTimeActive()) : 0;
+    const int rate = weapon ? weapon->GetWeaponFireRate(IBulletTimeServices::IsActiveNow()) : 0;
     return rate > 0 ? static_cast<float>(shootDurationMs) / static_cast<float>(rate) : 1.0f;
 }
 
@@ -605,7 +599,7 @@ void RemotePlayerComponent::UpdateSprintAnim(float f)
 {
     if (!animation)
         return;
-    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(bulletTimeActive()) : 1.0f);
+    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(IBulletTimeServices::IsActiveNow()) : 1.0f);
     if (MpManager* mp = match())
         if (MpPlayer* local = mp->GetLocalMpPlayer())
             factor *= local->GetSprintAnimFactor();
@@ -616,7 +610,7 @@ void RemotePlayerComponent::UpdateRunAnim(float f)
 {
     if (!animation)
         return;
-    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(bulletTimeActive()) : 1.0f);
+    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(IBulletTimeServices::IsActiveNow()) : 1.0f);
     if (MpManager* mp = match())
         if (MpPlayer* local = mp->GetLocalMpPlayer())
             factor *= local->GetRunAnimFactor();

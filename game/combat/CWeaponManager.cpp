@@ -275,12 +275,6 @@ PlayerComponent* CWeaponManager::Player() const
                : nullptr;
 }
 
-bool CWeaponManager::BulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 int* CWeaponManager::Reserve(int category)
 {
     return category >= 0 && category < BULLET_CATEGORIES ? &m_reserveAmmo[category] : nullptr;
@@ -852,12 +846,12 @@ int CWeaponManager::GetCurrentWeaponFireRate(bool bulletTime) const
 
 int CWeaponManager::GetWeaponReloadTime() const
 {
-    return m_currentWeapon ? m_currentWeapon->GetReloadTime(BulletTimeActive()) : 0;
+    return m_currentWeapon ? m_currentWeapon->GetReloadTime(IBulletTimeServices::IsActiveNow()) : 0;
 }
 
 float CWeaponManager::GetPlayerRunSpeedFactor() const
 {
-    return m_currentWeapon ? m_currentWeapon->GetRunSpeedFactor(BulletTimeActive()) : 1.0f;
+    return m_currentWeapon ? m_currentWeapon->GetRunSpeedFactor(IBulletTimeServices::IsActiveNow()) : 1.0f;
 }
 
 bool CWeaponManager::IsShooting() const
@@ -899,7 +893,7 @@ void CWeaponManager::Shoot()
 
     m_currentWeapon->wielder = m_playerObject;
     m_currentWeapon->Shoot(ray, aimZone);
-    const int rate = m_currentWeapon->GetFireRate(BulletTimeActive());
+    const int rate = m_currentWeapon->GetFireRate(IBulletTimeServices::IsActiveNow());
     // The cadence keeps what it ran past the interval, so a steady finger fires at the weapon's
     // rate; a weapon without an interval restarts it.
     m_fireTimer = rate > 0 ? m_fireTimer % rate : 0;

@@ -81,12 +81,6 @@ enum ECrosshairType
     CROSSHAIR_HIDDEN = 4,
 };
 
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 const ITargetable* targetableOf(const CGameObject* object)
 {
     return object ? dynamic_cast<const ITargetable*>(object->m_targetableComponent) : nullptr;
@@ -395,7 +389,7 @@ void CWeaponManager::AcquireTarget(float radius)
         locked->CheckCollisionWithRay(Capsule(shotRay.start, shotRay.end, 0.0f), lockedTarget, true);
         shotRay.end = lockedTarget.bodyPoint;
 
-        const float lockRadius = bulletTimeActive() ? kLockRadiusBulletTime : kLockRadius;
+        const float lockRadius = IBulletTimeServices::IsActiveNow() ? kLockRadiusBulletTime : kLockRadius;
         TTarget touch;
         if (!locked->CheckCollisionWithRay(Capsule(cameraRay.start, cameraRay.end, lockRadius), touch, false))
             ClearLock();
@@ -451,7 +445,7 @@ void CWeaponManager::AcquireTarget(float radius)
         if (!searchArmed)
             return;
         if (AimAssist() && player->IsAiming())
-            AcquireTarget(bulletTimeActive() ? kLockRadiusBulletTime : kLockRadius);
+            AcquireTarget(IBulletTimeServices::IsActiveNow() ? kLockRadiusBulletTime : kLockRadius);
     }
 }
 
@@ -598,7 +592,7 @@ void CWeaponManager::DrawCrosshair(int /*unused*/)
         const float most = settings->m_values[kCrosshairMaxScale];
         if (player && player->IsMoving())
             least *= kMovingSpread;
-        if (bulletTimeActive())
+        if (IBulletTimeServices::IsActiveNow())
             least *= kBulletTimeSpread;
         crosshairSpread -= static_cast<float>(dt) * settings->m_values[kCrosshairRecovery] / 1000.0f;
         if (least > most)
