@@ -12,14 +12,13 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <string>
 
 namespace
 {
-
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 /// How long a shot, a press of fire or a new attacker keeps the aiming poses up, ms.
 constexpr int kAimAfterFireMs = 3000;
@@ -100,20 +99,20 @@ float PlayerComponent::GetAimYaw() const
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVector() const
 {
-    const float p = aimPitch * kDegToRad;
-    const float y = GetAimYaw() * kDegToRad;
+    const float p = aimPitch * vitrel::core::DEGTORAD;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p));
 }
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVectorFront() const
 {
-    const float y = GetAimYaw() * kDegToRad;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(-std::sin(y), std::cos(y), 0.0f);
 }
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVectorRight() const
 {
-    const float y = GetAimYaw() * kDegToRad;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(std::cos(y), std::sin(y), 0.0f);
 }
 

@@ -15,6 +15,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IPlayerControlServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,7 +26,6 @@ namespace
 using vector3df = vitrel::core::vector3d<float>;
 using vector2df = vitrel::core::vector2d<float>;
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
 /// How far below the feet a standing player looks for ground.
 constexpr float kGroundProbeDepth = 20.0f;
@@ -88,7 +88,7 @@ void PlayerComponent::UpdateFromInput(int dt)
         // Before the roll, the roll weights follow the dive direction seen from the body.
         if (!diveRolling && owner != nullptr)
         {
-            const float a = WrapDegrees(diveYaw - owner->GetRotation().Z) * kDegToRad;
+            const float a = WrapDegrees(diveYaw - owner->GetRotation().Z) * vitrel::core::DEGTORAD;
             UpdateRollIntensity(vector2df(-std::sin(a), std::cos(a)));
         }
     }
@@ -200,7 +200,7 @@ void PlayerComponent::ComputeControlVelocity(int dt)
     controlVelocity = vector3df(0.0f, 0.0f, 0.0f);
     if (dt == 0 || m_owner == nullptr)
         return;
-    const float theta = m_owner->GetRotation().Z * kDegToRad;
+    const float theta = m_owner->GetRotation().Z * vitrel::core::DEGTORAD;
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     const vector3df& m = animMotionDelta;
@@ -391,7 +391,7 @@ bool PlayerComponent::MoveTo(const vitrel::core::vector3d<float>& target)
         if (across.getLengthSQ() > 0.0f)
         {
             across.normalize();
-            const float a = maxSlopeAngle * kDegToRad;
+            const float a = maxSlopeAngle * vitrel::core::DEGTORAD;
             groundNormal = across * std::sin(a) + vector3df(0.0f, 0.0f, std::cos(a));
         }
     }

@@ -23,6 +23,7 @@
 #include "game/objects/ITargetable.h"
 #include "game/objects/IWieldedWeapon.h"
 #include "game/objects/OwnedComponentRecord.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -63,8 +64,6 @@ constexpr int kStatusDiving = 1 << 3;
 constexpr int kStatusAiming = 1 << 4;
 constexpr int kStatusShooting = 1 << 5;
 constexpr int kStatusNoAmmo = 1 << 6;
-
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 float wrapDegrees(float a)
 {
@@ -345,8 +344,8 @@ void RemotePlayerComponent::StartJumpShoot(vector2d<float>& drag)
         animation->StateAnimStart(18, 1.0f, 400);
     }
     const float yaw = m_owner ? m_owner->GetRotation().Z : 0.0f;
-    diveYaw = wrapDegrees(yaw + std::atan2(-drag.X, -drag.Y) / kDegToRad);
-    const float d = diveYaw * kDegToRad;
+    diveYaw = wrapDegrees(yaw + std::atan2(-drag.X, -drag.Y) / vitrel::core::DEGTORAD);
+    const float d = diveYaw * vitrel::core::DEGTORAD;
     UpdateRollIntensity(vector2d<float>(-std::sin(d), std::cos(d)));
     PlayJumpStartSound();
 }
@@ -575,7 +574,7 @@ bool RemotePlayerComponent::MoveTo(const vector3df& target)
         return false;
     const vector3df delta = target - m_owner->GetPosition();
     const vector3df smoothed = moveSmoother.smooth(delta, nowMs(), 0.9f, 250).getValue();
-    const float phi = m_owner->GetRotation().Z * kDegToRad;
+    const float phi = m_owner->GetRotation().Z * vitrel::core::DEGTORAD;
     float forward = -smoothed.X * std::sin(phi) + smoothed.Y * std::cos(phi);
     float side = smoothed.X * std::cos(phi) + smoothed.Y * std::sin(phi);
     const float length = std::sqrt(forward * forward + side * side);
@@ -708,7 +707,7 @@ void RemotePlayerComponent::Update(int elapsedMs)
     {
         MoveTo(target);
         const float rel = wrapDegrees(diveYaw - m_owner->GetRotation().Z);
-        const float r = rel * kDegToRad;
+        const float r = rel * vitrel::core::DEGTORAD;
         UpdateRollIntensity(vector2d<float>(-std::sin(r), std::cos(r)));
         if (targetable)
             targetable->ReinitCollisionBodies(2, rel);
