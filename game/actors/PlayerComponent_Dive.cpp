@@ -13,6 +13,7 @@
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,11 +37,6 @@ constexpr float kFovReturnSpeed = 300.0f;
 /// turn also shifts the view to the right.
 constexpr int kCargoCartRow = 3;
 constexpr float kCargoCartViewShift = -60.0f;
-
-float wrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
-}
 
 } // namespace
 
@@ -143,7 +139,8 @@ void PlayerComponent::UpdateDiveRequest()
     // The drag is in screen pixels with y growing downward: up the screen dives along the view.
     const float dx = static_cast<float>(diveSwipeX);
     const float dy = static_cast<float>(diveSwipeY);
-    diveYaw = wrapDegrees(aimYawOffset + m_owner->GetRotation().Z + std::atan2(-dx, -dy) * kRadToDeg);
+    diveYaw = vitrel::core::wrapDegreesSigned(aimYawOffset + m_owner->GetRotation().Z +
+                                              std::atan2(-dx, -dy) * kRadToDeg);
     SetState(PLAYER_STATE_DIVE);
 }
 
@@ -255,10 +252,10 @@ void PlayerComponent::OnJumpRollStartEvent()
     if (IHudServices* hud = IHudServices::Get())
         hud->HudShowCrosshair(false);
     const float bodyYaw = m_owner ? m_owner->GetRotation().Z : 0.0f;
-    const float a = wrapDegrees(diveYaw - bodyYaw);
+    const float a = vitrel::core::wrapDegreesSigned(diveYaw - bodyYaw);
     // The nearest of forward, left, backward and right; the rest of the angle is turned.
     const int quadrant = static_cast<int>(std::floor((a + 45.0f) / 90.0f));
-    diveRollAngle = wrapDegrees(a - 90.0f * static_cast<float>(quadrant));
+    diveRollAngle = vitrel::core::wrapDegreesSigned(a - 90.0f * static_cast<float>(quadrant));
     timedYawAngle = diveRollAngle;
     timedYawLeft = timedYawDuration = kRollTurnMs;
     // (0, 1) turned counter-clockwise by the quadrant, exactly.

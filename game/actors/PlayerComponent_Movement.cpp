@@ -16,6 +16,7 @@
 #include "game/objects/IPlayerControlServices.h"
 #include "game/objects/IWeaponServices.h"
 #include "engine/core/vitrelMath.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cfloat>
 #include <cmath>
@@ -55,11 +56,6 @@ vector3df Unit(const vector3df& v)
     return u;
 }
 
-float WrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
-}
-
 float Sign(float v)
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
@@ -88,7 +84,8 @@ void PlayerComponent::UpdateFromInput(int dt)
         // Before the roll, the roll weights follow the dive direction seen from the body.
         if (!diveRolling && owner != nullptr)
         {
-            const float a = WrapDegrees(diveYaw - owner->GetRotation().Z) * vitrel::core::DEGTORAD;
+            const float a =
+                vitrel::core::wrapDegreesSigned(diveYaw - owner->GetRotation().Z) * vitrel::core::DEGTORAD;
             UpdateRollIntensity(vector2df(-std::sin(a), std::cos(a)));
         }
     }

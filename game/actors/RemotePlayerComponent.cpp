@@ -24,6 +24,7 @@
 #include "game/objects/IWieldedWeapon.h"
 #include "game/objects/OwnedComponentRecord.h"
 #include "engine/core/vitrelMath.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 #include <cstdio>
@@ -64,14 +65,6 @@ constexpr int kStatusDiving = 1 << 3;
 constexpr int kStatusAiming = 1 << 4;
 constexpr int kStatusShooting = 1 << 5;
 constexpr int kStatusNoAmmo = 1 << 6;
-
-float wrapDegrees(float a)
-{
-    a = std::fmod(a + 180.0f, 360.0f);
-    if (a < 0.0f)
-        a += 360.0f;
-    return a - 180.0f;
-}
 
 bool finite(const vector3df& v)
 {
@@ -344,7 +337,7 @@ void RemotePlayerComponent::StartJumpShoot(vector2d<float>& drag)
         animation->StateAnimStart(18, 1.0f, 400);
     }
     const float yaw = m_owner ? m_owner->GetRotation().Z : 0.0f;
-    diveYaw = wrapDegrees(yaw + std::atan2(-drag.X, -drag.Y) / vitrel::core::DEGTORAD);
+    diveYaw = vitrel::core::wrapDegreesSigned(yaw + std::atan2(-drag.X, -drag.Y) / vitrel::core::DEGTORAD);
     const float d = diveYaw * vitrel::core::DEGTORAD;
     UpdateRollIntensity(vector2d<float>(-std::sin(d), std::cos(d)));
     PlayJumpStartSound();
@@ -706,7 +699,7 @@ void RemotePlayerComponent::Update(int elapsedMs)
     if (diving)
     {
         MoveTo(target);
-        const float rel = wrapDegrees(diveYaw - m_owner->GetRotation().Z);
+        const float rel = vitrel::core::wrapDegreesSigned(diveYaw - m_owner->GetRotation().Z);
         const float r = rel * vitrel::core::DEGTORAD;
         UpdateRollIntensity(vector2d<float>(-std::sin(r), std::cos(r)));
         if (targetable)
