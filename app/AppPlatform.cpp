@@ -34,6 +34,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/PlatformEvents.h"
+#include "game/ui/menus/ScreenSize.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -465,42 +466,49 @@ bool IsHighGraphicsDevice()
     return false;
 }
 
+bool IsScreenRes(EScreenSize size)
+{
+    const bool bySurface = size == ESS_800x480 || size == ESS_480x320 || size == ESS_1024x768;
+    return bySurface ? IsScreenSize(size, g_ScreenW, g_ScreenH, GetDeviceScaleFactor())
+                     : IsScreenSize(size, s_windowWidth, s_windowHeight, GetDeviceScaleFactor());
+}
+
 bool Is480x320Res()
 {
-    return g_ScreenW == 480 && g_ScreenH == 320 && GetDeviceScaleFactor() == 1.0f;
+    return IsScreenRes(ESS_480x320);
 }
 
 bool Is800x480Res()
 {
-    return g_ScreenW == 800 && g_ScreenH == 480 && GetDeviceScaleFactor() == 1.0f;
+    return IsScreenRes(ESS_800x480);
 }
 
 bool Is1024x768Res()
 {
-    return g_ScreenW == 512 && g_ScreenH == 384 && GetDeviceScaleFactor() == 2.0f;
+    return IsScreenRes(ESS_1024x768);
 }
 
 bool Is960x640Res()
 {
-    return s_windowWidth == 960 && s_windowHeight == 640;
+    return IsScreenRes(ESS_960x640);
 }
 
 bool Is1024x600Res()
 {
-    return s_windowWidth == 1024 && s_windowHeight == 600;
+    return IsScreenRes(ESS_1024x600);
 }
 
 bool Is854x480Res()
 {
-    return s_windowWidth == 854 && s_windowHeight == 480;
+    return IsScreenRes(ESS_854x480);
 }
 
 bool Is1280x800Res()
 {
-    return s_windowWidth == 1280;
+    return IsScreenRes(ESS_1280x800);
 }
 
 bool Is960x540Res()
 {
-    return s_windowWidth == 960 && s_windowHeight == 540;
+    return IsScreenRes(ESS_960x540);
 }

@@ -6,6 +6,7 @@
 // Main thread only.
 
 class Application;
+enum EScreenSize : int;
 class gxGameState;
 
 namespace vitrel
@@ -80,6 +81,10 @@ void AndroidOS_callSwapBuffers();
 float GetDeviceScaleFactor();
 bool IsLowMemoryDevice();
 bool IsHighGraphicsDevice();
+/// Whether the device's screen counts as `size` (`IsScreenSize`). 800 × 480, 480 × 320 and
+/// 1024 × 768 are tested on `g_ScreenW` and `g_ScreenH`, the others on the window's size; the
+/// start-up sets both to the same numbers.
+bool IsScreenRes(EScreenSize size);
 bool Is480x320Res();
 bool Is800x480Res();
 bool Is1024x768Res();

@@ -238,8 +238,7 @@ void Application::Init(vitrel::IDevice* device)
     // The level's post effects size themselves by the device and the match.
     PostEffects::s_isLowMemoryDevice = &IsLowMemoryDevice;
     PostEffects::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
-    PostEffects::s_isMultiplayerGame = []
-    { return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame(); };
+    PostEffects::s_isMultiplayerGame = [] { return MpManager::InMultiplayerGame(); };
     CBulletTime::s_isHighGraphicsDevice = &IsHighGraphicsDevice;
     if (vitrel::video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr)
         if (vitrel::video::CTextureManager* textures = driver->getTextureManager())

@@ -102,7 +102,7 @@ void GS_InGameConnectionLost::Release()
     if (QoroSoundManager* sound = QoroSoundManager::Singleton)
     {
         sound->Play("sfx_dealer_int_wrong_answer", vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
-        if (!(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame()))
+        if (!MpManager::InMultiplayerGame())
             sound->ResumeAllSounds();
     }
     FlashManager* ui = FlashManager::GetInstance();

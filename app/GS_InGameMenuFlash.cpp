@@ -7,11 +7,6 @@
 namespace
 {
 
-bool InMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 void PlayAtOrigin(const char* label)
 {
     if (QoroSoundManager* sound = QoroSoundManager::Singleton)
@@ -23,7 +18,7 @@ void PlayAtOrigin(const char* label)
 int GS_InGameMenuFlash::Create()
 {
     FlashManager* ui = FlashManager::GetInstance();
-    if (InMatch())
+    if (MpManager::InMultiplayerGame())
     {
         ui->PushMenu("MpInGameMenu", false);
     }
@@ -40,7 +35,7 @@ int GS_InGameMenuFlash::Create()
 void GS_InGameMenuFlash::Release()
 {
     PlayAtOrigin("sfx_unpause");
-    if (!InMatch() && QoroSoundManager::Singleton)
+    if (!MpManager::InMultiplayerGame() && QoroSoundManager::Singleton)
         QoroSoundManager::Singleton->ResumeAllSounds();
     FlashManager* ui = FlashManager::GetInstance();
     if (ui->GetDepth() > 0)
@@ -50,7 +45,7 @@ void GS_InGameMenuFlash::Release()
 void GS_InGameMenuFlash::Update()
 {
     // The match goes on under the menu; a single-player level stands still.
-    if (InMatch())
+    if (MpManager::InMultiplayerGame())
         if (gxGameState* below = GetParent(0))
             below->Update();
 }

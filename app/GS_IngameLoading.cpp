@@ -26,6 +26,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/ScreenSize.h"
 
 #include <cstdio>
 
@@ -37,23 +38,13 @@ constexpr int kSprintButton = 15;
 constexpr int kButtonHeld = 2;
 constexpr int kButtonIdle = 0;
 
-const char* chooseMovie()
+std::string chooseMovie()
 {
-    struct SMovie
-    {
-        bool (*test)();
-        const char* file;
-    };
-    static const SMovie kMovies[] = {
-        {&Is800x480Res, "ingame_loading_android.swf"}, {&Is1024x600Res, "ingame_loading_1024.swf"},
-        {&Is854x480Res, "ingame_loading_854.swf"},     {&Is1280x800Res, "ingame_loading_1280.swf"},
-        {&Is960x640Res, "ingame_loading_960.swf"},     {&Is480x320Res, "ingame_loading_480_320.swf"},
-    };
     vitrel::io::IFileSystem* files = g_device ? g_device->getFileSystem().get() : nullptr;
-    for (const SMovie& movie : kMovies)
-        if (movie.test() && files && files->existFile(movie.file))
-            return movie.file;
-    return "ingame_loading_android.swf";
+    const std::string movie =
+        ChooseScreenMovie("ingame_loading", &IsScreenRes,
+                          [files](const char* name) { return files && files->existFile(name); });
+    return movie.empty() ? "ingame_loading_android.swf" : movie;
 }
 
 vitrel::video::IVideoDriver* driver()
@@ -107,10 +98,11 @@ int GS_IngameLoading::Create()
     m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
     m_loadingFX->m_params.glyphFlag = true;
     m_loadingFX->m_params.glyphScale = 1.0f;
-    const char* movie = chooseMovie();
-    m_loadingFX->Load(movie, nullptr);
+    const std::string movie = chooseMovie();
+    m_loadingFX->Load(movie.c_str(), nullptr);
     if (!m_loadingFX->GetRoot())
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "in-game loading: movie %s did not load", movie);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "in-game loading: movie %s did not load",
+                                  movie.c_str());
 
     if (m_bRestart && CLuaScriptManager::Singleton)
         CLuaScriptManager::Singleton->Init();
@@ -209,7 +201,7 @@ void GS_IngameLoading::FinishRestart()
     if (CWeaponManager* weapons = m_level ? m_level->GetWeaponManager() : nullptr)
     {
         weapons->OnLevelStart();
-        if (saved && !(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame()))
+        if (saved && !MpManager::InMultiplayerGame())
             saved->AddLevelWeapons();
     }
     if (IHudServices* hud = IHudServices::Get())

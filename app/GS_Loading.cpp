@@ -33,6 +33,7 @@
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/ScreenSize.h"
 
 #include <cstdio>
 
@@ -51,23 +52,12 @@ bool isAbandonCode(int code)
     return code == 40 || code == 41 || code == 50 || code == 16464 || code == kLostLink;
 }
 
-const char* chooseMovie()
+std::string chooseMovie()
 {
-    struct SMovie
-    {
-        bool (*test)();
-        const char* file;
-    };
-    static const SMovie kMovies[] = {
-        {&Is800x480Res, "loading_android.swf"}, {&Is1024x600Res, "loading_1024.swf"},
-        {&Is854x480Res, "loading_854.swf"},     {&Is1280x800Res, "loading_1280.swf"},
-        {&Is960x640Res, "loading_960.swf"},     {&Is480x320Res, "loading_480_320.swf"},
-    };
     vitrel::io::IFileSystem* files = g_device ? g_device->getFileSystem().get() : nullptr;
-    for (const SMovie& movie : kMovies)
-        if (movie.test() && files && files->existFile(movie.file))
-            return movie.file;
-    return "loading_android.swf";
+    const std::string movie = ChooseScreenMovie(
+        "loading", &IsScreenRes, [files](const char* name) { return files && files->existFile(name); });
+    return movie.empty() ? "loading_android.swf" : movie;
 }
 
 MpManager* mp()
@@ -199,11 +189,12 @@ void GS_Loading::BuildMovie()
     m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
     m_loadingFX->m_params.glyphFlag = true;
     m_loadingFX->m_params.glyphScale = 1.0f;
-    const char* movie = chooseMovie();
-    m_loadingFX->Load(movie, nullptr);
+    const std::string movie = chooseMovie();
+    m_loadingFX->Load(movie.c_str(), nullptr);
     if (!m_loadingFX->GetRoot())
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "loading screen: movie %s did not load", movie);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "loading screen: movie %s did not load",
+                                  movie.c_str());
         return;
     }
     // The first frame places the named clips that are shown, hidden and filled below.

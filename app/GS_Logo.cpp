@@ -9,6 +9,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/ScreenSize.h"
 
 namespace
 {
@@ -67,32 +68,23 @@ void GS_Logo::DestroyMovie()
     m_loadingFX = nullptr;
 }
 
-const char* GS_Logo::ChooseMovie()
+std::string GS_Logo::ChooseMovie()
 {
     const char* movie = "mm_loading_android.swf";
     vitrel::IDevice* device = Device();
     vitrel::io::IFileSystem* files = device ? device->getFileSystem().get() : nullptr;
     if (!files)
         return movie;
-    // Tested in this order; a later match wins.
-    const struct
-    {
-        bool screen;
-        const char* file;
-    } choices[] = {
-        {Is800x480Res(), "ingame_loading_android.swf"}, {Is1024x600Res(), "ingame_loading_1024.swf"},
-        {Is854x480Res(), "ingame_loading_854.swf"},     {g_ScreenW == 1280, "ingame_loading_1280.swf"},
-        {Is960x640Res(), "ingame_loading_960.swf"},     {Is480x320Res(), "ingame_loading_480_320.swf"},
-    };
-    for (const auto& choice : choices)
-        if (choice.screen && files->existFile(choice.file))
-            movie = choice.file;
-    return movie;
+    // The in-game loading movie of the screen when there is one; "a screen 1280 wide" is the
+    // 1280 × 800 test.
+    const std::string chosen = ChooseScreenMovie(
+        "ingame_loading", &IsScreenRes, [files](const char* name) { return files->existFile(name); });
+    return chosen.empty() ? movie : chosen;
 }
 
 void GS_Logo::BuildMovie()
 {
-    const char* movie = ChooseMovie();
+    const std::string movie = ChooseMovie();
     m_loadingFX = new LoadingFX();
     m_loadingFX->m_params.videoDriver = Driver();
     m_loadingFX->m_params.textureLoader = &FlashManager::TextureLoaderCallback;
@@ -102,7 +94,7 @@ void GS_Logo::BuildMovie()
     m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
     m_loadingFX->m_params.glyphFlag = true;
     m_loadingFX->m_params.glyphScale = 1.0f;
-    m_loadingFX->Load(movie, nullptr);
+    m_loadingFX->Load(movie.c_str(), nullptr);
     if (m_loadingFX->GetRoot())
         m_loadingFX->Update(Application::GetInstance()->m_frameMs, false);
 }

@@ -3,6 +3,8 @@
 #include "app/gxGameState.h"
 #include "game/objects/IEventRecv.h"
 
+#include <string>
+
 class LoadingFX;
 
 /// The first game state: shows the start-up movie at once and, while it plays, runs the
@@ -37,7 +39,7 @@ public:
 private:
     /// The movie file for this screen: the 1024 x 600 (or other size) loading movie when the data
     /// has it, else "mm_loading_android.swf".
-    static const char* ChooseMovie();
+    static std::string ChooseMovie();
     void BuildMovie();
     void RunStage();
     void DestroyMovie();

@@ -10,6 +10,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/ScreenSize.h"
 
 #include <algorithm>
 
@@ -58,23 +59,17 @@ void GS_MainMenuLoading::Release()
     m_loadingFX = nullptr;
 }
 
-const char* GS_MainMenuLoading::ChooseMovie(int width, int height)
+std::string GS_MainMenuLoading::ChooseMovie(int width, int height)
 {
-    struct SCandidate
-    {
-        int width;
-        int height; // 0: any height
-        const char* file;
-    };
-    static const SCandidate kCandidates[] = {
-        {800, 480, "mm_loading_android.swf"}, {1024, 600, "mm_loading_1024.swf"},
-        {854, 480, "mm_loading_854.swf"},     {1280, 0, "mm_loading_1280.swf"},
-        {960, 640, "mm_loading_960.swf"},
-    };
-    for (const SCandidate& candidate : kCandidates)
-        if (width == candidate.width && (candidate.height == 0 || height == candidate.height) &&
-            fileExists(candidate.file))
-            return candidate.file;
+    // The sizes are compared as they are (no scale factor), and 480 x 320 is not a test of its own
+    // here: its movie is the fallback of every screen.
+    const std::string movie = ChooseScreenMovie(
+        "mm_loading",
+        [width, height](EScreenSize size)
+        { return size != ESS_480x320 && IsScreenSize(size, width, height, 1.0f); },
+        &fileExists);
+    if (!movie.empty())
+        return movie;
     return fileExists("mm_loading_480_320.swf") ? "mm_loading_480_320.swf" : "mm_loading_android.swf";
 }
 
@@ -88,7 +83,7 @@ void GS_MainMenuLoading::Update()
     {
     case 0:
     {
-        const char* movie = ChooseMovie(g_ScreenW, g_ScreenH);
+        const std::string movie = ChooseMovie(g_ScreenW, g_ScreenH);
         m_loadingFX = new LoadingFX();
         Flumex::InitializationParameters& params = m_loadingFX->m_params;
         params.videoDriver = g_device ? g_device->getVideoDriver() : nullptr;
@@ -99,7 +94,7 @@ void GS_MainMenuLoading::Update()
         params.bitmapGlyphCacheHeight = 0;
         params.glyphFlag = true;
         params.glyphScale = 1.0f;
-        m_loadingFX->Load(movie, nullptr);
+        m_loadingFX->Load(movie.c_str(), nullptr);
         ++m_step;
         return;
     }

@@ -3,6 +3,8 @@
 #include "app/gxGameState.h"
 #include "game/objects/IEventRecv.h"
 
+#include <string>
+
 class CLevel;
 class LoadingFX;
 
@@ -26,7 +28,7 @@ public:
     void onEvent(const IEvent* event, const EventManager* manager) override {}
 
     /// The loading movie for a screen of `width` x `height` among the files that exist.
-    static const char* ChooseMovie(int width, int height);
+    static std::string ChooseMovie(int width, int height);
 
 private:
     /// 0 movie, 1 orientation, 2 level start, then loading.

@@ -59,7 +59,7 @@ public:
     }
     bool IsMultiplayer() override
     {
-        return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+        return MpManager::InMultiplayerGame();
     }
     bool IsArmorActive() override
     {

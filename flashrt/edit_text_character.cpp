@@ -4,6 +4,7 @@
 #include "flashrt/bitmap_glyph_provider.h"
 #include "flashrt/effect.h"
 #include "flashrt/filter_engine.h"
+#include "flashrt/utf8.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_environment.h"
@@ -216,11 +217,7 @@ bool edit_text_character::assign_text(const rt_string& text)
     if (max_length > 0 && text.length() > max_length)
     {
         // Cut at the last character boundary within the limit.
-        int cut = max_length;
-        while (cut > 0 && (static_cast<unsigned char>(text.c_str()[cut]) & 0xC0) == 0x80)
-        {
-            --cut;
-        }
+        const int cut = utf8_char_start(text.c_str(), text.length(), max_length);
         rt_string cut_text;
         cut_text.resize(cut);
         std::memcpy(cut_text.get_buffer(), text.c_str(), static_cast<std::size_t>(cut));
@@ -655,11 +652,7 @@ void edit_text_character::on_key(int key_code)
         m_cursor = 0;
     }
     // Keep the cursor on a character boundary whatever moved it.
-    while (m_cursor > 0 && m_cursor < length &&
-           (static_cast<unsigned char>(m_text.c_str()[m_cursor]) & 0xC0) == 0x80)
-    {
-        --m_cursor;
-    }
+    m_cursor = utf8_char_start(m_text.c_str(), length, m_cursor);
     const char* chars = m_text.c_str();
     switch (key_code)
     {

@@ -4,13 +4,14 @@
 #include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/SGeometry.h"
 #include "engine/core/matrix4.h"
-#include "engine/video/CMaterial.h"
-#include "engine/video/CMaterialVertexAttributeMap.h"
-#include "engine/video/CMeshBuffer.h"
+#include "engine/scene/CMeshBufferList_Impl.h"
 #include "engine/video/IVideoDriver.h"
 
 namespace vitrel
 {
+
+template class scene::CMeshBufferList<collada::IMesh>;
+
 namespace collada
 {
 
@@ -21,7 +22,7 @@ void IMesh::setTransform(video::IVideoDriver* driver, const core::CMatrix4<float
 
 CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
              const SBufferConfig& vertexConfig, const SBufferConfig& indexConfig, bool shareBuffers)
-    : IMesh(database), m_boundingBox(-1, -1, -1, 1, 1, 1)
+    : CMeshBufferList(database)
 {
     setObjectID(geometry.Id.c_str());
     CResFile* resFile = database.getResFile();
@@ -48,9 +49,10 @@ CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, cons
         core::aabbox3d<float>(mesh.Min[0], mesh.Min[1], mesh.Min[2], mesh.Max[0], mesh.Max[1], mesh.Max[2]);
 }
 
-CMesh::CMesh(const CMesh& other)
-    : IMesh(other.m_database), m_buffers(other.m_buffers), m_boundingBox(other.m_boundingBox)
+CMesh::CMesh(const CMesh& other) : CMeshBufferList(other.m_database)
 {
+    m_buffers = other.m_buffers;
+    m_boundingBox = other.m_boundingBox;
 }
 
 CMesh::~CMesh() = default;
@@ -58,32 +60,6 @@ CMesh::~CMesh() = default;
 boost::intrusive_ptr<scene::IMesh> CMesh::clone() const
 {
     return boost::intrusive_ptr<scene::IMesh>(new CMesh(*this));
-}
-
-boost::intrusive_ptr<scene::CMeshBuffer> CMesh::getMeshBuffer(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].Buffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMesh::getMaterial(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].Material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
-CMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].AttributeMap : nullptr;
-}
-
-void CMesh::setMaterial(std::uint32_t index, const boost::intrusive_ptr<video::CMaterial>& material,
-                        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (index >= m_buffers.size())
-        return;
-    SBuffer& entry = m_buffers[index];
-    entry.Material = material;
-    entry.AttributeMap = map;
 }
 
 } // namespace collada

@@ -6,6 +6,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -198,22 +199,72 @@ const char* CAttributes::getGroupName()
     return m_currentContext->Name.c_str();
 }
 
-// Narrow strings.
+// Strings, narrow and wide.
+
+namespace
+{
+
+core::stringc textOf(IAttribute& attribute, char)
+{
+    return attribute.getString();
+}
+
+core::stringw textOf(IAttribute& attribute, wchar_t)
+{
+    return attribute.getStringW();
+}
+
+/// Copies the text of `attribute` (none: the empty text) into `out` with its terminator; at most
+/// `maxSize` - 1 characters when `maxSize` is not negative.
+template <class Char>
+void copyText(IAttribute* attribute, Char* out, int maxSize)
+{
+    out[0] = 0;
+    if (!attribute)
+        return;
+    const auto text = textOf(*attribute, Char());
+    std::size_t count = text.size();
+    if (maxSize >= 0 && count > static_cast<std::size_t>(maxSize - 1))
+        count = static_cast<std::size_t>(maxSize - 1);
+    std::copy(text.data(), text.data() + count, out);
+    out[count] = 0;
+}
+
+/// Setting a string by name: null text removes the attribute, else the existing attribute takes
+/// the text or a new one is added.
+template <class Char, class Remove, class Add>
+void setText(IAttribute* attribute, const Char* text, Remove remove, Add add)
+{
+    if (!text)
+        remove();
+    else if (attribute)
+        attribute->setString(text);
+    else
+        add();
+}
+
+} // namespace
 
 void CAttributes::addString(const char* name, const char* text, bool flag)
 {
     appendAttribute(new CStringAttribute(name, text, flag));
 }
 
+void CAttributes::addString(const char* name, const wchar_t* text, bool flag)
+{
+    appendAttribute(new CStringAttribute(name, text, flag));
+}
+
 void CAttributes::setAttribute(const char* name, const char* text)
 {
-    IAttribute* attribute = getAttributeP(name);
-    if (!text)
-        removeAttribute(name);
-    else if (attribute)
-        attribute->setString(text);
-    else
-        addString(name, text, false);
+    setText(
+        getAttributeP(name), text, [&] { removeAttribute(name); }, [&] { addString(name, text, false); });
+}
+
+void CAttributes::setAttribute(const char* name, const wchar_t* text)
+{
+    setText(
+        getAttributeP(name), text, [&] { removeAttribute(name); }, [&] { addString(name, text, false); });
 }
 
 core::stringc CAttributes::getString(const char* name)
@@ -222,32 +273,34 @@ core::stringc CAttributes::getString(const char* name)
     return attribute ? attribute->getString() : core::stringc();
 }
 
+core::stringw CAttributes::getStringW(const char* name)
+{
+    IAttribute* attribute = getAttributeP(name);
+    return attribute ? attribute->getStringW() : core::stringw();
+}
+
 void CAttributes::getString(const char* name, char* out)
 {
-    if (!out)
-        return;
-    out[0] = 0;
-    if (IAttribute* attribute = getAttributeP(name))
-    {
-        const core::stringc text = attribute->getString();
-        std::memcpy(out, text.c_str(), text.size() + 1);
-    }
+    if (out)
+        copyText(getAttributeP(name), out, -1);
+}
+
+void CAttributes::getStringW(const char* name, wchar_t* out)
+{
+    if (out)
+        copyText(getAttributeP(name), out, -1);
 }
 
 void CAttributes::getString(const char* name, char* out, int maxSize)
 {
-    if (!out || maxSize <= 0)
-        return;
-    out[0] = 0;
-    if (IAttribute* attribute = getAttributeP(name))
-    {
-        const core::stringc text = attribute->getString();
-        const std::size_t count = text.size() < static_cast<std::size_t>(maxSize - 1)
-                                      ? text.size()
-                                      : static_cast<std::size_t>(maxSize - 1);
-        std::memcpy(out, text.data(), count);
-        out[count] = 0;
-    }
+    if (out && maxSize > 0)
+        copyText(getAttributeP(name), out, maxSize);
+}
+
+void CAttributes::getStringW(const char* name, wchar_t* out, int maxSize)
+{
+    if (out && maxSize > 0)
+        copyText(getAttributeP(name), out, maxSize);
 }
 
 core::stringc CAttributes::getString(int index)
@@ -256,68 +309,16 @@ core::stringc CAttributes::getString(int index)
     return attribute ? attribute->getString() : core::stringc();
 }
 
-void CAttributes::setAttribute(int index, const char* text)
-{
-    if (IAttribute* attribute = getAttributeP(index))
-        attribute->setString(text);
-}
-
-// Wide strings.
-
-void CAttributes::addString(const char* name, const wchar_t* text, bool flag)
-{
-    appendAttribute(new CStringAttribute(name, text, flag));
-}
-
-void CAttributes::setAttribute(const char* name, const wchar_t* text)
-{
-    IAttribute* attribute = getAttributeP(name);
-    if (!text)
-        removeAttribute(name);
-    else if (attribute)
-        attribute->setString(text);
-    else
-        addString(name, text, false);
-}
-
-core::stringw CAttributes::getStringW(const char* name)
-{
-    IAttribute* attribute = getAttributeP(name);
-    return attribute ? attribute->getStringW() : core::stringw();
-}
-
-void CAttributes::getStringW(const char* name, wchar_t* out)
-{
-    if (!out)
-        return;
-    out[0] = 0;
-    if (IAttribute* attribute = getAttributeP(name))
-    {
-        const core::stringw text = attribute->getStringW();
-        std::wmemcpy(out, text.c_str(), text.size() + 1);
-    }
-}
-
-void CAttributes::getStringW(const char* name, wchar_t* out, int maxSize)
-{
-    if (!out || maxSize <= 0)
-        return;
-    out[0] = 0;
-    if (IAttribute* attribute = getAttributeP(name))
-    {
-        const core::stringw text = attribute->getStringW();
-        const std::size_t count = text.size() < static_cast<std::size_t>(maxSize - 1)
-                                      ? text.size()
-                                      : static_cast<std::size_t>(maxSize - 1);
-        std::wmemcpy(out, text.data(), count);
-        out[count] = 0;
-    }
-}
-
 core::stringw CAttributes::getStringW(int index)
 {
     IAttribute* attribute = getAttributeP(index);
     return attribute ? attribute->getStringW() : core::stringw();
+}
+
+void CAttributes::setAttribute(int index, const char* text)
+{
+    if (IAttribute* attribute = getAttributeP(index))
+        attribute->setString(text);
 }
 
 void CAttributes::setAttribute(int index, const wchar_t* text)

@@ -6,26 +6,12 @@
 #include "engine/ps/CVitrelNewParticleSystemSceneNode.h"
 #include "engine/ps/IParticleSystem.h"
 
-#include <cstring>
-
 namespace vitrel
 {
 namespace collada
 {
 namespace particle_system
 {
-
-namespace
-{
-
-float floatOf(std::uint32_t word)
-{
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
-
-} // namespace
 
 CDeflectorForceSceneNode::CDeflectorForceSceneNode(const CColladaDatabase& database, SForce* force)
     : CForceSceneNode(database, force)

@@ -5,6 +5,8 @@
 #include "engine/collada/SEmitter.h"
 #include "engine/os/Printer.h"
 
+#include <cstring>
+
 namespace vitrel
 {
 namespace collada
@@ -38,6 +40,13 @@ const char* CForceSceneNode::getUID() const
 void CForceSceneNode::bind(CParticleSystemSceneNode*) {}
 
 void CForceSceneNode::bind(CVitrelNewParticleSystemSceneNode*) {}
+
+float CForceSceneNode::floatOf(std::uint32_t word)
+{
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
 
 const std::uint32_t* CForceSceneNode::parameterWords(const char* kind, std::uint32_t count) const
 {

@@ -56,6 +56,8 @@ protected:
     /// The record's `count` parameter words; null (logged) when the record has none or they do
     /// not all lie in the file.
     const std::uint32_t* parameterWords(const char* kind, std::uint32_t count) const;
+    /// A parameter word read as the float it holds.
+    static float floatOf(std::uint32_t word);
 
     /// Hands `system` (when there is one) a new force F over `parameters` at `priority`.
     template <class P, class F, class Parameters>

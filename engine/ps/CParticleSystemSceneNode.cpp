@@ -16,42 +16,25 @@ namespace collada
 
 using ps::SParticle;
 
-using Shared = ps::PSBillboardGeometry<SParticle>;
-
 namespace
 {
 
 using Context = ps::IParticleContext<SParticle>;
 
-const char* idOf(const SEmitter* emitter)
-{
-    return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
-}
-
 } // namespace
 
 CParticleSystemSceneNode::CParticleSystemSceneNode(const CColladaDatabase& database, SEmitter& emitter,
                                                    res::vector<res::String>* forceRefs, CRootSceneNode* root)
-    : IParticleSystemSceneNode(database, forceRefs, root), m_emitter(&emitter)
+    : CParticleSystemSceneNodeBase(database, &emitter, forceRefs, root)
 {
     setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
-}
-
-CParticleSystemSceneNode::~CParticleSystemSceneNode()
-{
-    delete m_particleSystem;
-}
-
-const char* CParticleSystemSceneNode::getUID() const
-{
-    return idOf(m_emitter);
 }
 
 void CParticleSystemSceneNode::copyRecord()
 {
     Context& system = *m_particleSystem;
     const SEmitter& e = *m_emitter;
-    const char* id = idOf(m_emitter);
+    const char* id = getUID();
     system.setParameter<std::int32_t>("EmitterType", e.EmitterType);
     const std::uint32_t shapeCount = e.EmitterType == 0   ? 3
                                      : e.EmitterType == 1 ? 1
@@ -148,44 +131,11 @@ void CParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* driver, b
     Context& system = *m_particleSystem;
     if (billboards)
     {
-        Shared::prepare(driver, std::max<long long>(m_emitter->MaxParticles, 0));
-        // The shared indices exist even for a maximum of 0 (no limit), so they can grow later.
-        if (!Shared::OutBillboardIndexBuffer && driver)
-            ps::growQuadIndexBuffer(driver, Shared::OutBillboardIndexBuffer, 0);
-        m_particleMesh = Shared::BillboardMeshBuffer;
-        system.setParameter("OutIndexBuffer", Shared::OutBillboardIndexBuffer);
-        m_vertexAttributeMask = ps::PS_BILLBOARD_ATTRIBUTES;
+        useSharedBillboards(std::max<long long>(m_emitter->MaxParticles, 0));
     }
     system.setParameter("RenderMesh", m_particleMesh.get());
     m_viewMatrix = system.getParameter<core::CMatrix4<float>>("ViewMatrix");
     m_boundingBox = system.getParameter<core::aabbox3d<float>>("BBox");
-}
-
-std::int32_t CParticleSystemSceneNode::getParticleCount() const
-{
-    return m_particleSystem ? static_cast<std::int32_t>(m_particleSystem->Particles.size()) : 0;
-}
-
-void* CParticleSystemSceneNode::getParticleSystemParameter(const char* name)
-{
-    if (!m_particleSystem || !name)
-        return nullptr;
-    return m_particleSystem->Parameters[Context::hashString(name)].Address;
-}
-
-void* CParticleSystemSceneNode::getParticleSystemParameter(const char* name, std::uint32_t valueSize)
-{
-    if (!m_particleSystem || !name)
-        return nullptr;
-    const Context::SParameter& entry = m_particleSystem->Parameters[Context::hashString(name)];
-    if (entry.Address && entry.Size < valueSize)
-    {
-        os::Printer::logf(ELL_WARNING,
-                          "Particle parameter %s holds %u bytes, not the %u its channel writes: left unbound",
-                          name, entry.Size, valueSize);
-        return nullptr;
-    }
-    return entry.Address;
 }
 
 void CParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh)
@@ -219,18 +169,6 @@ void CParticleSystemSceneNode::init()
     m_particleSystem->init();
 }
 
-void CParticleSystemSceneNode::attach(scene::ISceneNode* root)
-{
-    if (m_particleSystem)
-        ps::attachForces(this, m_forceUIDs, root);
-}
-
-bool CParticleSystemSceneNode::onRegisterSceneNode()
-{
-    ps::registerParticleNode(*this, m_particleSystem);
-    return true;
-}
-
 void CParticleSystemSceneNode::onAnimate(unsigned int timeMs)
 {
     scene::ISceneNode::onAnimate(timeMs);
@@ -241,30 +179,6 @@ void CParticleSystemSceneNode::onAnimate(unsigned int timeMs)
     m_particleSystem->setWorldMatrixPtr(&frame->getAbsoluteTransformation());
     m_lastAnimateTime = timeMs;
     m_particleSystem->update(static_cast<float>(timeMs) * 0.001f);
-}
-
-void CParticleSystemSceneNode::render(void*)
-{
-    if (m_particleSystem && m_particleMesh)
-        ps::renderParticleNode(*this, *m_particleSystem, *m_particleMesh, m_billboard, m_meshIndices,
-                               m_vertexAttributeMask, m_diffuseColorParameterId, m_viewMatrix);
-}
-
-const core::aabbox3d<float>& CParticleSystemSceneNode::getBoundingBox() const
-{
-    static core::aabbox3d<float> Box;
-    Box = ps::relativeBox(m_boundingBox, getAbsoluteTransformation());
-    return Box;
-}
-
-const core::aabbox3d<float>& CParticleSystemSceneNode::getTransformedBoundingBox() const
-{
-    return m_boundingBox ? *m_boundingBox : scene::ISceneNode::getTransformedBoundingBox();
-}
-
-void CParticleSystemSceneNode::deleteSharedBuffer()
-{
-    Shared::deleteSharedBuffer();
 }
 
 } // namespace collada

@@ -19,8 +19,6 @@ namespace collada
 
 using ps::VNPSParticle;
 
-using Shared = ps::PSBillboardGeometry<VNPSParticle>;
-
 namespace
 {
 
@@ -38,18 +36,13 @@ void setVector(Context& system, const char* name, const float (&v)[3])
     system.setParameter(name, core::vector3d<float>(v[0], v[1], v[2]));
 }
 
-const char* idOf(const SVNPSEmitter* emitter)
-{
-    return emitter && emitter->Id.c_str() ? emitter->Id.c_str() : "";
-}
-
 } // namespace
 
 CVitrelNewParticleSystemSceneNode::CVitrelNewParticleSystemSceneNode(const CColladaDatabase& database,
                                                                      SVNPSEmitter* emitter,
                                                                      res::vector<res::String>* forceUIDs,
                                                                      CRootSceneNode* root)
-    : IParticleSystemSceneNode(database, forceUIDs, root), m_emitter(emitter)
+    : CParticleSystemSceneNodeBase(database, emitter, forceUIDs, root)
 {
     // The node stands in the root's list a second time, as the emitters of this kind always did:
     // each of its forces is bound, and acts, twice.
@@ -65,16 +58,6 @@ CVitrelNewParticleSystemSceneNode::CVitrelNewParticleSystemSceneNode(const CColl
     }
 }
 
-CVitrelNewParticleSystemSceneNode::~CVitrelNewParticleSystemSceneNode()
-{
-    delete m_particleSystem;
-}
-
-const char* CVitrelNewParticleSystemSceneNode::getUID() const
-{
-    return idOf(m_emitter);
-}
-
 void CVitrelNewParticleSystemSceneNode::copyRecord()
 {
     Context& system = *m_particleSystem;
@@ -84,7 +67,7 @@ void CVitrelNewParticleSystemSceneNode::copyRecord()
                                      : e.EmitterType == 1 ? 1
                                      : e.EmitterType == 2 ? 2
                                                           : 0;
-    if (const float* d = ps::recordValues(e.ShapeDimensions, dimensions, idOf(m_emitter), "shape dimensions"))
+    if (const float* d = ps::recordValues(e.ShapeDimensions, dimensions, getUID(), "shape dimensions"))
     {
         switch (e.EmitterType)
         {
@@ -106,7 +89,7 @@ void CVitrelNewParticleSystemSceneNode::copyRecord()
     }
     else
         os::Printer::logf(ELL_WARNING, "Emitter [%s] has no shape dimensions: the shape keeps its defaults",
-                          idOf(m_emitter));
+                          getUID());
     system.setParameter("BirthRate", e.BirthRate);
     system.setParameter("BirthRateVariation", e.BirthRateVariation);
     system.setParameter<std::int32_t>("MaxParticles", e.MaxParticles);
@@ -161,47 +144,14 @@ void CVitrelNewParticleSystemSceneNode::initParticleSystem(video::IVideoDriver* 
     {
         // Room for the maximum and its whole variation; a system holding more grows the indices
         // when it draws.
-        Shared::prepare(driver, std::max<long long>(m_emitter->MaxParticles, 0) +
-                                    std::llabs(static_cast<long long>(m_emitter->MaxParticlesVariation)));
-        // The shared indices exist even for a maximum of 0 (no limit), so they can grow later.
-        if (!Shared::OutBillboardIndexBuffer && driver)
-            ps::growQuadIndexBuffer(driver, Shared::OutBillboardIndexBuffer, 0);
-        m_particleMesh = Shared::BillboardMeshBuffer;
-        system.setParameter("OutIndexBuffer", Shared::OutBillboardIndexBuffer);
-        m_vertexAttributeMask = ps::PS_BILLBOARD_ATTRIBUTES;
+        useSharedBillboards(std::max<long long>(m_emitter->MaxParticles, 0) +
+                            std::llabs(static_cast<long long>(m_emitter->MaxParticlesVariation)));
     }
     system.setParameter("RenderMesh", m_particleMesh.get());
     m_viewMatrix = system.getParameter<core::CMatrix4<float>>("ViewMatrix");
     m_viewRotMatrix = system.getParameter<core::CMatrix4<float>>("ViewRotMatrix");
     m_boundingBox = system.getParameter<core::aabbox3d<float>>("BBox");
     m_particleSystem->setWorldMatrixPtr(&getAbsoluteTransformation());
-}
-
-std::int32_t CVitrelNewParticleSystemSceneNode::getParticleCount() const
-{
-    return m_particleSystem ? static_cast<std::int32_t>(m_particleSystem->Particles.size()) : 0;
-}
-
-void* CVitrelNewParticleSystemSceneNode::getParticleSystemParameter(const char* name)
-{
-    if (!m_particleSystem || !name)
-        return nullptr;
-    return m_particleSystem->Parameters[Context::hashString(name)].Address;
-}
-
-void* CVitrelNewParticleSystemSceneNode::getParticleSystemParameter(const char* name, std::uint32_t valueSize)
-{
-    if (!m_particleSystem || !name)
-        return nullptr;
-    const Context::SParameter& entry = m_particleSystem->Parameters[Context::hashString(name)];
-    if (entry.Address && entry.Size < valueSize)
-    {
-        os::Printer::logf(ELL_WARNING,
-                          "Particle parameter %s holds %u bytes, not the %u its channel writes: left unbound",
-                          name, entry.Size, valueSize);
-        return nullptr;
-    }
-    return entry.Address;
 }
 
 void CVitrelNewParticleSystemSceneNode::setParticleMesh(boost::intrusive_ptr<scene::CMeshBuffer> mesh)
@@ -247,18 +197,6 @@ void CVitrelNewParticleSystemSceneNode::init()
     m_particleSystem->init();
 }
 
-void CVitrelNewParticleSystemSceneNode::attach(scene::ISceneNode* root)
-{
-    if (m_particleSystem)
-        ps::attachForces(this, m_forceUIDs, root);
-}
-
-bool CVitrelNewParticleSystemSceneNode::onRegisterSceneNode()
-{
-    ps::registerParticleNode(*this, m_particleSystem);
-    return true;
-}
-
 void CVitrelNewParticleSystemSceneNode::onAnimate(unsigned int timeMs)
 {
     scene::ISceneNode::onAnimate(timeMs);
@@ -267,30 +205,6 @@ void CVitrelNewParticleSystemSceneNode::onAnimate(unsigned int timeMs)
     if (m_viewRotMatrix)
         *m_viewRotMatrix = ps::activeViewMatrix(getSceneManager());
     m_particleSystem->update(static_cast<float>(timeMs) * 0.001f);
-}
-
-void CVitrelNewParticleSystemSceneNode::render(void*)
-{
-    if (m_particleSystem && m_particleMesh)
-        ps::renderParticleNode(*this, *m_particleSystem, *m_particleMesh, m_billboard, m_meshIndices,
-                               m_vertexAttributeMask, m_diffuseColorParameterId, m_viewMatrix);
-}
-
-const core::aabbox3d<float>& CVitrelNewParticleSystemSceneNode::getBoundingBox() const
-{
-    static core::aabbox3d<float> Box;
-    Box = ps::relativeBox(m_boundingBox, getAbsoluteTransformation());
-    return Box;
-}
-
-const core::aabbox3d<float>& CVitrelNewParticleSystemSceneNode::getTransformedBoundingBox() const
-{
-    return m_boundingBox ? *m_boundingBox : scene::ISceneNode::getTransformedBoundingBox();
-}
-
-void CVitrelNewParticleSystemSceneNode::deleteSharedBuffer()
-{
-    Shared::deleteSharedBuffer();
 }
 
 } // namespace collada

@@ -1,15 +1,15 @@
 #include "engine/scene/CMesh.h"
 
-#include "engine/video/CMeshBuffer.h"
-#include "engine/video/CMaterial.h"
-#include "engine/video/CMaterialVertexAttributeMap.h"
+#include "engine/scene/CMeshBufferList_Impl.h"
 
 namespace vitrel
 {
 namespace scene
 {
 
-CMesh::CMesh() : IMesh(0), m_boundingBox(-1, -1, -1, 1, 1, 1) {}
+template class CMeshBufferList<IMesh>;
+
+CMesh::CMesh() : CMeshBufferList(0) {}
 
 CMesh::~CMesh()
 {
@@ -22,32 +22,6 @@ boost::intrusive_ptr<IMesh> CMesh::clone() const
     copy->m_buffers = m_buffers;
     copy->m_boundingBox = m_boundingBox;
     return copy;
-}
-
-boost::intrusive_ptr<CMeshBuffer> CMesh::getMeshBuffer(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].MeshBuffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMesh::getMaterial(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].Material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
-CMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].AttributeMap : nullptr;
-}
-
-void CMesh::setMaterial(std::uint32_t index, const boost::intrusive_ptr<video::CMaterial>& material,
-                        const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
-{
-    if (index >= m_buffers.size())
-        return;
-    SBuffer& entry = m_buffers[index];
-    entry.AttributeMap = map;
-    entry.Material = material;
 }
 
 void CMesh::addMeshBuffer(const boost::intrusive_ptr<CMeshBuffer>& buffer,

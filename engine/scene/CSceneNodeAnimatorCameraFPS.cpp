@@ -3,7 +3,7 @@
 #include "engine/core/ICursorControl.h"
 #include "engine/core/SEvent.h"
 #include "engine/core/matrix4.h"
-#include "engine/core/vitrelMath.h"
+#include "engine/core/wrapDegrees.h"
 #include "engine/scene/ICameraSceneNode.h"
 
 #include <cmath>
@@ -21,16 +21,6 @@ const SKeyMap DefaultKeyMap[] = {{0, 38}, {1, 40}, {2, 37}, {3, 39}, {4, 74}};
 
 /// Actions a key map can drive.
 constexpr int ActionCount = 5;
-
-/// Brings an angle in degrees into [0, 360) for angles within one turn of it.
-float wrapDegrees(float angle)
-{
-    if (angle < 0.0f)
-        angle += 360.0f;
-    if (angle >= 360.0f)
-        angle -= 360.0f;
-    return angle;
-}
 
 } // namespace
 
@@ -132,8 +122,8 @@ void CSceneNodeAnimatorCameraFPS::animateNode(ISceneNode* node, unsigned int tim
                                       static_cast<double>(view.Y)) *
                                core::RADTODEG64 -
                            90.0);
-    yaw = wrapDegrees(yaw);
-    pitch = wrapDegrees(pitch);
+    yaw = core::wrapDegreesUnsigned(yaw);
+    pitch = core::wrapDegreesUnsigned(pitch);
 
     const bool turn =
         !m_cursorControl || m_cursorPos.X != m_centerCursor.X || m_cursorPos.Y != m_centerCursor.Y;

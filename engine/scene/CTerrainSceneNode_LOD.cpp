@@ -9,6 +9,7 @@
 #include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/IVideoDriver.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <climits>
 #include <cmath>
@@ -25,16 +26,6 @@ namespace
 void* const DrawMarker = reinterpret_cast<void*>(1);
 
 constexpr double RadiansToDegrees = 57.29577951308232;
-
-/// An angle in degrees brought into [0, 360) by one turn at most.
-float wrapDegrees(float angle)
-{
-    if (angle < 0.0f)
-        return angle + 360.0f;
-    if (angle >= 360.0f)
-        return angle - 360.0f;
-    return angle;
-}
 
 } // namespace
 
@@ -319,11 +310,12 @@ void CTerrainSceneNode::preRenderLODCalculations()
     const ICameraSceneNode* camera = m_sceneManager->getActiveCamera();
     const core::vector3d<float> p = camera->getAbsolutePosition();
     const core::vector3d<float> look = camera->getTarget() - p;
-    const float yaw = wrapDegrees(static_cast<float>(std::atan2(look.X, look.Z) * RadiansToDegrees));
-    const float pitch =
-        wrapDegrees(static_cast<float>(std::atan2(std::sqrt(look.X * look.X + look.Z * look.Z), look.Y) *
-                                       RadiansToDegrees) -
-                    90.0f);
+    const float yaw =
+        core::wrapDegreesUnsigned(static_cast<float>(std::atan2(look.X, look.Z) * RadiansToDegrees));
+    const float pitch = core::wrapDegreesUnsigned(
+        static_cast<float>(std::atan2(std::sqrt(look.X * look.X + look.Z * look.Z), look.Y) *
+                           RadiansToDegrees) -
+        90.0f);
     const float fov = camera->getFOV();
 
     if (!m_forceRecalculation && std::fabs(pitch - m_oldCameraRotation.X) < m_cameraRotationDelta &&

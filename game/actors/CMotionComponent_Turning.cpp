@@ -7,6 +7,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/ISoldierAI.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 
@@ -26,16 +27,6 @@ constexpr int kTowardFlags = CMotionComponent::ROTATE_YAW_TO_TARGET |
 float Sign(float value)
 {
     return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f);
-}
-
-/// Degrees into [−180, 180).
-float WrapDegrees(float degrees)
-{
-    while (degrees >= 180.0f)
-        degrees -= 360.0f;
-    while (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
 }
 
 /// Turns `object` about the axis of rotation flag `flag`.
@@ -73,7 +64,7 @@ void CMotionComponent::LookInDirection(const vector3df& v)
         if (heading < 0.0f)
             heading += 360.0f;
     }
-    m_owner->SetRotation(vector3df(0.0f, 0.0f, WrapDegrees(heading - 90.0f)));
+    m_owner->SetRotation(vector3df(0.0f, 0.0f, vitrel::core::wrapDegreesSigned(heading - 90.0f)));
 }
 
 void CMotionComponent::LookAt(const vector3df& point)

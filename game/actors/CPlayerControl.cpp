@@ -14,6 +14,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IPlayerControlServices.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,6 @@ IPlayerControlServices& Services()
     static IPlayerControlServices defaults;
     IPlayerControlServices* installed = IPlayerControlServices::Get();
     return installed ? *installed : defaults;
-}
-
-float WrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
 }
 
 int NowMs()
@@ -396,7 +392,7 @@ void CPlayerControl::RotateTo(float yaw, int degreesPerSecond)
                                   degreesPerSecond);
         return;
     }
-    const float d = WrapDegrees(yaw - OwnerYaw());
+    const float d = vitrel::core::wrapDegreesSigned(yaw - OwnerYaw());
     timedYawAngle = d;
     timedYawDuration = timedYawLeft = TurnDuration(d, degreesPerSecond);
 }
@@ -419,7 +415,7 @@ void CPlayerControl::PitchTo(float pitch, int degreesPerSecond)
                                   degreesPerSecond);
         return;
     }
-    const float d = WrapDegrees(pitch - AimPitch());
+    const float d = vitrel::core::wrapDegreesSigned(pitch - AimPitch());
     timedPitchAngle = d;
     timedPitchDuration = timedPitchLeft = TurnDuration(d, degreesPerSecond);
 }

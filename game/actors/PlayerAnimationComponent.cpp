@@ -15,6 +15,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,6 @@ constexpr float kHeadTargetLimit = 50.0f;
 constexpr float kHeadBehindAngle = 120.0f;
 constexpr float kHeadFollowSpeed = 0.23f;
 constexpr double kRadToDeg = 57.29577951308232;
-constexpr float kDegToRad = 0.017453292f;
 
 /// acos in degrees of a cosine that rounding may have pushed past ±1.
 float acosDegrees(float cosine)
@@ -329,7 +329,7 @@ void PlayerAnimationComponent::correctRoot()
     const float d = std::sqrt(hx * hx + hy * hy);
     if (d <= kRootSlack)
         return;
-    const float a = -m_owner->GetRotation().Z * kDegToRad;
+    const float a = -m_owner->GetRotation().Z * vitrel::core::DEGTORAD;
     const float scale = (d - kRootSlack) / d;
     const float mx = (hx * std::cos(a) - hy * std::sin(a)) * scale;
     const float my = (hx * std::sin(a) + hy * std::cos(a)) * scale;
@@ -367,7 +367,7 @@ void PlayerAnimationComponent::turnHead(int dt)
     vector3df angles = m.getRotationDegrees();
     angles.X += headYaw;
     const vector3df translation = m.getTranslation();
-    m.setRotationRadians(angles * kDegToRad);
+    m.setRotationRadians(angles * vitrel::core::DEGTORAD);
     m.setTranslation(translation);
     headNode->setRelativeTransformation(m);
 }

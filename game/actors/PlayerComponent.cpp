@@ -56,11 +56,6 @@ bool isMainMenuLevel()
     return current && current->IsMainMenu();
 }
 
-bool isMultiplayer()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The HUD services while the HUD exists, else null.
 IHudServices* hudIfShown()
 {
@@ -228,7 +223,7 @@ void PlayerComponent::Init()
         camera->SetDrawDistance();
 
     CLevel* current = level();
-    if (!LEVEL_ExistsCheckPointSave() || isMultiplayer() || (current && current->IsMainMenu()))
+    if (!LEVEL_ExistsCheckPointSave() || MpManager::InMultiplayerGame() || (current && current->IsMainMenu()))
         SpawnPlayer();
 
     vitrel::scene::ISceneNode* node = m_owner ? m_owner->GetSceneNode() : nullptr;

@@ -12,14 +12,13 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <string>
 
 namespace
 {
-
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 /// How long a shot, a press of fire or a new attacker keeps the aiming poses up, ms.
 constexpr int kAimAfterFireMs = 3000;
@@ -58,21 +57,10 @@ IHudServices* hud()
     return IHudServices::Get();
 }
 
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 bool sniperZoomed()
 {
     CLevel* level = CLevel::GetLevel();
     return level && level->IsSniperZoomed();
-}
-
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
 }
 
 /// The entry of `SHOOT_ANIM_NAMES` for weapon animation group `group`; null outside the table.
@@ -111,20 +99,20 @@ float PlayerComponent::GetAimYaw() const
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVector() const
 {
-    const float p = aimPitch * kDegToRad;
-    const float y = GetAimYaw() * kDegToRad;
+    const float p = aimPitch * vitrel::core::DEGTORAD;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p));
 }
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVectorFront() const
 {
-    const float y = GetAimYaw() * kDegToRad;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(-std::sin(y), std::cos(y), 0.0f);
 }
 
 vitrel::core::vector3d<float> PlayerComponent::GetAimVectorRight() const
 {
-    const float y = GetAimYaw() * kDegToRad;
+    const float y = GetAimYaw() * vitrel::core::DEGTORAD;
     return vitrel::core::vector3d<float>(std::cos(y), std::sin(y), 0.0f);
 }
 
@@ -181,7 +169,7 @@ void PlayerComponent::UpdateFire()
         return;
     }
 
-    const bool bt = bulletTimeActive();
+    const bool bt = IBulletTimeServices::IsActiveNow();
     const bool shotgun = CurrentWeaponShotgun();
     const int weaponType = arsenal ? arsenal->GetCurrentWeaponType() : -1;
 
@@ -384,7 +372,7 @@ void PlayerComponent::UpdateReloadAnim()
     float scale = 1.0f;
     if (!CurrentWeaponShotgun() && arsenal && arsenal->GetWeaponReloadTime() > 0)
         scale = animation->GetReloadingAnimDuration() / static_cast<float>(arsenal->GetWeaponReloadTime());
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         if (MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
             scale *= local->GetReloadAnimScale();
     animation->SetReloadingAnimScale(scale);
@@ -398,7 +386,7 @@ void PlayerComponent::StartChangingWeapons()
     shotgunPumpPending = false;
     if (IWeaponServices* arsenal = weapons())
         arsenal->StopShooting(false);
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         MpManager::Singleton->MP_AddChangeWeaponMessage(MpManager::Singleton->m_localPlayerIndex);
 }
 
@@ -459,7 +447,7 @@ void PlayerComponent::OnWeaponSwapEvent()
             animation->SetCurrentWeaponAnimationGroup(arsenal->GetWeaponAnimationGroup());
         // A shotgun's change ends with its torso clip (frame update), not here.
         weaponSwapPending = CurrentWeaponShotgun();
-        if (inMatch())
+        if (MpManager::InMultiplayerGame())
             MpManager::Singleton->MP_AddSwapWeaponMessage(MpManager::Singleton->m_localPlayerIndex,
                                                           arsenal->GetCurrentWeaponID());
     }
@@ -481,7 +469,7 @@ void PlayerComponent::OnShotgunFireEndEvent()
     {
         const int direction = moveDirectionIndex < 0 ? 0 : (moveDirectionIndex > 2 ? 2 : moveDirectionIndex);
         animation->TorsoAnimStart(SHOTGUN_RELOAD_ANIM_NAMES[direction], false, 1.0f, 300);
-        const int rate = arsenal->GetCurrentWeaponFireRate(bulletTimeActive());
+        const int rate = arsenal->GetCurrentWeaponFireRate(IBulletTimeServices::IsActiveNow());
         if (rate > 0)
             animation->SetReloadingAnimScale(
                 static_cast<float>(animation->GetShootingAnimDuration() + kShotgunPumpMs) /

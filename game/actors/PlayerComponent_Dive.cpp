@@ -13,6 +13,7 @@
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,17 +37,6 @@ constexpr float kFovReturnSpeed = 300.0f;
 /// turn also shifts the view to the right.
 constexpr int kCargoCartRow = 3;
 constexpr float kCargoCartViewShift = -60.0f;
-
-float wrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
-}
-
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
 
 } // namespace
 
@@ -149,13 +139,14 @@ void PlayerComponent::UpdateDiveRequest()
     // The drag is in screen pixels with y growing downward: up the screen dives along the view.
     const float dx = static_cast<float>(diveSwipeX);
     const float dy = static_cast<float>(diveSwipeY);
-    diveYaw = wrapDegrees(aimYawOffset + m_owner->GetRotation().Z + std::atan2(-dx, -dy) * kRadToDeg);
+    diveYaw = vitrel::core::wrapDegreesSigned(aimYawOffset + m_owner->GetRotation().Z +
+                                              std::atan2(-dx, -dy) * kRadToDeg);
     SetState(PLAYER_STATE_DIVE);
 }
 
 void PlayerComponent::UpdateDiveLayerSpeed()
 {
-    if (state == PLAYER_STATE_DIVE && !bulletTimeActive() && !diveRolling && animation)
+    if (state == PLAYER_STATE_DIVE && !IBulletTimeServices::IsActiveNow() && !diveRolling && animation)
         animation->StateAnimSetSpeed(kDiveLayer, 1.0f);
 }
 
@@ -171,7 +162,7 @@ void PlayerComponent::EnterDive()
     {
         animation->StateAnimStop(400);
         animation->StateAnimStart(kDiveLayer, 1.0f, 400);
-        animation->StateAnimSetSpeed(kDiveLayer, bulletTimeActive() ? 0.5f : 1.0f);
+        animation->StateAnimSetSpeed(kDiveLayer, IBulletTimeServices::IsActiveNow() ? 0.5f : 1.0f);
     }
     UpdateRollIntensity(vector2df(moveX, moveY));
     MpManager* mp = MpManager::Singleton;
@@ -239,7 +230,7 @@ void PlayerComponent::OnJumpSlowStartEvent()
         return;
     SetWeaponVisible(true);
     if (animation)
-        animation->StateAnimSetSpeed(kDiveLayer, bulletTimeActive() ? 0.33f : 1.0f);
+        animation->StateAnimSetSpeed(kDiveLayer, IBulletTimeServices::IsActiveNow() ? 0.33f : 1.0f);
 }
 
 void PlayerComponent::OnJumpRollStartEvent()
@@ -261,10 +252,10 @@ void PlayerComponent::OnJumpRollStartEvent()
     if (IHudServices* hud = IHudServices::Get())
         hud->HudShowCrosshair(false);
     const float bodyYaw = m_owner ? m_owner->GetRotation().Z : 0.0f;
-    const float a = wrapDegrees(diveYaw - bodyYaw);
+    const float a = vitrel::core::wrapDegreesSigned(diveYaw - bodyYaw);
     // The nearest of forward, left, backward and right; the rest of the angle is turned.
     const int quadrant = static_cast<int>(std::floor((a + 45.0f) / 90.0f));
-    diveRollAngle = wrapDegrees(a - 90.0f * static_cast<float>(quadrant));
+    diveRollAngle = vitrel::core::wrapDegreesSigned(a - 90.0f * static_cast<float>(quadrant));
     timedYawAngle = diveRollAngle;
     timedYawLeft = timedYawDuration = kRollTurnMs;
     // (0, 1) turned counter-clockwise by the quadrant, exactly.

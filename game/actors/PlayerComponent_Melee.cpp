@@ -51,11 +51,6 @@ float headingGap(float a, float b)
     return gap > 180.0f ? 360.0f - gap : gap;
 }
 
-bool isMultiplayer()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 CInteractiveComponent* interactiveOf(const CGameObject* object)
 {
     return object ? dynamic_cast<CInteractiveComponent*>(object->m_interactiveComponent) : nullptr;
@@ -199,7 +194,7 @@ void PlayerComponent::OnHeadButtHitEvent()
 
 void PlayerComponent::CheckInteract(bool enabled)
 {
-    if (!isMultiplayer())
+    if (!MpManager::InMultiplayerGame())
         CheckHitMelee(enabled);
 
     CGameObject* candidate = nullptr;

@@ -15,6 +15,8 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IPlayerControlServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/vitrelMath.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cfloat>
 #include <cmath>
@@ -25,7 +27,6 @@ namespace
 using vector3df = vitrel::core::vector3d<float>;
 using vector2df = vitrel::core::vector2d<float>;
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.14159265358979f;
 /// How far below the feet a standing player looks for ground.
 constexpr float kGroundProbeDepth = 20.0f;
@@ -40,15 +41,10 @@ constexpr int kJumpZoneComponentId = 60;
 constexpr int kRunLayers[] = {4, 5, 6, 7};
 constexpr int kSprintLayer = 16;
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The local match player, only in a multiplayer game.
 MpPlayer* LocalMpPlayer()
 {
-    return IsMultiplayerGame() ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
+    return MpManager::InMultiplayerGame() ? MpManager::Singleton->GetLocalMpPlayer() : nullptr;
 }
 
 /// `v` scaled to length 1; the zero vector stays zero.
@@ -58,11 +54,6 @@ vector3df Unit(const vector3df& v)
     if (u.getLengthSQ() > 0.0f)
         u.normalize();
     return u;
-}
-
-float WrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
 }
 
 float Sign(float v)
@@ -93,7 +84,8 @@ void PlayerComponent::UpdateFromInput(int dt)
         // Before the roll, the roll weights follow the dive direction seen from the body.
         if (!diveRolling && owner != nullptr)
         {
-            const float a = WrapDegrees(diveYaw - owner->GetRotation().Z) * kDegToRad;
+            const float a =
+                vitrel::core::wrapDegreesSigned(diveYaw - owner->GetRotation().Z) * vitrel::core::DEGTORAD;
             UpdateRollIntensity(vector2df(-std::sin(a), std::cos(a)));
         }
     }
@@ -205,7 +197,7 @@ void PlayerComponent::ComputeControlVelocity(int dt)
     controlVelocity = vector3df(0.0f, 0.0f, 0.0f);
     if (dt == 0 || m_owner == nullptr)
         return;
-    const float theta = m_owner->GetRotation().Z * kDegToRad;
+    const float theta = m_owner->GetRotation().Z * vitrel::core::DEGTORAD;
     const float c = std::cos(theta);
     const float s = std::sin(theta);
     const vector3df& m = animMotionDelta;
@@ -287,7 +279,7 @@ void PlayerComponent::UpdateAirborne(int dt)
     SetState(PLAYER_STATE_NORMAL);
     const float height = fallStartHeight - m_owner->GetPosition().Z;
     const float minimum = playerTemplate ? playerTemplate->m_values2[1] : FLT_MAX;
-    if (playerTemplate && height > minimum && !IsMultiplayerGame())
+    if (playerTemplate && height > minimum && !MpManager::InMultiplayerGame())
     {
         const float d = height / 100.0f;
         const float amount = d * d * playerTemplate->m_values2[3];
@@ -396,7 +388,7 @@ bool PlayerComponent::MoveTo(const vitrel::core::vector3d<float>& target)
         if (across.getLengthSQ() > 0.0f)
         {
             across.normalize();
-            const float a = maxSlopeAngle * kDegToRad;
+            const float a = maxSlopeAngle * vitrel::core::DEGTORAD;
             groundNormal = across * std::sin(a) + vector3df(0.0f, 0.0f, std::cos(a));
         }
     }

@@ -18,6 +18,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/ITargetable.h"
 #include "game/objects/IWeaponServices.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <climits>
 #include <cmath>
@@ -36,11 +37,6 @@ const vector3d<float> kSniperSwaySpeed(0.0015f, 0.0015f, 0.0015f);
 const vector3d<float> kSniperSwayAmplitude(0.7f, 0.7f, 0.7f);
 const vector3d<float> kSprintShakeSpeed(0.0045f, 0.0045f, 0.0045f);
 const vector3d<float> kSprintShakeAmplitude(0.35f, 0.35f, 0.35f);
-
-float wrapDegrees(float a)
-{
-    return a - 360.0f * std::floor((a + 180.0f) / 360.0f);
-}
 
 MpPlayer* localMpPlayer()
 {
@@ -123,13 +119,13 @@ void PlayerComponent::Update(int dt)
 
     // 5. The head follows the aim.
     if (animation)
-        animation->RotateHead(wrapDegrees(aimYawOffset), 0.3f);
+        animation->RotateHead(vitrel::core::wrapDegreesSigned(aimYawOffset), 0.3f);
 
     // 6.
     moveDirectionIndex = 1;
 
     // 7. Death.
-    if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+    if (MpManager::InMultiplayerGame())
     {
         MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer();
         if (local && ((local->m_object && local->m_object->IsDead()) || local->m_awaitingRespawn))
@@ -309,8 +305,7 @@ bool PlayerComponent::UpdateNormal(int dt)
     AimLayerWeights(aimPitch, up, straight, down);
 
     // 3.
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    const bool slowMotion = bulletTime && bulletTime->IsActive();
+    const bool slowMotion = IBulletTimeServices::IsActiveNow();
     const int b = slowMotion && !(animation && animation->IsReadyToShoot()) ? 250 : 200;
     if (slowMotion)
         RequestAiming(3000);

@@ -23,6 +23,8 @@
 #include "game/objects/ITargetable.h"
 #include "game/objects/IWieldedWeapon.h"
 #include "game/objects/OwnedComponentRecord.h"
+#include "engine/core/vitrelMath.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 #include <cstdio>
@@ -64,16 +66,6 @@ constexpr int kStatusAiming = 1 << 4;
 constexpr int kStatusShooting = 1 << 5;
 constexpr int kStatusNoAmmo = 1 << 6;
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-
-float wrapDegrees(float a)
-{
-    a = std::fmod(a + 180.0f, 360.0f);
-    if (a < 0.0f)
-        a += 360.0f;
-    return a - 180.0f;
-}
-
 bool finite(const vector3df& v)
 {
     return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
@@ -82,12 +74,6 @@ bool finite(const vector3df& v)
 int nowMs()
 {
     return static_cast<int>(vitrel::os::Timer::getRealTime());
-}
-
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
 }
 
 MpManager* match()
@@ -302,14 +288,14 @@ void RemotePlayerComponent::ChangeWeapon()
 
 float RemotePlayerComponent::ReloadScale() const
 {
-    const int reloadTime = weapon ? weapon->GetWeaponReloadTime(bulletTimeActive()) : 0;
+    const int reloadTime = weapon ? weapon->GetWeaponReloadTime(IBulletTimeServices::IsActiveNow()) : 0;
     const float duration = animation ? animation->GetReloadingAnimDuration() : 0.0f;
     return reloadTime > 0 ? duration / static_cast<float>(reloadTime) : 1.0f;
 }
 
 float RemotePlayerComponent::FireRateScale(int shootDurationMs) const
 {
-    const int rate = weapon ? weapon->GetWeaponFireRate(bulletTimeActive()) : 0;
+    const int rate = weapon ? weapon->GetWeaponFireRate(IBulletTimeServices::IsActiveNow()) : 0;
     return rate > 0 ? static_cast<float>(shootDurationMs) / static_cast<float>(rate) : 1.0f;
 }
 
@@ -351,8 +337,8 @@ void RemotePlayerComponent::StartJumpShoot(vector2d<float>& drag)
         animation->StateAnimStart(18, 1.0f, 400);
     }
     const float yaw = m_owner ? m_owner->GetRotation().Z : 0.0f;
-    diveYaw = wrapDegrees(yaw + std::atan2(-drag.X, -drag.Y) / kDegToRad);
-    const float d = diveYaw * kDegToRad;
+    diveYaw = vitrel::core::wrapDegreesSigned(yaw + std::atan2(-drag.X, -drag.Y) / vitrel::core::DEGTORAD);
+    const float d = diveYaw * vitrel::core::DEGTORAD;
     UpdateRollIntensity(vector2d<float>(-std::sin(d), std::cos(d)));
     PlayJumpStartSound();
 }
@@ -581,7 +567,7 @@ bool RemotePlayerComponent::MoveTo(const vector3df& target)
         return false;
     const vector3df delta = target - m_owner->GetPosition();
     const vector3df smoothed = moveSmoother.smooth(delta, nowMs(), 0.9f, 250).getValue();
-    const float phi = m_owner->GetRotation().Z * kDegToRad;
+    const float phi = m_owner->GetRotation().Z * vitrel::core::DEGTORAD;
     float forward = -smoothed.X * std::sin(phi) + smoothed.Y * std::cos(phi);
     float side = smoothed.X * std::cos(phi) + smoothed.Y * std::sin(phi);
     const float length = std::sqrt(forward * forward + side * side);
@@ -605,7 +591,7 @@ void RemotePlayerComponent::UpdateSprintAnim(float f)
 {
     if (!animation)
         return;
-    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(bulletTimeActive()) : 1.0f);
+    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(IBulletTimeServices::IsActiveNow()) : 1.0f);
     if (MpManager* mp = match())
         if (MpPlayer* local = mp->GetLocalMpPlayer())
             factor *= local->GetSprintAnimFactor();
@@ -616,7 +602,7 @@ void RemotePlayerComponent::UpdateRunAnim(float f)
 {
     if (!animation)
         return;
-    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(bulletTimeActive()) : 1.0f);
+    float factor = f * (weapon ? weapon->GetWeaponRunAnimFactor(IBulletTimeServices::IsActiveNow()) : 1.0f);
     if (MpManager* mp = match())
         if (MpPlayer* local = mp->GetLocalMpPlayer())
             factor *= local->GetRunAnimFactor();
@@ -713,8 +699,8 @@ void RemotePlayerComponent::Update(int elapsedMs)
     if (diving)
     {
         MoveTo(target);
-        const float rel = wrapDegrees(diveYaw - m_owner->GetRotation().Z);
-        const float r = rel * kDegToRad;
+        const float rel = vitrel::core::wrapDegreesSigned(diveYaw - m_owner->GetRotation().Z);
+        const float r = rel * vitrel::core::DEGTORAD;
         UpdateRollIntensity(vector2d<float>(-std::sin(r), std::cos(r)));
         if (targetable)
             targetable->ReinitCollisionBodies(2, rel);

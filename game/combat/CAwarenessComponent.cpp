@@ -12,6 +12,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/OwnedComponentRecord.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ using vector3df = vitrel::core::vector3d<float>;
 namespace
 {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 /// The countdown values (inclusive) at which an update skips the detection pass.
 constexpr int kSkipLow = 2;
 constexpr int kSkipHigh = 101;
@@ -111,7 +111,7 @@ void CAwarenessComponent::Alert(bool alerted, bool propagate)
     isAlerted = alerted ? 1 : 0;
     const float fieldOfView =
         settings != nullptr ? (alerted ? settings->m_alertFieldOfView : settings->m_calmFieldOfView) : 0.0f;
-    cosHalfFieldOfView = std::cos(fieldOfView * 0.5f * kDegToRad);
+    cosHalfFieldOfView = std::cos(fieldOfView * 0.5f * vitrel::core::DEGTORAD);
     viewDistance =
         settings != nullptr ? (alerted ? settings->m_alertViewDistance : settings->m_calmViewDistance) : 0.0f;
     if (alerted && propagate && CAIController::Singleton)

@@ -80,11 +80,6 @@ constexpr float kWhizDistance = 100.0f;
 constexpr float kImpactSoundDistance = 3000.0f;
 constexpr float kPassThroughLength = 10000.0f;
 
-bool IsMultiplayer()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 bool BulletTimeActive()
 {
     return CBulletTime::Singleton != nullptr && CBulletTime::Singleton->IsActive();
@@ -239,7 +234,7 @@ int CBulletComponent::GetImpactEffectObject(ECollisionTypes t)
 
 bool CBulletComponent::IsAuthority()
 {
-    return !IsMultiplayer() || MpManager::Singleton->IsServer();
+    return !MpManager::InMultiplayerGame() || MpManager::Singleton->IsServer();
 }
 
 void CBulletComponent::Launch(const vector3d<float>& startArg, const vector3d<float>& endArg,
@@ -268,7 +263,7 @@ void CBulletComponent::Launch(const vector3d<float>& startArg, const vector3d<fl
     }
     if (weaponIdArg == kWeaponFast)
         speed = kFastSpeed;
-    if (IsMultiplayer())
+    if (MpManager::InMultiplayerGame())
         speed += kMultiplayerSpeedBonus;
 
     // Copies first: a pass-through relaunches with this component's own fields as arguments.
@@ -504,7 +499,7 @@ void CBulletComponent::ApplySplashDamage()
         settings->m_splashCenterDamage < 0.01f)
         return;
     // In a match the server damages the participants; a client leaves it to the server.
-    if (IsMultiplayer())
+    if (MpManager::InMultiplayerGame())
     {
         MpManager* mp = MpManager::Singleton;
         if (!mp->IsServer())
@@ -558,7 +553,7 @@ void CBulletComponent::DamageSingleObject(CGameObject* target)
     record.m_value1 = -1;
     record.m_value2 = 1;
     record.m_attacker = shooter;
-    if (!IsMultiplayer())
+    if (!MpManager::InMultiplayerGame())
     {
         target->ReceiveDamage(record);
         return;

@@ -25,11 +25,6 @@ const float TexCoords[CBulletSceneNode::NUM_VERTICES][2] = {{1, 0}, {0, 0}, {0, 
                                                             {1, 0}, {0, 0}, {0, 1}, {1, 1}};
 const std::uint16_t Indices[CBulletSceneNode::NUM_INDICES] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
 
-vector3df cross(const vector3df& a, const vector3df& b)
-{
-    return vector3df(a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X);
-}
-
 /// `v` scaled to unit length; a zero vector stays zero. A tracer seen exactly along its axis has
 /// zero side vectors and collapses to a line instead of dividing by zero.
 vector3df unitOrZero(const vector3df& v)
@@ -38,12 +33,6 @@ vector3df unitOrZero(const vector3df& v)
     if (!(squared > 0.0f) || !std::isfinite(squared))
         return vector3df(0.0f, 0.0f, 0.0f);
     return v / std::sqrt(squared);
-}
-
-void writePosition(std::uint8_t* vertices, int index, const vector3df& p)
-{
-    const float xyz[3] = {p.X, p.Y, p.Z};
-    std::memcpy(vertices + index * CBulletSceneNode::VERTEX_SIZE, xyz, sizeof(xyz));
 }
 
 } // namespace
@@ -58,48 +47,7 @@ CBulletSceneNode::CBulletSceneNode(scene::ISceneNode* parentNode)
         if (video::CMaterialRendererManager* renderers = driver->getMaterialRendererManager())
             material = renderers->createMaterialInstance(MATERIAL_TYPE);
     setAutomaticCulling(scene::EAC_FRUSTUM_BOX);
-    vertexStreams = video::CVertexStreams::allocate((1u << video::EVA_TEXCOORD0) | (1u << video::EVA_COLOR0));
-    if (!driver || !vertexStreams)
-        return;
-
-    auto* vertices = new std::uint8_t[NUM_VERTICES * VERTEX_SIZE];
-    for (int i = 0; i < NUM_VERTICES; ++i)
-    {
-        std::uint8_t* vertex = vertices + i * VERTEX_SIZE;
-        std::memset(vertex, 0, 12);
-        std::memcpy(vertex + 12, TexCoords[i], sizeof(TexCoords[i]));
-        std::memset(vertex + 20, 255, 4);
-    }
-    vertexBuffer = driver->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-    vertexBuffer->reset(NUM_VERTICES * VERTEX_SIZE, vertices, true);
-    struct SLayout
-    {
-        video::E_VERTEX_ATTRIBUTE Attribute;
-        std::uint32_t Offset;
-        std::uint16_t ValueType;
-        std::uint16_t Components;
-    };
-    const SLayout layout[3] = {{video::EVA_POSITION, 0, video::EVAVT_FLOAT, 3},
-                               {video::EVA_TEXCOORD0, 12, video::EVAVT_FLOAT, 2},
-                               {video::EVA_COLOR0, 20, video::EVAVT_UBYTE, 4}};
-    for (const SLayout& entry : layout)
-    {
-        if (video::SVertexStream* stream = vertexStreams->getStream(entry.Attribute))
-        {
-            stream->Buffer = vertexBuffer;
-            stream->Offset = entry.Offset;
-            stream->ValueType = entry.ValueType;
-            stream->ComponentCount = entry.Components;
-            stream->Stride = VERTEX_SIZE;
-            vertexStreams->updateHomogeneityInternal(false);
-        }
-    }
-    vertexStreams->setVertexCount(NUM_VERTICES);
-
-    auto* indices = new std::uint8_t[sizeof(Indices)];
-    std::memcpy(indices, Indices, sizeof(Indices));
-    indexBuffer = driver->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 0, nullptr, true);
-    indexBuffer->reset(sizeof(Indices), indices, true);
+    RayQuads::Create(driver, TexCoords, Indices, vertexStreams, vertexBuffer, indexBuffer);
 }
 
 CBulletSceneNode::~CBulletSceneNode()
@@ -165,26 +113,22 @@ void CBulletSceneNode::render(void*)
         view -= camera->getAbsolutePosition();
     view = unitOrZero(view);
     const vector3df& t = tracerVector;
-    const vector3df a = unitOrZero(cross(view, t)) * -halfWidth;
-    const vector3df b = unitOrZero(cross(a, t)) * -halfWidth;
+    const vector3df a = unitOrZero(view.crossProduct(t)) * -halfWidth;
+    const vector3df b = unitOrZero(a.crossProduct(t)) * -halfWidth;
     if (vertexBuffer)
     {
         auto* vertices = static_cast<std::uint8_t*>(vertexBuffer->getData());
-        writePosition(vertices, 0, -t + a);
-        writePosition(vertices, 1, -t - a);
-        writePosition(vertices, 2, -a);
-        writePosition(vertices, 3, a);
-        writePosition(vertices, 4, -t + b);
-        writePosition(vertices, 5, -t - b);
-        writePosition(vertices, 6, -b);
-        writePosition(vertices, 7, b);
+        RayQuads::WritePosition(vertices, 0, -t + a);
+        RayQuads::WritePosition(vertices, 1, -t - a);
+        RayQuads::WritePosition(vertices, 2, -a);
+        RayQuads::WritePosition(vertices, 3, a);
+        RayQuads::WritePosition(vertices, 4, -t + b);
+        RayQuads::WritePosition(vertices, 5, -t - b);
+        RayQuads::WritePosition(vertices, 6, -b);
+        RayQuads::WritePosition(vertices, 7, b);
     }
     video::IVideoDriver* driver = m_sceneManager->getVideoDriver();
     if (!driver || !vertexBuffer || !indexBuffer)
         return;
-    driver->setTransform(video::ETS_WORLD, getAbsoluteTransformation());
-    driver->setMaterial(material, material ? material->getTechnique() : 255, nullptr);
-    const video::CPrimitiveStream primitives(indexBuffer, 0, NUM_INDICES, 0, NUM_VERTICES, video::EIT_16BIT,
-                                             video::EPT_TRIANGLES);
-    driver->draw(vertexStreams, primitives, nullptr, nullptr);
+    RayQuads::Draw(driver, getAbsoluteTransformation(), material, vertexStreams, indexBuffer);
 }

@@ -188,11 +188,6 @@ bool inMainMenuLevel()
     return level && level->IsMainMenu();
 }
 
-bool inMatch()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 } // namespace
 
 // Nothing calls the services by name: they install themselves when constructed. The library's link
@@ -303,7 +298,7 @@ void CBulletTime::updatePitches() const
 void CBulletTime::updateDesaturation(float d) const
 {
     // Only devices with the high-graphics effects desaturate, and never in a match.
-    if (s_isHighGraphicsDevice == nullptr || !s_isHighGraphicsDevice() || inMatch())
+    if (s_isHighGraphicsDevice == nullptr || !s_isHighGraphicsDevice() || MpManager::InMultiplayerGame())
         return;
     CLevel* level = CLevel::GetLevel();
     if (!level)

@@ -3,14 +3,13 @@
 #include "engine/scene/ISceneNode.h"
 #include "engine/scene/SViewFrustum.h"
 #include "game/objects/CGameObject.h"
+#include "engine/core/vitrelMath.h"
 
 using vitrel::core::quaternion;
 using vitrel::core::vector3d;
 
 namespace
 {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 /// The owner's rotation as a quaternion.
 quaternion OwnerRotation(const CGameObject* owner)
@@ -105,9 +104,9 @@ bool CCollisionBodyCapsule::CheckCollisionWithFrustum(const vitrel::scene::SView
 
 void CCollisionBodyCapsule::SetTransform(const vector3df& position, const vector3df& rotationDegrees)
 {
-    const float ax = rotationDegrees.X * kDegreesToRadians * 0.5f;
-    const float ay = rotationDegrees.Y * kDegreesToRadians * 0.5f;
-    const float az = rotationDegrees.Z * kDegreesToRadians * 0.5f;
+    const float ax = rotationDegrees.X * vitrel::core::DEGTORAD * 0.5f;
+    const float ay = rotationDegrees.Y * vitrel::core::DEGTORAD * 0.5f;
+    const float az = rotationDegrees.Z * vitrel::core::DEGTORAD * 0.5f;
     const float sx = std::sin(ax);
     const float cx = std::cos(ax);
     const float sy = std::sin(ay);

@@ -23,6 +23,7 @@
 #include "game/objects/IStateAutomatAI.h"
 #include "game/objects/OwnedComponentRecord.h"
 #include "game/objects/SceneSearch.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -171,7 +172,7 @@ void CDogFightComponent::AdjustPositions()
     if (player == nullptr)
         return;
     const float playerYaw = player->GetRotation().Z;
-    const float a = playerYaw * 0.017453292f;
+    const float a = playerYaw * vitrel::core::DEGTORAD;
     const float c = std::cos(a);
     const float s = std::sin(a);
     m_owner->SetPosition(player->GetPosition() +

@@ -13,6 +13,7 @@
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/IZone.h"
 #include "game/objects/OwnedComponentRecord.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -274,7 +275,7 @@ bool CEnemySpawnPointComponent::IsInFrontOfCamera(const vitrel::core::CMatrix4<f
     heading *= 57.29577951308232;
     if (heading < 0.0)
         heading += 360.0;
-    const float a = static_cast<float>(heading + 90.0) * 0.017453292f;
+    const float a = static_cast<float>(heading + 90.0) * vitrel::core::DEGTORAD;
     return (x - m[12]) * std::cos(a) + (y - m[13]) * std::sin(a) >= 0.0f;
 }
 

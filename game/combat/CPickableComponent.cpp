@@ -28,11 +28,6 @@ using vector3df = vitrel::core::vector3d<float>;
 namespace
 {
 
-bool Multiplayer()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 CGameObject* PlayerObject()
 {
     CLevel* level = CLevel::GetLevel();
@@ -200,7 +195,7 @@ void CPickableComponent::Update(int elapsedMs)
     {
         iconDelay -= elapsedMs;
         if (iconDelay <= 0)
-            ShowBillboardIcon(Multiplayer() || !PlayerOwnsWeapon());
+            ShowBillboardIcon(MpManager::InMultiplayerGame() || !PlayerOwnsWeapon());
     }
 
     if (inRange)
@@ -219,7 +214,7 @@ void CPickableComponent::Update(int elapsedMs)
         (player != nullptr && player->state == PlayerComponent::PLAYER_STATE_SPECIAL_JUMP))
         return;
     inRange = true;
-    const bool multiplayer = Multiplayer();
+    const bool multiplayer = MpManager::InMultiplayerGame();
 
     if (settings->m_pickableType == kWeaponPickup)
     {
@@ -265,7 +260,7 @@ bool CPickableComponent::ForcePickupAsWeapon()
 {
     if (settings == nullptr || m_owner == nullptr)
         return false;
-    const bool multiplayer = Multiplayer();
+    const bool multiplayer = MpManager::InMultiplayerGame();
     if (settings->m_pickableType == kAmmoPickup && !multiplayer)
         return false;
 
@@ -300,8 +295,7 @@ void CPickableComponent::Remove()
     ShowBillboardIcon(false);
     if (m_owner == nullptr)
         return;
-    if (MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame() &&
-        MpManager::Singleton->IsServer())
+    if (MpManager::InMultiplayerGame() && MpManager::Singleton->IsServer())
         if (CLevel* level = CLevel::GetLevel())
             level->RemoveReplicatedObjectFromQueue(m_owner->GetId());
     m_owner->SetVisible(false);

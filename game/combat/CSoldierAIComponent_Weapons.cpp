@@ -27,6 +27,7 @@
 #include "game/objects/GameRandom.h"
 #include "game/objects/IAwareness.h"
 #include "game/objects/IHealthServices.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <string>
@@ -36,7 +37,6 @@ namespace
 
 using vitrel::core::vector3df;
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 /// How far a soldier's shot is traced.
 constexpr float kShotLength = 10000.0f;
 
@@ -212,7 +212,8 @@ void CSoldierAIComponent::Fire(CGameObject* target, int withAnimation)
     const vector3df v(d.X * d.Z, d.Y * d.Z, -(d.X * d.X + d.Y * d.Y));
     const vector3df s(-d.Y, d.X, 0.0f);
     const vector3df end =
-        muzzle + (d + v * std::tan(a * kDegToRad) + s * std::tan(b * kDegToRad)) * kShotLength;
+        muzzle + (d + v * std::tan(a * vitrel::core::DEGTORAD) + s * std::tan(b * vitrel::core::DEGTORAD)) *
+                     kShotLength;
 
     weapon->wielder = m_owner;
     weapon->Shoot(vitrel::core::line3d<float>(muzzle, end), m_owner->GetZone());

@@ -55,14 +55,9 @@ int SenderTeamOf(CGameObject* shooter)
     return ai ? ai->GetTeam() : 0;
 }
 
-bool IsMultiplayer()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 bool IsServer()
 {
-    return IsMultiplayer() && MpManager::Singleton->IsServer();
+    return MpManager::InMultiplayerGame() && MpManager::Singleton->IsServer();
 }
 
 void PlayRandomExplosion(const vector3df& position)
@@ -135,7 +130,7 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
     if (shooter->IsPlayer() && !IsTargetableForPlayer())
         return;
 
-    const bool multiplayer = IsMultiplayer();
+    const bool multiplayer = MpManager::InMultiplayerGame();
     TTarget target;
     bool hit = false;
     if (!multiplayer)

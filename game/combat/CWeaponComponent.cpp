@@ -45,11 +45,6 @@ CBulletsManager* SpecialAmmunition()
     return shop ? shop->GetBulletsManager() : nullptr;
 }
 
-bool IsMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The zone's exterior flag; true without a zone (or one that keeps none).
 bool IsExterior(IZone* zone)
 {
@@ -261,7 +256,7 @@ bool CWeaponComponent::OwnerIsRemotePlayer() const
         return false;
     if (wielder->GetComponent(kRemotePlayerComponent))
         return true;
-    if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+    if (MpManager::InMultiplayerGame())
     {
         CLevel* level = CLevel::GetLevel();
         return !level || level->GetPlayer() != wielder;
@@ -355,7 +350,7 @@ void CWeaponComponent::Shoot(const vitrel::core::line3df& ray, IZone* zone)
         CBulletsManager* special = SpecialAmmunition();
         const bool explosive = special && special->HasExplosiveBullets(GetBulletCategory());
         LaunchBullet(hitPoint, hitTriangle, type, copy, 0, explosive, i == 0);
-        if (i == 0 && IsMatch())
+        if (i == 0 && MpManager::InMultiplayerGame())
             MpManager::Singleton->MP_AddLaunchBulletMessage(ray.start, pellets < 2 ? hitPoint : ray.end,
                                                             explosive, static_cast<int>(type), wielder);
     }
@@ -389,7 +384,7 @@ void CWeaponComponent::FinishShot()
     if (player && arsenal && player->state == PlayerComponent::PLAYER_STATE_SPECIAL_JUMP)
     {
         IShopServices* shop = IShopServices::Get();
-        const bool infinite = !IsMatch() && shop && shop->IsInfiniteAmmo();
+        const bool infinite = !MpManager::InMultiplayerGame() && shop && shop->IsInfiniteAmmo();
         if (!infinite)
             arsenal->SetNotLoadedAmmo(GetBulletCategory(),
                                       arsenal->GetNotLoadedAmmo(GetBulletCategory()) - 1);

@@ -7,12 +7,12 @@
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
+#include "engine/core/vitrelMath.h"
 #include <cmath>
 
 namespace
 {
 
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 /// The weapon whose replayed shots carry the rocket damage type.
 constexpr int kRocketDamageWeaponId = 9121;
 
@@ -60,7 +60,7 @@ int CWeaponComponent::LaunchReplayedShot(const vitrel::core::vector3df& start,
         if (random(0, 100) >= weapon->m_accuracy)
         {
             const float angle = getRand(-weapon->m_spread, weapon->m_spread);
-            const float reach = static_cast<float>(distance) * std::sin(angle * kDegreesToRadians);
+            const float reach = static_cast<float>(distance) * std::sin(angle * vitrel::core::DEGTORAD);
             vitrel::core::vector3df unit(getRand(-1.0f, 1.0f), getRand(-1.0f, 1.0f), getRand(-1.0f, 1.0f));
             const float length = unit.getLength();
             if (length > 0.0f)

@@ -46,11 +46,6 @@ constexpr int kMpPremiumRounds = 30;
 constexpr int kCheatRounds = 100;
 constexpr int kCheatWeapons[] = {9053, 5027, 9090, 9120, 9121};
 
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The economy's special ammunition, or null without the shop.
 CBulletsManager* bullets()
 {
@@ -73,7 +68,7 @@ int explosiveFor(int category)
 bool infiniteAmmo()
 {
     IShopServices* shop = IShopServices::Get();
-    return shop && shop->IsInfiniteAmmo() && !inMatch();
+    return shop && shop->IsInfiniteAmmo() && !MpManager::InMultiplayerGame();
 }
 
 bool shopRocketUnlocked()
@@ -280,12 +275,6 @@ PlayerComponent* CWeaponManager::Player() const
                : nullptr;
 }
 
-bool CWeaponManager::BulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 int* CWeaponManager::Reserve(int category)
 {
     return category >= 0 && category < BULLET_CATEGORIES ? &m_reserveAmmo[category] : nullptr;
@@ -383,7 +372,7 @@ void CWeaponManager::OnLevelStart()
         hud->HudWeaponSwitcherInit(this);
     CLevel* level = CLevel::GetLevel();
     const CComponentLevelProperties* properties = level ? level->GetLevelProperties() : nullptr;
-    if (!inMatch())
+    if (!MpManager::InMultiplayerGame())
     {
         std::vector<int> ids = properties ? properties->m_startingWeapons : std::vector<int>();
         if (shopRocketUnlocked())
@@ -405,7 +394,7 @@ void CWeaponManager::InitWeapons(const std::vector<int>& ids)
     m_unlimitedAmmoMode = false;
     for (int id : ids)
         PickUpWeapon(id, false);
-    if (m_weapons.empty() && !inMatch())
+    if (m_weapons.empty() && !MpManager::InMultiplayerGame())
     {
         PickUpWeapon(kFallbackWeaponId, false);
         m_reserveAmmo[kFallbackCategory] += kFallbackRounds;
@@ -422,7 +411,7 @@ void CWeaponManager::InitAmmo(const std::vector<std::pair<int, int>>& ammo)
     for (const auto& [category, rounds] : ammo)
         if (int* reserve = Reserve(category))
             *reserve += rounds;
-    if (!inMatch())
+    if (!MpManager::InMultiplayerGame())
     {
         for (CGameObject* object : m_weapons)
         {
@@ -857,12 +846,12 @@ int CWeaponManager::GetCurrentWeaponFireRate(bool bulletTime) const
 
 int CWeaponManager::GetWeaponReloadTime() const
 {
-    return m_currentWeapon ? m_currentWeapon->GetReloadTime(BulletTimeActive()) : 0;
+    return m_currentWeapon ? m_currentWeapon->GetReloadTime(IBulletTimeServices::IsActiveNow()) : 0;
 }
 
 float CWeaponManager::GetPlayerRunSpeedFactor() const
 {
-    return m_currentWeapon ? m_currentWeapon->GetRunSpeedFactor(BulletTimeActive()) : 1.0f;
+    return m_currentWeapon ? m_currentWeapon->GetRunSpeedFactor(IBulletTimeServices::IsActiveNow()) : 1.0f;
 }
 
 bool CWeaponManager::IsShooting() const
@@ -904,7 +893,7 @@ void CWeaponManager::Shoot()
 
     m_currentWeapon->wielder = m_playerObject;
     m_currentWeapon->Shoot(ray, aimZone);
-    const int rate = m_currentWeapon->GetFireRate(BulletTimeActive());
+    const int rate = m_currentWeapon->GetFireRate(IBulletTimeServices::IsActiveNow());
     // The cadence keeps what it ran past the interval, so a steady finger fires at the weapon's
     // rate; a weapon without an interval restarts it.
     m_fireTimer = rate > 0 ? m_fireTimer % rate : 0;

@@ -253,7 +253,6 @@ public:
 private:
     /// The player component of the player's object, or null.
     PlayerComponent* Player() const;
-    static bool BulletTimeActive();
     /// The reserve count of `category`, or null outside 0..9.
     int* Reserve(int category);
     /// Shows the current weapon and hides every other one.

@@ -81,17 +81,6 @@ enum ECrosshairType
     CROSSHAIR_HIDDEN = 4,
 };
 
-bool inMatch()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
-bool bulletTimeActive()
-{
-    IBulletTimeServices* bulletTime = IBulletTimeServices::Get();
-    return bulletTime && bulletTime->IsActive();
-}
-
 const ITargetable* targetableOf(const CGameObject* object)
 {
     return object ? dynamic_cast<const ITargetable*>(object->m_targetableComponent) : nullptr;
@@ -212,7 +201,7 @@ bool CWeaponManager::AimAssist() const
     IPlayerControlServices* settings = IPlayerControlServices::Get();
     if ((settings && !settings->IsAimAssistOn()) || CurrentWeaponIsSniper())
         return false;
-    if (inMatch() && MpManager::Singleton->m_aimAssist == 0)
+    if (MpManager::InMultiplayerGame() && MpManager::Singleton->m_aimAssist == 0)
         return false;
     return true;
 }
@@ -265,7 +254,7 @@ bool CWeaponManager::AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& ta
         return false;
     const Capsule capsule(ray.start, ray.end, radius);
     int team = 0;
-    if (inMatch())
+    if (MpManager::InMultiplayerGame())
         if (const MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
             team = local->m_team;
     const bool hit =
@@ -355,7 +344,7 @@ void CWeaponManager::AcquireTarget(float radius)
         GetAimRay(aimRay, aimZone);
     }
 
-    if (inMatch() || player->IsAiming())
+    if (MpManager::InMultiplayerGame() || player->IsAiming())
     {
         if (perFrame)
             AcquireTarget(cameraRay, crosshairTarget, teammateTarget, 0.0f, cameraZone);
@@ -383,7 +372,7 @@ void CWeaponManager::AcquireTarget(float radius)
         }
     }
 
-    if (!inMatch() && lockedTarget.object && !player->IsAiming())
+    if (!MpManager::InMultiplayerGame() && lockedTarget.object && !player->IsAiming())
         ClearLock();
 
     if (perFrame && !crosshairTarget.object && lockedTarget.object && lockedTarget.object->IsDead())
@@ -400,7 +389,7 @@ void CWeaponManager::AcquireTarget(float radius)
         locked->CheckCollisionWithRay(Capsule(shotRay.start, shotRay.end, 0.0f), lockedTarget, true);
         shotRay.end = lockedTarget.bodyPoint;
 
-        const float lockRadius = bulletTimeActive() ? kLockRadiusBulletTime : kLockRadius;
+        const float lockRadius = IBulletTimeServices::IsActiveNow() ? kLockRadiusBulletTime : kLockRadius;
         TTarget touch;
         if (!locked->CheckCollisionWithRay(Capsule(cameraRay.start, cameraRay.end, lockRadius), touch, false))
             ClearLock();
@@ -456,7 +445,7 @@ void CWeaponManager::AcquireTarget(float radius)
         if (!searchArmed)
             return;
         if (AimAssist() && player->IsAiming())
-            AcquireTarget(bulletTimeActive() ? kLockRadiusBulletTime : kLockRadius);
+            AcquireTarget(IBulletTimeServices::IsActiveNow() ? kLockRadiusBulletTime : kLockRadius);
     }
 }
 
@@ -503,7 +492,7 @@ void CWeaponManager::AutoTurnPlayerToEnemy()
                 if (!object || object == m_playerObject || !object->IsVisible() || object->IsDead())
                     continue;
                 vector3df point;
-                if (inMatch())
+                if (MpManager::InMultiplayerGame())
                 {
                     const MpPlayer* participant = MpManager::Singleton->GetMpPlayer(object);
                     if (!participant || !participant->m_inPlay)
@@ -603,7 +592,7 @@ void CWeaponManager::DrawCrosshair(int /*unused*/)
         const float most = settings->m_values[kCrosshairMaxScale];
         if (player && player->IsMoving())
             least *= kMovingSpread;
-        if (bulletTimeActive())
+        if (IBulletTimeServices::IsActiveNow())
             least *= kBulletTimeSpread;
         crosshairSpread -= static_cast<float>(dt) * settings->m_values[kCrosshairRecovery] / 1000.0f;
         if (least > most)

@@ -105,7 +105,7 @@ void PickupManager::OnScreenRelease(int x, int y)
         return;
     if (PlayerComponent* player = Player(); player != nullptr && player->IsSprinting())
         return;
-    if (MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame())
+    if (MpManager::InMultiplayerGame())
         MpManager::Singleton->MP_AddPickUpItemMessage(MpManager::Singleton->m_localPlayerIndex,
                                                       closestPickable->GetId());
     else

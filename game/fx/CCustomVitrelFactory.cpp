@@ -158,7 +158,7 @@ public:
     void PrepareBulletTime() override
     {
         if (IBulletTimeServices* bulletTime = IBulletTimeServices::Get())
-            bulletTime->Prepare(MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame());
+            bulletTime->Prepare(MpManager::InMultiplayerGame());
     }
     int GetSavedZoneGroup() override { return LEVEL_GetProgressZoneGroup(); }
     // Groups belong to the AI controller, which lives above this library with the level's systems.

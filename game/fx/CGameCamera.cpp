@@ -21,6 +21,7 @@
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/SceneSearch.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,6 @@ namespace
 {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
 // Kept across frames and levels: the last measured shoulder offset and the player's crouch and
@@ -73,11 +73,11 @@ int playTime()
 quaternion rotationFromAngles(float pitch, float roll, float yaw)
 {
     quaternion qz;
-    qz.fromAngleAxis(-yaw * kDegToRad, vector3df(0, 0, 1));
+    qz.fromAngleAxis(-yaw * vitrel::core::DEGTORAD, vector3df(0, 0, 1));
     quaternion qx;
-    qx.fromAngleAxis(-pitch * kDegToRad, vector3df(1, 0, 0));
+    qx.fromAngleAxis(-pitch * vitrel::core::DEGTORAD, vector3df(1, 0, 0));
     quaternion qy;
-    qy.fromAngleAxis(-roll * kDegToRad, vector3df(0, 1, 0));
+    qy.fromAngleAxis(-roll * vitrel::core::DEGTORAD, vector3df(0, 1, 0));
     return qz * qx * qy;
 }
 
@@ -736,8 +736,8 @@ void CGameCamera::UpdateFightCamera(int dt, float sideAngle)
     vector3df h = m_subject->GetPosition() - m_secondFighter->GetPosition();
     h.Z = 0.0f;
     h.normalize();
-    const float c = std::cos(sideAngle * kDegToRad);
-    const float sn = std::sin(sideAngle * kDegToRad);
+    const float c = std::cos(sideAngle * vitrel::core::DEGTORAD);
+    const float sn = std::sin(sideAngle * vitrel::core::DEGTORAD);
     const vector3df side(c * h.X - sn * h.Y, sn * h.X + c * h.Y, 0.0f);
     const vector3df goal(B.X + 260.0f * side.X, B.Y + 260.0f * side.Y, B.Z + 200.0f);
     vector3df out = goal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/ISceneNode.h"
+#include "game/fx/RayQuads.h"
 #include "engine/video/SColor.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -26,10 +27,10 @@ class ITexture;
 class CLaserRaySceneNode : public vitrel::scene::ISceneNode
 {
 public:
-    static constexpr int NUM_VERTICES = 8;
-    static constexpr int NUM_INDICES = 12;
+    static constexpr int NUM_VERTICES = RayQuads::NUM_VERTICES;
+    static constexpr int NUM_INDICES = RayQuads::NUM_INDICES;
     /// Bytes of one vertex: position (3 floats), texture coordinate (2 floats), colour (4 bytes).
-    static constexpr int VERTEX_SIZE = 24;
+    static constexpr int VERTEX_SIZE = RayQuads::VERTEX_SIZE;
 
     /// Hangs the node under `parent` (which must belong to a scene manager), or under the game
     /// scene manager's global root when null, and builds its material and buffers with that

@@ -7,6 +7,7 @@
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/ITexture.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -98,7 +99,7 @@ void LensFlareSceneNode::SetAlpha(unsigned char alpha)
 
 void LensFlareSceneNode::RotateYaw(float degrees)
 {
-    const float a = degrees * 0.017453292519943295f;
+    const float a = degrees * vitrel::core::DEGTORAD;
     const float c = std::cos(a);
     const float s = std::sin(a);
     const float x = m_offset.X;

@@ -13,6 +13,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/DebugRender.h"
 #include "game/objects/IHealthListeners.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,13 +48,12 @@ vitrel::core::vector3d<float> facingNormal(const vitrel::core::triangle3d<float>
 /// the rotation's columns scaled per axis, then the translation.
 CMatrix4<float> placingTransform(const CGameObject& owner)
 {
-    const float kDegToRad = 3.14159265358979f / 180.0f;
     const auto& r = owner.GetRotation();
     const auto& s = owner.GetScale();
     const auto& p = owner.GetPosition();
-    const float cx = std::cos(r.X * kDegToRad), sx = std::sin(r.X * kDegToRad);
-    const float cy = std::cos(r.Y * kDegToRad), sy = std::sin(r.Y * kDegToRad);
-    const float cz = std::cos(r.Z * kDegToRad), sz = std::sin(r.Z * kDegToRad);
+    const float cx = std::cos(r.X * vitrel::core::DEGTORAD), sx = std::sin(r.X * vitrel::core::DEGTORAD);
+    const float cy = std::cos(r.Y * vitrel::core::DEGTORAD), sy = std::sin(r.Y * vitrel::core::DEGTORAD);
+    const float cz = std::cos(r.Z * vitrel::core::DEGTORAD), sz = std::sin(r.Z * vitrel::core::DEGTORAD);
     CMatrix4<float> m(CMatrix4<float>::EM4CONST_NOTHING);
     const float columns[3][3] = {{cy * cz, cy * sz, -sy},
                                  {cz * sx * sy - cx * sz, cx * cz + sz * sx * sy, sx * cy},

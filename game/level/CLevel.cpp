@@ -72,11 +72,6 @@ const char* ModelOfIndex(int index)
     return index >= 0 && index < size ? kModels[index] : nullptr;
 }
 
-bool isMultiplayer()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// `current` moved towards `target` by `dt` / `time` without passing it; `time` ≤ 0 jumps.
 float stepTowards(float current, float target, int dt, int time)
 {
@@ -237,7 +232,7 @@ CLevel* CLevel::GetLevel()
 void CLevel::Init()
 {
     ILevelSystems* systems = ILevelSystems::Get();
-    const bool multiplayer = isMultiplayer();
+    const bool multiplayer = MpManager::InMultiplayerGame();
 
     delete m_levelStream;
     m_levelStream = nullptr;
@@ -523,7 +518,7 @@ void CLevel::Update()
     UpdateAmbientSounds();
 
     // Only the server moves the replicated objects; clients take their states from it.
-    if (isMultiplayer() && MpManager::Singleton->IsServer())
+    if (MpManager::InMultiplayerGame() && MpManager::Singleton->IsServer())
         UpdateReplicatedObjects();
 
     m_lastScaledStep = bt;
@@ -763,14 +758,14 @@ CPlayerBaseComponent* CLevel::GetPlayerBaseComponent() const
 
 int CLevel::GetNoPlayers()
 {
-    if (isMultiplayer())
+    if (MpManager::InMultiplayerGame())
         return static_cast<int>(MpManager::Singleton->m_players.size());
     return 1;
 }
 
 CGameObject* CLevel::GetPlayerWithIndex(int index) const
 {
-    if (isMultiplayer())
+    if (MpManager::InMultiplayerGame())
     {
         const MpPlayer* record = MpManager::Singleton->GetMpPlayerByIndex(index);
         return record ? record->m_object : nullptr;

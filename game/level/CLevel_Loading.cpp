@@ -23,6 +23,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameText.h"
 #include "game/objects/IComponent.h"
+#include "engine/core/vitrelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,9 +412,8 @@ void CLevel::LoadSunRecord()
         Printer::logf(vitrel::ELL_ERROR, "level file %s: sun record cut off", m_fileName.c_str());
         return;
     }
-    const float degrees = 3.14159265358979f / 180.0f;
-    const float a = sun.azimuth * degrees;
-    const float e = sun.elevation * degrees;
+    const float a = sun.azimuth * vitrel::core::DEGTORAD;
+    const float e = sun.elevation * vitrel::core::DEGTORAD;
     const float d = sun.distance;
     sun.position = vitrel::core::vector3d<float>(-d * std::cos(e) * std::sin(a),
                                                  d * std::cos(e) * std::cos(a), d * std::sin(e));

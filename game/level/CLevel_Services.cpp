@@ -31,11 +31,6 @@ constexpr int kEndLevelSoundFadeMs = 100;
 constexpr const char* kLevelKeepingSounds = "us_level_004.lvc";
 constexpr const char* kFinalBattleLevel = "final_battle.lvc";
 
-bool isMultiplayer()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The saved progress's zone group becomes `group` and is saved.
 void storeProgressZoneGroup(int group)
 {
@@ -233,7 +228,7 @@ void CLevel::RestartLevel(bool fromCheckpoint)
 void CLevel::StartNextLevel()
 {
     const int index = LEVEL_GetLevelIndexSP(m_fileName.c_str());
-    if (isMultiplayer() || index == -1)
+    if (MpManager::InMultiplayerGame() || index == -1)
     {
         QuitToMainMenu(false);
         return;

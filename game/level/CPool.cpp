@@ -20,7 +20,7 @@ bool IsMultiplayerGame()
 {
     if (s_hooks.isMultiplayerGame != nullptr)
         return s_hooks.isMultiplayerGame();
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
+    return MpManager::InMultiplayerGame();
 }
 
 bool RemoveFrom(std::list<CGameObject*>& list, CGameObject* element)

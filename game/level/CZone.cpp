@@ -55,11 +55,6 @@ CCollisionManager* LevelCollisionManager()
     return level != nullptr ? level->GetCollisionManager() : nullptr;
 }
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The segment of a batch handle: the handle indexes the mesh's table of (batch, position) pairs,
 /// and the segment's storage position is the batch's first segment plus that position. Null for a
 /// handle that names nothing of the mesh.
@@ -490,7 +485,7 @@ void CZone::Update(int elapsedMs)
     m_previousActiveCount = m_activeCount;
     UpdateAddRemoveLists();
     UpdateEvents(elapsedMs);
-    const bool multiplayer = IsMultiplayerGame();
+    const bool multiplayer = MpManager::InMultiplayerGame();
     const bool active = m_activeCount > 0;
     // Last to first; nothing joins or leaves the vector before the next pending-list pass.
     for (std::size_t i = m_objects.size(); i-- > 0;)
@@ -535,7 +530,7 @@ void CZone::onEvent(const IEvent* event, const EventManager* manager)
         return;
     }
     // A multiplayer server keeps every zone's objects informed; elsewhere far zones stay quiet.
-    if (IsMultiplayerGame() && MpManager::Singleton->IsServer())
+    if (MpManager::InMultiplayerGame() && MpManager::Singleton->IsServer())
         raiseAsync(*event);
 }
 

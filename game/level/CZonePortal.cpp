@@ -7,6 +7,7 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/DebugRender.h"
+#include "engine/core/vitrelMath.h"
 
 #include <cmath>
 
@@ -16,8 +17,6 @@ using vitrel::scene::SViewFrustum;
 
 namespace
 {
-
-constexpr float kDegToRad = 0.017453292f;
 
 /// Where a point lies against a plane, with the portal's tolerance.
 enum class ESide
@@ -119,9 +118,9 @@ void CZonePortal::Init()
     const CTemplatePortal& t = *m_template;
     m_id = t.m_id;
 
-    const float ax = t.m_rotation.X * kDegToRad;
-    const float ay = t.m_rotation.Y * kDegToRad;
-    const float az = t.m_rotation.Z * kDegToRad;
+    const float ax = t.m_rotation.X * vitrel::core::DEGTORAD;
+    const float ay = t.m_rotation.Y * vitrel::core::DEGTORAD;
+    const float az = t.m_rotation.Z * vitrel::core::DEGTORAD;
     const float cx = std::cos(ax), sx = std::sin(ax);
     const float cy = std::cos(ay), sy = std::sin(ay);
     const float cz = std::cos(az), sz = std::sin(az);

@@ -120,6 +120,11 @@ bool MpManager::IsMultiplayerGame() const
     return m_comms != nullptr && !(s_isMenuBackgroundLevel && s_isMenuBackgroundLevel());
 }
 
+bool MpManager::InMultiplayerGame()
+{
+    return Singleton != nullptr && Singleton->IsMultiplayerGame();
+}
+
 bool MpManager::IsServer() const
 {
     return m_comms != nullptr && m_comms->IsServer();

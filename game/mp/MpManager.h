@@ -75,6 +75,9 @@ public:
 
     /// True while a transport exists and the current level, if any, is not the menu background.
     bool IsMultiplayerGame() const;
+    /// Whether the match manager exists and `IsMultiplayerGame` answers true: the game's one test
+    /// for being in a multiplayer game.
+    static bool InMultiplayerGame();
     /// True while a transport exists and this device hosts the match.
     bool IsServer() const;
     /// True for a local connection (Wi-Fi or Bluetooth) of the transport; false without one.

@@ -1,18 +1,11 @@
 #pragma once
 
-#include "engine/core/vitrelString.h"
-
-class CMemoryStream;
+#include "game/objects/CContainerLayouts.h"
 
 /// An animation file name.
-class CContainerAnimFile_
+class CContainerAnimFile_ : public CContainerFileName
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 2;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    vitrel::core::stringc m_file;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerAnimFile_"); }
 };

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "engine/core/vitrelString.h"
-
-class CMemoryStream;
+#include "game/objects/CContainerLayouts.h"
 
 /// An animation name and a value.
-class CContainerAnimation
+class CContainerAnimation : public CContainerNamedValue<float>
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 6;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    vitrel::core::stringc m_name;
-    float m_value = 0.0f;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerAnimation"); }
 };

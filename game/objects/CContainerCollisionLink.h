@@ -1,19 +1,11 @@
 #pragma once
 
-#include "engine/core/vitrelString.h"
+#include "game/objects/CContainerLayouts.h"
 
-class CMemoryStream;
-
-/// A collision link.
-class CContainerCollisionLink
+/// A collision link: a name and a value.
+class CContainerCollisionLink : public CContainerNamedValue<int>
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 6;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    vitrel::core::stringc m_name;
-    int m_value = 0;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerCollisionLink"); }
 };

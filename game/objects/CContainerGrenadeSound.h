@@ -1,18 +1,11 @@
 #pragma once
 
-#include "engine/core/vitrelString.h"
-
-class CMemoryStream;
+#include "game/objects/CContainerLayouts.h"
 
 /// A grenade sound name.
-class CContainerGrenadeSound
+class CContainerGrenadeSound : public CContainerSoundName
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 2;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    vitrel::core::stringc m_name;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerGrenadeSound"); }
 };

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "engine/core/vitrelString.h"
+#include "game/objects/CContainerLayouts.h"
 
-class CMemoryStream;
-
-/// An interactive music and the state to put it in.
-class CContainerSoundsFront
+/// An interactive music and the state to put it in, for one crossing direction.
+class CContainerSoundsFront : public CContainerMusicState
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 4;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    vitrel::core::stringc m_music;
-    vitrel::core::stringc m_state;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerSoundsFront"); }
 };

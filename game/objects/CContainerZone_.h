@@ -1,16 +1,11 @@
 #pragma once
 
-class CMemoryStream;
+#include "game/objects/CContainerLayouts.h"
 
 /// A zone of a zone group.
-class CContainerZone_
+class CContainerZone_ : public CContainerZoneNumber
 {
 public:
-    /// The fewest bytes one element occupies in a stream.
-    static constexpr int kMinBytes = 4;
-
     /// Reads the fields in stream order; false when the stream ends inside them (logged).
-    bool Load(CMemoryStream* stream);
-
-    int m_zone = 0;
+    bool Load(CMemoryStream* stream) { return LoadFields(stream, "CContainerZone_"); }
 };

@@ -4,6 +4,7 @@
 #include "engine/scene/ISceneNode.h"
 #include "game/objects/ILevelServices.h"
 #include "game/objects/IZone.h"
+#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 
@@ -12,21 +13,6 @@ using vitrel::core::quaternion;
 
 namespace
 {
-
-/// Brings an angle into [−180, 180) by whole turns.
-float WrapDegrees(float degrees)
-{
-    if (!std::isfinite(degrees))
-        return degrees;
-    // Far outside the range a single turn no longer changes a float: reduce exactly first.
-    if (std::fabs(degrees) >= 1.0e6f)
-        degrees = std::fmod(degrees, 360.0f);
-    while (degrees >= 180.0f)
-        degrees -= 360.0f;
-    while (degrees < -180.0f)
-        degrees += 360.0f;
-    return degrees;
-}
 
 CMatrix4<float> RotationMatrix(const vitrel::core::vector3d<float>& degrees)
 {
@@ -94,19 +80,19 @@ void CGameObject::UpdateRotation()
 
 void CGameObject::RotateYaw(float degrees)
 {
-    m_rotation.Z = WrapDegrees(m_rotation.Z + degrees);
+    m_rotation.Z = vitrel::core::wrapDegreesSigned(m_rotation.Z + degrees);
     UpdateRotation();
 }
 
 void CGameObject::RotatePitch(float degrees)
 {
-    m_rotation.X = WrapDegrees(m_rotation.X + degrees);
+    m_rotation.X = vitrel::core::wrapDegreesSigned(m_rotation.X + degrees);
     UpdateRotation();
 }
 
 void CGameObject::RotateRoll(float degrees)
 {
-    m_rotation.Y = WrapDegrees(m_rotation.Y + degrees);
+    m_rotation.Y = vitrel::core::wrapDegreesSigned(m_rotation.Y + degrees);
     UpdateRotation();
 }
 

@@ -43,6 +43,8 @@ public:
 
     /// The installed bullet-time services, or null.
     static IBulletTimeServices* Get() { return s_instance; }
+    /// Whether services are installed and bullet time is active.
+    static bool IsActiveNow() { return s_instance != nullptr && s_instance->IsActive(); }
     /// Installs `services` (not owned; null removes them).
     static void Set(IBulletTimeServices* services) { s_instance = services; }
 

@@ -118,7 +118,7 @@ void CTrophyManager::OnAmmoPickup(int count)
 void CTrophyManager::OnWeaponPickup(int weaponId)
 {
     const bool listed = weaponId == 9180 || weaponId == 9175 || weaponId == 9061 || weaponId == 9183;
-    const bool multiplayer = MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
+    const bool multiplayer = MpManager::InMultiplayerGame();
     UnlockIf(listed && !multiplayer, 13);
 }
 

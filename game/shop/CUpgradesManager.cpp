@@ -116,7 +116,7 @@ bool CUpgradesManager::IsItemUnlocked(int item, int level) const
     if (level <= 0)
     {
         int experience = MpProfile::Singleton ? MpProfile::Singleton->m_iExperience : 0;
-        if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+        if (MpManager::InMultiplayerGame())
             if (const MpPlayer* local = MpManager::Singleton->GetLocalMpPlayer())
                 experience = local->m_experience;
         level = MpManager::MP_GetPlayerLevel(experience);

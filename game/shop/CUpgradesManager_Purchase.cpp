@@ -32,11 +32,6 @@ constexpr int kArmorOrSkillBoughtEvent = 1959;
 /// The bullet category of premium packs 6 to 15, by pair.
 constexpr int kPackCategory[5] = {2, 4, 6, 9, 8};
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// `count` + `n` kept within 0 to INT32_MAX: owned counts and stocks saturate.
 int AddToCount(int count, int n)
 {
@@ -149,7 +144,7 @@ bool CUpgradesManager::BuyItem(int item)
 void CUpgradesManager::BuyArmor(int type, int n)
 {
     m_pArmorManager->SetArmorCount(type, AddToCount(m_pArmorManager->GetArmorCount(type), n));
-    if (!IsMultiplayerGame())
+    if (!MpManager::InMultiplayerGame())
         m_pArmorManager->ActivateSpecificArmor(type, true);
 }
 

@@ -91,7 +91,7 @@ IgmShopScreen::IgmShopScreen(const char* name) : MenuState(name), m_bMultiplayer
 
 bool IgmShopScreen::IsMultiplayerGame()
 {
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
+    return MpManager::InMultiplayerGame();
 }
 
 FlashButton* IgmShopScreen::AddButton(const char* clip, int eventId, const char* labelClip, int labelId)

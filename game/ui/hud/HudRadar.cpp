@@ -25,11 +25,6 @@ int GameStep()
     return CBulletTime::Singleton != nullptr ? CBulletTime::Singleton->GetTimeDelta() : UI_GetFrameStep();
 }
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame();
-}
-
 } // namespace
 
 HudRadar::HudRadar()
@@ -179,7 +174,8 @@ void HudRadar::UpdateObjectiveIcon()
     CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
     PlayerComponent* playerComponent = level != nullptr ? level->GetPlayerComponent() : nullptr;
     const bool watching = playerComponent != nullptr && playerComponent->IsWatchingCinematic();
-    if (!m_objectiveEnabled || !m_showObjective || IsMultiplayerGame() || watching || player == nullptr)
+    if (!m_objectiveEnabled || !m_showObjective || MpManager::InMultiplayerGame() || watching ||
+        player == nullptr)
     {
         FlashCharacter* clips[] = {&m_objectiveArrow, &m_objectiveFar,  &m_objectiveNear,
                                    &m_objectiveDot,   &m_objectiveLeft, &m_objectiveRight,

@@ -70,7 +70,7 @@ void HudState::ShowUIHint(int id, bool show)
 
 void HudState::ShowKillerInfo()
 {
-    if (MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame())
+    if (MpManager::InMultiplayerGame())
         m_mpNotifier->ShowKillerInfo();
 }
 

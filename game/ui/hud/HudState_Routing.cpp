@@ -51,11 +51,6 @@ void Raise(const IEvent& event)
         GlobalEventManager::Singleton->raiseSync(event);
 }
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 bool IsPlayerAlive()
 {
     CLevel* level = CLevel::GetLevel();
@@ -107,7 +102,7 @@ void HudState::RequestPause()
     if (!pause || pause->GetState() == FlashEventableObject::STATE_HIDDEN ||
         pause->GetState() == FlashEventableObject::STATE_DISABLED)
         return;
-    if (IsPlayerAlive() || IsMultiplayerGame())
+    if (IsPlayerAlive() || MpManager::InMultiplayerGame())
         m_pauseRequested = true;
 }
 

@@ -9,6 +9,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
+#include "flashrt/utf8.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,10 +66,8 @@ void CorrectNameSpillOut(const char* path, const char* name)
     if (!manager->NeedSpillOutCorrection(path))
         return;
     const std::string text(name);
-    int keep = language == ELANG_JP ? 9 : 8;
-    while (keep > 0 && keep < static_cast<int>(text.size()) &&
-           (static_cast<unsigned char>(text[static_cast<std::size_t>(keep)]) & 0xC0) == 0x80)
-        --keep;
+    const int keep =
+        flashrt::utf8_char_start(text.c_str(), static_cast<int>(text.size()), language == ELANG_JP ? 9 : 8);
     manager->CorrectTextFieldSpillOut(path, text, "...", keep);
 }
 

@@ -12,8 +12,7 @@ namespace
 {
 const char* IconClip()
 {
-    return MpManager::Singleton != nullptr && MpManager::Singleton->IsMultiplayerGame() ? "btn_jumpicon"
-                                                                                        : "slomo_icon";
+    return MpManager::InMultiplayerGame() ? "btn_jumpicon" : "slomo_icon";
 }
 /// The icon's offset from home for a drag of (dx, dy): the drag shortened to at most 25 px.
 vitrel::core::position2d<int> DragOffset(int dx, int dy)

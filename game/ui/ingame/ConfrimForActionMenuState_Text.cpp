@@ -10,6 +10,7 @@
 #include "game/ui/mainmenu/FrontEnd.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/WidgetText.h"
+#include "flashrt/utf8.h"
 
 #include <cstring>
 
@@ -61,10 +62,9 @@ void append(char* out, std::size_t size, const char* text)
     const std::size_t room = size - 1 - used;
     if (n > room)
     {
-        n = room;
         // Back up to the first byte of the character that was cut.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
+        n = static_cast<std::size_t>(
+            flashrt::utf8_char_start(text, static_cast<int>(n), static_cast<int>(room)));
     }
     std::memcpy(out + used, text, n);
     out[used + n] = '\0';
@@ -91,10 +91,6 @@ bool wearsArmor()
     return armor && armor->IsArmorActive();
 }
 
-bool inMultiplayerGame()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
 } // namespace
 
 namespace Menus
@@ -154,7 +150,8 @@ bool ConfrimForActionMenuState::ComposeText(char* out, std::size_t size) const
     }
     case KIND_PURCHASE_DONE:
         appendString(out, size, kPurchaseDoneId);
-        if (inMultiplayerGame() && (m_wantedItemId == 0 || m_wantedItemId == 2 || m_wantedItemId == 4))
+        if (MpManager::InMultiplayerGame() &&
+            (m_wantedItemId == 0 || m_wantedItemId == 2 || m_wantedItemId == 4))
         {
             append(out, size, "\n\n");
             appendString(out, size, kPurchaseDoneMpId);

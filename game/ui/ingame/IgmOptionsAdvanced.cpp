@@ -28,11 +28,6 @@ constexpr int kDifficultyTitleStringId = 125;
 /// The difficulty only offered once it is unlocked.
 constexpr int kHardcore = 3;
 
-bool IsMultiplayerGame()
-{
-    return MpManager::Singleton && MpManager::Singleton->IsMultiplayerGame();
-}
-
 /// The settings' getter and setter behind a switch's event id; false for other ids.
 bool SwitchSetting(int eventId, bool (IShopServices::*& get)(), void (IShopServices::*& set)(bool))
 {
@@ -95,7 +90,7 @@ void IgmOptionsAdvanced::GotFocus()
     SetMenuText("txt_title_advanced", kTitleStringId, false);
     manager->SetVisible("txt_title_advanced", true, false);
 
-    const bool multiplayer = IsMultiplayerGame();
+    const bool multiplayer = MpManager::InMultiplayerGame();
     FlashEventableObject* difficulty = manager->GetEvManager()->GetObject(kEventDifficulty);
     if (multiplayer)
     {

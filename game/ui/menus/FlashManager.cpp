@@ -13,6 +13,7 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MenuWidget.h"
 #include "game/ui/menus/MyMenuFX.h"
+#include "game/ui/menus/ScreenSize.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashDeathMatchTable.h"
 #include "game/ui/widgets/FlashEventableObject.h"
@@ -166,31 +167,12 @@ void FlashManager::SetInternalState(int state)
 void FlashManager::LoadSwf(const char* base)
 {
     char name[64];
-    bool found = false;
-    if (UI_Is800x480Res())
+    const std::string movie = ChooseScreenMovie(base, &UI_IsScreenRes, &movieFileExists);
+    if (!movie.empty())
     {
-        std::snprintf(name, sizeof name, "%s_android.swf", base);
-        found = movieFileExists(name);
+        std::snprintf(name, sizeof name, "%s", movie.c_str());
     }
-    struct SScreen
-    {
-        bool (*test)();
-        const char* format;
-    };
-    static const SScreen kScreens[] = {{&UI_Is1024x600Res, "%s_1024.swf"},
-                                       {&UI_Is854x480Res, "%s_854.swf"},
-                                       {&UI_Is1280x800Res, "%s_1280.swf"},
-                                       {&UI_Is960x640Res, "%s_960.swf"},
-                                       {&UI_Is480x320Res, "%s_480_320.swf"}};
-    for (const SScreen& screen : kScreens)
-    {
-        if (!screen.test())
-            continue;
-        std::snprintf(name, sizeof name, screen.format, base);
-        found = movieFileExists(name);
-        break;
-    }
-    if (!found)
+    else
     {
         std::snprintf(name, sizeof name, "%s_android.swf", base);
         if (!movieFileExists(name))

@@ -1,6 +1,7 @@
 #include "game/ui/menus/UiShellServices.h"
 
 #include "engine/os/Printer.h"
+#include "game/ui/menus/ScreenSize.h"
 
 namespace
 {
@@ -163,47 +164,39 @@ void UI_UseLevelStrings(bool level)
         s_services.useLevelStrings(level);
 }
 
-namespace
-{
-bool screenIs(int w, int h)
-{
-    return UI_GetScreenWidth() == w && UI_GetScreenHeight() == h;
-}
-} // namespace
-
 bool UI_Is1024x600Res()
 {
-    return screenIs(1024, 600);
+    return UI_IsScreenRes(ESS_1024x600);
 }
 
 bool UI_Is800x480Res()
 {
-    return screenIs(800, 480) && UI_GetDeviceScaleFactor() == 1.0f;
+    return UI_IsScreenRes(ESS_800x480);
 }
 
 bool UI_Is854x480Res()
 {
-    return screenIs(854, 480);
+    return UI_IsScreenRes(ESS_854x480);
 }
 
 bool UI_Is1280x800Res()
 {
-    return UI_GetScreenWidth() == 1280;
+    return UI_IsScreenRes(ESS_1280x800);
 }
 
 bool UI_Is960x640Res()
 {
-    return screenIs(960, 640);
+    return UI_IsScreenRes(ESS_960x640);
 }
 
 bool UI_Is480x320Res()
 {
-    return screenIs(480, 320) && UI_GetDeviceScaleFactor() == 1.0f;
+    return UI_IsScreenRes(ESS_480x320);
 }
 
 bool UI_Is1024x768Res()
 {
-    return screenIs(512, 384) && UI_GetDeviceScaleFactor() == 2.0f;
+    return UI_IsScreenRes(ESS_1024x768);
 }
 
 void UI_PopGameState()

@@ -2,6 +2,7 @@
 
 #include "game/objects/GameText.h"
 #include "game/ui/menus/FlashManager.h"
+#include "flashrt/utf8.h"
 
 #include <algorithm>
 
@@ -146,9 +147,7 @@ std::string FlashRankTable::ShortenName(const std::string& text, std::size_t lim
 {
     if (text.size() <= limit)
         return text;
-    std::size_t cut = std::min(keep, text.size());
-    // Continuation bytes (10xxxxxx) belong to the character before them.
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
+    const int cut = flashrt::utf8_char_start(text.c_str(), static_cast<int>(text.size()),
+                                             static_cast<int>(std::min(keep, text.size())));
     return text.substr(0, cut) + "...";
 }
