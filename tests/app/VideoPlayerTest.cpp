@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -309,9 +310,12 @@ TEST_F(VideoPlayerTest, AnExitDuringTheHiddenIntroShutsTheGameDownWithoutAFrame)
         {
             std::snprintf(saved, sizeof saved, "%s", m_gAppPath);
             char cwd[kPathBufferSize] = {};
-            here = getcwd(cwd, sizeof cwd - 32) != nullptr;
+            if (getcwd(cwd, sizeof cwd) == nullptr)
+                return;
+            const std::string folder = std::string(cwd) + "/" + kDataFolder + "/";
+            here = folder.size() < kPathBufferSize;
             if (here)
-                std::snprintf(m_gAppPath, kPathBufferSize, "%s/%s/", cwd, kDataFolder);
+                std::memcpy(m_gAppPath, folder.c_str(), folder.size() + 1);
         }
         ~DataFolder() { std::snprintf(m_gAppPath, kPathBufferSize, "%s", saved); }
         char saved[kPathBufferSize];

@@ -179,10 +179,29 @@ TEST(LevelCinematicTest, LetterboxMovesInAndOutOverItsTransitionTime)
 // comes in over its 200 ms and goes out again.
 TEST(LevelCinematicTest, WithoutServicesTheLetterboxStillMovesInAndOut)
 {
-    ASSERT_EQ(IHudServices::Get(), nullptr);
-    ASSERT_EQ(ISoundServices::Get(), nullptr);
-    ASSERT_EQ(IPlayerServices::Get(), nullptr);
-    ASSERT_EQ(IScriptServices::Get(), nullptr);
+    // The program's own services may be installed by the libraries this executable links: take
+    // them out for this case and put them back after.
+    struct Uninstalled
+    {
+        IHudServices* hud = IHudServices::Get();
+        ISoundServices* sound = ISoundServices::Get();
+        IPlayerServices* player = IPlayerServices::Get();
+        IScriptServices* script = IScriptServices::Get();
+        Uninstalled()
+        {
+            IHudServices::Set(nullptr);
+            ISoundServices::Set(nullptr);
+            IPlayerServices::Set(nullptr);
+            IScriptServices::Set(nullptr);
+        }
+        ~Uninstalled()
+        {
+            IHudServices::Set(hud);
+            ISoundServices::Set(sound);
+            IPlayerServices::Set(player);
+            IScriptServices::Set(script);
+        }
+    } uninstalled;
     CLevel level;
     level.StartCinematic(vector3df(0, 0, 0), 0.0f, true);
     level.UpdateCinematcTimer(200);
