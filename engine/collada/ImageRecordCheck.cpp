@@ -190,7 +190,7 @@ private:
         const std::uint32_t offset = arenaOffset(&cell);
         if (!offset || !inDataPart(offset))
             return fail(record, "run-time cell outside the image's data");
-        m_written.push_back({offset, offset + 4, &typeid(T)});
+        m_written.push_back({offset, offset + 4, &typeid(T), nullptr});
         m_writtenNames.push_back(record);
         return true;
     }

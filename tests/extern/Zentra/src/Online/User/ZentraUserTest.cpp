@@ -30,7 +30,7 @@ TEST_F(ZentraUserService, EveryRequestText)
     {
         std::function<int()> send;
         const char* expected;
-        bool post;
+        bool post = false;
     } cases[] = {
         {[&] { return u->sendChangeUserName("me", "pw", "new", true); }, "f|14|i|777|u|me|p|pw|nu|new|o|1|"},
         {[&] { return u->sendChangePassword("me", "pw", "np1", "np1"); },
