@@ -112,4 +112,14 @@ constexpr std::int32_t kExitTriggerId = 7007;
 constexpr std::int32_t kHintTriggerId = 7008;
 constexpr std::int32_t kSkyBoxId = 9000;
 
+/// The exit trigger's box at the yard's far end (centred on the exit objective) and the objective's
+/// radius, which stays inside the box.
+constexpr float kExitSizeX = 200.0f;
+constexpr float kExitSizeY = 300.0f;
+constexpr float kObjectiveRadius = 90.0f;
+/// The gate drawn in the yard's far wall behind the exit: its span along the wall and its height.
+constexpr float kGateLow = 420.0f;
+constexpr float kGateHigh = 580.0f;
+constexpr float kGateHeight = 280.0f;
+
 } // namespace demodata
