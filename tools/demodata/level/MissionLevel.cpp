@@ -178,7 +178,7 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts, const std::string& na
     objective.Append(lvc::PlayerObjectiveRecordBytes(false, 0, kObjectiveRadius));
     level.Object(kObjectiveTemplate, objective);
     // The exit asks, each time, whether the yard is cleared: it stays armed until it is.
-    Trigger(level, kExitTriggerId, 1850.0f, 500.0f, kExitSizeX, kExitSizeY, 200.0f, scripts.exit, false);
+    Trigger(level, kExitTriggerId, kExitCentreX, 500.0f, kExitSizeX, kExitSizeY, 200.0f, scripts.exit, false);
 
     // The doorway between the rooms and the door in it (a door belongs to both its zones).
     level.Portal(lvc::EastDoorway(Grid(), 0, 0, kDoorPortal), kRoomAZone, kRoomBZone, kDoorwayHeight,
