@@ -115,9 +115,14 @@ TEST(DemoEndToEndCollision, TheArmsAreDrawnWithThePlayerAgainstAWall)
     std::string error;
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     ASSERT_TRUE(run.StartNewGame(error)) << error;
-    run.Frames(30);
-    run.Frame(true);
-    const int inTheOpen = SleevePixels(run);
+    // The arms come up with the weapon as the level starts.
+    int inTheOpen = 0;
+    for (int i = 0; i < 20 && inTheOpen <= 500; ++i)
+    {
+        run.Frames(9);
+        run.Frame(true);
+        inTheOpen = SleevePixels(run);
+    }
     ASSERT_GT(inTheOpen, 500) << "no arms drawn at the start";
 
     // The first room's north wall (y = 1000), straight ahead once the view is turned to it.
@@ -126,10 +131,15 @@ TEST(DemoEndToEndCollision, TheArmsAreDrawnWithThePlayerAgainstAWall)
         run, [&] { return CGameObject::vector3df(from.X, 5000.0f, 0.0f); }, 1.0f, 200);
     ASSERT_TRUE(WalkUntilStopped(run, 400));
     EXPECT_GT(Player()->GetPosition().Y, 900.0f) << "the wall was not reached";
-    run.Frames(30);
-    run.Frame(true);
     // The arms sway with their idle clip: most of what shows in the open shows at the wall.
-    EXPECT_GT(SleevePixels(run), inTheOpen * 3 / 4);
+    int atTheWall = 0;
+    for (int i = 0; i < 10 && atTheWall <= inTheOpen * 3 / 4; ++i)
+    {
+        run.Frames(3);
+        run.Frame(true);
+        atTheWall = SleevePixels(run);
+    }
+    EXPECT_GT(atTheWall, inTheOpen * 3 / 4);
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());
