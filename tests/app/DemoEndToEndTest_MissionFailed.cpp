@@ -1,11 +1,15 @@
+#include "tests/app/DemoPlay.h"
 #include "tests/app/DemoRun.h"
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "app/gxGameState.h"
+#include "flashrt/edit_text_character.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
+#include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
+#include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
 #include "tools/movies/ButtonMovieBuilder.h"
 #include "tools/movies/HudMovie.h"
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +52,7 @@ vitrel::core::vector3d<float> PlayerPosition()
 // Walks from where the player stands in the first room to the door, opens it and steps into the
 // doorway, where the yard's soldiers see him; then waits until they have shot him dead and the
 // mission has failed.
-bool DieInTheYard(DemoRun& run, std::string& error)
+bool DieInTheYard(DemoRun& run, std::string& error, const std::function<void()>& eachFrame = {})
 {
     auto at = [] { return PlayerPosition(); };
     if (!run.HoldStickUntil(0, -40, 200, [&] { return at().X >= 900.0f; }))
@@ -75,11 +80,15 @@ bool DieInTheYard(DemoRun& run, std::string& error)
     // Two soldiers each firing about a round a second for 4 to 7 points: well within 60 s.
     const int kFramesInAMinute = 60000 / DemoRun::kFrameMs;
     for (int i = 0; i < kFramesInAMinute && !run.TopIs(Application::KIND_MISSION_FAILED); ++i)
+    {
         if (!run.Frame())
         {
             error = "the game ended";
             return false;
         }
+        if (eachFrame)
+            eachFrame();
+    }
     if (!run.TopIs(Application::KIND_MISSION_FAILED))
     {
         error = "no mission failure; the player's health is " +
@@ -388,6 +397,90 @@ TEST(DemoEndToEndMissionFailed, ARetrysScreenIsTheScreenOfAFreshLoadOfTheCheckpo
                             << " after the retry, "
                             << Show(fresh[static_cast<std::size_t>(firstY * 1024 + firstX)])
                             << " after a fresh load";
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+// A retry puts the level back as the checkpoint saved it, the objective with it: the pause panel
+// reads the objective the door's trigger had set, the radar's marker points at the exit again, and
+// the yard cleared afterwards moves the objective on as it did before the death.
+TEST(DemoEndToEndMissionFailed, ARetryRestoresTheCheckpointsObjectiveAndItsMarker)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    ASSERT_TRUE(DieInTheYard(run, error)) << error;
+    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    ASSERT_TRUE(Retry(run));
+    run.Frames(30);
+
+    EXPECT_EQ(ObjectiveShown(run), "CLEAR THE YARD.");
+    // The checkpoint stands at (600, 500) facing the door: the exit, at (1850, 500), straight ahead.
+    EXPECT_TRUE(FlashManager::GetInstance()->IsVisible("objective_dot"));
+    int x = -1;
+    int y = -1;
+    ASSERT_TRUE(FlashCharacter("objective_dot", false).GetPosition(x, y));
+    int expectedX = -1;
+    int expectedY = -1;
+    ASSERT_TRUE(CLevel::GetLevel()->GetScreenCoordinatesFrom3DPosition(
+        vitrel::core::vector3d<float>(1850.0f, 500.0f, 100.0f), expectedX, expectedY));
+    EXPECT_NEAR(x, expectedX, 1);
+    EXPECT_NEAR(y, expectedY, 1);
+
+    for (int id : {6001, 6002})
+    {
+        CDamage damage;
+        damage.m_amount = 100000.0f;
+        CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
+    }
+    run.Frames(1500 / DemoRun::kFrameMs);
+    EXPECT_EQ(ObjectiveShown(run), "REACH THE EXIT.");
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+std::string FieldText(const char* name)
+{
+    FlashCharacter field(name, false);
+    auto* edit =
+        field.validate() ? dynamic_cast<flashrt::edit_text_character*>(field.GetCharacter()) : nullptr;
+    return edit ? edit->get_text().c_str() : "<none>";
+}
+
+// Why the mission failed: as the player falls the level's script puts the reason in the HUD's
+// text-hint panel as a warning, which he reads over the level for the second his fall takes, and
+// the failure screen that follows reads "Mission failed".
+TEST(DemoEndToEndMissionFailed, TheReasonIsReadAsThePlayerFallsAndTheScreenSaysTheMissionFailed)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    int framesWithTheReason = 0;
+    ASSERT_TRUE(DieInTheYard(
+        run, error,
+        [&]
+        {
+            if (Player()->IsDead() && !run.TopIs(Application::KIND_MISSION_FAILED) &&
+                FlashManager::GetInstance()->IsVisible("txt_warning") &&
+                FieldText("txt_warning") == "You were killed.")
+                ++framesWithTheReason;
+            // Halfway through the fall the panel is seen: its grey box
+            // behind the text, over the level.
+            if (framesWithTheReason == 15)
+            {
+                run.Frame(true);
+                EXPECT_TRUE(Near(run.At(700, 170), Rgb{170, 170, 170}, 30)) << Show(run.At(700, 170));
+            }
+        }))
+        << error;
+    EXPECT_GT(framesWithTheReason, 800 / DemoRun::kFrameMs);
+    EXPECT_EQ(FieldText("txt_fail"), "Mission failed");
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

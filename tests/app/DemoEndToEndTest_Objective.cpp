@@ -15,7 +15,10 @@
 
 #include "tests/app/DemoPlay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -31,27 +34,6 @@ const int kSoldierIds[2] = {6001, 6002};
 const char* const kLevelObjective = "OPEN THE DOOR, CLEAR THE YARD AND REACH THE EXIT.";
 const char* const kClearYard = "CLEAR THE YARD.";
 const char* const kReachExit = "REACH THE EXIT.";
-
-/// Pauses, reads the objective panel's text ("<hidden>" when the panel does not show it) and
-/// resumes.
-std::string ObjectiveShown(DemoRun& run)
-{
-    run.Tap(kPause[0], kPause[1]);
-    EXPECT_TRUE(run.RunUntilScreen("InGameMenuState", 30)) << run.TopScreen();
-    run.Frames(5);
-    std::string text = "<none>";
-    FlashCharacter field("txt_objective", false);
-    if (field.validate())
-    {
-        auto* edit = dynamic_cast<flashrt::edit_text_character*>(field.GetCharacter());
-        if (edit)
-            text = FlashManager::GetInstance()->IsVisible("txt_objective") ? edit->get_text().c_str()
-                                                                           : "<hidden>";
-    }
-    run.Tap(kResume[0], kResume[1]);
-    EXPECT_TRUE(run.RunUntilTop(Application::KIND_GAMEPLAY, 30));
-    return text;
-}
 
 TEST(DemoEndToEndObjective, ThePausePanelShowsTheCurrentObjectiveAsTheScriptMovesItOn)
 {
@@ -193,6 +175,124 @@ TEST(DemoEndToEndObjective, TheMarkerFollowsTheExitOnScreenAndCountsTheDistanceD
     EXPECT_TRUE(Shown("objective_left"));
     EXPECT_TRUE(Shown("txt_distance_left"));
     EXPECT_EQ(TextOf("txt_distance_left"), Feet());
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+const int kSummaryContinue[2] = {910, 565};
+
+/// Where the player sees the marker, as a screen column: the dot's, or the screen's edge where an
+/// edge marker shows; -1 when no marker shows at all.
+int MarkerColumn()
+{
+    if (Shown("objective_dot"))
+    {
+        int x = -1;
+        int y = -1;
+        return FlashCharacter("objective_dot", false).GetPosition(x, y) ? x : -1;
+    }
+    if (Shown("objective_left"))
+        return 0;
+    if (Shown("objective_right"))
+        return 1023;
+    return -1;
+}
+
+/// A drag of `pixels` to the right (left when negative) over the look area, ten pixels a frame.
+void DragLook(DemoRun& run, int pixels)
+{
+    const int kY = 260;
+    int x = pixels > 0 ? 650 : 950;
+    DemoRun::Press(x, kY);
+    run.Frame();
+    const int step = pixels > 0 ? 10 : -10;
+    for (int moved = 0; std::abs(moved) < std::abs(pixels); moved += step)
+    {
+        x += step;
+        DemoRun::Move(x, kY);
+        run.Frame();
+    }
+    DemoRun::Release(x, kY);
+    run.Frames(10);
+}
+
+/// Walks as a player who knows nothing of the level but the marker: turns until the marker stands
+/// near the screen's middle, then walks a stretch, again, for at most `limit` stretches. Where the
+/// marker goes away he takes it that he has arrived and stands still. True when `done` then holds;
+/// false, with `error` set, when it does not.
+bool FollowTheMarker(DemoRun& run, const std::function<bool()>& done, int limit, std::string& error)
+{
+    for (int stretch = 0; stretch < limit && !done(); ++stretch)
+    {
+        const int column = MarkerColumn();
+        if (column < 0)
+        {
+            run.Frames(30);
+            if (done())
+                return true;
+            error = "the marker went at x " + std::to_string(PlayerAt().X) + ", y " +
+                    std::to_string(PlayerAt().Y);
+            return false;
+        }
+        // About a fifth of a pixel of drag for each pixel the marker is off the middle.
+        const int off = column - 512;
+        if (std::abs(off) > 40)
+            DragLook(run, std::max(-120, std::min(120, off / 5 / 10 * 10 + (off > 0 ? 10 : -10))));
+        run.HoldStickUntil(0, -40, 12, [&] { return done() || MarkerColumn() < 0; });
+    }
+    if (done())
+        return true;
+    error = "still on the way at x " + std::to_string(PlayerAt().X) + ", y " + std::to_string(PlayerAt().Y) +
+            ", the marker at column " + std::to_string(MarkerColumn());
+    return false;
+}
+
+void Kill(int id)
+{
+    CDamage damage;
+    damage.m_amount = 100000.0f;
+    CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
+}
+
+// The campaign's second level, where the objective reads "Get out through the far end of the
+// yard": once the yard is cleared, a player who follows the marker and nothing else, and stops
+// where it goes away (the objective attained), stands in the exit there, and the level ends.
+TEST(DemoEndToEndObjective, TheSecondLevelsExitIsReachedByWalkingWhereTheMarkerPoints)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+
+    // The first level won on the way: the yard cleared, the exit walked to, the summary continued.
+    for (int id : kSoldierIds)
+        Kill(id);
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerAt().X >= 900.0f; }));
+    run.Tap(kInteract[0], kInteract[1], 40);
+    AimAt(
+        run, [] { return kExit; }, 2.0f, 120);
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 300, [&] { return run.TopScreen() == "IgmSummaryScreen"; }));
+    run.Frames(250);
+    run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
+    ASSERT_TRUE(run.TapThroughLoading(600));
+    run.Frames(30);
+    ASSERT_EQ(CLevel::GetLevel()->GetFileName(), "pu_mission.lvc");
+
+    // To the door, which the hint trigger in front of it names, and through it; the yard cleared.
+    ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerAt().X >= 900.0f; }));
+    run.Tap(kInteract[0], kInteract[1], 40);
+    EXPECT_EQ(ObjectiveShown(run), "CLEAR THE YARD.");
+    for (int id : kSoldierIds)
+        Kill(id);
+    run.Frames(1500 / DemoRun::kFrameMs);
+    EXPECT_EQ(ObjectiveShown(run), "GET OUT THROUGH THE FAR END OF THE YARD.");
+    // From here on only the marker leads, and where it goes away the level ends.
+    ASSERT_TRUE(FollowTheMarker(
+        run, [&] { return run.TopScreen() == "IgmSummaryScreen"; }, 60, error))
+        << error;
+    EXPECT_GE(PlayerAt().X, 1750.0f);
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

@@ -3,7 +3,11 @@
 #include "game/actors/HealthComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
+#include "app/Application.h"
+#include "flashrt/edit_text_character.h"
 #include "game/level/CLevel.h"
+#include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashCharacter.h"
 #include "tests/app/DemoRun.h"
 
 #include <algorithm>
@@ -114,6 +118,27 @@ bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
         seen = health->GetHealth();
     }
     return health->GetHealth() <= 0.0f;
+}
+
+std::string ObjectiveShown(DemoRun& run)
+{
+    run.Tap(kPause[0], kPause[1]);
+    if (!run.RunUntilScreen("InGameMenuState", 30))
+        return "<no pause menu over " + run.TopScreen() + ">";
+    run.Frames(5);
+    std::string text = "<none>";
+    FlashCharacter field("txt_objective", false);
+    if (field.validate())
+    {
+        auto* edit = dynamic_cast<flashrt::edit_text_character*>(field.GetCharacter());
+        if (edit)
+            text = FlashManager::GetInstance()->IsVisible("txt_objective") ? edit->get_text().c_str()
+                                                                           : "<hidden>";
+    }
+    run.Tap(kResume[0], kResume[1]);
+    if (!run.RunUntilTop(Application::KIND_GAMEPLAY, 30))
+        return "<the game did not resume>";
+    return text;
 }
 
 } // namespace demorun

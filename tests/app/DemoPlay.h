@@ -6,6 +6,7 @@
 #include "game/objects/CGameObject.h"
 
 #include <functional>
+#include <string>
 
 namespace demorun
 {
@@ -29,5 +30,9 @@ float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target,
 /// until he is dead or `rounds` rounds were fired. True when he is dead. When given, `fired` is
 /// raised by the rounds the magazine lost and `hits` by each drop of his health.
 bool ShootDead(DemoRun& run, int id, int rounds, int* fired = nullptr, int* hits = nullptr);
+
+/// Pauses, reads the pause menu's objective panel ("<hidden>" when the panel does not show it,
+/// "<none>" when there is no panel) and resumes.
+std::string ObjectiveShown(DemoRun& run);
 
 } // namespace demorun

@@ -112,4 +112,16 @@ constexpr std::int32_t kExitTriggerId = 7007;
 constexpr std::int32_t kHintTriggerId = 7008;
 constexpr std::int32_t kSkyBoxId = 9000;
 
+/// The exit trigger's box: the yard's far end from x = 1750 to its east wall, y from 200 to 800,
+/// so that a player who walks up to the gate stands in it wherever along the gate he stops; and
+/// the exit objective's radius, round (1850, 500), which stays inside the box.
+constexpr float kExitCentreX = 1875.0f;
+constexpr float kExitSizeX = 250.0f;
+constexpr float kExitSizeY = 600.0f;
+constexpr float kObjectiveRadius = 90.0f;
+/// The gate drawn in the yard's far wall behind the exit: its span along the wall and its height.
+constexpr float kGateLow = 420.0f;
+constexpr float kGateHigh = 580.0f;
+constexpr float kGateHeight = 280.0f;
+
 } // namespace demodata

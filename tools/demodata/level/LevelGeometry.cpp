@@ -42,7 +42,8 @@ struct FlatPiece
 /// flat pieces of wall (a lintel's underside).
 std::vector<std::uint8_t> RoomOf(const std::string& id, float x0, float y0, float x1, float y1,
                                  const std::vector<WallPiece>& walls, const std::vector<FlatPiece>& flats,
-                                 const float floorColour[4], const float wallColour[4])
+                                 const float floorColour[4], const float wallColour[4],
+                                 std::vector<ColouredMesh> extra = {})
 {
     ColouredMesh floor = Coloured(id + "_floor", floorColour);
     const float a[3] = {x0, y0, 0.0f};
@@ -67,7 +68,25 @@ std::vector<std::uint8_t> RoomOf(const std::string& id, float x0, float y0, floa
         const float p3[3] = {flat.x1, flat.y0, flat.z};
         AddQuad(wallMesh, p0, p1, p2, p3);
     }
-    return testsupport::buildColouredScene({floor, wallMesh});
+    std::vector<ColouredMesh> meshes = {floor, wallMesh};
+    for (ColouredMesh& mesh : extra)
+        meshes.push_back(std::move(mesh));
+    return testsupport::buildColouredScene(meshes);
+}
+
+/// The way out at the yard's far end: a dark gate in the east wall behind the exit, standing a
+/// little in front of the wall's face so that the two never share a plane.
+ColouredMesh ExitGate()
+{
+    const float dark[4] = {0.08f, 0.07f, 0.06f, 1.0f};
+    ColouredMesh gate = Coloured("room_b_gate", dark);
+    const float x = 2.0f * kRoomSize - 1.0f;
+    const float p0[3] = {x, kGateHigh, 0.0f};
+    const float p1[3] = {x, kGateLow, 0.0f};
+    const float p2[3] = {x, kGateLow, kGateHeight};
+    const float p3[3] = {x, kGateHigh, kGateHeight};
+    AddQuad(gate, p0, p1, p2, p3);
+    return gate;
 }
 
 } // namespace
@@ -153,8 +172,11 @@ std::vector<std::uint8_t> RoomScene(int column)
         walls.push_back({east, kDoorwayHigh, west, kDoorwayHigh, 0.0f, kDoorwayHeight});
         flats.push_back({west, kDoorwayLow, east, kDoorwayHigh, kDoorwayHeight});
     }
+    std::vector<ColouredMesh> extra;
+    if (column == 1)
+        extra.push_back(ExitGate());
     return RoomOf(column == 0 ? "room_a" : "room_b", x0, 0.0f, x0 + kRoomSize, kRoomSize, walls, flats,
-                  kFloors[column], kWalls[column]);
+                  kFloors[column], kWalls[column], std::move(extra));
 }
 
 std::vector<std::uint8_t> SkyScene(const float upper[4], const float lower[4])

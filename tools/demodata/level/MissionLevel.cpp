@@ -171,11 +171,14 @@ lvc::LvcWriter MissionLevel(const MissionScripts& scripts, const std::string& na
     Place(level, kRiflePickupTemplate, At(kRiflePickupId, 1200.0f, 850.0f, 0.0f));
     Place(level, kRifleAmmoTemplate, At(kRifleAmmoId, 1250.0f, 150.0f, 0.0f));
     Light(level, kRoomBLightId, 1500.0f, 500.0f, 255, 220, 180);
+    // The objective is attained within its radius, which switches the radar's marker off. The
+    // radius lies inside the exit trigger's box, so the marker stays on until the player stands in
+    // the exit: a wider one would take the marker away a step short of the exit.
     GolBytes objective = lvc::HeadBytes(At(kObjectiveId, 1850.0f, 500.0f, 0.0f));
-    objective.Append(lvc::PlayerObjectiveRecordBytes(false, 0, 150.0f));
+    objective.Append(lvc::PlayerObjectiveRecordBytes(false, 0, kObjectiveRadius));
     level.Object(kObjectiveTemplate, objective);
     // The exit asks, each time, whether the yard is cleared: it stays armed until it is.
-    Trigger(level, kExitTriggerId, 1850.0f, 500.0f, 200.0f, 300.0f, 200.0f, scripts.exit, false);
+    Trigger(level, kExitTriggerId, kExitCentreX, 500.0f, kExitSizeX, kExitSizeY, 200.0f, scripts.exit, false);
 
     // The doorway between the rooms and the door in it (a door belongs to both its zones).
     level.Portal(lvc::EastDoorway(Grid(), 0, 0, kDoorPortal), kRoomAZone, kRoomBZone, kDoorwayHeight,
