@@ -6,12 +6,14 @@
 #include "game/mp/MpManager.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashArrowMenu.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashMultiTextButton.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,8 @@ CreateGameMenu::CreateGameMenu()
     std::vector<std::string> items = {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"};
     FlashArrowMenu* strip = new FlashArrowMenu("btn_arrow_right", kEventForward, "btn_arrow_left",
                                                kEventBackward, items, 20, 0, true, kEventSlide, false);
+    // The pictures beside the middle one take taps too: a tap brings that map to the middle.
+    strip->SetTouchAlongStrip(true);
     std::vector<int> typeTexts = {608, 607};
     m_pGameType =
         new FlashMultiTextButton("btn_gametype", kEventGameType, "txt_mode_create", typeTexts, 0, false);
@@ -176,6 +180,40 @@ void CreateGameMenu::ResetButton(FlashEventableObject* widget)
         widget->SetState(FlashEventableObject::STATE_NORMAL);
 }
 
+bool CreateGameMenu::MapInData(int map)
+{
+    const SLevelInfo* info = GetLevelInfoMP(map);
+    return info != nullptr && DataHasFile(info->fileName);
+}
+
+void CreateGameMenu::TakePictureAt(int x, int y)
+{
+    FlashArrowMenu* strip = GetMapStrip();
+    if (strip == nullptr)
+        return;
+    const std::vector<vitrel::core::position2d<int>>& centres = strip->GetContentPositions();
+    int nearest = -1;
+    int nearestDistance = 0;
+    for (std::size_t i = 0; i < centres.size(); ++i)
+    {
+        const int distance = std::abs(centres[i].X - x) + std::abs(centres[i].Y - y);
+        if (nearest < 0 || distance < nearestDistance)
+        {
+            nearest = static_cast<int>(i);
+            nearestDistance = distance;
+        }
+    }
+    const int current = strip->GetWantedMenuIndex();
+    if (nearest < 0 || nearest >= kStripItems)
+        return;
+    if (nearest > current)
+        strip->GoForward(nearest);
+    else if (nearest < current)
+        strip->GoBackward(nearest);
+    else if (!MapInData(BTN_LVL_VAL[nearest]))
+        MainMenuConfirm::Open(MainMenuConfirm::KIND_MAP_MISSING);
+}
+
 void CreateGameMenu::TakeStripMap()
 {
     FlashArrowMenu* strip = GetMapStrip();
@@ -216,11 +254,18 @@ void CreateGameMenu::HandleEvent(const SEventInfo& event)
     switch (event.m_eventId)
     {
     case kEventSlide:
+    {
         PlayMenuSound("sfx_tap_continue");
+        // A tap that did not drag the strip picks the picture under the finger: a side picture
+        // glides to the middle; the middle one, when the data set lacks its map, says so.
+        const bool tapped = strip != nullptr && !strip->IsSlideingNow();
         if (strip != nullptr)
             strip->EndSlide(false);
+        if (tapped)
+            TakePictureAt(event.m_x, event.m_y);
         TakeStripMap();
         return;
+    }
     case kEventForward:
     case kEventBackward:
         PlayMenuSound("sfx_tap_continue");
@@ -261,6 +306,13 @@ void CreateGameMenu::HandleEvent(const SEventInfo& event)
         if (match() == nullptr || match()->m_map < 0)
         {
             ResetButton(m_pCreate);
+            return;
+        }
+        if (!MapInData(match()->m_map))
+        {
+            // Loading would fail on the missing file: the player is told instead.
+            ResetButton(m_pCreate);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_MAP_MISSING);
             return;
         }
         m_createStep = STEP_START;
