@@ -14,6 +14,7 @@
 #include "game/ui/widgets/FlashMultiTextButton.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ constexpr int kEventDeviceBack = 442;
 /// Map index of each item of the map strip (the strip's order is not the maps' order).
 const int BTN_LVL_VAL[] = {1, 3, 2, 0};
 constexpr int kStripItems = 4;
+/// The strip's item clips, strip index first.
+const char* const kStripClips[kStripItems] = {"btn_level03mp", "btn_level01mp", "btn_level02mp",
+                                              "btn_level04mp"};
 /// Game type of each entry of the game-type selector: free-for-all, team deathmatch.
 const int BTN_GAMET_VAL[] = {1, 2};
 constexpr int kGameTypes = 2;
@@ -65,7 +69,7 @@ CreateGameMenu::CreateGameMenu()
     m_pAdvanced =
         new FlashButton("btn_advanced_local", kEventAdvanced, "txt_advanced_local", 769, false, false);
     m_pCreate = new FlashButton("btn_create_local2", kEventCreate, "txt_create_local2", 805, false, false);
-    std::vector<std::string> items = {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"};
+    std::vector<std::string> items(std::begin(kStripClips), std::end(kStripClips));
     FlashArrowMenu* strip = new FlashArrowMenu("btn_arrow_right", kEventForward, "btn_arrow_left",
                                                kEventBackward, items, 20, 0, true, kEventSlide, false);
     // The pictures beside the middle one take taps too: a tap brings that map to the middle.
@@ -191,15 +195,20 @@ void CreateGameMenu::TakePictureAt(int x, int y)
     FlashArrowMenu* strip = GetMapStrip();
     if (strip == nullptr)
         return;
-    const std::vector<vitrel::core::position2d<int>>& centres = strip->GetContentPositions();
+    // The picture whose clip, where it stands now, is nearest to the touch.
+    FlashManager* manager = FlashManager::GetInstance();
     int nearest = -1;
     int nearestDistance = 0;
-    for (std::size_t i = 0; i < centres.size(); ++i)
+    for (int i = 0; i < kStripItems; ++i)
     {
-        const int distance = std::abs(centres[i].X - x) + std::abs(centres[i].Y - y);
+        vitrel::core::rect<int> bounds;
+        if (!manager->GetBounds(bounds, kStripClips[i]))
+            continue;
+        const vitrel::core::position2d<int> centre = bounds.getCenter();
+        const int distance = std::abs(centre.X - x) + std::abs(centre.Y - y);
         if (nearest < 0 || distance < nearestDistance)
         {
-            nearest = static_cast<int>(i);
+            nearest = i;
             nearestDistance = distance;
         }
     }
