@@ -251,7 +251,7 @@ void JoinGameMenu::UpdateInternalState()
             m_searchAnimation.SetVisible(false);
             if (m_pRefresh != nullptr)
                 m_pRefresh->SetState(FlashEventableObject::STATE_NORMAL);
-            ShowStatus(m_games.empty() ? kStatusNoGames : -1);
+            ShowListStatus();
         }
         return;
     case STEP_CONNECT:
@@ -381,7 +381,13 @@ void JoinGameMenu::KeepSearching(int now)
             break;
         }
     }
-    ShowStatus(m_games.empty() ? kStatusNoGames : -1);
+    ShowListStatus();
+}
+
+void JoinGameMenu::ShowListStatus()
+{
+    // Join stays disabled until a game is picked: the line says what is missing.
+    ShowStatus(m_games.empty() ? kStatusNoGames : m_selectedGame < 0 ? kStatusPickAGame : -1);
 }
 
 void JoinGameMenu::ShowStatus(int stringId)
@@ -528,6 +534,7 @@ void JoinGameMenu::HandleEvent(const SEventInfo& event)
     case kEventNextPage:
         m_currentPage += event.m_eventId == kEventPrevPage ? -1 : 1;
         ShowTablePage();
+        ShowListStatus();
         PageArrow(event.m_eventId)->SetState(FlashEventableObject::STATE_NORMAL);
         return;
     case kEventTable:

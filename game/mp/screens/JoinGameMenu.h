@@ -78,6 +78,8 @@ private:
     void KeepSearching(int now);
     /// Shows string `stringId` of the pack in the status line under the table; -1 hides it.
     void ShowStatus(int stringId);
+    /// The status line for a shown list: no games found, or pick a game while none is selected.
+    void ShowListStatus();
     FlashButton* PageArrow(int eventId) const;
     void SetArrowsState(int state);
 
