@@ -41,10 +41,8 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
         if (const std::uint16_t text = movie.Builder().textShape({"News", "Nouvelles"}, 220, 16))
             news.push_back(placeAt(text, 0, "", 0, 12));
     movie.Button("btn_twitter", 400, 250, 220, 60, "", news);
-    // The tap-code buttons have no visible function: they are drawn clear.
-    const SwfColor clear{0, 0, 0, 0};
-    movie.Button("btn_cheat1", 0, 0, 80, 80, "", {}, 3, clear);
-    movie.Button("btn_cheat2", 944, 0, 80, 80, "", {}, 3, clear);
+    movie.Button("btn_cheat1", 0, 0, 80, 80);
+    movie.Button("btn_cheat2", 944, 0, 80, 80);
     movie.Clip("korean_ratings", 880, 480, 60, 40);
     movie.Clip("grb_about", 800, 480, 30, 30);
     movie.Clip("grb_about1", 830, 480, 30, 30);
@@ -93,7 +91,7 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
                 placeAt(fieldId, static_cast<std::uint16_t>(1 + k), name, 250, 100 + 40 * (k - 1)));
     }
     movie.Place(movie.Builder().sprite({lines}), "", 0, 0);
-    movie.Button("btn_cheat3", 944, 100, 80, 80, "", {}, 3, SwfColor{0, 0, 0, 0});
+    movie.Button("btn_cheat3", 944, 100, 80, 80);
     movie.Clip("grb_credits", 800, 520, 30, 30);
     movie.Clip("grb_credits1", 830, 520, 30, 30);
     movie.Clip("grb_credits2", 860, 520, 30, 30);
