@@ -41,10 +41,9 @@ void showPromotion()
     g_app->PushState(new GS_Promotion());
 }
 
-void loadStrings(const char* pack)
+bool loadStrings(const char* pack)
 {
-    if (g_app && pack)
-        g_app->LoadStrings(pack);
+    return g_app && pack && g_app->LoadStrings(pack);
 }
 
 bool takeMenuResumed()

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform
 {
@@ -11,8 +12,27 @@ namespace platform
 namespace
 {
 
+/// Whether the address's host lies in the reserved "example" domain, which never resolves: the
+/// game's own pages stand there until the game has a web site, and a browser would show nothing.
+bool isPlaceholder(const char* address)
+{
+    const std::string text = address;
+    const std::size_t scheme = text.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = text.find_first_of("/:?#", start);
+    const std::string host = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string suffix = ".example";
+    return host == "example" || (host.size() > suffix.size() &&
+                                 host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 bool openWithDesktop(const char* address)
 {
+    if (isPlaceholder(address))
+    {
+        std::fprintf(stderr, "platform: %s is a placeholder address with no page behind it\n", address);
+        return false;
+    }
     // SDL starts the desktop's opener with the address as a single argument (no shell).
     if (SDL_OpenURL(address) != 0)
     {

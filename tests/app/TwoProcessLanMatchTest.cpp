@@ -384,6 +384,60 @@ protected:
     Match match{host, joiner, "", "", [this] { sendGarbage(); }};
 };
 
+// A join screen opened before any host exists: its first search lists nothing; a host that then
+// creates its game appears in the table while the screen stays open, with no Refresh, and the row
+// the joiner picks shows as selected.
+TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreated)
+{
+    SigPipeIgnored sigPipeIgnored;
+    const std::string root = makeRoot();
+    ASSERT_FALSE(root.empty());
+    unsigned short port = 0;
+    {
+        RawPeer probe(0, true);
+        port = probe.port();
+    }
+    DriverProcess host;
+    DriverProcess joiner;
+    ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
+    const std::string joinReady = joiner.Ready();
+    ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
+    // Six seconds of the joiner's clock: the first search has ended with an empty list.
+    const std::string alone = joiner.Command("run 180");
+    EXPECT_EQ(field(alone, "top"), "JoinGameMenu") << alone;
+    EXPECT_EQ(field(alone, "games"), "0") << alone;
+    EXPECT_EQ(field(alone, "row1"), "-") << alone;
+
+    ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
+    const std::string hostReady = host.Ready();
+    ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
+    Match match{host, joiner, "", "", nullptr};
+    std::string listed;
+    std::string picked;
+    match.RunUntil(600,
+                   [&]
+                   {
+                       if (listed.empty() && field(match.joinStatus, "row1") != "-")
+                           listed = match.joinStatus;
+                       if (picked.empty() && field(match.joinStatus, "selected") != "-")
+                           picked = match.joinStatus;
+                       return !picked.empty();
+                   });
+    ASSERT_FALSE(listed.empty()) << match.joinStatus << "\n" << joiner.Errors();
+    EXPECT_EQ(field(listed, "top"), "JoinGameMenu") << listed;
+    EXPECT_EQ(field(listed, "row1"), "Hosta") << listed;
+    EXPECT_EQ(field(picked, "selected"), "1") << picked;
+
+    EXPECT_EQ(host.Exit(), 0);
+    EXPECT_EQ(joiner.Exit(), 0);
+    for (const std::string& errors : {host.Errors(), joiner.Errors()})
+    {
+        EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    }
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
 TEST_F(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLeaveCleanly)
 {
     walkAndWatch(match, host, true, 0);

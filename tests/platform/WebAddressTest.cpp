@@ -48,4 +48,17 @@ TEST(WebAddress, OnlyWebAddressesReachTheOpener)
     platform::SetWebAddressOpener(nullptr);
 }
 
+// The desktop's opener refuses the reserved example domain, where the game's pages stand until it
+// has a web site: nothing is started, and the caller hears that no page opened.
+TEST(WebAddress, TheDesktopOpenerRefusesPlaceholderAddresses)
+{
+    platform::SetWebAddressOpener(nullptr);
+    for (const char* address : {"https://play.quillori.example/en/", "http://example/",
+                                "https://a.example:8080/x", "https://social.quillori.example?lg=FR"})
+    {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(platform::OpenWebAddress(address));
+    }
+}
+
 } // namespace

@@ -20,6 +20,18 @@ void addSwitch(MainMenuMovie& movie, const std::string& stem, const std::string&
     movie.Text(caption, 200, y, 380, 40);
 }
 
+/// A screen title: the bar clip `bar` of 400 × 40 at (300, 10), and the text field `field` placed
+/// over it with its line in the middle of the bar.
+void addTitle(MainMenuMovie& movie, const std::string& bar, const std::string& field)
+{
+    movie.Clip(bar, 300, 10, 400, 40);
+    const int top = movie.HasTextFont() ? movie.Builder().labelTop(40) : 0;
+    if (movie.HasTextFont())
+        movie.Place(movie.Builder().labelText(400, 40 - top, ""), field, 300, 10 + top);
+    else
+        movie.Text(field, 300, 10, 400, 40);
+}
+
 void addCreate(MainMenuMovie& movie)
 {
     movie.Widget("widgetCreate", 0, 0, 1024, 600, 3, SwfColor{30, 40, 50, 255});
@@ -57,8 +69,7 @@ void addCreate(MainMenuMovie& movie)
     movie.Text("txt_mode_create2", 382, 460, 260, 40);
     movie.Clip("freefa", 660, 400, 40, 40);
     movie.Clip("teamdm", 710, 400, 40, 40);
-    movie.Clip("title_localcreate", 300, 10, 400, 40);
-    movie.Text("txt_local", 300, 10, 400, 40);
+    addTitle(movie, "title_localcreate", "txt_local");
     movie.Text("txt_mapname", 412, 340, 200, 30);
     movie.Text("txt_select_map", 412, 160, 200, 30);
 }
@@ -96,10 +107,13 @@ void addJoin(MainMenuMovie& movie)
     const char* const titles[] = {"txt_title_host", "txt_title_map", "txt_title_players", "txt_title_type"};
     for (int column = 0; column < 4; ++column)
         movie.Text(titles[column], 200 + column * 175, 70, 175, 30);
-    movie.Clip("title_localjoin", 300, 10, 400, 40);
-    movie.Text("txt_jointitle", 300, 10, 400, 40);
+    addTitle(movie, "title_localjoin", "txt_jointitle");
     movie.Text("txt_pages", 400, 480, 224, 30);
-    movie.Clip("loading_animation_join", 480, 250, 64, 64, {"play"}, 4, true);
+    // The status line under the table: searching, no games found, or how to join.
+    movie.Text("txt_join_status", 200, 420, 700, 30);
+    // The searching animation, lighter than the table it turns over.
+    movie.Clip("loading_animation_join", 480, 250, 64, 64, {"play"}, 4, true, {},
+               SwfColor{160, 160, 200, 255});
 }
 
 } // namespace

@@ -109,7 +109,11 @@ void addConfirmation(MainMenuMovie& movie)
     movie.Widget("widgetMessage", 212, 150, 600, 420, 3, SwfColor{50, 50, 80, 255});
     // An odd box height, so that centring drops half a pixel for even text heights.
     movie.Clip("messagebox_bg", 262, 170, 500, 201, {}, 3, false, {}, SwfColor{70, 70, 110, 255});
-    movie.Text("txt_message", 300, 200, 420, 60);
+    // Messages run over a few lines: a gap between lines keeps them apart.
+    if (movie.HasTextFont())
+        movie.Place(movie.Builder().paragraphText(420, 60, 6), "txt_message", 300, 200);
+    else
+        movie.Text("txt_message", 300, 200, 420, 60);
     movie.Button("btn_mm_yes", 300, 380, 150, 40, "txt_mm_yes");
     movie.Button("btn_mm_no", 574, 380, 150, 40, "txt_mm_no");
     movie.Button("btn_mm_later", 437, 500, 150, 40);

@@ -34,7 +34,13 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
     // Information screen.
     movie.Widget("widgetInfo", 0, 0, 40, 40);
     movie.Button("btn_about", 400, 150, 220, 60, "txt_about");
-    movie.Button("btn_twitter", 400, 250, 220, 60);
+    // The web-page button carries no text field: the game's movie draws its word, English over
+    // French (one movie serves every language).
+    std::vector<MenuPlace> news;
+    if (movie.HasTextFont())
+        if (const std::uint16_t text = movie.Builder().textShape({"News", "Nouvelles"}, 220, 16))
+            news.push_back(placeAt(text, 0, "", 0, 12));
+    movie.Button("btn_twitter", 400, 250, 220, 60, "", news);
     movie.Button("btn_cheat1", 0, 0, 80, 80);
     movie.Button("btn_cheat2", 944, 0, 80, 80);
     movie.Clip("korean_ratings", 880, 480, 60, 40);

@@ -15,8 +15,13 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie)
     movie.Button("btn_lok_localbt", 400, 300, 224, 50, "txt_localbt");
 
     movie.Widget("widgetLocal", 0, 0, 1024, 600, 3, SwfColor{30, 60, 40, 255});
-    movie.Text("txt_local_title", 300, 40, 424, 40);
-    movie.Clip("btn_lok_local_title", 300, 90, 424, 10);
+    // The title stands in the middle of its bar, inside it, so that the bar frames the whole line.
+    const int titleTop = movie.HasTextFont() ? movie.Builder().labelTop(40) : 0;
+    MenuPlace title(movie.HasTextFont() ? movie.Builder().labelText(424, 40 - titleTop, "")
+                                        : movie.Builder().editText(424, 40, ""),
+                    0, "txt_local_title");
+    title.y = titleTop;
+    movie.Clip("btn_lok_local_title", 300, 40, 424, 40, {}, 3, false, {title});
     movie.Button("btn_lok_creategame", 650, 140, 224, 50, "txt_creategame");
     movie.Button("btn_lok_joingame", 650, 220, 224, 50, "txt_joingame");
     movie.Button("btn_lok_changename", 650, 300, 224, 50, "txt_changename");
@@ -27,7 +32,9 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie)
     movie.Text("txt_changenick_support", 262, 390, 500, 30);
     movie.Button("changenickname_bg", 420, 440, 300, 50, "txt_changenickname", {}, 3,
                  SwfColor{70, 70, 110, 255});
-    movie.Clip("changenickname_bg_sel", 420, 495, 300, 5);
+    // Selected, the field's box is hidden and this lighter box of the same size takes its place;
+    // the nickname and its cursor are drawn over both.
+    movie.Clip("changenickname_bg_sel", 420, 440, 300, 50, {}, 3, false, {}, SwfColor{100, 100, 160, 255});
     movie.Text("txt_changenick", 428, 448, 284, 34);
 }
 

@@ -25,14 +25,19 @@ void addLogin(MainMenuMovie& movie)
     const SwfColor field{70, 70, 110, 255};
     const SwfColor selected{100, 100, 160, 255};
     movie.Widget("widgetLogin", 0, 0, 1024, 600, 3, SwfColor{40, 40, 70, 255});
-    movie.Button("username_login_bg", 300, 120, 400, 50, "txt_username_login", {}, 3, field);
+    // A field hides its background while selected and shows the "_sel" box instead, so the text
+    // stands apart from both, drawn over them: it stays on screen while the player types.
+    movie.Button("username_login_bg", 300, 120, 400, 50, "", {}, 3, field);
     movie.Clip("username_login_bg_sel", 300, 120, 400, 50, {}, 3, false, {}, selected);
-    movie.Button("password_login_bg", 300, 200, 400, 50, "txt_password_login", {}, 3, field);
+    movie.Text("txt_username_login", 300, 120, 400, 50);
+    movie.Button("password_login_bg", 300, 200, 400, 50, "", {}, 3, field);
     movie.Clip("password_login_bg_sel", 300, 200, 400, 50, {}, 3, false, {}, selected);
+    movie.Text("txt_password_login", 300, 200, 400, 50);
     movie.Text("txt_username_login_title", 300, 90, 200, 25);
     movie.Text("txt_password_login_title", 300, 170, 200, 25);
-    movie.Button("remember_me_bg", 300, 280, 200, 50, "txt_remember_me");
-    movie.Clip("remember_me_ok", 300, 280, 40, 40, {}, 3, false, {}, SwfColor{0, 160, 0, 255});
+    // The tick stands in its own box left of the label's button, clear of the label's first letter.
+    movie.Button("remember_me_bg", 350, 280, 220, 50, "txt_remember_me");
+    movie.Clip("remember_me_ok", 300, 285, 40, 40, {}, 3, false, {}, SwfColor{0, 160, 0, 255});
     movie.Button("btn_login", 600, 280, 150, 50, "txt_login");
     movie.Button("btn_forgotpass", 300, 360, 200, 50, "txt_forgotpass");
     movie.Button("btn_register", 600, 360, 200, 50, "txt_register");

@@ -80,8 +80,13 @@ std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::stri
     return defineTextField(width, height, text, m_textPixels, true);
 }
 
+std::uint16_t MenuMovieBuilder::paragraphText(int width, int height, int leadingPixels)
+{
+    return defineTextField(width, height, "", m_textPixels, false, leadingPixels);
+}
+
 std::uint16_t MenuMovieBuilder::defineTextField(int width, int height, const std::string& text, int pixels,
-                                                bool centred)
+                                                bool centred, int leadingPixels)
 {
     SwfEditText field;
     field.bounds[1] = width * 20;
@@ -93,6 +98,11 @@ std::uint16_t MenuMovieBuilder::defineTextField(int width, int height, const std
     {
         field.hasLayout = true;
         field.align = 2; // centre
+    }
+    if (leadingPixels != 0)
+    {
+        field.hasLayout = true;
+        field.leading = static_cast<std::int16_t>(leadingPixels * 20);
     }
     if (m_textFontId != 0)
     {

@@ -73,6 +73,9 @@ public:
     /// A label field of `width` × `height` pixels holding `text`: like `editText`, with every line
     /// centred across the field (DefineEditText's layout, centre alignment, no margins).
     std::uint16_t labelText(int width, int height, const std::string& text);
+    /// A text field for paragraphs: like `editText`, with `leadingPixels` of space between its
+    /// lines, so that letters reaching below the line stay clear of the next one.
+    std::uint16_t paragraphText(int width, int height, int leadingPixels);
     /// Where a one-line label field's top goes in a box `boxHeight` pixels high so that the line
     /// of the text font stands in the box's middle; 0 without a text font or in a box lower than
     /// the line.
@@ -118,7 +121,8 @@ public:
 
 private:
     /// A read-only text field of the builder's font and colour; `centred` centres its lines.
-    std::uint16_t defineTextField(int width, int height, const std::string& text, int pixels, bool centred);
+    std::uint16_t defineTextField(int width, int height, const std::string& text, int pixels, bool centred,
+                                  int leadingPixels = 0);
     void writeFrames(SwfWriter& w, const std::vector<MenuFrame>& frames) const;
 
     SwfHeader m_header;

@@ -6,12 +6,15 @@
 #include "game/mp/MpManager.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashArrowMenu.h"
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashMultiTextButton.h"
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,9 @@ constexpr int kEventDeviceBack = 442;
 /// Map index of each item of the map strip (the strip's order is not the maps' order).
 const int BTN_LVL_VAL[] = {1, 3, 2, 0};
 constexpr int kStripItems = 4;
+/// The strip's item clips, strip index first.
+const char* const kStripClips[kStripItems] = {"btn_level03mp", "btn_level01mp", "btn_level02mp",
+                                              "btn_level04mp"};
 /// Game type of each entry of the game-type selector: free-for-all, team deathmatch.
 const int BTN_GAMET_VAL[] = {1, 2};
 constexpr int kGameTypes = 2;
@@ -63,9 +69,11 @@ CreateGameMenu::CreateGameMenu()
     m_pAdvanced =
         new FlashButton("btn_advanced_local", kEventAdvanced, "txt_advanced_local", 769, false, false);
     m_pCreate = new FlashButton("btn_create_local2", kEventCreate, "txt_create_local2", 805, false, false);
-    std::vector<std::string> items = {"btn_level03mp", "btn_level01mp", "btn_level02mp", "btn_level04mp"};
+    std::vector<std::string> items(std::begin(kStripClips), std::end(kStripClips));
     FlashArrowMenu* strip = new FlashArrowMenu("btn_arrow_right", kEventForward, "btn_arrow_left",
                                                kEventBackward, items, 20, 0, true, kEventSlide, false);
+    // The pictures beside the middle one take taps too: a tap brings that map to the middle.
+    strip->SetTouchAlongStrip(true);
     std::vector<int> typeTexts = {608, 607};
     m_pGameType =
         new FlashMultiTextButton("btn_gametype", kEventGameType, "txt_mode_create", typeTexts, 0, false);
@@ -176,6 +184,45 @@ void CreateGameMenu::ResetButton(FlashEventableObject* widget)
         widget->SetState(FlashEventableObject::STATE_NORMAL);
 }
 
+bool CreateGameMenu::MapInData(int map)
+{
+    const SLevelInfo* info = GetLevelInfoMP(map);
+    return info != nullptr && DataHasFile(info->fileName);
+}
+
+void CreateGameMenu::TakePictureAt(int x, int y)
+{
+    FlashArrowMenu* strip = GetMapStrip();
+    if (strip == nullptr)
+        return;
+    // The picture whose clip, where it stands now, is nearest to the touch.
+    FlashManager* manager = FlashManager::GetInstance();
+    int nearest = -1;
+    int nearestDistance = 0;
+    for (int i = 0; i < kStripItems; ++i)
+    {
+        vitrel::core::rect<int> bounds;
+        if (!manager->GetBounds(bounds, kStripClips[i]))
+            continue;
+        const vitrel::core::position2d<int> centre = bounds.getCenter();
+        const int distance = std::abs(centre.X - x) + std::abs(centre.Y - y);
+        if (nearest < 0 || distance < nearestDistance)
+        {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    const int current = strip->GetWantedMenuIndex();
+    if (nearest < 0 || nearest >= kStripItems)
+        return;
+    if (nearest > current)
+        strip->GoForward(nearest);
+    else if (nearest < current)
+        strip->GoBackward(nearest);
+    else if (!MapInData(BTN_LVL_VAL[nearest]))
+        MainMenuConfirm::Open(MainMenuConfirm::KIND_MAP_MISSING);
+}
+
 void CreateGameMenu::TakeStripMap()
 {
     FlashArrowMenu* strip = GetMapStrip();
@@ -216,11 +263,18 @@ void CreateGameMenu::HandleEvent(const SEventInfo& event)
     switch (event.m_eventId)
     {
     case kEventSlide:
+    {
         PlayMenuSound("sfx_tap_continue");
+        // A tap that did not drag the strip picks the picture under the finger: a side picture
+        // glides to the middle; the middle one, when the data set lacks its map, says so.
+        const bool tapped = strip != nullptr && !strip->IsSlideingNow();
         if (strip != nullptr)
             strip->EndSlide(false);
+        if (tapped)
+            TakePictureAt(event.m_x, event.m_y);
         TakeStripMap();
         return;
+    }
     case kEventForward:
     case kEventBackward:
         PlayMenuSound("sfx_tap_continue");
@@ -261,6 +315,13 @@ void CreateGameMenu::HandleEvent(const SEventInfo& event)
         if (match() == nullptr || match()->m_map < 0)
         {
             ResetButton(m_pCreate);
+            return;
+        }
+        if (!MapInData(match()->m_map))
+        {
+            // Loading would fail on the missing file: the player is told instead.
+            ResetButton(m_pCreate);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_MAP_MISSING);
             return;
         }
         m_createStep = STEP_START;

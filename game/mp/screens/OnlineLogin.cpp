@@ -12,7 +12,6 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
-#include "platform/WebAddress.h"
 
 #include <cstdio>
 #include <cstring>
@@ -214,11 +213,8 @@ void OnlineLogin::HandleEvent(const SEventInfo& event)
     case kForgotPasswordEvent:
     case kRegisterEvent:
     {
-        const std::string page = PortalPageFor(GetGameLanguage());
-        if (page.empty())
-            vitrel::os::Printer::log("OnlineLogin: no web portal address is set", vitrel::ELL_WARNING);
-        else
-            platform::OpenWebAddress(page.c_str());
+        // Without a portal address the player is told so in the main-menu dialog.
+        OpenWebPageOrSay(PortalPageFor(GetGameLanguage()).c_str());
         break;
     }
     case kRememberMeEvent:

@@ -2,7 +2,13 @@
 
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IShopServices.h"
+#include "engine/core/IDevice.h"
+#include "engine/io/IFileSystem.h"
+#include "engine/os/Printer.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/UiShellServices.h"
+#include "platform/WebAddress.h"
 #include "game/ui/widgets/WidgetText.h"
 
 namespace Menus
@@ -30,6 +36,24 @@ IShopServices& SavedState()
 bool ExistsSave()
 {
     return SavedState().GetCurrentLevel() >= 0;
+}
+
+bool DataHasFile(const char* fileName)
+{
+    if (!fileName || !*fileName)
+        return false;
+    vitrel::IDevice* device = UI_GetDevice();
+    if (!device || !device->getFileSystem())
+        return true;
+    return device->getFileSystem()->existFile(fileName);
+}
+
+void OpenWebPageOrSay(const char* address)
+{
+    if (address && *address && platform::OpenWebAddress(address))
+        return;
+    vitrel::os::Printer::log("front end: no web page to open; the player is told", vitrel::ELL_WARNING);
+    MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_WEB_PAGE);
 }
 
 void SetMenuText(const char* clip, int stringId, bool upper)

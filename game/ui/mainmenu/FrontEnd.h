@@ -25,6 +25,15 @@ IShopServices& SavedState();
 /// A single-player campaign is saved: the progress record's current level is 0 or more.
 bool ExistsSave();
 
+/// Whether the game's file system finds `fileName` (a level or map file by its bare name, as the
+/// loading state opens it). True when no device is running, where nothing can be checked.
+bool DataHasFile(const char* fileName);
+
+/// Opens `address` in the platform's browser. An empty address, or one the platform cannot open
+/// (see `platform::OpenWebAddress`), shows the main-menu dialog that says there is no page, so the
+/// button always answers.
+void OpenWebPageOrSay(const char* address);
+
 /// Writes the current pack's text of `stringId` into the text field `clip`, cut at a character
 /// boundary to fit `kMenuTextSize` bytes and upper-cased by the language's rule when `upper` is set.
 void SetMenuText(const char* clip, int stringId, bool upper);

@@ -5,6 +5,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -143,10 +144,22 @@ void LanguageSelectMenu::HandleEvent(const SEventInfo& event)
     }
     else if (const SLanguageButton* button = FindLanguage(id))
     {
-        // A second choice while the highlight plays changes the language again and moves it.
+        // A second choice while the highlight plays changes the language again and moves it. A
+        // language whose texts the data set lacks is not taken: the pack in use is kept, and the
+        // dialog tells the player why the choice did nothing.
+        const int previous = GetGameLanguage();
         SavedState().SetLanguage(button->language);
-        UI_LoadStrings("MAIN");
-        ShowHighlight(id);
+        if (UI_LoadStrings("MAIN"))
+        {
+            ShowHighlight(id);
+        }
+        else
+        {
+            SavedState().SetLanguage(previous);
+            UI_LoadStrings("MAIN");
+            PlayMenuSound("sfx_menu_confirm");
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_LANGUAGE_MISSING);
+        }
     }
     // The language index is saved with the settings, whatever was released.
     SavedState().SaveSettings();

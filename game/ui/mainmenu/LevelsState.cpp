@@ -8,6 +8,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/hud/RotateJoystick.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -188,7 +189,20 @@ void LevelsState::HandleEvent(const SEventInfo& event)
             id - FIRST_LEVEL_EVENT == slot)
         {
             m_chosenLevel = id - FIRST_LEVEL_EVENT;
-            if (IsUnlocked(m_chosenLevel))
+            // A level the data set lacks, or one still locked, answers with a dialog that says
+            // why instead of ignoring the tap.
+            const SLevelInfo* info = GetLevelInfoSP(m_chosenLevel);
+            if (!info || !DataHasFile(info->fileName))
+            {
+                PlayMenuSound("sfx_menu_confirm");
+                MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_MISSING);
+            }
+            else if (!IsUnlocked(m_chosenLevel))
+            {
+                PlayMenuSound("sfx_menu_confirm");
+                MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_LOCKED);
+            }
+            else
             {
                 m_back->SetState(FlashEventableObject::STATE_HIDDEN);
                 FlashManager* manager = FlashManager::GetInstance();

@@ -39,7 +39,8 @@ struct SKindMessage
 const SKindMessage kMessages[] = {{9, 455},   {10, 250},  {11, 1268}, {12, 1269}, {13, 1257},
                                   {15, 1270}, {16, 789},  {17, 1271}, {18, 1272}, {19, 1273},
                                   {20, 160},  {21, 1275}, {22, 1274}, {23, 1273}, {24, 160},
-                                  {27, 1053}, {28, 1186}, {29, 1162}, {30, 1054}, {31, 1360}};
+                                  {27, 1053}, {28, 1186}, {29, 1162}, {30, 1054}, {31, 1360},
+                                  {32, 1361}, {33, 1362}, {34, 1363}, {35, 1364}, {36, 1365}};
 
 bool asksYesNo(int kind)
 {
@@ -192,7 +193,12 @@ void MainMenuConfirm::DetermineAndDoPropperAction(int answer)
     case 23:
     case 24:
     case 29:
-    case 31:
+    case KIND_LEVEL_MISSING:
+    case KIND_LEVEL_LOCKED:
+    case KIND_MAP_MISSING:
+    case KIND_LANGUAGE_MISSING:
+    case KIND_NO_WEB_PAGE:
+    case KIND_NO_MUSIC_BOX:
         if (answer == ANSWER_OK)
             manager->PopMenu();
         break;

@@ -22,6 +22,18 @@ public:
         ANSWER_LATER = 3
     };
 
+    /// Message kinds for what the player picked but the game's data set cannot give: each shows
+    /// its message with OK, which closes the dialog over the screen that opened it.
+    enum EUnavailableKind
+    {
+        KIND_LEVEL_MISSING = 31,
+        KIND_LEVEL_LOCKED = 32,
+        KIND_MAP_MISSING = 33,
+        KIND_LANGUAGE_MISSING = 34,
+        KIND_NO_WEB_PAGE = 35,
+        KIND_NO_MUSIC_BOX = 36
+    };
+
     MainMenuConfirm();
 
     void GotFocus() override;

@@ -6,7 +6,6 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
-#include "platform/WebAddress.h"
 
 #include <vector>
 
@@ -151,6 +150,6 @@ void MainMenuInfo::OpenTwitterPage()
         "https://quillori.example/zh-hans/news", "https://quillori.example/zh-hant/news",
         "https://quillori.example/pt-br/news",   "https://quillori.example/ru/news"};
     const int language = GetGameLanguage();
-    platform::OpenWebAddress(kPages[language >= 0 && language < 12 ? language : 0]);
+    OpenWebPageOrSay(kPages[language >= 0 && language < 12 ? language : 0]);
 }
 } // namespace Menus

@@ -3,6 +3,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IShopServices.h"
 #include "game/ui/mainmenu/FrontEnd.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 #include "game/ui/mainmenu/SettingsWidgets.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashButton.h"
@@ -155,8 +156,14 @@ void MainMenuSounds::HandleEvent(const SEventInfo& event)
         SavedState().SaveSettings();
         return;
     case kEventMusicBox:
-        FlashManager::GetInstance()->PushMenu("MainMenuMusicBox", false);
+    {
+        FlashManager* manager = FlashManager::GetInstance();
+        manager->PushMenu("MainMenuMusicBox", false);
+        // A movie without the music box leaves this screen on top: the player is told.
+        if (manager->GetCurrentMenuName() != "MainMenuMusicBox")
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_MUSIC_BOX);
         return;
+    }
     default:
         return;
     }

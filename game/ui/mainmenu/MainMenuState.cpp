@@ -10,7 +10,6 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashButton.h"
-#include "platform/WebAddress.h"
 
 namespace Menus
 {
@@ -157,7 +156,7 @@ void MainMenuState::HandleEvent(const SEventInfo& event)
         manager->PushMenu("MainMenuInfo");
         break;
     case EVENT_ONLINE_SERVICE:
-        platform::OpenWebAddress(OnlineServiceAddress(GetGameLanguage()));
+        OpenWebPageOrSay(OnlineServiceAddress(GetGameLanguage()));
         break;
     case EVENT_LEVELS:
         if (IsFirstTime())

@@ -152,10 +152,9 @@ bool UI_TakeReLoadControl()
     return s_services.takeReLoadControl ? s_services.takeReLoadControl() : false;
 }
 
-void UI_LoadStrings(const char* pack)
+bool UI_LoadStrings(const char* pack)
 {
-    if (s_services.loadStrings)
-        s_services.loadStrings(pack);
+    return s_services.loadStrings ? s_services.loadStrings(pack) : true;
 }
 
 void UI_UseLevelStrings(bool level)

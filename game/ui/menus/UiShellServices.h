@@ -62,8 +62,9 @@ struct SUiShellServices
     // The main menu: options and language.
 
     /// `Application::LoadStrings`: loads the string pack of that name ("MAIN") in the current
-    /// language into the current string pack. Default: nothing.
-    void (*loadStrings)(const char* pack) = nullptr;
+    /// language into the current string pack; false when its files are missing or unreadable.
+    /// Default: nothing.
+    bool (*loadStrings)(const char* pack) = nullptr;
 
     // The main menu: level selection, help, information and credits.
 
@@ -127,8 +128,8 @@ void UI_PopGameState();
 bool UI_GetEndOfMatchState(int* countdownMs, int* inputLockMs);
 bool UI_LoadInterfaceData();
 bool UI_TakeReLoadControl();
-/// Nothing while the shell has not installed the hook.
-void UI_LoadStrings(const char* pack);
+/// Nothing, and true, while the shell has not installed the hook.
+bool UI_LoadStrings(const char* pack);
 /// Nothing while the shell has not installed the hook.
 void UI_UseLevelStrings(bool level);
 /// Screen-size tests as the shell defines them, from the installed screen size and scale.

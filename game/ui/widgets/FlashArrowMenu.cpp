@@ -36,6 +36,12 @@ bool FlashArrowMenu::IsPointIn(int x, int y) const
 {
     if (!m_bCanSlide)
         return true;
+    if (m_bTouchAlongStrip)
+    {
+        const vitrel::core::rect<int>& r = m_spotRect;
+        return m_bVertical ? x >= r.UpperLeftCorner.X && x <= r.LowerRightCorner.X
+                           : y >= r.UpperLeftCorner.Y && y <= r.LowerRightCorner.Y;
+    }
     return m_spotRect.isPointInside(vitrel::core::position2d<int>(x, y));
 }
 
@@ -299,6 +305,14 @@ void FlashArrowMenu::EndSlide(bool keep)
         ProcessSlide(distance);
         m_iCoolDownTime = 0;
         m_bSlideCoolDown = true;
+    }
+    else
+    {
+        // A touch that never moved starts no cool-down, which is what forgets a drag's samples:
+        // without this its sample would stay, and the next touch, wherever it lands, would drag
+        // the strip by the distance between the two.
+        m_iLastTouch = -1;
+        m_iPrevTouch = -1;
     }
     RefreshMenuButtons();
 }

@@ -31,7 +31,8 @@
 // self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> devices=<n>": self is where the own player is; peer
 // is "-" while no other player's avatar is in play, else its index and where its avatar stands;
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
-// the games the join screen lists; hp is the own player's health; ammo its weapon's loaded and
+// the games the join screen lists; row1 the host name in the join table's first row and selected the
+// table row highlighted as chosen ("-" for none); hp is the own player's health; ammo its weapon's loaded and
 // carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
 // line ("txt_xp") with its spaces as '_' while it is on screen, else "-". The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
@@ -221,8 +222,8 @@ public:
         }
         return std::string("status phase=") + phase + " top=" + top + " local=" + std::to_string(local) +
                " self=" + self + " peer=" + peer + " devices=" + std::to_string(Devices()) +
-               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0) + Match() +
-               Notice();
+               " games=" + std::to_string(JoinScreen() ? JoinScreen()->GetGames().size() : 0) + JoinTable() +
+               Match() + Notice();
     }
 
 private:
@@ -431,6 +432,30 @@ private:
             DemoRun::Press(demorun::kFire[0], demorun::kFire[1]);
             m_fireStep = 1;
         }
+    }
+
+    /// " row1=<host> selected=<row>": the host name the join table's first row shows ("-" while
+    /// the row is hidden) and the row whose selection highlight is on screen ("-" for none).
+    static std::string JoinTable()
+    {
+        FlashManager* ui = FlashManager::GetInstance();
+        std::string row1 = "-";
+        flashrt::character* cell = ui->FindEditTextChar("txt_tjoin_r1f1");
+        if (JoinScreen() && cell && cell->get_visible() && cell->is(flashrt::AS_EDIT_TEXT))
+        {
+            const std::string text = static_cast<flashrt::edit_text_character*>(cell)->get_text().c_str();
+            if (!text.empty())
+                row1 = text;
+        }
+        std::string selected = "-";
+        for (int row = 1; JoinScreen() && row <= 6; ++row)
+        {
+            flashrt::character* highlight =
+                ui->FindElement(("mc_tjoin_selection" + std::to_string(row)).c_str());
+            if (highlight && highlight->get_visible())
+                selected = std::to_string(row);
+        }
+        return " row1=" + row1 + " selected=" + selected;
     }
 
     static const Menus::JoinGameMenu* JoinScreen()

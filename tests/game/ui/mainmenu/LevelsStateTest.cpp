@@ -178,7 +178,7 @@ TEST_F(LevelsStateTest, ButtonsShrinkWithTheirDistanceFromTheMiddle)
     }
 }
 
-TEST_F(LevelsStateTest, LocksFollowTheProgressAndALockedLevelIgnoresTheTap)
+TEST_F(LevelsStateTest, LocksFollowTheProgressAndALockedLevelAnswersWithTheDialog)
 {
     const char* const locks[] = {"btn_level01_lock", "btn_level02_lock", "btn_level03_lock",
                                  "btn_level12_lock"};
@@ -195,6 +195,9 @@ TEST_F(LevelsStateTest, LocksFollowTheProgressAndALockedLevelIgnoresTheTap)
     EXPECT_FALSE(Visible("levels_highilght"));
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), "sfx_menu_confirm_level"), 0);
+    // The tap is answered: the dialog of the locked level opens.
+    EXPECT_EQ(manager->GetCurrentMenuName(), "MainMenuConfirm");
+    manager->PopMenu();
 
     // Unlocked meanwhile, the lock goes on the next visit.
     m_progress.m_levelUnlocked[1] = 1;

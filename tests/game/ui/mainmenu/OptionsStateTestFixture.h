@@ -121,7 +121,11 @@ protected:
         services.getCurrentStrings = [] { return Shell().strings; };
         services.getFrameStep = [] { return Shell().frameStep; };
         services.hasGyroscope = [] { return Shell().gyroscope; };
-        services.loadStrings = [](const char* pack) { Shell().calls.push_back(std::string("load ") + pack); };
+        services.loadStrings = [](const char* pack)
+        {
+            Shell().calls.push_back(std::string("load ") + pack);
+            return true;
+        };
         UI_InstallShellServices(services);
 
         // The language index lives with the saved state's shell services, as in the game.

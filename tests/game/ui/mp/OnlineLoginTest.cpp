@@ -298,16 +298,20 @@ TEST_F(OnlineLoginTest, PortalButtonsOpenThePageOfTheLanguage)
     EXPECT_EQ(Menus::OnlineLogin::PortalPageFor(ELANG_EN), "https://portal.test/p?x=1&lg=EN&PXI=777");
 }
 
-TEST_F(OnlineLoginTest, WithoutPortalSettingsNothingOpens)
+TEST_F(OnlineLoginTest, WithoutPortalSettingsNothingOpensAndTheDialogSaysSo)
 {
     Open();
     for (int lang : {ELANG_EN, ELANG_RU})
     {
-        language() = lang;
-        calls().clear();
-        TapAt(kRegister);
-        TapAt(kForgotPassword);
-        EXPECT_TRUE(CallsStarting("open").empty()) << lang;
+        for (const int* button : {kRegister, kForgotPassword})
+        {
+            language() = lang;
+            calls().clear();
+            TapAt(button);
+            EXPECT_TRUE(CallsStarting("open").empty()) << lang;
+            EXPECT_EQ(Screens(), (Names{"MainMenu", "OnlineLogin", "MainMenuConfirm"})) << lang;
+            FlashManager::GetInstance()->PopMenu();
+        }
     }
 }
 

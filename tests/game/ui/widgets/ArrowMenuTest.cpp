@@ -281,6 +281,20 @@ TEST_F(ArrowMenuTest, SlidingStaysOnFor250MillisecondsAfterTheRelease)
     EXPECT_FALSE(menu->IsSlideingNow());
 }
 
+// A tap (a press and release that never moved) leaves no sample behind: the next touch, far from
+// the first, starts a new drag instead of pulling the strip across by the distance between them.
+TEST_F(ArrowMenuTest, ATapLeavesNoSampleForTheNextTouch)
+{
+    std::unique_ptr<FlashArrowMenu> menu = Menu(2, true);
+    menu->Slide(700, kSpotY);
+    menu->Slide(700, kSpotY);
+    menu->EndSlide(false);
+    ExpectRestLayout(*menu, 2);
+    menu->Slide(300, kSpotY);
+    ExpectRestLayout(*menu, 2);
+    EXPECT_FALSE(menu->IsSlideingNow());
+}
+
 TEST_F(ArrowMenuTest, EventIdHitTestAndRegistrationDependOnSliding)
 {
     FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
@@ -307,6 +321,13 @@ TEST_F(ArrowMenuTest, EventIdHitTestAndRegistrationDependOnSliding)
     EXPECT_TRUE(sliding->IsPointIn(562, 330));
     EXPECT_FALSE(sliding->IsPointIn(461, 300));
     EXPECT_FALSE(sliding->IsPointIn(512, 331));
+    // Along the strip, the spot's band across the screen takes touches, and nothing above or below.
+    sliding->SetTouchAlongStrip(true);
+    EXPECT_TRUE(sliding->IsPointIn(0, 270));
+    EXPECT_TRUE(sliding->IsPointIn(1000, 330));
+    EXPECT_FALSE(sliding->IsPointIn(512, 269));
+    EXPECT_FALSE(sliding->IsPointIn(512, 331));
+    sliding->SetTouchAlongStrip(false);
     events->Add(sliding.get());
     sliding->AddMenuBtnsForEvents();
     expected = {sliding.get(), sliding->GetForwardButton(), sliding->GetBackButton()};
