@@ -1,5 +1,6 @@
 #include "tools/movies/MainMenuMovie.h"
 
+#include "tools/movies/ButtonMovieBuilder.h"
 #include "tools/movies/ManagerMovies.h"
 
 namespace testsupport
@@ -7,14 +8,6 @@ namespace testsupport
 
 namespace
 {
-
-MenuPlace placeAt(std::uint16_t id, std::uint16_t depth, const std::string& name, int x, int y)
-{
-    MenuPlace place(id, depth, name);
-    place.x = x;
-    place.y = y;
-    return place;
-}
 
 /// Children go above the box at depth 1, in the order given.
 std::vector<MenuPlace> withBox(std::uint16_t box, std::vector<MenuPlace> children)

@@ -239,6 +239,10 @@ TEST_F(MenuStateTest, FocusFillsTheSharedTextCacheFromButtonsAndLosingFocusEmpti
     LoadHud();
     flashrt::EditTextCache& cache = flashrt::edit_text_character::m_SharedCachePool;
     flashrt::rt_string text;
+    // The pool lives once per process: start from the empty, disabled cache of a fresh process,
+    // whatever an earlier case left in it.
+    cache.clear();
+    cache.enable(false);
 
     // Without a button the cache stays off.
     ProbeState* probes = Register("Probes");
