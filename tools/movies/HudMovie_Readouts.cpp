@@ -133,7 +133,7 @@ void AddHudReadoutClips(HudMovieKit& kit)
     ammo.color = SwfColor{255, 0, 0, 255};
     ammo.initialText = "0/0";
     // A dark plate under the count, so that the red digits read over any wall or floor behind.
-    kit.plain("", 874, 466, 132, 34, SwfColor{16, 16, 16, 210});
+    kit.plain("", 874, 466, 132, 34, SwfColor{0, 0, 0, 200});
     kit.place(kit.movie().editText(ammo), "ammo_txt", 880, 470);
     kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
     kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);
