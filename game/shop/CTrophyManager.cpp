@@ -198,7 +198,11 @@ bool CTrophyManager::LoadCheckpoint(CMemoryStream& stream)
         m_bLevelFailed = true;
     if (!level3Clean)
         m_bLevel3Clean = false;
+    // The money earned stays: a checkpoint does not take back the money paid since it was written,
+    // so the level's money earned goes on matching what the player's balance gained.
+    const int moneyEarned = m_levelStats[STAT_MONEY];
     std::memcpy(m_levelStats, stats, sizeof stats);
+    m_levelStats[STAT_MONEY] = moneyEarned;
 
     char name[256];
     GetSaveFilePath(name, kAchievementsFile);

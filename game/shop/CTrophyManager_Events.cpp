@@ -169,9 +169,13 @@ void CTrophyManager::OnSpLevelRestart()
     // An achievement earned before the restart stays unlocked and cannot be earned again in the
     // replay, so it stays on the level's list (and in "achievements.dat", rewritten at the next
     // checkpoint) for the summary to show when the level is won.
+    // The money paid before the restart stays in the player's balance, so it stays in the level's
+    // money earned too: the summary's sum is what the level added to the balance.
     std::vector<int> earned = std::move(m_achievementsThisLevel);
+    const int moneyEarned = m_levelStats[STAT_MONEY];
     OnSpLevelStart();
     m_achievementsThisLevel = std::move(earned);
+    m_levelStats[STAT_MONEY] = moneyEarned;
     OnSpLevelFail();
 }
 

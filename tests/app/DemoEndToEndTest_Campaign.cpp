@@ -10,6 +10,8 @@
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
+#include "game/shop/CGameProgress.h"
+#include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "tests/app/DemoPlay.h"
 #include "tests/app/DemoRun.h"
@@ -150,6 +152,7 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     EXPECT_LE(left, -25.0f);
     EXPECT_GE(left, -35.0f);
 
+    const int moneyBefore = CGameProgress::Singleton->GetUpgradesManager()->GetMoney();
     Play first;
     ASSERT_TRUE(WinLevel(run, error, first)) << error;
     // The summary darkens the level for a second, fades its background in until the third, then
@@ -179,6 +182,17 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     EXPECT_EQ(TextOf("txt_summary_accuracy_num"), std::to_string(first.hits * 100 / first.fired) + "%");
     EXPECT_EQ(TextOf("txt_summary_headshots_num"), "0");
     EXPECT_NE(TextOf("txt_summary_coinsearned_num"), "0");
+    // The money earned is what the level added to the player's balance.
+    EXPECT_EQ(TextOf("txt_summary_coinsearned_num"),
+              std::to_string(CGameProgress::Singleton->GetUpgradesManager()->GetMoney() - moneyBefore));
+    // The pause panel's column, which the summary shows the panel of, keeps its buttons off it: no
+    // pixel of a button's green (0, 200, 0) where the column's Restart stands.
+    run.Frame(true);
+    int restart = 0;
+    for (int y = 300; y < 350; ++y)
+        for (int x = 40; x < 240; ++x)
+            restart += Near(run.At(x, y), Rgb{0, 200, 0}, 6) ? 1 : 0;
+    EXPECT_EQ(restart, 0) << "a Restart button shows on the summary";
     // The level earned achievements: the first page shows them with the hint to tap one, and a tap
     // on the first names it.
     EXPECT_EQ(TextOf("txt_achievement_description_summary"), "Tap an achievement to read about it");

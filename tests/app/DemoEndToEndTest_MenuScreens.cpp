@@ -17,14 +17,13 @@ namespace
 using namespace demorun;
 
 // Colours of the demo's menu movies (the builder movies' sources): the menu widgets' full-screen
-// backgrounds, the HUD buttons' "activated" and "disabled" frames, and the menu font's text.
+// backgrounds, the HUD buttons' "activated" frame, and the menu font's text.
 const Rgb kFirstHubBackground{30, 40, 30};
 const Rgb kHubBackground{30, 30, 30};
 const Rgb kOptionsBackground{30, 30, 50};
 const Rgb kControlsBackground{30, 50, 30};
 const Rgb kLanguagesBackground{30, 50, 50};
 const Rgb kHudButtonNormal{0, 200, 0};
-const Rgb kHudButtonDisabled{60, 60, 60};
 const Rgb kText{235, 235, 220};
 
 // Buttons of the main-menu movie: the hubs' options, levels and information buttons, the options
@@ -254,16 +253,15 @@ TEST(DemoEndToEndMenus, TheShopListsItsArmourAndTheLevelSelectionStartsTheFirstL
     ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 30));
     run.Frames(10);
 
-    // The hub's own shop button is disabled while the shop is open: its box (40, 240)-(240, 290)
-    // below its label field.
+    // The hub's own shop button is disabled while the shop is open, and looks as it does on the
+    // other shop pages: its box (40, 240)-(240, 290) below its label field.
     const Step shop[] = {
-        {"shop", kShop, "IgmShopMenu", "InGameMenuState", ColourAt(60, 285, kHudButtonDisabled),
+        {"shop", kShop, "IgmShopMenu", "InGameMenuState", ColourAt(60, 285, kHudButtonNormal),
          "txt_protection", "Armour"},
-        // Rows 400 × 60 centred on x 600, the current row on y 300 and the others 70 pixels from it;
-        // the list's zone (350, 255)-(850, 320) passes the first and last rows' two-point test
-        // and fails the middle one's, which is disabled. Each row's state shows at x 675, between
-        // its text columns.
-        {"armour", kProtection, "IgmShopProtection", "IgmShopMenu", ColourAt(675, 300, kHudButtonDisabled),
+        // Rows 400 × 60 centred on x 600, the current row on y 290 and the others 70 pixels from it;
+        // the list's zone (350, 245)-(850, 395) passes the two-point test of all three rows, which
+        // are all tappable. Each row's state shows at x 675, between its text columns.
+        {"armour", kProtection, "IgmShopProtection", "IgmShopMenu", ColourAt(675, 300, kHudButtonNormal),
          "txt_ptitle", "Armour"},
     };
     for (const Step& step : shop)

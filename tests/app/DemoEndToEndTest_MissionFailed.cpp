@@ -35,7 +35,7 @@ using namespace demorun;
 const int kDoorId = 2001;
 const int kInteract[2] = {850, 410};
 // The confirmation dialog's "no" button.
-const int kNo[2] = {672, 450};
+const int kNo[2] = {672, 370};
 
 CGameObject* Player()
 {

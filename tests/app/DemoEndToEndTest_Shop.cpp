@@ -11,7 +11,9 @@
 #include "flashrt/edit_text_character.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CUpgradesManager.h"
+#include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/widgets/FlashEventableObject.h"
 
 #include <gtest/gtest.h>
 
@@ -246,9 +248,9 @@ TEST(DemoShop, EachCategoryListsItsItemsInTheirFieldsAndTheMoneyReadOutShowsTheM
                                std::make_pair(627, 49)})
             EXPECT_TRUE(Near(run.At(at.first, at.second), Rgb{60, 0, 60}, 3))
                 << "no title bar at (" << at.first << ", " << at.second << ")";
-        // Over the list, from the first row's top to the last row's bottom, text is drawn only
-        // inside the rows' fields.
-        EXPECT_EQ(StrayTextPixels(run, 350, top, 860, bottom, fields), 0);
+        // Over the list's rows, from the first row's top to the last row's bottom, text is drawn
+        // only inside the rows' fields.
+        EXPECT_EQ(StrayTextPixels(run, 400, top, 800, bottom, fields), 0);
         for (int back = 0; back < static_cast<int>(category.taps.size()); ++back)
         {
             run.Tap(kIgmBack[0], kIgmBack[1], 4);
@@ -265,6 +267,135 @@ TEST(DemoShop, EachCategoryListsItsItemsInTheirFieldsAndTheMoneyReadOutShowsTheM
     run.Tap(600, 300, 4);
     ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30)) << run.TopScreen();
     EXPECT_EQ(TextOf("txt_message"), "Buy this item?");
+
+    DemoRun::RequestQuit();
+    run.Frame();
+}
+
+/// Whether `inner` lies wholly inside `outer`.
+bool Holds(const vitrel::core::rect<int>& outer, const vitrel::core::rect<int>& inner)
+{
+    return inner.UpperLeftCorner.X >= outer.UpperLeftCorner.X &&
+           inner.UpperLeftCorner.Y >= outer.UpperLeftCorner.Y &&
+           inner.LowerRightCorner.X <= outer.LowerRightCorner.X &&
+           inner.LowerRightCorner.Y <= outer.LowerRightCorner.Y && inner.getWidth() > 0 &&
+           inner.getHeight() > 0;
+}
+
+/// The state of the widget with `eventId` on the screen on top (-1 when it has none).
+int StateOf(int eventId)
+{
+    FlashEventManager* events = FlashManager::GetInstance()->GetEvManager();
+    FlashEventableObject* widget = events ? events->GetObject(eventId) : nullptr;
+    return widget ? widget->GetState() : -1;
+}
+
+/// Pixels of `colour` (within 6 per channel) in the area [x0, x1) × [y0, y1) of the last frame read.
+int PixelsOf(const DemoRun& run, const Rgb& colour, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(run.At(x, y), colour, 6) ? 1 : 0;
+    return count;
+}
+
+// The shop as a player with no money meets it: the pause column keeps its buttons and their look
+// on every shop page, every button of the hub, the ammunition page and the lists stands inside the
+// pause panel, the ammunition page has its title, every row a list draws can be tapped (none greyed
+// for a reason the player cannot see), the scroll arrows carry their pictures, and the
+// not-enough-money notice hides the column's Restart and holds its OK inside its box.
+TEST(DemoShop, ThePagesStayInsideThePanelAndTheNoticeForTooLittleMoneyHoldsItsButton)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    run.Frames(10);
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    CGameProgress::Singleton->GetUpgradesManager()->m_iMoney = 0;
+
+    // The column's buttons (resume, options, shop, restart) at their middles.
+    const int kColumn[4] = {85, 205, 265, 325};
+    run.Tap(kPause[0], kPause[1]);
+    ASSERT_TRUE(run.RunUntilScreen("InGameMenuState", 30));
+    run.Frames(15);
+    run.Frame(true);
+    Rgb paused[4];
+    for (int i = 0; i < 4; ++i)
+        paused[i] = run.At(140, kColumn[i]);
+
+    run.Tap(kShop[0], kShop[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopMenu", 30));
+    run.Frames(15);
+    run.Frame(true);
+    const vitrel::core::rect<int> panel = BoundsOf("mc_objectivesbg");
+    ASSERT_TRUE(Holds(vitrel::core::rect<int>(0, 0, 1024, 600), panel)) << Show(panel);
+    for (const char* button : {"btn_protection", "btn_ammunition", "btn_specials"})
+        EXPECT_TRUE(Holds(panel, BoundsOf(button))) << button << " " << Show(BoundsOf(button));
+    // The hub disables its own shop button; the column still looks as it did on the pause screen.
+    EXPECT_EQ(StateOf(70), FlashEventableObject::STATE_DISABLED);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(run.At(140, kColumn[i]), paused[i], 6))
+            << "column row " << i << ": " << demorun::Show(run.At(140, kColumn[i])) << " against "
+            << demorun::Show(paused[i]);
+
+    // The ammunition page: its three buttons inside the panel, its title on its bar, and the
+    // column as on the hub, the shop button now tappable.
+    run.Tap(kAmmunition[0], kAmmunition[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopAmmoMenu", 30));
+    run.Frames(15);
+    run.Frame(true);
+    for (const char* button : {"btn_acategory1", "btn_acategory2", "btn_acategory3"})
+        EXPECT_TRUE(Holds(panel, BoundsOf(button))) << button << " " << Show(BoundsOf(button));
+    EXPECT_GT(PixelsOf(run, Rgb{60, 0, 60}, 320, 12, 620, 52), 300 * 40 / 2) << "no title bar";
+    EXPECT_LT(PixelsOf(run, Rgb{60, 0, 60}, 320, 12, 620, 52), 300 * 40) << "no title on its bar";
+    EXPECT_EQ(StateOf(70), FlashEventableObject::STATE_NORMAL);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(run.At(140, kColumn[i]), paused[i], 6)) << "column row " << i;
+
+    // The bullet list: its four rows drawn, inside the panel and all tappable; the down arrow
+    // inside the panel with its picture (the text colour on the button).
+    run.Tap(kBullets[0], kBullets[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopAmunitionMenu", 30));
+    run.Frames(15);
+    run.Frame(true);
+    for (int row = 0; row < 4; ++row)
+    {
+        const std::string clip = "btn_aitem" + std::to_string(2 * row + 1);
+        EXPECT_TRUE(Holds(panel, BoundsOf(clip.c_str()))) << clip << " " << Show(BoundsOf(clip.c_str()));
+        EXPECT_EQ(StateOf(116 + row), FlashEventableObject::STATE_NORMAL) << clip;
+    }
+    const vitrel::core::rect<int> down = BoundsOf("btn_arrow_d");
+    EXPECT_TRUE(Holds(panel, down)) << Show(down);
+    EXPECT_GT(TextPixelsIn(run, down), 20) << "the down arrow shows no picture";
+
+    // The armour list: its three rows, all tappable with no money.
+    run.Tap(kIgmBack[0], kIgmBack[1], 4);
+    run.Frames(5);
+    run.Tap(kIgmBack[0], kIgmBack[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopMenu", 30)) << run.TopScreen();
+    run.Tap(kArmour[0], kArmour[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("IgmShopProtection", 30)) << run.TopScreen();
+    run.Frames(15);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(StateOf(85 + row), FlashEventableObject::STATE_NORMAL) << "armour row " << row;
+
+    // A row tapped with no money: the notice, with OK alone inside its box and the column's
+    // Restart (its green, (0, 200, 0)) gone from the screen.
+    run.Tap(600, 290, 4);
+    ASSERT_TRUE(run.RunUntilScreen("ConfrimForActionMenuState", 30)) << run.TopScreen();
+    run.Frames(15);
+    run.Frame(true);
+    EXPECT_EQ(TextOf("txt_message"), "You do not have enough money.");
+    const vitrel::core::rect<int> box = BoundsOf("confirm_message_background");
+    const vitrel::core::rect<int> ok = BoundsOf("btn_ok_igm");
+    EXPECT_TRUE(Holds(box, ok)) << "OK " << Show(ok) << " outside the box " << Show(box);
+    EXPECT_EQ(PixelsOf(run, Rgb{0, 200, 0}, 40, 300, 240, 350), 0) << "Restart still shows";
+    EXPECT_GT(PixelsOf(run, Rgb{0, 200, 0}, ok.UpperLeftCorner.X, ok.UpperLeftCorner.Y, ok.LowerRightCorner.X,
+                       ok.LowerRightCorner.Y),
+              0)
+        << "no OK button drawn";
 
     DemoRun::RequestQuit();
     run.Frame();

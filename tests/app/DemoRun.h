@@ -36,8 +36,8 @@ const int kMoveStick[2] = {105, 505};
 const int kFire[2] = {940, 540};
 const int kPause[2] = {992, 32};
 const int kResume[2] = {140, 85};
-const int kQuitToMenu[2] = {140, 325};
-const int kYes[2] = {352, 450};
+const int kQuitToMenu[2] = {140, 465};
+const int kYes[2] = {352, 370};
 
 class DemoRun
 {

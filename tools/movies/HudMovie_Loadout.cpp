@@ -28,6 +28,9 @@ const char* const kSkillIcons[] = {"vest1",   "vest2",   "vest3",   "run1",  "ru
 // the strip lays the icons out around. The back button is the option screens' "btn_igmback".
 void AddHudLoadoutClips(HudMovieKit& kit)
 {
+    // The screen's backdrop, under everything else: it dims the map behind so that the texts read.
+    // Unnamed, it shows and hides with the screen's widget.
+    kit.plain("", 0, 0, 1024, 600, SwfColor{16, 20, 32, 215}, kLoadout);
     // Strip: spot 60 × 40 at (482, 150). The strip lays its items out by their centres, from the
     // spot's centre (512, 170), so each small icon is centred on its clip's position.
     kit.plain("slider_line_igm", 482, 150, 60, 40, SwfColor{255, 255, 0, 255}, kLoadout);
@@ -62,15 +65,19 @@ void AddHudLoadoutClips(HudMovieKit& kit)
     kit.button("btn_arrow_small_left_igm", 360, 150, 40, 40, kLoadout);
     kit.button("btn_arrow_small_right_igm", 624, 150, 40, 40, kLoadout);
 
-    // Slots (buttons 150 × 60 at x 100, 300, 500), their titles, highlights and connectors.
+    // Slots (buttons 150 × 60 at x 100, 300, 500), their titles, highlights and connectors. The
+    // screen pairs the primary slot with connector 1, the secondary with connector 3 and the skill
+    // with connector 2; a connector runs down the left of its slot's big icon, from the strip to
+    // the slot's highlight along its top, and never across the icon.
     const char* const slots[] = {"primary", "secondary", "skill"};
+    const int connectors[] = {1, 3, 2};
     for (int i = 0; i < 3; ++i)
     {
         const int x = 100 + 200 * i;
         const std::string slot = slots[i];
         kit.labelledButton(slot + "_slot_igm", "txt_title_" + slot + "_igm", x, 300, 150, 60, kLoadout);
         kit.plain(slot + "_slot_select_igm", x - 4, 296, 158, 4, SwfColor{255, 255, 255, 255}, kLoadout);
-        kit.plain("connector" + std::to_string(i + 1) + "_igm", x + 70, 200, 10, 96,
+        kit.plain("connector" + std::to_string(connectors[i]) + "_igm", x - 4, 190, 4, 106,
                   SwfColor{255, 255, 255, 255}, kLoadout);
         // The lock above the slot's right end, the get-it button (120 × 40 at y 400) with its label,
         // and the price.
@@ -79,11 +86,14 @@ void AddHudLoadoutClips(HudMovieKit& kit)
         kit.text("txt_getit_" + slot, x, 445, 120, 24, "", kLoadout);
         kit.text("txt_price_" + std::to_string(i + 1), x, 470, 120, 24, "", kLoadout);
     }
-    kit.text("txt_unlock_desc", 700, 400, 300, 24, "", kLoadout);
+    kit.text("txt_unlock_desc", 100, 505, 600, 24, "", kLoadout);
 
-    // The selected entries' texts: names, captions and data of both weapon slots, the skill's.
+    // The selected entries' texts, right of the slots and below the strip: the primary weapon's
+    // name, captions and data from y 210, the secondary's from y 350 (the screen shows both slots'
+    // captions, so each has a place of its own), and the skill's where the primary's stand (the
+    // screen shows the skill's texts only while it hides the primary's).
     kit.text("txt_select_weapon_igm", 300, 20, 400, 30, "", kLoadout);
-    int y = 20;
+    int y = 210;
     for (const std::string slot : {"primary", "secondary"})
     {
         kit.text("txt_" + slot + "name_igm", 700, y, 300, 24, "", kLoadout);
@@ -94,9 +104,10 @@ void AddHudLoadoutClips(HudMovieKit& kit)
             kit.text("txt_" + slot + "_" + rating + "_data_igm", 850, y, 160, 24, "", kLoadout);
             y += 26;
         }
+        y = 350;
     }
-    kit.text("txt_skillname_igm", 700, y, 300, 24, "", kLoadout);
-    kit.text("txt_skill_info_igm", 700, y + 26, 300, 48, "", kLoadout);
+    kit.text("txt_skillname_igm", 700, 210, 300, 24, "", kLoadout);
+    kit.text("txt_skill_info_igm", 700, 236, 300, 48, "", kLoadout);
 
     // Money, and Continue with its label inside it and the clip the screen shows with it (a place
     // only, drawing nothing).

@@ -15,11 +15,11 @@ void AddHudMpMenuClips(HudMovieKit& kit)
     // The pause menu's buttons, which this menu shows too, come with the pause menu's clips (a
     // column of 200 × 50 buttons at x 40). The armory and invite-friends buttons join that column
     // with their labels inside them: the armory where the single-player menu has none, invite
-    // friends where it has restart, which this menu hides. Both belong to the multiplayer buttons'
+    // friends where it has restart. Both belong to the multiplayer buttons'
     // widget, which this menu and the multiplayer shop show, so that they go with those screens.
     // "btn_score" comes with the pause menu.
     kit.labelledButton("btn_armory", "txt_armory", 40, 120, 200, 50, kButtons);
-    kit.labelledButton("btn_invitefriends", "txt_invitefriends", 40, 360, 200, 50, kButtons);
+    kit.labelledButton("btn_invitefriends", "txt_invitefriends", 40, 300, 200, 50, kButtons);
     kit.text("txt_addfriend_textbox", 300, 560, 400, 24, "", kButtons);
     kit.text("txt_syncing_please_wait", 300, 520, 400, 24, "", kButtons);
 

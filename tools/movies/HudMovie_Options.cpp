@@ -34,6 +34,12 @@ void addSlider(HudMovieKit& kit, const std::string& knob, const std::string& cap
     kit.text(caption, 300, y - 30, 400, 28, "", widget);
 }
 
+/// A screen's title, centred across the screen (a 300 × 40 field at x 362 whose lines are centred).
+void title(HudMovieKit& kit, const char* name, const char* widget)
+{
+    kit.place(kit.movie().labelText(300, 40, ""), name, 362, 40, widget);
+}
+
 } // namespace
 
 // The back button every in-game sub-screen shares sits bottom left in "widgetIGM". The screens'
@@ -43,18 +49,20 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     kit.labelledButton("btn_igmback", "txt_back", 20, 540, 120, 40, "widgetIGM");
 
     // Each option screen stands on a panel of its own under its rows, clear of the back button,
-    // so that its captions read over the level behind.
+    // so that its captions read over the level behind. The panel has no name: the menus hide every
+    // named clip of the movie when a screen opens and show only the clips they know, so a named
+    // panel would stay hidden; unnamed, it shows and hides with its screen's widget.
     const SwfColor panel{20, 24, 44, 225};
     for (const char* widget : {kSoundsWidget, kAdvancedWidget, kControlsWidget, kHelpWidget})
-        kit.plain(std::string("igm_panel_") + widget, 140, 30, 744, 484, panel, widget);
+        kit.plain("", 140, 30, 744, 484, panel, widget);
 
-    kit.text("txt_title_sounds", 362, 40, 300, 40, "", kSoundsWidget);
+    title(kit, "txt_title_sounds", kSoundsWidget);
     addSlider(kit, "btn_mastervol_slider", "txt_mastervol", 150, kSoundsWidget);
     addSlider(kit, "btn_sfxvol_slider", "txt_sfxvol", 230, kSoundsWidget);
     addSlider(kit, "btn_musicvol_slider", "txt_musicvol", 310, kSoundsWidget);
     addSlider(kit, "btn_voicevol_slider", "txt_voicevol", 390, kSoundsWidget);
 
-    kit.text("txt_title_advanced", 362, 40, 300, 40, "", kAdvancedWidget);
+    title(kit, "txt_title_advanced", kAdvancedWidget);
     addSwitch(kit, "mc_orientation_switchon", "mc_orientation_switchoff", "orientation_switch_bg",
               "txt_orientation", 100, kAdvancedWidget);
     addSwitch(kit, "mc_autolevel_switchon", "mc_autolevel_switchoff", "autolevel_switch_bg", "txt_autolevel",
@@ -66,7 +74,7 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     kit.text("txt_selectdifficulty_title_igm", 200, 360, 380, 40, "", kAdvancedWidget);
     kit.labelledButton("btn_difficulty_select", "txt_difficulty_select", 600, 360, 200, 40, kAdvancedWidget);
 
-    kit.text("txt_title_controls", 362, 40, 300, 40, "", kControlsWidget);
+    title(kit, "txt_title_controls", kControlsWidget);
     // The screen also hides "txt_mainmenu_HUD": the mission-failed screen's label, found by name.
     addSwitch(kit, "mc_invert_switchon", "mc_invert_switchoff", "invert_switch_bg", "txt_invert", 100,
               kControlsWidget);
@@ -81,7 +89,7 @@ void AddIgmOptionsClips(HudMovieKit& kit)
     kit.labelledButton("btn_controlsback", "txt_controlsback", 160, 20, 120, 40, kEditorWidget);
     kit.labelledButton("btn_controlsreset", "txt_reset", 300, 20, 120, 40, kEditorWidget);
 
-    kit.text("txt_helpscreen_title", 362, 40, 300, 40, "", kHelpWidget);
+    title(kit, "txt_helpscreen_title", kHelpWidget);
     kit.text("txt_helpscreen_smalltitle", 200, 100, 600, 40, "", kHelpWidget);
     kit.text("txt_helpscreen_content", 200, 160, 600, 300, "", kHelpWidget);
     kit.button("btn_arrow_helpscreen_l", 60, 280, 60, 60, kHelpWidget);

@@ -1,5 +1,7 @@
 #include "tools/movies/HudMovie.h"
 
+#include "tools/movies/ButtonMovieBuilder.h"
+
 #include <algorithm>
 #include <string>
 
@@ -8,6 +10,9 @@ namespace testsupport
 
 namespace
 {
+/// The top of the pause screen's main-menu button, below the side bar's column.
+constexpr int kMainMenuY = 440;
+
 /// A 180 × 60 button with its label inside it.
 void labelledButton(HudMovieKit& kit, const std::string& name, const std::string& label, int x, int y,
                     const std::string& widget)
@@ -15,13 +20,14 @@ void labelledButton(HudMovieKit& kit, const std::string& name, const std::string
     kit.labelledButton(name, label, x, y, 180, 60, widget);
 }
 
-/// One of the buttons that the single-player and the multiplayer pause menus share: a 200 × 50
-/// button in the left column with its label inside it. The game finds a clip by its name alone, so
-/// a name another area placed already is not placed again.
-void sharedButton(HudMovieKit& kit, const std::string& name, const std::string& label, int y)
+/// One of the buttons of the pause column: a 200 × 50 button at x 40 with its label inside it, in
+/// `widget`. The game finds a clip by its name alone, so a name another area placed already is not
+/// placed again.
+void sharedButton(HudMovieKit& kit, const std::string& name, const std::string& label, int y,
+                  const std::string& widget = "widgetIGM")
 {
     if (!kit.placed(name))
-        kit.labelledButton(name, label, 40, y, 200, 50, "widgetIGM");
+        kit.labelledButton(name, label, 40, y, 200, 50, widget);
 }
 } // namespace
 
@@ -36,17 +42,34 @@ void AddHudPauseClips(HudMovieKit& kit)
     kit.text("txt_title_objective", 320, 80, 400, 30, "", igm);
     // The objective is written into the HUD's quick-hint field "txt_objective", which lies over
     // this panel below its title.
+    // The column is the side bar that the pause menu and every shop screen share: resume, (the
+    // multiplayer armory), options, shop, then restart (or invite friends in multiplayer). Restart
+    // belongs to the single-player buttons' widget, which the pause menu and the single-player
+    // shop show, so that it goes with those screens and stays off the dialog and the summary that
+    // show the panel without them.
     sharedButton(kit, "btn_resume", "txt_resume", 60);
     sharedButton(kit, "btn_options", "txt_options", 180);
-    sharedButton(kit, "btn_shop", "txt_shop", 240);
-    sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", 300);
-    sharedButton(kit, "btn_restart", "txt_restart", 360);
+    // The shop button: the shop hub disables it (the player is in the shop already) while the
+    // other shop screens leave it normal, to go back to the hub; its disabled look is the look its
+    // normal state settles on, so that it reads the same on every shop page.
+    if (!kit.placed("btn_shop"))
+    {
+        ButtonColors shopColors;
+        shopColors.disabled = shopColors.activated;
+        kit.place(defineLabelledButtonClip(kit.movie(), 200, 50, "txt_shop", 4, shopColors), "btn_shop", 40,
+                  240, igm);
+    }
+    sharedButton(kit, "btn_restart", "txt_restart", 300, "widgetButtonssp");
+    // Leaving for the main menu is the pause screen's own button, not the side bar's (the shop
+    // hides it): it stands apart below the column, so the column reads the same on every screen.
+    sharedButton(kit, "btn_maimmenu_igm", "txt_mainmenu_igm", kMainMenuY);
     // The pause menu also writes the main-menu text into "txt_mainmenu_IGM" and shows it with the
     // panel: a field laid exactly over the button's own label (same size, font, alignment and
     // place), so the two draw one text.
     const int labelTop = kit.movie().textFontId() != 0 ? kit.movie().labelTop(50) : (50 - 26) / 2;
     const int labelHeight = std::min(26, 50 - labelTop);
-    kit.place(kit.movie().labelText(184, labelHeight, ""), "txt_mainmenu_IGM", 48, 300 + labelTop, igm);
+    kit.place(kit.movie().labelText(184, labelHeight, ""), "txt_mainmenu_IGM", 48, kMainMenuY + labelTop,
+              igm);
     // Clips the pause screens show or hide without touching them (drawing nothing); the multiplayer
     // menu registers "btn_armory" and "btn_score" as its buttons.
     int x = 0;
@@ -74,11 +97,13 @@ void AddHudPauseClips(HudMovieKit& kit)
 void AddHudDialogClips(HudMovieKit& kit)
 {
     const std::string box = "widgetMeassagebox";
-    kit.plain("confirm_message_background", 212, 100, 600, 300, SwfColor{20, 20, 20, 255}, box);
+    // The buttons stand inside the box along its bottom, below the message; the game centres the
+    // message on the whole box, which leaves it room above them for a few lines.
+    kit.plain("confirm_message_background", 212, 100, 600, 320, SwfColor{20, 20, 20, 255}, box);
     kit.text("txt_message", 262, 120, 500, 200, "", box);
-    kit.labelledButton("btn_yes", "txt_yes", 292, 420, 120, 60, box);
-    kit.labelledButton("btn_ok_igm", "txt_ok_igm", 452, 420, 120, 60, box);
-    kit.labelledButton("btn_no", "txt_no", 612, 420, 120, 60, box);
+    kit.labelledButton("btn_yes", "txt_yes", 292, 340, 120, 60, box);
+    kit.labelledButton("btn_ok_igm", "txt_ok_igm", 452, 340, 120, 60, box);
+    kit.labelledButton("btn_no", "txt_no", 612, 340, 120, 60, box);
 }
 
 } // namespace testsupport

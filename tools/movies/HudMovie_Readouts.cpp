@@ -132,6 +132,8 @@ void AddHudReadoutClips(HudMovieKit& kit)
     ammo.hasColor = true;
     ammo.color = SwfColor{255, 0, 0, 255};
     ammo.initialText = "0/0";
+    // A dark plate under the count, so that the red digits read over any wall or floor behind.
+    kit.plain("", 874, 466, 132, 34, SwfColor{0, 0, 0, 200});
     kit.place(kit.movie().editText(ammo), "ammo_txt", 880, 470);
     kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
     kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);
@@ -217,8 +219,9 @@ void AddHudReadoutClips(HudMovieKit& kit)
     for (int slot = 1; slot <= 3; ++slot)
         kit.clip(Numbered("ammo_anim%d", slot), 720, 300 + 40 * slot, pickupLine(kit, slot));
 
-    // Multiplayer feed: match events, experience and the kill feed.
-    kit.text("txt_mpnotify", 312, 520, 400, 24, "");
+    // Multiplayer feed: match events (a player joining or leaving) at the top, left of the kill
+    // feed and clear of the controls along the bottom; experience and the kill feed.
+    kit.text("txt_mpnotify", 312, 62, 380, 24, "");
     kit.text("txt_xp", 312, 140, 400, 24, "");
     kit.plain("mp_notify", 700, 60, 300, 30, SwfColor{0, 0, 0, 100});
     kit.text("txt_player1", 704, 62, 120, 24, "");

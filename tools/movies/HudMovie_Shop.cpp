@@ -11,9 +11,16 @@ namespace testsupport
 namespace
 {
 /// Shop layout: list rows are 400 × 60, centred on x 600; the strip's current row (index 1) rests on
-/// y 300 and the others follow 70 px apart (60 px rows, 10 px gap).
+/// y 290 and the others follow 70 px apart (60 px rows, 10 px gap).
 constexpr int kRowX = 600;
-constexpr int kRowY = 300;
+constexpr int kRowY = 290;
+/// The list's window, inside the pause panel: four rows, from the one above the strip's current
+/// row (top 190) to the one two below it (bottom 460). Rows outside it are not drawn.
+constexpr int kWindow[4] = {350, 190, 500, 270};
+
+/// The scroll arrows' pictures: a triangle pointing up, and one pointing down.
+const std::vector<std::string> kUpArrow = {"...#...", "..###..", ".#####.", "#######"};
+const std::vector<std::string> kDownArrow = {"#######", ".#####.", "..###..", "...#..."};
 constexpr int kRowW = 400;
 constexpr int kRowH = 60;
 
@@ -49,6 +56,10 @@ std::vector<MenuPlace> rowTexts(HudMovieKit& kit, const std::string& row)
 void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::string>& rows, const char* up,
           const char* down, const char* title, const char* zone, const int (&zoneRect)[4])
 {
+    // Only the rows in the list's window are drawn: the strip moves the others out of it, and the
+    // game disables those outside the zone, which is the window's rows' (a disabled row would
+    // otherwise show greyed with no reason the player can see).
+    kit.mask(kWindow[0], kWindow[1], kWindow[2], kWindow[3], static_cast<int>(rows.size()), widget);
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const std::string& row = rows[i];
@@ -57,8 +68,9 @@ void list(HudMovieKit& kit, const std::string& widget, const std::vector<std::st
             defineCentredWidgetClip(kit.movie(), kRowW, kRowH, ButtonColors(), rowTexts(kit, row));
         kit.place(id, "btn_" + row, kRowX, kRowY + (static_cast<int>(i) - 1) * (kRowH + 10), widget);
     }
-    kit.button(up, 920, 200, 60, 60, widget);
-    kit.button(down, 920, 400, 60, 60, widget);
+    // The arrows beside the list's window, inside the pause panel.
+    kit.iconButton(up, kUpArrow, 6, {}, 825, 190, 60, 60, 8, widget);
+    kit.iconButton(down, kDownArrow, 6, {}, 825, 400, 60, 60, 8, widget);
     // The title on a bar of its own, not over the level behind the shop. The bar has no name: the
     // menus hide every named clip of the movie when a screen opens and show only the clips they
     // know, so a named bar would stay hidden; unnamed, it shows and hides with its list's widget.
@@ -84,9 +96,10 @@ void soldMarks(HudMovieKit& kit, const std::string& widget, const std::vector<st
 // the ammunition page ("widgetAmmocategory") and the five purchase lists. The side bar's buttons and
 // "btn_igmback" come with the pause menu's and the option screens' clips.
 //
-// Zones (x, y, w, h): "slidezone2_shopa" (350, 230, 500, 140) and the other centre-tested zones
-// take the centres of rows 0 to 2 at the strip's first index, rows 0 and 2 exactly on its edges;
-// "slidezone2_shopp" (350, 255, 500, 65) passes the two-point test for rows 0 and 2 but not row 1;
+// Zones (x, y, w, h), each the list window's rows: "slidezone2_shopa" (350, 220, 500, 210) and the
+// other centre-tested zones take the centres of rows 0 to 3 at the strip's first index (220 to 430),
+// the first and the last exactly on its edges; "slidezone2_shopp" (350, 245, 500, 150) passes the
+// two-point test (the middle of a row's bottom edge) for all three armour rows (250, 320, 390);
 // "slidezone2_shops" (300, 150, 700, 400) holds both special rows.
 void AddHudShopClips(HudMovieKit& kit)
 {
@@ -98,12 +111,13 @@ void AddHudShopClips(HudMovieKit& kit)
         const char* label;
         const char* icon;
         int x;
-    } categories[] = {{"btn_protection", "txt_protection", "protection_icon", 320},
-                      {"btn_ammunition", "txt_ammunition", "ammunition_icon", 470},
-                      {"btn_specials", "txt_specials", "specials_icon", 620},
-                      {"btn_unlocks", "txt_unlocks", "unlocks_icon", 770}};
+    } categories[] = {{"btn_protection", "txt_protection", "protection_icon", 305},
+                      {"btn_ammunition", "txt_ammunition", "ammunition_icon", 452},
+                      {"btn_specials", "txt_specials", "specials_icon", 599},
+                      {"btn_unlocks", "txt_unlocks", "unlocks_icon", 746}};
     // The labels ride inside the buttons: the HUD hides every loose text field of its movie when it
-    // is built. 145 px holds the longest label ("Ammunition", "Déblocages") on one line.
+    // is built. 145 px holds the longest label ("Ammunition", "Déblocages") on one line; the four
+    // stand inside the pause panel (x 300 to 900).
     for (const auto& c : categories)
     {
         kit.labelledButton(c.button, c.label, c.x, 100, 145, 60, hub);
@@ -129,15 +143,20 @@ void AddHudShopClips(HudMovieKit& kit)
         const char* button;
         const char* label;
         int x;
-    } pages[] = {{"btn_acategory1", "txt_normalammo", 250},
-                 {"btn_acategory2", "txt_explosiveammo", 490},
-                 {"btn_acategory3", "txt_extendedmags", 730}};
-    // 230 px hold "Explosive bullets" and "Balles explosives" on one line, right of the side bar.
+    } pages[] = {{"btn_acategory1", "txt_normalammo", 310},
+                 {"btn_acategory2", "txt_explosiveammo", 505},
+                 {"btn_acategory3", "txt_extendedmags", 700}};
+    // Three 190 px buttons inside the pause panel (x 300 to 900), each label on two lines at most
+    // ("Explosive bullets", "Chargeurs étendus"), under the page's title.
     for (const auto& p : pages)
-        kit.labelledButton(p.button, p.label, p.x, 100, 230, 60, ammo);
+        kit.labelledButton(p.button, p.label, p.x, 100, 190, 80, ammo);
+    // The page's title on its bar, where the hub has its own: the game writes no title here, so
+    // it is the movie's own, in both languages. Unnamed, it shows and hides with the page.
+    kit.drawnLabelPlain("", {"Ammunition / Munitions"}, 320, 12, 300, 40, SwfColor{60, 0, 60, 255}, 12, 16,
+                        ammo);
 
-    const int centreZone[4] = {350, 230, 500, 140};
-    const int twoPointZone[4] = {350, 255, 500, 65};
+    const int centreZone[4] = {350, 220, 500, 210};
+    const int twoPointZone[4] = {350, 245, 500, 150};
     const int wideZone[4] = {300, 150, 700, 400};
     list(kit, "widgetAmmunition", {"aitem1", "aitem3", "aitem5", "aitem7"}, "btn_arrow_up", "btn_arrow_d",
          "txt_atitle", "slidezone2_shopa", centreZone);

@@ -437,6 +437,34 @@ TEST_F(CTrophyManagerTest, AnAchievementEarnedStaysListedThroughARestartADeathAn
     EXPECT_EQ(ReadSave("achievements.dat"), kListed);
 }
 
+// Money paid stays in the balance when the player goes back to a checkpoint or restarts the level,
+// so the level's money earned keeps it too: a kill worth 1 coin after the checkpoint, the
+// checkpoint loaded, the level restarted, another kill and the level's win of 20 coins make 22
+// coins earned, exactly what the balance gained.
+TEST_F(CTrophyManagerTest, MoneyEarnedMatchesTheBalanceThroughACheckpointAndARestart)
+{
+    CUpgradesManager* upgrades = m_progress.GetUpgradesManager();
+    Trophies().OnSpLevelStart();
+    const int before = Money();
+    CMemoryStream checkpoint(256);
+    ASSERT_TRUE(Trophies().SaveCheckpoint(checkpoint));
+
+    upgrades->GiveRewardKill(false, false);
+    Trophies().OnSpLevelFail();
+    CMemoryStream stored(checkpoint.GetBuffer(), static_cast<unsigned int>(checkpoint.GetSize()), false);
+    ASSERT_TRUE(Trophies().LoadCheckpoint(stored));
+    EXPECT_EQ(Trophies().GetLevelStatistics()[CTrophyManager::STAT_MONEY], 1);
+
+    Trophies().OnSpLevelRestart();
+    EXPECT_EQ(Trophies().GetLevelStatistics()[CTrophyManager::STAT_KILLS], 0);
+    EXPECT_EQ(Trophies().GetLevelStatistics()[CTrophyManager::STAT_MONEY], 1);
+
+    upgrades->GiveRewardKill(false, false);
+    upgrades->GiveRewardLevelWin(0);
+    EXPECT_EQ(Money() - before, 22);
+    EXPECT_EQ(Trophies().GetLevelStatistics()[CTrophyManager::STAT_MONEY], 22);
+}
+
 TEST_F(CTrophyManagerTest, AKillStreakOfTenAndTheKillEventUseTheLocalMatchPlayer)
 {
     MpManager manager;

@@ -109,7 +109,7 @@ public:
     static constexpr int kBackX = 80;
     static constexpr int kBackY = 560;
     // The confirmation dialog's buttons.
-    static constexpr int kDialogY = 450;
+    static constexpr int kDialogY = 370;
     static constexpr int kYesX = 352;
     static constexpr int kOkX = 512;
 

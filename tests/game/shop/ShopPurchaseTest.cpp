@@ -109,8 +109,8 @@ TEST_F(ShopPurchaseTest, ArrowsStepBetweenTheSecondAndTheLastButOneRow)
 TEST_F(ShopPurchaseTest, RowsKeepTheirStatesAndArrowsAreRefusedUntil300MsAfterAStep)
 {
     OpenList("IgmShopExtendedMagsMenu");
-    // Rows 0 and 2 have their centres on the zone's edges.
-    EXPECT_EQ(RowStates(), (std::vector<int>{N, N, N, D, D, D}));
+    // Rows 0 and 3 have their centres on the zone's edges (y 220 and 430).
+    EXPECT_EQ(RowStates(), (std::vector<int>{N, N, N, N, D, D}));
 
     QuickTap(kArrowX, kDownArrowY, 2);
     EXPECT_EQ(Index(), 2);
@@ -118,17 +118,17 @@ TEST_F(ShopPurchaseTest, RowsKeepTheirStatesAndArrowsAreRefusedUntil300MsAfterAS
     // A second step within the 300 ms is refused, either way.
     QuickTap(kArrowX, kUpArrowY, 2);
     EXPECT_EQ(Index(), 2);
-    EXPECT_EQ(RowStates(), (std::vector<int>{N, N, N, D, D, D}));
+    EXPECT_EQ(RowStates(), (std::vector<int>{N, N, N, N, D, D}));
 
     Frames(6);
     EXPECT_FALSE(List()->IsScrolling());
     EXPECT_EQ(List()->GetScrollTime(), 0);
-    EXPECT_EQ(RowStates(), (std::vector<int>{D, N, N, N, D, D}));
+    EXPECT_EQ(RowStates(), (std::vector<int>{D, N, N, N, N, D}));
     // A row brought in by the step is tappable now.
-    Economy().m_iMoney = kMagCost;
-    Tap(kRowX, RowY(3, 2));
+    Economy().m_iMoney = 5000;
+    Tap(kRowX, RowY(4, 2));
     ASSERT_NE(Dialog(), nullptr);
-    EXPECT_EQ(Dialog()->GetWantedItemId(), 27);
+    EXPECT_EQ(Dialog()->GetWantedItemId(), 29);
     EXPECT_EQ(Dialog()->GetConfirmActionType(), ConfrimForActionMenuState::KIND_BUY_ITEM);
 }
 
@@ -139,13 +139,12 @@ TEST_F(ShopPurchaseTest, ZoneTestsPerScreen)
         const char* screen;
         std::vector<int> states;
     } cases[] = {
-        // Centre test: rows 0 and 2 on the zone's top and bottom edges count as inside.
-        {"IgmShopAmunitionMenu", {N, N, N, D}},
-        {"IgmShopExplosiveAmunitionMenu", {N, N, N, D}},
-        // Two-point test, zone y 255..320: row 0's bottom middle (600, 260) is inside, row 1's
-        // bottom middle (600, 330) and raised corner (400, 240) are not, row 2's raised corner
-        // (400, 310) is.
-        {"IgmShopProtection", {N, D, N}},
+        // Centre test, zone y 220..430: rows 0 and 3 on its top and bottom edges count as inside.
+        {"IgmShopAmunitionMenu", {N, N, N, N}},
+        {"IgmShopExplosiveAmunitionMenu", {N, N, N, N}},
+        // Two-point test, zone y 245..395: the bottom middles of the three rows (600, 250),
+        // (600, 320) and (600, 390) are inside.
+        {"IgmShopProtection", {N, N, N}},
         {"IgmShopSpecial", {N, N}},
     };
     for (const auto& c : cases)
@@ -315,7 +314,7 @@ TEST_F(ShopPurchaseTest, BuyingAnExtendedMagazineTakesTheMoneyMarksItSoldAndDisa
     EXPECT_TRUE(Visible("exitem4_sold"));
     EXPECT_TRUE(Visible("txt_exitem4_sold"));
     EXPECT_EQ(Text("txt_exitem4_sold"), "s1155");
-    EXPECT_EQ(RowStates(), (std::vector<int>{D, N, N, D, D, D}));
+    EXPECT_EQ(RowStates(), (std::vector<int>{D, N, N, N, D, D}));
     // The other magazines are still for sale.
     EXPECT_FALSE(Visible("exitem5_sold"));
 }

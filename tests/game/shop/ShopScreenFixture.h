@@ -47,11 +47,11 @@ struct ShopLayout
     static constexpr int kResumeY = 85;
     static constexpr int kOptionsY = 205;
     static constexpr int kShopY = 265;
-    static constexpr int kRestartY = 385;
+    static constexpr int kRestartY = 325;
     static constexpr int kArmoryX = 140;
     static constexpr int kArmoryY = 145;
     static constexpr int kInviteX = 80;
-    static constexpr int kInviteY = 370;
+    static constexpr int kInviteY = 325;
     static constexpr int kBackX = 80;
     static constexpr int kBackY = 560;
     // The hub's categories and the ammunition page's pages, left to right.
@@ -62,15 +62,15 @@ struct ShopLayout
     static constexpr int kFourthX = 830;
     // The ammunition page's wider third page (magazines).
     static constexpr int kThirdPageX = 845;
-    // The lists: rows 400 × 60 centred on x 600, the current row on y 300, 70 px apart.
+    // The lists: rows 400 × 60 centred on x 600, the current row on y 290, 70 px apart.
     static constexpr int kRowX = 600;
-    static constexpr int kCurrentRowY = 300;
+    static constexpr int kCurrentRowY = 290;
     static constexpr int kRowPitch = 70;
-    static constexpr int kArrowX = 950;
-    static constexpr int kUpArrowY = 230;
+    static constexpr int kArrowX = 855;
+    static constexpr int kUpArrowY = 220;
     static constexpr int kDownArrowY = 430;
     // The confirmation dialog.
-    static constexpr int kDialogY = 450;
+    static constexpr int kDialogY = 370;
     static constexpr int kYesX = 352;
     static constexpr int kOkX = 512;
 };

@@ -19,9 +19,9 @@ constexpr int kSideX = 140;
 constexpr int kResumeY = 85;
 constexpr int kOptionsY = 205;
 constexpr int kShopY = 265;
-constexpr int kRestartY = 385;
+constexpr int kRestartY = 325;
 constexpr int kInviteX = 80;
-constexpr int kInviteY = 370;
+constexpr int kInviteY = 325;
 constexpr int kArmoryX = 140;
 constexpr int kArmoryY = 145;
 constexpr int kBackX = 80;
@@ -36,7 +36,7 @@ constexpr int kDownArrowY = 420;
 constexpr int kRowX = 450;
 constexpr int kSpotY = 300;
 // ... and the dialog's yes and OK buttons.
-constexpr int kDialogY = 450;
+constexpr int kDialogY = 370;
 constexpr int kYesX = 352;
 constexpr int kOkX = 512;
 

@@ -97,7 +97,7 @@ TEST_F(ConfirmDialogTest, KindWithoutARowWritesNothingCentresAndAnyAnswerCloses)
         int x = 0;
         int y = 0;
         ASSERT_TRUE(manager->GetPosition("txt_message", x, y));
-        EXPECT_EQ(y, 100 + (300 - manager->GetTextHeight("txt_message")) / 2);
+        EXPECT_EQ(y, 100 + (320 - manager->GetTextHeight("txt_message")) / 2);
         Tap(kYesX, kDialogY);
         EXPECT_EQ(Top(), "InGameMenuState");
     }

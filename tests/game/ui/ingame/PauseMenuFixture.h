@@ -117,8 +117,8 @@ protected:
     static constexpr int kResumeY = 85;
     static constexpr int kOptionsY = 205;
     static constexpr int kShopY = 265;
-    static constexpr int kMainMenuY = 325;
-    static constexpr int kRestartY = 385;
+    static constexpr int kMainMenuY = 465;
+    static constexpr int kRestartY = 325;
     /// ... and the sub-screens' and the dialog's buttons.
     static constexpr int kBackX = 80;
     static constexpr int kBackY = 560;
@@ -126,7 +126,7 @@ protected:
     static constexpr int kRestartRowY = 290;
     static constexpr int kResCheckX = 310;
     static constexpr int kResLevelX = 610;
-    static constexpr int kDialogY = 450;
+    static constexpr int kDialogY = 370;
     static constexpr int kYesX = 352;
     static constexpr int kOkX = 512;
     static constexpr int kNoX = 672;

@@ -15,7 +15,7 @@ using friends_test::FriendServiceScript;
 using friends_test::SFriend;
 
 // Touch points: the centres of what the movie areas place.
-const int kInviteFriendsX = 80, kInviteFriendsY = 370; // the in-game menu's button
+const int kInviteFriendsX = 80, kInviteFriendsY = 325; // the in-game menu's button
 const int kBackX = 80, kBackY = 560;                   // "btn_igmback"
 const int kInviteX = 925, kInviteY = 560;
 const int kPreviousX = 270, kNextX = 830, kArrowY = 270;
