@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using vitrel::core::CMatrix4;
 using vitrel::core::quaternion;
@@ -113,6 +114,17 @@ vitrel::scene::ISceneNode* findNode(CGameObject* object, const char* uid)
 {
     vitrel::scene::ISceneNode* node = object ? object->GetSceneNode() : nullptr;
     return node ? node->getSceneNodeFromUID(uid) : nullptr;
+}
+
+/// Brings the absolute placement of `node` and of its parents below `top` up to date, from the
+/// top down: after a spawn or a teleport the bones still hold where the last drawn frame put them.
+void refreshChain(vitrel::scene::ISceneNode* node, const vitrel::scene::ISceneNode* top)
+{
+    std::vector<vitrel::scene::ISceneNode*> chain;
+    for (vitrel::scene::ISceneNode* at = node; at && at != top; at = at->getParent())
+        chain.push_back(at);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateAbsolutePosition();
 }
 
 } // namespace
@@ -520,8 +532,13 @@ void CGameCamera::UpdatePlayerCamera(int dt)
         s_wasAiming = player.Aiming;
     }
 
-    // The shoulder offset; a missing node keeps the last measured one.
-    const bool remeasure = !still || player.Crouching != s_wasCrouching || s_wasAiming;
+    // The shoulder offset; a missing node keeps the last measured one. A fresh start (the player
+    // spawned, was teleported or the level began) measures it too: the offset kept from before is
+    // in world axes and belongs to where the player stood and faced then, which would put the view
+    // behind the player's own head.
+    const bool remeasure = m_snap || !still || player.Crouching != s_wasCrouching || s_wasAiming;
+    if (m_snap && m_upperArmNode)
+        refreshChain(m_upperArmNode, m_target->GetSceneNode());
     vector3df offset;
     if (player.Aiming && player.State != IPlayerServices::EPS_JUMP_SHOOT_DIVE)
     {

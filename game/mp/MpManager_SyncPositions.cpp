@@ -278,22 +278,23 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const int i = MpPlayer::GetIndexOfPositionInTime(history, t);
         if (i < 0)
         {
-            logRender("GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv "
-                    "%d\n",
-                    newest.time, history.front().time, t, n);
+            logRender(
+                "GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv "
+                "%d\n",
+                newest.time, history.front().time, t, n);
             return current;
         }
         if (t < record->m_respawnTime)
         {
             logRender("GetNextRender Respawn detected - renderTime: %d, respawn time: %d !!!\n", t,
-                    record->m_respawnTime);
+                      record->m_respawnTime);
             return record->m_respawnPosition;
         }
         if (history[i].time < record->m_respawnTime)
         {
             logRender("GetNextRender Respawn detected messages SCRAMBLED !!! - renderTime: %d, respawn time: "
-                    "%d !!!\n",
-                    t, record->m_respawnTime);
+                      "%d !!!\n",
+                      t, record->m_respawnTime);
             return record->m_respawnPosition;
         }
         record->m_respawnPosition = vector3df(0.0f, 0.0f, 0.0f);
@@ -317,7 +318,7 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
     if (late <= kExtrapolationLimitMs)
     {
         logRender("GetNextRender Extrapolation needed - will cause snap delta time: %d\n",
-                static_cast<int>(late));
+                  static_cast<int>(late));
         ++record->m_extrapolationCount;
         const vector3df velocity = MP_GetVelocity(player, t);
         if (velocity == vector3df(0.0f, 0.0f, 0.0f))

@@ -445,8 +445,7 @@ void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int vic
     ASSERT_FALSE(shooter.Command("goto 1000 500").empty());
     ASSERT_FALSE(victim.Command(victimGoal).empty());
     ASSERT_TRUE(match.RunUntil(1200,
-                               [&]
-                               {
+                               [&] {
                                    return field(shooterStatus(), "goal") == "reached" &&
                                           field(victimStatus(), "goal") == "reached";
                                }))
@@ -512,8 +511,9 @@ void expectRespawnApart(const std::string& respawned, const std::string& other)
 /// Lines of a normal match that must not appear in either side's log.
 void expectQuietLog(const std::string& errors)
 {
-    for (const char* line : {"GetNextRender Extrapolation needed", "GetNextRender Disconnect needed",
-                             "library object has no weapon", "makes no weapon", "no playerDetails for device"})
+    for (const char* line :
+         {"GetNextRender Extrapolation needed", "GetNextRender Disconnect needed",
+          "library object has no weapon", "makes no weapon", "no playerDetails for device"})
         EXPECT_EQ(errors.find(line), std::string::npos) << line << "\n" << errors;
 }
 
@@ -568,11 +568,8 @@ TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
     char walkTo[64];
     std::snprintf(walkTo, sizeof walkTo, "goto %.0f %.0f", drop.at.x, drop.at.y);
     ASSERT_FALSE(joiner.Command(walkTo).empty());
-    EXPECT_TRUE(match.RunUntil(900,
-                               [&] {
-                                   return !listsDrop(match.hostStatus, drop.id) &&
-                                          !listsDrop(match.joinStatus, drop.id);
-                               }))
+    EXPECT_TRUE(match.RunUntil(
+        900, [&] { return !listsDrop(match.hostStatus, drop.id) && !listsDrop(match.joinStatus, drop.id); }))
         << "the object picked up by the joiner leaves play on both sides\n"
         << match.hostStatus << "\n"
         << match.joinStatus;

@@ -590,31 +590,54 @@ TEST_F(GameCameraTest, StandingStillFreezesTheShoulderOffsetUntilTheSecondFrameO
         move(player, vector3df(0, 100, 0));
         frame();
     }
-    // Stopping: the next frame still counts the old speed; its restart drops it.
+    // Stopping: a fresh start drops the old speed (and measures the arm where it still is); from
+    // then on the player stands.
+    move(player, vector3df(0, 0, 0));
     camera->ResetInterpolation();
     frame();
+    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
     scene::ISceneNode* arm = player->GetSceneNode()->getSceneNodeFromUID("Bip01_R_UpperArm-node");
     ASSERT_NE(arm, nullptr);
     arm->setPosition(vector3df(27, 6, 150));
     player->GetSceneNode()->updateAbsolutePosition(true);
 
-    struct Step
+    // Standing, the old offset (17, 6) holds; the first aiming frame still uses it (27 above the
+    // shoulder); the second measures the moved arm, which the smoothing then moves towards.
+    component->aimTimer = 0;
+    move(player, vector3df(0, 0, 0));
+    frame();
+    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
+    component->aimTimer = 100000;
+    move(player, vector3df(0, 0, 0));
+    frame();
+    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
+    EXPECT_GT(camera->GetPivot().Z, 175.0f);
+    move(player, vector3df(0, 0, 0));
+    frame();
+    EXPECT_GT(camera->GetPivot().X, 17.5f);
+}
+
+TEST_F(GameCameraTest, AFreshStartMeasuresTheShoulderWhereThePlayerNowStands)
+{
+    // Walking measures the shoulder: (17, 6) from the feet.
+    for (int i = 0; i < 3; ++i)
     {
-        bool aiming;
-        float pivotX;
-        float pivotZ;
-    };
-    // Standing, the old offset (17, 6) holds; the first aiming frame still uses it, 27 above the
-    // shoulder; the second measures the moved arm.
-    const Step steps[] = {{false, 17, 175}, {true, 17, 177}, {true, 27, 177}};
-    for (const Step& step : steps)
-    {
-        component->aimTimer = step.aiming ? 100000 : 0;
-        camera->ResetInterpolation();
+        move(player, vector3df(0, 100, 0));
         frame();
-        EXPECT_NEAR(camera->GetPivot().X, step.pivotX, 1e-3f) << step.aiming;
-        EXPECT_NEAR(camera->GetPivot().Z, step.pivotZ, 1e-3f) << step.aiming;
     }
+    // The player respawns 500 units away with his arm elsewhere; his bones still hold where the
+    // last frame drew them. Without measuring again the view would sit behind the old offset, over
+    // the player's own head.
+    scene::ISceneNode* arm = player->GetSceneNode()->getSceneNodeFromUID("Bip01_R_UpperArm-node");
+    ASSERT_NE(arm, nullptr);
+    arm->setPosition(vector3df(27, 6, 150));
+    player->SetPosition(vector3df(500, 0, 0));
+    camera->ResetInterpolation();
+    frame();
+    EXPECT_NEAR(camera->GetPivot().X, 527.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Y, 6.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
 }
 
 } // namespace
