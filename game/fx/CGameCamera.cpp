@@ -50,6 +50,8 @@ constexpr float kRadToDeg = 180.0f / kPi;
 // aim state at the previous player-camera update.
 bool s_firstPass = true;
 vector3df s_lastReferenceOffset;
+/// The target's yaw (degrees) when `s_lastReferenceOffset` was taken.
+float s_lastReferenceYaw = 0.0f;
 bool s_wasCrouching = false;
 bool s_wasAiming = false;
 
@@ -114,17 +116,6 @@ vitrel::scene::ISceneNode* findNode(CGameObject* object, const char* uid)
 {
     vitrel::scene::ISceneNode* node = object ? object->GetSceneNode() : nullptr;
     return node ? node->getSceneNodeFromUID(uid) : nullptr;
-}
-
-/// Brings the absolute placement of `node` and of its parents below `top` up to date, from the
-/// top down: after a spawn or a teleport the bones still hold where the last drawn frame put them.
-void refreshChain(vitrel::scene::ISceneNode* node, const vitrel::scene::ISceneNode* top)
-{
-    std::vector<vitrel::scene::ISceneNode*> chain;
-    for (vitrel::scene::ISceneNode* at = node; at && at != top; at = at->getParent())
-        chain.push_back(at);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->updateAbsolutePosition();
 }
 
 } // namespace
@@ -528,17 +519,24 @@ void CGameCamera::UpdatePlayerCamera(int dt)
         s_firstPass = false;
         s_lastReferenceOffset = vector3df(17.36145f, 6.022278f, 150.06561f);
         s_lastReferenceOffset.rotateXYBy(m_target->GetRotation().Z);
+        s_lastReferenceYaw = m_target->GetRotation().Z;
         s_wasCrouching = player.Crouching;
         s_wasAiming = player.Aiming;
     }
 
-    // The shoulder offset; a missing node keeps the last measured one. A fresh start (the player
-    // spawned, was teleported or the level began) measures it too: the offset kept from before is
-    // in world axes and belongs to where the player stood and faced then, which would put the view
-    // behind the player's own head.
-    const bool remeasure = m_snap || !still || player.Crouching != s_wasCrouching || s_wasAiming;
-    if (m_snap && m_upperArmNode)
-        refreshChain(m_upperArmNode, m_target->GetSceneNode());
+    // The shoulder offset; a missing node keeps the last measured one. The offset is kept in world
+    // axes; a fresh start (the player spawned, was teleported or the level began) turns it with the
+    // player, who may face another way than when it was taken: left as it was, it would put the view
+    // behind the player's own head until he first walks.
+    const float targetYaw = m_target->GetRotation().Z;
+    if (m_snap && targetYaw != s_lastReferenceYaw)
+    {
+        s_lastReferenceOffset.rotateXYBy(targetYaw - s_lastReferenceYaw);
+        s_lastReferenceYaw = targetYaw;
+    }
+    const bool remeasure = !still || player.Crouching != s_wasCrouching || s_wasAiming;
+    if (remeasure && m_upperArmNode && (player.Aiming || player.State != IPlayerServices::EPS_HEAD_BUTT))
+        s_lastReferenceYaw = targetYaw;
     vector3df offset;
     if (player.Aiming && player.State != IPlayerServices::EPS_JUMP_SHOOT_DIVE)
     {

@@ -417,11 +417,12 @@ TEST_F(GameCameraTest, FramesWithoutTimeAndCharactersWithoutBonesAreSafe)
     EXPECT_EQ(camera->GetSmoothedYawRate(), yawRate);
     EXPECT_TRUE(std::isfinite(camera->GetCameraPosition().Y));
 
-    // A character without an upper arm keeps the last measured shoulder offset, (17, 6) over the
-    // character's feet.
+    // A character without an upper arm, facing the way the last shoulder offset was measured (yaw
+    // 40), keeps that offset, (17, 6) over the character's feet.
     CGameObject* plain = makeCharacter(false);
     plain->AddComponent(new PlayerComponent(plain));
     plain->SetPosition(vector3df(500, 0, 0));
+    plain->SetRotation(vector3df(0, 0, 40));
     camera->setTarget(plain, 0.0f, 180.0f, vector3df(0, 0, 1));
     for (int i = 0; i < 3; ++i)
     {
@@ -590,53 +591,51 @@ TEST_F(GameCameraTest, StandingStillFreezesTheShoulderOffsetUntilTheSecondFrameO
         move(player, vector3df(0, 100, 0));
         frame();
     }
-    // Stopping: a fresh start drops the old speed (and measures the arm where it still is); from
-    // then on the player stands.
-    move(player, vector3df(0, 0, 0));
+    // Stopping: the next frame still counts the old speed; its restart drops it.
     camera->ResetInterpolation();
     frame();
-    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
     scene::ISceneNode* arm = player->GetSceneNode()->getSceneNodeFromUID("Bip01_R_UpperArm-node");
     ASSERT_NE(arm, nullptr);
     arm->setPosition(vector3df(27, 6, 150));
     player->GetSceneNode()->updateAbsolutePosition(true);
 
-    // Standing, the old offset (17, 6) holds; the first aiming frame still uses it (27 above the
-    // shoulder); the second measures the moved arm, which the smoothing then moves towards.
-    component->aimTimer = 0;
-    move(player, vector3df(0, 0, 0));
-    frame();
-    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
-    EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
-    component->aimTimer = 100000;
-    move(player, vector3df(0, 0, 0));
-    frame();
-    EXPECT_NEAR(camera->GetPivot().X, 17.0f, 1e-3f);
-    EXPECT_GT(camera->GetPivot().Z, 175.0f);
-    move(player, vector3df(0, 0, 0));
-    frame();
-    EXPECT_GT(camera->GetPivot().X, 17.5f);
+    struct Step
+    {
+        bool aiming;
+        float pivotX;
+        float pivotZ;
+    };
+    // Standing, the old offset (17, 6) holds; the first aiming frame still uses it, 27 above the
+    // shoulder; the second measures the moved arm.
+    const Step steps[] = {{false, 17, 175}, {true, 17, 177}, {true, 27, 177}};
+    for (const Step& step : steps)
+    {
+        component->aimTimer = step.aiming ? 100000 : 0;
+        camera->ResetInterpolation();
+        frame();
+        EXPECT_NEAR(camera->GetPivot().X, step.pivotX, 1e-3f) << step.aiming;
+        EXPECT_NEAR(camera->GetPivot().Z, step.pivotZ, 1e-3f) << step.aiming;
+    }
 }
 
-TEST_F(GameCameraTest, AFreshStartMeasuresTheShoulderWhereThePlayerNowStands)
+TEST_F(GameCameraTest, AFreshStartTurnsTheShoulderOffsetWithThePlayer)
 {
-    // Walking measures the shoulder: (17, 6) from the feet.
+    // Walking north (yaw 0) measures the shoulder: (17, 6) from the feet, over the right shoulder.
     for (int i = 0; i < 3; ++i)
     {
         move(player, vector3df(0, 100, 0));
         frame();
     }
-    // The player respawns 500 units away with his arm elsewhere; his bones still hold where the
-    // last frame drew them. Without measuring again the view would sit behind the old offset, over
-    // the player's own head.
-    scene::ISceneNode* arm = player->GetSceneNode()->getSceneNodeFromUID("Bip01_R_UpperArm-node");
-    ASSERT_NE(arm, nullptr);
-    arm->setPosition(vector3df(27, 6, 150));
+    // The player respawns 500 units away facing east (yaw -90, his right is -Y) and has not walked
+    // yet. Kept as it was, the offset would now lie ahead and to his left, and the view would look
+    // through his head; turned with him it is (6, -17).
     player->SetPosition(vector3df(500, 0, 0));
+    player->SetRotation(vector3df(0, 0, -90));
+    player->GetSceneNode()->updateAbsolutePosition(true);
     camera->ResetInterpolation();
     frame();
-    EXPECT_NEAR(camera->GetPivot().X, 527.0f, 1e-3f);
-    EXPECT_NEAR(camera->GetPivot().Y, 6.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().X, 506.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Y, -17.0f, 1e-3f);
     EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
 }
 
