@@ -259,7 +259,7 @@ int Comms::HandleDeviceDetails(unsigned char* message, int length, int device)
         const unsigned generation = m_devices[device].generation;
         SendDeviceDetails(device);
         if (m_owner && m_devices[device].generation == generation && m_socket >= 0 &&
-            m_owner->MP_GetPlayerIndexForDevice(device) == 255)
+            !m_owner->MP_DeviceHasPlayer(device))
         {
             // The name is copied: the callbacks may remove the device and free its details.
             char name[21];

@@ -10,8 +10,9 @@ public:
 
     /// The match's maximum number of players (2..12); a server accepts one client less.
     virtual int MP_GetMaxPlayers() = 0;
-    /// The player index bound to a device slot, or 255 when the device has no player.
-    virtual int MP_GetPlayerIndexForDevice(int device) = 0;
+    /// Whether a player slot is bound to the device already; a device that has none is new to the
+    /// match. A question only: a device without a player is the normal case for a new one.
+    virtual bool MP_DeviceHasPlayer(int device) = 0;
     /// Server: binds a newly connected device (with its terminated nickname) to a player slot.
     virtual void MP_ModifyPlayerDetailsWithDevice(const char* name, int device) = 0;
     /// Server: sends the joining device the game information.

@@ -258,6 +258,14 @@ const char* MpManager::MP_GetPlayerNameForDevice(int device) const
     return nullptr;
 }
 
+bool MpManager::MP_DeviceHasPlayer(int device)
+{
+    for (const PlayerDetails& slot : m_playerDetails)
+        if (device >= 0 && slot.device == device)
+            return true;
+    return false;
+}
+
 int MpManager::MP_GetPlayerIndexForDevice(int device)
 {
     for (const PlayerDetails& slot : m_playerDetails)

@@ -146,11 +146,13 @@ public:
     /// holds that index. The text is the slot's 20 bytes: a 20-byte nickname has no terminator.
     const char* MP_GetPlayerNameForIndex(int playerId) const;
     const char* MP_GetPlayerNameForDevice(int device) const;
+    /// The player index bound to a device slot, or 255 (logged) when the device has no player.
+    int MP_GetPlayerIndexForDevice(int device);
 
     // ---------------------------------------------------------------------------------------------
     // What the transport asks of its owner
     int MP_GetMaxPlayers() override { return m_maxPlayers; }
-    int MP_GetPlayerIndexForDevice(int device) override;
+    bool MP_DeviceHasPlayer(int device) override;
     void MP_ModifyPlayerDetailsWithDevice(const char* name, int device) override;
     void MP_ServerSendGameInfo(int device) override;
     void MP_ServerSendPlayerInfo(int device, bool keepTeam) override;

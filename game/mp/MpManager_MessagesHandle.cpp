@@ -451,7 +451,13 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         else if (type == MP_MESSAGE_CHANGE_WEAPON)
             game->AvatarChangeWeapon(record->m_object);
         else
-            game->AvatarSwapWeapon(record->m_object, packet.getShort());
+        {
+            // A player holding nothing (a weapon id of -1, sent as 65535) leaves the avatar's
+            // weapon as it is, as the game state does.
+            const int weapon = static_cast<short>(packet.getShort());
+            if (weapon >= 0)
+                game->AvatarSwapWeapon(record->m_object, weapon);
+        }
         break;
     }
     case MP_MESSAGE_DEAD:

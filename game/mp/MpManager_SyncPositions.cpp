@@ -23,6 +23,14 @@ void logLine(const char* text, int a = 0, int b = 0, int c = 0, int d = 0)
     vitrel::os::Printer::logf(vitrel::ELL_INFORMATION, text, a, b, c, d);
 }
 
+/// The drawing of the other players' positions, frame by frame: late samples, extrapolation,
+/// respawn snaps. A busy or slow peer makes these every frame of a normal match, so they are shown
+/// only at the debug log level.
+void logRender(const char* text, int a = 0, int b = 0, int c = 0, int d = 0)
+{
+    vitrel::os::Printer::logf(vitrel::ELL_DEBUG, text, a, b, c, d);
+}
+
 using vector3df = vitrel::core::vector3d<float>;
 
 /// Samples a received history keeps (at most one less after each insertion).
@@ -270,22 +278,23 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const int i = MpPlayer::GetIndexOfPositionInTime(history, t);
         if (i < 0)
         {
-            logLine("GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv "
-                    "%d\n",
-                    newest.time, history.front().time, t, n);
+            logRender(
+                "GetNextRender position OUT of Sync! last recv %d, first recv %d, curr time %d, sizeRecv "
+                "%d\n",
+                newest.time, history.front().time, t, n);
             return current;
         }
         if (t < record->m_respawnTime)
         {
-            logLine("GetNextRender Respawn detected - renderTime: %d, respawn time: %d !!!\n", t,
-                    record->m_respawnTime);
+            logRender("GetNextRender Respawn detected - renderTime: %d, respawn time: %d !!!\n", t,
+                      record->m_respawnTime);
             return record->m_respawnPosition;
         }
         if (history[i].time < record->m_respawnTime)
         {
-            logLine("GetNextRender Respawn detected messages SCRAMBLED !!! - renderTime: %d, respawn time: "
-                    "%d !!!\n",
-                    t, record->m_respawnTime);
+            logRender("GetNextRender Respawn detected messages SCRAMBLED !!! - renderTime: %d, respawn time: "
+                      "%d !!!\n",
+                      t, record->m_respawnTime);
             return record->m_respawnPosition;
         }
         record->m_respawnPosition = vector3df(0.0f, 0.0f, 0.0f);
@@ -293,7 +302,7 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const MpPlayer::PlayerPosition& b = history[i + 1];
         if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance)
         {
-            logLine("GetNextRender Respawn detected! _sizePosRecv: %d\n", n);
+            logRender("GetNextRender Respawn detected! _sizePosRecv: %d\n", n);
             return toVector(b);
         }
         // a.time <= t < b.time: the span is never zero.
@@ -302,14 +311,14 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const vector3df result =
             (toVector(b) * before + toVector(a) * after) / static_cast<float>(span(b.time, a.time));
         if (distance(result, current) > kRespawnSnapDistance)
-            logLine("GetNextRender Respawn detected(a skiped one)! _sizePosRecv: %d\n", n);
+            logRender("GetNextRender Respawn detected(a skiped one)! _sizePosRecv: %d\n", n);
         return result;
     }
     const long long late = span(t, newest.time);
     if (late <= kExtrapolationLimitMs)
     {
-        logLine("GetNextRender Extrapolation needed - will cause snap delta time: %d\n",
-                static_cast<int>(late));
+        logRender("GetNextRender Extrapolation needed - will cause snap delta time: %d\n",
+                  static_cast<int>(late));
         ++record->m_extrapolationCount;
         const vector3df velocity = MP_GetVelocity(player, t);
         if (velocity == vector3df(0.0f, 0.0f, 0.0f))
@@ -319,6 +328,6 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
     if (record->m_dead)
         return current;
     ++record->m_disconnectCount;
-    logLine("GetNextRender Disconnect needed - delta: %d %d\n", static_cast<int>(late), n);
+    logRender("GetNextRender Disconnect needed - delta: %d %d\n", static_cast<int>(late), n);
     return current;
 }

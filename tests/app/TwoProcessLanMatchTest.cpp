@@ -466,14 +466,24 @@ TEST_F(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndL
     EXPECT_EQ(notice, "Player Guesta left the match") << match.hostStatus;
 }
 
-/// `shooter` shoots the other player dead: its driver walks into the doorway, then aims and fires until the
-/// victim's side counts the death `deaths` of player `victimIndex`. The killer line the victim's HUD shows on
-/// the way is kept in `killerLine`.
+/// The last 6000 characters of a log.
+std::string tail(const std::string& log)
+{
+    return log.size() > 6000 ? log.substr(log.size() - 6000) : log;
+}
+
+/// `shooter` shoots the other player dead: its driver walks into the doorway between the two rooms while the
+/// victim's walks into the middle of the room it stands in, in the shooter's view; then the shooter aims and
+/// fires until both sides count the death `deaths` of player `victimIndex`. The killer line the victim's HUD
+/// shows on the way is kept in `killerLine`.
 void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int victimIndex, int deaths,
                std::string& killerLine)
 {
+    DriverProcess& victim = shooterIsHost ? match.joiner : match.host;
     auto victimStatus = [&]() -> const std::string&
     { return shooterIsHost ? match.joinStatus : match.hostStatus; };
+    auto shooterStatus = [&]() -> const std::string&
+    { return shooterIsHost ? match.hostStatus : match.joinStatus; };
     const std::string dead = std::to_string(victimIndex) + ":";
     auto deathsSeen = [&](const std::string& status)
     {
@@ -481,12 +491,20 @@ void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int vic
         const std::size_t at = score.find(dead);
         return at == std::string::npos ? -1 : std::atoi(score.c_str() + score.find('/', at) + 1);
     };
-    // The shooter first walks into the doorway between the two rooms, from where he sees both.
-    auto shooterStatus = [&]() -> const std::string&
-    { return shooterIsHost ? match.hostStatus : match.joinStatus; };
+    // The doorway at x = 1000 joins room A (x below 1000) and the yard; 300 into either room the
+    // victim stands in the open in front of it.
+    const Point start = parsePoint(field(victimStatus(), "self"));
+    ASSERT_TRUE(start.valid) << victimStatus();
+    const std::string victimGoal = start.x < 1000.0f ? "goto 700 500" : "goto 1300 500";
     ASSERT_FALSE(shooter.Command("goto 1000 500").empty());
-    ASSERT_TRUE(match.RunUntil(900, [&] { return field(shooterStatus(), "goal") == "reached"; }))
-        << shooterStatus();
+    ASSERT_FALSE(victim.Command(victimGoal).empty());
+    ASSERT_TRUE(match.RunUntil(1200,
+                               [&] {
+                                   return field(shooterStatus(), "goal") == "reached" &&
+                                          field(victimStatus(), "goal") == "reached";
+                               }))
+        << shooterStatus() << "\n"
+        << victimStatus();
     ASSERT_FALSE(shooter.Command("shoot on").empty());
     const bool killed = match.RunUntil(1200,
                                        [&]
@@ -498,34 +516,85 @@ void shootDead(Match& match, DriverProcess& shooter, bool shooterIsHost, int vic
                                                   !killerLine.empty();
                                        });
     ASSERT_FALSE(shooter.Command("shoot off").empty());
-    ASSERT_TRUE(killed) << match.hostStatus << "\n" << match.joinStatus;
+    ASSERT_TRUE(killed) << match.hostStatus << "\n"
+                        << match.joinStatus << "\nshooter's log (end):\n"
+                        << tail(shooter.Errors()) << "\nvictim's log (end):\n"
+                        << tail(victim.Errors());
 }
 
-// Disabled until the victim is walked into the shooter's view: the match now starts its players on
-// spawn points apart from each other, and from some of them the victim is out of sight of the
-// doorway, where the shooter spends every round without a hit.
-TEST_F(TwoProcessLanMatch, DISABLED_PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
+/// The first dropped object in a status line's drops field: its id and where it lies.
+struct Drop
 {
+    std::string id;
+    Point at;
+};
+
+Drop firstDrop(const std::string& status)
+{
+    Drop drop;
+    const std::string drops = field(status, "drops");
+    const std::size_t sign = drops.find('@');
+    if (drops == "-" || drops.empty() || sign == std::string::npos)
+        return drop;
+    drop.id = drops.substr(0, sign);
+    drop.at.valid = std::sscanf(drops.c_str() + sign + 1, "%f,%f", &drop.at.x, &drop.at.y) == 2;
+    return drop;
+}
+
+bool listsDrop(const std::string& status, const std::string& id)
+{
+    const std::string drops = ";" + field(status, "drops") + ";";
+    return drops.find(";" + id + "@") != std::string::npos;
+}
+
+/// Each respawn of a match picks a spawn point at least 700 from every enemy whenever the map has one
+/// (the enemy distances tried in turn are 2500, 1500, 700 and 300); on the demo map every place a
+/// player can stand has spawn points that far away. Checks it for the player who has just come back.
+void expectRespawnApart(const std::string& respawned, const std::string& other)
+{
+    const Point back = parsePoint(field(respawned, "self"));
+    const Point enemy = parsePoint(field(other, "self"));
+    ASSERT_TRUE(back.valid && enemy.valid) << respawned << "\n" << other;
+    const float dx = back.x - enemy.x;
+    const float dy = back.y - enemy.y;
+    EXPECT_GE(std::sqrt(dx * dx + dy * dy), 700.0f) << "the respawn is apart from the enemy\n"
+                                                    << respawned << "\n"
+                                                    << other;
+}
+
+/// Lines of a normal match that must not appear in either side's log.
+void expectQuietLog(const std::string& errors)
+{
+    for (const char* line :
+         {"GetNextRender Extrapolation needed", "GetNextRender Disconnect needed",
+          "library object has no weapon", "makes no weapon", "no playerDetails for device"})
+        EXPECT_EQ(errors.find(line), std::string::npos) << line << "\n" << errors;
+}
+
+TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
+{
+    // The first spawn's loadout: the default primary (the demo set's 30-round rifle, the highest
+    // weapon type of the two, is held) with one clip loaded and three more carried (four clips).
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "30/90") << match.joinStatus;
+
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).
-    // The first spawn's loadout: the held weapon's clip of 12 loaded and three more carried (four
-    // clips).
-    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/36") << match.joinStatus;
     std::string killer;
     ASSERT_NO_FATAL_FAILURE(shootDead(match, host, true, 1, 1, killer));
     EXPECT_EQ(killer, "Killed_by_Hosta_(level_1)_Respawning...");
     EXPECT_EQ(field(match.hostStatus, "score"), "0:1/0,1:0/1");
     EXPECT_EQ(field(match.joinStatus, "score"), "0:1/0,1:0/1");
 
-    // The joiner comes back into play.
+    // The joiner comes back into play, away from the host.
     ASSERT_TRUE(match.RunUntil(600,
                                [&] {
                                    return playing(match.joinStatus) && field(match.joinStatus, "hp") != "0" &&
                                           playing(match.hostStatus);
                                }))
         << match.joinStatus;
+    expectRespawnApart(match.joinStatus, match.hostStatus);
     // A respawn gives two clips: one loaded, one carried.
-    EXPECT_EQ(field(match.joinStatus, "ammo"), "12/12") << match.joinStatus;
+    EXPECT_EQ(field(match.joinStatus, "ammo"), "30/30") << match.joinStatus;
 
     // Back in play, the joiner shoots the host dead.
     killer.clear();
@@ -533,6 +602,32 @@ TEST_F(TwoProcessLanMatch, DISABLED_PlayersShootEachOtherDeadBothScoreAndTheHost
     EXPECT_EQ(killer, "Killed_by_Guesta_(level_1)_Respawning...");
     EXPECT_EQ(field(match.hostStatus, "score"), "0:1/1,1:1/1");
     EXPECT_EQ(field(match.joinStatus, "score"), "0:1/1,1:1/1");
+
+    // The host's weapon fell where he died, for both players; the host comes back away from the
+    // joiner with the respawn's loadout.
+    Drop drop;
+    ASSERT_TRUE(match.RunUntil(600,
+                               [&]
+                               {
+                                   drop = firstDrop(match.hostStatus);
+                                   return drop.at.valid && listsDrop(match.joinStatus, drop.id) &&
+                                          playing(match.hostStatus) && field(match.hostStatus, "hp") != "0";
+                               }))
+        << match.hostStatus << "\n"
+        << match.joinStatus;
+    expectRespawnApart(match.hostStatus, match.joinStatus);
+    EXPECT_EQ(field(match.hostStatus, "ammo"), "30/30") << match.hostStatus;
+
+    // The joiner walks onto it and picks it up: it goes on both sides.
+    char walkTo[64];
+    std::snprintf(walkTo, sizeof walkTo, "goto %.0f %.0f", drop.at.x, drop.at.y);
+    ASSERT_FALSE(joiner.Command(walkTo).empty());
+    EXPECT_TRUE(match.RunUntil(
+        900, [&] { return !listsDrop(match.hostStatus, drop.id) && !listsDrop(match.joinStatus, drop.id); }))
+        << "the object picked up by the joiner leaves play on both sides\n"
+        << match.hostStatus << "\n"
+        << match.joinStatus;
+    ASSERT_FALSE(joiner.Command("stop").empty());
 
     // The host leaves through its in-game menu; the joiner is told once that the connection is
     // gone, and its OK takes it to the main menu.
@@ -552,6 +647,8 @@ TEST_F(TwoProcessLanMatch, DISABLED_PlayersShootEachOtherDeadBothScoreAndTheHost
          at = errors.find("not longer connected", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << "the joiner leaves the lost match once";
+    expectQuietLog(host.Errors());
+    expectQuietLog(errors);
 }
 
 } // namespace

@@ -34,7 +34,9 @@
 // the games the join screen lists; row1 the host name in the join table's first row and selected the
 // table row highlighted as chosen ("-" for none); hp is the own player's health; ammo its weapon's loaded and
 // carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
-// line ("txt_xp") with its spaces as '_' while it is on screen, else "-". The line ends with "
+// line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; drops lists the objects the
+// match has created for all players (negative ids) that can be picked up and are in play, as
+// id@x,y separated by ';' ("-" for none). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
 // end of the line.
@@ -43,7 +45,11 @@
 #include "engine/core/vector3d.h"
 #include "flashrt/edit_text_character.h"
 #include "game/combat/CWeaponManager.h"
+#include "engine/scene/ISceneNode.h"
+#include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
+#include "game/level/CZone.h"
+#include "game/level/CZonesManager.h"
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
@@ -294,7 +300,31 @@ private:
                 : m_reached ? "reached"
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
-               " killer=" + killer;
+               " killer=" + killer + " drops=" + Drops();
+    }
+
+    /// The replicated pickable objects in play, as "id@x,y;..." or "-".
+    std::string Drops() const
+    {
+        CLevel* level = InMatch() ? CLevel::GetLevel() : nullptr;
+        CZonesManager* zones = level ? level->GetZonesManager() : nullptr;
+        std::string drops;
+        for (int i = 0; zones && i < 64; ++i)
+        {
+            CZone* zone = zones->GetZoneFromIndex(i);
+            if (!zone)
+                continue;
+            for (CGameObject* object : zone->GetObjects())
+            {
+                if (!object || object->GetId() >= 0 || !object->IsEnabled() || !object->GetComponent(54))
+                    continue;
+                char text[64];
+                std::snprintf(text, sizeof text, "%d@%.0f,%.0f", object->GetId(), object->GetPosition().X,
+                              object->GetPosition().Y);
+                drops += (drops.empty() ? "" : ";") + std::string(text);
+            }
+        }
+        return drops.empty() ? "-" : drops;
     }
 
     /// The field and every clip above it are visible.
@@ -330,14 +360,12 @@ private:
         m_steady = 0;
     }
 
-    /// The finger on the look area moves a little toward the yaw that faces `target` (as the demo's
-    /// aiming does); true once the view has stayed within `tolerance` degrees for three frames, the
-    /// finger then lifted.
-    bool TurnTowards(const vector3df& target, float tolerance)
+    /// The finger on the look area moves a little toward the yaw that faces `target` from `from` (as
+    /// the demo's aiming does); true once the view has stayed within `tolerance` degrees for three
+    /// frames, the finger then lifted.
+    bool TurnTowards(const vector3df& from, const vector3df& target, float tolerance)
     {
-        CGameObject* self = CLevel::GetLevel()->GetPlayer();
-        const float off =
-            demorun::WrapDegrees(demorun::YawTowards(self->GetPosition(), target) - demorun::ViewYaw());
+        const float off = demorun::WrapDegrees(demorun::YawTowards(from, target) - demorun::ViewYaw());
         if (m_lookX < 0)
         {
             m_lookX = kLook[0];
@@ -397,7 +425,7 @@ private:
             }
             return;
         }
-        if (TurnTowards(goal, 3.0f))
+        if (TurnTowards(self->GetPosition(), goal, 3.0f))
             Walk(0, -40);
     }
 
@@ -427,7 +455,11 @@ private:
             LetGoOfTheView();
             return;
         }
-        if (TurnTowards(peer->GetPosition(), 1.5f))
+        // The crosshair is the middle of the view of the camera over the player's shoulder: a player
+        // puts it on the other, so the yaw that counts is the one from the camera.
+        CGameObject* camera = level->GetGameCamera();
+        vitrel::scene::ISceneNode* view = camera ? camera->GetSceneNode() : nullptr;
+        if (TurnTowards(view ? view->getAbsolutePosition() : self->GetPosition(), peer->GetPosition(), 1.5f))
         {
             DemoRun::Press(demorun::kFire[0], demorun::kFire[1]);
             m_fireStep = 1;

@@ -417,11 +417,12 @@ TEST_F(GameCameraTest, FramesWithoutTimeAndCharactersWithoutBonesAreSafe)
     EXPECT_EQ(camera->GetSmoothedYawRate(), yawRate);
     EXPECT_TRUE(std::isfinite(camera->GetCameraPosition().Y));
 
-    // A character without an upper arm keeps the last measured shoulder offset, (17, 6) over the
-    // character's feet.
+    // A character without an upper arm, facing the way the last shoulder offset was measured (yaw
+    // 40), keeps that offset, (17, 6) over the character's feet.
     CGameObject* plain = makeCharacter(false);
     plain->AddComponent(new PlayerComponent(plain));
     plain->SetPosition(vector3df(500, 0, 0));
+    plain->SetRotation(vector3df(0, 0, 40));
     camera->setTarget(plain, 0.0f, 180.0f, vector3df(0, 0, 1));
     for (int i = 0; i < 3; ++i)
     {
@@ -615,6 +616,27 @@ TEST_F(GameCameraTest, StandingStillFreezesTheShoulderOffsetUntilTheSecondFrameO
         EXPECT_NEAR(camera->GetPivot().X, step.pivotX, 1e-3f) << step.aiming;
         EXPECT_NEAR(camera->GetPivot().Z, step.pivotZ, 1e-3f) << step.aiming;
     }
+}
+
+TEST_F(GameCameraTest, AFreshStartTurnsTheShoulderOffsetWithThePlayer)
+{
+    // Walking north (yaw 0) measures the shoulder: (17, 6) from the feet, over the right shoulder.
+    for (int i = 0; i < 3; ++i)
+    {
+        move(player, vector3df(0, 100, 0));
+        frame();
+    }
+    // The player respawns 500 units away facing east (yaw -90, his right is -Y) and has not walked
+    // yet. Kept as it was, the offset would now lie ahead and to his left, and the view would look
+    // through his head; turned with him it is (6, -17).
+    player->SetPosition(vector3df(500, 0, 0));
+    player->SetRotation(vector3df(0, 0, -90));
+    player->GetSceneNode()->updateAbsolutePosition(true);
+    camera->ResetInterpolation();
+    frame();
+    EXPECT_NEAR(camera->GetPivot().X, 506.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Y, -17.0f, 1e-3f);
+    EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
 }
 
 } // namespace

@@ -165,11 +165,7 @@ class Recorder : public ICommsOwner
 {
 public:
     int MP_GetMaxPlayers() override { return maxPlayers; }
-    int MP_GetPlayerIndexForDevice(int device) override
-    {
-        auto it = players.find(device);
-        return it == players.end() ? 255 : it->second;
-    }
+    bool MP_DeviceHasPlayer(int device) override { return players.count(device) != 0; }
     void MP_ModifyPlayerDetailsWithDevice(const char* name, int device) override
     {
         calls.push_back("modify " + std::string(name) + " " + std::to_string(device));

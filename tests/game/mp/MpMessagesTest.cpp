@@ -101,13 +101,15 @@ TEST_F(ServerMessagesTest, JoiningClientGetsTheGameAndPlayerInformation)
 }
 
 // A client's own actions are applied to its avatar and relayed byte for byte to every admitted
-// device in the server's command datagram.
+// device in the server's command datagram. A swap to weapon -1 (0xFFFF: the player holds nothing)
+// is relayed but leaves the avatar's weapon as it is.
 TEST_F(ServerMessagesTest, ClientActionsAreAppliedAndRelayed)
 {
     const std::vector<Bytes> actions = {
         {MP_MESSAGE_RELOAD_WEAPON, 1},
         {MP_MESSAGE_CHANGE_WEAPON, 1},
         {MP_MESSAGE_SWAP_WEAPON, 1, 0x23, 0x5D},                // weapon 9053
+        {MP_MESSAGE_SWAP_WEAPON, 1, 0xFF, 0xFF},                // weapon -1
         {MP_MESSAGE_START_JUMP, 1, 0x3C, 0x00, 0xC1, 0x00},     // (1, -2.5)
         {MP_MESSAGE_LAUNCH_BULLET, 0, 0, 0x04, 0xD2, 1,         // time 1234, player 1
          0x3C, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xC1, 0x00, 0x83}, // explosive, surface 3

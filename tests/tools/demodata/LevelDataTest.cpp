@@ -120,15 +120,19 @@ protected:
         return problems;
     }
 
-    /// The problems a level load logged, less the skipped pool entries of the pooled bullet and
-    /// effect templates: this fixture's library holds the level's own objects only, and those
-    /// templates live in the actors' library.
+    /// The problems a level load logged, less the skipped pool entries of the pooled bullet,
+    /// effect and dropped-weapon templates: this fixture's library holds the level's own objects
+    /// only, and those templates live in the actors' library.
     static std::vector<std::string> ProblemsBesidesActorPools(const LogCapture& log)
     {
+        const std::string droppedWeapon =
+            "level pools: no library object " + std::to_string(dd::kMatchPrimaryPickupTemplate) + ";";
         std::vector<std::string> problems = Problems(log);
         problems.erase(std::remove_if(problems.begin(), problems.end(),
-                                      [](const std::string& p)
-                                      { return p.rfind("level pools: no library object 9", 0) == 0; }),
+                                      [&](const std::string& p) {
+                                          return p.rfind("level pools: no library object 9", 0) == 0 ||
+                                                 p.rfind(droppedWeapon, 0) == 0;
+                                      }),
                        problems.end());
         return problems;
     }

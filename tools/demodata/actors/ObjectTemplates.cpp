@@ -368,6 +368,14 @@ testsupport::WeaponRecord Rifle()
     return record;
 }
 
+/// The match's default primary: the rifle under the loadout's id, leaving its own pickup.
+testsupport::WeaponRecord MatchPrimary()
+{
+    testsupport::WeaponRecord record = Rifle();
+    record.weaponPickupId = kMatchPrimaryPickupTemplate;
+    return record;
+}
+
 /// The soldiers' handgun: weak and slow, so that the player outlasts a fight with two soldiers.
 testsupport::WeaponRecord SoldierWeapon()
 {
@@ -428,13 +436,13 @@ testsupport::PickableRecord AmmoPickup(std::int32_t weaponType, std::int32_t cat
     return record;
 }
 
-testsupport::PickableRecord RiflePickup()
+testsupport::PickableRecord RiflePickup(std::int32_t weaponId = kRifleTemplate)
 {
     testsupport::PickableRecord record;
     record.pickableType = 0; // a weapon
     record.weaponType = 4;
     record.bulletCategory = kRifleBulletCategory;
-    record.weaponId = kRifleTemplate;
+    record.weaponId = weaponId;
     record.ammoAmount = 30;
     record.pickupRadius = 100.0f;
     return record;
@@ -454,6 +462,7 @@ std::vector<GolTemplate> ObjectTemplates()
         GolTemplate{kAIControllerTemplate, "ai_controller", {}, {Fixed(kAIController, GolBytes().Int(50))}},
         Weapon(kPistolTemplate, "weapon_pistol", kPistolMesh, Pistol()),
         Weapon(kRifleTemplate, "weapon_rifle", kRifleMesh, Rifle()),
+        Weapon(kMatchPrimaryTemplate, "weapon_match_primary", kRifleMesh, MatchPrimary()),
         Weapon(kSoldierWeaponTemplate, "weapon_soldier", kSoldierWeaponMesh, SoldierWeapon()),
         Bullet(),
         // The flash a weapon shows at its muzzle node for each round and the blood of a hit
@@ -472,6 +481,8 @@ std::vector<GolTemplate> ObjectTemplates()
         Pickup(kRifleAmmoTemplate, "pickup_ammo_rifle", kAmmoBoxMesh,
                AmmoPickup(4, kRifleBulletCategory, kRifleTemplate, 30)),
         Pickup(kRiflePickupTemplate, "pickup_rifle", kRiflePickupMesh, RiflePickup()),
+        Pickup(kMatchPrimaryPickupTemplate, "pickup_match_primary", kRiflePickupMesh,
+               RiflePickup(kMatchPrimaryTemplate)),
     };
     // The objects the level places with records of their own.
     for (GolTemplate& entry : LevelTemplates())

@@ -46,9 +46,14 @@ constexpr std::int32_t kCivilianTemplate = 20603;
 constexpr std::int32_t kPistolAmmoTemplate = 20610;
 constexpr std::int32_t kRifleAmmoTemplate = 20611;
 constexpr std::int32_t kRiflePickupTemplate = 20612;
+/// The pickup a match player's primary weapon leaves where he dies.
+constexpr std::int32_t kMatchPrimaryPickupTemplate = 20613;
 /// The player's weapons, their bullet categories and the pooled bullet they fire.
 constexpr std::int32_t kPistolTemplate = 9053;
 constexpr std::int32_t kRifleTemplate = 9090;
+/// The primary weapon of a match's default loadout (the secondary is the pistol): a rifle of the
+/// campaign's kind, not a premium weapon, so that each spawn fills it with whole clips.
+constexpr std::int32_t kMatchPrimaryTemplate = 5026;
 constexpr std::int32_t kPistolBulletCategory = 1;
 constexpr std::int32_t kRifleBulletCategory = 2;
 constexpr std::int32_t kBulletTemplate = 9201;

@@ -220,8 +220,9 @@ lvc::LvcWriter MultiplayerLevel()
     properties.startingAmmunition = {{kPistolBulletCategory, 36}, {kRifleBulletCategory, 60}};
     level.Properties(properties);
     // The rounds and the flash of every shot come from pools.
+    // A dead player's primary weapon is left lying from the pool of its pickups.
     level.Pools({lvc::PoolEntry{kBulletTemplate, 16, 32}, lvc::PoolEntry{kMuzzleFlashTemplate, 2, 4},
-                 lvc::PoolEntry{kBloodTemplate, 4, 8}});
+                 lvc::PoolEntry{kBloodTemplate, 4, 8}, lvc::PoolEntry{kMatchPrimaryPickupTemplate, 2, 12}});
     level.SkyBox(kSkyScene, true, kSkyBoxId);
 
     // One team's spawn points down each room, a row 250 from the far wall, all facing the open

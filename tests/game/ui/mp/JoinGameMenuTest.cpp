@@ -80,7 +80,7 @@ class HostOwner : public ICommsOwner
 {
 public:
     int MP_GetMaxPlayers() override { return 4; }
-    int MP_GetPlayerIndexForDevice(int device) override { return device == joined ? 1 : 255; }
+    bool MP_DeviceHasPlayer(int device) override { return device == joined; }
     void MP_ModifyPlayerDetailsWithDevice(const char*, int device) override { joined = device; }
     void MP_ServerSendGameInfo(int device) override { Send(GameInfo(1, 2), device); }
     void MP_ServerSendPlayerInfo(int device, bool) override { Send(PlayerInfo(), device); }
