@@ -25,6 +25,7 @@
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/mp/IMpGameServices.h"
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/CComponentFactory.h"
@@ -99,7 +100,8 @@ void ExpectServicesInstalled()
     EXPECT_NE(IWeaponServices::Get(), nullptr);
     EXPECT_NE(IMpKeyboard::Get(), nullptr);
     EXPECT_NE(IGestureServices::Get(), nullptr);
-    // These two answer with defaults when nothing is installed: the game's answer differs.
+    // The health and match services assert when asked for before the program installs them; the
+    // program's own answers read the settings and the level.
     CGameSettings::Singleton->m_iDifficulty = 3;
     EXPECT_EQ(IHealthServices::Get()->GetDifficulty(), 3) << "the health services read the settings";
     CGameSettings::Singleton->m_iDifficulty = 0;
@@ -324,6 +326,24 @@ TEST(ProgramWiring, TheDemoLevelReachesTheShakerTheHudTheSettingsAndTheCombatSer
         melee->state = 1;
         EXPECT_TRUE(IHealthServices::Get()->IsMeleeKill(&fighter));
         melee->state = CMeleeCombatComponent::STATE_NONE;
+    }
+    {
+        SCOPED_TRACE("a hit the server reports turns the local player's hurt direction");
+        CGameObject* player = CLevel::GetLevel()->GetPlayer();
+        auto* base =
+            player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType))
+                   : nullptr;
+        ASSERT_NE(base, nullptr);
+        CSoldierAIComponent* attacker = FirstSoldier();
+        ASSERT_NE(attacker, nullptr);
+        FlashCharacter marker(base->hurtDirectionClip.GetName(), false);
+        ASSERT_TRUE(marker.validate());
+        marker.SetVisible(false);
+        IMpGameServices::Get()->ShowHurtDirection(nullptr);
+        EXPECT_FALSE(marker.GetVisible()) << "no attacker, no marker";
+        IMpGameServices::Get()->ShowHurtDirection(attacker->GetOwner());
+        EXPECT_TRUE(marker.GetVisible());
+        marker.SetVisible(false);
     }
     {
         SCOPED_TRACE("the soldiers' kind and aim node reach the player");
