@@ -100,8 +100,7 @@ void ExpectServicesInstalled()
     EXPECT_NE(IWeaponServices::Get(), nullptr);
     EXPECT_NE(IMpKeyboard::Get(), nullptr);
     EXPECT_NE(IGestureServices::Get(), nullptr);
-    // The health and match services assert when asked for before the program installs them; the
-    // program's own answers read the settings and the level.
+    // These two answer with defaults when nothing is installed: the game's answer differs.
     CGameSettings::Singleton->m_iDifficulty = 3;
     EXPECT_EQ(IHealthServices::Get()->GetDifficulty(), 3) << "the health services read the settings";
     CGameSettings::Singleton->m_iDifficulty = 0;
