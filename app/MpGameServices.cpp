@@ -1,5 +1,6 @@
 #include "app/MpGameServices.h"
 
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CArmorManager.h"
@@ -294,6 +295,15 @@ public:
         CLevel* level = CLevel::GetLevel();
         PlayerComponent* player = level ? playerOf(level->GetPlayer()) : nullptr;
         return player ? player->GetAimPitch() : 0.0f;
+    }
+    void ShowHurtDirection(CGameObject* attacker) override
+    {
+        CLevel* level = CLevel::GetLevel();
+        CGameObject* player = level ? level->GetPlayer() : nullptr;
+        if (auto* base = player ? dynamic_cast<CPlayerBaseComponent*>(
+                                      player->GetComponent(CPlayerBaseComponent::kType))
+                                : nullptr)
+            base->ShowHurtDirection(attacker);
     }
     void StartKillCamera(CGameObject* killer, bool suicide) override
     {

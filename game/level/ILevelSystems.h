@@ -41,10 +41,9 @@ public:
     virtual CWeaponManager* CreateWeaponManager() = 0;
     /// Gives back the weapons' loaded ammunition, then frees the manager.
     virtual void DestroyWeaponManager(CWeaponManager* weapons) = 0;
-    /// A new pickup manager, owned by the level (freed with `DestroyPickupManager`); none by
-    /// default.
-    virtual PickupManager* CreatePickupManager() { return nullptr; }
-    virtual void DestroyPickupManager(PickupManager* /*pickups*/) {}
+    /// A new pickup manager, owned by the level (freed with `DestroyPickupManager`).
+    virtual PickupManager* CreatePickupManager() = 0;
+    virtual void DestroyPickupManager(PickupManager* /*pickups*/) = 0;
     /// Makes sure the enemy-sounds singleton exists.
     virtual void EnsureEnemySounds() = 0;
     /// The AI controller singleton from the AI template of library object 13502, the script host
@@ -53,7 +52,7 @@ public:
     virtual void DestroyAIController() = 0;
     /// A new AI group with this id at the AI controller (a group record of the level file);
     /// nothing without a controller.
-    virtual void CreateAIGroup(int /*groupId*/) {}
+    virtual void CreateAIGroup(int /*groupId*/) = 0;
     virtual void CreateScriptHost() = 0;
     /// Deletes the script host; its threads may wait on objects, so this comes before the zones.
     virtual void DestroyScriptHost() = 0;
@@ -109,39 +108,39 @@ public:
     /// Sets the component's player index (it spawns at the player start spawn point).
     virtual void SetPlayerIndex(PlayerComponent* component, int index) = 0;
     /// A match's local player: the component takes the player index and its first spawn point id.
-    virtual void SetMatchPlayer(PlayerComponent* /*component*/, int /*index*/, int /*spawnPoint*/) {}
+    virtual void SetMatchPlayer(PlayerComponent* /*component*/, int /*index*/, int /*spawnPoint*/) = 0;
     /// Another match player's avatar: its remote player component (type 34) takes the player index
     /// (as its player and its voice index) and its first spawn point id; nothing without one.
-    virtual void SetRemotePlayer(CGameObject* /*avatar*/, int /*index*/, int /*spawnPoint*/) {}
+    virtual void SetRemotePlayer(CGameObject* /*avatar*/, int /*index*/, int /*spawnPoint*/) = 0;
     /// The player component follows with `camera`.
     virtual void SetPlayerCamera(PlayerComponent* component, CGameCamera* camera) = 0;
     /// `CGameCamera::setTarget` (player, 0, the player's height, up).
     virtual void SetCameraTarget(CGameCamera* camera, CGameObject* player, float height,
                                  const vitrel::core::vector3d<float>& up) = 0;
 
-    // ---- Cinematics and the level's flow (defaults: nothing there) ----
+    // ---- Cinematics and the level's flow ----
 
     /// `PickupManager::SetBillboardsVisible`.
-    virtual void SetPickupBillboardsVisible(bool /*visible*/) {}
+    virtual void SetPickupBillboardsVisible(bool /*visible*/) = 0;
     /// `CWeaponManager::StopShooting`.
-    virtual void StopShooting() {}
+    virtual void StopShooting() = 0;
     /// The shooting sound of `object`'s soldier AI (component 45) stops; nothing without one.
-    virtual void StopShootSound(CGameObject* /*object*/) {}
+    virtual void StopShootSound(CGameObject* /*object*/) = 0;
     /// Switches `object`'s state automaton on or off; nothing without one.
-    virtual void EnableAutomat(CGameObject* /*object*/, bool /*enable*/) {}
+    virtual void EnableAutomat(CGameObject* /*object*/, bool /*enable*/) = 0;
     /// The camera's field of view back to its normal value (`CGameCamera::FOV`, speed 170).
-    virtual void RestoreCameraFov(CGameCamera* /*camera*/) {}
+    virtual void RestoreCameraFov(CGameCamera* /*camera*/) = 0;
 
-    // ---- Props (defaults: nothing there) ----
+    // ---- Props ----
 
     /// `CEffectComponent::Restart(false)` of an effect component (71).
-    virtual void RestartEffect(IComponent* /*effect*/) {}
+    virtual void RestartEffect(IComponent* /*effect*/) = 0;
     /// `CDecalComponent::Activate` of a decal component (31).
-    virtual void ActivateDecal(IComponent* /*decal*/) {}
+    virtual void ActivateDecal(IComponent* /*decal*/) = 0;
     /// `CItemsDroppableComponent::DropItems` of `object`'s droppable-items component (55).
-    virtual void DropItems(CGameObject* /*object*/) {}
+    virtual void DropItems(CGameObject* /*object*/) = 0;
     /// `CTrophyManager::OnObjectDestroyed`: one more prop destroyed.
-    virtual void OnObjectDestroyed() {}
+    virtual void OnObjectDestroyed() = 0;
 
     /// The installed systems, or null.
     static ILevelSystems* Get() { return s_instance; }

@@ -69,8 +69,9 @@ public:
     }
     /// The aim pitch of the local player's player component in degrees; 0 without one.
     virtual float GetLocalAimPitch() { return 0.0f; }
-    /// The local player was hurt by an attacker at `attackerPosition`: the hurt direction shows.
-    virtual void ShowHurtDirection(const vector3df& /*attackerPosition*/) {}
+    /// The local player was hurt by `attacker` (a player's object): the local player's HUD turns the
+    /// hurt direction toward it; nothing for a null attacker.
+    virtual void ShowHurtDirection(CGameObject* /*attacker*/) {}
     /// The local player died: sniper zoom and sniper mode end and the kill camera turns to
     /// `killer` (`suicide` when the killer is the victim).
     virtual void StartKillCamera(CGameObject* /*killer*/, bool /*suicide*/) {}

@@ -647,7 +647,7 @@ void MpManager::HandleDamage(GamePacket& packet)
     if (attackerIndex == m_localPlayerIndex)
         IHealthServices::Get()->OnHit();
     if (victim == m_localPlayerIndex)
-        game->ShowHurtDirection(attacker && attacker->m_object ? attacker->m_object->GetPosition() : source);
+        game->ShowHurtDirection(damage.m_attacker);
 }
 
 void MpManager::HandleDead(GamePacket& packet)

@@ -26,62 +26,61 @@ public:
     virtual void SetAffected(bool affected) = 0;
     virtual bool IsAffected() const = 0;
 
-    // Hits (defaults: a soldier that keeps no hit bookkeeping and counts every team as an enemy).
+    // Hits.
 
     /// Whether a hit on the dead soldier by `bullet` still matters to its bookkeeping.
-    virtual bool ShouldCheckHitFrom(CGameObject* /*bullet*/) { return false; }
+    virtual bool ShouldCheckHitFrom(CGameObject* /*bullet*/) = 0;
     /// Records a hit taken from `bullet`.
-    virtual void PushHitTaken(CGameObject* /*bullet*/) {}
+    virtual void PushHitTaken(CGameObject* /*bullet*/) = 0;
     /// The last hit came from explosive ammunition.
-    virtual void SetHitByExplosive(bool /*explosive*/) {}
+    virtual void SetHitByExplosive(bool /*explosive*/) = 0;
     /// Whether the soldier counts `team` as an enemy team.
-    virtual bool IsEnemy(int /*team*/) const { return true; }
+    virtual bool IsEnemy(int /*team*/) const = 0;
     /// The soldier's current weapon type ("WeaponType", 5 the sniper rifle); −1 without a weapon.
-    virtual int GetCurrentWeaponType() const { return -1; }
+    virtual int GetCurrentWeaponType() const = 0;
     /// The pick-up object ids of the weapon in hand and of its ammunition (its template's); false,
     /// and both left alone, without a weapon.
-    virtual bool GetWeaponPickupIds(int& /*weapon*/, int& /*ammunition*/) const { return false; }
+    virtual bool GetWeaponPickupIds(int& /*weapon*/, int& /*ammunition*/) const = 0;
     /// The soldier's mood, a value of the script enumeration "AIMoodType" (3 sprinter and 5 cop
     /// never count as fighting the player; 4 "AgileMiniboss", 9 "ElDiablo" take fixed splash
-    /// damage); 0 by default.
-    virtual int GetMood() const { return 0; }
+    /// damage).
+    virtual int GetMood() const = 0;
     /// The node the player's aim turns to (the soldier's aim node); null without one.
-    virtual vitrel::scene::ISceneNode* GetAimNode() const { return nullptr; }
+    virtual vitrel::scene::ISceneNode* GetAimNode() const = 0;
     /// The soldier's idle type, a value of the script enumeration "IdleType" (14 "Family" is never
-    /// a melee target); 0 by default.
-    virtual int GetIdleType() const { return 0; }
-    /// Set before a killing head-butt: the soldier's death then shows no blood. Nothing by default.
-    virtual void SetNoBleeding(bool /*noBleeding*/) {}
+    /// a melee target).
+    virtual int GetIdleType() const = 0;
+    /// Set before a killing head-butt: the soldier's death then shows no blood.
+    virtual void SetNoBleeding(bool /*noBleeding*/) = 0;
 
-    // What the NPC's motion, turning, deaths and melee fights ask (defaults: a soldier that never
-    // sprints or falls, holds no cover point, waypoint or weapon, and ignores the calls).
+    // What the NPC's motion, turning, deaths and melee fights ask.
 
     /// The soldier may fall from ledges when it dies.
-    virtual bool CanFall() const { return false; }
+    virtual bool CanFall() const = 0;
     /// The weapon in hand lets the soldier sprint after a far target.
-    virtual bool CanSprint() const { return false; }
+    virtual bool CanSprint() const = 0;
     /// The cover point the soldier holds now, or null.
-    virtual CCoverPoint* GetCover() const { return nullptr; }
+    virtual CCoverPoint* GetCover() const = 0;
     /// The waypoint the soldier is sent to, or null.
-    virtual CWayPointObject* GetWaypoint() const { return nullptr; }
+    virtual CWayPointObject* GetWaypoint() const = 0;
     /// The range of the weapon in hand in world units (its template's integer range); 0 without one.
-    virtual int GetWeaponRange() const { return 0; }
+    virtual int GetWeaponRange() const = 0;
     /// The hurt-clip kind of the weapon in hand (its template's animation group); 0 without one.
-    virtual int GetWeaponHurtKind() const { return 0; }
+    virtual int GetWeaponHurtKind() const = 0;
     /// The last damage came from an explosive (set through `SetHitByExplosive`): a dead body keeps
     /// turning and its death motions use the thrown variants.
-    virtual bool IsHitByExplosive() const { return false; }
+    virtual bool IsHitByExplosive() const = 0;
     /// Shows or hides both weapon objects.
-    virtual void SetWeaponVisisble(bool /*visible*/) {}
+    virtual void SetWeaponVisisble(bool /*visible*/) = 0;
     /// Tells every other soldier of the active zones that a melee fight runs (or ended).
-    virtual void NotifyAllForMeleeFight(bool /*running*/) {}
+    virtual void NotifyAllForMeleeFight(bool /*running*/) = 0;
 
-    // Spawning (defaults: a soldier that ignores them).
+    // Spawning.
 
     /// Sets the marker value the soldier's automaton tests (1: run to the waypoint it was sent to).
-    virtual void SetScriptMarker(int /*value*/) {}
+    virtual void SetScriptMarker(int /*value*/) = 0;
     /// Sends the soldier running to the waypoint `id` (≤ 0: the player's follow waypoint).
-    virtual void StarRunningToWaypoint(int /*id*/) {}
+    virtual void StarRunningToWaypoint(int /*id*/) = 0;
     /// Whether the soldier takes cover where its waypoint run ends; written into its record.
-    virtual void SetForceCover(bool /*force*/) {}
+    virtual void SetForceCover(bool /*force*/) = 0;
 };

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ private:
 
 /// A HUD whose sprint button state can be set and read, and that records the subtitle lines and
 /// armour notices it is given.
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     int GetMenuDepth() override { return 0; }

@@ -25,6 +25,7 @@
 #include "game/level/ILevelLoadingServices.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
+#include "game/actors/PlayerBaseComponent.h"
 #include "game/mp/IMpGameServices.h"
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/CComponentFactory.h"
@@ -324,6 +325,24 @@ TEST(ProgramWiring, TheDemoLevelReachesTheShakerTheHudTheSettingsAndTheCombatSer
         melee->state = 1;
         EXPECT_TRUE(IHealthServices::Get()->IsMeleeKill(&fighter));
         melee->state = CMeleeCombatComponent::STATE_NONE;
+    }
+    {
+        SCOPED_TRACE("a hit the server reports turns the local player's hurt direction");
+        CGameObject* player = CLevel::GetLevel()->GetPlayer();
+        auto* base =
+            player ? dynamic_cast<CPlayerBaseComponent*>(player->GetComponent(CPlayerBaseComponent::kType))
+                   : nullptr;
+        ASSERT_NE(base, nullptr);
+        CSoldierAIComponent* attacker = FirstSoldier();
+        ASSERT_NE(attacker, nullptr);
+        FlashCharacter marker(base->hurtDirectionClip.GetName(), false);
+        ASSERT_TRUE(marker.validate());
+        marker.SetVisible(false);
+        IMpGameServices::Get()->ShowHurtDirection(nullptr);
+        EXPECT_FALSE(marker.GetVisible()) << "no attacker, no marker";
+        IMpGameServices::Get()->ShowHurtDirection(attacker->GetOwner());
+        EXPECT_TRUE(marker.GetVisible());
+        marker.SetVisible(false);
     }
     {
         SCOPED_TRACE("the soldiers' kind and aim node reach the player");

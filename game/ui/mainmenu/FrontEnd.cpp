@@ -1,5 +1,6 @@
 #include "game/ui/mainmenu/FrontEnd.h"
 
+#include "engine/os/Printer.h"
 #include "game/objects/ISoundServices.h"
 #include "game/objects/IShopServices.h"
 #include "engine/core/IDevice.h"
@@ -10,6 +11,8 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/WebAddress.h"
 #include "game/ui/widgets/WidgetText.h"
+
+#include <cassert>
 
 namespace Menus
 {
@@ -28,9 +31,14 @@ void StopMenuSound(const char* label)
 
 IShopServices& SavedState()
 {
-    static IShopServices s_defaults;
     IShopServices* installed = IShopServices::Get();
-    return installed ? *installed : s_defaults;
+    if (installed == nullptr)
+    {
+        vitrel::os::Printer::log("menu asked for the saved state before the program installed the shop",
+                                 vitrel::ELL_ERROR);
+        assert(!"shop services not installed");
+    }
+    return *installed;
 }
 
 bool ExistsSave()

@@ -19,8 +19,9 @@ void PlayMenuSound(const char* label);
 /// Stops every emitter of `label` at once.
 void StopMenuSound(const char* label);
 
-/// The saved progress and the settings as the shop library serves them; without it, defaults (no
-/// saved campaign, nothing unlocked, every flag off).
+/// The saved progress and the settings as the shop library serves them. The program installs the
+/// shop's services at start-up, before any menu; a menu built before that is a wiring fault: it is
+/// logged and stops a debug build.
 IShopServices& SavedState();
 /// A single-player campaign is saved: the progress record's current level is 0 or more.
 bool ExistsSave();

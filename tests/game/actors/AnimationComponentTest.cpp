@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ struct Listener : IComponentEventListener
 };
 
 /// Records the sounds asked of the sound services.
-struct SoundRecorder : ISoundServices
+struct SoundRecorder : CNullSoundServices
 {
     SoundRecorder() : previous(ISoundServices::Get()) { ISoundServices::Set(this); }
     ~SoundRecorder() override { ISoundServices::Set(previous); }

@@ -13,7 +13,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ private:
 };
 
 /// Records the sounds asked for.
-class Sounds : public testsupport::NullSoundServices
+class Sounds : public CNullSoundServices
 {
 public:
     Sounds() { ISoundServices::Set(this); }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 using testsupport::GolComponent;
 using testsupport::GolLibraryWriter;
@@ -60,7 +61,7 @@ std::uint32_t SeedDrawing(int wanted, int last)
 }
 
 /// A soldier AI that holds a weapon with known pick-ups.
-class ArmedSoldier : public IComponent, public ISoldierAI
+class ArmedSoldier : public IComponent, public CNullSoldierAI
 {
 public:
     using IComponent::IComponent;

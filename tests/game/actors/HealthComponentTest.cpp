@@ -7,12 +7,13 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IHealthServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHealthServices.h"
 
 void ACTORS_RegisterComponents();
 
@@ -50,7 +51,7 @@ private:
     int m_type;
 };
 
-class Services : public IHealthServices
+class Services : public CNullHealthServices
 {
 public:
     Services() { IHealthServices::Set(this); }
@@ -103,7 +104,7 @@ public:
     std::vector<bool> rewards;
 };
 
-class Sounds : public testsupport::NullSoundServices
+class Sounds : public CNullSoundServices
 {
 public:
     Sounds() { ISoundServices::Set(this); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHealthServices.h"
 
 namespace commstest
 {
@@ -26,7 +27,7 @@ using commstest::Bytes;
 using commstest::RawPeer;
 
 /// The health component's view of the shell in a match: multiplayer, the HUD's armour hits counted.
-class MatchHealthServices : public IHealthServices
+class MatchHealthServices : public CNullHealthServices
 {
 public:
     MatchHealthServices() { IHealthServices::Set(this); }

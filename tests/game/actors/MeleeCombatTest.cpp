@@ -14,7 +14,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IMinigameServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ public:
 };
 
 /// Sounds by label, in the order asked.
-class Sounds : public testsupport::NullSoundServices
+class Sounds : public CNullSoundServices
 {
 public:
     Sounds() : m_previous(Get()) { Set(this); }

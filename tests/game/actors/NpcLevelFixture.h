@@ -17,6 +17,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 class CMotionComponent;
 class CWayPointObject;
@@ -44,7 +45,7 @@ struct NavLayout
 };
 
 /// A soldier AI stand-in (component 45) whose answers the test sets.
-class FakeSoldier : public IComponent, public ISoldierAI, public IStateAutomatAI
+class FakeSoldier : public IComponent, public CNullSoldierAI, public IStateAutomatAI
 {
 public:
     explicit FakeSoldier(CGameObject* owner) : IComponent(owner) {}

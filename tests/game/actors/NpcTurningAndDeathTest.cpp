@@ -22,7 +22,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IAwareness.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tools/gol/AnimationRecordWriter.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
@@ -51,7 +51,7 @@ using npctest::FakeAwareness;
 using npctest::FakeSoldier;
 
 /// Records the sounds played.
-class Sounds : public testsupport::NullSoundServices
+class Sounds : public CNullSoundServices
 {
 public:
     Sounds() : m_previous(ISoundServices::Get()) { ISoundServices::Set(this); }

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHealthServices.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ public:
     int step = 16;
 };
 
-class Settings : public IHealthServices
+class Settings : public CNullHealthServices
 {
 public:
     int GetDifficulty() override { return difficulty; }

@@ -25,6 +25,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullWeaponServices.h"
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -32,7 +35,7 @@ namespace
 using vector3df = vitrel::core::vector3d<float>;
 
 /// The arsenal as the player sees it; records each request in order.
-struct FakeArsenal : IWeaponServices
+struct FakeArsenal : CNullWeaponServices
 {
     int type = 1;
     int kind = 1;
@@ -97,7 +100,7 @@ struct FakeArsenal : IWeaponServices
 };
 
 /// A HUD holding the crouch posture, the fire button's visibility and the radar's targets.
-struct FakeHud : IHudServices
+struct FakeHud : CNullHudServices
 {
     bool crouching = false;
     bool fireVisible = true;
@@ -168,7 +171,7 @@ struct RecordingAnimation : PlayerAnimationComponent
     std::vector<float> weights;
 };
 
-struct FakeSoldier : IComponent, ISoldierAI
+struct FakeSoldier : IComponent, CNullSoldierAI
 {
     FakeSoldier(CGameObject* owner, int m) : IComponent(owner), mood(m) {}
     int GetType() const override { return 45; }

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ using testsupport::GolBytes;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 /// A soldier's AI as the melee search sees it.
-class FakeSoldier : public IComponent, public ISoldierAI
+class FakeSoldier : public IComponent, public CNullSoldierAI
 {
 public:
     FakeSoldier(CGameObject* owner, int mood, int idleType)

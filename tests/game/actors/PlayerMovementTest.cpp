@@ -20,6 +20,7 @@
 #include <cfloat>
 #include <cmath>
 #include <vector>
+#include "tests/support/services/CNullWeaponServices.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ struct Recorder : IComponentEventListener
     int pushes = 0;
 };
 
-class RunFactor : public IWeaponServices
+class RunFactor : public CNullWeaponServices
 {
 public:
     float GetPlayerRunSpeedFactor() override { return factor; }

@@ -7,18 +7,20 @@
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IMinigameServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/objects/IWeaponServices.h"
 
 #include <map>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullWeaponServices.h"
 
 namespace playertest
 {
 
 /// A HUD that exists: widget visibility by id, crouching, and the calls made, in order.
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     RecordingHud() { Set(this); }
@@ -90,7 +92,7 @@ public:
 };
 
 /// Sound that records the action-state switches.
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     RecordingSound() { Set(this); }
@@ -102,7 +104,7 @@ public:
 };
 
 /// An arsenal whose current weapon is a sniper rifle or not, recording the requests.
-class RecordingWeapons : public IWeaponServices
+class RecordingWeapons : public CNullWeaponServices
 {
 public:
     RecordingWeapons() { Set(this); }

@@ -7,12 +7,13 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace
 {
 
 /// Records the HUD's armour notices.
-class ArmorNotices : public IHudServices
+class ArmorNotices : public CNullHudServices
 {
 public:
     ArmorNotices() : m_previous(IHudServices::Get()) { IHudServices::Set(this); }

@@ -22,7 +22,7 @@
 #include "game/objects/IComponent.h"
 #include "game/objects/IDamageReceiver.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tools/gol/BulletRecordWriter.h"
 #include "tools/gol/GolWriter.h"
 
@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ struct SSound
     bool event;
 };
 
-class SoundLog : public testsupport::NullSoundServices
+class SoundLog : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vector3df& position, int, bool) override
@@ -123,7 +124,7 @@ public:
 };
 
 /// A soldier AI stand-in (component 45) with a team and a mood.
-class Soldier : public IComponent, public ISoldierAI
+class Soldier : public IComponent, public CNullSoldierAI
 {
 public:
     Soldier(CGameObject* owner, int team, int mood) : IComponent(owner), m_team(team), m_mood(mood) {}

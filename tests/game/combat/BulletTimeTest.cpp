@@ -20,6 +20,8 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
@@ -76,7 +78,7 @@ public:
 };
 
 /// Records what bullet time asks of the sound, the HUD and the trophies.
-class Recorder : public ISoundServices, public IHudServices, public ITrophyServices
+class Recorder : public CNullSoundServices, public CNullHudServices, public ITrophyServices
 {
 public:
     void SetListenerPos(const vector3d<float>&, const vector3d<float>&, const vector3d<float>&) override {}

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ using testsupport::GolBytes;
 constexpr int kFrame = 100;
 
 /// The dog's AI as the fight drives it.
-class DogSoldier : public IComponent, public ISoldierAI, public IStateAutomatAI
+class DogSoldier : public IComponent, public CNullSoldierAI, public IStateAutomatAI
 {
 public:
     explicit DogSoldier(CGameObject* owner) : IComponent(owner) {}

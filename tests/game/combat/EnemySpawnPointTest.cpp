@@ -35,6 +35,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ struct PlayerMark : IComponent
 };
 
 /// The soldier side a spawn point talks to: records what it was told.
-struct SoldierProbe : IComponent, ISoldierAI
+struct SoldierProbe : IComponent, CNullSoldierAI
 {
     explicit SoldierProbe(CGameObject* owner) : IComponent(owner) {}
     int GetType() const override { return 45; }

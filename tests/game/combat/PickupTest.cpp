@@ -36,13 +36,15 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
 
 using vitrel::core::vector3df;
 
-struct RecordedSounds : ISoundServices
+struct RecordedSounds : CNullSoundServices
 {
     void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
     void OnStartCinematic() override {}
@@ -62,7 +64,7 @@ struct RecordedSounds : ISoundServices
     vector3df voicePosition;
 };
 
-struct RecordedHud : IHudServices
+struct RecordedHud : CNullHudServices
 {
     int GetMenuDepth() override { return 1; }
     bool HasHud() override { return true; }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ using vitrel::core::vector3df;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 /// Sound services recording every label played and every talk line asked for.
-class RecordingSound : public ISoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     RecordingSound() { Set(this); }

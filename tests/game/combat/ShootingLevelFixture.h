@@ -40,6 +40,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/services/CNullHealthServices.h"
+#include "tests/support/services/CNullSoundServices.h"
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace shooting
 {
@@ -57,7 +60,7 @@ inline int English()
 }
 
 /// Counts the player's achievement notices.
-struct TrophyCounter : IHealthServices
+struct TrophyCounter : CNullHealthServices
 {
     void OnHit() override { ++hits; }
     void OnDodgeBullet() override { ++dodges; }
@@ -66,7 +69,7 @@ struct TrophyCounter : IHealthServices
 };
 
 /// Records the plain sounds played, with where.
-struct SoundRecorder : ISoundServices
+struct SoundRecorder : CNullSoundServices
 {
     void SetListenerPos(const vitrel::core::vector3d<float>&, const vitrel::core::vector3d<float>&,
                         const vitrel::core::vector3d<float>&) override
@@ -92,7 +95,7 @@ struct PlayerMark : IComponent
 };
 
 /// A soldier AI that only answers its team and mood.
-struct SoldierStandIn : IComponent, ISoldierAI
+struct SoldierStandIn : IComponent, CNullSoldierAI
 {
     SoldierStandIn(CGameObject* owner, int mood) : IComponent(owner), mood(mood) {}
     int GetType() const override { return 45; }

@@ -12,7 +12,7 @@
 #include "game/objects/IHealthServices.h"
 #include "game/objects/IObjectPool.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tests/game/objects/ObjectFakes.h"
 #include "tools/gol/TargetableRecordWriter.h"
 
@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHealthServices.h"
+#include "tests/support/services/CNullSoldierAI.h"
 
 namespace
 {
@@ -54,7 +56,7 @@ public:
 };
 
 /// A soldier AI that records its hit bookkeeping.
-class FakeSoldier : public IComponent, public ISoldierAI
+class FakeSoldier : public IComponent, public CNullSoldierAI
 {
 public:
     explicit FakeSoldier(CGameObject* owner) : IComponent(owner) {}
@@ -87,7 +89,7 @@ public:
     int freed = 0;
 };
 
-class RecordingServices : public IHealthServices
+class RecordingServices : public CNullHealthServices
 {
 public:
     RecordingServices() { IHealthServices::Set(this); }
@@ -100,7 +102,7 @@ public:
     int dodges = 0;
 };
 
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     RecordingSound() { ISoundServices::Set(this); }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ int TotalTime()
 }
 
 /// Records the crosshair the arsenal hands to the HUD; answers the crouch flag.
-struct CrosshairHud : IHudServices
+struct CrosshairHud : CNullHudServices
 {
     int GetMenuDepth() override { return 0; }
     bool HasHud() override { return true; }

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/CNullHudServices.h"
 
 namespace
 {
@@ -38,7 +40,7 @@ constexpr int kBeretta2 = 9118;    // type 1, category 1, clip 10, a secondary, 
 constexpr int kNotAWeapon = 8000;
 constexpr int kPistolPickup = 7053;
 
-struct FakeShop : IShopServices
+struct FakeShop : CNullShopServices
 {
     CBulletsManager* GetBulletsManager() override { return &bullets; }
     bool IsItemUnlocked(int item, int) override { return item == 30 && rocketUnlocked; }
@@ -52,7 +54,7 @@ struct FakeShop : IShopServices
     int loadout[2] = {0, 0};
 };
 
-struct SwitcherHud : IHudServices
+struct SwitcherHud : CNullHudServices
 {
     int GetMenuDepth() override { return 1; }
     bool HasHud() override { return true; }

@@ -17,6 +17,8 @@
 #include "tools/gol/TargetableRecordWriter.h"
 
 #include <cmath>
+#include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
@@ -36,14 +38,14 @@ private:
 };
 
 /// The special ammunition the economy would hand out.
-struct Shop : IShopServices
+struct Shop : CNullShopServices
 {
     CBulletsManager* GetBulletsManager() override { return &rounds; }
     CBulletsManager rounds;
 };
 
 /// Records every sound and keeps each emitter playing until it is stopped.
-struct LoopSounds : ISoundServices
+struct LoopSounds : CNullSoundServices
 {
     void SetListenerPos(const vector3df&, const vector3df&, const vector3df&) override {}
     void OnStartCinematic() override {}

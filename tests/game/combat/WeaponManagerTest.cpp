@@ -21,11 +21,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
 
-struct RecordedSounds : ISoundServices
+struct RecordedSounds : CNullSoundServices
 {
     void SetListenerPos(const vitrel::core::vector3df&, const vitrel::core::vector3df&,
                         const vitrel::core::vector3df&) override
@@ -60,7 +62,7 @@ struct RecordedSounds : ISoundServices
     long long lastHandle = 0;
 };
 
-struct RecordedHud : IHudServices
+struct RecordedHud : CNullHudServices
 {
     int GetMenuDepth() override { return 1; }
     bool HasHud() override { return true; }

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace
 {
@@ -42,7 +44,7 @@ private:
 };
 
 /// Records the HUD calls in order; the menu depth is set by the test.
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     int GetMenuDepth() override { return depth; }
@@ -67,7 +69,7 @@ public:
 };
 
 /// Keeps the last listener placement.
-class RecordingSound : public ISoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     void SetListenerPos(const vector3df& p, const vector3df& f, const vector3df& u) override

@@ -18,7 +18,7 @@
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHealthListeners.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
@@ -103,7 +103,7 @@ public:
 };
 
 /// Records every sound played by label.
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     struct SPlay

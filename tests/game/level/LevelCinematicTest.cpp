@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 using vector3df = vitrel::core::vector3d<float>;
 
@@ -35,7 +37,7 @@ public:
 };
 
 /// Records every call of the level's cinematic mode into the services, in order.
-class Recorder : public ISoundServices, public IHudServices, public IPlayerServices
+class Recorder : public CNullSoundServices, public CNullHudServices, public IPlayerServices
 {
 public:
     Recorder()

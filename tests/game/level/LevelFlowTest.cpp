@@ -15,6 +15,9 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullSoundServices.h"
+#include "tests/support/services/CNullLevelSystems.h"
 
 using vector3df = vitrel::core::vector3d<float>;
 
@@ -33,9 +36,9 @@ void call(const std::string& entry)
 
 /// The level's systems, HUD, sounds, player and checkpoint as the level flow reaches them,
 /// recording what it asks.
-class FlowRecorder : public ILevelSystems,
-                     public IHudServices,
-                     public ISoundServices,
+class FlowRecorder : public CNullLevelSystems,
+                     public CNullHudServices,
+                     public CNullSoundServices,
                      public IPlayerServices,
                      public ILevelCheckpoint
 {

@@ -23,7 +23,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IScriptServices.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,9 @@
 #include <unistd.h>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullLevelSystems.h"
 
 namespace
 {
@@ -70,7 +73,7 @@ public:
 };
 
 /// The sounds' frame, recorded.
-class SoundsRecorder : public testsupport::NullSoundServices
+class SoundsRecorder : public CNullSoundServices
 {
 public:
     void Update(int bt) override { record(withInt("sounds", bt)); }
@@ -80,10 +83,10 @@ public:
 /// Records every call the level makes upwards, in order: its systems and the bullet time, script,
 /// sound and HUD services. The scaled step is the real one divided by `divisor`, as bullet time
 /// would make it.
-class SystemsRecorder : public ILevelSystems,
+class SystemsRecorder : public CNullLevelSystems,
                         public ILevelPresentation,
                         public CNullBulletTimeServices,
-                        public IHudServices
+                        public CNullHudServices
 {
 public:
     SystemsRecorder()
@@ -738,7 +741,7 @@ namespace
 {
 
 /// The multiplayer profile's nickname, as the shop's services give it.
-class ProfileShop : public IShopServices
+class ProfileShop : public CNullShopServices
 {
 public:
     ProfileShop() : m_previous(IShopServices::Get()) { IShopServices::Set(this); }

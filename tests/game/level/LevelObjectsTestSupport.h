@@ -14,7 +14,7 @@
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 #include "game/objects/IScriptServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tools/gol/GolWriter.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace levelobjects
 {
@@ -186,7 +187,7 @@ public:
     std::vector<int> started;
 };
 
-class FakeSound : public testsupport::NullSoundServices
+class FakeSound : public CNullSoundServices
 {
 public:
     struct Played
@@ -211,7 +212,7 @@ public:
     std::set<std::string> sounds3D;
 };
 
-class FakeHud : public IHudServices
+class FakeHud : public CNullHudServices
 {
 public:
     FakeHud() { IHudServices::Set(this); }

@@ -4,13 +4,14 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace
 {
@@ -67,7 +68,7 @@ public:
     std::vector<int> alphas;
 };
 
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     int GetMenuDepth() override { return 1; }
@@ -93,7 +94,7 @@ public:
     std::vector<std::string> log;
 };
 
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
 
 namespace objecttest
 {
@@ -132,7 +133,7 @@ public:
 };
 
 /// HUD services with a HUD whose objective markers are recorded.
-class FakeHud : public IHudServices
+class FakeHud : public CNullHudServices
 {
 public:
     FakeHud() { IHudServices::Set(this); }

@@ -40,6 +40,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoundServices.h"
+#include "tests/support/services/CNullSoldierAI.h"
+#include "tests/support/services/CNullLevelSystems.h"
 
 namespace
 {
@@ -77,7 +80,7 @@ public:
     int m_type;
 };
 
-class FakeSoldier : public PlainComponent, public ISoldierAI
+class FakeSoldier : public PlainComponent, public CNullSoldierAI
 {
 public:
     explicit FakeSoldier(CGameObject* owner) : PlainComponent(owner, 45) {}
@@ -109,7 +112,7 @@ public:
 };
 
 /// The script host, the sounds, the animation components and the level systems as props use them.
-class Services : public IScriptServices, public ISoundServices, public IPlayerServices, public ILevelSystems
+class Services : public IScriptServices, public CNullSoundServices, public IPlayerServices, public CNullLevelSystems
 {
 public:
     struct SClip

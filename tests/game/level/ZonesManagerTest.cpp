@@ -9,7 +9,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/RoomLevel.h"
 
@@ -499,7 +499,7 @@ namespace
 {
 
 /// Each call the ambience makes on the sounds, as "play label" or "label=volume".
-class AmbienceSounds : public testsupport::NullSoundServices
+class AmbienceSounds : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vec&, int, bool) override

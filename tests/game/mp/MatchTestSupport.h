@@ -15,6 +15,9 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullMpGameServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace matchtest
 {
@@ -76,7 +79,7 @@ inline CGameObject* NewPlayerObject(float health, float maximum = 100.0f, bool r
     return object;
 }
 
-class RecordingGame : public IMpGameServices
+class RecordingGame : public CNullMpGameServices
 {
 public:
     explicit RecordingGame(CallLog& log) : m_log(log) { Set(this); }
@@ -115,7 +118,7 @@ private:
     CallLog& m_log;
 };
 
-class RecordingSound : public ISoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     explicit RecordingSound(CallLog& log) : m_log(log)
@@ -149,7 +152,7 @@ private:
     ISoundServices* m_saved = nullptr;
 };
 
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     explicit RecordingHud(CallLog& log) : m_log(log)

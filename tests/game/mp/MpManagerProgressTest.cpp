@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ using Totals = std::vector<int>; // experience, matches, kills, deaths, wins, he
 
 /// Saved progress and profile kept in memory. The profile's reconciliation follows the profile's
 /// rule: merging raises each online value below the profile's, otherwise the profile takes them.
-class ProgressShop : public IShopServices
+class ProgressShop : public CNullShopServices
 {
 public:
     bool EndMpMatchAchievements(bool won, int gameType, int& headshots, int& wonTypes) override

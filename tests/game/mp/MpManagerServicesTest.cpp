@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ TEST(MpManagerServicesTest, LevelUpIsAHigherLevelOfTheTotalAfterTheGain)
 }
 
 /// Records what a finished match hands to the saved progress.
-class RecordingShop : public IShopServices
+class RecordingShop : public CNullShopServices
 {
 public:
     const char* GetMpNickname() override { return "Nick"; }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullMpGameServices.h"
 
 namespace mptest
 {
@@ -46,7 +48,7 @@ public:
 
 /// The game above the match manager, recorded: zones 0..19 exist, pickups are the objects put in
 /// `pickups`, every player's weapon is 9053.
-class RecordingGame : public IMpGameServices
+class RecordingGame : public CNullMpGameServices
 {
 public:
     static constexpr int kZones = 20;
@@ -117,7 +119,12 @@ public:
              std::to_string(shotTime));
     }
     float GetLocalAimPitch() override { return localPitch; }
-    void ShowHurtDirection(const vector3df&) override { note("hurt"); }
+    void ShowHurtDirection(CGameObject* attacker) override
+    {
+        note("hurt");
+        hurtBy = attacker;
+    }
+    CGameObject* hurtBy = nullptr;
     void StartKillCamera(CGameObject*, bool suicide) override
     {
         note(std::string("killcam ") + (suicide ? "self" : "killer"));
@@ -157,7 +164,7 @@ public:
 };
 
 /// The HUD's match feed, recorded.
-class RecordingHud : public IHudServices
+class RecordingHud : public CNullHudServices
 {
 public:
     int GetMenuDepth() override { return 1; }

@@ -344,6 +344,7 @@ TEST_F(ClientMessagesTest, DamageAppliesTheDifferenceToTheToldValue)
     EXPECT_FLOAT_EQ(damage.m_sourcePosition.Y, -2.5f);
     EXPECT_EQ(mp.GetMpPlayerByIndex(1)->m_lastDamageTime, 123456);
     EXPECT_EQ(game.calls, (std::vector<std::string>{"hurt"}));
+    EXPECT_EQ(game.hurtBy, objects[2].get()) << "the marker turns toward the attacker's object";
 
     // With armour active the told value is the armour left.
     game.armour[2] = 30.0f;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include "tests/support/services/CNullSoldierAI.h"
 
 using namespace fakes;
 
@@ -241,7 +242,7 @@ TEST_F(GameObjectTest, ComponentSlotsFollowTheComponentKind)
 }
 
 /// A soldier AI as the object model sees it.
-class FakeSoldier : public FakeComponent, public ISoldierAI
+class FakeSoldier : public FakeComponent, public CNullSoldierAI
 {
 public:
     FakeSoldier(CGameObject* owner, int team, int keepUpdating)

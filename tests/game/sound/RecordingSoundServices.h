@@ -3,7 +3,7 @@
 // A stand-in for the game's sound services that records what the voices, footsteps and portals ask
 // of it; a test says which labels are playing.
 
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 
 #include <set>
 #include <string>
@@ -15,7 +15,7 @@ namespace soundtest
 
 using vector3df = vitrel::core::vector3d<float>;
 
-class RecordingSoundServices : public testsupport::NullSoundServices
+class RecordingSoundServices : public CNullSoundServices
 {
 public:
     struct PlayCall

@@ -26,6 +26,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ qoro::DriverInterface* ManualDriver()
 }
 
 /// The music and voice volume settings the duck reads.
-class Settings : public IShopServices
+class Settings : public CNullShopServices
 {
 public:
     Settings() : m_previous(IShopServices::Get()) { IShopServices::Set(this); }

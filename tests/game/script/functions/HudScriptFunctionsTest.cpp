@@ -16,7 +16,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/script/LuaThread.h"
 #include "game/shop/CGameSettings.h"
@@ -68,7 +68,7 @@ bool FindLevelString(const char* name, CLevel::SLevelString& out)
 }
 
 /// Records where the level's messages play their voices.
-class VoiceRecorder : public testsupport::NullSoundServices
+class VoiceRecorder : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int, bool) override

@@ -15,7 +15,7 @@
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/HudState.h"
@@ -59,7 +59,7 @@ constexpr float kTankZ = kHookTop - kHookDrop;
 constexpr float kDropZ = kTankZ - 2.0f;
 
 /// Records the labels played and stopped.
-class CraneSounds : public testsupport::NullSoundServices
+class CraneSounds : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vector3df&, int, bool) override

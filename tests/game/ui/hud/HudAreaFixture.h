@@ -12,7 +12,7 @@
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tests/game/ui/widgets/ClipFixture.h"
 #include "tools/movies/HudMovie.h"
 
@@ -56,7 +56,7 @@ public:
 };
 
 /// Records the labels played.
-class PlayedSounds : public testsupport::NullSoundServices
+class PlayedSounds : public CNullSoundServices
 {
 public:
     PlayedSounds() : m_previous(Get()) { Set(this); }

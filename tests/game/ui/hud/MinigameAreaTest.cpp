@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ namespace
 using hud_area_test::HudAreaFixture;
 
 /// The saved progress's campaign level.
-class ProgressLevel : public IShopServices
+class ProgressLevel : public CNullShopServices
 {
 public:
     explicit ProgressLevel(int level) : m_level(level), m_previous(Get()) { Set(this); }

@@ -1,7 +1,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IMinigameServices.h"
 #include "game/objects/IShopServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/ui/hud/CMinigameControls.h"
 #include "game/ui/hud/IGestureServices.h"
 
@@ -9,12 +9,13 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
 
 /// Records the labels played.
-class PlayedSounds : public testsupport::NullSoundServices
+class PlayedSounds : public CNullSoundServices
 {
 public:
     PlayedSounds() : m_previous(Get()) { Set(this); }
@@ -67,7 +68,7 @@ private:
 };
 
 /// The saved progress's campaign level.
-class ProgressLevel : public IShopServices
+class ProgressLevel : public CNullShopServices
 {
 public:
     explicit ProgressLevel(int level) : m_level(level), m_previous(Get()) { Set(this); }

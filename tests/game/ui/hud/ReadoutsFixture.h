@@ -14,7 +14,7 @@
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/menus/CStrings.h"
@@ -31,6 +31,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace readouts_test
 {
@@ -52,7 +53,7 @@ inline Shell& shell()
 }
 
 /// Records the labels of the sounds played.
-class SoundRecorder : public testsupport::NullSoundServices
+class SoundRecorder : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int, bool) override
@@ -73,7 +74,7 @@ public:
 };
 
 /// A shop whose progress owns one armour manager.
-class ArmourShop : public IShopServices
+class ArmourShop : public CNullShopServices
 {
 public:
     CArmorManager* GetArmorManager() override { return &armour; }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullSoundServices.h"
 
 namespace hudtest
 {
@@ -40,7 +41,7 @@ constexpr int kZoomX = 750, kZoomY = 270;
 constexpr int kSprintX = 730, kSprintY = 480;
 
 /// Records the sounds played and the cinematic skips the level passes on.
-class SkipRecorder : public ISoundServices
+class SkipRecorder : public CNullSoundServices
 {
 public:
     SkipRecorder() : m_previous(Get()) { Set(this); }

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace clip_test
 {
@@ -31,7 +32,7 @@ constexpr int kSmg = 5027;
 constexpr int kSniper = 9120;
 
 /// Settings whose layout-editor flag the test sets.
-class EditorSettings : public IShopServices
+class EditorSettings : public CNullShopServices
 {
 public:
     bool IsCustomizingControls() override { return editing; }

@@ -16,7 +16,7 @@
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/CStrings.h"
 #include "game/ui/menus/FlashEventManager.h"
@@ -66,7 +66,7 @@ inline std::string Volume(const char* group, float volume)
     return text;
 }
 
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,

@@ -24,7 +24,7 @@
 #include "game/ui/menus/UiShellServices.h"
 #include "platform/TouchInput.h"
 #include "tests/game/shop/SaveFolderFixture.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "tools/movies/HudMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 
@@ -47,7 +47,7 @@ inline std::vector<std::string>& calls()
     return s_calls;
 }
 
-class SoundRecorder : public testsupport::NullSoundServices
+class SoundRecorder : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override

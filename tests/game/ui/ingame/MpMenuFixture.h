@@ -12,6 +12,7 @@
 
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace mpmenu_test
 {
@@ -36,7 +37,7 @@ inline EndOfMatch& endOfMatch()
 
 /// The saved state as the menus reach it: records the resume flag and the settings save; answers
 /// the level's experience statistic and the weapon icons.
-class RecordingShop : public IShopServices
+class RecordingShop : public CNullShopServices
 {
 public:
     void SetResumeFlag() override { calls().push_back("resume flag"); }

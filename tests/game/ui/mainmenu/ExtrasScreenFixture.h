@@ -11,7 +11,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/GameText.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -42,7 +42,7 @@ inline ShellLog& Shell()
 }
 
 /// The sound manager's side as the menus use it: the labels played, in order.
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override

@@ -12,7 +12,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -44,7 +44,7 @@ inline bool& deviceHasGyroscope()
 }
 
 /// The sounds the screens play and stop.
-class SoundRecorder : public testsupport::NullSoundServices
+class SoundRecorder : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,

@@ -9,7 +9,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/GameText.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/sound/NullSoundServices.h"
+#include "tests/support/services/CNullSoundServices.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/UiShellServices.h"
 
@@ -51,7 +51,7 @@ inline std::string Volume(const char* group, float volume)
 }
 
 /// The sound manager's side as the menus use it.
-class RecordingSound : public testsupport::NullSoundServices
+class RecordingSound : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>& position, int fadeInMs,

@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace online_test
 {
@@ -159,7 +160,7 @@ private:
 
 /// The saved progress as the sign-in reconciles it: whether the reconciliation changes anything
 /// (and so uploads it) is set by the test.
-class ProgressShop : public IShopServices
+class ProgressShop : public CNullShopServices
 {
 public:
     bool SyncProgressValues(const char* tag, int (&/*values*/)[17]) override

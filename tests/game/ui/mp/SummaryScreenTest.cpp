@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include "tests/support/services/CNullShopServices.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ int& frameStep()
 }
 
 /// The level's statistics and achievements, and the ambient-sound pause flag.
-class SummaryShop : public IShopServices
+class SummaryShop : public CNullShopServices
 {
 public:
     int GetLevelStatistic(int index) override { return index >= 0 && index < 8 ? stats[index] : 0; }
@@ -50,7 +51,7 @@ public:
 };
 
 /// Records plays and stops and knows which sounds play.
-class SummarySounds : public testsupport::NullSoundServices
+class SummarySounds : public CNullSoundServices
 {
 public:
     long long Play(const char* label, const vitrel::core::vector3d<float>&, int, bool) override
