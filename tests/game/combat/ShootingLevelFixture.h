@@ -113,6 +113,9 @@ class ShootingLevelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The program's own services may be installed in this process: put them back afterwards.
+        m_savedHealth = IHealthServices::Get();
+        m_savedSounds = ISoundServices::Get();
         IHealthServices::Set(&m_trophies);
         ISoundServices::Set(&m_sounds);
         ASSERT_NE(mkdtemp(m_folder), nullptr);
@@ -133,8 +136,8 @@ protected:
     {
         m_level.reset();
         m_events.ClearEventsFromQueue();
-        IHealthServices::Set(nullptr);
-        ISoundServices::Set(nullptr);
+        IHealthServices::Set(m_savedHealth);
+        ISoundServices::Set(m_savedSounds);
         LEVEL_InstallShellServices(m_savedShell);
         SetGameLanguageSource(nullptr);
         for (const std::string& file : m_files)
@@ -275,6 +278,8 @@ private:
     std::vector<std::string> m_files;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     SLevelShellServices m_savedShell;
+    IHealthServices* m_savedHealth = nullptr;
+    ISoundServices* m_savedSounds = nullptr;
 };
 
 } // namespace shooting
