@@ -1,5 +1,7 @@
 #include "app/LoadingFX.h"
 
+#include "game/ui/menus/FlashManager.h"
+
 LoadingFX::LoadingFX()
 {
     m_params.videoDriver = nullptr;
@@ -12,6 +14,18 @@ LoadingFX::LoadingFX()
     m_params.glyphScale = 1.0f;
     // fscommands of the movie reach this object, which ignores them.
     SetEventListener(this);
+}
+
+void LoadingFX::SetLoadingStateParameters(vitrel::video::IVideoDriver* driver, int glyphCacheSize)
+{
+    m_params.videoDriver = driver;
+    m_params.textureLoader = &FlashManager::TextureLoaderCallback;
+    m_params.glyphCacheWidth = glyphCacheSize;
+    m_params.glyphCacheHeight = glyphCacheSize;
+    m_params.bitmapGlyphCacheWidth = 0;
+    m_params.bitmapGlyphCacheHeight = 0;
+    m_params.glyphFlag = true;
+    m_params.glyphScale = 1.0f;
 }
 
 LoadingFX::~LoadingFX()

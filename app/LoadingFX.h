@@ -27,6 +27,11 @@ public:
     void OnFSCommand(const char* command, const char* arguments) override;
     bool CanHandleEvent(Flumex::Event& event) override;
 
+    /// The parameters a loading state's movie is made with: `driver`, the menus' texture loader,
+    /// device-font glyph caches of `glyphCacheSize` x `glyphCacheSize` (0: none), no bitmap-font
+    /// cache, the flag 1 and the scale 1.0.
+    void SetLoadingStateParameters(vitrel::video::IVideoDriver* driver, int glyphCacheSize);
+
     /// The own context, null while no movie is loaded.
     flashrt::player_context* GetContext() const { return m_context; }
 
