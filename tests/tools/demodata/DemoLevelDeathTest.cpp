@@ -17,6 +17,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/IHealthServices.h"
+#include "game/shop/CGameSettings.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ISceneCollisionManager.h"
@@ -101,16 +102,26 @@ class DemoLevelDeathTest : public DemoLevelFixture
 protected:
     /// The health services as the start-up installs them beside the level systems: a death
     /// drops the items the dead object carries.
+    /// The kill camera is off in the player's settings: a kill would otherwise start the death
+    /// camera on some rolls of the game's generator, and its slow motion stretches the death clip
+    /// over more frames than a case runs.
     void SetUp() override
     {
         DemoLevelFixture::SetUp();
         APP_InstallHealthServices();
+        ASSERT_NE(CGameSettings::Singleton, nullptr);
+        m_savedKillCam = CGameSettings::Singleton->m_bKillCam;
+        CGameSettings::Singleton->m_bKillCam = false;
     }
     void TearDown() override
     {
+        if (CGameSettings::Singleton)
+            CGameSettings::Singleton->m_bKillCam = m_savedKillCam;
         IHealthServices::Set(nullptr);
         DemoLevelFixture::TearDown();
     }
+
+    bool m_savedKillCam = true;
 
     /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
     /// frame he dies in. False when twelve rounds did not kill him.
