@@ -17,7 +17,6 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/IHealthServices.h"
-#include "game/shop/CGameSettings.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ISceneCollisionManager.h"
@@ -102,26 +101,22 @@ class DemoLevelDeathTest : public DemoLevelFixture
 protected:
     /// The health services as the start-up installs them beside the level systems: a death
     /// drops the items the dead object carries.
-    /// The kill camera is off in the player's settings: a kill would otherwise start the death
-    /// camera on some rolls of the game's generator, and its slow motion stretches the death clip
-    /// over more frames than a case runs.
+    /// The death camera starts disarmed: a kill would otherwise start it on some rolls of the
+    /// game's generator, and its slow motion stretches the death clip over more frames than a
+    /// case runs. The services are left armed again, as the game starts them.
     void SetUp() override
     {
         DemoLevelFixture::SetUp();
         APP_InstallHealthServices();
-        ASSERT_NE(CGameSettings::Singleton, nullptr);
-        m_savedKillCam = CGameSettings::Singleton->m_bKillCam;
-        CGameSettings::Singleton->m_bKillCam = false;
+        IHealthServices::Get()->SetDeathCameraArmed(false);
     }
     void TearDown() override
     {
-        if (CGameSettings::Singleton)
-            CGameSettings::Singleton->m_bKillCam = m_savedKillCam;
+        if (IHealthServices* services = IHealthServices::Get())
+            services->SetDeathCameraArmed(true);
         IHealthServices::Set(nullptr);
         DemoLevelFixture::TearDown();
     }
-
-    bool m_savedKillCam = true;
 
     /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
     /// frame he dies in. False when twelve rounds did not kill him.
