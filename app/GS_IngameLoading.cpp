@@ -107,15 +107,7 @@ int GS_IngameLoading::Create()
 
 void GS_IngameLoading::Release()
 {
-    if (!m_loadingFX)
-        return;
-    m_loadingFX->Unload();
-    Flumex::ClearFonts(nullptr);
-    Flumex::ClearGlyphTextureCaches(nullptr);
-    if (vitrel::video::IVideoDriver* video = driver())
-        video->removeUnused();
-    delete m_loadingFX;
-    m_loadingFX = nullptr;
+    LoadingFX::Destroy(m_loadingFX, driver());
 }
 
 void GS_IngameLoading::Update()

@@ -266,15 +266,7 @@ void GS_Loading::Load_LoadingFX()
 
 void GS_Loading::Unload_LoadingFX()
 {
-    if (!m_loadingFX)
-        return;
-    m_loadingFX->Unload();
-    Flumex::ClearFonts(nullptr);
-    Flumex::ClearGlyphTextureCaches(nullptr);
-    if (vitrel::video::IVideoDriver* video = driver())
-        video->removeUnused();
-    delete m_loadingFX;
-    m_loadingFX = nullptr;
+    LoadingFX::Destroy(m_loadingFX, driver());
 }
 
 void GS_Loading::Release()

@@ -48,15 +48,7 @@ int GS_MainMenuLoading::Create()
 
 void GS_MainMenuLoading::Release()
 {
-    if (!m_loadingFX)
-        return;
-    m_loadingFX->Unload();
-    Flumex::ClearFonts(nullptr);
-    Flumex::ClearGlyphTextureCaches(nullptr);
-    if (vitrel::video::IVideoDriver* driver = g_device ? g_device->getVideoDriver() : nullptr)
-        driver->removeUnused();
-    delete m_loadingFX;
-    m_loadingFX = nullptr;
+    LoadingFX::Destroy(m_loadingFX, g_device ? g_device->getVideoDriver() : nullptr);
 }
 
 std::string GS_MainMenuLoading::ChooseMovie(int width, int height)

@@ -1,5 +1,6 @@
 #include "app/LoadingFX.h"
 
+#include "engine/video/IVideoDriver.h"
 #include "game/ui/menus/FlashManager.h"
 
 LoadingFX::LoadingFX()
@@ -26,6 +27,19 @@ void LoadingFX::SetLoadingStateParameters(vitrel::video::IVideoDriver* driver, i
     m_params.bitmapGlyphCacheHeight = 0;
     m_params.glyphFlag = true;
     m_params.glyphScale = 1.0f;
+}
+
+void LoadingFX::Destroy(LoadingFX*& movie, vitrel::video::IVideoDriver* driver)
+{
+    if (!movie)
+        return;
+    movie->Unload();
+    Flumex::ClearFonts(nullptr);
+    Flumex::ClearGlyphTextureCaches(nullptr);
+    if (driver)
+        driver->removeUnused();
+    delete movie;
+    movie = nullptr;
 }
 
 LoadingFX::~LoadingFX()
