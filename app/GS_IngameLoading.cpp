@@ -90,14 +90,7 @@ int GS_IngameLoading::Create()
     FlashManager::s_loadingTexture = GetLoadingPictureName(index, picture, sizeof(picture));
 
     m_loadingFX = new LoadingFX();
-    m_loadingFX->m_params.videoDriver = driver();
-    m_loadingFX->m_params.textureLoader = &FlashManager::TextureLoaderCallback;
-    m_loadingFX->m_params.glyphCacheWidth = 0;
-    m_loadingFX->m_params.glyphCacheHeight = 0;
-    m_loadingFX->m_params.bitmapGlyphCacheWidth = 0;
-    m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
-    m_loadingFX->m_params.glyphFlag = true;
-    m_loadingFX->m_params.glyphScale = 1.0f;
+    m_loadingFX->SetLoadingStateParameters(driver(), 0);
     const std::string movie = chooseMovie();
     m_loadingFX->Load(movie.c_str(), nullptr);
     if (!m_loadingFX->GetRoot())
@@ -114,15 +107,7 @@ int GS_IngameLoading::Create()
 
 void GS_IngameLoading::Release()
 {
-    if (!m_loadingFX)
-        return;
-    m_loadingFX->Unload();
-    Flumex::ClearFonts(nullptr);
-    Flumex::ClearGlyphTextureCaches(nullptr);
-    if (vitrel::video::IVideoDriver* video = driver())
-        video->removeUnused();
-    delete m_loadingFX;
-    m_loadingFX = nullptr;
+    LoadingFX::Destroy(m_loadingFX, driver());
 }
 
 void GS_IngameLoading::Update()

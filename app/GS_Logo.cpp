@@ -86,14 +86,7 @@ void GS_Logo::BuildMovie()
 {
     const std::string movie = ChooseMovie();
     m_loadingFX = new LoadingFX();
-    m_loadingFX->m_params.videoDriver = Driver();
-    m_loadingFX->m_params.textureLoader = &FlashManager::TextureLoaderCallback;
-    m_loadingFX->m_params.glyphCacheWidth = 0;
-    m_loadingFX->m_params.glyphCacheHeight = 0;
-    m_loadingFX->m_params.bitmapGlyphCacheWidth = 0;
-    m_loadingFX->m_params.bitmapGlyphCacheHeight = 0;
-    m_loadingFX->m_params.glyphFlag = true;
-    m_loadingFX->m_params.glyphScale = 1.0f;
+    m_loadingFX->SetLoadingStateParameters(Driver(), 0);
     m_loadingFX->Load(movie.c_str(), nullptr);
     if (m_loadingFX->GetRoot())
         m_loadingFX->Update(Application::GetInstance()->m_frameMs, false);

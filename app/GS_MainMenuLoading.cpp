@@ -48,15 +48,7 @@ int GS_MainMenuLoading::Create()
 
 void GS_MainMenuLoading::Release()
 {
-    if (!m_loadingFX)
-        return;
-    m_loadingFX->Unload();
-    Flumex::ClearFonts(nullptr);
-    Flumex::ClearGlyphTextureCaches(nullptr);
-    if (vitrel::video::IVideoDriver* driver = g_device ? g_device->getVideoDriver() : nullptr)
-        driver->removeUnused();
-    delete m_loadingFX;
-    m_loadingFX = nullptr;
+    LoadingFX::Destroy(m_loadingFX, g_device ? g_device->getVideoDriver() : nullptr);
 }
 
 std::string GS_MainMenuLoading::ChooseMovie(int width, int height)
@@ -85,15 +77,7 @@ void GS_MainMenuLoading::Update()
     {
         const std::string movie = ChooseMovie(g_ScreenW, g_ScreenH);
         m_loadingFX = new LoadingFX();
-        Flumex::InitializationParameters& params = m_loadingFX->m_params;
-        params.videoDriver = g_device ? g_device->getVideoDriver() : nullptr;
-        params.textureLoader = &FlashManager::TextureLoaderCallback;
-        params.glyphCacheWidth = 0;
-        params.glyphCacheHeight = 0;
-        params.bitmapGlyphCacheWidth = 0;
-        params.bitmapGlyphCacheHeight = 0;
-        params.glyphFlag = true;
-        params.glyphScale = 1.0f;
+        m_loadingFX->SetLoadingStateParameters(g_device ? g_device->getVideoDriver() : nullptr, 0);
         m_loadingFX->Load(movie.c_str(), nullptr);
         ++m_step;
         return;

@@ -1,5 +1,8 @@
 #include "app/LoadingFX.h"
 
+#include "engine/video/IVideoDriver.h"
+#include "game/ui/menus/FlashManager.h"
+
 LoadingFX::LoadingFX()
 {
     m_params.videoDriver = nullptr;
@@ -12,6 +15,31 @@ LoadingFX::LoadingFX()
     m_params.glyphScale = 1.0f;
     // fscommands of the movie reach this object, which ignores them.
     SetEventListener(this);
+}
+
+void LoadingFX::SetLoadingStateParameters(vitrel::video::IVideoDriver* driver, int glyphCacheSize)
+{
+    m_params.videoDriver = driver;
+    m_params.textureLoader = &FlashManager::TextureLoaderCallback;
+    m_params.glyphCacheWidth = glyphCacheSize;
+    m_params.glyphCacheHeight = glyphCacheSize;
+    m_params.bitmapGlyphCacheWidth = 0;
+    m_params.bitmapGlyphCacheHeight = 0;
+    m_params.glyphFlag = true;
+    m_params.glyphScale = 1.0f;
+}
+
+void LoadingFX::Destroy(LoadingFX*& movie, vitrel::video::IVideoDriver* driver)
+{
+    if (!movie)
+        return;
+    movie->Unload();
+    Flumex::ClearFonts(nullptr);
+    Flumex::ClearGlyphTextureCaches(nullptr);
+    if (driver)
+        driver->removeUnused();
+    delete movie;
+    movie = nullptr;
 }
 
 LoadingFX::~LoadingFX()

@@ -27,6 +27,16 @@ public:
     void OnFSCommand(const char* command, const char* arguments) override;
     bool CanHandleEvent(Flumex::Event& event) override;
 
+    /// The parameters a loading state's movie is made with: `driver`, the menus' texture loader,
+    /// device-font glyph caches of `glyphCacheSize` x `glyphCacheSize` (0: none), no bitmap-font
+    /// cache, the flag 1 and the scale 1.0.
+    void SetLoadingStateParameters(vitrel::video::IVideoDriver* driver, int glyphCacheSize);
+
+    /// How a loading state lets its movie go: unloads `movie`, clears the fonts and glyph caches,
+    /// drops the textures `driver` no longer uses (when it is not null), deletes the movie and
+    /// nulls the pointer. Nothing when `movie` is null.
+    static void Destroy(LoadingFX*& movie, vitrel::video::IVideoDriver* driver);
+
     /// The own context, null while no movie is loaded.
     flashrt::player_context* GetContext() const { return m_context; }
 

@@ -68,7 +68,7 @@ void blend(const video::SVertexStream& in, const video::SVertexStream& out, std:
 
 CMorphingMesh::CMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
                              SController& controller, CRootSceneNode* root)
-    : IMesh(database), m_morph(controller.getMorph()), m_root(root)
+    : CMeshBufferList(database), m_morph(controller.getMorph()), m_root(root)
 {
     m_pending.set();
     setObjectID(res::text(controller.Id));
@@ -142,46 +142,24 @@ void CMorphingMesh::setWeight(unsigned int target, float weight)
         m_targets[target + 1].weight = weight;
 }
 
-std::uint32_t CMorphingMesh::getMeshBufferCount() const
-{
-    return static_cast<std::uint32_t>(m_buffers.size());
-}
-
-boost::intrusive_ptr<scene::CMeshBuffer> CMorphingMesh::getMeshBuffer(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].buffer : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterial> CMorphingMesh::getMaterial(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].material : nullptr;
-}
-
-boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
-CMorphingMesh::getMaterialVertexAttributeMap(std::uint32_t index) const
-{
-    return index < m_buffers.size() ? m_buffers[index].attributeMap : nullptr;
-}
-
 void CMorphingMesh::setMaterial(std::uint32_t index, const boost::intrusive_ptr<video::CMaterial>& material,
                                 const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map)
 {
     if (index >= m_buffers.size())
         return;
     m_targets.front().mesh->setMaterial(index, material, map);
-    m_buffers[index].material = material;
-    m_buffers[index].attributeMap = map;
+    CMeshBufferList::setMaterial(index, material, map);
 }
 
 const core::aabbox3d<float>& CMorphingMesh::getBoundingBox() const
 {
-    static const core::aabbox3d<float> none(-1, -1, -1, 1, 1, 1);
-    return m_targets.empty() ? none : m_targets.front().mesh->getBoundingBox();
+    // The table's own box keeps its initial value: setBoundingBox leaves it alone.
+    return m_targets.empty() ? m_boundingBox : m_targets.front().mesh->getBoundingBox();
 }
 
 std::uint32_t CMorphingMesh::attributeMask(unsigned int index) const
 {
-    return PositionAndNormal & detail::getPass0AttributeMask(m_buffers[index].material.get());
+    return PositionAndNormal & detail::getPass0AttributeMask(m_buffers[index].Material.get());
 }
 
 void CMorphingMesh::init(video::IVideoDriver* driver, bool perDraw)
@@ -197,12 +175,12 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perDraw)
             continue;
         SBuffer& entry = m_buffers[i];
         const boost::intrusive_ptr<video::CVertexStreams>& sourceStreams = source->getVertexStreams();
-        if (!entry.buffer)
-            entry.buffer.reset(
+        if (!entry.MeshBuffer)
+            entry.MeshBuffer.reset(
                 new scene::CMeshBuffer(video::CVertexStreams::allocate(sourceStreams->getAttributeMask()),
                                        source->getPrimitiveStream(), false),
                 false);
-        video::CVertexStreams& streams = *entry.buffer->getVertexStreams();
+        video::CVertexStreams& streams = *entry.MeshBuffer->getVertexStreams();
         streams.setVertexCount(sourceStreams->getVertexCount());
         streams.setStreams(sourceStreams, video::EVA_VALID_MASK & ~PositionAndNormal, 0, true);
         detail::detachFloat3Stream(streams, video::EVA_POSITION);
@@ -211,11 +189,11 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perDraw)
             setBufferReady(i, false);
         else
         {
-            const video::CPrimitiveStream& p = entry.buffer->getPrimitiveStream();
+            const video::CPrimitiveStream& p = entry.MeshBuffer->getPrimitiveStream();
             if (driver)
                 driver->getProcessBuffer(video::EPBT_BINDING, p.VertexStart, p.VertexEnd, PositionAndNormal,
-                                         entry.buffer->getVertexStreams(),
-                                         entry.buffer->getDriverBindingSlot(), true);
+                                         entry.MeshBuffer->getVertexStreams(),
+                                         entry.MeshBuffer->getDriverBindingSlot(), true);
             setBufferReady(i, true);
         }
     }
@@ -224,10 +202,10 @@ void CMorphingMesh::init(video::IVideoDriver* driver, bool perDraw)
 int CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video::IVideoDriver* driver,
                                                unsigned int index)
 {
-    if (m_targets.empty() || index >= m_buffers.size() || !m_buffers[index].buffer || !driver)
+    if (m_targets.empty() || index >= m_buffers.size() || !m_buffers[index].MeshBuffer || !driver)
         return EPR_NO_BUFFER;
     const int r0 = m_targets.front().mesh->onPrepareBufferForRendering(step, driver, index);
-    scene::CMeshBuffer& out = *m_buffers[index].buffer;
+    scene::CMeshBuffer& out = *m_buffers[index].MeshBuffer;
     const video::CPrimitiveStream& p = out.getPrimitiveStream();
     if (step == EPBS_DRAWING)
     {
@@ -257,18 +235,18 @@ int CMorphingMesh::onPrepareBufferForRendering(E_PREPARE_BUFFER_STEP step, video
 
 void CMorphingMesh::releaseProcessBuffer(video::IVideoDriver* driver, unsigned int index)
 {
-    if (index >= m_buffers.size() || !m_buffers[index].buffer)
+    if (index >= m_buffers.size() || !m_buffers[index].MeshBuffer)
         return;
     if (driver)
-        driver->releaseProcessBuffer(video::EPBT_SCRATCH, m_buffers[index].buffer->getVertexStreams(),
-                                     m_buffers[index].buffer->getPrimitiveStream().VertexStart,
+        driver->releaseProcessBuffer(video::EPBT_SCRATCH, m_buffers[index].MeshBuffer->getVertexStreams(),
+                                     m_buffers[index].MeshBuffer->getPrimitiveStream().VertexStart,
                                      attributeMask(index), nullptr);
     setBufferReady(index, false);
 }
 
 void CMorphingMesh::morph(unsigned int index)
 {
-    if (m_targets.empty() || index >= m_buffers.size() || !m_buffers[index].buffer)
+    if (m_targets.empty() || index >= m_buffers.size() || !m_buffers[index].MeshBuffer)
         return;
     const boost::intrusive_ptr<scene::CMeshBuffer> base = m_targets.front().mesh->getMeshBuffer(index);
     if (!base)
@@ -284,7 +262,7 @@ void CMorphingMesh::morph(unsigned int index)
         ++j;
     if (j == m_targets.size())
         return;
-    const video::CVertexStreams& out = *m_buffers[index].buffer->getVertexStreams();
+    const video::CVertexStreams& out = *m_buffers[index].MeshBuffer->getVertexStreams();
     const video::SVertexStream* outPosition = out.getStream(video::EVA_POSITION);
     const video::SVertexStream* outNormal = out.getStream(video::EVA_NORMAL);
     if (!isFloat3(outPosition, first, end))

@@ -2,12 +2,16 @@
 
 #include "engine/collada/IMesh.h"
 #include "engine/core/SAllocator.h"
+#include "engine/scene/CMeshBufferList.h"
 
 #include <bitset>
 #include <vector>
 
 namespace vitrel
 {
+
+extern template class scene::CMeshBufferList<collada::IMesh>;
+
 namespace collada
 {
 
@@ -18,16 +22,11 @@ struct SMorph;
 /// The mesh of a morph controller: a base mesh blended with morph-target meshes by per-target
 /// weights. Each buffer's output shares everything with the base buffer but Position and Normal,
 /// which are blended into driver process storage. Registered with its root by id, so weight
-/// animation can find it. Not cloneable. Type 1.
-class CMorphingMesh : public IMesh
+/// animation can find it. Not cloneable. Type 1. Its buffer table (`SBuffer`: output buffer,
+/// material, map) is the static meshes' one.
+class CMorphingMesh : public scene::CMeshBufferList<IMesh>
 {
 public:
-    struct SBuffer
-    {
-        boost::intrusive_ptr<scene::CMeshBuffer> buffer;
-        boost::intrusive_ptr<video::CMaterial> material;
-        boost::intrusive_ptr<video::CMaterialVertexAttributeMap> attributeMap;
-    };
     struct STarget
     {
         boost::intrusive_ptr<IMesh> mesh;
@@ -48,15 +47,10 @@ public:
     void detachRoot() { m_root = nullptr; }
 
     boost::intrusive_ptr<scene::IMesh> clone() const override { return nullptr; }
-    std::uint32_t getMeshBufferCount() const override;
-    boost::intrusive_ptr<scene::CMeshBuffer> getMeshBuffer(std::uint32_t index) const override;
-    boost::intrusive_ptr<video::CMaterial> getMaterial(std::uint32_t index) const override;
-    boost::intrusive_ptr<video::CMaterialVertexAttributeMap>
-    getMaterialVertexAttributeMap(std::uint32_t index) const override;
     /// Forwards to the base, then stores both.
     void setMaterial(std::uint32_t index, const boost::intrusive_ptr<video::CMaterial>& material,
                      const boost::intrusive_ptr<video::CMaterialVertexAttributeMap>& map) override;
-    /// The base mesh's box, whatever the weights.
+    /// The base mesh's box, whatever the weights; (−1, −1, −1)–(1, 1, 1) without a base.
     const core::aabbox3d<float>& getBoundingBox() const override;
     void setBoundingBox(const core::aabbox3d<float>&) override {}
     int getType() const override { return 1; }
@@ -74,7 +68,6 @@ public:
 private:
     std::uint32_t attributeMask(unsigned int index) const;
 
-    std::vector<SBuffer, core::SAllocator<SBuffer, 0>> m_buffers;
     std::vector<STarget, core::SAllocator<STarget, 0>> m_targets;
     SMorph* m_morph;
     CRootSceneNode* m_root;

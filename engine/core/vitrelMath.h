@@ -11,6 +11,9 @@ constexpr double PI64 = 3.1415926535897932384626433832795028841971693993751;
 
 /// Degrees to radians in single precision: the factor every matrix and Euler conversion uses.
 constexpr float DEGTORAD = 0.017453292f;
+/// Degrees to radians as the node attributes' "Rotation" and the newer particles' spin write it:
+/// one single-precision step above DEGTORAD, kept apart on purpose.
+constexpr float DEGTORAD_SPIN = 0.017453294f;
 /// Degrees to radians in double precision (pi / 180), used by the vector rotations.
 constexpr double DEGTORAD64 = PI64 / 180.0;
 /// Radians to degrees in double precision, used by the Euler-angle decompositions.

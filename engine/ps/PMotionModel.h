@@ -13,7 +13,7 @@ namespace ps
 /// Turns `d` three times by angles (r − 0.5) × `variation` × 180 degrees: about Z, then X, then Y.
 inline void turnByVariation(PSRandom& g, core::vector3d<float>& d, float variation)
 {
-    const float toRadians = 180.0f * 0.017453292f;
+    const float toRadians = 180.0f * core::DEGTORAD;
     float a = (g.Randf() - 0.5f) * variation * toRadians;
     float c = std::cos(a), s = std::sin(a);
     d = core::vector3d<float>(d.X * c - d.Y * s, d.X * s + d.Y * c, d.Z);

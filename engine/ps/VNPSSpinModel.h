@@ -20,8 +20,6 @@ class VNPSSpinModel : public virtual IParticleContext<P>
 public:
     using iterator = typename IParticleContext<P>::iterator;
 
-    static constexpr float DegToRad = 0.017453294f;
-
     VNPSSpinModel()
     {
         ViewRotMatrix.makeIdentity();
@@ -71,7 +69,7 @@ public:
             float ph = 0;
             if (SpinPhaseVariation != 0)
                 ph = (g.Randf() - 0.5f) * 2.0f * SpinPhaseVariation;
-            const float phase = (SpinPhase + ph) * DegToRad;
+            const float phase = (SpinPhase + ph) * core::DEGTORAD_SPIN;
             switch (StartAngleType)
             {
             case 2:
@@ -129,7 +127,7 @@ public:
                 track ? SpinScaleTrack.sampleScale(this->AnimationData, p->Age / p->Life) : SpinScale;
             p->SpinSpeed = s * p->SpinRate;
             if (p->SpinSpeed != 0)
-                p->Angle += p->SpinSpeed * dt * DegToRad;
+                p->Angle += p->SpinSpeed * dt * core::DEGTORAD_SPIN;
         }
     }
 

@@ -49,15 +49,11 @@ const ISceneNode* findByType(const ISceneNode* node, E_SCENE_NODE_TYPE type)
     return nullptr;
 }
 
-// The attribute form of "Rotation" in degrees turns into radians with this single-precision
-// factor as written, not one computed from pi.
-constexpr float DegreesToRadians = 0.017453294f;
-
 core::quaternion quaternionFromEulerDegrees(const core::vector3d<float>& degrees)
 {
-    const float x = degrees.X * DegreesToRadians;
-    const float y = degrees.Y * DegreesToRadians;
-    const float z = degrees.Z * DegreesToRadians;
+    const float x = degrees.X * core::DEGTORAD_SPIN;
+    const float y = degrees.Y * core::DEGTORAD_SPIN;
+    const float z = degrees.Z * core::DEGTORAD_SPIN;
     const double sx = std::sin(x * 0.5);
     const double cx = std::cos(x * 0.5);
     const double sy = std::sin(y * 0.5);

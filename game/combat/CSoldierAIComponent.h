@@ -259,8 +259,6 @@ private:
     void UpdateTalk(int elapsedMs);
     /// The first jump zone of the soldier's zone it triggers starts the scripted jump.
     void CheckJumpZones();
-    /// Runs to `point` through the navigation mesh of `zone`, sprinting as given.
-    void RunTo(const vitrel::core::vector3d<float>& point, class IZone* zone, bool sprint);
     /// Event 4 with a waypoint: the next waypoint of the chain once near enough.
     void AdvanceWaypoint();
     /// The melee hit of animation event "MELEE_HIT".

@@ -166,7 +166,7 @@ void PushOwnerTransform(CGameObject* owner, scene::ISceneNode* node)
     node->setPosition(owner->GetPosition());
     node->setScale(owner->GetScale());
     core::CMatrix4<float> rotation;
-    rotation.setRotationRadians(owner->GetRotation() * 0.017453292f);
+    rotation.setRotationRadians(owner->GetRotation() * vitrel::core::DEGTORAD);
     core::quaternion q(rotation);
     node->setRotation(q);
 }

@@ -19,6 +19,7 @@
 #include "game/level/CZonesManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 #include <cmath>
 
@@ -458,7 +459,10 @@ void CLevel::UpdateAmbientSounds()
         // which runs through its centre and spans its width and height.
         const vitrel::core::line3d<float> segment(portal->GetVertex(0), portal->GetVertex(2));
         SAmbientPortal entry;
-        entry.distance = static_cast<int>(segment.getClosestPoint(listener).getDistanceFrom(listener));
+        // A script may put the player anywhere in the float range, where the distance overflows to
+        // infinity or NaN: such a listener counts as the farthest there is.
+        const float distance = segment.getClosestPoint(listener).getDistanceFrom(listener);
+        entry.distance = distance < static_cast<float>(INT_MAX) ? static_cast<int>(distance) : INT_MAX;
         entry.crossfadeDistance = portal->GetAmbianceCrossfadeDistance();
         entry.sound = other->GetAmbianceSound();
         portals.push_back(entry);

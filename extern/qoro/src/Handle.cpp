@@ -6,10 +6,14 @@
 namespace qoro
 {
 
-DataHandle::DataHandle() : Handle(-1, nullptr, nullptr, 0, 0) {}
+template <HandleKind Kind>
+CountedHandle<Kind>::CountedHandle() : Handle(-1, nullptr, nullptr, 0, 0)
+{
+}
 
-DataHandle::DataHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp,
-                       uint32_t slot)
+template <HandleKind Kind>
+CountedHandle<Kind>::CountedHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp,
+                                   uint32_t slot)
     : Handle(id, engine, object, stamp, slot)
 {
     if (!EngineExists())
@@ -17,69 +21,55 @@ DataHandle::DataHandle(int64_t id, QoroEngineInternal** engine, Handlable* objec
     if (object)
         object->Retain();
     else
-        (*m_engine)->IncreaseDataObjectRefCount(*this);
+        IncreaseRefCount();
 }
 
-DataHandle::DataHandle(const DataHandle& other) : Handle(other)
+template <HandleKind Kind>
+CountedHandle<Kind>::CountedHandle(const CountedHandle& other) : Handle(other)
 {
     if (EngineExists())
-        (*m_engine)->IncreaseDataObjectRefCount(*this);
+        IncreaseRefCount();
 }
 
-DataHandle& DataHandle::operator=(const DataHandle& other)
+template <HandleKind Kind>
+CountedHandle<Kind>& CountedHandle<Kind>::operator=(const CountedHandle& other)
 {
     if (this == &other)
         return *this;
     if (EngineExists())
-        (*m_engine)->DecreaseDataObjectRefCount(*this);
+        DecreaseRefCount();
     Handle::operator=(other);
     if (EngineExists())
-        (*m_engine)->IncreaseDataObjectRefCount(*this);
+        IncreaseRefCount();
     return *this;
 }
 
-DataHandle::~DataHandle()
+template <HandleKind Kind>
+CountedHandle<Kind>::~CountedHandle()
 {
     if (EngineExists())
-        (*m_engine)->DecreaseDataObjectRefCount(*this);
+        DecreaseRefCount();
 }
 
-EmitterHandle::EmitterHandle() : Handle(-1, nullptr, nullptr, 0, 0) {}
-
-EmitterHandle::EmitterHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp,
-                             uint32_t slot)
-    : Handle(id, engine, object, stamp, slot)
+template <HandleKind Kind>
+void CountedHandle<Kind>::IncreaseRefCount()
 {
-    if (!EngineExists())
-        return;
-    if (object)
-        object->Retain();
+    if constexpr (Kind == HandleKind::Data)
+        (*m_engine)->IncreaseDataObjectRefCount(*this);
     else
         (*m_engine)->IncreaseEmitterObjectRefCount(*this);
 }
 
-EmitterHandle::EmitterHandle(const EmitterHandle& other) : Handle(other)
+template <HandleKind Kind>
+void CountedHandle<Kind>::DecreaseRefCount()
 {
-    if (EngineExists())
-        (*m_engine)->IncreaseEmitterObjectRefCount(*this);
-}
-
-EmitterHandle& EmitterHandle::operator=(const EmitterHandle& other)
-{
-    if (this == &other)
-        return *this;
-    if (EngineExists())
-        (*m_engine)->DecreaseEmitterObjectRefCount(*this);
-    Handle::operator=(other);
-    if (EngineExists())
-        (*m_engine)->IncreaseEmitterObjectRefCount(*this);
-    return *this;
-}
-
-EmitterHandle::~EmitterHandle()
-{
-    if (EngineExists())
+    if constexpr (Kind == HandleKind::Data)
+        (*m_engine)->DecreaseDataObjectRefCount(*this);
+    else
         (*m_engine)->DecreaseEmitterObjectRefCount(*this);
 }
+
+template class CountedHandle<HandleKind::Data>;
+template class CountedHandle<HandleKind::Emitter>;
 
 } // namespace qoro

@@ -52,29 +52,41 @@ protected:
     QoroEngineInternal** m_engine;
 };
 
-/// Handle of a data source. Copies, assignments and destruction keep the data source's reference
-/// count; a dropped reference queues the data source for the next sources pass.
-class DataHandle : public Handle
+/// The kinds of counted handle: each kind keeps its objects' references through the engine's
+/// counting calls of that kind.
+enum class HandleKind
+{
+    Data,
+    Emitter
+};
+
+/// A handle that holds a reference to its object. Copies, assignments and destruction keep the
+/// object's reference count; a dropped data-source reference queues the data source for the next
+/// sources pass. `DataHandle` and `EmitterHandle` name its two kinds (aliases, not derived classes,
+/// so the engine's counting calls take the handle's own type even while it is being destroyed).
+template <HandleKind Kind>
+class CountedHandle : public Handle
 {
 public:
     /// The invalid handle: id −1, no engine, no object.
-    DataHandle();
+    CountedHandle();
     /// Takes a reference: `Retain` on a non-null `object`, else a lookup by id.
-    DataHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp, uint32_t slot);
-    DataHandle(const DataHandle& other);
-    DataHandle& operator=(const DataHandle& other);
-    ~DataHandle() override;
+    CountedHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp, uint32_t slot);
+    CountedHandle(const CountedHandle& other);
+    CountedHandle& operator=(const CountedHandle& other);
+    ~CountedHandle() override;
+
+private:
+    void IncreaseRefCount();
+    void DecreaseRefCount();
 };
 
+extern template class CountedHandle<HandleKind::Data>;
+extern template class CountedHandle<HandleKind::Emitter>;
+
+/// Handle of a data source.
+using DataHandle = CountedHandle<HandleKind::Data>;
 /// Handle of an emitter, with the same reference rules as `DataHandle`.
-class EmitterHandle : public Handle
-{
-public:
-    EmitterHandle();
-    EmitterHandle(int64_t id, QoroEngineInternal** engine, Handlable* object, uint32_t stamp, uint32_t slot);
-    EmitterHandle(const EmitterHandle& other);
-    EmitterHandle& operator=(const EmitterHandle& other);
-    ~EmitterHandle() override;
-};
+using EmitterHandle = CountedHandle<HandleKind::Emitter>;
 
 } // namespace qoro

@@ -321,19 +321,9 @@ void OnlineLogin::SetPortalAddress(const char* address)
     s_portalAddress = address ? address : "";
 }
 
-const std::string& OnlineLogin::GetPortalAddress()
-{
-    return s_portalAddress;
-}
-
 void OnlineLogin::SetRussianPage(const char* address)
 {
     s_russianPage = address ? address : "";
-}
-
-const std::string& OnlineLogin::GetRussianPage()
-{
-    return s_russianPage;
 }
 
 std::string OnlineLogin::PortalPageFor(int language)

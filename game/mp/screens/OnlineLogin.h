@@ -36,10 +36,8 @@ public:
     /// The web portal opened by the registration and password buttons, with "lg=<language>" and
     /// "PXI=<game id>" added to its query. Empty (the default): the buttons open nothing.
     static void SetPortalAddress(const char* address);
-    static const std::string& GetPortalAddress();
     /// The page opened instead of the portal for Russian. Empty (the default): nothing opens.
     static void SetRussianPage(const char* address);
-    static const std::string& GetRussianPage();
     /// The address the portal buttons open for a language, "" when none is set.
     static std::string PortalPageFor(int language);
 

@@ -28,8 +28,11 @@
 
 #include <lua.hpp>
 
+#include "engine/os/Printer.h"
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -53,6 +56,17 @@ CAnimationComponent* AnimationOf(CGameObject* object)
 CMotionComponent* MotionOf(CGameObject* object)
 {
     return ComponentOf<CMotionComponent>(object, CMotionComponent::kType);
+}
+
+/// The number at `pos` as a float; false, with a warning naming `function`, when it is NaN: an angle
+/// or a turning speed that is not a number would leave the object's rotation NaN for good.
+bool RotationArg(lua_State* L, int pos, const char* function, float& value)
+{
+    value = Float(L, pos);
+    if (!std::isnan(value))
+        return true;
+    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "%s: argument %d is not a number, ignored", function, pos);
+    return false;
 }
 
 CHealthComponent* HealthOf(CGameObject* object)
@@ -164,43 +178,58 @@ int TeleportObjectToWaypoint(lua_State* L)
 
 int ObjectRotateYaw(lua_State* L)
 {
+    float degrees = 0.0f;
     if (CGameObject* object = Object(L, 1))
-        object->RotateYaw(Float(L, 2));
+        if (RotationArg(L, 2, "ObjectRotateYaw", degrees))
+            object->RotateYaw(degrees);
     return 0;
 }
 
 int ObjectRotatePitch(lua_State* L)
 {
+    float degrees = 0.0f;
     if (CGameObject* object = Object(L, 1))
-        object->RotatePitch(Float(L, 2));
+        if (RotationArg(L, 2, "ObjectRotatePitch", degrees))
+            object->RotatePitch(degrees);
     return 0;
 }
 
 int ObjectRotateRoll(lua_State* L)
 {
+    float degrees = 0.0f;
     if (CGameObject* object = Object(L, 1))
-        object->RotateRoll(Float(L, 2));
+        if (RotationArg(L, 2, "ObjectRotateRoll", degrees))
+            object->RotateRoll(degrees);
     return 0;
 }
 
 int RotateObjectYawByAngle(lua_State* L)
 {
+    float degrees = 0.0f, speed = 0.0f;
     if (CMotionComponent* motion = MotionOf(Object(L, 1)))
-        motion->RotateYawByAngle(Float(L, 2), Float(L, 3));
+        if (RotationArg(L, 2, "RotateObjectYawByAngle", degrees) &&
+            RotationArg(L, 3, "RotateObjectYawByAngle", speed))
+            motion->RotateYawByAngle(degrees, speed);
     return 0;
 }
 
 int RotateObjectPitchByAngle(lua_State* L)
 {
+    float degrees = 0.0f, speed = 0.0f;
     if (CMotionComponent* motion = MotionOf(Object(L, 1)))
-        motion->RotatePitchByAngle(Float(L, 2), Float(L, 3));
+        if (RotationArg(L, 2, "RotateObjectPitchByAngle", degrees) &&
+            RotationArg(L, 3, "RotateObjectPitchByAngle", speed))
+            motion->RotatePitchByAngle(degrees, speed);
     return 0;
 }
 
 int RotateObjectRollByAngle(lua_State* L)
 {
+    float degrees = 0.0f, speed = 0.0f;
     if (CMotionComponent* motion = MotionOf(Object(L, 1)))
-        motion->RotateRollByAngle(Float(L, 2), Float(L, 3));
+        if (RotationArg(L, 2, "RotateObjectRollByAngle", degrees) &&
+            RotationArg(L, 3, "RotateObjectRollByAngle", speed))
+            motion->RotateRollByAngle(degrees, speed);
     return 0;
 }
 

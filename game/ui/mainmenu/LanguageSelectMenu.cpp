@@ -80,12 +80,6 @@ void MoveClip(const char* clip, const char* xFrom, const char* yFrom)
 namespace Menus
 {
 
-int LanguageSelectMenu::LanguageOfEvent(int eventId)
-{
-    const SLanguageButton* button = FindLanguage(eventId);
-    return button ? button->language : -1;
-}
-
 LanguageSelectMenu::LanguageSelectMenu() : MenuState("LanguageSelectMenu")
 {
     // Nine languages on a grid of three rows; the order of the steps matters, as later steps read

@@ -13,8 +13,6 @@ namespace Menus
 class LanguageSelectMenu : public MenuState
 {
 public:
-    /// Language index of each language button's event id 249..260, -1 for any other id.
-    static int LanguageOfEvent(int eventId);
 
     LanguageSelectMenu();
 

@@ -101,13 +101,19 @@ class DemoLevelDeathTest : public DemoLevelFixture
 protected:
     /// The health services as the start-up installs them beside the level systems: a death
     /// drops the items the dead object carries.
+    /// The death camera starts disarmed: a kill would otherwise start it on some rolls of the
+    /// game's generator, and its slow motion stretches the death clip over more frames than a
+    /// case runs. The services are left armed again, as the game starts them.
     void SetUp() override
     {
         DemoLevelFixture::SetUp();
         APP_InstallHealthServices();
+        IHealthServices::Get()->SetDeathCameraArmed(false);
     }
     void TearDown() override
     {
+        if (IHealthServices* services = IHealthServices::Get())
+            services->SetDeathCameraArmed(true);
         IHealthServices::Set(nullptr);
         DemoLevelFixture::TearDown();
     }

@@ -18,6 +18,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/GameRandom.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/script/StateAutomat.h"
 #include "game/ui/menus/FlashManager.h"
@@ -48,6 +49,10 @@ protected:
         {
             ASSERT_TRUE(demodata::WriteMenus(m_dataFolder));
         }
+        // The game's generator is seeded from the clock at start-up: a fixed seed makes every
+        // roll of a case (damage, spread, death camera) the same in every run and every order.
+        m_savedSeed = g_nRandomSeed;
+        g_nRandomSeed = kSeed;
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
         vitrel::video::installDeviceHooks();
@@ -106,6 +111,7 @@ protected:
             m_device->drop();
         vitrel::getDeviceHooks() = m_savedHooks;
         g_reGetState = false;
+        g_nRandomSeed = m_savedSeed;
         DiskFixture::TearDown();
     }
 
@@ -167,6 +173,9 @@ protected:
     vitrel::IDevice* m_device = nullptr;
     vitrel::IDevice* m_savedDevice = nullptr;
     Application* m_app = nullptr;
+    /// The seed every case starts from.
+    static constexpr std::uint32_t kSeed = 20111;
+    std::uint32_t m_savedSeed = 0;
     int m_savedW = 0;
     int m_savedH = 0;
 };
