@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullPlayerServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
@@ -36,7 +37,7 @@ void call(const std::string& entry)
 class FlowRecorder : public ILevelSystems,
                      public IHudServices,
                      public ISoundServices,
-                     public IPlayerServices,
+                     public CNullPlayerServices,
                      public ILevelCheckpoint
 {
 public:

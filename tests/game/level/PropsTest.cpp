@@ -1,3 +1,6 @@
+#include "tests/support/services/CNullDamageReceiver.h"
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/level/CAffectableComponent.h"
@@ -89,7 +92,7 @@ public:
 };
 
 /// A health component with a fixed verdict that counts its hits.
-class FakeHealth : public PlainComponent, public IDamageReceiver
+class FakeHealth : public PlainComponent, public CNullDamageReceiver
 {
 public:
     FakeHealth(CGameObject* owner, bool dead) : PlainComponent(owner, 17), m_dead(dead) {}
@@ -109,7 +112,7 @@ public:
 };
 
 /// The script host, the sounds, the animation components and the level systems as props use them.
-class Services : public IScriptServices, public ISoundServices, public IPlayerServices, public ILevelSystems
+class Services : public CNullScriptServices, public ISoundServices, public CNullPlayerServices, public ILevelSystems
 {
 public:
     struct SClip
