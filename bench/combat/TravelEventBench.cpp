@@ -40,6 +40,7 @@ public:
     int GetType() const override { return 17; }
     void Update(int) override {}
     void ReceiveDamage(CDamage&) override {}
+    bool IsDead() const override { return false; }
     CComponentListenerArray& GetDeathListeners() override { return death; }
     CComponentListenerArray& GetHurtListeners() override { return hurt; }
     float GetHealth() const override { return 100.0f; }

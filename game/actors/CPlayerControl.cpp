@@ -30,11 +30,22 @@ constexpr int kSmoothWindowMs = 400;
 constexpr float kGyroPitchLimit = 45.0f;
 constexpr float kAimLockSensitivity = 0.35f;
 
-IPlayerControlServices& Services()
+/// The installed control services; without them (a test of the control alone) the control reads
+/// the settings a fresh game has: sensitivity and zoom 1, no lock, no inverted look, nothing on the
+/// move stick's way, the 1024×600 layout.
+IPlayerControlServices* Services()
 {
-    static IPlayerControlServices defaults;
-    IPlayerControlServices* installed = IPlayerControlServices::Get();
-    return installed ? *installed : defaults;
+    return IPlayerControlServices::Get();
+}
+
+/// Sensitivity setting × zoom ratio × the aim-lock slow-down.
+float SensitivityFactor()
+{
+    IPlayerControlServices* s = Services();
+    if (!s)
+        return 1.0f;
+    return s->GetSensitivitySetting() * s->GetZoomRatio() *
+           (s->IsAimTargetLocked() ? kAimLockSensitivity : 1.0f);
 }
 
 int NowMs()
@@ -81,7 +92,7 @@ CPlayerControl::CPlayerControl(CGameObject* owner) : m_controlOwner(owner)
                 kControlTemplateId);
         logged = true;
     }
-    if (Services().Is1024x768Res())
+    if (Services() && Services()->Is1024x768Res())
     {
         baseSensitivityX = 3.0f;
         baseSensitivityY = 2.0f;
@@ -138,16 +149,12 @@ float CPlayerControl::AimPitch() const
 
 float CPlayerControl::GetSensitivityX() const
 {
-    IPlayerControlServices& s = Services();
-    return baseSensitivityX * s.GetSensitivitySetting() * s.GetZoomRatio() *
-           (s.IsAimTargetLocked() ? kAimLockSensitivity : 1.0f);
+    return baseSensitivityX * SensitivityFactor();
 }
 
 float CPlayerControl::GetSensitivityY() const
 {
-    IPlayerControlServices& s = Services();
-    return baseSensitivityY * s.GetSensitivitySetting() * s.GetZoomRatio() *
-           (s.IsAimTargetLocked() ? kAimLockSensitivity : 1.0f);
+    return baseSensitivityY * SensitivityFactor();
 }
 
 void CPlayerControl::EnablePlayerRotate(bool on)
@@ -228,13 +235,15 @@ void CPlayerControl::SetLookTargets(float pitchLimit, bool wrapPitch)
 
 void CPlayerControl::OnMove(float x, float y)
 {
-    IPlayerControlServices& s = Services();
-    if (s.IsMoveStickIgnored())
-        return;
-    if (s.IsCraneMinigameRunning())
+    if (IPlayerControlServices* s = Services())
     {
-        s.MoveCrane(x, y);
-        return;
+        if (s->IsMoveStickIgnored())
+            return;
+        if (s->IsCraneMinigameRunning())
+        {
+            s->MoveCrane(x, y);
+            return;
+        }
     }
     const Settings c = GetSettings();
     if (c.moveCurve)
@@ -256,7 +265,7 @@ void CPlayerControl::onEvent(const IEvent* event, const EventManager*)
 {
     if (!event)
         return;
-    IPlayerControlServices& s = Services();
+    IPlayerControlServices* s = Services();
     switch (event->m_id)
     {
     case EV_TOUCH:
@@ -285,11 +294,11 @@ void CPlayerControl::onEvent(const IEvent* event, const EventManager*)
         const Settings c = GetSettings();
         const float yaw = stick->m_x * c.lookScaleX * GetSensitivityX();
         float pitch = stick->m_y * c.lookScaleY * GetSensitivityY();
-        if (s.IsInvertLook())
+        if (s && s->IsInvertLook())
             pitch = -pitch;
         SmoothLook(yaw, pitch);
-        if (std::fabs(lookYawChange) + std::fabs(lookPitchChange) > 1.5f)
-            s.SetManualLook();
+        if (s && std::fabs(lookYawChange) + std::fabs(lookPitchChange) > 1.5f)
+            s->SetManualLook();
         if (std::fabs(lookYawChange) > 0.1f || std::fabs(lookPitchChange) > 0.1f)
             lookIdleTime = idleTime = idleFrames = 0;
         SetLookTargets(static_cast<float>(c.maxPitch), true);
@@ -302,8 +311,8 @@ void CPlayerControl::onEvent(const IEvent* event, const EventManager*)
         break;
     }
     case EV_MOVE_RELEASED:
-        if (s.IsCraneMinigameRunning())
-            s.MoveCrane(0.0f, 0.0f);
+        if (s && s->IsCraneMinigameRunning())
+            s->MoveCrane(0.0f, 0.0f);
         moveX = moveY = 0.0f;
         break;
     case EV_GYRO_LOOK:
@@ -318,7 +327,7 @@ void CPlayerControl::onEvent(const IEvent* event, const EventManager*)
             a = -360.0f - a;
         const float yaw = gyroFirstSample ? 0.0f : a * -2.0f * GetSensitivityX();
         float pitch = gyroFirstSample ? 0.0f : 2.0f * b * GetSensitivityY();
-        if ((s.GetOrientationSetting() == 1) != s.IsInvertLook())
+        if (s && (s->GetOrientationSetting() == 1) != s->IsInvertLook())
             pitch = -pitch;
         gyroFirstSample = false;
         SmoothLook(yaw, pitch);

@@ -7,6 +7,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IPlayerServices.h"
+#include "game/objects/IWeaponServices.h"
 
 namespace
 {
@@ -93,10 +94,11 @@ public:
         if (PlayerComponent* player = playerOf(object))
             player->objectiveObjectId = objectId;
     }
-    bool IsCurrentWeaponSniper(CGameObject*) override
+    /// The weapon manager holds the weapons of the one local player.
+    bool IsCurrentWeaponSniper(CGameObject* object) override
     {
-        // The player's arsenal holds no weapons yet, so there is no current weapon.
-        return false;
+        IWeaponServices* weapons = IWeaponServices::Get();
+        return playerOf(object) && weapons && weapons->HasCurrentWeapon() && weapons->CurrentWeaponIsSniper();
     }
 
     bool HasAnimationComponent(CGameObject* object) override { return animationOf(object) != nullptr; }

@@ -25,6 +25,8 @@ public:
     const CComponentBuiltinBox& GetRecord() const { return m_record; }
     /// The record, for the volume triggers built on this object.
     const CComponentBuiltinBox* GetBuiltinBox() const override { return &m_record; }
+    /// A box node has no cylinder.
+    const CComponentBuiltinCylinder* GetBuiltinCylinder() const override { return nullptr; }
 
 private:
     CComponentBuiltinBox m_record;

@@ -27,6 +27,8 @@ public:
     const CComponentBuiltinCylinder& GetRecord() const { return m_record; }
     /// The record, for the volume triggers built on this object.
     const CComponentBuiltinCylinder* GetBuiltinCylinder() const override { return &m_record; }
+    /// A cylinder node has no box.
+    const CComponentBuiltinBox* GetBuiltinBox() const override { return nullptr; }
 
 private:
     CComponentBuiltinCylinder m_record;

@@ -26,6 +26,8 @@ public:
 
     /// The owner was hit: the alert.
     void ReceiveDamage(CDamage&) override { GetHit(); }
+    /// A hit only alarms the soldiers nearby: the affectable part never dies.
+    bool IsDead() const override { return false; }
     /// Sets the affected flag of every soldier AI of the owner's zone within the alert radius.
     void GetHit();
 

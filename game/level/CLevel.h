@@ -376,7 +376,8 @@ public:
     /// installed systems' file system and the level's own object manager (not owned; null keeps
     /// the level's).
     void SetLoadingSources(vitrel::io::IFileSystem* fileSystem, CGameObjectManager* objects);
-    /// Replaces the reload step's clock (null restores the engine's real time).
+    /// Replaces the reload step's clock (null restores the engine's real time). The game keeps the
+    /// real time; tests step a clock of their own so that the step's time budget is exact.
     void SetReloadClock(ReloadClock clock) { m_reloadClock = clock; }
 
     /// Prepares the level and opens its file: the record count, or -1 when the file is missing or

@@ -18,8 +18,6 @@ CPool::SHooks s_hooks;
 
 bool IsMultiplayerGame()
 {
-    if (s_hooks.isMultiplayerGame != nullptr)
-        return s_hooks.isMultiplayerGame();
     return MpManager::InMultiplayerGame();
 }
 

@@ -16,12 +16,10 @@ class CGameObjectManager;
 class CPool : public IObjectPool
 {
 public:
-    /// What the pool asks of the game around it. Both are optional: without `isMultiplayerGame`
-    /// the multiplayer manager answers; without `onClearElement` nothing extra happens.
+    /// What the pool asks of the game around it; without `onClearElement` nothing extra happens.
+    /// Whether a multiplayer game runs the pool asks the match manager itself.
     struct SHooks
     {
-        /// True while a multiplayer game runs.
-        bool (*isMultiplayerGame)() = nullptr;
         /// Called for each element that `Clear` gives back, before it is disabled: restarts its
         /// effect and hides its bullet's node.
         void (*onClearElement)(CGameObject* element) = nullptr;

@@ -12,7 +12,7 @@ public:
     virtual ~IBuiltinShapeSource() = default;
 
     /// The builtin box record, or null when the component carries none.
-    virtual const CComponentBuiltinBox* GetBuiltinBox() const { return nullptr; }
+    virtual const CComponentBuiltinBox* GetBuiltinBox() const = 0;
     /// The builtin cylinder record, or null when the component carries none.
-    virtual const CComponentBuiltinCylinder* GetBuiltinCylinder() const { return nullptr; }
+    virtual const CComponentBuiltinCylinder* GetBuiltinCylinder() const = 0;
 };

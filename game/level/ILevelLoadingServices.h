@@ -46,36 +46,32 @@ struct SLevelSunRecord
 
 /// What the level loader asks of the libraries above it: the sun flare and sky-box nodes, the
 /// bullet-time singleton, AI groups, the saved zone group, the in-game loading screen and the video
-/// driver's clean-up. The game's scene library installs the implementation at start-up; an
-/// operation its library does not provide keeps the default here, which makes nothing (the
-/// record is still read whole).
+/// driver's clean-up. The game's scene library installs the one implementation at start-up, which
+/// answers every call.
 class ILevelLoadingServices
 {
 public:
     virtual ~ILevelLoadingServices() = default;
 
     /// A new sun flare node under the scene root (owned by the scene), or null.
-    virtual LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) { return nullptr; }
+    virtual LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) = 0;
     /// A new sky-box node under the scene root (owned by the scene), or null.
     virtual vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
-                                                    std::int32_t id)
-    {
-        return nullptr;
-    }
+                                                    std::int32_t id) = 0;
     /// Frees the video driver's resources that nothing uses any more.
-    virtual void RemoveUnusedVideoResources() {}
+    virtual void RemoveUnusedVideoResources() = 0;
     /// Creates the bullet-time singleton when missing; disabled in multiplayer.
-    virtual void PrepareBulletTime() {}
-    virtual void CreateAIGroup(std::int32_t groupId) {}
+    virtual void PrepareBulletTime() = 0;
+    virtual void CreateAIGroup(std::int32_t groupId) = 0;
     /// The zone group stored in the saved progress (0 without saved progress).
-    virtual int GetSavedZoneGroup() { return 0; }
+    virtual int GetSavedZoneGroup() = 0;
     /// Pushes the in-game loading state that runs the reload.
-    virtual void ShowReloadScreen() {}
+    virtual void ShowReloadScreen() = 0;
 
     // Zone batches
     /// The game's Collada factory, which builds the materials of the zones' batch files; null
     /// builds them with the engine's default factory.
-    virtual vitrel::collada::CColladaFactory* GetColladaFactory() { return nullptr; }
+    virtual vitrel::collada::CColladaFactory* GetColladaFactory() = 0;
 
     /// The installed services, or null.
     static ILevelLoadingServices* Get() { return s_instance; }

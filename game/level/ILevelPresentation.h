@@ -29,53 +29,37 @@ public:
     virtual PostEffects* CreatePostEffects() = 0;
     virtual void DestroyPostEffects(PostEffects* effects) = 0;
 
-    // ---- Driving the post effects, the sun flare and projections (defaults: nothing there) ----
+    // ---- Driving the post effects, the sun flare and projections ----
 
     /// `PostEffects::ActivateEffect` with an effect number of the post effects (1 Photo, 5 Flash,
     /// 7 DepthOfField, 8 RadialBlur, 9 ShockWave, 10 Desaturate, 3 BloomHD, 11 BulletTime,
     /// 12 KillCam).
-    virtual void ActivatePostEffect(PostEffects* /*effects*/, int /*effect*/) {}
+    virtual void ActivatePostEffect(PostEffects* effects, int effect) = 0;
     /// `PostEffects::DesactivateEffect`.
-    virtual void DeactivatePostEffect(PostEffects* /*effects*/) {}
+    virtual void DeactivatePostEffect(PostEffects* effects) = 0;
     /// Writes the parameter `name` of effect `effect` of the post effects: Photo "offsetX" and
     /// "offsetY", Flash "threshold" (its first three components), DepthOfField "focus",
     /// ShockWave "timeFactor", Desaturate "desaturate". False for another effect or name.
-    virtual bool SetPostEffectValue(PostEffects* /*effects*/, int /*effect*/, const char* /*name*/,
-                                    float /*value*/)
-    {
-        return false;
-    }
+    virtual bool SetPostEffectValue(PostEffects* effects, int effect, const char* name, float value) = 0;
 
     /// The active camera's projection × view matrix and its absolute position; false without an
     /// active camera.
-    virtual bool GetActiveCamera(vitrel::core::CMatrix4<float>& /*projectionView*/,
-                                 vitrel::core::vector3d<float>& /*position*/)
-    {
-        return false;
-    }
+    virtual bool GetActiveCamera(vitrel::core::CMatrix4<float>& projectionView,
+                                 vitrel::core::vector3d<float>& position) = 0;
     /// The normal of the active camera's far plane (it points along the view direction); false
     /// without an active camera.
-    virtual bool GetActiveCameraFarPlaneNormal(vitrel::core::vector3d<float>& /*normal*/) { return false; }
+    virtual bool GetActiveCameraFarPlaneNormal(vitrel::core::vector3d<float>& normal) = 0;
     /// The active camera's view matrix; false without an active camera.
-    virtual bool GetActiveCameraView(vitrel::core::CMatrix4<float>& /*view*/) { return false; }
+    virtual bool GetActiveCameraView(vitrel::core::CMatrix4<float>& view) = 0;
     /// A new dynamic light node (`CCustomLightSceneNode`) with that id and colour, holding one
     /// reference for the caller; null when the presentation makes none.
-    virtual vitrel::scene::ISceneNode* CreateLightNode(int /*id*/, const vitrel::video::SColorf& /*colour*/)
-    {
-        return nullptr;
-    }
+    virtual vitrel::scene::ISceneNode* CreateLightNode(int id, const vitrel::video::SColorf& colour) = 0;
     /// The sun flare node's absolute position.
-    virtual vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* /*flare*/)
-    {
-        return vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
-    }
+    virtual vitrel::core::vector3d<float> GetLensFlarePosition(LensFlareSceneNode* flare) = 0;
     /// The sun flare node's initial position (its direction from the world's origin).
-    virtual vitrel::core::vector3d<float> GetLensFlareInitialPos(LensFlareSceneNode* /*flare*/)
-    {
-        return vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f);
-    }
+    virtual vitrel::core::vector3d<float> GetLensFlareInitialPos(LensFlareSceneNode* flare) = 0;
     /// `LensFlareSceneNode::SetAlpha`.
-    virtual void SetLensFlareAlpha(LensFlareSceneNode* /*flare*/, int /*alpha*/) {}
+    virtual void SetLensFlareAlpha(LensFlareSceneNode* flare, int alpha) = 0;
 
     /// The installed presentation, or null.
     static ILevelPresentation* Get();

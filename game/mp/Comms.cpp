@@ -1,5 +1,6 @@
 #include "game/mp/Comms.h"
 
+#include "engine/os/Printer.h"
 #include "game/mp/CommsInternal.h"
 #include "game/mp/ICommsOwner.h"
 #include "game/mp/MpMessageTypes.h"
@@ -18,7 +19,6 @@ namespace
 
 unsigned short s_localPort = Comms::DEFAULT_PORT;
 char s_broadcastAddress[16] = "255.255.255.255";
-Comms::LogSink s_logSink = nullptr;
 
 } // namespace
 
@@ -37,11 +37,6 @@ void Comms::SetLocalNetwork(unsigned short port, const char* broadcastAddress)
     s_localPort = port;
     std::snprintf(s_broadcastAddress, sizeof s_broadcastAddress, "%s",
                   broadcastAddress ? broadcastAddress : "255.255.255.255");
-}
-
-void Comms::SetLogSink(LogSink sink)
-{
-    s_logSink = sink;
 }
 
 Comms::Comms(ICommsOwner* owner)
@@ -366,6 +361,7 @@ void Comms::CommsLog(int level, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(m_logBuffer, sizeof m_logBuffer, format, args);
     va_end(args);
-    if (s_logSink)
-        s_logSink(level, m_logBuffer);
+    // The transport's lines are for debugging: the engine's log shows them only when its level
+    // is lowered to debug.
+    vitrel::os::Printer::log(m_logBuffer, vitrel::ELL_DEBUG);
 }

@@ -92,9 +92,6 @@ public:
     static constexpr int MAX_READS_PER_FRAME = 128;
     static constexpr unsigned short DEFAULT_PORT = 7893;
 
-    /// Where a line of CommsLog goes; null (the default) drops it.
-    typedef void (*LogSink)(int level, const char* line);
-
     explicit Comms(ICommsOwner* owner = nullptr);
     virtual ~Comms();
 
@@ -102,9 +99,10 @@ public:
     Comms& operator=(const Comms&) = delete;
 
     /// The local network: the server's port and the broadcast address of discovery (7893 and
-    /// 255.255.255.255 by default). Shared by every Comms; set before starting one.
+    /// 255.255.255.255 by default). Shared by every Comms; set before starting one. The game never
+    /// changes them; tests move a match onto a loopback port and broadcast address so that their
+    /// peers are local processes, not the real network.
     static void SetLocalNetwork(unsigned short port, const char* broadcastAddress);
-    static void SetLogSink(LogSink sink);
 
     // Life cycle and modes.
     /// Opens the server socket on the local network; 0 when the socket could not be set up.
@@ -188,6 +186,8 @@ public:
     int GetFirstError() const { return m_firstError; }
     int GetErrorCount() const { return m_errorCount; }
     void SetLogPriority(int level) { m_logPriority = level; }
+    /// Formats the line into the log buffer when `level` reaches the log priority and hands it to
+    /// the engine's log at debug level.
     void CommsLog(int level, const char* format, ...);
 
 private:

@@ -62,7 +62,8 @@ public:
     static void TrackingSenderCallback() {}
 
     /// Names the tracking server, "host" or "host:port"; the upload goes to "http://<server>/".
-    /// Null or empty: no server, nothing is uploaded.
+    /// Null or empty: no server, nothing is uploaded. The game keeps the default; tests name a
+    /// server on loopback so that the upload reaches a local peer, not the real network.
     static void SetTrackingServer(const char* hostPort);
     static const std::string& GetTrackingServer();
 

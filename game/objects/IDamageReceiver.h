@@ -13,5 +13,5 @@ public:
     /// The object was hit.
     virtual void ReceiveDamage(CDamage& damage) = 0;
     /// The component's verdict on whether its object is dead or destroyed.
-    virtual bool IsDead() const { return false; }
+    virtual bool IsDead() const = 0;
 };

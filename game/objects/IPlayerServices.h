@@ -100,26 +100,26 @@ public:
     /// The object-level clip calls: they go to `object`'s animation component when it has one,
     /// else to its NPC animation component. Plays the clip named `name` with a cross-fade of
     /// `blendMs`; nothing without either component or for an unknown name.
-    virtual void PlayObjectAnimation(CGameObject* /*object*/, const char* /*name*/, int /*blendMs*/) {}
+    virtual void PlayObjectAnimation(CGameObject* object, const char* name, int blendMs) = 0;
     /// The current clip's loop flag; nothing without either component.
-    virtual void SetObjectAnimationLoop(CGameObject* /*object*/, bool /*loop*/) {}
+    virtual void SetObjectAnimationLoop(CGameObject* object, bool loop) = 0;
     /// Whether the current clip has finished; true without either component.
-    virtual bool IsObjectAnimationFinished(CGameObject* /*object*/) { return true; }
+    virtual bool IsObjectAnimationFinished(CGameObject* object) = 0;
     /// The current clip's playback speed (negative plays it backwards; a change of sign mirrors the
     /// play position on the animation component); nothing without either component.
-    virtual void SetObjectAnimationSpeed(CGameObject* /*object*/, float /*speed*/) {}
+    virtual void SetObjectAnimationSpeed(CGameObject* object, float speed) = 0;
     /// The current clip's length in ms; 0 without either component.
-    virtual int GetObjectAnimationLength(CGameObject* /*object*/) { return 0; }
+    virtual int GetObjectAnimationLength(CGameObject* object) = 0;
     /// True while the player component of `object` is in forced walk (walking without a visible
     /// weapon); false without one.
-    virtual bool IsForcedWalk(CGameObject* /*object*/) { return false; }
+    virtual bool IsForcedWalk(CGameObject* object) = 0;
     /// Releases the buttons the player component of `object` holds; nothing without one.
-    virtual void ForceReleaseButtons(CGameObject* /*object*/) {}
+    virtual void ForceReleaseButtons(CGameObject* object) = 0;
     /// Clears the hurt effects of `object`'s player base component; nothing without one.
-    virtual void ClearHurtEffects(CGameObject* /*object*/) {}
+    virtual void ClearHurtEffects(CGameObject* object) = 0;
     /// Stores `objectId` as the current objective of the player component of `object` (−1 none);
     /// nothing without one.
-    virtual void SetCurrentObjectiveId(CGameObject* /*object*/, int /*objectId*/) {}
+    virtual void SetCurrentObjectiveId(CGameObject* object, int objectId) = 0;
 
     /// The installed player services, or null.
     static IPlayerServices* Get() { return s_instance; }

@@ -15,21 +15,13 @@ public:
     /// code.
     virtual int LoadFromBuffer(const char* buffer, int size, const char* chunkName, bool run) = 0;
     /// Compiles the zero-terminated `source` and runs it at once; false when either step fails.
-    virtual bool LoadFromString(const char* source)
-    {
-        if (source == nullptr)
-            return false;
-        int size = 0;
-        while (source[size] != '\0')
-            ++size;
-        return LoadFromBuffer(source, size, source, true) == 0;
-    }
+    virtual bool LoadFromString(const char* source) = 0;
     /// A registry reference to the global `name`; −1 when it is nil.
     virtual int GetFuncRef(const char* name) = 0;
     /// Gives back a reference `GetFuncRef` (or `luaL_ref`) made: at once when no script thread
     /// runs it, else when the last thread running it ends, so a busy thread's reference number is
-    /// never handed out again. Negative references are ignored. Default: nothing is released.
-    virtual void ReleaseFuncRef(int /*funcRef*/) {}
+    /// never handed out again. Negative references are ignored.
+    virtual void ReleaseFuncRef(int funcRef) = 0;
     /// Stores `value` as a number in the global `name`.
     virtual void SetGlobal(const char* name, int value) = 0;
     /// Starts the referenced function in a free script thread; 1 started (or no such function),
@@ -46,12 +38,12 @@ public:
     /// The player asked to skip the running cinematic.
     virtual void SkipCinematic() = 0;
 
-    // The level's frame (defaults: nothing runs).
+    // The level's frame.
 
     /// Stops every script thread.
-    virtual void Init() {}
+    virtual void Init() = 0;
     /// Runs the script threads by the scaled frame step.
-    virtual void Update(int /*step*/) {}
+    virtual void Update(int step) = 0;
 
     /// The installed script host, or null.
     static IScriptServices* Get() { return s_instance; }

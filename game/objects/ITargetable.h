@@ -19,12 +19,12 @@ public:
     /// overwritten by this actor's result. `force` fills the record from the best body even
     /// when the ray misses; `evenIfDead` tests a dead actor too.
     virtual bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force, bool evenIfDead) = 0;
-    /// The actor may be targeted by the player (melee included); true by default.
-    virtual bool IsTargetableForPlayer() const { return true; }
+    /// The actor may be targeted by the player (melee included).
+    virtual bool IsTargetableForPlayer() const = 0;
     /// Fits the hit volumes to the player's pose (0 standing, 1 crouching, 2 diving); `angle` 361
-    /// keeps their turn. Nothing by default.
-    virtual void ReinitCollisionBodies(int /*pose*/, float /*angle*/) {}
+    /// keeps their turn.
+    virtual void ReinitCollisionBodies(int pose, float angle) = 0;
     /// The record's friendly and non-human-enemy flags (false without a record).
-    virtual bool IsFriendly() const { return false; }
-    virtual bool IsNonHumanEnemy() const { return false; }
+    virtual bool IsFriendly() const = 0;
+    virtual bool IsNonHumanEnemy() const = 0;
 };

@@ -44,17 +44,15 @@ public:
     virtual std::int32_t GetZoneId() const = 0;
     /// The zone's object with that level object id, or null (a zone without an object list finds
     /// none).
-    virtual CGameObject* FindObject(int id) { return nullptr; }
+    virtual CGameObject* FindObject(int id) = 0;
 
     // Activity held by objects and batch boxes
     /// One more party keeps the zone active.
-    virtual void RegisterActive() {}
+    virtual void RegisterActive() = 0;
     /// One party less keeps the zone active.
-    virtual void UnregisterActive() {}
+    virtual void UnregisterActive() = 0;
     /// Grows `box` (not reset first) by the world boxes of the given entries of the zone's static
     /// batch mesh.
     virtual void GetBatchTransformedBoundingBox(const std::vector<std::int32_t>& ids,
-                                                vitrel::core::aabbox3d<float>& box) const
-    {
-    }
+                                                vitrel::core::aabbox3d<float>& box) const = 0;
 };

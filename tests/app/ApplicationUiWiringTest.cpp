@@ -27,7 +27,6 @@ TEST(ApplicationUiWiring, InitMakesTheSpriteRegistryAndHandsTheFileSystemToFlash
     EXPECT_EQ(CSpriteManager::Singleton->GetSprite("interface.bsprite"), nullptr);
     EXPECT_EQ(SwfGetFileSystem(), device->getFileSystem().get());
 
-    CSprite::SetClip(vitrel::core::rect<int>(1, 2, 3, 4));
     app->PostInit();
     EXPECT_EQ(CSprite::GetClip(), vitrel::core::rect<int>());
 

@@ -1,6 +1,7 @@
 // Jump zones on the writer-made player level: which movers may vault over a zone and in which
 // direction, the player starting the fence jump, the zone's cinematic jumps and their checkpoint.
 
+#include "tests/support/services/CNullBuiltinShapeSource.h"
 #include "PlayerLevelFixture.h"
 
 #include "engine/io/CMemoryStream.h"
@@ -29,7 +30,7 @@ using testsupport::GolBytes;
 using vitrel::test::LogCapture;
 
 /// The built-in box node (64) as far as its record goes.
-class BoxSource : public IComponent, public IBuiltinShapeSource
+class BoxSource : public IComponent, public CNullBuiltinShapeSource
 {
 public:
     explicit BoxSource(CGameObject* owner) : IComponent(owner) {}

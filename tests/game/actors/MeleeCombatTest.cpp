@@ -1,6 +1,7 @@
 // The melee fight between a non-player character and the player on the writer-made level: both
 // bodies play real clips from writer-made libraries, and the quick-time results are injected.
 
+#include "tests/support/services/CNullMinigameServices.h"
 #include "NpcLevelFixture.h"
 #include "PlayerTestServices.h"
 
@@ -31,7 +32,7 @@ constexpr int kClipMs = 200;
 constexpr int kFrameMs = 20;
 
 /// The quick-time button: records what it was asked to show; its result is the test's.
-class QuickTime : public IMinigameServices
+class QuickTime : public CNullMinigameServices
 {
 public:
     QuickTime() : m_previous(Get()) { Set(this); }

@@ -4,6 +4,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IPlayerServices.h"
+#include "tests/game/actors/PlayerTestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +140,18 @@ TEST(PlayerComponentTest, CinematicsTakeThePlayerOutOfPlayOnceAndGiveItBack)
     EXPECT_FALSE(component->watchingCinematic);
     EXPECT_EQ(component->state, PlayerComponent::PLAYER_STATE_NORMAL);
     EXPECT_EQ(component->aimYawOffset, 0.0f);
-    EXPECT_FALSE(services->IsCurrentWeaponSniper(&player));
+    EXPECT_FALSE(services->IsCurrentWeaponSniper(&player)) << "no arsenal";
+    CGameObject other(2);
+    {
+        // The level turns the sniper view back on after a cinematic when the rifle is current.
+        playertest::RecordingWeapons weapons;
+        EXPECT_FALSE(services->IsCurrentWeaponSniper(&player));
+        weapons.sniper = true;
+        EXPECT_TRUE(services->IsCurrentWeaponSniper(&player));
+        EXPECT_FALSE(services->IsCurrentWeaponSniper(&other)) << "not the local player";
+    }
 
     // Objects without a player component are left alone.
-    CGameObject other(2);
     services->StartCinematic(&other, vector3df(), 0.0f);
     services->EndCinematic(nullptr);
 }

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullPlayerControlServices.h"
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/os/Timer.h"
 #include "game/actors/PlayerComponent.h"
@@ -30,7 +31,7 @@ std::uint32_t TestClock()
     return g_wallMs;
 }
 
-struct FakeControlServices : IPlayerControlServices
+struct FakeControlServices : CNullPlayerControlServices
 {
     bool locked = false;
     bool invert = false;

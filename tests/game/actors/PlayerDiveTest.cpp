@@ -1,6 +1,7 @@
 // The jump-shoot dive and the special jumps on the writer-made level, driven frame by frame from
 // the slow-motion button's drag and the body animation's events.
 
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "PlayerLevelFixture.h"
 #include "PlayerTestServices.h"
 
@@ -38,7 +39,7 @@ public:
     void Update(int) override {}
 };
 
-class SoldierHealth : public IComponent, public IDamageReceiver
+class SoldierHealth : public IComponent, public CNullDamageReceiver
 {
 public:
     using IComponent::IComponent;

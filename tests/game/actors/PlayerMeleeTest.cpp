@@ -2,6 +2,7 @@
 // head-butted (reach, heading, cops, families, busy soldiers), the head-butt's hit, the interaction
 // target among several objects, and targets forgotten when their objects are deleted.
 
+#include "tests/support/services/CNullTargetable.h"
 #include "PlayerLevelFixture.h"
 #include "PlayerTestServices.h"
 
@@ -62,7 +63,7 @@ public:
     bool noBleeding = false;
 };
 
-class FakeTargetable : public IComponent, public ITargetable
+class FakeTargetable : public IComponent, public CNullTargetable
 {
 public:
     explicit FakeTargetable(CGameObject* owner) : IComponent(owner) {}

@@ -2,6 +2,7 @@
 // walking with collision, falls and landing with fall damage, ceilings, slopes, pushing other
 // characters and auto-levelling.
 
+#include "tests/support/services/CNullPlayerControlServices.h"
 #include "PlayerLevelFixture.h"
 
 #include "game/actors/HealthComponent.h"
@@ -80,7 +81,7 @@ public:
     bool holding = false;
 };
 
-class Settings : public IPlayerControlServices
+class Settings : public CNullPlayerControlServices
 {
 public:
     bool IsAutoLevelOn() override { return autoLevel; }

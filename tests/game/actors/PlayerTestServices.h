@@ -3,6 +3,7 @@
 // Recording stand-ins for the services above the player (HUD, minigames, sound, weapons, bullet
 // time), installed for the life of one object.
 
+#include "tests/support/services/CNullMinigameServices.h"
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
@@ -70,7 +71,7 @@ public:
 };
 
 /// Minigame controls that run while `started` is set and count their frames.
-class RecordingMinigame : public IMinigameServices
+class RecordingMinigame : public CNullMinigameServices
 {
 public:
     RecordingMinigame() { Set(this); }

@@ -2,6 +2,7 @@
 // player and an active zone, driven step by step with the global event manager flushed by hand.
 // Sounds are recorded by a sound service; hits are recorded by health stand-ins.
 
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CBulletSceneNode.h"
@@ -113,7 +114,7 @@ private:
 };
 
 /// A health stand-in (component 17) that records the hits.
-class Hits : public IComponent, public IDamageReceiver
+class Hits : public IComponent, public CNullDamageReceiver
 {
 public:
     using IComponent::IComponent;

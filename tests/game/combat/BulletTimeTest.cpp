@@ -1,3 +1,6 @@
+#include "tests/support/services/CNullLevelPresentation.h"
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullTrophyServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletTime.h"
 #include "game/level/CLevel.h"
@@ -29,7 +32,7 @@ namespace
 using vitrel::core::vector3d;
 
 /// The level's player as bullet time sees it: its state and whether it watches a cinematic.
-class FakePlayer : public ILevelServices, public IPlayerServices
+class FakePlayer : public ILevelServices, public CNullPlayerServices
 {
 public:
     IZone* FindZone(int) override { return nullptr; }
@@ -78,7 +81,7 @@ public:
 };
 
 /// Records what bullet time asks of the sound, the HUD and the trophies.
-class Recorder : public CNullSoundServices, public CNullHudServices, public ITrophyServices
+class Recorder : public CNullSoundServices, public CNullHudServices, public CNullTrophyServices
 {
 public:
     void SetListenerPos(const vector3d<float>&, const vector3d<float>&, const vector3d<float>&) override {}
@@ -436,7 +439,7 @@ TEST_F(BulletTimeTest, PitchesFollowTheTimeFactorAboveTheirFloorsWhileTheListedS
 }
 
 /// Records the desaturation values the level passes to its post effects.
-class DesaturationRecorder : public ILevelPresentation
+class DesaturationRecorder : public CNullLevelPresentation
 {
 public:
     DesaturationRecorder() : m_previous(ILevelPresentation::Get()) { ILevelPresentation::Set(this); }

@@ -4,6 +4,7 @@
 // the soldier is near; death and disabling unregister the soldier; and the checkpoint block reads
 // back what it wrote.
 
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "ShootingLevelFixture.h"
 
 #include "game/actors/PlayerComponent.h"
@@ -97,7 +98,7 @@ struct Body : IComponent, IActorsCollision
 };
 
 /// Hit points that only change when the test sets them.
-struct Vitality : IComponent, IHealthListeners, IDamageReceiver
+struct Vitality : IComponent, IHealthListeners, CNullDamageReceiver
 {
     explicit Vitality(CGameObject* owner) : IComponent(owner) {}
     int GetType() const override { return 17; }

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CTargetableComponent.h"
@@ -35,7 +36,7 @@ using testsupport::TargetableRecord;
 using vector3df = vitrel::core::vector3d<float>;
 
 /// Hit points that record every hit.
-class FakeHealth : public IComponent, public IDamageReceiver, public IHealthListeners
+class FakeHealth : public IComponent, public CNullDamageReceiver, public IHealthListeners
 {
 public:
     explicit FakeHealth(CGameObject* owner) : IComponent(owner) {}

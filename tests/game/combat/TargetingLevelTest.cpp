@@ -2,6 +2,7 @@
 // targetable soldiers standing in it, the player, and a camera on a null-driver screen of 1024 x 600.
 // Each frame runs the arsenal's targeting step alone, with a real frame time of 33 ms.
 
+#include "tests/support/services/CNullPlayerControlServices.h"
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "tests/game/actors/PlayerLevelFixture.h"
 
@@ -87,7 +88,7 @@ struct CrosshairHud : CNullHudServices
 };
 
 /// The user's aim-assist setting.
-struct AimSetting : IPlayerControlServices
+struct AimSetting : CNullPlayerControlServices
 {
     bool IsAimAssistOn() override { return on; }
     bool on = true;

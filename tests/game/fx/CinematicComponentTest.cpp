@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullPlayerServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
@@ -92,7 +93,7 @@ public:
 
 /// The player services of the player library, with the cinematic starts and ends counted on the
 /// way through.
-class CountingPlayer : public IPlayerServices
+class CountingPlayer : public CNullPlayerServices
 {
 public:
     CountingPlayer() : m_real(Get()) { Set(this); }

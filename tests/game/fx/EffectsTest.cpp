@@ -1,6 +1,7 @@
 // The effects library read from files made by the effect writer, and the effect component that
 // builds, restarts, loops and saves an effect's game particle systems on the game scene manager.
 
+#include "tests/support/services/CNullZone.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Randomizer.h"
 #include "game/fx/CEffectComponent.h"
@@ -66,7 +67,7 @@ struct CountingPool : IObjectPool
 };
 
 /// A zone with one scene node and the objects it is told about.
-class TestZone : public IZone
+class TestZone : public CNullZone
 {
 public:
     TestZone() : m_node(new scene::CEmptySceneNode(-1)) {}

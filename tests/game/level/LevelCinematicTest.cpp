@@ -1,3 +1,5 @@
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "game/level/CLevel.h"
 #include "game/objects/IScriptServices.h"
 #include "game/objects/IHudServices.h"
@@ -18,7 +20,7 @@ namespace
 {
 
 /// The script host's part, written to a shared call list.
-class ScriptRecorder : public IScriptServices
+class ScriptRecorder : public CNullScriptServices
 {
 public:
     explicit ScriptRecorder(std::vector<std::string>& calls) : m_calls(calls) { IScriptServices::Set(this); }
@@ -37,7 +39,7 @@ public:
 };
 
 /// Records every call of the level's cinematic mode into the services, in order.
-class Recorder : public CNullSoundServices, public CNullHudServices, public IPlayerServices
+class Recorder : public CNullSoundServices, public CNullHudServices, public CNullPlayerServices
 {
 public:
     Recorder()

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullPlayerServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
@@ -39,7 +40,7 @@ void call(const std::string& entry)
 class FlowRecorder : public CNullLevelSystems,
                      public CNullHudServices,
                      public CNullSoundServices,
-                     public IPlayerServices,
+                     public CNullPlayerServices,
                      public ILevelCheckpoint
 {
 public:

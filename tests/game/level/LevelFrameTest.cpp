@@ -1,3 +1,5 @@
+#include "tests/support/services/CNullLevelPresentation.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
@@ -57,7 +59,7 @@ std::string withInt(const char* name, int value)
 }
 
 /// The script host's frame, recorded.
-class ScriptsRecorder : public IScriptServices
+class ScriptsRecorder : public CNullScriptServices
 {
 public:
     int LoadFromBuffer(const char*, int, const char*, bool) override { return 0; }
@@ -84,7 +86,7 @@ public:
 /// sound and HUD services. The scaled step is the real one divided by `divisor`, as bullet time
 /// would make it.
 class SystemsRecorder : public CNullLevelSystems,
-                        public ILevelPresentation,
+                        public CNullLevelPresentation,
                         public CNullBulletTimeServices,
                         public CNullHudServices
 {

@@ -4,6 +4,9 @@
 // the player and animation components, the script host, the sound, the HUD and the presentation.
 // Each records what it was asked and answers from values the test sets.
 
+#include "tests/support/services/CNullLevelPresentation.h"
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/ISceneNodeAnimator.h"
@@ -41,7 +44,7 @@ inline std::unique_ptr<CMemoryStream> StreamOf(const testsupport::GolBytes& byte
 }
 
 /// Players, and animation components holding named clips of 500 ms.
-class FakePlayers : public IPlayerServices
+class FakePlayers : public CNullPlayerServices
 {
 public:
     static constexpr int kClipLength = 500;
@@ -147,7 +150,7 @@ public:
 };
 
 /// A script host that knows the globals the test names and records what is run and started.
-class FakeScripts : public IScriptServices
+class FakeScripts : public CNullScriptServices
 {
 public:
     FakeScripts() { IScriptServices::Set(this); }
@@ -242,7 +245,7 @@ public:
 };
 
 /// A camera given as its view matrix (and a projection for the screen), and real light nodes.
-class FakePresentation : public ILevelPresentation
+class FakePresentation : public CNullLevelPresentation
 {
 public:
     FakePresentation() { ILevelPresentation::Set(this); }

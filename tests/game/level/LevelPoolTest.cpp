@@ -4,6 +4,8 @@
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/ILevelPool.h"
+#include "game/mp/Comms.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/CComponentLevelPool.h"
 #include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObject.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +34,6 @@ constexpr int kEffect = 501;
 constexpr int kOtherEffect = 502;
 /// A tracer: both a bullet and an effect.
 constexpr int kTracer = 503;
-
-bool g_multiplayer = false;
 
 CContainerPool Entry(int templateId, int initial, int maximum)
 {
@@ -65,10 +66,6 @@ class LevelPoolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_multiplayer = false;
-        CPool::SHooks hooks;
-        hooks.isMultiplayerGame = []() { return g_multiplayer; };
-        CPool::InstallHooks(hooks);
 
         GolTemplate plain;
         plain.id = kPlain;
@@ -97,7 +94,16 @@ protected:
         ASSERT_TRUE(m_manager.Load(&stream));
         m_pools.SetPoolObjectManager(&m_manager);
     }
-    void TearDown() override { CPool::InstallHooks(CPool::SHooks{}); }
+    /// Makes the game a multiplayer match (the match manager has a transport) or single player.
+    void SetMultiplayer(bool on)
+    {
+        m_mp.reset();
+        if (!on)
+            return;
+        m_mp = std::make_unique<MpManager>();
+        m_mp->SetComms(new Comms());
+        ASSERT_TRUE(MpManager::InMultiplayerGame());
+    }
 
     static int Count(const std::list<CGameObject*>& list) { return static_cast<int>(list.size()); }
 
@@ -109,6 +115,7 @@ protected:
         element->GetSceneNode()->setPosition(position);
     }
 
+    std::unique_ptr<MpManager> m_mp;
     std::vector<std::uint8_t> m_bytes;
     CGameObjectManager m_manager{nullptr};
     ILevelPool m_pools;
@@ -168,7 +175,7 @@ TEST_F(LevelPoolTest, SinglePlayerStealsTheOldestWhileMultiplayerGrowsFirst)
     for (bool multiplayer : {false, true})
     {
         SCOPED_TRACE(multiplayer);
-        g_multiplayer = multiplayer;
+        SetMultiplayer(multiplayer);
         CContainerPool entry = Entry(kPlain, 5, 10);
         CPool pool(&m_manager, &entry);
         pool.Init();
@@ -189,7 +196,7 @@ TEST_F(LevelPoolTest, SinglePlayerStealsTheOldestWhileMultiplayerGrowsFirst)
         }
     }
     // At its maximum a multiplayer pool steals too.
-    g_multiplayer = true;
+    SetMultiplayer(true);
     CContainerPool entry = Entry(kPlain, 2, 2);
     CPool pool(&m_manager, &entry);
     pool.Init();

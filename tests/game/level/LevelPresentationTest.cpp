@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
@@ -18,7 +19,7 @@ namespace
 
 /// Records what the level writes into its post effects and the sun flare; the active camera maps
 /// q = (x, y, z, z).
-class RecordingPresentation : public ILevelPresentation
+class RecordingPresentation : public CNullLevelPresentation
 {
 public:
     struct SWrite

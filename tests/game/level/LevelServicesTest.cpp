@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
 #include "game/level/LevelShellServices.h"
@@ -34,7 +35,7 @@ public:
 
 /// The active camera the projection reads: q = (x, y, z, z), so a point at depth z lands at
 /// (x / z, y / z) in clip space.
-class CameraPresentation : public ILevelPresentation
+class CameraPresentation : public CNullLevelPresentation
 {
 public:
     PostEffects* CreatePostEffects() override { return nullptr; }

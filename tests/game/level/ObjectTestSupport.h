@@ -5,6 +5,9 @@
 // point's x and y straight onto the screen, and HUD and player services that record the
 // objective markers.
 
+#include "tests/support/services/CNullLevelPresentation.h"
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "engine/core/matrix4.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/level/ILevelPresentation.h"
@@ -32,7 +35,7 @@ inline std::unique_ptr<CMemoryStream> StreamOf(const testsupport::GolBytes& byte
 }
 
 /// A script host whose globals are the names a test defines; each gets its own reference.
-class FakeScripts : public IScriptServices
+class FakeScripts : public CNullScriptServices
 {
 public:
     struct SLoad
@@ -102,7 +105,7 @@ private:
 /// A camera whose projection sends world point (x, y, z) to clip (x, y, w = z): on the default
 /// 1024 × 600 screen a point at depth 1 lands on pixel (512 + 512 x, 300 − 300 y); behind the
 /// camera (z < 0) the projection fails. Its far plane's normal is `farNormal`.
-class FakeCamera : public ILevelPresentation
+class FakeCamera : public CNullLevelPresentation
 {
 public:
     FakeCamera() { ILevelPresentation::Set(this); }
@@ -166,7 +169,7 @@ public:
 };
 
 /// Player services that keep the current objective id of any player object.
-class FakePlayers : public IPlayerServices
+class FakePlayers : public CNullPlayerServices
 {
 public:
     FakePlayers() { IPlayerServices::Set(this); }

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "engine/io/IFileSystem.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPVSCellSpace.h"
@@ -47,7 +48,7 @@ PvsFile SoundFile()
 }
 
 /// Gives the level an active camera at a settable position.
-class CameraAt : public ILevelPresentation
+class CameraAt : public CNullLevelPresentation
 {
 public:
     PostEffects* CreatePostEffects() override { return nullptr; }

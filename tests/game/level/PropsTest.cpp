@@ -1,3 +1,6 @@
+#include "tests/support/services/CNullDamageReceiver.h"
+#include "tests/support/services/CNullPlayerServices.h"
+#include "tests/support/services/CNullScriptServices.h"
 #include "engine/io/CMemoryStream.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/level/CAffectableComponent.h"
@@ -92,7 +95,7 @@ public:
 };
 
 /// A health component with a fixed verdict that counts its hits.
-class FakeHealth : public PlainComponent, public IDamageReceiver
+class FakeHealth : public PlainComponent, public CNullDamageReceiver
 {
 public:
     FakeHealth(CGameObject* owner, bool dead) : PlainComponent(owner, 17), m_dead(dead) {}
@@ -112,7 +115,7 @@ public:
 };
 
 /// The script host, the sounds, the animation components and the level systems as props use them.
-class Services : public IScriptServices, public CNullSoundServices, public IPlayerServices, public CNullLevelSystems
+class Services : public CNullScriptServices, public CNullSoundServices, public CNullPlayerServices, public CNullLevelSystems
 {
 public:
     struct SClip

@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullBuiltinShapeSource.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/level/CActorsCollisionComponent.h"
 #include "game/level/CLevel.h"
@@ -35,7 +36,7 @@ using objecttest::FakeScripts;
 using objecttest::StreamOf;
 
 /// A box (64) or cylinder (66) node component as far as its builtin record goes.
-class ShapeSource : public IComponent, public IBuiltinShapeSource
+class ShapeSource : public IComponent, public CNullBuiltinShapeSource
 {
 public:
     ShapeSource(CGameObject* owner, int type) : IComponent(owner), m_type(type) {}

@@ -6,6 +6,7 @@
 #include "game/mp/MpMessageTypes.h"
 #include "game/mp/MpShellServices.h"
 #include "game/mp/UDPPacket.h"
+#include "tests/engine/video/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -213,8 +214,21 @@ protected:
     static int s_kind;
     static std::vector<std::string> s_log;
 
+    /// Keeps the transport's lines (the engine's debug-level lines) in `s_log`.
+    class CommsLines : public vitrel::test::LogCapture
+    {
+    public:
+        void log(const char* text, vitrel::ELOG_LEVEL level) override
+        {
+            if (level == vitrel::ELL_DEBUG)
+                s_log.push_back(text);
+        }
+    };
+    std::unique_ptr<CommsLines> m_lines;
+
     void SetUp() override
     {
+        m_lines = std::make_unique<CommsLines>();
         s_now = 100000;
         s_kind = -1;
         s_log.clear();
@@ -231,14 +245,10 @@ protected:
     {
         MP_InstallShellServices(SMpShellServices());
         Comms::SetLocalNetwork(Comms::DEFAULT_PORT, "255.255.255.255");
-        Comms::SetLogSink(nullptr);
+        m_lines.reset();
     }
 
-    void useNetwork()
-    {
-        Comms::SetLocalNetwork(port, "127.255.255.255");
-        Comms::SetLogSink([](int, const char* line) { s_log.push_back(line); });
-    }
+    void useNetwork() { Comms::SetLocalNetwork(port, "127.255.255.255"); }
 
     bool logged(const std::string& line) const
     {

@@ -3,6 +3,7 @@
 // Recording stand-ins for what the match manager and the player record call above them (HUD, sound,
 // the game's services, the level) and a health component for player objects.
 
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "game/mp/IMpGameServices.h"
 #include "game/mp/MpShellServices.h"
 #include "game/objects/CDamage.h"
@@ -40,7 +41,7 @@ struct CallLog
 
 /// A health component (id 17) holding hit points up to a fixed maximum; dead at zero. Damage
 /// received is recorded and taken off the hit points.
-class TestHealth : public fakes::FakeComponent, public IDamageReceiver, public IHealthListeners
+class TestHealth : public fakes::FakeComponent, public CNullDamageReceiver, public IHealthListeners
 {
 public:
     TestHealth(CGameObject* owner, float health, float maximum)

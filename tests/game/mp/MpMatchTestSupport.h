@@ -2,6 +2,7 @@
 
 // A match manager on loopback against hand-driven raw peers, with recorded game services, for the
 // match message and clock sync tests.
+#include "tests/support/services/CNullDamageReceiver.h"
 #include "game/mp/IMpGameServices.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
@@ -26,7 +27,7 @@ using commstest::Bytes;
 using vector3df = vitrel::core::vector3d<float>;
 
 /// A health component (id 17) that takes each damage's amount off its hit points.
-class Health : public fakes::FakeComponent, public IDamageReceiver, public IHealthListeners
+class Health : public fakes::FakeComponent, public CNullDamageReceiver, public IHealthListeners
 {
 public:
     Health(CGameObject* owner, float health) : FakeComponent(owner, 17), m_health(health) {}

@@ -1,3 +1,5 @@
+#include "tests/support/services/CNullDamageReceiver.h"
+#include "tests/support/services/CNullTargetable.h"
 #include "ObjectFakes.h"
 
 #include "engine/io/CMemoryStream.h"
@@ -303,7 +305,7 @@ TEST_F(GameObjectTest, TeamAndForcedUpdateAskTheSoldierAIFirst)
 }
 
 /// A health component (id 17) with fixed hit points, dead at zero.
-class FixedHealth : public FakeComponent, public IDamageReceiver, public IHealthListeners
+class FixedHealth : public FakeComponent, public CNullDamageReceiver, public IHealthListeners
 {
 public:
     FixedHealth(CGameObject* owner, float health) : FakeComponent(owner, 17), m_health(health) {}
@@ -319,7 +321,7 @@ public:
 };
 
 /// A targetable component (id 18) that is always targetable.
-class AlwaysTargetable : public FakeComponent, public ITargetable
+class AlwaysTargetable : public FakeComponent, public CNullTargetable
 {
 public:
     explicit AlwaysTargetable(CGameObject* owner) : FakeComponent(owner, 18) {}

@@ -3,6 +3,7 @@
 // Small stand-ins for the scene graph, the level's zones and the component kinds, with just the
 // behaviour the object model relies on.
 
+#include "tests/support/services/CNullZone.h"
 #include "engine/core/matrix4.h"
 #include "engine/core/quaternion.h"
 #include "engine/io/CMemoryStream.h"
@@ -57,7 +58,7 @@ public:
 
 /// A zone as objects see it: it relays subscriptions to the global manager like the level's
 /// zones do, records object-list requests, and finds the zone of a segment's end through a rule.
-class FakeZone : public IZone, public IEventRecv
+class FakeZone : public CNullZone, public IEventRecv
 {
 public:
     explicit FakeZone(std::int32_t id) : m_id(id) {}

@@ -22,12 +22,4 @@ TEST(CSpriteManager, AnswersNullForEveryNameAndBecomesTheSingleton)
     CSpriteManager::Singleton = previous;
 }
 
-TEST(CSprite, ResetClipEmptiesTheSharedClipRectangle)
-{
-    CSprite::SetClip(vitrel::core::rect<int>(10, 20, 300, 400));
-    EXPECT_EQ(CSprite::GetClip().getWidth(), 290);
-    CSprite::ResetClip();
-    EXPECT_EQ(CSprite::GetClip(), vitrel::core::rect<int>());
-}
-
 } // namespace

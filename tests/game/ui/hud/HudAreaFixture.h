@@ -4,6 +4,7 @@
 // active camera and player the tests set, and a recording sound service: for the crosshair, radar
 // and minigame widget tests.
 
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "engine/core/matrix4.h"
 #include "flashrt/character.h"
 #include "flashrt/cxform.h"
@@ -31,7 +32,7 @@ public:
 
 /// The active camera of the projection: q = (x, y, z, z), so a world point (x, y, z) in front of it
 /// (z > 0) lands on screen pixel (512 + 512·x/z, 300 − 300·y/z) of a 1024 × 600 screen, rounded.
-class CameraPresentation : public ILevelPresentation
+class CameraPresentation : public CNullLevelPresentation
 {
 public:
     PostEffects* CreatePostEffects() override { return nullptr; }

@@ -1,6 +1,7 @@
 // The interrogation on the builder's in-game movie, with a level string pack of one question and a
 // seeded generator. Expected draws are worked by hand from the generator's recurrence
 // (seed × 1664525 + 1013904223, the top 16 bits drawn).
+#include "tests/support/services/CNullTrophyServices.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/ui/hud/CMinigameControls.h"
@@ -38,7 +39,7 @@ CStrings*& levelPack()
 }
 
 /// Counts the interrogation mistakes reported to the achievements.
-class Mistakes : public ITrophyServices
+class Mistakes : public CNullTrophyServices
 {
 public:
     Mistakes() : m_previous(Get()) { Set(this); }

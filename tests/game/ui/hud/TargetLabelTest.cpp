@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/ILevelPresentation.h"
@@ -24,7 +25,7 @@ public:
 
 /// The camera the projection reads: q = (x, y, z, z), so a point at depth z lands at (x / z, y / z)
 /// in clip space.
-class DepthCamera : public ILevelPresentation
+class DepthCamera : public CNullLevelPresentation
 {
 public:
     PostEffects* CreatePostEffects() override { return nullptr; }

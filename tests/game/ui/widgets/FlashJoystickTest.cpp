@@ -1,3 +1,4 @@
+#include "tests/support/services/CNullPlayerServices.h"
 #include "game/ui/widgets/FlashJoystick.h"
 
 #include "game/combat/CBulletTime.h"
@@ -233,7 +234,7 @@ TEST_F(FlashJoystickTest, SetPosKeepsTheBaseOnScreen)
 }
 
 // Player services that answer one player state for any object.
-class StatePlayerServices : public IPlayerServices
+class StatePlayerServices : public CNullPlayerServices
 {
 public:
     int state = EPS_NORMAL;

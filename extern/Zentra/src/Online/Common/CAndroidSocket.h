@@ -31,7 +31,9 @@ public:
     static void Startup();
     /// Frees every cached host record. Records handed out before become invalid.
     static void Clearup();
-    /// Installs the resolver used by GetHostByName; null restores the default.
+    /// Installs the resolver used by GetHostByName; null restores the default. The game keeps the
+    /// system resolver; tests install one so that the service host names lead to a local server or
+    /// fail on purpose, never to the real network.
     static void SetResolver(ZT_Resolver resolver);
 
     /// A cached record (valid until Clearup), or when the cache is full a record of this socket

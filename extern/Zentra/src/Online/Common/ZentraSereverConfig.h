@@ -71,7 +71,8 @@ public:
     static void GetCurTimeDate(GameDate* date);
 
     /// Names the configuration server as "host" or "host:port" (null restores the default). Read
-    /// when an instance is constructed.
+    /// when an instance is constructed. The game keeps the default; tests name a server on
+    /// loopback so that the configuration comes from a local peer, not the real network.
     static void SetConfigServer(const char* hostPort);
     static const char* GetConfigServer() { return s_configServer.c_str(); }
 
@@ -107,7 +108,8 @@ public:
     static const char* GetGameVersion() { return s_GameVersion; }
     static bool IsLoadConfig() { return s_isLoadConfig; }
 
-    // Writers, for the server configuration component (and tests that stand in for it).
+    // Writers, for the server configuration component. Tests stand in for its fetch with them, so
+    // that the other online services talk to a local server with a known game identifier.
 
     static void SetPxi(int pxi) { m_webConfig_pxi = pxi; }
     /// Copies at most 49 bytes of the text (null empties it).
@@ -115,8 +117,6 @@ public:
     /// Enters a pair; an existing key keeps its first value. Null texts are ignored.
     static void AddUrlValue(const char* key, const char* value);
     static void ClearUrlMap() { s_urlMap.clear(); }
-    /// Marks the configuration loaded; it stays loaded for the rest of the process.
-    static void SetLoadConfig() { s_isLoadConfig = true; }
     /// The whole table, in byte-wise key order.
     static const std::map<std::string, std::string>& GetUrlMap() { return s_urlMap; }
     /// Forgets the loaded state, for tests that run several start-ups in one process.
