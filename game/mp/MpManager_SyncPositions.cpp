@@ -51,10 +51,12 @@ long long span(int a, int b)
     return static_cast<long long>(a) - b;
 }
 
-/// The distance between two samples, truncated to an integer as the snap test takes it.
-int distance(const vector3df& a, const vector3df& b)
+/// Whether two samples lie further apart than a move: the distance is taken truncated to whole
+/// units. Positions come from peers, so the distance is compared as a float (a NaN is no snap)
+/// rather than cast to an integer it may not fit.
+bool snapsApart(const vector3df& a, const vector3df& b)
 {
-    return static_cast<int>(a.getDistanceFrom(b));
+    return std::floor(a.getDistanceFrom(b)) > static_cast<float>(kRespawnSnapDistance);
 }
 
 /// One position message: match time, player and zone, animation state, position, yaw, pitch.
@@ -247,7 +249,7 @@ vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTi
     const vector3df delta = toVector(b) - toVector(a);
     // A render time before the last one (a clock correction) moves nothing: taken unsigned it
     // would fling the avatar across the map.
-    if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance || b.time <= a.time ||
+    if (snapsApart(toVector(a), toVector(b)) || b.time <= a.time ||
         renderTime < record->m_lastRenderTime)
         return vector3df(0.0f, 0.0f, 0.0f);
     const float factor = static_cast<float>(span(renderTime, record->m_lastRenderTime)) /
@@ -300,7 +302,7 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         record->m_respawnPosition = vector3df(0.0f, 0.0f, 0.0f);
         const MpPlayer::PlayerPosition& a = history[i];
         const MpPlayer::PlayerPosition& b = history[i + 1];
-        if (distance(toVector(a), toVector(b)) > kRespawnSnapDistance)
+        if (snapsApart(toVector(a), toVector(b)))
         {
             logRender("GetNextRender Respawn detected! _sizePosRecv: %d\n", n);
             return toVector(b);
@@ -310,7 +312,7 @@ vitrel::core::vector3d<float> MpManager::GetNextRenderPosition(int player)
         const float after = static_cast<float>(span(b.time, t));
         const vector3df result =
             (toVector(b) * before + toVector(a) * after) / static_cast<float>(span(b.time, a.time));
-        if (distance(result, current) > kRespawnSnapDistance)
+        if (snapsApart(result, current))
             logRender("GetNextRender Respawn detected(a skiped one)! _sizePosRecv: %d\n", n);
         return result;
     }
