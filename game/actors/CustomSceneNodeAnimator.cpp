@@ -611,14 +611,6 @@ float CustomSceneNodeAnimatorMixer::getInputMask(int target, int input) const
     return inputMasks[static_cast<std::size_t>(target)][static_cast<std::size_t>(input)];
 }
 
-void CustomSceneNodeAnimatorMixer::setInputMask(int target, int input, float mask)
-{
-    if (target < 0 || static_cast<std::size_t>(target) >= inputMasks.size() || input < 0 ||
-        static_cast<std::size_t>(input) >= inputMasks[static_cast<std::size_t>(target)].size())
-        return;
-    inputMasks[static_cast<std::size_t>(target)][static_cast<std::size_t>(input)] = mask;
-}
-
 float CustomSceneNodeAnimatorMixer::getEffectiveWeight(int target, int input) const
 {
     if (target < 0 || static_cast<std::size_t>(target) >= effectiveWeights.size() || input < 0 ||

@@ -229,7 +229,6 @@ public:
     /// left alone.
     void AddFilter(int input, const std::vector<CContainerFilterNode>& nodes);
     float getInputMask(int target, int input) const;
-    void setInputMask(int target, int input, float mask);
     /// The per-target weights of input `input` built by the last evaluation.
     float getEffectiveWeight(int target, int input) const;
 

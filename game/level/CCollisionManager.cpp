@@ -167,11 +167,6 @@ CZone* CCollisionManager::GetCollisionZoneZone(int index) const
     return isValidIndex(index) ? m_zones[static_cast<std::size_t>(index)]->zone : nullptr;
 }
 
-int CCollisionManager::GetComponentCount(int index) const
-{
-    return static_cast<int>(GetCollisionObjects(index).size());
-}
-
 const std::vector<CCollisionComponent*>& CCollisionManager::GetCollisionObjects(int index) const
 {
     static const std::vector<CCollisionComponent*> none;

@@ -49,8 +49,6 @@ public:
     int GetCollisionZoneCount() const { return static_cast<int>(m_zones.size()); }
     /// The zone collision zone `index` mirrors; null for zone 0 or an index never returned.
     CZone* GetCollisionZoneZone(int index) const;
-    /// Number of components registered in collision zone `index`; 0 for an index never returned.
-    int GetComponentCount(int index) const;
     /// The components of collision zone `index` in registration order (empty for a bad index).
     const std::vector<CCollisionComponent*>& GetCollisionObjects(int index) const;
 

@@ -38,6 +38,20 @@ public:
     const TrackParams& GetTrackParams() const { return m_trackParams; }
 
 protected:
+    /// For cursors that count decoded frames in `position` and can rewind to frame 0 only: whether
+    /// frames remain, rewinding a looping cursor that reached the track's end.
+    bool HasFramesFrom(const uint32_t& position)
+    {
+        if (!m_streamCursor)
+            return false;
+        if (position < static_cast<uint32_t>(m_trackParams.numSamples))
+            return true;
+        if (!m_loop)
+            return false;
+        Seek(0);
+        return position < static_cast<uint32_t>(m_trackParams.numSamples);
+    }
+
     TrackParams m_trackParams;
     DecoderInterface* m_decoder;
     StreamCursorInterface* m_streamCursor;

@@ -202,14 +202,7 @@ int32_t DecoderMPC8Cursor::Seek(unsigned int frame)
 
 bool DecoderMPC8Cursor::HasData()
 {
-    if (!m_streamCursor)
-        return false;
-    if (m_position < static_cast<uint32_t>(m_trackParams.numSamples))
-        return true;
-    if (!m_loop)
-        return false;
-    Seek(0);
-    return m_position < static_cast<uint32_t>(m_trackParams.numSamples);
+    return HasFramesFrom(m_position);
 }
 
 DecoderCursorInterface* DecoderMPC8::CreateNewCursor(StreamCursorInterface* streamCursor)

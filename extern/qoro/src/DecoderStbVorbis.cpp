@@ -172,14 +172,7 @@ int32_t DecoderStbVorbisCursor::Seek(unsigned int frame)
 
 bool DecoderStbVorbisCursor::HasData()
 {
-    if (!m_streamCursor)
-        return false;
-    if (m_position < static_cast<uint32_t>(m_trackParams.numSamples))
-        return true;
-    if (!m_loop)
-        return false;
-    Seek(0);
-    return m_position < static_cast<uint32_t>(m_trackParams.numSamples);
+    return HasFramesFrom(m_position);
 }
 
 DecoderCursorInterface* DecoderStbVorbis::CreateNewCursor(StreamCursorInterface* streamCursor)
