@@ -7,6 +7,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
+#include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
 #include "tests/app/DemoRun.h"
@@ -24,6 +25,18 @@
 
 namespace
 {
+
+/// Kills soldier `id` outright. The kill camera is turned off first: on some rolls of the game's
+/// generator (seeded from the clock) a kill starts the death camera, whose slow motion would slow
+/// the walks these cases time in frames.
+void Kill(int id)
+{
+    if (CGameSettings::Singleton)
+        CGameSettings::Singleton->m_bKillCam = false;
+    CDamage damage;
+    damage.m_amount = 100000.0f;
+    CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
+}
 
 using namespace demorun;
 
@@ -133,11 +146,7 @@ TEST(DemoEndToEndObjective, TheMarkerFollowsTheExitOnScreenAndCountsTheDistanceD
     run.Frames(10);
     // The yard's soldiers out of the way: this walk is about the marker.
     for (int id : kSoldierIds)
-    {
-        CDamage damage;
-        damage.m_amount = 100000.0f;
-        CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
-    }
+        Kill(id);
 
     // Past the door's trigger, at the door, the marker is on the exit straight ahead.
     ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [] { return PlayerAt().X >= 900.0f; }));
@@ -248,12 +257,6 @@ bool FollowTheMarker(DemoRun& run, const std::function<bool()>& done, int limit,
     return false;
 }
 
-void Kill(int id)
-{
-    CDamage damage;
-    damage.m_amount = 100000.0f;
-    CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);
-}
 
 // The campaign's second level, where the objective reads "Get out through the far end of the
 // yard": once the yard is cleared, a player who follows the marker and nothing else, and stops
