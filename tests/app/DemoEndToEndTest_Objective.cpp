@@ -7,7 +7,6 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
-#include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
 #include "tests/app/DemoRun.h"
@@ -26,13 +25,10 @@
 namespace
 {
 
-/// Kills soldier `id` outright. The kill camera is turned off first: on some rolls of the game's
-/// generator (seeded from the clock) a kill starts the death camera, whose slow motion would slow
-/// the walks these cases time in frames.
+/// Kills soldier `id` outright (the run has the kill camera off, so no death camera slows the walk
+/// that follows).
 void Kill(int id)
 {
-    if (CGameSettings::Singleton)
-        CGameSettings::Singleton->m_bKillCam = false;
     CDamage damage;
     damage.m_amount = 100000.0f;
     CLevel::GetLevel()->FindObject(id)->ReceiveDamage(damage);

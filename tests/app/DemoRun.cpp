@@ -11,6 +11,7 @@
 #include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "platform/GLWindow.h"
+#include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "tests/support/TempFolder.h"
@@ -377,6 +378,10 @@ bool DemoRun::StartNewGame(std::string& error)
         error = "the level did not start after new game and easy";
         return false;
     }
+    // The kill camera off: on some rolls of the game's generator (seeded from the clock) a kill
+    // starts the death camera, whose slow motion would stretch what the cases count in frames.
+    if (CGameSettings::Singleton)
+        CGameSettings::Singleton->m_bKillCam = false;
     return true;
 }
 
