@@ -71,7 +71,7 @@ public:
     virtual float GetLocalAimPitch() { return 0.0f; }
     /// The local player was hurt by `attacker` (a player's object): the local player's HUD turns the
     /// hurt direction toward it; nothing for a null attacker.
-    virtual void ShowHurtDirection(CGameObject* /*attacker*/) {}
+    virtual void ShowHurtDirection(CGameObject* attacker) = 0;
     /// The local player died: sniper zoom and sniper mode end and the kill camera turns to
     /// `killer` (`suicide` when the killer is the victim).
     virtual void StartKillCamera(CGameObject* /*killer*/, bool /*suicide*/) {}
@@ -127,6 +127,7 @@ public:
         struct Defaults : IMpGameServices
         {
             void DecreaseArmor(int, float) override {}
+            void ShowHurtDirection(CGameObject*) override {}
         };
         static Defaults defaults;
         return s_instance ? s_instance : &defaults;
