@@ -16,7 +16,7 @@
 #include "game/actors/PlayerAnimationComponent.h"
 #include "game/objects/CComponentPlayerAnimation.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/vdae/VdaeAnimations.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "app/Application.h"
 #include "app/Screen.h"
 #include "bench/BaselineRatio.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

@@ -11,7 +11,7 @@
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/video/CNullDriver.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/vdae/VdaeAnimations.h"
 
 #include <benchmark/benchmark.h>

@@ -16,8 +16,8 @@
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CNullShader.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/TempFolder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 #include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeGeometry.h"
 

@@ -20,7 +20,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/gol/AwarenessRecordWriter.h"
 #include "tools/gol/SoldierRecordWriter.h"
 #include "tools/gol/TargetableRecordWriter.h"

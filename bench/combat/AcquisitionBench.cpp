@@ -23,7 +23,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/gol/BulletRecordWriter.h"
 #include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/ShootingLevel.h"

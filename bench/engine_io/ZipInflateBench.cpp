@@ -1,7 +1,7 @@
 // Opening a large deflated zip member against zlib's own inflate of the same bytes: the difference
 // is what the reader adds over the decompression itself (reading the compressed bytes, the output
 // block, the memory file).
-#include "tests/engine/io/ArchiveTestUtil.h"
+#include "tools/zip/ZipFixtures.h"
 
 #include "engine/io/CZipReader.h"
 

@@ -1,4 +1,5 @@
 #include "bench/BaselineRatio.h"
+#include "bench/flashrt/MovieFile.h"
 #include "bench/flashrt/BatchingHandler.h"
 #include "flashrt/bitmap_character.h"
 #include "flashrt/flashrt_alloc.h"
@@ -11,7 +12,6 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/root.h"
 #include "flashrt/tag_loaders.h"
-#include "tests/support/swf/OwnedMemoryFile.h"
 #include "tools/swf/SwfDefineWriter.h"
 #include "tools/swf/SwfPlaceWriter.h"
 #include "tools/swf/SwfWriter.h"
@@ -70,7 +70,7 @@ void BM_StoppedBitmapClips(benchmark::State& state)
         flashrt::smart_ptr<flashrt::player> owner = new (swf::MEMHINT_DEFAULT) flashrt::player(&context);
         flashrt::smart_ptr<flashrt::movie_def_impl> def =
             new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(owner.get_ptr(), 0, 1);
-        def->read(testsupport::makeOwnedMemoryFile(clip_movie()));
+        def->read(bench_flash::make_movie_file(clip_movie()));
         // Place tags find the character dictionary; file the bitmap there as a shape showing it
         // would be.
         def->add_character(1, def->get_bitmap_character(1));

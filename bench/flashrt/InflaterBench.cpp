@@ -1,9 +1,9 @@
 #include "bench/BaselineRatio.h"
+#include "bench/flashrt/MovieFile.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/stream.h"
 #include "flashrt/zlib_adapter.h"
-#include "tests/support/swf/MemoryFile.h"
 #include "tools/swf/SwfWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -55,21 +55,22 @@ void zlib_inflate(const std::vector<std::uint8_t>& packed, std::vector<std::uint
 void inflate_bulk(const std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& out,
                   std::int64_t* bytes)
 {
-    testsupport::MemoryFile source(packed);
-    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+    flashrt::rt_file* source = bench_flash::make_movie_file(packed);
+    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source);
     int count;
     while ((count = inflater->read_bytes(out.data(), static_cast<int>(out.size()))) > 0)
     {
         *bytes += count;
     }
     flashrt::destruct(inflater);
+    flashrt::destruct(source);
 }
 
 /// The tag loop's access pattern: header reads, a few field reads and a forward seek per tag.
 void walk_tags(const std::vector<std::uint8_t>& packed, int plain_size)
 {
-    testsupport::MemoryFile source(packed);
-    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source.file());
+    flashrt::rt_file* source = bench_flash::make_movie_file(packed);
+    flashrt::rt_file* inflater = flashrt::zlib_adapter::make_inflater(source);
     {
         flashrt::stream in(inflater, true);
         while (in.get_position() < plain_size && !in.is_at_end())
@@ -81,6 +82,7 @@ void walk_tags(const std::vector<std::uint8_t>& packed, int plain_size)
         }
     }
     flashrt::destruct(inflater);
+    flashrt::destruct(source);
 }
 
 // `vs_zlib` is each benchmark's time over that of zlib's inflate of the same body into one buffer.

@@ -1,11 +1,11 @@
 #include "bench/BaselineRatio.h"
+#include "bench/flashrt/MovieFile.h"
 #include "flashrt/flashrt_alloc.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/tag_loaders.h"
 #include "tools/swf/ActionAssembler.h"
-#include "tests/support/swf/OwnedMemoryFile.h"
 #include "tools/swf/SwfPlaceWriter.h"
 #include "tools/swf/SwfWriter.h"
 
@@ -116,7 +116,7 @@ void BM_MovieDefLoad(benchmark::State& state)
     {
         flashrt::smart_ptr<flashrt::movie_def_impl> def =
             new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(owner.get_ptr(), 0, 1);
-        def->read(testsupport::makeOwnedMemoryFile(file));
+        def->read(bench_flash::make_movie_file(file));
         benchmark::DoNotOptimize(def->get_loaded_bytes());
         def = nullptr;
         // The clip-event functions are objects of the player's heap: collect them between loads,

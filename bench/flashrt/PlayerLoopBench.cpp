@@ -3,6 +3,7 @@
 // with a C function, in the same run.
 
 #include "../BaselineRatio.h"
+#include "bench/flashrt/MovieFile.h"
 
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_environment.h"
@@ -11,7 +12,6 @@
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/root.h"
 #include "flashrt/tag_loaders.h"
-#include "tests/support/swf/OwnedMemoryFile.h"
 #include "tools/swf/ActionAssembler.h"
 #include "tools/swf/SwfDefineWriter.h"
 #include "tools/swf/SwfWriter.h"
@@ -92,7 +92,7 @@ public:
         header.frameYMax = 600 * 20;
         m_def = new (swf::MEMHINT_DEFAULT) flashrt::movie_def_impl(m_player.get_ptr(), 0, 1);
         m_def->read(
-            testsupport::makeOwnedMemoryFile(testsupport::SwfWriter::makeMovie(header, tags.bytes(), false)));
+            bench_flash::make_movie_file(testsupport::SwfWriter::makeMovie(header, tags.bytes(), false)));
         m_root = m_def->create_instance();
         m_object = new (swf::MEMHINT_DEFAULT) flashrt::as_object(m_player.get_ptr());
         m_env = new flashrt::as_environment(m_player.get_ptr());

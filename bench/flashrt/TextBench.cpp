@@ -11,7 +11,7 @@
 #include "flashrt/point.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/text_character_def.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/swf/FntWriter.h"
 
 #include <benchmark/benchmark.h>

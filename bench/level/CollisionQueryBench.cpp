@@ -3,7 +3,6 @@
 // the same town as a moving mesh, which hands every triangle to the same exact tests: a one-frame
 // ellipsoid move with sliding and gravity, and a 2,000-unit nearest-hit segment.
 
-#include "tests/support/services/CNullBulletTimeServices.h"
 #include "bench/BaselineRatio.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/level/CCollisionComponent.h"
@@ -21,8 +20,8 @@ namespace
 
 using vector3df = vitrel::core::vector3d<float>;
 
-/// A 33 ms frame for gravity.
-class FrameStep : public CNullBulletTimeServices
+/// A 33 ms frame for gravity, never in bullet time.
+class FrameStep : public IBulletTimeServices
 {
 public:
     int GetPlayTime() override { return 0; }
@@ -30,6 +29,15 @@ public:
     bool IsActive() override { return false; }
     void Activate(bool) override {}
     void Deactivate() override {}
+    void Reset() override {}
+    float GetTimeFactor() override { return 1.0f; }
+    float GetSlowMotionFactor() override { return 0.5f; }
+    void SetSlowMotionFactor(float) override {}
+    void Prepare(bool) override {}
+    int Update(int realMs) override { return realMs; }
+    void Destroy() override {}
+    void SaveSave(CMemoryStream&) override {}
+    bool SaveLoad(CMemoryStream&) override { return true; }
 };
 
 /// A collision world holding the town as one mesh, static (octree) or not (every triangle).

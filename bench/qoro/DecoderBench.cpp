@@ -6,7 +6,7 @@
 #include "extern/qoro/src/DecoderStbVorbis.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>

@@ -7,7 +7,7 @@
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroNativeSubDecoder.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
-#include "tests/support/qrn/QrnWriter.h"
+#include "tools/qrn/QrnWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ const int kChunk = 32000;
 std::vector<uint8_t> OneSegment(int16_t tag, int16_t blockAlign, const std::vector<uint8_t>& data,
                                 uint32_t frames)
 {
-    test_support::QrnWriter w;
+    testsupport::QrnWriter w;
     w.Afmt(tag, 2, 32000, blockAlign, 16)
         .Segm({{0, static_cast<uint32_t>(data.size()), frames}})
         .Stat({{0, "s"}})

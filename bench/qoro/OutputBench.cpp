@@ -2,12 +2,12 @@
 // BM_Fragment48k fills one 1024-frame device fragment (683 mixer frames mixed, then interpolated);
 // BM_Mix683 mixes the same 683 frames of the same voices without conversion. The conversion's cost
 // is the difference, to be kept within 10% of BM_Mix683.
+#include "bench/InstantPcmChannel.h"
 #include "extern/qoro/src/DriverQSA.h"
 #include "extern/qoro/src/DriverSourceInterface.h"
 #include "extern/qoro/src/MiniBusManager.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/TrackParams.h"
-#include "tests/support/platform/CapturePcmChannel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +21,7 @@ constexpr int kVoices = 16;
 
 void FillFragments(benchmark::State& state, int deviceRate, int frames)
 {
-    platform::CapturePcmChannel::NextConfig().rate = deviceRate;
-    platform::CapturePcmChannel::NextConfig().rateBits =
-        deviceRate == 48000 ? platform::PCM_RATE_48000 : platform::PCM_RATE_32000;
-    platform::PcmSetChannelOpener(&platform::CapturePcmChannel::Open);
+    bench::InstantPcmChannel::Install(deviceRate);
     qoro::DriverQSA* driver = qoro::QoroNew<qoro::DriverQSA>(false);
     qoro::TrackParams params{1, 44100, 16, 11025};
     std::vector<int16_t> data(11025);
@@ -54,7 +51,7 @@ void FillFragments(benchmark::State& state, int deviceRate, int frames)
         driver->DestroyDriverSource(voice);
     qoro::QoroDelete(driver);
     qoro::QoroDelete(qoro::MiniBusManager::GetInstance());
-    platform::PcmSetChannelOpener(nullptr);
+    bench::InstantPcmChannel::Uninstall();
 }
 
 void BM_Fragment48k(benchmark::State& state)

@@ -23,7 +23,7 @@
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/COpenGLES2Driver.h"
 #include "platform/GLWindow.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/vdae/DefaultEffects.h"
 
 #include <GLES2/gl2.h>

@@ -4,9 +4,12 @@
 // distance of every triangle to the swept sphere.
 
 #include "bench/BaselineRatio.h"
+#include "engine/core/aabbox3d.h"
+#include "engine/core/line3d.h"
+#include "engine/core/matrix4.h"
 #include "engine/core/triangle3d.h"
 #include "engine/scene/CSceneCollisionManager.h"
-#include "tests/support/scene/TriangleListSelector.h"
+#include "engine/scene/ITriangleSelector.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +17,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -23,8 +28,71 @@ namespace
 using vitrel::core::line3d;
 using vitrel::core::triangle3d;
 using vitrel::scene::CSceneCollisionManager;
-using vitrel::test::CTriangleListSelector;
 using vector3df = vitrel::core::vector3d<float>;
+
+/// A selector over a plain list of world triangles: a box or segment query keeps the triangles whose
+/// own bounding box touches the query's, as far as the caller's buffer reaches.
+class CTriangleListSelector : public vitrel::scene::ITriangleSelector
+{
+public:
+    explicit CTriangleListSelector(std::vector<triangle3d<float>> triangles)
+        : m_triangles(std::move(triangles))
+    {
+    }
+
+    const std::vector<triangle3d<float>>& triangles() const { return m_triangles; }
+
+    std::int32_t getTriangleCount() const override { return static_cast<std::int32_t>(m_triangles.size()); }
+
+    void getTriangles(triangle3d<float>* out, std::int32_t capacity, std::int32_t& outCount,
+                      const vitrel::core::CMatrix4<float>* transform = nullptr) const override
+    {
+        std::int32_t written = 0;
+        for (const triangle3d<float>& t : m_triangles)
+            if (written < capacity)
+                out[written++] = transformed(t, transform);
+        outCount = written;
+    }
+
+    void getTriangles(triangle3d<float>* out, std::int32_t capacity, std::int32_t& outCount,
+                      const vitrel::core::aabbox3d<float>& box,
+                      const vitrel::core::CMatrix4<float>* transform = nullptr) const override
+    {
+        std::int32_t written = 0;
+        for (const triangle3d<float>& t : m_triangles)
+        {
+            vitrel::core::aabbox3d<float> bounds(t.pointA);
+            bounds.addInternalPoint(t.pointB);
+            bounds.addInternalPoint(t.pointC);
+            if (written < capacity && bounds.intersectsWithBox(box))
+                out[written++] = transformed(t, transform);
+        }
+        outCount = written;
+    }
+
+    void getTriangles(triangle3d<float>* out, std::int32_t capacity, std::int32_t& outCount,
+                      const line3d<float>& line,
+                      const vitrel::core::CMatrix4<float>* transform = nullptr) const override
+    {
+        vitrel::core::aabbox3d<float> box(line.start);
+        box.addInternalPoint(line.end);
+        getTriangles(out, capacity, outCount, box, transform);
+    }
+
+private:
+    static triangle3d<float> transformed(triangle3d<float> t, const vitrel::core::CMatrix4<float>* transform)
+    {
+        if (transform)
+        {
+            transform->transformVect(t.pointA);
+            transform->transformVect(t.pointB);
+            transform->transformVect(t.pointC);
+        }
+        return t;
+    }
+
+    std::vector<triangle3d<float>> m_triangles;
+};
 
 /// 20,000 small triangles scattered through a cube of side 1200.
 std::vector<triangle3d<float>> scatteredTriangles()

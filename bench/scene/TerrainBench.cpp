@@ -14,7 +14,7 @@
 #include "engine/video/CNullDriver.h"
 #include "engine/video/COpenGLES2Driver.h"
 #include "platform/GLWindow.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

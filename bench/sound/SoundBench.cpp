@@ -3,13 +3,13 @@
 // BM_EngineCreateAndPlay time batches of 256 plays (the emitters are cleared between batches,
 // untimed); BM_PlayCachedLabelRatio times both in alternating batches and reports the ratio, to be
 // kept within 1.3.
+#include "bench/InstantPcmChannel.h"
 #include "extern/qoro/src/FileSystemInterface.h"
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/sound/QoroSoundManager.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/platform/CapturePcmChannel.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/TempFolder.h"
+#include "tools/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +30,7 @@ constexpr int kBatch = 256;
 using Clock = std::chrono::steady_clock;
 
 /// A manager over a pack of one world-positioned sound, its data loaded and cached, the engine's
-/// update thread stopped (passes run between batches) and its output on a capture channel.
+/// update thread stopped (passes run between batches) and its output on a channel that plays at once.
 class Fixture
 {
 public:
@@ -40,10 +40,8 @@ public:
         if (!mkdtemp(folder))
             return;
         m_folder = std::string(folder) + "/";
-        const std::vector<std::uint8_t> wav = test_support::WavWriter()
-                                                  .Pcm(1, 32000, 16)
-                                                  .Data(test_support::WavWriter::Ramp16(0, 3200))
-                                                  .Bytes();
+        const std::vector<std::uint8_t> wav =
+            testsupport::WavWriter().Pcm(1, 32000, 16).Data(testsupport::WavWriter::Ramp16(0, 3200)).Bytes();
         if (FILE* f = std::fopen((m_folder + "shot.wav").c_str(), "wb"))
         {
             std::fwrite(wav.data(), 1, wav.size(), f);
@@ -60,9 +58,7 @@ public:
         pack.AddGroup({{"uid", "1"}, {"pos3d", "yes"}, {"bus", "master"}});
         pack.Save(m_folder + "pack.xml");
 
-        platform::CapturePcmChannel::NextConfig().rate = 32000;
-        platform::CapturePcmChannel::NextConfig().rateBits = platform::PCM_RATE_32000;
-        platform::PcmSetChannelOpener(&platform::CapturePcmChannel::Open);
+        bench::InstantPcmChannel::Install(32000);
         manager = std::make_unique<QoroSoundManager>();
         engine = manager->GetEngine();
         engine->Shutdown();
@@ -75,7 +71,7 @@ public:
     {
         manager.reset();
         qoro::FileSystemInterface::DestroyInstance();
-        platform::PcmSetChannelOpener(nullptr);
+        bench::InstantPcmChannel::Uninstall();
         std::system(("rm -rf '" + m_folder + "'").c_str());
     }
 

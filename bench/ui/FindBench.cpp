@@ -5,7 +5,7 @@
 #include "flashrt/sprite_instance.h"
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/MenuMovieBuilder.h"
 
 #include <benchmark/benchmark.h>

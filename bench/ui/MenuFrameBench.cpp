@@ -12,7 +12,7 @@
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "platform/GLWindow.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/swf/SwfDefineWriter.h"
 #include "tools/swf/SwfPlaceWriter.h"
 #include "tools/swf/SwfShapeWriter.h"

@@ -8,7 +8,7 @@
 #include "engine/video/IShaderManager.h"
 #include "engine/video/ITexture.h"
 #include "platform/GLWindow.h"
-#include "tests/support/video/GLDrawPrograms.h"
+#include "tools/video/GLDrawPrograms.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

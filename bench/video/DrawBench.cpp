@@ -7,7 +7,7 @@
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexStreams.h"
 #include "platform/GLWindow.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

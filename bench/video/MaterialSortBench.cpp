@@ -1,6 +1,6 @@
 #include "bench/BaselineRatio.h"
 #include "engine/video/CMaterial.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "platform/PcmChannel.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <SDL2/SDL.h>

@@ -3,7 +3,7 @@
 // main-menu dialog that says why, and every button shown on the front-end screens, tapped, changes
 // what is drawn.
 
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "flashrt/character.h"

@@ -14,7 +14,7 @@
 #include "game/shop/CUpgradesManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "tests/app/DemoPlay.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
 

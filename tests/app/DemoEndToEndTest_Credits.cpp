@@ -1,7 +1,7 @@
 // The credits of the demo data set as a player sees them: opened from the information screen,
 // the lines scroll inside their frame and, after the last one, start over with the first.
 
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"

@@ -1,7 +1,7 @@
 // Frame pacing of the idle menus on the demo set: the main loop holds 30 frames a second by
 // sleeping the rest of each frame's 33 ms budget. The clock and the sleeps are the harness's own,
 // so the waits are counted, not timed.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"

@@ -6,7 +6,7 @@
 #include "game/level/CLevel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 #include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>

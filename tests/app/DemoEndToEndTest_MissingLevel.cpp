@@ -2,7 +2,7 @@
 // gives the load up, and the main menu comes back with a dialog that says why; its OK leaves the
 // player on the hub, whose buttons still work.
 
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "flashrt/character.h"

@@ -1,5 +1,5 @@
 #include "tests/app/DemoPlay.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/AppPlatform.h"
 #include "app/Application.h"

@@ -9,7 +9,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/ui/menus/FlashManager.h"
 #include "tests/app/DemoPlay.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Taps as quick as a mouse's on the demo set, through the SDL event pump: a press and its release
 // that reach the game in one frame, and in two frames one after the other, act as one tap on every
 // HUD control and on a menu button. No control stays held after its release.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "game/actors/PlayerComponent.h"

@@ -1,4 +1,4 @@
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "app/AppPlatform.h"

@@ -1,7 +1,7 @@
 // The save folder on the demo set: a game started with no save folder makes it and saves its
 // checkpoint there; a save folder that cannot be made is reported on the error stream, as is every
 // save that then cannot be written.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"

@@ -3,7 +3,7 @@
 // the rows' own text fields, the money read-out shows the profile's money, and the text drawn over
 // the shop's panel lies inside the fields that hold it.
 
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "engine/core/rect.h"

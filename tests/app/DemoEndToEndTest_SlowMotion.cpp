@@ -9,7 +9,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
 

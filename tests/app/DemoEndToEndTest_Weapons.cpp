@@ -1,7 +1,7 @@
 // The player's weapons on the demo set, played through the whole application: a swipe on the HUD's
 // weapon carousel takes up the rifle, whose shot then takes a rifle round; a tap on the carousel
 // reloads it; walking steps. Each of these waits for an event of the arms' clips.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "game/actors/PlayerAnimationComponent.h"

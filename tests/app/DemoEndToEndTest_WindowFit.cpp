@@ -1,7 +1,7 @@
 // A window resized by something other than the game (a window manager, a tool) shows the whole
 // 1024 x 600 screen scaled with its aspect kept between black bars, and a tap lands on the control
 // drawn under it: through the SDL event pump and the game's own frame, on the demo data set.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "game/level/CLevel.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/widgets/FlashCharacter.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <algorithm>
 #include <cmath>

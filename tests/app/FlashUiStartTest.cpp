@@ -1,4 +1,4 @@
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/qvapack/CQvaPacker.h"
 
 #include <gtest/gtest.h>

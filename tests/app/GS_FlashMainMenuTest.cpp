@@ -12,7 +12,7 @@
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
 #include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <cstdlib>
 

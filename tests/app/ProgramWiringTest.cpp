@@ -52,7 +52,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
 

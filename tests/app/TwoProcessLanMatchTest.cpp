@@ -9,7 +9,7 @@
 #include "game/mp/Comms.h"
 #include "game/mp/MpMessageTypes.h"
 #include "tests/game/mp/CommsTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

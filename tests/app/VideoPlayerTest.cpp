@@ -4,7 +4,7 @@
 #include "app/Screen.h"
 #include "app/VideoPlayer.h"
 #include "platform/GLWindow.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>

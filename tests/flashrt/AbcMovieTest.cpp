@@ -3,7 +3,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
 #include "flashrt/sprite_instance.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

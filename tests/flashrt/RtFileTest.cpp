@@ -3,7 +3,7 @@
 #include "flashrt/membuf.h"
 #include "flashrt/rt_file.h"
 #include "flashrt/zlib_adapter.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/swf/MemoryFile.h"
 #include "tools/swf/SwfWriter.h"
 

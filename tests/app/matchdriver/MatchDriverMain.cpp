@@ -59,7 +59,7 @@
 #include "game/ui/menus/MyMenuFX.h"
 #include "platform/PlatformEvents.h"
 #include "tests/app/DemoPlay.h"
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include <SDL2/SDL.h>
 

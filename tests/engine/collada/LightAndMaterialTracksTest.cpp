@@ -5,7 +5,7 @@
 #include "engine/collada/CMaterialParameterEx.h"
 #include "engine/video/CMaterial.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <limits>
 

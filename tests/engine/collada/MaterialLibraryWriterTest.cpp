@@ -11,7 +11,7 @@
 #include "engine/video/CNullShaderManager.h"
 #include "engine/video/IVideoDriver.h"
 #include "tests/engine/collada/EffectFixture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "tests/engine/collada/EffectFixture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

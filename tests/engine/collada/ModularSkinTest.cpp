@@ -14,7 +14,7 @@
 #include "engine/video/IVideoDriver.h"
 #include "tests/engine/collada/MeshFixture.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 #include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeEffects.h"
 

@@ -8,7 +8,7 @@
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/IVideoDriver.h"
 #include "tests/engine/collada/MeshFixture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 #include "tools/vdae/VdaeControllers.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/collada/SAnimation.h"
 #include "engine/video/CMaterial.h"
 #include "tests/engine/collada/ResCacheFixture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

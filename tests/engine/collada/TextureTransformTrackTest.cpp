@@ -3,7 +3,7 @@
 #include "engine/collada/CApplicatorInfo.h"
 #include "engine/collada/CTextureTransformEx.h"
 #include "engine/video/CMaterial.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ArchiveTestUtil.h"
+#include "tools/zip/ZipFixtures.h"
 #include "DiskFixture.h"
 
 #include "engine/io/CReadFile.h"

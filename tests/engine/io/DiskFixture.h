@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/io/CFileSystem.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/video/CMaterial.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/scene/TriangleListSelector.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

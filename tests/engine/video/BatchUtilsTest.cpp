@@ -6,7 +6,7 @@
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMeshBuffer.h"
 #include "engine/video/CPrimitiveStream.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

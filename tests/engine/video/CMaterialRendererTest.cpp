@@ -3,7 +3,7 @@
 #include "engine/core/SSharedString.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
 #include "engine/video/CNullShaderManager.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IShaderManager.h"
-#include "tests/support/video/GLDrawPrograms.h"
+#include "tools/video/GLDrawPrograms.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CPrimitiveStream.h"
 #include "engine/video/CVertexStreams.h"
-#include "tests/support/video/GLDrawPrograms.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/GLDrawPrograms.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

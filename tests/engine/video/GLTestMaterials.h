@@ -13,7 +13,7 @@
 #include "engine/video/CVertexStreams.h"
 #include "engine/video/IVideoDriver.h"
 #include "engine/video/SRenderPass.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/video/CImage.h"
 #include "engine/video/IImageLoader.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

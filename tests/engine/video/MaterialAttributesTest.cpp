@@ -8,7 +8,7 @@
 #include "engine/io/CXMLWriter.h"
 #include "engine/io/IXMLReader.h"
 #include "engine/video/CMaterial.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/video/CVertexAttributeMap.h"
 #include "engine/video/IBatchBaker.h"
 #include "engine/video/ITexture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

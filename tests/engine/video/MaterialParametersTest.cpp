@@ -2,7 +2,7 @@
 
 #include "engine/video/CLight.h"
 #include "engine/video/CMaterial.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/video/CNullShader.h"
 #include "engine/video/IShaderManager.h"
 #include "engine/video/CNullDriver.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GlobalEventManager.h"
 #include "tests/game/actors/PlayerTestServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 

@@ -21,7 +21,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoldierAI.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/SpawnLevel.h"
 
 #include <gtest/gtest.h>

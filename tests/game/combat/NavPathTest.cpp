@@ -8,7 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/INavigationServices.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/navmesh/NavMeshWriter.h"
 

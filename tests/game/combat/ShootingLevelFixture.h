@@ -26,7 +26,7 @@
 #include "game/objects/IHealthServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/ShootingLevel.h"
 
 #include <gtest/gtest.h>

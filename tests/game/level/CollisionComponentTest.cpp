@@ -17,7 +17,7 @@
 #include "game/objects/ECollisionTypes.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHealthListeners.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/lvc/CollisionRecords.h"

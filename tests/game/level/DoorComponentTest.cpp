@@ -12,7 +12,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/game/level/LevelObjectsTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/DoorInteractiveLightRecords.h"
 #include "tools/lvc/LvcWriter.h"

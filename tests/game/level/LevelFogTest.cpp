@@ -6,7 +6,7 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentLevelProperties.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>

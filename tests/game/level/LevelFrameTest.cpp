@@ -3,7 +3,7 @@
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/level/CLevel.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/gol/GolWriter.h"
 #include "engine/io/IFileSystem.h"

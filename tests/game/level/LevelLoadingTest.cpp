@@ -13,7 +13,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameText.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/SampleLevel.h"
 

@@ -4,7 +4,7 @@
 #include "game/level/CPVSCellSpace.h"
 #include "game/level/ILevelPresentation.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/PvsWriter.h"
 

@@ -6,7 +6,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/script/CLuaScriptManager.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>

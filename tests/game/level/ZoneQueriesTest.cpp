@@ -10,7 +10,7 @@
 #include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
 

@@ -8,7 +8,7 @@
 #include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/RoomLevel.h"

@@ -6,7 +6,7 @@
 #include "game/mp/MpShellServices.h"
 #include "game/mp/TrackingLog.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

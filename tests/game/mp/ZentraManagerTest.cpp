@@ -7,7 +7,7 @@
 #include "game/mp/MpShellServices.h"
 
 #include "tests/extern/Zentra/src/Online/Common/ServiceTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

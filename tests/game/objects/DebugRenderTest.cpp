@@ -6,7 +6,7 @@
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CNullShaderManager.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "game/objects/CComponentLevelPool.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CCoverPoint.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/gol/EnemySpawnPointRecordWriter.h"
 #include "tools/gol/GolWriter.h"
 

@@ -16,7 +16,7 @@
 #include "game/objects/IActorsCollision.h"
 #include "game/objects/RimLight.h"
 #include "tests/engine/collada/MeshFixture.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 #include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeEffects.h"
 

@@ -10,7 +10,7 @@
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CTextureManager.h"
 #include "tests/engine/video/ImageFileUtil.h"
-#include "tests/support/video/MaterialRendererBuilder.h"
+#include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
 

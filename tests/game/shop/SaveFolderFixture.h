@@ -3,7 +3,7 @@
 #include "engine/io/CFileSystem.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "game/shop/ShopShellServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "game/objects/ISoundServices.h"
 #include "game/sound/EnemySoundsManager.h"
 #include "game/sound/QoroSoundManager.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/TempFolder.h"
+#include "tools/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +31,8 @@ protected:
     {
         ASSERT_NE(mkdtemp(m_folder), nullptr);
         m_wav = std::string(m_folder) + "/line.wav";
-        const std::vector<std::uint8_t> bytes = test_support::WavWriter()
-                                                    .Pcm(1, 22050, 16)
-                                                    .Data(test_support::WavWriter::Ramp16(0, 2205))
-                                                    .Bytes();
+        const std::vector<std::uint8_t> bytes =
+            testsupport::WavWriter().Pcm(1, 22050, 16).Data(testsupport::WavWriter::Ramp16(0, 2205)).Bytes();
         FILE* file = std::fopen(m_wav.c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -9,7 +9,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "tests/extern/qoro/src/NativeMusicSupport.h"
 #include "tests/extern/qoro/src/QoroFileFixtures.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +79,9 @@ public:
         ASSERT_FALSE(m_folder.Path().empty());
         // A tenth of a second of 16-bit mono at 22050 Hz, looping; and native music of one
         // second with the states "calm" and "fight".
-        const std::string wav = m_folder.Write("loop.wav", test_support::WavWriter()
-                                                               .Pcm(1, 22050, 16)
-                                                               .Data(test_support::WavWriter::Ramp16(0, 2205))
-                                                               .Bytes());
+        const std::string wav = m_folder.Write(
+            "loop.wav",
+            testsupport::WavWriter().Pcm(1, 22050, 16).Data(testsupport::WavWriter::Ramp16(0, 2205)).Bytes());
         qoro_test::NativeMusic music;
         const int segment = music.Pcm(qoro_test::Constant(32000, 1000));
         music.State("calm", {{segment}});

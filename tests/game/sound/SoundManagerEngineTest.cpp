@@ -14,7 +14,7 @@
 #include "game/sound/QoroSoundManager.h"
 #include "game/sound/SoundStateManager.h"
 #include "tests/support/platform/CapturePcmChannel.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/wav/WavWriter.h"
 #include "tools/soundpack/CSoundArchivePacker.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
@@ -485,7 +485,7 @@ TEST_F(SoundManagerEngineTest, AVoiceLineDucksTheMusicForItsLength)
     // A line longer than the int range of milliseconds (2.2 million one-hertz frames) ducks for as
     // long as the count can hold.
     dir.Write("endless.wav",
-              test_support::WavWriter().Pcm(1, 4, 8).Data(std::vector<uint8_t>(8800000, 128)).Bytes());
+              testsupport::WavWriter().Pcm(1, 4, 8).Data(std::vector<uint8_t>(8800000, 128)).Bytes());
     settings.music = 0.8f;
     ASSERT_GE(manager->Play("vfx_endless", vector3d<float>(), 0, true), 0);
     EXPECT_EQ(manager->GetDuckRemainingMs(), INT_MAX);

@@ -4,8 +4,8 @@
 #include "game/objects/ISoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 #include "tests/engine/video/LogCapture.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/TempFolder.h"
+#include "tools/wav/WavWriter.h"
 #include "tools/soundpack/CSoundPackWriter.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +30,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(mkdtemp(m_folder), nullptr);
-        const std::string wav = Put("step.wav", test_support::WavWriter()
-                                                    .Pcm(1, 22050, 16)
-                                                    .Data(test_support::WavWriter::Ramp16(0, 2205))
-                                                    .Bytes());
+        const std::string wav = Put(
+            "step.wav",
+            testsupport::WavWriter().Pcm(1, 22050, 16).Data(testsupport::WavWriter::Ramp16(0, 2205)).Bytes());
         CSoundPackWriter pack;
         pack.AddSound({{"uid", "0"},
                        {"label", "sfx_mc_crouch_down"},

@@ -7,7 +7,7 @@
 #include "flashrt/root.h"
 #include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/MenuMovieBuilder.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "flashrt/sprite_instance.h"
 #include "game/objects/GameText.h"
 #include "game/ui/flash/SwfHostServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

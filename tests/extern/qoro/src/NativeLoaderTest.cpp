@@ -6,7 +6,7 @@
 #include "extern/qoro/src/NativePlaylist.h"
 #include "extern/qoro/src/NativePlaylistsManager.h"
 #include "extern/qoro/src/SegmentGroup.h"
-#include "tests/support/qrn/QrnWriter.h"
+#include "tools/qrn/QrnWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace
 {
 
-using test_support::QrnWriter;
+using testsupport::QrnWriter;
 
 /// The tables of a small but complete file; cases change them before writing.
 struct Parts

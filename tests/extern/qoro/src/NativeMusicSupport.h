@@ -6,7 +6,7 @@
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/QoroNativeSubDecoder.h"
 #include "extern/qoro/src/StreamMemoryBuffer.h"
-#include "tests/support/qrn/QrnWriter.h"
+#include "tools/qrn/QrnWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ inline std::vector<int16_t> Constant(int frames, int value, int channels = 1)
 /// sequential group of the listed elements.
 struct NativeMusic
 {
-    using Q = test_support::QrnWriter;
+    using Q = testsupport::QrnWriter;
     struct Element
     {
         int segment;

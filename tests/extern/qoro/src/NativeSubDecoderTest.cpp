@@ -15,7 +15,7 @@ using qoro_test::Constant;
 using qoro_test::NativeMusic;
 using qoro_test::NativeUnderTest;
 using qoro_test::Ramp;
-using Rule = test_support::QrnWriter::Rule;
+using Rule = testsupport::QrnWriter::Rule;
 
 const Rule kCut = {0, 0, 0, 0, 0.f, 0.f, 0.f, 0.f};
 

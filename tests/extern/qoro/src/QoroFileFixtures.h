@@ -1,7 +1,7 @@
 #pragma once
 
 // Temporary folders, small files and stored-zip writers for the audio file system and stream tests.
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "extern/qoro/src/DecoderInterface.h"
 #include "extern/qoro/src/QoroUtils.h"
 #include "extern/qoro/src/StreamCFile.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/wav/WavWriter.h"
 
 namespace
 {
@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(engine->RegisterDecoderType(&qoro::DecoderMSWavFactory), 1);
         path = dir.Write(
             "s.wav",
-            test_support::WavWriter().Pcm(1, 8000, 16).Data(test_support::WavWriter::Ramp16(5, 300)).Bytes());
+            testsupport::WavWriter().Pcm(1, 8000, 16).Data(testsupport::WavWriter::Ramp16(5, 300)).Bytes());
     }
 
     static qoro::DataObj* Source(qoro::DataHandle& h)
@@ -87,7 +87,7 @@ TEST_F(QoroUtilsLoadTest, FlagsChooseHowTheSourceIsHeld)
         qoro::EmitterHandle e = Create(h, voice);
         engine->Play(e, false, 0.0f);
         Pass();
-        EXPECT_EQ(voice->uploaded, test_support::WavWriter::Ramp16(5, 300));
+        EXPECT_EQ(voice->uploaded, testsupport::WavWriter::Ramp16(5, 300));
     }
 }
 

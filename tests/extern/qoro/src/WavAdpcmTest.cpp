@@ -5,7 +5,7 @@
 #include "QoroFileFixtures.h"
 #include "extern/qoro/src/QoroMSWavSubDecoderIMAADPCM.h"
 #include "extern/qoro/src/QoroMSWavSubDecoderMSADPCM.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/wav/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 using qoro_test::AsSamples;
 using qoro_test::DecodeAll;
 using qoro_test::WavUnderTest;
-using test_support::WavWriter;
+using testsupport::WavWriter;
 
 namespace
 {

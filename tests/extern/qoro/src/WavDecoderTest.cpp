@@ -3,14 +3,14 @@
 #include "WavTestSupport.h"
 
 #include "extern/qoro/src/QoroMSWavSubDecoderPCM.h"
-#include "tests/support/wav/WavWriter.h"
+#include "tools/wav/WavWriter.h"
 
 #include <gtest/gtest.h>
 
 using qoro_test::AsSamples;
 using qoro_test::DecodeAll;
 using qoro_test::WavUnderTest;
-using test_support::WavWriter;
+using testsupport::WavWriter;
 
 namespace
 {

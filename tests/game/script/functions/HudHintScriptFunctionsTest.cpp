@@ -10,7 +10,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashEventableObject.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/HudMovie.h"
 
 #include <gtest/gtest.h>

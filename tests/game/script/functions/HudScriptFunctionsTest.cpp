@@ -15,7 +15,7 @@
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGeneric.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "game/script/CLuaScriptManager.h"
 #include "game/script/LuaThread.h"

@@ -22,7 +22,7 @@
 #include "game/ui/widgets/FlashEventableObject.h"
 #include "game/objects/IHudServices.h"
 #include "platform/TouchInput.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/HudMovie.h"
 
 #include <SDL2/SDL.h>

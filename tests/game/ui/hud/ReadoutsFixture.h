@@ -13,7 +13,7 @@
 #include "game/objects/GameText.h"
 #include "game/objects/IShopServices.h"
 #include "game/objects/ISoundServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/HudState.h"

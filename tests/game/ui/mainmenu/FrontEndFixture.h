@@ -23,7 +23,7 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "platform/TouchInput.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/MainMenuMovie.h"
 #include "tools/strpack/CStringPackWriter.h"
 

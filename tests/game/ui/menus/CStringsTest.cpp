@@ -3,7 +3,7 @@
 #include "engine/io/CCustomFileSystem.h"
 #include "engine/io/CFileSystem.h"
 #include "engine/io/CMemoryReadFile.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/qvapack/CQvaPacker.h"
 #include "tools/strpack/CStringPackWriter.h"
 

@@ -25,7 +25,7 @@
 #include "game/ui/widgets/FlashButton.h"
 #include "game/ui/widgets/FlashSlider.h"
 #include "tests/game/ui/menus/FlashManagerTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/swf/MenuScreenMovie.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/movies/ButtonMovieBuilder.h"
 #include "tools/strpack/CStringPackWriter.h"
 

@@ -11,7 +11,7 @@
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tests/support/swf/WidgetMovieBuilder.h"
 #include "tools/strpack/CStringPackWriter.h"
 

@@ -1,7 +1,7 @@
 #include "extern/Zentra/src/Online/Common/Porting.h"
 
 #include "LoopbackServer.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the system. Skipped when python3 is not installed.
 #include "extern/Zentra/src/Online/Common/CAndroidSocket.h"
 #include "extern/Zentra/src/Online/Common/ZentraHttp.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

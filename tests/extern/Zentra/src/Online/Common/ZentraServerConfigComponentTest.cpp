@@ -3,7 +3,7 @@
 #include "extern/Zentra/src/Online/Common/ZentraSereverConfig.h"
 
 #include "ServiceTestSupport.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "extern/Zentra/src/Online/Common/rss.h"
 #include "extern/Zentra/src/Online/Common/slim.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <gtest/gtest.h>
 

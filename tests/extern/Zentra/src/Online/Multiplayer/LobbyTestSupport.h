@@ -6,7 +6,7 @@
 
 #include "extern/Zentra/src/Online/Common/Porting.h"
 #include "tests/extern/Zentra/src/Online/Common/LoopbackServer.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 #include <arpa/inet.h>
 #include <atomic>

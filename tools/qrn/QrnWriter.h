@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace test_support
+namespace testsupport
 {
 
 class QrnWriter
@@ -204,4 +204,4 @@ private:
     uint32_t m_headerLength = 16;
 };
 
-} // namespace test_support
+} // namespace testsupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace test_support
+namespace testsupport
 {
 
 class WavWriter
@@ -102,4 +102,4 @@ private:
     std::vector<uint8_t> m_body;
 };
 
-} // namespace test_support
+} // namespace testsupport

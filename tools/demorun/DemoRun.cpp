@@ -1,4 +1,4 @@
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/AppPlatform.h"
 #include "app/AppPlaybook.h"
@@ -14,7 +14,7 @@
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/demodata/DemoData.h"
 
 #include <GLES2/gl2.h>

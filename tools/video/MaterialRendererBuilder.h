@@ -1,7 +1,8 @@
 #pragma once
 
-// Builds material renderers for tests from a parameter list and a technique list, with shaders
-// that have only parameter counts per stage and textures that hold nothing. Header only.
+// Builds material renderers for tests and benchmarks from a parameter list and a technique list,
+// with shaders that have only parameter counts per stage and textures that hold nothing. Header
+// only.
 
 #include "engine/video/CMaterialRenderer.h"
 #include "engine/video/CNullShader.h"
