@@ -26,12 +26,7 @@ namespace
 
 using namespace demorun;
 
-// The demo level's plan: the door, the yard's two soldiers and the exit at the yard's far end.
-const int kSoldierIds[2] = {6001, 6002};
-const float kExitX = 1750.0f;
 const int kSummaryContinue[2] = {910, 565};
-// The slow-motion button, which turns into the interact button near the door.
-const int kInteract[2] = {850, 410};
 
 std::string TextOf(const char* field)
 {
@@ -39,11 +34,6 @@ std::string TextOf(const char* field)
     if (!ch || !ch->is(flashrt::AS_EDIT_TEXT))
         return "<missing>";
     return static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str();
-}
-
-CGameObject::vector3df PlayerAt()
-{
-    return CLevel::GetLevel()->GetPlayer()->GetPosition();
 }
 
 /// A drag of `pixels` to the right (left when negative) over the look area at a person's pace, ten
@@ -67,47 +57,6 @@ float DragLook(DemoRun& run, int pixels)
     run.Frames(20);
     // A drag to the right turns right: the yaw decreases.
     return -WrapDegrees(ViewYaw() - before);
-}
-
-/// What the player did in a level, counted as it happened.
-struct Play
-{
-    int fired = 0;
-    int hits = 0;
-    int kills = 0;
-};
-
-/// From the level's start to its summary: forward to the door (past the hint trigger), the door
-/// opened, into the yard, both soldiers shot dead, then forward to the exit, which ends the level.
-/// `play` counts the rounds fired, those that hit and the kills. False, with `error` set, at the
-/// first step that fails.
-bool WinLevel(DemoRun& run, std::string& error, Play& play)
-{
-    if (!run.HoldStickUntil(0, -40, 120, [] { return PlayerAt().X >= 900.0f; }))
-        return error = "the door is not reached", false;
-    run.Tap(kInteract[0], kInteract[1], 30);
-    if (!run.HoldStickUntil(0, -40, 80, [] { return PlayerAt().X >= 1100.0f; }))
-        return error = "the yard is not entered", false;
-    for (int id : kSoldierIds)
-        if (ShootDead(run, id, 40, &play.fired, &play.hits))
-            ++play.kills;
-        else
-        {
-            CGameObject* player = CLevel::GetLevel()->GetPlayer();
-            CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
-            return error = "soldier " + std::to_string(id) + " still stands; the player's health is " +
-                           std::to_string(player->GetHealth()) + ", rounds loaded " +
-                           std::to_string(weapons != nullptr ? weapons->GetLoadedAmmo() : -1) + ", on top " +
-                           run.TopScreen(),
-                   false;
-        }
-    const auto exitAt = [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); };
-    AimAt(run, exitAt, 2.0f, 120);
-    if (!run.HoldStickUntil(0, -40, 200, [&] { return run.TopScreen() == "IgmSummaryScreen"; }))
-        return error = "no summary at x " + std::to_string(PlayerAt().X), false;
-    if (PlayerAt().X < kExitX)
-        return error = "the summary came before the exit", false;
-    return true;
 }
 
 TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCredits)

@@ -6,6 +6,7 @@
 #include "app/gxGameState.h"
 #include "flashrt/edit_text_character.h"
 #include "game/level/CDoorComponent.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CDamage.h"
 #include "game/objects/CGameObject.h"
@@ -481,6 +482,55 @@ TEST(DemoEndToEndMissionFailed, TheReasonIsReadAsThePlayerFallsAndTheScreenSaysT
         << error;
     EXPECT_GT(framesWithTheReason, 800 / DemoRun::kFrameMs);
     EXPECT_EQ(FieldText("txt_fail"), "Mission failed");
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+// The summary of a level won after a retry counts what the play since the checkpoint did: the
+// rounds fired in the yard before the death are gone with the checkpoint's reload, and the kills,
+// rounds and hits of the retried run are what it lists.
+TEST(DemoEndToEndMissionFailed, TheSummaryAfterARetryCountsTheRetriedRun)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    ASSERT_NE(weapons, nullptr);
+    const int loadedAtStart = weapons->GetLoadedAmmo();
+    // Fire button taps in the yard, a press every 20 frames held for 3, until he falls.
+    int frame = 0;
+    ASSERT_TRUE(DieInTheYard(run, error,
+                             [&]
+                             {
+                                 if (Player()->IsDead())
+                                     return;
+                                 if (frame % 20 == 0)
+                                     DemoRun::Press(kFire[0], kFire[1]);
+                                 else if (frame % 20 == 3)
+                                     DemoRun::Release(kFire[0], kFire[1]);
+                                 ++frame;
+                             }))
+        << error;
+    DemoRun::Release(kFire[0], kFire[1]);
+    ASSERT_LT(weapons->GetLoadedAmmo(), loadedAtStart) << "no round was fired before the death";
+    run.Frames(4000 / DemoRun::kFrameMs + 5);
+    ASSERT_TRUE(Retry(run));
+    run.Frames(10);
+
+    Play retried;
+    ASSERT_TRUE(WinLevel(run, error, retried)) << error;
+    ASSERT_EQ(retried.kills, 2);
+    ASSERT_GT(retried.fired, 0);
+    // The summary has counted every row by 7.5 s.
+    run.Frames(7500 / DemoRun::kFrameMs);
+    ASSERT_EQ(run.TopScreen(), "IgmSummaryScreen");
+    EXPECT_EQ(FieldText("txt_summary_kills_num"), "2");
+    EXPECT_EQ(FieldText("txt_summary_bullets_num"), std::to_string(retried.fired));
+    EXPECT_EQ(FieldText("txt_summary_accuracy_num"),
+              std::to_string(retried.hits * 100 / retried.fired) + "%");
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

@@ -10,9 +10,11 @@
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
 #include "tools/demorun/DemoRun.h"
+#include "tools/movies/ButtonMovieBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -93,6 +95,61 @@ TEST(DemoEndToEndSlowMotion, TheButtonHalvesTheGameSpeedUntilTappedAgainAndTheLe
     EXPECT_LE(counted, endedBy - startedAt);
     run.Frames(20);
     EXPECT_FLOAT_EQ(bulletTime->GetTimeFactor(), 1.0f);
+
+    DemoRun::RequestQuit();
+    EXPECT_FALSE(run.Frame());
+}
+
+// The slow-motion button shows its normal face, the builder's "activated" colour, whenever it
+// stands ready: at the level's start, after the pause menu hid and showed the HUD again, and after
+// a tap has started and a second one ended slow motion (the button played "pressed", "released"
+// and "activated" again). A played state that ran on into the next would leave it greyed.
+TEST(DemoEndToEndSlowMotion, TheButtonShowsItsNormalFaceAfterAPauseAndAfterItsTaps)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    ASSERT_TRUE(run.StartNewGame(error)) << error;
+    run.Frames(10);
+    const testsupport::SwfColor normal = testsupport::ButtonColors().activated;
+    const Rgb face{normal.r, normal.g, normal.b};
+    // Inside the button, above its drawn label.
+    const int kFace[2] = {850, 392};
+    run.Frame(true);
+    ASSERT_TRUE(Near(run.At(kFace[0], kFace[1]), face, 2))
+        << "at the start " << Show(run.At(kFace[0], kFace[1]));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"after a pause",
+         [&]
+         {
+             run.Tap(kPause[0], kPause[1]);
+             ASSERT_TRUE(run.RunUntilTop(Application::KIND_INGAME_MENU, 30));
+             run.Tap(kResume[0], kResume[1]);
+             ASSERT_TRUE(run.RunUntilTop(Application::KIND_GAMEPLAY, 30));
+         }},
+        {"after slow motion started and ended by two taps",
+         [&]
+         {
+             run.Tap(kSlowMotion[0], kSlowMotion[1], 30);
+             ASSERT_TRUE(CBulletTime::Singleton->IsActive());
+             run.Tap(kSlowMotion[0], kSlowMotion[1], 30);
+             ASSERT_FALSE(CBulletTime::Singleton->IsActive());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        run.Frames(30);
+        run.Frame(true);
+        const Rgb seen = run.At(kFace[0], kFace[1]);
+        EXPECT_TRUE(Near(seen, face, 2)) << Show(seen);
+    }
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

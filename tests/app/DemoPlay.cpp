@@ -19,6 +19,17 @@ namespace demorun
 namespace
 {
 
+// The demo level's plan: the yard's two soldiers and the exit at the yard's far end.
+const int kSoldierIds[2] = {6001, 6002};
+const float kExitX = 1750.0f;
+// The slow-motion button, which turns into the interact button near the door.
+const int kInteract[2] = {850, 410};
+
+CGameObject::vector3df PlayerAt()
+{
+    return CLevel::GetLevel()->GetPlayer()->GetPosition();
+}
+
 PlayerComponent* Control()
 {
     CLevel* level = CLevel::GetLevel();
@@ -118,6 +129,35 @@ bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
         seen = health->GetHealth();
     }
     return health->GetHealth() <= 0.0f;
+}
+
+bool WinLevel(DemoRun& run, std::string& error, Play& play)
+{
+    if (!run.HoldStickUntil(0, -40, 120, [] { return PlayerAt().X >= 900.0f; }))
+        return error = "the door is not reached", false;
+    run.Tap(kInteract[0], kInteract[1], 30);
+    if (!run.HoldStickUntil(0, -40, 80, [] { return PlayerAt().X >= 1100.0f; }))
+        return error = "the yard is not entered", false;
+    for (int id : kSoldierIds)
+        if (ShootDead(run, id, 40, &play.fired, &play.hits))
+            ++play.kills;
+        else
+        {
+            CGameObject* player = CLevel::GetLevel()->GetPlayer();
+            CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+            return error = "soldier " + std::to_string(id) + " still stands; the player's health is " +
+                           std::to_string(player->GetHealth()) + ", rounds loaded " +
+                           std::to_string(weapons != nullptr ? weapons->GetLoadedAmmo() : -1) + ", on top " +
+                           run.TopScreen(),
+                   false;
+        }
+    const auto exitAt = [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); };
+    AimAt(run, exitAt, 2.0f, 120);
+    if (!run.HoldStickUntil(0, -40, 200, [&] { return run.TopScreen() == "IgmSummaryScreen"; }))
+        return error = "no summary at x " + std::to_string(PlayerAt().X), false;
+    if (PlayerAt().X < kExitX)
+        return error = "the summary came before the exit", false;
+    return true;
 }
 
 std::string ObjectiveShown(DemoRun& run)

@@ -31,6 +31,21 @@ float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target,
 /// raised by the rounds the magazine lost and `hits` by each drop of his health.
 bool ShootDead(DemoRun& run, int id, int rounds, int* fired = nullptr, int* hits = nullptr);
 
+/// What the player did in a level, counted as it happened.
+struct Play
+{
+    int fired = 0;
+    int hits = 0;
+    int kills = 0;
+};
+
+/// From where the player stands in the level's first room (its start or the checkpoint before the
+/// door) to its summary: forward to the door (past the hint trigger), the door opened with the
+/// interact button, into the yard, both soldiers shot dead, then forward to the exit, which ends
+/// the level. `play` counts the rounds fired, those that hit and the kills. False, with `error`
+/// set, at the first step that fails.
+bool WinLevel(DemoRun& run, std::string& error, Play& play);
+
 /// Pauses, reads the pause menu's objective panel ("<hidden>" when the panel does not show it,
 /// "<none>" when there is no panel) and resumes.
 std::string ObjectiveShown(DemoRun& run);

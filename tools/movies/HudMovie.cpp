@@ -21,9 +21,11 @@ void HudMovieKit::place(std::uint16_t id, const std::string& name, int x, int y,
 }
 
 std::uint16_t HudMovieKit::button(const std::string& name, int x, int y, int w, int h,
-                                  const std::string& widget, int releasedLength, bool labelField)
+                                  const std::string& widget, int releasedLength, bool labelField,
+                                  int stateLength)
 {
-    const std::uint16_t id = defineWidgetClip(m_movie, w, h, labelField, releasedLength);
+    const std::uint16_t id =
+        defineWidgetClip(m_movie, w, h, labelField, releasedLength, ButtonColors(), stateLength);
     place(id, name, x, y, widget);
     return id;
 }
@@ -38,12 +40,12 @@ std::uint16_t HudMovieKit::labelledButton(const std::string& name, const std::st
 
 std::uint16_t HudMovieKit::drawnLabelButton(const std::string& name, const std::vector<std::string>& lines,
                                             int x, int y, int w, int h, int labelY, int pixels,
-                                            const std::string& widget)
+                                            const std::string& widget, int stateLength)
 {
     std::vector<MenuPlace> children;
     if (const std::uint16_t text = m_movie.textShape(lines, w, pixels))
         children.push_back(placeAt(text, 10, "", 0, labelY));
-    const std::uint16_t id = defineWidgetClip(m_movie, w, h, false, 4, ButtonColors(), 1, children);
+    const std::uint16_t id = defineWidgetClip(m_movie, w, h, false, 4, ButtonColors(), stateLength, children);
     place(id, name, x, y, widget);
     return id;
 }

@@ -35,11 +35,14 @@ public:
 
     /// Places the defined character `id` as `name` at (x, y) in the content of `widget`.
     void place(std::uint16_t id, const std::string& name, int x, int y, const std::string& widget = HUD);
-    /// A button clip of w × h pixels with the state frames "activated", "disabled", "pressed" (one
-    /// frame each, stopped) and a "released" animation of `releasedLength` frames ending stopped;
-    /// with `labelField`, an edit-text child "txt". Returns the sprite's id.
+    /// A button clip of w × h pixels with the state frames "activated", "disabled", "pressed"
+    /// (`stateLength` frames each, stopped on the last) and a "released" animation of
+    /// `releasedLength` frames ending stopped; with `labelField`, an edit-text child "txt". A
+    /// button whose widget plays its state labels instead of stopping on them needs a
+    /// `stateLength` of 2, or a played state runs on into the next one. Returns the sprite's id.
     std::uint16_t button(const std::string& name, int x, int y, int w = 60, int h = 60,
-                         const std::string& widget = HUD, int releasedLength = 4, bool labelField = false);
+                         const std::string& widget = HUD, int releasedLength = 4, bool labelField = false,
+                         int stateLength = 1);
     /// A w × h button clip (as `button`) with its label, the edit text `label`, inside its box.
     std::uint16_t labelledButton(const std::string& name, const std::string& label, int x, int y, int w,
                                  int h, const std::string& widget = HUD);
@@ -47,10 +50,10 @@ public:
     /// shape (`MenuMovieBuilder::textShape`) `pixels` high, centred across the box with their top at
     /// `labelY`, over every state. The HUD writes no text into these buttons, so the label is the movie's
     /// own; the movie is the same in every language, so a label gives its English and its French word, one a
-    /// line.
+    /// line. `stateLength` as for `button`.
     std::uint16_t drawnLabelButton(const std::string& name, const std::vector<std::string>& lines, int x,
                                    int y, int w, int h, int labelY, int pixels = 8,
-                                   const std::string& widget = HUD);
+                                   const std::string& widget = HUD, int stateLength = 1);
     /// A one-frame rectangle clip of one colour with `lines` of text drawn on it, as
     /// `drawnLabelButton` draws them.
     std::uint16_t drawnLabelPlain(const std::string& name, const std::vector<std::string>& lines, int x,

@@ -65,10 +65,16 @@ void AddHudWidgetClips(HudMovieKit& kit)
     // origin at the button's top-left corner and draws its part at its offset from there.
     const int sx = 820;
     const int sy = 380;
+    // The button plays its state labels ("activated" when it shows again after a pause or a tap,
+    // "pressed" under the finger) rather than stopping on them: each state lasts two frames and
+    // stops on its last, so a played state keeps its own colour instead of running on into the
+    // next state's ("disabled" after "activated").
+    const int kPlayedStateLength = 2;
     kit.plain("btn_slomo", sx, sy, 60, 60, SwfColor{0, 0, 0, 0});
-    kit.button("btn_jump", sx, sy, 60, 60);
-    kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, sx, sy, 60, 60, 21);
-    kit.button("btn_jumpicon", sx, sy, 60, 60);
+    kit.button("btn_jump", sx, sy, 60, 60, HudMovieKit::HUD, 4, false, kPlayedStateLength);
+    kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, sx, sy, 60, 60, 21, 8, HudMovieKit::HUD,
+                         kPlayedStateLength);
+    kit.button("btn_jumpicon", sx, sy, 60, 60, HudMovieKit::HUD, 4, false, kPlayedStateLength);
     const std::uint16_t bar = kit.movie().solidRect(60, 8, SwfColor{255, 200, 0, 255});
     std::vector<MenuFrame> fill(120);
     fill[0].places.push_back(placeAt(bar, 1, "", 0, 65));
