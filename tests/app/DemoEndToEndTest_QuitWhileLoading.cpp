@@ -1,7 +1,7 @@
 // The window closed while a level loads: the game ends as a close ends it at any other time, its
 // menus' widgets and states let go with the Flash UI (the sanitizer build's leak check sees any
 // left behind), whichever loading was running: a level's first load or a retry's reload.
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "game/level/CLevel.h"
