@@ -122,6 +122,11 @@ void QVGame::onMinimizedOrInvisible()
     AppPlaybook::instance()->onAppPause();
 }
 
+void QVGame::onScreenRotationChanged(int angle)
+{
+    Screen::instance()->setRotation(angle);
+}
+
 void QVGame::onExit()
 {
     m_active = false;

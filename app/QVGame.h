@@ -26,7 +26,8 @@ public:
 
     void onFullScreen() override;
     void onMinimizedOrInvisible() override;
-    void onScreenRotationChanged(int angle) override {}
+    /// Sets the window's rotation property to the angle.
+    void onScreenRotationChanged(int angle) override;
     void onExit() override;
     void onTouchPress(int touchId, int x, int y) override;
     void onTouchRelease(int touchId, int x, int y) override;

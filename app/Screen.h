@@ -18,6 +18,10 @@ public:
     /// transparent black.
     void cleanScreenForVideo();
 
+    /// Sets the window's rotation property (degrees), as the orientation reports ask.
+    void setRotation(int angle) { m_window.setRotation(angle); }
+    int rotation() const { return m_window.rotation(); }
+
     bool isOpen() const { return m_window.isOpen(); }
     int width() const { return m_window.width(); }
     int height() const { return m_window.height(); }

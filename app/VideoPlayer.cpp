@@ -1,5 +1,7 @@
 #include "app/VideoPlayer.h"
 
+#include "app/Screen.h"
+
 VideoPlayer::VideoPlayer(int width, int height, platform::MediaPlayer::Present present)
 {
     m_media.setOutput(width, height, std::move(present));
@@ -54,6 +56,11 @@ void VideoPlayer::onExit()
     m_exitRequested = true;
     m_paused = false;
     stop();
+}
+
+void VideoPlayer::onScreenRotationChanged(int angle)
+{
+    Screen::instance()->setRotation(angle);
 }
 
 void VideoPlayer::onTouchRelease(int, int, int)

@@ -26,10 +26,15 @@ public:
 
     void onFullScreen() override { resume(); }
     void onMinimizedOrInvisible() override { pause(); }
-    void onScreenRotationChanged(int angle) override {}
+    /// Sets the window's rotation property to the angle, as the application does.
+    void onScreenRotationChanged(int angle) override;
     /// Stops the video for good, even while paused, and remembers the request.
     void onExit() override;
+    // A press or a move does nothing: only a release skips.
+    void onTouchPress(int /*touchId*/, int /*x*/, int /*y*/) override {}
+    /// Skips the video when it has played more than 7079 ms.
     void onTouchRelease(int touchId, int x, int y) override;
+    void onTouchMove(int /*touchId*/, int /*x*/, int /*y*/) override {}
 
     int getPosition() const { return m_position; }
     bool isPaused() const { return m_paused; }

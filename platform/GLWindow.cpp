@@ -69,6 +69,7 @@ bool GLWindow::create(int width, int height, const char* title)
 
     m_width = width;
     m_height = height;
+    m_rotation = 0;
     m_lastError.clear();
     return true;
 }

@@ -31,6 +31,11 @@ public:
     /// Clears the colour buffer of the current context to the colour.
     void clear(float red, float green, float blue, float alpha);
 
+    /// The window's rotation property in degrees, 0 when the window is created. The desktop window
+    /// shows its buffer as drawn; the property is the turn the shell last asked of the platform.
+    void setRotation(int degrees) { m_rotation = degrees; }
+    int rotation() const { return m_rotation; }
+
     bool isOpen() const { return m_window != nullptr; }
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -43,6 +48,7 @@ private:
     void* m_context = nullptr;
     int m_width = 0;
     int m_height = 0;
+    int m_rotation = 0;
     bool m_ownsVideo = false;
     std::string m_lastError;
 };

@@ -211,6 +211,30 @@ void translate(const SDL_Event& event)
             break;
         }
         break;
+    case SDL_DISPLAYEVENT:
+        if (event.display.event == SDL_DISPLAYEVENT_ORIENTATION)
+        {
+            // The display's turn from its natural landscape, in degrees.
+            SPlatformEvent e;
+            e.domain = EED_ORIENTATION;
+            switch (event.display.data1)
+            {
+            case SDL_ORIENTATION_PORTRAIT:
+                e.angle = 90;
+                break;
+            case SDL_ORIENTATION_LANDSCAPE_FLIPPED:
+                e.angle = 180;
+                break;
+            case SDL_ORIENTATION_PORTRAIT_FLIPPED:
+                e.angle = 270;
+                break;
+            default:
+                e.angle = 0;
+                break;
+            }
+            s.pending.push_back(e);
+        }
+        break;
     case SDL_TEXTINPUT:
         queueText(event.text.text);
         break;

@@ -70,7 +70,7 @@ void CHealthComponent::Load(CMemoryStream* stream)
 float CHealthComponent::GetHealthModifier() const
 {
     IHealthServices* services = IHealthServices::Get();
-    if (services->IsMultiplayer() || !m_owner)
+    if (!services || services->IsMultiplayer() || !m_owner)
         return 1.0f;
     const int difficulty = services->GetDifficulty();
     if (!KnownDifficulty(difficulty))
@@ -137,10 +137,11 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
         return;
     IHealthServices* services = IHealthServices::Get();
     // The difficulty and god-mode rules scale the caller's own record, which reads the amount back.
-    const bool multiplayer = services->IsMultiplayer();
+    // Before the game installs its answers a hit lands unscaled, as in a single-player game.
+    const bool multiplayer = services && services->IsMultiplayer();
     const bool isPlayer = m_owner->IsPlayer();
 
-    if (!multiplayer)
+    if (services && !multiplayer)
     {
         if (isPlayer)
         {
@@ -157,7 +158,7 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
     if (health <= 0.0f)
         return;
 
-    if (services->IsGodMode() && isPlayer && !multiplayer)
+    if (services && services->IsGodMode() && isPlayer && !multiplayer)
     {
         const float maxHealth = healthTemplate ? healthTemplate->m_health : 0.0f;
         float allowed = health - 0.3f * maxHealth;
@@ -172,7 +173,7 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
     {
         if (multiplayer && AbsorbMatchHit(damage))
             return;
-        if (!multiplayer && isPlayer && services->IsArmorActive())
+        if (services && !multiplayer && isPlayer && services->IsArmorActive())
         {
             services->DecreaseArmor(damage.m_amount);
             services->OnArmorHit();
@@ -195,7 +196,7 @@ void CHealthComponent::ReceiveDamage(CDamage& damage)
         CountMatchKill(damage);
         return;
     }
-    if (damage.m_attacker && damage.m_attacker->IsPlayer() && IsSoldier())
+    if (services && damage.m_attacker && damage.m_attacker->IsPlayer() && IsSoldier())
         services->OnSpKill(damage.m_hitPart == kHitPartHead, damage.m_damageType == kDamageHeavyMelee,
                            damage.m_weaponId);
     GoToDeathState(damage);
@@ -208,14 +209,15 @@ bool CHealthComponent::AbsorbMatchHit(CDamage& damage)
     if (!player)
         return false;
     IMpGameServices* game = IMpGameServices::Get();
-    if (!game->IsArmorActive(player->m_index))
+    if (!game || !game->IsArmorActive(player->m_index))
     {
         player->m_lastDamageTime = MP_GetTime();
         return false;
     }
     game->DecreaseArmor(player->m_index, damage.m_amount);
-    if (player->m_index == mp->m_localPlayerIndex)
-        IHealthServices::Get()->OnArmorHit();
+    IHealthServices* services = IHealthServices::Get();
+    if (services && player->m_index == mp->m_localPlayerIndex)
+        services->OnArmorHit();
     if (mp->GetComms() && mp->IsServer() && !game->IsArmorActive(player->m_index))
         mp->MP_ServerAddDestroyArmorMessage(player->m_index);
     GoToHurtState(damage);
@@ -259,8 +261,9 @@ void CHealthComponent::CountMatchKill(const CDamage& damage)
         flags |= variant * 16;
         if (victim->m_index == mp->m_localPlayerIndex)
         {
-            game->StartKillCamera(damage.m_attacker, suicide);
-            if (mp->IsTeamGame())
+            if (game)
+                game->StartKillCamera(damage.m_attacker, suicide);
+            if (game && mp->IsTeamGame())
             {
                 // A random team mate of the local player mourns at the killer's place.
                 int team1 = 0;
@@ -283,7 +286,7 @@ void CHealthComponent::CountMatchKill(const CDamage& damage)
                     }
                 }
             }
-            if (killer->GetRemotePlayerComponent() && killer->m_object)
+            if (game && killer->GetRemotePlayerComponent() && killer->m_object)
                 game->PlayKillSound(killer->m_object, killer->m_object->GetPosition());
         }
     }
@@ -310,7 +313,7 @@ void CHealthComponent::GoToHurtState(const CDamage& damage)
         hurtFlashTimer = kHurtFlashMs;
     }
     hurtListeners.SendEvent(kEventHurt, &damage);
-    if (damage.m_damageType == kDamageExplosion || services->IsGoreMode())
+    if (services && (damage.m_damageType == kDamageExplosion || services->IsGoreMode()))
     {
         if (random(100) <= 79)
             services->DropBloodDecal(m_owner);
@@ -320,7 +323,8 @@ void CHealthComponent::GoToHurtState(const CDamage& damage)
     {
         if (ISoundServices* sound = ISoundServices::Get())
             sound->PlayEvent("env_bi_flesh", m_owner->GetPosition(), 0);
-        services->PlayHurtSound(m_owner);
+        if (services)
+            services->PlayHurtSound(m_owner);
     }
     state = HEALTH_STATE_HURT;
 }
@@ -329,8 +333,10 @@ void CHealthComponent::GoToDeathState(const CDamage& damage)
 {
     IHealthServices* services = IHealthServices::Get();
     deathListeners.SendEvent(kEventDeath, &damage);
-    services->PlayDieSound(m_owner);
     state = HEALTH_STATE_DYING;
+    if (!services)
+        return;
+    services->PlayDieSound(m_owner);
     services->DropItems(m_owner);
     services->DropBloodStain(m_owner);
     if (IsSoldier())

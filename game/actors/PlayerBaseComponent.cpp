@@ -200,7 +200,7 @@ void CPlayerBaseComponent::UpdateBase(int elapsedMs)
 void CPlayerBaseComponent::RegenerateHealth(int elapsedMs)
 {
     IHealthServices* services = IHealthServices::Get();
-    if (!m_owner || services->IsMultiplayer() || m_owner->IsDead())
+    if (!m_owner || (services && services->IsMultiplayer()) || m_owner->IsDead())
         return;
     // Once the wait is over it stays over; the counter does not run on below zero.
     if (regenDelayLeft >= 0)

@@ -561,8 +561,9 @@ void CBulletComponent::DamageSingleObject(CGameObject* target)
     MpManager* mp = MpManager::Singleton;
     if (!mp->IsServer() || mp->GetMpPlayer(target) == nullptr)
         return;
-    if (shooter != nullptr)
-        record.m_weaponId = IMpGameServices::Get()->GetCurrentWeaponId(shooter);
+    IMpGameServices* game = IMpGameServices::Get();
+    if (shooter != nullptr && game != nullptr)
+        record.m_weaponId = game->GetCurrentWeaponId(shooter);
     if (!mp->MP_MatchStarted())
         return;
     target->ReceiveDamage(record);

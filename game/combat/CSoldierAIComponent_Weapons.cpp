@@ -388,7 +388,7 @@ void CSoldierAIComponent::DoDropBloodDecal()
         {
             if (hitByExplosive)
                 scale = 2.0f;
-            else if (IHealthServices::Get()->IsGoreMode())
+            else if (IHealthServices* services = IHealthServices::Get(); services && services->IsGoreMode())
                 scale = 1.5f;
         }
         decal->SetScaleTarget(scale);
@@ -413,7 +413,8 @@ void CSoldierAIComponent::StartBleedingEffect()
 {
     if (soldierKind == 14 || noBleeding)
         return;
-    const int chance = hitByExplosive ? 80 : (IHealthServices::Get()->IsGoreMode() ? 60 : 0);
+    IHealthServices* services = IHealthServices::Get();
+    const int chance = hitByExplosive ? 80 : (services && services->IsGoreMode() ? 60 : 0);
     if (random(100) >= chance)
         return;
     if (bleedingEffect == nullptr)

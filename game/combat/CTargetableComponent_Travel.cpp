@@ -165,7 +165,8 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
             TTarget missed;
             if (CheckCollisionWithRay(nearMiss, missed, false, false))
             {
-                IHealthServices::Get()->OnDodgeBullet();
+                if (IHealthServices* services = IHealthServices::Get())
+                    services->OnDodgeBullet();
                 bulletComponent->SetBulletDodged(true);
             }
         }
@@ -210,8 +211,9 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         m_owner->ReceiveDamage(damage);
         if (bulletComponent)
             bulletComponent->OnEnemyHit();
-        if (shooter->IsPlayer())
-            IHealthServices::Get()->OnHit();
+        IHealthServices* services = IHealthServices::Get();
+        if (services && shooter->IsPlayer())
+            services->OnHit();
     }
     else
     {
@@ -222,7 +224,8 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
         if (shooterPlayer && mp->GetMpPlayer(m_owner))
         {
             damage.m_amount *= shooterPlayer->GetDamageFactor();
-            damage.m_weaponId = IMpGameServices::Get()->GetCurrentWeaponId(shooter);
+            if (IMpGameServices* game = IMpGameServices::Get())
+                damage.m_weaponId = game->GetCurrentWeaponId(shooter);
             damage.m_attackerIndex = shooterPlayer->m_index;
         }
         // The server decides the hit and tells the clients what is left of the victim.
@@ -231,8 +234,9 @@ void CTargetableComponent::OnBulletTravel(const EvBulletTravel& travel)
             m_owner->ReceiveDamage(damage);
             mp->MP_ServerAddDamageMessage(m_owner, damage);
         }
-        if (damage.m_attackerIndex == mp->m_localPlayerIndex)
-            IHealthServices::Get()->OnHit();
+        IHealthServices* services = IHealthServices::Get();
+        if (services && damage.m_attackerIndex == mp->m_localPlayerIndex)
+            services->OnHit();
     }
 
     if (!multiplayer && !friendlyHit && !m_owner->IsPlayer())
@@ -315,7 +319,8 @@ void CTargetableComponent::ModifyEffectForLargerBlood(CEffectComponent* effect, 
 {
     if (!effect)
         return;
-    const bool gore = IHealthServices::Get()->IsGoreMode();
+    IHealthServices* services = IHealthServices::Get();
+    const bool gore = services && services->IsGoreMode();
     if (damageType == kDamageExplosion)
     {
         if (!largeBloodAttached && largeBloodAffector)

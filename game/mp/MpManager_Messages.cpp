@@ -137,8 +137,8 @@ void MpManager::MP_ServerAddDamageMessage(CGameObject* victim, const CDamage& da
     if (player == nullptr || !MP_MatchStarted())
         return;
     IMpGameServices* game = IMpGameServices::Get();
-    const float value =
-        game->IsArmorActive(player->m_index) ? game->GetArmorAmount(player->m_index) : victim->GetHealth();
+    const float value = game && game->IsArmorActive(player->m_index) ? game->GetArmorAmount(player->m_index)
+                                                                     : victim->GetHealth();
     const MpPlayer* attacker = GetMpPlayer(damage.m_attacker);
     UDPPacket* p = BeginCommand(MP_MESSAGE_DAMAGE, "MP_ServerAddDamageMessage");
     if (p == nullptr)
@@ -194,8 +194,9 @@ void MpManager::MP_ServerAddRespawnMessage(CGameObject* object, int spawnPoint)
         return;
     player->m_respawnTime = MP_GetMatchTime();
     object->Enable(true);
-    if (player->m_index != m_localPlayerIndex)
-        IMpGameServices::Get()->Respawn(object, spawnPoint, false);
+    IMpGameServices* game = IMpGameServices::Get();
+    if (game && player->m_index != m_localPlayerIndex)
+        game->Respawn(object, spawnPoint, false);
     if (UDPPacket* p = BeginCommand(MP_MESSAGE_RESPAWN, "MP_ServerAddRespawnMessage"))
     {
         p->addInt(player->m_respawnTime);
@@ -215,8 +216,9 @@ void MpManager::MP_ServerAddChangeTeam(int player, int team)
 
 void MpManager::MP_ServerAddDestroyArmorMessage(int player)
 {
-    if (player == m_localPlayerIndex)
-        IMpGameServices::Get()->DestroyArmor(player);
+    IMpGameServices* game = IMpGameServices::Get();
+    if (game && player == m_localPlayerIndex)
+        game->DestroyArmor(player);
     if (UDPPacket* p = BeginCommand(MP_MESSAGE_DESTROY_ARMOR, "MP_ServerAddDestroyArmorMessage"))
         p->addByte(lowByte(player));
 }
@@ -279,10 +281,11 @@ int MpManager::MP_AddPickUpItemMessage(int player, int objectId)
         return 0;
     if (IsServer())
     {
-        CGameObject* item = IMpGameServices::Get()->FindObjectById(objectId);
+        IMpGameServices* game = IMpGameServices::Get();
+        CGameObject* item = game ? game->FindObjectById(objectId) : nullptr;
         if (item == nullptr || item->GetComponent(54) == nullptr)
             return 0;
-        IMpGameServices::Get()->TakePickup(item, player == m_localPlayerIndex);
+        game->TakePickup(item, player == m_localPlayerIndex);
     }
     UDPPacket* p = BeginCommand(MP_MESSAGE_PICKUP_ITEM, "MP_AddPickUpItemMessage");
     if (p == nullptr)
@@ -300,7 +303,8 @@ void MpManager::MP_AddCreateObjectMessage(int templateId, int replicatedId, int 
     if (IsServer())
     {
         int id = -1;
-        if (IMpGameServices::Get()->CreateReplicatedObject(templateId, id, zoneIndex, position) == nullptr)
+        IMpGameServices* game = IMpGameServices::Get();
+        if (game == nullptr || game->CreateReplicatedObject(templateId, id, zoneIndex, position) == nullptr)
         {
             logLine("MP_AddCreateObjectMessage: no free element of template %d\n", templateId);
             return;
@@ -409,6 +413,7 @@ void MpManager::MP_ServerSendGameState(int device)
     p.addByte(MP_MESSAGE_GAME_STATE);
     p.addByte(lowByte(m_teamScore[0]));
     p.addByte(lowByte(m_teamScore[1]));
+    IMpGameServices* game = IMpGameServices::Get();
     for (const PlayerDetails& slot : m_playerDetails)
     {
         const MpPlayer* player = GetMpPlayerByIndex(slot.playerId);
@@ -417,7 +422,7 @@ void MpManager::MP_ServerSendGameState(int device)
         p.addByte(lowByte(player ? player->m_team : slot.team));
         p.addByte(lowByte(slot.device));
         const int weapon =
-            player && player->m_object ? IMpGameServices::Get()->GetCurrentWeaponId(player->m_object) : -1;
+            player && player->m_object && game ? game->GetCurrentWeaponId(player->m_object) : -1;
         p.addShort(static_cast<unsigned short>(weapon));
         p.addByte(lowByte(player ? player->m_activeSkill : 0));
         p.addInt(player ? player->m_experience : 0);
@@ -518,7 +523,7 @@ void MpManager::MP_AddActivateArmorMessage(int player, int kind)
 void MpManager::MP_ServerSyncReplicatedObjects(int device)
 {
     IMpGameServices* game = IMpGameServices::Get();
-    const int count = game->GetReplicatedObjectCount();
+    const int count = game ? game->GetReplicatedObjectCount() : 0;
     const int length = MP_MESSAGES_LENGTHS[MP_MESSAGE_CREATE_OBJECT];
     int i = 0;
     // One datagram holds 169 objects; a level with more goes on in further datagrams rather than

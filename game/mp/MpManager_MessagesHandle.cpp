@@ -393,7 +393,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         const int phrase = packet.getByte();
         if (record == nullptr || record->m_object == nullptr)
             break;
-        if (!own)
+        if (!own && game)
             game->PlayHelpSound(record->m_object, phrase);
         if (IsServer())
         {
@@ -413,7 +413,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         if (IsServer())
             if (UDPPacket* relay = BeginCommand(type, "MP_HandleIncomingMessages"))
                 relay->addBytes(data + 1, static_cast<unsigned char>(MP_MESSAGES_LENGTHS[type] - 1));
-        if (!own && record->m_object)
+        if (!own && record->m_object && game)
             game->AvatarLaunchBullet(record->m_object, start, end, (hit & 0x80) != 0, hit & 0x1F, shotTime);
         break;
     }
@@ -421,7 +421,8 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     {
         const int effectId = packet.getShort();
         const vector3df position = readPosition(packet);
-        game->PlayEffectObject(effectId, position);
+        if (game)
+            game->PlayEffectObject(effectId, position);
         static const char* const kExplosions[3] = {"sfx_grenade_explosion_1", "sfx_grenade_explosion_2",
                                                    "sfx_grenade_explosion_3"};
         const char* label = kExplosions[random(3)];
@@ -438,7 +439,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
             if (UDPPacket* relay = BeginCommand(type, "MP_HandleIncomingMessages"))
                 relay->addBytes(data + 1, static_cast<unsigned char>(MP_MESSAGES_LENGTHS[type] - 1));
         packet.getByte();
-        if (own || record->m_object == nullptr)
+        if (own || record->m_object == nullptr || game == nullptr)
             break;
         if (type == MP_MESSAGE_START_JUMP)
         {
@@ -472,13 +473,14 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         if (record->m_object)
         {
             record->m_object->Enable(true);
-            game->Respawn(record->m_object, spawnPoint, own);
+            if (game)
+                game->Respawn(record->m_object, spawnPoint, own);
         }
         break;
     }
     case MP_MESSAGE_REQUEST_RESPAWN:
     {
-        const int spawnPoint = game->GetRandomSpawnPoint(record->m_team);
+        const int spawnPoint = game ? game->GetRandomSpawnPoint(record->m_team) : -1;
         if (record->m_object)
             MP_ServerAddRespawnMessage(record->m_object, spawnPoint);
         break;
@@ -488,7 +490,7 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
         packet.getByte();
         // Replicated object ids are negative: they travel as signed shorts.
         const int objectId = static_cast<short>(packet.getShort());
-        CGameObject* item = game->FindObjectById(objectId);
+        CGameObject* item = game ? game->FindObjectById(objectId) : nullptr;
         if (item == nullptr || item->GetComponent(54) == nullptr)
             return false;
         if (IsServer())
@@ -538,12 +540,13 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
             break;
         if (type == MP_MESSAGE_ACTIVATE_PERK)
             record->m_activeSkill = value;
-        else
+        else if (game)
             game->ActivateArmor(player, value);
         break;
     }
     case MP_MESSAGE_DESTROY_ARMOR:
-        game->DestroyArmor(player);
+        if (game)
+            game->DestroyArmor(player);
         break;
     case MP_MESSAGE_END_GAME:
         m_bEndOfGame = true;
@@ -610,7 +613,7 @@ void MpManager::HandleGameState(GamePacket& packet)
         if (device != 255 && player->m_object)
         {
             player->m_object->Enable(true);
-            if (weapon >= 0)
+            if (weapon >= 0 && game)
                 game->AvatarSwapWeapon(player->m_object, weapon);
         }
         else if (device == 255)
@@ -632,7 +635,7 @@ void MpManager::HandleDamage(GamePacket& packet)
         return;
     IMpGameServices* game = IMpGameServices::Get();
     const float current =
-        game->IsArmorActive(victim) ? game->GetArmorAmount(victim) : record->m_object->GetHealth();
+        game && game->IsArmorActive(victim) ? game->GetArmorAmount(victim) : record->m_object->GetHealth();
     MpPlayer* attacker = GetMpPlayerByIndex(attackerIndex);
     CDamage damage;
     damage.m_amount = current - value;
@@ -644,9 +647,10 @@ void MpManager::HandleDamage(GamePacket& packet)
     damage.m_attacker = attacker ? attacker->m_object : nullptr;
     record->m_lastDamageTime = MP_GetTime();
     record->m_object->ReceiveDamage(damage);
-    if (attackerIndex == m_localPlayerIndex)
-        IHealthServices::Get()->OnHit();
-    if (victim == m_localPlayerIndex)
+    IHealthServices* services = IHealthServices::Get();
+    if (services && attackerIndex == m_localPlayerIndex)
+        services->OnHit();
+    if (game && victim == m_localPlayerIndex)
         game->ShowHurtDirection(damage.m_attacker);
 }
 
@@ -668,9 +672,10 @@ void MpManager::HandleDead(GamePacket& packet)
     if (killer)
         killer->OnKill(victim, experience, flags & 0x0F);
     victim->OnDeath(killer, (flags >> 4) & 0x0F);
-    game->StopCurrentTalkSound(victim->m_object);
+    if (game)
+        game->StopCurrentTalkSound(victim->m_object);
     const bool localVictim = victimIndex == m_localPlayerIndex;
-    if (localVictim)
+    if (localVictim && game)
     {
         game->StartKillCamera(killer ? killer->m_object : nullptr, killer == victim);
         if (MP_MatchStarted())
@@ -712,7 +717,7 @@ void MpManager::HandleCreateObject(GamePacket& packet)
     const int zoneIndex = packet.getByte();
     const vector3df position = readPosition(packet);
     IMpGameServices* game = IMpGameServices::Get();
-    if (game->GetZoneByIndex(zoneIndex) == nullptr)
+    if (game == nullptr || game->GetZoneByIndex(zoneIndex) == nullptr)
     {
         logLine("MP_HandleIncomingMessages: object in unknown zone %d dropped\n", zoneIndex);
         return;
@@ -732,14 +737,16 @@ void MpManager::HandleStartMatch(int flag)
     IMpGameServices* game = IMpGameServices::Get();
     if (flag == 1)
     {
-        game->StopPostEffect();
+        if (game)
+            game->StopPostEffect();
         PlayStartMatchSound();
         m_countdown = START_COUNTDOWN_MS;
         m_countdownStage = START_COUNTDOWN_STAGE;
     }
     else
     {
-        game->StartWaitingPostEffect();
+        if (game)
+            game->StartWaitingPostEffect();
         if (IHudServices* hud = IHudServices::Get())
             hud->HudShowWaitingText(true);
         m_countdown = 0;

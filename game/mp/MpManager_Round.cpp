@@ -90,10 +90,11 @@ void MpManager::MP_UpdateAloneStatus()
     const bool alone = present < 2;
     if (alone)
     {
-        game->StartWaitingPostEffect();
+        if (game)
+            game->StartWaitingPostEffect();
         showWaitingText(true);
     }
-    else
+    else if (game)
     {
         game->StopPostEffect();
     }
@@ -123,7 +124,8 @@ void MpManager::MP_Update321GoTimer(int stepMs)
     {
         if (m_countdown == -1)
         {
-            IMpGameServices::Get()->StartWaitingPostEffect();
+            if (IMpGameServices* game = IMpGameServices::Get())
+                game->StartWaitingPostEffect();
             showWaitingText(true);
         }
         return;
@@ -324,6 +326,8 @@ void MpManager::MP_UpdatePlayerActiveSkill()
     if (local == nullptr)
         return;
     IMpGameServices* game = IMpGameServices::Get();
+    if (game == nullptr)
+        return;
     const int skill = game->GetProfileActiveSkill();
     if (skill >= 16 && skill <= 18)
     {

@@ -175,7 +175,8 @@ void MpManager::MP_RemoveGamePlayer(int id)
     if (player->m_object != nullptr)
     {
         player->m_object->Enable(false);
-        IMpGameServices::Get()->StopShootingSound(player->m_object);
+        if (IMpGameServices* game = IMpGameServices::Get())
+            game->StopShootingSound(player->m_object);
     }
     if (IsServer())
         MP_UpdateAloneStatus();

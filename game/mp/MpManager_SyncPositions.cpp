@@ -97,7 +97,8 @@ void MpManager::MP_AddToPositionsMessage(int player)
         return;
     const MpPlayer::PlayerPosition& newest = record->m_renderedPositions.back();
     CGameObject* object = record->m_object;
-    const int zone = object ? IMpGameServices::Get()->GetZoneIndex(object->GetZone()) : 0;
+    IMpGameServices* game = IMpGameServices::Get();
+    const int zone = object && game ? game->GetZoneIndex(object->GetZone()) : 0;
     const float yaw = object ? object->GetRotation().Z : 0.0f;
     writePosition(*m_positions, newest.time, player, zone, record->m_actionBits, toVector(newest), yaw,
                   record->m_aimPitch);
@@ -107,8 +108,9 @@ void MpManager::MP_ServerSendPositionsMessage()
 {
     if (m_comms == nullptr)
         return;
-    if (MpPlayer* local = GetLocalMpPlayer())
-        local->m_aimPitch = IMpGameServices::Get()->GetLocalAimPitch();
+    IMpGameServices* game = IMpGameServices::Get();
+    if (MpPlayer* local = GetLocalMpPlayer(); local && game)
+        local->m_aimPitch = game->GetLocalAimPitch();
     for (const PlayerDetails& slot : m_playerDetails)
     {
         if (slot.device >= 0)
@@ -140,11 +142,11 @@ void sendOwnPosition(MpManager& mp, Comms* comms, int timeShift)
     const MpPlayer::PlayerPosition& newest = local->m_renderedPositions.back();
     CGameObject* object = local->m_object;
     IMpGameServices* game = IMpGameServices::Get();
-    const int zone = object ? game->GetZoneIndex(object->GetZone()) : 0;
+    const int zone = object && game ? game->GetZoneIndex(object->GetZone()) : 0;
     const float yaw = object ? object->GetRotation().Z : 0.0f;
     UDPPacket packet(UDPPacket::HEADER_SIZE + MP_MESSAGES_LENGTHS[MP_MESSAGE_POSITION]);
     writePosition(packet, newest.time + timeShift, local->m_index, zone, local->m_actionBits,
-                  toVector(newest), yaw, game->GetLocalAimPitch());
+                  toVector(newest), yaw, game ? game->GetLocalAimPitch() : 0.0f);
     packet.packMessage();
     comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), 0, false, false, true);
 }
@@ -190,7 +192,8 @@ void MpManager::HandlePosition(GamePacket& packet)
         logLine("MP_HandleIncomingMessages: position of unknown player %d dropped\n", player);
         return;
     }
-    IZone* zone = IMpGameServices::Get()->GetZoneByIndex(zoneIndex);
+    IMpGameServices* game = IMpGameServices::Get();
+    IZone* zone = game ? game->GetZoneByIndex(zoneIndex) : nullptr;
     if (zone == nullptr)
     {
         logLine("MP_HandleIncomingMessages: position in unknown zone %d dropped\n", zoneIndex);
@@ -249,8 +252,7 @@ vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTi
     const vector3df delta = toVector(b) - toVector(a);
     // A render time before the last one (a clock correction) moves nothing: taken unsigned it
     // would fling the avatar across the map.
-    if (snapsApart(toVector(a), toVector(b)) || b.time <= a.time ||
-        renderTime < record->m_lastRenderTime)
+    if (snapsApart(toVector(a), toVector(b)) || b.time <= a.time || renderTime < record->m_lastRenderTime)
         return vector3df(0.0f, 0.0f, 0.0f);
     const float factor = static_cast<float>(span(renderTime, record->m_lastRenderTime)) /
                          static_cast<float>(span(b.time, a.time));

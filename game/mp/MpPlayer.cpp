@@ -28,13 +28,15 @@ bool isLevelPlayer(const CGameObject* object)
 
 MpPlayer::MpPlayer(int index, int) : m_index(index)
 {
-    m_armor = IMpGameServices::Get()->CreateArmorManager();
+    if (IMpGameServices* game = IMpGameServices::Get())
+        m_armor = game->CreateArmorManager();
 }
 
 MpPlayer::~MpPlayer()
 {
-    if (m_armor != nullptr)
-        IMpGameServices::Get()->DeleteArmorManager(m_armor);
+    // The services that made the armour manager release it; they live as long as the program.
+    if (IMpGameServices* game = IMpGameServices::Get(); game != nullptr && m_armor != nullptr)
+        game->DeleteArmorManager(m_armor);
     m_armor = nullptr;
     delete m_object;
     m_object = nullptr;
@@ -118,12 +120,12 @@ void MpPlayer::OnKill(MpPlayer* victim, int experienceGain, int killFlags)
     ++m_kills;
     m_experience += experienceGain;
     IMpGameServices* game = IMpGameServices::Get();
-    if (mp != nullptr && m_index == mp->m_localPlayerIndex)
+    if (game != nullptr && mp != nullptr && m_index == mp->m_localPlayerIndex)
         game->OnXpGained(experienceGain);
     if (teamGame && (m_team == 1 || m_team == 2))
         ++mp->m_teamScore[m_team - 1];
     m_killStreak = (killFlags & KILL_FLAG_STREAK) != 0 ? m_killStreak + 1 : 0;
-    if (isLevelPlayer(m_object))
+    if (game != nullptr && isLevelPlayer(m_object))
     {
         if (mp != nullptr && mp->IsOnline() && !mp->m_friendsOnly)
             game->GiveRewardKill(false, true);
@@ -144,6 +146,8 @@ void MpPlayer::OnDeath(MpPlayer* killer, int deathAnimation)
         return;
     m_object->SetHealth(0.0f);
     IMpGameServices* game = IMpGameServices::Get();
+    if (game == nullptr)
+        return;
     if (GetRemotePlayerComponent() != nullptr)
         game->AvatarDie(m_object, deathAnimation);
     if (isLevelPlayer(m_object))

@@ -4,6 +4,7 @@
 #include "app/IEventsListener.h"
 #include "app/Keyboard.h"
 #include "app/QVGame.h"
+#include "app/Screen.h"
 #include "platform/PlatformEvents.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IEvent.h"
@@ -178,6 +179,38 @@ TEST_F(EventPumpTest, TwoPausesSuspendOnceAndAResumeResumes)
     g_app = nullptr;
     g_shouldOpenIGMenu = false;
     m_timerForResume = 0;
+}
+
+void pushOrientation(SDL_DisplayOrientation orientation)
+{
+    SDL_Event e{};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    e.display.data1 = orientation;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+TEST_F(EventPumpTest, EveryOrientationReportTurnsTheWindowTo90)
+{
+    RecordingListener listener;
+    EventHandler* pump = EventHandler::instance();
+    pump->setListener(&listener);
+    // Whatever the display reports, the game stays in its one landscape orientation.
+    pushOrientation(SDL_ORIENTATION_PORTRAIT);
+    pushOrientation(SDL_ORIENTATION_LANDSCAPE);
+    pushOrientation(SDL_ORIENTATION_PORTRAIT_FLIPPED);
+    pump->handleEvents();
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"rotate 90", "rotate 90", "rotate 90"}));
+
+    // The application sets its window's rotation property to the reported angle.
+    Screen* screen = Screen::instance();
+    const int saved = screen->rotation();
+    screen->setRotation(0);
+    pump->setListener(QVGame::instance());
+    pushOrientation(SDL_ORIENTATION_LANDSCAPE_FLIPPED);
+    pump->handleEvents();
+    EXPECT_EQ(screen->rotation(), 90);
+    screen->setRotation(saved);
 }
 
 TEST_F(EventPumpTest, KeysReachTheKeyboardOnlyWhileTheGameShowedItAndAreNeverPrinted)

@@ -120,6 +120,7 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     LEVEL_StartSinglePlayerLevel(4, "us_level_005.lvc");
     // The level starts in the best armour owned, which the player's health then spends.
     EXPECT_EQ(armour->GetActiveArmorType(), 1);
+    IHealthServices* const savedHealth = IHealthServices::Get();
     APP_InstallHealthServices();
     IHealthServices* health = IHealthServices::Get();
     EXPECT_TRUE(health->IsArmorActive());
@@ -127,7 +128,7 @@ TEST_F(LevelSystemsTest, TheNextLevelIsUnlockedAndMadeCurrentAndQuittingResetsTh
     EXPECT_FALSE(health->IsArmorActive());
     EXPECT_EQ(armour->GetArmorCount(1), 0);
     EXPECT_EQ(armour->GetArmorCount(0), 1);
-    IHealthServices::Set(nullptr);
+    IHealthServices::Set(savedHealth);
     EXPECT_EQ(progress.m_iCurrentLevel, 4);
     EXPECT_EQ(progress.m_levelUnlocked[4], 1);
     EXPECT_EQ(progress.m_iZoneGroup, 0);
@@ -179,10 +180,11 @@ TEST_F(LevelSystemsTest, AWonLevelPaysOnceBeforeItsEventAndKillsPayTheirCoins)
         EXPECT_EQ(won[11 + 1], round == 0 ? 20 : 0) << "the money earned in the level";
     }
 
+    IHealthServices* const savedHealth = IHealthServices::Get();
     APP_InstallHealthServices();
     IHealthServices::Get()->GiveRewardKill(true, false);
     IHealthServices::Get()->GiveRewardKill(false, false);
-    IHealthServices::Set(nullptr);
+    IHealthServices::Set(savedHealth);
     EXPECT_EQ(economy->GetMoney(), 20 + 3 + 1);
 }
 

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         shooting::ShootingLevelFixture::SetUp();
+        m_saved = IMpGameServices::Get();
         APP_InstallMpGameServices();
         m_game = IMpGameServices::Get();
         lvc::ShootingRange range;
@@ -33,11 +34,12 @@ protected:
     }
     void TearDown() override
     {
-        IMpGameServices::Set(nullptr);
+        IMpGameServices::Set(m_saved);
         shooting::ShootingLevelFixture::TearDown();
     }
 
     IMpGameServices* m_game = nullptr;
+    IMpGameServices* m_saved = nullptr;
     int m_zoneIndex = -1;
 };
 

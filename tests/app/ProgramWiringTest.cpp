@@ -100,7 +100,9 @@ void ExpectServicesInstalled()
     EXPECT_NE(IWeaponServices::Get(), nullptr);
     EXPECT_NE(IMpKeyboard::Get(), nullptr);
     EXPECT_NE(IGestureServices::Get(), nullptr);
-    // These two answer with defaults when nothing is installed: the game's answer differs.
+    ASSERT_NE(IHealthServices::Get(), nullptr);
+    ASSERT_NE(IMpGameServices::Get(), nullptr);
+    // The game's own services answer from the settings the menus change.
     CGameSettings::Singleton->m_iDifficulty = 3;
     EXPECT_EQ(IHealthServices::Get()->GetDifficulty(), 3) << "the health services read the settings";
     CGameSettings::Singleton->m_iDifficulty = 0;

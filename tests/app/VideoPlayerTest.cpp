@@ -195,6 +195,31 @@ TEST_F(VideoPlayerTest, AnExitWhileHiddenEndsPlayback)
     EXPECT_FALSE(player->isPlaying());
 }
 
+TEST_F(VideoPlayerTest, AnOrientationReportDuringTheIntroTurnsTheWindow)
+{
+    m_window.destroy();
+    ASSERT_TRUE(Screen::instance()->init(kWidth, kHeight));
+    ASSERT_EQ(Screen::instance()->rotation(), 0) << "a new window is not turned";
+    ASSERT_TRUE(EventHandler::instance()->init(kWidth, kHeight));
+    auto player = makePlayer();
+    EventHandler::instance()->setListener(player.get());
+    player->play(kVideo);
+
+    SDL_Event e{};
+    e.type = SDL_DISPLAYEVENT;
+    e.display.event = SDL_DISPLAYEVENT_ORIENTATION;
+    e.display.data1 = SDL_ORIENTATION_PORTRAIT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    EventHandler::instance()->handleEvents();
+    EXPECT_EQ(Screen::instance()->rotation(), 90);
+    m_now = 1000;
+    EXPECT_TRUE(player->isPlaying()) << "the video plays on";
+
+    EventHandler::instance()->setListener(nullptr);
+    EventHandler::instance()->destroy();
+    Screen::instance()->destroy();
+}
+
 TEST_F(VideoPlayerTest, SoundHasTheVideosLengthAndTone)
 {
     auto player = makePlayer();

@@ -25,6 +25,7 @@ using soundtest::RecordingSoundServices;
 TEST(VoiceWiringTest, HurtAndDeathCriesComeFromTheObjectsVoice)
 {
     RecordingSoundServices sound;
+    IHealthServices* const saved = IHealthServices::Get();
     APP_InstallHealthServices();
     IHealthServices* health = IHealthServices::Get();
 
@@ -48,7 +49,7 @@ TEST(VoiceWiringTest, HurtAndDeathCriesComeFromTheObjectsVoice)
     EXPECT_NE(std::find(cries.begin(), cries.end(), sound.plays[0].label), cries.end())
         << sound.plays[0].label;
     EXPECT_EQ(sound.plays[1].label, "vfx_misc_zavizuv_153");
-    IHealthServices::Set(nullptr);
+    IHealthServices::Set(saved);
 }
 
 TEST(VoiceWiringTest, TheLevelsFrameAdvancesTheVoiceTimers)

@@ -54,8 +54,9 @@ private:
 class Services : public CNullHealthServices
 {
 public:
-    Services() { IHealthServices::Set(this); }
-    ~Services() override { IHealthServices::Set(nullptr); }
+    Services() : m_previous(IHealthServices::Get()) { IHealthServices::Set(this); }
+    ~Services() override { IHealthServices::Set(m_previous); }
+    IHealthServices* const m_previous;
 
     int GetDifficulty() override { return difficulty; }
     bool IsGodMode() override { return god; }

@@ -30,8 +30,9 @@ using commstest::RawPeer;
 class MatchHealthServices : public CNullHealthServices
 {
 public:
-    MatchHealthServices() { IHealthServices::Set(this); }
-    ~MatchHealthServices() override { IHealthServices::Set(nullptr); }
+    MatchHealthServices() : m_previous(IHealthServices::Get()) { IHealthServices::Set(this); }
+    ~MatchHealthServices() override { IHealthServices::Set(m_previous); }
+    IHealthServices* const m_previous;
     bool IsMultiplayer() override { return true; }
     void OnArmorHit() override { ++armorHits; }
     int armorHits = 0;

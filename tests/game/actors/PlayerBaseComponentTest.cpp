@@ -145,6 +145,7 @@ protected:
             return;
         m_savedClock = IBulletTimeServices::Get();
         IBulletTimeServices::Set(&clock);
+        m_savedSettings = IHealthServices::Get();
         IHealthServices::Set(&settings);
         // Made, loaded with its own record and initialised as the object library does.
         IComponent* made = CComponentFactory::CreateComponent(CPlayerBaseComponent::kType, Player(), nullptr);
@@ -163,7 +164,7 @@ protected:
     void TearDown() override
     {
         Level()->SetGameCamera(nullptr);
-        IHealthServices::Set(nullptr);
+        IHealthServices::Set(m_savedSettings);
         IBulletTimeServices::Set(m_savedClock);
         PlayerLevelFixture::TearDown();
     }
@@ -200,6 +201,7 @@ protected:
 
 private:
     IBulletTimeServices* m_savedClock = nullptr;
+    IHealthServices* m_savedSettings = nullptr;
 };
 
 TEST(PlayerSoundsTest, FootstepSoundsBySurfaceWithConcreteForSurfacesWithoutARow)

@@ -150,6 +150,10 @@ void PlayerLevelFixture::SetUp()
     AnimatorFixture::SetUp();
     m_savedStep = IBulletTimeServices::Get();
     IBulletTimeServices::Set(&m_step);
+    m_savedHealth = IHealthServices::Get();
+    IHealthServices::Set(&m_nullHealth);
+    m_savedMatch = IMpGameServices::Get();
+    IMpGameServices::Set(&m_nullMatch);
     LEVEL_RegisterComponents();
     ACTORS_RegisterComponents();
     {
@@ -194,6 +198,8 @@ void PlayerLevelFixture::TearDown()
     m_level.reset();
     m_objects.reset();
     IBulletTimeServices::Set(m_savedStep);
+    IHealthServices::Set(m_savedHealth);
+    IMpGameServices::Set(m_savedMatch);
     AnimatorFixture::TearDown();
 }
 

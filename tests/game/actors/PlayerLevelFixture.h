@@ -8,6 +8,8 @@
 // update sees is the fixture's bullet-time step.
 
 #include "tests/support/services/CNullBulletTimeServices.h"
+#include "tests/support/services/CNullHealthServices.h"
+#include "tests/support/services/CNullMpGameServices.h"
 #include "AnimatorFixture.h"
 
 #include "engine/core/vector3d.h"
@@ -151,6 +153,11 @@ private:
     std::vector<std::uint8_t> m_library;
     FixedStep m_step;
     IBulletTimeServices* m_savedStep = nullptr;
+    // The health and match services of an easy single-player game with nothing above the actors.
+    CNullHealthServices m_nullHealth;
+    CNullMpGameServices m_nullMatch;
+    IHealthServices* m_savedHealth = nullptr;
+    IMpGameServices* m_savedMatch = nullptr;
     boost::intrusive_ptr<vitrel::io::IFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;
     std::unique_ptr<CLevel> m_level;

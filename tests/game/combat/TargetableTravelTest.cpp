@@ -93,8 +93,9 @@ public:
 class RecordingServices : public CNullHealthServices
 {
 public:
-    RecordingServices() { IHealthServices::Set(this); }
-    ~RecordingServices() override { IHealthServices::Set(nullptr); }
+    RecordingServices() : m_previous(IHealthServices::Get()) { IHealthServices::Set(this); }
+    ~RecordingServices() override { IHealthServices::Set(m_previous); }
+    IHealthServices* const m_previous;
     bool IsGoreMode() override { return gore; }
     void OnHit() override { ++onHit; }
     void OnDodgeBullet() override { ++dodges; }

@@ -248,6 +248,7 @@ protected:
     void SetUp() override
     {
         CommsFixture::SetUp();
+        m_previousGame = IMpGameServices::Get();
         IMpGameServices::Set(&game);
         m_previousHud = IHudServices::Get();
         IHudServices::Set(&hud);
@@ -262,7 +263,7 @@ protected:
         }
         mp.m_players.clear();
         mp.MP_EndCommunication();
-        IMpGameServices::Set(nullptr);
+        IMpGameServices::Set(m_previousGame);
         IHudServices::Set(m_previousHud);
         CommsFixture::TearDown();
     }
@@ -370,6 +371,7 @@ protected:
 
 private:
     IHudServices* m_previousHud = nullptr;
+    IMpGameServices* m_previousGame = nullptr;
 };
 
 } // namespace mptest

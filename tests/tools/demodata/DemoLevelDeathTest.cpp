@@ -107,6 +107,7 @@ protected:
     void SetUp() override
     {
         DemoLevelFixture::SetUp();
+        m_savedHealth = IHealthServices::Get();
         APP_InstallHealthServices();
         IHealthServices::Get()->SetDeathCameraArmed(false);
     }
@@ -114,9 +115,10 @@ protected:
     {
         if (IHealthServices* services = IHealthServices::Get())
             services->SetDeathCameraArmed(true);
-        IHealthServices::Set(nullptr);
+        IHealthServices::Set(m_savedHealth);
         DemoLevelFixture::TearDown();
     }
+    IHealthServices* m_savedHealth = nullptr;
 
     /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
     /// frame he dies in. False when twelve rounds did not kill him.
