@@ -173,7 +173,9 @@ void MpManager::MP_Update321GoTimer(int stepMs)
         m_countdownStage = 0;
     }
     m_countdown -= stepMs;
-    if (m_countdown < 0)
+    // Reaching 0 ends the countdown as going below it does: a countdown at 0 is never stepped
+    // again, so a counter left on screen then would stay there for the whole match.
+    if (m_countdown <= 0)
     {
         show321(false, "");
         m_countdown = 0;

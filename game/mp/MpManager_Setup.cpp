@@ -111,6 +111,9 @@ void MpManager::MP_QuitMultiplayerGame()
     {
         if (!m_comms->IsDeviceConnected(device) && !m_comms->IsDeviceKnown(device))
             continue;
+        // A server's slot 0 is its own address: there is nobody there to tell.
+        if (device == 0 && m_comms->IsServer())
+            continue;
         unsigned char datagram[UDPPacket::HEADER_SIZE + 1] = {};
         UDPPacket packet(datagram, sizeof datagram);
         packet.addByte(MP_MESSAGE_QUIT);

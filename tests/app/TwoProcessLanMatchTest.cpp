@@ -340,6 +340,8 @@ protected:
         const bool met = match.RunUntil(1500,
                                         [&]
                                         {
+                                            hostWaited =
+                                                hostWaited || field(match.hostStatus, "waiting") == "shown";
                                             return playing(match.hostStatus) && playing(match.joinStatus) &&
                                                    field(match.hostStatus, "peer") != "-" &&
                                                    field(match.joinStatus, "peer") != "-";
@@ -377,6 +379,8 @@ protected:
     SigPipeIgnored sigPipeIgnored;
     std::string root;
     unsigned short port = 0;
+    /// The host's waiting banner was on screen while it played alone.
+    bool hostWaited = false;
     RawPeer hostile;
     std::vector<Bytes> garbage;
     DriverProcess host;
@@ -576,6 +580,17 @@ TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
     // The first spawn's loadout: the default primary (the demo set's 30-round rifle, the highest
     // weapon type of the two, is held) with one clip loaded and three more carried (four clips).
     EXPECT_EQ(field(match.joinStatus, "ammo"), "30/90") << match.joinStatus;
+
+    // The host played alone under the waiting banner; with the joiner in, the countdown closes it,
+    // and neither side has it over the view.
+    EXPECT_TRUE(hostWaited);
+    EXPECT_TRUE(match.RunUntil(400,
+                               [&] {
+                                   return field(match.hostStatus, "waiting") == "hidden" &&
+                                          field(match.joinStatus, "waiting") == "hidden";
+                               }))
+        << match.hostStatus << "\n"
+        << match.joinStatus;
 
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).

@@ -100,6 +100,35 @@ std::uint16_t popup(HudMovieKit& kit, const std::string& name, int x, int y, int
     return kit.clip(name, x, y, frames);
 }
 
+/// The waiting banner "widgetMessagewait": its panel "p" holds the grey box, the animation clip
+/// "widget_waiting" and the text "txt_waiting". Frame 1 ("open") shows the panel and the banner
+/// opens until frame 31; its closing animation runs from frame 32 and ends with the panel hidden,
+/// so a banner the game closes takes its text and animation along while all three stay visible.
+std::vector<MenuFrame> waitingBanner(HudMovieKit& kit)
+{
+    MenuMovieBuilder& movie = kit.movie();
+    MenuFrame content;
+    content.places.emplace_back(movie.solidRect(300, 60, SwfColor{180, 180, 180, 255}), 1);
+    content.places.push_back(
+        placeAt(movie.sprite(MenuMovieBuilder::labelledClip({}, {"play"})), 2, "widget_waiting", 0, 0));
+    content.places.push_back(placeAt(movie.editText(280, 40, ""), 3, "txt_waiting", 10, 10));
+    const std::uint16_t panel = movie.sprite({content});
+
+    constexpr int kOpenFrame = 1;
+    constexpr int kCloseFrame = 32;
+    constexpr int kLastFrame = 40;
+    std::vector<MenuFrame> frames(kLastFrame + 1);
+    frames[0].places.emplace_back(panel, 1, "p");
+    frames[0].stop = true;
+    frames[kOpenFrame].label = "open";
+    frames[kOpenFrame].actions = showPanel(true);
+    frames[kCloseFrame - 1].stop = true;
+    frames[kCloseFrame].label = "close";
+    frames[kCloseFrame].actions = showPanel(false);
+    frames[kLastFrame].stop = true;
+    return frames;
+}
+
 /// A pop-up's widget clip: only a container the HUD shows and hides, so it draws nothing itself
 /// (a transparent box keeps its bounds).
 void container(HudMovieKit& kit, const std::string& name, int x, int y, int w, int h)
@@ -186,9 +215,7 @@ void AddHudReadoutClips(HudMovieKit& kit)
     kit.labelled("widgetCheckpoint", 362, 200, 300, 60, {"open"}, 10);
     kit.labelled("text_checkpoint_animation", 362, 200, 300, 60, {"play"});
     kit.text("txt_checkpoint_anim", 372, 210, 280, 40, "");
-    kit.labelled("widgetMessagewait", 362, 260, 300, 60, {"open"}, 40);
-    kit.labelled("widget_waiting", 362, 260, 300, 60, {"play"});
-    kit.text("txt_waiting", 372, 270, 280, 40, "");
+    kit.clip("widgetMessagewait", 362, 260, waitingBanner(kit));
     kit.labelled("widgetMessagestart", 412, 250, 200, 100, {"open"}, 10);
     kit.labelled("text_countdown_animation", 412, 250, 200, 100, {"play"});
     kit.text("txt_startcount", 422, 260, 180, 80, "");

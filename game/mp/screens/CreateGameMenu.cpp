@@ -42,6 +42,9 @@ const char* const kStripClips[kStripItems] = {"btn_level03mp", "btn_level01mp", 
 const int BTN_GAMET_VAL[] = {1, 2};
 constexpr int kGameTypes = 2;
 
+/// The dialog whose message says that the network is not available and whose OK closes it.
+constexpr int kConfirmHostFailed = 24;
+
 constexpr int kReturnTargetWiFi = 3;
 constexpr int kReturnTargetBluetooth = 5;
 
@@ -460,12 +463,24 @@ void CreateGameMenu::UpdateInternalState()
         return;
     }
     case STEP_START_HOST:
-        if (mp->IsBluetooth())
-            mp->MP_StartServerBT();
-        else
-            mp->MP_StartServer(true);
+    {
+        const bool started = mp->IsBluetooth() ? mp->MP_StartServerBT() : mp->MP_StartServer(true);
+        if (!started)
+        {
+            // The host's socket could not be opened or bound (on one machine, another host holds
+            // the game's port): nothing is loaded; the player reads that the network is not
+            // available and stays on this screen, free to go back or to try again.
+            vitrel::os::Printer::log("CreateGameMenu: the host could not start its transport",
+                                     vitrel::ELL_ERROR);
+            mp->MP_EndCommunication();
+            m_createStep = STEP_IDLE;
+            ResetButton(m_pCreate);
+            MainMenuConfirm::Open(kConfirmHostFailed);
+            return;
+        }
         m_createStep = STEP_LOAD;
         return;
+    }
     case STEP_LOAD:
     {
         const SLevelInfo* row = GetLevelInfoMP(mp->m_map);

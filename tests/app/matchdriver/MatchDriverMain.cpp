@@ -36,7 +36,8 @@
 // carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
 // line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; drops lists the objects the
 // match has created for all players (negative ids) that can be picked up and are in play, as
-// id@x,y separated by ';' ("-" for none). The line ends with "
+// id@x,y separated by ';' ("-" for none); waiting tells whether the HUD's waiting banner text
+// ("txt_waiting") is on screen (shown, hidden, or "-" without the field). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
 // end of the line.
@@ -300,7 +301,17 @@ private:
                 : m_reached ? "reached"
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
-               " killer=" + killer + " drops=" + Drops();
+               " killer=" + killer + " drops=" + Drops() + " waiting=" + Waiting();
+    }
+
+    /// Whether the HUD's waiting banner text ("txt_waiting") is on screen: "shown", "hidden", or "-"
+    /// without the field.
+    static std::string Waiting()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_waiting");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT))
+            return "-";
+        return Shown(field) ? "shown" : "hidden";
     }
 
     /// The replicated pickable objects in play, as "id@x,y;..." or "-".

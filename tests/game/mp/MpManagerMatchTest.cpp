@@ -191,6 +191,9 @@ TEST_F(MpManagerMatchTest, TheCountdownShowsEachDigitOnceAtItsStage)
         {2000, 2, {"321 \"1\"", "play sfx_counter_321"}, 1, 1967},
         {500, 1, {"321 \"\"", "play sfx_counter_start"}, 0, 467},
         {20, 0, {"321 off"}, 0, 0},
+        // A frame that ends the countdown exactly at 0 hides the counter too: it would otherwise
+        // stay on screen, since a countdown at 0 is never stepped again.
+        {33, 0, {"321 off"}, 0, 0},
         {0, 0, {}, 0, 0},
         {-1, 0, {"post effect on", "waiting on"}, 0, -1},
     };

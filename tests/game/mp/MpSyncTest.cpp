@@ -1,5 +1,6 @@
 // The shared match clock, render delay, position histories, interpolation and the connectivity
 // watch, with an injected clock.
+#include "tests/engine/video/LogCapture.h"
 #include "tests/game/mp/MpMatchTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,17 @@ TEST_F(JoinSyncTest, FastestExchangeSetsTheClockAndAdmits)
 }
 
 // A client that answers no clock request is removed after the sync window.
+// A host that leaves tells its joined player, and sends nothing to its own device slot: leaving is
+// no failure to log.
+TEST_F(JoinSyncTest, ALeavingHostTellsItsPlayerAndLogsNoFailure)
+{
+    vitrel::test::LogCapture lines;
+    mp.MP_QuitMultiplayerGame();
+    EXPECT_EQ(received(peer, MP_MESSAGE_QUIT).size(), 1u);
+    for (const vitrel::test::LogCapture::SEntry& entry : lines.entries)
+        EXPECT_EQ(entry.text.find("Send Quit message failed"), std::string::npos) << entry.text;
+}
+
 TEST_F(JoinSyncTest, SilentClientIsRemoved)
 {
     Bytes state{MP_MESSAGE_PLAYER_STATE, 1, 0, 0, 0, 0};

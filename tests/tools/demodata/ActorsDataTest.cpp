@@ -501,7 +501,7 @@ TEST_F(ActorsDataTest, ScenesHoldTheNodesAndClipsTheGameUses)
 
 // A match draws each player index with its own model (the level's per-index list) from the
 // library's match templates: every one is a whole body with the hands' prop bones and the player's
-// body clips.
+// body clips, its deaths among them.
 TEST_F(ActorsDataTest, MatchTemplatesAndEveryPlayerIndexsModelAreServed)
 {
     CGameObjectManager library(m_files);
@@ -530,7 +530,10 @@ TEST_F(ActorsDataTest, MatchTemplatesAndEveryPlayerIndexsModelAreServed)
             EXPECT_NE(root->getSceneNodeFromUID(node), nullptr) << node;
         root->drop();
         const collada::CColladaDatabase database(model, nullptr);
-        for (const char* clip : {"mc_pistol_idle_all", "mc_pistol_run"})
+        // Besides moving, a match's avatar dies with one of its death clips.
+        for (const char* clip :
+             {"mc_pistol_idle_all", "mc_pistol_run", "mc_death_front", "mc_pistol_death1", "mc_pistol_death4",
+              "mc_pistol_zw_hit_head_die_02", "mc_pistol_instant_death2"})
             EXPECT_NE(database.getAnimationClip(clip), nullptr) << clip;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "game/actors/AnimationClipNames.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/actors/RemotePlayerComponent.h"
 #include "tools/demodata/actors/Automata.h"
 
 namespace demodata
@@ -29,12 +30,13 @@ std::vector<std::string> PlayerClipNames()
     Add(names, SHOTGUN_RELOAD_ANIM_NAMES);
     for (const auto& row : PlayerComponent::SPECIAL_JUMPS_ANIMS)
         Add(names, row);
+    // The deaths of a match's players (the first, "mc_death_front", is also the campaign's).
+    Add(names, MP_DEATH_ANIMS);
     // The clips the player's code starts by name rather than through a table: the weapon change,
-    // the shotgun's last shell, death, the head butt, the fence jumps, the dog fight and opening a
-    // door by hand or with a kick.
+    // the shotgun's last shell, the head butt, the fence jumps, the dog fight and opening a door by
+    // hand or with a kick.
     static const char* const kNamedClips[] = {"mc_weapon_change",
                                               "mc_remington_aim_reload_end",
-                                              "mc_death_front",
                                               "mc_head_butt",
                                               "mc_jump_over_fence_sprint",
                                               "mc_jump_over_fence_standing",

@@ -144,6 +144,33 @@ TEST_F(CreateGameMenuTest, CreateHostsTheChosenMapAndLoadsItsLevel)
     }
 }
 
+TEST_F(CreateGameMenuTest, CreateOnATakenPortSaysSoStaysOnTheScreenAndCanHostOnceItIsFree)
+{
+    Remember(1, 1, 20, 50, 12, 0, 1);
+    Open(2, {"MultiplayerMenu", "CreateGameMenu"});
+    {
+        // Another program holds the game's port, as a second host on one machine does.
+        RawPeer other(port, true);
+        ASSERT_TRUE(other.bound);
+        calls().clear();
+        NetTap(kCreateX, kCreateY, 5);
+        EXPECT_TRUE(CallsStarting("start ").empty()) << "no level loads for a host that could not start";
+        EXPECT_EQ(m_mp->GetComms(), nullptr);
+        ASSERT_EQ(ConfirmKind(), 24);
+        EXPECT_EQ(Text("txt_message"), "s160");
+        // OK closes the message over the create screen, from which Back still leads out.
+        NetTap(512, 460);
+        EXPECT_EQ(Top(), "CreateGameMenu");
+    }
+    // With the port free again, Create hosts.
+    calls().clear();
+    NetTap(kCreateX, kCreateY, 5);
+    EXPECT_EQ(CallsStarting("start "), std::vector<std::string>{"start MP_03_pu_mission.lvc"});
+    ASSERT_NE(m_mp->GetComms(), nullptr);
+    EXPECT_TRUE(m_mp->GetComms()->IsServer());
+    Close();
+}
+
 TEST_F(CreateGameMenuTest, GameTypeSelectorWrapsAndIsRemembered)
 {
     Remember(1, 1, 20, 50, 12, 0, 1);
