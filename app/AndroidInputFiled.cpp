@@ -35,6 +35,9 @@ void AndroidInputFiled::setSelected(bool selected)
     FlashManager* ui = FlashManager::GetInstance();
     ui->SetVisible(m_backgroundName, m_backgroundVisible, false);
     ui->SetVisible((std::string(m_backgroundName) + "_sel").c_str(), m_selectedBackgroundVisible, false);
+    // The runtime draws a focused field's cursor; the "|" the text ends with while selected is
+    // only a place where a line may break, and draws nothing.
+    ui->SetTextFocus(m_flashName, selected);
 }
 
 void AndroidInputFiled::setText(const char* text)
@@ -45,6 +48,11 @@ void AndroidInputFiled::setText(const char* text)
     std::string shown = m_bPassword ? std::string(std::strlen(m_fieldText), '*') : std::string(m_fieldText);
     if (m_bSelected)
         shown += "|";
+    const bool changed = shown != m_shownText;
     m_shownText = shown;
-    FlashManager::GetInstance()->SetText(m_flashName, m_shownText.c_str(), false);
+    FlashManager* ui = FlashManager::GetInstance();
+    ui->SetText(m_flashName, m_shownText.c_str(), false);
+    // The cursor follows the text to its end.
+    if (m_bSelected && changed)
+        ui->SetTextFocus(m_flashName, true);
 }

@@ -3,8 +3,9 @@
 #include <string>
 
 /// A text field drawn by the Flash UI: its text (or one '*' per character for a password) in a
-/// named text clip, with a "|" cursor while selected, over a background clip that has a selected
-/// form named like it followed by "_sel".
+/// named text clip, followed by "|" while selected; a selected field has the keyboard focus, so the
+/// runtime draws its cursor at the end of the text. Under it lies a background clip that has a
+/// selected form named like it followed by "_sel".
 class AndroidInputFiled
 {
 public:

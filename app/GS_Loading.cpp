@@ -94,13 +94,15 @@ int frameMs()
 }
 
 /// "<number> <unit>", or the "no limit" text for 0.
+/// A match limit as the loading screen shows it: "None" for 0, else the number, grouped, followed
+/// by a blank and the unit's text when a unit is given (-1: none).
 std::string limitText(int value, int unitId)
 {
     if (value == 0)
         return text(1185);
     char number[31];
     FormatNumber(number, value, sizeof(number), true);
-    return std::string(number) + " " + text(unitId);
+    return unitId < 0 ? std::string(number) : std::string(number) + " " + text(unitId);
 }
 
 } // namespace
@@ -207,10 +209,12 @@ void GS_Loading::FillMatchTexts()
     m_loadingFX->SetText("txt_mphostname", host ? host->name : "", false);
     m_loadingFX->SetText("txt_mpgametype", text(match && match->m_gameType == 1 ? 608 : 607), false);
     m_loadingFX->SetText("txt_mptimelimit", text(738), false);
+    // The time limit is in minutes and its number is followed by the minutes' unit; the score
+    // limit is a score and shows as the number alone.
     m_loadingFX->SetText("txt_mptimelimit_data", limitText(match ? match->m_timeLimit : 0, 1328).c_str(),
                          false);
     m_loadingFX->SetText("txt_mpscorelimit", text(739), false);
-    m_loadingFX->SetText("txt_mpscorelimit_data", limitText(match ? match->m_scoreLimit : 0, 1328).c_str(),
+    m_loadingFX->SetText("txt_mpscorelimit_data", limitText(match ? match->m_scoreLimit : 0, -1).c_str(),
                          false);
     m_loadingFX->SetText("txt_mpplayersnum", text(740), false);
     const bool local = match && match->IsLocal();

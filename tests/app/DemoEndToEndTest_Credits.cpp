@@ -5,6 +5,7 @@
 
 #include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
+#include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,65 @@ TEST(DemoCredits, TheLinesStayInsideTheirFrameAndStartOverAfterTheLast)
     EXPECT_TRUE(sawLast) << "the last line never came";
     EXPECT_TRUE(sawFirstAgain) << "the credits did not start over after the last line";
     EXPECT_EQ(run.TopScreen(), "MainMenuCredits");
+
+    DemoRun::RequestQuit();
+    run.Frame();
+}
+
+} // namespace
+
+namespace
+{
+
+/// Pixels of the rectangle [x0, x1) × [y0, y1) that have the grey of the menu's buttons.
+int ButtonGreyPixels(const DemoRun& run, int x0, int y0, int x1, int y1)
+{
+    const Rgb grey{128, 128, 128};
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(run.At(x, y), grey, 4) ? 1 : 0;
+    return count;
+}
+
+// The tap-code buttons of the information and credits screens have no visible function: their
+// corners show what lies behind them, with no button drawn there, and still their taps count: the
+// information screen's code (our nine taps on its two corners) switches the cheats on, seven taps
+// on the credits' corner the gore mode.
+TEST(DemoCredits, TheTapCodeButtonsDrawNothingAndTakeTheirCodes)
+{
+    DemoRun run;
+    std::string error;
+    ASSERT_TRUE(run.StartToFirstHub(error)) << error;
+    run.Frames(10);
+    ASSERT_NE(CGameSettings::Singleton, nullptr);
+    ASSERT_FALSE(CGameSettings::Singleton->m_bCheatsEnabled);
+    ASSERT_FALSE(CGameSettings::Singleton->m_bGoreMode);
+
+    run.Tap(kInfo[0], kInfo[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuInfo", 60)) << run.TopScreen();
+    run.Frames(20);
+    run.Frame(true);
+    EXPECT_EQ(ButtonGreyPixels(run, 0, 0, 80, 80), 0) << "the left code button is drawn";
+    EXPECT_EQ(ButtonGreyPixels(run, 944, 0, 1024, 80), 0) << "the right code button is drawn";
+    // The about button beside them is drawn in that grey.
+    EXPECT_GT(ButtonGreyPixels(run, 400, 150, 620, 210), 0);
+
+    const int corners[2][2] = {{40, 40}, {984, 40}};
+    for (int code : {1, 1, 2, 1, 2, 2, 1, 2, 1})
+        run.Tap(corners[code - 1][0], corners[code - 1][1], 4);
+    run.Frames(5);
+    EXPECT_TRUE(CGameSettings::Singleton->m_bCheatsEnabled);
+
+    run.Tap(kAbout[0], kAbout[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuCredits", 60)) << run.TopScreen();
+    run.Frames(20);
+    run.Frame(true);
+    EXPECT_EQ(ButtonGreyPixels(run, 944, 100, 1024, 180), 0) << "the credits' code button is drawn";
+    for (int i = 0; i < 7; ++i)
+        run.Tap(984, 140, 4);
+    run.Frames(5);
+    EXPECT_TRUE(CGameSettings::Singleton->m_bGoreMode);
 
     DemoRun::RequestQuit();
     run.Frame();

@@ -191,6 +191,10 @@ std::vector<SBox> ShownControls(const std::string& screen)
         }
         if (box.clip.empty() || !ShownOnScreen(box.clip.c_str()) || !BoundsOf(box.clip, box.r))
             continue;
+        // The information and credits screens' tap-code buttons have no visible function: they
+        // draw nothing, so there is no box to check.
+        if (box.clip.rfind("btn_cheat", 0) == 0)
+            continue;
         // Parked off screen (languages not offered, levels not laid out yet).
         if (box.r.UpperLeftCorner.X >= 1024 || box.r.UpperLeftCorner.Y >= 600 ||
             box.r.LowerRightCorner.X <= 0)

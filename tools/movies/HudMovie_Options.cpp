@@ -91,9 +91,11 @@ void AddIgmOptionsClips(HudMovieKit& kit)
 
     title(kit, "txt_helpscreen_title", kHelpWidget);
     kit.text("txt_helpscreen_smalltitle", 200, 100, 600, 40, "", kHelpWidget);
-    kit.text("txt_helpscreen_content", 200, 160, 600, 300, "", kHelpWidget);
-    kit.button("btn_arrow_helpscreen_l", 60, 280, 60, 60, kHelpWidget);
-    kit.button("btn_arrow_helpscreen_r", 900, 280, 60, 60, kHelpWidget);
+    // The paragraphs wrap over several lines: a gap between lines keeps them apart.
+    kit.place(kit.movie().paragraphText(600, 300, 8), "txt_helpscreen_content", 200, 160, kHelpWidget);
+    // The arrows show which way they turn the pages.
+    kit.drawnLabelButton("btn_arrow_helpscreen_l", {"<"}, 60, 280, 60, 60, 14, 32, kHelpWidget);
+    kit.drawnLabelButton("btn_arrow_helpscreen_r", {">"}, 900, 280, 60, 60, 14, 32, kHelpWidget);
     kit.plain("mc_lines", 200, 470, 600, 4, SwfColor{200, 200, 200, 255}, kHelpWidget);
     kit.plain("mc_eagle", 40, 40, 60, 60, SwfColor{200, 160, 0, 255}, kHelpWidget);
     kit.plain("mc_circle", 920, 40, 60, 60, SwfColor{0, 160, 200, 255}, kHelpWidget);

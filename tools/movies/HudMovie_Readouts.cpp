@@ -230,7 +230,8 @@ void AddHudReadoutClips(HudMovieKit& kit)
     // objective: the game finds it by name alone, so there is one field, on the root timeline where
     // it shows both in play (inside this band) and over the pause panel while the HUD is hidden.
     kit.labelled("objective_anim", 312, 125, 576, 110, {"play"});
-    kit.text("txt_objective", 320, 130, 560, 100, "", HudMovieKit::ROOT);
+    // An objective may wrap onto a second line: a gap between lines keeps them apart.
+    kit.place(kit.movie().paragraphText(560, 100, 8), "txt_objective", 320, 130, HudMovieKit::ROOT);
 
     // The text-hint panel (widget 14).
     kit.labelled("txt_bgspot", 312, 100, 400, 80, {"open"}, 4);

@@ -103,6 +103,13 @@ void MainMenuMovie::Text(const std::string& name, int x, int y, int width, int h
     Place(m_builder.editText(width, height, text), name, x, y);
 }
 
+void MainMenuMovie::InputText(const std::string& name, int x, int y, int width, int height)
+{
+    if (Omitted(name))
+        return;
+    Place(m_builder.inputText(width, height), name, x, y);
+}
+
 void MainMenuMovie::Clip(const std::string& name, int x, int y, int width, int height,
                          const std::vector<std::string>& labels, int frames, bool loop,
                          const std::vector<MenuPlace>& children, SwfColor color)

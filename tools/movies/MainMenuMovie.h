@@ -68,6 +68,8 @@ public:
                         const std::string& labelClip, const std::vector<MenuPlace>& children);
     /// A text field of `width` × `height` holding `text`.
     void Text(const std::string& name, int x, int y, int width, int height, const std::string& text = "");
+    /// An empty input field of `width` × `height` that the player types into.
+    void InputText(const std::string& name, int x, int y, int width, int height);
     /// A plain clip: a `width` × `height` box, stopped on its first frame, then for each label
     /// `frames` frames ending stopped (or jumping back to the label with `loop`); the given
     /// children are placed with the box.

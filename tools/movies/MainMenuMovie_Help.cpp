@@ -1,19 +1,35 @@
 #include "tools/movies/MainMenuMovie.h"
 
+#include "tools/movies/ButtonMovieBuilder.h"
+
+#include <cstdint>
+#include <vector>
+
 namespace testsupport
 {
 
 void AddMainMenuHelpClips(MainMenuMovie& movie)
 {
-    movie.Widget("widgetHelp", 0, 0, 40, 40);
+    // Only a container: it draws nothing over the level behind the screen.
+    movie.Widget("widgetHelp", 0, 0, 40, 40, 3, SwfColor{0, 0, 0, 0});
     movie.Text("txt_help_title", 100, 40, 824, 40);
     // The paragraphs wrap over several lines: a gap between lines keeps them apart.
     if (movie.HasTextFont())
         movie.Place(movie.Builder().paragraphText(824, 400, 8), "txt_help_content", 100, 100);
     else
         movie.Text("txt_help_content", 100, 100, 824, 400);
-    movie.Button("btn_arrow_help_l", 10, 280, 60, 60);
-    movie.Button("btn_arrow_help_r", 954, 280, 60, 60);
+    // The arrows show which way they turn the pages.
+    std::vector<MenuPlace> left;
+    std::vector<MenuPlace> right;
+    if (movie.HasTextFont())
+    {
+        if (const std::uint16_t glyph = movie.Builder().textShape({"<"}, 60, 32))
+            left.push_back(placeAt(glyph, 0, "", 0, 14));
+        if (const std::uint16_t glyph = movie.Builder().textShape({">"}, 60, 32))
+            right.push_back(placeAt(glyph, 0, "", 0, 14));
+    }
+    movie.Button("btn_arrow_help_l", 10, 280, 60, 60, "", left);
+    movie.Button("btn_arrow_help_r", 954, 280, 60, 60, "", right);
 }
 
 } // namespace testsupport

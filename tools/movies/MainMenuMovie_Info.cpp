@@ -27,12 +27,17 @@ SwfFont CreditsFont()
     return font;
 }
 
+/// The fill of a box that draws nothing (a container, a touch area): the runtime's renderer skips
+/// clear fills.
+const SwfColor kDrawsNothing{0, 0, 0, 0};
+
 } // namespace
 
 void AddMainMenuInfoClips(MainMenuMovie& movie)
 {
     // Information screen.
-    movie.Widget("widgetInfo", 0, 0, 40, 40);
+    // Only a container: it draws nothing over the level behind the screen.
+    movie.Widget("widgetInfo", 0, 0, 40, 40, 3, kDrawsNothing);
     movie.Button("btn_about", 400, 150, 220, 60, "txt_about");
     // The web-page button carries no text field: the game's movie draws its word, English over
     // French (one movie serves every language).
@@ -41,8 +46,9 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
         if (const std::uint16_t text = movie.Builder().textShape({"News", "Nouvelles"}, 220, 16))
             news.push_back(placeAt(text, 0, "", 0, 12));
     movie.Button("btn_twitter", 400, 250, 220, 60, "", news);
-    movie.Button("btn_cheat1", 0, 0, 80, 80);
-    movie.Button("btn_cheat2", 944, 0, 80, 80);
+    // The tap-code buttons have no visible function: they are touch areas that draw nothing.
+    movie.Button("btn_cheat1", 0, 0, 80, 80, "", {}, 3, kDrawsNothing);
+    movie.Button("btn_cheat2", 944, 0, 80, 80, "", {}, 3, kDrawsNothing);
     movie.Clip("korean_ratings", 880, 480, 60, 40);
     movie.Clip("grb_about", 800, 480, 30, 30);
     movie.Clip("grb_about1", 830, 480, 30, 30);
@@ -51,7 +57,8 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
     // Credits screen: the lines scroll through the area (200, 100)-(800, 500), so its top is 100
     // and its window 400 pixels high; without a movie text font the fields' text is 20 pixels
     // (400 twips) high.
-    movie.Widget("widgetCredits", 0, 0, 40, 40);
+    // Only a container: it draws nothing over the level behind the screen.
+    movie.Widget("widgetCredits", 0, 0, 40, 40, 3, kDrawsNothing);
     movie.Clip("text_fields_credits", 200, 100, 600, 400);
     // The drag surface lies under the lines, so that they are drawn over it.
     movie.Button("btn_slider", 200, 100, 600, 400);
@@ -91,7 +98,7 @@ void AddMainMenuInfoClips(MainMenuMovie& movie)
                 placeAt(fieldId, static_cast<std::uint16_t>(1 + k), name, 250, 100 + 40 * (k - 1)));
     }
     movie.Place(movie.Builder().sprite({lines}), "", 0, 0);
-    movie.Button("btn_cheat3", 944, 100, 80, 80);
+    movie.Button("btn_cheat3", 944, 100, 80, 80, "", {}, 3, kDrawsNothing);
     movie.Clip("grb_credits", 800, 520, 30, 30);
     movie.Clip("grb_credits1", 830, 520, 30, 30);
     movie.Clip("grb_credits2", 860, 520, 30, 30);

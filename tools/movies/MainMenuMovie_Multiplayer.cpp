@@ -35,7 +35,7 @@ void AddMainMenuMultiplayerClips(MainMenuMovie& movie)
     // Selected, the field's box is hidden and this lighter box of the same size takes its place;
     // the nickname and its cursor are drawn over both.
     movie.Clip("changenickname_bg_sel", 420, 440, 300, 50, {}, 3, false, {}, SwfColor{100, 100, 160, 255});
-    movie.Text("txt_changenick", 428, 448, 284, 34);
+    movie.InputText("txt_changenick", 428, 457, 284, 30);
 }
 
 } // namespace testsupport

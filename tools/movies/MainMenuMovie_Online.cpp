@@ -29,10 +29,11 @@ void addLogin(MainMenuMovie& movie)
     // stands apart from both, drawn over them: it stays on screen while the player types.
     movie.Button("username_login_bg", 300, 120, 400, 50, "", {}, 3, field);
     movie.Clip("username_login_bg_sel", 300, 120, 400, 50, {}, 3, false, {}, selected);
-    movie.Text("txt_username_login", 300, 120, 400, 50);
+    // The typed text stands in the middle of its box, clear of the left edge.
+    movie.InputText("txt_username_login", 310, 137, 380, 30);
     movie.Button("password_login_bg", 300, 200, 400, 50, "", {}, 3, field);
     movie.Clip("password_login_bg_sel", 300, 200, 400, 50, {}, 3, false, {}, selected);
-    movie.Text("txt_password_login", 300, 200, 400, 50);
+    movie.InputText("txt_password_login", 310, 217, 380, 30);
     movie.Text("txt_username_login_title", 300, 90, 200, 25);
     movie.Text("txt_password_login_title", 300, 170, 200, 25);
     // The tick stands in its own box left of the label's button, clear of the label's first letter.

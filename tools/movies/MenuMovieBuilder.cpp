@@ -85,14 +85,19 @@ std::uint16_t MenuMovieBuilder::paragraphText(int width, int height, int leading
     return defineTextField(width, height, "", m_textPixels, false, leadingPixels);
 }
 
+std::uint16_t MenuMovieBuilder::inputText(int width, int height)
+{
+    return defineTextField(width, height, "", m_textPixels, false, 0, true);
+}
+
 std::uint16_t MenuMovieBuilder::defineTextField(int width, int height, const std::string& text, int pixels,
-                                                bool centred, int leadingPixels)
+                                                bool centred, int leadingPixels, bool input)
 {
     SwfEditText field;
     field.bounds[1] = width * 20;
     field.bounds[3] = height * 20;
     field.hasText = true;
-    field.readOnly = true;
+    field.readOnly = !input;
     field.initialText = text;
     if (centred)
     {

@@ -76,6 +76,9 @@ public:
     /// A text field for paragraphs: like `editText`, with `leadingPixels` of space between its
     /// lines, so that letters reaching below the line stay clear of the next one.
     std::uint16_t paragraphText(int width, int height, int leadingPixels);
+    /// A field the player types into: like `editText` with no text, but an input field (not
+    /// read-only), so that it takes the keyboard focus and shows its cursor.
+    std::uint16_t inputText(int width, int height);
     /// Where a one-line label field's top goes in a box `boxHeight` pixels high so that the line
     /// of the text font stands in the box's middle; 0 without a text font or in a box lower than
     /// the line.
@@ -120,9 +123,10 @@ public:
     std::vector<std::uint8_t> bytes() const;
 
 private:
-    /// A read-only text field of the builder's font and colour; `centred` centres its lines.
+    /// A text field of the builder's font and colour, read-only unless `input`; `centred` centres
+    /// its lines.
     std::uint16_t defineTextField(int width, int height, const std::string& text, int pixels, bool centred,
-                                  int leadingPixels = 0);
+                                  int leadingPixels = 0, bool input = false);
     void writeFrames(SwfWriter& w, const std::vector<MenuFrame>& frames) const;
 
     SwfHeader m_header;

@@ -113,6 +113,11 @@ public:
     void SetTextScaled(const char* path, const char* text, bool html, float scale) const;
     void SetTextWithSpacing(const char* path, const char* text, bool html, float spacing) const;
     void SetTextWithCorrection(const char* path, const char* text, bool html, float spacing, float scale);
+    /// Gives the input text field at `path` the keyboard focus, with its cursor drawn at the end of
+    /// its present text (a field that has the focus already has its cursor moved there), or takes
+    /// the focus away. False, with a log line, when there is no such field or it takes no focus
+    /// (a read-only field).
+    bool SetTextFocus(const char* path, bool focus);
     int GetTextWidth(const char* path) const;
     int GetTextHeight(const char* path) const;
     bool GotoFrame(const char* path, const char* label, bool play) const;

@@ -9,6 +9,7 @@
 #include "engine/video/ITexture.h"
 #include "engine/video/IVideoDriver.h"
 #include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_action.h"
 #include "flashrt/matrix.h"
 #include "flashrt/movie_definition.h"
 #include "flashrt/rect.h"
@@ -181,6 +182,29 @@ void FlashManager::SetTextWithCorrection(const char* path, const char* text, boo
 {
     if (m_menuFX)
         m_menuFX->SetTextWithCorrection(path, text, html, spacing, scale);
+}
+
+bool FlashManager::SetTextFocus(const char* path, bool focus)
+{
+    flashrt::edit_text_character* field = asField(FindEditTextChar(path));
+    if (!field)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "flash: no text field %s to focus",
+                                  path ? path : "(null)");
+        return false;
+    }
+    // A field puts its cursor at the end of its text when it gains the focus; one that has it
+    // gives it up first, so that the cursor follows the text set since.
+    field->on_event(flashrt::event_id(flashrt::event_id::KILLFOCUS));
+    if (!focus)
+        return true;
+    if (!field->on_event(flashrt::event_id(flashrt::event_id::SETFOCUS)))
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "flash: text field %s takes no focus (read-only)",
+                                  path);
+        return false;
+    }
+    return true;
 }
 
 int FlashManager::GetTextWidth(const char* path) const
