@@ -1,7 +1,7 @@
 // A local match created on the demo data set loads behind the match loading screen, which names
 // each match setting beside its own value.
 
-#include "tests/app/DemoRun.h"
+#include "tools/demorun/DemoRun.h"
 
 #include "app/Application.h"
 #include "app/GS_Loading.h"
