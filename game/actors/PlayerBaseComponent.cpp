@@ -210,7 +210,7 @@ void CPlayerBaseComponent::RegenerateHealth(int elapsedMs)
     if (health >= maximum || regenDelayLeft >= 0)
         return;
     float gain = static_cast<float>(elapsedMs) * RegenRate() * 0.001f;
-    const int difficulty = services->GetDifficulty();
+    const int difficulty = services ? services->GetDifficulty() : 0;
     if (difficulty == 2)
         gain *= 0.9f;
     else if (difficulty == 3)
