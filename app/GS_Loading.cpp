@@ -93,7 +93,6 @@ int frameMs()
     return g_app ? g_app->m_frameMs : 0;
 }
 
-/// "<number> <unit>", or the "no limit" text for 0.
 /// A match limit as the loading screen shows it: "None" for 0, else the number, grouped, followed
 /// by a blank and the unit's text when a unit is given (-1: none).
 std::string limitText(int value, int unitId)
