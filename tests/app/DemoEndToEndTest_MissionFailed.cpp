@@ -500,11 +500,18 @@ TEST(DemoEndToEndMissionFailed, TheSummaryAfterARetryCountsTheRetriedRun)
     CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
     ASSERT_NE(weapons, nullptr);
     const int loadedAtStart = weapons->GetLoadedAmmo();
-    // Fire button taps in the yard, a press every 20 frames held for 3, until he falls.
+    // Fire button taps in the yard, a press every 20 frames held for 3, until he falls. The
+    // magazine may run dry and be reloaded full before he falls, so a fired round is seen as the
+    // magazine losing one in some frame, not by comparing the start with the end.
     int frame = 0;
+    int previousLoaded = loadedAtStart;
+    bool firedBeforeTheDeath = false;
     ASSERT_TRUE(DieInTheYard(run, error,
                              [&]
                              {
+                                 const int loaded = weapons->GetLoadedAmmo();
+                                 firedBeforeTheDeath = firedBeforeTheDeath || loaded < previousLoaded;
+                                 previousLoaded = loaded;
                                  if (Player()->IsDead())
                                      return;
                                  if (frame % 20 == 0)
@@ -515,7 +522,7 @@ TEST(DemoEndToEndMissionFailed, TheSummaryAfterARetryCountsTheRetriedRun)
                              }))
         << error;
     DemoRun::Release(kFire[0], kFire[1]);
-    ASSERT_LT(weapons->GetLoadedAmmo(), loadedAtStart) << "no round was fired before the death";
+    ASSERT_TRUE(firedBeforeTheDeath) << "no round was fired before the death";
     run.Frames(4000 / DemoRun::kFrameMs + 5);
     ASSERT_TRUE(Retry(run));
     run.Frames(10);
