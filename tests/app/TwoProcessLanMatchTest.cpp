@@ -10,6 +10,8 @@
 #include "game/mp/MpMessageTypes.h"
 #include "tests/game/mp/CommsTestSupport.h"
 #include "tools/TempFolder.h"
+#include "tools/demorun/DemoRun.h"
+#include "tools/movies/MainMenuMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,17 @@ Point parsePoint(const std::string& text)
     const std::string coordinates = colon == std::string::npos ? text : text.substr(colon + 1);
     p.valid = std::sscanf(coordinates.c_str(), "%f,%f,%f", &p.x, &p.y, &p.z) == 3;
     return p;
+}
+
+using demorun::Rgb;
+
+/// "r,g,b", or (-1, -1, -1).
+Rgb parseRgb(const std::string& text)
+{
+    Rgb c{-1, -1, -1};
+    if (std::sscanf(text.c_str(), "%d,%d,%d", &c.r, &c.g, &c.b) != 3)
+        c = Rgb{-1, -1, -1};
+    return c;
 }
 
 float distance(const Point& a, const Point& b)
@@ -431,6 +444,15 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
     EXPECT_EQ(field(listed, "top"), "JoinGameMenu") << listed;
     EXPECT_EQ(field(listed, "row1"), "Hosta") << listed;
     EXPECT_EQ(field(picked, "selected"), "1") << picked;
+    // On screen: the listed row is drawn in the table's grey, and once picked in the highlight's
+    // blue, which the grey does not come near.
+    const Rgb grey = parseRgb(field(listed, "row1rgb"));
+    const Rgb chosen = parseRgb(field(picked, "row1rgb"));
+    const Rgb highlight{testsupport::kJoinSelectionColor.r, testsupport::kJoinSelectionColor.g,
+                        testsupport::kJoinSelectionColor.b};
+    EXPECT_TRUE(demorun::Near(grey, Rgb{90, 90, 90}, 12)) << listed;
+    EXPECT_TRUE(demorun::Near(chosen, highlight, 12)) << picked;
+    EXPECT_FALSE(demorun::Near(chosen, grey, 40)) << "the chosen row stands out from the table\n" << picked;
 
     EXPECT_EQ(host.Exit(), 0);
     EXPECT_EQ(joiner.Exit(), 0);

@@ -12,6 +12,10 @@
 namespace testsupport
 {
 
+/// The fill of the join table's row highlight ("mc_tjoin_selection<n>"): blue, apart from the grey
+/// of the table under it.
+constexpr SwfColor kJoinSelectionColor{70, 120, 210, 255};
+
 /// Variants of the main-menu movie.
 struct MainMenuMovieOptions
 {

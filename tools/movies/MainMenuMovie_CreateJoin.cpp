@@ -93,12 +93,14 @@ void addJoin(MainMenuMovie& movie)
     movie.Button("btn_refresh", 300, 540, 160, 40, "txt_refresh");
     movie.Button("btn_join", 800, 540, 160, 40, "txt_join4");
     // The table: six rows of 40 pixels from y 110 at x 200..900, four cells each, a highlight per row and the
-    // touch area over all rows.
+    // touch area over all rows. The highlight is blue, so that the chosen row stands out from the grey
+    // table under it; the row's text stays on top of it.
     movie.Clip("mc_tjoin", 200, 100, 700, 300);
     for (int row = 1; row <= 6; ++row)
     {
         const int y = 60 + row * 50;
-        movie.Clip("mc_tjoin_selection" + std::to_string(row), 200, y, 700, 40);
+        movie.Clip("mc_tjoin_selection" + std::to_string(row), 200, y, 700, 40, {}, 3, false, {},
+                   kJoinSelectionColor);
         for (int column = 1; column <= 4; ++column)
             movie.Text("txt_tjoin_r" + std::to_string(row) + "f" + std::to_string(column),
                        200 + (column - 1) * 175, y, 175, 40);

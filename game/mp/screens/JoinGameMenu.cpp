@@ -229,7 +229,16 @@ void JoinGameMenu::UpdateInternalState()
         m_playerInfoReceived = false;
         m_hostDevice = -1;
         mp->MP_ResetGameDetails();
-        mp->MP_StartClient(true);
+        if (!mp->MP_StartClient(true))
+        {
+            // Without a socket there is nothing to search with: the join failed dialog, as for a
+            // join that cannot connect.
+            vitrel::os::Printer::log("JoinGameMenu: the search for games could not start: the network "
+                                     "socket could not be opened",
+                                     vitrel::ELL_ERROR);
+            m_joinStep = STEP_FAILED;
+            return;
+        }
         m_searchStart = now;
         m_joinStep = STEP_SEARCH;
         return;

@@ -1,5 +1,6 @@
 #include "game/mp/screens/OnlineConnectToServer.h"
 
+#include "engine/os/Printer.h"
 #include "extern/Zentra/src/Online/Multiplayer/Lobby/CLobbyParameterAndQuery.h"
 #include "game/level/LevelInfo.h"
 #include "game/mp/CLobbySkin.h"
@@ -234,7 +235,15 @@ void OnlineConnectToServer::WaitStart()
         {
             mp->m_stillInRoom = false;
             mp->MP_ResetGameDetails();
-            mp->MP_StartClient(false);
+            if (!mp->MP_StartClient(false))
+            {
+                // No socket to reach the game server with: the connection failed dialog.
+                vitrel::os::Printer::log("OnlineConnectToServer: the connection to the game server could "
+                                         "not start: the network socket could not be opened",
+                                         vitrel::ELL_ERROR);
+                m_step = STEP_FAILED;
+                return;
+            }
         }
         lobby->m_playerListChanged = 0;
         return;

@@ -32,7 +32,8 @@
 // is "-" while no other player's avatar is in play, else its index and where its avatar stands;
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
 // the games the join screen lists; row1 the host name in the join table's first row and selected the
-// table row highlighted as chosen ("-" for none); hp is the own player's health; ammo its weapon's loaded and
+// table row highlighted as chosen ("-" for none); row1rgb the colour drawn at a blank point of the
+// table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's loaded and
 // carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
 // line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; drops lists the objects the
 // match has created for all players (negative ids) that can be picked up and are in play, as
@@ -86,6 +87,8 @@ const int kCreateGame[2] = {762, 165};
 const int kJoinGame[2] = {762, 245};
 const int kConfirm[2] = {880, 560};
 const int kFirstGameRow[2] = {500, 130};
+// A point of the join table's first row (y 110 to 150, x 200 to 900) right of its last column's text.
+const int kRow1Blank[2] = {890, 114};
 const int kLoadoutContinue[2] = {910, 550};
 const int kNickField[2] = {570, 465};
 const int kBack[2] = {80, 560};
@@ -157,7 +160,8 @@ public:
             --m_wait;
         else
             Act();
-        m_game.Frame();
+        // On the join screen the frame is read back, for the colour of the table's first row.
+        m_game.Frame(JoinScreen() != nullptr && m_game.TopScreen() == "JoinGameMenu");
     }
 
     void Walk(int dx, int dy)
@@ -479,7 +483,7 @@ private:
 
     /// " row1=<host> selected=<row>": the host name the join table's first row shows ("-" while
     /// the row is hidden) and the row whose selection highlight is on screen ("-" for none).
-    static std::string JoinTable()
+    std::string JoinTable() const
     {
         FlashManager* ui = FlashManager::GetInstance();
         std::string row1 = "-";
@@ -498,7 +502,17 @@ private:
             if (highlight && highlight->get_visible())
                 selected = std::to_string(row);
         }
-        return " row1=" + row1 + " selected=" + selected;
+        return " row1=" + row1 + " selected=" + selected + " row1rgb=" + Row1Colour();
+    }
+
+    /// "r,g,b" of the join table's first row at its right end, where no text is drawn, in the last
+    /// frame read back on the join screen; "-" elsewhere.
+    std::string Row1Colour() const
+    {
+        if (!JoinScreen() || m_game.TopScreen() != "JoinGameMenu")
+            return "-";
+        const demorun::Rgb seen = m_game.At(kRow1Blank[0], kRow1Blank[1]);
+        return std::to_string(seen.r) + "," + std::to_string(seen.g) + "," + std::to_string(seen.b);
     }
 
     static const Menus::JoinGameMenu* JoinScreen()

@@ -13,6 +13,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,6 +88,60 @@ public:
 private:
     int m_socket = -1;
     unsigned short m_port = 0;
+};
+
+/// While it lives, every file descriptor that `select` can watch (below FD_SETSIZE) is taken, so
+/// that a socket the game opens cannot be used by the transport, as on a device out of them; files
+/// can still be opened above. The descriptors and the previous limit come back with the destructor.
+class LowDescriptorsTaken
+{
+public:
+    LowDescriptorsTaken()
+    {
+        if (getrlimit(RLIMIT_NOFILE, &m_previous) != 0)
+            return;
+        const rlim_t wanted = FD_SETSIZE + 256;
+        if (m_previous.rlim_cur < wanted)
+        {
+            if (m_previous.rlim_max != RLIM_INFINITY && m_previous.rlim_max < wanted)
+                return;
+            rlimit raised = m_previous;
+            raised.rlim_cur = wanted;
+            if (setrlimit(RLIMIT_NOFILE, &raised) != 0)
+                return;
+            m_raised = true;
+        }
+        for (;;)
+        {
+            const int taken = dup(0);
+            if (taken < 0)
+                return;
+            if (taken >= FD_SETSIZE)
+            {
+                close(taken);
+                active = true;
+                return;
+            }
+            m_taken.push_back(taken);
+        }
+    }
+    ~LowDescriptorsTaken()
+    {
+        for (int taken : m_taken)
+            close(taken);
+        if (m_raised)
+            setrlimit(RLIMIT_NOFILE, &m_previous);
+    }
+    LowDescriptorsTaken(const LowDescriptorsTaken&) = delete;
+    LowDescriptorsTaken& operator=(const LowDescriptorsTaken&) = delete;
+
+    /// Whether every descriptor below FD_SETSIZE is taken.
+    bool active = false;
+
+private:
+    rlimit m_previous{};
+    bool m_raised = false;
+    std::vector<int> m_taken;
 };
 
 inline void putLE32(Bytes& out, uint32_t value)

@@ -618,6 +618,56 @@ TEST_F(ActorsDataTest, BodiesHoldTheClipsTheGameStartsByNameWithTheirEvents)
     }
 }
 
+// The head turn of players and soldiers adds its angle to the head bone's first Euler angle (a turn
+// about the bone's X axis) and rebuilds the bone. Every character's head bone has its X axis up the
+// neck, so that 30 degrees turn the face 30 degrees to the left about the vertical (a target on the
+// right takes a negative angle) and leave the head upright where it was.
+TEST_F(ActorsDataTest, HeadsTurnAboutTheNeck)
+{
+    for (const char* file : {demodata::kSoldierAMesh, demodata::kCivilianMesh, demodata::kMatchModels[0],
+                             demodata::kMatchModels[1]})
+    {
+        SCOPED_TRACE(file);
+        collada::CRootSceneNode* root =
+            collada::CColladaDatabase::constructScene(m_device->getVideoDriver(), file, nullptr);
+        ASSERT_NE(root, nullptr);
+        scene::ISceneNode* head = root->getSceneNodeFromUID("Bip01_Head-node");
+        ASSERT_NE(head, nullptr);
+        root->updateAbsolutePosition(true);
+        const core::vector3d<float> place = head->getAbsolutePosition();
+        const float* rest = head->getAbsoluteTransformation().pointer();
+        // The bone's X axis is world up; its Y axis (the face) world forward.
+        const float restX[3] = {rest[0], rest[1], rest[2]};
+        const float restY[3] = {rest[4], rest[5], rest[6]};
+        const float up[3] = {0, 0, 1};
+        const float ahead[3] = {0, 1, 0};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(restX[i], up[i], 1e-4f) << i;
+            EXPECT_NEAR(restY[i], ahead[i], 1e-4f) << i;
+        }
+
+        core::CMatrix4<float> m = head->getRelativeTransformation();
+        core::vector3d<float> angles = m.getRotationDegrees();
+        angles.X += 30.0f;
+        const core::vector3d<float> translation = m.getTranslation();
+        m.setRotationRadians(angles * core::DEGTORAD);
+        m.setTranslation(translation);
+        head->setRelativeTransformation(m);
+        root->updateAbsolutePosition(true);
+        const float* turned = head->getAbsoluteTransformation().pointer();
+        // Forward (0, 1, 0) turned 30 degrees to the left (towards −X): (−sin 30°, cos 30°, 0).
+        const float face[3] = {-0.5f, 0.8660254f, 0.0f};
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(turned[4 + i], face[i], 1e-3f) << i;
+            EXPECT_NEAR(turned[i], up[i], 1e-3f) << i;
+        }
+        EXPECT_NEAR(head->getAbsolutePosition().getDistanceFrom(place), 0.0f, 1e-3f);
+        root->drop();
+    }
+}
+
 TEST_F(ActorsDataTest, CameraSceneLooksWhereItsObjectFaces)
 {
     CGameObjectManager library(m_files);

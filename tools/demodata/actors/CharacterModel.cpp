@@ -7,6 +7,7 @@
 #include "tools/vdae/VdaeGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -74,7 +75,37 @@ enum BoneIndex
     kRCalf = 17,
 };
 
-/// Where a bone lies in the bind pose (the bones are not turned there).
+/// The head's own axes, as a quaternion (x, y, z, w) in its parent: turned by −90 degrees about Y, so
+/// that its X axis runs up the neck and a turn about X turns the face left or right, as the head
+/// turn of the player and of the soldiers expects of a character's head bone. Every other bone
+/// keeps its parent's axes.
+constexpr float kHalfRoot2 = 0.70710678f;
+const std::array<float, 4> kHeadRest = {0.0f, -kHalfRoot2, 0.0f, kHalfRoot2};
+
+/// The rest turn of `bone` in its parent.
+std::array<float, 4> RestTurn(int bone)
+{
+    return bone == kHead ? kHeadRest : std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+/// A turn as the scene file stores it: the node and its rotation keys hold the quaternion of the
+/// opposite turn (its conjugate), which is how the scene reads them back.
+std::array<float, 4> Stored(const std::array<float, 4>& q)
+{
+    return {-q[0], -q[1], -q[2], q[3]};
+}
+
+/// The turn `first` then `second` (the Hamilton product second × first).
+std::array<float, 4> Then(const std::array<float, 4>& first, const std::array<float, 4>& second)
+{
+    const float x1 = second[0], y1 = second[1], z1 = second[2], w1 = second[3];
+    const float x2 = first[0], y2 = first[1], z2 = first[2], w2 = first[3];
+    return {w1 * x2 + x1 * w2 + y1 * z2 - z1 * y2, w1 * y2 - x1 * z2 + y1 * w2 + z1 * x2,
+            w1 * z2 + x1 * y2 - y1 * x2 + z1 * w2, w1 * w2 - x1 * x2 - y1 * y2 - z1 * z2};
+}
+
+/// Where a bone lies in the bind pose (only the head's axes are turned there, which does not move
+/// the bones below it: it has none).
 std::array<float, 3> BindPosition(int bone)
 {
     std::array<float, 3> p{0, 0, 0};
@@ -92,6 +123,8 @@ VdaeNode NodeTree(int bone)
     node.name = kBones[bone].id;
     for (int i = 0; i < 3; ++i)
         node.position[i] = kBones[bone].offset[i];
+    const std::array<float, 4> rest = Stored(RestTurn(bone));
+    std::copy(rest.begin(), rest.end(), node.rotation);
     for (int child = 0; child < kBoneCount; ++child)
         if (kBones[child].parent == bone)
             node.children.push_back(NodeTree(child));
@@ -356,8 +389,11 @@ VdaeAnimationLibrary Animations(const std::vector<std::string>& clipNames)
         for (const Segment& segment : kSegments)
             for (int k = 0; k < kKeysPerSegment; ++k)
             {
+                // The clip's turn about the parent's X after the bone's own rest turn, as stored:
+                // the stored quaternions compose in the opposite order.
                 const std::array<float, 4> q =
-                    Pitch(BoneAngle(bone, segment, static_cast<float>(k) / (kKeysPerSegment - 1)));
+                    Then(Pitch(BoneAngle(bone, segment, static_cast<float>(k) / (kKeysPerSegment - 1))),
+                         Stored(RestTurn(bone)));
                 turns.insert(turns.end(), q.begin(), q.end());
             }
         VdaeAnimation track;
@@ -461,10 +497,18 @@ std::vector<std::uint8_t> BuildCharacter(const CharacterLook& look, const std::v
     for (int bone = 0; bone < kBoneCount; ++bone)
     {
         controller.skin.jointNames.push_back(kBones[bone].id);
-        // The inverse of the bone's bind place: a translation back to the origin.
+        // The inverse of the bone's bind place: back to the origin, then its rest turn undone. The
+        // rows r0, r1, r2 of the rest turn (the images of X, Y and Z) become its columns, and the
+        // translation is −(p · r0, p · r1, p · r2).
         const std::array<float, 3> p = BindPosition(bone);
-        controller.skin.inverseBindMatrices.push_back(
-            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1});
+        const std::array<float, 4> q = RestTurn(bone);
+        const float x = q[0], y = q[1], z = q[2], w = q[3];
+        const float r[3][3] = {{1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w},
+                               {2 * x * y - 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * x * w + 2 * y * z},
+                               {2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * x * x - 2 * y * y}};
+        const auto dot = [&](int row) { return p[0] * r[row][0] + p[1] * r[row][1] + p[2] * r[row][2]; };
+        controller.skin.inverseBindMatrices.push_back({r[0][0], r[1][0], r[2][0], 0, r[0][1], r[1][1], r[2][1], 0,
+                                                       r[0][2], r[1][2], r[2][2], 0, -dot(0), -dot(1), -dot(2), 1});
         // Room around the bone for every pose of the clips.
         controller.skin.jointBoxes.push_back({-60, -60, -60, 60, 60, 60});
     }

@@ -104,7 +104,8 @@ GolBytes CharacterTargets(bool friendly)
     record.friendly = friendly;
     testsupport::TargetableBodyRecord head;
     head.radius = 13.0f;
-    head.offset[2] = 12.0f;
+    // Up the head bone's X axis, which runs up the neck.
+    head.offset[0] = 12.0f;
     head.boneName = "Bip01_Head-node";
     head.spDamageFactor = 3.0f;
     head.mpDamageFactor = 3.0f;

@@ -344,6 +344,29 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
     }
 }
 
+// With no descriptor left that the transport can watch, the search cannot open its socket: the failure is logged as an
+// error and the join failed dialog covers the screen, rather than a search that never runs.
+TEST_F(JoinGameMenuTest, ASearchThatCannotOpenItsSocketShowsTheJoinFailedDialog)
+{
+    RawPeer listener(port, true);
+    ASSERT_TRUE(listener.bound);
+    vitrel::test::LogCapture log;
+    {
+        commstest::LowDescriptorsTaken exhausted;
+        ASSERT_TRUE(exhausted.active);
+        Open(2, {"JoinGameMenu"});
+    }
+    NetFrames(5);
+    EXPECT_EQ(ConfirmKind(), 20);
+    EXPECT_TRUE(listener.receiveAll().empty()) << "nothing was broadcast";
+    bool logged = false;
+    for (const auto& entry : log.entries)
+        logged = logged || (entry.level == vitrel::ELL_ERROR &&
+                            entry.text.find("JoinGameMenu: the search for games could not start") == 0);
+    EXPECT_TRUE(logged);
+    Leave();
+}
+
 TEST_F(JoinGameMenuTest, BluetoothJoinClosesOnTheMismatchTheLinkReports)
 {
     Open(3, {"MultiplayerMenu", "JoinGameMenuBT"});

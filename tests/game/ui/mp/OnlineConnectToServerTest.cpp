@@ -365,6 +365,37 @@ TEST_F(OnlineConnectToServerTest, GameServerRefusalsAndALostServerEndInTheirDial
     }
 }
 
+// The game server is assigned while no descriptor the transport can watch is left: the socket
+// cannot be opened, the failure is logged as an error and the screen leaves the room with the
+// connection failed dialog instead of waiting for details that cannot come.
+TEST_F(OnlineConnectToServerTest, AConnectionThatCannotOpenItsSocketEndsInItsDialogOutsideTheRoom)
+{
+    commstest::RawPeer gameServer;
+    JoinAndOpen();
+    EXPECT_EQ(ToHex(NextRequest()), "01 02 00 00 00 27 03") << "ready";
+    Deliver(40, Int32(0));
+    Deliver(44);
+    m_mp->m_stillInRoom = true;
+    vitrel::test::LogCapture log;
+    {
+        commstest::LowDescriptorsTaken exhausted;
+        ASSERT_TRUE(exhausted.active);
+        Deliver(50, ServerAssigned(gameServer.port(), 77));
+    }
+    NetFrames(3);
+    EXPECT_EQ(ConfirmKind(), 20);
+    EXPECT_FALSE(m_mp->m_stillInRoom);
+    EXPECT_EQ(ToHex(NextRequest()), "01 02 00 00 00 13") << "leave the room";
+    EXPECT_TRUE(gameServer.receiveAll().empty()) << "nothing was sent to the game server";
+    bool logged = false;
+    for (const auto& entry : log.entries)
+        logged = logged || (entry.level == vitrel::ELL_ERROR &&
+                            entry.text.find("OnlineConnectToServer: the connection to the game server") == 0);
+    EXPECT_TRUE(logged);
+    CloseAllScreens();
+    m_mp->MP_EndCommunication();
+}
+
 TEST_F(OnlineConnectToServerTest, ARoomThatRefusesTheJoinShowsItsDialog)
 {
     struct Case
