@@ -25,11 +25,17 @@
 #include "engine/video/CNullDriver.h"
 #include "game/objects/TTarget.h"
 #include "extern/Zentra/src/Online/Common/Porting.h"
+#include "game/actors/ActorServices.h"
+#include "game/combat/CombatServices.h"
+#include "game/fx/FxServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/LevelShellServices.h"
 #include "game/mp/MpShellServices.h"
 #include "game/script/StateAutomat.h"
+#include "game/script/functions/ScriptFunctionLibrary.h"
+#include "game/shop/ShopServices.h"
 #include "game/shop/ShopShellServices.h"
+#include "game/sound/SoundServices.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
@@ -96,6 +102,17 @@ void installEngineHooks()
     vitrel::scene::installDeviceHooks();
     vitrel::collada::installDeviceHooks();
     vitrel::ps::installDeviceHooks();
+}
+
+/// Gives each game library the services of the libraries above it, lowest library first.
+void installGameServices()
+{
+    FX_InstallServices();
+    ACTORS_InstallServices();
+    COMBAT_InstallServices();
+    SOUND_InstallServices();
+    SHOP_InstallServices();
+    SCRIPTFUNCTIONS_Install();
 }
 
 /// Hands the shell's folders, clocks and services to the libraries that wait for them.
@@ -187,6 +204,7 @@ void installShellServices()
     APP_InstallHealthServices();
     APP_InstallMpGameServices();
     APP_InstallPlayerControlServices();
+    installGameServices();
 
     // The Flash UI's text lookups, its layout saves and the end-of-match flag the scoreboard reads;
     // the other UI members stay as installed.

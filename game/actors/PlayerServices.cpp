@@ -1,6 +1,8 @@
 // The player library's answers to what the objects and the presentation below it ask of the
 // player and actor components, installed at start-up.
 
+#include "game/actors/ActorServices.h"
+
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/actors/PlayerBaseComponent.h"
@@ -30,7 +32,6 @@ NPCAnimationComponent* npcAnimationOf(CGameObject* object)
 class CPlayerServices : public IPlayerServices
 {
 public:
-    CPlayerServices() { IPlayerServices::Set(this); }
     ~CPlayerServices() override
     {
         if (IPlayerServices::Get() == this)
@@ -220,6 +221,12 @@ CPlayerServices s_playerServices;
 
 } // namespace
 
-// Nothing calls into this file by name: the services act through their constructor. The library's
-// link options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_player_services_anchor = 1;
+IPlayerServices* ACTORS_GetPlayerServices()
+{
+    return &s_playerServices;
+}
+
+void ACTORS_InstallServices()
+{
+    IPlayerServices::Set(&s_playerServices);
+}

@@ -1,4 +1,5 @@
 #include "game/combat/CBulletTime.h"
+#include "game/combat/CombatServices.h"
 
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
@@ -82,7 +83,6 @@ namespace
 class CBulletTimeServices : public IBulletTimeServices
 {
 public:
-    CBulletTimeServices() { IBulletTimeServices::Set(this); }
     ~CBulletTimeServices() override
     {
         if (IBulletTimeServices::Get() == this)
@@ -190,9 +190,10 @@ bool inMainMenuLevel()
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_bullet_time_services_anchor = 1;
+IBulletTimeServices* COMBAT_GetBulletTimeServices()
+{
+    return &s_bulletTimeServices;
+}
 
 CBulletTime::CBulletTime()
 {

@@ -1,7 +1,11 @@
+#include "game/combat/CombatServices.h"
+
 #include "game/combat/CNavMesh.h"
 #include "game/combat/CNavPath.h"
 #include "game/level/CZone.h"
+#include "game/objects/IBulletTimeServices.h"
 #include "game/objects/INavigationServices.h"
+#include "game/objects/IWeaponServices.h"
 
 #include <memory>
 
@@ -23,15 +27,6 @@ CNavMesh* MeshOf(IZone* zone)
 class CNavigationServices final : public INavigationServices
 {
 public:
-    CNavigationServices()
-    {
-        SZoneNavMeshHooks hooks;
-        hooks.create = &CreateMesh;
-        hooks.destroy = [](CNavMesh* mesh) { delete mesh; };
-        hooks.setVisible = [](CNavMesh* mesh, bool visible) { mesh->SetVisible(visible); };
-        CZone::SetNavMeshHooks(hooks);
-        INavigationServices::Set(this);
-    }
     ~CNavigationServices() override
     {
         if (INavigationServices::Get() == this)
@@ -80,7 +75,7 @@ public:
         return mesh != nullptr && mesh->GetClosestPointOnMesh(point, out, -1) >= 0;
     }
 
-private:
+    /// The zones' nav-mesh hook: a mesh built from `record`, or null for a damaged or empty one.
     static CNavMesh* CreateMesh(CMemoryStream* record)
     {
         auto mesh = std::make_unique<CNavMesh>();
@@ -96,6 +91,19 @@ CNavigationServices s_navigationServices;
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_navigation_services_anchor = 1;
+INavigationServices* COMBAT_GetNavigationServices()
+{
+    return &s_navigationServices;
+}
+
+void COMBAT_InstallServices()
+{
+    SZoneNavMeshHooks hooks;
+    hooks.create = &CNavigationServices::CreateMesh;
+    hooks.destroy = [](CNavMesh* mesh) { delete mesh; };
+    hooks.setVisible = [](CNavMesh* mesh, bool visible) { mesh->SetVisible(visible); };
+    CZone::SetNavMeshHooks(hooks);
+    INavigationServices::Set(&s_navigationServices);
+    IBulletTimeServices::Set(COMBAT_GetBulletTimeServices());
+    IWeaponServices::Set(COMBAT_GetWeaponServices());
+}

@@ -1,4 +1,5 @@
 #include "game/combat/CWeaponManager.h"
+#include "game/combat/CombatServices.h"
 
 #include "engine/io/CMemoryStream.h"
 #include "engine/os/Printer.h"
@@ -1098,7 +1099,6 @@ namespace
 class CWeaponServices : public IWeaponServices
 {
 public:
-    CWeaponServices() { IWeaponServices::Set(this); }
     ~CWeaponServices() override
     {
         if (IWeaponServices::Get() == this)
@@ -1229,6 +1229,7 @@ CWeaponServices s_weaponServices;
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_weapon_services_anchor = 1;
+IWeaponServices* COMBAT_GetWeaponServices()
+{
+    return &s_weaponServices;
+}

@@ -1,4 +1,8 @@
 #include "game/fx/CCustomVitrelFactory.h"
+#include "game/fx/FxServices.h"
+
+#include "game/fx/CGameCamera.h"
+#include "game/objects/CGameObjectManager.h"
 
 #include "engine/core/SDeviceHooks.h"
 #include "engine/io/CCustomFileSystem.h"
@@ -187,26 +191,32 @@ void SetZoneFrustumList(vitrel::scene::CSceneManager* manager,
 
 CCustomVitrelFactory g_CustomVitrelFactory;
 
-// Nothing calls into this file by name: the factory acts through its constructor. The game
+// The factory becomes the engine's factory by being constructed, before any device exists. The game
 // library's link options ask for this symbol, which keeps the file (and so the factory) in every
 // program that links the library.
 extern "C" const int game_engine_hooks_anchor = 1;
 
-CCustomVitrelFactory::CCustomVitrelFactory()
+// The base constructor makes the factory the engine's instance.
+CCustomVitrelFactory::CCustomVitrelFactory() = default;
+
+CCustomVitrelFactory::~CCustomVitrelFactory() = default;
+
+ILevelPresentation* FX_GetLevelPresentation()
+{
+    return &s_levelPresentation;
+}
+
+ILevelLoadingServices* FX_GetLevelLoadingServices()
+{
+    return &s_levelSceneLoading;
+}
+
+void FX_InstallServices()
 {
     ILevelPresentation::Set(&s_levelPresentation);
     ILevelLoadingServices::Set(&s_levelSceneLoading);
     CZoneSceneNode::setFrustumListSink(&SetZoneFrustumList);
-}
-
-CCustomVitrelFactory::~CCustomVitrelFactory()
-{
-    if (ILevelPresentation::Get() == &s_levelPresentation)
-        ILevelPresentation::Set(nullptr);
-    if (ILevelLoadingServices::Get() == &s_levelSceneLoading)
-        ILevelLoadingServices::Set(nullptr);
-    if (CZoneSceneNode::getFrustumListSink() == &SetZoneFrustumList)
-        CZoneSceneNode::setFrustumListSink(nullptr);
+    CGameObjectManager::SetCameraMaker(&CGameCamera::Create);
 }
 
 boost::intrusive_ptr<vitrel::io::IFileSystem> CCustomVitrelFactory::createFileSystem()

@@ -5,7 +5,7 @@
 /// The game's engine factory: the device it creates gets the game's file system, which reads the
 /// game's own archives first, and the game's scene manager. Its one instance,
 /// `g_CustomVitrelFactory`, is built during static initialisation, so it is the engine's factory
-/// before any device exists; it also installs the game's presentation for the level.
+/// before any device exists.
 class CCustomVitrelFactory : public vitrel::CDudFactory
 {
 public:

@@ -12,7 +12,6 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
-#include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvTouchScreenMove.h"
 #include "game/objects/EvTouchScreenPress.h"
 #include "game/objects/GameRandom.h"
@@ -54,15 +53,6 @@ vector3df s_lastReferenceOffset;
 float s_lastReferenceYaw = 0.0f;
 bool s_wasCrouching = false;
 bool s_wasAiming = false;
-
-/// The level's object manager makes the camera object for template 13535.
-struct SCameraMakerInstaller
-{
-    SCameraMakerInstaller()
-    {
-        CGameObjectManager::SetCameraMaker([]() -> CGameObject* { return new CGameCamera(); });
-    }
-} s_cameraMakerInstaller;
 
 /// Bullet time's play clock; 0 without bullet time.
 int playTime()
@@ -121,6 +111,11 @@ vitrel::scene::ISceneNode* findNode(CGameObject* object, const char* uid)
 } // namespace
 
 CGameCamera::CGameCamera() : CGameObject(TEMPLATE_ID) {}
+
+CGameObject* CGameCamera::Create()
+{
+    return new CGameCamera();
+}
 
 CGameCamera::~CGameCamera() = default;
 

@@ -55,6 +55,8 @@ public:
     static CGameObject* s_animObject;
 
     CGameCamera();
+    /// A new game camera: the level's object manager makes it for the camera template.
+    static CGameObject* Create();
     ~CGameCamera() override;
 
     // Creation and set-up.

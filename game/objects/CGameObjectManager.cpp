@@ -43,6 +43,11 @@ void CGameObjectManager::SetCameraMaker(ObjectMaker maker)
     g_cameraMaker = maker;
 }
 
+CGameObjectManager::ObjectMaker CGameObjectManager::GetCameraMaker()
+{
+    return g_cameraMaker;
+}
+
 CGameObjectManager::CGameObjectManager(vitrel::io::IFileSystem* fileSystem,
                                        vitrel::scene::ISceneNode* rootNode)
     : m_fileSystem(fileSystem), m_rootNode(rootNode)

@@ -52,6 +52,8 @@ public:
     /// Installs the maker of the game camera (null removes it). Without one, the camera template
     /// makes a plain game object.
     static void SetCameraMaker(ObjectMaker maker);
+    /// The installed maker of the game camera, or null.
+    static ObjectMaker GetCameraMaker();
 
     /// Reads "gol.bin" through `fileSystem` (null: the library stays empty). `rootNode`, when given,
     /// receives the scene nodes of objects created without a zone; it is not owned.

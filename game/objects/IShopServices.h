@@ -47,7 +47,8 @@ public:
                                int /*deaths*/, bool /*countMatch*/) = 0;
     /// Tells the achievements that a match ended (`won`, game type `gameType`) and hands back their
     /// multiplayer headshots and won game types; false, outputs unchanged, without achievements.
-    virtual bool EndMpMatchAchievements(bool /*won*/, int /*gameType*/, int& /*headshots*/, int& /*wonTypes*/) = 0;
+    virtual bool EndMpMatchAchievements(bool /*won*/, int /*gameType*/, int& /*headshots*/,
+                                        int& /*wonTypes*/) = 0;
     /// The multiplayer profile's totals in the leaderboard's order: experience, matches, kills,
     /// deaths, wins, headshots, won game types. False, `totals` unchanged, without a profile.
     virtual bool GetMpProfileTotals(int (&/*totals*/)[7]) = 0;

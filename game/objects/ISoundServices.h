@@ -56,7 +56,8 @@ public:
     /// emitter); −1.0 when it has none.
     virtual float GetPlayCursorByHandleId(const char* /*label*/, long long /*emitterId*/) = 0;
     /// Moves the labelled sound's emitter `emitterId` (−1: its first emitter) to `seconds`.
-    virtual void SetPlayCursorByHandleId(const char* /*label*/, long long /*emitterId*/, float /*seconds*/) = 0;
+    virtual void SetPlayCursorByHandleId(const char* /*label*/, long long /*emitterId*/,
+                                         float /*seconds*/) = 0;
     /// Sets the gain of the labelled sound's emitter `emitterId` (−1 all of them) at once.
     virtual void SetVolumeByHandleId(const char* /*label*/, long long /*emitterId*/, float /*gain*/) = 0;
     /// Gain of the music groups, faded over `fadeMs` milliseconds.

@@ -12,6 +12,11 @@ void SetScriptFunctionRegistrar(ScriptFunctionRegistrar registrar)
     g_registrar = registrar;
 }
 
+ScriptFunctionRegistrar GetScriptFunctionRegistrar()
+{
+    return g_registrar;
+}
+
 void RegisterScriptFunctions()
 {
     if (g_registrar != nullptr && CLuaScriptManager::Singleton != nullptr)

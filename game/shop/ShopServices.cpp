@@ -1,5 +1,8 @@
 // The economy, the settings and the multiplayer profile as the libraries below the shop reach them.
+#include "game/shop/ShopServices.h"
+
 #include "game/objects/IShopServices.h"
+#include "game/objects/ITrophyServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/CTrophyManager.h"
@@ -25,7 +28,6 @@ CGameSettings* settings()
 class CShopServices : public IShopServices
 {
 public:
-    CShopServices() { IShopServices::Set(this); }
     ~CShopServices() override
     {
         if (IShopServices::Get() == this)
@@ -453,6 +455,13 @@ CShopServices s_shopServices;
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_shop_services_anchor = 1;
+IShopServices* SHOP_GetShopServices()
+{
+    return &s_shopServices;
+}
+
+void SHOP_InstallServices()
+{
+    IShopServices::Set(&s_shopServices);
+    ITrophyServices::Set(SHOP_GetTrophyServices());
+}

@@ -1,4 +1,6 @@
 // The achievement counters as the libraries below the economy reach them.
+#include "game/shop/ShopServices.h"
+
 #include "game/objects/ITrophyServices.h"
 #include "game/shop/CGameProgress.h"
 #include "game/shop/CTrophyManager.h"
@@ -15,7 +17,6 @@ CTrophyManager* trophies()
 class CTrophyServices : public ITrophyServices
 {
 public:
-    CTrophyServices() { ITrophyServices::Set(this); }
     ~CTrophyServices() override
     {
         if (ITrophyServices::Get() == this)
@@ -63,6 +64,7 @@ CTrophyServices s_trophyServices;
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_trophy_services_anchor = 1;
+ITrophyServices* SHOP_GetTrophyServices()
+{
+    return &s_trophyServices;
+}

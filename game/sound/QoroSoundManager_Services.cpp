@@ -1,4 +1,6 @@
 // The game's sound as the objects and the presentation below the sound library reach it.
+#include "game/sound/SoundServices.h"
+
 #include "engine/io/CMemoryStream.h"
 #include "game/objects/ISoundServices.h"
 #include "game/sound/EnemySoundsManager.h"
@@ -17,7 +19,6 @@ QoroSoundManager* manager()
 class CSoundServices : public ISoundServices
 {
 public:
-    CSoundServices() { ISoundServices::Set(this); }
     ~CSoundServices() override
     {
         if (ISoundServices::Get() == this)
@@ -200,6 +201,12 @@ CSoundServices s_soundServices;
 
 } // namespace
 
-// Nothing calls the services by name: they install themselves when constructed. The library's link
-// options ask for this symbol, which keeps the file in every program that links it.
-extern "C" const int game_sound_services_anchor = 1;
+ISoundServices* SOUND_GetSoundServices()
+{
+    return &s_soundServices;
+}
+
+void SOUND_InstallServices()
+{
+    ISoundServices::Set(&s_soundServices);
+}

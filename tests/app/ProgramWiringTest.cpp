@@ -13,13 +13,18 @@
 #include "engine/scene/ISceneNode.h"
 #include "engine/video/CTextureReferenceResolver.h"
 #include "flashrt/edit_text_character.h"
+#include "game/actors/ActorServices.h"
 #include "game/actors/CMeleeCombatComponent.h"
 #include "game/combat/CBulletTime.h"
 #include "game/combat/CSoldierAIComponent.h"
+#include "game/combat/CombatServices.h"
 #include "game/fx/CCameraShaker.h"
+#include "game/fx/CGameCamera.h"
+#include "game/fx/FxServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/CZone.h"
+#include "game/level/CZoneSceneNode.h"
 #include "game/level/CZonesManager.h"
 #include "game/level/ILevelCheckpoint.h"
 #include "game/level/ILevelLoadingServices.h"
@@ -30,6 +35,7 @@
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CGameObjectManager.h"
 #include "game/objects/IAIServices.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IComponent.h"
@@ -46,12 +52,17 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "game/script/ScriptFunctions.h"
+#include "game/script/functions/ScriptFunctionLibrary.h"
 #include "game/shop/CGameSettings.h"
+#include "game/shop/ShopServices.h"
+#include "game/sound/SoundServices.h"
 #include "game/ui/hud/IGestureServices.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
+#include "tests/support/services/ScopedService.h"
 #include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -83,21 +94,21 @@ bool HasComponent(int id)
 void ExpectServicesInstalled()
 {
     EXPECT_NE(ILevelCheckpoint::Get(), nullptr);
-    EXPECT_NE(ILevelLoadingServices::Get(), nullptr);
-    EXPECT_NE(ILevelPresentation::Get(), nullptr);
+    EXPECT_EQ(ILevelLoadingServices::Get(), FX_GetLevelLoadingServices());
+    EXPECT_EQ(ILevelPresentation::Get(), FX_GetLevelPresentation());
     EXPECT_EQ(ILevelSystems::Get(), &LevelSystems::Instance());
     EXPECT_NE(IAIServices::Get(), nullptr);
-    EXPECT_NE(IBulletTimeServices::Get(), nullptr);
+    EXPECT_EQ(IBulletTimeServices::Get(), COMBAT_GetBulletTimeServices());
     EXPECT_NE(IGyroscopeServices::Get(), nullptr);
     EXPECT_NE(IHudServices::Get(), nullptr);
     EXPECT_NE(IMinigameServices::Get(), nullptr);
-    EXPECT_NE(INavigationServices::Get(), nullptr);
+    EXPECT_EQ(INavigationServices::Get(), COMBAT_GetNavigationServices());
     EXPECT_NE(IPlayerControlServices::Get(), nullptr);
-    EXPECT_NE(IPlayerServices::Get(), nullptr);
-    EXPECT_NE(IShopServices::Get(), nullptr);
-    EXPECT_NE(ISoundServices::Get(), nullptr);
-    EXPECT_NE(ITrophyServices::Get(), nullptr);
-    EXPECT_NE(IWeaponServices::Get(), nullptr);
+    EXPECT_EQ(IPlayerServices::Get(), ACTORS_GetPlayerServices());
+    EXPECT_EQ(IShopServices::Get(), SHOP_GetShopServices());
+    EXPECT_EQ(ISoundServices::Get(), SOUND_GetSoundServices());
+    EXPECT_EQ(ITrophyServices::Get(), SHOP_GetTrophyServices());
+    EXPECT_EQ(IWeaponServices::Get(), COMBAT_GetWeaponServices());
     EXPECT_NE(IMpKeyboard::Get(), nullptr);
     EXPECT_NE(IGestureServices::Get(), nullptr);
     ASSERT_NE(IHealthServices::Get(), nullptr);
@@ -136,6 +147,10 @@ void ExpectHooksInstalled()
     // The pools ask the match manager themselves whether a match runs.
     EXPECT_NE(CPool::GetHooks().onClearElement, nullptr);
     EXPECT_NE(CGameObject::GetSceneConstructor(), nullptr);
+    // The effects library's camera and zone nodes, and the level scripts' functions.
+    EXPECT_EQ(CGameObjectManager::GetCameraMaker(), &CGameCamera::Create);
+    EXPECT_NE(CZoneSceneNode::getFrustumListSink(), nullptr);
+    EXPECT_EQ(GetScriptFunctionRegistrar(), &RegisterLibraryScriptFunctions);
 
     const SUiShellServices& ui = UI_GetShellServices();
     EXPECT_TRUE(ui.getDevice && ui.getCurrentStrings && ui.getLevelStrings && ui.getFrameStep &&
@@ -147,8 +162,46 @@ void ExpectHooksInstalled()
                 ui.takeReLoadControl && ui.popGameState && ui.getEndOfMatchState && ui.useLevelStrings);
 }
 
+/// The services and hooks the game libraries' installers give, removed for the holder's lifetime so
+/// that only the program's own start-up can put them back (this test program installs them once
+/// for its other tests); the previous ones return after.
+class WithoutLibraryServices
+{
+public:
+    WithoutLibraryServices()
+    {
+        CGameObjectManager::SetCameraMaker(nullptr);
+        CZoneSceneNode::setFrustumListSink(nullptr);
+        SetScriptFunctionRegistrar(nullptr);
+        CZone::SetNavMeshHooks(SZoneNavMeshHooks());
+    }
+    ~WithoutLibraryServices()
+    {
+        CGameObjectManager::SetCameraMaker(m_cameraMaker);
+        CZoneSceneNode::setFrustumListSink(m_frustumSink);
+        SetScriptFunctionRegistrar(m_registrar);
+        CZone::SetNavMeshHooks(m_navMesh);
+    }
+
+private:
+    ScopedService<ILevelLoadingServices> m_loading{nullptr};
+    ScopedService<ILevelPresentation> m_presentation{nullptr};
+    ScopedService<IBulletTimeServices> m_bulletTime{nullptr};
+    ScopedService<INavigationServices> m_navigation{nullptr};
+    ScopedService<IPlayerServices> m_player{nullptr};
+    ScopedService<IShopServices> m_shop{nullptr};
+    ScopedService<ISoundServices> m_sound{nullptr};
+    ScopedService<ITrophyServices> m_trophy{nullptr};
+    ScopedService<IWeaponServices> m_weapon{nullptr};
+    CGameObjectManager::ObjectMaker m_cameraMaker = CGameObjectManager::GetCameraMaker();
+    CZoneSceneNode::FrustumListSink m_frustumSink = CZoneSceneNode::getFrustumListSink();
+    ScriptFunctionRegistrar m_registrar = GetScriptFunctionRegistrar();
+    SZoneNavMeshHooks m_navMesh = CZone::GetNavMeshHooks();
+};
+
 TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryComponentKind)
 {
+    WithoutLibraryServices removed;
     DemoRun run;
     std::string error;
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;

@@ -227,14 +227,7 @@ void RegisterLibraryScriptFunctions(CLuaScriptManager& host)
     }
 }
 
-namespace
+void SCRIPTFUNCTIONS_Install()
 {
-// Installs the registrar in the host when the program starts.
-struct ScriptFunctionLibraryInstaller
-{
-    ScriptFunctionLibraryInstaller() { SetScriptFunctionRegistrar(&RegisterLibraryScriptFunctions); }
-};
-const ScriptFunctionLibraryInstaller g_installer;
-} // namespace
-
-extern "C" const int game_script_functions_anchor = 1;
+    SetScriptFunctionRegistrar(&RegisterLibraryScriptFunctions);
+}

@@ -33,6 +33,10 @@ extern const int kScriptFunctionCount;
 /// Registers, in the order of `kScriptFunctionNames`, every function that a group provides.
 void RegisterLibraryScriptFunctions(CLuaScriptManager& host);
 
+/// Installs `RegisterLibraryScriptFunctions` as the Lua host's registrar. The program calls it once
+/// at start-up; a test program that runs level scripts with the real functions calls it too.
+void SCRIPTFUNCTIONS_Install();
+
 /// The groups of the library, each in its own file.
 void AddWorldScriptFunctions(ScriptFunctionTable& table);         ///< objects, doors, world, zones, level
 void AddActorScriptFunctions(ScriptFunctionTable& table);         ///< AI, enemies and the player

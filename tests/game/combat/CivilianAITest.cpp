@@ -14,6 +14,7 @@
 
 #include "tools/gol/CivilianRecordWriter.h"
 #include "tools/graphml/GraphmlWriter.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ struct DodgeCase
 
 class CivilianAITest : public ::testing::TestWithParam<DodgeCase>
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

@@ -36,6 +36,7 @@
 #include <unistd.h>
 #include <vector>
 #include "tests/support/services/CNullSoldierAI.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace
 {
@@ -102,6 +103,9 @@ SoldierProbe* Soldier(CGameObject* object)
 
 class EnemySpawnPointTest : public ::testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

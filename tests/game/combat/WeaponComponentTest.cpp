@@ -19,6 +19,7 @@
 #include <cmath>
 #include "tests/support/services/CNullShopServices.h"
 #include "tests/support/services/CNullSoundServices.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace
 {
@@ -83,6 +84,9 @@ bool ReducedEffects()
 
 class WeaponComponentTest : public ShootingLevelFixture
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

@@ -39,6 +39,7 @@
 #include "tests/support/services/CNullShopServices.h"
 #include "tests/support/services/CNullHudServices.h"
 #include "tests/support/services/CNullLevelSystems.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace
 {
@@ -760,6 +761,9 @@ private:
 /// for team 1 (the cops' points), 21 and 22 for team 2.
 class MatchPlayersTest : public LevelFrameTest
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

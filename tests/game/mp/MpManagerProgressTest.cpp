@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace
 {
@@ -85,6 +86,9 @@ public:
 /// A signed-in player: the online manager holds a leaderboard that talks to the scripted server.
 class MpManagerProgressTest : public ZentraServiceTest
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

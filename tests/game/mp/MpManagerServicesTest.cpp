@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace
 {
@@ -45,6 +46,9 @@ public:
 
 class MpManagerStatisticsTest : public testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

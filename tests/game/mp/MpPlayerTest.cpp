@@ -3,6 +3,7 @@
 #include "game/mp/MpManager.h"
 #include "game/objects/GameRandom.h"
 #include "tests/game/mp/MatchTestSupport.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,9 @@ TEST(MpPlayerTest, DamageSkillDoublesWhenTheDrawIsBelowItsChance)
 
 class MpPlayerKillTest : public testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

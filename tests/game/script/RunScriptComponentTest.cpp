@@ -18,6 +18,7 @@
 #include "tools/gol/GolWriter.h"
 #include "tools/gol/HealthRecordWriter.h"
 #include "tools/lvc/LvcWriter.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ std::vector<std::uint8_t> Library()
 
 class RunScriptComponentTest : public ScriptTest
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

@@ -16,6 +16,7 @@
 #include "game/script/GameObjectState.h"
 #include "game/script/StateAutomat.h"
 #include "tools/graphml/GraphmlWriter.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,9 @@ GraphmlState ObjectState(std::vector<GraphmlTransition> transitions, int entryIn
 
 class StateAutomatComponentTest : public ::testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

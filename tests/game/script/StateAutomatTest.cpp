@@ -3,6 +3,7 @@
 #include "game/script/StateAutomat.h"
 #include "game/script/StateAutomatStructs.h"
 #include "tools/graphml/GraphmlWriter.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,9 @@ std::vector<std::int32_t> Ints(std::initializer_list<std::int32_t> values)
 
 class StateAutomatTest : public ::testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

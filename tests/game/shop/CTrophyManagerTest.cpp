@@ -13,6 +13,7 @@
 #include "game/shop/MpProfile.h"
 
 #include "SaveFolderFixture.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <functional>
 
@@ -21,6 +22,9 @@ namespace
 
 class CTrophyManagerTest : public SaveFolderFixture
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     CTrophyManager& Trophies() { return *m_progress.GetTrophyManager(); }
     int Money() { return m_progress.GetUpgradesManager()->GetMoney(); }

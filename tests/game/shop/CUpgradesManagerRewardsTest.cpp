@@ -11,6 +11,7 @@
 #include "game/shop/CTrophyManager.h"
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/MpProfile.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ namespace
 
 class CUpgradesManagerRewardsTest : public testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

@@ -15,6 +15,7 @@
 #include "game/shop/MpProfile.h"
 #include "game/shop/ShopMenuStates.h"
 #include "tests/game/ui/ingame/InGameMovieFixture.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ inline int CostOf(int item)
 
 class LoadoutScreenFixture : public ingame_test::InGameMovieFixture
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     LoadoutScreenFixture() { m_withHudFont = true; }
 

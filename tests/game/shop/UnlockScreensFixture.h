@@ -19,6 +19,7 @@
 #include "game/ui/menus/MenuStateMakers.h"
 #include "game/ui/widgets/FlashEventableObject.h"
 #include "tests/game/ui/ingame/InGameMovieFixture.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <map>
 #include <memory>
@@ -47,6 +48,9 @@ enum EMatch
 
 class UnlockScreensFixture : public ingame_test::InGameMovieFixture
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     /// Texts of the pack besides "s<id>" on every other id and the cost texts.
     virtual std::map<int, std::string> Texts() const

@@ -26,6 +26,7 @@
 #include "tools/demodata/DemoData.h"
 #include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demodata/sound/EffectsLibrary.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@
 /// the effects' archives, mounted by the start-up's own steps.
 class DemoLevelFixture : public DiskFixture
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -82,6 +84,11 @@ protected:
         std::string error;
         ASSERT_TRUE(entities.writeFile(m_folder.file("entities.qva"), error)) << error;
 
+        // The file system's working folder is the process's: it is put back before the temporary
+        // folder goes, so that the tests after this one still have a working directory.
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        m_previousDirectory = cwd;
         m_fileSystem.reset(new CCustomFileSystem());
         ASSERT_TRUE(m_fileSystem->changeWorkingDirectoryTo(m_folder.path().c_str()));
         for (const char* archive :
@@ -91,7 +98,12 @@ protected:
         SetGameLanguageSource(&English);
         LEVEL_RegisterComponents();
     }
-    void TearDown() override { SetGameLanguageSource(nullptr); }
+    void TearDown() override
+    {
+        SetGameLanguageSource(nullptr);
+        if (!m_previousDirectory.empty())
+            EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
+    }
 
     /// Loads `file` as the loading state does; the number of records, or -1.
     int Load(CLevel& level, const char* file)
@@ -138,6 +150,7 @@ protected:
     }
 
     TempFolder m_folder;
+    std::string m_previousDirectory;
     boost::intrusive_ptr<CCustomFileSystem> m_fileSystem;
     std::unique_ptr<CGameObjectManager> m_objects;
 };

@@ -8,6 +8,7 @@
 
 #include "game/script/CLuaScriptManager.h"
 #include "game/script/functions/ScriptFunctionLibrary.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -46,6 +47,8 @@ const ArgumentSet kArgumentSets[] = {
 
 class ScriptRobustnessTest : public ScriptLevelFixture, public ::testing::WithParamInterface<ArgumentSet>
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
 };
 
 TEST_P(ScriptRobustnessTest, EveryRegisteredFunctionReturnsOrWaitsWithoutHarm)

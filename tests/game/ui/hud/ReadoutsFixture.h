@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 #include "tests/support/services/CNullShopServices.h"
+#include "tests/support/services/NullHealthAndMatch.h"
 
 namespace readouts_test
 {
@@ -83,6 +84,9 @@ public:
 
 class ReadoutsFixture : public testing::Test
 {
+    // The health and match services of an easy single-player game, the fixture's own for each test.
+    NullHealthAndMatch m_nullHealthAndMatch;
+
 protected:
     void SetUp() override
     {
