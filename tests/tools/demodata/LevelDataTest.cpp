@@ -102,7 +102,9 @@ protected:
     {
         SetGameLanguageSource(nullptr);
         if (!m_previousDirectory.empty())
+        {
             EXPECT_EQ(chdir(m_previousDirectory.c_str()), 0);
+        }
     }
 
     /// Loads `file` as the loading state does; the number of records, or -1.
