@@ -8,8 +8,9 @@
 # (`le32`, `kText`, a `Shown()` in several end-to-end tests). And a using-directive of one source
 # reaches the sources after it: a name it brings in can make another source's call ambiguous or
 # pick another overload. vitrel_unity_batches() therefore reads the names each source defines at
-# namespace scope and its using-directives, and fills the batches so that no two sources that
-# define one name share a batch, and only sources with the same using-directives do: each source,
+# namespace scope, its using-declarations and its using-directives, and fills the batches so that
+# no two sources that define one name share a batch (two using-declarations of the same qualified
+# name are one name, not a clash), and only sources with the same using-directives do: each source,
 # in order, joins the first batch that has room, the same directives and none of its names, else
 # starts a new one. It reads what the code style puts at the start of a line (the code is not
 # indented inside namespaces): variable and function definitions, classes, structs and enums, the
@@ -20,9 +21,10 @@
 # ambiguous") in a file "included from .../Unity/unity_<group>_cxx.cxx". Give one of the two
 # names a name of its own, or write the definition so that its name stands on its first line.
 
-# Sets <out> to the names that <source> defines at the start of a line, and <directives> to its
+# Sets <out> to the names that <source> defines at the start of a line, <usings_out> to its
+# using-declarations there as "<name>=<qualified name>", and <directives_out> to its
 # using-directives there, sorted.
-function(vitrel_unity_names source out directives_out)
+function(vitrel_unity_names source out usings_out directives_out)
     file(READ ${source} text)
     # Square brackets, semicolons and backslashes would change how CMake splits the list of lines.
     string(REPLACE "[" "(" lines "\n${text}")
@@ -31,6 +33,7 @@ function(vitrel_unity_names source out directives_out)
     string(REPLACE "\\" "/" lines "${lines}")
     string(REGEX MATCHALL "\n([A-Za-z_]|#define )[^\n]*" lines "${lines}")
     set(names)
+    set(usings)
     set(directives)
     set(has_enum OFF)
     foreach(line IN LISTS lines)
@@ -55,8 +58,11 @@ function(vitrel_unity_names source out directives_out)
             list(APPEND directives ${CMAKE_MATCH_1})
         elseif(line MATCHES "^using ([A-Za-z_][A-Za-z0-9_]*) =")
             list(APPEND names ${CMAKE_MATCH_1})
-        elseif(line MATCHES "^using [A-Za-z_:][A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*) *,")
-            list(APPEND names ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^using ([A-Za-z_:][A-Za-z0-9_:]*::([A-Za-z_][A-Za-z0-9_]*)) *,")
+            # A using-declaration may be repeated in one namespace: two sources that bring in the
+            # same entity by the same qualified name do not clash; one that brings in another
+            # entity under that name, or defines it, does.
+            list(APPEND usings "${CMAKE_MATCH_2}=${CMAKE_MATCH_1}")
         elseif(line MATCHES "^(namespace|using|template|typedef|extern|static_assert)[ (]")
         elseif(line MATCHES "^([A-Za-z_][A-Za-z0-9_:<>,*& ]*[ *&])([A-Za-z_][A-Za-z0-9_]*) *[(={,]")
             # A type (or `static`, `const`) and then the name: a variable or function; a name
@@ -84,9 +90,13 @@ function(vitrel_unity_names source out directives_out)
     if(names)
         list(REMOVE_DUPLICATES names)
     endif()
+    if(usings)
+        list(REMOVE_DUPLICATES usings)
+    endif()
     list(SORT directives)
     list(REMOVE_DUPLICATES directives)
     set(${out} ${names} PARENT_SCOPE)
+    set(${usings_out} "${usings}" PARENT_SCOPE)
     set(${directives_out} "${directives}" PARENT_SCOPE)
 endfunction()
 
@@ -110,7 +120,12 @@ function(vitrel_unity_batches target)
         if(NOT EXISTS ${source})
             continue()
         endif()
-        vitrel_unity_names(${source} names directives)
+        vitrel_unity_names(${source} names usings directives)
+        set(using_names)
+        foreach(using IN LISTS usings)
+            string(REGEX REPLACE "=.*" "" name "${using}")
+            list(APPEND using_names ${name})
+        endforeach()
         string(REPLACE ";" "|" directives "${directives}")
         set(chosen -1)
         set(index 0)
@@ -119,9 +134,19 @@ function(vitrel_unity_batches target)
             if(count LESS size AND "${directives}" STREQUAL "${batch_directives_${index}}")
                 set(free ON)
                 foreach(name IN LISTS names)
-                    if(name IN_LIST batch_names_${index})
+                    if(name IN_LIST batch_names_${index} OR name IN_LIST batch_using_names_${index})
                         set(free OFF)
                         break()
+                    endif()
+                endforeach()
+                foreach(using IN LISTS usings)
+                    if(NOT free)
+                        break()
+                    endif()
+                    string(REGEX REPLACE "=.*" "" name "${using}")
+                    if(name IN_LIST batch_names_${index} OR
+                       (name IN_LIST batch_using_names_${index} AND NOT using IN_LIST batch_usings_${index}))
+                        set(free OFF)
                     endif()
                 endforeach()
                 if(free)
@@ -138,6 +163,8 @@ function(vitrel_unity_batches target)
         set(batch_directives_${chosen} "${directives}")
         list(APPEND batch_files_${chosen} ${source})
         list(APPEND batch_names_${chosen} ${names})
+        list(APPEND batch_usings_${chosen} ${usings})
+        list(APPEND batch_using_names_${chosen} ${using_names})
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
     set(index 0)
