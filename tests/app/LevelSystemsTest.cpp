@@ -46,6 +46,7 @@ protected:
         DiskFixture::SetUp();
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
+        m_savedLevelSystems = ILevelSystems::Get();
         vitrel::video::installDeviceHooks();
         vitrel::collada::installDeviceHooks();
         m_device =
@@ -60,7 +61,7 @@ protected:
     void TearDown() override
     {
         CLevel::SetLevelStringLookup(nullptr);
-        ILevelSystems::Set(nullptr);
+        ILevelSystems::Set(m_savedLevelSystems);
         LEVEL_InstallShellServices(m_savedShell);
         g_app = nullptr;
         Application::SelfDestroy();
@@ -72,6 +73,7 @@ protected:
 
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedShell;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     vitrel::IDevice* m_device = nullptr;
     Application* m_app = nullptr;
 };
