@@ -25,6 +25,7 @@
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/ShopShellServices.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashManager.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include "../engine/io/DiskFixture.h"
@@ -60,6 +61,12 @@ protected:
     }
     void TearDown() override
     {
+        // The loading states the cases start hide the Flash UI and move it between its in-game
+        // and idle states; it is left idle and shown, as the cases after find it.
+        if (m_app)
+            m_app->ClearStateStack();
+        FlashManager::GetInstance()->SetInternalState(2);
+        FlashManager::GetInstance()->SetVisible(true);
         CLevel::SetLevelStringLookup(nullptr);
         ILevelSystems::Set(m_savedLevelSystems);
         LEVEL_InstallShellServices(m_savedShell);
