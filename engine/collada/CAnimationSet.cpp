@@ -28,8 +28,8 @@ bool takes(const SChannel& existing, const SChannel& channel)
 {
     if (existing.ChannelType == 0xFFFFFFFFu || channel.ChannelType == 0xFFFFFFFFu)
         return false;
-    if (!detail::IColladaSceneNodeAnimatorChannelType::isCompatible(existing.ChannelType,
-                                                                    channel.ChannelType))
+    if (!collada::detail::IColladaSceneNodeAnimatorChannelType::isCompatible(existing.ChannelType,
+                                                                             channel.ChannelType))
         return false;
     if (!sameText(existing.TargetId, channel.TargetId))
         return false;

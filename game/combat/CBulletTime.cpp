@@ -143,7 +143,16 @@ public:
     void SaveSave(CMemoryStream& stream) override
     {
         if (CBulletTime::Singleton)
+        {
             CBulletTime::Singleton->SaveSave(stream);
+            return;
+        }
+        // Without bullet time the block of a fresh one is written: a load always reads the
+        // block, and without it everything after would be read out of step.
+        stream.WriteFloat(0.5f);
+        stream.WriteInt(0);
+        stream.WriteInt(CBulletTime::DEFAULT_CHARGE);
+        stream.WriteInt(CBulletTime::DEFAULT_CHARGE);
     }
     bool SaveLoad(CMemoryStream& stream) override
     {

@@ -25,6 +25,7 @@
 #include "game/shop/CUpgradesManager.h"
 #include "game/shop/ShopShellServices.h"
 #include "game/ui/menus/CStrings.h"
+#include "game/ui/menus/FlashManager.h"
 #include "tools/strpack/CStringPackWriter.h"
 
 #include "../engine/io/DiskFixture.h"
@@ -46,6 +47,7 @@ protected:
         DiskFixture::SetUp();
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
+        m_savedLevelSystems = ILevelSystems::Get();
         vitrel::video::installDeviceHooks();
         vitrel::collada::installDeviceHooks();
         m_device =
@@ -59,8 +61,14 @@ protected:
     }
     void TearDown() override
     {
+        // The loading states the cases start hide the Flash UI and move it between its in-game
+        // and idle states; it is left idle and shown, as the cases after find it.
+        if (m_app)
+            m_app->ClearStateStack();
+        FlashManager::GetInstance()->SetInternalState(2);
+        FlashManager::GetInstance()->SetVisible(true);
         CLevel::SetLevelStringLookup(nullptr);
-        ILevelSystems::Set(nullptr);
+        ILevelSystems::Set(m_savedLevelSystems);
         LEVEL_InstallShellServices(m_savedShell);
         g_app = nullptr;
         Application::SelfDestroy();
@@ -72,6 +80,7 @@ protected:
 
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedShell;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     vitrel::IDevice* m_device = nullptr;
     Application* m_app = nullptr;
 };

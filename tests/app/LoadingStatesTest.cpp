@@ -94,6 +94,8 @@ protected:
         DiskFixture::SetUp();
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
+        m_savedHud = IHudServices::Get();
+        m_savedLevelSystems = ILevelSystems::Get();
         vitrel::video::installDeviceHooks();
         vitrel::collada::installDeviceHooks();
         m_device =
@@ -118,9 +120,9 @@ protected:
         // The loading states hide the Flash UI and move it between its in-game and idle states.
         FlashManager::GetInstance()->SetInternalState(2);
         FlashManager::GetInstance()->SetVisible(true);
-        IHudServices::Set(nullptr);
+        IHudServices::Set(m_savedHud);
         CLevel::SetLevelStringLookup(nullptr);
-        ILevelSystems::Set(nullptr);
+        ILevelSystems::Set(m_savedLevelSystems);
         LEVEL_InstallShellServices(m_savedShell);
         s_windowWidth = m_savedW;
         s_windowHeight = m_savedH;
@@ -192,6 +194,8 @@ protected:
 
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedShell;
+    IHudServices* m_savedHud = nullptr;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     vitrel::IDevice* m_device = nullptr;
     vitrel::IDevice* m_savedDevice = nullptr;
     Application* m_app = nullptr;

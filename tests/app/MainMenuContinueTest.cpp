@@ -54,6 +54,8 @@ protected:
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedLevelShell = LEVEL_GetShellServices();
         m_savedUiShell = UI_GetShellServices();
+        m_savedHud = IHudServices::Get();
+        m_savedLevelSystems = ILevelSystems::Get();
         vitrel::video::installDeviceHooks();
         vitrel::collada::installDeviceHooks();
         m_device =
@@ -101,8 +103,8 @@ protected:
             manager->Release();
             manager->SetVisible(true);
             manager->EnableAnims(true);
-            IHudServices::Set(nullptr);
-            ILevelSystems::Set(nullptr);
+            IHudServices::Set(m_savedHud);
+            ILevelSystems::Set(m_savedLevelSystems);
             m_progress.reset();
             m_settings.reset();
             g_app = nullptr;
@@ -151,6 +153,8 @@ protected:
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedLevelShell;
     SUiShellServices m_savedUiShell;
+    IHudServices* m_savedHud = nullptr;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     int m_savedW = 0;
     int m_savedH = 0;
     std::unique_ptr<CGameSettings> m_settings;

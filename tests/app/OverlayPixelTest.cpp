@@ -45,6 +45,7 @@ protected:
             return;
         ASSERT_TRUE(testsupport::writeDefaultEffects(m_root));
         m_savedDevice = g_device;
+        m_savedHud = IHudServices::Get();
         g_device = m_device;
         m_savedW = g_ScreenW;
         m_savedH = g_ScreenH;
@@ -68,7 +69,7 @@ protected:
             m_app->ClearStateStack();
             FlashManager::GetInstance()->SetInternalState(2);
             FlashManager::GetInstance()->SetVisible(true);
-            IHudServices::Set(nullptr);
+            IHudServices::Set(m_savedHud);
             m_mp.reset();
             m_settings.reset();
             g_app = nullptr;
@@ -96,6 +97,7 @@ protected:
     Application* m_app = nullptr;
     WhiteState* m_below = nullptr;
     vitrel::IDevice* m_savedDevice = nullptr;
+    IHudServices* m_savedHud = nullptr;
     int m_savedW = 0;
     int m_savedH = 0;
     std::unique_ptr<CGameSettings> m_settings;

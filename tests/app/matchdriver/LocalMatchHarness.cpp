@@ -77,6 +77,8 @@ bool LocalMatchHarness::Start(const std::string& dataFolder, const std::string& 
     m_savedHooks = vitrel::getDeviceHooks();
     m_savedLevelShell = LEVEL_GetShellServices();
     m_savedUiShell = UI_GetShellServices();
+    m_savedHud = IHudServices::Get();
+    m_savedLevelSystems = ILevelSystems::Get();
     vitrel::video::installDeviceHooks();
     vitrel::collada::installDeviceHooks();
     m_device = vitrel::createDevice(vitrel::video::EDT_NULL, vitrel::core::dimension2d<std::int32_t>(64, 64));
@@ -181,8 +183,8 @@ void LocalMatchHarness::Stop()
             m_ui->SetVisible(true);
             m_ui->EnableAnims(true);
         }
-        IHudServices::Set(nullptr);
-        ILevelSystems::Set(nullptr);
+        IHudServices::Set(m_savedHud);
+        ILevelSystems::Set(m_savedLevelSystems);
         m_profile.reset();
         m_progress.reset();
         m_settings.reset();

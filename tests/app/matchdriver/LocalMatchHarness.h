@@ -14,6 +14,8 @@
 #include <vector>
 
 class CGameProgress;
+class IHudServices;
+class ILevelSystems;
 class CGameSettings;
 class FlashManager;
 class MpProfile;
@@ -88,6 +90,8 @@ private:
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedLevelShell;
     SUiShellServices m_savedUiShell;
+    IHudServices* m_savedHud = nullptr;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     int m_savedW = 0;
     int m_savedH = 0;
     std::unique_ptr<CGameSettings> m_settings;

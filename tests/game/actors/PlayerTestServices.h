@@ -1,7 +1,8 @@
 #pragma once
 
 // Recording stand-ins for the services above the player (HUD, minigames, sound, weapons, bullet
-// time), installed for the life of one object.
+// time), installed for the life of one object: the services installed before come back when it
+// goes, so the cases after it in the process find the game's own.
 
 #include "tests/support/services/CNullMinigameServices.h"
 #include "tests/support/services/CNullBulletTimeServices.h"
@@ -20,12 +21,25 @@
 namespace playertest
 {
 
-/// A HUD that exists: widget visibility by id, crouching, and the calls made, in order.
-class RecordingHud : public CNullHudServices
+/// `Null` installed in its service's place while the object lives; the one installed before is
+/// installed again on destruction.
+template <class Null>
+class Installed : public Null
 {
 public:
-    RecordingHud() { Set(this); }
-    ~RecordingHud() override { Set(nullptr); }
+    Installed() : m_previous(Null::Get()) { Null::Set(this); }
+    ~Installed() override { Null::Set(m_previous); }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+private:
+    decltype(Null::Get()) m_previous;
+};
+
+/// A HUD that exists: widget visibility by id, crouching, and the calls made, in order.
+class RecordingHud : public Installed<CNullHudServices>
+{
+public:
 
     int GetMenuDepth() override { return 1; }
     bool HasHud() override { return true; }
@@ -71,11 +85,9 @@ public:
 };
 
 /// Minigame controls that run while `started` is set and count their frames.
-class RecordingMinigame : public CNullMinigameServices
+class RecordingMinigame : public Installed<CNullMinigameServices>
 {
 public:
-    RecordingMinigame() { Set(this); }
-    ~RecordingMinigame() override { Set(nullptr); }
 
     bool IsStarted() override { return started; }
     void Reset() override
@@ -93,11 +105,9 @@ public:
 };
 
 /// Sound that records the action-state switches.
-class RecordingSound : public CNullSoundServices
+class RecordingSound : public Installed<CNullSoundServices>
 {
 public:
-    RecordingSound() { Set(this); }
-    ~RecordingSound() override { Set(nullptr); }
 
     void EnableActionState(bool on) override { actionStates.push_back(on); }
 
@@ -105,11 +115,9 @@ public:
 };
 
 /// An arsenal whose current weapon is a sniper rifle or not, recording the requests.
-class RecordingWeapons : public CNullWeaponServices
+class RecordingWeapons : public Installed<CNullWeaponServices>
 {
 public:
-    RecordingWeapons() { Set(this); }
-    ~RecordingWeapons() override { Set(nullptr); }
 
     bool HasCurrentWeapon() override { return true; }
     bool CurrentWeaponIsSniper() override { return sniper; }
@@ -123,11 +131,9 @@ public:
 };
 
 /// Bullet time that is off and counts its resets.
-class RecordingBulletTime : public CNullBulletTimeServices
+class RecordingBulletTime : public Installed<CNullBulletTimeServices>
 {
 public:
-    RecordingBulletTime() { Set(this); }
-    ~RecordingBulletTime() override { Set(nullptr); }
 
     int GetPlayTime() override { return 0; }
     int GetTimeDelta() override { return delta; }

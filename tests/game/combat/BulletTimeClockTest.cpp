@@ -137,6 +137,13 @@ TEST(BulletTimeCheckpointTest, TheLevelsFrameStepAndCheckpointGoThroughTheServic
     CMemoryStream skipped(expected.data(), static_cast<unsigned>(expected.size()), false);
     EXPECT_TRUE(services->SaveLoad(skipped));
     EXPECT_EQ(skipped.GetPos(), 16);
+    // And a save without it writes a fresh one's block, so that a load stays in step: slow
+    // factor 0.5, play clock 0, both charges the default 9500.
+    CMemoryStream fresh(16);
+    services->SaveSave(fresh);
+    const std::vector<unsigned char> freshBlock{0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                0x00, 0x00, 0x25, 0x1C, 0x00, 0x00, 0x25, 0x1C};
+    EXPECT_EQ(streamBytes(fresh), freshBlock);
 
     // In multiplayer it never slows down.
     services->Prepare(true);

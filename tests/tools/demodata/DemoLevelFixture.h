@@ -59,6 +59,7 @@ protected:
         g_nRandomSeed = kSeed;
         m_savedHooks = vitrel::getDeviceHooks();
         m_savedShell = LEVEL_GetShellServices();
+        m_savedLevelSystems = ILevelSystems::Get();
         vitrel::video::installDeviceHooks();
         // The game's scene manager, which effect objects hang their particle systems under.
         vitrel::scene::installDeviceHooks();
@@ -104,7 +105,7 @@ protected:
         FlashManager::GetInstance()->SetInternalState(2);
         FlashManager::GetInstance()->SetVisible(true);
         CLevel::SetLevelStringLookup(nullptr);
-        ILevelSystems::Set(nullptr);
+        ILevelSystems::Set(m_savedLevelSystems);
         LEVEL_InstallShellServices(m_savedShell);
         s_windowWidth = m_savedW;
         s_windowHeight = m_savedH;
@@ -174,6 +175,7 @@ protected:
     vitrel::video::E_DRIVER_TYPE m_driverType = vitrel::video::EDT_NULL;
     vitrel::SDeviceHooks m_savedHooks;
     SLevelShellServices m_savedShell;
+    ILevelSystems* m_savedLevelSystems = nullptr;
     vitrel::IDevice* m_device = nullptr;
     vitrel::IDevice* m_savedDevice = nullptr;
     Application* m_app = nullptr;

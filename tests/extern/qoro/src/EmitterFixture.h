@@ -72,9 +72,4 @@ protected:
     FakeDriver* driver = nullptr;
 };
 
-inline bool Contains(const std::string& text, const std::string& fragment)
-{
-    return text.find(fragment) != std::string::npos;
-}
-
 } // namespace qoro_test

@@ -6,6 +6,7 @@
 #include "extern/qoro/src/MinibusDataGeneratorInterface.h"
 #include "extern/qoro/src/QoroMemory.h"
 #include "extern/qoro/src/TrackParams.h"
+#include "QoroTestFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -152,10 +153,5 @@ protected:
     qoro::MiniBusManager* manager = nullptr;
     std::vector<qoro::DriverSourceInterface*> voices;
 };
-
-inline bool Contains(const std::string& text, const std::string& fragment)
-{
-    return text.find(fragment) != std::string::npos;
-}
 
 } // namespace qoro_test

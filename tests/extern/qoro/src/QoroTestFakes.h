@@ -8,6 +8,7 @@
 #include "extern/qoro/src/StreamInterface.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 namespace qoro_test
@@ -219,6 +220,12 @@ public:
 inline qoro::DriverInterface* CreateFakeDriver()
 {
     return qoro::QoroNew<FakeDriver>();
+}
+
+/// Whether `text` holds `fragment`.
+inline bool Contains(const std::string& text, const std::string& fragment)
+{
+    return text.find(fragment) != std::string::npos;
 }
 
 } // namespace qoro_test
