@@ -4,36 +4,32 @@
 // time), installed for the life of one object: the services installed before come back when it
 // goes, so the cases after it in the process find the game's own.
 
-#include "tests/support/services/CNullMinigameServices.h"
-#include "tests/support/services/CNullBulletTimeServices.h"
 #include "game/objects/IBulletTimeServices.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IMinigameServices.h"
-#include "tests/support/services/CNullSoundServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "tests/support/services/CNullBulletTimeServices.h"
+#include "tests/support/services/CNullHudServices.h"
+#include "tests/support/services/CNullMinigameServices.h"
+#include "tests/support/services/CNullSoundServices.h"
+#include "tests/support/services/CNullWeaponServices.h"
+#include "tests/support/services/ScopedService.h"
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
-#include "tests/support/services/CNullHudServices.h"
-#include "tests/support/services/CNullWeaponServices.h"
 
 namespace playertest
 {
 
 /// `Null` installed in its service's place while the object lives; the one installed before is
-/// installed again on destruction.
+/// installed again on destruction, before the `Null` part goes.
 template <class Null>
 class Installed : public Null
 {
-public:
-    Installed() : m_previous(Null::Get()) { Null::Set(this); }
-    ~Installed() override { Null::Set(m_previous); }
-    Installed(const Installed&) = delete;
-    Installed& operator=(const Installed&) = delete;
-
 private:
-    decltype(Null::Get()) m_previous;
+    ScopedService<std::remove_pointer_t<decltype(Null::Get())>> m_installed{this};
 };
 
 /// A HUD that exists: widget visibility by id, crouching, and the calls made, in order.
