@@ -149,10 +149,8 @@ public:
         }
         // Without bullet time the block of a fresh one is written: a load always reads the
         // block, and without it everything after would be read out of step.
-        stream.WriteFloat(0.5f);
-        stream.WriteInt(0);
-        stream.WriteInt(CBulletTime::DEFAULT_CHARGE);
-        stream.WriteInt(CBulletTime::DEFAULT_CHARGE);
+        const CBulletTime fresh;
+        fresh.SaveSave(stream);
     }
     bool SaveLoad(CMemoryStream& stream) override
     {
