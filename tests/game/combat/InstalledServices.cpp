@@ -1,5 +1,5 @@
 // The services the program's start-up installs for the libraries this test program runs, installed
-// once by the same installers before the first test.
+// once by the same installers, lowest library first, before the first test.
 #include "game/actors/ActorServices.h"
 #include "game/combat/CombatServices.h"
 #include "game/fx/FxServices.h"
@@ -8,14 +8,10 @@
 namespace
 {
 
-void InstallServices()
-{
-    FX_InstallServices();
-    ACTORS_InstallServices();
-    COMBAT_InstallServices();
-}
-
-testing::Environment* const g_services =
-    testing::AddGlobalTestEnvironment(new InstallServicesEnvironment(&InstallServices));
+testing::Environment* const g_services = InstallServicesBeforeTheTests({
+    &FX_InstallServices,
+    &ACTORS_InstallServices,
+    &COMBAT_InstallServices,
+});
 
 } // namespace

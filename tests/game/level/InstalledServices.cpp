@@ -1,5 +1,5 @@
 // The services the program's start-up installs for the libraries this test program runs, installed
-// once by the same installers before the first test.
+// once by the same installers, lowest library first, before the first test.
 #include "game/actors/ActorServices.h"
 #include "game/fx/FxServices.h"
 #include "tests/support/services/InstallServicesEnvironment.h"
@@ -7,13 +7,9 @@
 namespace
 {
 
-void InstallServices()
-{
-    FX_InstallServices();
-    ACTORS_InstallServices();
-}
-
-testing::Environment* const g_services =
-    testing::AddGlobalTestEnvironment(new InstallServicesEnvironment(&InstallServices));
+testing::Environment* const g_services = InstallServicesBeforeTheTests({
+    &FX_InstallServices,
+    &ACTORS_InstallServices,
+});
 
 } // namespace
