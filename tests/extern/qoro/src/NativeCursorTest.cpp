@@ -214,4 +214,37 @@ TEST_P(NativeEmulationTest, ARewindThenSilentDecodingGivesTheSameBytesAsAStraigh
 
 INSTANTIATE_TEST_SUITE_P(Encodings, NativeEmulationTest, testing::Values("pcm", "ima-adpcm", "ms-adpcm"));
 
+TEST(NativeCursorTest, ARewindAcrossSeveralSwitchPointsReplaysTheCallsItTakesBack)
+{
+    // Segments of 30 frames with cues 10 and 20 whose elements start at frame 0: each next
+    // segment starts when the current one reaches frame 10, so that its entry cue meets the
+    // current exit cue. Calls of 4 frames pass a switch point every few calls, and the rewind of
+    // 100 frames below spans five of them; the silent advance must take each one where the
+    // decoding call that it replays took it.
+    NativeMusic m;
+    m.rate = 1000;
+    for (int s = 0; s < 3; ++s)
+    {
+        const int segment = m.Pcm(Ramp(30, 1000 * (s + 1)));
+        m.Cue(segment, 10);
+        m.Cue(segment, 20);
+    }
+    m.State("calm", {{0, 1}, {1, 1}, {2, 1}});
+    const std::vector<uint8_t> bytes = m.Bytes();
+    NativeUnderTest straight(bytes);
+    ASSERT_EQ(straight.Cursor().GetTrackParams().numChannels, 1) << straight.log;
+    std::vector<std::vector<int16_t>> expected;
+    for (int call = 0; call < 80; ++call)
+        expected.push_back(straight.Decode(4));
+
+    NativeUnderTest rewound(bytes);
+    for (int call = 0; call < 40; ++call)
+        rewound.Decode(4);
+    // The only snapshot that counts was taken before the second call: 39 calls of 8 bytes since.
+    ASSERT_EQ(rewound.Cursor().GetRewindLimit(), 39 * 8);
+    rewound.Cursor().Rewind(25 * 8);
+    for (int call = 15; call < 80; ++call)
+        ASSERT_EQ(rewound.Decode(4), expected[static_cast<std::size_t>(call)]) << "call " << call;
+}
+
 } // namespace

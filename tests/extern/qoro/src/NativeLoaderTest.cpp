@@ -93,6 +93,103 @@ struct Loaded
     std::string log;
 };
 
+TEST(NativeLoaderTest, AFileLaidOutByHandLoadsFieldByField)
+{
+    // Every field written out from the file layout, not made by the writer.
+    std::vector<uint8_t> f;
+    auto bytes = [&f](std::initializer_list<uint8_t> b) { f.insert(f.end(), b); };
+    auto u32 = [&f](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&f](const char* id, uint32_t length)
+    {
+        f.insert(f.end(), id, id + 4);
+        for (int i = 0; i < 4; ++i)
+            f.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    };
+    bytes({'Q', 'o', 'r', 'N'});
+    u32(16);                                           // header length
+    bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});    // offsets 8 to 19, not read
+    u32(372);                                          // 20: data offset
+    tag("Afmt", 12);                                   // 24
+    bytes({1, 0, 1, 0, 0x00, 0x7D, 0, 0, 2, 0, 8, 0}); // PCM, mono, 32000 Hz, 2 bytes a frame, 8 bits
+    tag("Segm", 28);                                   // 44
+    u32(1), u32(0), u32(8), u32(4);                    // one segment: offset 0, 8 bytes, 4 frames
+    bytes({0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+    tag("Cues", 16);                          // 80
+    u32(1), u32(0xFFFFFFFFu), u32(0), u32(2); // segment 0, cue at frame 2
+    tag("Rule", 40);                          // 104
+    u32(1), u32(1), u32(2), u32(1), u32(0);   // one rule: switch 1, sync 2, from the start, not to end
+    bytes({0, 0, 0, 0x3F, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3E}); // 0.5, 1.0, 2.0, 0.25
+    u32(0xDDDDDDDDu);
+    tag("Stat", 28); // 152: two records of 12 bytes
+    u32(2), u32(0);
+    bytes({'c', 'a', 'l', 'm', 0, 0, 0, 0});
+    u32(0);
+    bytes({'h', 'u', 'n', 't', 0, 'x', 'x', 'x'});
+    tag("Trsn", 68); // 188: the full 2 × 2 matrix
+    u32(4);
+    u32(0), u32(7), u32(0xFFFFFFFFu), u32(0); // calm → calm: no rule
+    u32(0), u32(7), u32(0), u32(1);           // calm → hunt: rule 0, reset
+    u32(1), u32(7), u32(0), u32(0);
+    u32(1), u32(7), u32(0xFFFFFFFFu), u32(0);
+    tag("Plst", 12); // 264
+    u32(1), u32(0), u32(1);
+    tag("Grps", 28); // 284: one sequential group, 1 pass, 1 entry
+    u32(1), u32(0), u32(5), u32(0), u32(0), u32(1), u32(1);
+    tag("Grpe", 36); // 320
+    u32(1), u32(0), u32(0), u32(0), u32(0), u32(1), u32(0), u32(1), u32(1);
+    bytes({0, 0, 0, 0, 0, 0, 0, 0}); // 364: not read
+    bytes({1, 0, 2, 0, 3, 0, 4, 0}); // 372: sample data
+    ASSERT_EQ(f.size(), 380u);
+
+    Loaded l(f);
+    const qoro::DecoderNative& d = *l.decoder;
+    ASSERT_FALSE(d.m_needsParse) << l.log;
+    EXPECT_EQ(d.m_chunks.GetDataOffset(), 372);
+    EXPECT_EQ(d.m_chunks.format.formatTag, 1);
+    EXPECT_EQ(d.m_chunks.format.channels, 1);
+    EXPECT_EQ(d.m_chunks.format.sampleRate, 32000u);
+    EXPECT_EQ(d.m_chunks.format.blockAlign, 2);
+    EXPECT_EQ(d.m_chunks.format.bitsPerSample, 16);
+    EXPECT_EQ(d.m_fmtExtendedInfos, nullptr);
+    ASSERT_EQ(d.m_segments.size(), 1u);
+    EXPECT_EQ(d.m_segments[0].dataOffset, 0u);
+    EXPECT_EQ(d.m_segments[0].byteLength, 8u);
+    EXPECT_EQ(d.m_segments[0].frameCount, 4u);
+    ASSERT_EQ(d.m_cues.size(), 1u);
+    EXPECT_EQ(std::vector<int32_t>(d.m_cues[0].begin(), d.m_cues[0].end()),
+              (std::vector<int32_t>{0, 2, 3, 3}));
+    ASSERT_EQ(d.m_rules.size(), 1u);
+    EXPECT_EQ(d.m_rules[0].switchMode, 1u);
+    EXPECT_EQ(d.m_rules[0].syncKind, 2u);
+    EXPECT_EQ(d.m_rules[0].startAtSegmentStart, 1u);
+    EXPECT_EQ(d.m_rules[0].playsToEnd, 0u);
+    EXPECT_EQ(d.m_rules[0].fadeInTime, 0.5f);
+    EXPECT_EQ(d.m_rules[0].fadeInEndTime, 1.0f);
+    EXPECT_EQ(d.m_rules[0].fadeOutTime, 2.0f);
+    EXPECT_EQ(d.m_rules[0].fadeOutDelay, 0.25f);
+    EXPECT_EQ(std::vector<int32_t>(d.m_states.begin(), d.m_states.end()), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(d.m_stateNames.at(qoro::QoroString("calm")), 0);
+    EXPECT_EQ(d.m_stateNames.at(qoro::QoroString("hunt")), 1);
+    ASSERT_EQ(d.m_transitions.size(), 2u);
+    EXPECT_EQ(d.m_transitions[0][0].rule, -1);
+    EXPECT_EQ(d.m_transitions[0][1].rule, 0);
+    EXPECT_EQ(d.m_transitions[0][1].reset, 1);
+    EXPECT_EQ(d.m_transitions[1][1].rule, -1);
+    ASSERT_NE(d.m_playlists, nullptr);
+    ASSERT_EQ(d.m_playlists->GetNbPlaylists(), 1);
+    const qoro::NativePlaylist* playlist = d.m_playlists->GetPlaylist(0);
+    ASSERT_EQ(playlist->GetElementCount(), 1);
+    EXPECT_EQ(playlist->GetElement(0).segment, 0);
+    EXPECT_EQ(playlist->GetElement(0).startAtSegmentStart, 1);
+    EXPECT_EQ(playlist->GetElement(0).playsToEnd, 0);
+    EXPECT_EQ(playlist->GetElement(0).playCount, 1);
+    EXPECT_EQ(playlist->GetGroup(0)->GetSelectMode(), 0);
+}
+
 TEST(NativeLoaderTest, EveryTableReadsBack)
 {
     const std::vector<uint8_t> bytes = Parts().Bytes();

@@ -86,6 +86,30 @@ TEST(NativeSegmentBlocks, BlockFrameCountsFollowTheBlockSize)
     }
 }
 
+TEST(NativeSegmentBlocks, ACutOverToAFirstFrameDecodesTheNewSegmentsOwnBlock)
+{
+    // IMA mono blocks of 8 bytes hold 9 frames; a header predictor with zero nibbles at step index
+    // 0 decodes to 9 equal samples. A (two blocks of 100) is cut over, 4 frames into its first
+    // block, to B (one block of 200) at B's frame 0 by a rule without sync or fade: the slot keeps
+    // its decoding buffer, which still holds 5 frames of A that must not be heard as B.
+    NativeMusic m;
+    m.tag = 17;
+    m.blockAlign = 8;
+    const std::vector<uint8_t> block100 = {100, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> a = block100;
+    a.insert(a.end(), block100.begin(), block100.end());
+    const int segmentA = m.Raw(a, 18);
+    const int segmentB = m.Raw({200, 0, 0, 0, 0, 0, 0, 0}, 9);
+    m.State("calm", {{segmentA}});
+    m.State("fight", {{segmentB}}, 1);
+    m.matrix[0][1] = m.Rule({0, 0, 1, 0, 0.f, 0.f, 0.f, 0.f});
+    NativeUnderTest music(m.Bytes());
+    ASSERT_EQ(music.Cursor().GetTrackParams().numChannels, 1) << music.log;
+    EXPECT_EQ(music.Decode(4), std::vector<int16_t>(4, 100));
+    music.Cursor().SetInteractiveMusicState("fight");
+    EXPECT_EQ(music.DecodeAll(64), std::vector<int16_t>(9, 200));
+}
+
 TEST(NativeSegmentBlocks, UnusableFormatsAreRefusedAtConstruction)
 {
     struct Case

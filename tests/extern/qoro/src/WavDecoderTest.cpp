@@ -80,6 +80,47 @@ TEST(WavDecoderTest, ParsesChunkLayoutsAndPlaysEveryDataChunkInOrder)
     }
 }
 
+TEST(WavDecoderTest, AFileLaidOutByHandParsesFieldByField)
+{
+    // Every byte written out, not made by the writer: an 18-byte fmt chunk, a LIST chunk of odd
+    // size followed by its pad byte, a 4-byte fact chunk and a data chunk of three mono frames.
+    const std::vector<uint8_t> file = {
+        'R', 'I', 'F',  'F',  68,   0,    0, 0, 'W',  'A',  'V',  'E', // 0: RIFF, size 68
+        'f', 'm', 't',  ' ',  18,   0,    0, 0,                        // 12: fmt, size 18
+        1,   0,   1,    0,    0x40, 0x1F, 0, 0, 0x80, 0x3E, 0,    0,    2,    0,
+        16,  0,   0xAA, 0xBB,                                                       // PCM, 1 ch, 8000 Hz
+        'L', 'I', 'S',  'T',  3,    0,    0, 0, 'a',  'b',  'c',  0,                // 38: LIST, pad at 49
+        'f', 'a', 'c',  't',  4,    0,    0, 0, 3,    0,    0,    0,                // 50: fact, 3 frames
+        'd', 'a', 't',  'a',  6,    0,    0, 0, 0x01, 0x00, 0xFF, 0x7F, 0x00, 0x80, // 62: data, 6 bytes
+    };
+    ASSERT_EQ(file.size(), 76u);
+    WavUnderTest wav(file);
+    qoro::DecoderMSWavCursor* cursor = wav.NewCursor();
+    ASSERT_NE(cursor->GetSubDecoder(), nullptr);
+    const qoro::WaveChunk& h = wav.Decoder().m_header;
+    EXPECT_EQ(h.riffSize, 68u);
+    EXPECT_EQ(h.fmtSize, 18u);
+    EXPECT_EQ(h.formatTag, 1);
+    EXPECT_EQ(h.channels, 1);
+    EXPECT_EQ(h.sampleRate, 8000u);
+    EXPECT_EQ(h.avgBytesPerSec, 16000u);
+    EXPECT_EQ(h.blockAlign, 2);
+    EXPECT_EQ(h.bitsPerSample, 16);
+    EXPECT_EQ(h.factSize, 4u);
+    EXPECT_EQ(h.factSampleCount, 3u);
+    EXPECT_EQ(h.dataSize, 6u);
+    ASSERT_NE(h.dataNodes, nullptr);
+    EXPECT_EQ(h.dataNodes->chunkOffset, 62); // the chunk's "data" tag
+    EXPECT_EQ(h.dataNodes->chunkSize, 6u);
+    EXPECT_EQ(h.dataNodes->next, nullptr);
+    const qoro::TrackParams& t = cursor->GetTrackParams();
+    EXPECT_EQ(t.numChannels, 1);
+    EXPECT_EQ(t.samplingRate, 8000);
+    EXPECT_EQ(t.bitsPerSample, 16);
+    EXPECT_EQ(t.numSamples, 3);
+    EXPECT_EQ(DecodeAll(cursor), (std::vector<uint8_t>{0x01, 0x00, 0xFF, 0x7F, 0x00, 0x80}));
+}
+
 TEST(WavDecoderTest, DecodeDeliversWholeBlocksOnly)
 {
     WavUnderTest wav(WavWriter().Pcm(1, 8000, 16).Data(WavWriter::Ramp16(0, 500)).Bytes());
