@@ -191,15 +191,18 @@ TEST_F(MaterialAttributes, MissingGroupsReadAsEmptyValuesAndAreCreated)
     EXPECT_EQ(attributes.getGroupsCount(), 7u);
 }
 
-TEST_F(MaterialAttributes, UnknownBaseTechniqueIsLoggedAndKept)
+TEST_F(MaterialAttributes, UnknownOrMissingBaseTechniqueReadsAsNoTechnique)
 {
-    material->getState().BaseTechnique = 1;
-    io::CAttributes attributes;
-    attributes.addEnum("BaseTechnique", "missing", nullptr);
-    test::LogCapture log;
-    material->deserializeAttributes(&attributes);
-    EXPECT_EQ(material->getTechnique(), 1);
-    EXPECT_EQ(log.only(), "missing: no such technique: base technique kept");
+    const char* const names[] = {"missing", nullptr};
+    for (const char* name : names)
+    {
+        material->getState().BaseTechnique = 1;
+        io::CAttributes attributes;
+        if (name)
+            attributes.addEnum("BaseTechnique", name, nullptr);
+        material->deserializeAttributes(&attributes);
+        EXPECT_EQ(material->getState().BaseTechnique, 255) << (name ? name : "(no attribute)");
+    }
 }
 
 TEST_F(MaterialAttributes, CubeMapReadIntoSampler2DIsSkippedAndLogged)
