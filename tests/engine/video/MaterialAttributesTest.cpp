@@ -205,10 +205,11 @@ TEST_F(MaterialAttributes, UnknownOrMissingBaseTechniqueReadsAsNoTechnique)
     }
 }
 
-TEST_F(MaterialAttributes, CubeMapReadIntoSampler2DIsSkippedAndLogged)
+TEST_F(MaterialAttributes, ReadTexturesAreStoredWhateverTheirKind)
 {
     boost::intrusive_ptr<ITexture> flat = test::makeFixtureTexture();
     ASSERT_TRUE(material->setParameter(Base, 0, flat));
+    boost::intrusive_ptr<ITexture> cube = test::makeFixtureTexture(ETT_CUBE_MAP);
     io::CAttributes attributes;
     attributes.addEnum("BaseTechnique", "solid", nullptr);
     attributes.push("Parameters");
@@ -216,17 +217,16 @@ TEST_F(MaterialAttributes, CubeMapReadIntoSampler2DIsSkippedAndLogged)
     attributes.addInt("Type", 2);
     attributes.addInt("Value Type", 12);
     attributes.addInt("Array Size", 1);
-    attributes.addTexture("value", test::makeFixtureTexture(ETT_CUBE_MAP));
+    attributes.addTexture("value", cube);
     attributes.pop();
     attributes.pop();
     test::LogCapture log;
     material->deserializeAttributes(&attributes);
-    EXPECT_EQ(
-        log.only(),
-        "Material Parameter Error: trying to set parameter Base of type sampler2D from type samplerCUBE");
+    EXPECT_TRUE(log.entries.empty());
     boost::intrusive_ptr<ITexture> read;
     ASSERT_TRUE(material->getParameter(Base, 0, read));
-    EXPECT_EQ(read, flat);
+    EXPECT_EQ(read, cube);
+    EXPECT_EQ(flat->getReferenceCount(), 1);
 }
 
 const char* findStoneFile(const char* effect)
