@@ -62,7 +62,9 @@ bool CMeshSceneNode::onRegisterSceneNode()
     }
     if (solid)
         m_sceneManager->registerNodeForRendering(this, nullptr, nullptr, ESNRP_SOLID, nullptr, INT_MAX);
-    if (transparent)
+    // While static nodes are compiled every draw takes all buffers, whatever their blending: a
+    // second registration would capture the whole mesh twice.
+    if (transparent && !(solid && m_sceneManager->isForceSolid()))
         m_sceneManager->registerNodeForRendering(this, nullptr, nullptr, ESNRP_TRANSPARENT, nullptr, INT_MAX);
     if ((m_flags & ESNF_SHADOW_CASTER) != 0)
         m_sceneManager->registerNodeForRendering(this, nullptr, nullptr, ESNRP_SHADOW_CASTER, nullptr,

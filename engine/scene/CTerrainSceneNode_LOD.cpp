@@ -66,10 +66,12 @@ bool CTerrainSceneNode::overrideLODDistance(int lod, double distance)
 
 bool CTerrainSceneNode::isLODAllowed(int lod) const
 {
-    if (lod >= -1 && lod < m_terrainData.MaxLOD)
+    // Any negative level is a patch not drawn, and a level past the count draws the patch coarser
+    // still; only a step of 2^31 or more cannot be formed.
+    if (lod < 31)
         return true;
-    os::Printer::logf(ELL_WARNING, "Terrain level of detail %d refused: levels run from -1 to %d", lod,
-                      m_terrainData.MaxLOD - 1);
+    os::Printer::logf(ELL_WARNING, "Terrain level of detail %d refused: steps of 2^31 and more do not exist",
+                      lod);
     return false;
 }
 

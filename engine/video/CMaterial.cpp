@@ -2,9 +2,9 @@
 #include "engine/video/CMaterialRendererManager.h"
 
 #include "engine/core/ProcessBuffer.h"
+#include "engine/core/SProcessBufferAllocator.h"
 #include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
 #include "engine/io/IAttributes.h"
-#include "engine/os/Printer.h"
 #include "engine/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -484,7 +484,10 @@ void CMaterial::serializeAttributes(io::IAttributes* attributes, io::SAttributeR
     attributes->addString("Material Renderer", Renderer->getName());
     const char* file = g_effectFileFinder ? g_effectFileFinder(Renderer->getName()) : nullptr;
     attributes->addString("VDAE File", file ? file : "");
-    std::vector<const char*> literals;
+    // The literals are the renderer's technique names, listed in scratch memory.
+    core::SScopedEnableProcessBufferHeapExcess excess;
+    std::vector<const char*, core::SProcessBufferAllocator<const char*>> literals;
+    literals.reserve(Renderer->getTechniqueCount() + 1u);
     for (std::uint8_t t = 0; t < Renderer->getTechniqueCount(); ++t)
         literals.push_back(Renderer->getTechnique(t)->Name.c_str());
     literals.push_back(nullptr);
@@ -498,12 +501,8 @@ void CMaterial::deserializeAttributes(io::IAttributes* attributes, io::SAttribut
 {
     if (!attributes)
         return;
-    const char* technique = attributes->getEnum("BaseTechnique");
-    const std::uint8_t id = Renderer->getTechniqueID(technique);
-    if (id == 255)
-        os::Printer::log(technique ? technique : "", "no such technique: base technique kept", ELL_WARNING);
-    else
-        State.BaseTechnique = id;
+    // A name that no technique of the renderer has reads as no technique (255).
+    State.BaseTechnique = Renderer->getTechniqueID(attributes->getEnum("BaseTechnique"));
     attributes->push("Parameters");
     ParametersBase::deserializeAttributes(attributes);
     attributes->pop();

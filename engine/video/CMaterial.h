@@ -142,7 +142,7 @@ public:
     /// "Name", "Material Renderer", "VDAE File", "BaseTechnique" and group "Parameters".
     void serializeAttributes(io::IAttributes* attributes,
                              io::SAttributeReadWriteOptions* options = nullptr) const;
-    /// Reads "BaseTechnique" (a name no technique has is logged and the base technique kept) and the
+    /// Reads "BaseTechnique" (a name no technique has gives 255, no technique) and the
     /// values of group "Parameters".
     void deserializeAttributes(io::IAttributes* attributes,
                                io::SAttributeReadWriteOptions* options = nullptr);

@@ -1,5 +1,7 @@
 #include "engine/video/CMaterialRenderer.h"
 
+#include "engine/core/SProcessBufferAllocator.h"
+#include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
 #include "engine/io/IAttributes.h"
 #include "engine/os/Printer.h"
 #include "engine/video/CGlobalMaterialParameterManager.h"
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 
 namespace vitrel
 {
@@ -272,14 +275,15 @@ std::uint16_t CMaterialRenderer::getBindedLightCount(std::uint8_t technique, std
         return 0;
     const std::uint32_t n = static_cast<std::uint32_t>(target.Shader->getParameterCount(ESS_VERTEX)) +
                             target.Shader->getParameterCount(ESS_FRAGMENT);
-    std::vector<std::uint16_t> lights;
+    // The distinct light parameters are collected in scratch memory, which may spill into the
+    // general heap for the call.
+    core::SScopedEnableProcessBufferHeapExcess excess;
+    std::set<std::uint16_t, std::less<std::uint16_t>, core::SProcessBufferAllocator<std::uint16_t>> lights;
     for (std::uint32_t e = 0; e < n; ++e)
     {
         const std::uint16_t entry = target.BindingTable[e];
-        if (entry >= ParameterCount || ParameterDefs[entry].Type != ESPT_LIGHT)
-            continue;
-        if (std::find(lights.begin(), lights.end(), entry) == lights.end())
-            lights.push_back(entry);
+        if (entry < ParameterCount && ParameterDefs[entry].Type == ESPT_LIGHT)
+            lights.insert(entry);
     }
     return static_cast<std::uint16_t>(lights.size());
 }

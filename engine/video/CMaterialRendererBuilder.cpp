@@ -392,12 +392,10 @@ bool CMaterialRendererManager::addRenderPass(std::uint16_t shaderId,
                                              const detail::renderpass::SRenderState& passState,
                                              const void* materialState)
 {
-    if (!Creation)
-        return false;
     boost::intrusive_ptr<IShader> shader;
-    if (Creation->TechniqueOpen && Driver && Driver->getShaderManager())
+    if (Driver && Driver->getShaderManager())
         shader = Driver->getShaderManager()->get(shaderId);
-    if (Creation->TechniqueOpen && !shader)
+    if (!shader)
         os::Printer::log("could not find shader", ELL_ERROR);
     return addRenderPass(shader, passState, materialState);
 }
@@ -831,8 +829,6 @@ std::uint16_t CMaterialRendererManager::endMaterialRenderer()
     PendingID = 0xFFFF;
     if (!Creation)
         return 0xFFFF;
-    if (Creation->TechniqueOpen)
-        endTechnique(false);
     if (Creation->TechniqueCount == 0)
     {
         beginTechnique("**invalid**", true);

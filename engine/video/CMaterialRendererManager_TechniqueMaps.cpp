@@ -1,4 +1,7 @@
 #include "engine/core/IDevice.h"
+#include "engine/core/ProcessBuffer.h"
+#include "engine/core/SScopedEnableProcessBufferHeapExcess.h"
+#include "engine/core/SSharedProcessArray.h"
 #include "engine/io/IFileSystem.h"
 #include "engine/io/IReadFile.h"
 #include "engine/video/CMaterialRendererManager.h"
@@ -7,7 +10,7 @@
 
 #include <cstring>
 #include <map>
-#include <vector>
+#include <new>
 
 namespace vitrel
 {
@@ -19,6 +22,9 @@ namespace video
 class CMaterialRendererManager::CMaterialTechniqueMapLoadState : public IMaterialTechniqueMapsReader
 {
 public:
+    /// One remap table, T bytes in scratch memory.
+    using Table = core::SSharedProcessArray<std::uint8_t>;
+
     explicit CMaterialTechniqueMapLoadState(CMaterialRendererManager& manager)
         : IMaterialTechniqueMapsReader(manager), m_owner(manager)
     {
@@ -59,14 +65,17 @@ public:
         auto found = m_tables.find(key);
         if (found == m_tables.end())
         {
-            std::vector<std::uint8_t> table(m_owner.TechniqueMapTechniqueCount, 0);
+            Table table(m_owner.TechniqueMapTechniqueCount);
+            if (!table)
+                return;
+            std::memset(table.get(), 0, m_owner.TechniqueMapTechniqueCount);
             forEachSlice(
                 [&](std::uint16_t, std::int32_t offset, std::uint8_t count)
                 {
                     for (std::uint8_t t = 0; t < count; ++t)
                         table[offset + t] = t;
                 });
-            found = m_tables.emplace(key, std::move(table)).first;
+            found = m_tables.emplace(key, table).first;
         }
         if (key == SMapGroupKey{m_currentIds[EMG_MAP], m_currentIds[EMG_GROUP]})
             m_current = &found->second;
@@ -105,7 +114,7 @@ public:
         std::uint8_t* table = buffer.get() + tablesAt;
         for (const auto& entry : m_tables)
         {
-            std::memcpy(table, entry.second.data(), T);
+            std::memcpy(table, entry.second.get(), T);
             if (entry.first.Map >= 0 && entry.first.Group >= 0 &&
                 static_cast<std::uint32_t>(entry.first.Map) < maps &&
                 static_cast<std::uint32_t>(entry.first.Group) < groups)
@@ -137,8 +146,8 @@ private:
         }
     }
 
-    void assignSlice(std::vector<std::uint8_t>& table, std::int32_t offset, std::uint8_t count,
-                     std::uint8_t fromIndex, std::uint8_t toIndex) const
+    void assignSlice(const Table& table, std::int32_t offset, std::uint8_t count, std::uint8_t fromIndex,
+                     std::uint8_t toIndex) const
     {
         if (fromIndex != 255)
         {
@@ -150,7 +159,7 @@ private:
             table[offset + t] = toIndex;
     }
 
-    void assign(std::vector<std::uint8_t>& table, const char* from, std::uint8_t fromIndex, const char* to,
+    void assign(const Table& table, const char* from, std::uint8_t fromIndex, const char* to,
                 std::uint8_t toIndex)
     {
         if (m_currentRenderer != 0xFFFF)
@@ -173,15 +182,24 @@ private:
     }
 
     CMaterialRendererManager& m_owner;
-    std::map<SMapGroupKey, std::vector<std::uint8_t>> m_tables;
-    std::vector<std::uint8_t>* m_current = nullptr;
+    std::map<SMapGroupKey, Table> m_tables;
+    const Table* m_current = nullptr;
 };
 
 bool CMaterialRendererManager::loadMaterialTechniqueMaps(io::IReadFile* file,
                                                          collada::CColladaFactory* factory)
 {
-    CMaterialTechniqueMapLoadState state(*this);
-    return state.load(file, factory);
+    // The load state and its tables live in scratch memory, which may spill into the general heap
+    // while the file is read.
+    core::SScopedEnableProcessBufferHeapExcess excess;
+    void* memory = core::allocProcessBuffer(static_cast<int>(sizeof(CMaterialTechniqueMapLoadState)));
+    if (!memory)
+        return false;
+    CMaterialTechniqueMapLoadState* state = new (memory) CMaterialTechniqueMapLoadState(*this);
+    const bool loaded = state->load(file, factory);
+    state->~CMaterialTechniqueMapLoadState();
+    core::releaseProcessBuffer(memory);
+    return loaded;
 }
 
 bool CMaterialRendererManager::loadMaterialTechniqueMaps(const char* path, collada::CColladaFactory* factory)

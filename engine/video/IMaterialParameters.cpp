@@ -739,17 +739,9 @@ void deserialize(io::IAttributes* attributes, const SShaderParameterDef* def, st
             assignCounted(target, attributes->getLight(position).get());
             break;
         default:
-        {
-            // A texture that does not fit the sampler is skipped, as a whole-array write skips it.
-            const TexturePtr texture = attributes->getTexture(position);
-            if (!textureFits(def->ValueType, texture.get()))
-            {
-                logTextureMismatch(*def, *texture);
-                break;
-            }
-            assignCounted(target, texture.get());
+            // Read textures are stored as they come, whatever their kind.
+            assignCounted(target, attributes->getTexture(position).get());
             break;
-        }
         }
     }
     attributes->pop();

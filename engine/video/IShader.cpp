@@ -161,12 +161,12 @@ void IShader::deserializeAttributes(io::IAttributes* attributes)
     }
     attributes->pop();
 
+    // The stages are read only when the shader has a vertex-stage table; a shader without one
+    // keeps every stage as it is.
     const char* const* typeNames = getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr));
-    for (int stage = 0; stage < ESS_COUNT; ++stage)
+    for (int stage = 0; stage < ESS_COUNT && Stages[ESS_VERTEX].Parameters; ++stage)
     {
         SStage& table = Stages[stage];
-        if (!table.Parameters)
-            continue;
         attributes->push(StageGroupNames[stage]);
         attributes->push("Parameters");
         for (std::uint16_t i = 0; i < table.Count; ++i)

@@ -49,6 +49,25 @@ protected:
     /// A mesh node of one indexed triangle at x = `x`, drawn with library material `material`.
     scene::CMeshSceneNode* addMeshNode(float x, unsigned short material, int layer)
     {
+        return addMeshNode(x, std::vector<unsigned short>{material}, layer);
+    }
+
+    /// A mesh node with one buffer of one indexed triangle at x = `x` per library material.
+    scene::CMeshSceneNode* addMeshNode(float x, const std::vector<unsigned short>& materials, int layer)
+    {
+        boost::intrusive_ptr<scene::CMesh> mesh(new scene::CMesh());
+        for (unsigned short material : materials)
+            addTriangle(*mesh, x, material);
+        auto* node = new scene::CMeshSceneNode(mesh, -1, core::vector3d<float>(0, 0, 0), core::quaternion(),
+                                               core::vector3d<float>(1, 1, 1));
+        node->setRenderingLayer(layer);
+        m_group->addChild(node);
+        node->drop();
+        return node;
+    }
+
+    void addTriangle(scene::CMesh& mesh, float x, unsigned short material)
+    {
         std::uint8_t* v = new std::uint8_t[36];
         const float p[9] = {x, 0, 10, x + 1, 0, 10, x, 1, 10};
         std::memcpy(v, p, 36);
@@ -66,16 +85,9 @@ protected:
             driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 6, ix, true), 0, 3, 0, 3,
             video::EIT_16BIT, video::EPT_TRIANGLES);
         boost::intrusive_ptr<scene::CMeshBuffer> buffer(new scene::CMeshBuffer(streams, ps, false), false);
-        boost::intrusive_ptr<scene::CMesh> mesh(new scene::CMesh());
         boost::intrusive_ptr<video::CMaterial> m = this->material(material);
-        mesh->addMeshBuffer(buffer, m,
-                            video::CMaterialVertexAttributeMap::allocate(m->getMaterialRenderer(), streams));
-        auto* node = new scene::CMeshSceneNode(mesh, -1, core::vector3d<float>(0, 0, 0), core::quaternion(),
-                                               core::vector3d<float>(1, 1, 1));
-        node->setRenderingLayer(layer);
-        m_group->addChild(node);
-        node->drop();
-        return node;
+        mesh.addMeshBuffer(buffer, m,
+                           video::CMaterialVertexAttributeMap::allocate(m->getMaterialRenderer(), streams));
     }
 
     scene::CSceneManager* m_manager = nullptr;
@@ -127,6 +139,25 @@ TEST_F(CompileTest, MeshNodesBecomeBatchesAndSegments)
         EXPECT_EQ(m_manager->getCurrentDriver(), driver());
         node->drop();
     }
+}
+
+// A mesh with a solid and a blending buffer is captured once: one segment per buffer, each in the
+// batch of its material, and both buffers' triangles are in the batches.
+TEST_F(CompileTest, AMixedMeshIsCapturedOnceWithAllItsBuffers)
+{
+    addMeshNode(0, std::vector<unsigned short>{0, 1}, 0);
+    scene::CBatchSceneNode* node = m_manager->compile(m_group, nullptr, false, nullptr, nullptr, 0u);
+    const scene::CBatchMesh& mesh = *node->getBatchMesh();
+    ASSERT_EQ(mesh.getMeshBufferCount(), 2u);
+    EXPECT_EQ(mesh.getSegmentCount(), 2u);
+    for (std::uint32_t b = 0; b < 2; ++b)
+    {
+        EXPECT_EQ(mesh.getBatches()[b].getSegmentCount(), 1u) << b;
+        EXPECT_EQ(mesh.getBatches()[b].MeshBuffer->getPrimitiveStream().IndexCount, 3u) << b;
+    }
+    EXPECT_FALSE(scene::CBatchMesh::isTransparent(mesh.getMaterial(0).get()));
+    EXPECT_TRUE(scene::CBatchMesh::isTransparent(mesh.getMaterial(1).get()));
+    node->drop();
 }
 
 } // namespace

@@ -274,13 +274,22 @@ TEST_F(TerrainLODTest, LevelAccessorsRefuseWhatIsOutsideTheGrid)
     }
     EXPECT_EQ(lods(), std::vector<int>(16, 1));
     {
-        // Levels run from -1 to 3: nothing wider is shifted by.
+        // A level past the count (4 of 4) is stored and draws the patch as one cell; any negative
+        // level is stored as not drawn; a step of 2^31 or more is refused.
         test::LogCapture log;
         terrain->setLODOfPatch(0, 0, 4);
-        terrain->setLODOfPatch(0, 0, -2);
+        terrain->setLODOfPatch(0, 1, -2);
         terrain->setCurrentLODOfPatches(40);
-        EXPECT_EQ(lods(), std::vector<int>(16, 1));
-        EXPECT_EQ(log.entries.size(), 3u);
+        terrain->setLODOfPatch(0, 2, 31);
+        std::vector<int> stored(16, 1);
+        stored[0] = 4;
+        stored[1] = -2;
+        EXPECT_EQ(lods(), stored);
+        EXPECT_EQ(log.entries.size(), 2u);
+        std::vector<unsigned int> v;
+        EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 0, -1), 6);
+        EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 1, -1), -2);
+        terrain->setCurrentLODOfPatches(1);
     }
     // A short vector sets the patches it holds; a bad entry is skipped.
     terrain->setCurrentLODOfPatches(std::vector<int>{2, -1, 99, 3});

@@ -281,3 +281,72 @@ TEST_F(IShaderTest, ReadingKeepsTheWrittenMaskAndNeverShiftsByAnUnknownType)
 }
 
 } // namespace
+
+namespace
+{
+
+// A shader whose tables are given per stage, either of them possibly absent.
+class CTwoStageShader : public CNullShader
+{
+public:
+    CTwoStageShader(IVideoDriver* driver, bool withVertexStage)
+        : CNullShader(0, "two", driver), m_vertex("u_vertex", ESPT_CONSTANT, ESPVT_FLOAT, 255, 1, 0),
+          m_fragment("u_fragment", ESPT_CONSTANT, ESPVT_FLOAT, 255, 1, 0)
+    {
+        if (withVertexStage)
+        {
+            Stages[ESS_VERTEX].Parameters = &m_vertex;
+            Stages[ESS_VERTEX].Count = 1;
+        }
+        Stages[ESS_FRAGMENT].Parameters = &m_fragment;
+        Stages[ESS_FRAGMENT].Count = 1;
+    }
+    void releaseDriverSpecificResources() override {}
+
+private:
+    SShaderParameterDef m_vertex;
+    SShaderParameterDef m_fragment;
+};
+
+TEST_F(IShaderTest, StagesAreReadOnlyWhenTheVertexStageHasATable)
+{
+    intrusive_ptr<io::CAttributes> attributes(new io::CAttributes(nullptr), false);
+    const char* const* typeNames = getStringsInternal(static_cast<E_SHADER_PARAMETER_TYPE*>(nullptr));
+    const struct
+    {
+        const char* group;
+        const char* parameter;
+    } written[] = {{"Stage 0", "u_vertex"}, {"Stage 1", "u_fragment"}};
+    for (const auto& w : written)
+    {
+        attributes->push(w.group);
+        attributes->push("Parameters");
+        attributes->push(w.parameter);
+        attributes->addEnum("Type", "Fog Color", typeNames);
+        attributes->addInt("SubID", 0x103);
+        attributes->pop();
+        attributes->pop();
+        attributes->pop();
+    }
+
+    const struct
+    {
+        bool withVertexStage;
+        std::uint16_t fragmentType;
+        std::uint8_t fragmentSubId;
+    } cases[] = {{true, ESPT_FOG_COLOR, 3}, {false, ESPT_CONSTANT, 255}};
+    for (const auto& c : cases)
+    {
+        intrusive_ptr<CTwoStageShader> shader(new CTwoStageShader(setup.driver.get(), c.withVertexStage));
+        shader->deserializeAttributes(attributes.get());
+        EXPECT_EQ(c.fragmentType, shader->getParameter(ESS_FRAGMENT, 0).Type) << c.withVertexStage;
+        EXPECT_EQ(c.fragmentSubId, shader->getParameter(ESS_FRAGMENT, 0).SubID) << c.withVertexStage;
+        if (c.withVertexStage)
+        {
+            EXPECT_EQ(ESPT_FOG_COLOR, shader->getParameter(ESS_VERTEX, 0).Type);
+            EXPECT_EQ(3, shader->getParameter(ESS_VERTEX, 0).SubID);
+        }
+    }
+}
+
+} // namespace

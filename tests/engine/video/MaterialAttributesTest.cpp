@@ -191,21 +191,25 @@ TEST_F(MaterialAttributes, MissingGroupsReadAsEmptyValuesAndAreCreated)
     EXPECT_EQ(attributes.getGroupsCount(), 7u);
 }
 
-TEST_F(MaterialAttributes, UnknownBaseTechniqueIsLoggedAndKept)
+TEST_F(MaterialAttributes, UnknownOrMissingBaseTechniqueReadsAsNoTechnique)
 {
-    material->getState().BaseTechnique = 1;
-    io::CAttributes attributes;
-    attributes.addEnum("BaseTechnique", "missing", nullptr);
-    test::LogCapture log;
-    material->deserializeAttributes(&attributes);
-    EXPECT_EQ(material->getTechnique(), 1);
-    EXPECT_EQ(log.only(), "missing: no such technique: base technique kept");
+    const char* const names[] = {"missing", nullptr};
+    for (const char* name : names)
+    {
+        material->getState().BaseTechnique = 1;
+        io::CAttributes attributes;
+        if (name)
+            attributes.addEnum("BaseTechnique", name, nullptr);
+        material->deserializeAttributes(&attributes);
+        EXPECT_EQ(material->getState().BaseTechnique, 255) << (name ? name : "(no attribute)");
+    }
 }
 
-TEST_F(MaterialAttributes, CubeMapReadIntoSampler2DIsSkippedAndLogged)
+TEST_F(MaterialAttributes, ReadTexturesAreStoredWhateverTheirKind)
 {
     boost::intrusive_ptr<ITexture> flat = test::makeFixtureTexture();
     ASSERT_TRUE(material->setParameter(Base, 0, flat));
+    boost::intrusive_ptr<ITexture> cube = test::makeFixtureTexture(ETT_CUBE_MAP);
     io::CAttributes attributes;
     attributes.addEnum("BaseTechnique", "solid", nullptr);
     attributes.push("Parameters");
@@ -213,17 +217,16 @@ TEST_F(MaterialAttributes, CubeMapReadIntoSampler2DIsSkippedAndLogged)
     attributes.addInt("Type", 2);
     attributes.addInt("Value Type", 12);
     attributes.addInt("Array Size", 1);
-    attributes.addTexture("value", test::makeFixtureTexture(ETT_CUBE_MAP));
+    attributes.addTexture("value", cube);
     attributes.pop();
     attributes.pop();
     test::LogCapture log;
     material->deserializeAttributes(&attributes);
-    EXPECT_EQ(
-        log.only(),
-        "Material Parameter Error: trying to set parameter Base of type sampler2D from type samplerCUBE");
+    EXPECT_TRUE(log.entries.empty());
     boost::intrusive_ptr<ITexture> read;
     ASSERT_TRUE(material->getParameter(Base, 0, read));
-    EXPECT_EQ(read, flat);
+    EXPECT_EQ(read, cube);
+    EXPECT_EQ(flat->getReferenceCount(), 1);
 }
 
 const char* findStoneFile(const char* effect)

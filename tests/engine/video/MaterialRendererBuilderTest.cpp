@@ -124,6 +124,35 @@ struct SScript
 };
 
 const SScript Scripts[] = {
+    {"ending with a technique still open: it gets the pink pass when none was completed, else it is "
+     "dropped",
+     [](Builder& b, Manager& m)
+     {
+         intrusive_ptr<IShader> s = b.shader("s", {});
+         m.beginMaterialRenderer("OnlyOpen", true);
+         m.beginTechnique("open", true);
+         m.addRenderPass(s, b.state);
+         intrusive_ptr<CMaterialRenderer> only = m.get(m.endMaterialRenderer());
+         ASSERT_TRUE(only);
+         ASSERT_EQ(only->getTechniqueCount(), 1);
+         EXPECT_STREQ(only->getTechnique(0)->Name.c_str(), "open");
+         ASSERT_EQ(only->getTechnique(0)->PassCount, 2);
+         EXPECT_EQ(only->getTechnique(0)->Passes[0].Shader, s);
+         EXPECT_EQ(only->getTechnique(0)->Passes[1].Shader->getName(), "Pink Bad Shader");
+
+         m.beginMaterialRenderer("OneDone", true);
+         m.beginTechnique("done", true);
+         m.addRenderPass(s, b.state);
+         m.endTechnique(false);
+         m.beginTechnique("open", true);
+         m.addRenderPass(s, b.state);
+         intrusive_ptr<CMaterialRenderer> done = m.get(m.endMaterialRenderer());
+         ASSERT_TRUE(done);
+         ASSERT_EQ(done->getTechniqueCount(), 1);
+         EXPECT_STREQ(done->getTechnique(0)->Name.c_str(), "done");
+         EXPECT_EQ(done->getTechnique(0)->PassCount, 1);
+     },
+     {{"Trying to create a technique while already creating one", 3}}},
     {"a second renderer while building is refused",
      [](Builder&, Manager& m)
      {
@@ -223,8 +252,11 @@ const SScript Scripts[] = {
      [](Builder& b, Manager& m)
      {
          intrusive_ptr<IShader> s = b.shader("s", {});
+         // The shader is looked up first, whether or not a pass can be added.
+         EXPECT_FALSE(m.addRenderPass(std::uint16_t(999), b.state));
          m.beginMaterialRenderer("R", true);
          EXPECT_FALSE(m.addRenderPass(s, b.state));
+         EXPECT_FALSE(m.addRenderPass(std::uint16_t(999), b.state));
          EXPECT_FALSE(m.endTechnique(false));
          m.beginTechnique("t", true);
          EXPECT_FALSE(m.endTechnique(false));
@@ -249,7 +281,10 @@ const SScript Scripts[] = {
          EXPECT_EQ(t->Passes[4].Pass.Shader, s);
          m.clearCreationState();
      },
-     {{"Adding a renderpass outside of technique definition", 3},
+     {{"could not find shader", 3},
+      {"Adding a renderpass outside of technique definition", 3},
+      {"could not find shader", 3},
+      {"Adding a renderpass outside of technique definition", 3},
       {"Ending a technique when none is begun", 3},
       {"could not find shader", 3},
       {"could not find shader", 3},

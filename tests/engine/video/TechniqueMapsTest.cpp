@@ -3,6 +3,7 @@
 #include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/CNullShaderManager.h"
+#include "FullProcessHeap.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tests/support/video/TechniqueMapWriter.h"
 
@@ -135,6 +136,19 @@ TEST_F(TechniqueMapsTest, RulesChangeTheirRenderersSlices)
         EXPECT_EQ(table("low", "default"), (std::vector<int>{0, 1, 2, 0, 1, 0}));
         EXPECT_TRUE(log.entries.empty()) << log.entries.front().text;
     }
+}
+
+// The load state and its tables live in scratch memory, which may spill into the general heap.
+TEST_F(TechniqueMapsTest, ALoadWorksWithAFullScratchHeap)
+{
+    TechniqueMapWriter w;
+    w.open("map", {{"id", "low"}}).open("group", {{"ref", "g"}}).open("renderer", {{"ref", "S"}});
+    w.rule("A", "B");
+    const std::string text = w.text();
+    test::FullProcessHeap full;
+    ASSERT_TRUE(full.isFull());
+    EXPECT_TRUE(load(text));
+    EXPECT_EQ(table("low", "g"), (std::vector<int>{0, 1, 2, 1, 1, 0}));
 }
 
 TEST_F(TechniqueMapsTest, ScopeAndNameErrorsAreLoggedAndTheLoadGoesOn)
