@@ -382,6 +382,12 @@ public:
     /// The current render target's pixels as an R8G8B8 image, top row first (read as RGBA, the
     /// pair every OpenGL ES 2 implementation can read, and converted); null without pixel memory.
     boost::intrusive_ptr<CImage> createScreenShot() override;
+    /// Copying the framebuffer into a texture is not supported by this driver: always false.
+    bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::position2d<int>&,
+                                const core::rect<int>&, std::uint8_t, E_TEXTURE_CUBE_MAP_FACE, bool) override
+    {
+        return false;
+    }
     /// Also sends the screen's viewport and scissor again for the new window placement.
     void setWindowFit(const core::dimension2d<int>& window, const core::rect<int>& area) override;
     /// How many colour attachments a render target may have.

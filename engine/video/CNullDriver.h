@@ -93,6 +93,11 @@ public:
     }
     boost::intrusive_ptr<IMultipleRenderTarget> createMultipleRenderTarget() override { return nullptr; }
     boost::intrusive_ptr<CImage> createScreenShot() override { return nullptr; }
+    bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>&, const core::position2d<int>&,
+                                const core::rect<int>&, std::uint8_t, E_TEXTURE_CUBE_MAP_FACE, bool) override
+    {
+        return false;
+    }
     bool setRenderTarget(void*, int) { return false; }
 
     bool dropTexturesData() override { return true; }

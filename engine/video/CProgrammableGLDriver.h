@@ -101,6 +101,10 @@ public:
         for (auto& unit : BoundTextures)
             for (const ITexture*& texture : unit)
                 texture = nullptr;
+        // The current material's own values go to the program again: setting the same clean
+        // material once more commits nothing.
+        if (CurrentMaterial)
+            commitCurrentMaterialDirectParameters(0);
     }
 
     /// Pass 0 of the current material: its render state (unless it is known to be applied), its

@@ -46,6 +46,7 @@ class CMaterialRendererManager;
 class CTextureManager;
 class IBatchBaker;
 class ITexture;
+enum E_TEXTURE_CUBE_MAP_FACE : std::uint32_t;
 struct STextureDesc;
 class CPrimitiveStream;
 class CVertexAttributeMap;
@@ -296,6 +297,12 @@ public:
     /// The current render target's pixels as an R8G8B8 image, top row first; null when the driver
     /// cannot read them.
     virtual boost::intrusive_ptr<CImage> createScreenShot() = 0;
+    /// Copies `source` of the current render target into level `mipLevel` of `face` of `texture`
+    /// at `destination`; called by `captureFramebuffer` with a checked, clipped, non-empty source.
+    virtual bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>& texture,
+                                        const core::position2d<int>& destination,
+                                        const core::rect<int>& source, std::uint8_t mipLevel,
+                                        E_TEXTURE_CUBE_MAP_FACE face, bool flag) = 0;
 
     // Screen area, orientation and render targets.
 
@@ -306,6 +313,13 @@ public:
     virtual boost::intrusive_ptr<IRenderTarget> popRenderTarget();
     /// `size` in device orientation.
     virtual void onResize(const core::dimension2d<int>& size);
+    /// Copies `source` (screen coordinates of the current render target) into level `mipLevel` of
+    /// `face` of `texture` with its upper-left corner at `destination`. False for a null texture, a
+    /// level, face or destination outside the texture, or a source with nothing inside the current
+    /// viewport; otherwise what the driver's copy returns.
+    bool captureFramebuffer(const boost::intrusive_ptr<ITexture>& texture,
+                            const core::position2d<int>& destination, const core::rect<int>& source,
+                            std::uint8_t mipLevel, E_TEXTURE_CUBE_MAP_FACE face, bool flag);
     /// The screen framebuffer keeps its size while the window's drawable is `window` pixels: the
     /// whole framebuffer is drawn scaled into `area` of the drawable (origin top left, device
     /// orientation) and the rest of the drawable is cleared black with each colour clear of the

@@ -1,6 +1,8 @@
 // Screen area, orientation, coordinate conversions and the render-target stack of the driver.
 #include "engine/video/IVideoDriver.h"
 
+#include "engine/video/ITexture.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -248,6 +250,39 @@ void IVideoDriver::fixUpProjectionMatrixOrientation(core::CMatrix4<float>& matri
         m[12] = -m[12];
     }
     matrix.IdentityFlag = false;
+}
+
+bool IVideoDriver::captureFramebuffer(const boost::intrusive_ptr<ITexture>& texture,
+                                      const core::position2d<int>& destination, const core::rect<int>& source,
+                                      std::uint8_t mipLevel, E_TEXTURE_CUBE_MAP_FACE face, bool flag)
+{
+    if (!texture || mipLevel >= texture->getLevelCount() || (texture->isLevel0Only() && mipLevel != 0))
+        return false;
+    if (static_cast<std::uint32_t>(face) >= (texture->getType() == ETT_CUBE_MAP ? 6u : 1u))
+        return false;
+    if (destination.X >= static_cast<std::int64_t>(texture->getWidth()) ||
+        destination.Y >= static_cast<std::int64_t>(texture->getHeight()))
+        return false;
+    core::position2d<int> to = destination;
+    core::rect<int> from = source;
+    // A destination left of or above the texture copies only what lands inside it.
+    if (to.X < 0)
+    {
+        from.UpperLeftCorner.X -= to.X;
+        to.X = 0;
+    }
+    if (to.Y < 0)
+    {
+        from.UpperLeftCorner.Y -= to.Y;
+        to.Y = 0;
+    }
+    const IRenderTarget* target = getCurrentRenderTarget();
+    if (!target)
+        return false;
+    from.clipAgainst(target->getViewport());
+    if (from.getWidth() <= 0 || from.getHeight() <= 0)
+        return false;
+    return captureFramebufferImpl(texture, to, from, mipLevel, face, flag);
 }
 
 bool IVideoDriver::pushRenderTarget(const boost::intrusive_ptr<IRenderTarget>& target)

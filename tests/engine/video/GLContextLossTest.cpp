@@ -204,6 +204,30 @@ TEST_F(GLContextLoss, ReinitDriverSendsTheShadowedStateAgain)
     EXPECT_EQ(value, 1);
 }
 
+TEST_F(GLContextLoss, RestoringTheShadowStateSendsTheCurrentMaterialsValuesAgain)
+{
+    auto tinted = test::makeMaterial(driver, test::TintFragmentShader, false, {}, true);
+    test::setTint(tinted, 0.0f, 0.5f, 1.0f);
+    test::clearTo(driver, SColor(0, 0, 0, 255));
+    test::drawTriangles(driver, tinted, test::wholePicture());
+    // Something else used the program and left another value in it.
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    ASSERT_NE(program, 0);
+    const GLint tint = glGetUniformLocation(static_cast<GLuint>(program), "Tint");
+    ASSERT_GE(tint, 0);
+    glUniform4f(tint, 1.0f, 0.0f, 0.0f, 1.0f);
+
+    driver->restoreShadowState();
+    test::clearTo(driver, SColor(0, 0, 0, 255));
+    test::drawTriangles(driver, tinted, test::wholePicture());
+    // Tint (0, 0.5, 1) is (0, 127.5, 255) in bytes.
+    const std::vector<int> rgb = rgbAt(screen(), 32, 32);
+    EXPECT_NEAR(rgb[0], 0, 2);
+    EXPECT_NEAR(rgb[1], 128, 2);
+    EXPECT_NEAR(rgb[2], 255, 2);
+}
+
 TEST_F(GLContextLoss, TenTexturesTakeTenStepsAndAnEmptyRegistryNone)
 {
     ASSERT_EQ(manager->getRegistry().size(), 0u);

@@ -1,4 +1,5 @@
 #include "DriverTestUtil.h"
+#include "TextureTestDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,214 @@ TEST(ScreenArea, ClipCutsTextureCoordinatesAndColours)
         EXPECT_EQ(IVideoDriver::clip(plain, plainTexture, c.clip, nullptr), c.result);
         EXPECT_EQ(plain, c.clippedDestination);
     }
+}
+
+/// A driver whose copy into a texture records what it was asked and succeeds.
+class CCapturingDriver : public test::CTextureTestDriver
+{
+public:
+    bool captureFramebufferImpl(const boost::intrusive_ptr<ITexture>& texture,
+                                const core::position2d<int>& destination, const rect<int>& source,
+                                std::uint8_t mipLevel, E_TEXTURE_CUBE_MAP_FACE face, bool flag) override
+    {
+        ++copies;
+        lastTexture = texture.get();
+        lastDestination = destination;
+        lastSource = source;
+        lastLevel = mipLevel;
+        lastFace = face;
+        lastFlag = flag;
+        return true;
+    }
+    int copies = 0;
+    const ITexture* lastTexture = nullptr;
+    core::position2d<int> lastDestination;
+    rect<int> lastSource;
+    std::uint8_t lastLevel = 0;
+    E_TEXTURE_CUBE_MAP_FACE lastFace = ETCMF_POSITIVE_X;
+    bool lastFlag = false;
+};
+
+TEST(ScreenArea, CaptureFramebufferChecksTheRequestAndClipsTheSourceBeforeTheCopy)
+{
+    boost::intrusive_ptr<CCapturingDriver> driver(new CCapturingDriver());
+    driver->onResize({1024, 600});
+    STextureDesc flat;
+    flat.Width = 64;
+    flat.Height = 32;
+    flat.HasMipmaps = true; // 7 levels: 64 x 32 down to 1 x 1
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture("capture", flat);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->getLevelCount(), 7);
+    STextureDesc cubeDesc;
+    cubeDesc.Type = ETT_CUBE_MAP;
+    cubeDesc.Width = cubeDesc.Height = 16;
+    boost::intrusive_ptr<ITexture> cube = driver->createTexture("cube", cubeDesc);
+    ASSERT_TRUE(cube);
+    STextureDesc single;
+    single.Width = single.Height = 16;
+    single.HasMipmaps = true;
+    boost::intrusive_ptr<ITexture> level0Only = driver->createTexture("level0", single);
+    ASSERT_TRUE(level0Only);
+    level0Only->setData(nullptr, true, true);
+    ASSERT_TRUE(level0Only->isLevel0Only());
+
+    struct Case
+    {
+        const char* name;
+        ITexture* texture;
+        core::position2d<int> destination;
+        rect<int> source;
+        std::uint8_t level;
+        E_TEXTURE_CUBE_MAP_FACE face;
+        bool result;
+        core::position2d<int> copiedDestination;
+        rect<int> copiedSource;
+    };
+    const Case cases[] = {
+        {"plain copy",
+         texture.get(),
+         {3, 4},
+         {10, 20, 74, 52},
+         0,
+         ETCMF_POSITIVE_X,
+         true,
+         {3, 4},
+         {10, 20, 74, 52}},
+        {"null texture", nullptr, {0, 0}, {0, 0, 8, 8}, 0, ETCMF_POSITIVE_X, false, {}, {}},
+        {"last level", texture.get(), {0, 0}, {0, 0, 8, 8}, 6, ETCMF_POSITIVE_X, true, {0, 0}, {0, 0, 8, 8}},
+        {"level past the chain", texture.get(), {0, 0}, {0, 0, 8, 8}, 7, ETCMF_POSITIVE_X, false, {}, {}},
+        {"level 1 of a level-0-only texture",
+         level0Only.get(),
+         {0, 0},
+         {0, 0, 8, 8},
+         1,
+         ETCMF_POSITIVE_X,
+         false,
+         {},
+         {}},
+        {"level 0 of a level-0-only texture",
+         level0Only.get(),
+         {0, 0},
+         {0, 0, 8, 8},
+         0,
+         ETCMF_POSITIVE_X,
+         true,
+         {0, 0},
+         {0, 0, 8, 8}},
+        {"second face of a flat texture",
+         texture.get(),
+         {0, 0},
+         {0, 0, 8, 8},
+         0,
+         ETCMF_NEGATIVE_X,
+         false,
+         {},
+         {}},
+        {"last face of a cube map",
+         cube.get(),
+         {0, 0},
+         {0, 0, 8, 8},
+         0,
+         ETCMF_NEGATIVE_Z,
+         true,
+         {0, 0},
+         {0, 0, 8, 8}},
+        {"destination x at the width",
+         texture.get(),
+         {64, 0},
+         {0, 0, 8, 8},
+         0,
+         ETCMF_POSITIVE_X,
+         false,
+         {},
+         {}},
+        {"destination y at the height",
+         texture.get(),
+         {0, 32},
+         {0, 0, 8, 8},
+         0,
+         ETCMF_POSITIVE_X,
+         false,
+         {},
+         {}},
+        // Ten columns left of the texture: the copy starts ten pixels further right, into column 0.
+        {"destination left of the texture",
+         texture.get(),
+         {-10, 0},
+         {100, 50, 164, 82},
+         0,
+         ETCMF_POSITIVE_X,
+         true,
+         {0, 0},
+         {110, 50, 164, 82}},
+        {"destination above the texture",
+         texture.get(),
+         {5, -7},
+         {100, 50, 164, 82},
+         0,
+         ETCMF_POSITIVE_X,
+         true,
+         {5, 0},
+         {100, 57, 164, 82}},
+        // The source is cut to the 1024 x 600 viewport of the screen.
+        {"source over the viewport's corner",
+         texture.get(),
+         {0, 0},
+         {1000, 590, 1064, 622},
+         0,
+         ETCMF_POSITIVE_X,
+         true,
+         {0, 0},
+         {1000, 590, 1024, 600}},
+        {"source outside the viewport",
+         texture.get(),
+         {0, 0},
+         {1024, 0, 1088, 32},
+         0,
+         ETCMF_POSITIVE_X,
+         false,
+         {},
+         {}},
+        {"source emptied by the destination's shift",
+         texture.get(),
+         {-64, 0},
+         {0, 0, 64, 32},
+         0,
+         ETCMF_POSITIVE_X,
+         false,
+         {},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        driver->copies = 0;
+        EXPECT_EQ(driver->captureFramebuffer(boost::intrusive_ptr<ITexture>(c.texture), c.destination,
+                                             c.source, c.level, c.face, true),
+                  c.result);
+        ASSERT_EQ(driver->copies, c.result ? 1 : 0);
+        if (!c.result)
+            continue;
+        EXPECT_EQ(driver->lastTexture, c.texture);
+        EXPECT_EQ(driver->lastDestination, c.copiedDestination);
+        EXPECT_EQ(driver->lastSource, c.copiedSource);
+        EXPECT_EQ(driver->lastLevel, c.level);
+        EXPECT_EQ(driver->lastFace, c.face);
+        EXPECT_TRUE(driver->lastFlag);
+    }
+}
+
+TEST(ScreenArea, TheNullDriverRefusesToCopyTheFramebufferIntoATexture)
+{
+    boost::intrusive_ptr<test::CTextureTestDriver> driver(new test::CTextureTestDriver());
+    driver->onResize({1024, 600});
+    STextureDesc desc;
+    desc.Width = desc.Height = 16;
+    boost::intrusive_ptr<ITexture> texture = driver->createTexture("capture", desc);
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(
+        driver->captureFramebuffer(texture, {0, 0}, rect<int>(0, 0, 16, 16), 0, ETCMF_POSITIVE_X, false));
 }
 
 } // namespace
