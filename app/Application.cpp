@@ -911,8 +911,8 @@ int Application::GetLevelIndexMP(const char* levelFile)
 
 void Application::ComposeDebugLines()
 {
-    // Frame statistics of the driver, then the player camera's field of view (in degrees, scaled
-    // from the 320-line screen to 480 lines), near and far planes, all 0 without a level or player.
+    // Frame statistics of the driver, then the player camera's field of view (in degrees, times
+    // 480/320), near plane and far plane (in thousands), all 0 without a level or player.
     vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
     CLevel* level = CLevel::GetLevel();
     double fov = 0.0, zNear = 0.0, zFar = 0.0;

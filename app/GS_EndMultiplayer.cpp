@@ -84,7 +84,7 @@ int GS_EndMultiplayer::Create()
         events->attach(kTouchMove, this);
     }
     ui->PushMenu("MpInGameMenu", false);
-    // A match without a time limit has had no outro: its end starts the map's intro track.
+    // A match without a time limit ends on the map's intro track.
     if (mp && mp->m_timeLimit <= 0)
         mp->MP_PlayMusic(1);
     if (CGameSettings::Singleton)
