@@ -1,6 +1,7 @@
 #include "app/AppPlaybook.h"
 
 #include "app/AppPlatform.h"
+#include "app/Application.h"
 #include "platform/PlatformEvents.h"
 
 #include <cstdio>
@@ -78,6 +79,18 @@ void AppPlaybook::onTouchRelease(int touchId, int x, int y)
 void AppPlaybook::onTouchMove(int touchId, int x, int y)
 {
     notifyTouchMoved(x, y, touchId);
+}
+
+void AppPlaybook::onBackKey()
+{
+    if (g_app)
+        g_app->DeviceBtnPressed_Back();
+}
+
+void AppPlaybook::onMenuKey()
+{
+    if (g_app)
+        g_app->DeviceBtnPressed_Menu();
 }
 
 const char* AppPlaybook::getVideoFileName()

@@ -19,6 +19,10 @@ public:
     void onTouchPress(int touchId, int x, int y);
     void onTouchRelease(int touchId, int x, int y);
     void onTouchMove(int touchId, int x, int y);
+    /// The device's back and menu keys: queued for the Flash front end as its events 442 and 443
+    /// (`Application::DeviceBtnPressed_Back`, `DeviceBtnPressed_Menu`) while there is an application.
+    void onBackKey();
+    void onMenuKey();
 
     /// The data folder followed by "quillori.m4v"; prints "video path: <path>".
     const char* getVideoFileName();

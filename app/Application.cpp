@@ -39,6 +39,10 @@
 #include "game/fx/FxComponents.h"
 #include "game/objects/ObjectComponents.h"
 #include "game/fx/PostEffects.h"
+#include "engine/collada/CCameraSceneNode.h"
+#include "engine/core/vitrelMath.h"
+#include "game/fx/CGameCamera.h"
+#include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/ui/ingame/IgmCustomizeControlssMenu.h"
 #include "game/level/LevelComponents.h"
@@ -489,8 +493,23 @@ void Application::ResetOrientation()
 
 void Application::ReadOrientation(float x, float y, float z)
 {
-    // Automatic turning comes with the game settings; on this platform every reading is zero, so
-    // it would never turn the screen.
+    // Automatic turning, outside gameplay, when the settings follow the device's turning. On this
+    // platform every reading is zero, so it never turns the screen.
+    CGameSettings* settings = CGameSettings::Singleton;
+    gxGameState* top = CurrentState();
+    if (settings && settings->m_bAutoRotate && !(top && top->isKindOf(KIND_GAMEPLAY)))
+    {
+        int selected = -1;
+        if (Is1280x800Res())
+            selected = y < -30.f ? 0 : (y > 30.f ? 2 : -1);
+        else
+            selected = z < -30.f ? 2 : (z > 30.f ? 0 : -1);
+        if (selected >= 0)
+        {
+            settings->m_iOrientation = selected;
+            ResetOrientation();
+        }
+    }
     if (y >= 90.f || y <= -90.f)
         z = 180.f - z;
     if (!GyroscopeIPhone::Singleton)
@@ -892,17 +911,44 @@ int Application::GetLevelIndexMP(const char* levelFile)
 
 void Application::ComposeDebugLines()
 {
-    // Frame statistics of the driver; the camera, collision, enemy and zone figures read 0 until
-    // the level and the player can be asked for them.
+    // Frame statistics of the driver, then the player camera's field of view (in degrees, times
+    // 480/320), near plane and far plane (in thousands), all 0 without a level or player.
     vitrel::video::IVideoDriver* driver = m_device ? m_device->getVideoDriver() : nullptr;
-    char line[256];
-    std::snprintf(line, sizeof line, " FPS:%d T:%u B:%u D:%u/%u FOV:%.0f ZN:%.0f ZF:%.0fK",
+    CLevel* level = CLevel::GetLevel();
+    double fov = 0.0, zNear = 0.0, zFar = 0.0;
+    if (level && level->GetPlayerComponent() && level->GetGameCamera())
+        if (const vitrel::scene::ICameraSceneNode* camera = level->GetGameCamera()->GetCameraNode())
+        {
+            fov = camera->getFOV() * vitrel::core::RADTODEG64 * 480.0 / 320.0;
+            zNear = camera->getNearValue();
+            zFar = camera->getFarValue() / 1000.0;
+        }
+    char text[256];
+    std::snprintf(text, sizeof text, " FPS:%d T:%u B:%u D:%u/%u FOV:%.0f ZN:%.0f ZF:%.0fK",
                   driver ? driver->getFPS() : 0, driver ? driver->getPrimitiveCountDrawn(0) : 0u,
                   driver ? driver->getTextureBindingCount() : 0u, driver ? driver->getDrawCallCount() : 0u,
-                  driver ? driver->getDrawCall2DCount() : 0u, 0.0, 0.0, 0.0);
+                  driver ? driver->getDrawCall2DCount() : 0u, fov, zNear, zFar);
+    std::string first = text;
+    // The active zone's collision triangles, then the last sweep's hits and tested triangles.
+    if (const CCollisionManager* collision = level ? level->GetCollisionManager() : nullptr)
+    {
+        std::snprintf(text, sizeof text, " C:%d/%d/%d", collision->GetActiveZoneTriangleCount(),
+                      collision->GetTriangleHits(),
+                      static_cast<int>(collision->GetCandidateTriangles().size()));
+        first += text;
+    }
+    // Active enemies, then the ids of the active zones and meta-zones.
+    std::snprintf(text, sizeof text, " E:%d", CLevel::s_iDebugInfoActiveEnemies);
+    std::string second = text;
+    second += " Z: ";
+    for (const int zone : CLevel::s_iDebugInfoActiveZones)
+        second += std::to_string(zone) + " ";
+    second += "  MZ: ";
+    for (const int zone : CLevel::s_iDebugInfoActiveMetaZones)
+        second += std::to_string(zone) + " ";
     FlashManager* ui = FlashManager::GetInstance();
-    ui->m_debugLine[0] = line;
-    ui->m_debugLine[1] = " E:0 Z:   MZ: ";
+    ui->m_debugLine[0] = first;
+    ui->m_debugLine[1] = second;
 }
 
 void Application::DeviceBtnPressed_Back()

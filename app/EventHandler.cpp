@@ -58,8 +58,15 @@ void EventHandler::handleScreenEvent(const SPlatformEvent& event)
     switch (event.screenType)
     {
     case SCREEN_EVENT_KEYBOARD:
+        if (!(event.keyFlags & KEY_DOWN))
+            break;
+        // The device keys act whether or not the keyboard is up; they never type.
+        if (event.keySym == KEYCODE_DEVICE_BACK)
+            m_listener->onBackKey();
+        else if (event.keySym == KEYCODE_DEVICE_MENU)
+            m_listener->onMenuKey();
         // Typed keys are never printed: they may be a password.
-        if (called_by_code && (event.keyFlags & KEY_DOWN))
+        else if (called_by_code)
             Keyboard::GetInstance().HandleChar(event.keySym);
         break;
     case SCREEN_EVENT_MTOUCH_TOUCH:

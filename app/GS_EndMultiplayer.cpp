@@ -14,6 +14,7 @@
 #include "game/ui/hud/HudState.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/shop/CGameSettings.h"
+#include "game/sound/QoroSoundManager.h"
 
 #include <algorithm>
 
@@ -43,9 +44,21 @@ std::uint32_t Blend(std::uint32_t from, std::uint32_t to, float f)
 
 int GS_EndMultiplayer::Create()
 {
+    MpManager* mp = MpManager::Singleton;
+    // Every sound stops, but the map's outro goes on from where it is.
+    if (QoroSoundManager* sound = QoroSoundManager::Singleton)
+    {
+        const char* outro = mp ? mp->MP_GetOutroMusic() : nullptr;
+        const float cursor = outro ? sound->GetPlayCursor(outro) : 0.0f;
+        sound->StopAllSounds(100);
+        if (outro)
+        {
+            sound->Play(outro, vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f), 0, false);
+            sound->SetPlayCursor(outro, cursor);
+        }
+    }
     if (CLevel* level = CLevel::GetLevel())
         level->StopPostEffect(false, -1);
-    MpManager* mp = MpManager::Singleton;
     const bool online = mp && mp->IsOnline();
     m_timer = online ? 10000 : kFadeMs;
     m_bLeaderboardDone = false;
@@ -71,6 +84,9 @@ int GS_EndMultiplayer::Create()
         events->attach(kTouchMove, this);
     }
     ui->PushMenu("MpInGameMenu", false);
+    // A match without a time limit ends on the map's intro track.
+    if (mp && mp->m_timeLimit <= 0)
+        mp->MP_PlayMusic(1);
     if (CGameSettings::Singleton)
         CGameSettings::Singleton->m_bEndOfMatchShown = true;
     m_inputLockMs = kInputLockMs;

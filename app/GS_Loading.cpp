@@ -498,6 +498,19 @@ void GS_Loading::Update()
         // The HUD's armour read-out starts the match at type 4 (none worn).
         if (IHudServices* hud = IHudServices::Get())
             hud->OnArmorEquipped(kMatchArmourNotice);
+        // A Bluetooth host hands every connected device its name slot, the game and its player.
+        MpManager* match = mp();
+        Comms* comms = match ? match->GetComms() : nullptr;
+        if (comms && match->IsBluetooth() && match->IsServer())
+            for (int slot = 0; slot < MpManager::MAX_DEVICES; ++slot)
+            {
+                if (!comms->IsDeviceConnected(slot))
+                    continue;
+                const DeviceDetails* device = comms->GetDeviceDetails(slot);
+                match->MP_ModifyPlayerDetailsWithDevice(device ? device->name : nullptr, slot);
+                match->MP_ServerSendGameInfo(slot);
+                match->MP_ServerSendPlayerInfo(slot, false);
+            }
     }
     if (g_app)
         g_app->m_lastTimeMs = Application::S_GetTime();

@@ -64,7 +64,15 @@ int GS_Test::Create()
         if (Menus::HudState* hud = FlashManager::GetInstance()->GetHud())
             hud->AddNotification(0, 0);
     }
-    FlashManager::GetInstance()->PushMenu("IGMWeaponSelectMenu", false);
+    // A lobby connection that dropped while the match was loading ends the match at once.
+    CLobbySkin* lobby = Lobby();
+    if (mp->IsOnline() && lobby && lobby->m_bConnectionDropped)
+    {
+        PushConnectionLost(24);
+        lobby->m_bConnectionDropped = false;
+    }
+    else
+        FlashManager::GetInstance()->PushMenu("IGMWeaponSelectMenu", false);
     return 0;
 }
 

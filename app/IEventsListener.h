@@ -15,6 +15,10 @@ public:
     virtual void onTouchPress(int touchId, int x, int y) = 0;
     virtual void onTouchRelease(int touchId, int x, int y) = 0;
     virtual void onTouchMove(int touchId, int x, int y) = 0;
+    /// The device's back key went down.
+    virtual void onBackKey() = 0;
+    /// The device's menu key went down.
+    virtual void onMenuKey() = 0;
 
 protected:
     ~IEventsListener() = default;

@@ -147,3 +147,13 @@ void QVGame::onTouchMove(int touchId, int x, int y)
 {
     AppPlaybook::instance()->onTouchMove(touchId, x, y);
 }
+
+void QVGame::onBackKey()
+{
+    AppPlaybook::instance()->onBackKey();
+}
+
+void QVGame::onMenuKey()
+{
+    AppPlaybook::instance()->onMenuKey();
+}

@@ -32,6 +32,8 @@ public:
     void onTouchPress(int touchId, int x, int y) override;
     void onTouchRelease(int touchId, int x, int y) override;
     void onTouchMove(int touchId, int x, int y) override;
+    void onBackKey() override;
+    void onMenuKey() override;
 
     /// After this many frames the platform is asked to close (0: no limit). For headless runs.
     void setFrameLimit(int frames) { m_frameLimit = frames; }

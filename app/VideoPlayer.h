@@ -35,6 +35,9 @@ public:
     /// Skips the video when it has played more than 7079 ms.
     void onTouchRelease(int touchId, int x, int y) override;
     void onTouchMove(int /*touchId*/, int /*x*/, int /*y*/) override {}
+    /// The device keys do nothing while the intro plays.
+    void onBackKey() override {}
+    void onMenuKey() override {}
 
     int getPosition() const { return m_position; }
     bool isPaused() const { return m_paused; }

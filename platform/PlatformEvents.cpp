@@ -126,6 +126,12 @@ int specialKeySymbol(SDL_Keycode key)
         return KEYCODE_RETURN;
     case SDLK_BACKSPACE:
         return KEYCODE_BACKSPACE;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return KEYCODE_DEVICE_BACK;
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+        return KEYCODE_DEVICE_MENU;
     default:
         return 0;
     }

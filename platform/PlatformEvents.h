@@ -48,6 +48,10 @@ const int KEY_DOWN = 1;
 /// Key symbols the platform delivers for Return and Backspace.
 const int KEYCODE_RETURN = 0xF00D;
 const int KEYCODE_BACKSPACE = 0xF008;
+/// Key symbols of the device's back and menu keys, which this platform's window takes from its
+/// Escape key and its menu (application) key.
+const int KEYCODE_DEVICE_BACK = 0xF01B;
+const int KEYCODE_DEVICE_MENU = 0xF067;
 
 /// One event of the platform's queue. Which fields mean something depends on the domain and code.
 struct SPlatformEvent

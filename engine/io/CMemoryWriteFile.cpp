@@ -46,7 +46,8 @@ bool CMemoryWriteFile::seek(long position, bool relative)
     if (target >= INT_MAX / 2)
         return false;
     m_position = static_cast<std::int32_t>(target);
-    if (target < static_cast<long long>(m_data.size()))
+    // Up to the end itself nothing is added: the next write extends the data as it goes.
+    if (target <= static_cast<long long>(m_data.size()))
         return true;
     // The byte at the new position must exist, so the data reaches one past the target.
     std::size_t length = static_cast<std::size_t>(target) + 1;

@@ -262,6 +262,9 @@ public:
     unsigned char m_returningFromGame = 0;
     /// Lobby clock (ms) at which the launch began; 0 while no launch is timed.
     int m_launchTime = 0;
+    /// Raised when a network error closed the lobby connection; the gameplay state that starts an
+    /// online match next shows the connection-lost notice and lowers it.
+    bool m_bConnectionDropped = false;
 
 private:
     void OnRoomList(DataPacket* packet, LobbyVersion version);

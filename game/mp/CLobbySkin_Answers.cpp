@@ -58,6 +58,7 @@ void CLobbySkin::OnMPNetworkError(int code)
         m_errorID = code;
     if (m_pLobby)
         m_pLobby->mpDisconnect();
+    m_bConnectionDropped = true;
 }
 
 void CLobbySkin::OnMPEstablishConnectionSuccess()

@@ -188,7 +188,9 @@ void FormatNumber(char* buf, int value, int bufLen, bool group)
     }
     std::memset(buf, 0, static_cast<std::size_t>(bufLen));
 
-    const int language = GetGameLanguage();
+    // A language not chosen yet (-1) reads as English.
+    const int chosen = GetGameLanguage();
+    const int language = chosen < 0 ? ELANG_EN : chosen;
     bool grouped = false;
     if (group)
     {

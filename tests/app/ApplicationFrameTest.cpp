@@ -8,12 +8,16 @@
 #include "engine/os/Timer.h"
 #include "engine/video/CNullDriver.h"
 #include "engine/video/IVideoDriver.h"
+#include "game/level/CLevel.h"
+#include "game/shop/CGameSettings.h"
+#include "game/ui/menus/FlashManager.h"
 #include "platform/GLWindow.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,86 @@ TEST_F(ApplicationFrameTest, AnEmptyStackRunsOnlyTheUpdates)
     m_app->Update();
     EXPECT_EQ(m_app->CurrentState(), nullptr);
     EXPECT_EQ(m_app->GetTargetFPS(), 30);
+}
+
+// The frame's second debug line lists the active enemies, zones and meta-zones; without a level the
+// camera figures of the first read 0 and no collision figures follow them.
+TEST_F(ApplicationFrameTest, TheDebugLinesListTheActiveEnemiesZonesAndMetaZones)
+{
+    struct SCase
+    {
+        int enemies;
+        std::vector<int> zones, metaZones;
+        const char* line;
+    };
+    const SCase cases[] = {{0, {}, {}, " E:0 Z:   MZ: "}, {2, {3, 5}, {-13}, " E:2 Z: 3 5   MZ: -13 "}};
+    ASSERT_EQ(CLevel::GetLevel(), nullptr);
+    for (const SCase& c : cases)
+    {
+        CLevel::s_iDebugInfoActiveEnemies = c.enemies;
+        CLevel::s_iDebugInfoActiveZones = c.zones;
+        CLevel::s_iDebugInfoActiveMetaZones = c.metaZones;
+        m_app->Update();
+        const FlashManager* ui = FlashManager::GetInstance();
+        EXPECT_EQ(ui->m_debugLine[1], c.line);
+        const std::string tail = " FOV:0 ZN:0 ZF:0K";
+        const std::string& first = ui->m_debugLine[0];
+        ASSERT_GE(first.size(), tail.size()) << first;
+        EXPECT_EQ(first.substr(first.size() - tail.size()), tail);
+        EXPECT_EQ(first.rfind(" FPS:", 0), 0u) << first;
+    }
+    CLevel::s_iDebugInfoActiveEnemies = 0;
+    CLevel::s_iDebugInfoActiveZones.clear();
+    CLevel::s_iDebugInfoActiveMetaZones.clear();
+}
+
+// Turning the device turns the screen outside gameplay when the settings follow the turning: on a
+// 1280-wide screen by the y reading, elsewhere by z, each past 30 either way.
+TEST_F(ApplicationFrameTest, AnOrientationReadingTurnsTheScreenOutsideGameplay)
+{
+    std::unique_ptr<CGameSettings> ownSettings;
+    if (!CGameSettings::Singleton)
+        ownSettings = std::make_unique<CGameSettings>();
+    CGameSettings* settings = CGameSettings::Singleton;
+    const int savedW = s_windowWidth, savedH = s_windowHeight;
+    struct SCase
+    {
+        const char* name;
+        int width, height;
+        bool autoRotate, gameplay;
+        float y, z;
+        int start, expected;
+    };
+    const SCase cases[] = {
+        {"z below -30", 1024, 600, true, false, 0.f, -31.f, 0, 2},
+        {"z above 30", 1024, 600, true, false, 0.f, 31.f, 2, 0},
+        {"z within 30", 1024, 600, true, false, 0.f, 30.f, 2, 2},
+        {"y is not read", 1024, 600, true, false, -40.f, 0.f, 2, 2},
+        {"1280: y below -30", 1280, 752, true, false, -31.f, 0.f, 2, 0},
+        {"1280: y above 30, z not read", 1280, 752, true, false, 31.f, 40.f, 0, 2},
+        {"turning off", 1024, 600, false, false, 0.f, 31.f, 2, 2},
+        {"gameplay on top", 1024, 600, true, true, 0.f, 31.f, 2, 2},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_windowWidth = c.width;
+        s_windowHeight = c.height;
+        settings->m_bAutoRotate = c.autoRotate;
+        m_app->ClearStateStack();
+        Log log;
+        if (c.gameplay)
+            m_app->PushState(new ScriptedState(log, "G", Application::KIND_GAMEPLAY));
+        m_app->SetOrientation(static_cast<vitrel::video::E_ORIENTATION>(c.start));
+        m_app->ReadOrientation(0.f, c.y, c.z);
+        EXPECT_EQ(settings->m_iOrientation, c.expected);
+        EXPECT_EQ(static_cast<int>(m_device->getVideoDriver()->getOrientation()), c.expected);
+    }
+    m_app->ClearStateStack();
+    s_windowWidth = savedW;
+    s_windowHeight = savedH;
+    settings->m_bAutoRotate = true;
+    m_app->SetOrientation(static_cast<vitrel::video::E_ORIENTATION>(0));
 }
 
 /// Records the limiter's sleeps and lets the clock run by them.

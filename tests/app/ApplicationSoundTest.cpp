@@ -3,6 +3,7 @@
 #include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "app/EventHandler.h"
+#include "app/GS_EndMultiplayer.h"
 #include "app/GS_Loading.h"
 #include "app/QVGame.h"
 #include "app/gxGameState.h"
@@ -11,6 +12,7 @@
 #include "extern/qoro/src/QoroEngine.h"
 #include "extern/qoro/src/QoroEngineInternal.h"
 #include "game/level/LevelInfo.h"
+#include "game/mp/MpManager.h"
 #include "game/shop/CGameSettings.h"
 #include "game/sound/QoroSoundManager.h"
 #include "game/ui/menus/FlashManager.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -203,6 +206,67 @@ TEST_F(ApplicationSoundTest, TheLoadingScreenStopsTheTitleMusicAndPlaysTheParkOn
     }
     // The loading state hid the Flash UI and put it in its in-between state.
     FlashManager::GetInstance()->SetVisible(true);
+}
+
+// The end of a match silences everything but the map's outro, which goes on from where it was; a
+// match without a time limit ends on the map's intro track.
+TEST_F(ApplicationSoundTest, TheEndOfAMatchKeepsTheOutroAtItsPlaceAndPlaysTheIntroWithoutATimeLimit)
+{
+    ASSERT_EQ(
+        std::system(
+            ("sox -n -r 32000 -c 1 -b 16 " + m_folder + "long.wav synth 2 sine 220 2>/dev/null").c_str()),
+        0);
+    CSoundPackWriter pack;
+    const char* const labels[] = {"m_title", "m_mp_suburbs_intro", "m_mp_suburbs_outro"};
+    for (int uid = 0; uid < 3; ++uid)
+        pack.AddSound({{"uid", std::to_string(uid)},
+                       {"group", std::to_string(kMusicGroup)},
+                       {"loop", "no"},
+                       {"label", labels[uid]},
+                       {"format", "pcm"},
+                       {"filename", "long.wav"}});
+    for (int group = 0; group <= 3; ++group)
+        pack.AddGroup({{"uid", std::to_string(group)}, {"pos3d", "no"}});
+    pack.AddGroupMask("MUSIC", 1 << kMusicGroup);
+    ASSERT_TRUE(pack.Save(m_folder + QoroSoundManager::kSoundPackFile));
+    g_app->InitFromLogo();
+    std::unique_ptr<MpManager> ownMatch;
+    if (!MpManager::Singleton)
+        ownMatch = std::make_unique<MpManager>();
+    MpManager* match = MpManager::Singleton;
+    match->m_transportKind = 2; // a local match: no lobby to wait for
+    match->m_map = 0;           // "suburbs"
+
+    const struct
+    {
+        int timeLimit;
+        bool intro;
+    } cases[] = {{0, true}, {5, false}};
+    const vitrel::core::vector3d<float> origin(0.0f, 0.0f, 0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.timeLimit);
+        match->m_timeLimit = c.timeLimit;
+        sound()->Play("m_title", origin, 0, false);
+        sound()->Play("m_mp_suburbs_outro", origin, 0, false);
+        sound()->SetPlayCursor("m_mp_suburbs_outro", 0.75f);
+        internal->UpdateEmitters(0.01f);
+
+        g_app->PushState(new GS_EndMultiplayer());
+        for (int pass = 0; pass < 20; ++pass) // the other sounds fade out over 100 ms
+            internal->UpdateEmitters(0.01f);
+        EXPECT_FALSE(sound()->IsPlaying("m_title"));
+        EXPECT_TRUE(sound()->IsPlaying("m_mp_suburbs_outro"));
+        EXPECT_NEAR(sound()->GetPlayCursor("m_mp_suburbs_outro"), 0.75f, 0.25f);
+        EXPECT_EQ(sound()->IsPlaying("m_mp_suburbs_intro"), c.intro);
+
+        g_app->ClearStateStack();
+        sound()->StopAllSounds(0);
+        internal->UpdateEmitters(0.01f);
+    }
+    match->m_transportKind = 0;
+    match->m_map = -1;
+    match->m_timeLimit = 0;
 }
 
 TEST_F(ApplicationSoundTest, TwoPausesSuspendTheEngineOnceAndTheResumeResumesIt)

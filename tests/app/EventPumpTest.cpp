@@ -31,6 +31,8 @@ public:
     void onTouchPress(int id, int x, int y) override { add("press", id, x, y); }
     void onTouchRelease(int id, int x, int y) override { add("release", id, x, y); }
     void onTouchMove(int id, int x, int y) override { add("move", id, x, y); }
+    void onBackKey() override { log.push_back("back"); }
+    void onMenuKey() override { log.push_back("menu"); }
 
 private:
     void add(const char* what, int id, int x, int y)
@@ -247,6 +249,33 @@ TEST_F(EventPumpTest, KeysReachTheKeyboardOnlyWhileTheGameShowedItAndAreNeverPri
     pushText("z");
     pump->handleEvents();
     EXPECT_STREQ(keyboard.GetText(), "qHunter27");
+}
+
+// Escape and the menu key are the device's back and menu keys: reported when they go down, whether
+// or not the game's keyboard is up, and never typed into it.
+TEST_F(EventPumpTest, TheWindowsEscapeAndMenuKeysAreTheDeviceKeys)
+{
+    RecordingListener listener;
+    EventHandler* pump = EventHandler::instance();
+    pump->setListener(&listener);
+    Keyboard& keyboard = Keyboard::GetInstance();
+    for (const bool typing : {false, true})
+    {
+        SCOPED_TRACE(typing);
+        listener.log.clear();
+        if (typing)
+            keyboard.ShowKeyboard(nullptr);
+        pushKey(SDLK_ESCAPE);
+        pushKey(SDLK_APPLICATION);
+        pushKey(SDLK_MENU);
+        pushKey(SDLK_AC_BACK);
+        pushKey(SDLK_F1); // no key of the device
+        pump->handleEvents();
+        EXPECT_EQ(listener.log, (std::vector<std::string>{"back", "menu", "menu", "back"}));
+        EXPECT_STREQ(keyboard.GetText(), "");
+    }
+    platform::hideVirtualKeyboard();
+    pump->handleEvents();
 }
 
 TEST(TouchPosition, IsTurnedByTheOrientation)

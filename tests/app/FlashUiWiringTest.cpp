@@ -1,5 +1,8 @@
 #include "app/AndroidInputFiled.h"
+#include "app/AppPlatform.h"
 #include "app/Application.h"
+#include "app/EventHandler.h"
+#include "app/QVGame.h"
 #include "app/gxGameState.h"
 #include "app/gxStateStack.h"
 #include "game/ui/flash/MenuFX.h"
@@ -8,6 +11,7 @@
 #include "game/ui/menus/MenuState.h"
 #include "game/ui/menus/MyMenuFX.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +55,31 @@ protected:
 
     FlashManager* manager = nullptr;
 };
+
+// The window's Escape and menu keys reach the HUD as the device keys, through the event pump, the
+// platform application and the adapter.
+TEST_F(FlashUiWiringTest, TheWindowsKeysQueueTheDeviceKeyEvents)
+{
+    ASSERT_TRUE(EventHandler::instance()->init(1024, 600));
+    EventHandler::instance()->setListener(QVGame::instance());
+    Application* const savedApp = g_app;
+    g_app = Application::GetInstance();
+    for (const SDL_Keycode key : {SDLK_ESCAPE, SDLK_ESCAPE, SDLK_APPLICATION})
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        e.type = SDL_KEYUP;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    EventHandler::instance()->handleEvents();
+    EXPECT_EQ(Count(442), 1);
+    EXPECT_EQ(Count(443), 1);
+    g_app = savedApp;
+    EventHandler::instance()->setListener(nullptr);
+    EventHandler::instance()->destroy();
+}
 
 TEST_F(FlashUiWiringTest, TheDeviceKeysQueueOneReleaseEachUntilItIsHandled)
 {

@@ -266,6 +266,44 @@ TEST_F(GameplayStateTest, TheEndOfTheMatchIsShownOnce)
     EXPECT_FALSE(m_mp->m_bEndOfGame);
 }
 
+// A lobby connection that dropped while an online match was loading is shown as soon as the match
+// starts; a match without the drop, or a local one, starts normally.
+TEST_F(GameplayStateTest, ADroppedLobbyConnectionEndsAnOnlineMatchAtItsStart)
+{
+    struct SCase
+    {
+        int transport; // 1 online, 3 local
+        bool dropped;
+        bool notice;
+    };
+    const SCase cases[] = {{1, true, true}, {1, false, false}, {3, true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.transport << " " << c.dropped);
+        StartMatch(false);
+        m_mp->m_transportKind = c.transport;
+        ZentraManager online;
+        online.m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
+        online.m_lobby->m_bConnectionDropped = c.dropped;
+        GS_Test* state = PushGameplay();
+        gxGameState* top = m_app->CurrentState();
+        ASSERT_NE(top, nullptr);
+        if (c.notice)
+        {
+            EXPECT_TRUE(top->isKindOf(Application::KIND_CONNECTION_LOST));
+            EXPECT_EQ(static_cast<GS_InGameConnectionLost*>(top)->m_modalType, 24);
+            EXPECT_FALSE(online.m_lobby->m_bConnectionDropped) << "the mark is lowered once shown";
+        }
+        else
+        {
+            EXPECT_EQ(top, state);
+            EXPECT_EQ(online.m_lobby->m_bConnectionDropped, c.dropped);
+        }
+        m_app->ClearStateStack();
+        m_mp.reset();
+    }
+}
+
 TEST_F(GameplayStateTest, LobbyStatusesPushTheConnectionLostNotice)
 {
     struct SCase

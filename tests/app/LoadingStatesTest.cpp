@@ -577,6 +577,61 @@ TEST_F(IngameLoadingTest, AZoneGroupReloadPopsOnlyItselfAndLetsGoOfAHeldSprint)
     EXPECT_TRUE(hud.dialogs.empty()) << "only a restart clears the subtitle line";
 }
 
+// At the hand-off a Bluetooth host gives each connected device its player slot with the device's
+// name, then sends it the game and its player; a device that is only known gets nothing.
+TEST_F(LoadingStatesTest, ABluetoothHostSendsEachConnectedDeviceTheGameAtTheHandOff)
+{
+    class RecordingMatch : public MpManager
+    {
+    public:
+        std::vector<std::string> calls;
+        void MP_ModifyPlayerDetailsWithDevice(const char* name, int device) override
+        {
+            calls.push_back(std::string("details ") + (name ? name : "-") + " " + std::to_string(device));
+            MpManager::MP_ModifyPlayerDetailsWithDevice(name, device);
+        }
+        void MP_ServerSendGameInfo(int device) override { calls.push_back("game " + std::to_string(device)); }
+        void MP_ServerSendPlayerInfo(int device, bool keepTeam) override
+        {
+            calls.push_back("player " + std::to_string(device) + (keepTeam ? " keeping the team" : ""));
+        }
+    };
+    MpManager* const savedMatch = MpManager::Singleton;
+    {
+        RecordingMatch match;
+        match.MP_ResetGameDetails();
+        Comms* comms = new Comms();
+        comms->StartServer_BT();
+        auto device = [](const char* name)
+        {
+            auto* details = new DeviceDetails{};
+            std::snprintf(details->name, sizeof details->name, "%s", name);
+            return details;
+        };
+        comms->AddDevice(device("only known"));
+        const int joined = comms->AddDevice(device("tablet two"));
+        ASSERT_GE(joined, 0);
+        comms->Connected(joined);
+        match.SetComms(comms);
+        match.m_transportKind = 3;
+        const std::string file = GetLevelInfoMP(2)->fileName;
+        WriteLevel(file);
+        GS_Loading* loading = StartLoading(file);
+        for (int frame = 0; frame < 30 && !GameplayOnTop(); ++frame)
+            loading->Update();
+        ASSERT_TRUE(GameplayOnTop());
+        // The Bluetooth transport starts with its one client connected in slot 1, unnamed.
+        const std::string slot = std::to_string(joined);
+        EXPECT_EQ(match.calls,
+                  (std::vector<std::string>{"details  1", "game 1", "player 1", "details tablet two " + slot,
+                                            "game " + slot, "player " + slot}));
+        m_app->ClearStateStack();
+        match.MP_EndCommunication();
+        match.m_transportKind = 0;
+    }
+    MpManager::Singleton = savedMatch;
+}
+
 // The hand-off to a match tells the HUD that no armour is worn (type 4); a campaign level's does
 // not touch the armour read-out.
 TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
@@ -613,8 +668,9 @@ TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
         MpManager& mp = *MpManager::Singleton;
         if (c.match)
         {
-            // The level made one record per player index; the host holds slot 0 with device 0, the
-            // other slots are reserved for their index without a device.
+            // The level made one record per player index; the host holds slot 0 with device 0 and
+            // the Bluetooth transport's connected client slot 1 with device 1, given at the
+            // hand-off; the other slots are reserved for their index without a device.
             ASSERT_EQ(mp.m_players.size(), 12u);
             EXPECT_EQ(mp.m_localPlayerIndex, 0);
             for (int i = 0; i < 12; ++i)
@@ -622,7 +678,7 @@ TEST_F(LoadingStatesTest, TheHandOffToAMatchShowsNoArmourOnTheHud)
                 EXPECT_EQ(mp.m_players[i]->m_index, i);
                 EXPECT_EQ(mp.m_playerDetails[i].state, 1);
                 EXPECT_EQ(mp.m_playerDetails[i].playerId, i);
-                EXPECT_EQ(mp.m_playerDetails[i].device, i == 0 ? 0 : -1);
+                EXPECT_EQ(mp.m_playerDetails[i].device, i <= 1 ? i : -1);
                 // The level reaches each index's own object; only the host's slot is played, so
                 // every other avatar stays disabled until its player joins and respawns.
                 CGameObject* object = CLevel::GetLevel()->GetPlayerWithIndex(i);

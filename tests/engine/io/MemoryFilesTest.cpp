@@ -162,6 +162,28 @@ TEST(CMemoryWriteFileTest, SeekPastTheEndExtendsWithZeros)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(other.getBuffer()), 2), "Zb");
 }
 
+// A seek that ends on the end of the data (or before it) adds no byte: the data is only extended
+// when the new position lies beyond its end.
+TEST(CMemoryWriteFileTest, ASeekToTheEndAddsNothing)
+{
+    struct SCase
+    {
+        long offset;
+        long position;
+        unsigned size;
+    };
+    const SCase cases[] = {{0, 3, 3u}, {-1, 2, 3u}, {1, 4, 5u}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
+        CMemoryWriteFile file(0);
+        file.write("abc", 3);
+        EXPECT_TRUE(file.seek(c.offset, true));
+        EXPECT_EQ(file.getPos(), c.position);
+        EXPECT_EQ(file.getBufferSize(), c.size);
+    }
+}
+
 class CLimitReadFileTest : public testing::Test
 {
 protected:

@@ -305,6 +305,7 @@ TEST_F(CLobbySkinLaunchTest, NetworkErrorsAreIgnoredOnceTheGameServerIsKnown)
     EXPECT_EQ(m_skin->m_OnlineSubState, ONLINE_SUB_IDLE);
     EXPECT_EQ(m_skin->m_errorID, 0);
     EXPECT_TRUE(m_skin->m_pLobby->mpIsConnected());
+    EXPECT_FALSE(m_skin->m_bConnectionDropped);
 
     // In the room the same error fails the request and closes the connection, which stays.
     m_skin->SetOnlineState(LOBBY_IN_ROOM, LOBBY_IDLE);
@@ -313,6 +314,7 @@ TEST_F(CLobbySkinLaunchTest, NetworkErrorsAreIgnoredOnceTheGameServerIsKnown)
     EXPECT_EQ(m_skin->m_errorID, -2);
     ASSERT_NE(m_skin->m_pLobby, nullptr);
     EXPECT_FALSE(m_skin->m_pLobby->mpIsConnected());
+    EXPECT_TRUE(m_skin->m_bConnectionDropped) << "the next online match shows the lost connection";
 }
 
 TEST_F(CLobbySkinTest, BackReactsToTheErrorClass)

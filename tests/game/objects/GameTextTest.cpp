@@ -69,6 +69,7 @@ TEST_F(GameTextTest, FormatNumberByLanguage)
         {ELANG_SP, 100000, true, "100 000"},      {ELANG_RU, 1234567, true, "1234567"},
         {ELANG_DE, 1234567, false, "1234567"},    {ELANG_EN, -1234567, true, "-1234567"},
         {ELANG_EN, INT_MIN, true, "-2147483648"}, {ELANG_EN, INT_MAX, true, "2,147,483,647"},
+        {-1, 1234567, true, "1,234,567"}, // a language not chosen yet reads as English
     };
     for (const Case& c : cases)
     {
