@@ -59,15 +59,15 @@ void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int
     addButton(name, x, y, width, height, labelClip, children, frames, color, true);
 }
 
-void MainMenuMovie::TopLabelButton(const std::string& name, int x, int y, int width, int height,
-                                   const std::string& labelClip, const std::vector<MenuPlace>& children)
+void MainMenuMovie::CardButton(const std::string& name, int x, int y, int width, int height,
+                               const std::string& labelClip, const std::vector<MenuPlace>& children)
 {
-    addButton(name, x, y, width, height, labelClip, children, 3, SwfColor{128, 128, 128, 255}, false);
+    addButton(name, x, y, width, height, labelClip, children, 3, SwfColor{128, 128, 128, 255}, false, true);
 }
 
 void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, int height,
                               const std::string& labelClip, const std::vector<MenuPlace>& children,
-                              int frames, SwfColor color, bool labelInMiddle)
+                              int frames, SwfColor color, bool labelInMiddle, bool centred)
 {
     if (Omitted(name))
         return;
@@ -90,8 +90,15 @@ void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, 
     }
     all.insert(all.end(), children.begin(), children.end());
     const std::uint16_t box = m_builder.solidRect(width, height, color);
+    std::vector<MenuPlace> content = withBox(box, all);
+    if (centred)
+        for (MenuPlace& place : content)
+        {
+            place.x -= width / 2;
+            place.y -= height / 2;
+        }
     const std::uint16_t clip =
-        m_builder.sprite(MenuMovieBuilder::labelledClip(withBox(box, all), ButtonLabels(), frames));
+        m_builder.sprite(MenuMovieBuilder::labelledClip(content, ButtonLabels(), frames));
     Place(clip, name, x, y);
 }
 
