@@ -34,6 +34,7 @@ const Rgb kCardSky{100, 150, 230};
 const Rgb kKnob{220, 220, 220};
 const Rgb kTrack{128, 128, 128};
 const Rgb kHudButtonGreen{0, 200, 0};
+const Rgb kText{235, 235, 220};
 
 /// The box [x0, x1) × [y0, y1) of the pixels of `colour` inside the given search rectangle of the
 /// last frame read; x0 > x1 when there is none.
@@ -105,6 +106,13 @@ TEST(DemoEndToEndMenuLayout, TheLevelCardsStandCentredAndADialogLeavesTheStripWh
     EXPECT_EQ(sky.x0, 440);
     EXPECT_EQ(sky.x1, 584);
     EXPECT_EQ(sky.y0, 290);
+    // The card's title stands inside the card, clear of its top edge and above its picture.
+    const Box title = BoxOf(run, 432, 240, 592, 290, kText);
+    ASSERT_LT(title.x0, title.x1) << "no title drawn";
+    EXPECT_GE(title.y0, 253);
+    EXPECT_LE(title.y1, 290);
+    EXPECT_GE(title.x0, 434);
+    EXPECT_LE(title.x1, 590);
 
     // A swipe of 600 pixels to the left moves the target two slots on (600 / 438 + 1): the third
     // level, which the demo set lacks, settles in the middle.

@@ -78,7 +78,8 @@ void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, 
         // more below it) stands in its middle.
         if (HasTextFont())
         {
-            const int top = labelInMiddle ? m_builder.labelTop(height) : 0;
+            // A card's title keeps a few pixels clear of the card's top edge.
+            const int top = labelInMiddle ? m_builder.labelTop(height) : (centred ? 4 : 0);
             MenuPlace label(m_builder.labelText(width, height - top, ""), 0, labelClip);
             label.y = top;
             all.push_back(label);
