@@ -1,7 +1,7 @@
 // How the demo menus' cards, sliders and switches look and answer on the screen a player sees: the
 // level strip's cards stand centred where the screen places them, a dialog over the strip leaves
-// the strip where it was, a slider's knob rides on its bar, and a switch that is off does not
-// look like one that is on.
+// the strip where it was, a question's answers stand in the lower part of its box, a slider's
+// knob rides on its bar, and a switch that is off does not look like one that is on.
 
 #include "tools/demorun/DemoRun.h"
 
@@ -24,6 +24,7 @@ const int kLevels[2] = {200, 170};
 const int kOptionsFirst[2] = {700, 170};
 const int kControls[2] = {200, 210};
 const int kOk[2] = {512, 460};
+const int kNewGame[2] = {200, 290};
 // The HUD movie: the pause menu's options button and the options hub's controls button.
 const int kIgmOptions[2] = {140, 205};
 const int kIgmControls[2] = {130, 290};
@@ -35,6 +36,7 @@ const Rgb kKnob{220, 220, 220};
 const Rgb kTrack{128, 128, 128};
 const Rgb kHudButtonGreen{0, 200, 0};
 const Rgb kText{235, 235, 220};
+const Rgb kDialogBox{50, 50, 80};
 
 /// The box [x0, x1) × [y0, y1) of the pixels of `colour` inside the given search rectangle of the
 /// last frame read; x0 > x1 when there is none.
@@ -140,6 +142,31 @@ TEST(DemoEndToEndMenuLayout, TheLevelCardsStandCentredAndADialogLeavesTheStripWh
     EXPECT_TRUE(run.TopIs(Application::KIND_MAIN_MENU));
     run.Frames(30);
     EXPECT_TRUE(run.TopIs(Application::KIND_MAIN_MENU));
+
+    DemoRun::RequestQuit();
+    run.Frame();
+}
+
+// "Start a new game?" over the hub of a started campaign: the dialog's box (212, 150)-(812, 570)
+// holds the message's panel (262, 170)-(762, 371) and below it, on the row of a message's OK
+// (y 440 to 480), Yes (from x 300) and No (from x 574), 150 × 40 each; between the panel and the
+// row the box's own colour shows. Yes leads to the difficulty question.
+TEST(DemoEndToEndMenuLayout, TheNewGameQuestionHasItsAnswersInTheLowerPartOfItsBox)
+{
+    DemoRun run;
+    ASSERT_NO_FATAL_FAILURE(ToHubWithLevels(run));
+    run.Tap(kNewGame[0], kNewGame[1], 4);
+    ASSERT_TRUE(run.RunUntilScreen("MainMenuConfirm", 60)) << "on top: " << run.TopScreen();
+    run.Frames(15);
+    run.Frame(true);
+    for (const int x : {305, 579})
+    {
+        EXPECT_TRUE(Near(run.At(x, 400), kDialogBox, 4)) << x << ": " << Show(run.At(x, 400));
+        EXPECT_TRUE(Near(run.At(x, 444), kTrack, 4)) << x << ": " << Show(run.At(x, 444));
+        EXPECT_TRUE(Near(run.At(x, 530), kDialogBox, 4)) << x << ": " << Show(run.At(x, 530));
+    }
+    run.Tap(375, 460, 4);
+    EXPECT_TRUE(run.RunUntilScreen("SelectDifficultyMenu", 60)) << "on top: " << run.TopScreen();
 
     DemoRun::RequestQuit();
     run.Frame();
