@@ -59,6 +59,16 @@ void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int
     addButton(name, x, y, width, height, labelClip, children, frames, color, true);
 }
 
+std::vector<MenuPlace> MainMenuMovie::Face(const std::vector<std::string>& lines, int width, int pixels,
+                                           int top)
+{
+    std::vector<MenuPlace> face;
+    if (HasTextFont())
+        if (const std::uint16_t shape = m_builder.textShape(lines, width, pixels))
+            face.push_back(placeAt(shape, 0, "", 0, top));
+    return face;
+}
+
 void MainMenuMovie::CardButton(const std::string& name, int x, int y, int width, int height,
                                const std::string& labelClip, const std::vector<MenuPlace>& children)
 {

@@ -49,6 +49,10 @@ public:
     bool Omitted(const std::string& name) const { return m_options.omit.count(name) != 0; }
     /// True when the movie's text fields are set in a font of the options.
     bool HasTextFont() const { return m_options.textFont.has_value(); }
+    /// The children that draw `lines` of text (`pixels` high, centred across `width`, the first
+    /// line's top at `top`) on a button or clip of that width, as its face; none without a text
+    /// font. For the controls the game writes no text into: arrows, icons.
+    std::vector<MenuPlace> Face(const std::vector<std::string>& lines, int width, int pixels, int top);
 
     /// Gives the menu widget clip `name` a `width` × `height` box at (x, y) with the labels
     /// "fade_in" and "fade_out", `frames` frames each, each ending stopped. A widget clip no area
