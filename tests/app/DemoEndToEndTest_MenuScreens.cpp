@@ -301,7 +301,7 @@ TEST(DemoEndToEndMenus, TheShopListsItsArmourAndTheLevelSelectionStartsTheFirstL
     ASSERT_TRUE(run.RunUntilScreen("MainMenu", 200));
     run.Frames(10);
 
-    // The level row settles with the first level in the middle, its button at (512, 300)-(672, 400)
+    // The level row settles with the first level in the middle, its button at (432, 250)-(592, 350)
     // at full size; its name comes from the string pack, and only the first level is unlocked.
     const Step levels[] = {
         {"levels", kLevels, "LevelsMenu", "MainMenu", kNothing, "txt_level01", "1. First Strike"},
@@ -314,7 +314,7 @@ TEST(DemoEndToEndMenus, TheShopListsItsArmourAndTheLevelSelectionStartsTheFirstL
     EXPECT_TRUE(Shown("btn_level02_lock"));
 
     // A tap on the settled middle button plays its highlight, then the level loads.
-    run.Tap(590, 350, 0);
+    run.Tap(512, 300, 0);
     ASSERT_TRUE(run.RunUntilTop(Application::KIND_LOADING, 60));
     ASSERT_TRUE(run.TapThroughLoading(600));
     EXPECT_TRUE(run.TopIs(Application::KIND_GAMEPLAY));

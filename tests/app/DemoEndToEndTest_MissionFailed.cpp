@@ -148,6 +148,12 @@ void ExpectTheFailureScreen(DemoRun& run)
             << "no level behind the failure screen at " << kLevelPoints[i][0] << ", " << kLevelPoints[i][1];
     }
     ExpectTheFailureTextCentred(run, "as the screen shows");
+    // Zoomed about five times, the text is wider than the banner (600 pixels) and is drawn whole
+    // over the level around it, not cut to the banner.
+    int firstLeft = 0, firstRight = 0;
+    FailureTextColumns(run, firstLeft, firstRight);
+    EXPECT_GT(firstRight - firstLeft, layout.banner[2])
+        << "the zoomed failure text spans only " << firstLeft << ".." << firstRight;
     run.Frames(1500 / DemoRun::kFrameMs);
     run.Frame(true);
     ExpectTheFailureTextCentred(run, "while it shrinks");
@@ -156,6 +162,13 @@ void ExpectTheFailureScreen(DemoRun& run)
     run.Frame(true);
     ASSERT_TRUE(run.TopIs(Application::KIND_MISSION_FAILED));
     ExpectTheFailureTextCentred(run, "once its zoom is over");
+    // The HUD's read-outs are hidden with its controls: where the ammunition count stood (its
+    // field at (880, 470), 120 × 30) the darkened floor shows as it does just left of it, with no
+    // plate of the count left behind.
+    for (const int x : {890, 940, 990})
+        EXPECT_TRUE(Near(run.At(x, 485), run.At(860, 485), 6))
+            << "at (" << x << ", 485) " << Show(run.At(x, 485)) << " beside the floor's "
+            << Show(run.At(860, 485));
     for (int i = 0; i < 4; ++i)
     {
         const Rgb& was = first[i];

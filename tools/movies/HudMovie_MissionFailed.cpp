@@ -30,13 +30,10 @@ void AddHudMissionFailedClips(HudMovieKit& kit)
     // Positions scale with the movie, as the kit's placements do.
     auto place = [&kit](std::uint16_t id, std::uint16_t depth, const char* name, const int* box)
     { return placeAt(id, depth, name, box[0] * kit.width() / 1024, box[1] * kit.height() / 600); };
-    // The failure text comes in large and shrinks onto the banner: a mask of the banner's size
-    // keeps it on the banner while it is larger than the banner.
-    MenuPlace mask =
-        place(definePlainClip(movie, at.banner[2], at.banner[3], at.bannerColour), 2, "", at.banner);
-    mask.clipDepth = 3;
+    // The failure text comes in large and shrinks onto the banner; while it is larger than the
+    // banner it stands over the level around it, whole, so that it reads at every size.
     std::vector<MenuFrame> frames(4);
-    frames[0].places = {place(banner, 1, "", at.banner), mask, place(text, 3, "txt_fail", at.text),
+    frames[0].places = {place(banner, 1, "", at.banner), place(text, 3, "txt_fail", at.text),
                         place(mainMenu, 4, "btn_mainmenu_HUD", at.mainMenu),
                         place(retry, 5, "btn_retry_HUD", at.retry)};
     // set_property("", _visible, false) on this clip.

@@ -1,5 +1,7 @@
 #include "tools/movies/HudMovie.h"
 
+#include "tools/movies/ButtonMovieBuilder.h"
+
 #include <string>
 
 namespace testsupport
@@ -15,22 +17,31 @@ const char* const kEditorWidget = "widgetCustomizecontrols";
 const char* const kHelpWidget = "wigdetHelpscreen";
 
 /// A switch row at `y`: the background that is its touch area (160 × 40 at x 600, with the button
-/// frames), its on and off clips inside it and the caption field left of it.
+/// frames), its on and off clips inside it and the caption field left of it. The background is the
+/// switch's track: its frames keep to greys, so that only the knob's colour and side (green on the
+/// right, red on the left) say whether the switch is on.
 void addSwitch(HudMovieKit& kit, const std::string& on, const std::string& off, const std::string& background,
                const std::string& caption, int y, const char* widget)
 {
-    kit.button(background, 600, y, 160, 40, widget);
+    ButtonColors track;
+    track.activated = SwfColor{128, 128, 128, 255};
+    track.disabled = SwfColor{60, 60, 60, 255};
+    track.pressed = SwfColor{170, 170, 170, 255};
+    track.released = SwfColor{128, 128, 128, 255};
+    kit.place(defineWidgetClip(kit.movie(), 160, 40, false, 4, track), background, 600, y, widget);
     kit.plain(on, 690, y + 5, 60, 30, SwfColor{0, 160, 0, 255}, widget);
     kit.plain(off, 610, y + 5, 60, 30, SwfColor{160, 0, 0, 255}, widget);
     kit.text(caption, 200, y, 380, 40, "", widget);
 }
 
 /// A slider: a 400 × 20 track from x = 300 at `y`, a 20 × 20 knob and a caption above the track.
+/// The slider puts the knob's origin on the track's middle line, from its left end to its right
+/// end, so the knob is drawn centred on its origin: it rides on the bar and stops on its ends.
 void addSlider(HudMovieKit& kit, const std::string& knob, const std::string& caption, int y,
                const char* widget)
 {
     kit.plain(knob + "_bg", 300, y, 400, 20, SwfColor{80, 80, 80, 255}, widget);
-    kit.button(knob, 300, y, 20, 20, widget);
+    kit.place(defineCentredWidgetClip(kit.movie(), 20, 20), knob, 300, y + 10, widget);
     kit.text(caption, 300, y - 30, 400, 28, "", widget);
 }
 

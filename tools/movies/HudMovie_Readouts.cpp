@@ -161,8 +161,9 @@ void AddHudReadoutClips(HudMovieKit& kit)
     ammo.hasColor = true;
     ammo.color = SwfColor{255, 0, 0, 255};
     ammo.initialText = "0/0";
-    // A dark plate under the count, so that the red digits read over any wall or floor behind.
-    kit.plain("", 874, 466, 132, 34, SwfColor{0, 0, 0, 200});
+    // No plate of its own under the count: the HUD hides the count with its controls (on the
+    // mission-failed screen) and the layout editor moves it, and a loose plate would stay behind
+    // as an empty box.
     kit.place(kit.movie().editText(ammo), "ammo_txt", 880, 470);
     kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
     kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);

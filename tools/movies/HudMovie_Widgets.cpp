@@ -74,7 +74,9 @@ void AddHudWidgetClips(HudMovieKit& kit)
     kit.button("btn_jump", sx, sy, 60, 60, HudMovieKit::HUD, 4, false, kPlayedStateLength);
     kit.drawnLabelButton("slomo_icon", {"Slow-mo", "Ralenti"}, sx, sy, 60, 60, 21, 8, HudMovieKit::HUD,
                          kPlayedStateLength);
-    kit.button("btn_jumpicon", sx, sy, 60, 60, HudMovieKit::HUD, 4, false, kPlayedStateLength);
+    // In a match the button's face is the multiplayer icon: there a drag dives the player.
+    kit.drawnLabelButton("btn_jumpicon", {"Dive", "Plongeon"}, sx, sy, 60, 60, 21, 8, HudMovieKit::HUD,
+                         kPlayedStateLength);
     const std::uint16_t bar = kit.movie().solidRect(60, 8, SwfColor{255, 200, 0, 255});
     std::vector<MenuFrame> fill(120);
     fill[0].places.push_back(placeAt(bar, 1, "", 0, 65));

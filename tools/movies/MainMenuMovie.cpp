@@ -59,15 +59,25 @@ void MainMenuMovie::Button(const std::string& name, int x, int y, int width, int
     addButton(name, x, y, width, height, labelClip, children, frames, color, true);
 }
 
-void MainMenuMovie::TopLabelButton(const std::string& name, int x, int y, int width, int height,
-                                   const std::string& labelClip, const std::vector<MenuPlace>& children)
+std::vector<MenuPlace> MainMenuMovie::Face(const std::vector<std::string>& lines, int width, int pixels,
+                                           int top)
 {
-    addButton(name, x, y, width, height, labelClip, children, 3, SwfColor{128, 128, 128, 255}, false);
+    std::vector<MenuPlace> face;
+    if (HasTextFont())
+        if (const std::uint16_t shape = m_builder.textShape(lines, width, pixels))
+            face.push_back(placeAt(shape, 0, "", 0, top));
+    return face;
+}
+
+void MainMenuMovie::CardButton(const std::string& name, int x, int y, int width, int height,
+                               const std::string& labelClip, const std::vector<MenuPlace>& children)
+{
+    addButton(name, x, y, width, height, labelClip, children, 3, SwfColor{128, 128, 128, 255}, false, true);
 }
 
 void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, int height,
                               const std::string& labelClip, const std::vector<MenuPlace>& children,
-                              int frames, SwfColor color, bool labelInMiddle)
+                              int frames, SwfColor color, bool labelInMiddle, bool centred)
 {
     if (Omitted(name))
         return;
@@ -78,7 +88,8 @@ void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, 
         // more below it) stands in its middle.
         if (HasTextFont())
         {
-            const int top = labelInMiddle ? m_builder.labelTop(height) : 0;
+            // A card's title keeps a few pixels clear of the card's top edge.
+            const int top = labelInMiddle ? m_builder.labelTop(height) : (centred ? 4 : 0);
             MenuPlace label(m_builder.labelText(width, height - top, ""), 0, labelClip);
             label.y = top;
             all.push_back(label);
@@ -90,8 +101,15 @@ void MainMenuMovie::addButton(const std::string& name, int x, int y, int width, 
     }
     all.insert(all.end(), children.begin(), children.end());
     const std::uint16_t box = m_builder.solidRect(width, height, color);
+    std::vector<MenuPlace> content = withBox(box, all);
+    if (centred)
+        for (MenuPlace& place : content)
+        {
+            place.x -= width / 2;
+            place.y -= height / 2;
+        }
     const std::uint16_t clip =
-        m_builder.sprite(MenuMovieBuilder::labelledClip(withBox(box, all), ButtonLabels(), frames));
+        m_builder.sprite(MenuMovieBuilder::labelledClip(content, ButtonLabels(), frames));
     Place(clip, name, x, y);
 }
 

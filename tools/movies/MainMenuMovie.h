@@ -49,6 +49,10 @@ public:
     bool Omitted(const std::string& name) const { return m_options.omit.count(name) != 0; }
     /// True when the movie's text fields are set in a font of the options.
     bool HasTextFont() const { return m_options.textFont.has_value(); }
+    /// The children that draw `lines` of text (`pixels` high, centred across `width`, the first
+    /// line's top at `top`) on a button or clip of that width, as its face; none without a text
+    /// font. For the controls the game writes no text into: arrows, icons.
+    std::vector<MenuPlace> Face(const std::vector<std::string>& lines, int width, int pixels, int top);
 
     /// Gives the menu widget clip `name` a `width` × `height` box at (x, y) with the labels
     /// "fade_in" and "fade_out", `frames` frames each, each ending stopped. A widget clip no area
@@ -67,9 +71,11 @@ public:
                 const std::vector<MenuPlace>& children = std::vector<MenuPlace>(), int frames = 3,
                 SwfColor color = SwfColor{128, 128, 128, 255});
     /// A button like `Button` whose label line stays at the top of the box (centred across it),
-    /// for boxes that show more than their label below it.
-    void TopLabelButton(const std::string& name, int x, int y, int width, int height,
-                        const std::string& labelClip, const std::vector<MenuPlace>& children);
+    /// for boxes that show more than their label below it, drawn centred on its origin (the box's
+    /// middle at (x, y)), as a strip's cards are: the strip places its cards by their middles.
+    /// The children's positions are from the box's top-left corner.
+    void CardButton(const std::string& name, int x, int y, int width, int height,
+                    const std::string& labelClip, const std::vector<MenuPlace>& children);
     /// A text field of `width` × `height` holding `text`.
     void Text(const std::string& name, int x, int y, int width, int height, const std::string& text = "");
     /// An empty input field of `width` × `height` that the player types into.
@@ -93,7 +99,8 @@ public:
 
 private:
     void addButton(const std::string& name, int x, int y, int width, int height, const std::string& labelClip,
-                   const std::vector<MenuPlace>& children, int frames, SwfColor color, bool labelInMiddle);
+                   const std::vector<MenuPlace>& children, int frames, SwfColor color, bool labelInMiddle,
+                   bool centred = false);
 
     struct SWidget
     {

@@ -62,13 +62,17 @@ void addCreate(MainMenuMovie& movie)
             builder, 200, 120, ButtonColors(), {placeAt(builder.sprite({picture}), 0, "", -92, -52)});
         movie.Place(card, items[i], 512, 260);
     }
-    movie.Button("btn_arrow_left", 40, 330, 60, 60);
-    movie.Button("btn_arrow_right", 940, 330, 60, 60);
+    // The arrows show which way they step the strip.
+    movie.Button("btn_arrow_left", 40, 330, 60, 60, "", movie.Face({"<"}, 60, 32, 14));
+    movie.Button("btn_arrow_right", 940, 330, 60, 60, "", movie.Face({">"}, 60, 32, 14));
     movie.Button("btn_gametype", 382, 400, 260, 50, "txt_mode_create");
     movie.Clip("btn_gametype2", 382, 460, 260, 40);
     movie.Text("txt_mode_create2", 382, 460, 260, 40);
-    movie.Clip("freefa", 660, 400, 40, 40);
-    movie.Clip("teamdm", 710, 400, 40, 40);
+    // The game type's icon beside the selector: the screen shows the one of the chosen type. It
+    // is a picture, not a control (the selector changes the type): one figure for free-for-all,
+    // two for a team match.
+    movie.Clip("freefa", 660, 400, 40, 40, {}, 3, false, movie.Face({"o", "Y"}, 40, 14, 4));
+    movie.Clip("teamdm", 660, 400, 40, 40, {}, 3, false, movie.Face({"oo", "YY"}, 40, 14, 4));
     addTitle(movie, "title_localcreate", "txt_local");
     movie.Text("txt_mapname", 412, 340, 200, 30);
     movie.Text("txt_select_map", 412, 160, 200, 30);

@@ -114,8 +114,10 @@ void addConfirmation(MainMenuMovie& movie)
         movie.Place(movie.Builder().paragraphText(420, 60, 6), "txt_message", 300, 200);
     else
         movie.Text("txt_message", 300, 200, 420, 60);
-    movie.Button("btn_mm_yes", 300, 380, 150, 40, "txt_mm_yes");
-    movie.Button("btn_mm_no", 574, 380, 150, 40, "txt_mm_no");
+    // A question's Yes and No stand on the row of a message's OK, in the lower part of the box,
+    // with as much of the box below them as between them and the message.
+    movie.Button("btn_mm_yes", 300, 440, 150, 40, "txt_mm_yes");
+    movie.Button("btn_mm_no", 574, 440, 150, 40, "txt_mm_no");
     movie.Button("btn_mm_later", 437, 500, 150, 40);
     movie.Button("btn_mm_ok", 437, 440, 150, 40, "txt_mm_ok");
 }

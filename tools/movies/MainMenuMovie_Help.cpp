@@ -19,17 +19,8 @@ void AddMainMenuHelpClips(MainMenuMovie& movie)
     else
         movie.Text("txt_help_content", 100, 100, 824, 400);
     // The arrows show which way they turn the pages.
-    std::vector<MenuPlace> left;
-    std::vector<MenuPlace> right;
-    if (movie.HasTextFont())
-    {
-        if (const std::uint16_t glyph = movie.Builder().textShape({"<"}, 60, 32))
-            left.push_back(placeAt(glyph, 0, "", 0, 14));
-        if (const std::uint16_t glyph = movie.Builder().textShape({">"}, 60, 32))
-            right.push_back(placeAt(glyph, 0, "", 0, 14));
-    }
-    movie.Button("btn_arrow_help_l", 10, 280, 60, 60, "", left);
-    movie.Button("btn_arrow_help_r", 954, 280, 60, 60, "", right);
+    movie.Button("btn_arrow_help_l", 10, 280, 60, 60, "", movie.Face({"<"}, 60, 32, 14));
+    movie.Button("btn_arrow_help_r", 954, 280, 60, 60, "", movie.Face({">"}, 60, 32, 14));
 }
 
 } // namespace testsupport

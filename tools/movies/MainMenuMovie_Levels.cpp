@@ -34,11 +34,21 @@ void AddMainMenuLevelsClips(MainMenuMovie& movie)
         MenuPlace padlock(builder.solidRect(24, 24, SwfColor{200, 170, 0, 255}), 0, lock);
         padlock.x = 128;
         padlock.y = 70;
-        movie.TopLabelButton(button, 40 * n, 700, 160, 100, field, {scene, padlock});
+        movie.CardButton(button, 40 * n, 700, 160, 100, field, {scene, padlock});
     }
     movie.Button("btn_unlock", 820, 20, 160, 40, "txt_unlock_level");
-    // The highlight plays from "start" for five frames and stops.
-    movie.Clip("levels_highilght", 0, 0, 160, 100, {"start"}, 5);
+    // The highlight plays from "start" for five frames and stops. The screen moves it to the chosen
+    // card's position, which is the card's middle, so it is drawn centred on its origin as the
+    // cards are.
+    if (!movie.Omitted("levels_highilght"))
+    {
+        MenuMovieBuilder& builder = movie.Builder();
+        MenuPlace glow(builder.solidRect(160, 100, SwfColor{90, 90, 90, 255}), 1);
+        glow.x = -80;
+        glow.y = -50;
+        movie.Place(builder.sprite(MenuMovieBuilder::labelledClip({glow}, {"start"}, 5)), "levels_highilght",
+                    0, 0);
+    }
 }
 
 } // namespace testsupport

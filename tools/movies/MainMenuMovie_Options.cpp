@@ -66,10 +66,16 @@ void addSwitch(MainMenuMovie& movie, const std::string& stem, const std::string&
 }
 
 /// A slider: a 400 × 20 track from x = 300 at `y`, a 20 × 20 knob and a caption above the track.
+/// The slider puts the knob's origin on the track's middle line, from its left end to its right
+/// end, so the knob is drawn centred on its origin: it rides on the bar and stops on its ends.
 void addSlider(MainMenuMovie& movie, const std::string& stem, const std::string& caption, int y)
 {
     movie.Clip(stem + "_bg", 300, y, 400, 20, {}, 3, false, {}, SwfColor{80, 80, 80, 255});
-    movie.Button(stem, 300, y, 20, 20, "", {}, 3, SwfColor{220, 220, 220, 255});
+    const SwfColor knob{220, 220, 220, 255};
+    if (!movie.Omitted(stem))
+        movie.Place(
+            defineCentredWidgetClip(movie.Builder(), 20, 20, ButtonColors{knob, knob, knob, knob, knob}),
+            stem, 300, y + 10);
     movie.Text(caption, 300, y - 30, 400, 28);
 }
 

@@ -92,13 +92,19 @@ void LevelsState::InitButtons()
 void LevelsState::GotFocus()
 {
     MenuState::GotFocus();
-    m_scroll = 0;
+    // A visit starts on the first level; the focus coming back from the screen's own dialog keeps
+    // the level the row was settled on, so that the strip does not jump under the player's finger.
+    if (!m_dialogOpen)
+    {
+        m_scroll = 0;
+        m_targetSlot = 0;
+    }
+    m_dialogOpen = false;
     m_lastEvent = SEventInfo();
     m_lastEvent.m_phase = -1;
     m_dragged = false;
     m_pressX = 0;
     m_releaseX = 0;
-    m_targetSlot = 0;
     m_pressId = -1;
 
     FlashManager* manager = FlashManager::GetInstance();
@@ -195,12 +201,12 @@ void LevelsState::HandleEvent(const SEventInfo& event)
             if (!info || !DataHasFile(info->fileName))
             {
                 PlayMenuSound("sfx_menu_confirm");
-                MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_MISSING);
+                m_dialogOpen = MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_MISSING);
             }
             else if (!IsUnlocked(m_chosenLevel))
             {
                 PlayMenuSound("sfx_menu_confirm");
-                MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_LOCKED);
+                m_dialogOpen = MainMenuConfirm::Open(MainMenuConfirm::KIND_LEVEL_LOCKED);
             }
             else
             {

@@ -71,6 +71,9 @@ private:
     SEventInfo m_lastEvent;
     bool m_highlightPlaying = false;
     int m_chosenLevel = -1;
+    // Set while the screen's own dialog (a missing or locked level) is over it: closing the
+    // dialog gives the focus back to the strip as the player left it.
+    bool m_dialogOpen = false;
     std::vector<std::string> m_buttonNames;
     std::vector<std::string> m_lockNames;
 

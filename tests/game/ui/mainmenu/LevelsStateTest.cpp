@@ -155,12 +155,13 @@ TEST_F(LevelsStateTest, WithoutABulletTimeObjectTheRowSettlesOnTheFrameStep)
 TEST_F(LevelsStateTest, ButtonsShrinkWithTheirDistanceFromTheMiddle)
 {
     // Settled on slot 0: the middle button at full size, the next one 438 px away at
-    // (512 - 438 + 219) / 512.
+    // (512 - 438 + 219) / 512. The movie's cards (160 x 100) are drawn around their positions, so
+    // the middle one stands centred on the screen's centre (512, 300).
     vitrel::core::rect<int> middle = Bounds("btn_level01");
-    EXPECT_EQ(middle.UpperLeftCorner.X, 512);
-    EXPECT_EQ(middle.UpperLeftCorner.Y, 300);
-    EXPECT_EQ(middle.LowerRightCorner.X, 672);
-    EXPECT_EQ(middle.LowerRightCorner.Y, 400);
+    EXPECT_EQ(middle.UpperLeftCorner.X, 432);
+    EXPECT_EQ(middle.UpperLeftCorner.Y, 250);
+    EXPECT_EQ(middle.LowerRightCorner.X, 592);
+    EXPECT_EQ(middle.LowerRightCorner.Y, 350);
 
     struct SCase
     {
@@ -173,8 +174,9 @@ TEST_F(LevelsStateTest, ButtonsShrinkWithTheirDistanceFromTheMiddle)
     {
         levels->SetButtonPosition(2, c.x);
         const vitrel::core::rect<int> r = Bounds("btn_level03");
-        EXPECT_EQ(r.UpperLeftCorner.X, c.x) << c.x;
-        EXPECT_EQ(r.LowerRightCorner.X - r.UpperLeftCorner.X, c.width) << c.x;
+        // A corner left of the screen's edge is rounded towards it by a pixel.
+        EXPECT_NEAR(r.UpperLeftCorner.X, c.x - c.width / 2, 1) << c.x;
+        EXPECT_NEAR(r.LowerRightCorner.X - r.UpperLeftCorner.X, c.width, 1) << c.x;
     }
 }
 
