@@ -150,6 +150,14 @@ inline void push_built(as_environment* env, Build build)
     }
 }
 
+/// Where the type-10 item at `p` ends when `index` names a rewritten entry: a rewritten item is as
+/// long as the string item it replaced, its type byte, the entry's text and a terminator. -1 when
+/// the index names no entry (bytes a movie wrote itself, stepped over up to their terminator).
+int rewritten_item_end(const action_buffer::shared_block& block, int p, int index)
+{
+    return index < block.m_rewritten.size() ? p + block.m_rewritten[index]->length() + 2 : -1;
+}
+
 /// Pushes the items of the push record at r.m_pc from its bytes, rewriting string items.
 void push_data(run_state& r, action_buffer::shared_block& block)
 {
@@ -175,9 +183,10 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             player* owner = env->get_player();
             const rt_string* entry = length <= 1 && owner != nullptr ? owner->get_one_byte_string(text)
                                                                      : intern(owner, rt_string(text));
-            // Strings of two or more bytes become a dictionary reference; the index fills the
-            // first two bytes and the terminator still closes the item.
-            if (length >= 2 && dictionary.size() < action_buffer::MAX_DICTIONARY_SIZE)
+            // A non-empty string becomes a dictionary reference: the index fills the first two
+            // bytes after the type (for a one-byte string, its byte and its terminator), and the
+            // item keeps its length, which the entry's own length gives from then on.
+            if (length >= 1 && dictionary.size() < action_buffer::MAX_DICTIONARY_SIZE)
             {
                 const int index = dictionary.size();
                 dictionary.push_back(entry);
@@ -284,9 +293,13 @@ void push_data(run_state& r, action_buffer::shared_block& block)
             {
                 return;
             }
-            // The rest of the replaced string is stepped over up to its terminator.
-            int after = 0;
-            if (r.payload_string(p + 3, &after) == nullptr)
+            int after = rewritten_item_end(block, p, index);
+            if (after > end)
+            {
+                r.malformed("push item");
+                return;
+            }
+            if (after < 0 && r.payload_string(p + 3, &after) == nullptr)
             {
                 return;
             }
@@ -330,20 +343,32 @@ int decode_push(action_buffer::shared_block& block, const unsigned char* code, i
         case 10:
         {
             const int text = type == 0 ? p + 1 : p + 3;
-            if (text >= end)
+            int after = -1;
+            if (type == 10 && p + 3 <= end)
             {
-                return header;
+                after = rewritten_item_end(block, p, code[p + 1] | (code[p + 2] << 8));
+                if (after > end)
+                {
+                    return header;
+                }
             }
-            const void* terminator = std::memchr(code + text, 0, static_cast<std::size_t>(end - text));
-            if (terminator == nullptr)
+            if (after < 0)
             {
-                return header;
+                if (text >= end)
+                {
+                    return header;
+                }
+                const void* terminator = std::memchr(code + text, 0, static_cast<std::size_t>(end - text));
+                if (terminator == nullptr)
+                {
+                    return header;
+                }
+                after = static_cast<int>(static_cast<const unsigned char*>(terminator) - code) + 1;
             }
-            const int after = static_cast<int>(static_cast<const unsigned char*>(terminator) - code) + 1;
             if (type == 0)
             {
                 const int length = after - text - 1;
-                if (length >= 2 && block.m_rewritten.size() < action_buffer::MAX_DICTIONARY_SIZE)
+                if (length >= 1 && block.m_rewritten.size() < action_buffer::MAX_DICTIONARY_SIZE)
                 {
                     return header;
                 }

@@ -6,6 +6,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/rt_random.h"
 #include "flashrt/rt_timer.h"
+#include "flashrt/sound.h"
 
 #include <cmath>
 #include <cstring>
@@ -594,7 +595,11 @@ bool run_operator(run_state& r, int code)
         env->push(as_value(static_cast<double>(rt_timer::get_ticks() - start)));
         return true;
     }
-    case 0x09: // stop_sounds: no sound handler is ever installed
+    case 0x09: // stop_sounds: without a sound handler nothing happens
+        if (sound_handler* sounds = get_sound_handler())
+        {
+            sounds->stop_all_sounds();
+        }
         return true;
     case 0x04:
     case 0x05:

@@ -39,6 +39,8 @@ public:
     virtual void delete_sound(int handle) = 0;
     /// The sound's playing position.
     virtual int get_position(int handle) = 0;
+    /// Stops every sound that is playing (the stop-sounds action of scripts).
+    virtual void stop_all_sounds() = 0;
 };
 
 /// The installed sound handler, or null. The game installs none.

@@ -138,17 +138,43 @@ TEST_F(ActionControlTest, StringPushesAreRewrittenOnceAndShared)
         EXPECT_EQ(m_env.bottom(0).get_type(), as_value::SHARED_STRING);
         EXPECT_EQ(m_env.bottom(1).get_type(), as_value::SHARED_STRING);
         EXPECT_EQ(m_env.bottom(2).get_type(), as_value::SHARED_STRING);
-        // Only the string of two or more bytes became a dictionary reference.
+        // Every non-empty string became a dictionary reference, the one-byte string too: its
+        // type byte is 10 and its byte and terminator hold the index 1, low byte first. The empty
+        // string has no room for an index and stays text.
         EXPECT_EQ(m_buffer.get_buffer()[3], 10);
-        EXPECT_EQ(m_buffer.get_rewritten_size(), 1);
+        EXPECT_EQ(m_buffer.get_rewritten_size(), 2);
         EXPECT_EQ(m_buffer.get_buffer()[3 + 7], 0);
-        EXPECT_EQ(m_buffer.get_buffer()[3 + 7 + 2], 0);
+        EXPECT_EQ(m_buffer.get_buffer()[3 + 7 + 2], 10);
+        EXPECT_EQ(m_buffer.get_buffer()[3 + 7 + 3], 1);
+        EXPECT_EQ(m_buffer.get_buffer()[3 + 7 + 4], 0);
     }
     // The rewritten item keeps its length and a copy of the buffer pushes the same entry.
     action_buffer copy = m_buffer;
     m_env.set_stack_size(0);
     copy.execute(&m_env);
     EXPECT_EQ(&m_env.bottom(0).to_rt_string(), m_buffer.get_rewritten_entry(0));
+}
+
+TEST_F(ActionControlTest, RewrittenOneByteStringsAreSteppedOverByTheirLength)
+{
+    // push "a", 5; push "bc"; end. A rewritten item has no terminator of its own when its string
+    // has one byte: the next item must be found from the entry's length.
+    m_buffer = make_buffer({0x96, 0x08, 0x00, 0x00, 'a', 0x00, 0x07, 0x05, 0x00, 0x00, 0x00, 0x96, 0x04, 0x00,
+                            0x00, 'b', 'c', 0x00, 0x00});
+    // The second run reads the first record from its bytes again (the second record's rewrite
+    // made its decoding stale), the third from its decoding.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        m_env.set_stack_size(0);
+        m_buffer.execute(&m_env);
+        EXPECT_EQ(stack_texts(), (std::vector<std::string>{"a", "5", "bc"})) << pass;
+        // Read through the const view, which leaves the decodings in force.
+        const unsigned char* bytes = static_cast<const action_buffer&>(m_buffer).get_buffer().data();
+        EXPECT_EQ(std::vector<int>(bytes + 3, bytes + 6), (std::vector<int>{10, 0, 0})) << pass;
+        EXPECT_EQ(std::vector<int>(bytes + 14, bytes + 18), (std::vector<int>{10, 1, 0, 0})) << pass;
+    }
+    EXPECT_EQ(m_buffer.get_rewritten_size(), 2);
+    EXPECT_TRUE(log().empty());
 }
 
 TEST_F(ActionControlTest, RewrittenPushesKeepTheirStringsAcrossConstantPools)

@@ -208,6 +208,54 @@ TEST_F(FontTest, KerningKeepsTheLastRecordPerOrderedPair)
     EXPECT_EQ(5.0f, fn->get_kerning_adjustment(66 + 65536, 67));
 }
 
+TEST_F(FontTest, DefineFont2LaidOutByteByByte)
+{
+    // Font 5, laid out field by field: flags (has layout, italic), language, name, two glyphs
+    // with 16-bit offsets from the offset table, two empty glyph shapes, 8-bit codes, layout
+    // metrics, advances, two empty bounds and one kerning record.
+    const std::vector<std::uint8_t> body = {
+        5,    0,                // font id
+        0x82,                   // has layout | italic
+        0,                      // language code
+        2,    'A',  'b',        // name
+        2,    0,                // glyph count
+        6,    0,    8,    0,    // glyph offsets
+        10,   0,                // code table offset
+        0x10, 0x00, 0x10, 0x00, // glyph shapes: one fill bit, no line bits, end record
+        'X',  'Y',              // code table
+        0x84, 0x03,             // ascent 900
+        0x38, 0xFF,             // descent -200
+        0x10, 0x00,             // leading 16
+        0x2C, 0x01, 0xF9, 0xFF, // advances 300, -7
+        0x00, 0x00,             // bounds: two RECTs of 0-bit fields
+        1,    0,                // kerning count
+        'X',  'Y',  0xEC, 0xFF, // (X, Y) -20
+    };
+    SwfWriter w;
+    w.writeTag(48, body);
+    m_def = load_fonts(w, true);
+    font* fn = m_def->get_font(5);
+    ASSERT_NE(nullptr, fn);
+    EXPECT_STREQ("Ab", fn->m_name.c_str());
+    EXPECT_TRUE(fn->m_italic);
+    EXPECT_FALSE(fn->m_bold || fn->m_ansi || fn->m_small_text || fn->m_shift_jis || fn->m_wide_codes);
+    EXPECT_EQ(2, fn->get_glyph_count());
+    EXPECT_NE(nullptr, fn->get_glyph_by_index(0));
+    EXPECT_NE(nullptr, fn->get_glyph_by_index(1));
+    EXPECT_EQ(900.0f, fn->m_ascent);
+    EXPECT_EQ(-200.0f, fn->m_descent);
+    EXPECT_EQ(16.0f, fn->m_leading);
+    flashrt::glyph g;
+    ASSERT_TRUE(fn->get_glyph(&g, 'X', 12));
+    EXPECT_EQ(0, g.m_glyph_index);
+    EXPECT_EQ(300.0f, g.m_advance);
+    ASSERT_TRUE(fn->get_glyph(&g, 'Y', 12));
+    EXPECT_EQ(1, g.m_glyph_index);
+    EXPECT_EQ(-7.0f, g.m_advance);
+    EXPECT_EQ(-20.0f, fn->get_kerning_adjustment('X', 'Y'));
+    EXPECT_EQ(0.0f, fn->get_kerning_adjustment('Y', 'X'));
+}
+
 TEST_F(FontTest, CopyFromTakesStyleOnly)
 {
     SwfFont f = abc_font();

@@ -44,6 +44,7 @@ public:
         calls.push_back("position " + std::to_string(handle));
         return 1500;
     }
+    void stop_all_sounds() override { calls.push_back("stop all"); }
 
     std::map<std::string, int> files;
     std::vector<std::string> calls;
@@ -182,6 +183,26 @@ TEST_F(SoundTest, DestroyingASoundDeletesOnlyItsLoadedSound)
         flashrt::smart_ptr<flashrt::as_sound> empty = new (swf::MEMHINT_DEFAULT) flashrt::as_sound(nullptr);
     }
     EXPECT_EQ(m_sounds.calls, (std::vector<std::string>{"delete 5"}));
+}
+
+TEST_F(SoundTest, TheStopSoundsActionStopsEverySoundOfTheHandler)
+{
+    // The stop-sounds action (code 0x09) between two traces; without a handler it does nothing.
+    for (const bool handler : {false, true})
+    {
+        if (handler)
+        {
+            install();
+        }
+        m_sounds.calls.clear();
+        ActionAssembler a;
+        trace(a, str("before"));
+        a.op(0x09);
+        trace(a, str("after"));
+        EXPECT_EQ(play(a), lines({"before", "after"})) << handler;
+        EXPECT_EQ(m_sounds.calls,
+                  handler ? std::vector<std::string>{"stop all"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SoundTest, MisuseIsLoggedAndChangesNothing)
