@@ -206,9 +206,10 @@ void AddHudReadoutClips(HudMovieKit& kit)
     }
     popup(kit, "coinsearned_animation", 824, 100, 180, 50, {"play"});
 
-    // Floating player names of a match.
+    // Floating player names of a match: the HUD centres a label's box over the player, so its text
+    // is centred in the box.
     for (int i = 1; i <= 12; ++i)
-        kit.text(Numbered("txt_mp_playername%d", i), 0, 0, 160, 20, "");
+        kit.place(kit.movie().labelText(160, 20, ""), Numbered("txt_mp_playername%d", i), 0, 0);
 
     // Banners: the checkpoint, the waiting banner (its closing animation starts on frame 32) and
     // the countdown.
@@ -251,10 +252,17 @@ void AddHudReadoutClips(HudMovieKit& kit)
     // feed and clear of the controls along the bottom; experience and the kill feed.
     kit.text("txt_mpnotify", 312, 62, 380, 24, "");
     kit.text("txt_xp", 312, 140, 400, 24, "");
-    kit.plain("mp_notify", 700, 60, 300, 30, SwfColor{0, 0, 0, 100});
-    kit.text("txt_player1", 704, 62, 120, 24, "");
+    // The kill feed's group holds its bar and both names, so that hiding the group when the feed
+    // runs out takes the names with it; the notifier moves the names and the icon along the bar.
+    {
+        MenuMovieBuilder& movie = kit.movie();
+        MenuFrame feed;
+        feed.places.emplace_back(movie.solidRect(300, 30, SwfColor{0, 0, 0, 100}), 1);
+        feed.places.push_back(placeAt(movie.editText(120, 24, ""), 2, "txt_player1", 4, 2));
+        feed.places.push_back(placeAt(movie.editText(120, 24, ""), 3, "txt_player2", 170, 2));
+        kit.clip("mp_notify", 700, 60, {feed});
+    }
     kit.plain("mp_headshot", 830, 62, 30, 24);
-    kit.text("txt_player2", 870, 62, 120, 24, "");
 }
 
 } // namespace testsupport

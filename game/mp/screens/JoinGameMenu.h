@@ -89,7 +89,8 @@ private:
     bool m_gameInfoReceived = false;
     bool m_playerInfoReceived = false;
     int m_searchStart = 0;
-    /// When the discovery was last broadcast again by `KeepSearching` (ms).
+    /// When the discovery round now running started (ms): the search's own, then each one
+    /// `KeepSearching` broadcasts again.
     int m_lastDiscover = 0;
     int m_connectStart = 0;
     /// The transport's slot of the host being joined; -1 before the connect.
