@@ -19,7 +19,9 @@
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CombatServices.h"
 #include "game/fx/CCameraShaker.h"
+#include "game/fx/CCustomResFactory.h"
 #include "game/fx/CGameCamera.h"
+#include "game/fx/PostEffects.h"
 #include "game/fx/FxServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
@@ -31,7 +33,10 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
 #include "game/actors/PlayerBaseComponent.h"
+#include "game/level/LevelShellServices.h"
 #include "game/mp/IMpGameServices.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpShellServices.h"
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
@@ -52,10 +57,13 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "game/objects/GameText.h"
+#include "game/script/StateAutomat.h"
 #include "game/script/ScriptFunctions.h"
 #include "game/script/functions/ScriptFunctionLibrary.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/ShopServices.h"
+#include "game/shop/ShopShellServices.h"
 #include "game/sound/SoundServices.h"
 #include "game/ui/hud/IGestureServices.h"
 #include "game/ui/menus/FlashEventManager.h"
@@ -164,7 +172,8 @@ void ExpectHooksInstalled()
 
 /// The services and hooks the game libraries' installers give, removed for the holder's lifetime so
 /// that only the program's own start-up can put them back (this test program installs them once
-/// for its other tests); the previous ones return after.
+/// for its other tests, and earlier cases of a shard leave theirs); the previous ones return after.
+/// Hooks without a getter are left as the program's start-up put them back.
 class WithoutLibraryServices
 {
 public:
@@ -174,6 +183,20 @@ public:
         CZoneSceneNode::setFrustumListSink(nullptr);
         SetScriptFunctionRegistrar(nullptr);
         CZone::SetNavMeshHooks(SZoneNavMeshHooks());
+        vitrel::getDeviceHooks() = vitrel::SDeviceHooks();
+        vitrel::io::setTextureReferenceResolver(nullptr);
+        CGameObject::SetSceneConstructor(nullptr);
+        StateAutomat::SetFileSystem(nullptr);
+        SetGameLanguageSource(nullptr);
+        MP_InstallShellServices(SMpShellServices());
+        SHOP_InstallShellServices(SShopShellServices());
+        LEVEL_InstallShellServices(SLevelShellServices());
+        PostEffects::s_isLowMemoryDevice = nullptr;
+        PostEffects::s_isHighGraphicsDevice = nullptr;
+        PostEffects::s_isMultiplayerGame = nullptr;
+        CBulletTime::s_isHighGraphicsDevice = nullptr;
+        CCustomResFactory::s_isLowMemoryDevice = nullptr;
+        MpManager::s_isMenuBackgroundLevel = nullptr;
     }
     ~WithoutLibraryServices()
     {
@@ -181,6 +204,11 @@ public:
         CZoneSceneNode::setFrustumListSink(m_frustumSink);
         SetScriptFunctionRegistrar(m_registrar);
         CZone::SetNavMeshHooks(m_navMesh);
+        vitrel::getDeviceHooks() = m_deviceHooks;
+        vitrel::io::setTextureReferenceResolver(m_resolver);
+        CGameObject::SetSceneConstructor(m_sceneConstructor);
+        StateAutomat::SetFileSystem(m_automatFiles);
+        LEVEL_InstallShellServices(m_levelShell);
     }
 
 private:
@@ -197,7 +225,46 @@ private:
     CZoneSceneNode::FrustumListSink m_frustumSink = CZoneSceneNode::getFrustumListSink();
     ScriptFunctionRegistrar m_registrar = GetScriptFunctionRegistrar();
     SZoneNavMeshHooks m_navMesh = CZone::GetNavMeshHooks();
+    vitrel::SDeviceHooks m_deviceHooks = vitrel::getDeviceHooks();
+    vitrel::io::ITextureReferenceResolver* m_resolver = vitrel::io::getTextureReferenceResolver();
+    CGameObject::SceneConstructor m_sceneConstructor = CGameObject::GetSceneConstructor();
+    vitrel::io::IFileSystem* m_automatFiles = StateAutomat::GetFileSystem();
+    SLevelShellServices m_levelShell = LEVEL_GetShellServices();
 };
+
+/// What the program's start-up gives besides the library services: the device's file system to the
+/// state automata, the application's language to the game's texts, the shell's clocks and state kind
+/// to the match, the shop and the level, and the device and match predicates; each answers from the
+/// running program, which no default and no earlier test's stand-in does.
+void ExpectShellInstalled(bool inLevel)
+{
+    Application* app = Application::GetInstance();
+    ASSERT_NE(app, nullptr);
+    vitrel::IDevice* device = app->GetDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(StateAutomat::GetFileSystem(), device->getFileSystem().get());
+    const int language = app->m_language;
+    app->m_language = 1;
+    EXPECT_EQ(GetGameLanguage(), 1) << "the game's texts follow the application's language";
+    EXPECT_EQ(SHOP_GetLanguage(), 1) << "the settings read the application's language";
+    app->m_language = language;
+    app->m_totalMs += 1234;
+    EXPECT_EQ(SHOP_GetGameClock(), app->m_totalMs) << "slow motion is timed on the application's clock";
+    ASSERT_NE(LEVEL_GetShellServices().getTotalTime, nullptr);
+    EXPECT_EQ(LEVEL_GetShellServices().getTotalTime(), app->m_totalMs);
+    app->m_totalMs -= 1234;
+    EXPECT_EQ(MP_GetCurrentGameStateKind(),
+              inLevel ? Application::KIND_GAMEPLAY : Application::KIND_MAIN_MENU)
+        << "the match reads the top state's kind";
+    ASSERT_NE(MpManager::s_isMenuBackgroundLevel, nullptr);
+    CLevel* level = CLevel::GetLevel();
+    EXPECT_EQ(MpManager::s_isMenuBackgroundLevel(), level != nullptr && level->IsMainMenu());
+    ASSERT_NE(PostEffects::s_isMultiplayerGame, nullptr);
+    EXPECT_FALSE(PostEffects::s_isMultiplayerGame()) << "no match runs";
+    EXPECT_TRUE(PostEffects::s_isLowMemoryDevice && PostEffects::s_isHighGraphicsDevice &&
+                CBulletTime::s_isHighGraphicsDevice && CCustomResFactory::s_isLowMemoryDevice);
+    EXPECT_NE(CGameObject::GetSceneConstructor(), nullptr);
+}
 
 TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryComponentKind)
 {
@@ -206,6 +273,7 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     std::string error;
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     ExpectHooksInstalled();
+    ExpectShellInstalled(false);
 
     CGameObject owner(static_cast<short>(1));
     for (int id = 0; id < CComponentFactory::kIdCount; ++id)
@@ -224,6 +292,7 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     ASSERT_TRUE(run.StartNewGame(error)) << error;
     ExpectHooksInstalled();
     ExpectServicesInstalled();
+    ExpectShellInstalled(true);
 }
 
 TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)
