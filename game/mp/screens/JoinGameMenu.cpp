@@ -254,7 +254,8 @@ void JoinGameMenu::UpdateInternalState()
             DeterminePageCount();
             ShowTablePage();
             m_listReady = true;
-            m_lastDiscover = m_searchStart;
+            m_lastDiscover = now;
+            m_roundStart = m_searchStart;
             m_searchAnimation.SetVisible(false);
             if (m_pRefresh != nullptr)
                 m_pRefresh->SetState(FlashEventableObject::STATE_NORMAL);
@@ -369,7 +370,7 @@ void JoinGameMenu::KeepSearching(int now)
         {
             if (comms->GetDeviceDetails(slot) == nullptr || comms->IsDeviceConnected(slot))
                 continue;
-            if (comms->GetDeviceLastReceiveTime(slot) - m_lastDiscover < 0)
+            if (comms->GetDeviceLastReceiveTime(slot) - m_roundStart < 0)
             {
                 comms->CommsLog(1, "JoinGameMenu: host in slot %d no longer answers; it leaves the list\n",
                                 slot);
@@ -378,6 +379,7 @@ void JoinGameMenu::KeepSearching(int now)
         }
         comms->ResetDiscover();
         m_lastDiscover = now;
+        m_roundStart = now;
     }
     const std::vector<SListedGame> previous = m_games;
     RebuildGamesList();
