@@ -367,6 +367,7 @@ protected:
                                hostWaited = hostWaited || field(match.hostStatus, "waiting") == "shown";
                                if (joinGreeting.empty() && field(match.joinStatus, "notice") == "shown")
                                    joinGreeting = notifyText(match.joinStatus);
+                               noteCount(field(match.joinStatus, "count"));
                                return playing(match.hostStatus) && playing(match.joinStatus) &&
                                       field(match.hostStatus, "peer") != "-" &&
                                       field(match.joinStatus, "peer") != "-";
@@ -408,6 +409,13 @@ protected:
     bool hostWaited = false;
     /// The first match-event line the joiner's HUD showed.
     std::string joinGreeting;
+    /// The texts the joiner's countdown showed, in order, each once.
+    std::vector<std::string> joinCounts;
+    void noteCount(const std::string& count)
+    {
+        if (count != "-" && (joinCounts.empty() || joinCounts.back() != count))
+            joinCounts.push_back(count);
+    }
     RawPeer hostile;
     std::vector<Bytes> garbage;
     DriverProcess host;
@@ -687,12 +695,18 @@ TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
     // and neither side has it over the view.
     EXPECT_TRUE(hostWaited);
     EXPECT_TRUE(match.RunUntil(400,
-                               [&] {
+                               [&]
+                               {
+                                   noteCount(field(match.joinStatus, "count"));
                                    return field(match.hostStatus, "waiting") == "hidden" &&
-                                          field(match.joinStatus, "waiting") == "hidden";
+                                          field(match.joinStatus, "waiting") == "hidden" &&
+                                          field(match.joinStatus, "count") == "-" && !joinCounts.empty();
                                }))
         << match.hostStatus << "\n"
         << match.joinStatus;
+    // The countdown counts 3, 2, 1 and ends on the demo pack's start word (string 168), never on an
+    // empty box.
+    EXPECT_EQ(joinCounts, (std::vector<std::string>{"3", "2", "1", "Go!"}));
 
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).

@@ -37,11 +37,12 @@
 // table row highlighted as chosen ("-" for none); row1rgb the colour drawn at a blank point of the
 // table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's
 // loaded and carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
-// line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; feed tells whether the kill
-// feed's killer name ("txt_player1") is on screen (shown, hidden, or "-" without the field); message is
-// the menus' dialog text ("txt_message") with its spaces as '_' while that dialog is on top, else "-"; drops
-// lists the objects the match has created for all players (negative ids) that can be picked up and are in
-// play, as id@x,y separated by ';' ("-" for none); waiting tells whether the HUD's waiting banner text
+// line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; count is the countdown's text while
+// it is on screen ("-" when not); feed tells whether the kill feed's killer name ("txt_player1") is on screen
+// (shown, hidden, or "-" without the field); message is the menus' dialog text ("txt_message") with its
+// spaces as '_' while that dialog is on top, else "-"; drops lists the objects the match has created for all
+// players (negative ids) that can be picked up and are in play, as id@x,y separated by ';' ("-" for none);
+// waiting tells whether the HUD's waiting banner text
 // ("txt_waiting") is on screen (shown, hidden, or "-" without the field). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
@@ -318,8 +319,8 @@ private:
                 : m_reached ? "reached"
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
-               " killer=" + killer + " feed=" + Feed() + " message=" + Message() + " drops=" + Drops() +
-               " waiting=" + Waiting();
+               " killer=" + killer + " feed=" + Feed() + " message=" + Message() + " count=" + Count() +
+               " drops=" + Drops() + " waiting=" + Waiting();
     }
 
     /// Whether the HUD's waiting banner text ("txt_waiting") is on screen: "shown", "hidden", or "-"
@@ -340,6 +341,20 @@ private:
         if (!field || !field->is(flashrt::AS_EDIT_TEXT))
             return "-";
         return Shown(field) ? "shown" : "hidden";
+    }
+
+    /// The countdown's text ("txt_startcount") with its spaces as '_' while it is on screen ("" when
+    /// it shows none), else "-".
+    static std::string Count()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_startcount");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT) || !Shown(field))
+            return "-";
+        std::string text = static_cast<flashrt::edit_text_character*>(field)->get_text().c_str();
+        for (char& c : text)
+            if (c == ' ' || c == '\n' || c == '\r')
+                c = '_';
+        return text;
     }
 
     /// The menus' dialog text with its spaces as '_' while that dialog is on top, else "-".
