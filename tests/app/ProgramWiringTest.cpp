@@ -65,9 +65,12 @@
 #include "game/shop/ShopServices.h"
 #include "game/shop/ShopShellServices.h"
 #include "game/sound/SoundServices.h"
+#include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/IGestureServices.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/MenuStateMakers.h"
+#include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
 #include "tests/support/services/ScopedService.h"
@@ -75,6 +78,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -89,6 +93,50 @@ using namespace demorun;
 const int kComponentIds[] = {5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 40, 41, 42, 43, 44,
                              45, 46, 47, 49, 51, 52, 53, 54, 55, 59, 60, 61, 64, 65, 66, 71};
+
+/// The menu states whose makers the shop and multiplayer libraries register at start-up.
+const char* const kMadeMenuStates[] = {"IgmShopMenu",
+                                       "IgmShopProtection",
+                                       "IgmShopSpecial",
+                                       "IgmShopAmunitionMenu",
+                                       "IGMWeaponSelectMenu",
+                                       "IgmShopUnlocksMenu",
+                                       "IgmUnlockPistolsMenu",
+                                       "IgmUnlockShotgunsMenu",
+                                       "IgmUnlockSmgsMenu",
+                                       "IgmUnlockAssaultRiflesMenu",
+                                       "IgmUnlockSkillsMenu",
+                                       "IgmShopAmmoMenu",
+                                       "IgmShopExplosiveAmunitionMenu",
+                                       "IgmShopExtendedMagsMenu",
+                                       "MultiplayerMenu",
+                                       "OnlineLogin",
+                                       "OnlineGameMenu",
+                                       "OnlineServerList",
+                                       "LocalGameMenu",
+                                       "CreateGameMenu",
+                                       "JoinGameMenu",
+                                       "JoinGameMenuBT",
+                                       "LeaderBoardMenu",
+                                       "MpCreateGameAdvanced",
+                                       "OnlineAdvancedMenu",
+                                       "OnlineJoinFriendsMenu",
+                                       "OnlineConnectToServer",
+                                       "OnlineLoggingInScrn",
+                                       "MpChangeNick",
+                                       "OnlineInviteFriendsMenu",
+                                       "IgmSummaryScreen"};
+
+/// The made menu states the Flash UI holds now (the main menu's, or the HUD's in a level).
+std::vector<std::string> HeldMadeMenuStates()
+{
+    std::vector<std::string> held;
+    const MyMenuFX* fx = FlashManager::GetInstance() ? FlashManager::GetInstance()->GetMenuFX() : nullptr;
+    for (const char* name : kMadeMenuStates)
+        if (fx && fx->GetState(name))
+            held.push_back(name);
+    return held;
+}
 
 bool HasComponent(int id)
 {
@@ -187,6 +235,7 @@ public:
         vitrel::io::setTextureReferenceResolver(nullptr);
         CGameObject::SetSceneConstructor(nullptr);
         StateAutomat::SetFileSystem(nullptr);
+        SwfSetFileSystem(nullptr);
         SetGameLanguageSource(nullptr);
         MP_InstallShellServices(SMpShellServices());
         SHOP_InstallShellServices(SShopShellServices());
@@ -197,6 +246,11 @@ public:
         CBulletTime::s_isHighGraphicsDevice = nullptr;
         CCustomResFactory::s_isLowMemoryDevice = nullptr;
         MpManager::s_isMenuBackgroundLevel = nullptr;
+        // The program registers these again at start-up; without it they stay missing.
+        for (const char* name : kMadeMenuStates)
+            UI_RegisterMenuStateMaker(name, nullptr);
+        for (int id : kComponentIds)
+            CComponentFactory::RegisterMaker(id, nullptr);
     }
     ~WithoutLibraryServices()
     {
@@ -208,6 +262,7 @@ public:
         vitrel::io::setTextureReferenceResolver(m_resolver);
         CGameObject::SetSceneConstructor(m_sceneConstructor);
         StateAutomat::SetFileSystem(m_automatFiles);
+        SwfSetFileSystem(m_movieFiles);
         LEVEL_InstallShellServices(m_levelShell);
     }
 
@@ -229,13 +284,14 @@ private:
     vitrel::io::ITextureReferenceResolver* m_resolver = vitrel::io::getTextureReferenceResolver();
     CGameObject::SceneConstructor m_sceneConstructor = CGameObject::GetSceneConstructor();
     vitrel::io::IFileSystem* m_automatFiles = StateAutomat::GetFileSystem();
+    vitrel::io::IFileSystem* m_movieFiles = SwfGetFileSystem();
     SLevelShellServices m_levelShell = LEVEL_GetShellServices();
 };
 
 /// What the program's start-up gives besides the library services: the device's file system to the
-/// state automata, the application's language to the game's texts, the shell's clocks and state kind
-/// to the match, the shop and the level, and the device and match predicates; each answers from the
-/// running program, which no default and no earlier test's stand-in does.
+/// state automata and the Flash runtime, the application's language to the game's texts, the shell's clocks
+/// and state kind to the match, the shop and the level, and the device and match predicates; each answers
+/// from the running program, which no default and no earlier test's stand-in does.
 void ExpectShellInstalled(bool inLevel)
 {
     Application* app = Application::GetInstance();
@@ -243,6 +299,8 @@ void ExpectShellInstalled(bool inLevel)
     vitrel::IDevice* device = app->GetDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(StateAutomat::GetFileSystem(), device->getFileSystem().get());
+    EXPECT_EQ(SwfGetFileSystem(), device->getFileSystem().get())
+        << "the Flash runtime reads the game's files";
     const int language = app->m_language;
     app->m_language = 1;
     EXPECT_EQ(GetGameLanguage(), 1) << "the game's texts follow the application's language";
@@ -274,6 +332,7 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     ExpectHooksInstalled();
     ExpectShellInstalled(false);
+    std::vector<std::string> madeStates = HeldMadeMenuStates();
 
     CGameObject owner(static_cast<short>(1));
     for (int id = 0; id < CComponentFactory::kIdCount; ++id)
@@ -293,6 +352,14 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     ExpectHooksInstalled();
     ExpectServicesInstalled();
     ExpectShellInstalled(true);
+    // Every state of the shop and multiplayer libraries was made for the main menu's movie or the
+    // HUD's, from the makers the program registered.
+    for (const std::string& name : HeldMadeMenuStates())
+        if (std::find(madeStates.begin(), madeStates.end(), name) == madeStates.end())
+            madeStates.push_back(name);
+    for (const char* name : kMadeMenuStates)
+        EXPECT_NE(std::find(madeStates.begin(), madeStates.end(), name), madeStates.end())
+            << name << " was never made";
 }
 
 TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)
