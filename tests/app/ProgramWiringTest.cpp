@@ -11,6 +11,7 @@
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/ISceneNode.h"
+#include "engine/video/CMaterial.h"
 #include "engine/video/CTextureReferenceResolver.h"
 #include "flashrt/edit_text_character.h"
 #include "game/actors/ActorServices.h"
@@ -57,6 +58,7 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "game/objects/DebugRender.h"
 #include "game/objects/GameText.h"
 #include "game/script/StateAutomat.h"
 #include "game/script/ScriptFunctions.h"
@@ -237,6 +239,9 @@ public:
         StateAutomat::SetFileSystem(nullptr);
         SwfSetFileSystem(nullptr);
         SetGameLanguageSource(nullptr);
+        SetDebugRenderSceneManagerSource(nullptr);
+        vitrel::video::CMaterial::setEffectFileFinder(nullptr);
+        CLevel::SetLightReader(nullptr);
         MP_InstallShellServices(SMpShellServices());
         SHOP_InstallShellServices(SShopShellServices());
         LEVEL_InstallShellServices(SLevelShellServices());
@@ -322,6 +327,12 @@ void ExpectShellInstalled(bool inLevel)
     EXPECT_TRUE(PostEffects::s_isLowMemoryDevice && PostEffects::s_isHighGraphicsDevice &&
                 CBulletTime::s_isHighGraphicsDevice && CCustomResFactory::s_isLowMemoryDevice);
     EXPECT_NE(CGameObject::GetSceneConstructor(), nullptr);
+    // Debug drawing goes through the device's scene manager; materials find their effect's file
+    // through the loaded resource files; the level reads its lights.
+    ASSERT_NE(GetDebugRenderSceneManagerSource(), nullptr);
+    EXPECT_EQ(GetDebugRenderSceneManagerSource()(), device->getSceneManager());
+    EXPECT_NE(vitrel::video::CMaterial::getEffectFileFinder(), nullptr);
+    EXPECT_NE(CLevel::GetLightReader(), nullptr);
 }
 
 TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryComponentKind)
