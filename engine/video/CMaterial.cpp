@@ -117,6 +117,11 @@ void CMaterial::setEffectFileFinder(EffectFileFinder finder)
     g_effectFileFinder = finder;
 }
 
+CMaterial::EffectFileFinder CMaterial::getEffectFileFinder()
+{
+    return g_effectFileFinder;
+}
+
 std::size_t CMaterial::getBlockSize(const CMaterialRenderer& renderer)
 {
     return valuesOffset(renderer) + renderer.getValueBlockSize();

@@ -54,6 +54,7 @@ public:
     /// "" when none. Installed by the asset library; without it the file is "".
     using EffectFileFinder = const char* (*)(const char* effect);
     static void setEffectFileFinder(EffectFileFinder finder);
+    static EffectFileFinder getEffectFileFinder();
 
     /// A material of `renderer` with state `state` and a copy of `values` (the renderer's defaults
     /// when null), laid out like the renderer's default block. Null when memory runs out.

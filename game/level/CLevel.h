@@ -638,6 +638,7 @@ public:
     /// The light's position and ranges for `ILevelServices::getLight`. Null: no light reads.
     using LightReaderFn = bool (*)(CLightComponent* light, SLight& out);
     static void SetLightReader(LightReaderFn reader);
+    static LightReaderFn GetLightReader();
 
     void SetSunFlare(LensFlareSceneNode* sun) { m_sunFlare = sun; }
     int GetSunFlareAlpha() const { return m_sunFlareAlpha; }

@@ -97,6 +97,11 @@ void CLevel::SetLightReader(LightReaderFn reader)
     s_lightReader = reader;
 }
 
+CLevel::LightReaderFn CLevel::GetLightReader()
+{
+    return s_lightReader;
+}
+
 // ---- Messages and controls ----
 
 void CLevel::ShowMessage(const char* name, int duration, const vitrel::core::vector3d<float>& position,

@@ -168,7 +168,9 @@ void MpManager::MP_Update321GoTimer(int stepMs)
     }
     else if (m_countdownStage == 1)
     {
-        show321(true, "");
+        // The last stage shows no digit: the counter's own default text, the start word, so that
+        // the box does not stand empty for its last second.
+        show321(true, nullptr);
         playSound("sfx_counter_start");
         m_countdownStage = 0;
     }

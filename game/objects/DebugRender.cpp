@@ -48,9 +48,14 @@ IVideoDriver* beginDebugDraw(const vitrel::video::SColor& colour)
 
 } // namespace
 
-void SetDebugRenderSceneManagerSource(vitrel::scene::CSceneManager* (*source)())
+void SetDebugRenderSceneManagerSource(DebugRenderSceneManagerSource source)
 {
     g_sceneManagerSource = source;
+}
+
+DebugRenderSceneManagerSource GetDebugRenderSceneManagerSource()
+{
+    return g_sceneManagerSource;
 }
 
 void DebugRenderLine(const vitrel::core::line3d<float>& line, const vitrel::video::SColor& colour,

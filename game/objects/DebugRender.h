@@ -17,8 +17,12 @@ class CSceneManager;
 // the given colour, the world transform set to the identity and a white vertex colour. Each draw
 // leaves the depth-test state as it found it. Nothing is drawn without a scene manager or driver.
 
+/// Where the debug draws find the scene manager.
+using DebugRenderSceneManagerSource = vitrel::scene::CSceneManager* (*)();
 /// Installs where the debug draws find the scene manager (the application's, installed at start-up).
-void SetDebugRenderSceneManagerSource(vitrel::scene::CSceneManager* (*source)());
+void SetDebugRenderSceneManagerSource(DebugRenderSceneManagerSource source);
+/// The source installed; null before start-up.
+DebugRenderSceneManagerSource GetDebugRenderSceneManagerSource();
 
 /// One line from the line's start to its end; the depth test is off for it when `depthTest` is false.
 void DebugRenderLine(const vitrel::core::line3d<float>& line, const vitrel::video::SColor& colour,

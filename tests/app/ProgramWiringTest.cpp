@@ -11,6 +11,7 @@
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ICameraSceneNode.h"
 #include "engine/scene/ISceneNode.h"
+#include "engine/video/CMaterial.h"
 #include "engine/video/CTextureReferenceResolver.h"
 #include "flashrt/edit_text_character.h"
 #include "game/actors/ActorServices.h"
@@ -19,7 +20,9 @@
 #include "game/combat/CSoldierAIComponent.h"
 #include "game/combat/CombatServices.h"
 #include "game/fx/CCameraShaker.h"
+#include "game/fx/CCustomResFactory.h"
 #include "game/fx/CGameCamera.h"
+#include "game/fx/PostEffects.h"
 #include "game/fx/FxServices.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
@@ -31,7 +34,10 @@
 #include "game/level/ILevelPresentation.h"
 #include "game/level/ILevelSystems.h"
 #include "game/actors/PlayerBaseComponent.h"
+#include "game/level/LevelShellServices.h"
 #include "game/mp/IMpGameServices.h"
+#include "game/mp/MpManager.h"
+#include "game/mp/MpShellServices.h"
 #include "game/mp/screens/IMpKeyboard.h"
 #include "game/objects/CComponentFactory.h"
 #include "game/objects/CGameObject.h"
@@ -52,14 +58,21 @@
 #include "game/objects/ISoundServices.h"
 #include "game/objects/ITrophyServices.h"
 #include "game/objects/IWeaponServices.h"
+#include "game/objects/DebugRender.h"
+#include "game/objects/GameText.h"
+#include "game/script/StateAutomat.h"
 #include "game/script/ScriptFunctions.h"
 #include "game/script/functions/ScriptFunctionLibrary.h"
 #include "game/shop/CGameSettings.h"
 #include "game/shop/ShopServices.h"
+#include "game/shop/ShopShellServices.h"
 #include "game/sound/SoundServices.h"
+#include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/IGestureServices.h"
 #include "game/ui/menus/FlashEventManager.h"
 #include "game/ui/menus/FlashManager.h"
+#include "game/ui/menus/MenuStateMakers.h"
+#include "game/ui/menus/MyMenuFX.h"
 #include "game/ui/menus/UiShellServices.h"
 #include "game/ui/widgets/FlashCharacter.h"
 #include "tests/support/services/ScopedService.h"
@@ -67,6 +80,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -81,6 +95,50 @@ using namespace demorun;
 const int kComponentIds[] = {5,  6,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                              24, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 40, 41, 42, 43, 44,
                              45, 46, 47, 49, 51, 52, 53, 54, 55, 59, 60, 61, 64, 65, 66, 71};
+
+/// The menu states whose makers the shop and multiplayer libraries register at start-up.
+const char* const kMadeMenuStates[] = {"IgmShopMenu",
+                                       "IgmShopProtection",
+                                       "IgmShopSpecial",
+                                       "IgmShopAmunitionMenu",
+                                       "IGMWeaponSelectMenu",
+                                       "IgmShopUnlocksMenu",
+                                       "IgmUnlockPistolsMenu",
+                                       "IgmUnlockShotgunsMenu",
+                                       "IgmUnlockSmgsMenu",
+                                       "IgmUnlockAssaultRiflesMenu",
+                                       "IgmUnlockSkillsMenu",
+                                       "IgmShopAmmoMenu",
+                                       "IgmShopExplosiveAmunitionMenu",
+                                       "IgmShopExtendedMagsMenu",
+                                       "MultiplayerMenu",
+                                       "OnlineLogin",
+                                       "OnlineGameMenu",
+                                       "OnlineServerList",
+                                       "LocalGameMenu",
+                                       "CreateGameMenu",
+                                       "JoinGameMenu",
+                                       "JoinGameMenuBT",
+                                       "LeaderBoardMenu",
+                                       "MpCreateGameAdvanced",
+                                       "OnlineAdvancedMenu",
+                                       "OnlineJoinFriendsMenu",
+                                       "OnlineConnectToServer",
+                                       "OnlineLoggingInScrn",
+                                       "MpChangeNick",
+                                       "OnlineInviteFriendsMenu",
+                                       "IgmSummaryScreen"};
+
+/// The made menu states the Flash UI holds now (the main menu's, or the HUD's in a level).
+std::vector<std::string> HeldMadeMenuStates()
+{
+    std::vector<std::string> held;
+    const MyMenuFX* fx = FlashManager::GetInstance() ? FlashManager::GetInstance()->GetMenuFX() : nullptr;
+    for (const char* name : kMadeMenuStates)
+        if (fx && fx->GetState(name))
+            held.push_back(name);
+    return held;
+}
 
 bool HasComponent(int id)
 {
@@ -164,7 +222,8 @@ void ExpectHooksInstalled()
 
 /// The services and hooks the game libraries' installers give, removed for the holder's lifetime so
 /// that only the program's own start-up can put them back (this test program installs them once
-/// for its other tests); the previous ones return after.
+/// for its other tests, and earlier cases of a shard leave theirs); the previous ones return after.
+/// Hooks without a getter are left as the program's start-up put them back.
 class WithoutLibraryServices
 {
 public:
@@ -174,6 +233,29 @@ public:
         CZoneSceneNode::setFrustumListSink(nullptr);
         SetScriptFunctionRegistrar(nullptr);
         CZone::SetNavMeshHooks(SZoneNavMeshHooks());
+        vitrel::getDeviceHooks() = vitrel::SDeviceHooks();
+        vitrel::io::setTextureReferenceResolver(nullptr);
+        CGameObject::SetSceneConstructor(nullptr);
+        StateAutomat::SetFileSystem(nullptr);
+        SwfSetFileSystem(nullptr);
+        SetGameLanguageSource(nullptr);
+        SetDebugRenderSceneManagerSource(nullptr);
+        vitrel::video::CMaterial::setEffectFileFinder(nullptr);
+        CLevel::SetLightReader(nullptr);
+        MP_InstallShellServices(SMpShellServices());
+        SHOP_InstallShellServices(SShopShellServices());
+        LEVEL_InstallShellServices(SLevelShellServices());
+        PostEffects::s_isLowMemoryDevice = nullptr;
+        PostEffects::s_isHighGraphicsDevice = nullptr;
+        PostEffects::s_isMultiplayerGame = nullptr;
+        CBulletTime::s_isHighGraphicsDevice = nullptr;
+        CCustomResFactory::s_isLowMemoryDevice = nullptr;
+        MpManager::s_isMenuBackgroundLevel = nullptr;
+        // The program registers these again at start-up; without it they stay missing.
+        for (const char* name : kMadeMenuStates)
+            UI_RegisterMenuStateMaker(name, nullptr);
+        for (int id : kComponentIds)
+            CComponentFactory::RegisterMaker(id, nullptr);
     }
     ~WithoutLibraryServices()
     {
@@ -181,6 +263,12 @@ public:
         CZoneSceneNode::setFrustumListSink(m_frustumSink);
         SetScriptFunctionRegistrar(m_registrar);
         CZone::SetNavMeshHooks(m_navMesh);
+        vitrel::getDeviceHooks() = m_deviceHooks;
+        vitrel::io::setTextureReferenceResolver(m_resolver);
+        CGameObject::SetSceneConstructor(m_sceneConstructor);
+        StateAutomat::SetFileSystem(m_automatFiles);
+        SwfSetFileSystem(m_movieFiles);
+        LEVEL_InstallShellServices(m_levelShell);
     }
 
 private:
@@ -197,7 +285,55 @@ private:
     CZoneSceneNode::FrustumListSink m_frustumSink = CZoneSceneNode::getFrustumListSink();
     ScriptFunctionRegistrar m_registrar = GetScriptFunctionRegistrar();
     SZoneNavMeshHooks m_navMesh = CZone::GetNavMeshHooks();
+    vitrel::SDeviceHooks m_deviceHooks = vitrel::getDeviceHooks();
+    vitrel::io::ITextureReferenceResolver* m_resolver = vitrel::io::getTextureReferenceResolver();
+    CGameObject::SceneConstructor m_sceneConstructor = CGameObject::GetSceneConstructor();
+    vitrel::io::IFileSystem* m_automatFiles = StateAutomat::GetFileSystem();
+    vitrel::io::IFileSystem* m_movieFiles = SwfGetFileSystem();
+    SLevelShellServices m_levelShell = LEVEL_GetShellServices();
 };
+
+/// What the program's start-up gives besides the library services: the device's file system to the
+/// state automata and the Flash runtime, the application's language to the game's texts, the shell's clocks
+/// and state kind to the match, the shop and the level, and the device and match predicates; each answers
+/// from the running program, which no default and no earlier test's stand-in does.
+void ExpectShellInstalled(bool inLevel)
+{
+    Application* app = Application::GetInstance();
+    ASSERT_NE(app, nullptr);
+    vitrel::IDevice* device = app->GetDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(StateAutomat::GetFileSystem(), device->getFileSystem().get());
+    EXPECT_EQ(SwfGetFileSystem(), device->getFileSystem().get())
+        << "the Flash runtime reads the game's files";
+    const int language = app->m_language;
+    app->m_language = 1;
+    EXPECT_EQ(GetGameLanguage(), 1) << "the game's texts follow the application's language";
+    EXPECT_EQ(SHOP_GetLanguage(), 1) << "the settings read the application's language";
+    app->m_language = language;
+    app->m_totalMs += 1234;
+    EXPECT_EQ(SHOP_GetGameClock(), app->m_totalMs) << "slow motion is timed on the application's clock";
+    ASSERT_NE(LEVEL_GetShellServices().getTotalTime, nullptr);
+    EXPECT_EQ(LEVEL_GetShellServices().getTotalTime(), app->m_totalMs);
+    app->m_totalMs -= 1234;
+    EXPECT_EQ(MP_GetCurrentGameStateKind(),
+              inLevel ? Application::KIND_GAMEPLAY : Application::KIND_MAIN_MENU)
+        << "the match reads the top state's kind";
+    ASSERT_NE(MpManager::s_isMenuBackgroundLevel, nullptr);
+    CLevel* level = CLevel::GetLevel();
+    EXPECT_EQ(MpManager::s_isMenuBackgroundLevel(), level != nullptr && level->IsMainMenu());
+    ASSERT_NE(PostEffects::s_isMultiplayerGame, nullptr);
+    EXPECT_FALSE(PostEffects::s_isMultiplayerGame()) << "no match runs";
+    EXPECT_TRUE(PostEffects::s_isLowMemoryDevice && PostEffects::s_isHighGraphicsDevice &&
+                CBulletTime::s_isHighGraphicsDevice && CCustomResFactory::s_isLowMemoryDevice);
+    EXPECT_NE(CGameObject::GetSceneConstructor(), nullptr);
+    // Debug drawing goes through the device's scene manager; materials find their effect's file
+    // through the loaded resource files; the level reads its lights.
+    ASSERT_NE(GetDebugRenderSceneManagerSource(), nullptr);
+    EXPECT_EQ(GetDebugRenderSceneManagerSource()(), device->getSceneManager());
+    EXPECT_NE(vitrel::video::CMaterial::getEffectFileFinder(), nullptr);
+    EXPECT_NE(CLevel::GetLightReader(), nullptr);
+}
 
 TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryComponentKind)
 {
@@ -206,6 +342,8 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     std::string error;
     ASSERT_TRUE(run.StartToFirstHub(error)) << error;
     ExpectHooksInstalled();
+    ExpectShellInstalled(false);
+    std::vector<std::string> madeStates = HeldMadeMenuStates();
 
     CGameObject owner(static_cast<short>(1));
     for (int id = 0; id < CComponentFactory::kIdCount; ++id)
@@ -224,6 +362,15 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     ASSERT_TRUE(run.StartNewGame(error)) << error;
     ExpectHooksInstalled();
     ExpectServicesInstalled();
+    ExpectShellInstalled(true);
+    // Every state of the shop and multiplayer libraries was made for the main menu's movie or the
+    // HUD's, from the makers the program registered.
+    for (const std::string& name : HeldMadeMenuStates())
+        if (std::find(madeStates.begin(), madeStates.end(), name) == madeStates.end())
+            madeStates.push_back(name);
+    for (const char* name : kMadeMenuStates)
+        EXPECT_NE(std::find(madeStates.begin(), madeStates.end(), name), madeStates.end())
+            << name << " was never made";
 }
 
 TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)

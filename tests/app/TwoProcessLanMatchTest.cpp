@@ -112,6 +112,16 @@ public:
         return WEXITSTATUS(status);
     }
 
+    /// Ends the driver at once, as a crash or a pulled plug ends a game: nothing is sent to its peers.
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
     /// What the driver wrote on standard error.
     std::string Errors() const
     {
@@ -350,15 +360,18 @@ protected:
 
         // The search, the join, loading, clock sync, admission and both loadout screens come
         // first; then each side has the other's avatar in play.
-        const bool met = match.RunUntil(1500,
-                                        [&]
-                                        {
-                                            hostWaited =
-                                                hostWaited || field(match.hostStatus, "waiting") == "shown";
-                                            return playing(match.hostStatus) && playing(match.joinStatus) &&
-                                                   field(match.hostStatus, "peer") != "-" &&
-                                                   field(match.joinStatus, "peer") != "-";
-                                        });
+        const bool met =
+            match.RunUntil(1500,
+                           [&]
+                           {
+                               hostWaited = hostWaited || field(match.hostStatus, "waiting") == "shown";
+                               if (joinGreeting.empty() && field(match.joinStatus, "notice") == "shown")
+                                   joinGreeting = notifyText(match.joinStatus);
+                               noteCount(field(match.joinStatus, "count"));
+                               return playing(match.hostStatus) && playing(match.joinStatus) &&
+                                      field(match.hostStatus, "peer") != "-" &&
+                                      field(match.joinStatus, "peer") != "-";
+                           });
         ASSERT_TRUE(met) << match.hostStatus << "\n" << match.joinStatus << "\n" << joiner.Errors();
         EXPECT_EQ(field(match.joinStatus, "local"), "1");
         EXPECT_EQ(field(match.hostStatus, "peer").substr(0, 2), "1:");
@@ -394,6 +407,15 @@ protected:
     unsigned short port = 0;
     /// The host's waiting banner was on screen while it played alone.
     bool hostWaited = false;
+    /// The first match-event line the joiner's HUD showed.
+    std::string joinGreeting;
+    /// The texts the joiner's countdown showed, in order, each once.
+    std::vector<std::string> joinCounts;
+    void noteCount(const std::string& count)
+    {
+        if (count != "-" && (joinCounts.empty() || joinCounts.back() != count))
+            joinCounts.push_back(count);
+    }
     RawPeer hostile;
     std::vector<Bytes> garbage;
     DriverProcess host;
@@ -464,8 +486,74 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
     std::system(("rm -rf '" + root + "'").c_str());
 }
 
+// A host that ends without a word (killed) leaves the joiner's list within a few search rounds; a join
+// started on such a host before its row has gone fails with the network message, and its OK leaves the
+// player on the join screen, which searches again, rather than at the online login.
+TEST(TwoProcessLanJoin, AVanishedHostLeavesTheListAndAJoinToItFailsBackToTheJoinScreen)
+{
+    SigPipeIgnored sigPipeIgnored;
+    const std::string root = makeRoot();
+    ASSERT_FALSE(root.empty());
+    unsigned short port = 0;
+    {
+        RawPeer probe(0, true);
+        port = probe.port();
+    }
+    DriverProcess joiner;
+    ASSERT_TRUE(joiner.Launch("join", root + "/join.txt", port));
+    const std::string joinReady = joiner.Ready();
+    ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
+    ASSERT_FALSE(joiner.Command("hold").empty());
+
+    // The host is listed, then killed; its row goes within 12 s of the joiner's clock (360 frames).
+    auto listHost = [&](DriverProcess& host)
+    {
+        ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
+        const std::string hostReady = host.Ready();
+        ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
+        Match match{host, joiner, "", "", nullptr};
+        ASSERT_TRUE(match.RunUntil(400, [&] { return field(match.joinStatus, "row1") == "Hosta"; }))
+            << match.joinStatus;
+        host.Kill();
+    };
+    {
+        DriverProcess first;
+        ASSERT_NO_FATAL_FAILURE(listHost(first));
+        std::string status;
+        for (int step = 0; step < 40 && field(status, "row1") != "-"; ++step)
+            status = joiner.Command("run 10");
+        EXPECT_EQ(field(status, "row1"), "-") << "the vanished host is still listed\n" << status;
+        EXPECT_EQ(field(status, "games"), "0") << status;
+        EXPECT_EQ(field(status, "top"), "JoinGameMenu") << status;
+    }
+    {
+        DriverProcess second;
+        ASSERT_NO_FATAL_FAILURE(listHost(second));
+        ASSERT_FALSE(joiner.Command("join").empty());
+        std::string status;
+        for (int step = 0; step < 40 && field(status, "top") != "MainMenuConfirm"; ++step)
+            status = joiner.Command("run 10");
+        ASSERT_EQ(field(status, "top"), "MainMenuConfirm") << status;
+        // The demo pack's English string 160.
+        EXPECT_EQ(field(status, "message"), "The_connection_could_not_be_made_or_was_lost.") << status;
+        ASSERT_FALSE(joiner.Command("ok").empty());
+        status = joiner.Command("run 30");
+        EXPECT_EQ(field(status, "top"), "JoinGameMenu") << status;
+        EXPECT_EQ(field(status, "phase"), "menu") << status;
+        // The search runs again from an empty list.
+        EXPECT_EQ(field(status, "row1"), "-") << status;
+    }
+    EXPECT_EQ(joiner.Exit(), 0);
+    const std::string errors = joiner.Errors();
+    EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
 TEST_F(TwoProcessLanMatch, PlayersStartedFromTheMainMenuMeetSeeEachOtherWalkAndLeaveCleanly)
 {
+    // The joiner is told that it joined: the demo pack's English string 787.
+    EXPECT_EQ(joinGreeting, "You joined the match");
     walkAndWatch(match, host, true, 0);
     walkAndWatch(match, joiner, false, 1);
 
@@ -607,12 +695,18 @@ TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
     // and neither side has it over the view.
     EXPECT_TRUE(hostWaited);
     EXPECT_TRUE(match.RunUntil(400,
-                               [&] {
+                               [&]
+                               {
+                                   noteCount(field(match.joinStatus, "count"));
                                    return field(match.hostStatus, "waiting") == "hidden" &&
-                                          field(match.joinStatus, "waiting") == "hidden";
+                                          field(match.joinStatus, "waiting") == "hidden" &&
+                                          field(match.joinStatus, "count") == "-" && !joinCounts.empty();
                                }))
         << match.hostStatus << "\n"
         << match.joinStatus;
+    // The countdown counts 3, 2, 1 and ends on the demo pack's start word (string 168), never on an
+    // empty box.
+    EXPECT_EQ(joinCounts, (std::vector<std::string>{"3", "2", "1", "Go!"}));
 
     // The host shoots the joiner dead: both sides count it, and the joiner's HUD names his killer
     // (the demo pack's strings 791 to 794 around the host's nickname and level).
@@ -621,6 +715,20 @@ TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
     EXPECT_EQ(killer, "Killed_by_Hosta_(level_1)_Respawning...");
     EXPECT_EQ(field(match.hostStatus, "score"), "0:1/0,1:0/1");
     EXPECT_EQ(field(match.joinStatus, "score"), "0:1/0,1:0/1");
+
+    // The kill feed names killer and victim on both sides for 2.5 s, then its names go with its bar.
+    bool feedShown = false;
+    EXPECT_TRUE(match.RunUntil(150,
+                               [&]
+                               {
+                                   feedShown = feedShown || field(match.hostStatus, "feed") == "shown";
+                                   return field(match.hostStatus, "feed") == "hidden" &&
+                                          field(match.joinStatus, "feed") == "hidden";
+                               }))
+        << "the kill feed's names stay on screen\n"
+        << match.hostStatus << "\n"
+        << match.joinStatus;
+    EXPECT_TRUE(feedShown) << match.hostStatus;
 
     // The joiner comes back into play, away from the host.
     ASSERT_TRUE(match.RunUntil(600,

@@ -166,7 +166,17 @@ void AddHudReadoutClips(HudMovieKit& kit)
     // as an empty box.
     kit.place(kit.movie().editText(ammo), "ammo_txt", 880, 470);
     kit.text("explosive_ammo_txt", 880, 470, 120, 30, "0/0");
-    kit.labelled("noconnection_anim", 462, 20, 100, 40, {"blink"}, 4, true);
+    // The connection warning: the HUD writes no text into it, so it says what it means in both
+    // languages on its own, over a dark red plate that blinks.
+    {
+        MenuMovieBuilder& movie = kit.movie();
+        std::vector<MenuPlace> warning;
+        warning.emplace_back(movie.solidRect(300, 44, SwfColor{120, 0, 0, 220}), 1);
+        if (const std::uint16_t words =
+                movie.textShape({"Connection problem", "Probleme de connexion"}, 300, 8))
+            warning.push_back(placeAt(words, 2, "", 0, 8));
+        kit.clip("noconnection_anim", 362, 70, MenuMovieBuilder::labelledClip(warning, {"blink"}, 4, true));
+    }
     kit.plain("vest1", 20, 20, 30, 30);
     kit.plain("vest2", 20, 20, 30, 30);
     kit.plain("vest3", 20, 20, 30, 30);
@@ -207,9 +217,10 @@ void AddHudReadoutClips(HudMovieKit& kit)
     }
     popup(kit, "coinsearned_animation", 824, 100, 180, 50, {"play"});
 
-    // Floating player names of a match.
+    // Floating player names of a match: the HUD centres a label's box over the player, so its text
+    // is centred in the box.
     for (int i = 1; i <= 12; ++i)
-        kit.text(Numbered("txt_mp_playername%d", i), 0, 0, 160, 20, "");
+        kit.place(kit.movie().labelText(160, 20, ""), Numbered("txt_mp_playername%d", i), 0, 0);
 
     // Banners: the checkpoint, the waiting banner (its closing animation starts on frame 32) and
     // the countdown.
@@ -217,9 +228,18 @@ void AddHudReadoutClips(HudMovieKit& kit)
     kit.labelled("text_checkpoint_animation", 362, 200, 300, 60, {"play"});
     kit.text("txt_checkpoint_anim", 372, 210, 280, 40, "");
     kit.clip("widgetMessagewait", 362, 260, waitingBanner(kit));
-    kit.labelled("widgetMessagestart", 412, 250, 200, 100, {"open"}, 10);
-    kit.labelled("text_countdown_animation", 412, 250, 200, 100, {"play"});
-    kit.text("txt_startcount", 422, 260, 180, 80, "");
+    // The countdown: a dark box with its digit (or its last word) large and centred in its upper
+    // half, clear of the crosshair at the screen's centre.
+    {
+        MenuMovieBuilder& movie = kit.movie();
+        kit.clip("widgetMessagestart", 412, 230,
+                 MenuMovieBuilder::labelledClip({{movie.solidRect(200, 90, SwfColor{20, 20, 30, 200}), 1}},
+                                                {"open"}, 10));
+        kit.clip("text_countdown_animation", 412, 230,
+                 MenuMovieBuilder::labelledClip({{movie.solidRect(200, 4, SwfColor{235, 235, 220, 255}), 1}},
+                                                {"play"}));
+        kit.place(movie.labelText(200, 48, "", 32), "txt_startcount", 412, 236);
+    }
 
     // Subtitles over their background.
     kit.plain("txt_bgspot_down", 0, 500, 1024, 100, SwfColor{0, 0, 0, 128});
@@ -252,10 +272,17 @@ void AddHudReadoutClips(HudMovieKit& kit)
     // feed and clear of the controls along the bottom; experience and the kill feed.
     kit.text("txt_mpnotify", 312, 62, 380, 24, "");
     kit.text("txt_xp", 312, 140, 400, 24, "");
-    kit.plain("mp_notify", 700, 60, 300, 30, SwfColor{0, 0, 0, 100});
-    kit.text("txt_player1", 704, 62, 120, 24, "");
+    // The kill feed's group holds its bar and both names, so that hiding the group when the feed
+    // runs out takes the names with it; the notifier moves the names and the icon along the bar.
+    {
+        MenuMovieBuilder& movie = kit.movie();
+        MenuFrame feed;
+        feed.places.emplace_back(movie.solidRect(300, 30, SwfColor{0, 0, 0, 100}), 1);
+        feed.places.push_back(placeAt(movie.editText(120, 24, ""), 2, "txt_player1", 4, 2));
+        feed.places.push_back(placeAt(movie.editText(120, 24, ""), 3, "txt_player2", 170, 2));
+        kit.clip("mp_notify", 700, 60, {feed});
+    }
     kit.plain("mp_headshot", 830, 62, 30, 24);
-    kit.text("txt_player2", 870, 62, 120, 24, "");
 }
 
 } // namespace testsupport

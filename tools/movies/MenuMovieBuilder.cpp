@@ -80,6 +80,11 @@ std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::stri
     return defineTextField(width, height, text, m_textPixels, true);
 }
 
+std::uint16_t MenuMovieBuilder::labelText(int width, int height, const std::string& text, int pixels)
+{
+    return defineTextField(width, height, text, pixels, true);
+}
+
 std::uint16_t MenuMovieBuilder::paragraphText(int width, int height, int leadingPixels)
 {
     return defineTextField(width, height, "", m_textPixels, false, leadingPixels);

@@ -73,6 +73,8 @@ public:
     /// A label field of `width` × `height` pixels holding `text`: like `editText`, with every line
     /// centred across the field (DefineEditText's layout, centre alignment, no margins).
     std::uint16_t labelText(int width, int height, const std::string& text);
+    /// The same label field with the text font of `setTextFont` at `pixels` high.
+    std::uint16_t labelText(int width, int height, const std::string& text, int pixels);
     /// A text field for paragraphs: like `editText`, with `leadingPixels` of space between its
     /// lines, so that letters reaching below the line stay clear of the next one.
     std::uint16_t paragraphText(int width, int height, int leadingPixels);

@@ -35,8 +35,6 @@ constexpr int kEventDeviceBack = 442;
 
 constexpr int kReturnTargetJoin = 4;
 
-constexpr int kConfirmJoinFailed = 20;
-
 const char* const kLogPrefix = "JoinGameMenu::HandleincomingMessage()";
 
 static_assert(sizeof(sockaddr_in) == sizeof(Menus::JoinGameMenu::SListedGame::address),
@@ -257,6 +255,7 @@ void JoinGameMenu::UpdateInternalState()
             ShowTablePage();
             m_listReady = true;
             m_lastDiscover = now;
+            m_roundStart = m_searchStart;
             m_searchAnimation.SetVisible(false);
             if (m_pRefresh != nullptr)
                 m_pRefresh->SetState(FlashEventableObject::STATE_NORMAL);
@@ -314,7 +313,7 @@ void JoinGameMenu::UpdateInternalState()
     }
     case STEP_FAILED:
         // The dialog covers the screen; its push takes the focus, which stops the steps.
-        MainMenuConfirm::Open(kConfirmJoinFailed);
+        MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
         return;
     default:
         return;
@@ -364,8 +363,23 @@ void JoinGameMenu::KeepSearching(int now)
     Comms* comms = mp != nullptr ? mp->GetComms() : nullptr;
     if (comms != nullptr && now - m_lastDiscover >= SEARCH_MS)
     {
+        // Every host that is still there answers each round's broadcasts; one that has not been
+        // heard from since the round before this one started has gone (ended, crashed or out of
+        // reach) and leaves the list, as a Refresh would drop it.
+        for (int slot = 0; slot < Comms::MAX_DEVICES; ++slot)
+        {
+            if (comms->GetDeviceDetails(slot) == nullptr || comms->IsDeviceConnected(slot))
+                continue;
+            if (comms->GetDeviceLastReceiveTime(slot) - m_roundStart < 0)
+            {
+                comms->CommsLog(1, "JoinGameMenu: host in slot %d no longer answers; it leaves the list\n",
+                                slot);
+                comms->RemoveDevice(slot);
+            }
+        }
         comms->ResetDiscover();
         m_lastDiscover = now;
+        m_roundStart = now;
     }
     const std::vector<SListedGame> previous = m_games;
     RebuildGamesList();

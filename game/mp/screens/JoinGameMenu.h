@@ -91,6 +91,9 @@ private:
     int m_searchStart = 0;
     /// When the discovery was last broadcast again by `KeepSearching` (ms).
     int m_lastDiscover = 0;
+    /// When the discovery round now running started (ms): the search's own, then each one
+    /// `KeepSearching` broadcasts again. A host not heard from since is dropped at the next round.
+    int m_roundStart = 0;
     int m_connectStart = 0;
     /// The transport's slot of the host being joined; -1 before the connect.
     int m_hostDevice = -1;

@@ -15,7 +15,6 @@ namespace
 
 constexpr int kJoinBTWidget = 28;
 constexpr int kReturnTargetJoinBT = 6;
-constexpr int kConfirmJoinFailed = 20;
 
 const char* const kLogPrefix = "JoinGameMenuBT::HandleincomingMessage()";
 
@@ -108,7 +107,7 @@ void JoinGameMenuBT::UpdateInternalState()
         const SLevelInfo* row = GetLevelInfoMP(mp->m_map);
         if (row == nullptr)
         {
-            MainMenuConfirm::Open(kConfirmJoinFailed);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
             return;
         }
         if (Comms* comms = mp->GetComms())
@@ -140,7 +139,7 @@ void JoinGameMenuBT::HandleIncomingMessage()
             m_joinStep = STEP_START;
             return;
         case JOIN_MESSAGE_BAD_INFO:
-            MainMenuConfirm::Open(kConfirmJoinFailed);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
             return;
         default:
             break;

@@ -25,7 +25,9 @@
 //   goto X Y     from the next frame on, turns the view toward the point (X, Y) and walks there with
 //                the move stick, a few steps at a time, until within 80 units (answer: the status
 //                line; its goal field says "walking", then "reached")
-//   ok           taps the in-game dialog's OK button (answer: the status line)
+//   ok           taps the dialog's OK button, the in-game one or the menus' (answer: the status line)
+//   hold         the joining side lists games but joins none until "join" (answer: the status line)
+//   join         the joining side picks the first listed game and joins it (answer: the status line)
 //   exit         ends the game as a closed window ends it and the process with status 0
 // The status line: "status phase=<menu|loading|match> top=<screen|-> local=<index>
 // self=<x>,<y>,<z> peer=<index>:<x>,<y>,<z> devices=<n>": self is where the own player is; peer
@@ -33,11 +35,14 @@
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
 // the games the join screen lists; row1 the host name in the join table's first row and selected the
 // table row highlighted as chosen ("-" for none); row1rgb the colour drawn at a blank point of the
-// table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's loaded and
-// carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
-// line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; drops lists the objects the
-// match has created for all players (negative ids) that can be picked up and are in play, as
-// id@x,y separated by ';' ("-" for none); waiting tells whether the HUD's waiting banner text
+// table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's
+// loaded and carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
+// line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; count is the countdown's text while
+// it is on screen ("-" when not); feed tells whether the kill feed's killer name ("txt_player1") is on screen
+// (shown, hidden, or "-" without the field); message is the menus' dialog text ("txt_message") with its
+// spaces as '_' while that dialog is on top, else "-"; drops lists the objects the match has created for all
+// players (negative ids) that can be picked up and are in play, as id@x,y separated by ';' ("-" for none);
+// waiting tells whether the HUD's waiting banner text
 // ("txt_waiting") is on screen (shown, hidden, or "-" without the field). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
@@ -199,6 +204,15 @@ public:
     /// A tap on the in-game dialog's OK, released on the next frame.
     void TapOk() { TapLater(kDialogOk, 15); }
 
+    /// Whether the joining side waits for `Join` before it joins a listed game.
+    void Hold(bool hold) { m_joinHeld = hold; }
+    /// The joining side picks the first listed game and joins it, once more after a failed join.
+    void Join()
+    {
+        m_joinHeld = false;
+        m_joinTapped = false;
+    }
+
     void Leave()
     {
         Stop();
@@ -305,7 +319,8 @@ private:
                 : m_reached ? "reached"
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
-               " killer=" + killer + " drops=" + Drops() + " waiting=" + Waiting();
+               " killer=" + killer + " feed=" + Feed() + " message=" + Message() + " count=" + Count() +
+               " drops=" + Drops() + " waiting=" + Waiting();
     }
 
     /// Whether the HUD's waiting banner text ("txt_waiting") is on screen: "shown", "hidden", or "-"
@@ -316,6 +331,43 @@ private:
         if (!field || !field->is(flashrt::AS_EDIT_TEXT))
             return "-";
         return Shown(field) ? "shown" : "hidden";
+    }
+
+    /// Whether the kill feed's killer name ("txt_player1") is on screen: "shown", "hidden", or "-"
+    /// without the field.
+    static std::string Feed()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_player1");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT))
+            return "-";
+        return Shown(field) ? "shown" : "hidden";
+    }
+
+    /// The countdown's text ("txt_startcount") with its spaces as '_' while it is on screen ("" when
+    /// it shows none), else "-".
+    static std::string Count()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_startcount");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT) || !Shown(field))
+            return "-";
+        std::string text = static_cast<flashrt::edit_text_character*>(field)->get_text().c_str();
+        for (char& c : text)
+            if (c == ' ' || c == '\n' || c == '\r')
+                c = '_';
+        return text;
+    }
+
+    /// The menus' dialog text with its spaces as '_' while that dialog is on top, else "-".
+    std::string Message() const
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_message");
+        if (m_game.TopScreen() != "MainMenuConfirm" || !field || !field->is(flashrt::AS_EDIT_TEXT))
+            return "-";
+        std::string text = static_cast<flashrt::edit_text_character*>(field)->get_text().c_str();
+        for (char& c : text)
+            if (c == ' ' || c == '\n' || c == '\r')
+                c = '_';
+        return text.empty() ? "-" : text;
     }
 
     /// The replicated pickable objects in play, as "id@x,y;..." or "-".
@@ -581,7 +633,8 @@ private:
             return;
         }
         // The joining side picks the first game its search lists, then joins it.
-        if (m_joinTapped || m_game.TopScreen() != "JoinGameMenu" || m_game.TopIs(Application::KIND_GAMEPLAY))
+        if (m_joinHeld || m_joinTapped || m_game.TopScreen() != "JoinGameMenu" ||
+            m_game.TopIs(Application::KIND_GAMEPLAY))
             return;
         const Menus::JoinGameMenu* join = JoinScreen();
         // The table is filled once the search has run its course.
@@ -622,6 +675,7 @@ private:
     bool m_leaving = false;
     int m_leaveStep = 0;
     bool m_joinTapped = false;
+    bool m_joinHeld = false;
     int m_wait = 0;
     bool m_pendingRelease = false;
     int m_pendingX = 0;
@@ -731,6 +785,14 @@ int main(int argc, char** argv)
         else if (line == "ok")
         {
             driver.TapOk();
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "hold" || line == "join")
+        {
+            if (line == "hold")
+                driver.Hold(true);
+            else
+                driver.Join();
             std::printf("%s\n", driver.Status().c_str());
         }
         else if (line == "exit")

@@ -184,7 +184,10 @@ public:
     void HudShowWaitingText(bool show) override { m_log.Add(show ? "waiting on" : "waiting off"); }
     void HudShow321(bool show, const char* text) override
     {
-        m_log.Add(show ? std::string("321 \"") + text + "\"" : std::string("321 off"));
+        // A null text asks for the counter's default text.
+        m_log.Add(!show  ? std::string("321 off")
+                  : text ? std::string("321 \"") + text + "\""
+                         : std::string("321 default"));
     }
     void HudUpdateMpTargetVisibility(bool show) override { m_log.Add(show ? "targets on" : "targets off"); }
 

@@ -189,7 +189,8 @@ TEST_F(MpManagerMatchTest, TheCountdownShowsEachDigitOnceAtItsStage)
         {5000, 3, {}, 3, 4967},
         {3000, 3, {"321 \"2\"", "play sfx_counter_321"}, 2, 2967},
         {2000, 2, {"321 \"1\"", "play sfx_counter_321"}, 1, 1967},
-        {500, 1, {"321 \"\"", "play sfx_counter_start"}, 0, 467},
+        // The last stage has no digit: the counter shows its default text, the start word.
+        {500, 1, {"321 default", "play sfx_counter_start"}, 0, 467},
         {20, 0, {"321 off"}, 0, 0},
         // A frame that ends the countdown exactly at 0 hides the counter too: it would otherwise
         // stay on screen, since a countdown at 0 is never stepped again.

@@ -89,7 +89,9 @@ TEST_F(MainMenuConfirmTest, EachKindShowsItsMessageAndItsButtons)
                           {29, "s1162", false},
                           {30, "s1054", true},
                           // A level the game could not load.
-                          {31, "s1360", false}};
+                          {31, "s1360", false},
+                          // A local join that lost its host or could not connect.
+                          {MainMenuConfirm::KIND_LOCAL_JOIN_FAILED, "s160", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
@@ -147,6 +149,13 @@ TEST_F(MainMenuConfirmTest, AnswersCloseTheDialogOrGoOnToTheDifficultyOrQuit)
          kOk,
          {"MainMenu", "OnlineGameMenu", "OnlineConnectToServer"},
          {"MainMenu", "OnlineGameMenu"},
+         {"play sfx_menu_confirm"}},
+        // A failed local join goes back to the join screen it was started from, not to the online
+        // login of the lobby's network message.
+        {MainMenuConfirm::KIND_LOCAL_JOIN_FAILED,
+         kOk,
+         {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu"},
+         {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu"},
          {"play sfx_menu_confirm"}},
     };
     for (const Case& c : cases)

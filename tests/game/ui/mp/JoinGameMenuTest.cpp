@@ -4,6 +4,7 @@
 #include "game/mp/MpMessageTypes.h"
 #include "game/mp/UDPPacket.h"
 #include "game/mp/screens/JoinGameMenu.h"
+#include "game/ui/mainmenu/MainMenuConfirm.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,9 @@ namespace createjoin_test
 {
 namespace
 {
+
+/// The dialog a local join that lost its host or could not connect shows.
+constexpr int kJoinFailed = Menus::MainMenuConfirm::KIND_LOCAL_JOIN_FAILED;
 
 using commstest::datagram;
 using commstest::deviceDetails;
@@ -250,6 +254,40 @@ TEST_F(JoinGameMenuTest, RefreshForgetsTheOldHostsAndSearchesAgain)
     EXPECT_EQ(Text("txt_tjoin_r1f1"), "Fresh");
 }
 
+// The screen keeps searching while it is open, and the list follows the hosts that answer: one that has
+// gone silent (ended without a word) leaves it within three search rounds of 4000 ms, while one that answers
+// every round stays.
+TEST_F(JoinGameMenuTest, AHostThatStopsAnsweringLeavesTheListAndOneThatAnswersStays)
+{
+    RawPeer listener(port, true);
+    ASSERT_TRUE(listener.bound);
+    const unsigned short client = OpenJoin(listener);
+    RawPeer gone;
+    RawPeer stays;
+    Advertise(gone, client, "Gone", Info(1, 1, 4, 1));
+    Advertise(stays, client, "Stays", Info(1, 1, 4, 1));
+    RunFor(4100);
+    ASSERT_EQ(Join()->GetGames().size(), 2u);
+    auto names = [&]
+    {
+        std::string listed;
+        for (const auto& game : Join()->GetGames())
+            listed += std::string(listed.empty() ? "" : ",") + game.name;
+        return listed;
+    };
+    // Every 2000 ms the staying host is heard from again, as it answers each round's broadcasts; the
+    // other has gone.
+    for (int half = 0; half < 6; ++half)
+    {
+        RunFor(2000);
+        Advertise(stays, client, "Stays", Info(1, 1, 4, 1));
+    }
+    EXPECT_EQ(names(), "Stays");
+    EXPECT_EQ(Text("txt_tjoin_r1f1"), "Stays");
+    EXPECT_FALSE(Visible("txt_tjoin_r2f1"));
+    Leave();
+}
+
 TEST_F(JoinGameMenuTest, JoinReachesTheHostsMapAndIgnoresAThirdSocket)
 {
     HostOwner owner;
@@ -315,9 +353,9 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
     const Case cases[] = {
         {"server full", {Bytes{MP_MESSAGE_SERVER_FULL}}, 100, 9},
         {"host quits", {Bytes{MP_MESSAGE_QUIT}}, 100, 10},
-        {"silence for 5000 ms", {}, 5100, 20},
-        {"map outside the tables", {GameInfo(1, 7), PlayerInfo()}, 100, 20},
-        {"player index outside the slots", {GameInfo(12, 1), PlayerInfo()}, 100, 20},
+        {"silence for 5000 ms", {}, 5100, kJoinFailed},
+        {"map outside the tables", {GameInfo(1, 7), PlayerInfo()}, 100, kJoinFailed},
+        {"player index outside the slots", {GameInfo(12, 1), PlayerInfo()}, 100, kJoinFailed},
     };
     for (const Case& c : cases)
     {
@@ -344,8 +382,8 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
     }
 }
 
-// With no descriptor left that the transport can watch, the search cannot open its socket: the failure is logged as an
-// error and the join failed dialog covers the screen, rather than a search that never runs.
+// With no descriptor left that the transport can watch, the search cannot open its socket: the failure is
+// logged as an error and the join failed dialog covers the screen, rather than a search that never runs.
 TEST_F(JoinGameMenuTest, ASearchThatCannotOpenItsSocketShowsTheJoinFailedDialog)
 {
     RawPeer listener(port, true);
@@ -357,7 +395,7 @@ TEST_F(JoinGameMenuTest, ASearchThatCannotOpenItsSocketShowsTheJoinFailedDialog)
         Open(2, {"JoinGameMenu"});
     }
     NetFrames(5);
-    EXPECT_EQ(ConfirmKind(), 20);
+    EXPECT_EQ(ConfirmKind(), kJoinFailed);
     EXPECT_TRUE(listener.receiveAll().empty()) << "nothing was broadcast";
     bool logged = false;
     for (const auto& entry : log.entries)
