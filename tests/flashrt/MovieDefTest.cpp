@@ -239,6 +239,9 @@ TEST_F(MovieDefTest, FrameListsFollowShowFrameAndDropTagsBeyondTheHeaderCount)
     EXPECT_EQ(values(def->get_playlist(0)), (std::vector<int>{10, 12}));
     EXPECT_EQ(values(*def->get_init_actions(0)), std::vector<int>{11});
     EXPECT_EQ(values(def->get_playlist(1)), std::vector<int>{20});
+    // Frame lists grow like any array: one tag gives room for 1, a second for 2 + 2/2 = 3.
+    EXPECT_EQ(def->get_playlist(1).capacity(), 1);
+    EXPECT_EQ(def->get_playlist(0).capacity(), 3);
     EXPECT_EQ(def->get_init_actions(1)->size(), 0);
     EXPECT_TRUE(def->has_init_actions());
     for (int outside : {-1, 2, 3, 1000})
@@ -406,13 +409,16 @@ TEST_F(MovieDefTest, DictionariesExportsAndImports)
     def->add_character(5, second.get_ptr());
     EXPECT_EQ(def->get_character_def(5), second.get_ptr());
     EXPECT_EQ(def->get_character_def(6), nullptr);
+    // An id defined twice keeps both entries: the earlier definition holds its reference until the
+    // movie goes.
+    EXPECT_EQ(first->get_ref_count(), 2);
 
     def->export_resource(rt_string("HudButton"), first.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HUDBUTTON")), first.get_ptr());
     def->export_resource(rt_string("hudbutton"), second.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HudButton")), second.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("other")), nullptr);
-    EXPECT_EQ(first->get_ref_count(), 1); // the replaced export let go of it
+    EXPECT_EQ(first->get_ref_count(), 2); // ours and the dictionary's: the replaced export let go
 
     def->add_import(rt_string("lib.swf"), 3, rt_string("a"));
     def->add_import(rt_string("LIB.SWF"), 4, rt_string("b"));
