@@ -361,7 +361,9 @@ character_def* movie_def_impl::get_character_def(int id)
 
 void movie_def_impl::add_character(int id, character_def* c)
 {
-    m_characters.add(id, c);
+    // An id defined twice replaces its entry: with two entries of one key the table's growth
+    // re-adds them in slot order, after which a lookup could find the earlier definition.
+    m_characters.set(id, c);
 }
 
 character_def* movie_def_impl::get_exported_resource(const rt_string& symbol)
@@ -407,7 +409,7 @@ bitmap_character_def* movie_def_impl::get_bitmap_character(int id)
 
 void movie_def_impl::add_bitmap_character(int id, bitmap_character_def* c)
 {
-    m_bitmap_characters.add(id, c);
+    m_bitmap_characters.set(id, c);
     add_bitmap_info(c->get_bitmap_info());
 }
 
@@ -419,7 +421,7 @@ sound_sample* movie_def_impl::get_sound_sample(int id)
 
 void movie_def_impl::add_sound_sample(int id, sound_sample* s)
 {
-    m_sound_samples.add(id, s);
+    m_sound_samples.set(id, s);
 }
 
 void movie_def_impl::add_font(int id, font* f)

@@ -409,16 +409,24 @@ TEST_F(MovieDefTest, DictionariesExportsAndImports)
     def->add_character(5, second.get_ptr());
     EXPECT_EQ(def->get_character_def(5), second.get_ptr());
     EXPECT_EQ(def->get_character_def(6), nullptr);
-    // An id defined twice keeps both entries: the earlier definition holds its reference until the
-    // movie goes.
-    EXPECT_EQ(first->get_ref_count(), 2);
+
+    // The later definition stays the one found after the table has grown many times over, and the
+    // earlier one is let go at once.
+    std::vector<smart_ptr<flashrt::character_def>> others;
+    for (int id = 100; id < 164; ++id)
+    {
+        others.push_back(new (swf::MEMHINT_DEFAULT) flashrt::character_def(get_player()));
+        def->add_character(id, others.back().get_ptr());
+    }
+    EXPECT_EQ(def->get_character_def(5), second.get_ptr());
+    EXPECT_EQ(first->get_ref_count(), 1);
 
     def->export_resource(rt_string("HudButton"), first.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HUDBUTTON")), first.get_ptr());
     def->export_resource(rt_string("hudbutton"), second.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HudButton")), second.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("other")), nullptr);
-    EXPECT_EQ(first->get_ref_count(), 2); // ours and the dictionary's: the replaced export let go
+    EXPECT_EQ(first->get_ref_count(), 1); // the replaced export let go of it
 
     def->add_import(rt_string("lib.swf"), 3, rt_string("a"));
     def->add_import(rt_string("LIB.SWF"), 4, rt_string("b"));
