@@ -27,9 +27,6 @@ namespace
 
 typedef hash<int, loader_function, fixed_size_hash<int>> loader_table;
 
-// Room for this many tags is made when a frame receives its first one.
-const int FIRST_FRAME_CAPACITY = 4;
-
 loader_table& tag_loaders()
 {
     static loader_table s_tag_loaders;
@@ -310,13 +307,7 @@ void movie_def_impl::add_execute_tag(execute_tag* tag)
         destroy_tag(tag);
         return;
     }
-    array<execute_tag*>& tags = m_playlist[m_loading_frame];
-    if (tags.capacity() == 0)
-    {
-        // Most frames hold a few tags: one allocation instead of growing from one.
-        tags.reserve(FIRST_FRAME_CAPACITY);
-    }
-    tags.push_back(tag);
+    m_playlist[m_loading_frame].push_back(tag);
 }
 
 void movie_def_impl::add_init_action(int /*sprite_id*/, execute_tag* tag)
@@ -370,6 +361,8 @@ character_def* movie_def_impl::get_character_def(int id)
 
 void movie_def_impl::add_character(int id, character_def* c)
 {
+    // An id defined twice replaces its entry: with two entries of one key the table's growth
+    // re-adds them in slot order, after which a lookup could find the earlier definition.
     m_characters.set(id, c);
 }
 

@@ -66,7 +66,7 @@ void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes)
     z_stream d_stream = {};
     d_stream.next_out = static_cast<Bytef*>(buffer);
     d_stream.avail_out = static_cast<uInt>(buffer_bytes > 0 ? buffer_bytes : 0);
-    int err = inflateInit(&d_stream);
+    int err = inflateInit_(&d_stream, "1.2.3", static_cast<int>(sizeof(z_stream)));
     if (err != Z_OK)
     {
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);

@@ -252,7 +252,9 @@ rt_file* make_inflater(rt_file* source)
     inf->m_at_eof = false;
     inf->m_error = false;
     empty_window(inf, 0);
-    const int result = inflateInit(&inf->m_zstream);
+    // The stream is made for zlib 1.2.3's interface; later zlib versions accept it (they compare the
+    // major version and the stream's size).
+    const int result = inflateInit_(&inf->m_zstream, "1.2.3", static_cast<int>(sizeof(z_stream)));
     if (result != Z_OK)
     {
         fail(inf, result);

@@ -95,9 +95,9 @@ void CStateAutomatComponent::Update(int elapsedMs)
             automat->Enter();
         automat->Update(elapsedMs);
     }
-    // Emptied, keeping their storage for the next frame's events.
-    pending_event_ids.clear();
-    pending_event_data.clear();
+    // Emptied with their storage: a burst of events does not keep its memory for the level's life.
+    std::vector<int>().swap(pending_event_ids);
+    std::vector<std::uintptr_t>().swap(pending_event_data);
 }
 
 void CStateAutomatComponent::OnEvent(int eventId, const void* data)

@@ -10,7 +10,6 @@
 
 #include <lua.hpp>
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -139,10 +138,8 @@ void LuaThread::HandleError(int code)
 {
     if (code <= LUA_YIELD)
         return;
+    // The report is the main state's stack; the message stays on the coroutine, which is released.
     lua_stackDump(m_mainState);
-    const char* message = lua_tostring(m_coroutine, -1);
-    std::printf("script error: %s\n", message != nullptr ? message : "(no message)");
-    std::fflush(stdout);
 }
 
 void LuaThread::HandleYield()

@@ -239,6 +239,9 @@ TEST_F(MovieDefTest, FrameListsFollowShowFrameAndDropTagsBeyondTheHeaderCount)
     EXPECT_EQ(values(def->get_playlist(0)), (std::vector<int>{10, 12}));
     EXPECT_EQ(values(*def->get_init_actions(0)), std::vector<int>{11});
     EXPECT_EQ(values(def->get_playlist(1)), std::vector<int>{20});
+    // Frame lists grow like any array: one tag gives room for 1, a second for 2 + 2/2 = 3.
+    EXPECT_EQ(def->get_playlist(1).capacity(), 1);
+    EXPECT_EQ(def->get_playlist(0).capacity(), 3);
     EXPECT_EQ(def->get_init_actions(1)->size(), 0);
     EXPECT_TRUE(def->has_init_actions());
     for (int outside : {-1, 2, 3, 1000})
@@ -406,6 +409,17 @@ TEST_F(MovieDefTest, DictionariesExportsAndImports)
     def->add_character(5, second.get_ptr());
     EXPECT_EQ(def->get_character_def(5), second.get_ptr());
     EXPECT_EQ(def->get_character_def(6), nullptr);
+
+    // The later definition stays the one found after the table has grown many times over, and the
+    // earlier one is let go at once.
+    std::vector<smart_ptr<flashrt::character_def>> others;
+    for (int id = 100; id < 164; ++id)
+    {
+        others.push_back(new (swf::MEMHINT_DEFAULT) flashrt::character_def(get_player()));
+        def->add_character(id, others.back().get_ptr());
+    }
+    EXPECT_EQ(def->get_character_def(5), second.get_ptr());
+    EXPECT_EQ(first->get_ref_count(), 1);
 
     def->export_resource(rt_string("HudButton"), first.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HUDBUTTON")), first.get_ptr());

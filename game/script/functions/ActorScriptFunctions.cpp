@@ -417,7 +417,8 @@ int CarryBag(lua_State* L)
         return 0;
     const bool carry = ScriptArgs::Bool(L, 2, true);
     bag->SetVisible(carry);
-    if (CWeaponManager* weapons = Weapons())
+    CWeaponManager* weapons = Weapons();
+    if (weapons != nullptr)
         weapons->SetWeaponVisible(!carry);
     PlayerComponent* mc = Mc();
     if (carry)
@@ -441,6 +442,9 @@ int CarryBag(lua_State* L)
             mc->ForceWalk(false);
         SetMcWeaponGroup(CurrentWeaponGroup());
     }
+    // The free hand holds the bag: the left gun of an akimbo pair goes while it is carried.
+    if (weapons != nullptr)
+        weapons->ShowLeftWeapon(!carry);
     return 0;
 }
 

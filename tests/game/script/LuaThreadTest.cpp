@@ -358,15 +358,14 @@ TEST_F(LuaThreadTest, AScriptsOwnYieldResumesAtTheNextUpdate)
     EXPECT_EQ(BusyThreads(), 0);
 }
 
-TEST_F(LuaThreadTest, ErrorsPrintTheEmptyMainStackAndTheMessageAndFreeTheThread)
+TEST_F(LuaThreadTest, ErrorsPrintOnlyTheEmptyMainStackAndFreeTheThread)
 {
     Run("function bad() Wait(10); error('boom') end\nfunction good() Wait(20); good_ = 1 end");
     ASSERT_EQ(Start("bad"), CLuaScriptManager::START_STARTED);
     ASSERT_EQ(Start("good"), CLuaScriptManager::START_STARTED);
     testing::internal::CaptureStdout();
     host->Update(33);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "total in stack 0\n\nscript error: [string \"runScript\"]:1: boom\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "total in stack 0\n\n");
     EXPECT_EQ(Global("good_"), 1);
     EXPECT_EQ(BusyThreads(), 0);
     EXPECT_TRUE(host->GetRunningThreads().empty());

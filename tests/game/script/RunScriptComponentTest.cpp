@@ -253,6 +253,17 @@ TEST_F(RunScriptComponentTest, TheLibraryRecordServesFixedComponents)
     EXPECT_EQ(Global("libraryRan"), 2);
 }
 
+// The record laid out by hand: a 16-bit big-endian length (4) and the source bytes "x=42", no
+// terminator. Read little-endian the length would be 1024 and the record cut short.
+TEST_F(RunScriptComponentTest, TheRecordIsABigEndianLengthAndTheSourceBytes)
+{
+    GolBytes record;
+    record.Byte(0x00).Byte(0x04).Byte('x').Byte('=').Byte('4').Byte('2');
+    ASSERT_NE(Make(kWithHealth, 15, record), nullptr);
+    EXPECT_EQ(Global("x"), 42);
+    EXPECT_EQ(Top(), 0);
+}
+
 TEST_F(RunScriptComponentTest, DamagedRecordsAndFailingScriptsAreLoggedAndKeepWhatRan)
 {
     // A length past the data: the object is not made and nothing runs.

@@ -223,6 +223,8 @@ TEST_F(StateAutomatComponentTest, AnEventIsSeenByTheNextStepOnlyAndADisabledComp
     EXPECT_EQ(probe->seen.back(), std::vector<int>({7, 10}));
     EXPECT_TRUE(probe->GetPendingEventData().empty());
     EXPECT_TRUE(probe->GetPendingEventIds().empty());
+    EXPECT_EQ(probe->GetPendingEventIds().capacity(), 0u) << "their storage is released";
+    EXPECT_EQ(probe->GetPendingEventData().capacity(), 0u);
     probe->seen.clear();
     probe->Update(33);
     ASSERT_FALSE(probe->seen.empty());

@@ -461,6 +461,32 @@ TEST_F(StateAutomatTest, BadFilesGiveAutomataWithoutStates)
     StateAutomat::SetFileSystem(m_fileSystem);
 }
 
+// One file laid out by hand: big-endian ints, strings as a 16-bit length and their bytes.
+TEST_F(StateAutomatTest, AFileLaidOutByHandReadsAsItsFields)
+{
+    const std::vector<std::uint8_t> bytes = {
+        0x00, 0x00, 0x00, 0x01, // one state
+        0x00, 0x00, 0x00, 0x00, // type 0
+        0x00, 0x00,             // no name: a plain state
+        0x00, 0x00, 0x00, 0x03, // bag of 3
+        0x00, 0x01, 'c',        // comment "c"
+        0x00, 0x00, 0x00, 0x01, // one transition
+        0x00, 0x00, 0x00, 0x02, // of two tokens:
+        0x00, 0x00, 0x01, 0x46, //   constant 1 (326)
+        0x00, 0x00, 0x00, 0x00, //   to state 0
+    };
+    WriteBytes("byhand", bytes);
+    auto automat = Load({"byhand"});
+    ASSERT_EQ(automat->GetStateCount(), 1);
+    const Structs::SA_State* tpl = automat->GetData()->templates[0];
+    ASSERT_NE(tpl, nullptr);
+    EXPECT_EQ(tpl->type, 0);
+    EXPECT_EQ(tpl->name, "");
+    EXPECT_EQ(tpl->bag_size, 3);
+    EXPECT_EQ(tpl->comment, "c");
+    EXPECT_EQ(tpl->transitions, (std::vector<std::vector<int>>{{326, 0}}));
+}
+
 TEST_F(StateAutomatTest, UnknownRecordTypesGiveNoTemplateAndNoState)
 {
     GraphmlState odd = Plain();

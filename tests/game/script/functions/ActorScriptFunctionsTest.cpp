@@ -22,6 +22,7 @@
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CComponentWeapon.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvMakeNoise.h"
 #include "game/objects/EvSlowMotion.h"
@@ -32,6 +33,7 @@
 
 #include <cfloat>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <functional>
 #include <string>
@@ -474,6 +476,36 @@ TEST_F(ActorScriptFunctionsTest, CarryBagHangsTheBagOnThePlayersHandAndWalks)
 
     Run("CarryBag(9999) CarryBag(9999, true)");
     EXPECT_FALSE(Component()->IsForcedWalk());
+}
+
+// The bag takes the free hand: the left gun of an akimbo pair is hidden while it is carried and
+// comes back with the weapon when the bag is put down; a single gun has no left copy to hide.
+TEST_F(ActorScriptFunctionsTest, CarryBagHidesTheLeftGunOfAnAkimboPairWhileCarried)
+{
+    // The script level has no arsenal of its own: the player's is lent for this test.
+    ASSERT_EQ(Level()->GetWeaponManager(), nullptr);
+    CWeaponManager arsenal;
+    CWeaponManager* weapons = &arsenal;
+    Level()->SetWeaponManager(weapons);
+    for (const bool akimbo : {true, false})
+    {
+        SCOPED_TRACE(akimbo ? "akimbo" : "single");
+        CComponentWeapon settings;
+        settings.m_dual = akimbo;
+        CGameObject holder(static_cast<short>(9103));
+        auto* pair = new CWeaponComponent(&holder);
+        pair->SetTemplate(&settings);
+        holder.AddComponent(pair);
+        weapons->ChangeCurrentWeapon(pair);
+
+        Run("CarryBag(310)");
+        EXPECT_EQ(pair->leftHidden, akimbo);
+        Run("CarryBag(310, false)");
+        EXPECT_FALSE(pair->leftHidden);
+        EXPECT_TRUE(holder.IsVisible());
+        weapons->ChangeCurrentWeapon(nullptr);
+    }
+    Level()->SetWeaponManager(nullptr);
 }
 
 // GiveDamageMC's per-second amount is the share of the 33 ms frame: 30 gives 0 points, 100 gives
