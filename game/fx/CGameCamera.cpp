@@ -45,8 +45,8 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
-// Kept across frames and levels: the last measured shoulder offset and the player's crouch and
-// aim state at the previous player-camera update.
+// Kept across frames (a new level's camera starts them afresh): the last measured shoulder offset
+// and the player's crouch and aim state at the previous player-camera update.
 bool s_firstPass = true;
 vector3df s_lastReferenceOffset;
 /// The target's yaw (degrees) when `s_lastReferenceOffset` was taken.
@@ -129,6 +129,9 @@ void CGameCamera::Init(IZone* zone)
     if (g_sceneManager)
         g_sceneManager->switchToNormalCamera();
     ResetCamera();
+    // A level's camera measures its player's shoulder afresh: what the last level measured
+    // belongs to another body in another place.
+    s_firstPass = true;
 }
 
 void CGameCamera::ResetCamera()
@@ -529,7 +532,10 @@ void CGameCamera::UpdatePlayerCamera(int dt)
         s_lastReferenceOffset.rotateXYBy(targetYaw - s_lastReferenceYaw);
         s_lastReferenceYaw = targetYaw;
     }
-    const bool remeasure = !still || player.Crouching != s_wasCrouching || s_wasAiming;
+    // A hidden player's bones are not animated: their places are those of the frame he was hidden
+    // in, and measuring them against his moving position would carry the view away from him.
+    const bool remeasure =
+        m_target->IsVisible() && (!still || player.Crouching != s_wasCrouching || s_wasAiming);
     if (remeasure && m_upperArmNode && (player.Aiming || player.State != IPlayerServices::EPS_HEAD_BUTT))
         s_lastReferenceYaw = targetYaw;
     vector3df offset;
