@@ -45,8 +45,8 @@ namespace
 constexpr float kPi = 3.14159265358979f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
-// Kept across frames (a new level's camera starts them afresh): the last measured shoulder offset
-// and the player's crouch and aim state at the previous player-camera update.
+// Kept across frames and levels: the last measured shoulder offset and the player's crouch and
+// aim state at the previous player-camera update.
 bool s_firstPass = true;
 vector3df s_lastReferenceOffset;
 /// The target's yaw (degrees) when `s_lastReferenceOffset` was taken.
@@ -129,9 +129,6 @@ void CGameCamera::Init(IZone* zone)
     if (g_sceneManager)
         g_sceneManager->switchToNormalCamera();
     ResetCamera();
-    // A level's camera measures its player's shoulder afresh: what the last level measured
-    // belongs to another body in another place.
-    s_firstPass = true;
 }
 
 void CGameCamera::ResetCamera()
