@@ -298,7 +298,7 @@ std::uint32_t keyTimeSize(std::uint32_t encoding)
 }
 
 /// Whether source `index` of the table holds at least `count` elements of `size` bytes inside the
-/// table's `dataSize` bytes.
+/// table's `dataSize` bytes, starting at an address that is a multiple of `size`.
 const char* checkSource(const SAnimationData& data, std::uint32_t dataSize, std::uint32_t index,
                         std::uint64_t count, std::uint32_t size)
 {
@@ -313,6 +313,9 @@ const char* checkSource(const SAnimationData& data, std::uint32_t dataSize, std:
         return "a source's values lie outside the data";
     if (std::uint64_t(source.Count) * size > std::uint64_t(begin + dataSize - elements))
         return "a source's values run past the data";
+    // The accessors read keys in place as whole numbers of their size.
+    if (size > 1 && reinterpret_cast<std::uintptr_t>(elements) % size != 0)
+        return "a source's values are not aligned to their size";
     return nullptr;
 }
 

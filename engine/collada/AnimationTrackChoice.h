@@ -16,7 +16,8 @@ struct SAnimationData;
 /// animation, a type or storage no track serves, or an animation that fails its check (logged).
 /// The check: the animation has a sampler and a channel, a quantised member finds its offset and
 /// scale arrays and, when its key data `data` (a prepared source table of `dataSize` bytes) is
-/// given, the sampler's sources lie in the table and inside those bytes, the key times hold at
+/// given, the sampler's sources lie in the table and inside those bytes, each on a multiple of its
+/// element size (the accessors read keys in place), the key times hold at
 /// least one key and the output holds keys × stored numbers per key. `name` names the file in
 /// the log. Streamed key data is not known here; its blocks are checked when they are read.
 IAnimationTrackEx* getAnimationTrackEx(const SAnimation* animation, const SAnimationData* data = nullptr,

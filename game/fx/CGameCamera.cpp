@@ -529,7 +529,10 @@ void CGameCamera::UpdatePlayerCamera(int dt)
         s_lastReferenceOffset.rotateXYBy(targetYaw - s_lastReferenceYaw);
         s_lastReferenceYaw = targetYaw;
     }
-    const bool remeasure = !still || player.Crouching != s_wasCrouching || s_wasAiming;
+    // A hidden player's bones are not animated: their places are those of the frame he was hidden
+    // in, and measuring them against his moving position would carry the view away from him.
+    const bool remeasure =
+        m_target->IsVisible() && (!still || player.Crouching != s_wasCrouching || s_wasAiming);
     if (remeasure && m_upperArmNode && (player.Aiming || player.State != IPlayerServices::EPS_HEAD_BUTT))
         s_lastReferenceYaw = targetYaw;
     vector3df offset;

@@ -185,6 +185,10 @@ void CLevel::ProecessEndLevelRequest()
     if (IHudServices* hud = IHudServices::Get())
         hud->HudShowCrosshair(false);
     m_fingerSlideTrace.Reset();
+    // The summary or the failure screen takes the touches from here on: a finger still on the
+    // move stick or the sprint button would otherwise keep the player going under it, its release
+    // never reaching the HUD.
+    EnableControls(false);
 
     // Nobody acts on their own any more once the level has ended.
     if (ILevelSystems* systems = ILevelSystems::Get())

@@ -241,10 +241,11 @@ void AddHudReadoutClips(HudMovieKit& kit)
         kit.place(movie.labelText(200, 48, "", 32), "txt_startcount", 412, 236);
     }
 
-    // Subtitles over their background.
+    // Subtitles over their background, between the move stick's ring (up to x 150) and the sprint
+    // button (from x 700), whose row they share once the game lifts them over the bottom band.
     kit.plain("txt_bgspot_down", 0, 500, 1024, 100, SwfColor{0, 0, 0, 128});
-    kit.text("txt_dialogue", 112, 480, 800, 40, "");
-    kit.text("txt_dialogue_asian", 132, 470, 760, 50, "");
+    kit.text("txt_dialogue", 170, 480, 520, 40, "");
+    kit.text("txt_dialogue_asian", 170, 470, 520, 50, "");
     kit.plain("subtitles_korean", 112, 520, 800, 60, SwfColor{0, 0, 0, 160});
 
     // The objective's quick hint. Its text field "txt_objective" is also the pause panel's

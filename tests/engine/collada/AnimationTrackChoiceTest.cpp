@@ -1,5 +1,6 @@
 #include "AnimationFixture.h"
 
+#include "engine/collada/Arena.h"
 #include "engine/collada/CFloatEx.h"
 #include "engine/collada/CVector3dEx.h"
 #include "engine/collada/CTextureTransformEx.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace vitrel
 {
@@ -147,6 +149,60 @@ TEST(AnimationTrackChoice, MalformedAnimationsGetNoTrack)
     EXPECT_FALSE(collada::SAnimationData::prepare(other, 12, "short"));
     std::uint32_t stored[5] = {2, 1, 200, 1, 4};
     EXPECT_FALSE(collada::SAnimationData::prepare(stored, sizeof stored, "outside the arena"));
+}
+
+// A streamed segment's source table whose key data does not start on a multiple of its element
+// size is read in place by the accessors: the track refuses it instead of reading misaligned.
+TEST(AnimationTrackChoice, StreamedKeysOffTheirAlignmentGetNoTrack)
+{
+    // Two position tracks' records: float keys (4 bytes each) and 16-bit keys (2 bytes each); two
+    // keys at 0 and 100 ms of three numbers each.
+    const LoadedAnimations loaded({shaped(1, 3, -1), shaped(1, 3, 1)});
+    struct Case
+    {
+        std::size_t animation;
+        std::uint32_t timesAt, valuesAt;
+        bool accepted;
+    } cases[] = {
+        {0, 20, 28, true},                     // both on a multiple of four
+        {0, 21, 32, false},                    // key times one byte off
+        {0, 20, 30, false},                    // floats two bytes off
+        {1, 20, 28, true},  {1, 20, 30, true}, // 16-bit keys on a multiple of two
+        {1, 20, 29, false},                    // 16-bit keys one byte off
+    };
+    res::Arena& arena = res::Arena::Instance();
+    for (const Case& c : cases)
+    {
+        // The segment laid out byte by byte (little-endian): the source count, then per source its
+        // element count and the offset of its elements from the offset's own cell (at 8 and 16).
+        const std::uint32_t size = 64;
+        const std::uint32_t offset = arena.allocate(size);
+        ASSERT_NE(offset, 0u);
+        auto* bytes = static_cast<std::uint8_t*>(arena.pointer(offset));
+        const std::uint8_t header[20] = {2, 0, 0, 0,                                          //
+                                         2, 0, 0, 0, std::uint8_t(c.timesAt - 8),   0, 0, 0,  //
+                                         6, 0, 0, 0, std::uint8_t(c.valuesAt - 16), 0, 0, 0}; //
+        std::memcpy(bytes, header, sizeof header);
+        // Key times 0 and 100 ms as 32-bit numbers: 00 00 00 00, 64 00 00 00.
+        bytes[c.timesAt + 4] = 100;
+        // The first number of the first key: 1.0f (3F800000) or the 16-bit 1.
+        if (c.animation == 0)
+        {
+            bytes[c.valuesAt + 2] = 0x80;
+            bytes[c.valuesAt + 3] = 0x3F;
+        }
+        else
+            bytes[c.valuesAt] = 1;
+        ASSERT_TRUE(collada::SAnimationData::prepare(bytes, size, "segment"));
+        const auto* data = reinterpret_cast<const collada::SAnimationData*>(bytes);
+        IAnimationTrackEx* track =
+            collada::getAnimationTrackEx(&loaded.animation(c.animation), data, size, "segment");
+        EXPECT_EQ(track != nullptr, c.accepted)
+            << "animation " << c.animation << " times at " << c.timesAt << " values at " << c.valuesAt;
+        if (c.accepted)
+            EXPECT_EQ(track, loaded.choose(c.animation));
+        arena.release(offset);
+    }
 }
 
 } // namespace

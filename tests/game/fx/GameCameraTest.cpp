@@ -641,4 +641,27 @@ TEST_F(GameCameraTest, AFreshStartTurnsTheShoulderOffsetWithThePlayer)
     EXPECT_NEAR(camera->GetPivot().Z, 175.0f, 1e-3f);
 }
 
+TEST_F(GameCameraTest, AHiddenPlayerKeepsTheLastShoulderMeasured)
+{
+    // Walking measures the shoulder every frame: (17, 6) from the feet.
+    for (int i = 0; i < 3; ++i)
+    {
+        move(player, vector3df(0, 100, 0));
+        frame();
+    }
+    // Hidden (a won level's player under its summary), his bones are no longer animated: they stay
+    // where they were while he is carried on. The view keeps the last shoulder measured, which
+    // the next level's camera goes on from.
+    player->SetVisible(false);
+    for (int i = 0; i < 10; ++i)
+    {
+        player->SetPosition(player->GetPosition() + vector3df(0, 10, 0));
+        frame();
+        // Within the smoothing of the first frames' samples; a measurement of the left-behind arm
+        // would fall back by the 10 units of each frame.
+        EXPECT_NEAR(camera->GetPivot().X - player->GetPosition().X, 17.0f, 0.5f) << i;
+        EXPECT_NEAR(camera->GetPivot().Y - player->GetPosition().Y, 6.0f, 0.5f) << i;
+    }
+}
+
 } // namespace

@@ -262,8 +262,9 @@ TEST_F(LevelFlowTest, AnEndedLevelStopsEverythingThenFailsOrWins)
         bool success;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> stopped{"crosshair hidden", "automat 5 off", "automat 6 off",
-                                           "automat 7 off"};
+    // The held controls are let go before the screen that follows takes the touches.
+    const std::vector<std::string> stopped{"crosshair hidden", "buttons released", "automat 5 off",
+                                           "automat 6 off", "automat 7 off"};
     auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail)
     {
         head.insert(head.end(), tail.begin(), tail.end());

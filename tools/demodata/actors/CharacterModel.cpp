@@ -169,6 +169,16 @@ struct Segment
 
 constexpr float kCrouchStillDrop = 75.0f;
 constexpr float kCrouchMovingDrop = 50.0f;
+/// Units the pelvis comes down by in a death: from its 95 over the feet to 11, where the body
+/// lying on its back (the torso 22 units thick, the legs 14) rests on the floor.
+constexpr float kDeathDrop = 84.0f;
+
+/// How far a death's fall has come at `phase` (0 to 1) of its clip: down in the first two thirds,
+/// lying still after.
+float Fallen(float phase)
+{
+    return std::min(1.0f, phase * 1.5f);
+}
 
 const Segment kSegments[] = {
     {Motion::Idle, Heading::Forward, 1000},
@@ -327,7 +337,7 @@ float BoneAngle(int bone, const Segment& segment, float phase)
     case Motion::Death:
         // Falls on the back and stays there.
         if (bone == kPelvis)
-            return -1.5f * std::min(1.0f, phase * 1.5f);
+            return -1.5f * Fallen(phase);
         return 0.0f;
     }
     return 0.0f;
@@ -369,12 +379,17 @@ VdaeAnimationLibrary Animations(const std::vector<std::string>& clipNames)
     rootTrack.msKeys(times).values(root);
     library.animations.push_back(rootTrack);
 
-    // The pelvis's place over the root: lowered through a crouched segment.
+    // The pelvis's place over the root: lowered through a crouched segment, and down to the floor
+    // as the body falls in a death.
     std::vector<float> pelvis;
     for (const Segment& segment : kSegments)
         for (int k = 0; k < kKeysPerSegment; ++k)
+        {
+            const float phase = static_cast<float>(k) / (kKeysPerSegment - 1);
+            const float drop = segment.motion == Motion::Death ? kDeathDrop * Fallen(phase) : segment.drop;
             pelvis.insert(pelvis.end(), {kBones[kPelvis].offset[0], kBones[kPelvis].offset[1],
-                                         kBones[kPelvis].offset[2] - segment.drop});
+                                         kBones[kPelvis].offset[2] - drop});
+        }
     VdaeAnimation pelvisTrack;
     pelvisTrack.id = std::string(kBones[kPelvis].id) + "-position";
     pelvisTrack.target = kBones[kPelvis].id;
@@ -507,8 +522,9 @@ std::vector<std::uint8_t> BuildCharacter(const CharacterLook& look, const std::v
                                {2 * x * y - 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * x * w + 2 * y * z},
                                {2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * x * x - 2 * y * y}};
         const auto dot = [&](int row) { return p[0] * r[row][0] + p[1] * r[row][1] + p[2] * r[row][2]; };
-        controller.skin.inverseBindMatrices.push_back({r[0][0], r[1][0], r[2][0], 0, r[0][1], r[1][1], r[2][1], 0,
-                                                       r[0][2], r[1][2], r[2][2], 0, -dot(0), -dot(1), -dot(2), 1});
+        controller.skin.inverseBindMatrices.push_back({r[0][0], r[1][0], r[2][0], 0, r[0][1], r[1][1],
+                                                       r[2][1], 0, r[0][2], r[1][2], r[2][2], 0, -dot(0),
+                                                       -dot(1), -dot(2), 1});
         // Room around the bone for every pose of the clips.
         controller.skin.jointBoxes.push_back({-60, -60, -60, 60, 60, 60});
     }

@@ -72,11 +72,11 @@ TEST_P(SubtitleLayoutTest, TheLineSitsAboveTheBottomEdgeAndTheSprintButton)
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, SubtitleLayoutTest,
-    testing::Values(SubtitleCase{ELANG_EN, false, "txt_dialogue", "txt_dialogue_asian", 63, 112},
-                    SubtitleCase{ELANG_FR, true, "txt_dialogue", "txt_dialogue_asian", 63, 112},
-                    SubtitleCase{ELANG_JP, false, "txt_dialogue_asian", "txt_dialogue", 115, 132},
-                    SubtitleCase{ELANG_TW, true, "txt_dialogue_asian", "txt_dialogue", 115, 132},
-                    SubtitleCase{ELANG_KR, false, "txt_dialogue_asian", "txt_dialogue", 115, 132}));
+    testing::Values(SubtitleCase{ELANG_EN, false, "txt_dialogue", "txt_dialogue_asian", 63, 170},
+                    SubtitleCase{ELANG_FR, true, "txt_dialogue", "txt_dialogue_asian", 63, 170},
+                    SubtitleCase{ELANG_JP, false, "txt_dialogue_asian", "txt_dialogue", 115, 170},
+                    SubtitleCase{ELANG_TW, true, "txt_dialogue_asian", "txt_dialogue", 115, 170},
+                    SubtitleCase{ELANG_KR, false, "txt_dialogue_asian", "txt_dialogue", 115, 170}));
 
 // The Korean backdrop is centred on the screen at the field's y + 7 % of its own 60-pixel height
 // − 7: y + 4.2 − 7, truncated.

@@ -11,10 +11,19 @@ function WatchYard()
     SetTargetObjective(7006)
 end
 
+-- The hint is about the door: once the door is open it has been followed and goes.
+function HideHintOnceOpen()
+    while DoorIsOpened(2001) == false do
+        Wait(100)
+    end
+    HideMessages()
+end
+
 -- The checkpoint is taken last, so that it keeps the objective and the marker just set: a retry
 -- from it shows them again.
 function Obj7008_OnEnter()
     ShowMessage("HINT_DOOR", 4000)
+    StartInNewThread(HideHintOnceOpen)
     SetObjective("OBJ_CLEAR_YARD")
     SetTargetObjective(7006)
     StartInNewThread(WatchYard)
