@@ -109,9 +109,9 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
         constructController(driver, getController(urlId(instance->URL)), root);
     if (!mesh)
         return nullptr;
-    const bool bound = holdsBoundMaterials(*instance);
-    const std::uint32_t count =
-        bound ? std::min(instance->BoundMaterials.size(), mesh->getMeshBufferCount()) : 0;
+    // Every binding goes through the root, also one past the mesh's buffers (whose material the
+    // mesh does not take).
+    const std::uint32_t count = holdsBoundMaterials(*instance) ? instance->BoundMaterials.size() : 0;
     for (std::uint32_t k = 0; k < count; ++k)
     {
         SMaterial* record = getBoundMaterial(instance->BoundMaterials[k]);

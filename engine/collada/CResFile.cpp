@@ -192,6 +192,12 @@ void CResFile::detachBuffer(res::ObjectSlot<video::IBuffer>& slot)
     releaseBuffer(buffer);
 }
 
+void CResFile::makeSlotIndependent(res::ObjectSlot<video::IBuffer>& slot)
+{
+    boost::intrusive_ptr<video::IBuffer> buffer(m_file.getObject(slot));
+    releaseRemovableBuffer(buffer);
+}
+
 void CResFile::releaseBuffer(boost::intrusive_ptr<video::IBuffer>& buffer)
 {
     if (!buffer)
@@ -227,6 +233,43 @@ void CResFile::releaseRemovableBuffer(unsigned char mask)
     const std::uint32_t count = m_file.getBlockCount();
     if (count == 0)
         return;
+    SCollada* root = getRoot();
+    if (root && (mask & 1))
+    {
+        // Each buffer made over the geometry's data becomes independent of the image, and the
+        // record lets go of that data, whether a buffer was made or not.
+        for (SGeometry& geometry : root->Geometries)
+        {
+            SMesh* mesh = geometry.External == 0 ? meshRecordsInFile(geometry) : nullptr;
+            if (!mesh)
+                continue;
+            if (SInterleavedVertices* block = mesh->getInterleaved())
+            {
+                makeSlotIndependent(block->Buffer);
+                block->Data.setRaw(0);
+            }
+            else
+                for (std::uint32_t s = 0; s < mesh->Count; ++s)
+                {
+                    makeSlotIndependent(mesh->getStreams()[s].Buffer);
+                    mesh->getStreams()[s].Data.setRaw(0);
+                }
+            for (std::uint32_t g = 0; g < mesh->getGroupCount(); ++g)
+            {
+                SMeshBuffer& group = mesh->Groups.get()[g];
+                makeSlotIndependent(group.IndexBuffer);
+                group.Indices.setRaw(0);
+            }
+        }
+    }
+    if (root && (mask & 2))
+        for (SController& controller : root->Controllers)
+        {
+            SSkin* skin =
+                liesInFile(m_file, &controller, sizeof(SController)) ? controller.getSkin() : nullptr;
+            if (skin && liesInFile(m_file, skin, sizeof(SSkin)))
+                makeSlotIndependent(skin->InfluenceBuffer);
+        }
     if (!m_file.areBlocksSeparate())
     {
         m_file.releaseBlocks();

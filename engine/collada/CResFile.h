@@ -68,8 +68,10 @@ public:
     /// Makes `buffer` independent of the image: a buffer that keeps its size forgets the memory,
     /// one owning its data stays, any other takes its own copy (logged).
     static void releaseRemovableBuffer(boost::intrusive_ptr<video::IBuffer>& buffer);
-    /// Frees the on-demand blocks whose flag word shares a bit with `mask` (all of them when the
-    /// blocks share one buffer); files without blocks are left alone.
+    /// For a file with on-demand blocks: with bit 0 of `mask` the geometry buffers, with bit 1 the
+    /// skin buffers, become independent of the image (and the geometry records forget their
+    /// vertex and index data); then frees the blocks whose flag word shares a bit with `mask` (all
+    /// of them when the blocks share one buffer). Files without blocks are left alone.
     void releaseRemovableBuffer(unsigned char mask);
 
 private:
@@ -80,6 +82,8 @@ private:
     /// The geometry's mesh when its records (mesh, groups, vertex records) lie in the file.
     SMesh* meshRecordsInFile(const SGeometry& geometry) const;
     /// `releaseBuffer` for the buffer this file keeps in `slot`; the slot is emptied.
+    /// The removable-buffer rule on the buffer stored in `slot`, which keeps it.
+    void makeSlotIndependent(res::ObjectSlot<video::IBuffer>& slot);
     void detachBuffer(res::ObjectSlot<video::IBuffer>& slot);
 
     io::IReadFile* m_heldFile = nullptr;

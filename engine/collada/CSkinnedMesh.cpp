@@ -55,7 +55,9 @@ CSkinnedMesh::~CSkinnedMesh()
     m_cache.boneTexture.reset();
     m_source.reset();
     m_buffers.clear();
-    m_techniques.clear();
+    // Software, quaternion, matrix, texture: the reverse of the order they are tried in.
+    while (!m_techniques.empty())
+        m_techniques.pop_back();
 }
 
 bool CSkinnedMesh::checkSkin() const

@@ -29,6 +29,13 @@ std::uint32_t imageWord(const res::File& file, std::uint32_t offset)
     return value;
 }
 
+std::uint32_t wordAt(std::uint32_t arenaOffset)
+{
+    std::uint32_t value;
+    std::memcpy(&value, res::Arena::Base + arenaOffset, 4);
+    return value;
+}
+
 std::string text(const res::String& s)
 {
     return s.c_str() ? s.c_str() : "(null)";
@@ -503,4 +510,104 @@ TEST(ResFileLoad, ObjectsLiveInTheFilesSideTable)
     EXPECT_EQ(counted->getReferenceCount(), 1);
     EXPECT_EQ(deleted, 2);
     counted->drop();
+}
+
+// One file laid out byte by byte from the format, without the writer: 60-byte header, six table
+// entries, a string table holding the version, the 188-byte root record, a data record, the
+// external-name record (length 1: no external file), two on-demand blocks sharing one buffer and
+// an 8-byte trailing part.
+//
+//   file offset  content
+//     0          header
+//    60          table: 24, 32, 100 (root's version), 288, 292 (data record), 340 (inside block 1)
+//    84          string table: length 10, "0,0,0,777\0" padded to 12
+//   100          root record (188 bytes), version -> 88
+//   288          data record: -> block 1 (file offset 332), -> the version string (88)
+//   296          external-name record: length 1, one zero byte padded to 4
+//   304          on-demand start: descriptors {12, 320}, {12, 332}
+//   320          block 0: flag 1, payload 0xA0A0A0A0, 0xA1A1A1A1
+//   332          block 1: flag 2, payload 0xB1, -> data record (288)
+//   344          trailing part, not loaded
+//   352          end of file
+//
+// Streamed, a byte at file offset o >= 84 lies at image offset o - 24; block 1 begins 12 bytes
+// after block 0 in the shared buffer; a reference to block 1 becomes its payload (block + 4); the
+// entry at 340 is a slot 8 bytes into block 1.
+TEST(ResFileLoad, AFileLaidOutByteByByte)
+{
+    std::vector<std::uint8_t> bytes(352, 0);
+    const auto put = [&bytes](std::uint32_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 0x42;
+    bytes[1] = 0x52;
+    bytes[2] = 0x45;
+    bytes[3] = 0x53;
+    bytes[4] = 0x34; // not read
+    bytes[5] = 0x12;
+    bytes[6] = 0x03; // flags 0x0003: kept, bit 15 added
+    bytes[7] = 0x00;
+    put(8, 60);
+    put(12, 352);
+    put(16, 6);
+    put(20, 0);
+    put(24, 60);
+    put(28, 84);
+    put(32, 100);
+    put(36, 296);
+    put(44, 40); // on-demand size: descriptors 16, blocks 12 and 12
+    put(48, 2);
+    put(52, 0);
+    put(56, 8);
+    const std::uint32_t entries[6] = {24, 32, 100, 288, 292, 340};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        put(60 + 4 * i, entries[i]);
+    put(84, 10);
+    const char version[] = "0,0,0,777";
+    std::memcpy(&bytes[88], version, sizeof version);
+    put(100, 88);
+    put(288, 332);
+    put(292, 88);
+    put(296, 1);
+    put(304, 12);
+    put(308, 320);
+    put(312, 12);
+    put(316, 332);
+    put(320, 1);
+    put(324, 0xA0A0A0A0);
+    put(328, 0xA1A1A1A1);
+    put(332, 2);
+    put(336, 0xB1);
+    put(340, 288);
+    for (std::uint32_t at = 344; at < 352; ++at)
+        bytes[at] = 0xEE;
+
+    res::File file;
+    ASSERT_EQ(test::loadStreamed(file, bytes), 0);
+    const std::uint32_t image = file.getImageOffset();
+    EXPECT_EQ(file.getImageSize(), 352u - 4 * 6 - 40 - 8);
+    EXPECT_EQ(file.getOnDemandStart(), 304u);
+    EXPECT_EQ(file.getTrailingSize(), 8u);
+    EXPECT_EQ(imageWord(file, 4) & 0xFFFFu, 0x1234u);
+    EXPECT_EQ(imageWord(file, 4) >> 16, 0x8003u);
+    EXPECT_EQ(imageWord(file, 32), image + 100 - 24);
+    ASSERT_NE(file.getRoot(), nullptr);
+    EXPECT_STREQ(file.getRoot()->Version.c_str(), "0,0,0,777");
+    EXPECT_EQ(file.getRoot()->Version.raw(), image + 88 - 24);
+
+    ASSERT_EQ(file.getBlockCount(), 2u);
+    const std::uint32_t block0 = file.getBlockOffset(0);
+    const std::uint32_t block1 = file.getBlockOffset(1);
+    EXPECT_EQ(block1 - block0, 12u);
+    EXPECT_EQ(wordAt(block0), 1u);
+    EXPECT_EQ(wordAt(block0 + 4), 0xA0A0A0A0u);
+    EXPECT_EQ(wordAt(block1), 2u);
+    EXPECT_EQ(wordAt(block1 + 4), 0xB1u);
+    EXPECT_EQ(wordAt(block1 + 8), image + 288 - 24);
+    EXPECT_EQ(imageWord(file, 288 - 24), block1 + 4);
+    EXPECT_EQ(imageWord(file, 292 - 24), image + 88 - 24);
+    // The external-name record and the unlisted words are copied as they are.
+    EXPECT_EQ(imageWord(file, 296 - 24), 1u);
 }

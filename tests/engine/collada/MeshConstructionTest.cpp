@@ -7,6 +7,7 @@
 #include "engine/video/CMaterialVertexAttributeMap.h"
 #include "engine/video/CMeshBuffer.h"
 #include "tests/engine/collada/MeshFixture.h"
+#include "tools/vdae/VdaeControllers.h"
 #include "tools/vdae/VdaeEffects.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,9 @@ class MeshConstructionTest : public test::MeshFixture
 {
 protected:
     /// "scene.vdae": effects "solid" and "glass" (its pass blends), materials "mSolid" and
-    /// "mGlass", geometry "tri" of two groups, and the nodes given.
-    void openScene(const std::vector<VdaeNode>& nodes)
+    /// "mGlass", geometry "tri" of two groups, and the nodes and controllers given.
+    void openScene(const std::vector<VdaeNode>& nodes,
+                   const std::vector<testsupport::VdaeController>& controllers = {})
     {
         testsupport::VdaeGeometry tri = triangleGeometry();
         tri.groups.push_back(tri.groups[0]);
@@ -38,6 +40,8 @@ protected:
             [&](VdaeWriter& w)
             {
                 testsupport::writeScene(w, nodes);
+                if (!controllers.empty())
+                    testsupport::writeControllers(w, controllers);
                 testsupport::VdaeEffect solid, glass;
                 solid.id = "solid";
                 solid.nullTechniques = {{"main", {testsupport::VdaePass()}}};
@@ -66,7 +70,8 @@ protected:
         for (const scene::ISceneNode& child : parent->getChildren())
         {
             if (child.getType() == DAEM)
-                out.push_back(const_cast<collada::CMeshSceneNode*>(static_cast<const collada::CMeshSceneNode*>(&child)));
+                out.push_back(const_cast<collada::CMeshSceneNode*>(
+                    static_cast<const collada::CMeshSceneNode*>(&child)));
         }
         return out;
     }
@@ -108,6 +113,35 @@ TEST_F(MeshConstructionTest, GeometryInstancesBecomeMeshNodesWithBoundMaterials)
     EXPECT_EQ(other->getMeshBuffer(0), mesh->getMeshBuffer(0));
     EXPECT_EQ(other->getMaterial(0), mesh->getMaterial(1)); // one material per record and root
     EXPECT_FALSE(other->getMaterial(1));                    // no second binding
+    root->drop();
+}
+
+// A controller instance binds every bound material through the root, also those past the mesh's
+// buffers: the third binding (record 0, "mSolid") has no buffer, yet the root shares a material
+// for it beside the one of record 1 that both buffers take.
+TEST_F(MeshConstructionTest, ControllerInstancesShareEveryBoundMaterialThroughTheRoot)
+{
+    testsupport::VdaeController morph;
+    morph.morph = true;
+    morph.morphRecord.id = "morph";
+    morph.morphRecord.source = "#tri";
+    morph.morphRecord.targets = {0};
+    morph.morphRecord.weights = {0.5f};
+    VdaeNode m;
+    m.id = "M";
+    m.instances.push_back(VdaeInstance{2, "#morph", "", 0, {1, 1, 0}});
+    openScene({m}, {morph});
+    CRootSceneNode* root = m_database.constructScene(driver());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getMaterialCount(), 2u);
+    const std::vector<collada::CMeshSceneNode*> nodes = meshNodes(root->getSceneNodeFromUID("M"));
+    ASSERT_EQ(nodes.size(), 1u);
+    const intrusive_ptr<scene::IMesh> mesh = nodes[0]->getMesh();
+    ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
+    ASSERT_TRUE(mesh->getMaterial(0));
+    ASSERT_TRUE(mesh->getMaterial(1));
+    EXPECT_STREQ(mesh->getMaterial(0)->getMaterialRenderer()->getName(), "glass");
+    EXPECT_EQ(mesh->getMaterial(1), mesh->getMaterial(0));
     root->drop();
 }
 
