@@ -5,6 +5,7 @@
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpMessageTypes.h"
+#include "game/mp/MpShellServices.h"
 #include "game/mp/UDPPacket.h"
 #include "game/objects/GameRandom.h"
 
@@ -18,10 +19,17 @@
 namespace
 {
 
+/// The shell's wall clock (`S_GetTime`) and the application's total frame time, which stops
+/// while the game is in the background.
 int g_now = 0;
+int g_frameTotal = 0;
 int fakeClock()
 {
     return g_now;
+}
+int fakeFrameTotal()
+{
+    return g_frameTotal;
 }
 
 /// A level whose player the test can name (the level deletes its player, so it is taken back
@@ -67,10 +75,14 @@ protected:
         m_savedShell = LEVEL_GetShellServices();
         m_savedPresentation = ILevelPresentation::Get();
         SLevelShellServices shell;
-        shell.getTotalTime = fakeClock;
+        shell.getTotalTime = fakeFrameTotal;
         LEVEL_InstallShellServices(shell);
+        SMpShellServices mpShell;
+        mpShell.getTime = fakeClock;
+        MP_InstallShellServices(mpShell);
         ILevelPresentation::Set(&m_presentation);
         g_now = 0;
+        g_frameTotal = 0;
         m_level = new TestLevel();
     }
     void TearDown() override
@@ -78,6 +90,7 @@ protected:
         delete m_level;
         ILevelPresentation::Set(m_savedPresentation);
         LEVEL_InstallShellServices(m_savedShell);
+        MP_InstallShellServices(SMpShellServices());
     }
 
     SLevelShellServices m_savedShell;
@@ -130,7 +143,8 @@ std::vector<std::pair<int, int>> PickUpMessages(const MpManager& match)
 TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
 {
     // Without a match the expired entries are dropped; with one each goes out as a pick-up by
-    // player -1, which removes the object on every device.
+    // player -1, which removes the object on every device. Ages run on the wall clock: the frame
+    // total stands still (the game spent the minute in the background) and they still expire.
     for (const bool withMatch : {false, true})
     {
         SCOPED_TRACE(withMatch ? "in a match" : "without a match");
@@ -143,6 +157,7 @@ TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
         while (!m_level->GetReplicatedObjects().empty())
             m_level->RemoveReplicatedObjectFromQueue(m_level->GetReplicatedObjects().front().id);
 
+        g_frameTotal = 1000;
         g_now = 1000;
         const int first = m_level->AddReplicatedObject();
         g_now = 1500;
