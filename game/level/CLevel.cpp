@@ -109,7 +109,6 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
         delete s_level;
     s_level = this;
     ILevelServices::Set(this);
-    CSpawnPointObject::startPointSet = false;
     // The level's collision world exists for its whole life; loading a level file remakes it.
     m_collisionManager = new CCollisionManager();
 
@@ -118,6 +117,7 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
     if (systems)
         systems->EnsureEnemySounds();
 
+    CSpawnPointObject::startPointSet = false;
     m_dialogTimer = 0;
     m_textHintTimer = 0;
 
