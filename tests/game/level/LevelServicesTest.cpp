@@ -7,7 +7,9 @@
 #include "game/mp/MpMessageTypes.h"
 #include "game/mp/MpShellServices.h"
 #include "game/mp/UDPPacket.h"
+#include "game/level/Capsule.h"
 #include "game/objects/GameRandom.h"
+#include "game/objects/TTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,24 @@ TEST_F(LevelServicesTest, IdZeroIsThePlayerWithoutAnyZone)
     m_level->SetPlayer(player);
     EXPECT_EQ(m_level->FindObject(0), player);
     EXPECT_EQ(m_level->FindObject(5), nullptr);
+}
+
+TEST_F(LevelServicesTest, ATargetSearchStartsFromEmptiedTargets)
+{
+    // Whatever the caller's records held, a search that hits nothing leaves both empty.
+    int token = 0;
+    TTarget hit;
+    hit.object = reinterpret_cast<CGameObject*>(&token);
+    hit.distanceSq = 1.0f;
+    TTarget teammate = hit;
+    const Capsule ray(vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f),
+                      vitrel::core::vector3d<float>(100.0f, 0.0f, 0.0f), 0.0f);
+    EXPECT_FALSE(m_level->GetTargetHitByRay(hit, teammate, ray, nullptr, true, 0));
+    for (const TTarget* t : {&hit, &teammate})
+    {
+        EXPECT_EQ(t->object, nullptr);
+        EXPECT_EQ(t->distanceSq, FLT_MAX);
+    }
 }
 
 TEST_F(LevelServicesTest, ReplicatedIdsRunToMinus1235ThenStartAgain)
