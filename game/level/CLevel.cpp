@@ -109,7 +109,6 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
         delete s_level;
     s_level = this;
     ILevelServices::Set(this);
-    CSpawnPointObject::startPointSet = false;
     // The level's collision world exists for its whole life; loading a level file remakes it.
     m_collisionManager = new CCollisionManager();
 
@@ -118,6 +117,7 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
     if (systems)
         systems->EnsureEnemySounds();
 
+    CSpawnPointObject::startPointSet = false;
     m_dialogTimer = 0;
     m_textHintTimer = 0;
 
@@ -141,9 +141,6 @@ CLevel::~CLevel()
     if (systems && m_weaponManager)
         systems->DestroyWeaponManager(m_weaponManager);
     m_weaponManager = nullptr;
-    if (systems && m_pickupManager)
-        systems->DestroyPickupManager(m_pickupManager);
-    m_pickupManager = nullptr;
     if (m_postEffects)
         if (ILevelPresentation* presentation = ILevelPresentation::Get())
             presentation->DestroyPostEffects(m_postEffects);
@@ -218,10 +215,14 @@ CLevel::~CLevel()
         bulletTime->Destroy();
     UnloadPVS();
 
-    // 11. The rest of the members.
+    // 11. The rest of the members. The pickup manager lives until here, so that it still hears of
+    // every pickable the zones delete above.
     delete m_droppableItemsManager;
     m_droppableItemsManager = nullptr;
     m_fingerSlideTrace.Reset();
+    if (systems && m_pickupManager)
+        systems->DestroyPickupManager(m_pickupManager);
+    m_pickupManager = nullptr;
 }
 
 CLevel* CLevel::GetLevel()

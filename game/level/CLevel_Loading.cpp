@@ -62,9 +62,6 @@ enum ERecordType : std::int32_t
     kDoorObject = 20001,
 };
 
-constexpr int kLevelPoolComponent = 56;
-constexpr int kLevelPoolLibraryObject = 13598;
-
 enum EReloadTask : std::int32_t
 {
     kTaskUnload = 0,
@@ -376,8 +373,6 @@ void CLevel::LoadPoolsRecord()
     m_poolRecord = std::move(entries);
     m_poolRecordUsesLibrary = useLibrary;
     ApplyPoolsRecord(pools, useLibrary);
-    (void)kLevelPoolComponent;
-    (void)kLevelPoolLibraryObject;
 }
 
 void CLevel::LoadSunRecord()

@@ -4,6 +4,7 @@
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/IPlayerServices.h"
 
@@ -32,6 +33,10 @@ void CLevel::OpenIngameMenu()
 {
     EnableControls(false);
     HideFingerSlideTrace();
+
+    // In a match the match's music stops while the menu is open.
+    if (MpManager::InMultiplayerGame())
+        MpManager::Singleton->MP_StopMusic();
 
     // The dive narrows the view; the pause menu gives it back.
     IPlayerServices::SPlayerView view;

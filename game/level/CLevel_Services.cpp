@@ -12,6 +12,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
 #include "game/mp/MpManager.h"
+#include "game/mp/MpShellServices.h"
 #include "game/objects/GameRandom.h"
 #include "game/objects/IHudServices.h"
 #include "game/objects/ISoundServices.h"
@@ -67,7 +68,8 @@ int CLevel::AddReplicatedObject()
 {
     const int id = m_nextReplicatedObjectId;
     m_nextReplicatedObjectId = id + 1 > kLastReplicatedObjectId ? kFirstReplicatedObjectId : id + 1;
-    m_replicatedObjects.push_front(SReplicatedObject{id, static_cast<int>(LEVEL_GetTotalTime())});
+    // Ages are measured on the shell's wall clock, so time spent in the background counts.
+    m_replicatedObjects.push_front(SReplicatedObject{id, MP_GetTime()});
     return id;
 }
 
@@ -83,7 +85,7 @@ void CLevel::RemoveReplicatedObjectFromQueue(int id)
 
 void CLevel::UpdateReplicatedObjects()
 {
-    const int now = static_cast<int>(LEVEL_GetTotalTime());
+    const int now = MP_GetTime();
     while (!m_replicatedObjects.empty())
     {
         const SReplicatedObject oldest = m_replicatedObjects.back();

@@ -24,6 +24,8 @@ const ITargetable* targetableOf(CGameObject* object)
 bool CLevel::GetTargetHitByRay(TTarget& target, TTarget& teammate, const Capsule& ray, CGameObject* shooter,
                                bool /*playerShot*/, int team)
 {
+    target = TTarget();
+    teammate = TTarget();
     if (!m_zonesManager)
         return false;
     const MpManager* match = MpManager::Singleton;

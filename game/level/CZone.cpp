@@ -884,9 +884,11 @@ void CZone::Draw()
     for (CCoverPoint* coverPoint : m_coverPoints)
     {
         const vector3df& base = coverPoint->position;
+        // Blue while an occupant holds the cover point, red while it is free (red, green, blue,
+        // alpha).
         const vitrel::video::SColor colour = coverPoint->reservedBy != nullptr
-                                                 ? vitrel::video::SColor(255, 0, 0, 255)
-                                                 : vitrel::video::SColor(255, 255, 0, 0);
+                                                 ? vitrel::video::SColor(0, 0, 255, 255)
+                                                 : vitrel::video::SColor(255, 0, 0, 255);
         DebugRenderLine(vitrel::core::line3d<float>(base, base + vector3df(0.0f, 0.0f, kCoverLineHeight)),
                         colour, true);
     }

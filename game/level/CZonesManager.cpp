@@ -234,7 +234,7 @@ CZone* CZonesManager::FindOrCreateMetaZone(int zoneA, int zoneB)
     meta->CreateMetaZone(&record);
     CLevel* level = CLevel::GetLevel();
     if (CCollisionManager* collision = level != nullptr ? level->GetCollisionManager() : nullptr)
-        meta->SetCollisionZoneIndex(collision->AddCollisionZone());
+        meta->SetCollisionZoneIndex(collision->AddCollisionZone(meta));
     AddZone(meta);
     meta->Init1();
     meta->Init2();

@@ -6,6 +6,8 @@
 #include "game/level/ILevelSystems.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelShellServices.h"
+#include "game/mp/Comms.h"
+#include "game/mp/MpManager.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/IHudServices.h"
@@ -411,6 +413,24 @@ TEST_F(LevelFlowTest, ThePauseMenuOpensExceptOverTheSummaryAndTheConfirmation)
         calls.clear();
         level.OpenIngameMenu();
         EXPECT_EQ(calls, c.expected);
+    }
+}
+
+TEST_F(LevelFlowTest, InAMatchThePauseMenuStopsTheMatchMusic)
+{
+    for (const bool inMatch : {false, true})
+    {
+        SCOPED_TRACE(inMatch ? "in a match" : "in the campaign");
+        MpManager match;
+        if (inMatch)
+            match.SetComms(new Comms(&match));
+        match.m_musicState = MpManager::MUSIC_PLAYING;
+        {
+            FlowRecorder recorder;
+            FlowLevel level;
+            level.OpenIngameMenu();
+        }
+        EXPECT_EQ(match.m_musicState, inMatch ? MpManager::MUSIC_STOPPED : MpManager::MUSIC_PLAYING);
     }
 }
 

@@ -167,6 +167,12 @@ public:
         return reinterpret_cast<CWeaponManager*>(&weaponToken);
     }
     void DestroyWeaponManager(CWeaponManager*) override { record("destroy weapons"); }
+    PickupManager* CreatePickupManager() override
+    {
+        record("create pickups");
+        return reinterpret_cast<PickupManager*>(&weaponToken);
+    }
+    void DestroyPickupManager(PickupManager*) override { record("destroy pickups"); }
     void EnsureEnemySounds() override { record("enemy sounds"); }
     void CreateAIController() override { record("create ai"); }
     void DestroyAIController() override
@@ -289,18 +295,18 @@ TEST_F(LevelFrameTest, ConstructionAndDestructionRunInTheirOrder)
     SystemsRecorder systems;
     {
         CLevel level(false);
-        EXPECT_EQ(log, (std::vector<std::string>{"create weapons", "enemy sounds", "create ai",
-                                                 "create scripts", "create post effects"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"create weapons", "create pickups", "enemy sounds",
+                                                 "create ai", "create scripts", "create post effects"}));
         EXPECT_EQ(CLevel::GetLevel(), &level);
         EXPECT_EQ(ILevelServices::Get(), &level);
         log.clear();
     }
     // The script host goes while the level is still current; the AI controller after it stopped
-    // being current.
+    // being current; the pickup manager last, with the level's other members.
     EXPECT_EQ(log, (std::vector<std::string>{"destroy weapons", "destroy post effects", "clear scene",
                                              "destroy scripts (level current)", "unload strings",
                                              "destroy ai", "no active camera", "release render resources",
-                                             "destroy bullet time"}));
+                                             "destroy bullet time", "destroy pickups"}));
     EXPECT_EQ(CLevel::GetLevel(), nullptr);
     EXPECT_EQ(ILevelServices::Get(), nullptr);
 }
@@ -313,10 +319,11 @@ TEST_F(LevelFrameTest, ANewLevelDeletesTheCurrentOneBeforeMakingItsManagers)
     CLevel* second = new CLevel(false);
     const std::vector<std::string> expected{
         // The new level's weapon manager comes first, with its members.
-        "create weapons",
+        "create weapons", "create pickups",
         // Then the old level goes completely.
         "destroy weapons", "destroy post effects", "clear scene", "destroy scripts (level current)",
         "unload strings", "destroy ai", "no active camera", "release render resources", "destroy bullet time",
+        "destroy pickups",
         // Then the new one makes the rest.
         "enemy sounds", "create ai", "create scripts", "create post effects"};
     EXPECT_EQ(log, expected);

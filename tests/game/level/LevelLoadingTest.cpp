@@ -13,6 +13,7 @@
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/GameText.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/services/CNullLevelLoadingServices.h"
 #include "tools/TempFolder.h"
 #include "tools/lvc/LvcWriter.h"
 #include "tools/lvc/SampleLevel.h"
@@ -212,6 +213,81 @@ TEST_F(LevelLoadingTest, SampleLevelBuildsItsZoneWithFloorAndStartSpawnPoint)
         EXPECT_EQ(m_objects->GetTemplates().count(id), 1u) << id;
     EXPECT_NE(m_objects->GetComponentTemplateFromObject(lvc::kAIControllerTemplate, 22), nullptr);
     EXPECT_NE(m_objects->GetComponentTemplateFromObject(lvc::kPlayerTemplate, 33), nullptr);
+}
+
+/// What the loader hands the scene and the AI for the records it reads itself.
+class LoaderRecorder : public CNullLevelLoadingServices
+{
+public:
+    LoaderRecorder() : m_previous(ILevelLoadingServices::Get()) { ILevelLoadingServices::Set(this); }
+    ~LoaderRecorder() override { ILevelLoadingServices::Set(m_previous); }
+    LensFlareSceneNode* CreateSun(const SLevelSunRecord& record) override
+    {
+        suns.push_back(record);
+        return nullptr;
+    }
+    vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
+                                            std::int32_t id) override
+    {
+        skyBoxes.push_back(model + (ignoreCameraHeight ? " fixed " : " follows ") + std::to_string(id));
+        return nullptr;
+    }
+    void CreateAIGroup(std::int32_t groupId) override { aiGroups.push_back(groupId); }
+
+    ILevelLoadingServices* m_previous;
+    std::vector<SLevelSunRecord> suns;
+    std::vector<std::string> skyBoxes;
+    std::vector<std::int32_t> aiGroups;
+};
+
+TEST_F(LevelLoadingTest, AFileLaidOutByHandIsReadRecordByRecord)
+{
+    // Every value big-endian: the header, then four framed records (type, body size, body) and the
+    // end marker.
+    const std::vector<std::uint8_t> bytes = {
+        0x4E, 0x56, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, // magic "NV", version 3, 4 records
+        // 13514, a record the game does not use: 3 bytes skipped by its size.
+        0x00, 0x00, 0x34, 0xCA, 0x00, 0x00, 0x00, 0x03, 0xAA, 0xBB, 0xCC,
+        // 1025, an AI group: id 9.
+        0x00, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x09,
+        // 13593, a sky box: model "sky", ignore-camera-height 1, id 7.
+        0x00, 0x00, 0x35, 0x19, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x03, 's', 'k', 'y', 0x01, 0x00, 0x00, 0x00,
+        0x07,
+        // 13571, the sun: 73 bytes.
+        0x00, 0x00, 0x35, 0x03, 0x00, 0x00, 0x00, 0x49,
+        // Head: id 5, position, rotation and scale all 0, visible.
+        0x00, 0x00, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01,
+        // Azimuth 90, elevation 0, distance 100, scale 2, one flare: "f", flag 1, 0.5, 1.0.
+        0x42, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x42, 0xC8, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 'f', 0x01, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+        0xFF, 0xFF}; // end marker
+    Put("level.lvc", bytes);
+    LoaderRecorder loader;
+    CLevel level;
+    int records = 0;
+    EXPECT_EQ(LoadAll(level, &records), 1);
+    EXPECT_EQ(records, 4);
+    EXPECT_EQ(loader.aiGroups, (std::vector<std::int32_t>{9}));
+    EXPECT_EQ(loader.skyBoxes, (std::vector<std::string>{"sky fixed 7"}));
+    ASSERT_EQ(level.GetSkyBoxes().size(), 1u);
+    EXPECT_EQ(level.GetSkyBoxes()[0].first, 7);
+    ASSERT_EQ(loader.suns.size(), 1u);
+    const SLevelSunRecord& sun = loader.suns[0];
+    EXPECT_EQ(sun.id, 5);
+    EXPECT_EQ(sun.azimuth, 90.0f);
+    EXPECT_EQ(sun.elevation, 0.0f);
+    EXPECT_EQ(sun.distance, 100.0f);
+    EXPECT_EQ(sun.scale, 2.0f);
+    ASSERT_EQ(sun.flares.size(), 1u);
+    EXPECT_EQ(sun.flares[0].texture, "f");
+    EXPECT_TRUE(sun.flares[0].flag);
+    EXPECT_EQ(sun.flares[0].first, 0.5f);
+    EXPECT_EQ(sun.flares[0].second, 1.0f);
+    // (-d cos e sin a, d cos e cos a, d sin e) with a = 90 degrees: straight along -x.
+    EXPECT_NEAR(sun.position.X, -100.0f, 1e-4f);
+    EXPECT_NEAR(sun.position.Y, 0.0f, 1e-4f);
+    EXPECT_EQ(sun.position.Z, 0.0f);
 }
 
 TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)

@@ -5,8 +5,11 @@
 #include "game/mp/Comms.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpMessageTypes.h"
+#include "game/mp/MpShellServices.h"
 #include "game/mp/UDPPacket.h"
+#include "game/level/Capsule.h"
 #include "game/objects/GameRandom.h"
+#include "game/objects/TTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +21,17 @@
 namespace
 {
 
+/// The shell's wall clock (`S_GetTime`) and the application's total frame time, which stops
+/// while the game is in the background.
 int g_now = 0;
+int g_frameTotal = 0;
 int fakeClock()
 {
     return g_now;
+}
+int fakeFrameTotal()
+{
+    return g_frameTotal;
 }
 
 /// A level whose player the test can name (the level deletes its player, so it is taken back
@@ -67,10 +77,14 @@ protected:
         m_savedShell = LEVEL_GetShellServices();
         m_savedPresentation = ILevelPresentation::Get();
         SLevelShellServices shell;
-        shell.getTotalTime = fakeClock;
+        shell.getTotalTime = fakeFrameTotal;
         LEVEL_InstallShellServices(shell);
+        SMpShellServices mpShell;
+        mpShell.getTime = fakeClock;
+        MP_InstallShellServices(mpShell);
         ILevelPresentation::Set(&m_presentation);
         g_now = 0;
+        g_frameTotal = 0;
         m_level = new TestLevel();
     }
     void TearDown() override
@@ -78,6 +92,7 @@ protected:
         delete m_level;
         ILevelPresentation::Set(m_savedPresentation);
         LEVEL_InstallShellServices(m_savedShell);
+        MP_InstallShellServices(SMpShellServices());
     }
 
     SLevelShellServices m_savedShell;
@@ -93,6 +108,24 @@ TEST_F(LevelServicesTest, IdZeroIsThePlayerWithoutAnyZone)
     m_level->SetPlayer(player);
     EXPECT_EQ(m_level->FindObject(0), player);
     EXPECT_EQ(m_level->FindObject(5), nullptr);
+}
+
+TEST_F(LevelServicesTest, ATargetSearchStartsFromEmptiedTargets)
+{
+    // Whatever the caller's records held, a search that hits nothing leaves both empty.
+    int token = 0;
+    TTarget hit;
+    hit.object = reinterpret_cast<CGameObject*>(&token);
+    hit.distanceSq = 1.0f;
+    TTarget teammate = hit;
+    const Capsule ray(vitrel::core::vector3d<float>(0.0f, 0.0f, 0.0f),
+                      vitrel::core::vector3d<float>(100.0f, 0.0f, 0.0f), 0.0f);
+    EXPECT_FALSE(m_level->GetTargetHitByRay(hit, teammate, ray, nullptr, true, 0));
+    for (const TTarget* t : {&hit, &teammate})
+    {
+        EXPECT_EQ(t->object, nullptr);
+        EXPECT_EQ(t->distanceSq, FLT_MAX);
+    }
 }
 
 TEST_F(LevelServicesTest, ReplicatedIdsRunToMinus1235ThenStartAgain)
@@ -130,7 +163,8 @@ std::vector<std::pair<int, int>> PickUpMessages(const MpManager& match)
 TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
 {
     // Without a match the expired entries are dropped; with one each goes out as a pick-up by
-    // player -1, which removes the object on every device.
+    // player -1, which removes the object on every device. Ages run on the wall clock: the frame
+    // total stands still (the game spent the minute in the background) and they still expire.
     for (const bool withMatch : {false, true})
     {
         SCOPED_TRACE(withMatch ? "in a match" : "without a match");
@@ -143,6 +177,7 @@ TEST_F(LevelServicesTest, ReplicatedObjectsExpireAfterMoreThanSixtySeconds)
         while (!m_level->GetReplicatedObjects().empty())
             m_level->RemoveReplicatedObjectFromQueue(m_level->GetReplicatedObjects().front().id);
 
+        g_frameTotal = 1000;
         g_now = 1000;
         const int first = m_level->AddReplicatedObject();
         g_now = 1500;

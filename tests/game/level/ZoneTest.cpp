@@ -14,6 +14,7 @@
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/IObjectPool.h"
+#include "tests/support/video/DebugDrawRecorder.h"
 #include "tools/lvc/LvcWriter.h"
 
 #include <gtest/gtest.h>
@@ -918,6 +919,31 @@ TEST_F(ZoneTest, CoverPointsAreKeptWhenTheirSnapAcceptsThem)
     EXPECT_FALSE(far.valid);
     zone.Unload(false);
     EXPECT_TRUE(zone.GetCoverPoints().empty());
+}
+
+TEST_F(ZoneTest, TheDebugViewDrawsEachCoverPointUpInBlueWhenTakenAndRedWhenFree)
+{
+    testsupport::CDebugDrawRecorder recorder;
+    CZone zone;
+    CCoverPoint taken(nullptr), free(nullptr);
+    taken.position = vector3df(10, 20, 30);
+    free.position = vector3df(-5, 0, 0);
+    zone.AddCoverPoints({&taken, &free});
+    CGameObject occupant(0);
+    taken.reservedBy = &occupant;
+
+    zone.Draw();
+    EXPECT_TRUE(recorder.driver->draws.empty()) << "an inactive zone draws nothing";
+
+    zone.RegisterActive();
+    zone.Draw();
+    const auto& draws = recorder.driver->draws;
+    ASSERT_EQ(draws.size(), 2u);
+    // Straight up 600 units; blue is A 255, R 0, G 0, B 255 and red A 255, R 255, G 0, B 0.
+    EXPECT_EQ(draws[0].corners, (std::vector<vector3df>{{10, 20, 30}, {10, 20, 630}}));
+    EXPECT_EQ(draws[0].materialColour, 0xFFFF0000u);
+    EXPECT_EQ(draws[1].corners, (std::vector<vector3df>{{-5, 0, 0}, {-5, 0, 600}}));
+    EXPECT_EQ(draws[1].materialColour, 0xFF0000FFu);
 }
 
 std::vector<const CNavMesh*> s_meshEvents;

@@ -2,6 +2,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/SViewFrustum.h"
+#include "game/level/CCollisionManager.h"
 #include "game/level/CLevel.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonePortal.h"
@@ -385,6 +386,8 @@ TEST_F(ZonesManagerTest, DoorsMoveIntoOneMetaZoneOfTheirPortalsZonesAcrossRespaw
     EXPECT_EQ(meta->GetMemberZoneIds(), (std::vector<int>{1, 2}));
     EXPECT_EQ(zones.GetZones().back(), meta);
     EXPECT_GE(meta->GetCollisionZoneIndex(), 0);
+    // Its collision zone is the meta zone's own, searched only while the meta zone is active.
+    EXPECT_EQ(m_level->GetCollisionManager()->GetCollisionZoneZone(meta->GetCollisionZoneIndex()), meta);
     EXPECT_TRUE(zones.GetGlobalObjects().empty());
     ASSERT_EQ(meta->GetObjects().size(), 1u);
     CGameObject* doorObject = meta->GetObjects()[0];
