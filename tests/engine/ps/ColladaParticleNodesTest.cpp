@@ -613,6 +613,11 @@ TEST_F(ColladaParticleNodesTest, NoMaterialAndNoParentAreHandled)
     const collada::CColladaDatabase& database = node->getDatabase();
     collada::IParticleSystemSceneNode* alone = database.constructEmitter("old", driver(), nullptr, nullptr);
     ASSERT_NE(alone, nullptr);
+    // A node with no materials of its own reports none, past-the-end gives nothing, and a
+    // particle node is never cloned.
+    EXPECT_EQ(alone->getMaterialCount(), 0u);
+    EXPECT_EQ(alone->getMaterial(0), nullptr);
+    EXPECT_EQ(alone->clone(), nullptr);
     alone->setPosition(vec3(3, 4, 5));
     alone->updateAbsolutePosition();
     alone->init();
