@@ -12,6 +12,8 @@
 #include "engine/ps/SParticle.h"
 #include "engine/ps/VNPSParticle.h"
 
+#include <type_traits>
+
 namespace vitrel
 {
 namespace collada
@@ -77,7 +79,8 @@ template <class Node, class Particle, class Emitter>
 void CParticleSystemSceneNodeBase<Node, Particle, Emitter>::attach(scene::ISceneNode* root)
 {
     if (m_particleSystem)
-        ps::attachForces(static_cast<Node*>(this), m_forceUIDs, root);
+        ps::attachForces(static_cast<Node*>(this), m_forceUIDs, root,
+                         std::is_same<Particle, ps::SParticle>::value);
 }
 
 template <class Node, class Particle, class Emitter>

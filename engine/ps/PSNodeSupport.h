@@ -136,10 +136,11 @@ void bindMaterialTracks(IParticleContext<P>& system, const collada::CColladaData
     }
 }
 
-/// Binds to `node` every force child of the nodes its force names point at, in order. A leading
-/// reference marker ('#') of a name is dropped.
+/// Binds to `node` every force child of the nodes its force names point at, in order. The older
+/// emitter kind lists references whose first character is a marker (dropped); the newer kind
+/// lists the UIDs themselves.
 template <class Node>
-void attachForces(Node* node, const res::vector<res::String>* names, scene::ISceneNode* root)
+void attachForces(Node* node, const res::vector<res::String>* names, scene::ISceneNode* root, bool dropMarker)
 {
     if (!names || !root)
         return;
@@ -148,7 +149,7 @@ void attachForces(Node* node, const res::vector<res::String>* names, scene::ISce
         const char* uid = name.c_str();
         if (!uid)
             continue;
-        if (*uid == '#')
+        if (dropMarker && *uid)
             ++uid;
         scene::ISceneNode* target = root->getSceneNodeFromUID(uid);
         if (!target)

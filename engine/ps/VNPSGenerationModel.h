@@ -4,6 +4,8 @@
 #include "engine/ps/PSLimits.h"
 #include "engine/ps/PSRandom.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,7 +15,7 @@ namespace ps
 {
 
 /// Births of the newer particle kind: a rate with a random spread per step, fractions carried to
-/// the next step, capped by a maximum drawn at each start from "MaxParticles" ± its variation.
+/// the next step, capped by "MaxParticles", which each start moves by a drawn ± its variation.
 template <class P>
 class VNPSGenerationModel : public virtual IParticleContext<P>
 {
@@ -34,11 +36,13 @@ public:
     {
         BirthAccumulator = 0;
         typename IParticleContext<P>::ParticleArray().swap(this->Particles);
-        // The variation is drawn around the value the owner wrote, never around the previous
-        // start's result, so restarts do not wander.
+        // Each start moves the stored maximum by a fresh offset, so a restart starts from what
+        // the previous start left (held to the 32-bit range).
         const float u = this->getPRand().Randf();
         const float offset = (2.0f * u - 1.0f) * static_cast<float>(MaxParticlesVariation);
-        const long long drawn = static_cast<long long>(MaxParticles) + static_cast<long long>(offset);
+        long long drawn = static_cast<long long>(MaxParticles) + static_cast<long long>(offset);
+        drawn = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, drawn));
+        MaxParticles = static_cast<std::int32_t>(drawn);
         if (drawn < 0)
         {
             os::Printer::logf(ELL_WARNING, "Particle maximum %lld is negative: no particle is born", drawn);
@@ -81,12 +85,12 @@ public:
     float BirthRate;
     float BirthRateVariation;
     std::int32_t MaxParticlesVariation;
-    /// As the owner wrote it; 0 means no limit.
+    /// 0 means no limit; each start adds its drawn variation to it.
     std::int32_t MaxParticles;
     float LastTimeStep;
     float BirthAccumulator;
-    /// The maximum of the current start: "MaxParticles" plus the drawn variation, −1 when that
-    /// came out negative (no births).
+    /// The limit of the current start: "MaxParticles" held to what a system may hold, −1 when
+    /// it is negative (no births).
     std::int32_t CurrentMaxParticles;
 };
 

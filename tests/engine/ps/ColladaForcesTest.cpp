@@ -81,13 +81,13 @@ protected:
         for (const auto& emitter : file.vnps)
         {
             testsupport::VdaeInstance instance{10, "#" + emitter.id, "", 0, {}};
-            instance.forces = {"#D"};
+            instance.forces = {"D"};
             e.instances.push_back(instance);
         }
         for (const auto& emitter : file.old)
         {
             testsupport::VdaeInstance instance{9, "#" + emitter.id, "", 0, {}};
-            instance.forces = {"D"};
+            instance.forces = {"#D"};
             e.instances.push_back(instance);
         }
         testsupport::VdaeNode d;

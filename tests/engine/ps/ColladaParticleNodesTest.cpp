@@ -80,6 +80,11 @@ struct SFile
     std::vector<testsupport::VdaeNode> nodes;
     float z = 10;
     bool materials = true;
+    /// The force reference each emitter kind lists.
+    std::string newerForce = "F";
+    std::string olderForce = "#F";
+    /// Loaded files are cached by path: a test building several files names each apart.
+    std::string path = "p.vdae";
 };
 
 /// A force node that counts the systems bound to it, by kind.
@@ -137,7 +142,7 @@ protected:
             testsupport::VdaeInstance instance{10, "#" + emitter.id, "", 0, {}};
             if (file.materials)
                 instance.materials = {0};
-            instance.forces = {"#F"};
+            instance.forces = {file.newerForce};
             e.instances.push_back(instance);
         }
         for (const auto& emitter : file.old)
@@ -145,7 +150,7 @@ protected:
             testsupport::VdaeInstance instance{9, "#" + emitter.id, "", 0, {}};
             if (file.materials)
                 instance.materials = {0};
-            instance.forces = {"F"};
+            instance.forces = {file.olderForce};
             e.instances.push_back(instance);
         }
         testsupport::VdaeNode f;
@@ -187,9 +192,9 @@ protected:
             file.animations.empty()
                 ? w.build()
                 : testsupport::buildWithStream(w, testsupport::writeAnimations(w, library));
-        WriteFile("p.vdae", std::string(bytes.begin(), bytes.end()));
+        WriteFile(file.path.c_str(), std::string(bytes.begin(), bytes.end()));
         collada::CRootSceneNode* root = collada::CColladaDatabase::constructScene(
-            driver(), "p.vdae", withAnimator, &collada::CColladaDatabase::DefaultFactory);
+            driver(), file.path.c_str(), withAnimator, &collada::CColladaDatabase::DefaultFactory);
         if (root)
         {
             manager->getRootSceneNode()->addChild(root);
@@ -374,22 +379,37 @@ TEST_F(ColladaParticleNodesTest, OneBillboardLandsOnItsPixels)
 
 TEST_F(ColladaParticleNodesTest, ForceChildrenOfTheNamedNodesAreBoundTwiceForTheNewerKind)
 {
-    SFile file;
-    file.vnps = {oneBillboard()};
-    testsupport::VdaeEmitter old;
-    old.id = "old";
-    file.old = {old};
-    collada::CRootSceneNode* root = build(file);
-    ASSERT_NE(root, nullptr);
-    scene::ISceneNode* named = root->getSceneNodeFromUID("F");
-    ASSERT_NE(named, nullptr);
-    auto* force = new CountingForce(collada::CColladaDatabase());
-    named->addChild(force);
-    force->drop();
-    root->attachParticleSystems();
-    // "#F" (marker dropped) for the newer kind, listed twice in the root; "F" for the older kind.
-    EXPECT_EQ(force->newBinds, 2);
-    EXPECT_EQ(force->oldBinds, 1);
+    // The newer kind names the force node by its UID as it stands and stands twice in the root;
+    // the older kind's reference starts with a marker character, dropped whatever it is.
+    struct Case
+    {
+        const char* newer;
+        const char* older;
+        int newBinds;
+        int oldBinds;
+    };
+    const Case cases[] = {{"F", "#F", 2, 1}, {"#F", "xF", 0, 1}, {"F", "F", 2, 0}};
+    for (const Case& c : cases)
+    {
+        SFile file;
+        file.vnps = {oneBillboard()};
+        testsupport::VdaeEmitter old;
+        old.id = "old";
+        file.old = {old};
+        file.newerForce = c.newer;
+        file.olderForce = c.older;
+        file.path = "forces" + std::to_string(&c - cases) + ".vdae";
+        collada::CRootSceneNode* root = build(file);
+        ASSERT_NE(root, nullptr);
+        scene::ISceneNode* named = root->getSceneNodeFromUID("F");
+        ASSERT_NE(named, nullptr);
+        auto* force = new CountingForce(collada::CColladaDatabase());
+        named->addChild(force);
+        force->drop();
+        root->attachParticleSystems();
+        EXPECT_EQ(force->newBinds, c.newBinds) << c.newer;
+        EXPECT_EQ(force->oldBinds, c.oldBinds) << c.older;
+    }
 }
 
 /// A channel of the newer emitter's "Speed" (type 54) drives the speed of particles born later.
@@ -613,6 +633,11 @@ TEST_F(ColladaParticleNodesTest, NoMaterialAndNoParentAreHandled)
     const collada::CColladaDatabase& database = node->getDatabase();
     collada::IParticleSystemSceneNode* alone = database.constructEmitter("old", driver(), nullptr, nullptr);
     ASSERT_NE(alone, nullptr);
+    // A node with no materials of its own reports none, past-the-end gives nothing, and a
+    // particle node is never cloned.
+    EXPECT_EQ(alone->getMaterialCount(), 0u);
+    EXPECT_EQ(alone->getMaterial(0), nullptr);
+    EXPECT_EQ(alone->clone(), nullptr);
     alone->setPosition(vec3(3, 4, 5));
     alone->updateAbsolutePosition();
     alone->init();

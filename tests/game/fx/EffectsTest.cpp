@@ -162,6 +162,36 @@ TEST_F(EffectsTest, LibraryFindsTheFirstOfEqualNamesExactlyThroughOneSharedStrea
     EXPECT_EQ(library->GetEffectStream("blo"), nullptr);
 }
 
+// A library laid out byte by byte: the header words little-endian, the blob in the big-endian
+// stream encoding (16-bit string lengths, 32-bit counts).
+TEST_F(EffectsTest, HandLaidLibraryFindsEachEffectAtItsOffset)
+{
+    const std::vector<std::uint8_t> bytes = {
+        0x06, 0x00, 0x00, 0x00,                         // version 6
+        0x02, 0x00, 0x00, 0x00,                         // two effects
+        0x02, 0x00, 0x00, 0x00, 'a',  'b',              // name "ab"
+        0x00, 0x00, 0x00, 0x00,                         //   at blob offset 0
+        0x01, 0x00, 0x00, 0x00, 'c',                    // name "c"
+        0x08, 0x00, 0x00, 0x00,                         //   at blob offset 8
+        0x0F, 0x00, 0x00, 0x00,                         // blob of 15 bytes
+        0x00, 0x02, 'a',  'b',  0x00, 0x00, 0x00, 0x00, // "ab", no systems
+        0x00, 0x01, 'c',  0x00, 0x00, 0x00, 0x00,       // "c", no systems
+    };
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(library->GetCount(), 2);
+    CMemoryStream* c = library->GetEffectStream("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetPos(), 8);
+    EXPECT_EQ(NameAt(c), "c");
+    EXPECT_EQ(c->ReadInt(), 0);
+    EXPECT_FALSE(c->HasError());
+    CMemoryStream* ab = library->GetEffectStream("ab");
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(ab->GetPos(), 0);
+    EXPECT_EQ(NameAt(ab), "ab");
+    EXPECT_EQ(ab->ReadInt(), 0);
+}
+
 TEST_F(EffectsTest, BadFilesAreRefusedAndTheLoadedLibraryStaysWhole)
 {
     ASSERT_EQ(Load(fpsfx::WriteEffectsLibrary({Effect("spark", {"s"})})), 0);

@@ -363,6 +363,58 @@ TEST_F(ParticleNodeStepTest, RecordRoundTripsThroughTheWriter)
     EXPECT_EQ(fpsfx::WriteParticleSystem(again), expected);
 }
 
+// The system's own fields laid out byte by byte, big-endian, strings with a 32-bit length, flag
+// bytes true only when 1; the box emitter's 96 bytes are all zero here (its layout is checked
+// byte by byte with the emitter).
+TEST_F(ParticleNodeStepTest, HandLaidRecordReadsFieldByField)
+{
+    std::vector<unsigned char> bytes = {
+        0x00, 0x00, 0x00, 0x02, 'f', 'x', // name "fx"
+        0x01,                             // particles are global
+        0x02,                             // directional rotation: 2 is not 1, false
+        0x01,                             // project direction
+        0x00, 0x00, 0x00, 0x64,           // system life minimum 100
+        0x00, 0x00, 0x00, 0xC8,           // system life maximum 200
+        0xFF, 0xFF, 0xFF, 0xFF,           // restart minimum -1
+        0x00, 0x00, 0x01, 0x2C,           // restart maximum 300
+        0xFF, 0xFF, 0xFF, 0x9C,           // start delay -100
+        0x00, 0x00, 0x00, 0x03,           // rendering layer 3
+        0x00, 0x00, 0x00, 0x00,           // texture rectangle left 0
+        0x3F, 0x00, 0x00, 0x00,           //   top 0.5
+        0x3F, 0x80, 0x00, 0x00,           //   right 1
+        0x3F, 0x40, 0x00, 0x00,           //   bottom 0.75
+        0x00, 0x00, 0x00, 0x00,           // emitter kind 0, the box
+    };
+    bytes.insert(bytes.end(), 96, 0x00); // the box emitter's record
+    const std::vector<unsigned char> tail = {
+        0x00, 0x00, 0x00, 0x00,                // no affectors
+        0x00, 0x00, 0x00, 0x00,                // texture name ""
+        0x00, 0x00, 0x00, 0x01, 'e',           // effect name "e"
+        0x00, 0x00, 0x00, 0x03, 'a', '.', 'b', // material file "a.b"
+    };
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    NodeHolder node;
+    CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+    node->Deserialize(stream);
+    EXPECT_FALSE(stream.HasError());
+    EXPECT_EQ(stream.GetPos(), static_cast<int>(bytes.size()));
+    EXPECT_STREQ(node->getName(), "fx");
+    EXPECT_TRUE(node->getParticlesAreGlobal());
+    EXPECT_FALSE(node->getDirectionalRotation());
+    EXPECT_TRUE(node->getProjectDirection());
+    EXPECT_EQ(node->getSysMinLifeTime(), 100);
+    EXPECT_EQ(node->getSysMaxLifeTime(), 200);
+    EXPECT_EQ(node->getRestartTimeMin(), -1);
+    EXPECT_EQ(node->getRestartTimeMax(), 300);
+    EXPECT_EQ(node->getStartDelay(), -100);
+    EXPECT_EQ(node->getRenderingLayer(), 3);
+    EXPECT_EQ(node->GetUVMapping(), core::rect<f32>(0.0f, 0.5f, 1.0f, 0.75f));
+    ASSERT_NE(node->getEmitter(), nullptr);
+    EXPECT_EQ(node->getEmitter()->getType(), EFPET_BOX);
+    EXPECT_TRUE(node->getAffectors().empty());
+    EXPECT_STREQ(node->GetMaterialVDAEPath().c_str(), "a.b");
+}
+
 TEST_F(ParticleNodeStepTest, RecordCutAtEveryByteIsRefusedAndChangesNothing)
 {
     const fpsfx::Bytes bytes = fpsfx::WriteParticleSystem(FullRecord());

@@ -107,6 +107,99 @@ TEST(CinematicRecordTest, WriterRecordReadsBackFieldByField)
     EXPECT_EQ(object.m_soundTracks.at(0).m_events.at(0).m_text2, "b");
 }
 
+// One record laid out byte by byte, big-endian, strings with a 16-bit length: a script track, a
+// camera track and an animated object with an animation event, a position key and a rotation key.
+TEST(CinematicRecordTest, HandLaidRecordReadsFieldByField)
+{
+    const std::vector<std::uint8_t> bytes = {
+        0x00, 0x00, 0x03, 0xE8,                                                 // length 1000
+        0x01,                                                                   // loop
+        0x40, 0x00, 0x00, 0x00,                                                 // speed 2.0
+        0x00,                                                                   // play at start
+        0x01,                                                                   // no cutscene
+        0x00,                                                                   // start parameter
+        0x00, 0x00, 0x00, 0x00,                                                 // no game tracks
+        0x00, 0x00, 0x00, 0x00,                                                 // no sound tracks
+        0x00, 0x00, 0x00, 0x01,                                                 // one script track
+        0x00, 0x00, 0x00, 0x01,                                                 //   one event
+        0x00, 0x00, 0x00, 0xFA,                                                 //     time 250
+        0x00, 0x00, 0x00, 0x07,                                                 //     second value 7
+        0x00, 0x03, 'x',  '=',  '1',                                            // source "x=1"
+        0x00, 0x00, 0x00, 0x01,                                                 // one camera track
+        0x00, 0x01, 'c',                                                        //   name "c"
+        0x00, 0x00, 0x00, 0x01,                                                 //   one key
+        0x00, 0x00, 0x00, 0x64,                                                 //     time 100
+        0x00, 0x00, 0x00, 0x00,                                                 //     second value 0
+        0x3F, 0x80, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, // eye (1, 2, 3)
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xBF, 0x80, 0x00, 0x00, // target (0, 0, -1)
+        0x00, 0x00, 0x00, 0x01,                                                 // one animated object
+        0x00, 0x00, 0x00, 0x2A,                                                 //   object id 42
+        0x00, 0x00, 0x00, 0x01,                                                 //   one animation event
+        0x00, 0x01, 'w',                                                        //     name "w"
+        0x00, 0x00, 0x00, 0x1E,                                                 //     offset 30
+        0xBF, 0x00, 0x00, 0x00,                                                 //     speed -0.5
+        0x00, 0x00, 0x00, 0x00,                                                 //     start 0
+        0x00, 0x00, 0x01, 0xF4,                                                 //     end 500
+        0x00, 0x00, 0x00, 0x01,                                                 //   one position track
+        0x00, 0x00,                                                             //     name ""
+        0x00, 0x00, 0x00, 0x01,                                                 //     one key
+        0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // offset (0.5, 0, 0)
+        0x00, 0x00, 0x00, 0x0A,                                                 //       time 10
+        0x00, 0x00, 0x00, 0x00,                                                 //       second value
+        0x00, 0x00, 0x00, 0x01,                                                 //   one rotation track
+        0x00, 0x00,                                                             //     name ""
+        0x00, 0x00, 0x00, 0x01,                                                 //     one key
+        0x00, 0x00,                                                             //       string ""
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x42, 0xB4, 0x00, 0x00, // rotation (0, 0, 90)
+        0x00, 0x00, 0x00, 0x14,                                                 //       time 20
+        0x00, 0x00, 0x00, 0x00,                                                 //       second value
+        0x00, 0x00, 0x00, 0x00,                                                 //   no scale tracks
+        0x00, 0x00, 0x00, 0x00,                                                 //   no object script tracks
+        0x00, 0x00, 0x00, 0x00,                                                 //   no object sound tracks
+    };
+    const std::unique_ptr<CComponentCinematic> record = Read(bytes);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_length, 1000);
+    EXPECT_TRUE(record->m_loop);
+    EXPECT_EQ(record->m_speed, 2.0f);
+    EXPECT_FALSE(record->m_playAtStart);
+    EXPECT_TRUE(record->m_noCutscene);
+    EXPECT_FALSE(record->m_startParameter);
+    EXPECT_TRUE(record->m_gameTracks.empty());
+    EXPECT_TRUE(record->m_soundTracks.empty());
+    ASSERT_EQ(record->m_scriptTracks.size(), 1u);
+    ASSERT_EQ(record->m_scriptTracks[0].m_events.size(), 1u);
+    EXPECT_EQ(record->m_scriptTracks[0].m_events[0].m_time, 250);
+    EXPECT_EQ(record->m_scriptTracks[0].m_events[0].m_value, 7);
+    EXPECT_EQ(record->m_scriptTracks[0].m_events[0].m_source, "x=1");
+    ASSERT_EQ(record->m_cameraTracks.size(), 1u);
+    EXPECT_EQ(record->m_cameraTracks[0].m_name, "c");
+    ASSERT_EQ(record->m_cameraTracks[0].m_events.size(), 1u);
+    EXPECT_EQ(record->m_cameraTracks[0].m_events[0].m_time, 100);
+    EXPECT_EQ(record->m_cameraTracks[0].m_events[0].m_eyeOffset, vector3df(1, 2, 3));
+    EXPECT_EQ(record->m_cameraTracks[0].m_events[0].m_targetOffset, vector3df(0, 0, -1));
+    ASSERT_EQ(record->m_animatedObjects.size(), 1u);
+    const CContainerTracksAnimatedObject& object = record->m_animatedObjects[0];
+    EXPECT_EQ(object.m_objectId, 42);
+    ASSERT_EQ(object.m_animations.size(), 1u);
+    EXPECT_EQ(object.m_animations[0].m_animation, "w");
+    EXPECT_EQ(object.m_animations[0].m_offset, 30);
+    EXPECT_EQ(object.m_animations[0].m_speed, -0.5f);
+    EXPECT_EQ(object.m_animations[0].m_start, 0);
+    EXPECT_EQ(object.m_animations[0].m_end, 500);
+    ASSERT_EQ(object.m_posTracks.size(), 1u);
+    ASSERT_EQ(object.m_posTracks[0].m_events.size(), 1u);
+    EXPECT_EQ(object.m_posTracks[0].m_events[0].m_offset, vector3df(0.5f, 0, 0));
+    EXPECT_EQ(object.m_posTracks[0].m_events[0].m_time, 10);
+    ASSERT_EQ(object.m_rotTracks.size(), 1u);
+    ASSERT_EQ(object.m_rotTracks[0].m_events.size(), 1u);
+    EXPECT_EQ(object.m_rotTracks[0].m_events[0].m_rotation, vector3df(0, 0, 90));
+    EXPECT_EQ(object.m_rotTracks[0].m_events[0].m_time, 20);
+    EXPECT_TRUE(object.m_scaleTracks.empty());
+    EXPECT_TRUE(object.m_scriptTracks.empty());
+    EXPECT_TRUE(object.m_soundTracks.empty());
+}
+
 TEST(CinematicRecordTest, ReadingAgainInPlaceReplacesEveryList)
 {
     const std::vector<std::uint8_t> full = FullRecord().Write().Data();
