@@ -87,7 +87,11 @@ void OnlineConnectToServer::GotFocus()
     m_playersReceived = false;
     m_serverDevice = -1;
     if (CLobbySkin* lobby = CurrentLobby())
+    {
         lobby->m_playerListChanged = 0;
+        // A dropped connection that an earlier screen already reported must not end this match.
+        lobby->m_bConnectionDropped = false;
+    }
 }
 
 void OnlineConnectToServer::LostFocus()
@@ -246,6 +250,7 @@ void OnlineConnectToServer::WaitStart()
             }
         }
         lobby->m_playerListChanged = 0;
+        lobby->m_bConnectionDropped = false;
         return;
     }
     if (lobby->m_role == kRoleCreator && lobby->GetOnlineState() != LOBBY_LAUNCHING)

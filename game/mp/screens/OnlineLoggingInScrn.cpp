@@ -244,7 +244,9 @@ void OnlineLoggingInScrn::UpdateInternalState()
             break;
         if (live->m_state == CQVLive::LIVE_AVATAR_INFO_RECEIVED)
         {
-            live->m_user->sendDownloadUserAvatar(live->m_user->getUserAvatarKey());
+            // The avatar was asked for by the player's name, so its reply is one about a named
+            // user and its key is kept as that user's.
+            live->m_user->sendDownloadUserAvatar(live->m_user->m_otherUserAvatarKey.c_str());
             live->SetOnlineState(CQVLive::LIVE_AVATAR_DOWNLOAD_REQUESTED, CQVLive::LIVE_NONE);
             m_step = 7;
         }

@@ -415,6 +415,27 @@ TEST_F(OnlineConnectToServerTest, ARoomThatRefusesTheJoinShowsItsDialog)
     }
 }
 
+TEST_F(OnlineConnectToServerTest, ADroppedConnectionMarkIsLoweredOnFocusAndWhenTheGameStarts)
+{
+    JoinAndOpen();
+    // A mark left from a connection that dropped before this screen: lowered when it gains focus.
+    Skin().m_bConnectionDropped = true;
+    Screen()->LostFocus();
+    Screen()->GotFocus();
+    EXPECT_FALSE(Skin().m_bConnectionDropped);
+
+    // A mark raised while the room waited for its launch: lowered once the game has started.
+    EXPECT_EQ(ToHex(NextRequest()), "01 02 00 00 00 27 03") << "ready";
+    Skin().m_bConnectionDropped = true;
+    Deliver(40, Int32(0));
+    Deliver(44);
+    EXPECT_TRUE(Skin().m_bConnectionDropped) << "still waiting for the start";
+    commstest::RawPeer gameServer;
+    Deliver(50, ServerAssigned(gameServer.port(), 77));
+    EXPECT_EQ(Screen()->GetStep(), OnlineConnectToServer::STEP_CONNECT);
+    EXPECT_FALSE(Skin().m_bConnectionDropped);
+}
+
 TEST_F(OnlineConnectToServerTest, BackLeavesTheRoomAndEndsTheTransport)
 {
     JoinAndOpen();

@@ -280,7 +280,8 @@ protected:
         m_web.Reply("f|61", "f|61|r|s|x|0|");
         m_web.Reply("g|112", OwnRanking(12, experience, 3, 1, 2));
         m_web.Reply("g|101", "g|101|r|s|");
-        m_web.Reply("f|70", "f|70|r|s|d|AVKEY|t|2024");
+        // The avatar is asked for by the player's name: the reply names that user first.
+        m_web.Reply("f|70", "f|70|r|s|n|player|d|AVKEY|t|2024");
         m_web.Reply("f|101", "f|101|r|s|xQUJD");
         if (answerLobby)
             m_lobby.AnswerLogin("player");

@@ -193,12 +193,12 @@ TEST_F(OnlineSignInTest, TheUploadAndTheAvatarAreStepsThatEndOnTheHub)
     const Case cases[] = {
         {"upload and avatar",
          true,
-         "f|70|r|s|d|AVKEY|t|2024",
+         "f|70|r|s|n|player|d|AVKEY|t|2024",
          "f|101|r|s|xQUJD",
          {"f|1", "f|15", "f|97", "f|107", "f|61", "g|112", "g|101", "f|70", "f|101"}},
         {"nothing to upload",
          false,
-         "f|70|r|s|d|AVKEY|t|2024",
+         "f|70|r|s|n|player|d|AVKEY|t|2024",
          "f|101|r|s|xQUJD",
          {"f|1", "f|15", "f|97", "f|107", "f|61", "g|112", "f|70", "f|101"}},
         {"no avatar",
@@ -208,7 +208,7 @@ TEST_F(OnlineSignInTest, TheUploadAndTheAvatarAreStepsThatEndOnTheHub)
          {"f|1", "f|15", "f|97", "f|107", "f|61", "g|112", "f|70"}},
         {"avatar not downloaded",
          true,
-         "f|70|r|s|d|AVKEY|t|2024",
+         "f|70|r|s|n|player|d|AVKEY|t|2024",
          "f|101|r|e|5",
          {"f|1", "f|15", "f|97", "f|107", "f|61", "g|112", "g|101", "f|70", "f|101"}},
     };

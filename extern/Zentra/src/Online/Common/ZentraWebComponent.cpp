@@ -108,12 +108,7 @@ int ZentraWebComponent::PrepareSend(const char* request, char*& encoded, bool by
     char field[kTokenSize];
     ZT_API_PARSE_DATA(request, field, 1, '|');
     // A POST leaves the id and send time of the last GET as they were.
-    if (byPost)
-    {
-        m_postRequestId = ZT_API_ATOI(field);
-        m_postSendTime = ZT_API_GET_TIME();
-    }
-    else
+    if (!byPost)
     {
         m_requestId = ZT_API_ATOI(field);
         m_sendTime = ZT_API_GET_TIME();
@@ -163,8 +158,6 @@ void ZentraWebComponent::Cancel()
         m_http->Cancel();
     m_sendTime = 0;
     m_requestId = -1;
-    m_postSendTime = 0;
-    m_postRequestId = -1;
 }
 
 void ZentraWebComponent::Update()
@@ -174,13 +167,10 @@ void ZentraWebComponent::Update()
     m_http->UpdateRequest();
     if (m_http->IsInProgress())
     {
-        // A GET times out after 18 s; a POST (an upload may take minutes) after 5 minutes, so
-        // that no request waits for ever. Each is reported with its own id.
-        const bool post = m_http->IsSendByPost();
-        const int sent = post ? m_postSendTime : m_sendTime;
-        if (ZT_API_GET_TIME() - sent > (post ? kPostTimeoutMs : kRequestTimeoutMs))
+        // Only a GET times out; a POST runs until it ends or is cancelled.
+        if (!m_http->IsSendByPost() && ZT_API_GET_TIME() - m_sendTime > kRequestTimeoutMs)
         {
-            int id = post ? m_postRequestId : m_requestId;
+            int id = m_requestId;
             Cancel();
             if (m_observer)
                 m_observer->OnRequestTimeout(id);
@@ -232,10 +222,9 @@ void ZentraWebComponent::OnUpdateParse()
         OnUpdateSuccess(id);
     else if (std::strcmp(token, "e") == 0)
         OnUpdateFailure(id);
-    else if (m_observer)
-        // A reply that is neither success nor error is malformed; the caller still learns that
-        // its request has ended.
-        m_observer->OnNetworkError();
+    else
+        // Neither success nor error: nothing is reported and the component is idle again.
+        ZT_DEBUG_OUT("ZentraWebComponent: reply %d is neither success nor error; not reported", id);
 }
 
 void ZentraWebComponent::OnUpdateSuccess(int id)

@@ -8,15 +8,14 @@ class ZentraHttp;
 
 /// Base of the web-service components: sends one "|" request record at a time, encoded as the form
 /// "b=<encoded>&v=<scripts' version>", to the web-service URL over its own ZentraHttp, polls the
-/// exchange once per frame and tells the observer the outcome exactly once: success, failure,
-/// time-out or network error. Main thread only.
+/// exchange once per frame and tells the observer the outcome at most once: success, failure,
+/// time-out or network error (a reply that is neither success nor error ends silently). Main thread only.
 class ZentraWebComponent : public ZentraComponent
 {
 public:
     /// A GET still running this long after it was sent is cancelled and reported as a time-out.
+    /// A POST never times out: it runs until it ends or is cancelled.
     static const int kRequestTimeoutMs = 18000;
-    /// The same for a POST: uploads may take minutes, but no request waits for ever.
-    static const int kPostTimeoutMs = 300000;
     /// Size of the envelope buffer ("b=" and the encoded request).
     static const int kEnvelopeSize = 4096;
     /// Size of the buffers through which the reply head is read.
@@ -93,9 +92,6 @@ protected:
     bool m_inProgress;
     int m_sendTime;
     int m_requestId;
-    // The POST in flight: its send time and id, kept apart because a POST leaves the GET's.
-    int m_postSendTime = 0;
-    int m_postRequestId = -1;
 
 private:
     int PrepareSend(const char* request, char*& encoded, bool byPost);

@@ -111,8 +111,8 @@ TEST_F(ZentraWebService, EveryReplyReachesTheObserverOnce)
         {HttpReply(""), "network error"},
         {HttpReply("x|15|r|s|"), "network error"},
         {HttpReply("f|15|q|s|"), "network error"},
-        // Neither success nor error: malformed, so the caller still hears of the end.
-        {HttpReply("f|15|r|x"), "network error"},
+        // Neither success nor error: no callback at all, and the component is idle again.
+        {HttpReply("f|15|r|x"), nullptr},
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nA: b\r\n\r\nNot found", "network error"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nf|9|\r\n5\r\nr|s|z\r\n0\r\n\r\n",
          "success 9 [z] 1"},
@@ -131,7 +131,8 @@ TEST_F(ZentraWebService, EveryReplyReachesTheObserverOnce)
         EXPECT_FALSE(component->IsInProgress());
         for (int i = 0; i < 10; ++i)
             component->Update();
-        EXPECT_EQ(std::vector<std::string>{c.expected}, m_observer.calls);
+        EXPECT_EQ(c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{},
+                  m_observer.calls);
     }
 }
 
@@ -172,27 +173,38 @@ TEST_F(ZentraWebService, PostRequestCarriesTheEncodedRecord)
 
 TEST_F(ZentraWebService, UnansweredRequestsTimeOut)
 {
-    // GET after 18 s as the service expects; POST (uploads may take minutes) after 5 minutes.
+    // A GET times out after 18 s; a POST never does: it stays in progress until it ends or is
+    // cancelled.
     for (bool post : {false, true})
     {
         SCOPED_TRACE(post ? "POST" : "GET");
-        const int limit = post ? 300000 : 18000;
         m_server.ExpectNewConnection({}, LoopbackServer::KeepOpen);
         m_observer.calls.clear();
         auto component = MakeComponent();
         ASSERT_EQ(1, post ? component->SendByPost("f|21|i|777|") : component->SendByGet("f|21|i|777|"));
         RunUntilRequestArrived(*component);
-        FakeClock::Now() += limit;
+        FakeClock::Now() += 18000;
         component->Update();
         EXPECT_TRUE(component->IsInProgress());
         EXPECT_TRUE(m_observer.calls.empty());
-        FakeClock::Now() += 1;
+        FakeClock::Now() += post ? 3600000 : 1;
         component->Update();
-        EXPECT_FALSE(component->IsInProgress());
-        EXPECT_EQ(-1, component->GetRequestId());
         for (int i = 0; i < 10; ++i)
             component->Update();
-        EXPECT_EQ(std::vector<std::string>{"timeout 21"}, m_observer.calls);
+        if (post)
+        {
+            EXPECT_TRUE(component->IsInProgress());
+            EXPECT_TRUE(m_observer.calls.empty());
+            component->Cancel();
+            EXPECT_FALSE(component->IsInProgress());
+            EXPECT_TRUE(m_observer.calls.empty()) << "a cancel reports nothing";
+        }
+        else
+        {
+            EXPECT_FALSE(component->IsInProgress());
+            EXPECT_EQ(-1, component->GetRequestId());
+            EXPECT_EQ(std::vector<std::string>{"timeout 21"}, m_observer.calls);
+        }
         EXPECT_EQ(-1, component->GetHttp()->GetSocket()->GetDescriptor());
     }
 }
