@@ -62,7 +62,6 @@ render_handler_vitrel::render_handler_vitrel(IVideoDriver* driver)
     setFlashVertexStreams(*m_streams,
                           m_driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 0, nullptr, false));
     reserve_scratch(256);
-    set_white_filters();
 
     boost::intrusive_ptr<CMaterialRenderer> renderer;
     {
@@ -206,8 +205,7 @@ void render_handler_vitrel::begin_display(rgba, int viewport_x0, int viewport_y0
         setPassPolygonMode(normal, EPM_FILL);
     }
     m_driver->setOption(EVDO_BATCHING, false);
-    // Only masks and display callbacks use the depth buffer: it is cleared when one first does.
-    m_depth_clear_pending = true;
+    m_driver->clearBuffers(2);
 
     m_mask_level = 0;
     m_mask_depth = 0.0f;
@@ -238,7 +236,6 @@ void render_handler_vitrel::end_display()
         m_frame_empty = false;
         return;
     }
-    m_depth_clear_pending = false;
     m_renderer.flush();
     m_driver->setTransform(ETS_PROJECTION, m_saved_projection);
     m_driver->setTransform(ETS_VIEW, m_saved_view);
@@ -256,20 +253,6 @@ void render_handler_vitrel::apply_flash_transforms()
     m_driver->setTransform(ETS_WORLD, m_flash_world);
 }
 
-void render_handler_vitrel::clear_depth_if_pending()
-{
-    if (!m_depth_clear_pending)
-        return;
-    m_depth_clear_pending = false;
-    m_driver->clearBuffers(2);
-}
-
-void render_handler_vitrel::set_white_filters()
-{
-    m_white.set_min_filter(bitmap_info::FILTER_0);
-    m_white.set_mag_filter(bitmap_info::FILTER_0);
-}
-
 void render_handler_vitrel::layout_white()
 {
     m_white.layout();
@@ -279,8 +262,6 @@ void render_handler_vitrel::layout_white()
 void render_handler_vitrel::begin_display_callback()
 {
     m_renderer.flush();
-    // The callback may draw with depth: it gets the frame's cleared buffer.
-    clear_depth_if_pending();
 }
 
 void render_handler_vitrel::end_display_callback()
@@ -290,8 +271,6 @@ void render_handler_vitrel::end_display_callback()
 
 void render_handler_vitrel::set_target(bitmap_info* target)
 {
-    // The pending clear belongs to the frame's own render target.
-    clear_depth_if_pending();
     if (target)
     {
         const boost::intrusive_ptr<IRenderTarget>& rt =
@@ -376,7 +355,6 @@ void render_handler_vitrel::recreate_no_bitmap()
     bitmap_info_ogl fresh(m_driver.get(), make_no_bitmap_image(m_driver.get()), 4, 4);
     m_white.take_over(fresh);
     m_renderer.setSolidTexture(nullptr);
-    set_white_filters();
 }
 
 } // namespace flashrt

@@ -123,12 +123,6 @@ private:
     /// Sets the Flash projection, view and world transforms on the driver.
     void apply_flash_transforms();
     float snap(float twips) const;
-    /// Clears the frame's depth buffer the first time something may read it (a mask, a display
-    /// callback, a switch of render target); a frame without any draws no depth at all.
-    void clear_depth_if_pending();
-    /// Makes the white bitmap draw with nearest filtering: its texels are all equal, so the
-    /// pixels are the same and the sampling is cheaper.
-    void set_white_filters();
     /// Lays out the white bitmap and tells the batcher its texture is the one of solid fills.
     void layout_white();
 
@@ -149,8 +143,6 @@ private:
     float m_frame_height = 0.0f;
     /// Set by a `begin_display` whose frame rectangle has no area: the frame draws nothing.
     bool m_frame_empty = false;
-    /// Set by `begin_display`: the depth buffer is still to be cleared for this frame.
-    bool m_depth_clear_pending = false;
     matrix m_matrix;
     cxform m_cxform;
     int m_mask_level = 0;

@@ -25,6 +25,55 @@ flashrt::bitmap_info* solidBitmap(flashrt::render_handler& handler, int w, int h
 
 class RenderHandlerPixelTest : public FlashRenderFixture
 {
+protected:
+    /// Draws a red square over the whole target at window depth 0.75 with a less-than depth test,
+    /// straight through GL: it shows only where the depth buffer holds something farther away.
+    void drawDepthProbe()
+    {
+        const char* vertexSource = "attribute vec2 p;\nvoid main() { gl_Position = vec4(p, 0.5, 1.0); }\n";
+        const char* fragmentSource =
+            "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+        const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+        glShaderSource(vs, 1, &vertexSource, nullptr);
+        glCompileShader(vs);
+        const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(fs, 1, &fragmentSource, nullptr);
+        glCompileShader(fs);
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "p");
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        ASSERT_EQ(linked, GL_TRUE) << "the depth probe's program";
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GLint attributes = 0;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+        for (GLint i = 1; i < attributes; ++i)
+            glDisableVertexAttribArray(static_cast<GLuint>(i));
+        const float quad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+        glViewport(0, 0, Size, Size);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(0);
+        glDeleteProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        // The probe changed GL state behind the driver's back.
+        driver()->restoreShadowState();
+    }
 };
 
 TEST_F(RenderHandlerPixelTest, SolidFillsTakeTheWholeColourTransformAndBitmapFillsOnlyItsMultipliers)
@@ -146,6 +195,29 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
         endFrame();
         expectPixel(20, 20, 255, 0, 0, "inside the mask");
         expectPixel(40, 40, 0, 0, 0, "outside the mask");
+    }
+}
+
+TEST_F(RenderHandlerPixelTest, EveryFrameClearsTheDepthBufferItFinds)
+{
+    // The depth buffer holds the nearest depth before the frame; the frame leaves it cleared to
+    // the farthest, with or without masks, so the probe behind it shows everywhere.
+    for (const bool fill : {false, true})
+    {
+        SCOPED_TRACE(fill ? "a solid fill" : "no draws");
+        driver()->beginScene();
+        clear(0, 0, 0);
+        glDepthMask(GL_TRUE);
+        glClearDepthf(0.0f);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glClearDepthf(1.0f);
+        handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+        handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
+        if (fill)
+            fillRect(0, 0, 8, 8, rgba(0, 255, 0, 255));
+        endFrame();
+        drawDepthProbe();
+        expectPixel(32, 32, 255, 0, 0, "the probe behind the frame");
     }
 }
 
