@@ -175,13 +175,15 @@ void CGameObject::ReceiveDamage(CDamage& damage)
 
 bool CGameObject::IsDead() const
 {
-    if (m_healthComponent)
-    {
-        const IDamageReceiver* health = m_healthAsDamage.Of(m_healthComponent);
-        return health && health->IsDead();
-    }
-    const IDamageReceiver* destroyable = m_destroyableAsDamage.Of(m_destroyableComponent);
-    return destroyable && destroyable->IsDead();
+    // A destroyable decides for itself; anything else lives only as long as it has health, so an
+    // object with no health component at all counts as dead.
+    if (const IDamageReceiver* destroyable = m_destroyableAsDamage.Of(m_destroyableComponent))
+        return destroyable->IsDead();
+    if (!m_healthComponent)
+        return true;
+    if (const IDamageReceiver* health = m_healthAsDamage.Of(m_healthComponent))
+        return health->IsDead();
+    return GetHealth() <= 0.0f;
 }
 
 float CGameObject::GetHealth() const

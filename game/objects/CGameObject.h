@@ -145,8 +145,8 @@ public:
     /// Gives the hit to the health component, or without one to the destroyable component; then
     /// tells the affectable component, when there is one.
     virtual void ReceiveDamage(CDamage& damage);
-    /// The health component's verdict; without one, whether the destroyable component says the
-    /// object is destroyed; false with neither.
+    /// With a destroyable component, whether it is destroyed; otherwise dead when there is no
+    /// health component or its health is at most 0.
     bool IsDead() const;
     /// The health component's hit points; 0 without one.
     float GetHealth() const;

@@ -3,6 +3,7 @@
 // events and root motion of a run cycle, hurt kinds, move sets and the NPC checkpoint block.
 
 #include "AnimatorFixture.h"
+#include "LivingHealth.h"
 
 #include "engine/collada/CTimelineController.h"
 #include "engine/io/CMemoryStream.h"
@@ -93,6 +94,8 @@ protected:
         auto* npc = new NPCAnimationComponent(m_object.get());
         npc->Load(&stream);
         m_object->AddComponent(npc);
+        // A living character: the body of the dead keeps its last pose once its clip ends.
+        testsupport::AddLivingHealth(m_object.get());
         return npc;
     }
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "AnimatorFixture.h"
+#include "LivingHealth.h"
 
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/AnimationClipNames.h"
@@ -209,6 +210,7 @@ protected:
         m_object->AddComponent(m_animation);
         m_player = new PlayerComponent(m_object.get());
         m_object->AddComponent(m_player);
+        testsupport::AddLivingHealth(m_object.get());
         m_player->animation = m_animation;
         m_player->moveDirectionIndex = 1;
         SetPoseReady(true);

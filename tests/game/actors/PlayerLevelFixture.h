@@ -131,7 +131,8 @@ protected:
     void SetStep(int ms) { m_step.step = ms; }
 
     /// Another character in the player's zone: an object with actors collision of `radius` (and
-    /// the player's height) standing at `position`, visible, alive. The zone owns it.
+    /// the player's height) standing at `position`, visible, with no health of its own (give it
+    /// some for a character meant alive). The zone owns it.
     CGameObject* AddCharacter(const vector3df& position, float radius);
 
     /// Clips of the player's library; a test fixture may give others.

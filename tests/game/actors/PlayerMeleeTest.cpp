@@ -3,6 +3,7 @@
 // target among several objects, and targets forgotten when their objects are deleted.
 
 #include "tests/support/services/CNullTargetable.h"
+#include "LivingHealth.h"
 #include "PlayerLevelFixture.h"
 #include "PlayerTestServices.h"
 
@@ -144,7 +145,7 @@ protected:
         return object;
     }
 
-    /// A soldier whose NPC body plays a 200 ms clip from now.
+    /// A living soldier whose NPC body plays a 200 ms clip from now.
     CGameObject* AddBusySoldier(const vector3df& position, NPCAnimationComponent*& body)
     {
         testsupport::VdaeAnimationLibrary lib;
@@ -166,6 +167,7 @@ protected:
         }
         object->AddComponent(new FakeSoldier(object, 0, 0));
         object->AddComponent(new FakeTargetable(object));
+        testsupport::AddLivingHealth(object);
         testsupport::NpcAnimatedRecord record{{"npc.vdae"}};
         const GolBytes bytes = record.Write();
         CMemoryStream stream(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);

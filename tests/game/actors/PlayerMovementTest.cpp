@@ -3,6 +3,7 @@
 // characters and auto-levelling.
 
 #include "tests/support/services/CNullPlayerControlServices.h"
+#include "LivingHealth.h"
 #include "PlayerLevelFixture.h"
 
 #include "game/actors/HealthComponent.h"
@@ -101,6 +102,15 @@ protected:
         // 10 × 0.0001 units per ms², as the component takes it from its record.
         Component()->gravityAcceleration = vector3df(0.0f, 0.0f, -0.001f);
     }
+
+    /// A character at full health: only the living are pushed aside.
+    CGameObject* AddLivingCharacter(const vector3df& position, float radius)
+    {
+        CGameObject* character = AddCharacter(position, radius);
+        testsupport::AddLivingHealth(character);
+        return character;
+    }
+
     void TearDown() override
     {
         IWeaponServices::Set(m_savedWeapons);
@@ -506,7 +516,7 @@ TEST_F(PlayerMovementTest, WalkingIntoACrowdPushesAtMostSixTimes)
     const int expectedPushes[] = {1, 2, 2, 1};
     Recorder recorders[4];
     for (int i = 0; i < 4; ++i)
-        AddCharacter(places[i], 20.0f)->GetListeners().AddComponent(&recorders[i]);
+        AddLivingCharacter(places[i], 20.0f)->GetListeners().AddComponent(&recorders[i]);
     Place(vector3df(0, 0, 0));
     EXPECT_FALSE(Component()->MoveTo(vector3df(0, 300, 0)));
     for (int i = 0; i < 4; ++i)
@@ -521,9 +531,9 @@ TEST_F(PlayerMovementTest, ACharacterRightOnThePathIsPushedSixTimesAndTheWallsSt
     Recorder ahead;
     Recorder behind;
     Recorder hidden;
-    AddCharacter(vector3df(0, 100, 0), 20.0f)->GetListeners().AddComponent(&ahead);
-    AddCharacter(vector3df(0, -60, 0), 20.0f)->GetListeners().AddComponent(&behind);
-    CGameObject* invisible = AddCharacter(vector3df(10, 40, 0), 20.0f);
+    AddLivingCharacter(vector3df(0, 100, 0), 20.0f)->GetListeners().AddComponent(&ahead);
+    AddLivingCharacter(vector3df(0, -60, 0), 20.0f)->GetListeners().AddComponent(&behind);
+    CGameObject* invisible = AddLivingCharacter(vector3df(10, 40, 0), 20.0f);
     invisible->SetVisible(false);
     invisible->GetListeners().AddComponent(&hidden);
     Place(vector3df(0, 0, 0));

@@ -26,6 +26,7 @@
 #include "game/objects/IHealthServices.h"
 #include "game/objects/ISoldierAI.h"
 #include "game/objects/ISoundServices.h"
+#include "tests/game/actors/LivingHealth.h"
 #include "tools/TempFolder.h"
 #include "tools/lvc/ShootingLevel.h"
 
@@ -179,8 +180,8 @@ protected:
         Frame();
     }
 
-    /// The local player at `position` with hit bodies of `targetable`, in the range's zone; the
-    /// level owns it.
+    /// The local player at `position`, alive, with hit bodies of `targetable`, in the range's zone;
+    /// the level owns it.
     CGameObject* AddPlayer(const vitrel::core::vector3d<float>& position,
                            const testsupport::GolBytes& targetable)
     {
@@ -192,6 +193,7 @@ protected:
         stream.WriteData(targetable.Data().data(), static_cast<int>(targetable.Size()));
         stream.SetPos(0);
         bodies->Load(&stream);
+        testsupport::AddLivingHealth(player);
         player->SetPosition(position);
         player->SetZone(m_zone);
         bodies->Init();

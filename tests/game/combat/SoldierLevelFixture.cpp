@@ -1,4 +1,5 @@
 #include "SoldierLevelFixture.h"
+#include "tests/game/actors/LivingHealth.h"
 
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/ActorComponents.h"
@@ -303,6 +304,7 @@ void SoldierLevelFixture::Load(const Layout& layout, const std::vector<GraphmlSt
     m_player = new CGameObject(13580);
     m_playerComponent = new PlayerComponent(m_player);
     m_player->AddComponent(m_playerComponent);
+    testsupport::AddLivingHealth(m_player);
     m_player->SetTeam(static_cast<char>(kPlayerTeam));
     m_player->SetPosition(layout.player);
     m_player->SetZone(m_zoneA);

@@ -9,6 +9,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ScriptEventData.h"
+#include "tests/game/actors/LivingHealth.h"
 #include "tests/game/objects/ObjectFakes.h"
 #include "tools/gol/TargetableRecordWriter.h"
 #include "tools/lvc/CollisionRecords.h"
@@ -77,6 +78,8 @@ struct Actor
         CMemoryStream stream(bytes.Data().data(), static_cast<unsigned>(bytes.Size()), false);
         component->Load(&stream);
         component->Init();
+        // Alive: the dead are no target.
+        testsupport::AddLivingHealth(&object);
     }
 
     CGameObject object{100};
@@ -306,6 +309,8 @@ struct MeshActor
         CMemoryStream ownStream(own.Data().data(), static_cast<unsigned>(own.Size()), false);
         component->Load(&ownStream);
         component->Init();
+        // Alive: the dead are no target.
+        testsupport::AddLivingHealth(&object);
     }
 
     CGameObject object{101};

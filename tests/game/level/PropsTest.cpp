@@ -115,7 +115,10 @@ public:
 };
 
 /// The script host, the sounds, the animation components and the level systems as props use them.
-class Services : public CNullScriptServices, public CNullSoundServices, public CNullPlayerServices, public CNullLevelSystems
+class Services : public CNullScriptServices,
+                 public CNullSoundServices,
+                 public CNullPlayerServices,
+                 public CNullLevelSystems
 {
 public:
     struct SClip
@@ -885,7 +888,7 @@ TEST_F(PropsTest, DamageGoesToHealthFirstThenTheAffectableAlertsTheZone)
     object->ReceiveDamage(damage);
     EXPECT_EQ(health->m_hits, (std::vector<float>{5.0f}));
     EXPECT_EQ(destroyable->GetHitPoints(), 10);
-    EXPECT_TRUE(object->IsDead()) << "the health component's verdict";
+    EXPECT_FALSE(object->IsDead()) << "the destroyable decides, not the dead health component";
     EXPECT_TRUE(nearSoldier->IsAffected()) << "exactly at the radius";
     EXPECT_FALSE(farSoldier->IsAffected());
     EXPECT_FALSE(strangerSoldier->IsAffected());
@@ -894,7 +897,7 @@ TEST_F(PropsTest, DamageGoesToHealthFirstThenTheAffectableAlertsTheZone)
 TEST_F(PropsTest, WithoutHealthTheDestroyableTakesTheHitAndAnswersIsDead)
 {
     CGameObject* plain = Place(2, vector3df(0, 0, 0));
-    EXPECT_FALSE(plain->IsDead());
+    EXPECT_TRUE(plain->IsDead()) << "neither health nor destroyable";
     lvc::Destroyable record;
     record.hitPoints = 3;
     CDestroyableComponent* prop = Destroyable(1, record, vector3df(0, 0, 0));
@@ -1132,16 +1135,15 @@ TEST_F(BarrelTest, ARollingBarrelExplodesOnClipEndDeathOrThePlayerComingNear)
         m_player.SetPosition(vector3df(0, 1000, 0));
         CRollingBarrelComponent* barrel = Barrel(record, vector3df(0, 0, 0), c.animated);
         CGameObject* object = barrel->GetOwner();
-        if (c.destroy)
-        {
-            lvc::Destroyable destroyable;
-            destroyable.hitPoints = 1;
-            auto* prop = new CDestroyableComponent(object);
-            object->AddComponent(prop);
-            auto stream = StreamOf(lvc::DestroyableBytes(destroyable));
-            prop->Load(stream.get());
-            prop->Init();
-        }
+        // The barrel is a destroyable prop: whole, it is not dead (an object with neither a
+        // destroyable nor health would count as dead from the start).
+        lvc::Destroyable destroyable;
+        destroyable.hitPoints = 1;
+        auto* prop = new CDestroyableComponent(object);
+        object->AddComponent(prop);
+        auto stream = StreamOf(lvc::DestroyableBytes(destroyable));
+        prop->Load(stream.get());
+        prop->Init();
         barrel->StartRolling();
         ASSERT_EQ(barrel->GetExplosionDistance(), 300);
         if (c.animated)

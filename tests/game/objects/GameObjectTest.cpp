@@ -342,14 +342,14 @@ TEST_F(GameObjectTest, HealthAndTargetingAnswersFollowTheComponentInTheSlot)
         EXPECT_EQ(object.IsTargetable(), targetable);
     };
     {
-        SCOPED_TRACE("no components");
-        expectAnswers(false, 0.0f, false);
+        SCOPED_TRACE("no components: without health the object counts as dead");
+        expectAnswers(true, 0.0f, false);
     }
     {
-        SCOPED_TRACE("components of those ids that answer nothing");
+        SCOPED_TRACE("components of those ids that answer nothing: no hit points, so dead");
         object.AddComponent(new FakeComponent(&object, 17));
         object.AddComponent(new FakeComponent(&object, 18));
-        expectAnswers(false, 0.0f, false);
+        expectAnswers(true, 0.0f, false);
     }
     {
         SCOPED_TRACE("a dead health component and a targetable one");
@@ -363,6 +363,56 @@ TEST_F(GameObjectTest, HealthAndTargetingAnswersFollowTheComponentInTheSlot)
         expectAnswers(false, 40.0f, true);
         object.SetHealth(0.0f);
         expectAnswers(true, 0.0f, true);
+    }
+}
+
+/// A destroyable component (id 47) that is destroyed or not.
+class FixedDestroyable : public FakeComponent, public CNullDamageReceiver
+{
+public:
+    FixedDestroyable(CGameObject* owner, bool destroyed) : FakeComponent(owner, 47), m_destroyed(destroyed) {}
+    bool IsDead() const override { return m_destroyed; }
+    bool m_destroyed;
+};
+
+// The destroyable decides first; without one, an object lives only while it has a health
+// component with hit points above 0.
+TEST_F(GameObjectTest, IsDeadAsksTheDestroyableFirstAndCountsAnObjectWithoutHealthAsDead)
+{
+    enum class Destroyable
+    {
+        None,
+        Intact,
+        Destroyed
+    };
+    struct Case
+    {
+        const char* name;
+        Destroyable destroyable;
+        bool hasHealth;
+        float health;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"neither health nor destroyable", Destroyable::None, false, 0.0f, true},
+        {"health above 0", Destroyable::None, true, 40.0f, false},
+        {"health just above 0", Destroyable::None, true, 0.5f, false},
+        {"health at 0", Destroyable::None, true, 0.0f, true},
+        {"health below 0", Destroyable::None, true, -5.0f, true},
+        {"intact destroyable, no health", Destroyable::Intact, false, 0.0f, false},
+        {"destroyed destroyable, no health", Destroyable::Destroyed, false, 0.0f, true},
+        {"intact destroyable beside health at 0", Destroyable::Intact, true, 0.0f, false},
+        {"destroyed destroyable beside health above 0", Destroyable::Destroyed, true, 40.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGameObject object(100);
+        if (c.hasHealth)
+            object.AddComponent(new FixedHealth(&object, c.health));
+        if (c.destroyable != Destroyable::None)
+            object.AddComponent(new FixedDestroyable(&object, c.destroyable == Destroyable::Destroyed));
+        EXPECT_EQ(object.IsDead(), c.dead);
     }
 }
 
