@@ -22,9 +22,11 @@
 #include "game/objects/SceneSearch.h"
 #include "game/objects/ScriptEventData.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using vector3df = vitrel::core::vector3d<float>;
 
@@ -388,14 +390,10 @@ bool CTargetableComponent::IsTargetableBy(CGameObject* shooter) const
     return true;
 }
 
-bool CTargetableComponent::GetRewindTime(int timestamp, int timeOffset, int now, int& rewindTime)
+int CTargetableComponent::GetRewindTime(int timestamp, int timeOffset)
 {
-    if (timestamp == 0)
-        return false;
     // In 64 bits: a hostile stamp near the ends of the int range must not wrap.
     const long long time = static_cast<long long>(timestamp) - timeOffset;
-    if (time > now || static_cast<long long>(now) - time > kMaxRewindMs)
-        return false;
-    rewindTime = static_cast<int>(time);
-    return true;
+    return static_cast<int>(
+        std::clamp<long long>(time, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

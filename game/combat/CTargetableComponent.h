@@ -43,8 +43,6 @@ public:
     static constexpr float kDodgeRadius = 55.0f;
     /// A dead actor bleeds at most once in this many ms.
     static constexpr int kDeathBloodIntervalMs = 500;
-    /// Furthest a peer's time stamp may take a multiplayer target back in time.
-    static constexpr int kMaxRewindMs = 1000;
 
     explicit CTargetableComponent(CGameObject* owner);
     ~CTargetableComponent() override;
@@ -95,10 +93,10 @@ public:
     /// flag.
     void CommonInit();
 
-    /// The time a multiplayer target is tested at for a shot stamped `timestamp` by a peer whose
-    /// clock runs `timeOffset` ms ahead, with the match clock at `now`: false (test the current
-    /// placement) for a stamp of 0, a time in the future or more than `kMaxRewindMs` back.
-    static bool GetRewindTime(int timestamp, int timeOffset, int now, int& rewindTime);
+    /// The match time a multiplayer target is tested at for a shot stamped `timestamp` by a peer
+    /// whose clock runs `timeOffset` ms ahead: the stamp less the offset, held inside the int range
+    /// so that a hostile stamp cannot wrap round.
+    static int GetRewindTime(int timestamp, int timeOffset);
 
     const std::vector<CCollisionBody*>& GetBodies() const { return bodies; }
     const CComponentTargetable* GetSettings() const { return settings; }

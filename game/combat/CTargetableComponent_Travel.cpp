@@ -83,15 +83,14 @@ bool CTargetableComponent::TestShot(const EvBulletTravel& travel, const Capsule&
 {
     MpManager* mp = MpManager::Singleton;
     const MpPlayer* player = travel.m_timestamp != 0 ? mp->GetMpPlayer(m_owner) : nullptr;
-    if (!player || player->m_receivedPositions.empty())
+    if (!player || travel.m_timestamp == -1)
         return CheckCollisionWithRay(shot, target, false, false);
-    // The newest position received is the latest moment known of the target.
-    const int now = player->m_receivedPositions.back().time;
-    int rewindTime = 0;
-    if (travel.m_timestamp == -1 || !GetRewindTime(travel.m_timestamp, player->m_timeOffset, now, rewindTime))
-        return CheckCollisionWithRay(shot, target, false, false);
+    // Any stamp is followed: the history is interpolated inside its span and its end segments
+    // extended beyond it.
+    const vector3df past = player->GetPositionInTime(player->m_receivedPositions,
+                                                     GetRewindTime(travel.m_timestamp, player->m_timeOffset));
     const vector3df current = m_owner->GetPosition();
-    m_owner->SetPosition(player->GetPositionInTime(player->m_receivedPositions, rewindTime));
+    m_owner->SetPosition(past);
     Update(0);
     const bool hit = CheckCollisionWithRay(shot, target, false, false);
     // The bodies keep the tested placement until the next frame.

@@ -151,6 +151,8 @@ public:
     bool IsShooting() const { return shooting; }
     /// Akimbo: the next shot comes from the right hand.
     bool IsRightHandNext() const { return rightHandNext; }
+    /// The next shot's muzzle flash, shells and aim use the right hand's nodes.
+    bool EffectsOnRightHand() const;
     int GetTimeSinceLastShot() const { return sinceLastShot; }
 
     /// Rounds loaded in the clip.
@@ -203,8 +205,6 @@ public:
 private:
     /// Plays `name` at the weapon's position; a remote wielder's last "_st" becomes "_m".
     long long PlayNamed(const char* name);
-    /// The effects use the right hand's nodes.
-    bool EffectsOnRightHand() const;
     /// Shows pooled effect `effectId` under `node`; false when there is no node or no free object.
     bool ShowEffect(int effectId, vitrel::scene::ISceneNode* node);
     /// The weapon's sound position: its node's, else its object's.

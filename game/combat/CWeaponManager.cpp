@@ -958,7 +958,9 @@ void CWeaponManager::ReloadCurrentWeapon(int rounds)
         weapon.SetAmmo(clip + need);
         return;
     }
-    if (need <= 0)
+    // Premium rounds are only drawn for a clip that has room; an ordinary clip holding more than
+    // its size gives the excess back to the reserve.
+    if (premium > 0 && need <= 0)
         return;
     // A category outside 0..9 has no reserve: it gives nothing.
     int* reserve = Reserve(category);

@@ -211,9 +211,16 @@ void CWeaponManager::GetAimRay(vitrel::core::line3d<float>& ray, CZone*& zone)
     PlayerComponent* player = Player();
     CGameObject* owner = m_playerObject;
     vector3df start = owner ? owner->GetPosition() : vector3df();
-    if (CGameObject* weapon = m_currentWeapon ? m_currentWeapon->GetOwner() : nullptr)
+    // The muzzle of the hand that fires next: an akimbo pair's left copy when its left hand
+    // shoots. A weapon whose muzzles were not found aims from its scene's muzzle or its node.
+    vitrel::scene::ISceneNode* activeMuzzle =
+        m_currentWeapon ? (m_currentWeapon->EffectsOnRightHand() ? m_currentWeapon->muzzleNode
+                                                                 : m_currentWeapon->leftMuzzleNode)
+                        : nullptr;
+    if (activeMuzzle)
+        start = activeMuzzle->getAbsolutePosition();
+    else if (CGameObject* weapon = m_currentWeapon ? m_currentWeapon->GetOwner() : nullptr)
     {
-        // The muzzle of the hand that fires next; a weapon scene without one aims from its node.
         if (vitrel::scene::ISceneNode* node = weapon->GetSceneNode())
         {
             vitrel::scene::ISceneNode* muzzle = node->getSceneNodeFromUID("muzzle-node");

@@ -75,8 +75,8 @@ protected:
         MatchFixture::TearDown();
     }
 
-    /// One bullet step of 10 damage from the host along X at height `z`.
-    void fire(float z)
+    /// One bullet step of 10 damage from the host along X at height `z`, stamped `timestamp`.
+    void fire(float z, int timestamp = 0)
     {
         bullet.Validate();
         EvBulletTravel travel;
@@ -86,6 +86,7 @@ protected:
         travel.m_damageType = 15;
         travel.m_shooter = objects[0].get();
         travel.m_bullet = &bullet;
+        travel.m_timestamp = timestamp;
         targetable->onEvent(&travel, nullptr);
     }
 
@@ -127,6 +128,40 @@ TEST_F(TargetableInMatchTest, BeforeTheCountdownEndsHitsHurtNobody)
     fire(110.0f);
     EXPECT_TRUE(health[1]->m_damages.empty());
     EXPECT_TRUE(sentDamage().empty());
+}
+
+TEST_F(TargetableInMatchTest, AStampedShotTestsTheVictimWhereItWasAtThatTimeHoweverOld)
+{
+    // The victim stands at height 100 now; it was seen at 300 at match time 1000 and at 400 at
+    // 3000. Its clock runs 500 ms ahead of the match clock.
+    MpPlayer* victim = mp.m_players[1];
+    victim->m_receivedPositions = {{0, 0, 300, 1000}, {0, 0, 400, 3000}};
+    victim->m_timeOffset = 500;
+    const struct
+    {
+        const char* what;
+        int timestamp;
+        float z;
+        bool hit;
+    } cases[] = {
+        {"two seconds before the newest sample", 1500, 300.0f, true},
+        {"the target was not where it stands now", 1500, 110.0f, false},
+        {"half way between the samples", 2500, 350.0f, true},
+        {"beyond the newest sample: the last segment extended", 4500, 450.0f, true},
+        {"before the oldest sample: the first segment extended", 500, 250.0f, true},
+        {"a stamp of -1 tests where it stands", -1, 110.0f, true},
+        {"no stamp tests where it stands", 0, 110.0f, true},
+        {"a stamp of -1 does not move it", -1, 300.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        // A frame passes: the bodies follow the owner again.
+        targetable->Update(0);
+        const std::size_t before = health[1]->m_damages.size();
+        fire(c.z, c.timestamp);
+        EXPECT_EQ(health[1]->m_damages.size() - before, c.hit ? 1u : 0u) << c.what;
+        EXPECT_EQ(objects[1]->GetPosition(), vector3df(0, 0, 100)) << c.what << ": set back";
+    }
 }
 
 } // namespace

@@ -542,38 +542,23 @@ TEST(TargetableFlagsTest, ReinitialisingRestoresTheStartFlagsAndKeepsTheBodies)
 // ---------------------------------------------------------------------------------------------
 // Lag compensation
 
-TEST(TargetableLagTest, APeersStampRewindsAtMostASecondAndNeverIntoTheFuture)
+TEST(TargetableLagTest, APeersStampLessItsOffsetIsTheTestedTimeHeldInsideTheIntRange)
 {
-    struct Case
+    const struct
     {
         const char* what;
         int timestamp;
         int offset;
-        int now;
-        bool rewind;
         int time;
+    } cases[] = {
+        {"an offset ahead", 4600, 100, 4500},
+        {"an offset behind", 4600, -400, 5000},
+        {"a stamp long past", 10, 0, 10},
+        {"a hostile stamp at the top of the range", 2147483647, -2147483647 - 1, 2147483647},
+        {"a hostile stamp at the bottom of the range", -2147483647 - 1, 2147483647, -2147483647 - 1},
     };
-    const Case cases[] = {
-        {"no stamp", 0, 0, 5000, false, 0},
-        {"half a second back", 4600, 100, 5000, true, 4500},
-        {"exactly a second back", 4000, 0, 5000, true, 4000},
-        {"just over a second back", 3999, 0, 5000, false, 0},
-        {"now", 5000, 0, 5000, true, 5000},
-        {"in the future", 5001, 0, 5000, false, 0},
-        {"an offset that leads into the future", 4000, -1001, 5000, false, 0},
-        {"a hostile stamp at the top of the range", 2147483647, -2147483647 - 1, 5000, false, 0},
-        {"a hostile stamp at the bottom of the range", -2147483647 - 1, 2147483647, 5000, false, 0},
-    };
-    for (const Case& c : cases)
-    {
-        int time = 0;
-        EXPECT_EQ(CTargetableComponent::GetRewindTime(c.timestamp, c.offset, c.now, time), c.rewind)
-            << c.what;
-        if (c.rewind)
-        {
-            EXPECT_EQ(time, c.time) << c.what;
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(CTargetableComponent::GetRewindTime(c.timestamp, c.offset), c.time) << c.what;
 }
 
 TEST(TargetableLagTest, APlayersPastPositionIsInterpolatedFromItsHistory)

@@ -241,6 +241,7 @@ protected:
     AimSetting m_setting;
     Clock m_clock;
     vitrel::scene::CCameraSceneNode* m_camera = nullptr;
+    std::vector<std::unique_ptr<CComponentWeapon>> m_settings;
 
 private:
     boost::intrusive_ptr<vitrel::video::CNullDriver> m_driver;
@@ -250,7 +251,6 @@ private:
     IPlayerControlServices* m_savedSetting = nullptr;
     IBulletTimeServices* m_savedClock = nullptr;
     SLevelShellServices m_savedShell;
-    std::vector<std::unique_ptr<CComponentWeapon>> m_settings;
 };
 
 TEST_F(TargetingLevelTest, ATargetUpToSixtyDegreesOffTheAimStaysTheCrosshairTargetAndIsLocked)
@@ -444,6 +444,47 @@ TEST_F(TargetingLevelTest, AnAimRayStartsAtTheWeaponNodeWithoutAMuzzleAndAVertic
     EXPECT_TRUE(std::isfinite(ray.end.Z));
     weapon->GetOwner()->SetSceneNode(nullptr);
     node->drop();
+}
+
+TEST_F(TargetingLevelTest, AnAkimboPairAimsFromTheMuzzleOfTheHandThatFiresNext)
+{
+    Arm(1);
+    CWeaponComponent* weapon = m_arsenal.GetCurrentWeaponComponent();
+    auto* right = new vitrel::scene::CCameraSceneNode(-1, vector3df(10, 100, kEye), vector3df(10, 200, kEye));
+    auto* left =
+        new vitrel::scene::CCameraSceneNode(-1, vector3df(-10, 100, kEye), vector3df(-10, 200, kEye));
+    right->updateAbsolutePosition();
+    left->updateAbsolutePosition();
+    weapon->muzzleNode = right;
+    weapon->leftMuzzleNode = left;
+    // Straight up, so that the start is not pulled back and is the muzzle itself.
+    Component()->aimPitch = 90.0f;
+    const struct
+    {
+        const char* what;
+        bool akimbo;
+        bool rightNext;
+        bool leftHidden;
+        float startX;
+    } cases[] = {
+        {"an akimbo pair whose right hand fires next", true, true, false, 10.0f},
+        {"an akimbo pair whose left hand fires next", true, false, false, -10.0f},
+        {"an akimbo pair with its left gun hidden", true, false, true, 10.0f},
+        {"a single gun", false, false, false, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        m_settings.back()->m_dual = c.akimbo;
+        weapon->rightHandNext = c.rightNext;
+        weapon->leftHidden = c.leftHidden;
+        vitrel::core::line3d<float> ray;
+        CZone* zone = nullptr;
+        m_arsenal.GetAimRay(ray, zone);
+        EXPECT_EQ(ray.start, vector3df(c.startX, 100, kEye)) << c.what;
+    }
+    weapon->muzzleNode = weapon->leftMuzzleNode = nullptr;
+    right->drop();
+    left->drop();
 }
 
 TEST_F(TargetingLevelTest, TheCrosshairTypeColourAndSpreadFollowTheTargetAndThePlayer)

@@ -180,6 +180,7 @@ TEST_F(WeaponManagerTest, AReloadFillsTheClipFromTheReserveAsFarAsItGoes)
         {"four shells that do not fit fill the clip", 6, 8, 20, 4, 8, 18},
         {"full clip", 8, 8, 20, 0, 8, 20},
         {"no reserve", 0, 8, 0, 0, 0, 0},
+        {"an overfull clip keeps its size and returns the rest", 10, 8, 20, 0, 8, 22},
     };
     for (const Case& c : cases)
     {
