@@ -237,6 +237,15 @@ TEST_F(JoinGameMenuTest, RefreshForgetsTheOldHostsAndSearchesAgain)
     listener.receiveAll();
     NetFrames(3);
     EXPECT_TRUE(listener.receiveAll().empty()) << "the discovery broadcasts have run out";
+    // The list is built once: a host that answers later, even seconds later, is not listed and no
+    // further broadcast goes out until Refresh.
+    RawPeer late;
+    Advertise(late, client, "Late", Info(0, 1, 4, 1));
+    RunFor(9000);
+    EXPECT_TRUE(listener.receiveAll().empty()) << "only Refresh searches again";
+    ASSERT_EQ(Join()->GetGames().size(), 1u);
+    EXPECT_STREQ(Join()->GetGames()[0].name, "Gone");
+    EXPECT_FALSE(Visible("txt_tjoin_r2f1"));
 
     NetTap(kRefreshX, kRefreshY, 1);
     EXPECT_FALSE(Visible("txt_pages"));
@@ -344,8 +353,8 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
     }
 }
 
-// With no descriptor left that the transport can watch, the search cannot open its socket: the failure is logged as an
-// error and the join failed dialog covers the screen, rather than a search that never runs.
+// With no descriptor left that the transport can watch, the search cannot open its socket: the failure is
+// logged as an error and the join failed dialog covers the screen, rather than a search that never runs.
 TEST_F(JoinGameMenuTest, ASearchThatCannotOpenItsSocketShowsTheJoinFailedDialog)
 {
     RawPeer listener(port, true);
