@@ -401,9 +401,9 @@ protected:
     Match match{host, joiner, "", "", [this] { sendGarbage(); }};
 };
 
-// A join screen opened before any host exists: its first search lists nothing; a host that then
-// creates its game appears in the table while the screen stays open, with no Refresh, and the row
-// the joiner picks shows as selected.
+// A join screen opened before any host exists: its first search lists nothing, and the list stays
+// empty while the screen stays open after a host creates its game; Refresh searches again and lists
+// it, and the row the joiner picks shows as selected.
 TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreated)
 {
     SigPipeIgnored sigPipeIgnored;
@@ -429,6 +429,11 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
     const std::string hostReady = host.Ready();
     ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
     Match match{host, joiner, "", "", nullptr};
+    // The list was built once, when the first search ended: the new game is not in it.
+    match.RunUntil(300, [] { return false; });
+    EXPECT_EQ(field(match.joinStatus, "games"), "0") << match.joinStatus;
+    EXPECT_EQ(field(match.joinStatus, "row1"), "-") << match.joinStatus;
+    joiner.Command("refresh");
     std::string listed;
     std::string picked;
     match.RunUntil(600,

@@ -33,8 +33,8 @@
 // devices counts the connected devices the transport knows (-1 without a transport); games counts
 // the games the join screen lists; row1 the host name in the join table's first row and selected the
 // table row highlighted as chosen ("-" for none); row1rgb the colour drawn at a blank point of the
-// table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's loaded and
-// carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
+// table's first row on the join screen ("-" elsewhere); hp is the own player's health; ammo its weapon's
+// loaded and carried rounds; score lists each participant as index:kills/deaths; killer is the HUD's killer
 // line ("txt_xp") with its spaces as '_' while it is on screen, else "-"; drops lists the objects the
 // match has created for all players (negative ids) that can be picked up and are in play, as
 // id@x,y separated by ';' ("-" for none); waiting tells whether the HUD's waiting banner text
@@ -94,6 +94,8 @@ const int kNickField[2] = {570, 465};
 const int kBack[2] = {80, 560};
 // The in-game confirmation dialog's OK button, and where a finger turns the view.
 const int kDialogOk[2] = {512, 460};
+// The join screen's Refresh button.
+const int kJoinRefresh[2] = {380, 560};
 const int kLook[2] = {760, 260};
 
 /// Text typed on the keyboard, as the window system delivers it.
@@ -198,6 +200,8 @@ public:
 
     /// A tap on the in-game dialog's OK, released on the next frame.
     void TapOk() { TapLater(kDialogOk, 15); }
+
+    void TapRefresh() { TapLater(kJoinRefresh, 15); }
 
     void Leave()
     {
@@ -731,6 +735,11 @@ int main(int argc, char** argv)
         else if (line == "ok")
         {
             driver.TapOk();
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "refresh")
+        {
+            driver.TapRefresh();
             std::printf("%s\n", driver.Status().c_str());
         }
         else if (line == "exit")
