@@ -244,13 +244,6 @@ int Comms::GetDeviceLastPingSample(int index) const
     return IsDeviceIndex(index) ? m_devices[index].lastPingSample : 0;
 }
 
-int Comms::GetDeviceLastReceiveTime(int index) const
-{
-    return IsDeviceIndex(index) && m_devices[index].state != COMMS_DEVICE_FREE
-               ? m_devices[index].lastReceiveTime
-               : 0;
-}
-
 int Comms::GetPendingCount(int index) const
 {
     return IsDeviceIndex(index) ? static_cast<int>(m_devices[index].pending.size()) : 0;

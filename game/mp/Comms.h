@@ -145,8 +145,6 @@ public:
     const DeviceDetails* GetDeviceDetails(int index) const;
     int GetDeviceRtt(int index) const;
     int GetDeviceLastPingSample(int index) const;
-    /// When a datagram last came from a slot's device (ms, `MP_GetTime`); 0 for a free slot.
-    int GetDeviceLastReceiveTime(int index) const;
     /// Reliable datagrams of a device waiting for their acknowledgement.
     int GetPendingCount(int index) const;
     /// The local nickname, loaded from the online profile when it is empty.

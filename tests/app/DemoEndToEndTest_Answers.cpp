@@ -200,12 +200,14 @@ TEST(DemoEndToEndAnswers, WhatTheDataSetLacksIsAnsweredWithADialog)
     ASSERT_NO_FATAL_FAILURE(ExpectDialog(run, kMapMissing, "CreateGameMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "LocalGameMenu"));
 
-    // The join screen with no host on the network: after the first search (4 s) a line under the
-    // empty table says that no game was found.
+    // The join screen with no host on the network: after the first search (4 s) the table is
+    // empty, with neither a page read-out nor page arrows.
     ASSERT_NO_FATAL_FAILURE(Open(run, kJoinGame, "JoinGameMenu"));
     run.Frames(150);
-    EXPECT_TRUE(Shown("txt_join_status"));
-    EXPECT_EQ(TextOf("txt_join_status"), "No games found yet; a game a host creates shows here.");
+    EXPECT_FALSE(Shown("txt_tjoin_r1f1"));
+    EXPECT_FALSE(Shown("txt_pages"));
+    EXPECT_FALSE(Shown("btn_arrow_join_l"));
+    EXPECT_FALSE(Shown("btn_arrow_join_r"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "LocalGameMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "MultiplayerMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "MainMenuFirstTime"));

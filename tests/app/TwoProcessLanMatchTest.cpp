@@ -423,9 +423,9 @@ protected:
     Match match{host, joiner, "", "", [this] { sendGarbage(); }};
 };
 
-// A join screen opened before any host exists: its first search lists nothing; a host that then
-// creates its game appears in the table while the screen stays open, with no Refresh, and the row
-// the joiner picks shows as selected.
+// A join screen opened before any host exists: its first search lists nothing, and the list stays
+// empty while the screen stays open after a host creates its game; Refresh searches again and lists
+// it, and the row the joiner picks shows as selected.
 TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreated)
 {
     SigPipeIgnored sigPipeIgnored;
@@ -451,6 +451,11 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
     const std::string hostReady = host.Ready();
     ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
     Match match{host, joiner, "", "", nullptr};
+    // The list was built once, when the first search ended: the new game is not in it.
+    match.RunUntil(300, [] { return false; });
+    EXPECT_EQ(field(match.joinStatus, "games"), "0") << match.joinStatus;
+    EXPECT_EQ(field(match.joinStatus, "row1"), "-") << match.joinStatus;
+    joiner.Command("refresh");
     std::string listed;
     std::string picked;
     match.RunUntil(600,
@@ -486,9 +491,10 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
     std::system(("rm -rf '" + root + "'").c_str());
 }
 
-// A host that ends without a word (killed) leaves the joiner's list within a few search rounds; a join
-// started on such a host before its row has gone fails with the network message, and its OK leaves the
-// player on the join screen, which searches again, rather than at the online login.
+// A host that ends without a word (killed) stays in the joiner's list, which is built once per search,
+// until Refresh searches again and finds it gone; a join started on such a host before a Refresh fails
+// with the network message, and its OK leaves the player on the join screen, which searches again,
+// rather than at the online login.
 TEST(TwoProcessLanJoin, AVanishedHostLeavesTheListAndAJoinToItFailsBackToTheJoinScreen)
 {
     SigPipeIgnored sigPipeIgnored;
@@ -504,13 +510,16 @@ TEST(TwoProcessLanJoin, AVanishedHostLeavesTheListAndAJoinToItFailsBackToTheJoin
     const std::string joinReady = joiner.Ready();
     ASSERT_EQ(joinReady.compare(0, 6, "ready "), 0) << joinReady << "\n" << joiner.Errors();
     ASSERT_FALSE(joiner.Command("hold").empty());
+    // Six seconds of the joiner's clock: the first search has ended with an empty list.
+    EXPECT_EQ(field(joiner.Command("run 180"), "games"), "0");
 
-    // The host is listed, then killed; its row goes within 12 s of the joiner's clock (360 frames).
+    // The host is listed by a Refresh, then killed.
     auto listHost = [&](DriverProcess& host)
     {
         ASSERT_TRUE(host.Launch("host", root + "/host.txt", port));
         const std::string hostReady = host.Ready();
         ASSERT_EQ(hostReady.compare(0, 6, "ready "), 0) << hostReady << "\n" << host.Errors();
+        joiner.Command("refresh");
         Match match{host, joiner, "", "", nullptr};
         ASSERT_TRUE(match.RunUntil(400, [&] { return field(match.joinStatus, "row1") == "Hosta"; }))
             << match.joinStatus;
@@ -519,9 +528,14 @@ TEST(TwoProcessLanJoin, AVanishedHostLeavesTheListAndAJoinToItFailsBackToTheJoin
     {
         DriverProcess first;
         ASSERT_NO_FATAL_FAILURE(listHost(first));
-        std::string status;
+        // Five seconds on, the list built by the last search still shows the vanished host.
+        std::string status = joiner.Command("run 150");
+        EXPECT_EQ(field(status, "row1"), "Hosta") << status;
+        joiner.Command("refresh");
         for (int step = 0; step < 40 && field(status, "row1") != "-"; ++step)
             status = joiner.Command("run 10");
+        // The Refresh's search finds no host answering.
+        status = joiner.Command("run 150");
         EXPECT_EQ(field(status, "row1"), "-") << "the vanished host is still listed\n" << status;
         EXPECT_EQ(field(status, "games"), "0") << status;
         EXPECT_EQ(field(status, "top"), "JoinGameMenu") << status;

@@ -115,8 +115,6 @@ void addJoin(MainMenuMovie& movie)
         movie.Text(titles[column], 200 + column * 175, 70, 175, 30);
     addTitle(movie, "title_localjoin", "txt_jointitle");
     movie.Text("txt_pages", 400, 480, 224, 30);
-    // The status line under the table: searching, no games found, or how to join.
-    movie.Text("txt_join_status", 200, 420, 700, 30);
     // The searching animation, lighter than the table it turns over.
     movie.Clip("loading_animation_join", 480, 250, 64, 64, {"play"}, 4, true, {},
                SwfColor{160, 160, 200, 255});

@@ -82,31 +82,6 @@ bool SameRecord(const Menus::JoinGameMenu::SListedGame& game, const DeviceDetail
            std::memcmp(game.address, slot.address, sizeof game.address) == 0;
 }
 
-bool SameGame(const Menus::JoinGameMenu::SListedGame& a, const Menus::JoinGameMenu::SListedGame& b)
-{
-    return std::memcmp(a.name, b.name, sizeof a.name) == 0 && a.hasAddress == b.hasAddress &&
-           std::memcmp(a.address, b.address, sizeof a.address) == 0;
-}
-
-bool SameList(const std::vector<Menus::JoinGameMenu::SListedGame>& a,
-              const std::vector<Menus::JoinGameMenu::SListedGame>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!SameGame(a[i], b[i]) ||
-            std::memcmp(a[i].serverInfo, b[i].serverInfo, sizeof a[i].serverInfo) != 0)
-            return false;
-    return true;
-}
-
-// The status line under the table: searching, nothing found, or how to join.
-constexpr const char* kStatusField = "txt_join_status";
-constexpr int kStatusSearching = 1366;
-constexpr int kStatusNoGames = 1367;
-constexpr int kStatusPickAGame = 1368;
-constexpr int kStatusNothingToJoin = 1369;
-
 } // namespace
 
 namespace Menus
@@ -162,7 +137,6 @@ void JoinGameMenu::GotFocus()
     FlashManager* manager = FlashManager::GetInstance();
     SetArrowsState(FlashEventableObject::STATE_HIDDEN);
     manager->SetVisible("txt_pages", false, false);
-    ShowStatus(-1);
     m_pTable->SetVisible(false);
     m_pTable->ResetTable();
     m_selectedGame = -1;
@@ -241,25 +215,19 @@ void JoinGameMenu::UpdateInternalState()
         m_joinStep = STEP_SEARCH;
         return;
     case STEP_SEARCH:
+        // The list is built once per search; only Refresh searches again.
         if (m_listReady)
-        {
-            KeepSearching(now);
             return;
-        }
         m_searchAnimation.SetVisible(true);
-        ShowStatus(kStatusSearching);
         RebuildGamesList();
         if (now - m_searchStart >= SEARCH_MS)
         {
             DeterminePageCount();
             ShowTablePage();
             m_listReady = true;
-            m_lastDiscover = now;
-            m_roundStart = m_searchStart;
             m_searchAnimation.SetVisible(false);
             if (m_pRefresh != nullptr)
                 m_pRefresh->SetState(FlashEventableObject::STATE_NORMAL);
-            ShowListStatus();
         }
         return;
     case STEP_CONNECT:
@@ -352,77 +320,6 @@ void JoinGameMenu::HandleIncomingMessage(bool discard)
             break;
         }
     }
-}
-
-void JoinGameMenu::KeepSearching(int now)
-{
-    // A listed search does not end the search: while the screen stays open the discovery is
-    // broadcast again every search period, so a host that starts its game later is found, and
-    // the table follows the hosts that answer without waiting for Refresh.
-    MpManager* mp = MpManager::Singleton;
-    Comms* comms = mp != nullptr ? mp->GetComms() : nullptr;
-    if (comms != nullptr && now - m_lastDiscover >= SEARCH_MS)
-    {
-        // Every host that is still there answers each round's broadcasts; one that has not been
-        // heard from since the round before this one started has gone (ended, crashed or out of
-        // reach) and leaves the list, as a Refresh would drop it.
-        for (int slot = 0; slot < Comms::MAX_DEVICES; ++slot)
-        {
-            if (comms->GetDeviceDetails(slot) == nullptr || comms->IsDeviceConnected(slot))
-                continue;
-            if (comms->GetDeviceLastReceiveTime(slot) - m_roundStart < 0)
-            {
-                comms->CommsLog(1, "JoinGameMenu: host in slot %d no longer answers; it leaves the list\n",
-                                slot);
-                comms->RemoveDevice(slot);
-            }
-        }
-        comms->ResetDiscover();
-        m_lastDiscover = now;
-        m_roundStart = now;
-    }
-    const std::vector<SListedGame> previous = m_games;
-    RebuildGamesList();
-    if (SameList(previous, m_games))
-        return;
-    // The selected game stays selected where it is still listed.
-    const bool hadSelection = m_selectedGame >= 0 && m_selectedGame < static_cast<int>(previous.size());
-    const SListedGame selected =
-        hadSelection ? previous[static_cast<std::size_t>(m_selectedGame)] : SListedGame{};
-    DeterminePageCount();
-    ShowTablePage();
-    if (hadSelection)
-    {
-        for (std::size_t i = 0; i < m_games.size(); ++i)
-        {
-            if (!SameGame(m_games[i], selected))
-                continue;
-            m_currentPage = static_cast<int>(i) / ROWS_PER_PAGE;
-            ShowTablePage();
-            m_pTable->SelectRow(static_cast<int>(i) % ROWS_PER_PAGE);
-            m_selectedGame = GetSelectedGame();
-            break;
-        }
-    }
-    ShowListStatus();
-}
-
-void JoinGameMenu::ShowListStatus()
-{
-    // Join stays disabled until a game is picked: the line says what is missing.
-    ShowStatus(m_games.empty() ? kStatusNoGames : m_selectedGame < 0 ? kStatusPickAGame : -1);
-}
-
-void JoinGameMenu::ShowStatus(int stringId)
-{
-    FlashManager* manager = FlashManager::GetInstance();
-    if (stringId < 0)
-    {
-        manager->SetVisible(kStatusField, false, false);
-        return;
-    }
-    manager->SetText(kStatusField, PackText(stringId).c_str(), false);
-    manager->SetVisible(kStatusField, true, false);
 }
 
 void JoinGameMenu::DeterminePageCount()
@@ -550,34 +447,25 @@ void JoinGameMenu::HandleEvent(const SEventInfo& event)
         m_pageCount = 0;
         m_currentPage = 0;
         m_pRefresh->SetState(FlashEventableObject::STATE_DISABLED);
-        ShowStatus(kStatusSearching);
         return;
     }
     case kEventPrevPage:
     case kEventNextPage:
         m_currentPage += event.m_eventId == kEventPrevPage ? -1 : 1;
         ShowTablePage();
-        ShowListStatus();
         PageArrow(event.m_eventId)->SetState(FlashEventableObject::STATE_NORMAL);
         return;
     case kEventTable:
         m_pTable->SetTableTouched(event.m_x, event.m_y);
         m_selectedGame = GetSelectedGame();
         if (m_selectedGame >= 0)
-        {
             m_pJoin->SetState(FlashEventableObject::STATE_NORMAL);
-            ShowStatus(-1);
-        }
         return;
     case kEventJoin:
         PlayMenuSound("sfx_menu_confirm_level");
         if (m_games.empty() || m_selectedGame < 0)
         {
-            // Nothing to join yet: the status line says what is missing.
             m_pJoin->SetState(FlashEventableObject::STATE_NORMAL);
-            ShowStatus(!m_listReady      ? kStatusSearching
-                       : m_games.empty() ? kStatusNothingToJoin
-                                         : kStatusPickAGame);
             return;
         }
         m_pJoin->SetState(FlashEventableObject::STATE_DISABLED);

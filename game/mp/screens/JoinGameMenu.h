@@ -73,13 +73,6 @@ public:
 
 private:
     void RebuildGamesList();
-    /// After the first list: broadcasts the discovery again every search period and redraws the
-    /// table when the answering hosts change, keeping the selected game selected.
-    void KeepSearching(int now);
-    /// Shows string `stringId` of the pack in the status line under the table; -1 hides it.
-    void ShowStatus(int stringId);
-    /// The status line for a shown list: no games found, or pick a game while none is selected.
-    void ShowListStatus();
     FlashButton* PageArrow(int eventId) const;
     void SetArrowsState(int state);
 
@@ -89,11 +82,6 @@ private:
     bool m_gameInfoReceived = false;
     bool m_playerInfoReceived = false;
     int m_searchStart = 0;
-    /// When the discovery was last broadcast again by `KeepSearching` (ms).
-    int m_lastDiscover = 0;
-    /// When the discovery round now running started (ms): the search's own, then each one
-    /// `KeepSearching` broadcasts again. A host not heard from since is dropped at the next round.
-    int m_roundStart = 0;
     int m_connectStart = 0;
     /// The transport's slot of the host being joined; -1 before the connect.
     int m_hostDevice = -1;

@@ -99,6 +99,8 @@ const int kNickField[2] = {570, 465};
 const int kBack[2] = {80, 560};
 // The in-game confirmation dialog's OK button, and where a finger turns the view.
 const int kDialogOk[2] = {512, 460};
+// The join screen's Refresh button.
+const int kJoinRefresh[2] = {380, 560};
 const int kLook[2] = {760, 260};
 
 /// Text typed on the keyboard, as the window system delivers it.
@@ -212,6 +214,9 @@ public:
         m_joinHeld = false;
         m_joinTapped = false;
     }
+
+    /// A tap on the join screen's Refresh, released on the next frame.
+    void TapRefresh() { TapLater(kJoinRefresh, 15); }
 
     void Leave()
     {
@@ -793,6 +798,11 @@ int main(int argc, char** argv)
                 driver.Hold(true);
             else
                 driver.Join();
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "refresh")
+        {
+            driver.TapRefresh();
             std::printf("%s\n", driver.Status().c_str());
         }
         else if (line == "exit")

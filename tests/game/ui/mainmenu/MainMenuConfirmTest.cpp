@@ -15,8 +15,8 @@ using Menus::MainMenuConfirm;
 using Names = std::vector<std::string>;
 
 // Screen pixels inside the dialog's buttons of the builder movie.
-const int kYes[2] = {375, 400};
-const int kNo[2] = {649, 400};
+const int kYes[2] = {375, 460};
+const int kNo[2] = {649, 460};
 const int kOk[2] = {512, 460};
 
 const int kOkOnlyKinds[] = {9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 29, 31};

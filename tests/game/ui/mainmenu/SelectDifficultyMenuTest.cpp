@@ -125,7 +125,7 @@ TEST_F(SelectDifficultyMenuTest, ANewGameStartsFromTheConfirmationOverASavedGame
     Frames(2);
     Tap(200, 290); // new game
     ASSERT_EQ(Top(), "MainMenuConfirm");
-    Tap(375, 400); // yes
+    Tap(375, 460); // yes
     ASSERT_EQ(Screens(), (Names{"MainMenu", "SelectDifficultyMenu"}));
     calls().clear();
     TapNow(kMedium);

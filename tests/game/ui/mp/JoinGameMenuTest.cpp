@@ -241,6 +241,15 @@ TEST_F(JoinGameMenuTest, RefreshForgetsTheOldHostsAndSearchesAgain)
     listener.receiveAll();
     NetFrames(3);
     EXPECT_TRUE(listener.receiveAll().empty()) << "the discovery broadcasts have run out";
+    // The list is built once: a host that answers later, even seconds later, is not listed and no
+    // further broadcast goes out until Refresh.
+    RawPeer late;
+    Advertise(late, client, "Late", Info(0, 1, 4, 1));
+    RunFor(9000);
+    EXPECT_TRUE(listener.receiveAll().empty()) << "only Refresh searches again";
+    ASSERT_EQ(Join()->GetGames().size(), 1u);
+    EXPECT_STREQ(Join()->GetGames()[0].name, "Gone");
+    EXPECT_FALSE(Visible("txt_tjoin_r2f1"));
 
     NetTap(kRefreshX, kRefreshY, 1);
     EXPECT_FALSE(Visible("txt_pages"));
@@ -252,40 +261,6 @@ TEST_F(JoinGameMenuTest, RefreshForgetsTheOldHostsAndSearchesAgain)
     ASSERT_EQ(Join()->GetGames().size(), 1u);
     EXPECT_STREQ(Join()->GetGames()[0].name, "Fresh");
     EXPECT_EQ(Text("txt_tjoin_r1f1"), "Fresh");
-}
-
-// The screen keeps searching while it is open, and the list follows the hosts that answer: one that has
-// gone silent (ended without a word) leaves it within three search rounds of 4000 ms, while one that answers
-// every round stays.
-TEST_F(JoinGameMenuTest, AHostThatStopsAnsweringLeavesTheListAndOneThatAnswersStays)
-{
-    RawPeer listener(port, true);
-    ASSERT_TRUE(listener.bound);
-    const unsigned short client = OpenJoin(listener);
-    RawPeer gone;
-    RawPeer stays;
-    Advertise(gone, client, "Gone", Info(1, 1, 4, 1));
-    Advertise(stays, client, "Stays", Info(1, 1, 4, 1));
-    RunFor(4100);
-    ASSERT_EQ(Join()->GetGames().size(), 2u);
-    auto names = [&]
-    {
-        std::string listed;
-        for (const auto& game : Join()->GetGames())
-            listed += std::string(listed.empty() ? "" : ",") + game.name;
-        return listed;
-    };
-    // Every 2000 ms the staying host is heard from again, as it answers each round's broadcasts; the
-    // other has gone.
-    for (int half = 0; half < 6; ++half)
-    {
-        RunFor(2000);
-        Advertise(stays, client, "Stays", Info(1, 1, 4, 1));
-    }
-    EXPECT_EQ(names(), "Stays");
-    EXPECT_EQ(Text("txt_tjoin_r1f1"), "Stays");
-    EXPECT_FALSE(Visible("txt_tjoin_r2f1"));
-    Leave();
 }
 
 TEST_F(JoinGameMenuTest, JoinReachesTheHostsMapAndIgnoresAThirdSocket)
