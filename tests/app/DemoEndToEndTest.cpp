@@ -38,7 +38,7 @@ const Rgb kIntroBlue{0x18, 0x20, 0x60};
 const Rgb kTitleBackground{10, 10, 10};
 const Rgb kFirstHubBackground{30, 40, 30};
 const Rgb kDifficultyBackground{40, 30, 30};
-const Rgb kCrosshairRed{255, 0, 0};
+const Rgb kCrosshairWhite{255, 255, 255};
 const Rgb kSky{102, 153, 230};
 // The first room's floor, (0.45, 0.45, 0.48).
 const Rgb kRoomFloor{115, 115, 122};
@@ -144,7 +144,7 @@ TEST(DemoEndToEnd, FromTheIntroThroughTheLevelBackToTheMainMenuAndOut)
     run.Frame(true);
     EXPECT_GT(CountColour(run, 0, 0, 1024, 150, kSky, 2), 1000);
     EXPECT_GT(CountColour(run, 300, 420, 700, 600, kRoomFloor, 3), 1000);
-    EXPECT_COLOUR(run, 511, 299, kCrosshairRed, 2);
+    EXPECT_COLOUR(run, 511, 299, kCrosshairWhite, 2);
     const std::vector<Rgb> ammoBefore = AmmoReadout(run);
     const int loadedBefore = LoadedAmmo();
     ASSERT_GT(loadedBefore, 0);

@@ -131,13 +131,20 @@ bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
     return health->GetHealth() <= 0.0f;
 }
 
-bool WinLevel(DemoRun& run, std::string& error, Play& play)
+bool EnterYard(DemoRun& run, std::string& error)
 {
     if (!run.HoldStickUntil(0, -40, 120, [] { return PlayerAt().X >= 900.0f; }))
         return error = "the door is not reached", false;
     run.Tap(kInteract[0], kInteract[1], 30);
     if (!run.HoldStickUntil(0, -40, 80, [] { return PlayerAt().X >= 1100.0f; }))
         return error = "the yard is not entered", false;
+    return true;
+}
+
+bool WinLevel(DemoRun& run, std::string& error, Play& play)
+{
+    if (!EnterYard(run, error))
+        return false;
     for (int id : kSoldierIds)
         if (ShootDead(run, id, 40, &play.fired, &play.hits))
             ++play.kills;

@@ -31,6 +31,11 @@ float AimAt(DemoRun& run, const std::function<CGameObject::vector3df()>& target,
 /// raised by the rounds the magazine lost and `hits` by each drop of his health.
 bool ShootDead(DemoRun& run, int id, int rounds, int* fired = nullptr, int* hits = nullptr);
 
+/// From where the player stands in the level's first room to the yard: forward to the door (past
+/// the hint trigger), the door opened with the interact button, and a few steps into the yard.
+/// False, with `error` set, at the first step that fails.
+bool EnterYard(DemoRun& run, std::string& error);
+
 /// What the player did in a level, counted as it happened.
 struct Play
 {

@@ -35,16 +35,37 @@ void cross(HudMovieKit& kit, const std::string& name, int x, int y, int size, Sw
     kit.clip(name, x, y, {frame});
 }
 
+/// A clip holding four square marks of one colour, `mark` pixels wide, whose centres lie `reach`
+/// pixels left, right, above and below the clip's origin: the aiming marks around the cross, which
+/// spread apart as the clip is scaled with the weapon's spread.
+void marks(HudMovieKit& kit, const std::string& name, int x, int y, int reach, int mark, SwfColor color)
+{
+    MenuFrame frame;
+    const int at[4][2] = {{-reach, 0}, {reach, 0}, {0, -reach}, {0, reach}};
+    for (int i = 0; i < 4; ++i)
+    {
+        frame.places.emplace_back(kit.movie().solidRect(mark, mark, color),
+                                  static_cast<std::uint16_t>(i + 1));
+        frame.places.back().x = at[i][0] - mark / 2;
+        frame.places.back().y = at[i][1] - mark / 2;
+    }
+    frame.stop = true;
+    kit.clip(name, x, y, {frame});
+}
+
 } // namespace
 
-// The crosshair: four 20-pixel crosses centred on their origin at the screen centre (the base cross
-// red, its overlays other colours) and the six hit markers, small yellow squares.
+// The crosshair, centred on its origin at the screen centre: the base cross and the aiming and
+// head-shot marks are white, so that the game's red colour transform for a target it holds on to
+// shows as a red crosshair; the friendly mark is a blue cross over the base one. The six hit markers
+// are small yellow squares.
 void AddHudCrosshairClips(HudMovieKit& kit)
 {
-    cross(kit, "pointer", 512, 300, 20, SwfColor{255, 0, 0, 255});
-    cross(kit, "pointer_aim", 512, 300, 20, SwfColor{0, 255, 0, 255});
+    const SwfColor white{255, 255, 255, 255};
+    cross(kit, "pointer", 512, 300, 20, white);
+    marks(kit, "pointer_aim", 512, 300, 16, 4, white);
     cross(kit, "pointer_inactive", 512, 300, 20, SwfColor{0, 0, 255, 255});
-    cross(kit, "pointer_headshot", 512, 300, 20, SwfColor{255, 0, 255, 255});
+    marks(kit, "pointer_headshot", 512, 300, 10, 6, white);
     for (int i = 1; i <= 6; ++i)
         centred(kit, "pointer_multi" + std::to_string(i), 100 * i, 100, 16, 16, SwfColor{255, 255, 0, 255});
 }
