@@ -156,6 +156,10 @@ bool LocalMatchHarness::Start(const std::string& dataFolder, const std::string& 
     m_ui = FlashManager::GetInstance();
     m_ui->Init();
     m_ui->SetInternalState(0);
+    // The UI outlives the cases of a test program: one that ended while a loading state had
+    // hidden it would leave it hidden and deaf to touches.
+    m_ui->SetVisible(true);
+    m_ui->EnableAnims(true);
     if (!m_ui->GetMenuFX() || !m_ui->GetMenuFX()->GetRoot())
     {
         error = "the main-menu movie did not load";
