@@ -164,8 +164,9 @@ void ExpectTheFailureScreen(DemoRun& run)
     ExpectTheFailureTextCentred(run, "once its zoom is over");
     // The HUD's read-outs are hidden with its controls: where the ammunition count stood (its
     // field at (880, 470), 120 × 30) the darkened floor shows as it does just left of it, with no
-    // plate of the count left behind.
-    for (const int x : {890, 940, 990})
+    // plate of the count left behind. The points stay left of x 964, where the right hurt flash
+    // of a last hit from that side may still stand, as the frozen level left it.
+    for (const int x : {890, 920, 950})
         EXPECT_TRUE(Near(run.At(x, 485), run.At(860, 485), 6))
             << "at (" << x << ", 485) " << Show(run.At(x, 485)) << " beside the floor's "
             << Show(run.At(860, 485));

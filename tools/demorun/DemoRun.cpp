@@ -11,6 +11,7 @@
 #include "engine/os/Printer.h"
 #include "engine/os/Timer.h"
 #include "platform/GLWindow.h"
+#include "game/objects/GameRandom.h"
 #include "game/shop/CGameSettings.h"
 #include "game/ui/menus/FlashManager.h"
 #include "game/ui/menus/MyMenuFX.h"
@@ -148,6 +149,10 @@ bool DemoRun::Start(std::string& error)
     s_sleeps.clear();
     vitrel::os::Timer::setSleeper(&InjectedSleep);
     mbAppRequestExit = false;
+    // The game seeds its generator from the real clock, so each run would see other spreads,
+    // hurt flashes and picks; a fixed seed makes a run's play the same every time it is run.
+    g_nRandomSeed = kRandomSeed;
+    std::srand(kRandomSeed);
     // The engine's log lines go to the standard error stream, as the process prints them.
     vitrel::os::Printer::setOutputSink([](const char* line, void*) { std::fputs(line, stderr); }, nullptr);
     if (!QVGame::instance()->init())

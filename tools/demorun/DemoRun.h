@@ -45,6 +45,8 @@ public:
     /// Milliseconds the injected clock moves per frame by default: a little over the 30 fps
     /// budget, so that the frame limiter never sleeps.
     static constexpr int kFrameMs = 34;
+    /// The seed of the game's generator (and of the sound engine's) at each start.
+    static constexpr unsigned kRandomSeed = 20261219u;
 
     DemoRun();
     ~DemoRun();
