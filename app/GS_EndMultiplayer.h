@@ -33,10 +33,10 @@ public:
     vitrel::video::SColor m_overlayFrom = vitrel::video::SColor(0, 0, 0, 0);
     /// End-of-match countdown in milliseconds.
     int m_timer = 0;
-    /// While above 0 the score menu ignores its events; counts down while not negative.
-    int m_inputLockMs = 350;
     /// Online: the leaderboard upload has finished.
     bool m_bLeaderboardDone = false;
     /// Online: the lobby is back in its room state and idle.
     bool m_bReadyToLeave = false;
+    /// While above 0 the score menu ignores its events; counts down while not negative.
+    int m_inputLockMs = 350;
 };

@@ -55,17 +55,16 @@ int GS_Test::Create()
     if (!mp)
         return 0;
     mp->MP_InitCommandsMessage();
+    CLobbySkin* lobby = Lobby();
     if (mp->IsServer())
         mp->MP_InitPositionsMessage();
-    // A client that joined over the local network is told that it joined; an online client learns
-    // it from the lobby's room.
-    else if (!mp->IsOnline())
+    // A client is told that it joined, unless it is online and its lobby still shows the room.
+    else if (!mp->IsOnline() || !lobby || lobby->GetOnlineState() != LOBBY_IN_ROOM)
     {
         if (Menus::HudState* hud = FlashManager::GetInstance()->GetHud())
             hud->AddNotification(0, 0);
     }
     // A lobby connection that dropped while the match was loading ends the match at once.
-    CLobbySkin* lobby = Lobby();
     if (mp->IsOnline() && lobby && lobby->m_bConnectionDropped)
     {
         PushConnectionLost(24);

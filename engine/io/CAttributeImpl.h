@@ -164,8 +164,8 @@ private:
     core::stringw_vector m_value;
 };
 
-/// An untyped pointer, not owned. Its text form is empty, and text never becomes a pointer: a text
-/// that names an address ("0x" and hex digits) clears the pointer, any other text leaves it as it is.
+/// An untyped pointer, not owned. Its text form is empty; a text that names an address ("0x" and hex
+/// digits) becomes the pointer's bits, any other text leaves the pointer as it is.
 class CUserPointerAttribute : public IAttribute
 {
 public:

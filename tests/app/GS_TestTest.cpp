@@ -12,9 +12,13 @@
 #include "game/mp/MpPlayer.h"
 #include "game/mp/ZentraManager.h"
 #include "game/objects/CGameObject.h"
+#include "game/ui/hud/HudState.h"
+#include "game/ui/hud/MPNotifier.h"
+#include "game/ui/menus/FlashManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -302,6 +306,54 @@ TEST_F(GameplayStateTest, ADroppedLobbyConnectionEndsAnOnlineMatchAtItsStart)
         m_app->ClearStateStack();
         m_mp.reset();
     }
+}
+
+// A client is told on its HUD that it joined the match, unless it plays online and its lobby is
+// still in the room; the host is never told.
+TEST_F(GameplayStateTest, AJoiningClientIsToldItJoinedUnlessItsLobbyIsInTheRoom)
+{
+    struct SCase
+    {
+        bool server;
+        int transport;  // 1 online, 3 local
+        int lobbyState; // -1: no lobby
+        bool notice;
+    };
+    const SCase cases[] = {
+        {true, 3, -1, false},
+        {false, 3, -1, true},
+        {false, 3, LOBBY_IN_ROOM, true},
+        {false, 1, LOBBY_IN_ROOM, false},
+        {false, 1, LOBBY_GAME_SERVER_READY, true},
+        {false, 1, LOBBY_OFFLINE, true},
+        {false, 1, -1, true},
+        {true, 1, LOBBY_GAME_SERVER_READY, false},
+    };
+    FlashManager* manager = FlashManager::GetInstance();
+    manager->Init();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.server << " " << c.transport << " " << c.lobbyState);
+        // The in-game mode with its HUD; leaving the gameplay state ends it again.
+        manager->SetInternalState(1);
+        Menus::HudState* hud = manager->GetHud();
+        ASSERT_NE(hud, nullptr);
+        const std::size_t before = hud->GetMPNotifier().GetNotifications().size();
+        StartMatch(c.server);
+        m_mp->m_transportKind = c.transport;
+        ZentraManager online;
+        if (c.lobbyState >= 0)
+        {
+            online.m_lobby = new CLobbySkin(_FRIEND_LIST(), "", "", 0, 0, "1.0.0o");
+            online.m_lobby->SetOnlineState(c.lobbyState, LOBBY_IDLE);
+        }
+        PushGameplay();
+        EXPECT_EQ(hud->GetMPNotifier().GetNotifications().size(), before + (c.notice ? 1 : 0));
+        m_app->ClearStateStack();
+        m_mp.reset();
+    }
+    manager->SetInternalState(2);
+    manager->Release();
 }
 
 TEST_F(GameplayStateTest, LobbyStatusesPushTheConnectionLostNotice)

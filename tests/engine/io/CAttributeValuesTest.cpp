@@ -1,5 +1,7 @@
 #include "engine/io/CAttributes.h"
 #include "engine/io/fast_atof.h"
+#include "engine/video/CLight.h"
+#include "engine/video/ITexture.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,84 @@ TEST_F(AttributeValuesTest, NumberListsAnswerEveryGeometricQuestion)
     const core::quaternion q = a->getQuaternion("n");
     EXPECT_EQ(q.W, 1.0f);
     EXPECT_EQ(a->getColor("n"), video::SColor(255, 255, 255, 255));
+}
+
+// A wide string array takes over only its array: every other question gets the neutral answer,
+// which differs from the container's default for a missing attribute, and every other value
+// handed to it is ignored.
+TEST_F(AttributeValuesTest, AClassThatAnswersNothingElseGivesTheNeutralAnswers)
+{
+    a->addArray("n", core::stringw_vector{L"one", L"two"});
+    const auto check = [this]()
+    {
+        EXPECT_EQ(a->getInt("n"), 0);
+        EXPECT_EQ(a->getFloat("n"), 0.0f);
+        EXPECT_FALSE(a->getBool("n"));
+        EXPECT_EQ(Floats(a->getColorf("n")), std::vector<float>({1, 1, 1, 1}));
+        EXPECT_EQ(a->getColor("n"), video::SColor(255, 255, 255, 255));
+        EXPECT_TRUE(a->getString("n").empty());
+        EXPECT_TRUE(a->getStringW("n").empty());
+        unsigned char buffer[2] = {9, 9};
+        a->getBinaryData("n", buffer, 2);
+        EXPECT_EQ(buffer[0] + buffer[1], 18) << "nothing is written";
+        EXPECT_EQ(a->getVector2d("n"), core::vector2d<float>(0, 0));
+        EXPECT_EQ(a->getVector3d("n"), core::vector3d<float>(0, 0, 0));
+        EXPECT_EQ(a->getVector4d("n"), core::vector4d<float>(0, 0, 0, 0));
+        EXPECT_EQ(a->getVector2di("n"), core::vector2d<int>(0, 0));
+        EXPECT_EQ(a->getVector3di("n"), core::vector3d<int>(0, 0, 0));
+        EXPECT_EQ(a->getVector4di("n"), core::vector4d<int>(0, 0, 0, 0));
+        EXPECT_EQ(a->getPosition2d("n"), core::position2d<int>(0, 0));
+        EXPECT_EQ(a->getRect("n"), core::rect<int>(0, 0, 0, 0));
+        EXPECT_EQ(a->getTriangle3d("n"), core::triangle3d<float>());
+        EXPECT_EQ(a->getQuaternion("n"), core::quaternion(0, 0, 0, 1));
+        EXPECT_TRUE(a->getMatrix("n").isIdentity());
+        EXPECT_EQ(a->getLine2d("n"), core::line2d<float>(0, 0, 1, 1));
+        EXPECT_EQ(a->getLine3d("n"), core::line3d<float>(0, 0, 0, 1, 1, 1));
+        EXPECT_EQ(a->getBox3d("n"),
+                  core::aabbox3d<float>(core::vector3d<float>(-1, -1, -1), core::vector3d<float>(1, 1, 1)));
+        EXPECT_EQ(a->getPlane3d("n"), core::plane3d<float>(core::vector3d<float>(0, 1, 0), 0.0f));
+        EXPECT_EQ(a->getTexture("n"), nullptr);
+        EXPECT_EQ(a->getLight("n"), nullptr);
+        EXPECT_EQ(a->getEnum("n"), nullptr);
+        EXPECT_EQ(a->getUserPointer("n"), nullptr);
+        EXPECT_EQ(a->getArray("n"), (core::stringw_vector{L"one", L"two"}));
+        EXPECT_EQ(a->getAttributeType("n"), EAVT_STRINGWARRAY);
+    };
+    check();
+    const char* const literals[] = {"a", nullptr};
+    unsigned char bytes[1] = {1};
+    a->setAttribute("n", 5);
+    a->setAttribute("n", 2.5f);
+    a->setAttribute("n", true);
+    a->setAttribute("n", "text");
+    a->setAttribute("n", L"text");
+    a->setAttribute("n", static_cast<void*>(bytes), 1);
+    a->setAttribute("n", "a", literals);
+    a->setAttribute("n", video::SColor(1, 2, 3, 4));
+    a->setAttribute("n", video::SColorf(0.1f, 0.2f, 0.3f, 0.4f));
+    a->setAttribute("n", core::vector2d<int>(1, 2));
+    a->setAttribute("n", core::vector3d<int>(1, 2, 3));
+    a->setAttribute("n", core::vector4d<int>(1, 2, 3, 4));
+    a->setAttribute("n", core::vector2d<float>(1, 2));
+    a->setAttribute("n", core::vector3d<float>(1, 2, 3));
+    a->setAttribute("n", core::vector4d<float>(1, 2, 3, 4));
+    a->setAttribute("n", core::position2d<int>(1, 2));
+    a->setAttribute("n", core::rect<int>(1, 2, 3, 4));
+    core::CMatrix4<float> scale;
+    scale[0] = 2.0f;
+    a->setAttribute("n", scale);
+    a->setAttribute("n", core::quaternion(1, 0, 0, 0));
+    a->setAttribute("n",
+                    core::aabbox3d<float>(core::vector3d<float>(1, 1, 1), core::vector3d<float>(2, 2, 2)));
+    a->setAttribute("n", core::plane3d<float>(core::vector3d<float>(1, 0, 0), 3.0f));
+    a->setAttribute("n",
+                    core::triangle3d<float>(core::vector3d<float>(1, 0, 0), core::vector3d<float>(0, 1, 0),
+                                            core::vector3d<float>(0, 0, 1)));
+    a->setAttribute("n", core::line2d<float>(1, 2, 3, 4));
+    a->setAttribute("n", core::line3d<float>(1, 2, 3, 4, 5, 6));
+    a->setAttribute("n", static_cast<void*>(bytes));
+    EXPECT_EQ(a->getAttributeCount(), 1u);
+    check();
 }
 
 TEST_F(AttributeValuesTest, RotationsBetweenMatrixAndQuaternion)

@@ -113,6 +113,74 @@ TEST_F(AttributesTest, MissingAttributesGiveTheContainerDefaults)
     EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + 4), std::vector<unsigned char>({1, 2, 3, 4}));
 }
 
+// Every by-index getter answers its family's default for an index outside a non-empty list (a
+// negative index too, taken as unsigned), and every by-index setter leaves the list alone.
+TEST_F(AttributesTest, IndexesOutsideTheListGiveTheDefaultsAndSetNothing)
+{
+    m_attributes->addInt("only", 7);
+    const char* const literals[] = {"a", nullptr};
+    for (const int index : {1, 5, -1})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(m_attributes->getAttributeName(index), nullptr);
+        EXPECT_EQ(m_attributes->getAttributeType(index), EAVT_UNKNOWN);
+        EXPECT_EQ(std::wstring(m_attributes->getAttributeTypeString(index)), L"unknown");
+        EXPECT_EQ(m_attributes->getInt(index), 0);
+        EXPECT_EQ(m_attributes->getFloat(index), 0.0f);
+        EXPECT_FALSE(m_attributes->getBool(index));
+        EXPECT_TRUE(m_attributes->getString(index).empty());
+        EXPECT_TRUE(m_attributes->getStringW(index).empty());
+        EXPECT_TRUE(m_attributes->getArray(index).empty());
+        EXPECT_EQ(m_attributes->getEnum(index), nullptr);
+        EXPECT_EQ(m_attributes->getEnum(index, literals), -1);
+        core::stringc_vector enumLiterals{"kept"};
+        m_attributes->getAttributeEnumerationLiteralsOfEnumeration(index, enumLiterals);
+        EXPECT_EQ(enumLiterals, core::stringc_vector{"kept"});
+        EXPECT_EQ(m_attributes->getColor(index), video::SColor(0, 0, 0, 0));
+        const video::SColorf colorf = m_attributes->getColorf(index);
+        EXPECT_EQ(std::vector<float>({colorf.r, colorf.g, colorf.b, colorf.a}),
+                  std::vector<float>({0, 0, 0, 1}));
+        EXPECT_EQ(m_attributes->getVector2di(index), core::vector2d<int>(0, 0));
+        EXPECT_EQ(m_attributes->getVector3di(index), core::vector3d<int>(0, 0, 0));
+        EXPECT_EQ(m_attributes->getVector4di(index), core::vector4d<int>(0, 0, 0, 0));
+        EXPECT_EQ(m_attributes->getVector2d(index), core::vector2d<float>(0, 0));
+        EXPECT_EQ(m_attributes->getVector3d(index), core::vector3d<float>(0, 0, 0));
+        EXPECT_EQ(m_attributes->getVector4d(index), core::vector4d<float>(0, 0, 0, 0));
+        EXPECT_EQ(m_attributes->getPosition2d(index), core::position2d<int>(0, 0));
+        EXPECT_EQ(m_attributes->getRect(index), core::rect<int>(0, 0, 0, 0));
+        EXPECT_TRUE(m_attributes->getMatrix(index).isIdentity());
+        EXPECT_EQ(m_attributes->getQuaternion(index), core::quaternion(0, 1, 0, 0));
+        EXPECT_EQ(m_attributes->getBox3d(index),
+                  core::aabbox3d<float>(core::vector3d<float>(0, 0, 0), core::vector3d<float>(0, 0, 0)));
+        EXPECT_EQ(m_attributes->getPlane3d(index),
+                  core::plane3d<float>(core::vector3d<float>(0, 1, 0), 0.0f));
+        EXPECT_EQ(m_attributes->getTriangle3d(index), core::triangle3d<float>());
+        EXPECT_EQ(m_attributes->getLine2d(index), core::line2d<float>(0, 0, 0, 0));
+        EXPECT_EQ(m_attributes->getLine3d(index), core::line3d<float>(0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(m_attributes->getTexture(index), nullptr);
+        EXPECT_EQ(m_attributes->getLight(index), nullptr);
+        EXPECT_EQ(m_attributes->getUserPointer(index), nullptr);
+        unsigned char buffer[2] = {9, 9};
+        m_attributes->getBinaryData(index, buffer, 2);
+        EXPECT_EQ(buffer[0] + buffer[1], 18);
+
+        m_attributes->setAttribute(index, 1);
+        m_attributes->setAttribute(index, 2.5f);
+        m_attributes->setAttribute(index, true);
+        m_attributes->setAttribute(index, "text");
+        m_attributes->setAttribute(index, L"text");
+        m_attributes->setAttribute(index, "a", literals);
+        m_attributes->setAttribute(index, video::SColor(1, 2, 3, 4));
+        m_attributes->setAttribute(index, core::vector3d<float>(1, 2, 3));
+        m_attributes->setAttribute(index, core::rect<int>(1, 2, 3, 4));
+        m_attributes->setAttribute(index, static_cast<void*>(buffer));
+        m_attributes->setAttribute(index, core::stringw_vector{L"x"});
+    }
+    EXPECT_EQ(m_attributes->getAttributeCount(), 1u);
+    EXPECT_EQ(m_attributes->getAttributeType(0), EAVT_INT);
+    EXPECT_EQ(m_attributes->getInt(0), 7);
+}
+
 TEST_F(AttributesTest, StringsIntoCallerBuffers)
 {
     m_attributes->addString("s", "hello");
