@@ -335,6 +335,38 @@ TEST_F(BatchMeshFileTest, HostileSetsAreRefusedAndLeaveTheMeshEmpty)
     }
 }
 
+// The reader takes neither the tags nor the stored segment stride into account (the reading
+// mesh's own stride counts), and each stored visible byte comes back as the segment's switch.
+TEST_F(BatchMeshFileTest, TagsAndStoredStrideAreNotReadAndVisibleBytesComeBack)
+{
+    for (bool bigEndian : {false, true})
+    {
+        testsupport::BatchMeshSet set = twoBatches();
+        set.segmentStride = 7;
+        set.batches[0].segments[1].visible = 0;
+        set.batches[1].segments[0].visible = 0;
+        Entries entries = testsupport::batchMeshEntries(set, bigEndian, materialsLibrary());
+        std::memcpy(entries["header.bin"].data(), "xyz", 3);
+        // Batch 0's record with its one map takes 12 + 30 bytes; batch 1's tag follows.
+        std::memcpy(entries["batch_info.bin"].data(), "QQQQ", 4);
+        std::memcpy(entries["batch_info.bin"].data() + 42, "\0\0\0\0", 4);
+        scene::CBatchMesh mesh;
+        ASSERT_TRUE(load(mesh, testsupport::zipEntries(entries))) << bigEndian;
+        ASSERT_EQ(mesh.getSegmentCount(), 5u) << bigEndian;
+        const int visible[5] = {1, 0, 1, 0, 1};
+        for (std::uint32_t id = 0; id < 5; ++id)
+        {
+            const scene::CBatchMesh::SSegment* s = mesh.getSegment(id);
+            EXPECT_EQ(s->Id, id) << bigEndian;
+            EXPECT_EQ(int(s->Visible), visible[id]) << bigEndian << " segment " << id;
+            EXPECT_EQ(s->Source, nullptr);
+            EXPECT_TRUE(s->OwnsBox);
+        }
+        EXPECT_EQ(mesh.getBatches()[1].FirstSegment, 3u);
+        EXPECT_EQ(mesh.getBatches()[1].EndSegment, 5u);
+    }
+}
+
 TEST_F(BatchMeshFileTest, EmptyBatchStillReadsItsGeometry)
 {
     testsupport::BatchMeshSet set = twoBatches();
