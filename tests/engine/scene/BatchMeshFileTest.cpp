@@ -135,6 +135,29 @@ TEST_F(BatchMeshFileTest, SavedEntriesHaveTheFormatsSizesAndLoadBack)
     }
 }
 
+// Streaming offsets of a batch drawn without indices (index type 255): its index offsets stay where
+// its vertex data ends. Batch 0's record (9 vertices of 12 bytes, 9 u16 indices) ends at
+// 45 + 108 + 24 + 18 = 195; batch 1's vertices start at 195 + 1 + 44 = 240 and its index offset
+// at 240 + 6 × 12 + 24 = 336, for both of its segments.
+TEST_F(BatchMeshFileTest, StreamingOffsetsOfABatchWithoutIndicesDoNotAdvance)
+{
+    testsupport::BatchMeshSet set = twoBatches();
+    set.batches[1].indexType = 255;
+    set.batches[1].indices.clear();
+    scene::CBatchMesh mesh;
+    ASSERT_TRUE(load(mesh, testsupport::writeBatchMeshSet(set, false, materialsLibrary())));
+    ASSERT_FALSE(mesh.getMeshBuffer(1)->getPrimitiveStream().IndexBuffer);
+    mesh.sort(driver());
+    mesh.initStaticSegmentBoundingBoxes();
+    Entries entries = entriesOf(saved(mesh, 0, true));
+    const std::vector<std::uint8_t>& streaming = entries["segment_streaming_info.bin"];
+    ASSERT_EQ(streaming.size(), 5u * 8);
+    std::uint32_t offsets[10];
+    std::memcpy(offsets, streaming.data(), sizeof(offsets));
+    EXPECT_EQ(std::vector<std::uint32_t>(offsets, offsets + 10),
+              (std::vector<std::uint32_t>{45, 177, 81, 183, 117, 189, 240, 336, 276, 336}));
+}
+
 /// The bytes of one record, value by value as stored little-endian; big-endian reverses each value.
 std::vector<std::uint8_t> record(const std::vector<std::vector<std::uint8_t>>& values, bool bigEndian)
 {
