@@ -157,8 +157,6 @@ void kMeansClustering(SClusters& clusters, const std::vector<SKdElement>& elemen
             if (movement <= 0.01f)
                 break;
         }
-        if (round == 4)
-            break;
         means.clear();
         for (const SCluster& c : records)
         {
@@ -397,8 +395,8 @@ bool CBatchDriver::splitIntoPieces(const boost::intrusive_ptr<const CVertexStrea
         const std::uint32_t vertexBytes = t * 3 * vertexSize;
         std::uint8_t* vertexData = new std::uint8_t[vertexBytes > 0 ? vertexBytes : 1];
         std::uint8_t* indexData = new std::uint8_t[t * 6];
-        boost::intrusive_ptr<IBuffer> vb =
-            createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, vertexBytes, vertexData, true);
+        boost::intrusive_ptr<IBuffer> vb = createBuffer(
+            EBT_VERTEX, m_zor_UseVBOs ? EBU_DYNAMIC : EBU_CLIENT_MEMORY, vertexBytes, vertexData, true);
         boost::intrusive_ptr<IBuffer> ib = createBuffer(EBT_INDEX, EBU_CLIENT_MEMORY, t * 6, indexData, true);
         boost::intrusive_ptr<CVertexStreams> copy = streams->clone();
         std::uint32_t running = 0;

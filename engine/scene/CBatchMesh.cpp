@@ -261,14 +261,12 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
             return false;
         vertexTotal += seg->VertexEnd - seg->VertexStart;
         indexTotal += seg->IndexEnd - seg->IndexStart;
-        if (static_cast<std::uint64_t>(first.Offset) + static_cast<std::uint64_t>(seg->VertexEnd) * stride >
-                first.Buffer->getSize() ||
+        if (static_cast<std::uint64_t>(seg->VertexEnd) * stride > first.Buffer->getSize() ||
             primitives.Offset + static_cast<std::uint64_t>(seg->IndexEnd) * 2 >
                 primitives.IndexBuffer->getSize())
             return false;
     }
-    if (static_cast<std::uint64_t>(first.Offset) + static_cast<std::uint64_t>(vertexTotal) * stride >
-            first.Buffer->getSize() ||
+    if (static_cast<std::uint64_t>(vertexTotal) * stride > first.Buffer->getSize() ||
         primitives.Offset + static_cast<std::uint64_t>(indexTotal) * 2 > primitives.IndexBuffer->getSize())
         return false;
 
@@ -302,7 +300,8 @@ bool CBatchMesh::partitionMixedBatch(SBatch& batch)
     }
     if (ready)
     {
-        vertices += first.Offset;
+        // Whole vertices move: vertex n is the stride bytes from n × stride of the shared buffer,
+        // whatever the offsets of the streams inside it.
         std::uint16_t* indices = reinterpret_cast<std::uint16_t*>(indexBytes + primitives.Offset);
         std::uint16_t* newIndices = reinterpret_cast<std::uint16_t*>(scratchIndices);
         std::uint32_t v = 0;
@@ -387,12 +386,18 @@ std::uint32_t CBatchMesh::sort(const video::IVideoDriver* driver)
         }
         staticTotal += statics;
     }
-    StaticBoxes.assign(staticTotal, DefaultBox);
-    std::uint32_t next = 0;
+    // The static records take the entries of the static box array in storage order.
+    StaticBoxes.resize(staticTotal, DefaultBox);
+    std::vector<std::uint8_t> staticAt(SegmentCount, 0);
     for (const SBatch& batch : Batches)
         for (std::uint32_t k = 0; k < batch.StaticSegmentCount; ++k)
+            if (batch.FirstSegment + k < SegmentCount)
+                staticAt[batch.FirstSegment + k] = 1;
+    std::uint32_t next = 0;
+    for (std::uint32_t position = 0; position < SegmentCount && next < staticTotal; ++position)
+        if (staticAt[position])
         {
-            SSegment* seg = getSegment(batch.FirstSegment + k);
+            SSegment* seg = getSegment(position);
             seg->releaseBox();
             seg->Box = &StaticBoxes[next++];
         }

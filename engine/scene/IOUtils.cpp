@@ -193,11 +193,15 @@ void applyLayout(video::CVertexStreams& streams, const std::vector<SStreamHeader
     streams.updateHomogeneityInternal(false);
 }
 
+/// A buffer owning a new zeroed block of `size` bytes. Vertex data gets graphics-library storage
+/// when the engine uses vertex buffer objects; index data always stays in client memory.
 boost::intrusive_ptr<video::IBuffer> newBuffer(video::IVideoDriver* driver, video::E_BUFFER_TYPE type,
                                                std::uint32_t size)
 {
+    const video::E_BUFFER_USAGE usage =
+        type == video::EBT_VERTEX && video::m_zor_UseVBOs ? video::EBU_DYNAMIC : video::EBU_CLIENT_MEMORY;
     std::uint8_t* data = new std::uint8_t[size > 0 ? size : 1]();
-    return driver->createBuffer(type, video::EBU_CLIENT_MEMORY, size, data, true);
+    return driver->createBuffer(type, usage, size, data, true);
 }
 
 } // namespace

@@ -185,9 +185,8 @@ void CGenericBaker::configureAppendBuffer(scene::CAppendMeshBuffer* appendBuffer
     appendBuffer->adjustStride(static_cast<std::uint16_t>(offset));
 }
 
-// The batch renderer is built on first use through the material renderer manager's building
-// calls, which this library does not offer yet; until then no batch material exists and the driver
-// draws every draw directly.
+// The batch renderer is built on the first call; every call then makes its pass state follow the
+// source's and copies the source's parameter values into the batch material.
 boost::intrusive_ptr<CMaterial> CGenericBaker::getBatchMaterial(const CMaterial* material,
                                                                 std::uint8_t technique)
 {

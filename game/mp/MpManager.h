@@ -269,7 +269,7 @@ public:
     // Online rooms
 
     // The online room's game text: "%d|%d|%d|%d|%d|%d|%d|%d" with game type, map, time limit,
-    // score limit, aim assist, maximum players, detail 9 and friends-only.
+    // score limit, aim assist, maximum players, friendly fire and friends-only.
     static constexpr int ROOM_TEXT_FIELDS = 8;
     /// Reads a room's game text: exactly eight decimal integers, each within the int range,
     /// separated by "|" and nothing after the last; the map (second field) 0..3. False, with a log
@@ -371,13 +371,11 @@ public:
     int m_maxPlayers = -1;
     /// The match's aim-assist choice: 0 off, 1 on.
     int m_aimAssist = 1;
-    /// Whether team mates can hurt each other in a team match.
+    /// Whether team mates can hurt each other in a team match; the online room text carries it
+    /// between maximum players and friends-only.
     bool m_friendlyFire = false;
     /// An online game among friends only: no kill rewards. Kept by the reset.
     bool m_friendsOnly = false;
-    /// The game detail that the online room text carries between maximum players and friends-only;
-    /// kept and passed on unread.
-    int m_gameDetail9 = 0;
     /// Kills scored by team 1 and team 2.
     int m_teamScore[2] = {};
     PlayerDetails m_playerDetails[PLAYER_DETAILS_SLOTS] = {};

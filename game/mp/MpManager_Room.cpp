@@ -21,7 +21,7 @@ enum
     kScoreLimit,
     kAimAssist,
     kMaxPlayers,
-    kDetail9,
+    kFriendlyFire,
     kFriendsOnly
 };
 
@@ -101,7 +101,7 @@ bool MpManager::MP_PrepareNextRoomMatch(const char* roomText, std::string& newRo
     m_scoreLimit = fields[kScoreLimit];
     m_aimAssist = fields[kAimAssist];
     m_maxPlayers = fields[kMaxPlayers];
-    m_gameDetail9 = fields[kDetail9];
+    m_friendlyFire = fields[kFriendlyFire] != 0;
     m_friendsOnly = fields[kFriendsOnly] != 0;
 
     // The map just played is 0..3, so a different one always comes up.
@@ -120,8 +120,14 @@ bool MpManager::MP_PrepareNextRoomMatch(const char* roomText, std::string& newRo
 
     // Eight ints need up to 95 characters: the text is built whole, never cut to a fixed buffer.
     newRoomText.clear();
-    const int rebuilt[ROOM_TEXT_FIELDS] = {m_gameType,  m_map,        m_timeLimit,   m_scoreLimit,
-                                           m_aimAssist, m_maxPlayers, m_gameDetail9, m_friendsOnly ? 1 : 0};
+    const int rebuilt[ROOM_TEXT_FIELDS] = {m_gameType,
+                                           m_map,
+                                           m_timeLimit,
+                                           m_scoreLimit,
+                                           m_aimAssist,
+                                           m_maxPlayers,
+                                           m_friendlyFire ? 1 : 0,
+                                           m_friendsOnly ? 1 : 0};
     for (int i = 0; i < ROOM_TEXT_FIELDS; ++i)
     {
         if (i > 0)

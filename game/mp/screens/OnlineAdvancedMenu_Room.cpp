@@ -48,7 +48,6 @@ void OnlineAdvancedMenu::CreateRoom()
     if (mp != nullptr)
     {
         mp->m_friendlyFire = false;
-        mp->m_gameDetail9 = 0;
     }
     if (lobby != nullptr && !heldRoom)
         lobby->ClearAllRoomAndPlayer(true);

@@ -418,7 +418,6 @@ void OnlineGameMenu::CreateQuickRoom(CLobbySkin& lobby)
         mp->m_maxPlayers = kQuickMatchPlayers;
         mp->m_aimAssist = random(2);
         mp->m_friendlyFire = false;
-        mp->m_gameDetail9 = 0;
         mp->m_friendsOnly = false;
     }
     lobby.ClearAllRoomAndPlayer(true);

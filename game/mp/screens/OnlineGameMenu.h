@@ -37,11 +37,11 @@ bool ParseRoomGameText(const char* text, SRoomGameText& out);
 /// Without a lobby or room, or when the text does not read, the details stay as they are, a
 /// warning names `screen`, and the result is false.
 bool ApplyCurrentRoomGameText(const CLobbySkin* lobby, MpManager& mp, const char* screen);
-/// Writes "type|map|time|score|aim|players|detail 9|friends" into a zeroed buffer of
+/// Writes "type|map|time|score|aim|players|friendly fire|friends" into a zeroed buffer of
 /// `kRoomGameTextSize` bytes (cut, always terminated).
 void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
-                        int aimAssist, int maxPlayers, int detail9, int friendsOnly);
-/// Writes the match manager's room game text "type|map|time|score|aim|players|detail 9|friends"
+                        int aimAssist, int maxPlayers, int friendlyFire, int friendsOnly);
+/// Writes the match manager's room game text "type|map|time|score|aim|players|friendly fire|friends"
 /// into a zeroed buffer of `kRoomGameTextSize` bytes (cut, always terminated). Without a match
 /// manager the buffer stays empty.
 void BuildRoomGameText(char (&text)[kRoomGameTextSize]);

@@ -101,11 +101,11 @@ bool ApplyCurrentRoomGameText(const CLobbySkin* lobby, MpManager& mp, const char
 }
 
 void FormatRoomGameText(char (&text)[kRoomGameTextSize], int gameType, int map, int timeLimit, int scoreLimit,
-                        int aimAssist, int maxPlayers, int detail9, int friendsOnly)
+                        int aimAssist, int maxPlayers, int friendlyFire, int friendsOnly)
 {
     std::memset(text, 0, sizeof text);
     std::snprintf(text, sizeof text, "%d|%d|%d|%d|%d|%d|%d|%d", gameType, map, timeLimit, scoreLimit,
-                  aimAssist, maxPlayers, detail9, friendsOnly);
+                  aimAssist, maxPlayers, friendlyFire, friendsOnly);
 }
 
 void BuildRoomGameText(char (&text)[kRoomGameTextSize])
@@ -115,7 +115,7 @@ void BuildRoomGameText(char (&text)[kRoomGameTextSize])
     if (!mp)
         return;
     FormatRoomGameText(text, mp->m_gameType, mp->m_map, mp->m_timeLimit, mp->m_scoreLimit, mp->m_aimAssist,
-                       mp->m_maxPlayers, mp->m_gameDetail9, mp->m_friendsOnly ? 1 : 0);
+                       mp->m_maxPlayers, mp->m_friendlyFire ? 1 : 0, mp->m_friendsOnly ? 1 : 0);
 }
 
 void BuildRoomPlayerText(char (&text)[kRoomPlayerTextSize], int experience)

@@ -25,6 +25,8 @@ struct SSegmentLog : scene::ISegmentCompileCallback
         std::vector<std::uint16_t> Indices;
         std::vector<float> Positions;
         const scene::CMeshBuffer* MeshBuffer;
+        video::E_BUFFER_USAGE VertexUsage;
+        video::E_BUFFER_USAGE IndexUsage;
     };
     void operator()(scene::CBatchMesh* mesh, void* data, const scene::SCompileInfo& info) override
     {
@@ -33,7 +35,9 @@ struct SSegmentLog : scene::ISegmentCompileCallback
         SEntry e{info.PrimitiveStream->VertexEnd - info.PrimitiveStream->VertexStart,
                  {},
                  {},
-                 info.MeshBuffer.get()};
+                 info.MeshBuffer.get(),
+                 info.VertexStreams->getStreams()->Buffer->getUsage(),
+                 info.PrimitiveStream->IndexBuffer->getUsage()};
         const std::uint16_t* idx =
             static_cast<const std::uint16_t*>(info.PrimitiveStream->IndexBuffer->getData());
         e.Indices.assign(idx, idx + info.PrimitiveStream->IndexCount);
@@ -180,6 +184,28 @@ TEST_F(BatchDriverTest, KdTreeSplitFollowsTheClusterBytes)
             EXPECT_EQ(m_segments.Entries[i].Vertices, 3 * c.Triangles[i]) << c.Bytes;
         }
     }
+}
+
+// A cluster's vertex buffer takes graphics-library storage ("Dynamic") only while the engine uses
+// vertex buffer objects; its index buffer always stays in client memory.
+TEST_F(BatchDriverTest, ClusterBuffersTakeStorageOnlyForVerticesWithVertexBufferObjects)
+{
+    const SDraw d = strip(1000);
+    m_batch->setClusterBytes(48000);
+    const bool before = video::m_zor_UseVBOs;
+    for (bool vbos : {false, true})
+    {
+        video::m_zor_UseVBOs = vbos;
+        m_segments.Entries.clear();
+        draw(d);
+        ASSERT_EQ(m_segments.Entries.size(), 2u) << vbos;
+        for (const SSegmentLog::SEntry& e : m_segments.Entries)
+        {
+            EXPECT_EQ(e.VertexUsage, vbos ? video::EBU_DYNAMIC : video::EBU_CLIENT_MEMORY) << vbos;
+            EXPECT_EQ(e.IndexUsage, video::EBU_CLIENT_MEMORY) << vbos;
+        }
+    }
+    video::m_zor_UseVBOs = before;
 }
 
 TEST_F(BatchDriverTest, ClusterVerticesAreNumberedInOrderOfFirstUse)

@@ -135,6 +135,29 @@ TEST_F(BatchMeshFileTest, SavedEntriesHaveTheFormatsSizesAndLoadBack)
     }
 }
 
+// Streaming offsets of a batch drawn without indices (index type 255): its index offsets stay where
+// its vertex data ends. Batch 0's record (9 vertices of 12 bytes, 9 u16 indices) ends at
+// 45 + 108 + 24 + 18 = 195; batch 1's vertices start at 195 + 1 + 44 = 240 and its index offset
+// at 240 + 6 × 12 + 24 = 336, for both of its segments.
+TEST_F(BatchMeshFileTest, StreamingOffsetsOfABatchWithoutIndicesDoNotAdvance)
+{
+    testsupport::BatchMeshSet set = twoBatches();
+    set.batches[1].indexType = 255;
+    set.batches[1].indices.clear();
+    scene::CBatchMesh mesh;
+    ASSERT_TRUE(load(mesh, testsupport::writeBatchMeshSet(set, false, materialsLibrary())));
+    ASSERT_FALSE(mesh.getMeshBuffer(1)->getPrimitiveStream().IndexBuffer);
+    mesh.sort(driver());
+    mesh.initStaticSegmentBoundingBoxes();
+    Entries entries = entriesOf(saved(mesh, 0, true));
+    const std::vector<std::uint8_t>& streaming = entries["segment_streaming_info.bin"];
+    ASSERT_EQ(streaming.size(), 5u * 8);
+    std::uint32_t offsets[10];
+    std::memcpy(offsets, streaming.data(), sizeof(offsets));
+    EXPECT_EQ(std::vector<std::uint32_t>(offsets, offsets + 10),
+              (std::vector<std::uint32_t>{45, 177, 81, 183, 117, 189, 240, 336, 276, 336}));
+}
+
 /// The bytes of one record, value by value as stored little-endian; big-endian reverses each value.
 std::vector<std::uint8_t> record(const std::vector<std::vector<std::uint8_t>>& values, bool bigEndian)
 {
@@ -332,6 +355,38 @@ TEST_F(BatchMeshFileTest, HostileSetsAreRefusedAndLeaveTheMeshEmpty)
                 named = named || (e.level == ELL_ERROR && e.text.find(c.Entry) != std::string::npos);
             EXPECT_TRUE(named) << c.Name << ": " << (log.entries.empty() ? "" : log.entries.back().text);
         }
+    }
+}
+
+// The reader takes neither the tags nor the stored segment stride into account (the reading
+// mesh's own stride counts), and each stored visible byte comes back as the segment's switch.
+TEST_F(BatchMeshFileTest, TagsAndStoredStrideAreNotReadAndVisibleBytesComeBack)
+{
+    for (bool bigEndian : {false, true})
+    {
+        testsupport::BatchMeshSet set = twoBatches();
+        set.segmentStride = 7;
+        set.batches[0].segments[1].visible = 0;
+        set.batches[1].segments[0].visible = 0;
+        Entries entries = testsupport::batchMeshEntries(set, bigEndian, materialsLibrary());
+        std::memcpy(entries["header.bin"].data(), "xyz", 3);
+        // Batch 0's record with its one map takes 12 + 30 bytes; batch 1's tag follows.
+        std::memcpy(entries["batch_info.bin"].data(), "QQQQ", 4);
+        std::memcpy(entries["batch_info.bin"].data() + 42, "\0\0\0\0", 4);
+        scene::CBatchMesh mesh;
+        ASSERT_TRUE(load(mesh, testsupport::zipEntries(entries))) << bigEndian;
+        ASSERT_EQ(mesh.getSegmentCount(), 5u) << bigEndian;
+        const int visible[5] = {1, 0, 1, 0, 1};
+        for (std::uint32_t id = 0; id < 5; ++id)
+        {
+            const scene::CBatchMesh::SSegment* s = mesh.getSegment(id);
+            EXPECT_EQ(s->Id, id) << bigEndian;
+            EXPECT_EQ(int(s->Visible), visible[id]) << bigEndian << " segment " << id;
+            EXPECT_EQ(s->Source, nullptr);
+            EXPECT_TRUE(s->OwnsBox);
+        }
+        EXPECT_EQ(mesh.getBatches()[1].FirstSegment, 3u);
+        EXPECT_EQ(mesh.getBatches()[1].EndSegment, 5u);
     }
 }
 

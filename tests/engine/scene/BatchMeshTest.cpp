@@ -167,6 +167,97 @@ TEST_F(BatchMeshTest, MixedBatchPutsStaticSegmentsAndGeometryFirst)
     EXPECT_EQ(box.MaxEdge, core::vector3d<float>(11, 110, 1100));
 }
 
+// Whole vertices of the shared buffer move, whatever the streams' offsets inside a vertex: here
+// the position lies behind the normal, at byte 12 of a 24-byte vertex.
+TEST_F(BatchMeshTest, MixedBatchMovesWholeVerticesOfTheSharedBuffer)
+{
+    // Two one-triangle segments; vertex v holds the normal (v, v, v) then the position
+    // (10 v, 20 v, 30 v).
+    std::uint8_t* v = new std::uint8_t[6 * 24];
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        const float vertex[6] = {float(i), float(i), float(i), 10.0f * i, 20.0f * i, 30.0f * i};
+        std::memcpy(v + 24 * i, vertex, 24);
+    }
+    std::uint8_t* ix = new std::uint8_t[12];
+    const std::uint16_t indices[6] = {2, 0, 1, 5, 3, 4};
+    std::memcpy(ix, indices, 12);
+    boost::intrusive_ptr<video::IBuffer> vb =
+        driver()->createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, 6 * 24, v, true);
+    boost::intrusive_ptr<video::CVertexStreams> streams =
+        video::CVertexStreams::allocate(1u << video::EVA_NORMAL);
+    for (std::uint32_t k = 0; k < 2; ++k)
+    {
+        video::SVertexStream& s = streams->getStreams()[k];
+        s.Buffer = vb;
+        s.Offset = k == 0 ? 12 : 0;
+        s.ValueType = video::EVAVT_FLOAT;
+        s.ComponentCount = 3;
+        s.Stride = 24;
+    }
+    streams->setVertexCount(6);
+    streams->updateHomogeneityInternal(false);
+    video::CPrimitiveStream ps(
+        driver()->createBuffer(video::EBT_INDEX, video::EBU_CLIENT_MEMORY, 12, ix, true), 0, 6, 0, 6,
+        video::EIT_16BIT, video::EPT_TRIANGLES);
+    scene::CBatchMesh mesh;
+    mesh.addBatch();
+    mesh.addSegment(3, 3, 0);
+    mesh.addSegment(3, 3, 1);
+    mesh.setBuffer(
+        0, boost::intrusive_ptr<scene::CMeshBuffer>(new scene::CMeshBuffer(streams, ps, false), false),
+        material(0));
+    boost::intrusive_ptr<scene::CMeshBuffer> source = geometry(1);
+    core::aabbox3d<float> nodeBox(-5, -5, -5, 5, 5, 5);
+    mesh.getSegment(0)->Source = source.get();
+    mesh.getSegment(0)->Box = &nodeBox;
+    mesh.sort(driver());
+
+    // Segment 1 (static) now leads with vertices 0-2, segment 0 (dynamic) follows with 3-5.
+    const float* out = static_cast<const float*>(vb->getData());
+    const std::uint16_t* idx = static_cast<const std::uint16_t*>(ps.IndexBuffer->getData());
+    const float expected[6] = {3, 4, 5, 0, 1, 2};
+    for (std::uint32_t i = 0; i < 6; ++i)
+    {
+        const float* vertex = out + 6 * i;
+        EXPECT_EQ(vertex[0], expected[i]) << "normal of vertex " << i;
+        EXPECT_EQ(vertex[2], expected[i]) << "normal of vertex " << i;
+        EXPECT_EQ(vertex[3], 10 * expected[i]) << "position of vertex " << i;
+        EXPECT_EQ(vertex[5], 30 * expected[i]) << "position of vertex " << i;
+    }
+    EXPECT_EQ(std::vector<std::uint16_t>(idx, idx + 6), (std::vector<std::uint16_t>{2, 0, 1, 5, 3, 4}));
+}
+
+// After the sort the static records take the entries of the static box array in storage order,
+// wherever their batches stand; a second sort keeps the entries' values.
+TEST_F(BatchMeshTest, StaticRecordsTakeTheStaticBoxesInStorageOrder)
+{
+    scene::CBatchMesh mesh;
+    // Batch 0 (glass) holds storage positions 0 and 1, batch 1 (solid) position 2; the sort puts
+    // the solid batch first.
+    mesh.addBatch();
+    mesh.addSegment(3, 3, 0);
+    mesh.addSegment(3, 3, 0);
+    mesh.setBuffer(0, geometry(2), material(1));
+    mesh.addBatch();
+    mesh.addSegment(3, 3, 0);
+    mesh.setBuffer(1, geometry(1), material(0));
+    EXPECT_EQ(mesh.sort(driver()), 1u);
+    EXPECT_EQ(mesh.getBatches()[0].FirstSegment, 2u);
+    const core::aabbox3d<float>* first = mesh.getSegment(0)->Box;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mesh.getSegment(1)->Box, first + 1);
+    EXPECT_EQ(mesh.getSegment(2)->Box, first + 2);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        EXPECT_FALSE(mesh.getSegment(k)->OwnsBox);
+
+    // Position 2's triangle is (0,0,0) (1,10,100) (2,20,200).
+    mesh.initStaticSegmentBoundingBoxes();
+    mesh.sort(driver());
+    EXPECT_EQ(mesh.getSegment(2)->Box->MaxEdge, core::vector3d<float>(2, 20, 200));
+    EXPECT_EQ(mesh.getSegment(2)->Box->MinEdge, core::vector3d<float>(0, 0, 0));
+}
+
 TEST_F(BatchMeshTest, TransparentBatchesGoBehindTheSolidOnes)
 {
     scene::CBatchMesh mesh;

@@ -173,5 +173,22 @@ TEST(Clustering, KMeansSeparatesGroupsAndCopesWithFewElements)
     EXPECT_EQ(total, 3u);
 }
 
+// Each of the five rounds ends with a reseed, the last one included. With one cluster every
+// round's reseed adds one mean (members / target = 1): with the initial seed, 6 points of three
+// draws each, 18 draws of the platform generator in all.
+TEST(Clustering, KMeansReseedsAfterEveryRound)
+{
+    std::srand(5);
+    SClusters clusters;
+    video::kMeansClustering(clusters, line(4), 1, aabbox3d<float>(-1, -1, -1, 4, 1, 1));
+    const int next = std::rand();
+    std::srand(5);
+    for (int i = 0; i < 18; ++i)
+        std::rand();
+    EXPECT_EQ(next, std::rand());
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters[0], (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
 } // namespace
 } // namespace vitrel

@@ -207,6 +207,30 @@ TEST_F(IOUtilsTest, PrimitiveStreamsWithoutIndicesAndWithByteIndices)
     }
 }
 
+// The vertex buffer takes graphics-library storage ("Dynamic") only while the engine-wide switch
+// for vertex buffer objects is on; the index buffer always stays in client memory.
+TEST_F(IOUtilsTest, LoadedBuffersTakeStorageOnlyForVerticesAndOnlyWithVertexBufferObjects)
+{
+    boost::intrusive_ptr<scene::CMeshBuffer> mb = threeStreams();
+    io::CMemoryWriteFile file;
+    io::save(boost::intrusive_ptr<const scene::CMeshBuffer>(mb), &file, false, nullptr, nullptr);
+    std::vector<std::uint8_t> b = bytes(file);
+    const bool before = video::m_zor_UseVBOs;
+    for (bool vbos : {false, true})
+    {
+        video::m_zor_UseVBOs = vbos;
+        io::IReadFile* in = io::createMemoryReadFile(b.data(), static_cast<long>(b.size()), "mb", false);
+        boost::intrusive_ptr<scene::CMeshBuffer> back = io::loadMB(in, false, m_driver);
+        in->drop();
+        ASSERT_TRUE(back) << vbos;
+        const video::IBuffer& vertices = *back->getVertexStreams()->getStreams()[0].Buffer;
+        EXPECT_EQ(vertices.getUsage(), vbos ? video::EBU_DYNAMIC : video::EBU_CLIENT_MEMORY) << vbos;
+        EXPECT_EQ(vertices.getSize(), 40u) << vbos;
+        EXPECT_EQ(back->getPrimitiveStream().IndexBuffer->getUsage(), video::EBU_CLIENT_MEMORY) << vbos;
+    }
+    video::m_zor_UseVBOs = before;
+}
+
 TEST_F(IOUtilsTest, SkippingEndsWhereLoadingEnds)
 {
     boost::intrusive_ptr<scene::CMeshBuffer> mb = threeStreams();

@@ -38,7 +38,7 @@ protected:
         m_mp.m_scoreLimit = 7;
         m_mp.m_aimAssist = 7;
         m_mp.m_maxPlayers = 7;
-        m_mp.m_gameDetail9 = 7;
+        m_mp.m_friendlyFire = true;
         m_mp.m_friendsOnly = true;
     }
     void TearDown() override
@@ -86,10 +86,11 @@ TEST_F(MpManagerRoomTest, NextMatchTakesTheRoomDetailsOnANewMapWithItsQueryAndTe
          "06 00 01 00 01 32 01 01 00 01 32 02 01 00 02 31 30 03 01 00 02 31 35 04 01 00 01 31 05 01 00 01 "
          "38"},
         // Map 2 played: the first draw repeats it, the second (0) is taken.
-        {"1|2|5|0|0|12|3|0", 0, "1|0|5|0|0|12|3|0",
+        // The room's friendly fire (any value but 0 turns it on) comes back as 0 or 1.
+        {"1|2|5|0|0|12|3|0", 0, "1|0|5|0|0|12|1|0",
          "06 00 01 00 01 31 01 01 00 01 30 02 01 00 01 35 03 01 00 01 30 04 01 00 01 30 05 01 00 02 31 32"},
         // The extremes of the int range pass through unchanged.
-        {"-2147483648|0|2147483647|-1|-1|2|-7|0", 2, "-2147483648|2|2147483647|-1|-1|2|-7|0",
+        {"-2147483648|0|2147483647|-1|-1|2|0|0", 2, "-2147483648|2|2147483647|-1|-1|2|0|0",
          "06 00 01 00 0B 2D 32 31 34 37 34 38 33 36 34 38 01 01 00 01 32 02 01 00 0A 32 31 34 37 34 38 33 36 "
          "34 37"
          " 03 01 00 02 2D 31 04 01 00 02 2D 31 05 01 00 01 32"},
@@ -109,7 +110,7 @@ TEST_F(MpManagerRoomTest, NextMatchTakesTheRoomDetailsOnANewMapWithItsQueryAndTe
     EXPECT_EQ(m_mp.m_gameType, -2147483648);
     EXPECT_EQ(m_mp.m_timeLimit, 2147483647);
     EXPECT_EQ(m_mp.m_maxPlayers, 2);
-    EXPECT_EQ(m_mp.m_gameDetail9, -7);
+    EXPECT_FALSE(m_mp.m_friendlyFire);
     EXPECT_FALSE(m_mp.m_friendsOnly);
 }
 
@@ -161,7 +162,7 @@ TEST_F(MpManagerRoomTest, AHostileRoomTextSetsUpNoRoomAndChangesNothing)
         EXPECT_EQ(m_mp.m_map, 3);
         EXPECT_EQ(m_mp.m_gameType, 7);
         EXPECT_EQ(m_mp.m_maxPlayers, 7);
-        EXPECT_EQ(m_mp.m_gameDetail9, 7);
+        EXPECT_TRUE(m_mp.m_friendlyFire);
         EXPECT_TRUE(m_mp.m_friendsOnly);
     }
 }

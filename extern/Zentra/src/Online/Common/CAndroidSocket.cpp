@@ -183,11 +183,9 @@ int CAndroidSocket::CreateSocket()
 
 int CAndroidSocket::CreateIcmpSocket()
 {
-    // The kernel's ICMP datagram socket needs no privilege where the system allows it; otherwise
-    // a raw socket, which needs the right to open one.
+    // The kernel's ICMP datagram socket, which needs no privilege where the system's ping group
+    // range allows it; where it is refused the echo time stays unmeasured.
     m_socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (m_socket < 0)
-        m_socket = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
     if (m_socket < 0)
     {
         ZT_DEBUG_OUT("CAndroidSocket::CreateIcmpSocket() error [%d] \n", errno);

@@ -175,17 +175,15 @@ TEST_F(ZentraPingWorker, NothingToPingStartsNoThread)
 
 TEST_F(ZentraPingWorker, NoIcmpSocketMeansNoThread)
 {
-    // In a child without the right to open either kind of ICMP socket (an unprivileged user
-    // outside the ping group range), Start fails and the result stays -1.
+    // In a child without the right to open an ICMP datagram socket (a user outside the ping
+    // group range), Start fails and the result stays -1.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(3);
-        int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-        if (probe < 0)
-            probe = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        const int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
         if (probe >= 0)
             _exit(2); // this user may ping: nothing to show here
         ZentraPing worker("127.0.0.1", 0);
