@@ -136,9 +136,10 @@ void CPlaneSceneNode::render(void*)
     video::IVideoDriver* driver = m_sceneManager ? m_sceneManager->getVideoDriver() : nullptr;
     if (!driver || m_indexCount == 0)
         return;
-    const boost::intrusive_ptr<video::CMaterial> material = getMaterial(0);
+    // The material goes first, the world transform after it, then the draw.
+    VolumeNode::SetPartMaterial(driver, getMaterial(0));
     driver->setTransform(video::ETS_WORLD, getAbsoluteTransformation());
-    VolumeNode::DrawPart(driver, material, m_streams, m_indexBuffer, m_indexCount, VertexCount);
+    VolumeNode::DrawTriangles(driver, m_streams, m_indexBuffer, m_indexCount, VertexCount);
 }
 
 boost::intrusive_ptr<video::CMaterial> CPlaneSceneNode::getMaterial(unsigned int) const

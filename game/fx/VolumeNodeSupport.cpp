@@ -112,6 +112,22 @@ void RegisterParts(scene::ISceneNode* node, const boost::intrusive_ptr<video::CM
                                           nullptr, INT_MAX);
 }
 
+void SetPartMaterial(video::IVideoDriver* driver, const boost::intrusive_ptr<video::CMaterial>& material)
+{
+    driver->setMaterial(material, material ? material->getTechnique() : 255, nullptr);
+}
+
+void DrawTriangles(video::IVideoDriver* driver, const boost::intrusive_ptr<video::CVertexStreams>& streams,
+                   const boost::intrusive_ptr<video::IBuffer>& indexBuffer, int indexCount,
+                   std::uint32_t vertexCount)
+{
+    if (!driver || !streams || indexCount <= 0)
+        return;
+    const video::CPrimitiveStream primitives(indexBuffer, 0, static_cast<std::uint32_t>(indexCount), 0,
+                                             vertexCount, video::EIT_16BIT, video::EPT_TRIANGLES);
+    driver->draw(streams, primitives, nullptr, nullptr);
+}
+
 void DrawPart(video::IVideoDriver* driver, const boost::intrusive_ptr<video::CMaterial>& material,
               const boost::intrusive_ptr<video::CVertexStreams>& streams,
               const boost::intrusive_ptr<video::IBuffer>& indexBuffer, int indexCount,
@@ -119,10 +135,8 @@ void DrawPart(video::IVideoDriver* driver, const boost::intrusive_ptr<video::CMa
 {
     if (!driver || !streams || indexCount <= 0)
         return;
-    driver->setMaterial(material, material ? material->getTechnique() : 255, nullptr);
-    const video::CPrimitiveStream primitives(indexBuffer, 0, static_cast<std::uint32_t>(indexCount), 0,
-                                             vertexCount, video::EIT_16BIT, video::EPT_TRIANGLES);
-    driver->draw(streams, primitives, nullptr, nullptr);
+    SetPartMaterial(driver, material);
+    DrawTriangles(driver, streams, indexBuffer, indexCount, vertexCount);
 }
 
 void CollectTriangles(const core::CMatrix4<float>& transform,

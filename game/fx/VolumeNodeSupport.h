@@ -70,6 +70,16 @@ void RegisterParts(vitrel::scene::ISceneNode* node,
                    const boost::intrusive_ptr<vitrel::video::CMaterial>& opaque, int opaqueCount,
                    const boost::intrusive_ptr<vitrel::video::CMaterial>& blended, int blendedCount);
 
+/// Makes `material` the driver's current one with its own technique (255 for none).
+void SetPartMaterial(vitrel::video::IVideoDriver* driver,
+                     const boost::intrusive_ptr<vitrel::video::CMaterial>& material);
+
+/// Draws `indexCount` 16-bit indices of `indexBuffer` as triangles with the current material.
+void DrawTriangles(vitrel::video::IVideoDriver* driver,
+                   const boost::intrusive_ptr<vitrel::video::CVertexStreams>& streams,
+                   const boost::intrusive_ptr<vitrel::video::IBuffer>& indexBuffer, int indexCount,
+                   std::uint32_t vertexCount);
+
 /// Sets the material and draws `indexCount` 16-bit indices of `indexBuffer` as triangles.
 void DrawPart(vitrel::video::IVideoDriver* driver,
               const boost::intrusive_ptr<vitrel::video::CMaterial>& material,

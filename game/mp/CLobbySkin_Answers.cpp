@@ -11,17 +11,15 @@
 namespace
 {
 
-// Reads one room record of a room list into `room`; false when the record is not there (no id or
-// no master name). Later fields the answer lacks keep their defaults.
+// Reads one room record of a room list into `room`, field by field in the list's order; a field
+// the answer lacks keeps its default. False when not even the id was there.
 bool readRoom(DataPacket* packet, _ROOM_INFO& room, LobbyVersion version)
 {
     int id = -1;
-    if (!packet->getInt(id))
-        return false;
-    room.id = static_cast<unsigned int>(id);
+    const bool present = packet->getInt(id);
+    if (present)
+        room.id = static_cast<unsigned int>(id);
     room.masterName = LobbyRead::String(packet);
-    if (room.masterName == nullptr)
-        return false;
     room.masterInfo = LobbyRead::String(packet);
     LobbyRead::Field(packet, room.playerLimit);
     LobbyRead::Field(packet, room.inGame);
@@ -33,7 +31,7 @@ bool readRoom(DataPacket* packet, _ROOM_INFO& room, LobbyVersion version)
         room.gameParam = LobbyRead::Blob(packet);
     if (version >= LOBBY_VERSION_2)
         LobbyRead::Field(packet, room.serverValue);
-    return true;
+    return present;
 }
 
 } // namespace
@@ -133,25 +131,13 @@ void CLobbySkin::OnRoomList(DataPacket* packet, LobbyVersion version)
         m_roomCount = 0;
         return;
     }
-    // A list that ends early keeps the rooms it holds: the count becomes what was read, so no
-    // screen shows an empty record.
-    int read = 0;
-    for (; read < announced; ++read)
+    // Every announced room gets a fresh record; a list that ends early leaves the rooms it lacks
+    // with their defaults (id -1, no names, counts 0).
+    for (int i = 0; i < announced; ++i)
     {
-        delete m_rooms[read];
-        m_rooms[read] = new _ROOM_INFO();
-        if (!readRoom(packet, *m_rooms[read], version))
-        {
-            delete m_rooms[read];
-            m_rooms[read] = nullptr;
-            break;
-        }
-    }
-    if (read < announced)
-    {
-        ZT_DEBUG_OUT("CLobbySkin: room list announced %d rooms and holds %d\n", count, read);
-        m_roomCount = read;
-        return;
+        delete m_rooms[i];
+        m_rooms[i] = new _ROOM_INFO();
+        readRoom(packet, *m_rooms[i], version);
     }
     if (count > kMaxRooms)
     {

@@ -55,6 +55,7 @@ bool isClientType(int type)
     case MP_MESSAGE_START_MATCH:
     case MP_MESSAGE_ACTIVATE_PERK:
     case MP_MESSAGE_ACTIVATE_ARMOR:
+    case MP_MESSAGE_REQUEST_CHANGE_TEAM:
         return true;
     default:
         return false;
@@ -88,6 +89,7 @@ int messagePlayer(int type, const unsigned char* data)
     case MP_MESSAGE_ACTIVATE_ARMOR:
     case MP_MESSAGE_DESTROY_ARMOR:
     case MP_MESSAGE_ENABLE_PLAYER:
+    case MP_MESSAGE_REQUEST_CHANGE_TEAM:
         return data[1];
     case MP_MESSAGE_RESPAWN:
         return data[5];
@@ -153,11 +155,10 @@ void MpManager::MP_HandleIncomingMessages()
 
 bool MpManager::MP_AcceptsFromDevice(int type, int device, int player)
 {
-    if (type == MP_MESSAGE_REQUEST_CHANGE_TEAM)
+    if (type == MP_MESSAGE_REQUEST_CHANGE_TEAM && !IsServer())
     {
-        // Reserved: no device sends it, and its effect (a forced death and team change) is not
-        // taken on anybody's word.
-        logLine("MP_HandleIncomingMessages: reserved message %d from device %d dropped\n", type, device);
+        // The server decides team changes: a client takes none, whoever asks.
+        logLine("MP_HandleIncomingMessages: team change request %d from device %d dropped\n", type, device);
         return false;
     }
     if (IsServer())
@@ -501,6 +502,10 @@ bool MpManager::MP_HandleMessage(unsigned char* data, int length, int device)
     }
     case MP_MESSAGE_CREATE_OBJECT:
         HandleCreateObject(packet);
+        break;
+    case MP_MESSAGE_REQUEST_CHANGE_TEAM:
+        // A client asks for its own player only (checked above).
+        MP_ChangePlayerTeam(player);
         break;
     case MP_MESSAGE_CHANGE_TEAM:
     {

@@ -118,7 +118,9 @@ void MpManager::MP_QuitMultiplayerGame()
         UDPPacket packet(datagram, sizeof datagram);
         packet.addByte(MP_MESSAGE_QUIT);
         packet.packMessage();
-        if (m_comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), device, false, false,
+        // Sent as a broadcast would be, so that the known devices (hosts found by a client, clients
+        // that a host has only answered) hear it too.
+        if (m_comms->PutMessageInQueue(packet.getMessageBody(), packet.getMessageLen(), device, false, true,
                                        true) < 0)
             vitrel::os::Printer::log("Comms: Send Quit message failed", vitrel::ELL_WARNING);
     }

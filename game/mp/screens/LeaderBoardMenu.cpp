@@ -12,7 +12,6 @@
 #include "game/ui/widgets/FlashRankTable.h"
 #include "game/ui/widgets/WidgetText.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,6 @@ const int kButtonBusy = 1;
 const int kButtonNormal = 0;
 // Every cell is written through the table with this font size.
 const int kTableFontSize = 8;
-// Characters of an entry's name compared with the session's user name.
-const std::size_t kNameCompared = 20;
 
 struct SHeader
 {
@@ -264,9 +261,7 @@ void LeaderBoardMenu::FillTable()
                                   -70.0f);
         m_table->FillInTableField(row, 6, FlashRankTable::IntToString(matches), kTableFontSize, 1.0f);
         m_table->FillInTableField(row, 7, FlashRankTable::XPIntToString(xp), kTableFontSize, correction);
-        // Names are told apart by their first 20 characters only.
-        const bool own = position == ownPosition ||
-                         (userName && std::strncmp(shownName.c_str(), userName, kNameCompared) == 0);
+        const bool own = position == ownPosition || (userName && shownName == userName);
         ShowSelector(row, own);
     }
 }

@@ -13,7 +13,8 @@ namespace test
 {
 
 /// A null driver that keeps what reaches the implementation: every `drawImpl` with a copy of the
-/// vertex and index bytes it would read, and every `flush`.
+/// vertex and index bytes it would read, and every `flush`; and, in call order, each world
+/// transform set and each draw with the material current at that moment.
 class CRecordingNullDriver : public video::CNullDriver
 {
 public:
@@ -27,6 +28,17 @@ public:
         std::vector<std::uint8_t> Colours;
         std::vector<std::uint16_t> Indices;
         core::CMatrix4<float> World, View, Projection;
+    };
+
+    enum class ECall
+    {
+        World,
+        Draw
+    };
+    struct SCall
+    {
+        ECall Kind;
+        const video::CMaterial* Material;
     };
 
     explicit CRecordingNullDriver(IDevice* device = nullptr) : CNullDriver(device) {}
@@ -61,7 +73,15 @@ public:
                 std::memcpy(draw.Indices.data(), bytes.data(), draw.Indices.size() * 2);
         }
         draws.push_back(draw);
+        calls.push_back({ECall::Draw, getCurrentMaterial()});
         return false;
+    }
+
+    void setTransform(video::E_TRANSFORMATION_STATE state, const core::CMatrix4<float>& matrix) override
+    {
+        if (state == video::ETS_WORLD)
+            calls.push_back({ECall::World, getCurrentMaterial()});
+        CNullDriver::setTransform(state, matrix);
     }
 
     void flush() override
@@ -71,6 +91,7 @@ public:
     }
 
     std::vector<SDraw> draws;
+    std::vector<SCall> calls;
     int flushes = 0;
 
 private:

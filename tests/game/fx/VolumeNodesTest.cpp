@@ -5,6 +5,7 @@
 #include "engine/io/IFileSystem.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
+#include "engine/video/CMaterialRendererManager.h"
 #include "engine/video/IBuffer.h"
 #include "game/level/CLevel.h"
 #include "game/fx/CBoxNodeComponent.h"
@@ -305,6 +306,37 @@ TEST_F(VolumeNodesTest, PlaneFaceTypesAndMaterialByAlpha)
     EXPECT_TRUE(drawCounts().empty());
     plane->SetFaceType(2);
     EXPECT_EQ(drawCounts(), (std::vector<std::uint32_t>{12}));
+}
+
+TEST_F(VolumeNodesTest, PlaneSetsItsMaterialBeforeItsWorldTransformAndDraw)
+{
+    using Call = test::CRecordingNullDriver::ECall;
+    auto* plane = add<CPlaneSceneNode>();
+    plane->Init();
+    plane->SetFaceType(2);
+    plane->setPosition(vector3d<float>(3, 4, 5));
+    plane->updateAbsolutePosition();
+    // Another material is current before the draw, so a world transform set ahead of the
+    // plane's material would be seen with that one.
+    const boost::intrusive_ptr<video::CMaterial> other =
+        driver->getMaterialRendererManager()->createMaterialInstance(0);
+    const video::CMaterial* own = plane->getMaterial(0).get();
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other.get(), own);
+    driver->setMaterial(other, other->getTechnique(), nullptr);
+    driver->calls.clear();
+    driver->draws.clear();
+    plane->render(nullptr);
+    ASSERT_EQ(driver->calls.size(), 2u);
+    EXPECT_EQ(driver->calls[0].Kind, Call::World);
+    EXPECT_EQ(driver->calls[0].Material, own);
+    EXPECT_EQ(driver->calls[1].Kind, Call::Draw);
+    EXPECT_EQ(driver->calls[1].Material, own);
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].World.getTranslation(), vector3d<float>(3, 4, 5));
+    EXPECT_EQ(driver->draws[0].Primitives.IndexCount, 12u);
+    EXPECT_EQ(driver->draws[0].Primitives.VertexEnd, 4u);
 }
 
 /// A standalone object whose component node hangs under the scene manager's root.

@@ -118,7 +118,7 @@ TEST_F(CLobbySkinTest, RoomListsFillTheTableUpToFiftyRooms)
     }
 }
 
-TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepOnlyTheRoomsRead)
+TEST_F(CLobbySkinTest, CutRoomListsKeepTheAnnouncedRoomsWithDefaults)
 {
     LogIn();
     struct Case
@@ -126,15 +126,17 @@ TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepOnlyTheRoomsRead)
         const char* what;
         Bytes fields;
         int rooms;
+        unsigned secondId;
+        const char* secondMaster;
     };
     const Case cases[] = {
-        // Three announced; the second stops after its master name: it keeps the defaults of the
-        // fields it lacks, and the third is not there at all.
-        {"cut inside the second room", Join({Int32(3), Room(7, "a", 2), Int32(8), Str("b")}), 2},
-        // The second record holds only its id: it is no room.
-        {"cut after the second id", Join({Int32(3), Room(7, "a", 2), Int32(8)}), 1},
-        {"cut before the first room", Int32(4), 0},
-        {"negative count", Concat(Int32(-5), Room(9, "c", 2)), 0},
+        // Three announced; the second stops after its master name and keeps the defaults of the
+        // fields it lacks; the third is all defaults.
+        {"cut inside the second room", Join({Int32(3), Room(7, "a", 2), Int32(8), Str("b")}), 3, 8u, "b"},
+        {"cut after the second id", Join({Int32(3), Room(7, "a", 2), Int32(8)}), 3, 8u, nullptr},
+        {"cut before the first room", Int32(4), 4, 0xFFFFFFFFu, nullptr},
+        // A negative count lists nothing.
+        {"negative count", Concat(Int32(-5), Room(9, "c", 2)), 0, 0u, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -143,26 +145,36 @@ TEST_F(CLobbySkinTest, CutAndNegativeRoomListsKeepOnlyTheRoomsRead)
         EXPECT_EQ(m_skin->GetOnlineState(), LOBBY_ROOM_LIST_READY);
         ASSERT_EQ(m_skin->m_roomCount, c.rooms);
         for (int i = 0; i < c.rooms; ++i)
-        {
             ASSERT_NE(m_skin->m_rooms[i], nullptr) << i;
-            EXPECT_NE(m_skin->m_rooms[i]->masterName, nullptr) << i;
-        }
-        // Nothing past the count is left as an empty record.
         EXPECT_EQ(m_skin->m_rooms[c.rooms], nullptr);
-        if (c.rooms >= 1)
+        if (c.rooms < 3)
+            continue;
+        const bool firstRead = c.secondId != 0xFFFFFFFFu;
+        EXPECT_EQ(m_skin->m_rooms[0]->id, firstRead ? 7u : 0xFFFFFFFFu);
+        const _ROOM_INFO* second = m_skin->m_rooms[1];
+        EXPECT_EQ(second->id, c.secondId);
+        if (c.secondMaster)
         {
-            EXPECT_EQ(m_skin->m_rooms[0]->id, 7u);
+            EXPECT_STREQ(second->masterName, c.secondMaster);
         }
-        if (c.rooms == 2)
+        else
         {
-            const _ROOM_INFO* cut = m_skin->m_rooms[1];
-            EXPECT_EQ(cut->id, 8u);
-            EXPECT_STREQ(cut->masterName, "b");
-            EXPECT_EQ(cut->masterInfo, nullptr);
-            EXPECT_EQ(cut->playerLimit, 12);
-            EXPECT_EQ(cut->option1, 1);
-            EXPECT_EQ(cut->serverValue, -1);
+            EXPECT_EQ(second->masterName, nullptr);
         }
+        // The rooms the answer lacks, and the fields the second lacks, keep their defaults.
+        for (const _ROOM_INFO* room : {second, static_cast<const _ROOM_INFO*>(m_skin->m_rooms[2])})
+        {
+            EXPECT_EQ(room->masterInfo, nullptr);
+            EXPECT_EQ(room->playerLimit, 12);
+            EXPECT_EQ(room->option1, 1);
+            EXPECT_EQ(room->option2, 0);
+            EXPECT_EQ(room->inGame, 0);
+            EXPECT_EQ(room->playerCount, 0);
+            EXPECT_EQ(room->gameParam, nullptr);
+            EXPECT_EQ(room->serverValue, -1);
+        }
+        EXPECT_EQ(m_skin->m_rooms[2]->id, 0xFFFFFFFFu);
+        EXPECT_EQ(m_skin->m_rooms[2]->masterName, nullptr);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "CommsTestSupport.h"
 
+#include "game/mp/MpManager.h"
+
 #include <algorithm>
 
 namespace commstest
@@ -584,6 +586,33 @@ TEST_F(CommsTest, DiscoveryBroadcastsFifteenTimesUntilReset)
     EXPECT_EQ(countFrames(1), 0u); // this frame reads the quit
     EXPECT_EQ(client->GetDevicesNo(), 0);
     EXPECT_EQ(countFrames(20), 15u);
+}
+
+// A client that leaves the join list tells the host it found, which knows it only from its
+// discovery, so that the host frees the slot at once.
+TEST_F(CommsTest, AQuittingClientTellsTheHostItHasOnlyDiscovered)
+{
+    useNetwork();
+    RawPeer host(port, true);
+    ASSERT_TRUE(host.bound);
+    MpManager mp;
+    ASSERT_TRUE(mp.MP_StartClient(true));
+    Comms* client = mp.GetComms();
+    ASSERT_NE(client, nullptr);
+    client->update();
+    std::vector<unsigned short> from;
+    ASSERT_EQ(host.receiveAll(&from).size(), 1u);
+    host.sendTo(from[0], datagram(false, 0, 0, 0, {deviceDetails("host")}));
+    s_now += 33;
+    client->update();
+    ASSERT_TRUE(client->IsDeviceKnown(0));
+    ASSERT_FALSE(client->IsDeviceConnected(0));
+    host.receiveAll();
+
+    mp.MP_QuitMultiplayerGame();
+    const std::vector<Bytes> received = host.receiveAll();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], datagram(false, 0, 0, 0, {Bytes{MP_MESSAGE_QUIT}}));
 }
 
 TEST_F(CommsTest, OnlineClientSendsDiscoveryToItsGameServerEveryFrame)

@@ -124,8 +124,8 @@ TEST_F(ServerMessagesTest, ClientActionsAreAppliedAndRelayed)
     EXPECT_EQ(sentCommands(), actions);
 }
 
-// What a client may not say: server-only messages, the reserved team change, anything about
-// another player, an index outside the list, a cut last message. Nothing changes and nothing is
+// What a client may not say: server-only messages, a team change outside a team game, anything
+// about another player, an index outside the list, a cut last message. Nothing changes and nothing is
 // relayed; the valid message before the cut one still counts.
 TEST_F(ServerMessagesTest, RefusesWhatAClientMayNotSay)
 {
@@ -137,7 +137,8 @@ TEST_F(ServerMessagesTest, RefusesWhatAClientMayNotSay)
     const std::vector<Case> cases = {
         {"damage", {{MP_MESSAGE_DAMAGE, 2, 0x3C, 0, 0, 0, 0, 0, 0, 0, 1}}},
         {"dead", {{MP_MESSAGE_DEAD, 2, 1, 0xFF, 0xFF, 10, 0x25}}},
-        {"reserved team change", {{MP_MESSAGE_REQUEST_CHANGE_TEAM, 1}}},
+        {"team change outside a team game", {{MP_MESSAGE_REQUEST_CHANGE_TEAM, 1}}},
+        {"another player's team change", {{MP_MESSAGE_REQUEST_CHANGE_TEAM, 2}}},
         {"end", {{MP_MESSAGE_END_GAME}}},
         {"respawn", {{MP_MESSAGE_RESPAWN, 0, 0, 0, 9, 1, 0, 0, 0, 3}}},
         {"another player's reload", {{MP_MESSAGE_RELOAD_WEAPON, 2}}},
@@ -173,6 +174,24 @@ TEST_F(ServerMessagesTest, RefusesWhatAClientMayNotSay)
     mp.GetComms()->update();
     mp.MP_HandleIncomingMessages();
     EXPECT_EQ(game.calls, (std::vector<std::string>{"reload"}));
+}
+
+// In a team game a client may ask to move its own player to the other team: the server kills the
+// player on the spot (its own kill, no weapon, no points) and announces the new team.
+TEST_F(ServerMessagesTest, AClientsTeamChangeRequestMovesItsOwnPlayer)
+{
+    mp.m_gameType = 2;
+    for (MpManager::PlayerDetails& slot : mp.m_playerDetails)
+        if (slot.playerId == 0 || slot.playerId == 1)
+            slot.team = 1;
+    mp.GetMpPlayerByIndex(1)->m_team = 1;
+    deliver(peer, {{MP_MESSAGE_REQUEST_CHANGE_TEAM, 1}});
+    const MpPlayer* moved = mp.GetMpPlayerByIndex(1);
+    EXPECT_EQ(moved->m_team, 2);
+    EXPECT_TRUE(moved->m_dead);
+    EXPECT_EQ(mp.MP_GetPlayerDetailsForPlayerId(1)->team, 2);
+    EXPECT_EQ(sentCommands(), (std::vector<Bytes>{{MP_MESSAGE_DEAD, 1, 1, 0xFF, 0xFF, 0, 0},
+                                                  {MP_MESSAGE_CHANGE_TEAM, 1, 2}}));
 }
 
 // The position message of the table: player byte 0x35 and pitch byte 0xB7 are player 5 in zone

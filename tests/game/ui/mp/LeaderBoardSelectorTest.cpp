@@ -29,9 +29,8 @@ protected:
     }
 };
 
-// An entry is the player's when its name and the session's user name agree in their first 20
-// characters.
-TEST_F(LeaderBoardSelectorTest, AnEntryNamedLikeThePlayerIsMarkedByTheFirstTwentyCharacters)
+// An entry is the player's when its name equals the session's user name, however long the names.
+TEST_F(LeaderBoardSelectorTest, AnEntryNamedLikeThePlayerIsMarkedOnlyWhenTheNamesAreEqual)
 {
     struct Case
     {
@@ -43,7 +42,8 @@ TEST_F(LeaderBoardSelectorTest, AnEntryNamedLikeThePlayerIsMarkedByTheFirstTwent
         {"player", "player", true},
         {"player", "player2", false},
         {"player2", "player", false},
-        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", true},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst", false},
+        {"abcdefghijklmnopqrstuvwxy1", "abcdefghijklmnopqrstuvwxy2", false},
         {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz", true},
         {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrsX", false},
     };
