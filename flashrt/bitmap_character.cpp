@@ -9,9 +9,9 @@
 #include "flashrt/render_handler.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/stream.h"
+#include "flashrt/tag_loaders.h"
 
 #include <cstring>
-#include <zlib.h>
 
 namespace flashrt
 {
@@ -86,7 +86,7 @@ bitmap_info* read_lossless(stream* in, int tag_type, int format, int width, int 
     if (data_bytes > 0)
     {
         std::memset(data.data(), 0, static_cast<std::size_t>(data_bytes));
-        inflate_from_stream(in, data.data(), static_cast<int>(data_bytes));
+        inflate_wrapper(in, data.data(), static_cast<int>(data_bytes));
     }
     const std::uint8_t* table = data.data();
     const std::uint8_t* rows = data.data() + colours * table_entry;
@@ -246,69 +246,6 @@ void substitute_bitmap_character(const rt_string& name, bitmap_character_def* de
     }
 }
 
-bool inflate_from_stream(stream* in, void* buffer, int buffer_bytes)
-{
-    z_stream z = {};
-    z.next_out = static_cast<Bytef*>(buffer);
-    z.avail_out = static_cast<uInt>(buffer_bytes > 0 ? buffer_bytes : 0);
-    int err = inflateInit(&z);
-    if (err != Z_OK)
-    {
-        log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
-        return false;
-    }
-    bool complete = false;
-    std::uint8_t chunk[512];
-    for (;;)
-    {
-        const int left = in->get_tag_end_position() - in->get_position();
-        const int want = left < static_cast<int>(sizeof(chunk)) ? left : static_cast<int>(sizeof(chunk));
-        if (want <= 0)
-        {
-            break;
-        }
-        const int got = in->read_aligned_bytes(chunk, want);
-        if (got <= 0)
-        {
-            break;
-        }
-        z.next_in = chunk;
-        z.avail_in = static_cast<uInt>(got);
-        err = inflate(&z, Z_SYNC_FLUSH);
-        if (err == Z_STREAM_END)
-        {
-            complete = true;
-            break;
-        }
-        if (err == Z_BUF_ERROR && z.avail_out == 0)
-        {
-            // The buffer is full: the data holds more than the image needs.
-            complete = true;
-            break;
-        }
-        if (err != Z_OK)
-        {
-            log_error("error: inflate_wrapper() inflate() returned %d\n", err);
-            break;
-        }
-        if (z.avail_out == 0)
-        {
-            complete = true;
-            break;
-        }
-    }
-    if (!complete && err == Z_OK)
-    {
-        log_error("error: inflate_wrapper() -- zlib data ends before the image is complete\n");
-    }
-    const int end_err = inflateEnd(&z);
-    if (end_err != Z_OK)
-    {
-        log_error("error: inflate_wrapper() inflateEnd() return %d\n", end_err);
-    }
-    return complete;
-}
-
 void define_bits_jpeg_loader(stream* in, int, movie_definition_sub* m)
 {
     const int id = in->read_u16();
@@ -381,7 +318,7 @@ void define_native_image_loader(stream* in, int, movie_definition_sub* m)
         std::memset(data->data(), 0, size);
         if (compressed != 0)
         {
-            inflate_from_stream(in, data->data(), static_cast<int>(size));
+            inflate_wrapper(in, data->data(), static_cast<int>(size));
         }
         else
         {

@@ -82,9 +82,4 @@ void define_bits_jpeg3_loader(stream* in, int tag_type, movie_definition_sub* m)
 void define_bits_lossless_2_loader(stream* in, int tag_type, movie_definition_sub* m);
 void define_native_image_loader(stream* in, int tag_type, movie_definition_sub* m);
 
-/// Inflates the zlib data that follows in the open tag of `in` (read through the stream, up to the
-/// tag's end) into `buffer`; false (logged) when the data is damaged or ends early. What was
-/// inflated stays in the buffer.
-bool inflate_from_stream(stream* in, void* buffer, int buffer_bytes);
-
 } // namespace flashrt

@@ -80,9 +80,6 @@ public:
         rt_string m_name;
         display_callback m_display_callback = nullptr;
         void* m_display_callback_user_ptr = nullptr;
-        /// A third pointer after the callback's user data, null; the record's layout keeps room
-        /// for it though nothing stores one yet.
-        void* m_spare = nullptr;
     };
 
     character(player* owner, character* parent, int id, int kind);

@@ -426,7 +426,8 @@ void movie_def_impl::add_sound_sample(int id, sound_sample* s)
 
 void movie_def_impl::add_font(int id, font* f)
 {
-    m_fonts.add(id, f);
+    // Replaces an entry of the same id, as `add_character` does.
+    m_fonts.set(id, f);
 }
 
 font* movie_def_impl::get_font(int id)

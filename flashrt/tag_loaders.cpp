@@ -16,7 +16,6 @@
 #include "flashrt/place_object_2.h"
 #include "flashrt/remove_object_2.h"
 #include "flashrt/render_handler.h"
-#include "flashrt/rt_file.h"
 #include "flashrt/rt_string.h"
 #include "flashrt/shape_character_def.h"
 #include "flashrt/sound.h"
@@ -61,7 +60,7 @@ void execute_actions(as_environment* env, const array<action_buffer*>& actions)
     }
 }
 
-void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes)
+void inflate_wrapper(stream* in, void* buffer, int buffer_bytes)
 {
     z_stream d_stream = {};
     d_stream.next_out = static_cast<Bytef*>(buffer);
@@ -72,19 +71,30 @@ void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes)
         log_error("error: inflate_wrapper() inflateInit() returned %d\n", err);
         return;
     }
-    // One byte at a time, so that exactly the compressed bytes are taken from the file.
+    // The compressed bytes are taken in pieces from the open tag and never past its end, so that a
+    // stream that runs on is not fed the tags that follow. Bytes left in the tag after the stream's
+    // end are skipped by the tag loop.
+    std::uint8_t piece[512];
+    bool ended = false;
     for (;;)
     {
-        std::uint8_t byte = 0;
-        if (in->read_bytes(&byte, 1) != 1)
+        if (d_stream.avail_in == 0)
         {
-            break;
+            const int left = in->get_tag_end_position() - in->get_position();
+            const int want = left < static_cast<int>(sizeof(piece)) ? left : static_cast<int>(sizeof(piece));
+            const int got = want > 0 ? in->read_aligned_bytes(piece, want) : 0;
+            if (got <= 0)
+            {
+                break;
+            }
+            d_stream.next_in = piece;
+            d_stream.avail_in = static_cast<uInt>(got);
         }
-        d_stream.next_in = &byte;
-        d_stream.avail_in = 1;
+        // A full buffer with compressed data still to come makes no progress: Z_BUF_ERROR.
         err = inflate(&d_stream, Z_SYNC_FLUSH);
         if (err == Z_STREAM_END)
         {
+            ended = true;
             break;
         }
         if (err != Z_OK)
@@ -92,6 +102,11 @@ void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes)
             log_error("error: inflate_wrapper() inflate() returned %d\n", err);
             break;
         }
+    }
+    if (!ended && err == Z_OK)
+    {
+        // The tag ends inside the stream: what was inflated stays, the rest of the buffer as it was.
+        log_error("error: inflate_wrapper() -- the zlib data ends before the end of its stream\n");
     }
     err = inflateEnd(&d_stream);
     if (err != Z_OK)

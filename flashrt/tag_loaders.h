@@ -10,7 +10,6 @@ namespace flashrt
 class action_buffer;
 class as_environment;
 class movie_definition_sub;
-class rt_file;
 class stream;
 
 /// SetBackgroundColor: sets the playing clip's background colour, with the alpha the clip has.
@@ -31,8 +30,10 @@ void ensure_loaders_registered();
 bool get_verbose_parse();
 /// Runs each buffer in order in the one environment.
 void execute_actions(as_environment* env, const array<action_buffer*>& actions);
-/// Inflates the zlib stream at `in`'s position into `buffer`, reading exactly its compressed bytes.
-void inflate_wrapper(rt_file* in, void* buffer, int buffer_bytes);
+/// Inflates the zlib stream that follows in the open tag of `in` into `buffer`, reading the tag's
+/// bytes up to its end at most. A damaged stream, one that holds more than the buffer, or one that
+/// the tag cuts short is logged; what was inflated stays in the buffer.
+void inflate_wrapper(stream* in, void* buffer, int buffer_bytes);
 
 // Loaders of the small tags, registered by `ensure_loaders_registered`.
 void null_loader(stream* in, int tag_type, movie_definition_sub* m);

@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "flashrt/execute_tag.h"
+#include "flashrt/font.h"
 #include "flashrt/movie_def_impl.h"
 #include "flashrt/render_handler.h"
 #include "flashrt/stream.h"
@@ -395,6 +396,28 @@ public:
     std::vector<std::string> urls;
 };
 
+/// Files `first`, then `second` under id 5, then 64 further ids so that the table grows many times
+/// over: id 5 keeps finding the later definition, the earlier one is let go at once, and an id
+/// never filed finds nothing.
+template <typename T, typename Add, typename Get>
+void expect_the_later_definition(const char* what, flashrt::player* owner, const smart_ptr<T>& first,
+                                 const smart_ptr<T>& second, Add add, Get get)
+{
+    SCOPED_TRACE(what);
+    add(5, first.get_ptr());
+    add(5, second.get_ptr());
+    EXPECT_EQ(get(5), second.get_ptr());
+    EXPECT_EQ(get(6), nullptr);
+    std::vector<smart_ptr<T>> others;
+    for (int id = 100; id < 164; ++id)
+    {
+        others.push_back(new (swf::MEMHINT_DEFAULT) T(owner));
+        add(id, others.back().get_ptr());
+    }
+    EXPECT_EQ(get(5), second.get_ptr());
+    EXPECT_EQ(first->get_ref_count(), 1);
+}
+
 } // namespace
 
 TEST_F(MovieDefTest, DictionariesExportsAndImports)
@@ -405,21 +428,15 @@ TEST_F(MovieDefTest, DictionariesExportsAndImports)
     smart_ptr<flashrt::character_def> first = new (swf::MEMHINT_DEFAULT) flashrt::character_def(get_player());
     smart_ptr<flashrt::character_def> second =
         new (swf::MEMHINT_DEFAULT) flashrt::character_def(get_player());
-    def->add_character(5, first.get_ptr());
-    def->add_character(5, second.get_ptr());
-    EXPECT_EQ(def->get_character_def(5), second.get_ptr());
-    EXPECT_EQ(def->get_character_def(6), nullptr);
-
-    // The later definition stays the one found after the table has grown many times over, and the
-    // earlier one is let go at once.
-    std::vector<smart_ptr<flashrt::character_def>> others;
-    for (int id = 100; id < 164; ++id)
-    {
-        others.push_back(new (swf::MEMHINT_DEFAULT) flashrt::character_def(get_player()));
-        def->add_character(id, others.back().get_ptr());
-    }
-    EXPECT_EQ(def->get_character_def(5), second.get_ptr());
-    EXPECT_EQ(first->get_ref_count(), 1);
+    expect_the_later_definition(
+        "characters", get_player(), first, second,
+        [&](int id, flashrt::character_def* c) { def->add_character(id, c); },
+        [&](int id) { return def->get_character_def(id); });
+    smart_ptr<flashrt::font> first_font = new (swf::MEMHINT_DEFAULT) flashrt::font(get_player());
+    smart_ptr<flashrt::font> second_font = new (swf::MEMHINT_DEFAULT) flashrt::font(get_player());
+    expect_the_later_definition(
+        "fonts", get_player(), first_font, second_font,
+        [&](int id, flashrt::font* f) { def->add_font(id, f); }, [&](int id) { return def->get_font(id); });
 
     def->export_resource(rt_string("HudButton"), first.get_ptr());
     EXPECT_EQ(def->get_exported_resource(rt_string("HUDBUTTON")), first.get_ptr());

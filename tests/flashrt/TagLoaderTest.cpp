@@ -288,28 +288,84 @@ TEST_F(TagLoaderTest, DroppedTagsLoadNothingAndLogNothing)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(TagLoaderTest, InflateWrapperTakesExactlyTheCompressedBytes)
+TEST_F(TagLoaderTest, InflateWrapperReadsTheZlibStreamWithinItsTag)
 {
-    std::vector<std::uint8_t> data(3000);
-    for (std::size_t i = 0; i < data.size(); ++i)
+    // One stored block by hand: header 78 01 ((0x78 << 8 | 0x01) % 31 == 0), final block of type 0,
+    // LEN 4 and NLEN 0xFFFB, the bytes 11 22 33 44, then their Adler-32 big-endian:
+    // a = 1 + 0x11 + 0x22 + 0x33 + 0x44 = 0xAB, b = 18 + 52 + 103 + 171 = 0x158.
+    const std::vector<std::uint8_t> zlib_stream = {0x78, 0x01, 0x01, 0x04, 0x00, 0xFB, 0xFF, 0x11,
+                                                   0x22, 0x33, 0x44, 0x01, 0x58, 0x00, 0xAB};
+    const std::string cut = "error: inflate_wrapper() -- the zlib data ends before the end of its stream\n";
+    struct SCase
     {
-        data[i] = static_cast<std::uint8_t>(i * 7 % 251);
+        const char* what;
+        std::vector<std::uint8_t> tag;   ///< the tag's body
+        std::vector<std::uint8_t> after; ///< the bytes after the tag
+        int buffer_bytes;
+        std::vector<std::uint8_t> out; ///< the 4-byte buffer afterwards (zeros before)
+        std::string message;           ///< the one line logged, or none
+    };
+    const auto prefix = [&](std::size_t n)
+    { return std::vector<std::uint8_t>(zlib_stream.begin(), zlib_stream.begin() + static_cast<long>(n)); };
+    const auto suffix = [&](std::size_t n)
+    { return std::vector<std::uint8_t>(zlib_stream.begin() + static_cast<long>(n), zlib_stream.end()); };
+    std::vector<std::uint8_t> with_extra = zlib_stream;
+    with_extra.push_back(0x5A);
+    std::vector<std::uint8_t> bad_check = zlib_stream;
+    bad_check.back() = 0xAC;
+    const SCase cases[] = {
+        {"the whole stream, a byte after it", with_extra, {}, 4, {0x11, 0x22, 0x33, 0x44}, ""},
+        // The rest of the stream lies after the tag: it belongs to the next tag and is not read.
+        {"cut short by its tag", prefix(9), suffix(9), 4, {0x11, 0x22, 0, 0}, cut},
+        {"the check value cut off", prefix(13), suffix(13), 4, {0x11, 0x22, 0x33, 0x44}, cut},
+        // Two bytes fill the buffer; the third cannot go anywhere: Z_BUF_ERROR, nothing written past.
+        {"more than the buffer holds",
+         zlib_stream,
+         {},
+         2,
+         {0x11, 0x22, 0, 0},
+         "error: inflate_wrapper() inflate() returned -5\n"},
+        // Block type 3 is reserved: Z_DATA_ERROR.
+        {"a reserved block type",
+         {0x78, 0x01, 0x07, 0x00},
+         {},
+         4,
+         {0, 0, 0, 0},
+         "error: inflate_wrapper() inflate() returned -3\n"},
+        {"a wrong check value",
+         bad_check,
+         {},
+         4,
+         {0x11, 0x22, 0x33, 0x44},
+         "error: inflate_wrapper() inflate() returned -3\n"},
+        {"an empty tag", {}, zlib_stream, 4, {0, 0, 0, 0}, cut},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.lines().clear();
+        // A short tag header: code 20, the body's length.
+        std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>((20 << 6 | c.tag.size()) & 0xFF),
+                                           static_cast<std::uint8_t>((20 << 6 | c.tag.size()) >> 8)};
+        bytes.insert(bytes.end(), c.tag.begin(), c.tag.end());
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        testsupport::MemoryFile file(bytes);
+        flashrt::stream in(file.file(), false);
+        ASSERT_EQ(in.open_tag(), 20);
+        std::vector<std::uint8_t> out(4, 0);
+        flashrt::inflate_wrapper(&in, out.data(), c.buffer_bytes);
+        EXPECT_EQ(out, c.out);
+        EXPECT_LE(in.get_position(), 2 + static_cast<int>(c.tag.size()));
+        EXPECT_TRUE(in.close_tag());
+        if (c.message.empty())
+        {
+            EXPECT_TRUE(log.lines().empty());
+        }
+        else
+        {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{c.message});
+        }
     }
-    std::vector<std::uint8_t> file = SwfWriter::compress(data);
-    const int compressed_size = static_cast<int>(file.size());
-    file.push_back(0x5A);
-    testsupport::MemoryFile in(file);
-    std::vector<std::uint8_t> out(data.size());
-    flashrt::inflate_wrapper(in.file(), out.data(), static_cast<int>(out.size()));
-    EXPECT_EQ(out, data);
-    EXPECT_EQ(in.position(), compressed_size);
-    EXPECT_TRUE(log.lines().empty());
-
-    std::vector<std::uint8_t> corrupt = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF};
-    testsupport::MemoryFile bad(corrupt);
-    flashrt::inflate_wrapper(bad.file(), out.data(), static_cast<int>(out.size()));
-    ASSERT_FALSE(log.lines().empty());
-    EXPECT_EQ(log.lines()[0].rfind("error: inflate_wrapper() inflate() returned", 0), 0u);
 }
 
 TEST_F(TagLoaderTest, SymbolClassCountsAreCheckedAgainstTheTag)

@@ -137,7 +137,6 @@ TEST_F(FlashCharacterTest, AlphaGoesThroughTheClipsOwnRecord)
     // The record's pointers start null.
     EXPECT_EQ(clip->get_custom()->m_display_callback, nullptr);
     EXPECT_EQ(clip->get_custom()->m_display_callback_user_ptr, nullptr);
-    EXPECT_EQ(clip->get_custom()->m_spare, nullptr);
 }
 
 TEST_F(FlashCharacterTest, ScaleAndRotationKeepTheTranslation)
