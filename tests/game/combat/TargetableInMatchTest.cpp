@@ -1,11 +1,12 @@
 // Bullets in a hosted match: the server decides the hit on a participant, applies it and tells the
-// clients what is left of the victim.
+// clients what is left of the victim, and tells them where an exploding bullet's effect shows.
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CTargetableComponent.h"
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/IObjectPool.h"
 #include "tests/game/mp/MpMatchTestSupport.h"
+#include "tools/gol/BulletRecordWriter.h"
 #include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,41 @@ TEST_F(TargetableInMatchTest, AStampedShotTestsTheVictimWhereItWasAtThatTimeHowe
         fire(c.z, c.timestamp);
         EXPECT_EQ(health[1]->m_damages.size() - before, c.hit ? 1u : 0u) << c.what;
         EXPECT_EQ(objects[1]->GetPosition(), vector3df(0, 0, 100)) << c.what << ": set back";
+    }
+}
+
+TEST_F(TargetableInMatchTest, TheHostTellsTheClientsWhereAnExplodingBulletsEffectShows)
+{
+    struct Case
+    {
+        const char* what;
+        int explosionObject;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a bullet that explodes", 9300, true},
+        {"an impact effect of a bullet that does not explode", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::BulletRecord record;
+        record.explosionObject = c.explosionObject;
+        const testsupport::GolBytes bytes = record.Write();
+        CMemoryStream stream(bytes.Data().data(), static_cast<unsigned>(bytes.Size()), false);
+        auto* component = static_cast<CBulletComponent*>(bullet.GetComponent(CBulletComponent::kType));
+        component->Load(&stream);
+        component->position = vector3df(200, -2.5f, 0);
+        // An effect object without an effect component: only the message is left to send.
+        CGameObject effect(9300);
+        component->TriggerExplosion(&effect);
+        peer.receiveAll();
+        mp.MP_SendCommandsMessage();
+        mp.MP_InitCommandsMessage();
+        const std::vector<Bytes> sent = mptest::received(peer, MP_MESSAGE_BULLET_EFFECT);
+        // Message 25, effect template 9300 (0x2454), position 200 (float16 0x5A40), -2.5 (0xC100), 0.
+        const std::vector<Bytes> expected = {{25, 0x24, 0x54, 0x5A, 0x40, 0xC1, 0x00, 0, 0}};
+        EXPECT_EQ(sent, c.told ? expected : std::vector<Bytes>());
     }
 }
 
