@@ -1,8 +1,11 @@
 // Bullets in a hosted match: the server decides the hit on a participant, applies it and tells the
-// clients what is left of the victim, and tells them where an exploding bullet's effect shows.
+// clients what is left of the victim, and tells them where an exploding bullet's effect shows; a
+// shot of many pellets is announced once.
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CTargetableComponent.h"
+#include "game/combat/CWeaponComponent.h"
+#include "game/objects/CComponentWeapon.h"
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/IObjectPool.h"
 #include "tests/game/mp/MpMatchTestSupport.h"
@@ -198,6 +201,36 @@ TEST_F(TargetableInMatchTest, TheHostTellsTheClientsWhereAnExplodingBulletsEffec
         const std::vector<Bytes> expected = {{25, 0x24, 0x54, 0x5A, 0x40, 0xC1, 0x00, 0, 0}};
         EXPECT_EQ(sent, c.told ? expected : std::vector<Bytes>());
     }
+}
+
+TEST_F(TargetableInMatchTest, AShotgunsEightPelletsAreAnnouncedOnceWithTheUndeviatedEnd)
+{
+    // The host last rendered itself at match time 1234 (0x000004D2).
+    mp.m_players[0]->m_renderedPositions = {{0, 0, 0, 1234}};
+    CComponentWeapon settings;
+    settings.m_weaponType = 2;
+    settings.m_pellets = 8;
+    settings.m_accuracy = 0;
+    settings.m_spread = 10.0f;
+    CGameObject weaponObject(9105);
+    auto* shotgun = new CWeaponComponent(&weaponObject);
+    shotgun->SetTemplate(&settings);
+    weaponObject.AddComponent(shotgun);
+    shotgun->Load(nullptr);
+    shotgun->Init();
+    shotgun->wielder = objects[0].get();
+    shotgun->SetAmmo(8);
+    shotgun->Shoot(vitrel::core::line3df(vector3df(0, 0, 100), vector3df(0, 1000, 100)), &zone);
+    EXPECT_EQ(shotgun->GetAmmo(), 7);
+
+    peer.receiveAll();
+    mp.MP_SendCommandsMessage();
+    mp.MP_InitCommandsMessage();
+    // Message 24, time 1234, player 0, start (0, 0, 100) and the aim's own end (0, 1000, 100) as
+    // float16 (100 = 0x5640, 1000 = 0x63D0), then no surface and no explosive round.
+    const std::vector<Bytes> expected = {
+        {24, 0, 0, 0x04, 0xD2, 0, 0, 0, 0, 0, 0x56, 0x40, 0, 0, 0x63, 0xD0, 0x56, 0x40, 0}};
+    EXPECT_EQ(mptest::received(peer, MP_MESSAGE_LAUNCH_BULLET), expected);
 }
 
 } // namespace
