@@ -94,12 +94,13 @@ protected:
         targetable->onEvent(&travel, nullptr);
     }
 
-    std::vector<Bytes> sentDamage()
+    /// The messages of `type` in the command datagram the host sends this frame.
+    std::vector<Bytes> sent(int type)
     {
         peer.receiveAll();
         mp.MP_SendCommandsMessage();
         mp.MP_InitCommandsMessage();
-        return mptest::received(peer, MP_MESSAGE_DAMAGE);
+        return mptest::received(peer, type);
     }
 
     RawPeer peer;
@@ -118,11 +119,11 @@ TEST_F(TargetableInMatchTest, TheHostsHitIsAppliedAndAnnouncedWithTheHealthLeft)
     EXPECT_EQ(health[1]->m_damages[0].m_attackerIndex, 0);
     // Victim 1, 90 left (float16 0x55A0), the shot's direction (200, 0, 0) as the source
     // (0x5A40, 0, 0), attacker 0.
-    EXPECT_EQ(sentDamage(), (std::vector<Bytes>{{22, 1, 0x55, 0xA0, 0x5A, 0x40, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(sent(MP_MESSAGE_DAMAGE), (std::vector<Bytes>{{22, 1, 0x55, 0xA0, 0x5A, 0x40, 0, 0, 0, 0, 0}}));
 
     // A miss sends nothing.
     fire(140.0f);
-    EXPECT_TRUE(sentDamage().empty());
+    EXPECT_TRUE(sent(MP_MESSAGE_DAMAGE).empty());
     EXPECT_EQ(health[1]->m_damages.size(), 1u);
 }
 
@@ -131,7 +132,7 @@ TEST_F(TargetableInMatchTest, BeforeTheCountdownEndsHitsHurtNobody)
     mp.m_countdown = 3000;
     fire(110.0f);
     EXPECT_TRUE(health[1]->m_damages.empty());
-    EXPECT_TRUE(sentDamage().empty());
+    EXPECT_TRUE(sent(MP_MESSAGE_DAMAGE).empty());
 }
 
 TEST_F(TargetableInMatchTest, AStampedShotTestsTheVictimWhereItWasAtThatTimeHoweverOld)
@@ -193,13 +194,10 @@ TEST_F(TargetableInMatchTest, TheHostTellsTheClientsWhereAnExplodingBulletsEffec
         // An effect object without an effect component: only the message is left to send.
         CGameObject effect(9300);
         component->TriggerExplosion(&effect);
-        peer.receiveAll();
-        mp.MP_SendCommandsMessage();
-        mp.MP_InitCommandsMessage();
-        const std::vector<Bytes> sent = mptest::received(peer, MP_MESSAGE_BULLET_EFFECT);
+        const std::vector<Bytes> told = sent(MP_MESSAGE_BULLET_EFFECT);
         // Message 25, effect template 9300 (0x2454), position 200 (float16 0x5A40), -2.5 (0xC100), 0.
         const std::vector<Bytes> expected = {{25, 0x24, 0x54, 0x5A, 0x40, 0xC1, 0x00, 0, 0}};
-        EXPECT_EQ(sent, c.told ? expected : std::vector<Bytes>());
+        EXPECT_EQ(told, c.told ? expected : std::vector<Bytes>());
     }
 }
 
@@ -223,14 +221,11 @@ TEST_F(TargetableInMatchTest, AShotgunsEightPelletsAreAnnouncedOnceWithTheUndevi
     shotgun->Shoot(vitrel::core::line3df(vector3df(0, 0, 100), vector3df(0, 1000, 100)), &zone);
     EXPECT_EQ(shotgun->GetAmmo(), 7);
 
-    peer.receiveAll();
-    mp.MP_SendCommandsMessage();
-    mp.MP_InitCommandsMessage();
     // Message 24, time 1234, player 0, start (0, 0, 100) and the aim's own end (0, 1000, 100) as
     // float16 (100 = 0x5640, 1000 = 0x63D0), then no surface and no explosive round.
     const std::vector<Bytes> expected = {
         {24, 0, 0, 0x04, 0xD2, 0, 0, 0, 0, 0, 0x56, 0x40, 0, 0, 0x63, 0xD0, 0x56, 0x40, 0}};
-    EXPECT_EQ(mptest::received(peer, MP_MESSAGE_LAUNCH_BULLET), expected);
+    EXPECT_EQ(sent(MP_MESSAGE_LAUNCH_BULLET), expected);
 }
 
 } // namespace
