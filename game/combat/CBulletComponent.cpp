@@ -483,6 +483,10 @@ void CBulletComponent::TriggerExplosion(CGameObject* effectObject)
         effect->SetVisible(true);
         effect->Restart(false);
     }
+    // The server decides explosions in a match: the clients are told to show this one.
+    if (settings != nullptr && settings->m_explosionObject > 0 && MpManager::InMultiplayerGame() &&
+        MpManager::Singleton->IsServer())
+        MpManager::Singleton->MP_ServerAddBulletEffectMessage(effectObject->GetTemplateId(), position);
 }
 
 void CBulletComponent::OnEnemyHit()

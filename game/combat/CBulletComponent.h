@@ -81,7 +81,8 @@ public:
     static const char* GetImpactSoundLabel(ECollisionTypes t);
     /// The impact effect's object template of a surface type; 0 for none.
     static int GetImpactEffectObject(ECollisionTypes t);
-    /// Shows `effectObject`'s effect at the bullet, under the global root.
+    /// Shows `effectObject`'s effect at the bullet, under the global root; the server of a match
+    /// tells the clients of an exploding bullet's effect.
     void TriggerExplosion(CGameObject* effectObject);
     /// Splash damage to the player and every object of the active zones within the radius.
     void ApplySplashDamage();

@@ -23,19 +23,23 @@ bool CSoldierAIComponent::ChooseCover()
     auto* zone = static_cast<CZone*>(m_owner->GetZone());
     if (zone == nullptr || settings == nullptr)
         return false;
-    // The zone's cover points by squared distance, nearest first; equal distances keep the zone's
-    // order.
+    // The zone's cover list is sorted in place by squared distance, nearest first; equal
+    // distances keep the order the list already had, which is the one the last choice left.
     struct Candidate
     {
         float distanceSq;
         CCoverPoint* point;
     };
+    std::vector<CCoverPoint*>& list = zone->GetCoverPointsToSort();
     std::vector<Candidate> candidates;
+    candidates.reserve(list.size());
     const vector3df& own = m_owner->GetPosition();
-    for (CCoverPoint* point : zone->GetCoverPoints())
+    for (CCoverPoint* point : list)
         candidates.push_back(Candidate{own.getDistanceFromSQ(point->position), point});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.distanceSq < b.distanceSq; });
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        list[i] = candidates[i].point;
     const float limitSq = settings->m_coverRadius * settings->m_coverRadius;
     for (const Candidate& candidate : candidates)
     {

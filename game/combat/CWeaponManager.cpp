@@ -613,7 +613,8 @@ bool CWeaponManager::PickUpWeapon(int id, bool dropOld)
             pickable->SetAmmoLeft(0);
         if (m_playerObject)
             pickup->SetPosition(m_playerObject->GetPosition());
-        pickup->SetRotation(vitrel::core::vector3df(0.0f, 0.0f, getRand(0.0f, 360.0f)));
+        // A whole number of degrees, 0 to 359.
+        pickup->SetRotation(vitrel::core::vector3df(0.0f, 0.0f, static_cast<float>(random(0, 360))));
     }
     const bool taken = AddWeapon(object);
     refreshSwitcher();

@@ -184,6 +184,19 @@ void CWeaponManager::UpdateTargeting()
 {
     if (!m_targetingReset)
         ResetTargeting();
+    // The camera and the weapon moved this frame: the camera's placement and view, and the active
+    // muzzle's position, are brought up to date before the rays are cast from them.
+    if (vitrel::scene::ICameraSceneNode* camera =
+            g_sceneManager ? g_sceneManager->getActiveCamera() : nullptr)
+    {
+        camera->updateAbsolutePosition();
+        camera->onRegisterSceneNode();
+    }
+    if (m_currentWeapon)
+        if (vitrel::scene::ISceneNode* muzzle = m_currentWeapon->EffectsOnRightHand()
+                                                    ? m_currentWeapon->muzzleNode
+                                                    : m_currentWeapon->leftMuzzleNode)
+            muzzle->updateAbsolutePosition();
     hadLock = lockedTarget.object != nullptr;
     AcquireTarget(0.0f);
     if (!searchArmed && !hadLock && lockedTarget.object)

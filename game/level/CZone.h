@@ -264,6 +264,9 @@ public:
     const std::vector<CGameObject*>& GetPendingAdditions() const { return m_pendingAdd; }
     const std::vector<CGameObject*>& GetPendingRemovals() const { return m_pendingRemove; }
     const std::vector<CCoverPoint*>& GetCoverPoints() const { return m_coverPoints; }
+    /// The cover list for cover choice, which sorts it in place: equal distances keep the order
+    /// the last choice in the zone left them in.
+    std::vector<CCoverPoint*>& GetCoverPointsToSort() { return m_coverPoints; }
     const std::vector<CSpawnPointObject*>& GetSpawnPoints() const { return m_spawnPoints; }
     const std::vector<CWayPointObject*>& GetWayPoints() const { return m_waypoints; }
     const std::vector<CZonePortal*>& GetPortals() const { return m_portals; }

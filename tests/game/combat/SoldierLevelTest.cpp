@@ -264,6 +264,32 @@ TEST_F(SoldierLevelTest, ChoosesTheNearestSafeCoverOfItsZoneNotBehindIt)
     }
 }
 
+TEST_F(SoldierLevelTest, EqualCoverDistancesKeepTheOrderTheLastChoiceLeft)
+{
+    // Two safe points, listed (300, 0) then (-300, 0). From (-100, 0) the second is the nearer and
+    // is chosen, which leaves it first in the zone's sorted list. Back at the origin both lie 300
+    // away: the tie keeps that order, so the held point is chosen again and nothing changes.
+    Layout layout;
+    layout.coversA = {{300.0f, 0.0f, 180.0f}, {-300.0f, 0.0f, 180.0f}};
+    Load(layout, kIdle, kIdle);
+    Frames(3);
+    CCoverPoint* right = CoverAt(300.0f, 0.0f);
+    CCoverPoint* left = CoverAt(-300.0f, 0.0f);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    CSoldierAIComponent* soldier = Soldier(kSoldierA);
+    Object(kSoldierA)->SetPosition(vector3df(-100.0f, 0.0f, 0.0f));
+    soldier->SA_ProcessScriptInstruction(33, 2);
+    ASSERT_EQ(soldier->cover, left);
+    EXPECT_TRUE(soldier->coverChanged);
+
+    Object(kSoldierA)->SetPosition(vector3df(0.0f, 0.0f, 0.0f));
+    soldier->SA_ProcessScriptInstruction(33, 2);
+    EXPECT_EQ(soldier->cover, left);
+    EXPECT_FALSE(soldier->coverChanged);
+    EXPECT_EQ(right->reservedBy, nullptr);
+}
+
 TEST_F(SoldierLevelTest, NewPositionIsDrawnBehindTheSoldier)
 {
     // Seed 12345: the first two draws are 1337 and 1084. Short (arg 2): k = 1337 mod 15 = 2 and

@@ -1,11 +1,15 @@
 // Bullets in a hosted match: the server decides the hit on a participant, applies it and tells the
-// clients what is left of the victim.
+// clients what is left of the victim, and tells them where an exploding bullet's effect shows; a
+// shot of many pellets is announced once.
 #include "engine/io/CMemoryStream.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CTargetableComponent.h"
+#include "game/combat/CWeaponComponent.h"
+#include "game/objects/CComponentWeapon.h"
 #include "game/objects/EvBulletTravel.h"
 #include "game/objects/IObjectPool.h"
 #include "tests/game/mp/MpMatchTestSupport.h"
+#include "tools/gol/BulletRecordWriter.h"
 #include "tools/gol/TargetableRecordWriter.h"
 
 #include <gtest/gtest.h>
@@ -90,12 +94,13 @@ protected:
         targetable->onEvent(&travel, nullptr);
     }
 
-    std::vector<Bytes> sentDamage()
+    /// The messages of `type` in the command datagram the host sends this frame.
+    std::vector<Bytes> sent(int type)
     {
         peer.receiveAll();
         mp.MP_SendCommandsMessage();
         mp.MP_InitCommandsMessage();
-        return mptest::received(peer, MP_MESSAGE_DAMAGE);
+        return mptest::received(peer, type);
     }
 
     RawPeer peer;
@@ -114,11 +119,11 @@ TEST_F(TargetableInMatchTest, TheHostsHitIsAppliedAndAnnouncedWithTheHealthLeft)
     EXPECT_EQ(health[1]->m_damages[0].m_attackerIndex, 0);
     // Victim 1, 90 left (float16 0x55A0), the shot's direction (200, 0, 0) as the source
     // (0x5A40, 0, 0), attacker 0.
-    EXPECT_EQ(sentDamage(), (std::vector<Bytes>{{22, 1, 0x55, 0xA0, 0x5A, 0x40, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(sent(MP_MESSAGE_DAMAGE), (std::vector<Bytes>{{22, 1, 0x55, 0xA0, 0x5A, 0x40, 0, 0, 0, 0, 0}}));
 
     // A miss sends nothing.
     fire(140.0f);
-    EXPECT_TRUE(sentDamage().empty());
+    EXPECT_TRUE(sent(MP_MESSAGE_DAMAGE).empty());
     EXPECT_EQ(health[1]->m_damages.size(), 1u);
 }
 
@@ -127,7 +132,7 @@ TEST_F(TargetableInMatchTest, BeforeTheCountdownEndsHitsHurtNobody)
     mp.m_countdown = 3000;
     fire(110.0f);
     EXPECT_TRUE(health[1]->m_damages.empty());
-    EXPECT_TRUE(sentDamage().empty());
+    EXPECT_TRUE(sent(MP_MESSAGE_DAMAGE).empty());
 }
 
 TEST_F(TargetableInMatchTest, AStampedShotTestsTheVictimWhereItWasAtThatTimeHoweverOld)
@@ -162,6 +167,65 @@ TEST_F(TargetableInMatchTest, AStampedShotTestsTheVictimWhereItWasAtThatTimeHowe
         EXPECT_EQ(health[1]->m_damages.size() - before, c.hit ? 1u : 0u) << c.what;
         EXPECT_EQ(objects[1]->GetPosition(), vector3df(0, 0, 100)) << c.what << ": set back";
     }
+}
+
+TEST_F(TargetableInMatchTest, TheHostTellsTheClientsWhereAnExplodingBulletsEffectShows)
+{
+    struct Case
+    {
+        const char* what;
+        int explosionObject;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a bullet that explodes", 9300, true},
+        {"an impact effect of a bullet that does not explode", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::BulletRecord record;
+        record.explosionObject = c.explosionObject;
+        const testsupport::GolBytes bytes = record.Write();
+        CMemoryStream stream(bytes.Data().data(), static_cast<unsigned>(bytes.Size()), false);
+        auto* component = static_cast<CBulletComponent*>(bullet.GetComponent(CBulletComponent::kType));
+        component->Load(&stream);
+        component->position = vector3df(200, -2.5f, 0);
+        // An effect object without an effect component: only the message is left to send.
+        CGameObject effect(9300);
+        component->TriggerExplosion(&effect);
+        const std::vector<Bytes> told = sent(MP_MESSAGE_BULLET_EFFECT);
+        // Message 25, effect template 9300 (0x2454), position 200 (float16 0x5A40), -2.5 (0xC100), 0.
+        const std::vector<Bytes> expected = {{25, 0x24, 0x54, 0x5A, 0x40, 0xC1, 0x00, 0, 0}};
+        EXPECT_EQ(told, c.told ? expected : std::vector<Bytes>());
+    }
+}
+
+TEST_F(TargetableInMatchTest, AShotgunsEightPelletsAreAnnouncedOnceWithTheUndeviatedEnd)
+{
+    // The host last rendered itself at match time 1234 (0x000004D2).
+    mp.m_players[0]->m_renderedPositions = {{0, 0, 0, 1234}};
+    CComponentWeapon settings;
+    settings.m_weaponType = 2;
+    settings.m_pellets = 8;
+    settings.m_accuracy = 0;
+    settings.m_spread = 10.0f;
+    CGameObject weaponObject(9105);
+    auto* shotgun = new CWeaponComponent(&weaponObject);
+    shotgun->SetTemplate(&settings);
+    weaponObject.AddComponent(shotgun);
+    shotgun->Load(nullptr);
+    shotgun->Init();
+    shotgun->wielder = objects[0].get();
+    shotgun->SetAmmo(8);
+    shotgun->Shoot(vitrel::core::line3df(vector3df(0, 0, 100), vector3df(0, 1000, 100)), &zone);
+    EXPECT_EQ(shotgun->GetAmmo(), 7);
+
+    // Message 24, time 1234, player 0, start (0, 0, 100) and the aim's own end (0, 1000, 100) as
+    // float16 (100 = 0x5640, 1000 = 0x63D0), then no surface and no explosive round.
+    const std::vector<Bytes> expected = {
+        {24, 0, 0, 0x04, 0xD2, 0, 0, 0, 0, 0, 0x56, 0x40, 0, 0, 0x63, 0xD0, 0x56, 0x40, 0}};
+    EXPECT_EQ(sent(MP_MESSAGE_LAUNCH_BULLET), expected);
 }
 
 } // namespace

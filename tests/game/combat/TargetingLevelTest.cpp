@@ -280,6 +280,24 @@ TEST_F(TargetingLevelTest, ATargetUpToSixtyDegreesOffTheAimStaysTheCrosshairTarg
     }
 }
 
+TEST_F(TargetingLevelTest, TheFramesAcquisitionCastsFromWhereTheCameraWasMovedThisFrame)
+{
+    // The soldier 800 ahead is under the crosshair. The camera is then turned to look along +x and
+    // left as moved, its placement and view not yet refreshed: the frame's acquisition refreshes
+    // them, so its ray runs along +x, past the soldier, and its start is where the camera stands.
+    CGameObject* soldier = Soldier(vector3df(0, 800, 0));
+    m_arsenal.Update(16);
+    ASSERT_EQ(m_arsenal.crosshairTarget.object, soldier);
+
+    m_camera->setPosition(vector3df(0, -50, kEye));
+    m_camera->setTarget(vector3df(800, -50, kEye));
+    m_arsenal.Update(16);
+    EXPECT_EQ(m_arsenal.crosshairTarget.object, nullptr);
+    const vector3df along = m_arsenal.cameraRay.end - m_arsenal.cameraRay.start;
+    EXPECT_GT(along.X, 9000.0f) << "the ray runs along +x";
+    EXPECT_NEAR(along.Y, 0.0f, 1.0f);
+}
+
 TEST_F(TargetingLevelTest, WithTheAimAssistOffTheCrosshairShowsTheCameraRaysEndAndTheViewIsNotNudged)
 {
     // A soldier 10 degrees to the right of the aim: with the aim assist the aim point is the hit and

@@ -9,6 +9,7 @@
 #include "game/combat/CWeaponManager.h"
 #include "game/combat/CombatComponents.h"
 #include "game/level/CLevel.h"
+#include "game/level/CPool.h"
 #include "game/objects/CContainerPool.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -318,6 +320,19 @@ TEST_F(WeaponArsenalTest, DroppingTheOldWeaponReloadsTheNewOneFirstAndLeavesAnEm
     EXPECT_EQ(m_arsenal.GetNotLoadedAmmo(1), 12);
     CGameObject* dropped = m_level.GetElementById(kPistolPickup, false, false);
     EXPECT_EQ(dropped, nullptr) << "the pool's only pickup lies on the ground";
+    // It lies at the player's feet, turned by a whole number of degrees from 0 to 359.
+    CPool* pool = m_level.FindPool(kPistolPickup);
+    ASSERT_NE(pool, nullptr);
+    std::vector<CGameObject*> taken(pool->GetLockedList().begin(), pool->GetLockedList().end());
+    taken.insert(taken.end(), pool->GetUsedList().begin(), pool->GetUsedList().end());
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0]->GetPosition(), vitrel::core::vector3df(10.0f, 20.0f, 30.0f));
+    const vitrel::core::vector3df turn = taken[0]->GetRotation();
+    EXPECT_EQ(turn.X, 0.0f);
+    EXPECT_EQ(turn.Y, 0.0f);
+    EXPECT_GE(turn.Z, 0.0f);
+    EXPECT_LT(turn.Z, 360.0f);
+    EXPECT_EQ(turn.Z, std::floor(turn.Z)) << turn.Z;
 
     // Without a pickup to leave behind (the pool holds none for the beretta) nothing is taken.
     m_arsenal.ClearAllWeapons();

@@ -8,7 +8,9 @@
 
 #include "engine/scene/CEmptySceneNode.h"
 #include "game/combat/CBulletsManager.h"
+#include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponComponent.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/objects/CComponentMesh.h"
 #include "game/objects/CComponentWeapon.h"
 #include "game/objects/GameRandom.h"
@@ -525,6 +527,49 @@ TEST_F(WeaponComponentTest, AnAkimboPairFlashesFromAlternateHandsUnlessTheLeftOn
                                                               pair->muzzleNode}));
     EXPECT_FALSE(pair->leftWeaponNode->isVisible());
     EXPECT_TRUE(pair->weaponNode->isVisible()) << "only the left copy hides";
+}
+
+TEST_F(WeaponComponentTest, InTheSpecialJumpThePlayersShotComesFromTheReserveNotTheClip)
+{
+    LoadRange();
+    ASSERT_EQ(m_level->GetWeaponManager(), nullptr);
+    CWeaponManager owned;
+    CWeaponManager* arsenal = &owned;
+    m_level->SetWeaponManager(arsenal);
+    CGameObject playerObject(13580);
+    auto* player = new PlayerComponent(&playerObject);
+    playerObject.AddComponent(player);
+    m_level->SetPlayer(&playerObject);
+    m_level->SetPlayerComponent(player);
+    // One exact pellet of category 5 per shot, fired by the player from 10 loaded and 20 in reserve.
+    CWeaponComponent* rifle = MakeWeapon(9300, Rifle(1, 100, 0.0f));
+    rifle->wielder = &playerObject;
+    const vitrel::core::line3df ray(vector3df(0, 0, 1000), vector3df(0, 1000, 1000));
+    struct Case
+    {
+        const char* what;
+        int state;
+        int clip;
+        int reserve;
+    };
+    const Case cases[] = {
+        {"normal state: from the clip", PlayerComponent::PLAYER_STATE_NORMAL, 9, 20},
+        {"special jump: from the reserve", PlayerComponent::PLAYER_STATE_SPECIAL_JUMP, 10, 19},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        player->state = c.state;
+        rifle->SetAmmo(10);
+        arsenal->SetNotLoadedAmmo(5, 20);
+        rifle->Shoot(ray, m_zone);
+        EXPECT_EQ(rifle->GetAmmo(), c.clip);
+        EXPECT_EQ(arsenal->GetNotLoadedAmmo(5), c.reserve);
+        static_cast<ILevelPool&>(*m_level).Reset();
+    }
+    m_level->SetPlayerComponent(nullptr);
+    m_level->SetPlayer(nullptr);
+    m_level->SetWeaponManager(nullptr);
 }
 
 TEST_F(WeaponComponentTest, ARemoteWieldersSoundsChangeOnlyTheirLastStPart)
