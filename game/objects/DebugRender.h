@@ -4,6 +4,9 @@
 #include "engine/core/triangle3d.h"
 #include "engine/video/SColor.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace vitrel
 {
 namespace scene
@@ -34,3 +37,7 @@ void DebugRenderTriangle(const vitrel::core::triangle3d<float>& triangle,
 /// The triangle through the driver's triangle drawing, with the depth test as it is.
 void DebugRenderTriangle2(const vitrel::core::triangle3d<float>& triangle,
                           const vitrel::video::SColor& colour);
+/// `count` triangles through the driver's triangle drawing, with the depth test as it is, under the
+/// shared material of built-in type `materialType` (in place of type 2) in `colour`.
+void DebugRenderTriangles(const vitrel::core::triangle3d<float>* triangles, std::size_t count,
+                          const vitrel::video::SColor& colour, std::uint32_t materialType);

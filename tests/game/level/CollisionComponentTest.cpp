@@ -20,6 +20,7 @@
 #include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/video/DebugDrawRecorder.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
 
@@ -181,6 +182,39 @@ TEST(CollisionComponentTest, TrianglesArePlacedByTheOwnersRotationScaleAndPositi
         EXPECT_TRUE(component->GetWorldBox().isPointInside(c.position)) << c.what;
         EXPECT_TRUE(component->GetWorldBox().isPointInside(component->GetWorldTriangles()[0].pointA))
             << c.what;
+    }
+}
+
+// The debug view draws every world triangle, placed, with white vertices and the identity world
+// transform, under the plain unlit material (built-in type 0) whose colour is opaque green.
+TEST(CollisionComponentTest, TheDebugViewDrawsEachWorldTriangleInGreenUnderThePlainUnlitMaterial)
+{
+    testsupport::CDebugDrawRecorder recorder;
+    CGameObject object(1);
+    object.SetPosition(vector3df(10, 0, 0));
+    lvc::CollisionMesh mesh;
+    mesh.Triangle({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 8);
+    mesh.Triangle({0, 0, 2}, {0, 1, 2}, {1, 0, 2}, 8);
+    CCollisionComponent* component = AddCollision(object, mesh);
+    vitrel::core::CMatrix4<float> moved;
+    moved.setTranslation(vector3df(0, 0, 5));
+    recorder.driver->setTransform(vitrel::video::ETS_WORLD, moved);
+    component->RenderDebug();
+    const std::vector<std::vector<vector3df>> expected = {
+        {{10, 0, 0}, {10, 1, 0}, {11, 0, 0}},
+        {{10, 0, 2}, {10, 1, 2}, {11, 0, 2}},
+    };
+    ASSERT_EQ(recorder.driver->draws.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const testsupport::SDebugDraw& draw = recorder.driver->draws[i];
+        ASSERT_EQ(draw.corners.size(), 3u) << i;
+        for (std::size_t c = 0; c < 3; ++c)
+            ExpectNear(draw.corners[c], expected[i][c], "corner");
+        EXPECT_EQ(draw.vertexColour, vitrel::video::SColor(255, 255, 255, 255).color) << i;
+        EXPECT_TRUE(draw.identityWorld) << i;
+        EXPECT_EQ(draw.renderer, "Unlit Non Textured") << i;
+        EXPECT_EQ(draw.materialColour, vitrel::video::SColor(0, 255, 0, 255).color) << i;
     }
 }
 
