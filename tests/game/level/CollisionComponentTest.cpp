@@ -136,6 +136,15 @@ CCollisionComponent* AddCollision(CGameObject& object, const lvc::CollisionMesh&
     return component;
 }
 
+/// Opens the level's file, here one that is missing: loading makes the level's collision world,
+/// which the level has none of before.
+void StartLoading(CLevel& level)
+{
+    LogCapture missingFile;
+    EXPECT_EQ(level.InitLoading("missing.lvc"), -1);
+    ASSERT_NE(level.GetCollisionManager(), nullptr);
+}
+
 void ExpectNear(const vector3df& actual, const vector3df& expected, const char* what)
 {
     EXPECT_NEAR(actual.X, expected.X, 1e-4f) << what;
@@ -423,6 +432,8 @@ TEST(CollisionComponentTest, OwnersDeathSwitchesCollisionOffUntilTheNextInit)
 TEST(CollisionComponentTest, RegistersOnceInZoneZeroAndLeavesTheManagerWhenDestroyed)
 {
     CLevel level;
+    EXPECT_EQ(level.GetCollisionManager(), nullptr) << "made by loading, not by the constructor";
+    StartLoading(level);
     CCollisionManager* manager = level.GetCollisionManager();
     ASSERT_NE(manager, nullptr);
     {
@@ -443,6 +454,7 @@ TEST(CollisionComponentTest, RegistersOnceInZoneZeroAndLeavesTheManagerWhenDestr
 TEST(CollisionComponentTest, RegistersInItsZonesCollisionZoneAndRefusesAnIndexNeverMade)
 {
     CLevel level;
+    StartLoading(level);
     CCollisionManager* manager = level.GetCollisionManager();
     auto* zone = new CZone();
     zone->SetCollisionZoneIndex(manager->AddCollisionZone(zone));
@@ -658,6 +670,7 @@ protected:
 TEST_F(CollisionObjectTest, TheTestTownCollidesThroughTheLevelsManager)
 {
     CLevel level;
+    StartLoading(level);
     LogCapture log;
     std::unique_ptr<CGameObject> town = Make(lvc::TestTownMesh(2));
     ASSERT_NE(town, nullptr);
@@ -710,6 +723,7 @@ TEST_F(CollisionObjectTest, TheTestTownCollidesThroughTheLevelsManager)
 TEST_F(CollisionObjectTest, ACutCollisionMeshFailsItsObject)
 {
     CLevel level;
+    StartLoading(level);
     lvc::CollisionMesh mesh;
     mesh.Floor(0, 0, 1, 1, 0, 1);
     LogCapture log;
