@@ -193,45 +193,43 @@ TEST(MaterialParameterTracks, SelectionFollowsElementTypeComponentsCountAndMask)
     }
 }
 
-// Rows 32 to 48 of the member table and the two further three-float component members: each
-// member's value size and identity, and the parameter its applicator sets from a full value
+// Every material member: its value size and identity, and the parameter its applicator sets from a full value
 // (floats as they are; three bytes with alpha 255 and four bytes as the colour's bytes in order).
 // A material parameter is never read back.
-TEST(MaterialParameterTracks, EachMemberAsItsRowSays)
+TEST(MaterialParameterTracks, EachMemberHasItsSizeIdentityAndSetter)
 {
     boost::intrusive_ptr<video::CMaterial> material = parameterMaterial();
     struct Row
     {
-        int member;
         collada::IAnimationTrackEx* track;
         int size;
         const char* parameter;
     };
     const Row rows[] = {
-        {32, CMaterialFloatEx<-1>::getInstance(), 4, "Gain"},
-        {33, CMaterialFloat2Ex<0>::getInstance(), 8, "Offset"},
-        {34, CMaterialFloat2Ex<1>::getInstance(), 8, "Offset"},
-        {35, CMaterialFloat3Ex<0>::getInstance(), 12, "Direction"},
-        {35, CMaterialFloat3Ex<1>::getInstance(), 12, "Direction"},
-        {35, CMaterialFloat3Ex<2>::getInstance(), 12, "Direction"},
-        {36, CMaterialFloat4Ex<0>::getInstance(), 16, "Tint"},
-        {37, CMaterialFloat4Ex<1>::getInstance(), 16, "Tint"},
-        {38, CMaterialFloat4Ex<2>::getInstance(), 16, "Tint"},
-        {39, CMaterialFloat4Ex<3>::getInstance(), 16, "Tint"},
-        {40, CMaterialFloat2Ex<-1>::getInstance(), 8, "Offset"},
-        {41, CMaterialFloat3Ex<-1>::getInstance(), 12, "Direction"},
-        {42, CMaterialFloat4Ex<-1>::getInstance(), 16, "Tint"},
-        {43, CMaterialColor4Ex<0>::getInstance(), 4, "Colour"},
-        {44, CMaterialColor4Ex<1>::getInstance(), 4, "Colour"},
-        {45, CMaterialColor4Ex<2>::getInstance(), 4, "Colour"},
-        {46, CMaterialColor4Ex<3>::getInstance(), 4, "Colour"},
-        {47, CMaterialColor3Ex::getInstance(), 3, "Colour"},
-        {48, CMaterialColor4Ex<-1>::getInstance(), 4, "Colour"},
+        {CMaterialFloatEx<-1>::getInstance(), 4, "Gain"},
+        {CMaterialFloat2Ex<0>::getInstance(), 8, "Offset"},
+        {CMaterialFloat2Ex<1>::getInstance(), 8, "Offset"},
+        {CMaterialFloat3Ex<0>::getInstance(), 12, "Direction"},
+        {CMaterialFloat3Ex<1>::getInstance(), 12, "Direction"},
+        {CMaterialFloat3Ex<2>::getInstance(), 12, "Direction"},
+        {CMaterialFloat4Ex<0>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<1>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<2>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<3>::getInstance(), 16, "Tint"},
+        {CMaterialFloat2Ex<-1>::getInstance(), 8, "Offset"},
+        {CMaterialFloat3Ex<-1>::getInstance(), 12, "Direction"},
+        {CMaterialFloat4Ex<-1>::getInstance(), 16, "Tint"},
+        {CMaterialColor4Ex<0>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<1>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<2>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<3>::getInstance(), 4, "Colour"},
+        {CMaterialColor3Ex::getInstance(), 3, "Colour"},
+        {CMaterialColor4Ex<-1>::getInstance(), 4, "Colour"},
     };
     std::set<const collada::IAnimationTrackEx*> members;
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << "member " << row.member << " size " << row.size);
+        SCOPED_TRACE(testing::Message() << row.parameter << " size " << row.size);
         members.insert(row.track);
         EXPECT_EQ(row.track->getValueSize(), row.size);
         unsigned char out[17];

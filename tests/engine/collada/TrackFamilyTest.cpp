@@ -239,11 +239,11 @@ TEST(TrackFamily, ChangeValuesApplyThroughTheNode)
     EXPECT_STREQ(holder.node->getName(), "kept");
 }
 
-// Rows 1 to 31 of the member table: the channel type and key storage that choose each member,
-// its value size and identity, the component its keys carry, and the target its applicator
-// writes and reads. Keys are small whole numbers (offset 0, scale 1 when quantised), so that
+// Every scene-node and light member of the track family: the channel types and key storage that
+// choose it, its value size and identity, the component its keys carry, and the target its
+// applicator writes and reads. Keys are small whole numbers (offset 0, scale 1 when quantised), so that
 // every storage yields the same values.
-TEST(TrackFamily, EachSceneNodeAndLightMemberAsItsRowSays)
+TEST(TrackFamily, EachSceneNodeAndLightMemberIsChosenSizedAndApplied)
 {
     enum Target
     {
@@ -255,7 +255,6 @@ TEST(TrackFamily, EachSceneNodeAndLightMemberAsItsRowSays)
     };
     struct Row
     {
-        int member;
         std::vector<std::uint32_t> types;
         int storage; // 0 8-bit, 1 16-bit, 2 float (also tried without the record)
         IAnimationTrackEx* track;
@@ -264,45 +263,45 @@ TEST(TrackFamily, EachSceneNodeAndLightMemberAsItsRowSays)
         int component; // −1: every component a key
     };
     const Row rows[] = {
-        {1, {5}, 2, SceneNodeQuaternionTrack<float>::getInstance(), 16, Rotation, -1},
-        {2, {5}, 1, SceneNodeQuaternionTrack<short>::getInstance(), 16, Rotation, -1},
-        {3, {5}, 0, SceneNodeQuaternionTrack<char>::getInstance(), 16, Rotation, -1},
-        {4, {6, 7, 8, 9}, 2, SceneNodeQuaternionAngleTrack<float>::getInstance(), 16, Angle, 3},
-        {5, {6, 7, 8, 9}, 1, SceneNodeQuaternionAngleTrack<short>::getInstance(), 16, Angle, 3},
-        {6, {6, 7, 8, 9}, 0, SceneNodeQuaternionAngleTrack<char>::getInstance(), 16, Angle, 3},
-        {7, {1}, 2, SceneNodePositionTrack<float>::getInstance(), 12, Position, -1},
-        {8, {1}, 1, SceneNodePositionTrack<short>::getInstance(), 12, Position, -1},
-        {9, {1}, 0, SceneNodePositionTrack<char>::getInstance(), 12, Position, -1},
-        {10, {2}, 2, SceneNodePositionXTrack<float>::getInstance(), 12, Position, 0},
-        {11, {2}, 1, SceneNodePositionXTrack<short>::getInstance(), 12, Position, 0},
-        {12, {2}, 0, SceneNodePositionXTrack<char>::getInstance(), 12, Position, 0},
-        {13, {3}, 2, SceneNodePositionYTrack<float>::getInstance(), 12, Position, 1},
-        {14, {3}, 1, SceneNodePositionYTrack<short>::getInstance(), 12, Position, 1},
-        {15, {3}, 0, SceneNodePositionYTrack<char>::getInstance(), 12, Position, 1},
-        {16, {4}, 2, SceneNodePositionZTrack<float>::getInstance(), 12, Position, 2},
-        {17, {4}, 1, SceneNodePositionZTrack<short>::getInstance(), 12, Position, 2},
-        {18, {4}, 0, SceneNodePositionZTrack<char>::getInstance(), 12, Position, 2},
-        {19, {10}, 2, SceneNodeScaleTrack<float>::getInstance(), 12, Scale, -1},
-        {20, {10}, 1, SceneNodeScaleTrack<short>::getInstance(), 12, Scale, -1},
-        {21, {10}, 0, SceneNodeScaleTrack<char>::getInstance(), 12, Scale, -1},
-        {22, {11}, 2, SceneNodeScaleXTrack<float>::getInstance(), 12, Scale, 0},
-        {23, {11}, 1, SceneNodeScaleXTrack<short>::getInstance(), 12, Scale, 0},
-        {24, {11}, 0, SceneNodeScaleXTrack<char>::getInstance(), 12, Scale, 0},
-        {25, {12}, 2, SceneNodeScaleYTrack<float>::getInstance(), 12, Scale, 1},
-        {26, {12}, 1, SceneNodeScaleYTrack<short>::getInstance(), 12, Scale, 1},
-        {27, {12}, 0, SceneNodeScaleYTrack<char>::getInstance(), 12, Scale, 1},
-        {28, {13}, 2, SceneNodeScaleZTrack<float>::getInstance(), 12, Scale, 2},
-        {29, {13}, 1, SceneNodeScaleZTrack<short>::getInstance(), 12, Scale, 2},
-        {30, {13}, 0, SceneNodeScaleZTrack<char>::getInstance(), 12, Scale, 2},
+        {{5}, 2, SceneNodeQuaternionTrack<float>::getInstance(), 16, Rotation, -1},
+        {{5}, 1, SceneNodeQuaternionTrack<short>::getInstance(), 16, Rotation, -1},
+        {{5}, 0, SceneNodeQuaternionTrack<char>::getInstance(), 16, Rotation, -1},
+        {{6, 7, 8, 9}, 2, SceneNodeQuaternionAngleTrack<float>::getInstance(), 16, Angle, 3},
+        {{6, 7, 8, 9}, 1, SceneNodeQuaternionAngleTrack<short>::getInstance(), 16, Angle, 3},
+        {{6, 7, 8, 9}, 0, SceneNodeQuaternionAngleTrack<char>::getInstance(), 16, Angle, 3},
+        {{1}, 2, SceneNodePositionTrack<float>::getInstance(), 12, Position, -1},
+        {{1}, 1, SceneNodePositionTrack<short>::getInstance(), 12, Position, -1},
+        {{1}, 0, SceneNodePositionTrack<char>::getInstance(), 12, Position, -1},
+        {{2}, 2, SceneNodePositionXTrack<float>::getInstance(), 12, Position, 0},
+        {{2}, 1, SceneNodePositionXTrack<short>::getInstance(), 12, Position, 0},
+        {{2}, 0, SceneNodePositionXTrack<char>::getInstance(), 12, Position, 0},
+        {{3}, 2, SceneNodePositionYTrack<float>::getInstance(), 12, Position, 1},
+        {{3}, 1, SceneNodePositionYTrack<short>::getInstance(), 12, Position, 1},
+        {{3}, 0, SceneNodePositionYTrack<char>::getInstance(), 12, Position, 1},
+        {{4}, 2, SceneNodePositionZTrack<float>::getInstance(), 12, Position, 2},
+        {{4}, 1, SceneNodePositionZTrack<short>::getInstance(), 12, Position, 2},
+        {{4}, 0, SceneNodePositionZTrack<char>::getInstance(), 12, Position, 2},
+        {{10}, 2, SceneNodeScaleTrack<float>::getInstance(), 12, Scale, -1},
+        {{10}, 1, SceneNodeScaleTrack<short>::getInstance(), 12, Scale, -1},
+        {{10}, 0, SceneNodeScaleTrack<char>::getInstance(), 12, Scale, -1},
+        {{11}, 2, SceneNodeScaleXTrack<float>::getInstance(), 12, Scale, 0},
+        {{11}, 1, SceneNodeScaleXTrack<short>::getInstance(), 12, Scale, 0},
+        {{11}, 0, SceneNodeScaleXTrack<char>::getInstance(), 12, Scale, 0},
+        {{12}, 2, SceneNodeScaleYTrack<float>::getInstance(), 12, Scale, 1},
+        {{12}, 1, SceneNodeScaleYTrack<short>::getInstance(), 12, Scale, 1},
+        {{12}, 0, SceneNodeScaleYTrack<char>::getInstance(), 12, Scale, 1},
+        {{13}, 2, SceneNodeScaleZTrack<float>::getInstance(), 12, Scale, 2},
+        {{13}, 1, SceneNodeScaleZTrack<short>::getInstance(), 12, Scale, 2},
+        {{13}, 0, SceneNodeScaleZTrack<char>::getInstance(), 12, Scale, 2},
         // The light colour whatever the key storage record says: three bytes a key.
-        {31, {16}, 0, CLightColorEx::getInstance(), 3, Light, -1},
-        {31, {16}, 1, CLightColorEx::getInstance(), 3, Light, -1},
-        {31, {16}, 2, CLightColorEx::getInstance(), 3, Light, -1},
+        {{16}, 0, CLightColorEx::getInstance(), 3, Light, -1},
+        {{16}, 1, CLightColorEx::getInstance(), 3, Light, -1},
+        {{16}, 2, CLightColorEx::getInstance(), 3, Light, -1},
     };
     std::set<const IAnimationTrackEx*> members;
     for (const Row& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << "member " << row.member << " storage " << row.storage);
+        SCOPED_TRACE(testing::Message() << "type " << row.types.front() << " storage " << row.storage);
         members.insert(row.track);
         const int numbers = row.target == Light ? 3 : row.component >= 0 ? 1 : row.target == Rotation ? 4 : 3;
         // Key 0 holds 1, 2, 3 (and 4), or 9 alone; key 1 holds zeros.
