@@ -16,9 +16,10 @@ class CSceneManager;
 } // namespace vitrel
 
 // Immediate debug drawing in world space through the scene manager's video driver, with the
-// shared instance of the built-in material "Unlit Non Textured Blend Material Color" (type 2) in
-// the given colour, the world transform set to the identity and a white vertex colour. Each draw
-// leaves the depth-test state as it found it. Nothing is drawn without a scene manager or driver.
+// shared instance of the built-in material "Unlit Non Textured Blend Material Color" (type 2, or
+// the type a draw names) in the given colour, the world transform set to the identity and a white vertex
+// colour. Each draw leaves the depth-test state as it found it. Nothing is drawn without a scene manager or
+// driver.
 
 /// Where the debug draws find the scene manager.
 using DebugRenderSceneManagerSource = vitrel::scene::CSceneManager* (*)();
