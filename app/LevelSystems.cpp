@@ -109,15 +109,7 @@ void onLevelWon(bool finalBattle)
         CGameSettings::Singleton->IncreaseCompletedLevelsCounter();
         CGameSettings::Singleton->Save();
     }
-    // The summary screen says what the level earned, over the darkening level without the
-    // player's weapon in the view.
-    if (CLevel* level = CLevel::GetLevel())
-    {
-        if (CWeaponManager* weapons = level->GetWeaponManager())
-            weapons->SetWeaponVisible(false);
-        if (CGameObject* player = level->GetPlayer())
-            player->SetVisible(false);
-    }
+    // The summary screen says what the level earned; it darkens the level as it stands.
     Menus::MakeSingleplayerSummary();
     FlashManager::GetInstance()->PushMenu("IgmSummaryScreen");
 }

@@ -101,8 +101,9 @@ void CSceneNodeAnimatorBlender::applyAnimationValues(unsigned int timeMs)
 void CSceneNodeAnimatorBlender::evaluate(unsigned int timeMs, bool apply)
 {
     ISceneNodeAnimator* child0 = first();
-    if (!child0 || m_valueSlots.empty())
+    if (!child0)
         return;
+    // The children run even when child 0 has no targets to mix: their timelines and events go on.
     evaluateChildren(timeMs);
     if (!m_weights.empty())
     {
@@ -195,7 +196,7 @@ void CSceneNodeAnimatorAdditive::applyAnimationValues(unsigned int timeMs)
 void CSceneNodeAnimatorAdditive::evaluate(unsigned int timeMs, bool apply)
 {
     ISceneNodeAnimator* child0 = getChildren().empty() ? nullptr : getChildren().front();
-    if (!child0 || m_valueSlots.empty())
+    if (!child0)
         return;
     evaluateChildren(timeMs);
     const int count = static_cast<int>(m_targets.size());

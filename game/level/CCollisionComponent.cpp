@@ -321,7 +321,7 @@ void CCollisionComponent::SelectColTris(const line3d<float>& segment, std::vecto
 
 void CCollisionComponent::RenderDebug()
 {
+    // The world triangles in opaque green under the plain unlit material (built-in type 0).
     const vitrel::video::SColor green(0, 255, 0, 255);
-    for (const triangle3df& triangle : m_worldTriangles)
-        DebugRenderTriangle2(triangle, green);
+    DebugRenderTriangles(m_worldTriangles.data(), m_worldTriangles.size(), green, 0);
 }

@@ -109,9 +109,6 @@ CLevel::CLevel(bool mainMenu) : m_bMainMenu(mainMenu)
         delete s_level;
     s_level = this;
     ILevelServices::Set(this);
-    // The level's collision world exists for its whole life; loading a level file remakes it.
-    m_collisionManager = new CCollisionManager();
-
     m_gameObjectManager = new CGameObjectManager(systems ? systems->GetFileSystem() : nullptr,
                                                  systems ? systems->GetGlobalRoot() : nullptr);
     if (systems)

@@ -19,9 +19,10 @@ constexpr std::uint32_t DebugMaterialType = 2;
 
 const vitrel::video::SColor White(255, 255, 255, 255);
 
-/// Sets up the debug material in `colour` and the identity world transform; returns the driver to
-/// draw with, or null when there is nothing to draw with.
-IVideoDriver* beginDebugDraw(const vitrel::video::SColor& colour)
+/// Sets up the shared material of built-in `materialType` in `colour` and the identity world
+/// transform; returns the driver to draw with, or null when there is nothing to draw with.
+IVideoDriver* beginDebugDraw(const vitrel::video::SColor& colour,
+                             std::uint32_t materialType = DebugMaterialType)
 {
     vitrel::scene::CSceneManager* manager = g_sceneManagerSource ? g_sceneManagerSource() : nullptr;
     IVideoDriver* driver = manager ? manager->getVideoDriver() : nullptr;
@@ -30,11 +31,12 @@ IVideoDriver* beginDebugDraw(const vitrel::video::SColor& colour)
     if (!renderers)
         return nullptr;
     // Made on the first request; later requests answer the same renderer.
-    const std::uint16_t id = renderers->createMaterialRenderer(DebugMaterialType);
+    const std::uint16_t id = renderers->createMaterialRenderer(materialType);
     const boost::intrusive_ptr<vitrel::video::CMaterial> material = renderers->getMaterialInstance(id, false);
     if (!material)
     {
-        vitrel::os::Printer::log("Debug drawing has no material of built-in type 2", vitrel::ELL_WARNING);
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "Debug drawing has no material of built-in type %u",
+                                  materialType);
         return nullptr;
     }
     const std::uint16_t diffuse =
@@ -87,10 +89,19 @@ void DebugRenderTriangle(const vitrel::core::triangle3d<float>& triangle, const 
 void DebugRenderTriangle2(const vitrel::core::triangle3d<float>& triangle,
                           const vitrel::video::SColor& colour)
 {
-    IVideoDriver* driver = beginDebugDraw(colour);
+    DebugRenderTriangles(&triangle, 1, colour, DebugMaterialType);
+}
+
+void DebugRenderTriangles(const vitrel::core::triangle3d<float>* triangles, std::size_t count,
+                          const vitrel::video::SColor& colour, std::uint32_t materialType)
+{
+    if (count == 0)
+        return;
+    IVideoDriver* driver = beginDebugDraw(colour, materialType);
     if (!driver)
         return;
     const bool previous = driver->getDepthTestEnable();
-    driver->draw3DTriangle(triangle, White);
+    for (std::size_t i = 0; i < count; ++i)
+        driver->draw3DTriangle(triangles[i], White);
     driver->setDepthTestEnable(previous);
 }

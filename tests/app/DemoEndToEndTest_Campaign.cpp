@@ -110,19 +110,14 @@ TEST(DemoCampaign, BothLevelsAreWonByClearingTheYardAndTheCampaignEndsWithTheCre
     // the player did: the kills and the rounds fired, and the accuracy as the rounds that hit per
     // round fired (one pellet a pistol round).
     ASSERT_GT(first.fired, 0);
-    // From its first frame, before the level has darkened, neither the weapon nor the arms that
-    // hold it are drawn over the summary: no pixel of the sleeves' dark grey (35, 35, 35), which
-    // the level's first frames show hanging down the lower middle of the screen.
+    // Winning hands over to the summary without touching the player: the weapon stays as it was,
+    // and the summary darkens the level over it.
     run.Frame(true);
     CWeaponComponent* weapon = CLevel::GetLevel()->GetWeaponManager()->GetCurrentWeaponComponent();
     ASSERT_NE(weapon, nullptr);
     ASSERT_NE(weapon->GetOwner(), nullptr);
-    EXPECT_FALSE(weapon->GetOwner()->IsVisible());
-    int sleeves = 0;
-    for (int y = 360; y < 600; ++y)
-        for (int x = 250; x < 600; ++x)
-            sleeves += Near(run.At(x, y), Rgb{35, 35, 35}, 4) ? 1 : 0;
-    EXPECT_EQ(sleeves, 0);
+    EXPECT_TRUE(weapon->GetOwner()->IsVisible());
+    EXPECT_TRUE(CLevel::GetLevel()->GetPlayer()->IsVisible());
     run.Frames(219);
     ASSERT_EQ(run.TopScreen(), "IgmSummaryScreen");
     EXPECT_EQ(TextOf("txt_summary_kills_num"), std::to_string(first.kills));

@@ -220,6 +220,34 @@ TEST_F(AnimationSets, BlenderNormalisesWeightsAndMeetsChildrenAtCompatibleSlots)
     EXPECT_EQ(a[0], 9.0f);
 }
 
+// A blender whose child 0 drives nothing still runs its weighted children, so that their
+// timelines go on, and still normalises the weights; there is nothing to mix.
+TEST_F(AnimationSets, ABlenderWhoseFirstChildHasNoTargetsStillRunsItsChildren)
+{
+    CColladaDatabase none = library("none.vdae", {bone("A")}, {});
+    CColladaDatabase one =
+        library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {0, 0, 0, 10, 0, 0})});
+    boost::intrusive_ptr<CAnimationSet> empty = makeSet({none});
+    boost::intrusive_ptr<CAnimationSet> setOne = makeSet({one});
+    CSceneNodeAnimatorSet* first = new CSceneNodeAnimatorSet(empty);
+    CSceneNodeAnimatorSet* second = new CSceneNodeAnimatorSet(setOne);
+    boost::intrusive_ptr<CSceneNodeAnimatorBlender> blender(new CSceneNodeAnimatorBlender(), false);
+    blender->addAnimator(first);
+    blender->addAnimator(second);
+    first->drop();
+    second->drop();
+    blender->compile();
+    ASSERT_EQ(blender->getTargetCount(), 0);
+    ASSERT_NE(second->getTimelineCtrl(), nullptr);
+    blender->getWeights() = {1.0f, 3.0f};
+    // The child's timeline starts at its first run and has gone on by 300 ms at the second.
+    blender->computeAnimationValues(400);
+    EXPECT_EQ(blender->getWeights()[0], 0.25f);
+    EXPECT_EQ(blender->getWeights()[1], 0.75f);
+    blender->applyAnimationValues(700);
+    EXPECT_EQ(second->getTimelineCtrl()->getCurrentTime(), 300) << "the weighted child ran both times";
+}
+
 TEST_F(AnimationSets, AdditiveAddsChildrenInFull)
 {
     CColladaDatabase one =

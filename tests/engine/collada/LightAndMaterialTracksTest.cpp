@@ -7,7 +7,10 @@
 #include "tests/engine/video/LogCapture.h"
 #include "tools/video/MaterialRendererBuilder.h"
 
+#include <cstring>
 #include <limits>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,108 @@ TEST(MaterialParameterTracks, SelectionFollowsElementTypeComponentsCountAndMask)
         EXPECT_EQ(loaded.choose(0), c.expected) << "type " << c.outputType << " components " << c.components
                                                 << " count " << c.count << " mask " << c.mask;
     }
+}
+
+// Every material member: its value size and identity, and the parameter its applicator sets from a full value
+// (floats as they are; three bytes with alpha 255 and four bytes as the colour's bytes in order).
+// A material parameter is never read back.
+TEST(MaterialParameterTracks, EachMemberHasItsSizeIdentityAndSetter)
+{
+    boost::intrusive_ptr<video::CMaterial> material = parameterMaterial();
+    struct Row
+    {
+        collada::IAnimationTrackEx* track;
+        int size;
+        const char* parameter;
+    };
+    const Row rows[] = {
+        {CMaterialFloatEx<-1>::getInstance(), 4, "Gain"},
+        {CMaterialFloat2Ex<0>::getInstance(), 8, "Offset"},
+        {CMaterialFloat2Ex<1>::getInstance(), 8, "Offset"},
+        {CMaterialFloat3Ex<0>::getInstance(), 12, "Direction"},
+        {CMaterialFloat3Ex<1>::getInstance(), 12, "Direction"},
+        {CMaterialFloat3Ex<2>::getInstance(), 12, "Direction"},
+        {CMaterialFloat4Ex<0>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<1>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<2>::getInstance(), 16, "Tint"},
+        {CMaterialFloat4Ex<3>::getInstance(), 16, "Tint"},
+        {CMaterialFloat2Ex<-1>::getInstance(), 8, "Offset"},
+        {CMaterialFloat3Ex<-1>::getInstance(), 12, "Direction"},
+        {CMaterialFloat4Ex<-1>::getInstance(), 16, "Tint"},
+        {CMaterialColor4Ex<0>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<1>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<2>::getInstance(), 4, "Colour"},
+        {CMaterialColor4Ex<3>::getInstance(), 4, "Colour"},
+        {CMaterialColor3Ex::getInstance(), 3, "Colour"},
+        {CMaterialColor4Ex<-1>::getInstance(), 4, "Colour"},
+    };
+    std::set<const collada::IAnimationTrackEx*> members;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.parameter << " size " << row.size);
+        members.insert(row.track);
+        EXPECT_EQ(row.track->getValueSize(), row.size);
+        unsigned char out[17];
+        std::memset(out, 0xAB, sizeof out);
+        row.track->getIdentityValue(out);
+        for (int i = 0; i < 17; ++i)
+            EXPECT_EQ(out[i], i < row.size ? 0 : 0xAB) << i;
+
+        std::memset(out, 0xAB, sizeof out);
+        static_cast<const collada::CAnimationTrackEx*>(row.track)->retrieveValue(material.get(), out);
+        EXPECT_EQ(out[0], 0xAB) << "nothing read back";
+
+        const std::uint16_t id = material->getMaterialRenderer()->getParameterID(row.parameter, 0);
+        CMaterialApplicatorInfo info(row.parameter, id);
+        const std::string name = row.parameter;
+        if (name == "Colour")
+        {
+            unsigned char bytes[4] = {10, 20, 30, 40};
+            row.track->applyValue(bytes, material.get(), &info);
+            video::SColor c;
+            ASSERT_TRUE(material->getParameter(id, 0, c));
+            unsigned char stored[4];
+            std::memcpy(stored, &c, 4);
+            EXPECT_EQ(stored[0], 10);
+            EXPECT_EQ(stored[1], 20);
+            EXPECT_EQ(stored[2], 30);
+            EXPECT_EQ(stored[3], row.size == 3 ? 255 : 40);
+            continue;
+        }
+        float floats[4] = {1.5f, -2.0f, 3.25f, 8.0f};
+        row.track->applyValue(floats, material.get(), &info);
+        if (name == "Gain")
+        {
+            float f = 0;
+            ASSERT_TRUE(material->getParameter(id, 0, f));
+            EXPECT_EQ(f, 1.5f);
+        }
+        else if (name == "Offset")
+        {
+            core::vector2d<float> v;
+            ASSERT_TRUE(material->getParameter(id, 0, v));
+            EXPECT_EQ(v, core::vector2d<float>(1.5f, -2.0f));
+        }
+        else if (name == "Direction")
+        {
+            core::vector3d<float> v;
+            ASSERT_TRUE(material->getParameter(id, 0, v));
+            EXPECT_EQ(v, core::vector3d<float>(1.5f, -2.0f, 3.25f));
+        }
+        else
+        {
+            core::vector4d<float> v;
+            ASSERT_TRUE(material->getParameter(id, 0, v));
+            EXPECT_EQ(v.X, 1.5f);
+            EXPECT_EQ(v.Y, -2.0f);
+            EXPECT_EQ(v.Z, 3.25f);
+            EXPECT_EQ(v.W, 8.0f);
+        }
+        // Reset for the next row of the same parameter.
+        const float zeros[4] = {0, 0, 0, 0};
+        row.track->applyValue(const_cast<float*>(zeros), material.get(), &info);
+    }
+    EXPECT_EQ(members.size(), 19u) << "each row is a member of its own";
 }
 
 TEST(MaterialParameterTracks, WholeValueOnOneNumberKeysNeedsAFullOutput)

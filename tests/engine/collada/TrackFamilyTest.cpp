@@ -1,11 +1,13 @@
 #include "AnimationFixture.h"
 
+#include "engine/collada/CLightColorEx.h"
 #include "engine/collada/SceneNodeTracks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 
 namespace vitrel
 {
@@ -235,6 +237,214 @@ TEST(TrackFamily, ChangeValuesApplyThroughTheNode)
     a.applyValue(0, 150, holder.node, hint, false);
     EXPECT_EQ(holder.node->getPosition(), V3(2, 4, 6));
     EXPECT_STREQ(holder.node->getName(), "kept");
+}
+
+// Every scene-node and light member of the track family: the channel types and key storage that
+// choose it, its value size and identity, the component its keys carry, and the target its
+// applicator writes and reads. Keys are small whole numbers (offset 0, scale 1 when quantised), so that
+// every storage yields the same values.
+TEST(TrackFamily, EachSceneNodeAndLightMemberIsChosenSizedAndApplied)
+{
+    enum Target
+    {
+        Rotation,
+        Angle,
+        Position,
+        Scale,
+        Light
+    };
+    struct Row
+    {
+        std::vector<std::uint32_t> types;
+        int storage; // 0 8-bit, 1 16-bit, 2 float (also tried without the record)
+        IAnimationTrackEx* track;
+        int size;
+        Target target;
+        int component; // −1: every component a key
+    };
+    const Row rows[] = {
+        {{5}, 2, SceneNodeQuaternionTrack<float>::getInstance(), 16, Rotation, -1},
+        {{5}, 1, SceneNodeQuaternionTrack<short>::getInstance(), 16, Rotation, -1},
+        {{5}, 0, SceneNodeQuaternionTrack<char>::getInstance(), 16, Rotation, -1},
+        {{6, 7, 8, 9}, 2, SceneNodeQuaternionAngleTrack<float>::getInstance(), 16, Angle, 3},
+        {{6, 7, 8, 9}, 1, SceneNodeQuaternionAngleTrack<short>::getInstance(), 16, Angle, 3},
+        {{6, 7, 8, 9}, 0, SceneNodeQuaternionAngleTrack<char>::getInstance(), 16, Angle, 3},
+        {{1}, 2, SceneNodePositionTrack<float>::getInstance(), 12, Position, -1},
+        {{1}, 1, SceneNodePositionTrack<short>::getInstance(), 12, Position, -1},
+        {{1}, 0, SceneNodePositionTrack<char>::getInstance(), 12, Position, -1},
+        {{2}, 2, SceneNodePositionXTrack<float>::getInstance(), 12, Position, 0},
+        {{2}, 1, SceneNodePositionXTrack<short>::getInstance(), 12, Position, 0},
+        {{2}, 0, SceneNodePositionXTrack<char>::getInstance(), 12, Position, 0},
+        {{3}, 2, SceneNodePositionYTrack<float>::getInstance(), 12, Position, 1},
+        {{3}, 1, SceneNodePositionYTrack<short>::getInstance(), 12, Position, 1},
+        {{3}, 0, SceneNodePositionYTrack<char>::getInstance(), 12, Position, 1},
+        {{4}, 2, SceneNodePositionZTrack<float>::getInstance(), 12, Position, 2},
+        {{4}, 1, SceneNodePositionZTrack<short>::getInstance(), 12, Position, 2},
+        {{4}, 0, SceneNodePositionZTrack<char>::getInstance(), 12, Position, 2},
+        {{10}, 2, SceneNodeScaleTrack<float>::getInstance(), 12, Scale, -1},
+        {{10}, 1, SceneNodeScaleTrack<short>::getInstance(), 12, Scale, -1},
+        {{10}, 0, SceneNodeScaleTrack<char>::getInstance(), 12, Scale, -1},
+        {{11}, 2, SceneNodeScaleXTrack<float>::getInstance(), 12, Scale, 0},
+        {{11}, 1, SceneNodeScaleXTrack<short>::getInstance(), 12, Scale, 0},
+        {{11}, 0, SceneNodeScaleXTrack<char>::getInstance(), 12, Scale, 0},
+        {{12}, 2, SceneNodeScaleYTrack<float>::getInstance(), 12, Scale, 1},
+        {{12}, 1, SceneNodeScaleYTrack<short>::getInstance(), 12, Scale, 1},
+        {{12}, 0, SceneNodeScaleYTrack<char>::getInstance(), 12, Scale, 1},
+        {{13}, 2, SceneNodeScaleZTrack<float>::getInstance(), 12, Scale, 2},
+        {{13}, 1, SceneNodeScaleZTrack<short>::getInstance(), 12, Scale, 2},
+        {{13}, 0, SceneNodeScaleZTrack<char>::getInstance(), 12, Scale, 2},
+        // The light colour whatever the key storage record says: three bytes a key.
+        {{16}, 0, CLightColorEx::getInstance(), 3, Light, -1},
+        {{16}, 1, CLightColorEx::getInstance(), 3, Light, -1},
+        {{16}, 2, CLightColorEx::getInstance(), 3, Light, -1},
+    };
+    std::set<const IAnimationTrackEx*> members;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << row.types.front() << " storage " << row.storage);
+        members.insert(row.track);
+        const int numbers = row.target == Light ? 3 : row.component >= 0 ? 1 : row.target == Rotation ? 4 : 3;
+        // Key 0 holds 1, 2, 3 (and 4), or 9 alone; key 1 holds zeros.
+        std::vector<int> key0 = numbers == 1 ? std::vector<int>{9} : std::vector<int>{1, 2, 3, 4};
+        key0.resize(numbers);
+        const int storages[] = {row.storage, -1};
+        for (int storage : storages)
+        {
+            if (storage == -1 && row.storage != 2)
+                continue;
+            for (std::uint32_t type : row.types)
+            {
+                AnimationSetup s;
+                s.type = type;
+                s.components = numbers;
+                s.storage = storage;
+                s.scales = {1, 1, 1, 1};
+                s.offsets = {0, 0, 0, 0};
+                s.defaultValue =
+                    row.target == Angle ? std::vector<float>{0, 0, 1} : std::vector<float>{4, 5, 6};
+                s.msKeys({0, 100});
+                std::vector<int> k = key0;
+                k.resize(2 * numbers, 0);
+                if (row.target == Light)
+                    s.outputType = 1, s.keys(std::vector<std::uint8_t>(k.begin(), k.end()));
+                else if (storage == 0)
+                    s.keys(std::vector<std::int8_t>(k.begin(), k.end()));
+                else if (storage == 1)
+                    s.keys(std::vector<std::int16_t>(k.begin(), k.end()));
+                else
+                    s.keys(std::vector<float>(k.begin(), k.end()));
+                const LoadedAnimations loaded({s});
+                ASSERT_EQ(loaded.choose(0), row.track) << "type " << type;
+
+                // The value of key 0.
+                SKeyFrameCache cache = test::noCache();
+                const SAnimationAccessor a = loaded.accessor(0, &cache);
+                float value[4] = {0, 0, 0, 0};
+                row.track->getKeyBasedValue(a, 0, value);
+                if (row.target == Light)
+                {
+                    const unsigned char* b = reinterpret_cast<const unsigned char*>(value);
+                    EXPECT_EQ(b[0], 1);
+                    EXPECT_EQ(b[1], 2);
+                    EXPECT_EQ(b[2], 3);
+                }
+                else if (row.target == Angle)
+                {
+                    // 9 radians about the default value's axis Z.
+                    EXPECT_FLOAT_EQ(value[0], 0.0f);
+                    EXPECT_FLOAT_EQ(value[1], 0.0f);
+                    EXPECT_NEAR(value[2], std::sin(4.5f), 1e-6f);
+                    EXPECT_NEAR(value[3], std::cos(4.5f), 1e-6f);
+                }
+                else if (row.component >= 0)
+                {
+                    // The default value (4, 5, 6) with the member's component replaced by 9.
+                    float expected[3] = {4, 5, 6};
+                    expected[row.component] = 9;
+                    EXPECT_EQ(vec(value), vec(expected));
+                }
+                else
+                {
+                    for (int c = 0; c < numbers; ++c)
+                        EXPECT_EQ(value[c], float(c + 1)) << c; // a quaternion key is not normalised
+                }
+            }
+        }
+
+        EXPECT_EQ(row.track->getValueSize(), row.size);
+        unsigned char identity[16];
+        std::memset(identity, 0xAB, sizeof identity);
+        row.track->getIdentityValue(identity);
+        unsigned char expected[16];
+        std::memset(expected, 0xAB, sizeof expected);
+        std::memset(expected, 0, row.size);
+        if (row.target == Rotation || row.target == Angle)
+        {
+            const float w = 1.0f;
+            std::memcpy(expected + 12, &w, 4);
+        }
+        EXPECT_EQ(std::memcmp(identity, expected, sizeof identity), 0) << "identity";
+
+        // The applicator writes its target alone and reads it back.
+        const collada::CAnimationTrackEx* ex = static_cast<const collada::CAnimationTrackEx*>(row.track);
+        if (row.target == Light)
+        {
+            boost::intrusive_ptr<video::CLight> light = video::CLight::allocate();
+            light->AmbientColor = video::SColorf(0.1f, 0.2f, 0.3f, 0.4f);
+            unsigned char colour[3] = {255, 0, 51};
+            row.track->applyValue(colour, light.get(), nullptr);
+            EXPECT_EQ(light->DiffuseColor.r, 1.0f);
+            EXPECT_EQ(light->DiffuseColor.g, 0.0f);
+            EXPECT_EQ(light->DiffuseColor.b, 51.0f * 0.003921569f);
+            EXPECT_EQ(light->DiffuseColor.a, 1.0f);
+            EXPECT_EQ(light->AmbientColor.r, 0.1f);
+            unsigned char back[3] = {0, 0, 0};
+            ex->retrieveValue(light.get(), back);
+            EXPECT_EQ(back[0], 255);
+            EXPECT_EQ(back[1], 0);
+            EXPECT_EQ(back[2], 51);
+            continue;
+        }
+        test::NodeHolder holder;
+        holder.node->setPosition(V3(7, 7, 7));
+        holder.node->setScale(V3(8, 8, 8));
+        float written[4] = {0.0f, 0.6f, 0.0f, 0.8f};
+        if (row.target != Rotation && row.target != Angle)
+            written[0] = 1, written[1] = 2, written[2] = 3;
+        row.track->applyValue(written, holder.node, nullptr);
+        float back[4] = {0, 0, 0, 0};
+        ex->retrieveValue(holder.node, back);
+        switch (row.target)
+        {
+        case Rotation:
+        case Angle:
+        {
+            const core::quaternion q = holder.node->getRotation();
+            EXPECT_EQ(q.X, 0.0f);
+            EXPECT_EQ(q.Y, 0.6f);
+            EXPECT_EQ(q.Z, 0.0f);
+            EXPECT_EQ(q.W, 0.8f);
+            EXPECT_EQ(back[1], 0.6f);
+            EXPECT_EQ(back[3], 0.8f);
+            EXPECT_EQ(holder.node->getPosition(), V3(7, 7, 7));
+            EXPECT_EQ(holder.node->getScale(), V3(8, 8, 8));
+            break;
+        }
+        case Position:
+            EXPECT_EQ(holder.node->getPosition(), V3(1, 2, 3));
+            EXPECT_EQ(holder.node->getScale(), V3(8, 8, 8));
+            EXPECT_EQ(vec(back), V3(1, 2, 3));
+            break;
+        case Scale:
+            EXPECT_EQ(holder.node->getScale(), V3(1, 2, 3));
+            EXPECT_EQ(holder.node->getPosition(), V3(7, 7, 7));
+            EXPECT_EQ(vec(back), V3(1, 2, 3));
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_EQ(members.size(), 31u) << "each row is a member of its own";
 }
 
 } // namespace

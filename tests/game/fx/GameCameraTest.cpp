@@ -10,7 +10,6 @@
 #include "engine/io/CMemoryStream.h"
 #include "game/level/CCollisionComponent.h"
 #include "game/level/CLevel.h"
-#include "game/level/CZonesManager.h"
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvTouchScreenMove.h"
@@ -106,8 +105,10 @@ protected:
         IHudServices::Set(&hud);
 
         level = std::make_unique<CLevel>();
-        zones = std::make_unique<CZonesManager>();
         bulletTime = std::make_unique<CBulletTime>();
+        // As the loading state starts a level: opening its file (none here) makes the level's
+        // collision world and zones manager.
+        level->InitLoading("missing.lvc");
 
         writeBytes("cam.vdae", fxtest::camerasScene({"cam"}));
         camera = new CGameCamera();
@@ -129,7 +130,6 @@ protected:
         delete camera;
         characters.clear();
         bulletTime.reset();
-        zones.reset();
         level.reset();
         IHudServices::Set(nullptr);
         LEVEL_InstallShellServices(SLevelShellServices());
@@ -192,7 +192,6 @@ protected:
 
     RecordingHud hud;
     std::unique_ptr<CLevel> level;
-    std::unique_ptr<CZonesManager> zones;
     std::unique_ptr<CBulletTime> bulletTime;
     std::vector<std::unique_ptr<CGameObject>> characters;
     CGameCamera* camera = nullptr;

@@ -20,6 +20,7 @@
 #include "tools/TempFolder.h"
 #include "tests/support/services/CNullSoundServices.h"
 #include "tests/engine/video/LogCapture.h"
+#include "tests/support/video/DebugDrawRecorder.h"
 #include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SampleLevel.h"
 
@@ -135,6 +136,15 @@ CCollisionComponent* AddCollision(CGameObject& object, const lvc::CollisionMesh&
     return component;
 }
 
+/// Opens the level's file, here one that is missing: loading makes the level's collision world,
+/// which the level has none of before.
+void StartLoading(CLevel& level)
+{
+    LogCapture missingFile;
+    EXPECT_EQ(level.InitLoading("missing.lvc"), -1);
+    ASSERT_NE(level.GetCollisionManager(), nullptr);
+}
+
 void ExpectNear(const vector3df& actual, const vector3df& expected, const char* what)
 {
     EXPECT_NEAR(actual.X, expected.X, 1e-4f) << what;
@@ -181,6 +191,39 @@ TEST(CollisionComponentTest, TrianglesArePlacedByTheOwnersRotationScaleAndPositi
         EXPECT_TRUE(component->GetWorldBox().isPointInside(c.position)) << c.what;
         EXPECT_TRUE(component->GetWorldBox().isPointInside(component->GetWorldTriangles()[0].pointA))
             << c.what;
+    }
+}
+
+// The debug view draws every world triangle, placed, with white vertices and the identity world
+// transform, under the plain unlit material (built-in type 0) whose colour is opaque green.
+TEST(CollisionComponentTest, TheDebugViewDrawsEachWorldTriangleInGreenUnderThePlainUnlitMaterial)
+{
+    testsupport::CDebugDrawRecorder recorder;
+    CGameObject object(1);
+    object.SetPosition(vector3df(10, 0, 0));
+    lvc::CollisionMesh mesh;
+    mesh.Triangle({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 8);
+    mesh.Triangle({0, 0, 2}, {0, 1, 2}, {1, 0, 2}, 8);
+    CCollisionComponent* component = AddCollision(object, mesh);
+    vitrel::core::CMatrix4<float> moved;
+    moved.setTranslation(vector3df(0, 0, 5));
+    recorder.driver->setTransform(vitrel::video::ETS_WORLD, moved);
+    component->RenderDebug();
+    const std::vector<std::vector<vector3df>> expected = {
+        {{10, 0, 0}, {10, 1, 0}, {11, 0, 0}},
+        {{10, 0, 2}, {10, 1, 2}, {11, 0, 2}},
+    };
+    ASSERT_EQ(recorder.driver->draws.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const testsupport::SDebugDraw& draw = recorder.driver->draws[i];
+        ASSERT_EQ(draw.corners.size(), 3u) << i;
+        for (std::size_t c = 0; c < 3; ++c)
+            ExpectNear(draw.corners[c], expected[i][c], "corner");
+        EXPECT_EQ(draw.vertexColour, vitrel::video::SColor(255, 255, 255, 255).color) << i;
+        EXPECT_TRUE(draw.identityWorld) << i;
+        EXPECT_EQ(draw.renderer, "Unlit Non Textured") << i;
+        EXPECT_EQ(draw.materialColour, vitrel::video::SColor(0, 255, 0, 255).color) << i;
     }
 }
 
@@ -389,6 +432,8 @@ TEST(CollisionComponentTest, OwnersDeathSwitchesCollisionOffUntilTheNextInit)
 TEST(CollisionComponentTest, RegistersOnceInZoneZeroAndLeavesTheManagerWhenDestroyed)
 {
     CLevel level;
+    EXPECT_EQ(level.GetCollisionManager(), nullptr) << "made by loading, not by the constructor";
+    StartLoading(level);
     CCollisionManager* manager = level.GetCollisionManager();
     ASSERT_NE(manager, nullptr);
     {
@@ -409,6 +454,7 @@ TEST(CollisionComponentTest, RegistersOnceInZoneZeroAndLeavesTheManagerWhenDestr
 TEST(CollisionComponentTest, RegistersInItsZonesCollisionZoneAndRefusesAnIndexNeverMade)
 {
     CLevel level;
+    StartLoading(level);
     CCollisionManager* manager = level.GetCollisionManager();
     auto* zone = new CZone();
     zone->SetCollisionZoneIndex(manager->AddCollisionZone(zone));
@@ -624,6 +670,7 @@ protected:
 TEST_F(CollisionObjectTest, TheTestTownCollidesThroughTheLevelsManager)
 {
     CLevel level;
+    StartLoading(level);
     LogCapture log;
     std::unique_ptr<CGameObject> town = Make(lvc::TestTownMesh(2));
     ASSERT_NE(town, nullptr);
@@ -676,6 +723,7 @@ TEST_F(CollisionObjectTest, TheTestTownCollidesThroughTheLevelsManager)
 TEST_F(CollisionObjectTest, ACutCollisionMeshFailsItsObject)
 {
     CLevel level;
+    StartLoading(level);
     lvc::CollisionMesh mesh;
     mesh.Floor(0, 0, 1, 1, 0, 1);
     LogCapture log;

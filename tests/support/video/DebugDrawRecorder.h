@@ -70,27 +70,16 @@ private:
     bool m_depthTest = true;
 };
 
-/// A scene manager on a recording driver whose built-in material type 2 is a one-pass renderer
-/// with a Diffuse Color parameter, installed as the debug draws' scene manager while it lives.
+/// A scene manager on a recording driver whose built-in material types 0 and 2 are one-pass
+/// renderers with a Diffuse Color parameter, installed as the debug draws' scene manager while it
+/// lives.
 class CDebugDrawRecorder
 {
 public:
     CDebugDrawRecorder() : driver(new CDebugDrawRecordingDriver())
     {
-        auto* shaders = static_cast<vitrel::video::CNullShaderManager*>(driver->getShaderManager());
-        boost::intrusive_ptr<vitrel::video::CMaterialRenderer> renderer =
-            vitrel::test::CMaterialRendererBuilder()
-                .parameter("Diffuse Color", vitrel::video::ESPT_DIFFUSE_COLOR, vitrel::video::ESPVT_COLORF)
-                .technique("t")
-                .unboundPass(shaders->createShader("unlit"))
-                .build(driver.get(), 0, "Unlit Non Textured Blend Material Color");
-        if (renderer)
-        {
-            vitrel::video::CMaterialRendererManager* registry = driver->getMaterialRendererManager();
-            const std::uint16_t id = registry->insert(renderer);
-            if (id != 0xFFFF)
-                registry->setBuiltInRenderer(2, id);
-        }
+        addBuiltIn(0, "Unlit Non Textured");
+        addBuiltIn(2, "Unlit Non Textured Blend Material Color");
         s_manager = new vitrel::scene::CSceneManager(driver.get(), nullptr, nullptr, nullptr, nullptr);
         SetDebugRenderSceneManagerSource([] { return s_manager; });
     }
@@ -107,6 +96,23 @@ public:
     boost::intrusive_ptr<CDebugDrawRecordingDriver> driver;
 
 private:
+    void addBuiltIn(std::uint32_t type, const char* name)
+    {
+        auto* shaders = static_cast<vitrel::video::CNullShaderManager*>(driver->getShaderManager());
+        boost::intrusive_ptr<vitrel::video::CMaterialRenderer> renderer =
+            vitrel::test::CMaterialRendererBuilder()
+                .parameter("Diffuse Color", vitrel::video::ESPT_DIFFUSE_COLOR, vitrel::video::ESPVT_COLORF)
+                .technique("t")
+                .unboundPass(shaders->createShader("unlit"))
+                .build(driver.get(), 0, name);
+        if (!renderer)
+            return;
+        vitrel::video::CMaterialRendererManager* registry = driver->getMaterialRendererManager();
+        const std::uint16_t id = registry->insert(renderer);
+        if (id != 0xFFFF)
+            registry->setBuiltInRenderer(type, id);
+    }
+
     static inline vitrel::scene::CSceneManager* s_manager = nullptr;
 };
 
