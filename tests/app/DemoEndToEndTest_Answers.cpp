@@ -51,6 +51,7 @@ const int kCreateGame[2] = {762, 165};
 const int kJoinGame[2] = {762, 245};
 const int kChangeName[2] = {762, 325};
 const int kConfirm[2] = {880, 560};
+const int kMapForward[2] = {970, 360};
 const int kLevels[2] = {200, 170};
 
 // The demo pack's English texts of the dialog's kinds for what the data set lacks.
@@ -185,13 +186,13 @@ TEST(DemoEndToEndAnswers, WhatTheDataSetLacksIsAnsweredWithADialog)
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "OptionsMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "MainMenuFirstTime"));
 
-    // The create screen: a tap on the picture right of the middle brings the next map, "Precinct",
-    // whose file the set lacks; Create and a tap on its picture say so.
+    // The create screen: the right arrow brings the next map, "Precinct", whose file the set
+    // lacks; Create and a tap on its picture say so.
     ASSERT_NO_FATAL_FAILURE(Open(run, kMultiplayer, "MultiplayerMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kLocalWiFi, "LocalGameMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kCreateGame, "CreateGameMenu"));
     EXPECT_EQ(TextOf("txt_mapname"), "Back Streets");
-    run.Tap(732, 260, 30);
+    run.Tap(kMapForward[0], kMapForward[1], 30);
     EXPECT_EQ(TextOf("txt_mapname"), "Precinct");
     run.Tap(kConfirm[0], kConfirm[1], 4);
     ASSERT_NO_FATAL_FAILURE(ExpectDialog(run, kMapMissing, "CreateGameMenu"));
@@ -334,12 +335,6 @@ TEST(DemoEndToEndAnswers, EveryShownFrontEndButtonChangesWhatIsDrawn)
          "CreateGameMenu",
          20,
          {970, 360},
-         nullptr},
-        {"create: map picture",
-         {kMultiplayer, kLocalWiFi, kCreateGame},
-         "CreateGameMenu",
-         20,
-         {732, 260},
          nullptr},
         {"create: game type",
          {kMultiplayer, kLocalWiFi, kCreateGame},

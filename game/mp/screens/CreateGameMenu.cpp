@@ -75,8 +75,6 @@ CreateGameMenu::CreateGameMenu()
     std::vector<std::string> items(std::begin(kStripClips), std::end(kStripClips));
     FlashArrowMenu* strip = new FlashArrowMenu("btn_arrow_right", kEventForward, "btn_arrow_left",
                                                kEventBackward, items, 20, 0, true, kEventSlide, false);
-    // The pictures beside the middle one take taps too: a tap brings that map to the middle.
-    strip->SetTouchAlongStrip(true);
     std::vector<int> typeTexts = {608, 607};
     m_pGameType =
         new FlashMultiTextButton("btn_gametype", kEventGameType, "txt_mode_create", typeTexts, 0, false);

@@ -293,12 +293,9 @@ void Flumex::Update(int milliseconds, bool catchUp)
     if (m_player == nullptr)
         return;
     // A step back in time would leave the movie owing it, frozen until that much time has passed
-    // again; a vast step would make catch-up run its frames for minutes. Steps are taken as 0 to
-    // kMaxUpdateMs: a stall longer than that is not made up for.
+    // again.
     if (milliseconds < 0)
         milliseconds = 0;
-    else if (milliseconds > kMaxUpdateMs)
-        milliseconds = kMaxUpdateMs;
     flashrt::smart_ptr<flashrt::root> root = m_player->get_root();
     if (root != nullptr)
         root->advance(static_cast<float>(milliseconds) / 1000.0f, catchUp);

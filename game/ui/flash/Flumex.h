@@ -107,11 +107,8 @@ public:
     /// Loads the movie at `path` in `context` (null: the default); success shows as `GetRoot()`.
     virtual void Load(const char* path, flashrt::player_context* context);
     virtual void Unload();
-    /// The longest step `Update` takes, in milliseconds; longer steps are cut to it.
-    static const int kMaxUpdateMs = 1000;
-
-    /// Advances the movie by `milliseconds` (a negative step counts as 0, one above
-    /// `kMaxUpdateMs` as that); with `catchUp` every frame the time covers runs.
+    /// Advances the movie by `milliseconds` (a negative step counts as 0); with `catchUp` every
+    /// frame the time covers runs, however long the step.
     virtual void Update(int milliseconds, bool catchUp);
     /// Pointer input of up to four controllers (0 to 3); nothing in the game calls it.
     virtual void UpdateCursor(Cursor& cursor, int controller);

@@ -273,12 +273,19 @@ void render_handler_vitrel::set_target(bitmap_info* target)
 {
     if (target)
     {
+        // A bitmap without a render target (a target whose texture could not be made) pushes
+        // nothing, and its matching reset pops nothing: the render target below stays current.
         const boost::intrusive_ptr<IRenderTarget>& rt =
             static_cast<bitmap_info_ogl*>(target)->get_render_target();
         if (rt)
             m_driver->pushRenderTarget(rt);
+        m_target_pushes.push_back(rt != nullptr);
+        return;
     }
-    else
+    const bool pushed = m_target_pushes.empty() || m_target_pushes.back();
+    if (!m_target_pushes.empty())
+        m_target_pushes.pop_back();
+    if (pushed)
         m_driver->popRenderTarget();
 }
 

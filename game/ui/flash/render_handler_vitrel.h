@@ -143,6 +143,9 @@ private:
     float m_frame_height = 0.0f;
     /// Set by a `begin_display` whose frame rectangle has no area: the frame draws nothing.
     bool m_frame_empty = false;
+    /// One entry per `set_target` not yet undone: whether it pushed a render target, so that the
+    /// matching `set_target(null)` pops only what it pushed.
+    std::vector<bool> m_target_pushes;
     matrix m_matrix;
     cxform m_cxform;
     int m_mask_level = 0;

@@ -36,12 +36,6 @@ bool FlashArrowMenu::IsPointIn(int x, int y) const
 {
     if (!m_bCanSlide)
         return true;
-    if (m_bTouchAlongStrip)
-    {
-        const vitrel::core::rect<int>& r = m_spotRect;
-        return m_bVertical ? x >= r.UpperLeftCorner.X && x <= r.LowerRightCorner.X
-                           : y >= r.UpperLeftCorner.Y && y <= r.LowerRightCorner.Y;
-    }
     return m_spotRect.isPointInside(vitrel::core::position2d<int>(x, y));
 }
 

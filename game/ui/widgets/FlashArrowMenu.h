@@ -74,10 +74,6 @@ public:
     int GetWantedMenuIndex() const { return m_iWantedIndex; }
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     bool IsSlideingNow() const { return m_bSlidingNow; }
-    /// Whether a touch anywhere along the strip's row (the spot's band across the screen) belongs
-    /// to the strip, so that the items beside the spot take touches too; off by default, when only
-    /// the spot does.
-    void SetTouchAlongStrip(bool along) { m_bTouchAlongStrip = along; }
     bool CanSlideContent() const { return m_bCanSlide; }
     bool IsInterpolating() const { return m_bInterpolating; }
     FlashButton* GetForwardButton() { return m_pForwardButton; }
@@ -118,7 +114,6 @@ private:
     int m_iSpotX = 0;
     int m_iSpotY = 0;
     bool m_bCanSlide = false;
-    bool m_bTouchAlongStrip = false;
     bool m_bSlidingNow = false;
     bool m_bSlideCoolDown = false;
     bool m_bInterpolating = false;

@@ -21,19 +21,8 @@ MenuMovieBuilder CountingMovie()
     return movie;
 }
 
-TEST_F(FlumexFixture, UpdateStepsOutsideZeroToOneSecondAreCut)
+TEST_F(FlumexFixture, AStepBackInTimeIsNoStep)
 {
-    // 30 fps. A step of 200 000 s with catch-up would run six million frames; it is cut to one
-    // second: 30 frames, 29 when float rounding leaves the last one a hair short.
-    {
-        Flumex fx;
-        LoadAndStart(fx, CountingMovie());
-        const int before = Variable(fx, "n");
-        fx.Update(200000000, true);
-        const int ran = Variable(fx, "n") - before;
-        EXPECT_GE(ran, 29);
-        EXPECT_LE(ran, 31);
-    }
     // A step back in time is no step: it leaves nothing owed, so the next 100 ms still run three
     // frames (two when rounding leaves the third a hair short).
     for (int back : {-5000, INT_MIN})

@@ -91,22 +91,35 @@ TEST_F(FlumexFixture, LoadKeepsTheRootAndItsMovieClipAsContextUnloadForgetsThem)
     fx.SetViewport(0, 0, 10, 10);
 }
 
-TEST_F(FlumexFixture, SeventyMillisecondsRunTwoFramesWithCatchUpOneWithout)
+TEST_F(FlumexFixture, AStepRunsEveryFrameItCoversWithCatchUpOneWithout)
 {
     // 30 fps: a frame every 33.3 ms. A first update of 10 ms runs the first frame and leaves
-    // 10 ms accumulated; 70 ms more make 80 ms: two whole frames with catch-up, one without, and
-    // either way 80 mod 33.3 = 13.3 ms remain.
-    for (bool catchUp : {true, false})
+    // 10 ms accumulated. 70 ms more make 80 ms: two whole frames with catch-up, one without, and
+    // either way 80 mod 33.3 = 13.3 ms remain. A long step (a slow load) is made up for in full:
+    // 10 + 2000 ms cover 60 frames with catch-up, 10 ms remaining.
+    const struct
     {
+        int step;
+        bool catchUp;
+        int frames;
+        float remainder;
+    } cases[] = {
+        {70, true, 2, 0.08f - 2.0f / 30.0f},
+        {70, false, 1, 0.08f - 2.0f / 30.0f},
+        {2000, true, 60, 0.01f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.step << " ms, catch-up " << c.catchUp);
         Flumex fx;
         fx.Load(Save("count.swf", CountingMovie().bytes()).c_str(), nullptr);
         ASSERT_NE(fx.GetRoot(), nullptr);
         fx.Update(10, false);
         const int before = Variable(fx, "n");
         ASSERT_GE(before, 1);
-        fx.Update(70, catchUp);
-        EXPECT_EQ(Variable(fx, "n") - before, catchUp ? 2 : 1) << catchUp;
-        EXPECT_NEAR(fx.GetRoot()->get_time_remainder(), 0.08f - 2.0f / 30.0f, 1e-4f) << catchUp;
+        fx.Update(c.step, c.catchUp);
+        EXPECT_EQ(Variable(fx, "n") - before, c.frames);
+        EXPECT_NEAR(fx.GetRoot()->get_time_remainder(), c.remainder, 1e-3f);
     }
 }
 

@@ -99,6 +99,26 @@ TEST_F(BitmapInfoOglTest, BitmapsTakeTheirSizesAndTexturesFromTheirSources)
     EXPECT_EQ(driver()->getRenderTargetCount(), targets);
 }
 
+TEST_F(BitmapInfoOglTest, ATargetWithoutARenderTargetLeavesTheOuterTargetCurrent)
+{
+    // A render-target bitmap whose texture could not be made (here of no size) has no render
+    // target: drawing into it inside a real target must neither push nor pop, so that the real
+    // target stays current until its own reset.
+    flashrt::smart_ptr<flashrt::bitmap_info> outer = handler->create_bitmap_info_target(32, 16);
+    flashrt::smart_ptr<flashrt::bitmap_info> failed = handler->create_bitmap_info_target(0, 0);
+    ASSERT_TRUE(static_cast<bitmap_info_ogl*>(outer.get_ptr())->get_render_target());
+    ASSERT_FALSE(static_cast<bitmap_info_ogl*>(failed.get_ptr())->get_render_target());
+    const std::size_t targets = driver()->getRenderTargetCount();
+    handler->set_target(outer.get_ptr());
+    ASSERT_EQ(driver()->getRenderTargetCount(), targets + 1);
+    handler->set_target(failed.get_ptr());
+    EXPECT_EQ(driver()->getRenderTargetCount(), targets + 1);
+    handler->set_target(nullptr);
+    EXPECT_EQ(driver()->getRenderTargetCount(), targets + 1) << "the failed target's reset popped the outer";
+    handler->set_target(nullptr);
+    EXPECT_EQ(driver()->getRenderTargetCount(), targets);
+}
+
 TEST_F(BitmapInfoOglTest, EveryRenderTargetBitmapDrawsIntoATextureOfItsOwn)
 {
     // Glyph and filter caches each make one: sharing a texture would mix their pixels.

@@ -321,13 +321,6 @@ TEST_F(ArrowMenuTest, EventIdHitTestAndRegistrationDependOnSliding)
     EXPECT_TRUE(sliding->IsPointIn(562, 330));
     EXPECT_FALSE(sliding->IsPointIn(461, 300));
     EXPECT_FALSE(sliding->IsPointIn(512, 331));
-    // Along the strip, the spot's band across the screen takes touches, and nothing above or below.
-    sliding->SetTouchAlongStrip(true);
-    EXPECT_TRUE(sliding->IsPointIn(0, 270));
-    EXPECT_TRUE(sliding->IsPointIn(1000, 330));
-    EXPECT_FALSE(sliding->IsPointIn(512, 269));
-    EXPECT_FALSE(sliding->IsPointIn(512, 331));
-    sliding->SetTouchAlongStrip(false);
     events->Add(sliding.get());
     sliding->AddMenuBtnsForEvents();
     expected = {sliding.get(), sliding->GetForwardButton(), sliding->GetBackButton()};
