@@ -7,6 +7,7 @@
 #include "game/objects/IShopServices.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -103,7 +104,11 @@ bool MpManager::SyncProgress()
     int score[kTotals];
     std::copy(merged, merged + kTotals, score);
     for (int i = 1; i <= 5; ++i)
-        score[i] = merged[i] - online[i];
+    {
+        // Taken wide: a negative total from the leaderboard must not overflow the difference.
+        const long long raisedBy = static_cast<long long>(merged[i]) - online[i];
+        score[i] = static_cast<int>(std::min<long long>(raisedBy, std::numeric_limits<int>::max()));
+    }
 
     if (progressChanged && profileChanged)
         uploadAll(*board, score, values);

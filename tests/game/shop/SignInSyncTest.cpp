@@ -14,6 +14,7 @@
 #include "SaveFolderFixture.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,19 @@ TEST_F(SignInSyncTest, TheMergesDecideWhatIsUploadedAndWhatThisDeviceKeeps)
         EXPECT_EQ(trophies->m_iMpHeadshots, c.profileAfter[5]);
         EXPECT_EQ(trophies->m_iWonGameTypes, c.profileAfter[6]);
     }
+}
+
+// A total the leaderboard holds as a large negative number: the count the score upload adds is
+// 100 - (-2147483648), which does not fit, so it is sent as the largest count rather than wrapped.
+TEST_F(SignInSyncTest, ANegativeTotalFromTheLeaderboardDoesNotWrapTheUploadedCount)
+{
+    const int bit30 = 1 << 16;
+    SetRecord(true, {1000, 10, std::numeric_limits<int>::min(), 40, 3, 7, 1}, 250, 3, bit30, 1);
+    SetProfile({1500, 12, 100, 45, 3, 9, 1});
+    const std::string sent = m_server.Exchange(
+        *m_board, [&] { return m_mp.SyncProgress() ? 1 : 0; }, "g|101|r|s|");
+    EXPECT_EQ(sent, "g|101|i|777|u|uid42|xp|1500|mp|2|kill|2147483647|death|5|win|0|hd|2|md|1|" +
+                        ProgressFields(250, 3, bit30, 1));
 }
 
 } // namespace
