@@ -200,7 +200,9 @@ TEST(AnimationTrackChoice, StreamedKeysOffTheirAlignmentGetNoTrack)
         EXPECT_EQ(track != nullptr, c.accepted)
             << "animation " << c.animation << " times at " << c.timesAt << " values at " << c.valuesAt;
         if (c.accepted)
+        {
             EXPECT_EQ(track, loaded.choose(c.animation));
+        }
         arena.release(offset);
     }
 }
