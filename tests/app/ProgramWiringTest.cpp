@@ -442,6 +442,13 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     for (const char* name : kMadeMenuStates)
         EXPECT_NE(std::find(madeStates.begin(), madeStates.end(), name), madeStates.end())
             << name << " was never made";
+
+    // The match's way out of a lost connection: the program's notice over the frozen game (the
+    // match shell's default does nothing).
+    MP_PushConnectionLost(24);
+    EXPECT_TRUE(run.TopIs(Application::KIND_CONNECTION_LOST)) << "the connection-lost notice is not pushed";
+    run.Frames(5);
+    EXPECT_TRUE(run.TopIs(Application::KIND_CONNECTION_LOST));
 }
 
 TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)
