@@ -113,7 +113,12 @@ bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
     float seen = health->GetHealth();
     for (int shot = 0; shot < rounds && health->GetHealth() > 0.0f; ++shot)
     {
-        AimAt(run, at, 1.0f, 120);
+        // While the cross is on him, or red with the aim held on him, a player fires at once. The
+        // aim assist holds the view on a locked soldier a little off the straight line to his
+        // feet that `AimAt` turns to, so aiming again would only lose time under his fire.
+        if (weapons == nullptr ||
+            (weapons->crosshairTarget.object != soldier && weapons->lockedTarget.object != soldier))
+            AimAt(run, at, 1.0f, 120);
         // A round flies for a few frames: it may land while the next one is being aimed, so his
         // health is looked at after the aim and after the tap.
         if (hits != nullptr && health->GetHealth() < seen)
