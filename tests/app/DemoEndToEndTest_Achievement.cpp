@@ -1,9 +1,6 @@
 // The achievement notice as a player meets it in the demo campaign: clearing the first level's yard
 // is the story's first step, whose achievement pops up over the running level with its name and
 // description on a dark panel, and goes again once its five seconds are over.
-#include "flashrt/character.h"
-#include "flashrt/edit_text_character.h"
-#include "game/ui/menus/FlashManager.h"
 #include "tests/app/DemoPlay.h"
 #include "tools/demorun/DemoRun.h"
 
@@ -21,20 +18,6 @@ const int kSoldierIds[2] = {6001, 6002};
 // the description fields right of it (400..700, 65..95 and 100..130).
 const Rgb kNoticePanel{30, 30, 40};
 const int kPanelPoints[][2] = {{390, 100}, {705, 135}, {600, 137}, {316, 64}};
-
-bool NoticeShown(const char* name)
-{
-    flashrt::character* ch = FlashManager::GetInstance()->FindElement(name);
-    return ch != nullptr && ch->get_visible();
-}
-
-std::string NoticeText(const char* field)
-{
-    flashrt::character* ch = FlashManager::GetInstance()->FindEditTextChar(field);
-    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT)
-               ? static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str()
-               : "<missing>";
-}
 
 /// Pixels of the name's line (the field's first 200 × 30 pixels) that are not the panel's colour.
 int InkOnTheNameLine(const DemoRun& run)
@@ -59,16 +42,16 @@ TEST(DemoEndToEndAchievement, TheYardClearedPopsUpItsAchievementOnAPanelOverTheP
 
     // The level's script sees the yard cleared within half a second.
     int frames = 0;
-    while (!NoticeShown("txt_achievement_name") && frames < 60)
+    while (!ClipShown("txt_achievement_name") && frames < 60)
     {
         run.Frame();
         ++frames;
     }
-    ASSERT_TRUE(NoticeShown("txt_achievement_name")) << "no achievement notice";
+    ASSERT_TRUE(ClipShown("txt_achievement_name")) << "no achievement notice";
     EXPECT_EQ(run.TopScreen(), "Hud");
-    EXPECT_EQ(NoticeText("txt_achievement_name"), "Message delivered");
-    EXPECT_EQ(NoticeText("txt_achievement_description"), "Reach the first step of the story");
-    EXPECT_TRUE(NoticeShown("achievement_mailman"));
+    EXPECT_EQ(FieldText("txt_achievement_name"), "Message delivered");
+    EXPECT_EQ(FieldText("txt_achievement_description"), "Reach the first step of the story");
+    EXPECT_TRUE(ClipShown("achievement_mailman"));
 
     // On the screen: the panel around the texts and the name's letters drawn over it.
     run.Frame(true);

@@ -4,6 +4,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "app/Application.h"
+#include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
 #include "game/level/CLevel.h"
 #include "game/ui/menus/FlashManager.h"
@@ -170,6 +171,20 @@ bool WinLevel(DemoRun& run, std::string& error, Play& play)
     if (PlayerAt().X < kExitX)
         return error = "the summary came before the exit", false;
     return true;
+}
+
+bool ClipShown(const char* name)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindElement(name);
+    return ch != nullptr && ch->get_visible();
+}
+
+std::string FieldText(const char* field)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindEditTextChar(field);
+    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT)
+               ? static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str()
+               : "<missing>";
 }
 
 std::string ObjectiveShown(DemoRun& run)
