@@ -197,6 +197,8 @@ void register_fscommand_callback(fscommand_callback handler);
 /// button). Without one, no such object takes mouse events.
 typedef bool (*mouse_event_rule_callback)(character* ch);
 void register_sprite_can_handle_mouse_event_callback(mouse_event_rule_callback rule);
+/// The registered rule, or null.
+mouse_event_rule_callback get_sprite_can_handle_mouse_event_callback();
 bool sprite_can_handle_mouse_event(character* ch);
 fscommand_callback get_fscommand_callback();
 const char* get_flashrt_version();

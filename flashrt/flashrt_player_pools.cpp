@@ -21,6 +21,11 @@ void register_sprite_can_handle_mouse_event_callback(mouse_event_rule_callback r
     s_mouse_event_rule = rule;
 }
 
+mouse_event_rule_callback get_sprite_can_handle_mouse_event_callback()
+{
+    return s_mouse_event_rule;
+}
+
 bool sprite_can_handle_mouse_event(character* ch)
 {
     return s_mouse_event_rule != nullptr && ch != nullptr && s_mouse_event_rule(ch);

@@ -60,6 +60,11 @@ void register_fontfile_callback(fontfile_callback callback)
     s_fontfile_callback = callback;
 }
 
+fontfile_callback get_fontfile_callback()
+{
+    return s_fontfile_callback;
+}
+
 bool get_fontfile(const char* name, rt_string& path, bool bold, bool italic)
 {
     if (name == nullptr)

@@ -26,6 +26,8 @@ class membuf;
 /// bytes) and answers whether there is one.
 typedef bool (*fontfile_callback)(const char* name, bool bold, bool italic, char* buffer, int size);
 void register_fontfile_callback(fontfile_callback callback);
+/// The registered font-file lookup, or null.
+fontfile_callback get_fontfile_callback();
 
 /// Asks the host for the font file of a name and style. Names holding '/', '\' or ".." are
 /// refused without asking (they could steer the lookup outside the font folder).

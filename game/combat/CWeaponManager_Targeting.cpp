@@ -148,6 +148,32 @@ CZone* zoneOf(const CGameObject* object)
     return object ? dynamic_cast<CZone*>(object->GetZone()) : nullptr;
 }
 
+/// Switches a target's own collision mesh off for a line test toward it, so that its body does not
+/// count as the wall in front of it, and back on at the end of the scope.
+class TargetMeshAside
+{
+public:
+    explicit TargetMeshAside(CGameObject* target)
+        : m_mesh(target ? dynamic_cast<CCollisionComponent*>(target->GetComponent(CCollisionComponent::Id))
+                        : nullptr)
+    {
+        if (m_mesh && m_mesh->GetCollisionEnabledFlag())
+            m_mesh->SetCollisionEnabledFlag(false);
+        else
+            m_mesh = nullptr;
+    }
+    ~TargetMeshAside()
+    {
+        if (m_mesh)
+            m_mesh->SetCollisionEnabledFlag(true);
+    }
+    TargetMeshAside(const TargetMeshAside&) = delete;
+    TargetMeshAside& operator=(const TargetMeshAside&) = delete;
+
+private:
+    CCollisionComponent* m_mesh;
+};
+
 /// The viewport's size: the driver's current target, else the screen.
 void viewportSize(int& width, int& height)
 {
@@ -294,11 +320,7 @@ bool CWeaponManager::AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& ta
 
     ray.end = target.hitPoint;
 
-    // The target's own collision mesh must not count as the wall in front of it.
-    auto* mesh = dynamic_cast<CCollisionComponent*>(target.object->GetComponent(CCollisionComponent::Id));
-    const bool meshWasOn = mesh && mesh->GetCollisionEnabledFlag();
-    if (meshWasOn)
-        mesh->SetCollisionEnabledFlag(false);
+    const TargetMeshAside ownMesh(target.object);
     vector3df wall;
     vitrel::core::triangle3d<float> triangle;
     ECollisionTypes surface = ECT_NotSet;
@@ -308,8 +330,6 @@ bool CWeaponManager::AcquireTarget(vitrel::core::line3d<float>& ray, TTarget& ta
         target.object = nullptr;
         ray.end = wall;
     }
-    if (meshWasOn)
-        mesh->SetCollisionEnabledFlag(true);
     return true;
 }
 
@@ -416,10 +436,12 @@ void CWeaponManager::AcquireTarget(float radius)
     }
     if (!crosshairTarget.object && lockedTarget.object)
     {
-        // A clear line of sight drops the lock; a blocked one keeps it.
+        // The lock is held only while the locked body is in sight: a wall that comes between
+        // drops it, so neither the aim nor the name over a player follows him behind the wall.
         CLevel* level = CLevel::GetLevel();
-        if (level && level->VisibilityCheck(shotRay.start, cameraZone, shotRay.end,
-                                            zoneOf(lockedTarget.object), true, true))
+        const TargetMeshAside ownMesh(lockedTarget.object);
+        if (level && !level->VisibilityCheck(shotRay.start, cameraZone, shotRay.end,
+                                             zoneOf(lockedTarget.object), true, true))
             ClearLock();
     }
     if (!crosshairTarget.object && lockedTarget.object &&

@@ -35,7 +35,8 @@ std::string Aimed()
 /// The view turned onto `object` as the cross sees it (the camera ray starts over the player's
 /// shoulder, so the point aimed at from the player is moved by that offset), then lowered a little
 /// at a time by a downward drag over the look area, as a player lowers the cross from over a head
-/// onto the body, until the cross is over him. True when it is.
+/// onto the body, until the cross is over him or the aim holds on to him (a lock, which the aim
+/// assist keeps while he is in sight). True when it does.
 bool TurnOnto(DemoRun& run, CGameObject* object)
 {
     CGameObject* player = CLevel::GetLevel()->GetPlayer();
@@ -48,7 +49,8 @@ bool TurnOnto(DemoRun& run, CGameObject* object)
             return object->GetPosition() + offset;
         },
         0.3f, 150);
-    const auto over = [object] { return Weapons()->crosshairTarget.object == object; };
+    const auto over = [object]
+    { return Weapons()->crosshairTarget.object == object || Weapons()->lockedTarget.object == object; };
     int y = 200;
     DemoRun::Press(760, y);
     run.Frame();

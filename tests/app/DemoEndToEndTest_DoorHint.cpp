@@ -1,8 +1,6 @@
 // The hint in front of the demo level's door, as a player meets it: the subtitle line that says to
 // open the door stands clear of the HUD's controls beside it, and goes once the door is open.
 #include "engine/core/rect.h"
-#include "flashrt/character.h"
-#include "flashrt/edit_text_character.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
@@ -22,21 +20,6 @@ using namespace demorun;
 const int kDoorId = 2001;
 const int kInteract[2] = {850, 410};
 
-/// Whether the HUD's clip `name` is drawn.
-bool Shown(const char* name)
-{
-    flashrt::character* ch = FlashManager::GetInstance()->FindElement(name);
-    return ch != nullptr && ch->get_visible();
-}
-
-std::string TextOf(const char* field)
-{
-    flashrt::character* ch = FlashManager::GetInstance()->FindEditTextChar(field);
-    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT)
-               ? static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str()
-               : "<missing>";
-}
-
 TEST(DemoEndToEndDoorHint, TheHintStandsClearOfTheControlsAndGoesOnceTheDoorIsOpen)
 {
     DemoRun run;
@@ -48,8 +31,8 @@ TEST(DemoEndToEndDoorHint, TheHintStandsClearOfTheControlsAndGoesOnceTheDoorIsOp
     CGameObject* player = CLevel::GetLevel()->GetPlayer();
     ASSERT_TRUE(run.HoldStickUntil(0, -40, 150, [&] { return player->GetPosition().X >= 900.0f; }));
     run.Frames(5);
-    ASSERT_TRUE(Shown("txt_dialogue"));
-    ASSERT_EQ(TextOf("txt_dialogue"), "Open the door to the yard.");
+    ASSERT_TRUE(ClipShown("txt_dialogue"));
+    ASSERT_EQ(FieldText("txt_dialogue"), "Open the door to the yard.");
 
     // The line, lifted over the bottom band above the sprint button's row, shares that row with the
     // move stick's ring on its left and the sprint button on its right: it meets neither, nor any
@@ -76,8 +59,8 @@ TEST(DemoEndToEndDoorHint, TheHintStandsClearOfTheControlsAndGoesOnceTheDoorIsOp
     ASSERT_TRUE(door->IsOpened());
     // A third of a second later, still within them.
     run.Frames(10);
-    EXPECT_FALSE(Shown("txt_dialogue")) << TextOf("txt_dialogue");
-    EXPECT_FALSE(Shown("txt_bgspot_down"));
+    EXPECT_FALSE(ClipShown("txt_dialogue")) << FieldText("txt_dialogue");
+    EXPECT_FALSE(ClipShown("txt_bgspot_down"));
 
     DemoRun::RequestQuit();
     EXPECT_FALSE(run.Frame());

@@ -4,6 +4,7 @@
 #include "game/actors/PlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "app/Application.h"
+#include "flashrt/character.h"
 #include "flashrt/edit_text_character.h"
 #include "game/level/CLevel.h"
 #include "game/ui/menus/FlashManager.h"
@@ -113,7 +114,12 @@ bool ShootDead(DemoRun& run, int id, int rounds, int* fired, int* hits)
     float seen = health->GetHealth();
     for (int shot = 0; shot < rounds && health->GetHealth() > 0.0f; ++shot)
     {
-        AimAt(run, at, 1.0f, 120);
+        // While the cross is on him, or red with the aim held on him, a player fires at once. The
+        // aim assist holds the view on a locked soldier a little off the straight line to his
+        // feet that `AimAt` turns to, so aiming again would only lose time under his fire.
+        if (weapons == nullptr ||
+            (weapons->crosshairTarget.object != soldier && weapons->lockedTarget.object != soldier))
+            AimAt(run, at, 1.0f, 120);
         // A round flies for a few frames: it may land while the next one is being aimed, so his
         // health is looked at after the aim and after the tap.
         if (hits != nullptr && health->GetHealth() < seen)
@@ -165,6 +171,20 @@ bool WinLevel(DemoRun& run, std::string& error, Play& play)
     if (PlayerAt().X < kExitX)
         return error = "the summary came before the exit", false;
     return true;
+}
+
+bool ClipShown(const char* name)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindElement(name);
+    return ch != nullptr && ch->get_visible();
+}
+
+std::string FieldText(const char* field)
+{
+    flashrt::character* ch = FlashManager::GetInstance()->FindEditTextChar(field);
+    return ch != nullptr && ch->is(flashrt::AS_EDIT_TEXT)
+               ? static_cast<flashrt::edit_text_character*>(ch)->get_text().c_str()
+               : "<missing>";
 }
 
 std::string ObjectiveShown(DemoRun& run)

@@ -51,6 +51,12 @@ struct Play
 /// set, at the first step that fails.
 bool WinLevel(DemoRun& run, std::string& error, Play& play);
 
+/// Whether the Flash UI's clip `name` has its visible flag set (a clip inside a hidden one keeps
+/// its own flag).
+bool ClipShown(const char* name);
+/// The text of the Flash UI's edit-text field `field` ("<missing>" without such a field).
+std::string FieldText(const char* field);
+
 /// Pauses, reads the pause menu's objective panel ("<hidden>" when the panel does not show it,
 /// "<none>" when there is no panel) and resumes.
 std::string ObjectiveShown(DemoRun& run);

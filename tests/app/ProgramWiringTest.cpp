@@ -3,6 +3,7 @@
 // game's, the component factory makes every component kind, and what the game reaches through
 // them works in the running demo (the more-games button, the camera shake, the checkpoint banner,
 // the match banners, the settings, melee kills, bullet time and the soldiers' aim).
+#include "app/AppPlatform.h"
 #include "app/Application.h"
 #include "app/LevelSystems.h"
 #include "engine/core/IDevice.h"
@@ -13,7 +14,10 @@
 #include "engine/scene/ISceneNode.h"
 #include "engine/video/CMaterial.h"
 #include "engine/video/CTextureReferenceResolver.h"
+#include "flashrt/bitmap_character.h"
 #include "flashrt/edit_text_character.h"
+#include "flashrt/flashrt_player.h"
+#include "flashrt/glyph_provider.h"
 #include "game/actors/ActorServices.h"
 #include "game/actors/CMeleeCombatComponent.h"
 #include "game/combat/CBulletTime.h"
@@ -67,6 +71,7 @@
 #include "game/shop/ShopServices.h"
 #include "game/shop/ShopShellServices.h"
 #include "game/sound/SoundServices.h"
+#include "game/ui/flash/Flumex.h"
 #include "game/ui/flash/SwfHostServices.h"
 #include "game/ui/hud/IGestureServices.h"
 #include "game/ui/menus/FlashEventManager.h"
@@ -210,14 +215,59 @@ void ExpectHooksInstalled()
     EXPECT_NE(CZoneSceneNode::getFrustumListSink(), nullptr);
     EXPECT_EQ(GetScriptFunctionRegistrar(), &RegisterLibraryScriptFunctions);
 
+    // The Flash runtime's host callbacks: the movie file opener, the fscommand handler, the font
+    // files, the pointer rule for named clips, and the textures of images.
+    EXPECT_EQ(flashrt::get_file_opener_callback(), &file_opener);
+    EXPECT_EQ(flashrt::get_fscommand_callback(), &fscommand_callback_handler);
+    EXPECT_EQ(flashrt::get_fontfile_callback(), &::get_fontfile);
+    EXPECT_EQ(flashrt::get_sprite_can_handle_mouse_event_callback(), &sprite_can_handle_mouse_event_callback);
+    EXPECT_EQ(flashrt::get_texture_loader_callback(), &FlashManager::TextureLoaderCallback);
+    EXPECT_NE(flashrt::get_engine_texture_callback(), nullptr);
+
+    // The UI shell: every member the program gives (all but the GPU class and the touch screen's
+    // press flags, which keep their defaults), each answering from the running program.
     const SUiShellServices& ui = UI_GetShellServices();
-    EXPECT_TRUE(ui.getDevice && ui.getCurrentStrings && ui.getLevelStrings && ui.getFrameStep &&
+    ASSERT_TRUE(ui.getDevice && ui.getCurrentStrings && ui.getLevelStrings && ui.getFrameStep &&
                 ui.setOnlineMode && ui.getOnlineMode && ui.getScreenWidth && ui.getScreenHeight &&
                 ui.getDeviceScaleFactor && ui.isLeftHanded && ui.isWLanEnabled && ui.saveInterfaceData &&
                 ui.isEndOfMatch);
-    EXPECT_TRUE(ui.hasGyroscope && ui.setMenuBackgroundRunning && ui.startLevel && ui.quitApplication &&
+    ASSERT_TRUE(ui.hasGyroscope && ui.setMenuBackgroundRunning && ui.startLevel && ui.quitApplication &&
                 ui.showPromotion && ui.loadStrings && ui.takeMenuResumed && ui.loadInterfaceData &&
                 ui.takeReLoadControl && ui.popGameState && ui.getEndOfMatchState && ui.useLevelStrings);
+    EXPECT_EQ(ui.getPhoneGPU, nullptr);
+    EXPECT_EQ(ui.clearTouchKeyPresses, nullptr);
+    EXPECT_EQ(ui.startLevel, &APP_StartLevel);
+    Application* app = Application::GetInstance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(ui.getDevice(), app->GetDevice());
+    EXPECT_EQ(ui.getCurrentStrings(), app->GetCurrentStrings());
+    EXPECT_EQ(ui.getLevelStrings(), app->GetLevelStrings());
+    app->m_frameMs += 7;
+    EXPECT_EQ(ui.getFrameStep(), app->m_frameMs);
+    app->m_frameMs -= 7;
+    EXPECT_EQ(ui.getScreenWidth(), g_ScreenW);
+    EXPECT_EQ(ui.getScreenHeight(), g_ScreenH);
+    EXPECT_EQ(ui.hasGyroscope(), Application::HasGyroscope());
+    const int onlineMode = app->m_goOnlineRequest;
+    ui.setOnlineMode(3);
+    EXPECT_EQ(app->m_goOnlineRequest, 3);
+    app->m_goOnlineRequest = 2;
+    EXPECT_EQ(ui.getOnlineMode(), 2);
+    app->m_goOnlineRequest = onlineMode;
+    CGameSettings* settings = CGameSettings::Singleton;
+    ASSERT_NE(settings, nullptr);
+    const bool leftHanded = settings->m_bLeftHanded;
+    const bool endOfMatch = settings->m_bEndOfMatchShown;
+    for (bool on : {true, false})
+    {
+        settings->m_bLeftHanded = on;
+        settings->m_bEndOfMatchShown = on;
+        EXPECT_EQ(ui.isLeftHanded(), on);
+        EXPECT_EQ(ui.isEndOfMatch(), on);
+    }
+    settings->m_bLeftHanded = leftHanded;
+    settings->m_bEndOfMatchShown = endOfMatch;
+    EXPECT_FALSE(ui.getEndOfMatchState(nullptr, nullptr)) << "no match has ended";
 }
 
 /// The services and hooks the game libraries' installers give, removed for the holder's lifetime so
@@ -251,6 +301,13 @@ public:
         CBulletTime::s_isHighGraphicsDevice = nullptr;
         CCustomResFactory::s_isLowMemoryDevice = nullptr;
         MpManager::s_isMenuBackgroundLevel = nullptr;
+        UI_InstallShellServices(SUiShellServices());
+        flashrt::register_file_opener_callback(nullptr);
+        flashrt::register_fscommand_callback(nullptr);
+        flashrt::register_fontfile_callback(nullptr);
+        flashrt::register_sprite_can_handle_mouse_event_callback(nullptr);
+        flashrt::register_texture_loader_callback(nullptr);
+        flashrt::register_engine_texture_callback(nullptr);
         // The program registers these again at start-up; without it they stay missing.
         for (const char* name : kMadeMenuStates)
             UI_RegisterMenuStateMaker(name, nullptr);
@@ -269,6 +326,13 @@ public:
         StateAutomat::SetFileSystem(m_automatFiles);
         SwfSetFileSystem(m_movieFiles);
         LEVEL_InstallShellServices(m_levelShell);
+        UI_InstallShellServices(m_uiShell);
+        flashrt::register_file_opener_callback(m_fileOpener);
+        flashrt::register_fscommand_callback(m_fscommand);
+        flashrt::register_fontfile_callback(m_fontFile);
+        flashrt::register_sprite_can_handle_mouse_event_callback(m_mouseRule);
+        flashrt::register_texture_loader_callback(m_textureLoader);
+        flashrt::register_engine_texture_callback(m_engineTexture);
     }
 
 private:
@@ -291,6 +355,13 @@ private:
     vitrel::io::IFileSystem* m_automatFiles = StateAutomat::GetFileSystem();
     vitrel::io::IFileSystem* m_movieFiles = SwfGetFileSystem();
     SLevelShellServices m_levelShell = LEVEL_GetShellServices();
+    SUiShellServices m_uiShell = UI_GetShellServices();
+    flashrt::file_opener_callback m_fileOpener = flashrt::get_file_opener_callback();
+    flashrt::fscommand_callback m_fscommand = flashrt::get_fscommand_callback();
+    flashrt::fontfile_callback m_fontFile = flashrt::get_fontfile_callback();
+    flashrt::mouse_event_rule_callback m_mouseRule = flashrt::get_sprite_can_handle_mouse_event_callback();
+    flashrt::texture_loader_callback m_textureLoader = flashrt::get_texture_loader_callback();
+    flashrt::engine_texture_callback m_engineTexture = flashrt::get_engine_texture_callback();
 };
 
 /// What the program's start-up gives besides the library services: the device's file system to the
@@ -371,6 +442,13 @@ TEST(ProgramWiring, StartUpInstallsEveryServiceAndHookAndTheFactoryMakesEveryCom
     for (const char* name : kMadeMenuStates)
         EXPECT_NE(std::find(madeStates.begin(), madeStates.end(), name), madeStates.end())
             << name << " was never made";
+
+    // The match's way out of a lost connection: the program's notice over the frozen game (the
+    // match shell's default does nothing).
+    MP_PushConnectionLost(24);
+    EXPECT_TRUE(run.TopIs(Application::KIND_CONNECTION_LOST)) << "the connection-lost notice is not pushed";
+    run.Frames(5);
+    EXPECT_TRUE(run.TopIs(Application::KIND_CONNECTION_LOST));
 }
 
 TEST(ProgramWiring, TheMoreGamesButtonGoesBackToTheMainMenuThroughThePromotionState)

@@ -699,6 +699,47 @@ void expectQuietLog(const std::string& errors)
         EXPECT_EQ(errors.find(line), std::string::npos) << line << "\n" << errors;
 }
 
+/// `player` walks to (x, y) by way of the doorway between the rooms (x = 1000, y 400 to 600), so that
+/// no wall stands on its way whichever room it starts in.
+void walkThroughTheDoorway(Match& match, DriverProcess& player, bool isHost, const char* to)
+{
+    auto status = [&]() -> const std::string& { return isHost ? match.hostStatus : match.joinStatus; };
+    for (const char* goal : {"goto 1000 500", to})
+    {
+        ASSERT_FALSE(player.Command(goal).empty());
+        ASSERT_TRUE(match.RunUntil(1200, [&] { return field(status(), "goal") == "reached"; }))
+            << goal << "\n"
+            << status();
+    }
+}
+
+// The name over the player the host aims at shows while the joiner stands in sight through the
+// doorway, and goes once the joiner has walked behind the wall between the rooms, although the
+// host's view follows him there.
+TEST_F(TwoProcessLanMatch, TheNameOverAPlayerShowsInSightAndGoesWhenAWallComesBetween)
+{
+    walkThroughTheDoorway(match, host, true, "goto 700 500");
+    walkThroughTheDoorway(match, joiner, false, "goto 1300 500");
+    ASSERT_FALSE(host.Command("aim on").empty());
+    EXPECT_TRUE(match.RunUntil(300, [&] { return field(match.hostStatus, "label") == "shown"; }))
+        << match.hostStatus << "\n"
+        << match.joinStatus;
+
+    // Into room B's far corner: the line from the host to him meets the wall between the rooms
+    // (x = 1000) well beyond the doorway's end at y = 600.
+    ASSERT_FALSE(joiner.Command("goto 1250 950").empty());
+    ASSERT_TRUE(match.RunUntil(1200, [&] { return field(match.joinStatus, "goal") == "reached"; }))
+        << match.joinStatus;
+    const Point from = parsePoint(field(match.hostStatus, "self"));
+    const Point to = parsePoint(field(match.joinStatus, "self"));
+    ASSERT_TRUE(from.valid && to.valid && to.x > 1000.0f && from.x < 1000.0f) << match.hostStatus;
+    EXPECT_GT(from.y + (to.y - from.y) * (1000.0f - from.x) / (to.x - from.x), 650.0f) << match.joinStatus;
+    // The label outlives the last sighting by 1.5 s (45 frames): 90 frames later it is gone.
+    match.RunUntil(90, [] { return false; });
+    EXPECT_EQ(field(match.hostStatus, "label"), "hidden") << match.hostStatus << "\n" << match.joinStatus;
+    ASSERT_FALSE(host.Command("aim off").empty());
+}
+
 TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)
 {
     // The first spawn's loadout: the default primary (the demo set's 30-round rifle, the highest

@@ -129,6 +129,34 @@ std::vector<MenuFrame> waitingBanner(HudMovieKit& kit)
     return frames;
 }
 
+/// The achievement notice "widgetAchievements": its panel "p" holds the notice's dark box
+/// "achievements_animation" (drawn from its first frame: the HUD shows the clip but never plays
+/// it), the name and description fields over it and the 38 icons ("achievement_<icon>") on its
+/// left. "fade_in" shows the panel; "fade_out" ends with it hidden, so the notice goes when the HUD
+/// closes it although the HUD never hides its texts.
+std::vector<MenuFrame> achievementNotice(HudMovieKit& kit)
+{
+    MenuMovieBuilder& movie = kit.movie();
+    MenuFrame box;
+    box.places.emplace_back(movie.solidRect(400, 80, SwfColor{30, 30, 40, 255}), 1);
+    box.stop = true;
+    MenuFrame content;
+    content.places.push_back(placeAt(movie.sprite({box}), 1, "achievements_animation", 0, 0));
+    content.places.push_back(placeAt(movie.editText(300, 30, ""), 2, "txt_achievement_name", 88, 5));
+    content.places.push_back(placeAt(movie.editText(300, 30, ""), 3, "txt_achievement_description", 88, 40));
+    const std::uint16_t iconFace = definePlainClip(movie, 60, 60, SwfColor{200, 200, 200, 255});
+    std::uint16_t depth = 4;
+    for (const char* icon : kAchievementIcons)
+        content.places.push_back(placeAt(iconFace, depth++, std::string("achievement_") + icon, 8, 10));
+    const std::uint16_t panel = movie.sprite({content});
+
+    std::vector<MenuFrame> frames = MenuMovieBuilder::labelledClip({}, {"fade_in", "fade_out"}, 3);
+    frames[0].places.emplace_back(panel, 1, "p");
+    frames[1].actions = showPanel(true);
+    frames.back().actions = showPanel(false);
+    return frames;
+}
+
 /// A pop-up's widget clip: only a container the HUD shows and hides, so it draws nothing itself
 /// (a transparent box keeps its bounds).
 void container(HudMovieKit& kit, const std::string& name, int x, int y, int w, int h)
@@ -187,12 +215,7 @@ void AddHudReadoutClips(HudMovieKit& kit)
     popup(kit, "vestsused_animation", 10, 10, 120, 60, {"play"});
 
     // Achievement pop-up with its 38 icons.
-    container(kit, "widgetAchievements", 312, 60, 400, 80);
-    popup(kit, "achievements_animation", 312, 60, 400, 80, {"play"});
-    kit.text("txt_achievement_name", 400, 65, 300, 30, "");
-    kit.text("txt_achievement_description", 400, 100, 300, 30, "");
-    for (const char* icon : kAchievementIcons)
-        kit.plain(std::string("achievement_") + icon, 320, 70, 60, 60);
+    kit.clip("widgetAchievements", 312, 60, achievementNotice(kit));
 
     // Earned coins.
     // The coin and the count are the container's children: the HUD shows the coin and the count

@@ -22,6 +22,8 @@
 //   shoot on|off from the next frame on, turns the view to the other player's avatar by dragging over
 //                the look area and fires a round with the HUD's fire button, again and again while
 //                both live (answer: the status line); off lets go
+//   aim on|off   as "shoot", but only the first round is fired (it raises the gun, as a player's first
+//                shot does); then the view follows the other player's avatar
 //   goto X Y     from the next frame on, turns the view toward the point (X, Y) and walks there with
 //                the move stick, a few steps at a time, until within 80 units (answer: the status
 //                line; its goal field says "walking", then "reached")
@@ -43,7 +45,8 @@
 // spaces as '_' while that dialog is on top, else "-"; drops lists the objects the match has created for all
 // players (negative ids) that can be picked up and are in play, as id@x,y separated by ';' ("-" for none);
 // waiting tells whether the HUD's waiting banner text
-// ("txt_waiting") is on screen (shown, hidden, or "-" without the field). The line ends with "
+// ("txt_waiting") is on screen (shown, hidden, or "-" without the field); label the same for the HUD's
+// name label of the targeted player ("txt_mp_playername12"). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
 // end of the line.
@@ -186,9 +189,11 @@ public:
         m_stick = 0;
     }
 
-    void Shoot(bool on)
+    void Shoot(bool on, bool fire = true)
     {
         m_shooting = on;
+        m_firing = fire;
+        m_raised = false;
         if (!on)
             LetGoOfTheView();
         m_fireStep = 0;
@@ -325,7 +330,17 @@ private:
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
                " killer=" + killer + " feed=" + Feed() + " message=" + Message() + " count=" + Count() +
-               " drops=" + Drops() + " waiting=" + Waiting();
+               " drops=" + Drops() + " waiting=" + Waiting() + " label=" + Label();
+    }
+
+    /// Whether the HUD's name label of the targeted player ("txt_mp_playername12") is on screen:
+    /// "shown", "hidden", or "-" without the field.
+    static std::string Label()
+    {
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_mp_playername12");
+        if (!field || !field->is(flashrt::AS_EDIT_TEXT))
+            return "-";
+        return Shown(field) ? "shown" : "hidden";
     }
 
     /// Whether the HUD's waiting banner text ("txt_waiting") is on screen: "shown", "hidden", or "-"
@@ -531,8 +546,11 @@ private:
         // puts it on the other, so the yaw that counts is the one from the camera.
         CGameObject* camera = level->GetGameCamera();
         vitrel::scene::ISceneNode* view = camera ? camera->GetSceneNode() : nullptr;
-        if (TurnTowards(view ? view->getAbsolutePosition() : self->GetPosition(), peer->GetPosition(), 1.5f))
+        if (TurnTowards(view ? view->getAbsolutePosition() : self->GetPosition(), peer->GetPosition(),
+                        1.5f) &&
+            (m_firing || !m_raised))
         {
+            m_raised = true;
             DemoRun::Press(demorun::kFire[0], demorun::kFire[1]);
             m_fireStep = 1;
         }
@@ -691,6 +709,8 @@ private:
     float m_goalY = 0.0f;
     int m_walkFrames = 0;
     bool m_shooting = false;
+    bool m_firing = true;
+    bool m_raised = false;
     /// 0 aiming; 1 the fire button is down; 2..7 the frames after the shot.
     int m_fireStep = 0;
     /// Where the finger on the look area is, -1 when it is up.
@@ -777,6 +797,11 @@ int main(int argc, char** argv)
         else if (line == "shoot on" || line == "shoot off")
         {
             driver.Shoot(line == "shoot on");
+            std::printf("%s\n", driver.Status().c_str());
+        }
+        else if (line == "aim on" || line == "aim off")
+        {
+            driver.Shoot(line == "aim on", false);
             std::printf("%s\n", driver.Status().c_str());
         }
         else if (line.compare(0, 5, "goto ") == 0)

@@ -270,7 +270,7 @@ TEST_F(TargetingLevelTest, ATargetUpToSixtyDegreesOffTheAimStaysTheCrosshairTarg
         Component()->aimYawOffset = row.offset;
         Frames(1);
         EXPECT_EQ(m_arsenal.crosshairTarget.object, row.target ? soldier : nullptr) << row.offset;
-        // Away from the crosshair the lock is not kept: the line to it is clear.
+        // Only the crosshair's target is locked.
         EXPECT_EQ(m_arsenal.lockedTarget.object, row.target ? soldier : nullptr) << row.offset;
         if (row.target)
         {
@@ -361,11 +361,51 @@ TEST_F(TargetingLevelTest, ATargetBehindANearerWallIsNotLockedAndTheShotEndsAtTh
     EXPECT_NE(m_arsenal.crosshairTarget.object, nullptr);
 }
 
+TEST_F(TargetingLevelTest, ALockTheCrosshairHasLeftIsKeptInSightAndDroppedWhenAWallComesBetween)
+{
+    // A soldier stands at (-900, 300), beyond the wall's end (x = -600, y in [-200, 200]). The player
+    // at (-200, 600) looks straight at him and locks him; then the player steps to `to` and looks 30
+    // units beside the body (radius 20): the crosshair has left him, the lock test's capsule of 40
+    // still touches him, and only the line of sight decides. From (-200, 700) the line passes the
+    // wall's end at y = 471; from (-200, -100) it crosses the wall at y = 129.
+    const vector3df feet(-900, 300, 0);
+    CGameObject* soldier = Soldier(feet);
+    const struct
+    {
+        const char* what;
+        vector3df to;
+        bool kept;
+    } cases[] = {{"in sight", vector3df(-200, 700, kEye), true},
+                 {"behind the wall", vector3df(-200, -100, kEye), false}};
+    for (const auto& row : cases)
+    {
+        m_arsenal.ResetTargeting();
+        Place(vector3df(-200, 600, kEye), 90.0f);
+        Look(vector3df(-200, 600, kEye), feet + vector3df(0, 0, kEye));
+        Frames(1);
+        ASSERT_EQ(m_arsenal.crosshairTarget.object, soldier) << row.what;
+        ASSERT_EQ(m_arsenal.lockedTarget.object, soldier) << row.what;
+
+        Place(row.to, 90.0f);
+        Look(row.to, feet + vector3df(0, 30, kEye));
+        Frames(1);
+        EXPECT_EQ(m_arsenal.crosshairTarget.object, nullptr) << row.what;
+        EXPECT_EQ(m_arsenal.lockedTarget.object, row.kept ? soldier : nullptr) << row.what;
+        if (row.kept)
+        {
+            EXPECT_NEAR(m_arsenal.shotRay.end.X, feet.X, 20.5f) << row.what << ": the shot goes to his body";
+            EXPECT_NEAR(m_arsenal.shotRay.end.Y, feet.Y, 20.5f) << row.what;
+        }
+        else
+            EXPECT_EQ(m_arsenal.aimPoint, m_arsenal.cameraRay.end) << row.what;
+    }
+}
+
 TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveALookOrAnEarlierLock)
 {
     // A soldier 50 to the side of the aim: the camera ray (no radius) misses him, the wide search's
-    // capsule of 40 around the aim ray reaches his body (radius 20). Its lock is not kept past the
-    // line-of-sight test, but the shot ray ends on his body for that frame.
+    // capsule of 40 around the aim ray reaches his body (radius 20), and with nothing between them
+    // the lock holds and the shot ray ends on his body.
     Soldier(vector3df(50, 800, 0));
     Frames(3);
     EXPECT_FALSE(m_arsenal.searchArmed);
@@ -376,7 +416,7 @@ TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveALookOrAnEarlierLock)
     EXPECT_TRUE(m_arsenal.searchArmed);
     EXPECT_NEAR(m_arsenal.aimPoint.X, 50.0f, 20.0f) << "the search found the body";
     EXPECT_NEAR(m_arsenal.aimPoint.Y, 800.0f, 20.0f);
-    EXPECT_EQ(m_arsenal.lockedTarget.object, nullptr) << "a clear line of sight drops the search's lock";
+    EXPECT_NE(m_arsenal.lockedTarget.object, nullptr) << "a clear line of sight keeps the search's lock";
 
     // A look around by hand arms it too.
     Component()->moveX = 0.0f;
@@ -394,6 +434,8 @@ TEST_F(TargetingLevelTest, TheWideSearchWaitsForAMoveALookOrAnEarlierLock)
     Frames(1);
     EXPECT_NE(m_arsenal.crosshairTarget.object, nullptr);
     EXPECT_TRUE(m_arsenal.searchArmed);
+    // Without that lock the search finds him again.
+    m_arsenal.lockedTarget = TTarget();
     Look(vector3df(0, 0, kEye), vector3df(0, 800, kEye));
     Frames(1);
     EXPECT_NEAR(m_arsenal.aimPoint.X, 50.0f, 20.0f);

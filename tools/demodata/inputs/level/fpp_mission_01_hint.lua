@@ -2,11 +2,13 @@
 -- objective of clearing the yard, points the radar at the exit and saves a checkpoint at the door.
 -- Once both soldiers of the yard (objects 6001 and 6002) are dead, the objective becomes reaching
 -- the exit, and the radar points at the exit again: a player who went to the exit before the yard
--- was cleared attained it there, which took the marker away.
+-- was cleared attained it there, which took the marker away. The cleared yard is the story's
+-- first step, which earns its achievement (once: the second level's yard finds it earned).
 function WatchYard()
     while IsDead(6001) == false or IsDead(6002) == false do
         Wait(500)
     end
+    UnlockAchievement(0)
     SetObjective("OBJ_REACH_EXIT")
     SetTargetObjective(7006)
 end
