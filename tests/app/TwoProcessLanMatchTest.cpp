@@ -122,6 +122,14 @@ public:
         m_pid = -1;
     }
 
+    /// Stops (SIGSTOP) or resumes (SIGCONT) the driver, as a game frozen by its device: it neither
+    /// runs nor answers meanwhile.
+    void Signal(int signal)
+    {
+        if (m_pid > 0)
+            kill(m_pid, signal);
+    }
+
     /// What the driver wrote on standard error.
     std::string Errors() const
     {
@@ -721,9 +729,32 @@ TEST_F(TwoProcessLanMatch, TheNameOverAPlayerShowsInSightAndGoesWhenAWallComesBe
     walkThroughTheDoorway(match, host, true, "goto 700 500");
     walkThroughTheDoorway(match, joiner, false, "goto 1300 500");
     ASSERT_FALSE(host.Command("aim on").empty());
-    EXPECT_TRUE(match.RunUntil(300, [&] { return field(match.hostStatus, "label") == "shown"; }))
+    // Shown, it stands centred over him: once the view has settled on him (the same screen x above
+    // his head three rounds running), the columns his name is drawn in lie evenly about that x.
+    std::string lastOver;
+    int steady = 0;
+    EXPECT_TRUE(match.RunUntil(300,
+                               [&]
+                               {
+                                   const std::string over = field(match.hostStatus, "labelx");
+                                   const bool drawn = field(match.hostStatus, "label") == "shown" &&
+                                                      field(match.hostStatus, "labelink") != "-" &&
+                                                      over != "-";
+                                   steady = drawn && over == lastOver ? steady + 1 : 0;
+                                   lastOver = over;
+                                   return steady >= 3;
+                               }))
         << match.hostStatus << "\n"
         << match.joinStatus;
+    int left = 0;
+    int right = 0;
+    const int over = std::atoi(field(match.hostStatus, "labelx").c_str());
+    ASSERT_EQ(std::sscanf(field(match.hostStatus, "labelink").c_str(), "%d..%d", &left, &right), 2)
+        << match.hostStatus;
+    // A name of six letters, two pixels to a font pixel, drawn whole.
+    EXPECT_GT(right - left, 40) << match.hostStatus;
+    EXPECT_LE(std::abs((left + right) / 2 - over), 6) << "the name is centred over the player\n"
+                                                      << match.hostStatus;
 
     // Into room B's far corner: the line from the host to him meets the wall between the rooms
     // (x = 1000) well beyond the doorway's end at y = 600.
@@ -738,6 +769,59 @@ TEST_F(TwoProcessLanMatch, TheNameOverAPlayerShowsInSightAndGoesWhenAWallComesBe
     match.RunUntil(90, [] { return false; });
     EXPECT_EQ(field(match.hostStatus, "label"), "hidden") << match.hostStatus << "\n" << match.joinStatus;
     ASSERT_FALSE(host.Command("aim off").empty());
+}
+
+// A joiner whose host falls silent (its process stopped, as a frozen device) is warned by the HUD's
+// dark red "Connection problem" plate once its connectivity watch judges the link bad; when the host
+// runs again the warning goes and both play on.
+TEST_F(TwoProcessLanMatch, AJoinerIsWarnedWhileTheHostIsSilentAndTheWarningGoesWhenItIsBack)
+{
+    ASSERT_TRUE(match.Rounds(150)) << "a driver has gone";
+    EXPECT_EQ(field(match.joinStatus, "warning"), "hidden") << match.joinStatus;
+
+    // The joiner runs alone. Every 72nd frame its watch looks at the last window of more than 2 s:
+    // when in more of its frames than the frames per second (30) the host's avatar had no position
+    // to draw, the link is bad and the warning shows. The first check after the host stopped may
+    // see only part of a silent window, the next sees a whole one: 144 frames (and the frame that
+    // reads the plate back) suffice; 300 bound the wait.
+    host.Signal(SIGSTOP);
+    std::string warned;
+    std::string status;
+    int alone = 0;
+    while (alone < 300 && warned.empty())
+    {
+        status = joiner.Command("run 6");
+        alone += 6;
+        if (status.empty())
+            break;
+        if (field(status, "warning") == "shown" && field(status, "warnrgb") != "-")
+            warned = status;
+    }
+    host.Signal(SIGCONT);
+    ASSERT_FALSE(warned.empty()) << "no warning after " << alone << " frames alone\n"
+                                 << status << "\n"
+                                 << tail(joiner.Errors());
+    EXPECT_TRUE(playing(warned)) << warned;
+    // A dark red plate (the scene shows a little through it) with light words on it.
+    const Rgb plate = parseRgb(field(warned, "warnrgb"));
+    EXPECT_GE(plate.r, 70) << warned;
+    EXPECT_GT(plate.r, 3 * plate.g) << "the plate is red\n" << warned;
+    EXPECT_GT(plate.r, 3 * plate.b) << "the plate is red\n" << warned;
+    EXPECT_GT(std::atoi(field(warned, "warnink").c_str()), 100) << "the plate says what is wrong\n" << warned;
+
+    // Each process's clock moves only in the frames it runs: the host first runs the frames the
+    // joiner ran alone, so that both count the same match time again; then both run in turn. The
+    // host's positions come again, the next whole window is good and the warning goes, long before
+    // the eight checks after which a joiner leaves a bad link.
+    ASSERT_FALSE(host.Command("run " + std::to_string(alone)).empty());
+    EXPECT_TRUE(match.RunUntil(400, [&] { return field(match.joinStatus, "warning") == "hidden"; }))
+        << match.joinStatus;
+    match.Rounds(100);
+    EXPECT_EQ(field(match.joinStatus, "warning"), "hidden") << match.joinStatus;
+    EXPECT_TRUE(playing(match.joinStatus)) << match.joinStatus;
+    EXPECT_EQ(field(match.joinStatus, "peer").substr(0, 2), "0:") << match.joinStatus;
+    EXPECT_EQ(field(match.hostStatus, "peer").substr(0, 2), "1:") << "the host kept the joiner\n"
+                                                                  << match.hostStatus;
 }
 
 TEST_F(TwoProcessLanMatch, PlayersShootEachOtherDeadBothScoreAndTheHostLeaves)

@@ -46,7 +46,12 @@
 // players (negative ids) that can be picked up and are in play, as id@x,y separated by ';' ("-" for none);
 // waiting tells whether the HUD's waiting banner text
 // ("txt_waiting") is on screen (shown, hidden, or "-" without the field); label the same for the HUD's
-// name label of the targeted player ("txt_mp_playername12"). The line ends with "
+// name label of the targeted player ("txt_mp_playername12"); labelx the screen x of the point 10 above the
+// other player's avatar's head ("-" out of view) and labelink the first and last screen columns of the
+// label's box in which the label's light text is drawn ("<left>..<right>", "-" while the label is not on
+// screen); warning whether the connection warning ("noconnection_anim") is on screen, warnrgb the colour
+// just inside its top left corner and warnink how many of its pixels are light (its words; both "-" while
+// it is not on screen). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
 // end of the line.
@@ -54,6 +59,7 @@
 #include "app/Application.h"
 #include "engine/core/vector3d.h"
 #include "flashrt/edit_text_character.h"
+#include "game/actors/RemotePlayerComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "engine/scene/ISceneNode.h"
 #include "game/fx/CGameCamera.h"
@@ -105,6 +111,10 @@ const int kDialogOk[2] = {512, 460};
 // The join screen's Refresh button.
 const int kJoinRefresh[2] = {380, 560};
 const int kLook[2] = {760, 260};
+// The HUD's name label over the targeted player; the window's size.
+const char* const kTargetLabel = "txt_mp_playername12";
+const int kWindowW = 1024;
+const int kWindowH = 600;
 
 /// Text typed on the keyboard, as the window system delivers it.
 void TypeText(const char* text)
@@ -170,8 +180,11 @@ public:
             --m_wait;
         else
             Act();
-        // On the join screen the frame is read back, for the colour of the table's first row.
-        m_game.Frame(JoinScreen() != nullptr && m_game.TopScreen() == "JoinGameMenu");
+        // On the join screen the frame is read back, for the colour of the table's first row; in
+        // the match while the name label or the connection warning is up, for what they draw.
+        m_readBack = (JoinScreen() != nullptr && m_game.TopScreen() == "JoinGameMenu") ||
+                     (InMatch() && (Label() == "shown" || Warning() == "shown"));
+        m_game.Frame(m_readBack);
     }
 
     void Walk(int dx, int dy)
@@ -330,14 +343,102 @@ private:
                             : "-") +
                " hp=" + hp + " ammo=" + ammo + " score=" + (score.empty() ? "-" : score) +
                " killer=" + killer + " feed=" + Feed() + " message=" + Message() + " count=" + Count() +
-               " drops=" + Drops() + " waiting=" + Waiting() + " label=" + Label();
+               " drops=" + Drops() + " waiting=" + Waiting() + " label=" + Label() + LabelPlace() +
+               " warning=" + Warning() + WarningLook();
+    }
+
+    /// A pixel the name label or the connection warning draws in: light and about grey.
+    static bool Light(const demorun::Rgb& c, int least)
+    {
+        const int low = std::min(c.r, std::min(c.g, c.b));
+        const int high = std::max(c.r, std::max(c.g, c.b));
+        return low >= least && high - low <= 40;
+    }
+
+    /// The screen bounds of a HUD clip, clipped to the screen; false without the clip.
+    static bool ScreenBounds(const char* name, vitrel::core::rect<int>& r)
+    {
+        if (!FlashManager::GetInstance()->GetBounds(r, name))
+            return false;
+        r.UpperLeftCorner.X = std::max(0, r.UpperLeftCorner.X);
+        r.UpperLeftCorner.Y = std::max(0, r.UpperLeftCorner.Y);
+        r.LowerRightCorner.X = std::min(kWindowW - 1, r.LowerRightCorner.X);
+        r.LowerRightCorner.Y = std::min(kWindowH - 1, r.LowerRightCorner.Y);
+        return true;
+    }
+
+    /// " labelx=<x> labelink=<left>..<right>": the screen x of the point the name label belongs
+    /// over (10 above the other player's avatar's head), "-" when it is not in view; and the first
+    /// and last screen columns of the label's box in which the last frame read back has the label's
+    /// light text, "-" while the label is not on screen or draws none.
+    std::string LabelPlace() const
+    {
+        std::string at = "-";
+        CLevel* level = InMatch() ? CLevel::GetLevel() : nullptr;
+        if (CGameObject* peer = level ? Peer() : nullptr)
+        {
+            float height = 0.0f;
+            if (auto* remote =
+                    dynamic_cast<RemotePlayerComponent*>(peer->GetComponent(RemotePlayerComponent::kType)))
+                height = remote->GetHeight();
+            int x = 0;
+            int y = 0;
+            if (level->GetScreenCoordinatesFrom3DPosition(
+                    peer->GetPosition() + vector3df(0.0f, 0.0f, height + 10.0f), x, y))
+                at = std::to_string(x);
+        }
+        std::string ink = "-";
+        vitrel::core::rect<int> box;
+        if (m_readBack && Label() == "shown" && ScreenBounds(kTargetLabel, box))
+        {
+            int left = -1;
+            int right = -1;
+            for (int x = box.UpperLeftCorner.X; x <= box.LowerRightCorner.X; ++x)
+                for (int y = box.UpperLeftCorner.Y; y <= box.LowerRightCorner.Y; ++y)
+                    if (Light(m_game.At(x, y), 190))
+                    {
+                        left = left < 0 ? x : left;
+                        right = x;
+                        break;
+                    }
+            if (left >= 0)
+                ink = std::to_string(left) + ".." + std::to_string(right);
+        }
+        return " labelx=" + at + " labelink=" + ink;
+    }
+
+    /// Whether the HUD's connection warning ("noconnection_anim") is on screen: "shown", "hidden",
+    /// or "-" without the clip.
+    static std::string Warning()
+    {
+        flashrt::character* clip = FlashManager::GetInstance()->FindElement("noconnection_anim");
+        if (!clip)
+            return "-";
+        return Shown(clip) ? "shown" : "hidden";
+    }
+
+    /// " warnrgb=<r,g,b> warnink=<n>": in the last frame read back while the connection warning is
+    /// on screen, the colour 3 pixels inside its top left corner and how many of its pixels are
+    /// light (its words); "-" for both otherwise.
+    std::string WarningLook() const
+    {
+        vitrel::core::rect<int> box;
+        if (!m_readBack || Warning() != "shown" || !ScreenBounds("noconnection_anim", box))
+            return " warnrgb=- warnink=-";
+        const demorun::Rgb corner = m_game.At(box.UpperLeftCorner.X + 3, box.UpperLeftCorner.Y + 3);
+        int light = 0;
+        for (int y = box.UpperLeftCorner.Y; y <= box.LowerRightCorner.Y; ++y)
+            for (int x = box.UpperLeftCorner.X; x <= box.LowerRightCorner.X; ++x)
+                light += Light(m_game.At(x, y), 150) ? 1 : 0;
+        return " warnrgb=" + std::to_string(corner.r) + "," + std::to_string(corner.g) + "," +
+               std::to_string(corner.b) + " warnink=" + std::to_string(light);
     }
 
     /// Whether the HUD's name label of the targeted player ("txt_mp_playername12") is on screen:
     /// "shown", "hidden", or "-" without the field.
     static std::string Label()
     {
-        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar("txt_mp_playername12");
+        flashrt::character* field = FlashManager::GetInstance()->FindEditTextChar(kTargetLabel);
         if (!field || !field->is(flashrt::AS_EDIT_TEXT))
             return "-";
         return Shown(field) ? "shown" : "hidden";
@@ -716,6 +817,8 @@ private:
     /// Where the finger on the look area is, -1 when it is up.
     int m_lookX = -1;
     int m_steady = 0;
+    /// The last frame was read back.
+    bool m_readBack = false;
     int m_stick = 0;
     int m_stickX = 0;
     int m_stickY = 0;
