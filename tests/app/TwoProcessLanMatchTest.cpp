@@ -807,7 +807,11 @@ TEST_F(TwoProcessLanMatch, AJoinerIsWarnedWhileTheHostIsSilentAndTheWarningGoesW
     EXPECT_GE(plate.r, 70) << warned;
     EXPECT_GT(plate.r, 3 * plate.g) << "the plate is red\n" << warned;
     EXPECT_GT(plate.r, 3 * plate.b) << "the plate is red\n" << warned;
-    EXPECT_GT(std::atoi(field(warned, "warnink").c_str()), 100) << "the plate says what is wrong\n" << warned;
+    int light = 0;
+    int all = 0;
+    ASSERT_EQ(std::sscanf(field(warned, "warnink").c_str(), "%d/%d", &light, &all), 2) << warned;
+    EXPECT_GT(light, 100) << "the plate says what is wrong\n" << warned;
+    EXPECT_LT(light * 4, all) << "words on a plate, not a light box\n" << warned;
 
     // Each process's clock moves only in the frames it runs: the host first runs the frames the
     // joiner ran alone, so that both count the same match time again; then both run in turn. The

@@ -50,8 +50,8 @@
 // other player's avatar's head ("-" out of view) and labelink the first and last screen columns of the
 // label's box in which the label's light text is drawn ("<left>..<right>", "-" while the label is not on
 // screen); warning whether the connection warning ("noconnection_anim") is on screen, warnrgb the colour
-// just inside its top left corner and warnink how many of its pixels are light (its words; both "-" while
-// it is not on screen). The line ends with "
+// just inside its top left corner and warnink how many of its pixels are light (its words) of all it covers,
+// as "<light>/<all>" (both "-" while it is not on screen). The line ends with "
 // notice=<shown|hidden|-> notify=<text>": the match-event line of the HUD ("txt_mpnotify"), whether it is on
 // screen (the field and every clip above it visible; "-" without the field) and its text, which runs to the
 // end of the line.
@@ -417,9 +417,9 @@ private:
         return Shown(clip) ? "shown" : "hidden";
     }
 
-    /// " warnrgb=<r,g,b> warnink=<n>": in the last frame read back while the connection warning is
-    /// on screen, the colour 3 pixels inside its top left corner and how many of its pixels are
-    /// light (its words); "-" for both otherwise.
+    /// " warnrgb=<r,g,b> warnink=<light>/<all>": in the last frame read back while the connection
+    /// warning is on screen, the colour 3 pixels inside its top left corner, and how many of its
+    /// pixels are light (its words) of how many it covers; "-" for both otherwise.
     std::string WarningLook() const
     {
         vitrel::core::rect<int> box;
@@ -427,11 +427,12 @@ private:
             return " warnrgb=- warnink=-";
         const demorun::Rgb corner = m_game.At(box.UpperLeftCorner.X + 3, box.UpperLeftCorner.Y + 3);
         int light = 0;
+        int all = 0;
         for (int y = box.UpperLeftCorner.Y; y <= box.LowerRightCorner.Y; ++y)
-            for (int x = box.UpperLeftCorner.X; x <= box.LowerRightCorner.X; ++x)
+            for (int x = box.UpperLeftCorner.X; x <= box.LowerRightCorner.X; ++x, ++all)
                 light += Light(m_game.At(x, y), 150) ? 1 : 0;
         return " warnrgb=" + std::to_string(corner.r) + "," + std::to_string(corner.g) + "," +
-               std::to_string(corner.b) + " warnink=" + std::to_string(light);
+               std::to_string(corner.b) + " warnink=" + std::to_string(light) + "/" + std::to_string(all);
     }
 
     /// Whether the HUD's name label of the targeted player ("txt_mp_playername12") is on screen:
