@@ -183,12 +183,12 @@ void RemotePlayerComponent::Init()
     if (!weaponObject)
     {
         IWieldedWeapon* made = nullptr;
-        if (CGameObject* object = MakeWeapon(kStartWeaponId, made))
+        // Shown before its weapon initialises, which hides it again: the avatar carries its
+        // first weapon hidden until a swap or the end of a sprint shows it.
+        if (CGameObject* object = MakeWeapon(kStartWeaponId, made, true))
         {
             weaponObject = object;
             weapon = made;
-            weaponObject->SetVisible(true);
-            HoldAndSilence();
             AttachWeaponNode();
         }
     }
@@ -210,7 +210,7 @@ void RemotePlayerComponent::SpawnPlayer()
         zones->TeleportInZone(dynamic_cast<CZone*>(point->GetZone()));
 }
 
-CGameObject* RemotePlayerComponent::MakeWeapon(int templateId, IWieldedWeapon*& made)
+CGameObject* RemotePlayerComponent::MakeWeapon(int templateId, IWieldedWeapon*& made, bool showFirst)
 {
     made = nullptr;
     CLevel* level = CLevel::GetLevel();
@@ -225,6 +225,8 @@ CGameObject* RemotePlayerComponent::MakeWeapon(int templateId, IWieldedWeapon*& 
         delete object;
         return nullptr;
     }
+    if (showFirst)
+        object->SetVisible(true);
     component->Init();
     made->SetHolder(m_owner);
     made->StopHolderShootSound(true);
@@ -265,7 +267,7 @@ void RemotePlayerComponent::SwapWeapon(int templateId)
     // A peer may name any id: the new weapon is made first, and the one held stays when the id
     // makes none.
     IWieldedWeapon* made = nullptr;
-    CGameObject* object = MakeWeapon(templateId, made);
+    CGameObject* object = MakeWeapon(templateId, made, false);
     if (!object)
         return;
     DropWeapon();

@@ -121,9 +121,10 @@ private:
     bool IsDeadAvatar() const;
     void HoldAndSilence();
     void AttachWeaponNode();
-    /// A weapon object of `templateId` from the level's library with its weapon initialised; null
-    /// (logged, nothing kept) when the id makes no weapon.
-    CGameObject* MakeWeapon(int templateId, IWieldedWeapon*& made);
+    /// A weapon object of `templateId` from the level's library with its weapon initialised (and
+    /// its holder set, its shoot sound stopped); `showFirst` shows the object before the
+    /// initialisation. Null (logged, nothing kept) when the id makes no weapon.
+    CGameObject* MakeWeapon(int templateId, IWieldedWeapon*& made, bool showFirst);
     void DropWeapon();
     void UpdateRandomTalkSounds(int elapsedMs);
     void UpdateSprintAnim(float f);

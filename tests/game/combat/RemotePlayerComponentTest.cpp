@@ -168,15 +168,19 @@ protected:
     RemotePlayerComponent* m_remote = nullptr;
 };
 
+// The first pistol is shown and then initialised, which hides it: it stays hidden until a swap;
+// a swapped-in weapon is initialised first and shown last.
 TEST_F(RemotePlayerTest, StartsWithThePistolAndSwapsOnlyToIdsThatMakeAWeapon)
 {
     ASSERT_NE(Weapon(), nullptr);
     EXPECT_EQ(m_remote->GetCurrentWeaponId(), kPistol);
     EXPECT_EQ(Weapon()->wielder, m_avatar.get());
+    EXPECT_FALSE(m_remote->weaponObject->IsVisible());
 
     m_remote->SwapWeapon(kSniper);
     ASSERT_EQ(m_remote->GetCurrentWeaponId(), kSniper);
     EXPECT_EQ(Weapon()->wielder, m_avatar.get());
+    EXPECT_TRUE(m_remote->weaponObject->IsVisible());
     EXPECT_EQ(m_remote->weaponObject->GetRotation(), vector3df(0.0f, 0.0f, 0.0f));
 
     for (int hostile : {0, 1, 99999, -5})
