@@ -57,10 +57,7 @@ public:
     {
         return !CGameSettings::Singleton || CGameSettings::Singleton->m_bKillCam;
     }
-    bool IsMultiplayer() override
-    {
-        return MpManager::InMultiplayerGame();
-    }
+    bool IsMultiplayer() override { return MpManager::InMultiplayerGame(); }
     bool IsArmorActive() override
     {
         CArmorManager* worn = armour();
@@ -111,8 +108,17 @@ public:
         PlayerComponent* component = player();
         return component && component->state == PlayerComponent::PLAYER_STATE_SPECIAL_JUMP;
     }
-    bool IsDeathCameraArmed() override { return m_deathCameraArmed; }
-    void SetDeathCameraArmed(bool armed) override { m_deathCameraArmed = armed; }
+    // Each level's player starts armed; without a player the switch reads as it starts.
+    bool IsDeathCameraArmed() override
+    {
+        PlayerComponent* component = player();
+        return !component || component->deathCameraArmed;
+    }
+    void SetDeathCameraArmed(bool armed) override
+    {
+        if (PlayerComponent* component = player())
+            component->deathCameraArmed = armed;
+    }
     void StartDeathCamera(CGameObject* victim) override
     {
         CLevel* level = CLevel::GetLevel();
@@ -200,9 +206,6 @@ private:
         return object ? dynamic_cast<const IEnemySounds*>(object->GetComponent(kEnemySoundsComponent))
                       : nullptr;
     }
-
-    /// Whether the next qualifying kill may show the death camera.
-    bool m_deathCameraArmed = true;
 };
 
 } // namespace

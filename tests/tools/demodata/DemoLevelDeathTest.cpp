@@ -1,8 +1,9 @@
 // Killed soldiers of the demo level, loaded by the game's loading state with the hooks the game
 // installs: the death clip his health record names plays and the body then keeps its last pose;
 // the box of rounds he drops is in the scene and drawn; a respawn takes back the rounds still in
-// flight.
+// flight. The player's side of a kill: his death camera switch and the weapon a match names.
 #include "app/HealthServices.h"
+#include "app/MpGameServices.h"
 #include "game/actors/NPCAnimationComponent.h"
 #include "game/combat/CBulletComponent.h"
 #include "game/combat/CBulletSceneNode.h"
@@ -17,6 +18,7 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/IComponentEventListener.h"
 #include "game/objects/IHealthServices.h"
+#include "game/mp/IMpGameServices.h"
 #include "engine/scene/CCameraSceneNode.h"
 #include "engine/scene/CSceneManager.h"
 #include "engine/scene/ISceneCollisionManager.h"
@@ -101,24 +103,29 @@ class DemoLevelDeathTest : public DemoLevelFixture
 protected:
     /// The health services as the start-up installs them beside the level systems: a death
     /// drops the items the dead object carries.
-    /// The death camera starts disarmed: a kill would otherwise start it on some rolls of the
-    /// game's generator, and its slow motion stretches the death clip over more frames than a
-    /// case runs. The services are left armed again, as the game starts them.
     void SetUp() override
     {
         DemoLevelFixture::SetUp();
         m_savedHealth = IHealthServices::Get();
         APP_InstallHealthServices();
-        IHealthServices::Get()->SetDeathCameraArmed(false);
     }
     void TearDown() override
     {
-        if (IHealthServices* services = IHealthServices::Get())
-            services->SetDeathCameraArmed(true);
         IHealthServices::Set(m_savedHealth);
         DemoLevelFixture::TearDown();
     }
     IHealthServices* m_savedHealth = nullptr;
+
+    /// The demo level with its player's death camera disarmed: a kill would otherwise start it on
+    /// some rolls of the game's generator, and its slow motion stretches the death clip over more
+    /// frames than a case runs.
+    CLevel* LoadLevel()
+    {
+        CLevel* level = DemoLevelFixture::LoadLevel();
+        if (level != nullptr)
+            IHealthServices::Get()->SetDeathCameraArmed(false);
+        return level;
+    }
 
     /// Rounds at the soldier's chest, a frame at a time, until he is dead; the frames run stop on the
     /// frame he dies in. False when twelve rounds did not kill him.
@@ -188,6 +195,41 @@ TEST_F(DemoLevelDeathTest, AKilledSoldierFallsWithHisDeathClipAndThenHoldsHisLas
     animation->GetMotionListeners().RemoveComponent(&motion);
     EXPECT_EQ(motion.count, 0);
     EXPECT_EQ(HeadHeight(*animation, *soldier), lying);
+}
+
+// The death camera's switch belongs to the level's player: a new level's player starts armed
+// whatever the last level's kills left.
+TEST_F(DemoLevelDeathTest, EachLevelsPlayerStartsWithTheDeathCameraArmed)
+{
+    CLevel* first = DemoLevelFixture::LoadLevel();
+    ASSERT_NE(first, nullptr);
+    IHealthServices* services = IHealthServices::Get();
+    EXPECT_TRUE(services->IsDeathCameraArmed());
+    services->SetDeathCameraArmed(false);
+    EXPECT_FALSE(services->IsDeathCameraArmed());
+
+    CLevel* next = DemoLevelFixture::LoadLevel();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->GetPlayer(), nullptr);
+    EXPECT_TRUE(services->IsDeathCameraArmed());
+}
+
+// In a match the server names the weapon of every hit and kill: the local player's is the one his
+// weapon manager holds (the demo player's pistol), not only an avatar's; other objects have none.
+TEST_F(DemoLevelDeathTest, TheLocalPlayersHitsNameTheWeaponInHisHand)
+{
+    CLevel* level = LoadLevel();
+    ASSERT_NE(level, nullptr);
+    IMpGameServices* const saved = IMpGameServices::Get();
+    APP_InstallMpGameServices();
+    IMpGameServices* game = IMpGameServices::Get();
+    ASSERT_NE(level->GetWeaponManager(), nullptr);
+    EXPECT_EQ(game->GetCurrentWeaponId(level->GetPlayer()), demodata::kPistolTemplate);
+    const std::vector<CGameObject*> soldiers = ObjectsOf(*level, demodata::kSoldierATemplate);
+    ASSERT_FALSE(soldiers.empty());
+    EXPECT_EQ(game->GetCurrentWeaponId(soldiers[0]), -1);
+    EXPECT_EQ(game->GetCurrentWeaponId(nullptr), -1);
+    IMpGameServices::Set(saved);
 }
 
 TEST_F(DemoLevelDeathTest, TheBoxOfRoundsAKilledSoldierDropsHangsInTheScene)
