@@ -6,6 +6,7 @@
 #include "game/combat/CArmorManager.h"
 #include "game/combat/CPickableComponent.h"
 #include "game/combat/CWeaponComponent.h"
+#include "game/combat/CWeaponManager.h"
 #include "game/fx/CEffectComponent.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CLevel.h"
@@ -78,14 +79,25 @@ CArmorManager* armorOf(int player)
     return record ? record->m_armor : nullptr;
 }
 
-/// The voice group of a player's character: the avatar's or the local player's.
+/// The voice group of a player's character: the level's group for the avatar's or the local
+/// player's voice index.
 int voiceOf(CGameObject* object)
 {
+    int row = 0;
     if (RemotePlayerComponent* avatar = avatarOf(object))
-        return avatar->voiceIndex;
-    if (PlayerComponent* player = playerOf(object))
-        return player->voiceIndex;
-    return 0;
+        row = avatar->voiceIndex;
+    else if (PlayerComponent* player = playerOf(object))
+        row = player->voiceIndex;
+    CLevel* level = CLevel::GetLevel();
+    return level ? level->GetVoiceGroup(row) : 0;
+}
+
+/// The speaker an avatar's talk lines are recorded under (its player index); -1, no speaker, for
+/// any other object.
+int speakerOf(CGameObject* object)
+{
+    RemotePlayerComponent* avatar = avatarOf(object);
+    return avatar ? avatar->playerIndex : -1;
 }
 
 /// The match manager's calls into the game above it: armour, achievements, rewards, avatars, the
@@ -274,6 +286,10 @@ public:
     {
         if (RemotePlayerComponent* avatar = avatarOf(object))
             return avatar->GetCurrentWeaponId();
+        CLevel* level = CLevel::GetLevel();
+        if (object != nullptr && level != nullptr && object == level->GetPlayer())
+            if (const CWeaponManager* arsenal = level->GetWeaponManager())
+                return arsenal->GetCurrentWeaponID();
         return -1;
     }
     void AvatarLaunchBullet(CGameObject* shooter, const vitrel::core::vector3d<float>& start,
@@ -368,13 +384,13 @@ public:
     {
         if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
             if (speaker)
-                voices->PlayKillSound(voiceOf(speaker), position, speaker->GetId());
+                voices->PlayKillSound(voiceOf(speaker), position, speakerOf(speaker));
     }
     void StopCurrentTalkSound(CGameObject* speaker) override
     {
         if (EnemySoundsManager* voices = EnemySoundsManager::GetInstance())
             if (speaker)
-                voices->StopCurrentTalkSound(speaker->GetId());
+                voices->StopCurrentTalkSound(speakerOf(speaker));
     }
 
     void SwitchOffLocalArmor() override
