@@ -4,6 +4,7 @@
 #include "engine/os/Timer.h"
 #include "game/actors/PlayerComponent.h"
 #include "game/level/CLevel.h"
+#include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentPlayerControl.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/CGameObjectManager.h"
@@ -284,7 +285,8 @@ void CPlayerControl::onEvent(const IEvent* event, const EventManager*)
             tapReleased = true;
             releaseX = touch->m_x;
             releaseY = touch->m_y;
-            releaseTime = NowMs();
+            // The application's running time: the sum of its frame times.
+            releaseTime = LEVEL_GetTotalTime();
         }
         break;
     }

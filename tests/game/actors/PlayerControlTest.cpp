@@ -2,6 +2,7 @@
 #include "tests/support/services/CNullBulletTimeServices.h"
 #include "engine/os/Timer.h"
 #include "game/actors/PlayerComponent.h"
+#include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentPlayerControl.h"
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvAcceleration.h"
@@ -354,14 +355,21 @@ TEST_F(PlayerControlTest, FireSlowMotionAndTouchReports)
     EXPECT_TRUE(control->tapPressed);
     EXPECT_EQ(control->pressX, 100);
     EXPECT_EQ(control->pressY, 200);
+    // The release time is the application's running time (the sum of its frame times), not the
+    // wall clock's.
     g_wallMs = 5000;
+    const SLevelShellServices savedShell = LEVEL_GetShellServices();
+    SLevelShellServices shell = savedShell;
+    shell.getTotalTime = []() { return 4321; };
+    LEVEL_InstallShellServices(shell);
     const EvTouchScreenPress up(110, 210, 7, false);
     control->onEvent(&up, nullptr);
+    LEVEL_InstallShellServices(savedShell);
     EXPECT_FALSE(control->tapPressed);
     EXPECT_TRUE(control->tapReleased);
     EXPECT_EQ(control->releaseX, 110);
     EXPECT_EQ(control->releaseY, 210);
-    EXPECT_EQ(control->releaseTime, 5000);
+    EXPECT_EQ(control->releaseTime, 4321);
     control->UpdateFromInput(16);
     EXPECT_FALSE(control->tapReleased);
 
