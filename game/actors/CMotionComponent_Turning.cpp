@@ -7,7 +7,6 @@
 #include "game/objects/CGameObject.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/ISoldierAI.h"
-#include "engine/core/wrapDegrees.h"
 
 #include <cmath>
 
@@ -64,7 +63,7 @@ void CMotionComponent::LookInDirection(const vector3df& v)
         if (heading < 0.0f)
             heading += 360.0f;
     }
-    m_owner->SetRotation(vector3df(0.0f, 0.0f, vitrel::core::wrapDegreesSigned(heading - 90.0f)));
+    m_owner->SetRotation(vector3df(0.0f, 0.0f, heading - 90.0f));
 }
 
 void CMotionComponent::LookAt(const vector3df& point)

@@ -296,9 +296,10 @@ TEST_F(NpcBodyTest, LookInDirectionFacesAtOnceWithPitchAndRollCleared)
         vector3df direction;
         float yaw;
     };
+    // The yaw is the heading in [0, 360) less 90, so it lies in [-90, 270).
     const Case cases[] = {
-        {{0, 1, 0}, 0.0f},   {{-1, 0, 0}, 90.0f},   {{1, 0, 0}, -90.0f}, {{0, -1, 0}, -180.0f},
-        {{1, 1, 5}, -45.0f}, {{-1, -1, 0}, 135.0f}, {{0, 0, 0}, 0.0f},
+        {{0, 1, 0}, 0.0f},   {{-1, 0, 0}, 90.0f},   {{1, 0, 0}, -90.0f}, {{0, -1, 0}, 180.0f},
+        {{1, 1, 5}, -45.0f}, {{-1, -1, 0}, 135.0f}, {{0, 0, 0}, 0.0f},   {{1, -1, 0}, 225.0f},
     };
     for (const Case& c : cases)
     {
