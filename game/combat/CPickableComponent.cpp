@@ -316,8 +316,12 @@ void CPickableComponent::PlayPickUpWeaponSound() const
         return;
     sound->Play("sfx_pickup_weapon", vector3df(0.0f, 0.0f, 0.0f), 0, false);
     PlayerComponent* player = Player();
-    if (player != nullptr && player->GetOwner() != nullptr)
-        sound->PlayWeaponVoice(player->voiceIndex, player->GetOwner()->GetPosition());
+    if (player == nullptr || player->GetOwner() == nullptr)
+        return;
+    // The line is said in the level's voice group of the player's voice index.
+    CLevel* level = CLevel::GetLevel();
+    const int group = level != nullptr ? level->GetVoiceGroup(player->voiceIndex) : 0;
+    sound->PlayWeaponVoice(group, player->GetOwner()->GetPosition());
 }
 
 bool CPickableComponent::Point2DIsInsideBillboardProjection(int x, int y) const

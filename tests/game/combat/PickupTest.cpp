@@ -289,7 +289,7 @@ TEST(PickupTest, ContactGivesTheRoundsAndTheWeaponOnlyWhenItsTypeIsMissing)
          true,
          false,
          true,
-         {"sfx_pickup_ammunition", "sfx_pickup_weapon", "voice 0"}},
+         {"sfx_pickup_ammunition", "sfx_pickup_weapon", "voice 9"}},
         {"a type the player has", kOtherSmg, kSmg, false, true, false, {"sfx_pickup_ammunition"}},
         {"the weapon the player has", kSmg, kSmg, false, false, true, {"sfx_pickup_ammunition"}},
     };
@@ -301,6 +301,9 @@ TEST(PickupTest, ContactGivesTheRoundsAndTheWeaponOnlyWhenItsTypeIsMissing)
         if (c.owned != 0)
             w.Own(c.owned);
         w.m_arsenal.SetNotLoadedAmmo(7, 4);
+        // The weapon line is said in the level's voice group of the player's voice index.
+        w.m_player->voiceIndex = 1;
+        w.m_level.SetVoiceGroups({4, 9});
         // 101 from the player, then exactly 100: the radius counts as inside.
         CPickableComponent* pickup = w.Place(PickupWorld::SmgPickup(c.offered, 25), 11, vector3df(0, 101, 0));
         w.Frame(16);
