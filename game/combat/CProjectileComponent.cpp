@@ -157,17 +157,17 @@ void CProjectileComponent::Launch(const vector3df& start, const vector3df& end, 
     }
     else
     {
-        // The flight itself starts ahead of the muzzle, so the record's position moves with it.
+        // The flight itself starts ahead of the muzzle, so the record's position moves with it;
+        // its previous position stays the start.
         at = start + direction * static_cast<float>(settings->m_launchOffset);
         position = at;
-        previousPosition = at;
         skipFirstStep = true;
     }
     m_owner->SetPosition(at);
     homingTarget = nullptr;
     m_owner->SetRotationQauternion(RotationFromForward(direction));
 
-    if (!stationary && !noHitTest)
+    if (!stationary)
         RaiseTravel(start, at);
 
     if (auto* animation = static_cast<CAnimationComponent*>(Animation()))

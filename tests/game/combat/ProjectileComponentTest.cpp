@@ -162,14 +162,38 @@ TEST_F(ProjectileTest, FlightStartsAheadRaisesItsStepsAndSkipsTheFirstUpdate)
     EXPECT_TRUE(pool.freed.empty());
 }
 
-TEST_F(ProjectileTest, NoHitTestFlightRaisesNothing)
+// Without hit tests only the launch step is raised (the launch tests nothing but `stationary`);
+// the flight's own steps are not.
+TEST_F(ProjectileTest, NoHitTestFlightRaisesOnlyItsLaunchStep)
 {
     CProjectileComponent* rocket = Make(Rocket());
     rocket->Launch(vector3df(0, 0, 0), vector3df(0, 500, 0), true, 13, &shooter, vector3df(0, 0, 0), 0, 1.0f);
+    events.UpdateEvents(0);
+    ASSERT_EQ(travel.steps.size(), 1u);
+    ExpectNear(travel.steps[0].m_from, vector3df(0, 0, 0));
+    ExpectNear(travel.steps[0].m_to, vector3df(0, 20, 0));
     Frame(rocket, 33);
     Frame(rocket, 33);
-    EXPECT_TRUE(travel.steps.empty());
+    EXPECT_EQ(travel.steps.size(), 1u);
     ExpectNear(projectile.GetPosition(), vector3df(0, 53, 0));
+}
+
+// A flight shorter than a millisecond has no time left at its first update: its last step runs
+// from the launch start (the previous position the launch leaves) to the offset point.
+TEST_F(ProjectileTest, AFlightWithNoTimeLeftEndsWithAStepFromItsStart)
+{
+    CProjectileComponent* rocket = Make(Rocket());
+    // 0.5 units at 1 unit per ms: 0 whole ms of flight.
+    rocket->Launch(vector3df(0, 0, 0), vector3df(0, 0.5f, 0), false, 13, &shooter, vector3df(0, 0, 0), 0,
+                   1.0f);
+    Frame(rocket, 33);
+    ASSERT_EQ(travel.steps.size(), 2u);
+    for (const EvBulletTravel& step : travel.steps)
+    {
+        ExpectNear(step.m_from, vector3df(0, 0, 0));
+        ExpectNear(step.m_to, vector3df(0, 20, 0));
+    }
+    EXPECT_EQ(pool.freed.size(), 1u);
 }
 
 TEST_F(ProjectileTest, ArrivalRaisesTheLastStepAgainThenDies)
