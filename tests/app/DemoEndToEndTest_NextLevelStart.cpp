@@ -1,14 +1,17 @@
 // The campaign's second level as a player meets it after winning the first one on the path that
 // picks up a dropped clip: the yard cleared, the rounds the left soldier dropped walked over, the
 // exit reached with the move stick still held while the summary comes up. The second level then
-// starts with the view over the player's shoulder and its door opens with "Use".
+// starts with its own rounds and every round carried over, the view over the player's shoulder,
+// and its door opens with "Use".
 #include "app/Application.h"
+#include "game/combat/CWeaponComponent.h"
 #include "game/combat/CWeaponManager.h"
 #include "game/fx/CGameCamera.h"
 #include "game/level/CDoorComponent.h"
 #include "game/level/CLevel.h"
 #include "game/objects/CGameObject.h"
 #include "tests/app/DemoPlay.h"
+#include "tools/demodata/level/DemoLevelLayout.h"
 #include "tools/demorun/DemoRun.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +41,17 @@ int Reserve()
 {
     CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
     return weapons ? weapons->GetNotLoadedAmmo() : -1;
+}
+
+/// The pistol's rounds: those in its clip and those of its category in reserve; -1 without it.
+int PistolRounds()
+{
+    CWeaponManager* weapons = CLevel::GetLevel()->GetWeaponManager();
+    CGameObject* pistol = weapons ? weapons->GetWeaponObjectFromID(demodata::kPistolTemplate) : nullptr;
+    auto* component = pistol ? dynamic_cast<CWeaponComponent*>(pistol->GetComponent(30)) : nullptr;
+    if (component == nullptr)
+        return -1;
+    return component->GetAmmo() + weapons->GetNotLoadedAmmo(demodata::kPistolBulletCategory);
 }
 
 /// The game camera's pivot from the player's feet: over the right shoulder, a standing player's
@@ -86,6 +100,9 @@ TEST(DemoEndToEndNextLevel, AfterTheDroppedClipIsPickedUpTheSecondLevelStartsOve
         run, [] { return CGameObject::vector3df(1850.0f, 500.0f, 0.0f); }, 2.0f, 120);
     ASSERT_TRUE(run.HoldStickUntil(0, -40, 200, [&] { return run.TopScreen() == "IgmSummaryScreen"; }));
     ASSERT_GE(Player()->GetPosition().X, kExitX);
+    // What the won level hands on: every pistol round, loaded or not, the picked-up ones among them.
+    const int carried = PistolRounds();
+    ASSERT_GT(carried, 0);
     ASSERT_FALSE(run.HoldStickUntil(0, -40, 60, [] { return false; }));
     // Under the summary the won level's player stands where he left the level.
     const CGameObject::vector3df wonAt = Player()->GetPosition();
@@ -95,6 +112,8 @@ TEST(DemoEndToEndNextLevel, AfterTheDroppedClipIsPickedUpTheSecondLevelStartsOve
     run.Tap(kSummaryContinue[0], kSummaryContinue[1]);
     ASSERT_TRUE(run.TapThroughLoading(600));
     ASSERT_EQ(CLevel::GetLevel()->GetFileName(), "pu_mission.lvc");
+    // The second level starts with its own 36 pistol rounds and adds every round carried over.
+    EXPECT_EQ(PistolRounds(), 36 + carried);
 
     // From the second level's first frames the pivot stands over the player's right shoulder:
     // within 40 units of his spine across and at the standing view's height of 175 above his feet.
