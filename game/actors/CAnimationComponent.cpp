@@ -449,7 +449,9 @@ void CAnimationComponent::Update(int dt)
         if (blendTimeLeft[0] > 0)
         {
             blendTimeLeft[0] -= dt;
-            if (blendTimeLeft[0] <= 0)
+            // The fade ends once its time has run below 0; a step that lands on 0 exactly still
+            // advances the old clip, at weight 0.
+            if (blendTimeLeft[0] < 0)
             {
                 blendTimeLeft[0] = 0;
                 SetBlendWeights(0, 1.0f, 0.0f);

@@ -212,11 +212,49 @@ TEST_F(GenericAnimationTest, BlendingCrossFadesFromTheOldClipOverTheBlendTime)
     EXPECT_NEAR(SpineX(), 0.5f * (20.0f + 1490.0f / 999.0f) + 0.5f * 6.5f, 1e-3f);
     door->Update(150);
     EXPECT_NEAR(SpineX(), 20.0f + 2990.0f / 999.0f, 1e-3f) << "after 300 ms only the new clip shows";
-    EXPECT_EQ(door->GetController(1).clipId, -1);
+    EXPECT_FLOAT_EQ(door->GetBlender(0)->getWeight(1), 0.0f);
+    door->Update(150);
+    EXPECT_NEAR(SpineX(), 20.0f + 4490.0f / 999.0f, 1e-3f);
 
     door->PlayAnimation(door->GetAnimnationIdFromName("open"), 0);
     door->Update(0);
     EXPECT_NEAR(SpineX(), 0.0f, 1e-3f) << "without a blend the new clip shows at once";
+}
+
+// The fade's last step, the one whose time left comes to 0 exactly, still steps the old clip (at
+// weight 0) and so fires its events; only a step that runs the time below 0 ends the fade first.
+TEST_F(GenericAnimationTest, AFadeEndingOnZeroStillStepsTheOldClipOnce)
+{
+    struct Case
+    {
+        int lastStep;
+        std::vector<std::string> events;
+        int oldClip;
+    };
+    // The old "open" from 700: the first 150 ms reach 850; the last step passes 950 ("MARK_LATE")
+    // while the fade still runs, that is when it leaves exactly 0 ms.
+    const Case cases[] = {{150, {"MARK_LATE"}, 0}, {151, {}, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lastStep);
+        m_object.reset(new CGameObject(300));
+        m_scene->grab();
+        m_object->SetSceneNode(m_scene);
+        CAnimationComponent* door = Make(Door(true, true));
+        door->SetCurrentPosition(700);
+        door->PlayAnimation(door->GetAnimnationIdFromName("shut"), 300);
+        Listener events(21);
+        door->GetEventListeners().AddComponent(&events);
+        door->Update(150);
+        EXPECT_TRUE(events.names.empty());
+        door->Update(c.lastStep);
+        EXPECT_EQ(events.names, c.events);
+        EXPECT_EQ(door->GetController(1).clipId, c.oldClip);
+        EXPECT_FLOAT_EQ(door->GetBlender(0)->getWeight(0), 1.0f);
+        EXPECT_FLOAT_EQ(door->GetBlender(0)->getWeight(1), 0.0f);
+        door->Update(150);
+        EXPECT_EQ(events.names, c.events) << "the fade is over";
+    }
 }
 
 TEST_F(GenericAnimationTest, AnimationEventsReachListenersAndPlaySoundsByPrefix)
