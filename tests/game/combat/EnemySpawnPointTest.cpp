@@ -8,6 +8,7 @@
 #include "game/combat/CEnemySpawnPointComponent.h"
 #include "game/combat/CombatComponents.h"
 #include "game/fx/FxComponents.h"
+#include "game/level/CCollisionComponent.h"
 #include "game/level/CLevel.h"
 #include "game/level/CPool.h"
 #include "game/level/CZone.h"
@@ -16,12 +17,14 @@
 #include "game/level/LevelShellServices.h"
 #include "game/objects/CComponentEnemySpawnPoint.h"
 #include "game/objects/CGameObject.h"
+#include "game/objects/CDamage.h"
 #include "game/objects/CGameObjectManager.h"
 #include "game/objects/EvGenericParam.h"
 #include "game/objects/GameText.h"
 #include "game/objects/GlobalEventManager.h"
 #include "game/objects/ISoldierAI.h"
 #include "tools/TempFolder.h"
+#include "tools/lvc/CollisionRecords.h"
 #include "tools/lvc/SpawnLevel.h"
 
 #include <gtest/gtest.h>
@@ -581,6 +584,48 @@ TEST_F(EnemySpawnPointTest, CheckpointRoundTripSkipsAnEnemyThatCannotBeRestored)
     EXPECT_EQ(Tracked(), 2);
     EXPECT_EQ(m_level->GetSpawnedEnemies(), 2);
     EXPECT_EQ(again.ReadInt(), 0x5A5A1234);
+}
+
+// A soldier killed after the checkpoint lies dead, his collision switched off by his death; the
+// retry hands the same pooled body back for the saved living soldier, who must collide again as a
+// freshly spawned one does.
+TEST_F(EnemySpawnPointTest, ASoldierKilledAfterTheCheckpointComesBackWithHisCollision)
+{
+    lvc::SpawnLevelSetup setup = OnePoint(Record(0, 1, 0, {kA}));
+    setup.soldierPools[0] = 1;
+    Load(setup);
+    CPool* pool = m_level->FindPool(kA);
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->GetFreeList().size(), 1u);
+    CGameObject* body = pool->GetFreeList().front();
+    lvc::CollisionMesh mesh;
+    mesh.isStatic = false;
+    mesh.Floor(-10, -10, 10, 10, 0, 1);
+    const testsupport::GolBytes bytes = lvc::CollisionRecordBytes(mesh);
+    CMemoryStream record(bytes.Data().data(), static_cast<unsigned int>(bytes.Size()), false);
+    auto* collision = new CCollisionComponent(body);
+    collision->Load(&record);
+    body->AddComponent(collision);
+
+    Frames(2);
+    ASSERT_EQ(Tracked(), 1);
+    ASSERT_EQ(Enemy(0), body);
+    ASSERT_TRUE(collision->GetCollisionEnabledFlag()) << "spawned with his collision";
+    CMemoryStream saved(64);
+    m_spawn->SaveSave(&saved);
+
+    CDamage shot;
+    shot.m_amount = 1000.0f;
+    body->ReceiveDamage(shot);
+    ASSERT_TRUE(body->IsDead());
+    ASSERT_FALSE(collision->GetCollisionEnabledFlag()) << "the dead body no longer collides";
+
+    CMemoryStream load(saved.GetBuffer(), static_cast<unsigned>(saved.GetSize()), false);
+    m_spawn->SaveLoad(&load);
+    ASSERT_EQ(Tracked(), 1);
+    EXPECT_EQ(Enemy(0), body) << "the one pooled body comes back";
+    EXPECT_FALSE(body->IsDead());
+    EXPECT_TRUE(collision->GetCollisionEnabledFlag());
 }
 
 TEST_F(EnemySpawnPointTest, CheckpointCountersSaturateAndDamagedBlocksStopSafely)
