@@ -89,6 +89,12 @@ CCommonGLDriverBase::~CCommonGLDriverBase()
     RenderBuffers.clear();
 }
 
+void CCommonGLDriverBase::clearRenderBuffers()
+{
+    for (CRenderBufferBase* buffer : RenderBuffers)
+        buffer->unbind();
+}
+
 bool CCommonGLDriverBase::queryExtension(E_GL_EXTENSION extension) const
 {
     if (static_cast<std::uint32_t>(extension) >= EGLE_COUNT)

@@ -394,6 +394,9 @@ public:
     std::uint32_t getMaxColorAttachments() const { return MaxColorAttachments; }
     /// The render buffers alive now, in creation order.
     const std::vector<CRenderBufferBase*>& getRenderBuffers() const { return RenderBuffers; }
+    /// Deletes the OpenGL render buffer of every live render buffer; each is made again when a
+    /// target next uses it.
+    void clearRenderBuffers();
 
     /// This driver's function table (tests replace entries to count calls or answer errors).
     detail::CProgrammableGLFunctionPointerSet GL;

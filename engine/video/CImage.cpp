@@ -4,6 +4,7 @@
 #include "engine/video/PixelFormat.h"
 #include "engine/video/PixelFormatConvert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vitrel
@@ -91,7 +92,12 @@ CImage::CImage(E_PIXEL_FORMAT format, const boost::intrusive_ptr<CImage>& source
     if (!pixel_format::convert(source->Format, source->Data, source->Pitch, Format, Data, Pitch,
                                static_cast<std::uint32_t>(Size.Width),
                                static_cast<std::uint32_t>(Size.Height), false))
+    {
+        // Empty, but the row pitch of the requested format stays as it was computed.
+        const std::uint32_t pitch = Pitch;
         makeEmpty();
+        Pitch = pitch;
+    }
 }
 
 CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* data, bool useData,
@@ -144,8 +150,12 @@ CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<int>& size, void* 
     // leaves the block (a corrupt count or size) is refused before the table is sized from it.
     const std::uint32_t width = static_cast<std::uint32_t>(Size.Width);
     const std::uint32_t height = static_cast<std::uint32_t>(Size.Height);
-    std::uint64_t end =
-        pixel_format::computeMipmapSizeInBytes(Format, width, height, static_cast<std::uint8_t>(0), false);
+    // Alone, level 0 takes the image's own size (none for a width or height of 0 beyond the
+    // format's minimum); the table's offsets step by the level sizes, which count at least one
+    // pixel each way.
+    std::uint64_t end = MipLevelCount == 0 ? pixel_format::computeSizeInBytes(Format, width, height)
+                                           : pixel_format::computeMipmapSizeInBytes(
+                                                 Format, width, height, static_cast<std::uint8_t>(0), false);
     for (std::uint64_t i = 1; i <= MipLevelCount && end <= DataSize; ++i)
     {
         // Levels beyond 255 are all 1 × 1 (the level argument is 8-bit and saturates there); a

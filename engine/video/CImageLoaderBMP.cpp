@@ -8,6 +8,7 @@
 #include "engine/video/PixelFormat.h"
 #include "engine/video/PixelFormatConvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -128,8 +129,9 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
         return nullptr;
     }
     const std::uint64_t fileSize = static_cast<std::uint64_t>(file->getSize());
-    // The palette count is taken from the space between the headers and the data.
-    if (got < 54 || dataOffset < 54 || dataOffset > fileSize)
+    // The palette count is taken from the space between the headers and the data, which cannot
+    // begin inside the headers.
+    if (dataOffset < 54)
     {
         os::Printer::logf(ELL_ERROR, "loading %s: bad data offset", nameOf(file));
         return nullptr;
@@ -139,9 +141,9 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
         os::Printer::logf(ELL_ERROR, "loading %s: top-down bitmaps not supported", nameOf(file));
         return nullptr;
     }
-    if (width <= 0 || height == 0)
+    if (width < 0)
     {
-        os::Printer::logf(ELL_ERROR, "loading %s: empty image", nameOf(file));
+        os::Printer::logf(ELL_ERROR, "loading %s: negative width", nameOf(file));
         return nullptr;
     }
     const bool palettized = bits == 1 || bits == 4 || bits == 8;
@@ -163,42 +165,35 @@ boost::intrusive_ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) con
 
     core::SScopedEnableProcessBufferHeapExcess excess;
     const std::uint32_t paletteCount = (dataOffset - 54u) / 4u;
+    // Only the entries the file holds are read; the scratch block has room for every entry an
+    // index or a mask may name, and what the file lacks reads as zero.
+    const std::uint64_t paletteEnd =
+        std::min<std::uint64_t>(dataOffset, std::max<std::uint64_t>(fileSize, 54u));
+    const std::uint32_t heldCount = static_cast<std::uint32_t>((paletteEnd - 54u) / 4u);
+    const std::uint32_t paletteBytes = std::max(heldCount, 256u) * 4u + 4u;
     core::SScopedProcessArray<std::uint8_t> palette(
-        reinterpret_cast<std::uint8_t*>(core::allocProcessBuffer(static_cast<int>(paletteCount * 4u + 4u))));
-    if (!palette || !readExact(file, palette.get(), paletteCount * 4u))
+        reinterpret_cast<std::uint8_t*>(core::allocProcessBuffer(static_cast<int>(paletteBytes))));
+    if (!palette)
         return nullptr;
+    std::memset(palette.get(), 0, paletteBytes);
+    readAvailable(file, palette.get(), heldCount * 4u);
 
+    // The data the file holds, however large the header says it is; the read buffer is never
+    // smaller than the pixels (rows past the file's end stay zero).
+    const std::uint64_t held = dataOffset < fileSize ? fileSize - dataOffset : 0u;
     imageSize = (imageSize + 3u) & ~3ull;
-    if (imageSize == 0)
-        imageSize = fileSize - dataOffset;
-    if (imageSize > fileSize - dataOffset)
-        imageSize = fileSize - dataOffset;
-    if (!rle && imageSize < pixelBytes)
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: pixel data too short", nameOf(file));
-        return nullptr;
-    }
-    // A run (a count and a value) gives at most 255 pixels: refuse a size the data cannot fill
-    // before allocating for it.
-    if (rle && static_cast<std::uint64_t>(w) * h > 255u * ((imageSize + 1u) / 2u))
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: run-length data too short for the image", nameOf(file));
-        return nullptr;
-    }
-    if (!file->seek(static_cast<long>(dataOffset)))
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: read error", nameOf(file));
-        return nullptr;
-    }
+    if (imageSize == 0 || imageSize > held)
+        imageSize = held;
+    const std::uint64_t bufferSize = std::max(imageSize, rle ? 0u : pixelBytes);
     std::unique_ptr<std::uint8_t[]> data(new (std::nothrow)
-                                             std::uint8_t[static_cast<std::size_t>(imageSize) + 4u]);
+                                             std::uint8_t[static_cast<std::size_t>(bufferSize) + 4u]());
     if (!data)
     {
         os::Printer::logf(ELL_ERROR, "loading %s: out of memory", nameOf(file));
         return nullptr;
     }
-    if (!readExact(file, data.get(), static_cast<std::uint32_t>(imageSize)))
-        return nullptr;
+    if (imageSize > 0 && file->seek(static_cast<long>(dataOffset)))
+        readAvailable(file, data.get(), static_cast<std::uint32_t>(imageSize));
     if (rle)
     {
         std::unique_ptr<std::uint8_t[]> decoded(new (std::nothrow) std::uint8_t[pixelBytes]());

@@ -325,28 +325,31 @@ boost::intrusive_ptr<CImage> CImageLoaderDDS::loadImage(io::IReadFile* file) con
     }
     if (format == UNKNOWN)
         return nullptr;
-    if (header.Width == 0 || header.Height == 0 || header.Width > 0x7FFFFFFFu || header.Height > 0x7FFFFFFFu)
+    // Image sizes are signed: a width or height beyond that range cannot be described.
+    if (header.Width > 0x7FFFFFFFu || header.Height > 0x7FFFFFFFu)
     {
-        os::Printer::logf(ELL_ERROR, "loading %s: empty image", nameOf(file));
+        os::Printer::logf(ELL_ERROR, "loading %s: image too large", nameOf(file));
         return nullptr;
     }
-    // The block holds every level the header names (a count of 0 stands for one level), and the
-    // file must hold the block.
+    // The block holds every level the header names (a count of 0 stands for one level).
     const std::uint32_t extraLevels = header.MipMapCount == 0 ? 0u : header.MipMapCount - 1u;
     const std::uint64_t bytes = chainBytes(format, header.Width, header.Height, 1, extraLevels + 1u);
     if (extraLevels >= 32 || !checkDecodedSize(file, bytes))
         return nullptr;
-    if (bytes > fileDataSize(file) || !file->seek(128))
+    if (!file->seek(128))
     {
         os::Printer::logf(ELL_ERROR, "loading %s: read error", nameOf(file));
         return nullptr;
     }
     std::uint8_t* data = new (std::nothrow) std::uint8_t[bytes];
-    if (!data || !readExact(file, data, static_cast<std::uint32_t>(bytes)))
+    if (!data)
     {
-        delete[] data;
+        os::Printer::logf(ELL_ERROR, "loading %s: out of memory", nameOf(file));
         return nullptr;
     }
+    // A short file fills what it holds; the rest of the block stays zero.
+    std::memset(data, 0, static_cast<std::size_t>(bytes));
+    readAvailable(file, data, static_cast<std::uint32_t>(bytes));
     boost::intrusive_ptr<CImage> image(new CImage(
         format, core::dimension2d<int>(static_cast<int>(header.Width), static_cast<int>(header.Height)), data,
         static_cast<std::uint32_t>(bytes), extraLevels, true, true));

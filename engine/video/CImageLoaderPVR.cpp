@@ -348,8 +348,10 @@ boost::intrusive_ptr<CImage> CImageLoaderPVR::loadImage(io::IReadFile* file) con
         os::Printer::log("PVR loader", "unsupported format", ELL_ERROR);
         return nullptr;
     }
-    if (header.Width == 0 || header.Height == 0 || header.Width > 0x7FFFFFFFu ||
-        header.Height > 0x7FFFFFFFu || header.DataSize == 0)
+    // Image sizes are signed. An image over an empty block must need no bytes at all: the image
+    // would otherwise take the size of its level 0 over a block that has none.
+    if (header.Width > 0x7FFFFFFFu || header.Height > 0x7FFFFFFFu ||
+        (header.DataSize == 0 && pixel_format::computeSizeInBytes(format, header.Width, header.Height) != 0))
     {
         os::Printer::log("corrupt PVR file", nameOf(file), ELL_ERROR);
         return nullptr;

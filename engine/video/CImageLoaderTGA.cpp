@@ -23,9 +23,9 @@ std::uint16_t le16(const std::uint8_t* bytes)
 }
 
 // Run-length packets into `out` (exactly `size` bytes of `pixelBytes`-byte pixels). Packets stop at
-// the end of `in`; a run longer than what is left of the output is cut. False when the data ends
-// before the output is full.
-bool decodeRLE(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t size,
+// the end of `in`, leaving the rest of `out` as it was; a run longer than what is left of the
+// output is cut.
+void decodeRLE(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t size,
                std::uint32_t pixelBytes)
 {
     std::size_t produced = 0;
@@ -39,7 +39,7 @@ bool decodeRLE(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, st
         if (header & 0x80u)
         {
             if (inSize - pos < pixelBytes)
-                return false;
+                return;
             for (std::size_t i = 0; i < pixels; ++i, produced += pixelBytes)
                 std::memcpy(out + produced, in + pos, pixelBytes);
             pos += pixelBytes;
@@ -52,10 +52,9 @@ bool decodeRLE(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, st
             produced += copied * pixelBytes;
             pos += count * pixelBytes;
             if (copied < pixels)
-                return false;
+                return;
         }
     }
-    return produced == size;
 }
 
 } // namespace
@@ -92,18 +91,14 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
     const std::uint8_t depth = header[16];
     const bool topFirst = (header[17] & 0x20) != 0;
 
-    auto truncated = [file]()
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: read error", nameOf(file));
-        return boost::intrusive_ptr<CImage>();
-    };
-
-    // The ID field, then the colour map at whole bytes per entry (15-bit entries take 2).
-    long skip = idLength;
-    if (colourMapType != 0)
-        skip += static_cast<long>(((mapEntryBits + 7u) / 8u) * mapLength);
-    if (skip > file->getSize() - file->getPos() || !file->seek(skip, true))
-        return truncated();
+    // The ID field, then the colour map at whole bytes per entry (15-bit entries take 2). A file
+    // that ends inside them has no pixel data: the image stays unfilled.
+    const long skip =
+        idLength + (colourMapType != 0 ? static_cast<long>(((mapEntryBits + 7u) / 8u) * mapLength) : 0L);
+    if (skip > file->getSize() - file->getPos())
+        file->seek(file->getSize());
+    else
+        file->seek(skip, true);
 
     E_PIXEL_FORMAT fileFormat;
     E_PIXEL_FORMAT imageFormat;
@@ -128,37 +123,23 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         os::Printer::log("Unsupported TGA file type", nameOf(file), ELL_ERROR);
         return nullptr;
     }
-    if (width == 0 || height == 0)
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: empty image", nameOf(file));
-        return nullptr;
-    }
     const std::uint32_t pixelBytes = depth / 8u;
     const std::uint64_t bytes = static_cast<std::uint64_t>(width) * height * pixelBytes;
     if (!checkDecodedSize(file, bytes))
         return nullptr;
     const std::uint64_t left = static_cast<std::uint64_t>(file->getSize() - file->getPos());
-    if (imageType == 2 && left < bytes)
-        return truncated();
-    // A run packet (a header byte and one pixel) gives at most 128 pixels: refuse a size the rest
-    // of the file cannot fill before allocating for it.
-    const std::uint64_t pixelCount = static_cast<std::uint64_t>(width) * height;
-    if (imageType == 10 && left < (pixelCount + 127u) / 128u * (1u + pixelBytes))
-    {
-        os::Printer::logf(ELL_ERROR, "loading %s: run-length data too short for the image", nameOf(file));
-        return nullptr;
-    }
 
     boost::intrusive_ptr<CImage> image(
         new CImage(imageFormat, core::dimension2d<int>(static_cast<int>(width), static_cast<int>(height))));
     if (!image->getData())
         return nullptr;
+    // Data a short file does not hold is not looked for: those pixels stay zero.
+    std::memset(image->getData(), 0, static_cast<std::size_t>(bytes));
     std::unique_ptr<std::uint8_t[]> decoded;
     const std::uint8_t* source = image->getData();
     if (imageType == 2)
     {
-        if (!readExact(file, image->getData(), static_cast<std::uint32_t>(bytes)))
-            return nullptr;
+        readAvailable(file, image->getData(), static_cast<std::uint32_t>(bytes));
     }
     else
     {
@@ -167,17 +148,14 @@ boost::intrusive_ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) con
         const std::uint64_t encodedMax = bytes + pixels;
         const std::uint32_t encodedSize = static_cast<std::uint32_t>(left < encodedMax ? left : encodedMax);
         std::unique_ptr<std::uint8_t[]> encoded(new (std::nothrow) std::uint8_t[encodedSize + 1u]);
-        decoded.reset(new (std::nothrow) std::uint8_t[bytes]);
+        decoded.reset(new (std::nothrow) std::uint8_t[bytes + 1u]());
         if (!encoded || !decoded)
         {
             os::Printer::logf(ELL_ERROR, "loading %s: out of memory", nameOf(file));
             return nullptr;
         }
-        if (!readExact(file, encoded.get(), encodedSize))
-            return nullptr;
-        if (!decodeRLE(encoded.get(), encodedSize, decoded.get(), static_cast<std::size_t>(bytes),
-                       pixelBytes))
-            return truncated();
+        const std::uint32_t got = readAvailable(file, encoded.get(), encodedSize);
+        decodeRLE(encoded.get(), got, decoded.get(), static_cast<std::size_t>(bytes), pixelBytes);
         source = decoded.get();
     }
     if (!pixel_format::convert(fileFormat, source, 0, imageFormat, image->getData(), 0, width, height,

@@ -36,8 +36,8 @@ CNullDriver::CNullDriver(IDevice* device, IShaderManager* shaderManager) : IVide
 
 CNullDriver::CNullDriver(IVideoDriver* real)
     : IVideoDriver(real->getDevice(), new CNullShaderManager(), real->getMaterialRendererManager(),
-                   real->getGlobalMaterialParameterManager(), real->getDefaultDynamicLight(),
-                   real->getTextureManager())
+                   real->getTextureManager(), real->getGlobalMaterialParameterManager(),
+                   real->getDefaultDynamicLight())
 {
     initDriver();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/os/Printer.h"
 #include "engine/video/EnumNames.h"
 #include "engine/video/IBuffer.h"
 
@@ -61,8 +60,8 @@ public:
     template <class TAttributes, class TOptions>
     void serializeAttributes(TAttributes* out, TOptions* options) const;
 
-    /// Reads the stream back. A primitive or index type whose name is unknown keeps the field's
-    /// value (with a warning) instead of storing a value outside the name table.
+    /// Reads the stream back; a primitive or index type whose name is unknown is stored as the
+    /// attribute system answers it (-1, so 0xFFFF).
     template <class TAttributes, class TOptions>
     void deserializeAttributes(TAttributes* in, TOptions* options);
 
@@ -108,23 +107,14 @@ void CPrimitiveStream::deserializeAttributes(TAttributes* in, TOptions*)
 {
     const char* const* primitiveNames = getStringsInternal(static_cast<E_PRIMITIVE_TYPE*>(nullptr));
     const char* const* indexNames = getStringsInternal(static_cast<E_INDEX_TYPE*>(nullptr));
-    const int primitive = in->getEnum("PrimitiveType", primitiveNames);
-    const std::uint32_t checkedPrimitive = clampEnumIndex(primitive, primitiveNames, PrimitiveType);
-    if (static_cast<int>(checkedPrimitive) != primitive)
-        os::Printer::log("unknown primitive type", "kept the previous one", ELL_WARNING);
-    PrimitiveType = static_cast<std::uint16_t>(checkedPrimitive);
+    // An unknown name reads as -1, kept in 16 bits; the draw path refuses such a type.
+    PrimitiveType = static_cast<std::uint16_t>(in->getEnum("PrimitiveType", primitiveNames));
     IndexCount = static_cast<std::uint32_t>(in->getInt("IndexCount"));
     VertexStart = static_cast<std::uint32_t>(in->getInt("VertexStart"));
     if (!IndexBuffer)
         return;
     if (in->findAttribute("IndexType") >= 0)
-    {
-        const int index = in->getEnum("IndexType", indexNames);
-        const std::uint32_t checkedIndex = clampEnumIndex(index, indexNames, IndexType);
-        if (static_cast<int>(checkedIndex) != index)
-            os::Printer::log("unknown index type", "kept the previous one", ELL_WARNING);
-        IndexType = static_cast<std::uint16_t>(checkedIndex);
-    }
+        IndexType = static_cast<std::uint16_t>(in->getEnum("IndexType", indexNames));
     if (in->findAttribute("Offset") >= 0)
         Offset = static_cast<std::uint32_t>(in->getInt("Offset"));
     if (in->findAttribute("VertexEnd") >= 0)

@@ -579,11 +579,20 @@ bool CTextureManager::removeTexture(ITexture* texture, bool force)
 {
     if (!texture)
         return false;
-    const E_TEXTURE_TYPE type = texture->getType();
     const std::uint16_t id = m_registry.getId(texture->getName().c_str());
-    if (id == CRegistry::InvalidId || m_registry.get(id).get() != texture || !m_registry.remove(id, force))
+    if (id == CRegistry::InvalidId)
         return false;
-    clearPlaceHolder(type, texture);
+    // The entry goes by the name. Unforced, it goes only when nothing but the registry holds its
+    // texture, whichever texture that is. By force only the caller's own texture's entry goes:
+    // another texture under that name keeps its entry for its holders.
+    ITexture* const registered = m_registry.get(id).get();
+    if (force && registered != texture)
+        return false;
+    const E_TEXTURE_TYPE type = registered->getType();
+    if (!m_registry.remove(id, force))
+        return false;
+    // The entry's own texture may have been freed with it: no placeholder slot may keep it.
+    clearPlaceHolder(type, registered);
     return true;
 }
 

@@ -94,8 +94,9 @@ public:
     void clearPlaceHolder(E_TEXTURE_TYPE type, ITexture* texture);
     /// Forgets the placeholders only the registry holds; their entries go at the next removal.
     void clearPlaceHolders();
-    /// Removes the texture's entry when the registry holds its last reference, or whatever else
-    /// holds it with `force` (the holders keep the texture; its name is free again).
+    /// Removes the entry registered under the texture's name when the registry holds the last
+    /// reference to that entry's texture. With `force` the entry must hold `texture` itself and
+    /// goes whatever else holds it (the holders keep the texture; its name is free again).
     bool removeTexture(ITexture* texture, bool force = false);
     /// Removes the entries nothing else holds (every entry with `force`); returns how many.
     std::uint16_t removeAll(bool force);

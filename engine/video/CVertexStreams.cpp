@@ -51,9 +51,17 @@ bool SVertexStream::copyStream(const SVertexStream& source, std::uint32_t first,
 {
     if (end <= first)
         return true;
-    if (destinationFirst < 0 || !source.covers(first, end) ||
-        !covers(static_cast<std::uint32_t>(destinationFirst),
-                static_cast<std::uint32_t>(destinationFirst) + (end - first)))
+    // The copy steps by each stream's own stride: a stream of stride 0 holds one value that
+    // every vertex shares, so only that value is read or written.
+    const std::uint32_t bytes = getValueBytes();
+    const auto fits = [bytes](const SVertexStream& s, std::uint32_t to)
+    {
+        return s.Buffer &&
+               static_cast<std::uint64_t>(s.Offset) + static_cast<std::uint64_t>(to - 1) * s.Stride + bytes <=
+                   s.Buffer->getSize();
+    };
+    if (destinationFirst < 0 || !fits(source, end) ||
+        !fits(*this, static_cast<std::uint32_t>(destinationFirst) + (end - first)))
     {
         os::Printer::logf(ELL_ERROR, "vertex copy of [%u, %u) to %d lies outside its buffers", first, end,
                           destinationFirst);
@@ -65,13 +73,11 @@ bool SVertexStream::copyStream(const SVertexStream& source, std::uint32_t first,
         return false;
     const std::uint8_t* src = static_cast<const std::uint8_t*>(in.Pointer) + source.Offset;
     std::uint8_t* dst = static_cast<std::uint8_t*>(out.Pointer) + Offset;
-    const std::uint32_t bytes = getValueBytes();
     for (std::uint32_t v = first; v < end; ++v)
     {
         const std::size_t to =
             static_cast<std::size_t>(static_cast<std::uint32_t>(destinationFirst) + v - first);
-        std::memmove(dst + to * getEffectiveStride(),
-                     src + static_cast<std::size_t>(v) * source.getEffectiveStride(), bytes);
+        std::memmove(dst + to * Stride, src + static_cast<std::size_t>(v) * source.Stride, bytes);
     }
     return true;
 }

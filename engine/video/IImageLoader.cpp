@@ -362,6 +362,14 @@ bool IImageLoader::readExact(io::IReadFile* file, void* buffer, std::uint32_t si
     return false;
 }
 
+std::uint32_t IImageLoader::readAvailable(io::IReadFile* file, void* buffer, std::uint32_t size)
+{
+    if (size == 0 || size > 0x7FFFFFFFu)
+        return 0;
+    const int read = file->read(buffer, size);
+    return read > 0 ? static_cast<std::uint32_t>(read) : 0u;
+}
+
 bool IImageLoader::checkDecodedSize(io::IReadFile* file, std::uint64_t bytes)
 {
     if (bytes <= MaxDecodedBytes)

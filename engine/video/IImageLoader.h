@@ -71,6 +71,9 @@ public:
 
     /// Reads exactly `size` bytes; false after "loading <file>: read error" on a short read.
     static bool readExact(io::IReadFile* file, void* buffer, std::uint32_t size);
+    /// Reads up to `size` bytes, as many as the file still holds; returns how many were read. For
+    /// formats whose images keep a short file's missing tail as it was.
+    static std::uint32_t readAvailable(io::IReadFile* file, void* buffer, std::uint32_t size);
     /// Whether `bytes` of decoded data (computed by the caller in 64 bits) may be allocated for
     /// `file`; logs "loading <file>: image too large" when not.
     static bool checkDecodedSize(io::IReadFile* file, std::uint64_t bytes);

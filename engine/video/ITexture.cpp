@@ -72,7 +72,7 @@ ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& d
     m_descriptor =
         (desc.Type & 3u) | ((desc.Layout & 3u) << 2) | ((desc.PixelFormat & 0x3Fu) << 4) |
         ((desc.Usage & 3u) << 10) |
-        (static_cast<std::uint32_t>(m_levelCount > 1 ? ETFT_LINEAR_MIPMAP_NEAREST : ETFT_LINEAR) << 12) |
+        (static_cast<std::uint32_t>(desc.HasMipmaps ? ETFT_LINEAR_MIPMAP_NEAREST : ETFT_LINEAR) << 12) |
         (static_cast<std::uint32_t>(ETFT_LINEAR) << 15);
 
     m_levels = new std::uint32_t[m_levelCount + 1u + dirtyWordCount()];

@@ -68,8 +68,9 @@ const char* const* getStringsInternal(E_ORIENTATION*)
 }
 
 IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
-                           CMaterialRendererManager* renderers, CGlobalMaterialParameterManager* globals,
-                           const boost::intrusive_ptr<CLight>& defaultLight, CTextureManager* textures)
+                           CMaterialRendererManager* renderers, CTextureManager* textures,
+                           CGlobalMaterialParameterManager* globals,
+                           const boost::intrusive_ptr<CLight>& defaultLight)
     : IReferenceCounted(0), DefaultDynamicLight(defaultLight), Device(device), ShaderManager(shaderManager),
       RendererManager(renderers), GlobalParameters(globals), TextureManager(textures)
 {
@@ -109,6 +110,8 @@ IVideoDriver::IVideoDriver(IDevice* device, IShaderManager* shaderManager,
         TextureManager = new CTextureManager(this);
         OwnsTextureManager = true;
     }
+    // The technique-map state points at the renderer manager; no map is current yet.
+    TechniqueMapManager = RendererManager;
     if (ShaderManager)
         ShaderManager->init(this, true);
 }

@@ -206,10 +206,9 @@ public:
     /// its own. Shares `defaultLight` when given, else makes one (reset as
     /// `resetDefaultDynamicLight` does). The count starts at 0.
     explicit IVideoDriver(IDevice* device = nullptr, IShaderManager* shaderManager = nullptr,
-                          CMaterialRendererManager* renderers = nullptr,
+                          CMaterialRendererManager* renderers = nullptr, CTextureManager* textures = nullptr,
                           CGlobalMaterialParameterManager* globals = nullptr,
-                          const boost::intrusive_ptr<CLight>& defaultLight = nullptr,
-                          CTextureManager* textures = nullptr);
+                          const boost::intrusive_ptr<CLight>& defaultLight = nullptr);
     /// Destroys the shader manager and releases what the driver holds.
     ~IVideoDriver() override;
 

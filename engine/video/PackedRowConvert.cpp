@@ -173,6 +173,8 @@ bool convertSpecialisedPair(E_PIXEL_FORMAT sourceFormat, const std::uint8_t* sou
     // In place, rows exchanged pairwise need a row of scratch: the generic path does that.
     if (inPlace && (flip || sourcePitch != destinationPitch))
         return false;
+    if (width == 0)
+        return true;
     for (std::uint32_t y = 0; y < height; ++y)
     {
         const std::uint32_t target = flip ? height - 1 - y : y;

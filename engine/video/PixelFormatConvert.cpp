@@ -49,6 +49,8 @@ bool plainCopy(E_PIXEL_FORMAT format, const std::uint8_t* source, std::uint32_t 
     const std::uint32_t rows = blockRows(d, height);
     if (source != destination)
     {
+        if (rowBytes == 0 || rows == 0)
+            return true;
         if (!flip && sourcePitch == rowBytes && destinationPitch == rowBytes)
         {
             std::memcpy(destination, source, static_cast<std::size_t>(rowBytes) * rows);
@@ -338,9 +340,8 @@ bool convertWith(E_PIXEL_FORMAT sourceFormat, const void* sourceData, std::uint3
                  E_PIXEL_FORMAT destinationFormat, void* destinationData, std::uint32_t destinationPitch,
                  std::uint32_t width, std::uint32_t height, bool flip, bool specialised)
 {
-    // An image without pixels has nothing to convert, however many empty rows it claims.
-    if (width == 0 || height == 0)
-        return true;
+    // An empty rectangle goes through every refusal like any other; each treatment then has no
+    // row or pixel to touch.
     const std::uint8_t* source = static_cast<const std::uint8_t*>(sourceData);
     std::uint8_t* destination = static_cast<std::uint8_t*>(destinationData);
     const SPixelFormatDesc& s = getDesc(sourceFormat);

@@ -80,8 +80,10 @@ struct SVertexStream
     void clear();
 
     /// Copies the values of vertices [first, end) of `source` to this stream from vertex
-    /// `destinationFirst` on (value bytes of this stream's type). False, copying nothing, when
-    /// either stream has no mappable buffer or the range does not fit either buffer.
+    /// `destinationFirst` on (value bytes of this stream's type), stepping by each stream's
+    /// `Stride` as it is (a stride of 0 reads or writes the one value at the offset). False,
+    /// copying nothing, when either stream has no mappable buffer or the range does not fit
+    /// either buffer.
     bool copyStream(const SVertexStream& source, std::uint32_t first, std::uint32_t end,
                     int destinationFirst);
     /// The same as `copyStream`.

@@ -206,13 +206,6 @@ std::uint32_t getStringCount(const char* const* table)
     return count;
 }
 
-std::uint32_t clampEnumIndex(int index, const char* const* table, std::uint32_t fallback)
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= getStringCount(table))
-        return fallback;
-    return static_cast<std::uint32_t>(index);
-}
-
 E_VERTEX_ATTRIBUTE guessShaderVertexAttribute(const char* name)
 {
     if (name == nullptr)

@@ -237,7 +237,7 @@ TEST_F(BMPLoaderTest, RunLengthCodesStopAtTheImagesEdge)
     EXPECT_EQ(0u, channel(*image, 1, 0, bits));
 }
 
-TEST_F(BMPLoaderTest, RefusedAndHostileFilesGiveNull)
+TEST_F(BMPLoaderTest, RefusedFilesGiveNull)
 {
     struct SCase
     {
@@ -248,28 +248,17 @@ TEST_F(BMPLoaderTest, RefusedAndHostileFilesGiveNull)
     std::vector<std::uint8_t> lowOffset = bmpHeader(1, 1, 24, 0, 0);
     put32(lowOffset, 10, 20);
     lowOffset.insert(lowOffset.end(), 4, 0);
-    std::vector<std::uint8_t> farOffset = bmpHeader(1, 1, 24, 0, 0);
-    put32(farOffset, 10, 5000);
     std::vector<std::uint8_t> topDown = bmpHeader(1, -1, 24, 0, 0);
     topDown.insert(topDown.end(), 4, 0);
-    std::vector<std::uint8_t> shortData = bmpHeader(4, 4, 24, 0, 0, 48);
-    shortData.insert(shortData.end(), 20, 0);
     std::vector<std::uint8_t> badMasks = bmpHeader(1, 1, 16, 3, 3);
     put32(badMasks, 54, 0x0F0F);
     badMasks.insert(badMasks.end(), 4, 0);
-    // 8000 x 8000 run-length pixels from 4 bytes: a run gives at most 255 pixels.
-    std::vector<std::uint8_t> rleTooLarge = bmpHeader(8000, 8000, 8, 1, 0);
-    rleTooLarge.insert(rleTooLarge.end(), {255, 1, 0, 1});
     const SCase cases[] = {
         {"compression 4", bmpHeader(1, 1, 24, 4, 0), "Compression mode not supported."},
-        {"run-length size the data cannot fill", rleTooLarge,
-         "loading x.bmp: run-length data too short for the image"},
         {"data offset inside the headers", lowOffset, "loading x.bmp: bad data offset"},
-        {"data offset past the file", farOffset, "loading x.bmp: bad data offset"},
         {"top-down", topDown, "loading x.bmp: top-down bitmaps not supported"},
-        {"pixel data short of height x pitch", shortData, "loading x.bmp: pixel data too short"},
         {"huge", bmpHeader(0x7FFFFFFF, 0x7FFFFFFF, 32, 0, 0), "loading x.bmp: image too large"},
-        {"zero width", bmpHeader(0, 3, 24, 0, 0), "loading x.bmp: empty image"},
+        {"negative width", bmpHeader(-3, 3, 24, 0, 0), "loading x.bmp: negative width"},
         {"unknown masks", badMasks, "BMP format not supported: x.bmp"},
         {"RLE8 on a 4-bit image", bmpHeader(1, 1, 4, 1, 0), "BMP format not supported: x.bmp"},
     };
@@ -282,12 +271,67 @@ TEST_F(BMPLoaderTest, RefusedAndHostileFilesGiveNull)
         EXPECT_EQ(c.message, log.entries.back().text);
     }
     EXPECT_FALSE(load({'G', 'I', 'F'}));
+}
 
+TEST_F(BMPLoaderTest, ShortFilesAndEmptySizesAreImages)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int width, height;
+        std::vector<std::uint8_t> pixels;
+    };
+    const auto file = [](std::vector<std::uint8_t> header, std::initializer_list<std::uint8_t> data)
+    {
+        header.insert(header.end(), data);
+        return header;
+    };
+    std::vector<std::uint8_t> farOffset = bmpHeader(1, 1, 24, 0, 0);
+    put32(farOffset, 10, 5000);
+    // One blue palette entry (blue, green, red, unused); R5G5B5A1 opaque blue is 0x003F.
+    std::vector<std::uint8_t> endAtOnce = bmpHeader(600, 1, 8, 1, 1);
+    endAtOnce[54] = 0xFF;
+    endAtOnce.insert(endAtOnce.end(), {0, 1});
+    const SCase cases[] = {
+        {"data offset past the file", farOffset, 1, 1, {0, 0, 0}},
+        // 2x2 of 24 bits: rows of 6 bytes padded to 8; only the bottom row is in the file.
+        {"bottom row only",
+         file(bmpHeader(2, 2, 24, 0, 0), {1, 2, 3, 4, 5, 6, 0, 0}),
+         2,
+         2,
+         {0, 0, 0, 0, 0, 0, 3, 2, 1, 6, 5, 4}},
+        {"zero width", bmpHeader(0, 3, 24, 0, 0), 0, 3, {}},
+        {"zero height", file(bmpHeader(3, 0, 8, 1, 1), {0, 1}), 3, 0, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<CImage> image = load(c.bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(c.width, image->getDimension().Width);
+        EXPECT_EQ(c.height, image->getDimension().Height);
+        ASSERT_EQ(c.pixels.size(), image->getDataSize());
+        EXPECT_EQ(c.pixels, std::vector<std::uint8_t>(image->getData(), image->getData() + c.pixels.size()));
+    }
+
+    // Run-length data that ends the bitmap at once, far short of 600 pixels: every index is 0.
+    boost::intrusive_ptr<CImage> image = load(endAtOnce);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(R5G5B5A1, image->getFormat());
+    for (const int x : {0, 1, 599})
+        EXPECT_EQ(0x3F, image->getData()[2 * x] | (image->getData()[2 * x + 1] << 8)) << x;
+
+    // Missing header bytes read as zero: once the file holds the bit count (byte 28) it is an
+    // image, whose pixels the file lacks.
     std::vector<std::uint8_t> valid = bmpHeader(3, 2, 24, 0, 0);
     valid.insert(valid.end(), 24, 0x55);
     ASSERT_TRUE(load(valid));
-    test::expectEveryPrefixRefused(valid, "x.bmp",
-                                   [&](io::IReadFile* f) { return loader.loadImage(f) != nullptr; });
+    for (std::size_t size = 0; size < valid.size(); ++size)
+    {
+        const std::vector<std::uint8_t> prefix(valid.begin(), valid.begin() + static_cast<long>(size));
+        EXPECT_EQ(size >= 29, load(prefix) != nullptr) << "prefix of " << size << " bytes";
+    }
 }
 
 TEST_F(BMPLoaderTest, ContentAndNameTests)

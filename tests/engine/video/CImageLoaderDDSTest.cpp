@@ -252,7 +252,7 @@ TEST_F(DDSLoaderTest, SoftwareImagePathTakesBlockFormatsOnly)
         {"DXT1", SDDS(), true, "DDS : EPF_DXT1 format"},
         {"mask format", masks, false, "UNKNOWN DDS FORMAT TEXTURE"},
         {"volume", volume, false, "UNSUPORTED DDS FORMAT TEXTURE"},
-        {"levels beyond the file", chainBeyondFile, false, "loading x.dds: read error"},
+        {"levels beyond the file", chainBeyondFile, true, "DDS : EPF_DXT1 format"},
         {"PVRTC", ptc, false, nullptr},
     };
     for (const SCase& c : cases)
@@ -266,6 +266,43 @@ TEST_F(DDSLoaderTest, SoftwareImagePathTakesBlockFormatsOnly)
             ASSERT_FALSE(log.entries.empty());
             EXPECT_EQ(c.message, log.entries.back().text);
         }
+    }
+}
+
+TEST_F(DDSLoaderTest, SoftwareImageKeepsAShortFilesTailZeroAndTakesEmptySizes)
+{
+    // 16x16 DXT1 with 5 levels: 128 + 32 + 8 + 8 + 8 = 184 bytes (levels under 4x4 still take one
+    // 8-byte block); the file holds only level 0.
+    SDDS cut;
+    cut.width = cut.height = 16;
+    cut.mipCount = 5;
+    cut.dataBytes = 128;
+    const std::vector<std::uint8_t> bytes = ddsFile(cut);
+    boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(bytes, "x.dds");
+    boost::intrusive_ptr<CImage> image = loader.loadImage(file.get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(COMPRESSED_RGBA_S3TC_DXT1, image->getFormat());
+    ASSERT_EQ(184u, image->getDataSize());
+    EXPECT_EQ(4u, image->getMipLevelCount());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 128, bytes.end()),
+              std::vector<std::uint8_t>(image->getData(), image->getData() + 128));
+    EXPECT_EQ(std::vector<std::uint8_t>(56, 0),
+              std::vector<std::uint8_t>(image->getData() + 128, image->getData() + 184));
+
+    // A width or height of 0 is an image of that size over one block.
+    const std::uint32_t sizes[][2] = {{0, 4}, {4, 0}, {0, 0}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+        SDDS empty;
+        empty.width = size[0];
+        empty.height = size[1];
+        file = test::memoryFile(ddsFile(empty), "x.dds");
+        image = loader.loadImage(file.get());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(static_cast<int>(size[0]), image->getDimension().Width);
+        EXPECT_EQ(static_cast<int>(size[1]), image->getDimension().Height);
+        EXPECT_EQ(8u, image->getDataSize());
     }
 }
 
@@ -288,8 +325,21 @@ TEST_F(DDSLoaderTest, HostileFilesNeverReadOutOfBounds)
                                            driver.createTexture("t", desc);
                                        return texture && loader.loadTextureData(f, texture, desc);
                                    });
-    test::expectEveryPrefixRefused(valid, "x.dds",
-                                   [&](io::IReadFile* f) { return loader.loadImage(f) != nullptr; });
+    // The software image path does not look for short data: any file with its whole header is
+    // an image whose missing bytes are zero.
+    for (std::size_t size = 0; size < valid.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> prefix(valid.begin(), valid.begin() + static_cast<long>(size));
+        boost::intrusive_ptr<io::IReadFile> f = test::memoryFile(prefix, "x.dds");
+        boost::intrusive_ptr<CImage> image = loader.loadImage(f.get());
+        ASSERT_EQ(size >= 128, image != nullptr);
+        if (!image)
+            continue;
+        ASSERT_EQ(56u, image->getDataSize());
+        for (std::size_t i = 0; i < 56; ++i)
+            ASSERT_EQ(128 + i < size ? valid[128 + i] : 0u, image->getData()[i]) << "byte " << i;
+    }
 
     SDDS huge;
     huge.width = huge.height = 0x40000;

@@ -202,9 +202,13 @@ TEST_F(PVRLoaderTest, SoftwareImagesOfTheFirstFace)
     };
     test::SPvrWriter dataPastEnd = chain(4, 18, 32);
     dataPastEnd.DataSize = 4000;
+    // 4x4 RGBA needs 64 bytes; with no data at all the image would read past its block.
+    test::SPvrWriter noData = chain(4, 18, 32);
+    noData.Face.clear();
     const SCase cases[] = {
         {"type 0", chain(4, 0, 16), "PVR loader: unsupported format"},
         {"data past the end", dataPastEnd, "corrupt PVR file: x.pvr"},
+        {"no data for its pixels", noData, "corrupt PVR file: x.pvr"},
     };
     for (const SCase& c : cases)
     {
@@ -213,6 +217,38 @@ TEST_F(PVRLoaderTest, SoftwareImagesOfTheFirstFace)
         boost::intrusive_ptr<io::IReadFile> bad = test::memoryFile(c.pvr.write(), "x.pvr");
         EXPECT_FALSE(loader.loadImage(bad.get()));
         EXPECT_EQ(c.message, log.only());
+    }
+}
+
+TEST_F(PVRLoaderTest, EmptySizesAndEmptyDataAreImages)
+{
+    struct SCase
+    {
+        std::uint32_t width, height, flags, bitCount, dataSize;
+    };
+    const SCase cases[] = {
+        {0, 4, 18, 32, 0},  // RGBA: a row of no pixels needs no bytes
+        {4, 0, 21, 24, 0},  // RGB
+        {0, 0, 22, 8, 0},   // L8
+        {0, 4, 18, 32, 16}, // data beyond what the pixels need is kept
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " type " << c.flags);
+        test::SPvrWriter pvr;
+        pvr.Width = c.width;
+        pvr.Height = c.height;
+        pvr.Flags = c.flags;
+        pvr.BitCount = c.bitCount;
+        pvr.Face.assign(c.dataSize, 0x5A);
+        log.entries.clear();
+        boost::intrusive_ptr<io::IReadFile> file = test::memoryFile(pvr.write(), "x.pvr");
+        boost::intrusive_ptr<CImage> image = loader.loadImage(file.get());
+        ASSERT_TRUE(image) << (log.entries.empty() ? "" : log.entries.back().text);
+        EXPECT_EQ(static_cast<int>(c.width), image->getDimension().Width);
+        EXPECT_EQ(static_cast<int>(c.height), image->getDimension().Height);
+        EXPECT_EQ(c.dataSize, image->getDataSize());
+        EXPECT_TRUE(log.entries.empty());
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(TGALoaderTest, RunLengthPacketsRepeatOrCopyAndNeverRunPastTheImage)
     EXPECT_EQ(0, std::memcmp(image->getData() + 4, a, 4));
 }
 
-TEST_F(TGALoaderTest, RefusedAndHostileFilesGiveNullWithALogLine)
+TEST_F(TGALoaderTest, RefusedFilesGiveNullWithALogLine)
 {
     struct SCase
     {
@@ -147,25 +147,10 @@ TEST_F(TGALoaderTest, RefusedAndHostileFilesGiveNullWithALogLine)
         std::vector<std::uint8_t> bytes;
         const char* message;
     };
-    std::vector<std::uint8_t> shortRle = tgaHeader(10, 4, 1, 32);
-    shortRle.insert(shortRle.end(), {0x81, 1, 2, 3, 4});
-    std::vector<std::uint8_t> colourMapPastEnd = tgaHeader(2, 1, 1, 24);
-    colourMapPastEnd[1] = 1;
-    colourMapPastEnd[6] = 0xFF;
-    colourMapPastEnd[7] = 24;
-    // 8192 x 8192 pixels from 12 bytes: 30 bytes in all, far from enough for 128 pixels a packet.
-    std::vector<std::uint8_t> rleTooLarge = tgaHeader(10, 8192, 8192, 24);
-    rleTooLarge.insert(rleTooLarge.end(), {0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xFF, 1, 2, 3});
     const SCase cases[] = {
         {"colour-mapped", tgaHeader(1, 1, 1, 8), "Unsupported TGA format: x.tga"},
-        {"run-length size the file cannot fill", rleTooLarge,
-         "loading x.tga: run-length data too short for the image"},
         {"grey type", tgaHeader(3, 1, 1, 24), "Unsupported TGA file type: x.tga"},
         {"huge", tgaHeader(2, 0xFFFF, 0xFFFF, 32), "loading x.tga: image too large"},
-        {"empty", tgaHeader(2, 0, 4, 32), "loading x.tga: empty image"},
-        {"pixels missing", tgaHeader(2, 4, 4, 32), "loading x.tga: read error"},
-        {"run-length data ends early", shortRle, "loading x.tga: read error"},
-        {"colour map past the end", colourMapPastEnd, "loading x.tga: read error"},
     };
     for (const SCase& c : cases)
     {
@@ -176,12 +161,58 @@ TEST_F(TGALoaderTest, RefusedAndHostileFilesGiveNullWithALogLine)
         EXPECT_EQ(c.message, log.entries.back().text);
         EXPECT_EQ(ELL_ERROR, log.entries.back().level);
     }
+}
 
+TEST_F(TGALoaderTest, ShortFilesLeaveTheMissingPixelsZero)
+{
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> pixels;
+    };
+    const auto file = [](std::vector<std::uint8_t> header, std::initializer_list<std::uint8_t> data)
+    {
+        header.insert(header.end(), data);
+        return header;
+    };
+    std::vector<std::uint8_t> colourMapPastEnd = tgaHeader(2, 1, 1, 24);
+    colourMapPastEnd[1] = 1;
+    colourMapPastEnd[6] = 0xFF;
+    colourMapPastEnd[7] = 24;
+    const SCase cases[] = {
+        {"no pixels at all", tgaHeader(2, 0, 4, 32), {}},
+        {"raw data cut inside a pixel",
+         file(tgaHeader(2, 2, 1, 32), {1, 2, 3, 4, 5}),
+         {1, 2, 3, 4, 5, 0, 0, 0}},
+        // Rows bottom first: the file's one row is the image's last, red and blue exchanged.
+        {"bottom row only", file(tgaHeader(2, 1, 2, 24, 0), {1, 2, 3}), {0, 0, 0, 3, 2, 1}},
+        {"run-length data ends early",
+         file(tgaHeader(10, 4, 1, 32), {0x81, 1, 2, 3, 4}),
+         {1, 2, 3, 4, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"raw packet cut short",
+         file(tgaHeader(10, 3, 1, 32), {0x02, 9, 8, 7, 6}),
+         {9, 8, 7, 6, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"colour map past the end", colourMapPastEnd, {0, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boost::intrusive_ptr<CImage> image = load(c.bytes);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(c.pixels.size(), image->getDataSize());
+        EXPECT_EQ(c.pixels, std::vector<std::uint8_t>(image->getData(), image->getData() + c.pixels.size()));
+    }
+
+    // Every cut of a run-length file past its header is an image; one inside the header is not.
     std::vector<std::uint8_t> valid = tgaHeader(10, 3, 2, 24, 0);
     valid.insert(valid.end(), {0x82, 1, 2, 3, 0x02, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     ASSERT_TRUE(load(valid));
-    test::expectEveryPrefixRefused(valid, "x.tga",
-                                   [&](io::IReadFile* f) { return loader.loadImage(f) != nullptr; });
+    for (std::size_t size = 0; size < valid.size(); ++size)
+    {
+        const std::vector<std::uint8_t> prefix(valid.begin(), valid.begin() + static_cast<long>(size));
+        EXPECT_EQ(size >= 18, load(prefix) != nullptr) << "prefix of " << size << " bytes";
+    }
 }
 
 TEST_F(TGALoaderTest, ContentTestReadsTheFooterAndNamesAreMatchedAnywhere)

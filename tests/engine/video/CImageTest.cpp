@@ -88,6 +88,8 @@ TEST(CImage, ConvertedCopyAndRefusedConversion)
     EXPECT_EQ(nullptr, refused->getData());
     EXPECT_EQ(0u, refused->getDataSize());
     EXPECT_FALSE(refused->isOwningData());
+    // The pitch keeps the requested format's row of two pixels: one 8-byte 4x4 block.
+    EXPECT_EQ(8u, refused->getPitch());
 }
 
 TEST(CImage, RawDataAdoptedOrCopied)

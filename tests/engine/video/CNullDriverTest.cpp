@@ -128,6 +128,16 @@ TEST(CNullDriver, SharingConstructorTakesTheRealDriversDeviceAndLight)
     EXPECT_NE(recorder->getShaderManager(), real->getShaderManager());
     EXPECT_EQ(recorder->getRenderTargetCount(), 1u);
     EXPECT_TRUE(recorder->getVendorName().empty());
+    // All three managers are the real driver's, and the technique-map state of each driver points
+    // at its renderer manager from construction on, with no map current.
+    EXPECT_EQ(recorder->getMaterialRendererManager(), real->getMaterialRendererManager());
+    EXPECT_EQ(recorder->getTextureManager(), real->getTextureManager());
+    EXPECT_EQ(recorder->getGlobalMaterialParameterManager(), real->getGlobalMaterialParameterManager());
+    for (const CNullDriver* driver : {real.get(), recorder.get()})
+    {
+        EXPECT_EQ(driver->getTechniqueMapManager(), real->getMaterialRendererManager());
+        EXPECT_EQ(driver->getCurrentTechniqueMap(), nullptr);
+    }
 }
 
 } // namespace

@@ -270,6 +270,30 @@ TEST_F(TextureManagerTest, RemoveTextureRefusesTexturesStillHeld)
     EXPECT_EQ(ITexture::InvalidId, manager().getRegistry().getId("held"));
 }
 
+TEST_F(TextureManagerTest, RemoveTextureGoesByTheName)
+{
+    // A texture made outside the manager under a registered name: the entry of that name goes
+    // when nothing else holds its texture, and stays while something does.
+    STextureDesc desc;
+    desc.Width = desc.Height = 4;
+    boost::intrusive_ptr<ITexture> loose = driver.createTexture("shared name", desc);
+    ASSERT_TRUE(loose);
+    boost::intrusive_ptr<ITexture> registered =
+        manager().addTexture(core::dimension2d<int>(4, 4), "shared name", R8G8B8A8, false);
+    ASSERT_TRUE(registered);
+    ASSERT_NE(registered, loose);
+    EXPECT_FALSE(manager().removeTexture(loose.get()));
+    EXPECT_NE(ITexture::InvalidId, manager().getRegistry().getId("shared name"));
+    registered.reset();
+
+    // By force, another texture's entry is left to its holders.
+    EXPECT_FALSE(manager().removeTexture(loose.get(), true));
+    EXPECT_NE(ITexture::InvalidId, manager().getRegistry().getId("shared name"));
+    EXPECT_TRUE(manager().removeTexture(loose.get()));
+    EXPECT_EQ(ITexture::InvalidId, manager().getRegistry().getId("shared name"));
+    EXPECT_FALSE(manager().removeTexture(loose.get()));
+}
+
 TEST_F(TextureManagerTest, TexturesFromImagesShareCopyOrConvert)
 {
     boost::intrusive_ptr<CImage> image(new CImage(R8G8B8A8, core::dimension2d<int>(4, 4)));

@@ -167,7 +167,7 @@ TEST(CVertexStreams, CopyAndAppendStayInsideTheBuffers)
     EXPECT_EQ(0u, target->copyStreams(source, 0, 1, 0, 1u));
 }
 
-TEST(CVertexStreams, AStrideOfZeroIsTightlyPackedWhenBoundingAndCopying)
+TEST(CVertexStreams, AStrideOfZeroIsTightlyPackedWhenBounding)
 {
     struct Case
     {
@@ -202,23 +202,47 @@ TEST(CVertexStreams, AStrideOfZeroIsTightlyPackedWhenBoundingAndCopying)
             << c.bufferBytes << " bytes, stride " << c.stride << ", offset " << c.offset << ", [" << c.first
             << ", " << c.end << ")";
     }
+}
 
-    // Two packed positions copied into two packed slots land one after the other.
-    SVertexStream from;
-    from.Buffer = clientBuffer(24);
-    from.ValueType = EVAVT_FLOAT;
-    from.ComponentCount = 3;
+TEST(CVertexStreams, CopyStepsByEachStreamsOwnStride)
+{
+    // Vertex v's value lies at offset + v × stride, so a stride of 0 is one shared value.
     const float values[6] = {1, 2, 3, 4, 5, 6};
-    std::memcpy(from.Buffer->getData(), values, sizeof values);
-    SVertexStream to = from;
-    to.Buffer = clientBuffer(24);
-    ASSERT_TRUE(to.copyStream(from, 0, 2, 0));
-    float copied[6];
-    std::memcpy(copied, to.Buffer->getData(), sizeof copied);
-    EXPECT_EQ(std::vector<float>(copied, copied + 6), std::vector<float>(values, values + 6));
-    // A third packed vertex is past both buffers: nothing is read or written.
+    const auto stream = [](std::uint32_t bytes, std::uint16_t stride)
+    {
+        SVertexStream s;
+        s.Buffer = clientBuffer(bytes);
+        std::memset(s.Buffer->getData(), 0, bytes);
+        s.ValueType = EVAVT_FLOAT;
+        s.ComponentCount = 3;
+        s.Stride = stride;
+        return s;
+    };
+    const auto floats = [](const SVertexStream& s, std::size_t n)
+    {
+        std::vector<float> out(n);
+        std::memcpy(out.data(), s.Buffer->getData(), n * sizeof(float));
+        return out;
+    };
+
+    // A shared source value fills three destination vertices.
+    SVertexStream shared = stream(12, 0);
+    std::memcpy(shared.Buffer->getData(), values, 12);
+    SVertexStream packed = stream(36, 12);
+    ASSERT_TRUE(packed.copyStream(shared, 0, 3, 0));
+    EXPECT_EQ(floats(packed, 9), (std::vector<float>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
+
+    // Two source vertices copied onto a shared destination value: the last one stays.
+    SVertexStream two = stream(24, 12);
+    std::memcpy(two.Buffer->getData(), values, 24);
+    SVertexStream one = stream(12, 0);
+    ASSERT_TRUE(one.copyStream(two, 0, 2, 5));
+    EXPECT_EQ(floats(one, 3), (std::vector<float>{4, 5, 6}));
+
+    // A range past a strided buffer still copies nothing.
     test::LogCapture log;
-    EXPECT_FALSE(to.copyStream(from, 0, 3, 0));
+    EXPECT_FALSE(packed.copyStream(two, 0, 3, 0));
+    EXPECT_EQ(floats(packed, 3), (std::vector<float>{1, 2, 3}));
 }
 
 TEST(CVertexStreams, BoundingBoxes)

@@ -200,6 +200,27 @@ TEST_F(GLRenderTarget, ScreenshotsComeTopRowFirstAtOddWidths)
     expectRgb(at(*shot, 1023, 599), {0, 0, 255});
 }
 
+TEST_F(GLRenderTarget, ClearedRenderBuffersAreMadeAgainAtTheirNextUse)
+{
+    boost::intrusive_ptr<IRenderBuffer> depth = driver->createRenderBuffer({64, 64}, DEPTH16);
+    boost::intrusive_ptr<IRenderBuffer> unused = driver->createRenderBuffer({64, 64}, DEPTH16);
+    ASSERT_TRUE(depth && unused);
+    auto* buffer = static_cast<CCommonGLDriverBase::CRenderBufferBase*>(depth.get());
+    buffer->compile();
+    const GLuint name = buffer->getGLName();
+    ASSERT_NE(name, 0u);
+    ASSERT_TRUE(glIsRenderbuffer(name));
+
+    driver->clearRenderBuffers();
+    EXPECT_EQ(buffer->getGLName(), 0u);
+    EXPECT_FALSE(glIsRenderbuffer(name));
+    EXPECT_EQ(static_cast<CCommonGLDriverBase::CRenderBufferBase*>(unused.get())->getGLName(), 0u);
+    EXPECT_EQ(driver->getRenderBuffers().size(), 2u);
+    buffer->compile();
+    EXPECT_NE(buffer->getGLName(), 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLRenderTarget, AttachmentRules)
 {
     test::LogCapture logs;

@@ -85,7 +85,8 @@ TEST(Texture, LevelCountsAndInitialSamplerState)
     const Case cases[] = {
         {makeDesc(ETT_2D, 256, 64, true), 9, 8.f, ETFT_LINEAR_MIPMAP_NEAREST, 1},
         {makeDesc(ETT_2D, 256, 64, false), 1, 0.f, ETFT_LINEAR, 1},
-        {makeDesc(ETT_2D, 1, 1, true), 1, 0.f, ETFT_LINEAR, 1},
+        // The filter follows the request for mipmaps, even where the chain is one level long.
+        {makeDesc(ETT_2D, 1, 1, true), 1, 0.f, ETFT_LINEAR_MIPMAP_NEAREST, 1},
         {makeDesc(ETT_2D, 100, 60, true), 7, 6.f, ETFT_LINEAR_MIPMAP_NEAREST, 1},
         {makeDesc(ETT_3D, 4, 4, true, A8R8G8B8, 16), 5, 4.f, ETFT_LINEAR_MIPMAP_NEAREST, 16},
         // Depth belongs to 3D textures only.

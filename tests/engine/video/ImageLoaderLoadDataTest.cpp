@@ -193,6 +193,21 @@ TEST_F(LoadDataTest, MipChainIntoSingleLevelTextureWarnsAndTakesLevelZeroOfEachF
     EXPECT_EQ(ELL_WARNING, log.entries[0].level);
 }
 
+TEST_F(LoadDataTest, SkippedLevelsPastTheEndFailTheLoadEvenAtTheLastFace)
+{
+    // The same cube file cut 10 bytes into face 4's skipped levels: the skip before face 5 runs
+    // past the end, so face 5 cannot be read and the load must not report success.
+    STextureDesc desc = makeDesc(ETT_CUBE_MAP, R8G8B8A8, 4, false);
+    boost::intrusive_ptr<ITexture> texture = create(desc);
+    desc.HasMipmaps = true;
+    SFile file(numbered(4 * 84 + 64 + 10));
+    SInfo info;
+    info.Size = 6 * 84;
+    EXPECT_FALSE(IImageLoader::loadData(file.File.get(), info, desc, texture));
+    EXPECT_EQ("loading t.bin: read error", log.entries.back().text);
+    EXPECT_EQ(0, texture->getMapCount());
+}
+
 TEST_F(LoadDataTest, DriverMappedTextureIsFilledLevelByLevel)
 {
     const STextureDesc desc = makeDesc(ETT_2D, R8G8B8A8, 4, true);

@@ -206,27 +206,32 @@ TEST(PixelFormatConvert, RefusalsLeaveTheDestinationUntouched)
         {"flipped compressed copy", COMPRESSED_RGB_PVRTC_4BPP, COMPRESSED_RGB_PVRTC_4BPP, 0, true,
          "flipping compressed pixel format not supported"},
     };
+    // An empty rectangle is refused the same way: the pair decides, not the size.
+    const std::uint32_t sizes[][2] = {{8, 8}, {0, 8}, {8, 0}, {0, 0}};
     for (const SRefusal& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Bytes in(4096, 0x11);
-        Bytes out(4096, 0xCD);
-        test::LogCapture log;
-        EXPECT_FALSE(convert(c.source, in.data(), c.sourcePitch, c.destination, out.data(), 0, 8, 8, c.flip));
-        if (c.message == nullptr)
+        for (const auto& size : sizes)
         {
-            EXPECT_TRUE(log.entries.empty());
-        }
-        else
-        {
-            EXPECT_EQ(c.message, log.only());
-            if (!log.entries.empty())
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+            Bytes in(4096, 0x11);
+            Bytes out(4096, 0xCD);
+            test::LogCapture log;
+            EXPECT_FALSE(convert(c.source, in.data(), c.sourcePitch, c.destination, out.data(), 0, size[0],
+                                 size[1], c.flip));
+            if (c.message == nullptr)
             {
-                EXPECT_EQ(ELL_ERROR, log.entries[0].level);
+                EXPECT_TRUE(log.entries.empty());
             }
+            else
+            {
+                EXPECT_EQ(c.message, log.only());
+                if (!log.entries.empty())
+                {
+                    EXPECT_EQ(ELL_ERROR, log.entries[0].level);
+                }
+            }
+            EXPECT_EQ(Bytes(4096, 0xCD), out);
         }
-        EXPECT_EQ(Bytes(4096, 0xCD), out);
-    }
 }
 
 TEST(PixelFormatConvert, UnknownDestinationReceivesNoBytes)

@@ -97,7 +97,7 @@ TEST(RenderStateNames, TablesInBothDirections)
     {
         EXPECT_EQ(static_cast<std::uint32_t>(c.count), getStringCount(c.table)) << c.name;
         EXPECT_STREQ(c.name, c.table[c.value]);
-        // Reading the name back finds the value; an unknown name (−1) never becomes an index.
+        // Reading the name back finds the value.
         int found = -1;
         for (int i = 0; c.table[i] != nullptr; ++i)
             if (std::strcmp(c.table[i], c.name) == 0)
@@ -105,9 +105,7 @@ TEST(RenderStateNames, TablesInBothDirections)
                 found = i;
                 break;
             }
-        EXPECT_EQ(c.value, static_cast<int>(clampEnumIndex(found, c.table, 0)));
-        EXPECT_EQ(5u, clampEnumIndex(-1, c.table, 5));
-        EXPECT_EQ(5u, clampEnumIndex(c.count, c.table, 5));
+        EXPECT_EQ(c.value, found);
     }
 }
 
@@ -117,7 +115,8 @@ class CTextAttributes
 public:
     void addEnum(const char* name, int value, const char* const* table, bool readOnly)
     {
-        text[name] = table[value];
+        // A value outside the table is stored as no name, as the engine's container does.
+        text[name] = value >= 0 && value < static_cast<int>(getStringCount(table)) ? table[value] : "";
         readOnlyNames[name] = readOnly;
     }
     void addInt(const char* name, int value, bool readOnly)
@@ -210,17 +209,18 @@ TEST(CPrimitiveStream, AttributeRoundTripAndUnknownNames)
     EXPECT_EQ(0u, plain.ints.count("VertexEnd"));
     EXPECT_EQ(1, plain.ints["PrimitiveCount"]);
 
-    // Unknown names keep the previous values rather than storing 0xFFFF.
+    // Unknown names are stored as the attribute system answers them: -1, which is 0xFFFF in the
+    // 16-bit fields. A missing index type keeps the field's value.
     a.text["PrimitiveType"] = "Hexagons";
     a.text["IndexType"] = "u64";
-    test::LogCapture log;
     read.deserializeAttributes(&a, static_cast<void*>(nullptr));
-    EXPECT_EQ(EPT_TRIANGLE_STRIP, read.PrimitiveType);
-    EXPECT_EQ(EIT_16BIT, read.IndexType);
-    EXPECT_EQ(2u, log.entries.size());
-    CTextAttributes again;
-    read.serializeAttributes(&again, static_cast<void*>(nullptr));
-    EXPECT_EQ("Triangle Strip", again.text["PrimitiveType"]);
+    EXPECT_EQ(0xFFFF, read.PrimitiveType);
+    EXPECT_EQ(0xFFFF, read.IndexType);
+    EXPECT_EQ(0u, read.getPrimitiveCount());
+    a.text.erase("IndexType");
+    read.IndexType = EIT_32BIT;
+    read.deserializeAttributes(&a, static_cast<void*>(nullptr));
+    EXPECT_EQ(EIT_32BIT, read.IndexType);
 }
 
 TEST(CVertexAttributeMap, IdentityAndPairs)
