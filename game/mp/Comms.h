@@ -86,8 +86,6 @@ public:
     static constexpr int RTT_UNMEASURED = 1000;
     static constexpr int DISCOVERY_TRIES = 15;
     static constexpr int CONNECT_TRIES = 15;
-    /// Reliable datagrams held for one device; past it PutMessageInQueue fails.
-    static constexpr int MAX_PENDING = 256;
     /// Datagrams read in one frame; the rest wait for the next frame.
     static constexpr int MAX_READS_PER_FRAME = 128;
     static constexpr unsigned short DEFAULT_PORT = 7893;
@@ -143,6 +141,12 @@ public:
     int GetPeerIndexFromAddress(const sockaddr_in* address) const;
     /// The details of a slot, or null when it is free.
     const DeviceDetails* GetDeviceDetails(int index) const;
+    /// How often a slot has been freed: a record stays the same object while its slot's count
+    /// does not change (0 for indices outside 0..29).
+    unsigned GetDeviceGeneration(int index) const
+    {
+        return IsDeviceIndex(index) ? m_devices[index].generation : 0;
+    }
     int GetDeviceRtt(int index) const;
     int GetDeviceLastPingSample(int index) const;
     /// Reliable datagrams of a device waiting for their acknowledgement.

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
-#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -44,31 +43,6 @@ DeviceDetails* newDetails(const sockaddr_in& address)
     DeviceDetails* details = new DeviceDetails();
     details->address = new sockaddr_in(normalised(address));
     return details;
-}
-
-// Takes the oldest error the network reported for a datagram this socket sent (a peer's port
-// closed, its host unreachable): `to` is where that datagram went. False when none is queued.
-bool takeQueuedError(int socket, sockaddr_in& to, int& error)
-{
-    unsigned char data[64];
-    unsigned char control[256];
-    iovec part{data, sizeof data};
-    msghdr message;
-    std::memset(&message, 0, sizeof message);
-    std::memset(&to, 0, sizeof to);
-    message.msg_name = &to;
-    message.msg_namelen = sizeof to;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
-        return false;
-    error = 0;
-    for (cmsghdr* entry = CMSG_FIRSTHDR(&message); entry; entry = CMSG_NXTHDR(&message, entry))
-        if (entry->cmsg_level == IPPROTO_IP && entry->cmsg_type == IP_RECVERR)
-            error = static_cast<int>(reinterpret_cast<const sock_extended_err*>(CMSG_DATA(entry))->ee_errno);
-    return message.msg_namelen == sizeof to && to.sin_family == AF_INET;
 }
 
 // Whether the socket can be read (or written) now, or within the timeout; -1 when select failed.
@@ -158,10 +132,6 @@ int Comms::InitDiscover_WiFi(bool server)
         CleanUp(true);
         return 0;
     }
-    // The network's errors for sent datagrams are queued with their destination, so that a
-    // receive failure can name the peer it concerns.
-    int reportErrors = 1;
-    setsockopt(m_socket, IPPROTO_IP, IP_RECVERR, &reportErrors, sizeof reportErrors);
     if (server)
     {
         int bound = bind(m_socket, result->ai_addr, result->ai_addrlen);
@@ -203,14 +173,6 @@ Comms::EReadResult Comms::ReadDatagram(int& length, sockaddr_in& from)
 {
     if (m_socket < 0)
         return READ_NOTHING;
-    sockaddr_in target;
-    int error = 0;
-    if (takeQueuedError(m_socket, target, error))
-    {
-        from = normalised(target);
-        errno = error;
-        return READ_FAILED_FROM;
-    }
     int ready = pollSocket(m_socket, false, 0);
     if (ready == 0)
         return READ_NOTHING;
@@ -227,14 +189,12 @@ Comms::EReadResult Comms::ReadDatagram(int& length, sockaddr_in& from)
     {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return READ_NOTHING;
-        const int failure = errno;
-        if (takeQueuedError(m_socket, target, error))
+        // A failure names its peer only where the system filled in the sender.
+        if (senderLength == sizeof(sockaddr_in) && sender.sin_family == AF_INET)
         {
-            from = normalised(target);
-            errno = error;
+            from = normalised(sender);
             return READ_FAILED_FROM;
         }
-        errno = failure;
         return READ_FAILED;
     }
     if (senderLength != sizeof(sockaddr_in) || sender.sin_family != AF_INET)
@@ -293,11 +253,6 @@ int Comms::SendToDevice(unsigned char* data, int length, int device)
         CleanUp(false);
         return -2;
     }
-    // An error the network reported for an earlier datagram is left to the reads, which know its
-    // peer: it must not be taken for this send's own.
-    int pending = 0;
-    socklen_t pendingLength = sizeof pending;
-    getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &pending, &pendingLength);
     const sockaddr_in* address = m_devices[device].details->address;
     if (sendto(m_socket, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(address),
                sizeof(sockaddr_in)) >= 0)
@@ -476,6 +431,9 @@ int Comms::ReadDatagrams()
         {
             if (m_socket < 0)
                 return 0;
+            // While connecting, a stranger's datagram ends this frame's reading.
+            if (m_state == COMMS_STATE_CONNECTING)
+                break;
             continue;
         }
         if (OnDataRecv(m_receiveBuffer, length, device, &from) == RECV_SOCKET_FAILED)

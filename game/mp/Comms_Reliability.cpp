@@ -76,11 +76,6 @@ int Comms::PutMessageToDevice(unsigned char* data, int length, int device, bool 
             slot.lastSendTime = MP_GetTime();
         return sent;
     }
-    if (slot.pending.size() >= static_cast<size_t>(MAX_PENDING))
-    {
-        CommsLog(2, "Comms: PutMessageInQueue too many messages pending for %d\n", device);
-        return -1;
-    }
     const int now = MP_GetTime();
     slot.pending.emplace_back();
     PacketData& packet = slot.pending.back();
@@ -190,16 +185,14 @@ void Comms::UpdateIdleDevices()
     for (int i = 0; i < MAX_DEVICES; ++i)
     {
         const SDevice& slot = m_devices[i];
-        // The server's own address sits in its slot 0 and never goes idle.
-        if (slot.state == COMMS_DEVICE_FREE || (m_isServer && i == 0))
+        // Only connected devices go idle: one that has only discovered the server keeps its slot,
+        // so that its join is still taken however long its player looked at the list.
+        if (slot.state != COMMS_DEVICE_CONNECTED || (m_isServer && i == 0))
             continue;
         if (Elapsed(now, slot.lastReceiveTime) <= IDLE_TIMEOUT_MS)
             continue;
         CommsLog(1, "Removed idle deviceId %d\n", i);
-        // Devices that never connected have no player; they expire all the same, so that
-        // discoveries alone cannot hold the slots.
-        if (slot.state == COMMS_DEVICE_CONNECTED)
-            RemovePlayerOfDevice(i);
+        RemovePlayerOfDevice(i);
         RemoveDevice(i);
     }
 }

@@ -650,7 +650,7 @@ void MpManager::HandleDamage(GamePacket& packet)
     damage.m_sourcePosition = source;
     damage.m_attackerIndex = attackerIndex;
     damage.m_attacker = attacker ? attacker->m_object : nullptr;
-    record->m_lastDamageTime = MP_GetTime();
+    // The health component notes the hit for regeneration, unless worn armour took it.
     record->m_object->ReceiveDamage(damage);
     IHealthServices* services = IHealthServices::Get();
     if (services && attackerIndex == m_localPlayerIndex)

@@ -59,6 +59,13 @@ bool snapsApart(const vector3df& a, const vector3df& b)
     return std::floor(a.getDistanceFrom(b)) > static_cast<float>(kRespawnSnapDistance);
 }
 
+/// Whether two samples lie further apart than a move for the velocity: the distance itself, not
+/// truncated (400.5 units apart is a respawn here).
+bool movesApart(const vector3df& a, const vector3df& b)
+{
+    return a.getDistanceFrom(b) > static_cast<float>(kRespawnSnapDistance);
+}
+
 /// One position message: match time, player and zone, animation state, position, yaw, pitch.
 void writePosition(UDPPacket& packet, int time, int player, int zone, int animation,
                    const vector3df& position, float yaw, float pitch)
@@ -252,7 +259,7 @@ vitrel::core::vector3d<float> MpManager::MP_GetVelocity(int player, int renderTi
     const vector3df delta = toVector(b) - toVector(a);
     // A render time before the last one (a clock correction) moves nothing: taken unsigned it
     // would fling the avatar across the map.
-    if (snapsApart(toVector(a), toVector(b)) || b.time <= a.time || renderTime < record->m_lastRenderTime)
+    if (movesApart(toVector(a), toVector(b)) || b.time <= a.time || renderTime < record->m_lastRenderTime)
         return vector3df(0.0f, 0.0f, 0.0f);
     const float factor = static_cast<float>(span(renderTime, record->m_lastRenderTime)) /
                          static_cast<float>(span(b.time, a.time));

@@ -140,7 +140,8 @@ void MpPlayer::OnDeath(MpPlayer* killer, int deathAnimation)
     ++m_deaths;
     MpManager* mp = MpManager::Singleton;
     const bool teamGame = mp != nullptr && mp->IsTeamGame();
-    if (killer != nullptr && killer->m_index != m_index && !(teamGame && killer->m_team == m_team))
+    // A death without a killer leaves no killer on record either.
+    if (killer == nullptr || (killer->m_index != m_index && !(teamGame && killer->m_team == m_team)))
         m_lastKiller = killer;
     if (m_object == nullptr)
         return;

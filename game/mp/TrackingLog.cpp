@@ -135,7 +135,7 @@ void TrackingLog::AddEntry(int type, int d1, int d2, int d3, int d4, int d5, int
 
 void TrackingLog::SetTrackingServer(const char* hostPort)
 {
-    TrackingServer() = hostPort ? hostPort : "";
+    TrackingServer() = hostPort ? hostPort : DEFAULT_TRACKING_SERVER;
 }
 
 const std::string& TrackingLog::GetTrackingServer()

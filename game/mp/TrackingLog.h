@@ -23,8 +23,9 @@ public:
     /// An upload still running this long (milliseconds of the online library's clock) is abandoned
     /// as a failure; its events stay for the next upload.
     static constexpr int UPLOAD_DEADLINE_MS = 15000;
-    /// The tracking server used unless SetTrackingServer names another: none, so nothing is sent.
-    static constexpr const char* DEFAULT_TRACKING_SERVER = "";
+    /// The tracking server used unless SetTrackingServer names another: this host, as for the
+    /// online configuration server.
+    static constexpr const char* DEFAULT_TRACKING_SERVER = "localhost";
 
     static TrackingLog* Singleton;
 
@@ -62,8 +63,8 @@ public:
     static void TrackingSenderCallback() {}
 
     /// Names the tracking server, "host" or "host:port"; the upload goes to "http://<server>/".
-    /// Null or empty: no server, nothing is uploaded. The game keeps the default; tests name a
-    /// server on loopback so that the upload reaches a local peer, not the real network.
+    /// Null: the default. Empty: no server, nothing is uploaded. The game keeps the default; tests
+    /// name a server on loopback so that the upload reaches a local peer of their own.
     static void SetTrackingServer(const char* hostPort);
     static const std::string& GetTrackingServer();
 

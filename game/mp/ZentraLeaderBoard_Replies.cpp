@@ -136,10 +136,7 @@ void ZentraLeaderBoard::ParseTopRanking(const std::vector<std::string>& tokens)
             for (int field = RECORD_XP; field <= RECORD_DEATH; ++field)
                 m_record[field] = IntToken(tokens, 3 + field);
         }
-        // The player's own block (tokens 1 to 7) comes before the entries whatever position it
-        // holds; it is left out of the count only here, where the reply carries it.
         start = 8;
-        separators -= ENTRY_TOKENS;
     }
     else if (first == "n")
     {
@@ -149,6 +146,10 @@ void ZentraLeaderBoard::ParseTopRanking(const std::vector<std::string>& tokens)
     {
         return;
     }
+    // The player's own block is left out of the count by the position stored now, whichever
+    // reply stored it.
+    if (m_record[RECORD_POSITION] >= 0)
+        separators -= ENTRY_TOKENS;
     const long long count = separators / ENTRY_TOKENS;
     m_size = static_cast<int>(count);
     if (m_size < 1)

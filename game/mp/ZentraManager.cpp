@@ -9,7 +9,9 @@
 #include "game/mp/CServerConfig.h"
 #include "game/mp/MpShellServices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -21,22 +23,19 @@ namespace
 const char* const kProfileName = "profile.sav";
 const unsigned char kLineFeed = 0x0A;
 
-// Copies bytes [from, to) into the credential buffer, at most kCredentialSize - 1 of them.
-void copyCredential(const std::vector<unsigned char>& data, std::size_t from, std::size_t to, char* out)
+// Copies bytes from `from` up to a line feed, the end of the data or kProfileTextBytes bytes into
+// the credential buffer; the number of bytes copied.
+std::size_t readProfileText(const std::vector<unsigned char>& data, std::size_t from, char* out)
 {
     std::memset(out, 0, ZentraManager::kCredentialSize);
-    std::size_t count = to > from ? to - from : 0;
-    if (count > ZentraManager::kCredentialSize - 1)
-        count = ZentraManager::kCredentialSize - 1;
-    if (count > 0)
-        std::memcpy(out, data.data() + from, count);
-}
-
-std::size_t findLineFeed(const std::vector<unsigned char>& data, std::size_t from)
-{
-    while (from < data.size() && data[from] != kLineFeed)
-        ++from;
-    return from;
+    std::size_t count = 0;
+    while (from + count < data.size() && data[from + count] != kLineFeed &&
+           count < static_cast<std::size_t>(ZentraManager::kProfileTextBytes))
+    {
+        out[count] = static_cast<char>(data[from + count]);
+        ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -52,10 +51,6 @@ ZentraManager::ZentraManager()
 
 ZentraManager::~ZentraManager()
 {
-    // A profile with no user name holds nothing a new start would use: it is written only to
-    // replace one that exists, so that merely opening the login form leaves no file behind.
-    if (m_profileInMemory && (m_userName[0] != '\0' || ProfileExists()))
-        SaveProfile();
     delete m_serverConfig;
     m_serverConfig = nullptr;
     delete m_live;
@@ -139,32 +134,27 @@ bool ZentraManager::Init()
     return LoadProfile();
 }
 
-bool ZentraManager::ProfileExists()
-{
-    char path[256];
-    MP_GetSaveFilePath(path, sizeof path, kProfileName);
-    int file = ZT_API_FILE_OPEN(path, "rb");
-    if (file == 0)
-        return false;
-    ZT_API_FILE_CLOSE(file);
-    return true;
-}
-
 bool ZentraManager::SaveProfile()
 {
     char path[256];
     MP_GetSaveFilePath(path, sizeof path, kProfileName);
     const std::string temporary = std::string(path) + ".new";
+    // The profile may hold the password: the new file is made readable by its owner only. A
+    // leftover of a failed write would keep its own mode, so it goes first.
+    ZT_API_FILE_REMOVE(temporary.c_str());
+    const mode_t previousMask = umask(077);
     int file = ZT_API_FILE_OPEN(temporary.c_str(), "wb+");
+    umask(previousMask);
     if (file == 0)
     {
         ZT_DEBUG_OUT("SaveProfile(), Error creating file %s \n", kProfileName);
         return false;
     }
-    // The password is never written: a remembered one lives in memory for the run.
-    std::size_t nameLength = std::strlen(m_userName);
+    const std::size_t nameLength = std::strlen(m_userName);
+    const std::size_t passwordLength = m_rememberPassword ? std::strlen(m_password) : 0;
     bool written = ZT_API_FILE_WRITE(m_userName, 1, nameLength, file) == nameLength &&
-                   ZT_API_FILE_WRITE(&kLineFeed, 1, 1, file) == 1;
+                   ZT_API_FILE_WRITE(&kLineFeed, 1, 1, file) == 1 &&
+                   ZT_API_FILE_WRITE(m_password, 1, passwordLength, file) == passwordLength;
     ZT_API_FILE_CLOSE(file);
     if (!written || !ZT_API_FILE_RENAME(temporary.c_str(), path))
     {
@@ -172,7 +162,6 @@ bool ZentraManager::SaveProfile()
         ZT_API_FILE_REMOVE(temporary.c_str());
         return false;
     }
-    m_profileInMemory = true;
     return true;
 }
 
@@ -180,49 +169,28 @@ bool ZentraManager::LoadProfile()
 {
     char path[256];
     MP_GetSaveFilePath(path, sizeof path, kProfileName);
-    char previousName[kCredentialSize];
-    std::memcpy(previousName, m_userName, sizeof previousName);
     int file = ZT_API_FILE_OPEN(path, "rb");
     std::memset(m_userName, 0, sizeof m_userName);
-    m_profileInMemory = true;
+    std::memset(m_password, 0, sizeof m_password);
     if (file == 0)
     {
-        std::memset(m_password, 0, sizeof m_password);
         ZT_DEBUG_OUT("LoadProfile(), File %s not found \n", kProfileName);
         return false;
     }
     long fileLength = ZT_API_FILE_GET_LENGTH(file);
     std::size_t length = fileLength > 0 ? static_cast<std::size_t>(fileLength) : 0;
     if (length > static_cast<std::size_t>(kMaxProfileBytes))
-    {
-        ZT_DEBUG_OUT("LoadProfile(), File %s too long, only its start is read \n", kProfileName);
         length = kMaxProfileBytes;
-    }
     std::vector<unsigned char> data(length);
     if (length > 0)
         data.resize(ZT_API_FILE_READ(data.data(), 1, length, file));
     ZT_API_FILE_CLOSE(file);
 
-    std::size_t nameEnd = findLineFeed(data, 0);
-    copyCredential(data, 0, nameEnd, m_userName);
-    char storedPassword[kCredentialSize] = {};
-    if (nameEnd < data.size())
-        copyCredential(data, nameEnd + 1, findLineFeed(data, nameEnd + 1), storedPassword);
-
-    if (storedPassword[0] != '\0')
-    {
-        // A profile of an older version kept the password on disk: it is taken as remembered this
-        // once and the profile is written again without it.
-        std::memcpy(m_password, storedPassword, sizeof m_password);
-        m_rememberPassword = true;
-        SaveProfile();
-    }
-    else if (!m_rememberPassword || m_password[0] == '\0' || std::strcmp(previousName, m_userName) != 0)
-    {
-        std::memset(m_password, 0, sizeof m_password);
-        m_rememberPassword = false;
-    }
-    std::memset(storedPassword, 0, sizeof storedPassword);
+    // A name cut at 31 bytes skips the byte after it, as a line feed would be.
+    const std::size_t nameLength = readProfileText(data, 0, m_userName);
+    const std::size_t passwordLength = readProfileText(data, nameLength + 1, m_password);
+    m_rememberPassword = passwordLength > 0;
+    std::fill(data.begin(), data.end(), 0);
     return true;
 }
 

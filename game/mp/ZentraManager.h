@@ -9,9 +9,9 @@ class ZentraLeaderBoard;
 /// The game's single entry point into the online services. Fetches the service configuration at
 /// start-up; once it is at hand creates the social-service client and reports the services as
 /// available for the rest of the run. Holds the objects that exist while the player is signed in
-/// (created and deleted by the online screens) and the player's online credentials. The profile
-/// file "profile.sav" in the save folder keeps the user name only: a remembered password stays in
-/// memory for the run. Main thread only; one instance, updated once per frame.
+/// (created and deleted by the online screens) and the player's online credentials, which the
+/// profile file "profile.sav" in the save folder keeps (the password only when remembered; the
+/// file is readable by its owner only). Main thread only; one instance, updated once per frame.
 class ZentraManager
 {
 public:
@@ -19,13 +19,15 @@ public:
     static ZentraManager* Singleton;
     /// Size of the credential buffers: at most 63 bytes and the terminator.
     static const int kCredentialSize = 64;
-    /// Most bytes of "profile.sav" read; a valid profile is far shorter.
+    /// Most bytes of each text a profile gives.
+    static const int kProfileTextBytes = 31;
+    /// Most bytes of "profile.sav" read; a profile gives at most its first 64.
     static const int kMaxProfileBytes = 4096;
 
     /// Starts the socket layer and the configuration request at once.
     ZentraManager();
-    /// Saves the profile (when it was read or written in this run), deletes every online object,
-    /// then releases the socket layer.
+    /// Deletes every online object, then releases the socket layer. The manager lives for the
+    /// run: its teardown at exit writes no profile, so the file keeps what the last login saved.
     ~ZentraManager();
 
     ZentraManager(const ZentraManager&) = delete;
@@ -48,16 +50,14 @@ public:
     /// Creates the social-service client in the login step and loads the profile; the result of
     /// LoadProfile.
     bool Init();
-    /// Writes "profile.sav" (a new file renamed over the old one): the user name and a line feed.
-    /// False (logged) when it cannot be written; the old profile then stays.
+    /// Writes "profile.sav" (a new file, mode 0600, renamed over the old one): the user name, a
+    /// line feed and, when `m_rememberPassword` is set, the password. False (logged) when it
+    /// cannot be written; the old profile then stays.
     bool SaveProfile();
-    /// Whether "profile.sav" is in the save folder.
-    static bool ProfileExists();
-    /// Reads "profile.sav": the user name is the text before the first line feed (at most 63
-    /// bytes). A password after it (a profile of an older version) is used as a remembered one
-    /// and the file is rewritten without it. Otherwise a remembered password stays while the user
-    /// name is unchanged and is dropped when it changes. False when the file is missing (the name
-    /// and password are then empty, the remember flag unchanged); true otherwise, also when empty.
+    /// Reads "profile.sav": the user name up to the first line feed, the end or 31 bytes, then the
+    /// password from the byte after it, the same way; the remember flag is set exactly when a
+    /// password was read. False when the file is missing (the name and password are then empty,
+    /// the remember flag unchanged); true otherwise, also when empty.
     bool LoadProfile();
     /// The online user name, zero-terminated.
     const char* GetUserName() const { return m_userName; }
@@ -76,13 +76,8 @@ public:
     CServerConfig* m_serverConfig = nullptr;
     /// Set once the configuration is at hand and `m_live` exists; never reset.
     bool m_available = false;
-    /// Whether the password is kept in memory for the run.
+    /// Whether the password is stored in "profile.sav".
     bool m_rememberPassword = false;
     char m_userName[kCredentialSize] = {};
     char m_password[kCredentialSize] = {};
-
-private:
-    /// Set once the profile has been read or written in this run: until then the name in memory
-    /// does not stand for the file, and saving it would erase the stored name.
-    bool m_profileInMemory = false;
 };

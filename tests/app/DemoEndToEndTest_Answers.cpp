@@ -187,7 +187,7 @@ TEST(DemoEndToEndAnswers, WhatTheDataSetLacksIsAnsweredWithADialog)
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "MainMenuFirstTime"));
 
     // The create screen: the right arrow brings the next map, "Precinct", whose file the set
-    // lacks; Create and a tap on its picture say so.
+    // lacks; Create says so. A tap on its picture only keeps it.
     ASSERT_NO_FATAL_FAILURE(Open(run, kMultiplayer, "MultiplayerMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kLocalWiFi, "LocalGameMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(run, kCreateGame, "CreateGameMenu"));
@@ -197,8 +197,9 @@ TEST(DemoEndToEndAnswers, WhatTheDataSetLacksIsAnsweredWithADialog)
     run.Tap(kConfirm[0], kConfirm[1], 4);
     ASSERT_NO_FATAL_FAILURE(ExpectDialog(run, kMapMissing, "CreateGameMenu"));
     EXPECT_TRUE(run.TopIs(Application::KIND_MAIN_MENU));
-    run.Tap(512, 260, 4);
-    ASSERT_NO_FATAL_FAILURE(ExpectDialog(run, kMapMissing, "CreateGameMenu"));
+    run.Tap(512, 260, 30);
+    EXPECT_EQ(run.TopScreen(), "CreateGameMenu");
+    EXPECT_EQ(TextOf("txt_mapname"), "Precinct");
     ASSERT_NO_FATAL_FAILURE(Open(run, kBack, "LocalGameMenu"));
 
     // The join screen with no host on the network: after the first search (4 s) the table is

@@ -191,39 +191,6 @@ bool CreateGameMenu::MapInData(int map)
     return info != nullptr && DataHasFile(info->fileName);
 }
 
-void CreateGameMenu::TakePictureAt(int x, int y)
-{
-    FlashArrowMenu* strip = GetMapStrip();
-    if (strip == nullptr)
-        return;
-    // The picture whose clip, where it stands now, is nearest to the touch.
-    FlashManager* manager = FlashManager::GetInstance();
-    int nearest = -1;
-    int nearestDistance = 0;
-    for (int i = 0; i < kStripItems; ++i)
-    {
-        vitrel::core::rect<int> bounds;
-        if (!manager->GetBounds(bounds, kStripClips[i]))
-            continue;
-        const vitrel::core::position2d<int> centre = bounds.getCenter();
-        const int distance = std::abs(centre.X - x) + std::abs(centre.Y - y);
-        if (nearest < 0 || distance < nearestDistance)
-        {
-            nearest = i;
-            nearestDistance = distance;
-        }
-    }
-    const int current = strip->GetWantedMenuIndex();
-    if (nearest < 0 || nearest >= kStripItems)
-        return;
-    if (nearest > current)
-        strip->GoForward(nearest);
-    else if (nearest < current)
-        strip->GoBackward(nearest);
-    else if (!MapInData(BTN_LVL_VAL[nearest]))
-        MainMenuConfirm::Open(MainMenuConfirm::KIND_MAP_MISSING);
-}
-
 void CreateGameMenu::TakeStripMap()
 {
     FlashArrowMenu* strip = GetMapStrip();
@@ -266,13 +233,8 @@ void CreateGameMenu::HandleEvent(const SEventInfo& event)
     case kEventSlide:
     {
         PlayMenuSound("sfx_tap_continue");
-        // A tap that did not drag the strip picks the picture under the finger: a side picture
-        // glides to the middle; the middle one, when the data set lacks its map, says so.
-        const bool tapped = strip != nullptr && !strip->IsSlideingNow();
         if (strip != nullptr)
             strip->EndSlide(false);
-        if (tapped)
-            TakePictureAt(event.m_x, event.m_y);
         TakeStripMap();
         return;
     }

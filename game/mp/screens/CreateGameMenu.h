@@ -55,9 +55,6 @@ public:
 private:
     /// Takes the strip's index as the match's map when it lies in the strip table.
     void TakeStripMap();
-    /// A tap at (x, y) on the strip: the picture nearest to it becomes the wanted one; a tap on the
-    /// wanted picture whose map the data set lacks opens the dialog that says so.
-    void TakePictureAt(int x, int y);
     /// Whether the data set holds the level file of multiplayer map `map`.
     static bool MapInData(int map);
     void ShowGameTypeIcons(int gameType);

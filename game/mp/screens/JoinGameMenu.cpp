@@ -34,6 +34,8 @@ constexpr int kEventJoin = 402;
 constexpr int kEventDeviceBack = 442;
 
 constexpr int kReturnTargetJoin = 4;
+// The network message, whose OK leads back to the online login.
+constexpr int kConfirmJoinFailed = 20;
 
 const char* const kLogPrefix = "JoinGameMenu::HandleincomingMessage()";
 
@@ -58,7 +60,7 @@ std::string PackText(int stringId)
     return text;
 }
 
-Menus::JoinGameMenu::SListedGame CopyRecord(const DeviceDetails& details)
+Menus::JoinGameMenu::SListedGame CopyRecord(const DeviceDetails& details, int slot, unsigned generation)
 {
     Menus::JoinGameMenu::SListedGame game;
     std::memset(&game, 0, sizeof game);
@@ -70,13 +72,18 @@ Menus::JoinGameMenu::SListedGame CopyRecord(const DeviceDetails& details)
         std::memcpy(game.address, details.address, sizeof game.address);
         game.hasAddress = true;
     }
+    game.slot = slot;
+    game.generation = generation;
     return game;
 }
 
-bool SameRecord(const Menus::JoinGameMenu::SListedGame& game, const DeviceDetails& details)
+/// Equal in all fields, and the very record the game was copied from.
+bool SameRecord(const Menus::JoinGameMenu::SListedGame& game, const DeviceDetails& details, int index,
+                unsigned generation)
 {
-    const Menus::JoinGameMenu::SListedGame slot = CopyRecord(details);
-    return std::memcmp(game.name, slot.name, sizeof game.name) == 0 &&
+    const Menus::JoinGameMenu::SListedGame slot = CopyRecord(details, index, generation);
+    return game.slot == slot.slot && game.generation == slot.generation &&
+           std::memcmp(game.name, slot.name, sizeof game.name) == 0 &&
            std::memcmp(game.serverInfo, slot.serverInfo, sizeof game.serverInfo) == 0 &&
            game.hasAddress == slot.hasAddress &&
            std::memcmp(game.address, slot.address, sizeof game.address) == 0;
@@ -183,7 +190,7 @@ void JoinGameMenu::RebuildGamesList()
             continue;
         if (GetLevelInfoMP(map) == nullptr)
             continue;
-        m_games.push_back(CopyRecord(*details));
+        m_games.push_back(CopyRecord(*details, slot, comms->GetDeviceGeneration(slot)));
     }
 }
 
@@ -281,7 +288,7 @@ void JoinGameMenu::UpdateInternalState()
     }
     case STEP_FAILED:
         // The dialog covers the screen; its push takes the focus, which stops the steps.
-        MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
+        MainMenuConfirm::Open(kConfirmJoinFailed);
         return;
     default:
         return;
@@ -399,7 +406,7 @@ int JoinGameMenu::GetRealGameIndex() const
     for (int slot = 0; slot < Comms::MAX_DEVICES; ++slot)
     {
         const DeviceDetails* details = comms->GetDeviceDetails(slot);
-        if (details != nullptr && SameRecord(game, *details))
+        if (details != nullptr && SameRecord(game, *details, slot, comms->GetDeviceGeneration(slot)))
             return slot;
     }
     return -1;

@@ -41,6 +41,10 @@ public:
         unsigned char serverInfo[7];
         unsigned char address[16];
         bool hasAddress;
+        /// The transport's record it was copied from: its slot and that slot's generation. A
+        /// record found again after it was dropped is another record.
+        int slot;
+        unsigned generation;
     };
 
     JoinGameMenu();

@@ -265,19 +265,10 @@ void OnlineAdvancedMenu::ShowTexts()
     SetMenuText("txt_next", 813, false);
     SetMenuText("txt_online_create", 805, false);
     SetMenuText("txt_join", 818, false);
-    // Runs every frame: a button the screen hid (next always, join in a held room or when going
-    // online was requested) must stay hidden, or it would show without reacting to touches.
     FlashManager* manager = FlashManager::GetInstance();
-    const struct
-    {
-        const char* clip;
-        const FlashButton* button;
-    } buttons[] = {{"btn_next", m_pNext}, {"btn_online_create", m_pCreate}, {"btn_online_join", m_pJoin}};
-    for (const auto& entry : buttons)
-    {
-        if (entry.button->IsVisible())
-            manager->SetVisible(entry.clip, true, false);
-    }
+    manager->SetVisible("btn_next", true, false);
+    manager->SetVisible("btn_online_create", true, false);
+    manager->SetVisible("btn_online_join", true, false);
 }
 
 void OnlineAdvancedMenu::SetMultiplayerValues()
@@ -398,12 +389,9 @@ void OnlineAdvancedMenu::TakeStripMap()
 void OnlineAdvancedMenu::StepSelector(int eventId)
 {
     FlashMultiTextButton* selector = GetSelector(eventId);
+    // While the strip is being dragged the selector takes no step; its release runs on.
     if (!CanPressBtn())
-    {
-        // The strip is being dragged: the tap only puts the selector back.
-        selector->SetState(FlashEventableObject::STATE_NORMAL);
         return;
-    }
     PlayMenuSound("sfx_menu_confirm");
     selector->GoForward();
     const int index = selector->GetContentIndex();

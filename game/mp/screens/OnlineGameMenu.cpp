@@ -362,11 +362,11 @@ void OnlineGameMenu::StartQuickMatchSearch(int gameType)
 
 bool OnlineGameMenu::IsRoomSuitable(const char* gameText, int serverValue)
 {
-    // A text that does not read (another player's device wrote it) is passed over.
-    SRoomGameText room;
-    if (!ParseRoomGameText(gameText, room))
+    // Only the time limit decides. A room whose text carries none is passed over.
+    int values[6] = {};
+    if (ScanRoomGameText(gameText, values) < 3)
         return false;
-    return static_cast<long long>(serverValue) < 20LL * room.timeLimit;
+    return static_cast<long long>(serverValue) < 20LL * values[2];
 }
 
 void OnlineGameMenu::OnQuickPlayStarted()

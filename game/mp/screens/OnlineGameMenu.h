@@ -29,6 +29,10 @@ struct SRoomGameText
 constexpr std::size_t kRoomGameTextSize = 30;
 constexpr std::size_t kRoomPlayerTextSize = 20;
 
+/// Reads the first six numbers of a room's game text as "%d|%d|%d|%d|%d|%d" reads them (blanks
+/// and a sign before each number): game type, map, time limit, score limit, aim assist, maximum
+/// players. The count read; reading stops at the first field that is not there.
+int ScanRoomGameText(const char* text, int (&values)[6]);
 /// Reads the first six '|'-separated integers of a room's game text. Room texts come from other
 /// players through the lobby, so the read is bounded: false (and `out` untouched) for a null text,
 /// fewer than six integers, a number outside the int range or a map outside 0..3.

@@ -49,6 +49,38 @@ bool ReadInt(const char*& p, const char* end, int& value)
 
 } // namespace
 
+int ScanRoomGameText(const char* text, int (&values)[6])
+{
+    if (!text)
+        return 0;
+    const char* p = text;
+    const char* end = text;
+    while (end - text < kMaxGameTextScan && *end)
+        ++end;
+    int count = 0;
+    for (; count < 6; ++count)
+    {
+        if (count > 0)
+        {
+            if (p >= end || *p != '|')
+                break;
+            ++p;
+        }
+        // A number as "%d" reads it: blanks before it, then an optional sign.
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+        if (p < end && *p == '+')
+        {
+            ++p;
+            if (p < end && *p == '-')
+                break;
+        }
+        if (!ReadInt(p, end, values[count]))
+            break;
+    }
+    return count;
+}
+
 bool ParseRoomGameText(const char* text, SRoomGameText& out)
 {
     if (!text)

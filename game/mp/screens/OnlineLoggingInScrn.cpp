@@ -44,6 +44,17 @@ const int kErrorAccount = 27;
 const int kErrorWrongPassword = 49;
 const int kErrorUnknownUser = 67;
 
+// The user component's avatar requests: the avatar's information, then its download.
+const int kAvatarInfoRequest = 70;
+const int kAvatarDownloadRequest = 101;
+
+/// Whether the avatar request `request` ended without its answer: refused, timed out, or lost to
+/// a network error. Errors of other requests (the login's keep-alive) leave the avatar to come.
+bool AvatarRequestFailed(const CQVLive& live, int request)
+{
+    return live.m_errorID != 0 && (live.m_funcID == request || live.m_funcID == -1);
+}
+
 void ShowConfirm(int kind)
 {
     FlashManager* flash = FlashManager::GetInstance();
@@ -250,7 +261,7 @@ void OnlineLoggingInScrn::UpdateInternalState()
             live->SetOnlineState(CQVLive::LIVE_AVATAR_DOWNLOAD_REQUESTED, CQVLive::LIVE_NONE);
             m_step = 7;
         }
-        else if (live->m_subState == CQVLive::SUB_FAILED || live->m_errorID != 0)
+        else if (AvatarRequestFailed(*live, kAvatarInfoRequest))
         {
             // A player without an avatar (or whose avatar could not be asked for) still signs in.
             Finish();
@@ -264,7 +275,7 @@ void OnlineLoggingInScrn::UpdateInternalState()
             ApplyAvatar();
             Finish();
         }
-        else if (live->m_subState == CQVLive::SUB_FAILED || live->m_errorID != 0)
+        else if (AvatarRequestFailed(*live, kAvatarDownloadRequest))
         {
             Finish();
         }

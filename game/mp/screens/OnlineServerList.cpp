@@ -43,9 +43,10 @@ std::string StringText(int id)
     return text;
 }
 
-/// The fields a row shows of a room's game text. The text is peer data, read with the same bounded
-/// parser as the other room screens: when it does not read, the map cell stays empty, the game type
-/// is 0 and the lobby's own player limit stands for the maximum.
+/// The fields a row shows of a room's game text, read as "%d|%d|%d|%d|%d|%d" reads them. The text
+/// is peer data: a field that is not there (or a number past the int range, where the read stops)
+/// keeps its fallback: game type 0, the lobby's own player limit for the maximum, and an empty map
+/// cell, which a map outside the map table also gets.
 struct SRoomRow
 {
     std::string map;
@@ -57,13 +58,15 @@ SRoomRow ReadRoomRow(const _ROOM_INFO& room)
 {
     SRoomRow row;
     row.maxPlayers = room.playerLimit;
-    Menus::SRoomGameText text;
-    if (!Menus::ParseRoomGameText(room.gameParam, text))
-        return row;
-    row.gameType = text.gameType;
-    row.maxPlayers = text.maxPlayers;
-    if (const SLevelInfo* level = GetLevelInfoMP(text.map))
-        row.map = StringText(level->titleId);
+    int values[6] = {};
+    const int read = Menus::ScanRoomGameText(room.gameParam, values);
+    if (read >= 1)
+        row.gameType = values[0];
+    if (read >= 2)
+        if (const SLevelInfo* level = GetLevelInfoMP(values[1]))
+            row.map = StringText(level->titleId);
+    if (read >= 6)
+        row.maxPlayers = values[5];
     return row;
 }
 } // namespace

@@ -34,10 +34,8 @@ public:
         KIND_NO_MUSIC_BOX = 36
     };
 
-    /// A local join that lost its host or could not connect: the network message (as for a lost
-    /// lobby connection), whose OK closes the dialog over the join screen, which then searches
-    /// again. The online kind with the same message leads to the online login instead, which a
-    /// player joining over the local network never asked for.
+    /// A Bluetooth join whose host sent details it cannot load: the network message, whose OK
+    /// closes the dialog over the join screen, which then joins again.
     static constexpr int KIND_LOCAL_JOIN_FAILED = 37;
 
     MainMenuConfirm();

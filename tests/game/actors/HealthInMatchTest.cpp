@@ -238,4 +238,70 @@ TEST_F(HealthInMatchTest, WornArmourTakesTheHitsAndItsEndGoesOutOnce)
                                                     "destroy armour 0"}));
 }
 
+/// A joined device's view: two participants with real health components, the host a raw peer
+/// that sends the server's damage records.
+class HealthOnMatchClientTest : public mptest::MatchFixture
+{
+protected:
+    void SetUp() override
+    {
+        MatchFixture::SetUp();
+        mp.MP_ResetGameDetails();
+        mp.m_localPlayerIndex = 1;
+        mp.m_maxPlayers = 12;
+        mp.m_gameType = 1;
+        for (int i = 0; i < 2; ++i)
+        {
+            records.emplace_back(new CComponentHealth());
+            records.back()->m_health = 100.0f;
+            objects.emplace_back(new CGameObject(static_cast<short>(10 + i)));
+            CGameObject* object = objects.back().get();
+            auto* component = new CHealthComponent(object);
+            component->SetTemplate(records.back().get());
+            component->Load(nullptr);
+            object->AddComponent(component);
+            component->Init();
+            components.push_back(component);
+            MpPlayer* player = new MpPlayer(i, 0);
+            player->m_object = object;
+            mp.m_players.push_back(player);
+            mp.m_playerDetails[i].state = 1;
+            mp.m_playerDetails[i].playerId = static_cast<std::int8_t>(i);
+        }
+        host.reset(new RawPeer(port, true));
+        startClient(*host, m_clientPort);
+        s_now = 300000;
+    }
+
+    void TearDown() override
+    {
+        MatchFixture::TearDown();
+        objects.clear();
+    }
+
+    MatchHealthServices services;
+    std::vector<std::unique_ptr<CComponentHealth>> records;
+    std::vector<CHealthComponent*> components;
+    std::unique_ptr<RawPeer> host;
+};
+
+TEST_F(HealthOnMatchClientTest, AHitOnWornArmourDoesNotPauseRegeneration)
+{
+    MpPlayer* victim = mp.GetMpPlayerByIndex(0);
+    // Victim 0 with 30 armour, 20 left after the hit (float16 0x4D00), from (0, 0, 0) by player 1.
+    game.armour[0] = 30.0f;
+    deliver(*host, {{MP_MESSAGE_DAMAGE, 0, 0x4D, 0x00, 0, 0, 0, 0, 0, 0, 1}});
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"armour hit 0 10"}));
+    EXPECT_EQ(components[0]->GetHealth(), 100.0f);
+    EXPECT_EQ(victim->m_lastDamageTime, 0) << "armour took the hit";
+
+    // Without armour, 80 health left (float16 0x5500): 20 damage, and regeneration waits.
+    game.armour.clear();
+    game.calls.clear();
+    s_now = 301000;
+    deliver(*host, {{MP_MESSAGE_DAMAGE, 0, 0x55, 0x00, 0, 0, 0, 0, 0, 0, 1}});
+    EXPECT_EQ(components[0]->GetHealth(), 80.0f);
+    EXPECT_EQ(victim->m_lastDamageTime, 301000);
+}
+
 } // namespace

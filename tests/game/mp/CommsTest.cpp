@@ -274,22 +274,28 @@ TEST_F(CommsTest, WindowHoldsTheThirtySecondUnacknowledgedDatagram)
     EXPECT_TRUE(logged("Comms: send queued message to 1\n"));
 }
 
-TEST_F(CommsTest, PendingListIsCapped)
+TEST_F(CommsTest, PendingListHoldsEveryUnacknowledgedMessage)
 {
+    // A client silent for seconds while the host sends a reliable datagram every frame: nothing
+    // sent in the meantime is refused, and all of it goes out once acknowledgements come.
     Recorder recorder;
     std::unique_ptr<Comms> server = makeServer(recorder);
     RawPeer peer;
     const int device = joinRaw(*server, peer, "raw");
-    for (int i = 0; i < Comms::MAX_PENDING; ++i)
-        ASSERT_EQ(sendReload(*server, device, 0, true), 1);
-    EXPECT_EQ(sendReload(*server, device, 0, true), -1);
-    EXPECT_EQ(server->GetPendingCount(device), Comms::MAX_PENDING);
-    EXPECT_TRUE(logged("Comms: PutMessageInQueue too many messages pending for 1\n"));
-    // Once acknowledged, the device takes messages again.
+    ASSERT_GE(device, 1);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(sendReload(*server, device, static_cast<unsigned char>(i), true), 1) << i;
+    EXPECT_EQ(server->GetPendingCount(device), 300);
+    EXPECT_EQ(peer.receiveAll().size(), 31u); // sequences 0..30; the rest wait for the window
+    // Acknowledge 0..31 (sequence 31 with every bit of the field set): 268 remain, 31 of them
+    // within 30 of the oldest (32..62) go out.
     peer.sendTo(port, datagram(false, 0, 31, 0xFFFFFFFFu, {Bytes{MP_MESSAGE_ACK}}));
     server->update();
-    EXPECT_EQ(server->GetPendingCount(device), Comms::MAX_PENDING - 32);
-    EXPECT_EQ(sendReload(*server, device, 0, true), 1);
+    EXPECT_EQ(server->GetPendingCount(device), 268);
+    auto received = peer.receiveAll();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(readLE32(received.back(), 1), 62u);
+    EXPECT_EQ(received.back()[14], 62);
 }
 
 TEST_F(CommsTest, ResendAfterRoundTripPlusMargin)
@@ -507,7 +513,7 @@ TEST_F(CommsTest, IdleDevicesAreRemovedAfterThirtySeconds)
     s_now = last + 30001;
     server->update();
     EXPECT_FALSE(server->IsDeviceConnected(1));
-    EXPECT_EQ(server->GetDeviceDetails(lurkerSlot), nullptr);
+    EXPECT_TRUE(server->IsDeviceKnown(lurkerSlot)) << "only connected devices go idle";
     EXPECT_TRUE(server->IsDeviceKnown(0)); // the server's own address stays
     EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove 1"), 1);
     EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove 2"), 0);
@@ -524,27 +530,30 @@ TEST_F(CommsTest, IdleDevicesAreRemovedAfterThirtySeconds)
     EXPECT_EQ(std::count(clientRecorder.calls.begin(), clientRecorder.calls.end(), "remove 0"), 1);
 }
 
-TEST_F(CommsTest, RepeatedDiscoveriesDoNotKeepADeviceThatNeverJoins)
+TEST_F(CommsTest, ADeviceThatOnlyDiscoveredKeepsItsSlotAndItsLateJoinIsTaken)
 {
+    // A player looks at the join list for 31 s before tapping Join: the host still knows the
+    // device and takes its device details.
     Recorder recorder;
     std::unique_ptr<Comms> server = makeServer(recorder);
-    RawPeer lurker;
+    RawPeer joiner;
     const int first = s_now;
-    lurker.sendTo(port, discovery());
+    joiner.sendTo(port, discovery());
     server->update();
     const int slot = 1;
     ASSERT_TRUE(server->IsDeviceKnown(slot));
-    ASSERT_EQ(lurker.receiveAll().size(), 1u);
+    ASSERT_EQ(joiner.receiveAll().size(), 1u);
 
-    // Asked again after 29 s: answered, but the device still expires 30 s after it first came.
-    s_now = first + 29000;
-    lurker.sendTo(port, discovery());
+    s_now = first + 31000;
     server->update();
-    EXPECT_EQ(lurker.receiveAll().size(), 1u) << "the repeated discovery is answered";
-    s_now = first + 30001;
+    EXPECT_TRUE(server->IsDeviceKnown(slot));
+    EXPECT_FALSE(logged("Removed idle deviceId 1\n"));
+
+    joiner.sendTo(port, datagram(false, 0, 0, 0, {deviceDetails("late")}));
     server->update();
-    EXPECT_FALSE(server->IsDeviceKnown(slot));
-    EXPECT_TRUE(logged("Removed idle deviceId 1\n"));
+    EXPECT_TRUE(server->IsDeviceConnected(slot));
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "gameinfo 1"), 1);
+    EXPECT_FALSE(logged("Comms:OnNewConnection: unknown packet type 1 from unknown client\n"));
 }
 
 TEST_F(CommsTest, DiscoveryBroadcastsFifteenTimesUntilReset)
@@ -748,8 +757,10 @@ TEST_F(CommsTest, AReliableDatagramMeetingAFullQueueIsRefusedUntilItsResend)
     EXPECT_EQ(readLE32(received[0], 9), 1u);
 }
 
-TEST_F(CommsTest, AReceiveFailureFromAKnownDeviceRemovesItsPlayer)
+TEST_F(CommsTest, APeerGoneWithoutQuitIsRemovedOnlyWhenIdle)
 {
+    // A peer whose game ended without QUIT gives the host's socket no error: its datagrams go
+    // nowhere, and the 30 s idle rule removes it.
     Recorder recorder;
     recorder.removeDevices = false;
     std::unique_ptr<Comms> server = makeServer(recorder);
@@ -760,21 +771,46 @@ TEST_F(CommsTest, AReceiveFailureFromAKnownDeviceRemovesItsPlayer)
     const int stays = joinRaw(*server, other, "other");
     ASSERT_GE(stays, 1);
     recorder.calls.clear();
+    const int last = s_now;
 
-    // The peer's port closes; the next datagram to it comes back as unreachable.
     peer.reset();
     ASSERT_EQ(sendReload(*server, device, 1, false), 1);
+    server->update();
+    ASSERT_EQ(sendReload(*server, device, 2, false), 1);
+    server->update();
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_EQ(server->GetLastError(), 0);
+    EXPECT_TRUE(server->IsDeviceConnected(device));
+
+    s_now = last + 30001;
+    other.sendTo(port, datagram(false, 0, 0, 0, {reload(3)}));
     server->update();
     EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(device)),
               1);
     EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "remove " + std::to_string(stays)), 0);
-    EXPECT_TRUE(logged("Comms: UpdateInGameCommunication recvfrom failed iResult -1 err 111, client " +
-                       std::to_string(device) + "\n"));
-    EXPECT_EQ(server->GetLastError(), 24);
-
-    // Sending to the other device goes on as before.
-    ASSERT_EQ(sendReload(*server, stays, 2, false), 1);
+    EXPECT_TRUE(logged("Removed idle deviceId " + std::to_string(device) + "\n"));
+    other.receiveAll();
+    ASSERT_EQ(sendReload(*server, stays, 4, false), 1);
     EXPECT_EQ(other.receiveAll().size(), 1u);
+}
+
+TEST_F(CommsTest, WhileConnectingAStrangersDatagramEndsTheFramesReading)
+{
+    RawPeer host(port, true);
+    unsigned short clientPort = 0;
+    std::unique_ptr<Comms> client = joinRawHost(host, clientPort);
+    ASSERT_TRUE(client);
+    ASSERT_EQ(client->GetState(), COMMS_STATE_CONNECTING);
+    RawPeer stranger;
+    stranger.sendTo(clientPort, datagram(false, 0, 0, 0, {reload(1)}));
+    host.sendTo(clientPort, datagram(false, 0, 0, 0, {reload(2)}));
+    s_now += 1;
+    client->update();
+    EXPECT_TRUE(logged("Comms: Receive data from unknown peer...\n"));
+    EXPECT_TRUE(drain(*client).empty()) << "the host's datagram waits for the next frame";
+    s_now += 1;
+    client->update();
+    EXPECT_EQ(drain(*client), (std::vector<std::pair<int, Bytes>>{{0, reload(2)}}));
 }
 
 TEST_F(CommsTest, ReadsPerFrameAreBounded)

@@ -361,7 +361,6 @@ TEST_F(ClientMessagesTest, DamageAppliesTheDifferenceToTheToldValue)
     EXPECT_EQ(damage.m_attackerIndex, 2);
     EXPECT_EQ(damage.m_attacker, objects[2].get());
     EXPECT_FLOAT_EQ(damage.m_sourcePosition.Y, -2.5f);
-    EXPECT_EQ(mp.GetMpPlayerByIndex(1)->m_lastDamageTime, 123456);
     EXPECT_EQ(game.calls, (std::vector<std::string>{"hurt"}));
     EXPECT_EQ(game.hurtBy, objects[2].get()) << "the marker turns toward the attacker's object";
 

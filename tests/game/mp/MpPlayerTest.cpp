@@ -223,6 +223,11 @@ TEST_F(MpPlayerKillTest, ADeathZeroesHealthAndPlaysOnTheAvatarOrTheLocalHud)
     m_log.calls.clear();
     m_killer.OnDeath(&m_victim, 1);
     EXPECT_EQ(m_log.calls, (std::vector<std::string>{"mp death", "armor equipped 4"}));
+
+    // A death that nobody caused: the killer recorded is nobody, not the one before.
+    m_victim.OnDeath(nullptr, 2);
+    EXPECT_EQ(m_victim.m_lastKiller, nullptr);
+    EXPECT_EQ(m_victim.m_deaths, 2);
 }
 
 TEST(MpPlayerResetTest, ResetClearsStatisticsTimersAndHistoriesOnly)

@@ -202,6 +202,8 @@ TEST_F(SyncFixture, VelocityOfTheLastSegment)
         {"no last render time", {{0, 0, 0, 166}, {66, 0, 0, 232}}, 0, 210, 0.0f},
         {"one sample", {{66, 0, 0, 232}}, 200, 210, 0.0f},
         {"a respawn between them", {{0, 0, 0, 166}, {401, 0, 0, 232}}, 200, 210, 0.0f},
+        {"400.5 apart is a respawn, untruncated", {{0, 0, 0, 166}, {400.5f, 0, 0, 232}}, 200, 210, 0.0f},
+        {"400 apart is a move", {{0, 0, 0, 166}, {400, 0, 0, 232}}, 200, 210, 400.0f * 10.0f / 66.0f},
         {"equal times", {{0, 0, 0, 232}, {66, 0, 0, 232}}, 200, 210, 0.0f},
         {"render time before the last one", {{0, 0, 0, 166}, {66, 0, 0, 232}}, 200, 190, 0.0f},
     };

@@ -503,4 +503,13 @@ TEST_F(TrackingLogFileTest, SmallLogsWaitUntilTheOldestIsTwelveHoursOld)
     }
 }
 
+// Without a configuration of its own the upload goes to the default host, as the online
+// configuration does: the events do not pile up unsent for good.
+TEST(TrackingLogServer, UploadsGoToThisHostUnlessAnotherIsNamed)
+{
+    TrackingLog::SetTrackingServer("127.0.0.1:9");
+    TrackingLog::SetTrackingServer(nullptr);
+    EXPECT_EQ(TrackingLog::GetTrackingServer(), "localhost");
+}
+
 } // namespace

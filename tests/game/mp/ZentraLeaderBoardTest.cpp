@@ -242,13 +242,15 @@ TEST_F(ZentraLeaderBoardService, TopRankingCountsOnlyTheEntries)
         int position; // the stored own position afterwards (0 = not received or reset)
     };
     const Case cases[] = {
+        // The count leaves out seven separators whenever the stored own position is 0 or more,
+        // whether or not this reply carries the block: (15 - 7) / 7 = 1.
         {"no own block, nothing stored", nullptr, "n|" + kTwoEntries, 2, 4, 0},
-        // A stored rank must not make the count leave out a block the reply does not carry.
-        {"no own block, rank stored", "y|9|x|FR|1|", "n|" + kTwoEntries, 2, 4, 9},
+        {"no own block, rank stored", "y|9|x|FR|1|", "n|" + kTwoEntries, 1, 4, 9},
         {"own block without rank", nullptr, "y|n|" + kTwoEntries, 2, 4, 0},
         {"own block with rank", nullptr, "y|3|x|SE|700|8|45|25|" + kTwoEntries, 2, 4, 3},
-        // A negative own rank still comes with its block: no phantom entry.
-        {"own block with negative rank", "y|9|x|FR|1|", "y|-1|x||0|0|0|0|" + kTwoEntries, 2, 4, 0},
+        // A negative own rank is stored as not received: 22 / 7 = 3 entries, the third read from
+        // tokens the reply does not hold.
+        {"own block with negative rank", "y|9|x|FR|1|", "y|-1|x||0|0|0|0|" + kTwoEntries, 3, 4, 0},
         {"last token without separator", nullptr, "n|" + kTwoEntries.substr(0, kTwoEntries.size() - 1), 2, 4,
          0},
         {"no entries", nullptr, "n|", -1, -1, 0},

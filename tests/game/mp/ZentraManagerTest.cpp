@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 
 namespace
@@ -98,7 +99,7 @@ protected:
     std::string m_appPath;
 };
 
-TEST_F(ZentraManagerTest, LoadProfileReadsTheNameAndDropsAStoredPassword)
+TEST_F(ZentraManagerTest, LoadProfileReadsTheNameAndThePassword)
 {
     struct Case
     {
@@ -106,84 +107,82 @@ TEST_F(ZentraManagerTest, LoadProfileReadsTheNameAndDropsAStoredPassword)
         std::string name;
         std::string password;
         bool remember;
-        std::string fileAfter;
     };
     const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
-    const std::string seventy = forty + "0123456789012345678901234567890123456789";
     const Case cases[] = {
-        // A profile of an older version with a password: used once, then written without it.
-        {"player\nsecret", "player", "secret", true, "player\n"},
-        {"player\n", "player", "", false, "player\n"},
-        {"player", "player", "", false, "player"},
-        {"", "", "", false, ""},
-        {"player\n\nsecret", "player", "", false, "player\n\nsecret"},
-        {"a\nb\nc", "a", "b", true, "a\n"},
-        // Texts are split at the first line feed and cut to 63 bytes each.
-        {forty + "\npw", forty, "pw", true, forty + "\n"},
-        {seventy + "\n" + seventy, seventy.substr(0, 63), seventy.substr(0, 63), true,
-         seventy.substr(0, 63) + "\n"},
-        {std::string(10000, 'n'), std::string(63, 'n'), "", false, std::string(10000, 'n')},
+        {"player\nsecret", "player", "secret", true},
+        // Ending right after the line feed: an empty password, the flag cleared.
+        {"player\n", "player", "", false},
+        {"player", "player", "", false},
+        {"", "", "", false},
+        {"player\n\nsecret", "player", "", false},
+        {"a\nb\nc", "a", "b", true},
+        // A 40-character name gives its first 31 characters; byte 32 is skipped and the password
+        // starts at the 33rd byte, with the rest of the name.
+        {forty + "\npw", forty.substr(0, 31), forty.substr(32), true},
+        {"player\n" + forty, "player", forty.substr(0, 31), true},
+        {std::string(10000, 'n'), std::string(31, 'n'), std::string(31, 'n'), true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file.substr(0, 80));
         WriteFile(ProfilePath(), c.file);
-        {
-            ZentraManager manager;
-            manager.m_rememberPassword = !c.remember;
-            EXPECT_TRUE(manager.LoadProfile());
-            EXPECT_EQ(std::string(manager.GetUserName()), c.name);
-            EXPECT_EQ(std::string(manager.m_password), c.password);
-            EXPECT_EQ(manager.m_rememberPassword, c.remember);
-            EXPECT_EQ(ReadFile(ProfilePath()), c.fileAfter);
-        }
+        ZentraManager manager;
+        std::snprintf(manager.m_password, sizeof manager.m_password, "in memory");
+        manager.m_rememberPassword = !c.remember;
+        EXPECT_TRUE(manager.LoadProfile());
+        EXPECT_EQ(std::string(manager.GetUserName()), c.name);
+        EXPECT_EQ(std::string(manager.m_password), c.password);
+        EXPECT_EQ(manager.m_rememberPassword, c.remember);
+        EXPECT_EQ(ReadFile(ProfilePath()), c.file) << "loading never writes";
     }
 }
 
-TEST_F(ZentraManagerTest, ARememberedPasswordStaysInMemoryOnly)
+TEST_F(ZentraManagerTest, SaveProfileWritesTheRememberedPasswordForItsOwnerOnly)
 {
-    ZentraManager manager;
-    std::snprintf(manager.m_userName, sizeof manager.m_userName, "player");
-    std::snprintf(manager.m_password, sizeof manager.m_password, "hunter2");
-    manager.m_rememberPassword = true;
-    ASSERT_TRUE(manager.SaveProfile());
-    EXPECT_EQ(ReadFile(ProfilePath()), "player\n");
-
-    // Reloading the same name keeps the remembered password.
-    ASSERT_TRUE(manager.LoadProfile());
-    EXPECT_STREQ(manager.m_password, "hunter2");
-    EXPECT_TRUE(manager.m_rememberPassword);
-
-    // Another name in the profile drops it.
-    WriteFile(ProfilePath(), "other\n");
-    ASSERT_TRUE(manager.LoadProfile());
-    EXPECT_STREQ(manager.GetUserName(), "other");
-    EXPECT_STREQ(manager.m_password, "");
-    EXPECT_FALSE(manager.m_rememberPassword);
-
-    // Without remember-me the password typed for the login is not kept either.
-    std::snprintf(manager.m_password, sizeof manager.m_password, "typed");
-    ASSERT_TRUE(manager.LoadProfile());
-    EXPECT_STREQ(manager.m_password, "");
-}
-
-TEST_F(ZentraManagerTest, TheManagerSavesTheProfileItReadWithoutPasswordWhenItGoes)
-{
+    struct Case
     {
+        bool remember;
+        std::string file;
+    };
+    // "player", 0x0A, then the password bytes with no terminator and no final line feed.
+    const Case cases[] = {
+        {true, std::string("\x70\x6C\x61\x79\x65\x72\x0A\x68\x75\x6E\x74\x65\x72\x32", 14)},
+        {false, std::string("\x70\x6C\x61\x79\x65\x72\x0A", 7)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.remember);
         ZentraManager manager;
-        EXPECT_FALSE(manager.LoadProfile());
         std::snprintf(manager.m_userName, sizeof manager.m_userName, "player");
         std::snprintf(manager.m_password, sizeof manager.m_password, "hunter2");
-        manager.m_rememberPassword = true;
-    }
-    EXPECT_EQ(ReadFile(ProfilePath()), "player\n");
-    EXPECT_EQ(ZentraManager::Singleton, nullptr);
+        manager.m_rememberPassword = c.remember;
+        ASSERT_TRUE(manager.SaveProfile());
+        EXPECT_EQ(ReadFile(ProfilePath()), c.file);
+        struct stat info;
+        ASSERT_EQ(stat(ProfilePath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    // A manager that never read the profile (no configuration this run) leaves it as it is.
+        // What a restart reads back.
+        ZentraManager next;
+        ASSERT_TRUE(next.LoadProfile());
+        EXPECT_STREQ(next.GetUserName(), "player");
+        EXPECT_STREQ(next.m_password, c.remember ? "hunter2" : "");
+        EXPECT_EQ(next.m_rememberPassword, c.remember);
+    }
+}
+
+TEST_F(ZentraManagerTest, TheManagerGoingAtExitLeavesTheProfileAsLastSaved)
+{
+    WriteFile(ProfilePath(), "saved\n");
     {
         ZentraManager manager;
+        ASSERT_TRUE(manager.LoadProfile());
+        // A name typed into the login form whose login failed.
+        std::snprintf(manager.m_userName, sizeof manager.m_userName, "typed");
     }
-    EXPECT_EQ(ReadFile(ProfilePath()), "player\n");
+    EXPECT_EQ(ReadFile(ProfilePath()), "saved\n");
+    EXPECT_EQ(ZentraManager::Singleton, nullptr);
 }
 
 TEST_F(ZentraManagerTest, MissingOrUnwritableProfile)

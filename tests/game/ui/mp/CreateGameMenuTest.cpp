@@ -16,6 +16,7 @@ const int kBackX = 80, kBackY = 560;
 const int kAdvancedX = 380, kAdvancedY = 560;
 const int kCreateX = 880, kCreateY = 560;
 const int kForwardX = 970, kForwardY = 360;
+const int kStripX = 512, kStripY = 260;
 const int kGameTypeX = 512, kGameTypeY = 425;
 const int kTimeX = 700, kTimeY = 120;
 const int kScoreY = 180;
@@ -142,6 +143,25 @@ TEST_F(CreateGameMenuTest, CreateHostsTheChosenMapAndLoadsItsLevel)
         EXPECT_EQ(info[6], 1);
         Close();
     }
+}
+
+// Lifting a finger from the strip without a drag snaps it where it is and takes its map again: the
+// picture under the finger is no choice of its own, and opens no dialog.
+TEST_F(CreateGameMenuTest, ATapOnTheMapStripKeepsTheMapItShows)
+{
+    Remember(1, 1, 20, 50, 12, 0, 1);
+    Open(2, {"CreateGameMenu"});
+    NetTap(kForwardX, kForwardY, 40);
+    ASSERT_EQ(m_mp->m_map, 3);
+    calls().clear();
+    NetTap(kStripX, kStripY, 40);
+    EXPECT_EQ(Top(), "CreateGameMenu");
+    EXPECT_EQ(Create()->GetMapStrip()->GetCurrentMenuIndex(), 1);
+    EXPECT_EQ(m_mp->m_map, 3);
+    EXPECT_EQ(m_settings->m_iCreateMap, 3);
+    EXPECT_EQ(Text("txt_mapname"), "s42");
+    EXPECT_EQ(CallsStarting("play "), std::vector<std::string>{"play sfx_tap_continue"});
+    Close();
 }
 
 TEST_F(CreateGameMenuTest, CreateOnATakenPortSaysSoStaysOnTheScreenAndCanHostOnceItIsFree)

@@ -14,8 +14,9 @@ namespace createjoin_test
 namespace
 {
 
-/// The dialog a local join that lost its host or could not connect shows.
-constexpr int kJoinFailed = Menus::MainMenuConfirm::KIND_LOCAL_JOIN_FAILED;
+/// The dialog a local join that lost its host or could not connect shows: the network message,
+/// whose OK leads back to the online login.
+constexpr int kJoinFailed = 20;
 
 using commstest::datagram;
 using commstest::deviceDetails;
@@ -355,6 +356,38 @@ TEST_F(JoinGameMenuTest, HostAnswersThatEndTheJoinShowTheirDialog)
         EXPECT_TRUE(CallsStarting("start ").empty());
         Leave();
     }
+}
+
+// The listed game is the record the search found, not its bytes: a host that left and answered
+// the restarted discovery again is a new record, and a join to the old listing fails.
+TEST_F(JoinGameMenuTest, AHostFoundAgainAfterItLeftIsAnotherRecordAndTheJoinFails)
+{
+    RawPeer host(port, true);
+    ASSERT_TRUE(host.bound);
+    const unsigned short client = OpenJoin(host);
+    Advertise(host, client, "Host", Info(1, 1, 4, 1));
+    RunFor(4100);
+    ASSERT_EQ(Join()->GetGames().size(), 1u);
+
+    // The host leaves: the list empties and discovery starts again, which finds it again.
+    host.sendTo(client, datagram(false, 0, 0, 0, {Bytes{MP_MESSAGE_QUIT}}));
+    NetFrame();
+    ASSERT_EQ(m_mp->GetComms()->GetDevicesNo(), 0);
+    NetFrame();
+    EXPECT_FALSE(host.receiveAll().empty()) << "discovery restarted";
+    Advertise(host, client, "Host", Info(1, 1, 4, 1));
+    NetFrame();
+    ASSERT_EQ(m_mp->GetComms()->GetDevicesNo(), 1);
+    ASSERT_EQ(Join()->GetGames().size(), 1u) << "the list is built once per search";
+
+    NetTap(kRowX, RowY(1));
+    NetTap(kJoinX, kJoinY);
+    NetFrames(2);
+    EXPECT_EQ(ConfirmKind(), kJoinFailed);
+    // Only discovery broadcasts (4 bytes) reached the host: no join introduced this device.
+    for (const Bytes& received : host.receiveAll())
+        EXPECT_EQ(received.size(), 4u);
+    Leave();
 }
 
 // With no descriptor left that the transport can watch, the search cannot open its socket: the failure is

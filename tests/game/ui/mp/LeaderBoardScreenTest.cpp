@@ -29,6 +29,12 @@ protected:
         }
         return text;
     }
+    /// A top-ranking reply for a ranked player: his own block (position `own`, 40 experience, 9
+    /// matches, one kill, one death), then the entries.
+    static std::string TopReply(int own, const std::string& entries)
+    {
+        return "g|112|r|s|y|" + std::to_string(own) + "|x|DE|40|9|1|1|" + entries;
+    }
     static std::string Cell(int row, int column)
     {
         return "txt_tlb_r" + std::to_string(row) + "f" + std::to_string(column);
@@ -70,12 +76,11 @@ TEST_F(LeaderBoardScreenTest, TenOfTwentyFiveEntriesAreShownAroundThePlayer)
         int selectedRow;
     };
     const Case cases[] = {{21, 16, 6}, {4, 1, 4}, {13, 8, 6}};
-    m_web.Reply("g|112", "g|112|r|s|n|" + Entries(1, 25));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ownPosition);
         ReceiveOwnRanking(OwnRanking(c.ownPosition, 40, 9, 1, 1));
-        m_web.Reply("g|112", "g|112|r|s|n|" + Entries(1, 25));
+        m_web.Reply("g|112", TopReply(c.ownPosition, Entries(1, 25)));
         TapAt(kLeaderBoard);
         ASSERT_EQ(Top(), "LeaderBoardMenu");
         EXPECT_EQ(m_web.Requests().back(), "g|112|i|777|u|UID42|p|10|x|0|ob|0|");
@@ -89,7 +94,7 @@ TEST_F(LeaderBoardScreenTest, TenOfTwentyFiveEntriesAreShownAroundThePlayer)
 TEST_F(LeaderBoardScreenTest, RowsShowEveryColumnAndTheHeadersTheirStrings)
 {
     ReceiveOwnRanking(OwnRanking(2, 40, 9, 1, 1));
-    m_web.Reply("g|112", "g|112|r|s|n|" + Entries(1, 3));
+    m_web.Reply("g|112", TopReply(2, Entries(1, 3)));
     TapAt(kLeaderBoard);
     EXPECT_EQ(Text("txt_title_pos"), "s754");
     EXPECT_EQ(Text("txt_title_xp"), "s761");
@@ -116,7 +121,7 @@ TEST_F(LeaderBoardScreenTest, RowsShowEveryColumnAndTheHeadersTheirStrings)
 TEST_F(LeaderBoardScreenTest, TheSwitchAltersTheBoardAndClearsTheTableUntilItArrives)
 {
     ReceiveOwnRanking(OwnRanking(3, 40, 9, 1, 1));
-    m_web.Reply("g|112", "g|112|r|s|n|" + Entries(1, 10));
+    m_web.Reply("g|112", TopReply(3, Entries(1, 10)));
     TapAt(kLeaderBoard);
     ASSERT_EQ(ShownPositions(), Positions(1, 10));
     EXPECT_EQ(ButtonState("LeaderBoardMenu", 391), 0);

@@ -170,8 +170,9 @@ TEST_F(OnlineAdvancedMenuTest, OpensWithTheRememberedChoicesInTheMatch)
         EXPECT_EQ(Describe(Settings()), Describe(c.saved));
         EXPECT_EQ(Text("txt_select_map_online"), "s814");
         EXPECT_EQ(Text("txt_online_create"), "s805");
+        // The next button is hidden and disabled at focus; the texts show its clip again.
         EXPECT_EQ(ButtonState("OnlineAdvancedMenu", OnlineAdvancedMenu::EVENT_NEXT), 4);
-        EXPECT_FALSE(Visible("btn_next"));
+        EXPECT_TRUE(Visible("btn_next"));
         EXPECT_TRUE(Visible("btn_online_join"));
     }
 }
@@ -437,7 +438,7 @@ TEST_F(OnlineAdvancedMenuTest, StillInTheRoomShowsTheRoomLockedAndChangesIt)
         for (const SSelectorPoint& s : kSelectors)
             EXPECT_EQ(ButtonState("OnlineAdvancedMenu", s.event), 1) << s.event;
         EXPECT_EQ(ButtonState("OnlineAdvancedMenu", OnlineAdvancedMenu::EVENT_JOIN), 4);
-        EXPECT_FALSE(Visible("btn_online_join"));
+        EXPECT_TRUE(Visible("btn_online_join")) << "the texts show the join clip every frame";
         EXPECT_TRUE(Visible("btn_online_create"));
         // Locked selectors take no taps.
         TapSelector(OnlineAdvancedMenu::EVENT_TIME_LIMIT);
@@ -466,7 +467,7 @@ TEST_F(OnlineAdvancedMenuTest, GoingOnlineByRequestHidesJoinAndBackEndsTheReques
     Open("OnlineAdvancedMenu");
     Frames(5);
     EXPECT_EQ(ButtonState("OnlineAdvancedMenu", OnlineAdvancedMenu::EVENT_JOIN), 4);
-    EXPECT_FALSE(Visible("btn_online_join")) << "the labels never show a hidden button again";
+    EXPECT_TRUE(Visible("btn_online_join")) << "the texts show the join clip every frame";
     EXPECT_TRUE(Visible("btn_online_create"));
     EXPECT_EQ(Text("txt_join"), "s818");
     calls().clear();
@@ -500,6 +501,8 @@ TEST_F(OnlineAdvancedMenuTest, WhileTheStripIsDraggedSelectorsAndBackIgnoreTaps)
     SDL_PushEvent(&down);
     SDL_PushEvent(&up);
     Frame();
+    EXPECT_NE(ButtonState("OnlineAdvancedMenu", OnlineAdvancedMenu::EVENT_TIME_LIMIT), 0)
+        << "the selector's release animation is not cut";
     EXPECT_EQ(Index(OnlineAdvancedMenu::EVENT_TIME_LIMIT), 0);
     EXPECT_EQ(m_mp->m_timeLimit, -1);
     EXPECT_TRUE(CallsStarting("play sfx_menu_confirm").empty());

@@ -125,17 +125,16 @@ TEST_F(OnlineGameMenuScreenTest, AQuickMatchJoinsTheFirstRoomBelowTwentyTimesIts
     AnswerRoomList({
         Room(30, "a", "", 0),                     // no game text
         Room(31, "b", "a|b", 0),                  // not numbers
-        Room(32, "c", "1|9|10|15|1|12|0|0", 0),   // map 9
-        Room(33, "d", "1|0|10|15|1|12|0|0", 200), // 20 x 10: not joined
-        Room(34, "e", "1|1|10|15|1|12|0|0", 199), // joined
-        Room(35, "f", "1|2|5|15|1|12|0|0", 0),    // would pass too, but comes later
+        Room(32, "c", "1|0|10|15|1|12|0|0", 200), // 20 x 10: not joined
+        Room(33, "d", "1|9|10|15|1|12|0|0", 199), // joined: only the time limit counts
+        Room(34, "e", "1|2|5|15|1|12|0|0", 0),    // would pass too, but comes later
     });
     TapAt(kFreeForAll);
     ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineConnectToServer"; }));
     // The handshake, the lobby login, the search, then the hub's request.
     ASSERT_GE(m_lobby.Packets().size(), 4u);
-    // 15: room 34, flags 3, the player text "0|0|40".
-    EXPECT_EQ(ToHex(m_lobby.Packets()[3]), "01 02 00 00 00 0F 00 00 00 22 03 00 06 30 7C 30 7C 34 30");
+    // 15: room 33, flags 3, the player text "0|0|40".
+    EXPECT_EQ(ToHex(m_lobby.Packets()[3]), "01 02 00 00 00 0F 00 00 00 21 03 00 06 30 7C 30 7C 34 30");
     EXPECT_EQ(m_mp->m_gameType, 1);
     EXPECT_TRUE(m_mp->m_quickPlay);
 }

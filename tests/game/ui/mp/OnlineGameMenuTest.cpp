@@ -145,8 +145,17 @@ TEST(OnlineGameMenuQuickMatch, RoomIsJoinedOnlyBelowTwentyTimesItsTimeLimit)
         {"1|0|10|15|1|12|0|0", 199, true},
         {"1|0|10|15|1|12|0|0", 200, false}, // equal to 20 x 10
         {"1|0|10|15|1|12|0|0", 201, false},
-        {"1|0|5|15|1|12|0|0", -1, true},  // no version-2 number
-        {"1|9|10|15|1|12|0|0", 0, false}, // map outside 0..3
+        {"1|0|5|15|1|12|0|0", -1, true}, // no version-2 number
+        // Only the time limit counts: the map, the later fields and the player counts do not.
+        {"1|9|10|15|1|12|0|0", 0, true},
+        {"1|0|10", 0, true},
+        {"1|0|10|x", 0, true},
+        // Read as "%d" reads: blanks and a plus sign before a number.
+        {" 1| +0|\t10|15|1|12|0|0", 199, true},
+        {"1|0|+10", 200, false},
+        {"1|0", 0, false},
+        {"1|0|x10", 0, false},
+        {"1|0 |10", 0, false}, // a blank before the separator ends the read
         {"", 0, false},
         {nullptr, 0, false},
         {"1|0|2000000000|0|0|2", INT_MAX, true}, // 20 x the limit computed wide

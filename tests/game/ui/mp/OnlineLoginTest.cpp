@@ -49,9 +49,9 @@ protected:
     void Remember(const char* userName, const char* password, bool remember)
     {
         std::snprintf(m_online->m_userName, ZentraManager::kCredentialSize, "%s", userName);
-        ASSERT_TRUE(m_online->SaveProfile());
         std::snprintf(m_online->m_password, ZentraManager::kCredentialSize, "%s", password);
         m_online->m_rememberPassword = remember;
+        ASSERT_TRUE(m_online->SaveProfile());
     }
     Names SignInOpened() const { return Names{"MainMenu", "OnlineLogin", "OnlineLoggingInScrn"}; }
 };
@@ -156,8 +156,8 @@ TEST_F(OnlineLoginTest, AutomaticLoginOnFocus)
         {"not remembered", "player", "pw", false, 0, 0, 0, 0, false},
         // Without the remember flag the password is not shown, so it is missing.
         {"going online requested, password not remembered", "player", "pw", false, 0, 2, 12, 3, false},
-        // No password is kept for the profile: loading it drops the remember flag, so the form
-        // neither logs in nor asks.
+        // A profile that ends after its line feed clears the remember flag, so the form neither
+        // logs in nor asks.
         {"remembered without a password", "player", "", true, 0, 0, 0, 0, false},
         {"remembered without a user name", "", "pw", true, 0, 0, 11, 3, false},
         // A user name of one character is not shown.

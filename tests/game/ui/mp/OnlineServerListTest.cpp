@@ -110,12 +110,13 @@ TEST_F(OnlineServerListTest, RowsShowNameMapPlayersAndTypeAndSurviveHostileTexts
     const Row rows[] = {
         {"Alpha", "s23", "3/12", "s608"},
         {"Bravo", "s22", "2/6", "s607"},
-        // Peer texts that do not read (a number past the int range, no numbers, an unknown map):
-        // the room is shown as the other room screens show it, with an empty map cell, game type
-        // 0 and the lobby's own player limit.
-        {"Huge", "", "1/8", "s607"},
+        // The fields are read as "%d" reads them, up to the first that does not read (here the
+        // number past the int range): what is not read keeps game type 0, an empty map cell and
+        // the lobby's own player limit.
+        {"Huge", "s22", "1/8", "s608"},
         {"Words", "", "2/8", "s607"},
-        {"FarMap", "", "4/12", "s607"},
+        // A map outside the map table leaves its cell empty; the type and maximum still read.
+        {"FarMap", "", "4/10", "s608"},
         {"", "", "1/4", "s607"},
     };
     for (int i = 0; i < 6; ++i)
@@ -132,6 +133,15 @@ TEST_F(OnlineServerListTest, RowsShowNameMapPlayersAndTypeAndSurviveHostileTexts
     m_lobby->SetRooms({{"<b>x</b>", "1|0|10|15|1|12|0|0", 1, 12}});
     Frames(2);
     EXPECT_EQ(Text("txt_tonline_r1f1"), "<b>x</b>");
+
+    // "%d" takes blanks and a sign before a number: map 2 (text 23), maximum 8, type 1 (text 608).
+    m_lobby->SetRooms({{"Signs", " 1|+2|5|10|1|8|0|0", 3, 12}});
+    Tap(kRefreshX, kRefreshY);
+    m_lobby->SetRooms({{"Signs", " 1|+2|5|10|1|8|0|0", 3, 12}});
+    Frames(2);
+    EXPECT_EQ(Text("txt_tonline_r1f2"), "s23");
+    EXPECT_EQ(Text("txt_tonline_r1f3"), "3/8");
+    EXPECT_EQ(Text("txt_tonline_r1f4"), "s608");
 }
 
 TEST_F(OnlineServerListTest, SearchesByConditionsOrForFriendsRooms)

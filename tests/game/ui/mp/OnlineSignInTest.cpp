@@ -7,6 +7,7 @@
 #include "flashrt/shape_character_def.h"
 #include "flashrt/sprite_instance.h"
 #include "game/mp/COnline.h"
+#include "game/mp/CQVLive.h"
 #include "game/mp/CServerConfig.h"
 #include "game/ui/flash/bitmap_info_ogl.h"
 #include "tests/engine/video/TextureTestDriver.h"
@@ -227,6 +228,26 @@ TEST_F(OnlineSignInTest, TheUploadAndTheAvatarAreStepsThatEndOnTheHub)
         functions.erase(functions.begin(), functions.begin() + static_cast<long>(before));
         EXPECT_EQ(functions, c.functions);
     }
+}
+
+// While the avatar's information is on its way, a time-out of the login's keep-alive is no
+// failure of the avatar: the sign-in waits for it and ends on the hub with the avatar asked for.
+TEST_F(OnlineSignInTest, AKeepAliveErrorDoesNotEndTheWaitForTheAvatar)
+{
+    ScriptSignIn();
+    m_web.Silence("f|70");
+    StartSignIn(ConfigReply(m_web));
+    ASSERT_TRUE(RunUntil([this] { return !m_web.RequestsOf("f|70").empty(); }));
+    CQVLive* live = m_online->m_live;
+    ASSERT_NE(live, nullptr);
+    live->OnRequestTimeout(16);
+    ASSERT_EQ(live->m_subState, 3);
+    ASSERT_EQ(live->m_errorID, 41);
+    Steps(10);
+    EXPECT_EQ(Top(), "OnlineLoggingInScrn");
+    m_web.Reply("f|70", "f|70|r|s|n|player|d|AVKEY|t|2024");
+    ASSERT_TRUE(RunUntil([this] { return Top() == "OnlineGameMenu"; }));
+    EXPECT_EQ(m_web.RequestsOf("f|101"), Names{"f|101|i|777|u|UID42|d|AVKEY|"});
 }
 
 // Each failure shows its dialog; the account's errors forget what was wrong and ask for the
