@@ -19,6 +19,8 @@
 #include "engine/scene/ISceneNodeAnimatorFactory.h"
 #include "engine/scene/ISceneUserDataSerializer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cwchar>
 
 namespace vitrel
@@ -65,11 +67,26 @@ struct CSceneManager::SSceneFile
     io::IXMLReader* Reader = nullptr;
     io::IXMLWriter* Writer = nullptr;
     ISceneUserDataSerializer* Serializer = nullptr;
+    /// The frame address where reading began: nesting is bounded by the stack it uses, not by a
+    /// count of levels.
+    std::uintptr_t StackBase = 0;
     bool DepthLogged = false;
     /// A "dud_scene" element was found at the top.
     bool SceneFound = false;
     /// The document ended inside an element a node was read from.
     bool Unclosed = false;
+
+    static std::uintptr_t frameAddress()
+    {
+        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    }
+
+    /// Bytes of stack used since reading began (the stack grows either way).
+    std::size_t stackUsed() const
+    {
+        const std::uintptr_t here = frameAddress();
+        return here < StackBase ? StackBase - here : here - StackBase;
+    }
 
     /// A new, empty container (the caller drops it).
     io::IAttributes* createAttributes() const
@@ -89,7 +106,7 @@ struct CSceneManager::SSceneFile
         return attributes;
     }
 
-    void readSceneNode(ISceneNode* parent, int depth)
+    void readSceneNode(ISceneNode* parent)
     {
         ISceneNode* node = nullptr;
         if (parent)
@@ -131,18 +148,17 @@ struct CSceneManager::SSceneFile
                     readUserData(node);
                 else if (named(Reader, NodeElement) || named(Reader, SceneElement))
                 {
-                    if (depth + 1 > MaxSceneFileDepth)
+                    if (stackUsed() > SceneFileStackBytes)
                     {
                         if (!DepthLogged)
-                            os::Printer::logf(ELL_ERROR,
-                                              "Scene file nests nodes deeper than %d levels; the deeper "
-                                              "content is skipped",
-                                              MaxSceneFileDepth);
+                            os::Printer::log("Scene file nests nodes too deeply; the deeper content is "
+                                             "skipped",
+                                             ELL_ERROR);
                         DepthLogged = true;
                         skipElement(Reader);
                     }
                     else
-                        readSceneNode(node, depth + 1);
+                        readSceneNode(node);
                 }
                 else
                 {
@@ -321,9 +337,9 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataSerializer* ser
         os::Printer::log("Scene is not a valid XML file", file->getFileName(), ELL_ERROR);
         return false;
     }
-    SSceneFile sceneFile{*this, reader, nullptr, serializer};
+    SSceneFile sceneFile{*this, reader, nullptr, serializer, SSceneFile::frameAddress()};
     while (reader->read())
-        sceneFile.readSceneNode(nullptr, 0);
+        sceneFile.readSceneNode(nullptr);
     reader->drop();
     // What was read stays; the file is reported but loading is not undone.
     if (!sceneFile.SceneFound)
