@@ -243,8 +243,7 @@ public:
     virtual bool saveScene(io::IWriteFile* file, ISceneUserDataSerializer* serializer = nullptr);
     /// Adds the nodes of an XML scene file under the root through the node factories, with their
     /// attributes and animators; false (logged) when the file cannot be opened or read as XML.
-    /// Nesting whose reading would use more than `SceneFileStackBytes` of stack is skipped with a
-    /// log line.
+    /// Nesting deeper than `MaxSceneFileDepth` is skipped with a log line.
     virtual bool loadScene(const char* fileName, ISceneUserDataSerializer* serializer = nullptr);
     virtual bool loadScene(io::IReadFile* file, ISceneUserDataSerializer* serializer = nullptr);
     /// No mesh writers exist: always null.
@@ -256,9 +255,9 @@ public:
     boost::intrusive_ptr<IAnimatedMesh> getMesh(io::IReadFile* file);
     ISceneCollisionManager* getSceneCollisionManager() const;
 
-    /// The stack a scene file's nested nodes may use while they are read: a bound on the reader's
-    /// recursion far above any real scene, so hostile nesting cannot overflow the stack.
-    static constexpr std::size_t SceneFileStackBytes = 1u << 20;
+    /// The deepest "node" nesting a scene file may have: far above any real scene, and low enough
+    /// that reading, walking and freeing such a tree stays well inside the stack in every build.
+    static constexpr int MaxSceneFileDepth = 4096;
 
     /// Called by nodes when children are added or removed, and when visibility changes; the base
     /// keeps no state for them.

@@ -19,8 +19,6 @@
 #include "engine/scene/ISceneNodeAnimatorFactory.h"
 #include "engine/scene/ISceneUserDataSerializer.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <cwchar>
 
 namespace vitrel
@@ -67,26 +65,11 @@ struct CSceneManager::SSceneFile
     io::IXMLReader* Reader = nullptr;
     io::IXMLWriter* Writer = nullptr;
     ISceneUserDataSerializer* Serializer = nullptr;
-    /// The frame address where reading began: nesting is bounded by the stack it uses, not by a
-    /// count of levels.
-    std::uintptr_t StackBase = 0;
     bool DepthLogged = false;
     /// A "dud_scene" element was found at the top.
     bool SceneFound = false;
     /// The document ended inside an element a node was read from.
     bool Unclosed = false;
-
-    static std::uintptr_t frameAddress()
-    {
-        return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    }
-
-    /// Bytes of stack used since reading began (the stack grows either way).
-    std::size_t stackUsed() const
-    {
-        const std::uintptr_t here = frameAddress();
-        return here < StackBase ? StackBase - here : here - StackBase;
-    }
 
     /// A new, empty container (the caller drops it).
     io::IAttributes* createAttributes() const
@@ -106,7 +89,7 @@ struct CSceneManager::SSceneFile
         return attributes;
     }
 
-    void readSceneNode(ISceneNode* parent)
+    void readSceneNode(ISceneNode* parent, int depth)
     {
         ISceneNode* node = nullptr;
         if (parent)
@@ -127,6 +110,9 @@ struct CSceneManager::SSceneFile
             SceneFound = true;
         }
 
+        // Levels count the elements a node is read from: a header or text before the top element
+        // adds none.
+        const int childDepth = Reader->getNodeType() == io::EXN_ELEMENT ? depth + 1 : depth;
         bool closed = false;
         while (Reader->read())
         {
@@ -148,17 +134,18 @@ struct CSceneManager::SSceneFile
                     readUserData(node);
                 else if (named(Reader, NodeElement) || named(Reader, SceneElement))
                 {
-                    if (stackUsed() > SceneFileStackBytes)
+                    if (childDepth > MaxSceneFileDepth)
                     {
                         if (!DepthLogged)
-                            os::Printer::log("Scene file nests nodes too deeply; the deeper content is "
-                                             "skipped",
-                                             ELL_ERROR);
+                            os::Printer::logf(ELL_ERROR,
+                                              "Scene file nests nodes deeper than %d levels; the deeper "
+                                              "content is skipped",
+                                              MaxSceneFileDepth);
                         DepthLogged = true;
                         skipElement(Reader);
                     }
                     else
-                        readSceneNode(node);
+                        readSceneNode(node, childDepth);
                 }
                 else
                 {
@@ -337,9 +324,9 @@ bool CSceneManager::loadScene(io::IReadFile* file, ISceneUserDataSerializer* ser
         os::Printer::log("Scene is not a valid XML file", file->getFileName(), ELL_ERROR);
         return false;
     }
-    SSceneFile sceneFile{*this, reader, nullptr, serializer, SSceneFile::frameAddress()};
+    SSceneFile sceneFile{*this, reader, nullptr, serializer};
     while (reader->read())
-        sceneFile.readSceneNode(nullptr);
+        sceneFile.readSceneNode(nullptr, 0);
     reader->drop();
     // What was read stays; the file is reported but loading is not undone.
     if (!sceneFile.SceneFound)

@@ -335,8 +335,9 @@ TEST_F(SceneFileTest, ReadingEdgeCases)
 
 TEST_F(SceneFileTest, HostileFilesEndWithALogLineAndNoCrash)
 {
-    // A thousand nested levels are valid and load whole; a hundred thousand are cut where their
-    // reading would overflow the stack, with one line, and what follows them is still read.
+    // Four thousand and ninety-six nested levels load whole, and such a tree saves and loads
+    // back; a hundred thousand are cut below that level with one line, and what follows the deep
+    // part is still read.
     auto nested = [](int levels)
     {
         std::string text = "<dud_scene>";
@@ -353,12 +354,15 @@ TEST_F(SceneFileTest, HostileFilesEndWithALogLineAndNoCrash)
             node = const_cast<ISceneNode*>(&node->getChildren().front());
         return depth;
     };
-    WriteFile("valid.xml", nested(1000));
+    WriteFile("valid.xml", nested(4096));
     {
         test::LogCapture capture;
         EXPECT_TRUE(manager->loadScene("valid.xml"));
+        EXPECT_TRUE(manager->saveScene("valid-saved.xml"));
+        manager->clear();
+        EXPECT_TRUE(manager->loadScene("valid-saved.xml"));
         EXPECT_TRUE(capture.entries.empty());
-        EXPECT_EQ(depthOfFirstChain(), 1000);
+        EXPECT_EQ(depthOfFirstChain(), 4096);
         EXPECT_EQ(manager->getRootSceneNode()->getChildCount(), 2u);
     }
     manager->clear();
@@ -366,10 +370,9 @@ TEST_F(SceneFileTest, HostileFilesEndWithALogLineAndNoCrash)
     {
         test::LogCapture capture;
         EXPECT_TRUE(manager->loadScene("deep.xml"));
-        EXPECT_EQ(capture.only(), "Scene file nests nodes too deeply; the deeper content is skipped");
-        const int depth = depthOfFirstChain();
-        EXPECT_GT(depth, 1000);
-        EXPECT_LT(depth, 100000);
+        EXPECT_EQ(capture.only(),
+                  "Scene file nests nodes deeper than 4096 levels; the deeper content is skipped");
+        EXPECT_EQ(depthOfFirstChain(), 4096);
         EXPECT_EQ(manager->getRootSceneNode()->getChildCount(), 2u)
             << "the light after the deep part is read";
     }
