@@ -484,11 +484,11 @@ void CTerrainSceneNode::applyTransformation()
         auto* world = static_cast<std::uint8_t*>(map.Pointer);
         const SRotation rotation(m_terrainData.Rotation);
         const Vec3& pivot = m_terrainData.RotationPivot;
-        const Vec3 offset = m_terrainData.Position - pivot;
         for (std::uint32_t k = 0; k < n; ++k)
         {
             const std::size_t at = static_cast<std::size_t>(k) * layout.Stride + layout.Position;
-            const Vec3 a = m_terrainData.Scale * readVec3(local + at) + offset;
+            // Placed first, then taken relative to the pivot: the sums round in that order.
+            const Vec3 a = m_terrainData.Scale * readVec3(local + at) + m_terrainData.Position - pivot;
             writeVec3(world + at, rotation * a + pivot);
         }
     }

@@ -292,6 +292,19 @@ TEST_F(TerrainSceneNodeTest, TheRenderCopyIsPlacedScaledAndTurnedAboutTheCentre)
     EXPECT_EQ(localGrid(terrain).position(5, 11).X, 5.0f);
 }
 
+TEST_F(TerrainSceneNodeTest, APlacedVertexIsTakenRelativeToThePivotAfterItIsPlaced)
+{
+    CTerrainSceneNode* terrain = addTerrain();
+    ASSERT_TRUE(load(terrain, greyPicture(9, 9, [](std::uint32_t, std::uint32_t) { return 0; })));
+    terrain->setRotationPivot(vector3df(0.3f, 0, 0));
+    terrain->setPosition(vector3df(0.1f, 0, 0));
+    // Vertex (1, j) in float steps: 1 + 0.1f = 1.1f; 1.1f - 0.3f = 0.8f exactly; with the identity
+    // turn, 0.8f + 0.3f = 1.1f exactly. Taking 0.1f - 0.3f first would round to 1.0999999f.
+    const float x = worldGrid(terrain).position(1, 4).X;
+    EXPECT_EQ(x, 1.1f);
+    EXPECT_NE(x, 1.09999990463256836f);
+}
+
 TEST_F(TerrainSceneNodeTest, NonFinitePlacementsDoNotOutliveTheirReplacement)
 {
     // A placement that makes the vertices infinite or NaN must not move the point the grid turns
