@@ -22,7 +22,7 @@ namespace scene
 namespace
 {
 
-/// The render data the terrain registers with; `render` draws only when it gets it back.
+/// The render data the terrain registers with; `render` draws only when its data is not null.
 void* const DrawMarker = reinterpret_cast<void*>(1);
 
 constexpr double RadiansToDegrees = 57.29577951308232;
@@ -373,7 +373,8 @@ void CTerrainSceneNode::render(void* data)
         return;
     // The render buffer holds world positions.
     driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-    if (data != DrawMarker)
+    // The registration passes a non-null marker; any non-null data draws.
+    if (!data)
         return;
     const boost::intrusive_ptr<video::CMaterial> material = m_mesh->getMaterial(0);
     if (!material)

@@ -341,11 +341,15 @@ TEST_F(TerrainLODTest, TheTerrainDrawsOnceAFrameWithTheIdentityWorld)
     terrain->render(nullptr);
     EXPECT_EQ(driver->getTransform(video::ETS_WORLD), core::IdentityMatrix);
     EXPECT_EQ(driver->draws.size(), 2u);
+    // Any data that is not null draws, not only the marker the terrain registers with.
+    int other = 0;
+    terrain->render(&other);
+    EXPECT_EQ(driver->draws.size(), 3u);
 
     // Without an active camera nothing registers.
     manager->setActiveCamera(nullptr);
     manager->drawAll();
-    EXPECT_EQ(driver->draws.size(), 2u);
+    EXPECT_EQ(driver->draws.size(), 3u);
 }
 
 } // namespace
