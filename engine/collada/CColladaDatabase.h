@@ -214,6 +214,8 @@ public:
     CRootSceneNode* constructNode(video::IVideoDriver* driver, const char* id) const;
     /// The factory's camera, recorded by `root`; null for a null record.
     CCameraSceneNode* constructCamera(SCamera* camera, CRootSceneNode* root) const;
+    /// Null for an instance camera record: cameras are built from the nodes that hold them.
+    CCameraSceneNode* constructCamera(SInstance* instance, CRootSceneNode* root) const;
     CCameraSceneNode* constructCamera(int index, CRootSceneNode* root) const;
     CCameraSceneNode* constructCamera(const char* id, CRootSceneNode* root) const;
     /// The factory's light, recorded by `root`; null for a null record and while lights are
@@ -331,6 +333,11 @@ public:
     /// A new root holding the tree of the node `id`, after `onPostLoad`; the factory must not be
     /// null.
     static CRootSceneNode* constructNode(video::IVideoDriver* driver, const char* path, const char* id,
+                                         CColladaFactory* factory);
+    /// The same from an open file, loaded in place when `inPlace` is set and it is all in memory.
+    static CRootSceneNode* constructNode(video::IVideoDriver* driver, io::IReadFile* file, const char* id,
+                                         bool inPlace, CColladaFactory* factory);
+    static CRootSceneNode* constructNode(video::IVideoDriver* driver, io::IReadFile* file, const char* id,
                                          CColladaFactory* factory);
 
     /// The factory of callers that have none of their own.

@@ -234,6 +234,12 @@ CCameraSceneNode* CColladaDatabase::constructCamera(SCamera* camera, CRootSceneN
     return node;
 }
 
+CCameraSceneNode* CColladaDatabase::constructCamera(SInstance*, CRootSceneNode*) const
+{
+    // Cameras are built from the nodes that hold their instances.
+    return nullptr;
+}
+
 CCameraSceneNode* CColladaDatabase::constructCamera(int index, CRootSceneNode* root) const
 {
     return constructCamera(getCamera(index), root);
@@ -337,6 +343,21 @@ CRootSceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, con
     return buildFromFile(file, factory,
                          [driver, id](const CColladaDatabase& database)
                          { return database.constructNode(driver, id); });
+}
+
+CRootSceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, io::IReadFile* readFile,
+                                                const char* id, bool inPlace, CColladaFactory* factory)
+{
+    CResFile* file = manager() ? manager()->load(readFile, false, nullptr, inPlace) : nullptr;
+    return buildFromFile(file, factory,
+                         [driver, id](const CColladaDatabase& database)
+                         { return database.constructNode(driver, id); });
+}
+
+CRootSceneNode* CColladaDatabase::constructNode(video::IVideoDriver* driver, io::IReadFile* readFile,
+                                                const char* id, CColladaFactory* factory)
+{
+    return constructNode(driver, readFile, id, false, factory);
 }
 
 } // namespace collada

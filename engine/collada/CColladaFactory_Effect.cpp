@@ -323,12 +323,13 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
                 if (param.Dimensions > 1)
                     logf(ELL_WARNING, "%s/%s: multidimensional parameters not supported yet", name,
                          paramName);
-                // The declared array size is the file's element count only where the values it
-                // counts lie in the file; otherwise the shader's size is taken.
+                // The declared array size is the file's element count; where the values it counts
+                // do not lie in the file the shader's size is taken. Kinds without values in the
+                // record ("surface", "technique") always declare their count.
                 const std::uint32_t elements = res::countAt(param.ElementCount);
                 const std::uint32_t elementBytes = valueElementBytes(param.Type);
                 std::int32_t arraySize = static_cast<std::int32_t>(elements);
-                if (elementBytes ? !res::holds(param.Value, elements, elementBytes) : elements > 1)
+                if (elementBytes && !res::holds(param.Value, elements, elementBytes))
                 {
                     logf(ELL_WARNING, "%s/%s: element count %s does not match the values in the file", name,
                          paramName, std::to_string(elements).c_str());
@@ -384,18 +385,12 @@ createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideo
                         const video::SShaderParameterDef& def = shader.getParameter(stage, variable);
                         if (bind.Kind == 1)
                         {
+                            // A name the globals refuse (the empty one) declares nothing, and the
+                            // binding of no global is refused in turn.
                             const char* globalName = res::text(bind.getGlobalName());
-                            if (!*globalName)
-                            {
-                                logf(ELL_WARNING, "%s/%s: a global binding without name is skipped", name,
-                                     techniqueName);
-                                continue;
-                            }
                             const std::uint16_t globalId = declareGlobal(driver, globalName, def);
-                            if (globalId != 0xFFFF)
-                                manager.bindGlobalParameter(globalId, techniqueIds[i],
-                                                            static_cast<std::uint8_t>(j), variable,
-                                                            bind.Stage);
+                            manager.bindGlobalParameter(globalId, techniqueIds[i],
+                                                        static_cast<std::uint8_t>(j), variable, bind.Stage);
                             continue;
                         }
                         if (bind.Target >= params.size())

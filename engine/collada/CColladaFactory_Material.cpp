@@ -1,7 +1,9 @@
 #include "engine/collada/CColladaFactory.h"
 
 #include "engine/collada/CResFile.h"
+#include "engine/collada/CResFileManager.h"
 #include "engine/collada/CRootSceneNode.h"
+#include "engine/collada/MeshRecordCheck.h"
 #include "engine/collada/RecordCheck.h"
 #include "engine/collada/SMaterial.h"
 #include "engine/core/matrix4.h"
@@ -180,10 +182,14 @@ struct SSource
     const res::RelPtr<void>& Value;
 };
 
-/// The texture an image record carries, through the file that loaded it.
+/// The texture an image record carries, through the file that holds the record: the database's
+/// own, or, for a material taken from another file, the cached file it lies in.
 video::ITexture* imageTexture(const CColladaDatabase* database, const SImage& image)
 {
     CResFile* file = database ? database->getResFile() : nullptr;
+    if (!file || !liesInFile(file->getFile(), &image, sizeof(SImage)))
+        file =
+            CResFileManager::Inst ? CResFileManager::Inst->findFileHolding(&image, sizeof(SImage)) : nullptr;
     return file ? file->getFile().getObject(image.Texture) : nullptr;
 }
 

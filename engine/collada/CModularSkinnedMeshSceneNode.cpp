@@ -56,10 +56,9 @@ void CModularSkinnedMeshSceneNode::deserializeAttributes(io::IAttributes* in,
         return;
     for (int c = 0; c < mesh->getCategoryCount(); ++c)
     {
-        // A category the attributes do not name keeps its module.
-        const char* text = in->getEnum(mesh->getCategoryName(c));
-        if (text)
-            mesh->setCategoryModule(c, mesh->getModuleId(text), true);
+        // A category the attributes do not name reads a null text, which names no module: it is
+        // cleared.
+        mesh->setCategoryModule(c, mesh->getModuleId(in->getEnum(mesh->getCategoryName(c))), true);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/collada/CAnimationStreamingManager.h"
 #include "engine/collada/CResFactory.h"
 #include "engine/collada/CResFile.h"
+#include "engine/collada/MeshRecordCheck.h"
 #include "engine/core/IDevice.h"
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/core/SDeviceHooks.h"
@@ -85,6 +86,15 @@ CResFile* CResFileManager::find(const core::stringc& key) const
 bool CResFileManager::isCached(const CResFile* file) const
 {
     return file && find(file->getPath()) == file;
+}
+
+CResFile* CResFileManager::findFileHolding(const void* record, std::uint64_t size) const
+{
+    for (const auto& entry : ResFiles)
+        if (entry.second && entry.second->getFile().isLoaded() &&
+            liesInFile(entry.second->getFile(), record, size))
+            return entry.second;
+    return nullptr;
 }
 
 CResFile* CResFileManager::handOut(CResFile* file)

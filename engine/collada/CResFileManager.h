@@ -84,6 +84,9 @@ public:
     int unloadAll();
     /// Whether `file` is the one cached under its path.
     bool isCached(const CResFile* file) const;
+    /// The cached file whose image or on-demand blocks hold `size` bytes from `record`; null when
+    /// none does.
+    CResFile* findFileHolding(const void* record, std::uint64_t size) const;
     /// The path of the first cached file, in key order, whose effects library has an effect named
     /// `effect`; null when none has. Nothing is unloaded by the search.
     const char* findEffectFile(const char* effect);

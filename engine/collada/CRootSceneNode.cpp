@@ -111,6 +111,18 @@ boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const char* i
     return record ? addMaterial(record, driver) : nullptr;
 }
 
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::addMaterial(const char* id,
+                                                                   video::IVideoDriver* driver)
+{
+    if (!id)
+        return nullptr;
+    unsigned int mask = CColladaDatabase::EL_MATERIALS;
+    SMaterial* record = static_cast<SMaterial*>(m_database.find(id, mask));
+    return record ? addMaterial(record, driver) : nullptr;
+}
+
+void CRootSceneNode::removeMaterial(const boost::intrusive_ptr<video::CMaterial>&) {}
+
 void CRootSceneNode::addCamera(CCameraSceneNode* camera)
 {
     m_cameras.push_back(camera);

@@ -114,6 +114,11 @@ public:
     boost::intrusive_ptr<video::CMaterial> getMaterial(SMaterial* record, video::IVideoDriver* driver);
     /// The entry of `id`, else the file's material of that id built and added (with a driver).
     boost::intrusive_ptr<video::CMaterial> getMaterial(const char* id, video::IVideoDriver* driver);
+    /// The file's material record `id` built and appended, even when an entry of that id exists;
+    /// null when the file has no material of that id.
+    boost::intrusive_ptr<video::CMaterial> addMaterial(const char* id, video::IVideoDriver* driver);
+    /// Does nothing: the scene's materials stay until the root goes.
+    void removeMaterial(const boost::intrusive_ptr<video::CMaterial>& material);
 
     /// The first light whose UID equals `uid` (case-sensitive).
     CLightSceneNode* getLight(const char* uid) const;

@@ -342,10 +342,12 @@ core::CMatrix4<float> CSkinnedMesh::getTransform(const core::CMatrix4<float>& ma
     float* b = bind.pointer();
     for (int i = 0; i < 16; ++i)
         b[i] = m_skin->BindShapeMatrix[i];
-    b[3] = b[7] = b[11] = 0;
-    b[15] = 1;
+    // Under an identity M the bind shape matrix is taken as it is; the affine product below
+    // reads only its 3×3 part and translation.
     if (matrix.getIdentityFlag())
         return bind;
+    b[3] = b[7] = b[11] = 0;
+    b[15] = 1;
     // M after B, affine: 3×3 part M·B, translation M·tB + tM.
     core::CMatrix4<float> m = matrix;
     m[3] = m[7] = m[11] = 0;

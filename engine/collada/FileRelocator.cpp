@@ -17,6 +17,11 @@ namespace
 const std::uint32_t HeaderBytes = 60;
 const std::uint32_t TableField = 24;
 const std::uint32_t RootField = 32;
+// Header words from here on (the string-table offset, the root, the external-name record and the
+// on-demand and trailing sizes) are read before relocation only, so an entry may patch them. The
+// words before it (magic, flags with the relocated mark, sizes, count, base, table) are the
+// loader's own and are read again afterwards.
+const std::uint32_t FirstPatchableHeaderWord = 28;
 
 } // namespace
 
@@ -128,18 +133,10 @@ FileRelocator::EStep FileRelocator::relocateEntry(std::uint32_t j, std::uint64_t
     failed = nullptr;
     if (offset > f.m_size)
     {
-        // An entry of the file registered in the other slot: checked, never relocated.
-        const std::uint32_t slot = address >> 31;
-        const File* owner = foreignOwner(slot);
-        offset = address & 0x7fffffffu;
-        const std::uint32_t ownerTableEnd = File::ExternalFileOffsetTableSize[slot];
+        // An entry of another file: its translation would only land in the table, which is freed,
+        // and its cell is never touched, so nothing about it is read or checked.
         if (j == 0)
             failed = "first relocation entry does not address the table field";
-        else if (!owner)
-            failed = "relocation entry in a file that is not loaded";
-        else if ((offset & 3) || std::uint64_t(offset) + 4 > owner->m_dataEnd ||
-                 (offset >= HeaderBytes && offset < ownerTableEnd))
-            failed = "relocation entry outside its file";
         m_table[j] = 0;
         return failed ? ES_FAILED : ES_DONE;
     }
@@ -150,8 +147,9 @@ FileRelocator::EStep FileRelocator::relocateEntry(std::uint32_t j, std::uint64_t
     }
     if (j == 0 || offset < f.m_tableEnd)
     {
-        // The header's only reference fields: the table (entry 0, replaced as a whole) and the root.
-        if (offset != (j == 0 ? TableField : RootField))
+        // Entry 0 names the table field, which is replaced as a whole; the root is the header's
+        // reference; the later header words may be patched too.
+        if (j == 0 ? offset != TableField : (offset < FirstPatchableHeaderWord || offset >= HeaderBytes))
         {
             failed = j == 0 ? "first relocation entry does not address the table field"
                             : "relocation entry addresses the header";
@@ -160,7 +158,9 @@ FileRelocator::EStep FileRelocator::relocateEntry(std::uint32_t j, std::uint64_t
         m_table[j] = 0;
         if (j == 0)
             return ES_DONE;
-        return takeImageCell(j, m_image + offset, failed);
+        if (offset == RootField)
+            return takeImageCell(j, m_image + offset, failed);
+        return takeHeaderCell(j, m_image + offset, failed);
     }
     if (f.m_onDemandSize && offset >= f.m_onDemandStart)
     {
@@ -219,6 +219,23 @@ FileRelocator::EStep FileRelocator::takeImageCell(std::uint32_t j, std::uint32_t
     m_table[j] = cell;
     failed = relocateCell(cell);
     return failed ? ES_FAILED : ES_DONE;
+}
+
+FileRelocator::EStep FileRelocator::takeHeaderCell(std::uint32_t j, std::uint32_t cell, const char*& failed)
+{
+    if (!markImageCell(cell, j))
+    {
+        failed = "relocation entry listed twice";
+        return ES_FAILED;
+    }
+    m_table[j] = cell;
+    // Nothing follows these words after loading: a value that names no sound place stays as it is.
+    char* at = Arena::Base + cell;
+    std::uint32_t value;
+    std::memcpy(&value, at, 4);
+    if (!translate(value, value))
+        std::memcpy(at, &value, 4);
+    return ES_DONE;
 }
 
 const char* FileRelocator::relocateRead(std::uint32_t readEnd)

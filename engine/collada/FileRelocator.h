@@ -39,6 +39,9 @@ private:
 
     EStep relocateEntry(std::uint32_t j, std::uint64_t limit, const char*& failed);
     EStep takeImageCell(std::uint32_t j, std::uint32_t cell, const char*& failed);
+    /// Patches a header word other than the root: translated when its value is a sound reference,
+    /// else left as it is (nothing reads it after loading).
+    EStep takeHeaderCell(std::uint32_t j, std::uint32_t cell, const char*& failed);
     const char* relocateCell(std::uint32_t cell);
     const char* translate(std::uint32_t value, std::uint32_t& out) const;
     const File* foreignOwner(std::uint32_t slot) const;

@@ -22,6 +22,8 @@ namespace
 const std::uint32_t HeaderBytes = 60;
 const std::uint32_t TableField = 24;
 const std::uint32_t RootField = 32;
+// Header words from here on are read before relocation only, so an entry may patch them.
+const std::uint32_t FirstPatchableHeaderWord = 28;
 
 std::uint32_t word(const char* memory, std::uint64_t offset)
 {
@@ -160,7 +162,13 @@ const char* File::checkInPlace(std::uint32_t* references)
             continue;
         }
         if (entry < tableEnd && entry != RootField)
-            return "relocation entry addresses the header or the table";
+        {
+            if (entry < FirstPatchableHeaderWord || entry >= HeaderBytes)
+                return "relocation entry addresses the header or the table";
+            // A later header word: it gets the image address added, and nothing follows it.
+            references[i] = m_image + word(image, entry);
+            continue;
+        }
         if (std::uint64_t(entry) + 4 > m_dataEnd)
             return "relocation entry outside the image";
         const std::uint32_t value = word(image, entry);

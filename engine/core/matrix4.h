@@ -443,16 +443,16 @@ inline CMatrix4<T> buildProjectionMatrixOrtho(T width, T height, T zNear, T zFar
 }
 
 /// Left-handed perspective projection from the vertical field of view in radians, depths
-/// zNear..zFar to 0..1. The focal factor 1 / tan(fov / 2) is taken in double precision.
+/// zNear..zFar to 0..1. Every step, the focal factor 1 / tan(fov / 2) included, is taken in T.
 template <class T>
 inline CMatrix4<T> buildProjectionMatrixPerspectiveFov(T fieldOfView, T aspectRatio, T zNear, T zFar)
 {
-    const double h = 1.0 / std::tan(static_cast<double>(fieldOfView) * 0.5);
+    const T h = T(1) / static_cast<T>(std::tan(fieldOfView * T(0.5)));
     CMatrix4<T> m(CMatrix4<T>::EM4CONST_NOTHING);
     for (int i = 0; i < 16; ++i)
         m.M[i] = T(0);
-    m.M[0] = static_cast<T>(h / aspectRatio);
-    m.M[5] = static_cast<T>(h);
+    m.M[0] = h / aspectRatio;
+    m.M[5] = h;
     m.M[10] = zFar / (zFar - zNear);
     m.M[11] = T(1);
     m.M[14] = -(zNear * zFar) / (zFar - zNear);

@@ -25,16 +25,9 @@ void CDummyTransformationSceneNode::setRelativeTransformationMatrix(const core::
         lengths[row] = static_cast<float>(std::sqrt(x * x + y * y + z * z));
     }
     setPosition(core::vector3d<float>(e[12], e[13], e[14]));
-    // The rotation is taken from the rows divided by their lengths, so that a scaled matrix gives
-    // the rotation it holds; a row of length 0 is taken as it is.
-    core::CMatrix4<float> rotation(core::CMatrix4<float>::EM4CONST_NOTHING);
-    for (int row = 0; row < 3; ++row)
-    {
-        const float length = lengths[row] != 0.0f ? lengths[row] : 1.0f;
-        for (int column = 0; column < 3; ++column)
-            rotation.M[4 * row + column] = e[4 * row + column] / length;
-    }
-    setRotation(core::quaternion(rotation));
+    // The rotation comes from the matrix as it is: a scaled matrix gives the turn of its scaled
+    // elements.
+    setRotation(core::quaternion(m));
     setScale(core::vector3d<float>(lengths[0], lengths[1], lengths[2]));
 }
 

@@ -12,6 +12,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -254,8 +255,9 @@ public:
     boost::intrusive_ptr<IAnimatedMesh> getMesh(io::IReadFile* file);
     ISceneCollisionManager* getSceneCollisionManager() const;
 
-    /// The deepest "node" nesting a scene file may have.
-    static constexpr int MaxSceneFileDepth = 256;
+    /// The deepest "node" nesting a scene file may have: far above any real scene, and low enough
+    /// that reading, walking and freeing such a tree stays well inside the stack in every build.
+    static constexpr int MaxSceneFileDepth = 4096;
 
     /// Called by nodes when children are added or removed, and when visibility changes; the base
     /// keeps no state for them.

@@ -180,11 +180,9 @@ CBatchSceneNode* CSceneManager::compileInternal(const std::vector<ISceneNode*>& 
                                                 ISegmentCompileCallback* segmentCallback,
                                                 ISplitSegmentChoiceCallback* splitCallback)
 {
+    // A node made here has no manager until the caller attaches it.
     if (!batchNode)
-    {
         batchNode = new CBatchSceneNode(-1);
-        batchNode->setSceneManager(this);
-    }
     video::CBatchDriver* batchDriver = getBatchDriver();
     if (!batchDriver)
     {

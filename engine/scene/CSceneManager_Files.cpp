@@ -110,6 +110,9 @@ struct CSceneManager::SSceneFile
             SceneFound = true;
         }
 
+        // Levels count the elements a node is read from: a header or text before the top element
+        // adds none.
+        const int childDepth = Reader->getNodeType() == io::EXN_ELEMENT ? depth + 1 : depth;
         bool closed = false;
         while (Reader->read())
         {
@@ -131,7 +134,7 @@ struct CSceneManager::SSceneFile
                     readUserData(node);
                 else if (named(Reader, NodeElement) || named(Reader, SceneElement))
                 {
-                    if (depth + 1 > MaxSceneFileDepth)
+                    if (childDepth > MaxSceneFileDepth)
                     {
                         if (!DepthLogged)
                             os::Printer::logf(ELL_ERROR,
@@ -142,7 +145,7 @@ struct CSceneManager::SSceneFile
                         skipElement(Reader);
                     }
                     else
-                        readSceneNode(node, depth + 1);
+                        readSceneNode(node, childDepth);
                 }
                 else
                 {

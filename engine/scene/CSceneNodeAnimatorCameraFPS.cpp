@@ -29,15 +29,13 @@ CSceneNodeAnimatorCameraFPS::CSceneNodeAnimatorCameraFPS(gui::ICursorControl* cu
                                                          const SKeyMap* keyMapArray, std::uint32_t keyMapSize,
                                                          bool noVerticalMovement)
     : m_cursorControl(cursorControl), m_moveSpeed(moveSpeed * 0.001f), m_rotateSpeed(rotateSpeed),
-      m_jumpSpeed(jumpSpeed), m_noVerticalMovement(noVerticalMovement)
+      m_jumpSpeed(jumpSpeed), m_noVerticalMovement(noVerticalMovement), m_constructionKeyMap(keyMapArray),
+      m_constructionKeyMapSize(keyMapSize)
 {
     if (m_cursorControl)
         m_cursorControl->grab();
     if (keyMapArray && keyMapSize != 0)
-    {
-        m_constructionKeyMap.assign(keyMapArray, keyMapArray + keyMapSize);
         setKeyMap(keyMapArray, keyMapSize);
-    }
     else
         setKeyMap(DefaultKeyMap, sizeof(DefaultKeyMap) / sizeof(DefaultKeyMap[0]));
 }
@@ -186,10 +184,9 @@ void CSceneNodeAnimatorCameraFPS::animateNode(ISceneNode* node, unsigned int tim
 
 ISceneNodeAnimator* CSceneNodeAnimatorCameraFPS::createClone()
 {
-    return new CSceneNodeAnimatorCameraFPS(
-        m_cursorControl, m_rotateSpeed, m_moveSpeed * 1000.0f, m_jumpSpeed,
-        m_constructionKeyMap.empty() ? nullptr : m_constructionKeyMap.data(),
-        static_cast<std::uint32_t>(m_constructionKeyMap.size()), m_noVerticalMovement);
+    return new CSceneNodeAnimatorCameraFPS(m_cursorControl, m_rotateSpeed, m_moveSpeed * 1000.0f, m_jumpSpeed,
+                                           m_constructionKeyMap, m_constructionKeyMapSize,
+                                           m_noVerticalMovement);
 }
 
 } // namespace scene

@@ -30,7 +30,7 @@ public:
 
     /// `moveSpeed` and `jumpSpeed` in units per second. Without a key map (null or empty) the
     /// arrow keys (38, 40, 37, 39) and J (74) drive the five actions. The cursor control is
-    /// grabbed when given.
+    /// grabbed when given. The key-map array is kept, not copied: clones read it again.
     CSceneNodeAnimatorCameraFPS(gui::ICursorControl* cursorControl, float rotateSpeed = 100.0f,
                                 float moveSpeed = 500.0f, float jumpSpeed = 0.0f,
                                 const SKeyMap* keyMapArray = nullptr, std::uint32_t keyMapSize = 0,
@@ -40,7 +40,8 @@ public:
     void animateNode(ISceneNode* node, unsigned int timeMs) override;
     bool onEvent(const SEvent& event) override;
     bool isEventReceiverEnabled() const override { return true; }
-    /// Built with the construction arguments (the key map as it was given then).
+    /// Built with the construction arguments; the key map is read from the construction array as
+    /// it is now.
     ISceneNodeAnimator* createClone() override;
     E_SCENE_NODE_ANIMATOR_TYPE getType() const override { return ESNAT_CAMERA_FPS; }
 
@@ -68,8 +69,10 @@ private:
     bool m_cursorKeys[6] = {false, false, false, false, false, false};
     bool m_firstUpdate = true;
     bool m_noVerticalMovement;
-    /// A copy of the construction key map, for clones: the caller's array may be gone by then.
-    std::vector<SKeyMap> m_constructionKeyMap;
+    /// The construction key-map array as given (not copied), for clones: the caller keeps it
+    /// alive while clones may be made.
+    const SKeyMap* m_constructionKeyMap;
+    std::uint32_t m_constructionKeyMapSize;
 };
 
 } // namespace scene

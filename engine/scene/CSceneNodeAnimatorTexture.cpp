@@ -24,8 +24,9 @@ CSceneNodeAnimatorTexture::~CSceneNodeAnimatorTexture() = default;
 
 unsigned int CSceneNodeAnimatorTexture::frameTime() const
 {
-    // A frame of no time would divide by zero (and a negative one by a huge unsigned number).
-    return m_timePerFrame > 0 ? static_cast<unsigned int>(m_timePerFrame) : 1u;
+    // A frame of no time would divide by zero: it counts as 1 ms. A negative time is taken as
+    // the unsigned number it is, like all of the frame arithmetic.
+    return m_timePerFrame != 0 ? static_cast<unsigned int>(m_timePerFrame) : 1u;
 }
 
 void CSceneNodeAnimatorTexture::updateEndTime()

@@ -44,7 +44,7 @@ public:
     unsigned int getEndTime() const { return m_endTime; }
 
 private:
-    /// Time per frame as used: at least 1 ms.
+    /// Time per frame as used, unsigned: 0 counts as 1 ms.
     unsigned int frameTime() const;
     void updateEndTime();
 

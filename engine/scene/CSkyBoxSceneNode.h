@@ -40,9 +40,9 @@ public:
     boost::intrusive_ptr<video::CMaterial> getMaterial(unsigned int index) const override;
     unsigned int getMaterialCount() const override { return 6; }
     E_SCENE_NODE_TYPE getType() const override { return ESNT_SKY_BOX; }
-    ISceneNode* clone() override { return clone(nullptr, nullptr); }
     /// A new node (not attached) built on `newManager`'s driver (this node's manager when null)
-    /// sharing this node's six materials; `newParent` is not used.
+    /// sharing this node's six materials; `newParent` is not used. The base `clone()` is not
+    /// overridden: it answers no node, so a cloned parent carries no copy of its sky box.
     virtual ISceneNode* clone(ISceneNode* newParent, CSceneManager* newManager);
 
 private:

@@ -235,14 +235,16 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
     const char* fileName = file->getFileName() ? file->getFileName() : "";
     const int size = image->getDimension().Width;
     const int cells = m_terrainData.CalcPatchSize;
-    if (size < 2 || cells < 1)
+    // A patch size below 2 would have no cells to count patches by.
+    if (cells < 1)
     {
-        os::Printer::logf(ELL_WARNING, "Unable to load heightmap %s: a terrain needs at least 2 x 2 pixels",
-                          fileName);
+        os::Printer::logf(ELL_WARNING, "Unable to load heightmap %s: the patch size has no cells", fileName);
         return false;
     }
+    // A map one pixel wide is a single vertex with no cell and no patch.
     const std::uint64_t vertices = static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(size);
-    const std::uint64_t patchCount = static_cast<std::uint64_t>(size - 1) / static_cast<std::uint64_t>(cells);
+    const std::uint64_t patchCount =
+        size > 1 ? static_cast<std::uint64_t>(size - 1) / static_cast<std::uint64_t>(cells) : 0u;
     const std::uint64_t indexBytes = patchCount * patchCount * 6u * static_cast<std::uint64_t>(cells) *
                                      static_cast<std::uint64_t>(cells) * (vertices <= 65534u ? 2u : 4u);
     if (vertices > 0xFFFFFFFFu || vertices * layout.Stride > MaxBufferBytes || indexBytes > MaxBufferBytes)
@@ -281,7 +283,8 @@ bool CTerrainSceneNode::loadHeightMap(video::IVideoDriver* driver, io::IReadFile
     {
         video::SMapBufferWrite map(localBuffer, video::EBMA_CLIENT_WRITE);
         auto* data = static_cast<std::uint8_t*>(map.Pointer);
-        const float step = 1.0f / static_cast<float>(size - 1);
+        // At size 1 the step is never used: u and v are read before they grow.
+        const float step = size > 1 ? 1.0f / static_cast<float>(size - 1) : 0.0f;
         float u = 0.0f;
         for (int i = 0; i < size; ++i)
         {
@@ -481,11 +484,11 @@ void CTerrainSceneNode::applyTransformation()
         auto* world = static_cast<std::uint8_t*>(map.Pointer);
         const SRotation rotation(m_terrainData.Rotation);
         const Vec3& pivot = m_terrainData.RotationPivot;
-        const Vec3 offset = m_terrainData.Position - pivot;
         for (std::uint32_t k = 0; k < n; ++k)
         {
             const std::size_t at = static_cast<std::size_t>(k) * layout.Stride + layout.Position;
-            const Vec3 a = m_terrainData.Scale * readVec3(local + at) + offset;
+            // Placed first, then taken relative to the pivot: the sums round in that order.
+            const Vec3 a = m_terrainData.Scale * readVec3(local + at) + m_terrainData.Position - pivot;
             writeVec3(world + at, rotation * a + pivot);
         }
     }
@@ -573,7 +576,7 @@ void CTerrainSceneNode::scaleTexture(float resolution1, float resolution2)
     const int size = m_terrainData.Size;
     const video::SVertexStream* positions =
         m_renderBuffer->getVertexStreams()->getStream(video::EVA_POSITION);
-    if (size < 2 || !positions->Buffer)
+    if (size < 1 || !positions->Buffer)
         return;
     video::SMapBufferWrite map(positions->Buffer, video::EBMA_CLIENT_WRITE);
     auto* data = static_cast<std::uint8_t*>(map.Pointer);
@@ -583,8 +586,8 @@ void CTerrainSceneNode::scaleTexture(float resolution1, float resolution2)
     {
         int Offset;
         float Step;
-    } sets[2] = {{layout.TexCoord0, resolution1 / static_cast<float>(size - 1)},
-                 {layout.TexCoord1, second / static_cast<float>(size - 1)}};
+    } sets[2] = {{layout.TexCoord0, size > 1 ? resolution1 / static_cast<float>(size - 1) : 0.0f},
+                 {layout.TexCoord1, size > 1 ? second / static_cast<float>(size - 1) : 0.0f}};
     for (const auto& set : sets)
     {
         if (set.Offset < 0)
@@ -708,6 +711,8 @@ void CTerrainSceneNode::deserializeAttributes(io::IAttributes* in, io::SAttribut
 
 ISceneNode* CTerrainSceneNode::clone(ISceneNode* newParent)
 {
+    if (!newParent)
+        newParent = getParent();
     auto* copy = new CTerrainSceneNode(m_fileSystem, getID(),
                                        m_renderBuffer->getVertexStreams()->getAttributeMask(), 4, ETPS_17,
                                        m_terrainData.Position, m_terrainData.Rotation, m_terrainData.Scale);

@@ -137,9 +137,6 @@ public:
     void deserializeAttributes(io::IAttributes* in,
                                io::SAttributeReadWriteOptions* options = nullptr) override;
 
-    /// A new terrain without parent (count 1 for the caller): see `clone(ISceneNode*)`.
-    ISceneNode* clone() override { return clone(nullptr); }
-
     // Level of detail and drawing.
 
     /// Registers the draw, picks the patches' levels when the camera moved, turned or zoomed (or
@@ -155,12 +152,13 @@ public:
     /// `lod` is out of range, which answers false).
     bool overrideLODDistance(int lod, double distance);
     /// Patch (r, s) draws at `lod` until the next selection; nothing for a patch outside the grid
-    /// or a level outside −1 … level count − 1 (logged).
+    /// (logged). Any level is stored: a negative one is not drawn, one past the patch draws it as
+    /// one cell.
     void setLODOfPatch(int r, int s, int lod);
-    /// Every patch takes `lod`; a level outside −1 … level count − 1 is refused (logged).
+    /// Every patch takes `lod`, whatever its value.
     void setCurrentLODOfPatches(int lod);
     /// Patch k takes `lods[k]` in patch order (r outer, s inner); a short vector sets only the
-    /// patches it holds, and levels outside the range are skipped (logged).
+    /// patches it holds.
     void setCurrentLODOfPatches(const std::vector<int>& lods);
     /// Replaces the vector's contents with every patch's level in patch order; the patch count.
     int getCurrentLODOfPatches(std::vector<int>& lods) const;
@@ -192,9 +190,10 @@ public:
     virtual boost::intrusive_ptr<CMeshBuffer> getRenderBuffer() const;
     /// A new terrain on this node's file system, id, vertex streams and placement (level count 4,
     /// patch size 17) with the base members, this node's height map reloaded, its texture scales
-    /// and its materials. Under `newParent` the parent keeps it alive and the pointer is the
-    /// parent's; without, the caller holds the one reference. Pass `getParent()` to clone beside
-    /// this node.
+    /// and its materials. A null `newParent` means this node's parent. Under a parent the parent
+    /// keeps it alive and the pointer is the parent's; with no parent at all the caller holds the
+    /// one reference. The base `clone()` is not overridden: a cloned parent carries no copy of
+    /// its terrain.
     virtual ISceneNode* clone(ISceneNode* newParent);
 
 protected:
@@ -215,7 +214,6 @@ protected:
 private:
     /// The scene manager's driver, or null.
     video::IVideoDriver* getVideoDriver() const;
-    bool isLODAllowed(int lod) const;
 
     STerrainData m_terrainData;
     std::vector<SPatch> m_patches;

@@ -22,10 +22,23 @@ namespace scene
 namespace
 {
 
-/// The render data the terrain registers with; `render` draws only when it gets it back.
+/// The render data the terrain registers with; `render` draws only when its data is not null.
 void* const DrawMarker = reinterpret_cast<void*>(1);
 
 constexpr double RadiansToDegrees = 57.29577951308232;
+
+/// The step 2^lod of a level. Every step from 2^30 on is wider than any patch and gives the same
+/// single cell with its far offsets counted as the patch's width, so larger levels take 2^30.
+int stepOf(int lod)
+{
+    return lod < 30 ? 1 << lod : 1 << 30;
+}
+
+/// `offset` truncated to a multiple of 2^lod (0 once 2^lod passes every offset).
+unsigned int truncateToStep(unsigned int offset, int lod)
+{
+    return lod < 32 ? offset & ~((1u << lod) - 1u) : 0u;
+}
 
 } // namespace
 
@@ -38,7 +51,7 @@ void CTerrainSceneNode::calculateDistanceThresholds(bool)
     std::vector<double>& thresholds = m_terrainData.LODDistanceThreshold;
     thresholds.clear();
     const float size = static_cast<float>(m_terrainData.PatchSize);
-    const float k = m_terrainData.Scale.X * m_terrainData.Scale.Z * size * size;
+    const float k = m_terrainData.Scale.X * m_terrainData.Scale.Z * (size * size);
     for (int l = 0; l < m_terrainData.MaxLOD; ++l)
     {
         const double factor = static_cast<double>((l + 1) + l / 2);
@@ -64,17 +77,6 @@ bool CTerrainSceneNode::overrideLODDistance(int lod, double distance)
 
 // Level accessors.
 
-bool CTerrainSceneNode::isLODAllowed(int lod) const
-{
-    // Any negative level is a patch not drawn, and a level past the count draws the patch coarser
-    // still; only a step of 2^31 or more cannot be formed.
-    if (lod < 31)
-        return true;
-    os::Printer::logf(ELL_WARNING, "Terrain level of detail %d refused: steps of 2^31 and more do not exist",
-                      lod);
-    return false;
-}
-
 void CTerrainSceneNode::setLODOfPatch(int r, int s, int lod)
 {
     const int count = m_terrainData.PatchCount;
@@ -83,14 +85,11 @@ void CTerrainSceneNode::setLODOfPatch(int r, int s, int lod)
         os::Printer::logf(ELL_WARNING, "Terrain patch (%d, %d) does not exist", r, s);
         return;
     }
-    if (isLODAllowed(lod))
-        m_patches[static_cast<std::size_t>(r) * count + s].CurrentLOD = lod;
+    m_patches[static_cast<std::size_t>(r) * count + s].CurrentLOD = lod;
 }
 
 void CTerrainSceneNode::setCurrentLODOfPatches(int lod)
 {
-    if (!isLODAllowed(lod))
-        return;
     for (SPatch& patch : m_patches)
         patch.CurrentLOD = lod;
 }
@@ -99,8 +98,7 @@ void CTerrainSceneNode::setCurrentLODOfPatches(const std::vector<int>& lods)
 {
     const std::size_t count = lods.size() < m_patches.size() ? lods.size() : m_patches.size();
     for (std::size_t k = 0; k < count; ++k)
-        if (isLODAllowed(lods[k]))
-            m_patches[k].CurrentLOD = lods[k];
+        m_patches[k].CurrentLOD = lods[k];
 }
 
 int CTerrainSceneNode::getCurrentLODOfPatches(std::vector<int>& lods) const
@@ -123,10 +121,10 @@ int CTerrainSceneNode::getIndex(int s, int r, int patchIndex, unsigned int dz, u
     const unsigned int w = static_cast<unsigned int>(m_terrainData.CalcPatchSize);
     const SPatch* xNeighbour = dx == 0 ? patch.NeighbourLowerX : (dx == w ? patch.NeighbourHigherX : nullptr);
     if (xNeighbour && xNeighbour->CurrentLOD > lod)
-        dz &= ~((1u << xNeighbour->CurrentLOD) - 1u);
+        dz = truncateToStep(dz, xNeighbour->CurrentLOD);
     const SPatch* zNeighbour = dz == 0 ? patch.NeighbourLowerZ : (dz == w ? patch.NeighbourHigherZ : nullptr);
     if (zNeighbour && zNeighbour->CurrentLOD > lod)
-        dx &= ~((1u << zNeighbour->CurrentLOD) - 1u);
+        dx = truncateToStep(dx, zNeighbour->CurrentLOD);
     const unsigned int patchSize = static_cast<unsigned int>(m_terrainData.PatchSize);
     if (dz >= patchSize)
         dz = w;
@@ -227,7 +225,7 @@ void CTerrainSceneNode::preRenderIndicesCalculationsDirect(T* indices)
             const SPatch& patch = m_patches[static_cast<std::size_t>(patchIndex)];
             if (patch.CurrentLOD < 0)
                 continue;
-            const int t = 1 << patch.CurrentLOD;
+            const int t = stepOf(patch.CurrentLOD);
             const std::vector<std::uint32_t>* pattern =
                 static_cast<std::size_t>(patch.CurrentLOD) < m_indexPatterns.size()
                     ? &m_indexPatterns[static_cast<std::size_t>(patch.CurrentLOD)]
@@ -292,7 +290,7 @@ int CTerrainSceneNode::getIndicesForPatch(std::vector<unsigned int>& indices, in
     const std::size_t patchSize = static_cast<std::size_t>(m_terrainData.PatchSize);
     indices.resize(patchSize * patchSize * 6u);
     unsigned int* end = writePatchIndices(
-        indices.data(), m_terrainData.CalcPatchSize, 1 << current,
+        indices.data(), m_terrainData.CalcPatchSize, stepOf(current),
         [&](int dz, int dx)
         { return getIndex(s, r, patchIndex, static_cast<unsigned int>(dz), static_cast<unsigned int>(dx)); });
     if (lod != -1)
@@ -375,7 +373,8 @@ void CTerrainSceneNode::render(void* data)
         return;
     // The render buffer holds world positions.
     driver->setTransform(video::ETS_WORLD, core::IdentityMatrix);
-    if (data != DrawMarker)
+    // The registration passes a non-null marker; any non-null data draws.
+    if (!data)
         return;
     const boost::intrusive_ptr<video::CMaterial> material = m_mesh->getMaterial(0);
     if (!material)

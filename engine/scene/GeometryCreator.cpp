@@ -284,9 +284,11 @@ boost::intrusive_ptr<CMesh> createSphereMesh(std::uint32_t vertexAttributeMask, 
                     {
                         double c = normal.X / sinAy;
                         c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
-                        u = static_cast<float>(std::acos(c) / (2.0 * Pi));
+                        // Flipped in double before it is stored, like every other coordinate.
+                        double d = std::acos(c) / (2.0 * Pi);
                         if (normal.Z < 0.0f)
-                            u = 1.0f - u;
+                            d = 1.0 - d;
+                        u = static_cast<float>(d);
                     }
                 }
                 else
@@ -398,7 +400,8 @@ boost::intrusive_ptr<CMesh> createArrowMesh(std::uint32_t vertexAttributeMask, v
                                             float height, float cylinderHeight, float widthCylinder,
                                             float widthCone, video::SColor vtxColor0, video::SColor vtxColor1)
 {
-    if (tesselationCone == 0 || tesselationCone > 32766)
+    // The head's largest index is 2m + 1, which 16-bit indices hold up to m = 32767.
+    if (tesselationCone == 0 || tesselationCone > 32767)
     {
         os::Printer::logf(ELL_ERROR, "Arrow with a cone of tessellation %u not built", tesselationCone);
         return nullptr;

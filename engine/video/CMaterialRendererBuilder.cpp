@@ -592,6 +592,14 @@ bool CMaterialRendererManager::bindInternal(const SShaderParameterDef& def, std:
             os::Printer::log("subtype mismatch with shader parameter type", ELL_ERROR);
             return false;
         }
+        // Binding re-types the shader's own parameter, for every user of the shader, before the
+        // value type and array size are checked: a binding refused below keeps the new type, and
+        // the light test below reads it.
+        IShaderManager* shaders = Driver ? Driver->getShaderManager() : nullptr;
+        const IShader* registered = shaders ? shaders->get(shader.getID()).get() : nullptr;
+        const IShader& owner = registered ? *registered : shader;
+        if (index < owner.getParameterCount(s))
+            const_cast<SShaderParameterDef&>(owner.getParameter(s, index)).Type = subtype;
     }
     if (def.ValueType != ESPVT_UNKNOWN)
     {
@@ -609,15 +617,6 @@ bool CMaterialRendererManager::bindInternal(const SShaderParameterDef& def, std:
     {
         os::Printer::log("parameter array size mismatch", ELL_ERROR);
         return false;
-    }
-    if (subtype != ESPT_UNKNOWN && subtype != target.Type)
-    {
-        // Binding re-types the shader's own parameter, for every user of the shader.
-        IShaderManager* shaders = Driver ? Driver->getShaderManager() : nullptr;
-        const IShader* registered = shaders ? shaders->get(shader.getID()).get() : nullptr;
-        const IShader& owner = registered ? *registered : shader;
-        if (index < owner.getParameterCount(s))
-            const_cast<SShaderParameterDef&>(owner.getParameter(s, index)).Type = subtype;
     }
 
     SSlot& slot = record.Slots[slotOf(shader, index, stage)];

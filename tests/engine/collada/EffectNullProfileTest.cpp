@@ -97,7 +97,12 @@ TEST_F(EffectNullProfileTest, AnElementCountPastItsValuesOrABindOnAnUnknownStage
     param.name = "Diffuse";
     param.value = testsupport::VdaeValue::floats(7, {1, 1, 1, 1});
     param.value.count = 0x40000001; // four floats in the file
-    fx.nullParams = {param};
+    // A "surface" has no values in the record: its count of 3 is declared as it is.
+    testsupport::VdaeNewParam surfaces;
+    surfaces.name = "Surfaces";
+    surfaces.value.kind = 18;
+    surfaces.value.count = 3;
+    fx.nullParams = {param, surfaces};
     CColladaDatabase db = open({{}, {fx}, {}});
     ASSERT_TRUE(db.getResFile());
 
@@ -108,6 +113,8 @@ TEST_F(EffectNullProfileTest, AnElementCountPastItsValuesOrABindOnAnUnknownStage
     EXPECT_TRUE(logged(log, "fx/Diffuse: element count 1073741825 does not match the values in the file",
                        ELL_WARNING));
     EXPECT_TRUE(logged(log, "fx/t: a binding names shader stage 200 and is skipped", ELL_WARNING));
+    EXPECT_FALSE(
+        logged(log, "fx/Surfaces: element count 3 does not match the values in the file", ELL_WARNING));
 }
 
 /// Each row of the packed render-state block set alone changes exactly its engine field.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 using namespace vitrel;
@@ -137,8 +138,6 @@ const std::vector<Case>& cases()
          "entry outside the image"},
         {"entry past every block", true,
          [](Fixture& f) { setEntry(f.bytes, f.lastEntry, f.layout.size - 8); }, "outside every block"},
-        {"entry in an unloaded file", false, [](Fixture& f) { setEntry(f.bytes, f.lastEntry, 0x80000100u); },
-         "not loaded"},
         {"reference past the data", false, [](Fixture& f) { setWord(f.bytes, f.slot, f.layout.size - 4); },
          "reference outside the image"},
         {"reference into the table", false, [](Fixture& f) { setWord(f.bytes, f.slot, 64); },
@@ -261,6 +260,61 @@ TEST(ResFileRefuse, InPlaceChecks)
                       entry.text.find("memory.vdae") != std::string::npos;
         EXPECT_TRUE(logged) << "expected a line with \"" << c.check << "\"";
     }
+}
+
+// Entries whose patch harms nothing load: one in the other slot's half (no file holds that slot,
+// or the place lies outside that file) lands only in the table, and one for a header word from 28
+// on patches that word, which nothing reads after loading.
+TEST(ResFileRefuse, EntriesOfOtherFilesAndOfLaterHeaderWordsLoad)
+{
+    test::ExternalFiles externals;
+    const Fixture plain = makeFixture(false);
+    const std::uint32_t record = getWord(plain.bytes, 36);
+    const std::uint32_t strings = getWord(plain.bytes, 28);
+    ASSERT_GE(record, plain.layout.tableEnd);
+    ASSERT_LE(record, plain.layout.dataEnd);
+    const struct
+    {
+        const char* Name;
+        std::uint32_t Entry;
+        std::uint32_t Word;     ///< header word to read back; 0: none
+        std::uint32_t Relative; ///< its expected value less the image's arena offset
+    } rows[] = {
+        {"other slot, no file there", 0x80000100u, 0, 0},
+        {"other slot, past any file", 0xFFFFFFF0u, 0, 0},
+        // Streamed: o ≥ table end lies at image + 60 + (o − table end).
+        {"external-name record word", 36, 36, 60 + (record - plain.layout.tableEnd)},
+        {"string-table word", 28, 28, 60 + (strings - plain.layout.tableEnd)},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        Fixture f = makeFixture(false);
+        setEntry(f.bytes, f.lastEntry, row.Entry);
+        test::LogCapture log;
+        res::File file;
+        test::BytesReader reader(f.bytes, "patched.vdae", -1);
+        ASSERT_EQ(file.Init(&reader), 0);
+        EXPECT_TRUE(file.isLoaded());
+        EXPECT_NE(file.getRoot(), nullptr);
+        EXPECT_TRUE(log.entries.empty());
+        const auto image = file.getImageOffset();
+        if (row.Word)
+        {
+            std::uint32_t value;
+            std::memcpy(&value, file.getImage() + row.Word, 4);
+            EXPECT_EQ(value, image + row.Relative);
+        }
+    }
+    // In place the later header word gets the image address added.
+    Fixture f = makeFixture(false);
+    setEntry(f.bytes, f.lastEntry, 36);
+    res::File file;
+    file.setName("memory.vdae");
+    ASSERT_EQ(file.Init(f.bytes.data(), f.bytes.size()), 0);
+    std::uint32_t value;
+    std::memcpy(&value, file.getImage() + 36, 4);
+    EXPECT_EQ(value, file.getImageOffset() + record);
 }
 
 TEST(ResFileRefuse, AFullArenaFailsTheLoad)

@@ -76,7 +76,9 @@ protected:
         light.symbol = "LightPos";
         light.global = true;
         light.globalName = "MyLight";
-        first.binds = {local("DiffuseColor", 0), local("Nope", 0), light, local("AmbientColor", 9)};
+        VdaeBind unnamed = light;
+        unnamed.globalName = "";
+        first.binds = {local("DiffuseColor", 0), local("Nope", 0), unnamed, light, local("AmbientColor", 9)};
         fx.gles2Techniques = {{"t", {first}}};
         fx.gles2Params = {{"DiffuseColor", ESPT_DIFFUSE_COLOR, 1, VdaeValue::floats(7, {1, 0, 0, 1})}};
         VdaeEffect more;
@@ -120,6 +122,16 @@ TEST_F(GLEffectProfileTest, BindsByNameDeclareMissingGlobalsAndReportMissingSymb
                             [](const test::LogCapture::SEntry& e) {
                                 return e.text == "fx/t: invalid bind symbol: Nope" && e.level == ELL_WARNING;
                             }));
+    // A global binding of the empty name declares nothing (the globals refuse the name), so the
+    // binding of no global is refused; the named one that follows binds the light.
+    EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                            [](const test::LogCapture::SEntry& e) {
+                                return e.text == "addParameter: invalid parameter name" &&
+                                       e.level == ELL_ERROR;
+                            }));
+    EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
+                            [](const test::LogCapture::SEntry& e)
+                            { return e.text == "invalid global parameter" && e.level == ELL_ERROR; }));
     // A binding naming a declared parameter the effect does not have is skipped.
     EXPECT_TRUE(std::any_of(log.entries.begin(), log.entries.end(),
                             [](const test::LogCapture::SEntry& e) {

@@ -88,6 +88,21 @@ TEST_F(MaterialAnimation, MaterialColourChannelsBindToTheRootsMaterial)
     // Playing writes through the setter, which ignores what the renderer does not have.
     animator->animateNode(nullptr, 0);
     animator->animateNode(nullptr, 1000);
+    {
+        // Adding by id builds and appends the record's material again; an id that names no
+        // material adds nothing; removing leaves the list as it is.
+        const unsigned int count = root->getMaterialCount();
+        const boost::intrusive_ptr<video::CMaterial> again =
+            root->addMaterial("mat", m_device->getVideoDriver());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(root->getMaterialCount(), count + 1);
+        EXPECT_EQ(root->getMaterial(count), again);
+        EXPECT_EQ(root->addMaterial("absent", m_device->getVideoDriver()), nullptr);
+        EXPECT_EQ(root->addMaterial(static_cast<const char*>(nullptr), m_device->getVideoDriver()), nullptr);
+        root->removeMaterial(again);
+        EXPECT_EQ(root->getMaterialCount(), count + 1);
+        EXPECT_EQ(root->getMaterial("mat", nullptr), built) << "the first entry of the id still answers";
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "engine/video/CMaterial.h"
 #include "engine/video/CMaterialRenderer.h"
 #include "tests/engine/collada/EffectFixture.h"
+#include "tests/support/video/PngWriter.h"
+#include "engine/collada/CResFile.h"
+#include "engine/collada/SCollada.h"
+#include "engine/video/ITexture.h"
 #include "tools/video/MaterialRendererBuilder.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@ enum EKind : std::uint32_t
     K_FLOAT3 = 6,
     K_FLOAT4 = 7,
     K_FLOAT4X4 = 10,
+    K_SAMPLER2D = 11,
     K_LIGHT = 17,
     K_SURFACE = 18,
     K_TECHNIQUE = 20
@@ -52,6 +57,7 @@ protected:
                        .parameter("M", ESPT_TEXTURE_MATRIX, ESPVT_FLOAT4X4)
                        .parameter("L", ESPT_LIGHT, ESPVT_LIGHT, 3)
                        .parameter("F", ESPT_CONSTANT, ESPVT_FLOAT)
+                       .parameter("T", ESPT_TEXTURE, ESPVT_SAMPLER2D)
                        .technique("first")
                        .technique("second")
                        .build(driver());
@@ -235,6 +241,38 @@ TEST_F(MaterialValueRulesTest, MaterialsTakeValuesAndKnownTechniqueNames)
     EXPECT_EQ(raw<float>(material->getParameterBlock(), "F3"), 1.0f);
     EXPECT_EQ(log.only(), "parameter type mismatch when setting \"effect/F4\": want float4, got float3");
     EXPECT_FALSE(collada::createMaterial(db, driver(), nullptr, *record, nullptr));
+}
+
+// A material taken from another file (a bound material naming an external file) writes the
+// texture its image carries, which the other file's load gave that image, not the file of the
+// database it is built through.
+TEST_F(MaterialValueRulesTest, AMaterialOfAnotherFileTakesTheTextureItsImageCarries)
+{
+    writeBytes("tex.png", test::writePng(test::rgbPicture(
+                              2, 2, [](std::uint32_t, std::uint32_t) { return 0xFF0000u; })));
+    testsupport::VdaeEffect libEffect;
+    libEffect.id = "lfx";
+    testsupport::VdaeMaterial lm;
+    lm.id = "lm";
+    lm.effectUrl = "#lfx";
+    lm.params = {{"T", VdaeValue::sampler(K_SAMPLER2D, 0)}};
+    CColladaDatabase lib = open({{{"tex", "tex.png", 0}}, {libEffect}, {lm}}, "lib.vdae");
+    ASSERT_TRUE(lib.getResFile());
+    video::ITexture* carried =
+        lib.getResFile()->getFile().getObject(lib.getResFile()->getRoot()->Images[0].Texture);
+    ASSERT_NE(carried, nullptr);
+
+    testsupport::VdaeEffect fx;
+    fx.id = "fx";
+    db = open({{}, {fx}, {}});
+    collada::SMaterial* record = lib.getMaterial("lm");
+    ASSERT_NE(record, nullptr);
+    boost::intrusive_ptr<CMaterial> material =
+        collada::createMaterial(db, driver(), renderer, *record, nullptr);
+    ASSERT_TRUE(material);
+    boost::intrusive_ptr<video::ITexture> written;
+    EXPECT_TRUE(material->getParameter(renderer->getParameterID("T"), 0u, written));
+    EXPECT_EQ(written.get(), carried);
 }
 
 } // namespace

@@ -365,12 +365,22 @@ TEST_F(ModularSkinTest, ModulesSwitchThroughTheNodeAttributes)
         io::CAttributes in;
         const char* const names[] = {"#skinA", "#skinC", "not used (-1)", nullptr};
         in.addEnum("body", c.body, names);
+        const char* const headNames[] = {"#skinB", "not used (-1)", nullptr};
+        in.addEnum("head", "#skinB", headNames);
         m_node->deserializeAttributes(&in);
         EXPECT_EQ(mesh->getCurrentModuleId(0), c.module);
         EXPECT_EQ(mesh->getModules()[0].mesh != nullptr, c.module >= 0);
-        EXPECT_EQ(mesh->getCurrentModuleId(1), 0); // not named: kept
+        EXPECT_EQ(mesh->getCurrentModuleId(1), 0);
         EXPECT_EQ(mesh->getMeshBufferCount(), c.buffers);
     }
+    // A category the attributes do not name is cleared: its text is null, which names no module.
+    io::CAttributes bodyOnly;
+    const char* const names[] = {"#skinA", "#skinC", "not used (-1)", nullptr};
+    bodyOnly.addEnum("body", "#skinA", names);
+    m_node->deserializeAttributes(&bodyOnly);
+    EXPECT_EQ(mesh->getCurrentModuleId(0), 0);
+    EXPECT_EQ(mesh->getCurrentModuleId(1), -1);
+    EXPECT_EQ(mesh->getModules()[1].mesh, nullptr);
 }
 
 TEST_F(ModularSkinTest, AModuleSwitchedAwayIsFreed)

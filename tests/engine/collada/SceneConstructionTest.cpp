@@ -9,6 +9,7 @@
 #include "engine/scene/IMeshLoader.h"
 #include "engine/video/CMaterial.h"
 #include "tests/engine/collada/ResCacheFixture.h"
+#include "tests/engine/video/ImageFileUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,32 @@ TEST_F(SceneConstructionTest, FileFormsKeepTheFileCachedAndBuildSingleNodes)
               nullptr);
     EXPECT_NE(m_manager->get("scene.vdae", false), nullptr);
     EXPECT_EQ(CColladaDatabase::constructScene(m_device->getVideoDriver(), "missing.vdae", nullptr), nullptr);
+
+    // The open-file forms, streamed and in place, key the cache by the file's name.
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "streamed");
+        const boost::intrusive_ptr<io::IReadFile> file =
+            test::memoryFile(sceneImage(defaultCameras()), inPlace ? "placed.vdae" : "streamed.vdae");
+        CRootSceneNode* single =
+            inPlace ? CColladaDatabase::constructNode(m_device->getVideoDriver(), file.get(), "B", true,
+                                                      &CColladaDatabase::DefaultFactory)
+                    : CColladaDatabase::constructNode(m_device->getVideoDriver(), file.get(), "B",
+                                                      &CColladaDatabase::DefaultFactory);
+        ASSERT_NE(single, nullptr);
+        ASSERT_EQ(single->getChildren().size(), 1u);
+        EXPECT_STREQ(single->getChildren().front().getUID(), "B");
+        EXPECT_TRUE(single->isPostLoadDone());
+        EXPECT_EQ(CColladaDatabase::constructNode(m_device->getVideoDriver(), file.get(), "nothing",
+                                                  &CColladaDatabase::DefaultFactory),
+                  nullptr);
+        single->drop();
+    }
+
+    // Cameras come from the nodes that hold their instances, never from an instance record.
+    CColladaDatabase db("scene.vdae", &CColladaDatabase::DefaultFactory);
+    collada::SInstance instance{};
+    EXPECT_EQ(db.constructCamera(&instance, nullptr), nullptr);
 }
 
 TEST_F(SceneConstructionTest, AnUnmatchedSceneURLStillFinishesAnEmptyRoot)

@@ -274,7 +274,8 @@ TEST_F(SkinnedMeshTest, ASkinOutlivingItsRootLetsGoOfItsJoints)
 TEST_F(SkinnedMeshTest, SkinningOffUsesTheNodeTransformAfterTheBindShape)
 {
     VdaeController c = twoJointSkin();
-    c.skin.bindShapeMatrix = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 5, 1};
+    // Elements 3 and 15 are not affine: only an identity M takes the matrix as it is.
+    c.skin.bindShapeMatrix = {2, 0, 0, 0.5f, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 5, 3};
     CSkinnedMesh* mesh = build(c);
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(mesh->getTransform(core::CMatrix4<float>().setTranslation(vec3(1, 0, 0))).isIdentity());
@@ -284,6 +285,11 @@ TEST_F(SkinnedMeshTest, SkinningOffUsesTheNodeTransformAfterTheBindShape)
     const core::CMatrix4<float> w = mesh->getTransform(m);
     EXPECT_EQ(w[0], 2.0f);
     EXPECT_EQ(w.getTranslation(), vec3(1, 0, 5));
+    EXPECT_EQ(w[3], 0.0f);
+    EXPECT_EQ(w[15], 1.0f);
+    const core::CMatrix4<float> b = mesh->getTransform(core::CMatrix4<float>());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(b[i], c.skin.bindShapeMatrix[i]) << i;
     // Turning skinning on again marks every joint result stale.
     const std::uint32_t before = mesh->getCache().flags;
     mesh->setIsSkinningEnabled(true);

@@ -6,6 +6,7 @@
 #include "engine/io/CAttributes.h"
 #include "engine/scene/CBillboardSceneNode.h"
 #include "engine/scene/CCameraSceneNode.h"
+#include "engine/scene/CEmptySceneNode.h"
 #include "engine/scene/CSkyBoxSceneNode.h"
 #include "engine/scene/CTextSceneNode.h"
 #include "tests/support/scene/TestFont.h"
@@ -152,10 +153,23 @@ TEST_F(BillboardAndTextNodeTest, SkyBoxWithoutTexturesDrawsNothing)
     log.clear();
     manager->drawAll();
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("draw 24")), 0);
-    ISceneNode* copy = sky->clone();
+    ISceneNode* copy = sky->clone(nullptr, nullptr);
     EXPECT_EQ(copy->getID(), 9);
+    EXPECT_EQ(copy->getParent(), nullptr);
     EXPECT_EQ(copy->getMaterial(2), sky->getMaterial(2)) << "materials are shared";
     copy->drop();
+    // The plain clone slot is the base's: no node, so a cloned parent leaves its sky box behind.
+    EXPECT_EQ(static_cast<ISceneNode*>(sky)->clone(), nullptr);
+    auto* group = new CEmptySceneNode(3);
+    manager->getRootSceneNode()->addChild(group);
+    group->drop();
+    sky->grab();
+    sky->remove();
+    group->addChild(sky);
+    sky->drop();
+    ISceneNode* groupCopy = group->clone();
+    EXPECT_EQ(groupCopy->getChildCount(), 0u);
+    groupCopy->drop();
 }
 
 } // namespace

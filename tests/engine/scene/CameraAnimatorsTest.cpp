@@ -216,19 +216,20 @@ TEST(CameraFPSAnimatorTest, WithACursorControlItTurnsByTheOffsetAndRecentres)
     EXPECT_EQ(cursor->m_relative, core::position2d<float>(0.5f, 0.5f)) << "put back to the centre";
 }
 
-TEST(CameraFPSAnimatorTest, ClonesKeepTheConstructionKeyMapAfterTheCallerFreedIt)
+TEST(CameraFPSAnimatorTest, ClonesReadTheConstructionKeyMapArrayAsItIsNow)
 {
-    auto map = std::make_unique<SKeyMap[]>(2);
-    map[0] = {0, 87};
-    map[1] = {1, 83};
+    // The caller keeps the array alive; an entry it changes in place reaches later clones, and an
+    // entry of action 5 is still dropped by the clone's own key map.
+    SKeyMap map[3] = {{0, 87}, {1, 83}, {5, 65}};
     boost::intrusive_ptr<CSceneNodeAnimatorCameraFPS> fps(
-        new CSceneNodeAnimatorCameraFPS(nullptr, 1, 2, 3, map.get(), 2), false);
-    map.reset();
+        new CSceneNodeAnimatorCameraFPS(nullptr, 1, 2, 3, map, 3), false);
+    map[1].KeyCode = 40;
     boost::intrusive_ptr<ISceneNodeAnimator> clone(fps->createClone(), false);
     auto* copy = static_cast<CSceneNodeAnimatorCameraFPS*>(clone.get());
     ASSERT_EQ(copy->getKeyMap().size(), 2u);
     EXPECT_EQ(copy->getKeyMap()[0].keycode, 87);
-    EXPECT_EQ(copy->getKeyMap()[1].keycode, 83);
+    EXPECT_EQ(copy->getKeyMap()[1].keycode, 40);
+    EXPECT_EQ(fps->getKeyMap()[1].keycode, 83) << "the original keeps the map it was given";
     EXPECT_FLOAT_EQ(copy->getMoveSpeed(), 0.002f);
 }
 
@@ -396,6 +397,19 @@ TEST_F(CameraMayaAnimatorTest, OrbitFollowsTheMouseAndFrameTimeHasNoEffect)
     maya->updateAnimationState();
     frame();
     expectNear(position(), placed, 1e-3f);
+
+    // An elevated orbit too: (0.5 − 0.49) · −1500 = −15° in the vertical plane, so the camera sits
+    // 70 · sin 15° below the target; taken back and placed again, it stays there.
+    maya->onEvent(mouse(EMIE_LMOUSE_PRESSED_DOWN));
+    frame();
+    moveTo(0.5f, 0.49f);
+    maya->onEvent(mouse(EMIE_LMOUSE_LEFT_UP));
+    frame();
+    const vector3df elevated = position();
+    EXPECT_NEAR(elevated.Y, T.Y - 70 * std::sin(a), 1e-3f);
+    maya->updateAnimationState();
+    frame();
+    expectNear(position(), elevated, 1e-3f);
 }
 
 } // namespace

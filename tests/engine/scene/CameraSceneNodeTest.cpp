@@ -29,6 +29,14 @@ TEST(CameraSceneNodeTest, ProjectionForms)
     EXPECT_EQ(p[15], 0.0f);
     EXPECT_FALSE(p.getIdentityFlag());
     EXPECT_EQ(camera.getAutomaticCulling(), EAC_OFF);
+    {
+        // The finite form is single precision throughout: at 2 degrees 1 / tanf(fov / 2) is
+        // 57.289959, where a focal factor taken in double would round to 57.2899628.
+        CCameraSceneNode narrow(-1, vector3df(0, 0, 0), vector3df(0, 0, 100));
+        narrow.setFOV(static_cast<float>(2.0 * 3.14159265358979323846 / 180.0));
+        EXPECT_EQ(narrow.getProjectionMatrix()[5], 57.289959f);
+        EXPECT_EQ(narrow.getProjectionMatrix()[0], 42.9674683f);
+    }
     EXPECT_EQ(camera.getType(), ESNT_CAMERA);
 
     camera.setNearValue(2.0f);

@@ -99,6 +99,7 @@ TEST_F(CompileTest, AnEmptySubtreeGivesAnEmptyBatchNode)
     scene::CBatchSceneNode* node = m_manager->compile(m_group, nullptr, false, nullptr, nullptr, 0u);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getID(), -1);
+    EXPECT_EQ(node->getSceneManager(), nullptr);
     EXPECT_EQ(node->getBatchMesh()->getMeshBufferCount(), 0u);
     node->drop();
 }

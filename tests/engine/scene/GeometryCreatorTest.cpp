@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -127,6 +128,38 @@ TEST_F(GeometryCreatorTest, SphereCountsFollowTheSixteenBitRule)
     EXPECT_EQ(values(*small, 0, video::EVA_TEXCOORD0, 2)[2], (std::vector<float>{1.0f, 0.5f})) << "the seam";
 }
 
+TEST_F(GeometryCreatorTest, SphereFirstRowTakesUInDoublePrecisionFlippedBeforeItIsStored)
+{
+    // u = acos(clamp(normal.x / sin a)) / 2π, replaced by 1 − u when normal.z < 0, all in double and
+    // only then stored: a float stored first and flipped after differs in the last place for some
+    // columns, and every later row copies the column's u.
+    const double pi = 3.14159265358979323846;
+    int flipped = 0;
+    for (std::uint32_t X = 3; X <= 40; ++X)
+    {
+        const std::uint32_t Y = 5;
+        const intrusive_ptr<CMesh> sphere = createSphereMesh(AllWritten, driver.get(), 3.0f, X, Y);
+        ASSERT_TRUE(sphere);
+        const auto normals = values(*sphere, 0, video::EVA_NORMAL, 3);
+        const auto uv = values(*sphere, 0, video::EVA_TEXCOORD0, 2);
+        const double sinA = std::sin(static_cast<double>(static_cast<float>(pi) / static_cast<float>(Y)));
+        for (std::uint32_t q = 0; q < X; ++q)
+        {
+            double c = normals[q][0] / sinA;
+            c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+            double u = std::acos(c) / (2.0 * pi);
+            if (normals[q][2] < 0.0f)
+            {
+                u = 1.0 - u;
+                ++flipped;
+            }
+            EXPECT_EQ(uv[q][0], static_cast<float>(u)) << X << " segments, column " << q;
+            EXPECT_EQ(uv[q + 4 * (X + 1)][0], uv[q][0]) << "copied down to the last row";
+        }
+    }
+    EXPECT_GT(flipped, 0);
+}
+
 TEST_F(GeometryCreatorTest, CylinderHullAndCaps)
 {
     const intrusive_ptr<CMesh> open =
@@ -168,6 +201,15 @@ TEST_F(GeometryCreatorTest, ArrowHeadEndsAtTheHeight)
     EXPECT_EQ(arrow->getBoundingBox().MaxEdge.Y, 5.0f);
     EXPECT_EQ(arrow->getBoundingBox().MinEdge.Y, 0.0f);
     EXPECT_EQ(arrow->getMaterial(1), nullptr);
+
+    // The widest head whose largest index, 2m + 1, fits 16 bits: m = 32767.
+    const intrusive_ptr<CMesh> widest = createArrowMesh(PositionOnly, driver.get(), 4, 32767, 5.0f, 3.0f,
+                                                        0.2f, 0.5f, video::SColor(0u), video::SColor(0u));
+    ASSERT_TRUE(widest);
+    EXPECT_EQ(vertexCount(*widest, 1), 65536u);
+    const std::vector<std::uint16_t> head = indices(*widest, 1);
+    ASSERT_EQ(head.size(), 12u * 32767);
+    EXPECT_EQ(*std::max_element(head.begin(), head.end()), 65535);
 }
 
 TEST_F(GeometryCreatorTest, HillPlaneTilesAndTextureSteps)
@@ -216,6 +258,8 @@ TEST_F(GeometryCreatorTest, InputsWhoseLoopsWouldNotFitGiveNoMeshAndALogLine)
                                  video::SColor(0u)));
     EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 4, 0, 2, 1, 0.1f, 0.2f, video::SColor(0u),
                                  video::SColor(0u)));
+    EXPECT_FALSE(createArrowMesh(AllWritten, driver.get(), 4, 32768, 2, 1, 0.1f, 0.2f, video::SColor(0u),
+                                 video::SColor(0u)));
     // 40000 x 50000 leaves no row; 70000 x 2 gives 16383 segments around (16-bit rule), kept.
     EXPECT_FALSE(createSphereMesh(AllWritten, driver.get(), 1, 40000, 50000));
     EXPECT_FALSE(createSphereMesh(AllWritten, driver.get(), 1, 0xFFFFFFFFu, 0xFFFFFFFEu));
@@ -225,7 +269,7 @@ TEST_F(GeometryCreatorTest, InputsWhoseLoopsWouldNotFitGiveNoMeshAndALogLine)
     EXPECT_FALSE(
         createHillPlaneMesh(AllWritten, driver.get(), {1, 1}, {3, 0}, nullptr, nullptr, 1, {1, 1}, {1, 1}));
     EXPECT_FALSE(createTerrainMesh(nullptr, nullptr, {1, 1}, 1, driver.get(), {1, 1}, false));
-    EXPECT_EQ(log.entries.size(), 7u);
+    EXPECT_EQ(log.entries.size(), 8u);
 }
 
 } // namespace

@@ -335,23 +335,44 @@ TEST_F(SceneFileTest, ReadingEdgeCases)
 
 TEST_F(SceneFileTest, HostileFilesEndWithALogLineAndNoCrash)
 {
-    // Ten thousand nested nodes: the first 256 levels are made, the rest skipped with one line.
-    std::string deep = "<dud_scene>";
-    for (int i = 0; i < 10000; ++i)
-        deep += "<node type=\"empty\">";
-    for (int i = 0; i < 10000; ++i)
-        deep += "</node>";
-    deep += "<node type=\"light\" /></dud_scene>";
-    WriteFile("deep.xml", deep);
+    // Four thousand and ninety-six nested levels load whole, and such a tree saves and loads
+    // back; a hundred thousand are cut below that level with one line, and what follows the deep
+    // part is still read.
+    auto nested = [](int levels)
+    {
+        std::string text = "<dud_scene>";
+        for (int i = 0; i < levels; ++i)
+            text += "<node type=\"empty\">";
+        for (int i = 0; i < levels; ++i)
+            text += "</node>";
+        return text + "<node type=\"light\" /></dud_scene>";
+    };
+    auto depthOfFirstChain = [&]
+    {
+        int depth = 0;
+        for (ISceneNode* node = manager->getRootSceneNode(); !node->getChildren().empty(); ++depth)
+            node = const_cast<ISceneNode*>(&node->getChildren().front());
+        return depth;
+    };
+    WriteFile("valid.xml", nested(4096));
+    {
+        test::LogCapture capture;
+        EXPECT_TRUE(manager->loadScene("valid.xml"));
+        EXPECT_TRUE(manager->saveScene("valid-saved.xml"));
+        manager->clear();
+        EXPECT_TRUE(manager->loadScene("valid-saved.xml"));
+        EXPECT_TRUE(capture.entries.empty());
+        EXPECT_EQ(depthOfFirstChain(), 4096);
+        EXPECT_EQ(manager->getRootSceneNode()->getChildCount(), 2u);
+    }
+    manager->clear();
+    WriteFile("deep.xml", nested(100000));
     {
         test::LogCapture capture;
         EXPECT_TRUE(manager->loadScene("deep.xml"));
         EXPECT_EQ(capture.only(),
-                  "Scene file nests nodes deeper than 256 levels; the deeper content is skipped");
-        int depth = 0;
-        for (ISceneNode* node = manager->getRootSceneNode(); !node->getChildren().empty(); ++depth)
-            node = const_cast<ISceneNode*>(&node->getChildren().front());
-        EXPECT_EQ(depth, CSceneManager::MaxSceneFileDepth);
+                  "Scene file nests nodes deeper than 4096 levels; the deeper content is skipped");
+        EXPECT_EQ(depthOfFirstChain(), 4096);
         EXPECT_EQ(manager->getRootSceneNode()->getChildCount(), 2u)
             << "the light after the deep part is read";
     }

@@ -396,15 +396,30 @@ TEST_F(TextureAnimatorTest, FramesFollowTheClock)
     }
 }
 
-TEST_F(TextureAnimatorTest, AFrameTimeOfZeroOrLessCountsAsOneMillisecond)
+TEST_F(TextureAnimatorTest, AFrameTimeOfZeroCountsAsOneMillisecondAndANegativeOneAsUnsigned)
 {
     const CSceneNodeAnimatorTexture::TextureArray list(std::begin(textures), std::end(textures));
-    for (int timePerFrame : {0, -5})
     {
-        CSceneNodeAnimatorTexture animator(list, timePerFrame, true, 1000);
+        CSceneNodeAnimatorTexture animator(list, 0, true, 1000);
         animator.animateNode(node.get(), 1006);
-        EXPECT_EQ(frame(), 2) << timePerFrame;
+        EXPECT_EQ(frame(), 2);
         EXPECT_EQ(animator.getEndTime(), 1004u);
+    }
+    // −100 ms is 2^32 − 100 unsigned: the end time is 1000 + 4 (2^32 − 100) = 600 modulo 2^32, so
+    // without looping the last texture shows at once; looping, the frame is 0 for good.
+    const struct
+    {
+        bool Loop;
+        unsigned int Time;
+        int Frame;
+    } cases[] = {
+        {false, 1000, 3}, {false, 1002, 3}, {true, 1000, 0}, {true, 1002, 0}, {true, 2000000000u, 0}};
+    for (const auto& row : cases)
+    {
+        CSceneNodeAnimatorTexture animator(list, -100, row.Loop, 1000);
+        EXPECT_EQ(animator.getEndTime(), 600u);
+        animator.animateNode(node.get(), row.Time);
+        EXPECT_EQ(frame(), row.Frame) << (row.Loop ? "looping at " : "at ") << row.Time;
     }
 }
 

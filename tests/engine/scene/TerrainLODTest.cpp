@@ -68,6 +68,10 @@ TEST_F(TerrainLODTest, ThresholdsGrowWithTheLevelAndTheSpacing)
         {vector3df(1, 1, 1), {289, 1156, 4624, 7225}},
         {vector3df(2, 1, 3), {6 * 289, 6 * 1156, 6 * 4624, 6 * 7225}},
         {vector3df(1, 9, 1), {289, 1156, 4624, 7225}},
+        // k = (1.3f · 1.3f) · 289 in float is 488.40994262695312; multiplying by 17 twice would
+        // round to 488.40997314453125.
+        {vector3df(1.3f, 1, 1.3f),
+         {488.40994262695312, 4 * 488.40994262695312, 16 * 488.40994262695312, 25 * 488.40994262695312}},
     };
     for (const auto& c : cases)
     {
@@ -263,7 +267,7 @@ TEST_F(TerrainLODTest, IndicesOfOnePatch)
     EXPECT_EQ(lods(), before);
 }
 
-TEST_F(TerrainLODTest, LevelAccessorsRefuseWhatIsOutsideTheGrid)
+TEST_F(TerrainLODTest, LevelAccessorsRefuseOnlyWhatIsOutsideTheGrid)
 {
     terrain->setCurrentLODOfPatches(1);
     EXPECT_EQ(terrain->getBoundingBox(0, 3).MaxEdge, vector3df(16, 0, 64));
@@ -274,28 +278,40 @@ TEST_F(TerrainLODTest, LevelAccessorsRefuseWhatIsOutsideTheGrid)
     }
     EXPECT_EQ(lods(), std::vector<int>(16, 1));
     {
-        // A level past the count (4 of 4) is stored and draws the patch as one cell; any negative
-        // level is stored as not drawn; a step of 2^31 or more is refused.
+        // Any level is stored: one past the count (4 of 4), a negative one (not drawn), and levels
+        // whose steps pass 2^31, which draw the patch as one cell with its far offsets counted as
+        // 16. Patch (0, 2) at 31 has coarser neighbours at 40: at its lower z edge dx truncates
+        // to a multiple of 2^40, 0, so e = a = 32, b = 32 + 16, f = 16 · 65 + 48.
         test::LogCapture log;
         terrain->setLODOfPatch(0, 0, 4);
         terrain->setLODOfPatch(0, 1, -2);
-        terrain->setCurrentLODOfPatches(40);
-        terrain->setLODOfPatch(0, 2, 31);
         std::vector<int> stored(16, 1);
         stored[0] = 4;
         stored[1] = -2;
         EXPECT_EQ(lods(), stored);
-        EXPECT_EQ(log.entries.size(), 2u);
         std::vector<unsigned int> v;
         EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 0, -1), 6);
         EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 1, -1), -2);
+        terrain->setCurrentLODOfPatches(40);
+        terrain->setLODOfPatch(0, 2, 31);
+        stored.assign(16, 40);
+        stored[2] = 31;
+        EXPECT_EQ(lods(), stored);
+        EXPECT_TRUE(log.entries.empty());
+        EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 0, -1), 6);
+        EXPECT_EQ(std::vector<unsigned int>(v.begin(), v.begin() + 6),
+                  (std::vector<unsigned int>{1040, 0, 1056, 1056, 0, 16}));
+        EXPECT_EQ(terrain->getIndicesForPatch(v, 0, 2, -1), 6);
+        EXPECT_EQ(std::vector<unsigned int>(v.begin(), v.begin() + 6),
+                  (std::vector<unsigned int>{32, 32, 1088, 1088, 32, 48}));
         terrain->setCurrentLODOfPatches(1);
     }
-    // A short vector sets the patches it holds; a bad entry is skipped.
+    // A short vector sets the patches it holds, whatever their levels.
     terrain->setCurrentLODOfPatches(std::vector<int>{2, -1, 99, 3});
     std::vector<int> expected(16, 1);
     expected[0] = 2;
     expected[1] = -1;
+    expected[2] = 99;
     expected[3] = 3;
     EXPECT_EQ(lods(), expected);
     std::vector<int> out(40, 7);
@@ -325,11 +341,15 @@ TEST_F(TerrainLODTest, TheTerrainDrawsOnceAFrameWithTheIdentityWorld)
     terrain->render(nullptr);
     EXPECT_EQ(driver->getTransform(video::ETS_WORLD), core::IdentityMatrix);
     EXPECT_EQ(driver->draws.size(), 2u);
+    // Any data that is not null draws, not only the marker the terrain registers with.
+    int other = 0;
+    terrain->render(&other);
+    EXPECT_EQ(driver->draws.size(), 3u);
 
     // Without an active camera nothing registers.
     manager->setActiveCamera(nullptr);
     manager->drawAll();
-    EXPECT_EQ(driver->draws.size(), 2u);
+    EXPECT_EQ(driver->draws.size(), 3u);
 }
 
 } // namespace

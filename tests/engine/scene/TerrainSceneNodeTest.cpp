@@ -3,6 +3,7 @@
 
 #include "engine/io/CAttributes.h"
 #include "engine/scene/CDefaultSceneNodeFactory.h"
+#include "engine/scene/CEmptySceneNode.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/pvr/PvrWriter.h"
 
@@ -291,6 +292,19 @@ TEST_F(TerrainSceneNodeTest, TheRenderCopyIsPlacedScaledAndTurnedAboutTheCentre)
     EXPECT_EQ(localGrid(terrain).position(5, 11).X, 5.0f);
 }
 
+TEST_F(TerrainSceneNodeTest, APlacedVertexIsTakenRelativeToThePivotAfterItIsPlaced)
+{
+    CTerrainSceneNode* terrain = addTerrain();
+    ASSERT_TRUE(load(terrain, greyPicture(9, 9, [](std::uint32_t, std::uint32_t) { return 0; })));
+    terrain->setRotationPivot(vector3df(0.3f, 0, 0));
+    terrain->setPosition(vector3df(0.1f, 0, 0));
+    // Vertex (1, j) in float steps: 1 + 0.1f = 1.1f; 1.1f - 0.3f = 0.8f exactly; with the identity
+    // turn, 0.8f + 0.3f = 1.1f exactly. Taking 0.1f - 0.3f first would round to 1.0999999f.
+    const float x = worldGrid(terrain).position(1, 4).X;
+    EXPECT_EQ(x, 1.1f);
+    EXPECT_NE(x, 1.09999990463256836f);
+}
+
 TEST_F(TerrainSceneNodeTest, NonFinitePlacementsDoNotOutliveTheirReplacement)
 {
     // A placement that makes the vertices infinite or NaN must not move the point the grid turns
@@ -430,6 +444,29 @@ TEST_F(TerrainSceneNodeTest, TextureScalesWriteEveryPresentSetWithItsOwnResoluti
     EXPECT_EQ(none->getTextureScale2(), 1.0f);
 }
 
+TEST_F(TerrainSceneNodeTest, AOnePixelMapIsASingleVertexWithoutPatches)
+{
+    CTerrainSceneNode* terrain = addTerrain((1u << video::EVA_TEXCOORD0) | (1u << video::EVA_NORMAL));
+    ASSERT_TRUE(load(terrain, greyPicture(1, 1, [](std::uint32_t, std::uint32_t) { return 5; })));
+    const CTerrainSceneNode::STerrainData& data = terrain->getTerrainData();
+    EXPECT_EQ(data.Size, 1);
+    EXPECT_EQ(data.PatchCount, 0);
+    EXPECT_TRUE(terrain->getPatches().empty());
+    EXPECT_EQ(terrain->getRenderBuffer()->getPrimitiveStream().IndexCount, 0u);
+    EXPECT_EQ(terrain->getRenderBuffer()->getVertexStreams()->getVertexCount(), 1u);
+    // Grey 5: 0.3 · 5 + 0.59 · 5 + 0.11 · 5; no cell, so the normal is (0, 1, 0); the coordinates
+    // are (1 − 0, 0) before u and v grow.
+    const GridReader grid = localGrid(terrain);
+    EXPECT_NEAR(grid.height(0, 0), 5.0f, 1e-5f);
+    EXPECT_EQ(grid.floats<3>(video::EVA_NORMAL, 0, 0), (std::vector<float>{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(grid.floats<2>(video::EVA_TEXCOORD0, 0, 0), (std::vector<float>{1.0f, 0.0f}));
+    // The only vertex lies on the last row: no height there.
+    EXPECT_EQ(terrain->getHeight(0.0f, 0.0f), -999999.9f);
+    terrain->scaleTexture(3.0f, 0.0f);
+    EXPECT_EQ(terrain->getTextureScale1(), 3.0f);
+    EXPECT_EQ(worldGrid(terrain).floats<2>(video::EVA_TEXCOORD0, 0, 0), (std::vector<float>{1.0f, 0.0f}));
+}
+
 TEST_F(TerrainSceneNodeTest, RefusedMapsKeepThePreviousTerrain)
 {
     CTerrainSceneNode* terrain = addTerrain(0);
@@ -444,8 +481,6 @@ TEST_F(TerrainSceneNodeTest, RefusedMapsKeepThePreviousTerrain)
         std::vector<std::uint8_t> Bytes;
         const char* Message;
     } cases[] = {
-        {"one pixel", test::writePng(greyPicture(1, 1, [](std::uint32_t, std::uint32_t) { return 5; })),
-         "a terrain needs at least 2 x 2 pixels"},
         // 70000² vertices do not fit 32 bits.
         {"wide", test::writePng(greyPicture(70000, 1, [](std::uint32_t, std::uint32_t) { return 5; })),
          "70000 x 70000 vertices exceed"},
@@ -564,12 +599,32 @@ TEST_F(TerrainSceneNodeTest, ClonesReloadTheMapAndShareTheMaterial)
         }
     EXPECT_EQ(copy->getHeight(20.0f, 31.0f), terrain->getHeight(20.0f, 31.0f));
 
-    // Without a parent the caller holds the clone.
-    ISceneNode* loose = terrain->clone();
+    // A null parent means this node's parent.
+    const std::uint32_t children = root->getChildCount();
+    ISceneNode* beside = terrain->clone(nullptr);
+    EXPECT_EQ(beside->getParent(), root);
+    EXPECT_EQ(root->getChildCount(), children + 1);
+    EXPECT_EQ(beside->getReferenceCount(), 1);
+
+    // Only with no parent at all does the caller hold the clone.
+    terrain->grab();
+    terrain->remove();
+    ISceneNode* loose = terrain->clone(nullptr);
     EXPECT_EQ(loose->getParent(), nullptr);
     EXPECT_EQ(loose->getReferenceCount(), 1);
     EXPECT_EQ(static_cast<CTerrainSceneNode*>(loose)->getTerrainData().Size, 65);
     loose->drop();
+
+    // The plain clone slot is the base's: a cloned parent leaves its terrain behind.
+    EXPECT_EQ(static_cast<ISceneNode*>(terrain)->clone(), nullptr);
+    auto* group = new CEmptySceneNode(4);
+    root->addChild(group);
+    group->drop();
+    group->addChild(terrain);
+    terrain->drop();
+    ISceneNode* groupCopy = group->clone();
+    EXPECT_EQ(groupCopy->getChildCount(), 0u);
+    groupCopy->drop();
 }
 
 TEST_F(TerrainSceneNodeTest, TheDefaultFactoryMakesTerrainsThatScenesRestoreByTheirMap)

@@ -482,6 +482,29 @@ const SScript Scripts[] = {
          EXPECT_EQ(pass.BindingTable[1], pink);
      },
      {}},
+    {"a binding re-types the shader's parameter before its value type and array size are checked",
+     [](Builder& b, Manager& m)
+     {
+         intrusive_ptr<IShader> s = b.shader("s", {{"DiffuseColor", ESPT_DIFFUSE_COLOR, ESPVT_FLOAT4, 255, 1},
+                                                   {"Shininess", ESPT_SHININESS, ESPVT_FLOAT, 255, 1}});
+         m.beginMaterialRenderer("R", true);
+         m.beginTechnique("t", true);
+         m.addRenderPass(s, b.state);
+         const TempID t = m.endTechnique(false);
+         auto add = [&](const char* name, std::uint16_t type, std::uint8_t valueType, std::int32_t size)
+         { return m.addParameterInternal(core::SSharedString(name), type, valueType, size, false); };
+         // Refused on its array size, the binding still leaves Shininess a constant, so a later
+         // binding as Shininess is a subtype mismatch.
+         EXPECT_FALSE(m.bindParameter(add("c", ESPT_CONSTANT, ESPVT_FLOAT, 2), ESPT_CONSTANT, t, 0, 1, 0));
+         EXPECT_EQ(s->getParameter(ESS_VERTEX, 1).Type, ESPT_CONSTANT);
+         EXPECT_FALSE(m.bindParameter(add("h", ESPT_SHININESS, ESPVT_FLOAT, 1), ESPT_SHININESS, t, 0, 1, 0));
+         // A light bound with a light field to DiffuseColor: re-typed to Light Position first, the
+         // parameter takes the light value type.
+         EXPECT_TRUE(m.bindParameter(add("L", ESPT_LIGHT, ESPVT_LIGHT, -1), ESPT_LIGHT_POSITION, t, 0, 0, 0));
+         EXPECT_EQ(s->getParameter(ESS_VERTEX, 0).Type, ESPT_LIGHT_POSITION);
+         m.clearCreationState();
+     },
+     {{"parameter array size mismatch", 3}, {"subtype mismatch with shader parameter type", 3}}},
 };
 
 class BuilderScripts : public Builder, public ::testing::WithParamInterface<SScript>
