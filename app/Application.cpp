@@ -848,10 +848,11 @@ bool Application::LoadCheckPoint()
     if (!level)
         return true;
     CMemoryStream stream(bytes.data() + 4, static_cast<unsigned>(bytes.size() - 4), false);
+    // Only a wrong version deletes the file; a level block that does not read back leaves it in
+    // place for a later retry or continue.
     if (!level->Load(&stream))
     {
-        vitrel::os::Printer::log("The checkpoint cannot be read back; it is deleted", vitrel::ELL_ERROR);
-        DeleteSaveGame();
+        vitrel::os::Printer::log("The level could not read its checkpoint block", vitrel::ELL_ERROR);
         return false;
     }
     return true;

@@ -133,5 +133,6 @@ void EventHandler::handleVirtualKeyboardEvent(const SPlatformEvent& event)
 void EventHandler::handleOrientationEvent(const SPlatformEvent&)
 {
     // The application always runs in one landscape orientation, whatever the reported angle.
+    setNavigatorOrientation(90);
     m_listener->onScreenRotationChanged(90);
 }

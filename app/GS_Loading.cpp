@@ -134,12 +134,13 @@ bool GS_Loading::IsTouchOnScreen(int x, int y, int width, int height)
 {
     if (x < 0 || y < 0)
         return false;
-    // The tall screen keeps a strip at its bottom that does not count.
-    if (width == 1280 && height == 800)
+    // The rules follow the screen tests: a window 1280 wide is the 1280 x 800 screen used as
+    // 1280 x 752, and the 1024 x 768 test needs a 512 x 384 surface at scale 2, which the fixed
+    // scale factor 1 never gives.
+    if (width == 1280)
         return x <= 1280 && y <= 752;
     const bool checkedWidth = (width == 800 && height == 480) || (width == 854 && height == 480) ||
-                              (width == 960 && height == 640) ||
-                              (width == 1024 && (height == 768 || height == 600));
+                              (width == 960 && height == 640) || (width == 1024 && height == 600);
     return !checkedWidth || x <= width;
 }
 

@@ -40,8 +40,8 @@ public:
     /// The loading picture of a level: "loadingMP%02d.tga" (multiplayer) or "loading%02d.tga" with
     /// the index plus 1, at most 12 in single player.
     static std::string GetLoadingPictureName(bool multiplayer, int levelIndex);
-    /// True when a touch at (x, y) lies on a screen of `width` x `height` as the loading screen
-    /// counts it.
+    /// True when a touch at (x, y) lies on a window of `width` x `height` (the size in use, so a
+    /// 1280 x 800 screen is 1280 x 752) as the loading screen counts it.
     static bool IsTouchOnScreen(int x, int y, int width, int height);
 
     CLevel* m_level = nullptr;

@@ -6,14 +6,16 @@
 #include "app/VideoPlayer.h"
 #include "platform/PlatformEvents.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
 const int kWidth = 1024;
 const int kHeight = 600;
-/// The longest wait for an event while the window is inactive, as the platform's 100 ms sleep.
-const int kInactiveWaitMs = 100;
+/// The sleep of one main-loop iteration while the window is inactive.
+const int kInactiveSleepMs = 100;
 /// The longest wait for a picture or an event while the intro plays.
 const int kIntroWaitMs = 20;
 } // namespace
@@ -44,7 +46,9 @@ int QVGame::start()
         }
         else
         {
-            platform::waitForEvent(kInactiveWaitMs);
+            // A plain sleep: while inactive the loop goes round about ten times a second, however
+            // many events arrive.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kInactiveSleepMs));
         }
         EventHandler::instance()->setListener(this);
     }

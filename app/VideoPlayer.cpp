@@ -42,9 +42,10 @@ void VideoPlayer::pause()
 
 void VideoPlayer::resume()
 {
-    // Nothing to resume unless the window went away: playback would only jump back to the
+    // After an exit request the video stays stopped: resuming it would keep the intro loop
+    // running and lose the request. A video that was never paused still seeks back to the
     // position last read.
-    if (m_exitRequested || !m_inputAttached || !m_paused)
+    if (m_exitRequested || !m_inputAttached)
         return;
     m_media.resume(m_position);
     m_paused = false;

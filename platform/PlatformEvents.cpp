@@ -375,7 +375,22 @@ void postExit()
 namespace
 {
 int s_networkOverride = -1;
+int s_navigatorOrientation = 0;
 } // namespace
+
+void setNavigatorOrientation(int angle)
+{
+    s_navigatorOrientation = angle;
+    // Devices whose window can turn take the orientation from this hint.
+    const bool landscape = angle == 90 || angle == 270;
+    SDL_SetHint(SDL_HINT_ORIENTATIONS,
+                landscape ? "LandscapeLeft LandscapeRight" : "Portrait PortraitUpsideDown");
+}
+
+int navigatorOrientation()
+{
+    return s_navigatorOrientation;
+}
 
 void setNetworkAvailableOverride(int available)
 {

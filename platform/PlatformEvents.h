@@ -98,6 +98,13 @@ bool isVirtualKeyboardShown();
 /// Posts the platform's request to close the application.
 void postExit();
 
+/// Asks the platform to show the application in the orientation of `angle` degrees (0, 90, 180 or
+/// 270; 90 and 270 are landscape). Where the window cannot turn (a desktop), only the request is
+/// kept.
+void setNavigatorOrientation(int angle);
+/// The angle last asked for with `setNavigatorOrientation`; 0 before any request.
+int navigatorOrientation();
+
 /// True when some network interface other than loopback is up, running and has an address, unless
 /// an answer was set with `setNetworkAvailableOverride`.
 bool isNetworkAvailable();

@@ -143,16 +143,8 @@ bool CCustomPakReader::load()
                           nameOffset);
             return false;
         }
-        const bool external = (entry.flags & FlagExternal) != 0;
-        const long long dataEnd = static_cast<long long>(entry.dataOffset) +
-                                  (external ? 2 : static_cast<long long>(entry.dataSize));
-        if (entry.dataOffset < 0 || (!external && entry.dataSize < 0) || dataEnd > fileSize)
-        {
-            Printer::logf(ELL_ERROR,
-                          "Game archive %s: entry %d data (offset %d, size %d) lies outside the archive",
-                          archiveName, i, entry.dataOffset, entry.dataSize);
-            return false;
-        }
+        // Data offsets and sizes are checked only when the entry is opened: one damaged entry
+        // leaves the others of the archive readable.
         entry.name = m_names + nameOffset;
         m_entries.push_back(entry);
         previousNameOffset = nameOffset;
@@ -246,6 +238,14 @@ IReadFile* CCustomPakReader::openFile(int index)
 
     if (entry.flags & FlagScrambled)
     {
+        // The whole entry is read into memory before it is descrambled: one that does not lie
+        // inside the archive would be served with bytes it does not hold.
+        if (entry.dataSize < 0 ||
+            static_cast<long long>(entry.dataOffset) + entry.dataSize > m_file->getSize())
+        {
+            Printer::log("Scrambled game archive entry lies outside the archive", entry.name, ELL_ERROR);
+            return nullptr;
+        }
         IReadFile* window = vitrel::io::createLimitReadFile(entry.name, m_file, entry.dataSize);
         const std::size_t size = static_cast<std::size_t>(entry.dataSize);
         void* buffer = ::operator new(size == 0 ? 1 : size, std::nothrow);

@@ -383,7 +383,14 @@ boost::intrusive_ptr<CFile> CFileSystem::open(const char* fileName, const char* 
         }
     }
 
-    // Only the platform layer's exact save-file form is redirected; other "../" names stay relative.
+    // A "../" name too short to hold the save-file form "../../../data/" names no file. Longer
+    // names are redirected only in that exact form; dropping its length from any other "../" name
+    // would open a wrong file, so those stay relative.
+    if (name.compare(0, 3, "../") == 0 && name.size() < kSavePrefixLength)
+    {
+        os::Printer::logf(ELL_ERROR, "No file: %s is shorter than a save-folder name", fileName);
+        return nullptr;
+    }
     bool inSaveFolder = name.compare(0, kSavePrefixLength, kSavePrefix) == 0;
     if (inSaveFolder)
         name.erase(0, kSavePrefixLength);

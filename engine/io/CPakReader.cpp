@@ -96,14 +96,8 @@ void CPakReader::load()
         entry.fullName.assign(reinterpret_cast<const char*>(raw), nameLength);
         entry.offset = Read32(raw + kNameSize);
         entry.length = Read32(raw + kNameSize + 4);
-        if (entry.offset < 0 || entry.length < 0 ||
-            static_cast<long long>(entry.offset) + entry.length > fileSize)
-        {
-            os::Printer::logf(ELL_ERROR,
-                              "Pak archive %s: entry %s (offset %d, length %d) outside the archive",
-                              m_archiveName.c_str(), entry.fullName.c_str(), entry.offset, entry.length);
-            continue;
-        }
+        // Data offsets and lengths are not checked against the archive: an entry that runs past
+        // the end opens as a window that reads short.
 
         if (m_ignoreCase)
             LowerAscii(entry.fullName);
@@ -153,8 +147,13 @@ IReadFile* CPakReader::openFile(const char* fileName)
     if (index < 0)
         return nullptr;
     const SPakFileEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    // A window made where a refused seek left the file would show another entry's bytes.
     if (!m_file->seek(entry.offset, false))
+    {
+        os::Printer::logf(ELL_ERROR, "Pak archive %s: entry %s starts outside the archive (offset %d)",
+                          m_archiveName.c_str(), entry.fullName.c_str(), entry.offset);
         return nullptr;
+    }
     return createLimitReadFile(entry.simpleName.c_str(), m_file, entry.length);
 }
 

@@ -12,6 +12,10 @@ CWriteFile::CWriteFile(const char* fileName, bool append) : m_fileName(fileName 
     if (m_fileName.empty())
         return;
     m_handle = CFileSystem::open(m_fileName.c_str(), append ? "ab" : "wb");
+    // A new write file stands at the start of its stream in either mode; some C libraries place
+    // an append stream at its end until the first write. Writes in append mode still go to the end.
+    if (m_handle && append)
+        std::fseek(m_handle->m_stream, 0, SEEK_SET);
 }
 
 int CWriteFile::write(const void* buffer, unsigned int sizeToWrite)

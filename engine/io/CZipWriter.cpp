@@ -47,24 +47,28 @@ std::uint32_t CZipWriter::crc32(const void* data, std::size_t size)
 
 bool CZipWriter::write(const void* data, std::size_t size)
 {
-    if (m_failed || !m_file)
+    if (!m_file)
     {
         m_failed = true;
         return false;
     }
     if (size == 0)
         return true;
+    // Every write is made even after one fell short, so the archive holds all it can; the
+    // failure stays recorded for the result.
     if (m_file->write(data, static_cast<unsigned int>(size)) != static_cast<int>(size))
     {
-        os::Printer::log("Zip archive write failed", m_file->getFileName(), ELL_ERROR);
+        if (!m_failed)
+            os::Printer::log("Zip archive write failed", m_file->getFileName(), ELL_ERROR);
         m_failed = true;
+        return false;
     }
-    return !m_failed;
+    return true;
 }
 
 bool CZipWriter::addNewFile(const core::stringc& name, const void* data, unsigned int size)
 {
-    if (m_failed || m_closed)
+    if (m_closed)
         return false;
     // The length and count fields are 16 bits wide and offsets 32 bits: refuse what would wrap.
     if (name.size() > kMaxFieldValue || m_records.size() >= kMaxFieldValue ||
@@ -104,7 +108,10 @@ bool CZipWriter::addNewFile(const core::stringc& name, const void* data, unsigne
     m_directorySize += static_cast<std::uint32_t>(name.size()) + kCentralHeaderSize;
     m_nextOffset += kLocalHeaderSize + static_cast<std::uint32_t>(name.size()) + size;
 
-    return write(header, kLocalHeaderSize) && write(name.data(), name.size()) && write(data, size);
+    write(header, kLocalHeaderSize);
+    write(name.data(), name.size());
+    write(data, size);
+    return !m_failed;
 }
 
 bool CZipWriter::close()
@@ -134,8 +141,8 @@ bool CZipWriter::close()
         Put16(at, 0);
         Put32(at, 0);
         Put32(at, record.relativeOffsetOfLocalHeader);
-        if (!write(header, kCentralHeaderSize) || !write(m_names[i].data(), m_names[i].size()))
-            break;
+        write(header, kCentralHeaderSize);
+        write(m_names[i].data(), m_names[i].size());
     }
     unsigned char end[22];
     unsigned char* at = end;
@@ -148,7 +155,7 @@ bool CZipWriter::close()
     Put32(at, m_nextOffset);
     Put16(at, 0);
     write(end, sizeof end);
-    if (m_file && !m_failed)
+    if (m_file)
         m_file->flush();
     return !m_failed;
 }

@@ -26,8 +26,8 @@ struct SZIPCDFileHeader
 
 /// Writes a zip archive of stored members onto a write file that starts empty. Each member is written
 /// when it is added; the central directory and the end record are written by `close`, which the
-/// destructor calls. A write that the target does not take whole makes the archive fail: later
-/// members and the directory are no longer written and `close` reports false.
+/// destructor calls. A write that the target does not take whole makes the archive fail: every
+/// later write is still made, and `addNewFile` and `close` report false from then on.
 class CZipWriter : public IReferenceCounted
 {
 public:
@@ -37,7 +37,8 @@ public:
     ~CZipWriter() override;
 
     /// Writes one stored member. False, with nothing written, for a name of 65536 bytes or more, a
-    /// 65536th member or an archive that would pass 4 GiB; false too when the target fails.
+    /// 65536th member or an archive that would pass 4 GiB; false too once a write to the target
+    /// has fallen short (the member is still written).
     bool addNewFile(const core::stringc& name, const void* data, unsigned int size);
     /// Writes the central directory and the end record and flushes the target. True when every byte
     /// of the archive was taken; later calls write nothing and give the same answer.

@@ -74,7 +74,7 @@ public:
     /// when not targetable, or when the owner is dead and `evenIfDead` is false.
     bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force, bool evenIfDead) override;
     /// The first body inside the frustum fills the record; false when not targetable or none is.
-    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, TTarget& target);
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, TTarget& target) override;
     /// False for the owner itself and for an object the owner carries (directly or further down);
     /// in a team match without friendly fire, on the server, false between team mates.
     bool IsTargetableBy(CGameObject* shooter) const;

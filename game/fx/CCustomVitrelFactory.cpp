@@ -54,6 +54,17 @@ public:
         return effects && effects->SetEffectValue(effect, name, value);
     }
 
+    bool GetPostEffectsScreen(PostEffects* effects, vitrel::video::ITexture*& texture,
+                              vitrel::core::vector2d<float>& screenSize) override
+    {
+        if (!effects)
+            return false;
+        texture = effects->GetColorTexture();
+        screenSize = vitrel::core::vector2d<float>(static_cast<float>(PostEffects::k_dstSize.Width),
+                                                   static_cast<float>(PostEffects::k_dstSize.Height));
+        return true;
+    }
+
     bool GetActiveCamera(vitrel::core::CMatrix4<float>& projectionView,
                          vitrel::core::vector3d<float>& position) override
     {

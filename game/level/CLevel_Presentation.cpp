@@ -274,11 +274,12 @@ void CLevel::SetEffectDesaturateParams(float value)
         writeEffect(m_postEffects, kEffectDesaturate, "desaturate", value);
 }
 
-bool CLevel::GetPostEffectsScreen(vitrel::video::ITexture*&, vitrel::core::vector2d<float>&)
+bool CLevel::GetPostEffectsScreen(vitrel::video::ITexture*& texture,
+                                  vitrel::core::vector2d<float>& screenSize)
 {
-    // The post effects' screen texture is read by the materials that show the picture behind
-    // them; no such material is drawn by the level's effects.
-    return false;
+    ILevelPresentation* presentation = ILevelPresentation::Get();
+    return m_postEffects && presentation &&
+           presentation->GetPostEffectsScreen(m_postEffects, texture, screenSize);
 }
 
 // ---- Fog, sky boxes, lights ----

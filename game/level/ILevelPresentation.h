@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/matrix4.h"
+#include "engine/core/vector2d.h"
 #include "engine/core/vector3d.h"
 #include "engine/video/SColor.h"
 
@@ -15,6 +16,10 @@ namespace scene
 class CSceneManager;
 class ISceneNode;
 } // namespace scene
+namespace video
+{
+class ITexture;
+} // namespace video
 } // namespace vitrel
 
 /// The game's presentation as the level reaches it: its post effects, made with the level, and
@@ -41,6 +46,11 @@ public:
     /// "offsetY", Flash "threshold" (its first three components), DepthOfField "focus",
     /// ShockWave "timeFactor", Desaturate "desaturate". False for another effect or name.
     virtual bool SetPostEffectValue(PostEffects* effects, int effect, const char* name, float value) = 0;
+    /// The post effects' screen texture (their colour texture, not grabbed) and their two
+    /// screen-size values, the screen's width and height at start-up; false, with nothing written,
+    /// without post effects.
+    virtual bool GetPostEffectsScreen(PostEffects* effects, vitrel::video::ITexture*& texture,
+                                      vitrel::core::vector2d<float>& screenSize) = 0;
 
     /// The active camera's projection × view matrix and its absolute position; false without an
     /// active camera.

@@ -224,6 +224,14 @@ bool CGameObject::CheckCollisionWithRay(const Capsule& ray, TTarget& target, boo
     return targetable->CheckCollisionWithRay(ray, target, force, false);
 }
 
+bool CGameObject::CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, TTarget& target)
+{
+    ITargetable* targetable = m_targetableAsTargetable.Of(m_targetableComponent);
+    if (!targetable || !targetable->IsTargetable())
+        return false;
+    return targetable->CheckCollisionWithFrustum(frustum, target);
+}
+
 int CGameObject::GetTeam() const
 {
     if (const ISoldierAI* soldier = SoldierAI())
@@ -238,10 +246,10 @@ void CGameObject::SetTeam(char team)
 
 bool CGameObject::IsEnemy(const CGameObject* other) const
 {
-    if (other == nullptr)
-        return false;
+    // Without a soldier AI every object counts as an enemy; a soldier AI needs the other's team,
+    // which a missing object does not have.
     if (const ISoldierAI* soldier = SoldierAI())
-        return soldier->IsEnemy(other->GetTeam());
+        return other != nullptr && soldier->IsEnemy(other->GetTeam());
     return true;
 }
 

@@ -41,6 +41,7 @@ class quaternion;
 namespace scene
 {
 class ISceneNode;
+struct SViewFrustum;
 } // namespace scene
 } // namespace vitrel
 
@@ -161,6 +162,8 @@ public:
     /// When the object is targetable: its targetable component's ray test (a dead object is not
     /// hit) overwrites `target`; true on a hit. False otherwise.
     bool CheckCollisionWithRay(const Capsule& ray, TTarget& target, bool force);
+    /// When the object is targetable: its targetable component's frustum test; false otherwise.
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& frustum, TTarget& target);
     /// Passes the event on to the object's own receivers at once while the object is enabled.
     void onEvent(const IEvent* event, const EventManager* manager) override;
 

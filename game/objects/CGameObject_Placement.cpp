@@ -185,9 +185,10 @@ void CGameObject::SnapToCollision()
     if (level == nullptr)
         return;
     vector3df hit = m_position;
-    // Without a hit there is no ground below: the object stays where it is.
+    // Without a hit there is no ground below: the object keeps its height, but is still moved
+    // there, so its previous position and its node follow it as after any snap.
     if (!level->CollisionCheck(m_position, m_zone, m_position - vector3df(0.0f, 0.0f, 10000.0f), hit))
-        return;
+        hit.Z = m_position.Z;
     SetPosition(vector3df(m_position.X, m_position.Y, hit.Z));
 }
 

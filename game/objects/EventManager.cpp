@@ -46,9 +46,14 @@ void EventManager::sendEvent(const IEvent& event)
     auto entry = m_receivers.find(event.m_id);
     if (entry == m_receivers.end())
         return;
-    ++m_deliveryDepth;
-    for (IEventRecv* receiver : entry->second)
+    // Map entries are never erased, so the set outlives the walk. Only a flush of this manager
+    // changes it: after one, the walk goes on from the first receiver above the one just called,
+    // as the set now holds them, so an erased receiver is never touched again.
+    const std::set<IEventRecv*>& receivers = entry->second;
+    auto it = receivers.begin();
+    while (it != receivers.end())
     {
+        IEventRecv* receiver = *it;
         bool silenced = false;
         for (const EventAssociation& request : m_pendingDetach)
         {
@@ -58,20 +63,21 @@ void EventManager::sendEvent(const IEvent& event)
                 break;
             }
         }
+        const unsigned int flushes = m_flushCount;
         if (!silenced)
             receiver->onEvent(&event, this);
+        if (flushes == m_flushCount)
+            ++it;
+        else
+            it = receivers.upper_bound(receiver);
     }
-    --m_deliveryDepth;
 }
 
 void EventManager::UpdateEvents(int elapsedMs)
 {
-    if (m_flushing || m_deliveryDepth > 0)
-    {
-        Printer::log("EventManager: flush requested while this manager delivers events; refused",
-                     vitrel::ELL_WARNING);
-        return;
-    }
+    (void)elapsedMs;
+    ++m_flushCount;
+    const bool nested = m_flushing;
     m_flushing = true;
 
     // Hooks may add requests to this manager's lists: take each list before walking it.
@@ -86,6 +92,15 @@ void EventManager::UpdateEvents(int elapsedMs)
     for (const EventAssociation& request : attaches)
         internal_attach(request.m_id, request.m_receiver);
     std::vector<EventAssociation>().swap(attaches);
+
+    if (nested)
+    {
+        // The outer flush is delivering the queue and removes what it delivered: delivering or
+        // removing slots here would send its events twice and lose later ones.
+        Printer::log("EventManager: flush inside a flush of this manager; its queue is left to the outer one",
+                     vitrel::ELL_WARNING);
+        return;
+    }
 
     m_queueClearedDuringFlush = false;
     const std::size_t count = m_eventQueue.size();

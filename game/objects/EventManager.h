@@ -55,8 +55,9 @@ public:
     /// a logged error.
     void raiseSync(const IEvent& event);
     /// The flush: applies pending detaches, then attaches, then delivers the events queued before
-    /// it began. A flush requested while this manager is flushing or delivering is refused with a
-    /// logged warning, so the receiver set and the queue being walked never change underneath.
+    /// it began. A handler may flush this same manager: the requests then take effect at once (a
+    /// delivery under way reaches receivers so attached above the one it called, and never one so
+    /// detached); inside a flush the queue is left to the outer flush, with a logged warning.
     void UpdateEvents(int elapsedMs);
     /// Drops every queued event undelivered and releases the queue's storage; pending
     /// subscription requests stay.
@@ -79,9 +80,10 @@ protected:
     std::vector<EventAssociation> m_pendingDetach;
 
 private:
-    // Re-entrancy guards: a flush inside a flush or a delivery of this manager is refused, and a
-    // queue cleared during a flush ends that flush's delivery.
+    // Re-entrancy: a flush inside a flush applies the requests but leaves the queue to the outer
+    // one, a delivery walks on safely past a receiver that a nested flush erased (`m_flushCount`
+    // tells it one ran), and a queue cleared during a flush ends that flush's delivery.
     bool m_flushing = false;
-    int m_deliveryDepth = 0;
+    unsigned int m_flushCount = 0;
     bool m_queueClearedDuringFlush = false;
 };

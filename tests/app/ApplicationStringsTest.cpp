@@ -236,7 +236,8 @@ TEST_F(ApplicationFilesTest, ACheckpointThatCannotBeWrittenIsNotReportedAndKeeps
     EXPECT_EQ(ReadDiskFile("data/save.dat"), before);
 }
 
-TEST_F(ApplicationFilesTest, AnotherVersionOrADamagedLevelBlockDeletesSaveDat)
+// A wrong version deletes "save.dat"; a level block the level cannot read leaves it for a retry.
+TEST_F(ApplicationFilesTest, OnlyAnotherVersionDeletesSaveDatOnLoad)
 {
     std::string good;
     {
@@ -246,17 +247,29 @@ TEST_F(ApplicationFilesTest, AnotherVersionOrADamagedLevelBlockDeletesSaveDat)
     }
     std::string otherVersion = good;
     otherVersion[0] = 24;
-    const std::string cases[] = {otherVersion, good.substr(0, 10), good.substr(0, 3), std::string()};
-    for (const std::string& bytes : cases)
+    const struct
     {
-        SCOPED_TRACE(bytes.size());
+        const char* what;
+        std::string bytes;
+        bool deleted;
+    } cases[] = {
+        {"version 24", otherVersion, true},
+        {"no whole version", good.substr(0, 3), true},
+        {"empty", std::string(), true},
+        {"damaged level block", good.substr(0, 10), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         PlayerLevel level;
         level.SetLevelTime(77);
-        WriteFile("data/save.dat", bytes);
+        WriteFile("data/save.dat", c.bytes);
         EXPECT_FALSE(m_app->LoadCheckPoint());
-        EXPECT_EQ(ReadDiskFile("data/save.dat"), "<missing>");
+        EXPECT_EQ(ReadDiskFile("data/save.dat"), c.deleted ? std::string("<missing>") : c.bytes);
         EXPECT_EQ(level.GetLevelTime(), 77);
     }
+    // The kept file still counts as a checkpoint: its version is right.
+    EXPECT_TRUE(m_app->ExistsCheckPointSave());
 }
 
 TEST_F(ApplicationFilesTest, WithoutALevelTheCheckpointIsTheVersionAlone)

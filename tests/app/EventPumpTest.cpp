@@ -197,12 +197,15 @@ TEST_F(EventPumpTest, EveryOrientationReportTurnsTheWindowTo90)
     RecordingListener listener;
     EventHandler* pump = EventHandler::instance();
     pump->setListener(&listener);
-    // Whatever the display reports, the game stays in its one landscape orientation.
+    // Whatever the display reports, the game stays in its one landscape orientation: the
+    // navigator is asked for 90 degrees and the listener told 90.
+    platform::setNavigatorOrientation(0);
     pushOrientation(SDL_ORIENTATION_PORTRAIT);
     pushOrientation(SDL_ORIENTATION_LANDSCAPE);
     pushOrientation(SDL_ORIENTATION_PORTRAIT_FLIPPED);
     pump->handleEvents();
     EXPECT_EQ(listener.log, (std::vector<std::string>{"rotate 90", "rotate 90", "rotate 90"}));
+    EXPECT_EQ(platform::navigatorOrientation(), 90);
 
     // The application sets its window's rotation property to the reported angle.
     Screen* screen = Screen::instance();

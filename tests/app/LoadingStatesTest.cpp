@@ -242,10 +242,12 @@ TEST(LoadingTouch, OnlyTouchesOnTheScreenCount)
         {801, 10, 800, 480, false},
         {854, 10, 854, 480, true},
         {961, 10, 960, 640, false},
-        {1025, 10, 1024, 768, false},
-        {1280, 752, 1280, 800, true},
-        {1280, 753, 1280, 800, false},
-        {1281, 10, 1280, 800, false},
+        // The 1024 x 768 test is never true at scale 1: no width rule.
+        {1025, 10, 1024, 768, true},
+        // The 1280 x 800 screen is in use as 1280 x 752.
+        {1280, 752, 1280, 752, true},
+        {1280, 753, 1280, 752, false},
+        {1281, 10, 1280, 752, false},
         // A screen without a width rule takes any touch that is not negative.
         {2000, 10, 480, 320, true},
     };

@@ -181,6 +181,22 @@ TEST_F(VideoPlayerTest, HidingAndShowingResumesInPlace)
     EXPECT_TRUE(centreIs(0, 0, 255));
 }
 
+// A full-screen report while the video plays seeks back to the position last read.
+TEST_F(VideoPlayerTest, AFullScreenReportWhilePlayingSeeksToThePositionLastRead)
+{
+    auto player = makePlayer();
+    player->play(kVideo);
+    m_now = 3000;
+    ASSERT_TRUE(player->isPlaying());
+    ASSERT_EQ(player->getPosition(), 3000);
+    m_now = 3200; // no poll since 3000
+    player->onFullScreen();
+    m_now = 3500;
+    ASSERT_TRUE(player->isPlaying());
+    // Resumed at 3000 when the clock read 3200: 300 ms later the video stands at 3300.
+    EXPECT_EQ(player->getPosition(), 3300);
+}
+
 TEST_F(VideoPlayerTest, AnExitWhileHiddenEndsPlayback)
 {
     auto player = makePlayer();

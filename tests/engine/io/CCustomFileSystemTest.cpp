@@ -211,15 +211,23 @@ void Patch32(std::string& bytes, std::size_t at, std::uint32_t value)
     bytes[at + 3] = static_cast<char>(value);
 }
 
-TEST_F(CCustomFileSystemTest, DamagedArchivesMountWithoutEntries)
+/// Two plain entries: header 0..15; table 16..47 (a.txt at 16, b.txt at 32: data offset, data
+/// size, name offset, flags); names "a.txt\0b.txt\0" 48..59; data "AAAA" at 60..63 and "BBBBBB"
+/// at 64..69.
+std::string TwoPlainEntries()
 {
-    // Two plain entries: header 0..15, table 16..47, names "a.txt\0b.txt\0" 48..59, data 60..69.
     CQvaPacker packer;
     packer.addFile("a.txt", "AAAA");
     packer.addFile("b.txt", "BBBBBB");
-    std::string good, error;
-    ASSERT_TRUE(packer.build(good, error));
-    ASSERT_EQ(good.size(), 70u);
+    std::string bytes, error;
+    EXPECT_TRUE(packer.build(bytes, error)) << error;
+    EXPECT_EQ(bytes.size(), 70u);
+    return bytes;
+}
+
+TEST_F(CCustomFileSystemTest, DamagedArchivesMountWithoutEntries)
+{
+    const std::string good = TwoPlainEntries();
 
     struct SCase
     {
@@ -242,10 +250,6 @@ TEST_F(CCustomFileSystemTest, DamagedArchivesMountWithoutEntries)
         {"name offsets not increasing", 40, 0},
         {"name offset past the block", 40, 100},
         {"negative name offset", 24, 0xFFFFFFFFu},
-        {"data offset past the end", 32, 1000},
-        {"negative data offset", 16, 0x80000000u},
-        {"negative data size", 20, 0xFFFFFFFFu},
-        {"data running past the end", 36, 0x7FFFFFFFu},
     };
     int index = 0;
     for (const SCase& c : cases)
@@ -268,6 +272,55 @@ TEST_F(CCustomFileSystemTest, DamagedArchivesMountWithoutEntries)
     ASSERT_TRUE(m_fs->addCustomPakArchive("good.qva", true, true));
     EXPECT_EQ(Open("a.txt"), "AAAA");
     EXPECT_EQ(Open("b.txt"), "BBBBBB");
+}
+
+// Entry data is not checked against the archive's size when it mounts: the other entries stay
+// readable, a plain entry opens as a window that reads what the archive holds, and only an entry
+// that cannot be positioned or a scrambled one that does not fit gives null.
+TEST_F(CCustomFileSystemTest, EntriesWhoseDataLiesPastTheArchiveLeaveTheOthersReadable)
+{
+    const std::string good = TwoPlainEntries();
+
+    struct SCase
+    {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        const char* b; // what b.txt reads as, or kMissing
+        long bSize;    // its size when it opens
+    };
+    const SCase cases[] = {
+        {"data running past the end", 36, 100, "BBBBBB", 100},
+        {"data offset past the end", 32, 1000, "", 6},
+        {"negative data offset", 32, 0x80000000u, kMissing, 0},
+        {"negative data size", 36, 0xFFFFFFFFu, "", 0},
+        {"scrambled data running past the end", 44, 1, kMissing, 0},
+    };
+    int index = 0;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        Patch32(bytes, c.at, c.value);
+        if (std::string(c.what).find("scrambled") == 0)
+            Patch32(bytes, 36, 7); // one byte more than the archive holds
+        const std::string name = "past" + std::to_string(index++) + ".qva";
+        WriteFile("app/" + name, bytes);
+        ASSERT_TRUE(m_fs->addCustomPakArchive(name.c_str(), true, true));
+        EXPECT_EQ(Open("a.txt"), "AAAA");
+        EXPECT_TRUE(m_fs->existFile("b.txt"));
+        IReadFile* b = m_fs->createAndOpenFile("b.txt");
+        if (c.b == kMissing)
+            EXPECT_EQ(b, nullptr);
+        else
+        {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->getSize(), c.bSize);
+            EXPECT_EQ(ReadAll(b), c.b);
+            b->drop();
+        }
+        ASSERT_TRUE(m_fs->removeFileArchive(name.c_str()));
+    }
 }
 
 TEST_F(CCustomFileSystemTest, DamagedExternalEntriesOpenAsNull)

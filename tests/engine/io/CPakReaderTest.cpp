@@ -140,9 +140,6 @@ TEST(CPakReaderTest, HeaderAndDirectoryLimits)
         {"huge directory length", Pak(two, "PACK", 0x7FFFFFC0LL), 2},
         {"directory cut short", cutDirectory, 1},
         {"directory offset past the end", directoryPastEnd, 0},
-        {"data offset past the end", Pak({{"a", "A"}, {"b", "B", 1000}}), 1},
-        {"negative data length", Pak({{"a", "A"}, {"b", "B", -1, 0xFFFFFFFFLL}}), 1},
-        {"data running past the end", Pak({{"a", "A"}, {"b", "B", -1, 0x7FFFFFFFLL}}), 1},
     };
     for (const SCase& c : cases)
     {
@@ -155,6 +152,49 @@ TEST(CPakReaderTest, HeaderAndDirectoryLimits)
     CPakReader* empty = new CPakReader(nullptr, true, true);
     EXPECT_EQ(empty->openFile("a"), nullptr);
     empty->drop();
+}
+
+// Entry offsets and lengths are not checked against the archive's size: every entry is listed,
+// and one whose data runs past the end opens as a window over what is there.
+TEST(CPakReaderTest, EntryDataIsNotCheckedAgainstTheArchive)
+{
+    struct SCase
+    {
+        const char* what;
+        SPakFile b;
+        long size;            // the window's size, when it opens
+        std::size_t tailFrom; // the window reads the archive from here to its end; npos: nothing
+    };
+    const std::size_t nothing = std::string::npos;
+    const SCase cases[] = {
+        // "A" at 12, "B" at 13, the directory from 14: a window from 13 reads "B" and the
+        // directory's 128 bytes.
+        {"data running past the end", {"b", "B", -1, 1000}, 1000, 13},
+        {"negative data length", {"b", "B", -1, 0xFFFFFFFFLL}, 0, nothing},
+        // A memory archive refuses the seek: no window over the wrong bytes.
+        {"data offset past the end", {"b", "B", 1000}, -1, nothing},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Pak({{"a", "A"}, c.b});
+        ASSERT_EQ(bytes.size(), 142u);
+        CPakReader* reader = ReaderOver(bytes, true, true);
+        EXPECT_EQ(reader->getEntryCount(), 2u);
+        EXPECT_EQ(reader->findFile("b"), 1);
+        EXPECT_EQ(OpenContent(reader, "a"), "A");
+        IReadFile* b = reader->openFile("b");
+        if (c.size < 0)
+            EXPECT_EQ(b, nullptr);
+        else
+        {
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->getSize(), c.size);
+            EXPECT_EQ(ReadAll(b), c.tailFrom == nothing ? std::string() : bytes.substr(c.tailFrom));
+            b->drop();
+        }
+        reader->drop();
+    }
 }
 
 } // namespace

@@ -175,9 +175,29 @@ TEST_F(CZipWriterDiskTest, InfoZipAcceptsTheArchive)
               0);
 }
 
-TEST(CZipWriterTest, AShortWriteFailsTheWholeArchive)
+/// Refuses the write numbered `refused` (counting from 1) and takes every other one whole.
+class CRefuseOneWriteFile : public CMemoryWriteFile
 {
-    for (unsigned int limit : {0u, 10u, 31u, 36u, 60u})
+public:
+    explicit CRefuseOneWriteFile(int refused) : m_refused(refused) {}
+    int write(const void* data, unsigned int count) override
+    {
+        return ++m_writes == m_refused ? 0 : CMemoryWriteFile::write(data, count);
+    }
+
+private:
+    int m_refused;
+    int m_writes = 0;
+};
+
+// The target's write results do not stop the writer: every record is still written and the target
+// flushed; only the results report the failure.
+TEST(CZipWriterTest, AShortWriteStillWritesEveryRecordAndIsReported)
+{
+    // Two members "a.txt" and "b.txt" of 5 bytes: 2 × (30 + 5 + 5) local bytes, 2 × (46 + 5)
+    // directory bytes and the 22-byte end record, 204 bytes in 11 writes (3 per member, 2 per
+    // directory record, 1 end record).
+    for (unsigned int limit : {0u, 10u, 31u, 36u, 60u, 203u})
     {
         SCOPED_TRACE(limit);
         CShortWriteFile out(limit);
@@ -185,15 +205,34 @@ TEST(CZipWriterTest, AShortWriteFailsTheWholeArchive)
             CZipWriter writer(&out);
             const bool first = writer.addNewFile("a.txt", "alpha", 5);
             const bool second = writer.addNewFile("b.txt", "bravo", 5);
-            EXPECT_FALSE(first && second);
+            // The members take the first 80 bytes.
+            EXPECT_EQ(first && second, limit >= 80);
             EXPECT_FALSE(writer.close());
             EXPECT_TRUE(writer.hasFailed());
-            EXPECT_FALSE(writer.addNewFile("c.txt", "c", 1));
         }
-        // Nothing is written after the first refusal, and a failed archive is not flushed.
         EXPECT_EQ(out.written, limit);
-        EXPECT_EQ(out.flushes, 0);
+        EXPECT_EQ(out.writes, 11);
+        EXPECT_EQ(out.flushes, 1);
     }
+
+    // The first member's data (the third write) is refused: every other byte lands where a whole
+    // archive has it.
+    CMemoryWriteFile whole;
+    {
+        CZipWriter writer(&whole);
+        writer.addNewFile("a.txt", "alpha", 5);
+        writer.addNewFile("b.txt", "bravo", 5);
+    }
+    const std::string expected = Bytes(whole);
+    ASSERT_EQ(expected.size(), 204u);
+    CRefuseOneWriteFile damaged(3);
+    {
+        CZipWriter writer(&damaged);
+        EXPECT_FALSE(writer.addNewFile("a.txt", "alpha", 5));
+        EXPECT_FALSE(writer.addNewFile("b.txt", "bravo", 5));
+        EXPECT_FALSE(writer.close());
+    }
+    EXPECT_EQ(Bytes(damaged), expected.substr(0, 35) + expected.substr(40));
 }
 
 TEST(CZipWriterTest, RefusesWhatTheFieldsCannotHold)

@@ -52,9 +52,11 @@ TEST_F(DiskFilesTest, WriteTruncatesOrAppends)
     WriteFile("app/out.bin", std::string(50, 'a'));
     IWriteFile* append = createWriteFile("out.bin", true);
     ASSERT_NE(append, nullptr);
+    // The write position stands at the start after the open; the bytes still go to the end.
+    EXPECT_EQ(append->getPos(), 0);
     EXPECT_EQ(append->write("0123456789", 10), 10);
     append->drop();
-    EXPECT_EQ(ReadDiskFile("app/out.bin").size(), 60u);
+    EXPECT_EQ(ReadDiskFile("app/out.bin"), std::string(50, 'a') + "0123456789");
 
     IWriteFile* truncate = createWriteFile("out.bin", false);
     ASSERT_NE(truncate, nullptr);
@@ -179,7 +181,7 @@ TEST_F(DiskFilesTest, SaveNamesOpenInTheSaveFolder)
     EXPECT_EQ(ReadDiskFile("app/new.dat"), "<missing>");
 }
 
-TEST_F(DiskFilesTest, OnlyTheExactSavePrefixIsRedirected)
+TEST_F(DiskFilesTest, OnlyTheExactSavePrefixIsRedirectedAndShortParentNamesAreNoFiles)
 {
     WriteFile("near.txt", "beside the data folder");
     WriteFile("data/near.txt", "save folder");
@@ -188,14 +190,14 @@ TEST_F(DiskFilesTest, OnlyTheExactSavePrefixIsRedirected)
         const char* name;
         const char* expected;
     };
-    const Case cases[] =
-        {
-            {"../near.txt", "beside the data folder"},
-            {"../data/near.txt", "save folder"}, // plain relative path from the data folder
-            {"../../../data/near.txt", "save folder"},
-            {"../../../datax/near.txt", nullptr},
-            {"../x", nullptr},
-        };
+    const Case cases[] = {
+        // Shorter than "../../../data/" (14 characters): no file, although one lies there.
+        {"../near.txt", nullptr},
+        {"../data/near.txt", "save folder"}, // plain relative path from the data folder
+        {"../../../data/near.txt", "save folder"},
+        {"../../../datax/near.txt", nullptr},
+        {"../x", nullptr},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

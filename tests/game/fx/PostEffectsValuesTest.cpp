@@ -108,4 +108,28 @@ TEST_F(NodeFixture, TheLevelSetsTheDriversGlobalFog)
     g_driver = nullptr;
 }
 
+// The level gives objects that bind the screen texture the post effects' colour texture and the
+// screen's size at start-up (the 1024 x 600 screen of the fixture's device).
+TEST_F(NodeFixture, TheLevelGivesThePostEffectsScreenTextureAndSize)
+{
+    auto* onScreen = new CVeshSceneManager(m_device->getVideoDriver(), m_device->getFileSystem(), nullptr,
+                                           nullptr, nullptr);
+    g_sceneManager = onScreen;
+    {
+        CLevel level;
+        PostEffects* effects = level.GetPostEffects();
+        ASSERT_NE(effects, nullptr);
+        video::ITexture* texture = nullptr;
+        core::vector2d<float> size(-1.0f, -1.0f);
+        ASSERT_TRUE(level.GetPostEffectsScreen(texture, size));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture, effects->GetColorTexture());
+        EXPECT_EQ(texture->getName(), "MRTColorTarget");
+        EXPECT_EQ(size.X, 1024.0f);
+        EXPECT_EQ(size.Y, 600.0f);
+    }
+    g_sceneManager = manager;
+    onScreen->drop();
+}
+
 } // namespace

@@ -227,25 +227,80 @@ TEST_F(EventManagerTest, EventsQueuedByHandlersWaitForTheNextFlushAndGrowthKeeps
     EXPECT_EQ(m_manager.GetQueuedEventCount(), 0u);
 }
 
-TEST_F(EventManagerTest, NestedFlushOfTheSameManagerIsRefused)
+std::vector<std::pair<int, int>> NamesAndValues(const std::vector<Delivery>& log)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const Delivery& d : log)
+        out.emplace_back(d.receiver, d.value);
+    return out;
+}
+
+// A handler of an immediate event flushes the same manager: the pending attach takes effect and
+// the new receiver, above the one being called, gets the event in the same walk; the queue is
+// delivered by the nested flush.
+TEST_F(EventManagerTest, AFlushInsideAnImmediateDeliveryTakesEffect)
 {
     m_manager.attach(1, &m_receivers[0]);
     m_manager.attach(1, &m_receivers[2]);
     m_manager.UpdateEvents(0);
-    m_manager.attach(1, &m_receivers[1]); // pending: a nested flush would insert it mid-walk
-    m_receivers[0].m_action = [this](const IEvent*) { m_manager.UpdateEvents(0); };
-
+    m_manager.attach(1, &m_receivers[1]);
+    m_receivers[0].m_action = [this](const IEvent* event)
+    {
+        if (static_cast<const EvPayload*>(event)->m_value == 0)
+            m_manager.UpdateEvents(0);
+    };
     m_manager.raiseSync(EvPayload(1, 1));
     m_manager.raiseSync(EvPayload(1, 2));
     m_manager.raiseAsync(EvPayload(1, 0));
-    EXPECT_EQ(Names(), (std::vector<int>{0, 2})) << "refused inside an immediate delivery";
-    EXPECT_EQ(m_manager.GetQueuedEventCount(), 2u);
+    const std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2},
+                                                       {1, 2}, {2, 2}, {1, 0}, {2, 0}};
+    EXPECT_EQ(NamesAndValues(m_log), expected);
+    EXPECT_EQ(m_manager.GetQueuedEventCount(), 0u);
+    EXPECT_EQ(m_manager.GetReceiverMap().at(1).size(), 3u);
+}
+
+// A nested flush that erases the receiver being called, and the next one, ends neither the walk
+// nor reaches an erased receiver.
+TEST_F(EventManagerTest, AFlushThatErasesTheCalledReceiverLeavesTheWalkSound)
+{
+    for (Recorder& r : m_receivers)
+        m_manager.attach(1, &r);
+    m_manager.UpdateEvents(0);
+    m_receivers[0].m_action = [this](const IEvent*)
+    {
+        m_manager.detach(1, &m_receivers[0]);
+        m_manager.detach(1, &m_receivers[1]);
+        m_manager.UpdateEvents(0);
+    };
+    m_manager.raiseAsync(EvGeneric(1));
+    EXPECT_EQ(Names(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(m_manager.GetReceiverMap().at(1).size(), 1u);
+}
+
+// A handler of a queued event flushes the same manager: the attach takes effect at once, but the
+// queue stays with the outer flush, so every event is delivered once and later ones wait.
+TEST_F(EventManagerTest, AFlushInsideAFlushLeavesTheQueueToTheOuterOne)
+{
+    m_manager.attach(1, &m_receivers[0]);
+    m_manager.UpdateEvents(0);
+    m_receivers[0].m_action = [this](const IEvent* event)
+    {
+        if (static_cast<const EvPayload*>(event)->m_value != 1)
+            return;
+        m_manager.attach(1, &m_receivers[1]);
+        m_manager.raiseSync(EvPayload(1, 3));
+        m_manager.UpdateEvents(0);
+    };
+    m_manager.raiseSync(EvPayload(1, 1));
+    m_manager.raiseSync(EvPayload(1, 2));
+    m_manager.UpdateEvents(0);
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {1, 1}, {0, 2}, {1, 2}};
+    EXPECT_EQ(NamesAndValues(m_log), expected);
+    EXPECT_EQ(m_manager.GetQueuedEventCount(), 1u);
 
     m_log.clear();
     m_manager.UpdateEvents(0);
-    // Each queued event reached the receivers exactly once, the new one included.
-    EXPECT_EQ(Names(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
-    EXPECT_EQ(m_manager.GetQueuedEventCount(), 0u);
+    EXPECT_EQ(NamesAndValues(m_log), (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}}));
 }
 
 TEST_F(EventManagerTest, ClearingTheQueueDropsEventsButKeepsSubscriptionRequests)

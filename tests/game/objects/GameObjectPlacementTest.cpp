@@ -168,10 +168,19 @@ TEST(GameObjectPlacementTest, SnapToCollisionTakesTheFloorHeight)
     object.SnapToCollision();
     ExpectNear(object.GetPosition(), vector3df(1, 2, -4.5f), 0.0f);
 
+    // No floor below: the height stays, but the object is moved all the same, so its previous
+    // position and its node take the position that only its stored one had.
     level.m_hasFloor = false;
+    auto* node = new FakeSceneNode("node");
+    object.SetSceneNode(node);
     object.SetPosition(vector3df(1, 2, 30));
+    object.SetPositionInternal(vector3df(3, 4, 30));
     object.SnapToCollision();
-    EXPECT_EQ(object.GetPosition().Z, 30.0f);
+    ExpectNear(object.GetPosition(), vector3df(3, 4, 30), 0.0f);
+    ExpectNear(object.GetPreviousPosition(), vector3df(3, 4, 30), 0.0f);
+    ExpectNear(node->getPosition(), vector3df(3, 4, 30), 0.0f);
+    object.SetSceneNode(nullptr);
+    node->drop();
 }
 
 TEST(GameObjectPlacementTest, AttachedObjectFollowsTheParentsNode)

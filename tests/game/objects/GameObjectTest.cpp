@@ -1,3 +1,5 @@
+#include "game/objects/TTarget.h"
+#include "engine/scene/SViewFrustum.h"
 #include "tests/support/services/CNullDamageReceiver.h"
 #include "tests/support/services/CNullTargetable.h"
 #include "ObjectFakes.h"
@@ -304,6 +306,31 @@ TEST_F(GameObjectTest, TeamAndForcedUpdateAskTheSoldierAIFirst)
     EXPECT_EQ(object.GetTeam(), -2) << "the team is a signed byte";
 }
 
+/// A soldier AI whose enemies are the teams above its own.
+class TeamSoldier : public FakeSoldier
+{
+public:
+    using FakeSoldier::FakeSoldier;
+    bool IsEnemy(int team) const override { return team > m_team; }
+};
+
+// Without a soldier AI every object is an enemy, a missing one included; with one, its answer for
+// the other's team decides, and a missing object is none.
+TEST_F(GameObjectTest, IsEnemyAsksTheSoldierAIAndIsTrueWithoutOne)
+{
+    CGameObject friendOf(1), foe(2);
+    friendOf.SetTeam(1);
+    foe.SetTeam(5);
+    CGameObject plain(100);
+    EXPECT_TRUE(plain.IsEnemy(&friendOf));
+    EXPECT_TRUE(plain.IsEnemy(nullptr));
+    CGameObject soldier(101);
+    soldier.AddComponent(new TeamSoldier(&soldier, 3, 0));
+    EXPECT_FALSE(soldier.IsEnemy(&friendOf));
+    EXPECT_TRUE(soldier.IsEnemy(&foe));
+    EXPECT_FALSE(soldier.IsEnemy(nullptr));
+}
+
 /// A health component (id 17) with fixed hit points, dead at zero.
 class FixedHealth : public FakeComponent, public CNullDamageReceiver, public IHealthListeners
 {
@@ -363,6 +390,42 @@ TEST_F(GameObjectTest, HealthAndTargetingAnswersFollowTheComponentInTheSlot)
         expectAnswers(false, 40.0f, true);
         object.SetHealth(0.0f);
         expectAnswers(true, 0.0f, true);
+    }
+}
+
+/// A targetable component whose frustum test always finds a body and counts its calls.
+class FrustumTargetable : public FakeComponent, public CNullTargetable
+{
+public:
+    FrustumTargetable(CGameObject* owner, bool targetable)
+        : FakeComponent(owner, 18), m_targetable(targetable)
+    {
+    }
+    bool IsTargetable() const override { return m_targetable; }
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum&, TTarget&) override
+    {
+        ++m_calls;
+        return true;
+    }
+    bool m_targetable;
+    int m_calls = 0;
+};
+
+// The frustum test goes to the targetable component only while the object is targetable.
+TEST_F(GameObjectTest, TheFrustumTestIsTheTargetableComponentsWhileTargetable)
+{
+    const vitrel::scene::SViewFrustum frustum;
+    TTarget target;
+    CGameObject bare(99);
+    EXPECT_FALSE(bare.CheckCollisionWithFrustum(frustum, target)) << "no targetable component";
+    for (const bool targetable : {true, false})
+    {
+        SCOPED_TRACE(targetable);
+        CGameObject object(100);
+        auto* component = new FrustumTargetable(&object, targetable);
+        object.AddComponent(component);
+        EXPECT_EQ(object.CheckCollisionWithFrustum(frustum, target), targetable);
+        EXPECT_EQ(component->m_calls, targetable ? 1 : 0);
     }
 }
 

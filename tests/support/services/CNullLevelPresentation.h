@@ -17,6 +17,11 @@ public:
     {
         return false;
     }
+    bool GetPostEffectsScreen(PostEffects* /*effects*/, vitrel::video::ITexture*& /*texture*/,
+                              vitrel::core::vector2d<float>& /*screenSize*/) override
+    {
+        return false;
+    }
     bool GetActiveCamera(vitrel::core::CMatrix4<float>& /*projectionView*/,
                          vitrel::core::vector3d<float>& /*position*/) override
     {

@@ -2,7 +2,7 @@
 
 #include "game/objects/ITargetable.h"
 
-/// A targetable part that can never be hit: not targetable, not visible, every ray misses; it is
+/// A targetable part that can never be hit: not targetable, not visible, every ray and frustum misses; it is
 /// open to the player, neither friendly nor a non-human enemy, and its bodies stay as they are.
 /// Test doubles derive from it and override what their test looks at.
 class CNullTargetable : public ITargetable
@@ -12,6 +12,11 @@ public:
     bool IsTargetVisible() const override { return false; }
     bool CheckCollisionWithRay(const Capsule& /*ray*/, TTarget& /*target*/, bool /*force*/,
                                bool /*evenIfDead*/) override
+    {
+        return false;
+    }
+    bool CheckCollisionWithFrustum(const vitrel::scene::SViewFrustum& /*frustum*/,
+                                   TTarget& /*target*/) override
     {
         return false;
     }
