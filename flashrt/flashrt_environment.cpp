@@ -10,6 +10,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
 
+#include <filesystem>
 #include <cstring>
 
 namespace flashrt
@@ -18,46 +19,21 @@ namespace flashrt
 namespace
 {
 
-bool is_separator(char c)
+/// True for a path that names a place outside the process's current folder (the game's data
+/// folder): resolved against it when relative, with "." and ".." segments taken lexically.
+bool leaves_data_folder(const char* path)
 {
-    return c == '/' || c == '\\';
-}
-
-/// True for a url that names a place outside the working directory: an absolute path, a drive
-/// letter, or ".." segments that climb above the directory.
-bool leaves_workdir(const char* url)
-{
-    if (is_separator(url[0]) || (url[0] != 0 && url[1] == ':'))
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::current_path(error).lexically_normal();
+    if (error)
     {
         return true;
     }
-    int depth = 0;
-    const char* segment = url;
-    for (;;)
-    {
-        const char* end = segment;
-        while (*end != 0 && !is_separator(*end))
-        {
-            ++end;
-        }
-        const std::size_t length = static_cast<std::size_t>(end - segment);
-        if (length == 2 && segment[0] == '.' && segment[1] == '.')
-        {
-            if (--depth < 0)
-            {
-                return true;
-            }
-        }
-        else if (length > 0 && !(length == 1 && segment[0] == '.'))
-        {
-            ++depth;
-        }
-        if (*end == 0)
-        {
-            return false;
-        }
-        segment = end + 1;
-    }
+    const fs::path given(path);
+    const fs::path resolved = (given.is_absolute() ? given : base / given).lexically_normal();
+    const fs::path inside = resolved.lexically_relative(base);
+    return inside.empty() || *inside.begin() == "..";
 }
 
 } // namespace
@@ -93,7 +69,8 @@ void as_environment::set_target(const as_value& target, character* home)
     }
     else if (target.is_object())
     {
-        as_object* found = target.to_object();
+        // Resolved like a path, from the current target: without one nothing is found.
+        as_object* found = find_target(target);
         if (found != nullptr && found->is(AS_CHARACTER))
         {
             m_target = found;
@@ -349,9 +326,9 @@ rt_string as_environment::get_full_url(const rt_string& workdir, const char* url
     return full;
 }
 
-bool as_environment::is_outside_workdir(const char* url)
+bool as_environment::is_outside_data_folder(const char* path)
 {
-    return leaves_workdir(url);
+    return leaves_data_folder(path);
 }
 
 as_environment::file_type as_environment::get_file_type(const char* path)
@@ -407,12 +384,12 @@ bool as_environment::load_file(const char* url, const as_value& target)
     {
         return false;
     }
-    if (leaves_workdir(url))
+    const rt_string full_url = get_full_url(rt_string(owner->get_workdir()), url);
+    if (leaves_data_folder(full_url.c_str()))
     {
-        log_error("load_file: refusing '%s', which lies outside the working directory\n", url);
+        log_error("load_file: refusing '%s', which lies outside the data folder\n", full_url.c_str());
         return false;
     }
-    const rt_string full_url = get_full_url(rt_string(owner->get_workdir()), url);
     switch (get_file_type(full_url.c_str()))
     {
     case FILE_JPEG:
