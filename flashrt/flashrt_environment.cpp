@@ -20,19 +20,26 @@ namespace
 {
 
 /// True for a path that names a place outside the process's current folder (the game's data
-/// folder): resolved against it when relative, with "." and ".." segments taken lexically.
+/// folder, from which the player opens relative names): resolved against it when relative, with
+/// symbolic links followed as far as the path exists, so that neither ".." nor a link leads out,
+/// and an absolute path that reaches the folder by another name is still inside it.
 bool leaves_data_folder(const char* path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path base = fs::current_path(error).lexically_normal();
-    if (error)
+    const fs::path current = fs::current_path(error);
+    const fs::path base = error ? fs::path() : fs::weakly_canonical(current, error);
+    if (error || base.empty())
     {
         return true;
     }
     const fs::path given(path);
-    const fs::path resolved = (given.is_absolute() ? given : base / given).lexically_normal();
-    const fs::path inside = resolved.lexically_relative(base);
+    const fs::path resolved = fs::weakly_canonical(given.is_absolute() ? given : base / given, error);
+    if (error)
+    {
+        return true;
+    }
+    const fs::path inside = resolved.lexically_normal().lexically_relative(base);
     return inside.empty() || *inside.begin() == "..";
 }
 

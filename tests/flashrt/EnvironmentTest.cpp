@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 using flashrt::array;
@@ -264,6 +265,60 @@ TEST_F(EnvironmentTest, LoadFileUnloadsAndRefusesWhatItCannotLoad)
     // Nothing to load without a target.
     as_environment bare(get_player());
     EXPECT_FALSE(bare.load_file("x.swf", as_value("")));
+}
+
+TEST_F(EnvironmentTest, LoadFileFollowsLinksWhereTheDataFolderEnds)
+{
+    // A data folder "data" with a movie folder "menus" that holds a link "out" to a folder beside
+    // the data folder, and another name "alias" for the data folder itself.
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path() / ("env-links-" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "data" / "menus");
+    fs::create_directories(top / "outside");
+    fs::create_directory_symlink(top / "outside", top / "data" / "menus" / "out");
+    fs::create_directory_symlink(top / "data", top / "alias");
+    const fs::path before = fs::current_path();
+    fs::current_path(top / "data");
+    struct back_home
+    {
+        fs::path folder;
+        fs::path top;
+        ~back_home()
+        {
+            fs::current_path(folder);
+            fs::remove_all(top);
+        }
+    } restore{before, top};
+
+    script_test::log_capture log;
+    get_player()->set_workdir("menus/");
+    // The root is the target: an image that may be loaded reaches the replacing step, which it
+    // refuses with a line of its own.
+    m_env.set_target(m_movie.get_ptr());
+    const std::string alias = (top / "alias" / "pic.png").string();
+    const struct
+    {
+        std::string url;
+        std::string message;
+    } rows[] = {
+        // Through the link: outside, although the name stays below "menus".
+        {"out/x.png", "load_file: refusing 'menus/out/x.png', which lies outside the data folder\n"},
+        // ".." after the link climbs from "outside", not from "menus": out of the data folder.
+        {"out/../data2/x.png",
+         "load_file: refusing 'menus/out/../data2/x.png', which lies outside the data folder\n"},
+        // The data folder by its other name, and a climb out of "menus" that stays inside.
+        {alias, "character can't replace _root\n"},
+        {"../common/x.png", "character can't replace _root\n"},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.url);
+        script_test::log_capture::lines().clear();
+        EXPECT_FALSE(m_env.load_file(r.url.c_str(), as_value("")));
+        ASSERT_EQ(script_test::log_capture::lines().size(), 1u);
+        EXPECT_EQ(script_test::log_capture::lines()[0], r.message);
+    }
 }
 
 TEST(EnvironmentFiles, TellsKindsAndJoinsUrls)
