@@ -64,14 +64,17 @@ bool as_mcloader::load_clip(as_environment* env, const as_value& url, const as_v
     const char* text = url.to_string();
     player* owner = env != nullptr ? env->get_player() : nullptr;
     movie_def_impl* movie = nullptr;
-    if (as_environment::is_outside_workdir(text))
-    {
-        log_error("loadClip: refusing '%s', which lies outside the working directory\n", text);
-    }
-    else if (owner != nullptr)
+    if (owner != nullptr)
     {
         const rt_string full_url = as_environment::get_full_url(rt_string(owner->get_workdir()), text);
-        movie = owner->create_movie(full_url.c_str());
+        if (as_environment::is_outside_data_folder(full_url.c_str()))
+        {
+            log_error("loadClip: refusing '%s', which lies outside the data folder\n", full_url.c_str());
+        }
+        else
+        {
+            movie = owner->create_movie(full_url.c_str());
+        }
     }
     if (movie == nullptr)
     {

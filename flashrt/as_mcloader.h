@@ -39,7 +39,7 @@ public:
     listener& get_listeners() { return m_listeners; }
     int get_pending_count() const { return m_pending.size(); }
     /// Starts a load of the movie at `url` into `target`; false (onLoadError sent) when there is no
-    /// movie there or the url names a place outside the working directory.
+    /// movie there or the url resolves outside the data folder.
     bool load_clip(as_environment* env, const as_value& url, const as_value& target);
 
 private:

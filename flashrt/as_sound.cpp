@@ -178,16 +178,15 @@ void sound_load(const fn_call& fn)
         return;
     }
     const rt_string url(text_argument(fn.arg(0)));
-    // The url comes from a movie: like loadMovie, it may not name a place outside the working
-    // directory.
-    if (as_environment::is_outside_workdir(url.c_str()))
-    {
-        log_error("loadSound: refusing '%s', which lies outside the working directory\n", url.c_str());
-        return;
-    }
     player* owner = fn.m_env != nullptr ? fn.m_env->get_player() : sound->get_player();
     const rt_string workdir(owner != nullptr ? owner->get_workdir() : "");
     const rt_string full_url = as_environment::get_full_url(workdir, url.c_str());
+    // The url comes from a movie: like loadMovie, it may not name a place outside the data folder.
+    if (as_environment::is_outside_data_folder(full_url.c_str()))
+    {
+        log_error("loadSound: refusing '%s', which lies outside the data folder\n", full_url.c_str());
+        return;
+    }
     const int handle = handler->load_sound(full_url.c_str());
     if (handle >= 0)
     {

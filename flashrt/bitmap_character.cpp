@@ -36,10 +36,11 @@ std::int64_t padded(std::int64_t bytes)
     return (bytes + 3) & ~static_cast<std::int64_t>(3);
 }
 
+/// Premultiplied colour back to straight colour; a colour above its alpha wraps, as the stored
+/// byte keeps only the low eight bits of the quotient.
 std::uint8_t unpremultiply(int colour, int alpha)
 {
-    const int value = colour * 255 / alpha;
-    return static_cast<std::uint8_t>(value > 255 ? 255 : value);
+    return static_cast<std::uint8_t>((colour * 255 / alpha) & 0xFF);
 }
 
 /// The decoded pixels of a DefineBitsLossless(2) tag, or an empty bitmap when they cannot be read.
@@ -47,15 +48,28 @@ bitmap_info* read_lossless(stream* in, int tag_type, int format, int width, int 
 {
     const bool alpha = tag_type == 36;
     const image_base::id_image kind = alpha ? image_base::RGBA : image_base::RGB;
-    if (format < 3 || format > 5)
-    {
-        return render::create_bitmap_info_empty();
-    }
     if (image_bytes(kind, width, height) > MAX_IMAGE_BYTES)
     {
         log_error("define_bits_lossless_2_loader: %d x %d bitmap exceeds the size limit; empty bitmap\n",
                   width, height);
         return render::create_bitmap_info_empty();
+    }
+    if (format < 3 || format > 5)
+    {
+        // An unknown format reads no pixel data: the bitmap keeps its declared size, left blank.
+        if (alpha)
+        {
+            image_rgba* blank = create_rgba(width, height);
+            bitmap_info* bi = blank != nullptr ? render::create_bitmap_info_rgba(blank)
+                                               : render::create_bitmap_info_empty();
+            destruct(blank);
+            return bi;
+        }
+        image_rgb* blank = create_rgb(width, height);
+        bitmap_info* bi =
+            blank != nullptr ? render::create_bitmap_info_rgb(blank) : render::create_bitmap_info_empty();
+        destruct(blank);
+        return bi;
     }
     const int table_entry = alpha ? 4 : 3;
     int colours = 0;

@@ -309,7 +309,8 @@ texture_cache::key bitmap_glyph_texture_cache::make_key(unsigned short code, voi
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(entity);
     k.words[0] = static_cast<std::uint32_t>(address);
     k.words[1] = static_cast<std::uint32_t>(address >> 32);
-    k.words[2] = code | (static_cast<std::uint32_t>(size) & 0xffff) << 16;
+    // The pixels of a bitmap font do not depend on the size: the low 8 bits tell sizes apart enough.
+    k.words[2] = code | (static_cast<std::uint32_t>(size) & 255) << 16;
     return k;
 }
 

@@ -368,6 +368,16 @@ void button_character_instance::execute_frame_tags(int frame, bool state_only)
 
 void button_character_instance::display()
 {
+    // A button moved or tinted by itself (a move tag, `_x`) brings its records along: they keep
+    // their own dirty flags only, so without this they would draw where the button was.
+    if (m_world_matrix_dirty)
+    {
+        get_world_matrix();
+    }
+    if (m_world_cxform_dirty)
+    {
+        get_world_cxform();
+    }
     for (int i = 0; i < m_record_character.size(); ++i)
     {
         character* ch = m_record_character[i].get_ptr();

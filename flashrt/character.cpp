@@ -8,6 +8,7 @@
 #include "flashrt/point.h"
 #include "flashrt/rect.h"
 #include "flashrt/render_handler.h"
+#include "flashrt/sprite_instance.h"
 
 #include <cfloat>
 
@@ -384,7 +385,12 @@ bool character_nesting_refused(character* parent, const character_def* def, int 
     int depth = 0;
     for (character* c = parent; c != nullptr; c = c->get_parent())
     {
-        if (c->get_character_def() == def)
+        // Only an ancestor still being built recurses: a clip runs its first frame when it is
+        // placed and a button makes its records when it is made, before either advances. A clip
+        // that places its own kind in a later frame grows one level a frame, like any timeline.
+        const bool building = c->get_kind() != character::KIND_SPRITE ||
+                              !static_cast<const sprite_instance*>(c)->has_advanced_once();
+        if (c->get_character_def() == def && building)
         {
             log_error("character %d contains itself; not created\n", id);
             return true;

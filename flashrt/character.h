@@ -320,8 +320,10 @@ private:
 constexpr int MAX_CHARACTER_NESTING = 256;
 
 /// True (with a log line) when an instance of `def` must not be created as a child of `parent`:
-/// `def` is already the definition of `parent` or one of its ancestors (a sprite or button that
-/// contains itself would create children without end), or the chain is MAX_CHARACTER_NESTING deep.
+/// `def` is already the definition of `parent` or one of its ancestors while that one is still
+/// being built (a button, or a clip that has not advanced yet: a sprite or button that contains
+/// itself in its first frame would create children without end), or the chain is
+/// MAX_CHARACTER_NESTING deep.
 bool character_nesting_refused(character* parent, const character_def* def, int id);
 
 } // namespace flashrt

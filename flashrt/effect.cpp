@@ -139,8 +139,9 @@ void read_filter_list(stream* in, effect& e)
             skip_bytes(in, 80);
             break;
         default:
+            // Kinds 8 to 255 have no body: the next byte is the next filter's kind.
             log_error("read_filter_list: unknown filter kind %d\n", kind);
-            return;
+            break;
         }
     }
 }

@@ -604,11 +604,13 @@ void define_function(run_state& r, bool function2)
     {
         return;
     }
+    // The body is the bytes that follow the record, also past the section's end; only one that
+    // runs past the buffer is refused.
     const int body_start = r.m_next_pc;
-    if (body_start + body_length > r.m_end)
+    if (body_start + body_length > r.m_buffer->get_length())
     {
-        log_error("error: function body at %d runs to %d, past the end of its section (%d)\n", body_start,
-                  body_start + body_length, r.m_end);
+        log_error("error: function body at %d runs to %d, past the end of its action buffer (%d)\n",
+                  body_start, body_start + body_length, r.m_buffer->get_length());
         r.m_stop = true;
         return;
     }
@@ -825,12 +827,13 @@ inline bool budget_left()
     return true;
 }
 
-/// Continues at `target` after a branch; a target before the section's start ends the run.
+/// Continues at `target` after a branch, wherever in the buffer it lies (also before the section's
+/// start); a target before the buffer's start ends the run.
 void branch_to(run_state& r, int target)
 {
-    if (target < r.m_start)
+    if (target < 0)
     {
-        log_error("branch to offset %d -- this section starts at %d\n", target, r.m_start);
+        log_error("branch to offset %d -- before the start of the action buffer\n", target);
         r.m_stop = true;
         return;
     }
@@ -1321,28 +1324,37 @@ character* run_state::home() const
 
 const char* run_state::payload_string(int pos, int* after)
 {
-    if (pos < m_next_pc)
+    // A string may run on past its record: only the buffer's end bounds it.
+    const int limit = m_buffer->get_length();
+    if (pos < limit)
     {
-        const void* terminator = std::memchr(m_code + pos, 0, m_next_pc - pos);
+        const void* terminator = std::memchr(m_code + pos, 0, limit - pos);
         if (terminator != nullptr)
         {
             *after = static_cast<int>(static_cast<const unsigned char*>(terminator) - m_code) + 1;
             return reinterpret_cast<const char*>(m_code + pos);
         }
     }
-    malformed("string");
+    past_buffer("string");
     return nullptr;
 }
 
 bool run_state::payload_u16(int pos, int* out)
 {
-    if (pos + 2 > m_next_pc)
+    if (pos + 2 > m_buffer->get_length())
     {
-        malformed("record");
+        past_buffer("record");
         return false;
     }
     *out = m_code[pos] | (m_code[pos + 1] << 8);
     return true;
+}
+
+void run_state::past_buffer(const char* what)
+{
+    log_error("error: %s in the action record at %d runs past the end of its action buffer (%d)\n", what,
+              m_pc, m_buffer->get_length());
+    m_stop = true;
 }
 
 void run_state::malformed(const char* what)
@@ -1428,16 +1440,17 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
         }
         const int code = code_bytes[pc];
         int next = pc + 1;
-        // The entry of a long record once its header is known to fit this section.
+        // The entry of a long record once its header is known to fit the buffer. A record may run
+        // on past the section's end (it is carried out, and the loop ends after it); one that runs
+        // past the buffer's end ends the run.
         const shared_block::step* known = nullptr;
         if (code >= 0x80)
         {
-            // A record whose header was read before, with the bytes unchanged since, needs only
-            // the check against this section's end.
+            // A record whose header was read before, with the bytes unchanged since, is known.
             if (pc < block.m_steps.size())
             {
                 const shared_block::step& entry = block.m_steps[pc];
-                if (entry.m_generation == block.m_generation && entry.m_next <= end)
+                if (entry.m_generation == block.m_generation)
                 {
                     known = &entry;
                     next = entry.m_next;
@@ -1445,15 +1458,18 @@ void action_buffer::execute(as_environment* env, int start, int length, as_value
             }
             if (known == nullptr)
             {
-                if (pc + 3 > end)
+                const int limit = block.m_buffer.size();
+                if (pc + 3 > limit)
                 {
-                    log_error("error: action record at %d runs past the end of its section (%d)\n", pc, end);
+                    log_error("error: action record at %d runs past the end of its action buffer (%d)\n", pc,
+                              limit);
                     break;
                 }
                 next = pc + 3 + (code_bytes[pc + 1] | (code_bytes[pc + 2] << 8));
-                if (next > end)
+                if (next > limit)
                 {
-                    log_error("error: action record at %d runs past the end of its section (%d)\n", pc, end);
+                    log_error("error: action record at %d runs past the end of its action buffer (%d)\n", pc,
+                              limit);
                     break;
                 }
                 if (pc >= block.m_steps.size())

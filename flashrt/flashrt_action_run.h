@@ -17,9 +17,10 @@ class character;
 namespace action_run
 {
 
-/// Texts that instructions build never grow beyond this many bytes: a script doubling a string in
-/// a loop would otherwise exhaust memory within a few dozen steps.
-constexpr int MAX_STRING_LENGTH = 1 << 20;
+/// Texts that instructions build never grow beyond this many bytes (16 MiB, far beyond any text of
+/// the game's movies): a script doubling a string in a loop would otherwise exhaust memory within a
+/// few dozen steps.
+constexpr int MAX_STRING_LENGTH = 1 << 24;
 /// Charges the copying of `bytes` bytes against the running budget (one operation per 256 bytes).
 void charge_bytes(int bytes);
 
@@ -66,11 +67,15 @@ struct run_state
     /// `replace` for every case.
     void replace_any(int consumed, const as_value& value);
 
-    /// A zero-terminated string of the payload starting at `pos`; null, with the run ended and a
-    /// log line, when it does not end inside the record. *after receives the offset past it.
+    /// A zero-terminated string starting at `pos` of the payload (it may run on past the record);
+    /// null, with the run ended and a log line, when it does not end inside the buffer. *after
+    /// receives the offset past it.
     const char* payload_string(int pos, int* after);
-    /// A 16-bit payload field at `pos`; false (the run ended, logged) when the record is too short.
+    /// A 16-bit payload field at `pos` (it may lie past the record); false (the run ended, logged)
+    /// when it runs past the buffer.
     bool payload_u16(int pos, int* out);
+    /// Ends the run with a log line: a payload field of the record at m_pc runs past the buffer.
+    void past_buffer(const char* what);
     /// Ends the run with a log line about a malformed record.
     void malformed(const char* what);
 };

@@ -10,6 +10,7 @@
 #include "flashrt/flashrt_player.h"
 #include "flashrt/root.h"
 
+#include <filesystem>
 #include <cstring>
 
 namespace flashrt
@@ -18,46 +19,28 @@ namespace flashrt
 namespace
 {
 
-bool is_separator(char c)
+/// True for a path that names a place outside the process's current folder (the game's data
+/// folder, from which the player opens relative names): resolved against it when relative, with
+/// symbolic links followed as far as the path exists, so that neither ".." nor a link leads out,
+/// and an absolute path that reaches the folder by another name is still inside it.
+bool leaves_data_folder(const char* path)
 {
-    return c == '/' || c == '\\';
-}
-
-/// True for a url that names a place outside the working directory: an absolute path, a drive
-/// letter, or ".." segments that climb above the directory.
-bool leaves_workdir(const char* url)
-{
-    if (is_separator(url[0]) || (url[0] != 0 && url[1] == ':'))
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    const fs::path base = error ? fs::path() : fs::weakly_canonical(current, error);
+    if (error || base.empty())
     {
         return true;
     }
-    int depth = 0;
-    const char* segment = url;
-    for (;;)
+    const fs::path given(path);
+    const fs::path resolved = fs::weakly_canonical(given.is_absolute() ? given : base / given, error);
+    if (error)
     {
-        const char* end = segment;
-        while (*end != 0 && !is_separator(*end))
-        {
-            ++end;
-        }
-        const std::size_t length = static_cast<std::size_t>(end - segment);
-        if (length == 2 && segment[0] == '.' && segment[1] == '.')
-        {
-            if (--depth < 0)
-            {
-                return true;
-            }
-        }
-        else if (length > 0 && !(length == 1 && segment[0] == '.'))
-        {
-            ++depth;
-        }
-        if (*end == 0)
-        {
-            return false;
-        }
-        segment = end + 1;
+        return true;
     }
+    const fs::path inside = resolved.lexically_normal().lexically_relative(base);
+    return inside.empty() || *inside.begin() == "..";
 }
 
 } // namespace
@@ -93,7 +76,8 @@ void as_environment::set_target(const as_value& target, character* home)
     }
     else if (target.is_object())
     {
-        as_object* found = target.to_object();
+        // Resolved like a path, from the current target: without one nothing is found.
+        as_object* found = find_target(target);
         if (found != nullptr && found->is(AS_CHARACTER))
         {
             m_target = found;
@@ -349,9 +333,9 @@ rt_string as_environment::get_full_url(const rt_string& workdir, const char* url
     return full;
 }
 
-bool as_environment::is_outside_workdir(const char* url)
+bool as_environment::is_outside_data_folder(const char* path)
 {
-    return leaves_workdir(url);
+    return leaves_data_folder(path);
 }
 
 as_environment::file_type as_environment::get_file_type(const char* path)
@@ -407,12 +391,12 @@ bool as_environment::load_file(const char* url, const as_value& target)
     {
         return false;
     }
-    if (leaves_workdir(url))
+    const rt_string full_url = get_full_url(rt_string(owner->get_workdir()), url);
+    if (leaves_data_folder(full_url.c_str()))
     {
-        log_error("load_file: refusing '%s', which lies outside the working directory\n", url);
+        log_error("load_file: refusing '%s', which lies outside the data folder\n", full_url.c_str());
         return false;
     }
-    const rt_string full_url = get_full_url(rt_string(owner->get_workdir()), url);
     switch (get_file_type(full_url.c_str()))
     {
     case FILE_JPEG:

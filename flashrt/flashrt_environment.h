@@ -82,13 +82,13 @@ public:
     void set_local(const rt_string& name, const as_value& value);
 
     /// loadMovie and unloadMovie: replaces (or with an empty url unloads) the clip that `target`
-    /// designates. Urls come from movies: absolute urls and urls that climb out of the working
-    /// directory are refused.
+    /// designates. Urls come from movies: one that resolves outside the data folder (the process's
+    /// current folder) is refused.
     bool load_file(const char* url, const as_value& target);
     static rt_string get_full_url(const rt_string& workdir, const char* url);
-    /// True for a url that names a place outside the working directory (an absolute path, a drive
-    /// letter, or ".." above it), which loaders of script-chosen urls refuse.
-    static bool is_outside_workdir(const char* url);
+    /// True for a path (a url already joined to the working directory) that lies outside the
+    /// process's current folder, the game's data folder; loaders of script-chosen urls refuse it.
+    static bool is_outside_data_folder(const char* path);
     static file_type get_file_type(const char* path);
 
     void clear_refs(as_object_set* visited, as_object* doomed);

@@ -150,8 +150,18 @@ as_value& as_value::assign(const as_value& other)
     case PROPERTY:
         if (other.m_prop.m_target != nullptr)
         {
-            // The destination receives the property's current value.
-            const as_value result = other.property_result();
+            // The destination receives the property's current value, evaluated into a value that
+            // already holds the source's flags (a getter that sets a string or number keeps them).
+            // A temporary, not the destination itself: the getter may move or free the slot this
+            // value lives in (a member of an object it changes).
+            as_value result;
+            result.m_flags = other.m_flags;
+            smart_ptr<as_property> property = other.m_prop.m_property;
+            smart_ptr<as_object> target = other.m_prop.m_target;
+            if (property != nullptr)
+            {
+                property->get(target.get_ptr(), &result);
+            }
             *this = result;
         }
         else

@@ -71,12 +71,6 @@ bool get_fontfile(const char* name, rt_string& path, bool bold, bool italic)
     {
         return false;
     }
-    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
-        std::strstr(name, "..") != nullptr)
-    {
-        log_error("get_fontfile: font name '%s' holds a path; it is not looked up\n", name);
-        return false;
-    }
     if (s_fontfile_callback == nullptr)
     {
         return false;
@@ -155,6 +149,10 @@ glyph_provider::~glyph_provider()
 void glyph_provider::clear_faces()
 {
     m_faces.clear();
+    if (m_glyph_cache != nullptr)
+    {
+        m_glyph_cache->forget_faces();
+    }
 }
 
 int glyph_provider::scaled_size(int size) const
@@ -395,6 +393,12 @@ void glyph_texture_cache::get_glyph_region(unsigned short code, void* entity, in
     out.m_x_max = out.m_x_min + 16.0f * r->width;
     out.m_y_min = static_cast<float>(get_region_y(r));
     out.m_y_max = out.m_y_min + 16.0f * r->height;
+}
+
+void glyph_texture_cache::forget_faces()
+{
+    reset();
+    m_refused.clear();
 }
 
 int glyph_texture_cache::render(face_entity* face, unsigned short code, int size)

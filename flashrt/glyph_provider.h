@@ -80,6 +80,9 @@ public:
     /// Places the glyph in the texture when missing and writes its region's texel rectangle; the
     /// rectangle is untouched when no region could be placed.
     void get_glyph_region(unsigned short code, void* entity, int size, filter_info& filter, rect& out);
+    /// Drops every region and refusal: their keys hold face entity addresses, which a face made
+    /// after the faces were released may take again.
+    void forget_faces();
     /// Renders the glyph into a free region, or into the oldest used one when `reuse`.
     bool add_glyph_region(unsigned short code, void* entity, int size, filter_info& filter, bool reuse);
 

@@ -251,7 +251,7 @@ void movie_def_impl::read_tags()
             {
                 log_msg(
                     "warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n");
-                m_loaded_bytes = m_str->get_position();
+                // The early End tag itself is not counted as loaded.
                 break;
             }
         }
@@ -450,13 +450,13 @@ root* movie_def_impl::create_root()
     {
         movie = new (swf::MEMHINT_DEFAULT) sprite_instance(nullptr, this, r, nullptr, -1);
     }
-    r->set_root_movie(movie);
     const rt_string version(get_flashrt_version());
     const rt_string* interned =
         owner != nullptr ? owner->get_const_string(version) : get_static_string(version);
     as_value value;
     value.set_rt_string(*interned);
     movie->set_member(rt_stringi("$version"), value);
+    r->set_root_movie(movie);
     return r;
 }
 

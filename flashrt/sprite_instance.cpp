@@ -39,9 +39,8 @@ int frame_index(double number, int base)
 
 sprite_instance::sprite_instance(player* owner, movie_definition_sub* def, root* r, character* parent, int id)
     : character(owner, parent, id, KIND_SPRITE), m_current_frame(0), m_play_state(PLAY),
-      m_on_event_enterframe(false), m_enabled(true), m_constructed(false), m_advanced_once(false),
-      m_has_looped(false), m_def(def), m_root(r), m_init_actions(nullptr), m_as_environment(nullptr),
-      m_frame_scripts(nullptr)
+      m_on_event_enterframe(false), m_enabled(true), m_constructed(false), m_advanced_once(false), m_def(def),
+      m_root(r), m_init_actions(nullptr), m_as_environment(nullptr), m_frame_scripts(nullptr)
 {
     if (def != nullptr && def->has_init_actions())
     {
@@ -132,23 +131,29 @@ void sprite_instance::advance(float delta_time)
     {
         return;
     }
-    bool needs_advance = m_goto_frame_action_list.size() > 0;
+    // One flag for the whole step: reset here, then only ever set, so that what code run below sets
+    // on the clip (a goto, a play, a drag, a new enter-frame handler) is kept.
+    m_need_advance = m_goto_frame_action_list.size() > 0;
     do_mouse_drag();
     int passes = 0;
     while (m_goto_frame_action_list.size() > 0)
     {
+        ++passes;
+        run_snapshot(&m_goto_frame_action_list);
         if (passes == MAX_GOTO_PASSES)
         {
+            // What the last pass queued stays queued for the next frame.
             log_msg("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)");
             break;
         }
-        ++passes;
-        run_snapshot(&m_goto_frame_action_list);
     }
     if (m_play_state == PLAY && m_def != nullptr)
     {
         const int frame_count = m_def->get_frame_count();
-        needs_advance = needs_advance || frame_count > 1;
+        if (frame_count > 1)
+        {
+            m_need_advance = true;
+        }
         if (m_advanced_once)
         {
             int next = m_current_frame + 1;
@@ -161,7 +166,6 @@ void sprite_instance::advance(float delta_time)
                 m_current_frame = next;
                 if (next == 0 && frame_count > 1)
                 {
-                    m_has_looped = true;
                     // Tags that place nothing give depth 65535 and count like any other: a
                     // frame 0 of actions alone keeps a child at that depth and empties the rest.
                     array<int> depths;
@@ -181,7 +185,7 @@ void sprite_instance::advance(float delta_time)
                     }
                 }
                 execute_frame_tags(next, false);
-                needs_advance = true;
+                m_need_advance = true;
             }
         }
     }
@@ -191,18 +195,19 @@ void sprite_instance::advance(float delta_time)
         {
             on_event(event_id(event_id::ENTER_FRAME));
         }
-        needs_advance = true;
+        m_need_advance = true;
     }
     do_actions();
-    if (m_action_list.size() > 0)
+    // Buffers still queued (by code that ran above) must not wait for something else to wake the
+    // clip: a clip skipped by its parent would never run them.
+    if (m_action_list.size() > 0 || m_goto_frame_action_list.size() > 0)
     {
-        needs_advance = true;
+        m_need_advance = true;
     }
     if (m_display_list.advance(delta_time))
     {
-        needs_advance = true;
+        m_need_advance = true;
     }
-    m_need_advance = needs_advance || m_goto_frame_action_list.size() > 0;
     m_advanced_once = true;
 }
 
@@ -377,10 +382,12 @@ void sprite_instance::do_actions()
     if (m_frame_script != nullptr)
     {
         smart_ptr<as_function> script = m_frame_script;
-        m_frame_script = nullptr;
         as_environment* env = get_environment();
         flashrt::call_method(as_value(script.get_ptr()), env, as_value(this), 0, env->get_top_index(),
                              "frame script");
+        // Cleared after the call: a frame script the call made pending (a goto to a frame with
+        // its own script, or one added for this frame) is dropped with it.
+        m_frame_script = nullptr;
     }
 }
 

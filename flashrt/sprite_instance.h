@@ -49,7 +49,6 @@ public:
     int get_current_frame() const override { return m_current_frame; }
     int get_frame_count() const override;
     int get_loading_frame() const override;
-    bool has_looped() const override { return m_has_looped; }
     void construct() override;
     void add_action_buffer(action_buffer* a) override;
     void do_actions();
@@ -187,7 +186,6 @@ private:
     bool m_enabled;
     bool m_constructed;
     bool m_advanced_once;
-    bool m_has_looped;
     smart_ptr<movie_definition_sub> m_def;
     root* m_root;
     array<action_buffer*> m_action_list;

@@ -330,7 +330,6 @@ void sprite_instance::recycle(character* parent, int id)
     m_enabled = true;
     m_constructed = false;
     m_advanced_once = false;
-    m_has_looped = false;
     destruct(m_init_actions);
     m_init_actions = nullptr;
     if (m_def != nullptr && m_def->has_init_actions())

@@ -248,7 +248,9 @@ void sprite_instance::enumerate(as_environment* env)
 
 bool sprite_instance::has_keypress_event()
 {
-    return as_object::get_member(rt_stringi("onKeyPress"), nullptr);
+    // The clip's own lookup: a child of that instance name counts like a member.
+    as_value found;
+    return get_member(rt_stringi("onKeyPress"), &found);
 }
 
 bool sprite_instance::is_enabled() const

@@ -8,6 +8,7 @@
 #include "flashrt/flashrt_abc.h"
 #include "flashrt/flashrt_action.h"
 #include "flashrt/flashrt_alloc.h"
+#include "flashrt/flashrt_environment.h"
 #include "flashrt/flashrt_log.h"
 #include "flashrt/flashrt_player.h"
 #include "flashrt/font.h"
@@ -135,6 +136,26 @@ void frame_label_loader(stream* in, int, movie_definition_sub* m)
     m->add_frame_name(name.c_str());
 }
 
+namespace
+{
+
+/// The movie a movie imports from, as the player makes it; null for a path that lies outside the
+/// data folder (the url is the movie's choice), logged when `report` is set.
+movie_def_impl* import_source(player* owner, const rt_string& path, bool report)
+{
+    if (as_environment::is_outside_data_folder(path.c_str()))
+    {
+        if (report)
+        {
+            log_error("import: refusing '%s', which lies outside the data folder\n", path.c_str());
+        }
+        return nullptr;
+    }
+    return owner->create_movie(path.c_str());
+}
+
+} // namespace
+
 void import_loader(stream* in, int, movie_definition_sub* m)
 {
     rt_string url;
@@ -146,12 +167,14 @@ void import_loader(stream* in, int, movie_definition_sub* m)
         log_error("can't import movie from url %s\n", url.c_str());
         return;
     }
-    movie_def_impl* source = owner->create_movie(url.c_str());
-    if (source == nullptr && owner->get_workdir()[0] != 0)
+    // A first path that leaves the data folder is reported only when no second attempt follows.
+    const bool second_attempt = owner->get_workdir()[0] != 0;
+    movie_def_impl* source = import_source(owner, url, !second_attempt);
+    if (source == nullptr && second_attempt)
     {
         rt_string joined(owner->get_workdir());
         joined += url;
-        source = owner->create_movie(joined.c_str());
+        source = import_source(owner, joined, true);
     }
     if (source == nullptr)
     {

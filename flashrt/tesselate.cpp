@@ -240,7 +240,7 @@ void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance)
     s_current_path.resize(0);
     s_shape_has_fill = false;
     s_accepter = accepter;
-    s_tolerance = curve_error_tolerance > 0.0f ? std::max(curve_error_tolerance, MIN_CURVE_TOLERANCE) : 1.0f;
+    s_tolerance = curve_error_tolerance > 0.0f ? curve_error_tolerance : 1.0f;
     s_current_left_style = -1;
     s_current_right_style = -1;
     s_current_line_style = -1;

@@ -48,10 +48,10 @@ struct fill_segment
     int m_line_style;
 };
 
-/// Deepest halving of a curve while it is flattened: at most 2^16 segments per curve.
+/// Deepest halving of a curve while it is flattened: at most 2^16 segments per curve, however small
+/// the tolerance (a tolerance no halving can meet, or midpoints that overflow, would split without
+/// end).
 constexpr int MAX_CURVE_SUBDIVISION = 16;
-/// Smallest flattening tolerance (twips); smaller tolerances are raised to it.
-constexpr float MIN_CURVE_TOLERANCE = 0.01f;
 
 // One shape at a time, between `begin_shape` and `end_shape`, on the main thread.
 void begin_shape(trapezoid_accepter* accepter, float curve_error_tolerance);

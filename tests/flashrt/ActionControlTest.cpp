@@ -54,11 +54,12 @@ TEST_F(ActionControlTest, BranchesLoopAndEndAtTheSectionsEdges)
         m_env.set_target(m_root.get_ptr());
     }
 
-    // A goto before the section's start ends the run with a log line.
+    // A goto before the buffer's start ends the run with a log line.
     script_test::log_capture::lines().clear();
     run(ActionAssembler().jumpBy(0x99, -10).op(0x06));
     EXPECT_TRUE(m_root->states.empty());
-    EXPECT_EQ(log(), (std::vector<std::string>{"branch to offset -5 -- this section starts at 0\n"}));
+    EXPECT_EQ(log(),
+              (std::vector<std::string>{"branch to offset -5 -- before the start of the action buffer\n"}));
 
     // A goto past the end ends it quietly.
     script_test::log_capture::lines().clear();
@@ -273,8 +274,9 @@ TEST_F(ActionControlTest, RecordLengthsFollowTheBytesAsTheyAreNow)
         make_buffer({0x96, 0x02, 0x00, 0x05, 0x00, 0x8A, 0x05, 0x00, 0x96, 0x02, 0x00, 0x05, 0x01, 0x26});
     EXPECT_EQ(run_range(0, 14), texts{"false\n"});
     EXPECT_EQ(run_range(0, 14), texts{"false\n"});
-    // A section ending inside the record that ran before stops at it, as on the first visit.
-    EXPECT_EQ(run_range(0, 10), texts{"error: action record at 5 runs past the end of its section (10)\n"});
+    // A section ending inside a record still carries the record out (its payload lies in the
+    // buffer) and ends after it: the trace never runs.
+    EXPECT_EQ(run_range(0, 10), texts{});
     // With its length made 0 the hidden push runs from the next run on.
     m_buffer.get_buffer()[6] = 0x00;
     EXPECT_EQ(run_range(0, 14), texts{"true\n"});

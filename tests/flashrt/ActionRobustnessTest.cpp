@@ -122,7 +122,7 @@ TEST_F(ActionRobustnessTest, MalformedRecordsEndTheRunWithALogLine)
         {"dictionary index cut", {0x96, 0x02, 0x00, 0x09, 0x00}},
         {"set target without terminator", {0x8B, 0x02, 0x00, 'a', 'b'}},
         {"get url with one string", {0x83, 0x02, 0x00, 'a', 0x00}},
-        {"goto without offset", {0x99, 0x01, 0x00, 0x05}},
+        {"goto without offset", {0x99, 0x01, 0x00}},
         {"with without size", {0x94, 0x00, 0x00}},
         {"store register without number", {0x87, 0x00, 0x00}},
         {"function record cut after its name", {0x9B, 0x02, 0x00, 'f', 0x00}},
@@ -156,6 +156,57 @@ TEST_F(ActionRobustnessTest, MalformedRecordsEndTheRunWithALogLine)
     EXPECT_EQ(m_child->states.size(), 1u);
     EXPECT_EQ(log(),
               std::vector<std::string>{"error: action section 0..50 lies outside its buffer of 1 bytes\n"});
+}
+
+// Records are read from the buffer as they stand: what lies past a section's end or a record's
+// own length but inside the buffer is read like any other byte.
+TEST_F(ActionRobustnessTest, RecordsReadOnPastTheirSectionWithinTheBuffer)
+{
+    struct read_on_case
+    {
+        const char* what;
+        std::vector<std::uint8_t> code;
+        int start;
+        int length;
+        /// Play-state changes of the target: 1 when the play record (0x06) ran.
+        std::size_t plays;
+    };
+    const std::vector<read_on_case> cases = {
+        // Section 6..11 jumps back to 0 (next pc 11 - 11): play, then a goto to 11, the end.
+        {"goto before the section's start",
+         {0x06, 0x99, 0x02, 0x00, 0x05, 0x00, 0x99, 0x02, 0x00, 0xF5, 0xFF},
+         6,
+         5,
+         1},
+        // A goto whose payload lies past the section's end is carried out (+0: to offset 5, past
+        // the end), so the play record after it never runs.
+        {"long record past the section's end", {0x99, 0x02, 0x00, 0x00, 0x00, 0x06}, 0, 3, 0},
+        // Its offset field runs on into the next byte: 0x0000 + the 0x06 byte reads 0x0600 after
+        // the one-byte record, far beyond the end, so nothing else runs.
+        {"goto whose offset runs past its record", {0x99, 0x01, 0x00, 0x00, 0x06}, 0, 4, 0},
+    };
+    for (const read_on_case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        script_test::log_capture::lines().clear();
+        m_child->states.clear();
+        m_buffer = make_buffer(c.code);
+        m_env.set_target(m_child.get_ptr());
+        m_buffer.execute(&m_env, c.start, c.length, nullptr, array<with_stack_entry>(), false);
+        EXPECT_TRUE(log().empty());
+        EXPECT_EQ(m_child->states.size(), c.plays);
+    }
+
+    // A function whose body (one play record) follows the record past the section's end is
+    // defined: name "f", no arguments, body length 1.
+    script_test::log_capture::lines().clear();
+    m_buffer = make_buffer({0x9B, 0x06, 0x00, 'f', 0x00, 0x00, 0x00, 0x01, 0x00, 0x06});
+    m_env.set_target(m_child.get_ptr());
+    m_buffer.execute(&m_env, 0, 9, nullptr, array<with_stack_entry>(), false);
+    EXPECT_TRUE(log().empty());
+    as_value f;
+    EXPECT_TRUE(m_env.get_member(rt_stringi("f"), &f));
+    EXPECT_NE(f.to_function(), nullptr);
 }
 
 TEST_F(ActionRobustnessTest, TheDictionaryStopsGrowingAtItsAddressableSize)
@@ -229,8 +280,9 @@ TEST_F(ActionRobustnessTest, ArraysAndStringsStayBounded)
             .storeRegister(0)
             .branchIfTrue("top"));
     ASSERT_EQ(m_env.stack_size(), 1);
-    EXPECT_EQ(m_env.top(0).to_rt_string().length(), 1 << 20);
-    EXPECT_EQ(log().size(), 11u);
+    // "ab" doubles 23 times to 16 MiB; the 7 doublings left would pass it.
+    EXPECT_EQ(m_env.top(0).to_rt_string().length(), 1 << 24);
+    EXPECT_EQ(log().size(), 7u);
 }
 
 /// Valid programs of the assembler that exercise most families, for mutation.

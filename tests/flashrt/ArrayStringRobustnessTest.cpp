@@ -23,7 +23,7 @@ namespace
 {
 
 const int MAX_SIZE = as_array::MAX_SIZE;
-const int MAX_TEXT = 1 << 20;
+const int MAX_TEXT = 1 << 24; // 16 MiB
 
 std::mt19937 s_random(55);
 /// The array that the editing compare function changes while it is being sorted.
@@ -461,11 +461,22 @@ TEST_F(ArrayStringRobustnessTest, GrowthStopsAtTheCaps)
     EXPECT_EQ(static_cast<as_array*>(pieces.to_object())->size(), MAX_SIZE);
     EXPECT_TRUE(logged_about("String.split"));
 
-    // Four bytes per code: 262144 codes fill the longest text exactly; the next one is left out.
+    // Four bytes per code: 4194304 codes fill the longest text exactly; the next one is left out.
     const std::vector<as_value> codes(MAX_TEXT / 4 + 1, as_value(0x10000));
     const as_value text = call(&flashrt::string_from_char_code, as_value(""), codes);
     EXPECT_EQ(text.to_rt_string().length(), MAX_TEXT);
     EXPECT_TRUE(logged_about("String.fromCharCode"));
+
+    // Texts well past 1 MiB are joined whole: two of 600 KiB, and a string concatenation to
+    // 1 MiB + 1 byte.
+    const std::string kib600(600 * 1024, 's');
+    EXPECT_EQ(call(&flashrt::string_concat, as_value(kib600.c_str()), {as_value(kib600.c_str())})
+                  .to_rt_string()
+                  .length(),
+              1200 * 1024);
+    const std::string mib(1 << 20, 'm');
+    EXPECT_EQ(call(&flashrt::string_concat, as_value(mib.c_str()), {as_value("!")}).to_rt_string().length(),
+              (1 << 20) + 1);
 
     const std::string half(MAX_TEXT / 2 + 1, 'h');
     const as_value both =

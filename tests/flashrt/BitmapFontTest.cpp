@@ -139,8 +139,9 @@ TEST_F(BitmapFontTest, LookupKeysIgnoreCaseAndShareFiles)
     EXPECT_EQ(nullptr, p->get_font_entity("Vector", false, false));
     EXPECT_EQ(nullptr, p->get_font_entity("Vector", false, false));
     EXPECT_EQ(3, s_lookups);
+    // Any name is the host's to map to a file (the game's host keeps it inside its folder).
     EXPECT_EQ(nullptr, p->get_font_entity("../Tahoma", true, true));
-    EXPECT_EQ(3, s_lookups);
+    EXPECT_EQ(4, s_lookups);
 }
 
 TEST_F(BitmapFontTest, CodesRunsAndMetrics)
@@ -266,6 +267,17 @@ TEST_F(BitmapFontTest, GlyphsArePlacedInTheTextureCache)
     EXPECT_EQ(px(0, static_cast<std::uint8_t>(2 * 15 + 3), 7, 255), texel);
     std::memcpy(&texel, &bi->m_pixels[(15 * 64 + 15) * 4], 4);
     EXPECT_EQ(0u, texel); // the border column and row stay clear
+    // Region keys keep the low 8 bits of the size: 276 = 256 + 20 finds the region of size 20
+    // (a bitmap font's pixels do not depend on the size), while 21 gets one of its own.
+    const int used = p->m_texture_cache->m_used_regions.size();
+    rect same(-1, -1, -1, -1);
+    p->m_texture_cache->get_glyph_region('A', e, 276, same);
+    EXPECT_EQ(region.m_x_min, same.m_x_min);
+    EXPECT_EQ(region.m_y_min, same.m_y_min);
+    EXPECT_EQ(used, p->m_texture_cache->m_used_regions.size());
+    rect other(-1, -1, -1, -1);
+    p->m_texture_cache->get_glyph_region('A', e, 21, other);
+    EXPECT_EQ(used + 1, p->m_texture_cache->m_used_regions.size());
 
     bitmap_font_entity* b = p->get_font_entity("Big", false, false);
     rect big_region(-1, -1, -1, -1);

@@ -77,7 +77,8 @@ TEST_F(BitmapTest, LosslessFormatsDecodeAsTheTableSays)
          {10, 20, 30, 40, 50, 60, 10, 20, 30, 40, 50, 60, 40, 50, 60, 10, 20, 30}},
         // 32-bit for tag 20: byte 0 dropped.
         {"xrgb", 20, 5, 1, 1, 0, {99, 1, 2, 3}, {1, 2, 3}},
-        // Premultiplied ARGB: transparent, half, colour above alpha clamped to 255.
+        // Premultiplied ARGB: transparent, half, and a colour above its alpha keeps the low byte
+        // of the quotient (200 * 255 / 100 = 510 = 0x1FE gives 254; 10 * 255 / 100 = 25).
         {"argb",
          36,
          5,
@@ -85,7 +86,7 @@ TEST_F(BitmapTest, LosslessFormatsDecodeAsTheTableSays)
          1,
          0,
          {0, 9, 9, 9, 128, 64, 64, 64, 100, 200, 10, 10},
-         {0, 0, 0, 0, 127, 127, 127, 128, 255, 25, 25, 100}},
+         {0, 0, 0, 0, 127, 127, 127, 128, 254, 25, 25, 100}},
         // RGBA map; index 200 of two colours is transparent black.
         {"map36", 36, 3, 2, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8, 1, 200, 0, 0}, {5, 6, 7, 8, 0, 0, 0, 0}},
         // 16-bit with tag 36 gets alpha 255.
@@ -104,6 +105,43 @@ TEST_F(BitmapTest, LosslessFormatsDecodeAsTheTableSays)
             EXPECT_EQ(pixels(def.get_ptr(), 7), c.expected);
             EXPECT_EQ(def->get_bitmap_info_count(), 1);
         }
+    }
+}
+
+TEST_F(BitmapTest, AnUnknownLosslessFormatKeepsTheDeclaredSizeAndReadsNoPixels)
+{
+    struct Case
+    {
+        int tag;
+        int format;
+        const char* made;
+        /// Bytes of each blank pixel: black, or transparent black with alpha.
+        int pixel_bytes;
+    };
+    const Case cases[] = {
+        {20, 2, "create rgb 5x3", 3}, {20, 6, "create rgb 5x3", 3}, {36, 9, "create rgba 5x3", 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.tag) + " format " + std::to_string(c.format));
+        m_handler.handler.calls.clear();
+        SwfWriter w;
+        // The header alone, then a byte a pixel reader would have taken as data.
+        w.beginTag(c.tag, true);
+        w.writeU16(7);
+        w.writeU8(static_cast<std::uint8_t>(c.format));
+        w.writeU16(5);
+        w.writeU16(3);
+        w.writeU8(0x77);
+        w.endTag();
+        smart_ptr<movie_def_impl> def = load(w, false);
+        EXPECT_EQ(m_handler.handler.calls, std::vector<std::string>{c.made});
+        EXPECT_EQ(pixels(def.get_ptr(), 7),
+                  std::vector<int>(static_cast<std::size_t>(5 * 3 * c.pixel_bytes), 0));
+        flashrt::rect bound;
+        def->get_bitmap_character(7)->get_bound(&bound);
+        // 5 x 3 pixels are 100 x 60 twips.
+        EXPECT_EQ(bound.m_x_max, 100.0f);
+        EXPECT_EQ(bound.m_y_max, 60.0f);
     }
 }
 

@@ -231,6 +231,29 @@ TEST_F(ButtonTest, StatesShowTheirRecordsAndHitRecordsAlwaysHit)
     EXPECT_EQ(bound.m_x_max, 600.0f);
 }
 
+TEST_F(ButtonTest, RecordsAreDrawnWhereTheirButtonAndItsParentMoved)
+{
+    button_character_instance* b =
+        start([](SwfWriter& w)
+              { testsupport::writeDefineButton2(w, 9, false, {record(true, false, false, false, 1)}, {}); });
+    ASSERT_NE(b, nullptr);
+    const auto drawn_x = [&]
+    {
+        m_handler.handler.bitmaps.clear();
+        m_movie->display();
+        return m_handler.handler.bitmaps.size() == 1u ? m_handler.handler.bitmaps[0].m.m_[0][2] : -1.0f;
+    };
+    EXPECT_EQ(drawn_x(), 0.0f);
+    flashrt::matrix moved;
+    moved.m_[0][2] = 2000.0f;
+    b->set_matrix(moved);
+    EXPECT_EQ(drawn_x(), 2000.0f);
+    flashrt::matrix parent;
+    parent.m_[0][2] = 400.0f;
+    m_movie->set_matrix(parent);
+    EXPECT_EQ(drawn_x(), 2400.0f);
+}
+
 TEST_F(ButtonTest, BoundsWithoutRecordsOrActiveRecords)
 {
     button_character_instance* empty =

@@ -148,17 +148,20 @@ TEST(FilterList, UnstoredKindsAreSkippedByTheirLayouts)
     }
 }
 
-TEST(FilterList, UnknownKindEndsTheListWithALogLine)
+TEST(FilterList, AnUnknownKindHasNoBodyAndTheNextByteIsTheNextKind)
 {
     SwfWriter w;
     w.writeU8(3);
     swf_filters::writeBlur(w, 0x10000, 0x10000, 0x08);
     w.writeU8(9);
-    swf_filters::writeBlur(w, 0x10000, 0x10000, 0x08);
+    swf_filters::writeBlur(w, 0x10000, 0x30000, 0x08);
     int position = 0;
     effect e = read_list(w, &position);
-    EXPECT_EQ(e.m_filters.size(), 1);
-    EXPECT_EQ(position, 12); // count, the first blur (10 bytes) and the unknown kind byte
+    ASSERT_EQ(e.m_filters.size(), 2);
+    EXPECT_EQ(e.m_filters[1].m_kind, filter::BLUR);
+    EXPECT_FLOAT_EQ(e.m_filters[1].m_blur_y, 3.0f);
+    // Count, the first blur (10 bytes), the unknown kind byte alone and the second blur.
+    EXPECT_EQ(position, 22);
     ASSERT_EQ(s_log.size(), 1u);
     EXPECT_NE(s_log[0].find("unknown filter kind 9"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include "ScriptTestSupport.h"
 
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 
 using flashrt::array;
@@ -207,6 +209,12 @@ TEST_F(EnvironmentTest, SetTargetFollowsStringsAndObjects)
     m_env.set_target(as_value(plain.get_ptr()), m_movie.get_ptr());
     m_env.set_target(as_value(3), m_movie.get_ptr());
     EXPECT_EQ(m_env.get_target(), m_clip);
+
+    // A clip value is resolved from the current target too: an environment without one (the
+    // temporary one of a property's getter) finds nothing and keeps no target.
+    as_environment bare(get_player());
+    bare.set_target(as_value(m_clip), m_movie.get_ptr());
+    EXPECT_EQ(bare.get_target(), nullptr);
 }
 
 TEST_F(EnvironmentTest, LoadFileUnloadsAndRefusesWhatItCannotLoad)
@@ -221,33 +229,96 @@ TEST_F(EnvironmentTest, LoadFileUnloadsAndRefusesWhatItCannotLoad)
     EXPECT_FALSE(m_env.load_file("", as_value("")));
     EXPECT_EQ(m_movie->cleared, 1); // no parent: the clip empties itself
 
+    // Urls are joined to the working directory and must stay inside the data folder (the current
+    // folder): climbing out of the movie's own folder is fine while the path stays in it, and so is
+    // an absolute path inside it. An image that may be loaded reaches the replacing step, which
+    // the root refuses.
+    const std::string inside = (std::filesystem::current_path() / "pic.png").string();
+    const std::string outside = (std::filesystem::current_path().parent_path() / "x.swf").string();
     const struct
     {
-        const char* url;
-        const char* message;
+        std::string url;
+        std::string message;
     } rows[] = {
         {"picture.JPG", "flashrt is not linked to jpeglib -- can't load jpeg image data!\n"},
         {"sub/../model.3ds", "flashrt is not linked to lib3ds -- can't load 3DS file\n"},
-        {"/etc/passwd.swf",
-         "load_file: refusing '/etc/passwd.swf', which lies outside the working directory\n"},
-        {"C:game.swf", "load_file: refusing 'C:game.swf', which lies outside the working directory\n"},
-        {"../save.swf", "load_file: refusing '../save.swf', which lies outside the working directory\n"},
-        {"a/../../x.png", "load_file: refusing 'a/../../x.png', which lies outside the working directory\n"},
-        {"a\\..\\..\\x.png",
-         "load_file: refusing 'a\\..\\..\\x.png', which lies outside the working directory\n"},
+        {"/etc/passwd.swf", "load_file: refusing '/etc/passwd.swf', which lies outside the data folder\n"},
+        {outside, "load_file: refusing '" + outside + "', which lies outside the data folder\n"},
+        {"../../save.swf",
+         "load_file: refusing 'menus/../../save.swf', which lies outside the data folder\n"},
+        {"a/../../../x.png",
+         "load_file: refusing 'menus/a/../../../x.png', which lies outside the data folder\n"},
+        {"../common/x.png", "character can't replace _root\n"},
+        {inside, "character can't replace _root\n"},
+        // Not a separator here: one file name inside the movie's folder.
+        {"a\\..\\..\\x.png", "character can't replace _root\n"},
         {"pic.png", "character can't replace _root\n"},
     };
     for (const auto& r : rows)
     {
         SCOPED_TRACE(r.url);
         script_test::log_capture::lines().clear();
-        EXPECT_FALSE(m_env.load_file(r.url, as_value("")));
+        EXPECT_FALSE(m_env.load_file(r.url.c_str(), as_value("")));
         ASSERT_EQ(script_test::log_capture::lines().size(), 1u);
         EXPECT_EQ(script_test::log_capture::lines()[0], r.message);
     }
     // Nothing to load without a target.
     as_environment bare(get_player());
     EXPECT_FALSE(bare.load_file("x.swf", as_value("")));
+}
+
+TEST_F(EnvironmentTest, LoadFileFollowsLinksWhereTheDataFolderEnds)
+{
+    // A data folder "data" with a movie folder "menus" that holds a link "out" to a folder beside
+    // the data folder, and another name "alias" for the data folder itself.
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path() / ("env-links-" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "data" / "menus");
+    fs::create_directories(top / "outside");
+    fs::create_directory_symlink(top / "outside", top / "data" / "menus" / "out");
+    fs::create_directory_symlink(top / "data", top / "alias");
+    const fs::path before = fs::current_path();
+    fs::current_path(top / "data");
+    struct back_home
+    {
+        fs::path folder;
+        fs::path top;
+        ~back_home()
+        {
+            fs::current_path(folder);
+            fs::remove_all(top);
+        }
+    } restore{before, top};
+
+    script_test::log_capture log;
+    get_player()->set_workdir("menus/");
+    // The root is the target: an image that may be loaded reaches the replacing step, which it
+    // refuses with a line of its own.
+    m_env.set_target(m_movie.get_ptr());
+    const std::string alias = (top / "alias" / "pic.png").string();
+    const struct
+    {
+        std::string url;
+        std::string message;
+    } rows[] = {
+        // Through the link: outside, although the name stays below "menus".
+        {"out/x.png", "load_file: refusing 'menus/out/x.png', which lies outside the data folder\n"},
+        // ".." after the link climbs from "outside", not from "menus": out of the data folder.
+        {"out/../data2/x.png",
+         "load_file: refusing 'menus/out/../data2/x.png', which lies outside the data folder\n"},
+        // The data folder by its other name, and a climb out of "menus" that stays inside.
+        {alias, "character can't replace _root\n"},
+        {"../common/x.png", "character can't replace _root\n"},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.url);
+        script_test::log_capture::lines().clear();
+        EXPECT_FALSE(m_env.load_file(r.url.c_str(), as_value("")));
+        ASSERT_EQ(script_test::log_capture::lines().size(), 1u);
+        EXPECT_EQ(script_test::log_capture::lines()[0], r.message);
+    }
 }
 
 TEST(EnvironmentFiles, TellsKindsAndJoinsUrls)

@@ -153,12 +153,14 @@ TEST_F(GlyphProviderTest, FacesAreKeyedSharedAndMissesRemembered)
     EXPECT_EQ(nullptr, p->get_face_entity("Broken", false, false));
     EXPECT_EQ(2, count_logged("some error opening font '/nonexistent/font.ttf'\n"));
     EXPECT_EQ(6, s_lookups);
-    // Names that hold a path never reach the host.
+    // Names are the host's to map to files, whatever characters they hold (the game's host keeps
+    // them inside its folder): each is asked for, and this host knows none of them.
     for (const char* name : {"../Sans", "fonts/Sans", "fonts\\Sans", "a..b"})
     {
         EXPECT_EQ(nullptr, p->get_face_entity(name, false, false)) << name;
+        EXPECT_EQ(1, count_logged(std::string("can't find font file '") + name + "'\n")) << name;
     }
-    EXPECT_EQ(6, s_lookups);
+    EXPECT_EQ(10, s_lookups);
     rt_string path("unchanged");
     EXPECT_FALSE(flashrt::get_fontfile(nullptr, path, false, false));
     EXPECT_STREQ("unchanged", path.c_str());
@@ -320,6 +322,20 @@ TEST_F(GlyphProviderTest, TooLargeGlyphIsRefusedWithoutFlushOrReset)
         refusals += line.find("more than the texture") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(1, refusals);
+
+    // Released faces take their regions and refusals along: a new face may get a freed one's
+    // address, and must not inherit what was kept for it.
+    p->clear_faces();
+    EXPECT_EQ(0, p->m_glyph_cache->m_used_regions.size());
+    face = p->get_face_entity("Sans", false, false);
+    rect big(-1, -1, -1, -1);
+    p->m_glyph_cache->get_glyph_region('W', face, 200, plain, big);
+    refusals = 0;
+    for (const std::string& line : script_test::log_capture::lines())
+    {
+        refusals += line.find("more than the texture") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(2, refusals) << "asked anew";
 }
 
 TEST_F(GlyphProviderTest, FullTextureReusesTheOldestRegionAfterAFlush)

@@ -2,6 +2,7 @@
 
 #include "flashrt/as_mcloader.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -132,28 +133,41 @@ TEST_F(MovieClipLoaderTest, LoadsCompleteAtTheNextFrameInCallOrder)
     EXPECT_EQ(advancing.size(), 0);
 }
 
-TEST_F(MovieClipLoaderTest, UrlsOutsideTheWorkingDirectoryAreRefused)
+TEST_F(MovieClipLoaderTest, UrlsOutsideTheDataFolderAreRefused)
 {
+    // The working directory is empty here: urls resolve against the current folder, the data
+    // folder. An absolute path inside it loads, and so does a drive-letter url, kept as it stands
+    // (a relative name here); paths that leave it are refused.
+    const std::string inside = (std::filesystem::current_path() / "child.swf").string();
     memory_movies::files()["/abs/child.swf"] = child;
     memory_movies::files()["../child.swf"] = child;
     memory_movies::files()["C:child.swf"] = child;
+    memory_movies::files()[inside] = child;
+    const std::vector<std::string> refused = {"/abs/child.swf", "../child.swf", "sub/../../child.swf"};
+    const std::vector<std::string> loaded = {"C:child.swf", inside};
     ActionAssembler a = loader_with_listener();
-    for (const char* url : {"/abs/child.swf", "../child.swf", "sub/../../child.swf", "C:child.swf"})
+    for (const std::string& url : refused)
+    {
+        trace(a, call(var("ml"), "loadClip", {str(url), str("box")}));
+    }
+    for (const std::string& url : loaded)
     {
         trace(a, call(var("ml"), "loadClip", {str(url), str("box")}));
     }
     ASSERT_NE(play_with_clips(a), nullptr);
     std::vector<std::string> expected = {"true\n"};
-    for (const char* url : {"/abs/child.swf", "../child.swf", "sub/../../child.swf", "C:child.swf"})
+    for (const std::string& url : refused)
     {
-        expected.push_back(std::string("loadClip: refusing '") + url +
-                           "', which lies outside the working directory\n");
+        expected.push_back("loadClip: refusing '" + url + "', which lies outside the data folder\n");
         expected.push_back("error undefined URLNotFound\n");
         expected.push_back("false\n");
     }
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+    {
+        expected.push_back("start undefined\n");
+        expected.push_back("true\n");
+    }
     EXPECT_EQ(traced(), expected);
-    EXPECT_TRUE(next_frame().empty());
-    EXPECT_EQ(clip("box")->get_file_bytes(), 0) << "box is still the sprite";
 }
 
 TEST_F(MovieClipLoaderTest, AHandlerMayStartALoadOnTheSameLoader)
@@ -186,7 +200,8 @@ TEST_F(MovieClipLoaderTest, AnInstanceRemovedBeforeItsLoadCompletesReadsNull)
     std::vector<std::uint8_t> cut = child;
     cut[4] = static_cast<std::uint8_t>(cut[4] + 16);
     memory_movies::files()["cut.swf"] = cut;
-    const std::string loaded = n(child);
+    // Its End tag (2 bytes) comes before the declared end, so it is not counted as loaded.
+    const std::string loaded = std::to_string(child.size() - 2);
     const std::string total = std::to_string(child.size() + 16);
     ActionAssembler a = loader_with_listener();
     trace(a, call(var("ml"), "loadClip", {str("cut.swf"), str("box")}));

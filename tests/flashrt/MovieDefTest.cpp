@@ -178,6 +178,8 @@ TEST_F(MovieDefTest, TagLoopMessages)
         void (*write)(SwfWriter&);
         std::vector<int> frame0;
         std::vector<std::string> messages;
+        /// Bytes of the file after the last tag the loop counts as loaded.
+        int unloaded_tail;
     };
     const loop_case cases[] = {
         {"unknown tag is skipped",
@@ -188,7 +190,8 @@ TEST_F(MovieDefTest, TagLoopMessages)
              end(w);
          },
          {2},
-         {"*** no tag loader for type 255\n"}},
+         {"*** no tag loader for type 255\n"},
+         0},
         {"end before the end of the file stops loading",
          [](SwfWriter& w)
          {
@@ -197,7 +200,9 @@ TEST_F(MovieDefTest, TagLoopMessages)
              record(w, 4);
          },
          {3},
-         {"warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n"}},
+         {"warning: hit stream-end tag, but not at the end of the file yet; stopping for safety\n"},
+         // The early End tag (2 bytes) is not counted, nor the record after it (2 + 1 bytes).
+         5},
         {"a loader reading less than its tag still moves to the tag's end",
          [](SwfWriter& w)
          {
@@ -206,7 +211,8 @@ TEST_F(MovieDefTest, TagLoopMessages)
              end(w);
          },
          {5, 6},
-         {}},
+         {},
+         0},
     };
     for (const loop_case& c : cases)
     {
@@ -214,9 +220,11 @@ TEST_F(MovieDefTest, TagLoopMessages)
         log.lines().clear();
         SwfWriter tags;
         c.write(tags);
-        smart_ptr<movie_def_impl> def = load(SwfWriter::makeMovie(SwfHeader(), tags.bytes(), false));
+        const std::vector<std::uint8_t> file = SwfWriter::makeMovie(SwfHeader(), tags.bytes(), false);
+        smart_ptr<movie_def_impl> def = load(file);
         EXPECT_EQ(values(def->get_playlist(0)), c.frame0);
         EXPECT_EQ(log.lines(), c.messages);
+        EXPECT_EQ(def->get_loaded_bytes(), static_cast<int>(file.size()) - c.unloaded_tail);
     }
 }
 

@@ -610,6 +610,56 @@ TEST_F(PlayerMoviesTest, ImportAssetsTriesTheWorkingDirectorySecond)
     EXPECT_EQ(count_logged("can't import movie from url lib.swf\n"), 1);
 }
 
+TEST_F(PlayerMoviesTest, ImportAssetsTakesSourcesInsideTheDataFolderOnly)
+{
+    // The data folder is the current folder. From a movie in "menus/", "../common/lib.swf" joined
+    // to the working directory climbs out of the movie's folder but stays inside: it is imported.
+    // Paths that leave the data folder are never opened.
+    SwfWriter lib;
+    write_empty_sprite(lib, 3);
+    testsupport::writeExportAssets(lib, {{3, "sym"}});
+    testsupport::writeShowFrame(lib);
+    memory_files::files()["menus/../common/lib.swf"] = movie_bytes(lib);
+    memory_files::files()["../../lib.swf"] = movie_bytes(lib);
+    memory_files::files()["menus/../../lib.swf"] = movie_bytes(lib);
+    const struct
+    {
+        const char* url;
+        std::vector<std::string> opened;
+        std::vector<std::string> refused;
+        bool imported;
+    } cases[] = {
+        // The url alone climbs out of the data folder, so only the second attempt opens a file.
+        {"../common/lib.swf", {"main.swf", "menus/../common/lib.swf"}, {}, true},
+        // Both attempts leave it: the second is reported, and the import fails.
+        {"../../lib.swf",
+         {"main.swf"},
+         {"import: refusing 'menus/../../lib.swf', which lies outside the data folder\n",
+          "can't import movie from url ../../lib.swf\n"},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        smart_ptr<player> fresh = new (swf::MEMHINT_DEFAULT) player(&m_context);
+        fresh->set_workdir("menus/");
+        SwfWriter main;
+        testsupport::writeImportAssets(main, c.url, {{7, "sym"}});
+        testsupport::writeShowFrame(main);
+        memory_files::files()["main.swf"] = movie_bytes(main);
+        memory_files::opened().clear();
+        script_test::log_capture::lines().clear();
+        movie_def_impl* def = fresh->create_movie("main.swf");
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(memory_files::opened(), c.opened);
+        for (const std::string& line : c.refused)
+        {
+            EXPECT_EQ(count_logged(line), 1) << line;
+        }
+        EXPECT_EQ(def->get_character_def(7) != nullptr, c.imported);
+    }
+}
+
 TEST_F(PlayerMoviesTest, AnImportedBitmapAnswersToTheNameItsSourceExportsItUnder)
 {
     SwfWriter lib;

@@ -246,28 +246,36 @@ TEST_F(SoundTest, MisuseIsLoggedAndChangesNothing)
     EXPECT_TRUE(m_sounds.calls.empty());
 }
 
-TEST_F(SoundTest, LoadSoundRefusesUrlsOutsideTheWorkingDirectory)
+TEST_F(SoundTest, LoadSoundRefusesUrlsOutsideTheDataFolder)
 {
     install();
-    const char* refused[] = {"/etc/passwd", "C:\\sounds\\a.mp3", "../secret.mp3", "music/../../secret.mp3",
-                             "\\\\host\\share\\a.mp3"};
+    // Joined to the working directory "data/", a url must stay inside the data folder (the current
+    // folder); climbing out of "data/" is fine while it does, and a drive-letter url is kept as it
+    // stands, a relative name here.
+    const char* refused[] = {"/etc/passwd", "../../secret.mp3", "music/../../../secret.mp3"};
+    const char* refused_full[] = {"/etc/passwd", "data/../../secret.mp3", "data/music/../../../secret.mp3"};
+    const char* loaded[] = {"music/../music/ok.mp3", "../common/ok.mp3", "C:\\sounds\\a.mp3"};
     ActionAssembler a;
     set(a, "s", make("Sound"));
     for (const char* url : refused)
     {
         run(a, call(var("s"), "loadSound", {str(url), boolean(true)}));
     }
-    // Climbing inside the directory is fine.
-    run(a, call(var("s"), "loadSound", {str("music/../music/ok.mp3"), boolean(true)}));
+    for (const char* url : loaded)
+    {
+        run(a, call(var("s"), "loadSound", {str(url), boolean(true)}));
+    }
     const std::vector<std::string> got = play_with_library(a);
     std::vector<std::string> expected;
-    for (const char* url : refused)
+    for (const char* url : refused_full)
     {
         expected.push_back(std::string("loadSound: refusing '") + url +
-                           "', which lies outside the working directory\n");
+                           "', which lies outside the data folder\n");
     }
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(m_sounds.calls, (std::vector<std::string>{"load data/music/../music/ok.mp3"}));
+    EXPECT_EQ(m_sounds.calls,
+              (std::vector<std::string>{"load data/music/../music/ok.mp3", "load data/../common/ok.mp3",
+                                        "load C:\\sounds\\a.mp3"}));
 }
 
 /// A clip whose library exports one sound, "boom", with its own handle.

@@ -399,4 +399,27 @@ TEST_F(NestingTest, CharactersContainingThemselvesAreNotCreated)
     }
 }
 
+TEST_F(NestingTest, ASpritePlacingItselfInALaterFrameGrowsALevelAFrame)
+{
+    // Sprite 5: frame 0 empty, frame 1 places sprite 5 at depth 1.
+    SwfWriter tags;
+    testsupport::writeShowFrame(tags);
+    place(tags, 5, 1);
+    testsupport::writeShowFrame(tags);
+    testsupport::writeEnd(tags);
+    SwfWriter w;
+    testsupport::writeDefineSprite(w, 5, 2, tags.bytes());
+    place(w, 5, 1);
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w);
+    smart_ptr<root> r = def->create_instance();
+    sprite_instance* movie = static_cast<sprite_instance*>(r->get_root_movie());
+    movie->advance(1.0f);
+    EXPECT_EQ(depth_one_chain(movie), 1);
+    // The placed clip reaches frame 1 and places a clip of its own kind, which is made.
+    movie->advance(1.0f);
+    EXPECT_EQ(depth_one_chain(movie), 2);
+    EXPECT_EQ(count_logged("character 5 contains itself; not created\n"), 0);
+}
+
 } // namespace

@@ -146,7 +146,6 @@ TEST_F(SpriteInstanceTest, LoopingKeepsTheChildrenFrameZeroPlaces)
     ASSERT_NE(movie->get_display_list().get_character_at_depth(4), nullptr);
     step(movie, 1);
     EXPECT_EQ(movie->get_current_frame(), 0);
-    EXPECT_TRUE(movie->has_looped());
     EXPECT_EQ(child(movie, 3), a);
     EXPECT_EQ(movie->get_display_list().get_character_at_depth(4), nullptr);
     // The nested clip kept playing: its frame was not reset by the loop.
@@ -385,6 +384,158 @@ TEST_F(SpriteInstanceTest, GotoLoopsStopAfterTwelvePasses)
     step(movie, 1);
     EXPECT_EQ(notes().size(), 13u);
     EXPECT_EQ(count_logged("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)"), 1);
+}
+
+TEST_F(SpriteInstanceTest, TwelvePassesLogTheMessageEvenWhenTheLastQueuesNothing)
+{
+    // Frame 0 counts its runs in `n` and goes to frame 1 while n < 12; frame 1 goes back to frame 0.
+    SwfWriter w;
+    testsupport::ActionAssembler a0;
+    // n = n + 1; note("f0"); if (n < 12) gotoAndStop(2)
+    a0.push({PushItem::str("n"), PushItem::str("n")}).op(0x1C).push({PushItem::i32(1)}).op(0x47).op(0x1D);
+    movie_test::note_call(a0, "f0");
+    a0.push({PushItem::str("n")}).op(0x1C).push({PushItem::i32(12)}).op(0x48).op(0x12).branchIfTrue("done");
+    a0.gotoFrame(1).label("done").end();
+    testsupport::ActionAssembler a1;
+    movie_test::note_call(a1, "f1").gotoFrame(0).end();
+    testsupport::writeDoAction(w, a0.bytes());
+    testsupport::writeShowFrame(w);
+    testsupport::writeDoAction(w, a1.bytes());
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 2);
+    sprite_instance* movie = start(def.get_ptr());
+    movie->set_member(rt_stringi("n"), as_value(0.0));
+    // The first advance runs frame 0 (n = 1), which queues frame 1 for the next advance.
+    step(movie, 1);
+    EXPECT_EQ(notes(), (std::vector<std::string>{"f0"}));
+    notes().clear();
+    // From n = 6 the passes are f1, f0 (n 7), f1, f0 (n 8), ..., f1, f0 (n 12): the twelfth pass
+    // queues nothing, and the loop still ends with the message. The clip is stopped, so the
+    // advance steps no frame after it.
+    movie->set_member(rt_stringi("n"), as_value(6.0));
+    step(movie, 1);
+    EXPECT_EQ(notes().size(), 12u);
+    EXPECT_EQ(notes().back(), "f0");
+    EXPECT_EQ(count_logged("stop recursive loop gotoAndPlay/gotoAndStop (more than 10)"), 1);
+}
+
+namespace
+{
+/// Frame script that sends its clip to its second frame (which has a frame script of its own).
+void goto_second_frame(const flashrt::fn_call& fn)
+{
+    movie_test::notes().push_back("goto");
+    static_cast<sprite_instance*>(fn.m_this_ptr)->goto_frame(1);
+}
+/// Frame script that adds `note` as the script of its clip's current frame.
+void add_script_here(const flashrt::fn_call& fn)
+{
+    movie_test::notes().push_back("add");
+    sprite_instance* clip = static_cast<sprite_instance*>(fn.m_this_ptr);
+    as_value note;
+    clip->get_player()->get_global()->get_member(rt_stringi("note"), &note);
+    clip->add_script(clip->get_current_frame(), note.to_function());
+}
+} // namespace
+
+TEST_F(SpriteInstanceTest, AFrameScriptMadePendingByTheRunningOneIsDropped)
+{
+    SwfWriter w;
+    testsupport::writeShowFrame(w);
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w, false, 2);
+    for (flashrt::as_c_function_ptr script : {&goto_second_frame, &add_script_here})
+    {
+        notes().clear();
+        smart_ptr<root> r = def->create_instance();
+        sprite_instance* movie = static_cast<sprite_instance*>(r->get_root_movie());
+        step(movie, 1);
+        smart_ptr<flashrt::as_c_function> first = make_native(script);
+        movie->add_script(1, m_note.get_ptr());
+        movie->add_script(0, first.get_ptr());
+        movie->do_actions();
+        // The script the call made pending is cleared with the one that ran.
+        movie->do_actions();
+        EXPECT_EQ(notes(), std::vector<std::string>{script == &goto_second_frame ? "goto" : "add"});
+    }
+}
+
+TEST_F(SpriteInstanceTest, WhatCodeSetsOnAClipDuringItsOwnAdvanceKeepsItAdvancing)
+{
+    // A one-frame clip whose own frame action stores an enter-frame handler: the handler fires
+    // from the next advance on.
+    {
+        SwfWriter inner;
+        testsupport::ActionAssembler a;
+        a.push({PushItem::str("onEnterFrame"), PushItem::str("note")}).op(0x1C).op(0x1D).end();
+        testsupport::writeDoAction(inner, a.bytes());
+        testsupport::writeShowFrame(inner);
+        testsupport::writeEnd(inner);
+        SwfWriter w;
+        testsupport::writeDefineSprite(w, 5, 1, inner.bytes());
+        place(w, 5, 1, "kid");
+        testsupport::writeShowFrame(w);
+        smart_ptr<movie_def_impl> def = load(w);
+        sprite_instance* movie = start(def.get_ptr());
+        step(movie, 3);
+        EXPECT_EQ(notes(), (std::vector<std::string>{"<call>", "<call>"}));
+        EXPECT_TRUE(child(movie, 1)->get_needs_advance());
+    }
+    // A parent stopped by its onLoad, whose one-frame child runs `stop(); _parent.play();`: the
+    // parent plays on to its second frame.
+    {
+        notes().clear();
+        SwfWriter kid;
+        testsupport::ActionAssembler k;
+        k.op(0x07).setTarget("_parent").op(0x06).setTarget("").end();
+        testsupport::writeDoAction(kid, k.bytes());
+        testsupport::writeShowFrame(kid);
+        testsupport::writeEnd(kid);
+        SwfWriter parent;
+        place(parent, 5, 1, "kid");
+        testsupport::writeShowFrame(parent);
+        testsupport::writeDoAction(parent, note_actions("parent frame 1"));
+        testsupport::writeShowFrame(parent);
+        testsupport::writeEnd(parent);
+        SwfWriter w;
+        testsupport::writeDefineSprite(w, 5, 1, kid.bytes());
+        testsupport::writeDefineSprite(w, 6, 2, parent.bytes());
+        testsupport::SwfClipActionRecord stop;
+        stop.flags = ON_LOAD;
+        testsupport::ActionAssembler s;
+        s.op(0x07).end();
+        stop.actions = s.bytes();
+        place(w, 6, 1, "p", 0, 0, false, testsupport::makeClipActions(10, {stop}));
+        testsupport::writeShowFrame(w);
+        smart_ptr<movie_def_impl> def = load(w);
+        sprite_instance* movie = start(def.get_ptr());
+        step(movie, 1);
+        sprite_instance* p = child(movie, 1);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->get_play_state(), character::PLAY);
+        EXPECT_TRUE(p->get_needs_advance());
+        step(movie, 1);
+        EXPECT_EQ(p->get_current_frame(), 1);
+        EXPECT_EQ(notes(), (std::vector<std::string>{"parent frame 1"}));
+    }
+}
+
+TEST_F(SpriteInstanceTest, AKeyPressHandlerIsFoundAsTheClipLooksNamesUp)
+{
+    SwfWriter w;
+    testsupport::writeDefineSprite(w, 5, 1, {0x40, 0, 0, 0});
+    place(w, 5, 1, "plain");
+    place(w, 5, 2, "onKeyPress");
+    testsupport::writeShowFrame(w);
+    smart_ptr<movie_def_impl> def = load(w);
+    sprite_instance* movie = start(def.get_ptr());
+    sprite_instance* plain = child(movie, 1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->has_keypress_event());
+    // A child of that instance name, and a member.
+    EXPECT_TRUE(movie->has_keypress_event());
+    plain->set_member(rt_stringi("onKeyPress"), as_value(m_note.get_ptr()));
+    EXPECT_TRUE(plain->has_keypress_event());
 }
 
 TEST_F(SpriteInstanceTest, InitActionsRunOnce)

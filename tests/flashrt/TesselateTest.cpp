@@ -79,10 +79,12 @@ TEST(TesselateTest, FlatteningIsBoundedForHugeCurvesAndTinyTolerances)
     EXPECT_LE(curve_segments(0, 0, 1e9f, 1e9f, 2e9f, 0, 1e-30f), 1 << tess::MAX_CURVE_SUBDIVISION);
     EXPECT_LE(curve_segments(0, 0, 3e38f, 3e38f, -3e38f, 3e38f, 1.0f), 1 << tess::MAX_CURVE_SUBDIVISION);
     EXPECT_GT(curve_segments(0, 0, 3e38f, 3e38f, -3e38f, 3e38f, 1.0f), 0);
-    // The tolerance floor: 0.01 twips flattens this curve (8 twips off its chord) into 32 pieces
-    // (the deviation quarters per halving: 8 / 4^n < 0.01 first at n = 5), however small the
-    // tolerance asked for.
-    EXPECT_EQ(curve_segments(0, 0, 100, 16, 200, 0, 1e-20f), 32);
+    // Any positive tolerance is taken as it is: this curve lies 8 twips off its chord and the
+    // deviation quarters per halving, so 0.001 twips needs 8 / 4^n < 0.001, first at n = 7 (128
+    // pieces); 1e-20 splits far finer, until the halves' floats agree or the depth limit is reached.
+    EXPECT_EQ(curve_segments(0, 0, 100, 16, 200, 0, 0.001f), 128);
+    EXPECT_GT(curve_segments(0, 0, 100, 16, 200, 0, 1e-20f), 128);
+    EXPECT_LE(curve_segments(0, 0, 100, 16, 200, 0, 1e-20f), 1 << tess::MAX_CURVE_SUBDIVISION);
 }
 
 TEST(TesselateTest, ASquareIsOneTrapezoidWhicheverSideAndDirection)

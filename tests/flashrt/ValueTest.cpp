@@ -244,6 +244,15 @@ TEST_F(ValueTest, PropertiesRunTheirGetterOnTheBoundObject)
     as_value assigned;
     assigned = bound; // the getter's result, not the property
     EXPECT_EQ(assigned.get_type(), as_value::OWNED_STRING);
+    EXPECT_EQ(assigned.get_flags(), 0);
+    // The source's flags come first, and a getter that sets a string keeps them: a member read
+    // through a don't-enumerate property stays hidden from for-in where it is stored.
+    as_value hidden(property.get_ptr(), target.get_ptr());
+    hidden.set_flags(as_value::DONT_ENUM);
+    as_value copied(7.0);
+    copied = hidden;
+    EXPECT_EQ(text_of(copied), "[object Object]");
+    EXPECT_EQ(copied.get_flags(), as_value::DONT_ENUM);
 
     as_value unbound(property.get_ptr(), nullptr);
     as_value unbound_copy;

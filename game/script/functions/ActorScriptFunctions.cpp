@@ -596,12 +596,16 @@ int SetMinBulletTimeScale(lua_State* L)
     CBulletTime* bulletTime = CBulletTime::Singleton;
     if (bulletTime == nullptr)
         return 0;
-    // The scale multiplies every frame's game time: outside (0, 1] it would stop or speed up the
-    // game, and NaN would poison the clock.
+    // The scale multiplies every frame's game time during bullet time. Any positive finite scale
+    // is taken (above 1 the game runs faster); 0 would freeze game time, so that a script waiting
+    // on time never ends the bullet time it started, a negative scale runs timers backwards, and
+    // NaN or infinity poison the clock.
+    const double given = ScriptArgs::Number(L, 1);
     const float scale = ScriptArgs::Float(L, 1);
-    if (!(scale > 0.0f && scale <= 1.0f))
+    if (!(given > 0.0 && given <= static_cast<double>(FLT_MAX) && scale > 0.0f))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "SetMinBulletTimeScale: %g is not in (0, 1], ignored",
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
+                                  "SetMinBulletTimeScale: %g is not a positive time scale, ignored",
                                   static_cast<double>(scale));
         return 0;
     }

@@ -149,7 +149,9 @@ int PlayCameraAnim(lua_State* L)
     const int zoneId = ScriptArgs::Int(L, 6, 0);
     const char* cameraName = ScriptArgs::String(L, 7);
     CGameObject* object = ScriptArgs::Object(L, 1);
-    if (object == nullptr || animationName == nullptr)
+    // Only the object is needed: without a name the camera still cuts to the object's camera and
+    // no clip is started (the name finds no clip id).
+    if (object == nullptr)
         return 0;
 
     CLevel* level = CLevel::GetLevel();

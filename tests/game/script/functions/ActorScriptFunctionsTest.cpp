@@ -652,8 +652,12 @@ TEST_F(ActorScriptFunctionsTest, BulletTimeFunctionsUseTheLevelsBulletTime)
     EXPECT_EQ(Number("r"), 0.5);
     Run("SetMinBulletTimeScale('0.25') r = GetMinBulletTimeScale()");
     EXPECT_EQ(Number("r"), 0.25);
-    // A scale outside (0, 1] is refused.
-    for (const char* bad : {"0", "-1", "2", "0/0", "1/0", "'x'"})
+    // A scale above 1 speeds the game up during bullet time: stored like any other.
+    Run("SetMinBulletTimeScale(1.5) r = GetMinBulletTimeScale()");
+    EXPECT_EQ(Number("r"), 1.5);
+    Run("SetMinBulletTimeScale(0.25)");
+    // No positive finite scale: refused, the old one stays.
+    for (const char* bad : {"0", "-1", "0/0", "1/0", "'x'"})
     {
         SCOPED_TRACE(bad);
         Run(std::string("SetMinBulletTimeScale(") + bad + ")");

@@ -427,6 +427,10 @@ TEST_F(CameraScriptTest, PlayCameraAnimPlaysTheClipThroughTheChosenCameraAndWait
         {"PlayCameraAnim(330, 'shot', false, false, false)", 0, "shot", false, "shot02-camera", 1.0f},
         {"PlayCameraAnim(330, 'shot', false, false, true, 0, 'shot01')", 0, "shot", false, "shot01-camera",
          7.0f},
+        // Without a clip name the camera still cuts and the clip already playing ("idle", 500 ms:
+        // 15 frames are 495 ms) gets the loop flag and is waited for.
+        {"PlayCameraAnim(330)", 16, "idle", false, "shot02-camera", 7.0f},
+        {"PlayCameraAnim(330, {}, true)", 0, "idle", true, "shot02-camera", 7.0f},
     };
     for (const Case& c : cases)
     {
@@ -498,10 +502,10 @@ TEST_F(CameraScriptTest, PlayCameraAnimShowsTheZoneTheCameraStandsIn)
     }
 }
 
-TEST_F(CameraScriptTest, PlayCameraAnimDoesNothingForAMissingObjectOrNameOrInASkippedCinematic)
+TEST_F(CameraScriptTest, PlayCameraAnimDoesNothingForAMissingObjectOrInASkippedCinematic)
 {
-    for (const char* script : {"PlayCameraAnim(9999, 'shot')", "PlayCameraAnim(330)",
-                               "PlayCameraAnim(330, {})", "PlayCameraAnim()"})
+    // (A missing id reads as 0, the player, which is an object.)
+    for (const char* script : {"PlayCameraAnim(9999, 'shot')", "PlayCameraAnim(9999)"})
     {
         SCOPED_TRACE(script);
         ResetRig(false);
