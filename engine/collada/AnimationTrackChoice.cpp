@@ -8,6 +8,7 @@
 #include "engine/collada/CTextureTransformEx.h"
 #include "engine/collada/CVisibilityEx.h"
 #include "engine/collada/CWeightEx.h"
+#include "engine/collada/File.h"
 #include "engine/collada/SAnimation.h"
 #include "engine/collada/SceneNodeTracks.h"
 #include "engine/os/Printer.h"
@@ -319,11 +320,60 @@ const char* checkSource(const SAnimationData& data, std::uint32_t dataSize, std:
     return nullptr;
 }
 
+/// Bytes from arena offset `offset` to the end of the image that holds `record`, or of an image
+/// registered in a file slot (where foreign references lead); 0 when it lies in neither. A cell the
+/// relocation did not list still holds a file offset, which lies in neither as a rule.
+std::uint64_t roomInImage(std::uint32_t offset, const void* record)
+{
+    const res::Arena& arena = res::Arena::Instance();
+    const std::uint64_t room = arena.available(offset);
+    const std::uint32_t own = arena.offsetOf(record);
+    if (room != 0 && own != 0 && offset + room == own + arena.available(own))
+        return room;
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+    {
+        const res::File* file = res::File::getSlotFile(slot);
+        if (!file || !file->isLoaded() || offset < file->getImageOffset())
+            continue;
+        const std::uint64_t into = offset - file->getImageOffset();
+        if (into < file->getImageSize())
+            return file->getImageSize() - into;
+    }
+    return 0;
+}
+
+/// Why the offsets or scales cell of a quantised track cannot be read for `components` numbers
+/// per key; null when it can. Checked as every reference of a loaded image is: in its image, with
+/// room for what is read, on a multiple of a float's size.
+const char* checkDequantisation(const res::RelPtr<const float>& cell, std::uint32_t components,
+                                const SAnimation& animation)
+{
+    if (!cell)
+        return "quantised keys without offsets and scales";
+    if (!res::Arena::Base)
+        return "quantised keys' offsets or scales outside the file";
+    const std::uint64_t room = roomInImage(cell.raw(), &animation);
+    if (room == 0)
+        return "quantised keys' offsets or scales outside the file";
+    if (room < std::uint64_t(components) * sizeof(float))
+        return "quantised keys' offsets or scales run past the file";
+    if (cell.raw() % sizeof(float) != 0)
+        return "quantised keys' offsets or scales not aligned to a float";
+    return nullptr;
+}
+
 const char* check(const SAnimation& animation, const SChoice& choice, const SAnimationData* data,
                   std::uint32_t dataSize)
 {
-    if (choice.Quantised && (!animation.OffsetScale->Scales || !animation.OffsetScale->Offsets))
-        return "quantised keys without offsets and scales";
+    if (choice.Quantised)
+    {
+        if (const char* fault =
+                checkDequantisation(animation.OffsetScale->Scales, choice.Components, animation))
+            return fault;
+        if (const char* fault =
+                checkDequantisation(animation.OffsetScale->Offsets, choice.Components, animation))
+            return fault;
+    }
     if (choice.DefaultFloats != 0 && animation.DefaultValue &&
         animation.DefaultValue->Value.get() != nullptr &&
         animation.DefaultValue->Count < choice.DefaultFloats)
