@@ -33,8 +33,8 @@ struct SChoice
     /// Floats the track reads from the animation's default value when it has one: the whole
     /// vector a component is written into, or the axis of an angle.
     std::uint32_t DefaultFloats = 0;
-    /// Material component members: bytes of the default value they read (as many elements as the
-    /// record holds, at most the value's).
+    /// Material component members: bytes of the default value they read (all the value's
+    /// elements).
     std::uint32_t DefaultBytes = 0;
 };
 
@@ -49,11 +49,10 @@ SChoice materialMember(IAnimationTrackEx* track, std::uint32_t components, std::
 }
 
 /// A material component member: one number per key, completed from the default value.
-SChoice materialComponent(IAnimationTrackEx* track, std::uint32_t elementSize, std::uint32_t elements,
-                          const SAnimationDefaultValue& record)
+SChoice materialComponent(IAnimationTrackEx* track, std::uint32_t elementSize, std::uint32_t elements)
 {
     SChoice c = materialMember(track, 1, elementSize);
-    c.DefaultBytes = elementSize * (record.Count < elements ? record.Count : elements);
+    c.DefaultBytes = elementSize * elements;
     return c;
 }
 
@@ -78,13 +77,13 @@ SChoice chooseMaterial(const SAnimation& animation)
             switch (record->Mask)
             {
             case 1:
-                return materialComponent(CMaterialColor4Ex<0>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<0>::getInstance(), 1, 4);
             case 2:
-                return materialComponent(CMaterialColor4Ex<1>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<1>::getInstance(), 1, 4);
             case 4:
-                return materialComponent(CMaterialColor4Ex<2>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<2>::getInstance(), 1, 4);
             case 8:
-                return materialComponent(CMaterialColor4Ex<3>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<3>::getInstance(), 1, 4);
             case 15:
                 return materialMember(CMaterialColor4Ex<-1>::getInstance(), 4, 1);
             default:
@@ -139,9 +138,9 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat2Ex<-1>::getInstance(), 2, 4);
         case 0:
-            return materialComponent(CMaterialFloat2Ex<0>::getInstance(), 4, 2, *record);
+            return materialComponent(CMaterialFloat2Ex<0>::getInstance(), 4, 2);
         case 1:
-            return materialComponent(CMaterialFloat2Ex<1>::getInstance(), 4, 2, *record);
+            return materialComponent(CMaterialFloat2Ex<1>::getInstance(), 4, 2);
         default:
             return SChoice();
         }
@@ -151,11 +150,11 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat3Ex<-1>::getInstance(), 3, 4);
         case 0:
-            return materialComponent(CMaterialFloat3Ex<0>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<0>::getInstance(), 4, 3);
         case 1:
-            return materialComponent(CMaterialFloat3Ex<1>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<1>::getInstance(), 4, 3);
         case 2:
-            return materialComponent(CMaterialFloat3Ex<2>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<2>::getInstance(), 4, 3);
         default:
             return SChoice();
         }
@@ -165,13 +164,13 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat4Ex<-1>::getInstance(), 4, 4);
         case 0:
-            return materialComponent(CMaterialFloat4Ex<0>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<0>::getInstance(), 4, 4);
         case 1:
-            return materialComponent(CMaterialFloat4Ex<1>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<1>::getInstance(), 4, 4);
         case 2:
-            return materialComponent(CMaterialFloat4Ex<2>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<2>::getInstance(), 4, 4);
         case 3:
-            return materialComponent(CMaterialFloat4Ex<3>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<3>::getInstance(), 4, 4);
         default:
             return SChoice();
         }
