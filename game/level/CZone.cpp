@@ -599,7 +599,14 @@ void CZone::SetVisible(const vitrel::scene::SViewFrustum* frustum, const CZonePo
             return;
     }
     for (CZone* meta : m_metaZones)
+    {
+        // A meta zone whose traversal (through its own portals) led back here is seen already.
+        if (meta->m_metaTraversal)
+            continue;
+        meta->m_metaTraversal = true;
         meta->SetVisible(frustum);
+        meta->m_metaTraversal = false;
+    }
     m_clipFrustums.push_back(working);
     for (CZonePortal* portal : m_portals)
     {

@@ -312,6 +312,9 @@ private:
     int m_activeCount = 0;
     int m_previousActiveCount = 0;
     bool m_visible = false;
+    /// Set while this meta zone's own traversal runs: a zone it leads back to does not start it
+    /// again, which would run round that loop without end.
+    bool m_metaTraversal = false;
     std::vector<CZonePortal*> m_portals;
     std::vector<vitrel::scene::SViewFrustum> m_clipFrustums;
     vitrel::core::aabbox3d<float> m_boundingBox;

@@ -581,22 +581,25 @@ TEST_F(ZoneVisibilityTest, MetaZonesNestButLinksThatCloseALoopAreIgnored)
     EXPECT_EQ(self->GetClipFrustums().size(), 1u);
 }
 
-TEST_F(ZoneVisibilityTest, APortalIntoAMetaZoneJoinsNothingAndTheTraversalEnds)
+TEST_F(ZoneVisibilityTest, PortalsOfAMetaZoneAreLookedThroughAndALoopBackToItsMemberEnds)
 {
-    // A damaged level: a portal leads from a zone into its own meta zone. Each time the member is
-    // reached the meta zone starts a fresh traversal, which would come back through that portal.
+    // A portal of a meta zone leads on into zone 3. Another one leads from its member back into
+    // it: each time the member is reached the meta zone's traversal would start again and come
+    // back through that portal, so the meta zone is not started again while its traversal runs.
     CZone* camera = AddZone(2);
     CZone* member = AddZone(1);
+    CZone* beyond = AddZone(3);
     CZone* meta = AddMetaZone(50, {1});
     AddPortal(10, 2, 1, vector3df(0, 0, 10));
     CZonePortal* intoMeta = AddPortal(11, 1, 50, vector3df(0, 0, 20));
+    CZonePortal* outOfMeta = AddPortal(12, 50, 3, vector3df(0, 0, 30));
     manager->Init();
-    ASSERT_FALSE(intoMeta->IsJoined());
-    EXPECT_TRUE(member->GetPortals().size() == 1 && meta->GetPortals().empty());
+    EXPECT_TRUE(intoMeta->IsJoined() && outOfMeta->IsJoined());
+    EXPECT_EQ(meta->GetPortals(), (std::vector<CZonePortal*>{intoMeta, outOfMeta}));
 
     Traverse(camera);
-    EXPECT_TRUE(member->IsVisible() && meta->IsVisible());
-    EXPECT_EQ(meta->GetClipFrustums().size(), 1u);
+    EXPECT_TRUE(member->IsVisible() && meta->IsVisible() && beyond->IsVisible());
+    EXPECT_FALSE(meta->GetClipFrustums().empty());
 }
 
 TEST_F(ZoneVisibilityTest, HidingSpreadsOnlyThroughLinksIntoVisibleZones)
