@@ -8,6 +8,7 @@
 #include "engine/collada/CTextureTransformEx.h"
 #include "engine/collada/CVisibilityEx.h"
 #include "engine/collada/CWeightEx.h"
+#include "engine/collada/File.h"
 #include "engine/collada/SAnimation.h"
 #include "engine/collada/SceneNodeTracks.h"
 #include "engine/os/Printer.h"
@@ -32,8 +33,8 @@ struct SChoice
     /// Floats the track reads from the animation's default value when it has one: the whole
     /// vector a component is written into, or the axis of an angle.
     std::uint32_t DefaultFloats = 0;
-    /// Material component members: bytes of the default value they read (as many elements as the
-    /// record holds, at most the value's).
+    /// Material component members: bytes of the default value they read (all the value's
+    /// elements).
     std::uint32_t DefaultBytes = 0;
 };
 
@@ -48,11 +49,10 @@ SChoice materialMember(IAnimationTrackEx* track, std::uint32_t components, std::
 }
 
 /// A material component member: one number per key, completed from the default value.
-SChoice materialComponent(IAnimationTrackEx* track, std::uint32_t elementSize, std::uint32_t elements,
-                          const SAnimationDefaultValue& record)
+SChoice materialComponent(IAnimationTrackEx* track, std::uint32_t elementSize, std::uint32_t elements)
 {
     SChoice c = materialMember(track, 1, elementSize);
-    c.DefaultBytes = elementSize * (record.Count < elements ? record.Count : elements);
+    c.DefaultBytes = elementSize * elements;
     return c;
 }
 
@@ -77,13 +77,13 @@ SChoice chooseMaterial(const SAnimation& animation)
             switch (record->Mask)
             {
             case 1:
-                return materialComponent(CMaterialColor4Ex<0>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<0>::getInstance(), 1, 4);
             case 2:
-                return materialComponent(CMaterialColor4Ex<1>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<1>::getInstance(), 1, 4);
             case 4:
-                return materialComponent(CMaterialColor4Ex<2>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<2>::getInstance(), 1, 4);
             case 8:
-                return materialComponent(CMaterialColor4Ex<3>::getInstance(), 1, 4, *record);
+                return materialComponent(CMaterialColor4Ex<3>::getInstance(), 1, 4);
             case 15:
                 return materialMember(CMaterialColor4Ex<-1>::getInstance(), 4, 1);
             default:
@@ -138,9 +138,9 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat2Ex<-1>::getInstance(), 2, 4);
         case 0:
-            return materialComponent(CMaterialFloat2Ex<0>::getInstance(), 4, 2, *record);
+            return materialComponent(CMaterialFloat2Ex<0>::getInstance(), 4, 2);
         case 1:
-            return materialComponent(CMaterialFloat2Ex<1>::getInstance(), 4, 2, *record);
+            return materialComponent(CMaterialFloat2Ex<1>::getInstance(), 4, 2);
         default:
             return SChoice();
         }
@@ -150,11 +150,11 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat3Ex<-1>::getInstance(), 3, 4);
         case 0:
-            return materialComponent(CMaterialFloat3Ex<0>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<0>::getInstance(), 4, 3);
         case 1:
-            return materialComponent(CMaterialFloat3Ex<1>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<1>::getInstance(), 4, 3);
         case 2:
-            return materialComponent(CMaterialFloat3Ex<2>::getInstance(), 4, 3, *record);
+            return materialComponent(CMaterialFloat3Ex<2>::getInstance(), 4, 3);
         default:
             return SChoice();
         }
@@ -164,13 +164,13 @@ SChoice chooseMaterial(const SAnimation& animation)
         case -1:
             return materialMember(CMaterialFloat4Ex<-1>::getInstance(), 4, 4);
         case 0:
-            return materialComponent(CMaterialFloat4Ex<0>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<0>::getInstance(), 4, 4);
         case 1:
-            return materialComponent(CMaterialFloat4Ex<1>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<1>::getInstance(), 4, 4);
         case 2:
-            return materialComponent(CMaterialFloat4Ex<2>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<2>::getInstance(), 4, 4);
         case 3:
-            return materialComponent(CMaterialFloat4Ex<3>::getInstance(), 4, 4, *record);
+            return materialComponent(CMaterialFloat4Ex<3>::getInstance(), 4, 4);
         default:
             return SChoice();
         }
@@ -319,11 +319,60 @@ const char* checkSource(const SAnimationData& data, std::uint32_t dataSize, std:
     return nullptr;
 }
 
+/// Bytes from arena offset `offset` to the end of the image that holds `record`, or of an image
+/// registered in a file slot (where foreign references lead); 0 when it lies in neither. A cell the
+/// relocation did not list still holds a file offset, which lies in neither as a rule.
+std::uint64_t roomInImage(std::uint32_t offset, const void* record)
+{
+    const res::Arena& arena = res::Arena::Instance();
+    const std::uint64_t room = arena.available(offset);
+    const std::uint32_t own = arena.offsetOf(record);
+    if (room != 0 && own != 0 && offset + room == own + arena.available(own))
+        return room;
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+    {
+        const res::File* file = res::File::getSlotFile(slot);
+        if (!file || !file->isLoaded() || offset < file->getImageOffset())
+            continue;
+        const std::uint64_t into = offset - file->getImageOffset();
+        if (into < file->getImageSize())
+            return file->getImageSize() - into;
+    }
+    return 0;
+}
+
+/// Why the offsets or scales cell of a quantised track cannot be read for `components` numbers
+/// per key; null when it can. Checked as every reference of a loaded image is: in its image, with
+/// room for what is read, on a multiple of a float's size.
+const char* checkDequantisation(const res::RelPtr<const float>& cell, std::uint32_t components,
+                                const SAnimation& animation)
+{
+    if (!cell)
+        return "quantised keys without offsets and scales";
+    if (!res::Arena::Base)
+        return "quantised keys' offsets or scales outside the file";
+    const std::uint64_t room = roomInImage(cell.raw(), &animation);
+    if (room == 0)
+        return "quantised keys' offsets or scales outside the file";
+    if (room < std::uint64_t(components) * sizeof(float))
+        return "quantised keys' offsets or scales run past the file";
+    if (cell.raw() % sizeof(float) != 0)
+        return "quantised keys' offsets or scales not aligned to a float";
+    return nullptr;
+}
+
 const char* check(const SAnimation& animation, const SChoice& choice, const SAnimationData* data,
                   std::uint32_t dataSize)
 {
-    if (choice.Quantised && (!animation.OffsetScale->Scales || !animation.OffsetScale->Offsets))
-        return "quantised keys without offsets and scales";
+    if (choice.Quantised)
+    {
+        if (const char* fault =
+                checkDequantisation(animation.OffsetScale->Scales, choice.Components, animation))
+            return fault;
+        if (const char* fault =
+                checkDequantisation(animation.OffsetScale->Offsets, choice.Components, animation))
+            return fault;
+    }
     if (choice.DefaultFloats != 0 && animation.DefaultValue &&
         animation.DefaultValue->Value.get() != nullptr &&
         animation.DefaultValue->Count < choice.DefaultFloats)

@@ -166,14 +166,16 @@ void CEventsManager::dispatchEvents(int first, int last, int time)
 
 void CEventsManager::onUpdate(int from, int to)
 {
-    if (!m_callback)
+    // A table of an unknown encoding reports nothing; its key times are never checked, so they
+    // are not searched either.
+    if (!m_callback || !isKnownEncoding(m_table->TimeInternalType))
         return;
     dispatchEvents(firstKeyAfter(from), lastKeyAtOrBefore(to), to);
 }
 
 void CEventsManager::onUpdate(int from, int to, int rangeStart, int rangeEnd)
 {
-    if (from == to || !m_callback)
+    if (from == to || !m_callback || !isKnownEncoding(m_table->TimeInternalType))
         return;
     int first = firstKeyAfter(from - 1);
     const int last = lastKeyAtOrBefore(to);

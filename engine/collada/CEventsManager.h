@@ -17,8 +17,9 @@ class CEventsManager : public IEventsManager
 {
 public:
     /// A manager (count 1) over `table` with the default callback, null user data and last
-    /// dispatched key −1; null (logged) when the table is null or its key times, event lists or
-    /// name arrays do not lie in the loaded image. `name` names the file in the log.
+    /// dispatched key −1; null (logged) when the table is null or its key times (of a known
+    /// encoding), event lists or name arrays do not lie in the loaded image. A table of another
+    /// encoding reports nothing and its key times are never read. `name` names the file in the log.
     static CEventsManager* create(const SAnimationEvents* table, const char* name);
 
     void onUpdate(int from, int to) override;

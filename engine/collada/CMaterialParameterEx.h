@@ -168,18 +168,16 @@ private:
     {
         return static_cast<float>(a.template getKeyValues<E>()[k]);
     }
-    /// The default value (as many of its elements as it holds, zeros for the rest; all zeros
-    /// without one) with component C replaced by `v`.
+    /// The default value (its N elements; all zeros without one) with component C replaced by
+    /// `v`. The track choice makes sure the file holds the N elements.
     template <class A>
     static void writeComponent(const A& a, float v, void* out)
     {
         E* o = static_cast<E*>(out);
-        std::memset(o, 0, sizeof(E) * N);
         if (const void* d = a.getDefaultValue())
-        {
-            const std::uint32_t count = a.getDefaultValueCount();
-            std::memcpy(o, d, sizeof(E) * std::min<std::uint32_t>(count, N));
-        }
+            std::memcpy(o, d, sizeof(E) * N);
+        else
+            std::memset(o, 0, sizeof(E) * N);
         o[C < 0 ? 0 : C] = toElement<E>(v);
     }
 };

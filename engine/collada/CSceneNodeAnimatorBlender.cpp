@@ -62,10 +62,13 @@ void CSceneNodeAnimatorBlender::compile(std::vector<unsigned char>* buffer)
                 m_children[j]->setCompatibleTarget(*channel, slot + j * valueSize);
         offset += valueSize * childCount;
     }
-    for (CApplicatorInfo* info : m_applicators)
-        delete info;
-    m_targets.assign(static_cast<std::size_t>(targetCount), nullptr);
-    m_applicators.assign(static_cast<std::size_t>(targetCount), nullptr);
+    // Targets already set stay: a blender that is another blender's child is bound by its
+    // parent's compile, not by a node of its own.
+    const std::size_t targets = static_cast<std::size_t>(targetCount);
+    for (std::size_t i = targets; i < m_applicators.size(); ++i)
+        delete m_applicators[i];
+    m_targets.resize(targets, nullptr);
+    m_applicators.resize(targets, nullptr);
     m_needsCompile = 0;
     forceBind();
 }

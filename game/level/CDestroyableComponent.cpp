@@ -172,6 +172,7 @@ void CDestroyableComponent::Init()
 
     m_hitPoints = m_initialHitPoints;
     m_hideCountdown = 0;
+    m_diedSinceInit = false;
 }
 
 bool CDestroyableComponent::IsDestroyed() const
@@ -225,6 +226,7 @@ void CDestroyableComponent::Die()
     DamageAllObjects();
     DestroyChildren();
     m_hideCountdown = kHideDelay;
+    m_diedSinceInit = true;
 }
 
 void CDestroyableComponent::PlayClip(int id)
@@ -415,7 +417,7 @@ void CDestroyableComponent::DestroyChildren()
 void CDestroyableComponent::Update(int elapsedMs)
 {
     const CComponentDestroyable* record = GetRecord();
-    if (record == nullptr || !record->m_hideWhenUnseen || !IsDestroyed() || m_owner == nullptr)
+    if (record == nullptr || !record->m_hideWhenUnseen || !m_diedSinceInit || m_owner == nullptr)
         return;
     if (m_hideCountdown > 0)
     {

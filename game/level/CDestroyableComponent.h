@@ -111,5 +111,7 @@ private:
     int m_initialHitPoints = 0;
     int m_hitPoints = 0;
     int m_hideCountdown = 0;
+    /// Set by `Die`, cleared by `Init`: only a countdown started by a death hides the object.
+    bool m_diedSinceInit = false;
     bool m_loggedNoAnimation = false;
 };

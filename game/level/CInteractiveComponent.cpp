@@ -161,8 +161,9 @@ void CInteractiveComponent::OnEvent(int eventId, const void* data)
     const auto* event = static_cast<const SScriptEventData*>(data);
     if (event->name == nullptr || std::strcmp(event->name, "Interactive") != 0)
         return;
+    // A script's boolean arrives in the lowest byte of its cell, which is all that is read.
     const bool on = event->argumentCount > 0 && event->arguments != nullptr && !event->arguments[0].isText &&
-                    event->arguments[0].number != 0;
+                    (event->arguments[0].number & 0xFF) != 0;
     Enable(on);
 }
 

@@ -490,25 +490,21 @@ void CLevel::Update()
     m_fingerSlideTrace.Update(bt);
     UpdateCinematcTimer(dt);
 
-    if (m_dialogTimer > 0)
+    // Both message timers count down every frame; one at 0 or below keeps its line hidden, so a
+    // message shown for 0 ms or less goes at the next frame.
+    m_dialogTimer -= dt;
+    if (m_dialogTimer <= 0)
     {
-        m_dialogTimer -= dt;
-        if (m_dialogTimer <= 0)
-        {
-            m_dialogTimer = 0;
-            if (IHudServices* hud = IHudServices::Get())
-                hud->HudHideDialog();
-        }
+        m_dialogTimer = 0;
+        if (IHudServices* hud = IHudServices::Get())
+            hud->HudHideDialog();
     }
-    if (m_textHintTimer > 0)
+    m_textHintTimer -= dt;
+    if (m_textHintTimer <= 0)
     {
-        m_textHintTimer -= dt;
-        if (m_textHintTimer <= 0)
-        {
-            m_textHintTimer = 0;
-            if (IHudServices* hud = IHudServices::Get())
-                hud->HudHideTextHint();
-        }
+        m_textHintTimer = 0;
+        if (IHudServices* hud = IHudServices::Get())
+            hud->HudHideTextHint();
     }
 
     UpdatePostEffect(bt);

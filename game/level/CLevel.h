@@ -436,8 +436,9 @@ public:
     /// the level has no player to save.
     bool Save(CMemoryStream* stream);
     /// Reads what `Save` wrote. The saved level time is taken only while the level's own is still
-    /// 0. False (logged) when the block is cut off or damaged, or names a pooled object whose
-    /// template has no pool; what was read before stays applied.
+    /// 0. The list of persisted pooled objects is emptied; each saved one is taken from its pool
+    /// and restored, but not listed again. False (logged) when the block is cut off or damaged,
+    /// or names a pooled object whose template has no pool; what was read before stays applied.
     bool Load(CMemoryStream* stream);
     /// The pool records' `Load` stays reachable beside the checkpoint's.
     using ILevelPool::Load;
@@ -453,9 +454,10 @@ public:
     /// Writes "interface.dat": int32 version 1, int32 count, then count pairs of int32 x, y, all
     /// little-endian. False when the file takes fewer bytes than given.
     bool SaveInterface(vitrel::io::IWriteFile* file);
-    /// Reads "interface.dat" into the interface positions; true only for version 1. A file that
-    /// is not version 1, a count that is negative or larger than the file, or a file that ends
-    /// early gives false (logged) and keeps the positions the level had.
+    /// Reads "interface.dat" into the interface positions, which it empties first; true only for
+    /// version 1. A file of another version is read all the same. A file without its version and
+    /// count, or whose count is negative or larger than the file holds, gives false (logged) and
+    /// the whole pairs it holds.
     bool LoadInterface(vitrel::io::IReadFile* file);
 
     // ==== Gameplay services, presentation and ambience ====

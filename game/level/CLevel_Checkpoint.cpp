@@ -9,6 +9,7 @@
 #include "game/level/ILevelCheckpoint.h"
 #include "game/objects/CGameObject.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -181,8 +182,6 @@ bool CLevel::Load(CMemoryStream* stream)
         object->Init(nullptr);
         if (!object->SaveLoad(stream) || stream->HasError())
             return Damaged("pooled object");
-        // Kept so that the next checkpoint saves it again.
-        m_persistedPooledObjects.push_back(object);
     }
 
     const int maxSpawnedEnemies = stream->ReadInt();
@@ -208,40 +207,39 @@ bool CLevel::LoadInterface(vitrel::io::IReadFile* file)
 {
     if (!file)
         return false;
+    // The positions are read whatever the version; only version 1 counts as loaded. A damaged
+    // file gives the pairs it holds whole.
     std::int32_t version = 0;
-    if (!ReadInt32(file, version) || version != 1)
-    {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s is not of version 1",
-                                  file->getFileName());
-        return false;
-    }
     std::int32_t count = 0;
-    if (!ReadInt32(file, count))
+    const bool head = ReadInt32(file, version) && ReadInt32(file, count);
+    m_interfacePositions.clear();
+    if (!head)
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s has no count",
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s has no version or count",
                                   file->getFileName());
         return false;
     }
     const long left = file->getSize() - file->getPos();
-    if (count < 0 || static_cast<long>(count) > left / 8)
+    const std::int32_t held = count < 0 ? 0 : static_cast<std::int32_t>(std::min<long>(count, left / 8));
+    m_interfacePositions.reserve(static_cast<std::size_t>(held));
+    for (std::int32_t i = 0; i < held; ++i)
+    {
+        vitrel::core::position2d<int> position;
+        if (!ReadInt32(file, position.X) || !ReadInt32(file, position.Y))
+            break;
+        m_interfacePositions.push_back(position);
+    }
+    if (static_cast<std::int32_t>(m_interfacePositions.size()) != count)
     {
         vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s gives %d positions for %ld bytes",
                                   file->getFileName(), count, left);
         return false;
     }
-    std::vector<vitrel::core::position2d<int>> positions;
-    positions.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i)
+    if (version != 1)
     {
-        vitrel::core::position2d<int> position;
-        if (!ReadInt32(file, position.X) || !ReadInt32(file, position.Y))
-        {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s ends inside position %d",
-                                      file->getFileName(), i);
-            return false;
-        }
-        positions.push_back(position);
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR, "The interface file %s is not of version 1",
+                                  file->getFileName());
+        return false;
     }
-    m_interfacePositions = std::move(positions);
     return true;
 }

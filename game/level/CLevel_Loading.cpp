@@ -501,7 +501,7 @@ void CLevel::LoadNavMeshRecord()
     if (!ShouldLoadObject())
         return;
     // The mesh class lives with the AI's navigation above the level; it reads the record through
-    // the zone's hooks. The first mesh of a zone becomes its default one, the next its alternate.
+    // the zone's hooks. The first mesh of a zone becomes its default one, the last its alternate.
     const SZoneNavMeshHooks& hooks = CZone::GetNavMeshHooks();
     if (hooks.create == nullptr || hooks.destroy == nullptr)
         return;
@@ -509,11 +509,7 @@ void CLevel::LoadNavMeshRecord()
     if (mesh == nullptr)
         return;
     if (!LoadingZone()->SetNavMesh(mesh))
-    {
-        Printer::logf(vitrel::ELL_WARNING, "level file %s: zone %d already holds two navigation meshes",
-                      m_fileName.c_str(), LoadingZone()->GetZoneId());
         hooks.destroy(mesh);
-    }
 }
 
 void CLevel::LoadSpawnPointRecord()

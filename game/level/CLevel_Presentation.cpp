@@ -389,9 +389,12 @@ void CLevel::UpdateLensFlare(int dt)
         {
             const int m =
                 std::min(std::min(x, LEVEL_GetScreenWidth() - x), std::min(y, LEVEL_GetScreenHeight() - y));
+            // Only what is seen hides the sun: invisible blockers do not.
             vitrel::core::vector3d<float> hit;
+            vitrel::core::triangle3d<float> triangle;
+            ECollisionTypes type = ECT_NotSet;
             IZone* cameraZone = m_zonesManager ? m_zonesManager->GetCurrentZone() : nullptr;
-            if (m > 0 && !CollisionCheck(cameraPosition, cameraZone, sun, hit))
+            if (m > 0 && !CollisionCheck(cameraPosition, cameraZone, sun, hit, triangle, type, true))
                 target = std::min(m * 255 / kSunEdgePixels, 255);
         }
     }

@@ -103,11 +103,6 @@ void CRollingBarrelComponent::StartRolling()
 
 void CRollingBarrelComponent::SetState(int state)
 {
-    EnterState(state, true);
-}
-
-void CRollingBarrelComponent::EnterState(int state, bool explode)
-{
     m_state = state;
     m_timeInState = 0;
     switch (state)
@@ -122,10 +117,7 @@ void CRollingBarrelComponent::EnterState(int state, bool explode)
         break;
     case ES_EXPLODED:
         ShowNode(false);
-        if (explode)
-            Explode();
-        else
-            StopRollingSound();
+        Explode();
         break;
     case ES_STOPPED:
         ShowNode(false);
@@ -260,5 +252,6 @@ void CRollingBarrelComponent::SaveLoad(CMemoryStream* stream)
     const int state = stream->ReadInt();
     if (stream->HasError())
         return;
-    EnterState(state, false);
+    // The state's entry actions run again: a barrel saved exploded explodes again.
+    SetState(state);
 }

@@ -49,8 +49,8 @@ public:
     void Update(int elapsedMs) override;
     /// The state as one big-endian int32.
     void SaveSave(CMemoryStream* stream) override;
-    /// Reads the state and enters it again; an exploded barrel comes back hidden and silent
-    /// without exploding again.
+    /// Reads the state and enters it again with its entry actions: a barrel saved exploded
+    /// explodes again (sound, the player's damage within the radius, effect).
     void SaveLoad(CMemoryStream* stream) override;
 
     /// Draws the explosion distance, rolls and starts the rolling sound.
@@ -67,8 +67,6 @@ public:
     const CComponentRollingBarrel* GetRecord() const;
 
 private:
-    /// `SetState`; without `explode` state 2 only hides the barrel and stops its sound.
-    void EnterState(int state, bool explode);
     void Roll(float speed);
     void Explode();
     void StopRollingSound();

@@ -274,10 +274,29 @@ void CZone::Init1()
 
 void CZone::InitZones()
 {
+    // An object without a start zone (one that joined the zone at run time) leaves it.
     for (CGameObject* object : m_objects)
-        if (object->GetTemplateId() != kDoorTemplateId && object->GetHomeZone() != nullptr)
+        if (object->GetTemplateId() != kDoorTemplateId)
             object->SetZone(object->GetHomeZone());
     UpdateAddRemoveLists();
+}
+
+bool CZone::ReachesThroughMetaZones(const CZone* from, const CZone* to)
+{
+    std::vector<const CZone*> pending{from};
+    std::vector<const CZone*> seen;
+    while (!pending.empty())
+    {
+        const CZone* zone = pending.back();
+        pending.pop_back();
+        if (zone == to)
+            return true;
+        if (std::find(seen.begin(), seen.end(), zone) != seen.end())
+            continue;
+        seen.push_back(zone);
+        pending.insert(pending.end(), zone->m_metaZones.begin(), zone->m_metaZones.end());
+    }
+    return false;
 }
 
 void CZone::Init2()
@@ -286,12 +305,14 @@ void CZone::Init2()
         for (int member : m_memberIds)
             if (CZone* zone = CZonesManager::Singleton->FindZone(member))
             {
-                // A meta zone groups real zones: one that named itself or another meta zone
-                // would make the traversal run round the loop without end.
-                if (zone->IsMetaZone())
+                // Meta zones may nest, but a link that closes a loop (a meta zone naming itself,
+                // or one that its own member already leads to) would make the traversal run
+                // round the loop without end.
+                if (ReachesThroughMetaZones(this, zone))
                 {
-                    Printer::logf(vitrel::ELL_WARNING, "meta zone %d: member %d is a meta zone; ignored",
-                                  m_id, member);
+                    Printer::logf(vitrel::ELL_WARNING,
+                                  "meta zone %d: member %d would close a loop of meta zones; ignored", m_id,
+                                  member);
                     continue;
                 }
                 zone->m_metaZones.push_back(this);
@@ -410,11 +431,14 @@ bool CZone::SetNavMesh(CNavMesh* mesh)
     if (mesh == nullptr || s_navMeshHooks.destroy == nullptr)
         return false;
     if (m_navMesh == nullptr)
+    {
         m_navMesh = mesh;
-    else if (m_altNavMesh == nullptr)
-        m_altNavMesh = mesh;
-    else
-        return false;
+        return true;
+    }
+    // The last mesh read is the alternate one.
+    if (m_altNavMesh != nullptr && m_altNavMesh != mesh)
+        s_navMeshHooks.destroy(m_altNavMesh);
+    m_altNavMesh = mesh;
     return true;
 }
 
@@ -575,7 +599,14 @@ void CZone::SetVisible(const vitrel::scene::SViewFrustum* frustum, const CZonePo
             return;
     }
     for (CZone* meta : m_metaZones)
+    {
+        // A meta zone whose traversal (through its own portals) led back here is seen already.
+        if (meta->m_metaTraversal)
+            continue;
+        meta->m_metaTraversal = true;
         meta->SetVisible(frustum);
+        meta->m_metaTraversal = false;
+    }
     m_clipFrustums.push_back(working);
     for (CZonePortal* portal : m_portals)
     {

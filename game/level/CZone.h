@@ -119,10 +119,11 @@ public:
     void Unload(bool global);
     /// Initialises every waypoint with this zone, then applies the pending lists.
     void Init1();
-    /// Puts every object except doors into its start zone, then applies the pending lists.
+    /// Puts every object except doors into its start zone (none for an object made at run time,
+    /// which so leaves the zone), then applies the pending lists.
     void InitZones();
-    /// Links this meta zone to its members, initialises spawn points and objects, computes the
-    /// bounding box.
+    /// Links this meta zone to its members (a member that would close a loop of meta zones is
+    /// ignored, logged), initialises spawn points and objects, computes the bounding box.
     void Init2();
     /// Applies the pending additions and removals (an addition cancels one pending removal).
     void UpdateAddRemoveLists();
@@ -146,8 +147,9 @@ public:
     CSpawnPointObject* FindSpawnPoint(int id) const;
     CSpawnPointObject* FindFirstSpawnPointEnabled() const;
     CWayPointObject* GetWayPoint(int id) const;
-    /// Takes ownership of a navigation mesh: the first becomes the navigation mesh, a second the
-    /// alternate one; false (the caller keeps it) when both are set or the hooks are missing.
+    /// Takes ownership of a navigation mesh: the first becomes the navigation mesh, any later one
+    /// the alternate one (the alternate it replaces is freed); false (the caller keeps it) when
+    /// the hooks are missing.
     bool SetNavMesh(CNavMesh* mesh);
     /// The alternate navigation mesh while the use-alternate flag is set, else the navigation mesh.
     CNavMesh* GetNavMesh() const;
@@ -277,6 +279,8 @@ public:
     static const SZoneNavMeshHooks& GetNavMeshHooks() { return s_navMeshHooks; }
 
 private:
+    /// Whether `to` is `from` or a meta zone that `from` leads to through meta-zone links.
+    static bool ReachesThroughMetaZones(const CZone* from, const CZone* to);
     /// The first form with the crossing budget: a crossing is followed only past `from` and at most
     /// `budget` times in all, so coplanar or touching portals cannot recurse without end. `zones`
     /// and `points` may be null.
@@ -308,6 +312,9 @@ private:
     int m_activeCount = 0;
     int m_previousActiveCount = 0;
     bool m_visible = false;
+    /// Set while this meta zone's own traversal runs: a zone it leads back to does not start it
+    /// again, which would run round that loop without end.
+    bool m_metaTraversal = false;
     std::vector<CZonePortal*> m_portals;
     std::vector<vitrel::scene::SViewFrustum> m_clipFrustums;
     vitrel::core::aabbox3d<float> m_boundingBox;

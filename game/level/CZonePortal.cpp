@@ -151,9 +151,8 @@ void CZonePortal::Init()
     CZone* zone1 = manager != nullptr ? manager->FindZone(m_zoneId1) : nullptr;
     CZone* zone2 = manager != nullptr ? manager->FindZone(m_zoneId2) : nullptr;
     // A portal to a zone the level does not have would lead traversals and zone walks into
-    // nothing, and one into a meta zone would bring each traversal that the meta zone starts back
-    // to its members without end: such a portal joins neither zone and stays closed.
-    m_joined = zone1 != nullptr && zone2 != nullptr && !zone1->IsMetaZone() && !zone2->IsMetaZone();
+    // nothing: it joins neither zone and stays closed.
+    m_joined = zone1 != nullptr && zone2 != nullptr;
     if (m_joined)
     {
         m_zone1 = zone1;
@@ -165,8 +164,7 @@ void CZonePortal::Init()
     {
         m_zone1 = nullptr;
         m_zone2 = nullptr;
-        vitrel::os::Printer::logf(vitrel::ELL_WARNING,
-                                  "zone portal %d: zone %d or %d does not exist or is a meta zone; closed",
+        vitrel::os::Printer::logf(vitrel::ELL_WARNING, "zone portal %d: zone %d or %d does not exist; closed",
                                   m_id, m_zoneId1, m_zoneId2);
     }
     m_occluding.clear();

@@ -36,15 +36,6 @@ void ILevelPool::Load(const std::vector<CContainerPool>& entries)
         asked += Asked(pool->GetInitialSize(), pool->GetMaxSize());
     for (const CContainerPool& entry : entries)
     {
-        // A pool of a template the library does not hold would fill with empty objects.
-        if (m_poolObjectManager != nullptr &&
-            m_poolObjectManager->GetTemplates().count(entry.m_templateId) == 0)
-        {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                      "level pools: no library object %d; its pool entry is skipped",
-                                      entry.m_templateId);
-            continue;
-        }
         CPool* existing = FindPool(entry.m_templateId);
         const std::int64_t after =
             asked - (existing ? Asked(existing->GetInitialSize(), existing->GetMaxSize()) : 0) +

@@ -72,8 +72,9 @@ public:
     /// Sets the active camera to none.
     virtual void ClearActiveCamera() = 0;
     virtual void SwitchToNormalCamera() = 0;
-    /// A default material on the driver, then unused material instances, the renderer
-    /// collection, texture place-holders and all textures released.
+    /// Unused material instances, the renderer collection, texture place-holders and all textures
+    /// released. The driver forgets a material that goes with them by itself, and the next draw
+    /// commits its own, so no default material is bound first.
     virtual void ReleaseRenderResources() = 0;
 
     // ---- Per frame and lifecycle calls ----

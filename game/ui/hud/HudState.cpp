@@ -49,7 +49,8 @@ HudState::HudState()
       m_achievementsAnimation("achievements_animation", false),
       m_widgetAchievements("widgetAchievements", false), m_coinsEarned("coins_earned", false),
       m_txtCoinsEarned("txt_coins_earned", false), m_widgetCoinsEarned("widgetCoinsearned", false),
-      m_coinsEarnedAnimation("coinsearned_animation", false), m_scope("scope", false)
+      m_coinsEarnedAnimation("coinsearned_animation", false), m_scope("scope", false),
+      m_dialoguePlate("txt_bgspot_down", false)
 {
     // The embedded objects, in field order.
     m_uiHints = std::make_unique<UIHint>();

@@ -267,6 +267,9 @@ private:
     int m_coinTimeLeft = 0;
     int m_coinsEarnedTotal = 0;
     FlashCharacter m_scope;
+    /// The plate behind the dialogue line, hidden at every frame the level's dialogue timer is
+    /// out: kept resolved so that the hide costs no search of the movie.
+    FlashCharacter m_dialoguePlate;
     /// Elements 0-11 "txt_mp_playername1" … "txt_mp_playername12", then the elements named by
     /// the CLIP_* constants.
     FlashCharacter m_clips[CLIP_ARRAY];

@@ -67,7 +67,7 @@ void HudState::ShowDialog(const char* text)
         nSubtitleAddOffset = 110;
         nSubtitleAddOffsetNonAsian = 63;
     }
-    flash->SetVisible("txt_bgspot_down", true, false);
+    m_dialoguePlate.SetVisible(true);
     FlashEventableObject* sprint = GetButton(kSprintButton);
     const int gap = sprint == nullptr || sprint->GetState() == FlashEventableObject::STATE_HIDDEN ? 0 : 50;
     const int lineHeight = static_cast<int>(CLevel::consts.cinematicLineHeight);
@@ -115,7 +115,7 @@ void HudState::ShowDialog(const char* text)
 
 void HudState::HideDialog()
 {
-    FlashManager::GetInstance()->SetVisible("txt_bgspot_down", false, false);
+    m_dialoguePlate.SetVisible(false);
     for (int clip : {CLIP_DIALOGUE, CLIP_DIALOGUE_ASIAN})
     {
         m_clips[clip].SetVisible(false);

@@ -248,6 +248,33 @@ TEST_F(AnimationSets, ABlenderWhoseFirstChildHasNoTargetsStillRunsItsChildren)
     EXPECT_EQ(second->getTimelineCtrl()->getCurrentTime(), 300) << "the weighted child ran both times";
 }
 
+// A blender that is another blender's child has no node of its own: its targets are the slots
+// its parent's compile gave it, and compiling it again keeps them.
+TEST_F(AnimationSets, RecompilingAChildBlenderKeepsItsParentsSlots)
+{
+    CColladaDatabase one =
+        library("one.vdae", {bone("A")}, {test::positionKeys("A", {0, 1000}, {0, 0, 0, 10, 0, 0})});
+    boost::intrusive_ptr<CAnimationSet> setOne = makeSet({one});
+    CSceneNodeAnimatorSet* child = new CSceneNodeAnimatorSet(setOne);
+    CSceneNodeAnimatorBlender* inner = new CSceneNodeAnimatorBlender();
+    inner->addAnimator(child);
+    child->drop();
+    inner->compile();
+    boost::intrusive_ptr<CSceneNodeAnimatorBlender> outer(new CSceneNodeAnimatorBlender(), false);
+    outer->addAnimator(inner);
+    inner->drop();
+    outer->compile();
+    inner->compile();
+    float a[3] = {1, 1, 1};
+    outer->setTarget(0, a, nullptr);
+    outer->getWeights() = {1.0f};
+    inner->getWeights() = {1.0f};
+    // The child's timeline starts at its first run: 0 ms, then 500 ms later half way to 10.
+    outer->computeAnimationValues(0);
+    outer->computeAnimationValues(500);
+    EXPECT_EQ(a[0], 5.0f);
+}
+
 TEST_F(AnimationSets, AdditiveAddsChildrenInFull)
 {
     CColladaDatabase one =

@@ -416,6 +416,20 @@ TEST(MaterialParameterTracks, ByteInterpolationsAndChanges)
     EXPECT_EQ(f[0], 2.0f);
 }
 
+// A byte component member forms its full value from the default's four bytes, whatever the
+// parameter's count: for count 3 the fourth byte is the default's too.
+TEST(MaterialParameterTracks, ByteComponentsKeepAllFourDefaultBytes)
+{
+    collada::SKeyFrameCache cache = test::noCache();
+    AnimationSetup s = materialKeys(1, 1, {10, 20}, {}, 1, 3);
+    s.defaultBytes = {1, 2, 3, 4};
+    LoadedAnimations loaded({s});
+    ASSERT_EQ(loaded.choose(0), CMaterialColor4Ex<0>::getInstance());
+    unsigned char out[4] = {0xAB, 0xAB, 0xAB, 0xAB};
+    loaded.choose(0)->getKeyBasedValue(loaded.accessor(0, &cache), 0, out);
+    EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{10, 2, 3, 4}));
+}
+
 TEST(TrackBytes, FloatToByteConversionsStayInRange)
 {
     EXPECT_EQ(byteOf(-3.0f), 0);

@@ -1,8 +1,10 @@
+#include "engine/collada/Arena.h"
 #include "engine/collada/CColladaDatabase.h"
 #include "engine/collada/CImage.h"
 #include "engine/collada/CResFactory.h"
 #include "engine/collada/IAnimationTrackEx.h"
 #include "engine/collada/SCollada.h"
+#include "engine/collada/SceneNodeTracks.h"
 #include "engine/io/CMemoryReadFile.h"
 #include "engine/video/CTextureManager.h"
 #include "engine/video/ITexture.h"
@@ -311,6 +313,84 @@ TEST_F(ResFilePostLoadTest, AFileThatSaysItIsProcessedIsProcessedAndOnlyASecondR
     m_manager->postLoadProcess(db.getResFile(), nullptr);
     EXPECT_EQ(m_factory.asked, (std::vector<std::string>{"i0", "i2", "i0", "i1", "i2"}));
     EXPECT_EQ(db.getMaterial("m")->Effect.get(), db.getEffect(0));
+}
+
+// The offsets and scales of 16-bit keys are followed for every key decoded: a cell of them that
+// the relocation table does not list, that lies too near the end of the image for the channel's
+// three components, or off a float's alignment leaves its animation without a track, logged.
+TEST_F(ResFilePostLoadTest, QuantisedKeysNeedTheirOffsetsAndScalesInTheImage)
+{
+    // An unlisted cell keeps the value written in it, read as an arena offset as it stands: here
+    // one inside another range (another file's data).
+    res::Arena& arena = res::Arena::Instance();
+    const std::uint32_t other = arena.allocate(4096);
+    ASSERT_NE(other, 0u);
+    struct Case
+    {
+        const char* id;
+        const char* fault; ///< null: the 16-bit position track
+    } cases[] = {
+        {"listed", nullptr},
+        {"unlisted", "quantised keys' offsets or scales outside the file"},
+        {"misaligned", "quantised keys' offsets or scales not aligned to a float"},
+        {"short", "quantised keys' offsets or scales run past the file"},
+    };
+    const std::uint32_t count = sizeof cases / sizeof cases[0];
+    VdaeWriter w;
+    const VdaePlace root = w.root();
+    w.refStr(root, "0,0,0,777");
+    const VdaePlace animations = w.array(root + 36, count, 32);
+    std::vector<VdaePlace> encodings;
+    for (std::uint32_t a = 0; a < count; ++a)
+    {
+        const VdaePlace at = animations + 32 * a;
+        w.refStr(at, cases[a].id);
+        w.array(at + 4, 1, 28);
+        const VdaePlace channel = w.array(at + 12, 1, 16);
+        w.refStr(channel + 4, "N");
+        w.put32(channel + 8, 1); // node position, three numbers per key
+        // Key encoding: type 1 (16-bit keys), scales, offsets.
+        const VdaePlace encoding = w.alloc(12);
+        w.put32(encoding, 1);
+        w.ref(at + 28, encoding);
+        encodings.push_back(encoding);
+    }
+    // Three floats each: 1 1 1 scales, 0 0 0 offsets (a fourth word for the shifted cell).
+    const VdaePlace scales = w.alloc(16);
+    w.putFloats(scales, {1.0f, 1.0f, 1.0f, 1.0f});
+    const VdaePlace offsets = w.alloc(12);
+    for (std::uint32_t a = 0; a < count; ++a)
+        w.ref(encodings[a] + 8, offsets);
+    w.ref(encodings[0] + 4, scales);
+    w.put32(encodings[1] + 4, other + 256); // not in the relocation table
+    w.ref(encodings[2] + 4, scales + 2);
+    // One float last in the data: only the four bytes of the external-name record follow it.
+    const VdaePlace last = w.alloc(4);
+    w.putFloat(last, 1.0f);
+    w.ref(encodings[3] + 4, last);
+    writeBytes("quantised.vdae", w.build());
+
+    test::LogCapture log;
+    CColladaDatabase db("quantised.vdae", nullptr);
+    ASSERT_NE(db.getResFile(), nullptr);
+    const res::File& file = db.getResFile()->getFile();
+    ASSERT_EQ(db.getAnimation(1)->OffsetScale->Scales.raw(), other + 256);
+    for (std::uint32_t a = 0; a < count; ++a)
+    {
+        collada::IAnimationTrackEx* track = file.getObject(db.getAnimation(a)->Track);
+        if (!cases[a].fault)
+        {
+            EXPECT_EQ(track, (collada::animation_track::SceneNodePositionTrack<short>::getInstance()));
+            continue;
+        }
+        EXPECT_EQ(track, nullptr) << cases[a].id;
+        EXPECT_TRUE(logged(
+            log, std::string("Animation \"") + cases[a].id + "\" of \"\" has no track: " + cases[a].fault,
+            ELL_WARNING))
+            << cases[a].id;
+    }
+    db = CColladaDatabase();
+    arena.release(other);
 }
 
 TEST_F(ResFilePostLoadTest, AWrongVersionLogsTheBannerAndLoads)

@@ -4,6 +4,7 @@
 #include "engine/collada/SCollada.h"
 #include "tests/engine/video/LogCapture.h"
 #include "tools/vdae/VdaeAnimations.h"
+#include "tools/vdae/VdaeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,51 @@ TEST(AnimationEvents, TablesAreWalkedToTheSmallerCountAndCheckedOnce)
     bigTable->KeyCount = 1000000;
     bigTable->ListCount = 1000000;
     EXPECT_EQ(CEventsManager::create(bigTable, "big"), nullptr);
+}
+
+// An event table of an encoding other than 1, 3 and 4 reports nothing, so its key times are never
+// read: here their cell is null, which the checks of the known encodings would refuse.
+TEST(AnimationEvents, AnUnknownEncodingReadsNoKeyTimes)
+{
+    for (std::uint32_t encoding : {0u, 2u, 5u})
+    {
+        testsupport::VdaeWriter w;
+        const testsupport::VdaePlace root = w.root();
+        w.refStr(root, "0,0,0,777");
+        // The table, word by word: encoding, an unused word, 2 keys, key times (null), 2 event
+        // lists, the lists.
+        const testsupport::VdaePlace table = w.alloc(24);
+        w.ref(root + 44, table);
+        w.put32(table, encoding);
+        w.put32(table + 8, 2);
+        w.put32(table + 16, 2);
+        // Each list: one name.
+        const testsupport::VdaePlace lists = w.alloc(16);
+        w.ref(table + 20, lists);
+        for (std::uint32_t k = 0; k < 2; ++k)
+        {
+            const testsupport::VdaePlace names = w.alloc(4);
+            w.put32(lists + 8 * k, 1);
+            w.ref(lists + 8 * k + 4, names);
+            w.refStr(names, k == 0 ? "step" : "land");
+        }
+        const std::vector<std::uint8_t> bytes = w.build();
+        res::File file;
+        ASSERT_EQ(file.Init(bytes.data(), bytes.size()), 0);
+        ASSERT_EQ(file.getRoot()->Events->KeyTimes.raw(), 0u);
+
+        CEventsManager* manager = CEventsManager::create(file.getRoot()->Events.get(), "unknown");
+        ASSERT_NE(manager, nullptr) << encoding;
+        Collected sink;
+        manager->m_callback = &Collected::onEvent;
+        manager->m_userData = &sink;
+        manager->onUpdate(0, 1000);
+        manager->onUpdate(0, 1000, 0, 1000);
+        manager->onUpdate(900, 100, 0, 1000);
+        EXPECT_TRUE(sink.events.empty()) << encoding;
+        EXPECT_EQ(manager->getEventTimeFromEventName("step"), 0) << encoding;
+        manager->drop();
+    }
 }
 
 } // namespace

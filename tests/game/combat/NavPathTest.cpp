@@ -334,14 +334,13 @@ TEST_F(NavLevelTest, ZonesTakeTheirDefaultAndAlternateMeshesFromTheRecords)
     Zone(3)->SetUseAltNavMesh(true);
     EXPECT_EQ(Zone(3)->GetNavMesh(), nullptr);
     Zone(3)->SetUseAltNavMesh(false);
-    // A third mesh finds no slot.
+    // The last of three meshes is the alternate one.
     ASSERT_NE(Zone(4)->GetNavMesh(), nullptr);
     EXPECT_EQ(Zone(4)->GetNavMesh()->GetClosestPointOnMesh(Vec(9, 9, 0)), Vec(1, 1, 0));
-    bool refused = false;
-    for (const LogCapture::SEntry& entry : m_log.entries)
-        refused =
-            refused || entry.text.find("zone 4 already holds two navigation meshes") != std::string::npos;
-    EXPECT_TRUE(refused);
+    Zone(4)->SetUseAltNavMesh(true);
+    ASSERT_NE(Zone(4)->GetNavMesh(), nullptr);
+    EXPECT_EQ(Zone(4)->GetNavMesh()->GetClosestPointOnMesh(Vec(9, 9, 0)), Vec(3, 3, 0));
+    Zone(4)->SetUseAltNavMesh(false);
     // The debug display reaches the mesh in use.
     CLevel::s_bDebugNavMesh = true;
     Zone(2)->UpdateNavMeshVisibility();

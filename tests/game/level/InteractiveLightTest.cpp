@@ -398,6 +398,16 @@ TEST_F(InteractiveTest, AScriptEventNamedInteractiveEnablesOrDisables)
     event.name = "Interactive";
     interactive->GetOwner()->OnEvent(SScriptEventData::Id, &event);
     EXPECT_TRUE(interactive->IsEnabled());
+
+    // The argument is read as a one-byte boolean: 256 has a low byte of 0, 257 of 1.
+    for (int number : {256, 257})
+    {
+        SScriptEventData::SArgument wide;
+        wide.number = number;
+        event.arguments = &wide;
+        interactive->GetOwner()->OnEvent(SScriptEventData::Id, &event);
+        EXPECT_EQ(interactive->IsEnabled(), number == 257) << number;
+    }
 }
 
 TEST_F(InteractiveTest, CutInteractiveRecordsFailTheStreamWithoutCrashing)

@@ -195,14 +195,20 @@ TEST_F(LevelCheckpointTest, LoadsIntoAFreshLevelAndKeepsARunningLevelsTime)
         EXPECT_EQ(level.GetObjectiveMessageId(), 577);
         EXPECT_EQ(level.GetMaxSpawnedEnemies(), 7);
         EXPECT_FALSE(ComponentEnabled(level.m_player));
-        // The pooled object comes out of the pool, enabled, with its own state.
-        ASSERT_EQ(level.GetPersistedPooledObjects().size(), 1u);
-        CGameObject* pooled = level.GetPersistedPooledObjects()[0];
+        // The pooled object comes out of the pool, enabled, with its own state; the list of
+        // persisted objects is emptied and not filled again, so the next checkpoint holds none.
+        EXPECT_TRUE(level.GetPersistedPooledObjects().empty());
+        ASSERT_EQ(level.FindPool(kPickup)->GetUsedList().size(), 1u);
+        CGameObject* pooled = level.FindPool(kPickup)->GetUsedList().front();
         EXPECT_EQ(pooled->GetTemplateId(), kPickup);
         EXPECT_TRUE(pooled->IsEnabled());
-        EXPECT_EQ(level.FindPool(kPickup)->GetUsedList().size(), 1u);
         EXPECT_EQ(m_parts.calls, (std::vector<std::string>{"load bulletTime", "load weapons", "load sounds",
                                                            "load trophies"}));
+        CMemoryStream again(256);
+        ASSERT_TRUE(level.Save(&again));
+        const unsigned char* end = again.GetBuffer() + again.GetSize();
+        const unsigned char tail[] = {0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 44};
+        EXPECT_EQ(std::memcmp(end - sizeof tail, tail, sizeof tail), 0);
         CLevel::s_bHideInterface = false;
     }
 }

@@ -366,8 +366,24 @@ TEST_F(LevelFrameTest, TheMainMenuLevelSkipsGameplayUpdates)
     CLevel level(true);
     log.clear();
     frame(level, 33);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"bullet time 33", "scripts 33", "ai 33", "pickups 33", "shaker 33"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"bullet time 33", "scripts 33", "ai 33", "pickups 33",
+                                             "shaker 33", "hide dialog", "hide text hint"}));
+}
+
+// The message timers count down whatever their value: a line shown for 0 ms or less is hidden at
+// the next frame.
+TEST_F(LevelFrameTest, MessagesOfNoDurationAreHiddenAtTheNextFrame)
+{
+    SystemsRecorder systems;
+    CLevel level(false);
+    level.SetDialogTimer(0);
+    level.SetTextHintTimer(-5);
+    log.clear();
+    frame(level, 16);
+    EXPECT_NE(std::find(log.begin(), log.end(), "hide dialog"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "hide text hint"), log.end());
+    EXPECT_EQ(level.GetDialogTimer(), 0);
+    EXPECT_EQ(level.GetTextHintTimer(), 0);
 }
 
 TEST_F(LevelFrameTest, LetterboxMovesByRealTimeAndNeverOvershoots)
@@ -712,8 +728,10 @@ TEST_F(LevelFrameTest, InitShowsEveryZoneOnceAndDebugDrawingFollowsItsSwitch)
     level.zones().AddZone(shown);
     // A zone already visible keeps its single registration.
     shown->ForceVisible();
+    // Placed by the level file: the zone is its start zone too.
     auto* inZone = new DrawCounter();
     inZone->SetZone(hidden);
+    inZone->SetHomeZone(hidden);
     hidden->UpdateAddRemoveLists();
     DrawCounter global;
     level.zones().AddGlobalObject(&global);

@@ -49,7 +49,9 @@ TEST(LevelInterface, SevenButtonPositionsAreWrittenAsLittleEndianIntsAndReadBack
     EXPECT_EQ(level.GetInterfacePositions(), layout);
 }
 
-TEST(LevelInterface, OtherVersionsAndDamagedFilesAreNotLoadedAndKeepThePositions)
+// Another version is read all the same and reported as not loaded; a damaged file gives the
+// whole pairs it holds. The positions the level had are emptied either way.
+TEST(LevelInterface, OtherVersionsAreReadAndReportedAsNotLoaded)
 {
     struct SCase
     {
@@ -57,28 +59,27 @@ TEST(LevelInterface, OtherVersionsAndDamagedFilesAreNotLoadedAndKeepThePositions
         std::string bytes;
         bool loaded;
         Positions positions;
-        bool logged;
     };
-    const Positions kept = {{1, 1}, {2, 2}};
     const SCase cases[] = {
-        {"no positions", Ints({1, 0}), true, {}, false},
-        {"another version", Ints({2, 1, 3, 4}), false, kept, true},
-        {"another version with a hostile count", Ints({0, 0x7fffffff}), false, kept, true},
-        {"empty file", "", false, kept, true},
-        {"header cut", Ints({1}) + "\x07", false, kept, true},
-        {"negative count", Ints({1, -1, 3, 4}), false, kept, true},
-        {"count beyond the file", Ints({1, 2, 3, 4}), false, kept, true},
-        {"pair cut", Ints({1, 1, 3}), false, kept, true},
+        {"no positions", Ints({1, 0}), true, {}},
+        {"another version", Ints({2, 1, 3, 4}), false, {{3, 4}}},
+        {"another version without positions", Ints({0, 0}), false, {}},
+        {"another version with a hostile count", Ints({0, 0x7fffffff}), false, {}},
+        {"empty file", "", false, {}},
+        {"header cut", Ints({1}) + "\x07", false, {}},
+        {"negative count", Ints({1, -1, 3, 4}), false, {}},
+        {"count beyond the file", Ints({1, 2, 3, 4}), false, {{3, 4}}},
+        {"pair cut", Ints({1, 1, 3}), false, {}},
     };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         CLevel level;
-        level.GetInterfacePositions() = kept;
+        level.GetInterfacePositions() = {{1, 1}, {2, 2}};
         vitrel::test::LogCapture log;
         EXPECT_EQ(Load(level, c.bytes), c.loaded);
         EXPECT_EQ(level.GetInterfacePositions(), c.positions);
-        EXPECT_EQ(!log.entries.empty(), c.logged);
+        EXPECT_EQ(!log.entries.empty(), !c.loaded);
     }
 }
 

@@ -338,10 +338,11 @@ TEST_F(LevelLoadingTest, GlobalRecordsAndRecordsOfOtherPassesAreSkippedBySize)
     EXPECT_EQ(zone->GetMetaZones(), (std::vector<CZone*>{meta}));
 }
 
-TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRefused)
+TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesHandOutEmptyObjectsAndOversizedRecordsAreRefused)
 {
     // Each entry asks for the larger of its initial and maximum size; a record asking for more than
-    // 8192 objects in all is refused whole, an entry for a template the library lacks is skipped.
+    // 8192 objects in all is refused whole. An entry for a template the library lacks gets its
+    // pool all the same, in its place, of objects with no components.
     const std::int32_t floor = lvc::kFloorTemplate;
     const std::int32_t camera = lvc::kCameraTemplate;
     struct Case
@@ -362,7 +363,7 @@ TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRef
          "asks for 8193 objects"},
         // A second entry of one template changes its sizes only.
         {"negative sizes ask for nothing", {{floor, -5, -0x7FFFFFFF}, {floor, 2, 8192}}, {floor}, 2, nullptr},
-        {"unknown template", {{999, 2, 4}, {floor, 1, 2}}, {floor}, 1, "no library object 999"},
+        {"unknown template", {{999, 2, 4}, {floor, 1, 2}}, {999, floor}, 2, nullptr},
     };
     // The pools are made by the level's own object manager.
     const std::vector<std::uint8_t> library = lvc::SampleLibrary();
@@ -389,6 +390,14 @@ TEST_F(LevelLoadingTest, PoolsOfUnknownTemplatesAreSkippedAndOversizedRecordsRef
         if (c.logged != nullptr)
         {
             EXPECT_TRUE(Logged(log, c.logged));
+        }
+        if (!c.pools.empty() && c.pools[0] == 999)
+        {
+            CGameObject* empty = level.GetElementById(999, false, false);
+            ASSERT_NE(empty, nullptr);
+            EXPECT_EQ(empty->GetTemplateId(), 999);
+            EXPECT_TRUE(empty->GetComponents().empty());
+            EXPECT_EQ(level.GetElementByIndex(1, false, false)->GetTemplateId(), floor);
         }
         EXPECT_EQ(level.GetZonesManager()->GetZones().size(), 1u); // the load goes on
     }

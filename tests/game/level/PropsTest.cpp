@@ -855,6 +855,16 @@ TEST_F(PropsTest, ADestroyedPropHidesOnceTheDelayHasRunAndThePlayerLooksAway)
     auto* prop = dynamic_cast<CDestroyableComponent*>(m_zone->FindObject(2)->GetComponent(47));
     prop->Update(16);
     EXPECT_FALSE(prop->GetOwner()->IsVisible());
+
+    // A prop whose record gives it no hit points counts as destroyed but never died: its idle
+    // countdown hides nothing, behind the player or not.
+    lvc::Destroyable none;
+    none.hitPoints = 0;
+    none.hideWhenUnseen = true;
+    CDestroyableComponent* idle = Destroyable(id++, none, vector3df(0, 100, 0));
+    ASSERT_TRUE(idle->IsDestroyed());
+    idle->Update(5000);
+    EXPECT_TRUE(idle->GetOwner()->IsVisible());
 }
 
 TEST_F(PropsTest, DamageGoesToHealthFirstThenTheAffectableAlertsTheZone)
@@ -1225,7 +1235,7 @@ TEST_F(BarrelTest, StartedTwiceItRestartsTheClipAndKeepsTheLastSound)
     EXPECT_FALSE(m_services.clips[barrel->GetOwner()].current.Loop);
 }
 
-TEST_F(BarrelTest, ACheckpointStoresTheStateAndAnExplodedBarrelComesBackSilent)
+TEST_F(BarrelTest, ACheckpointStoresTheStateAndAnExplodedBarrelExplodesAgain)
 {
     lvc::RollingBarrel record;
     m_player.SetPosition(vector3df(10, 0, 0));
@@ -1244,8 +1254,9 @@ TEST_F(BarrelTest, ACheckpointStoresTheStateAndAnExplodedBarrelComesBackSilent)
     saved.SetPos(0);
     restored->SaveLoad(&saved);
     EXPECT_EQ(restored->GetState(), CRollingBarrelComponent::ES_EXPLODED);
-    EXPECT_TRUE(m_services.events.empty());
-    EXPECT_EQ(m_player.m_hits.size(), 1u);
+    // The state's entry actions run again: the sound, the player's damage within the radius.
+    EXPECT_EQ(m_services.events, (std::vector<std::string>{"env_grenade_explosion"}));
+    EXPECT_EQ(m_player.m_hits.size(), 2u);
     EXPECT_EQ(m_services.stopped, (std::vector<std::string>{"sfx_metallic_barrel_roll_start_loop -1"}));
 
     // A rolling barrel rolls again without its sound and keeps its distance.

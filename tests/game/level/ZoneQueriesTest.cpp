@@ -6,10 +6,12 @@
 #include "game/level/CSpawnPointObject.h"
 #include "game/level/CZone.h"
 #include "game/level/CZonesManager.h"
+#include "game/level/LevelShellServices.h"
 #include "game/mp/MpManager.h"
 #include "game/mp/MpPlayer.h"
 #include "game/objects/CComponentBase.h"
 #include "game/objects/CGameObject.h"
+#include "tests/support/services/CNullLevelPresentation.h"
 #include "tools/TempFolder.h"
 #include "tools/gol/GolWriter.h"
 #include "tools/lvc/LvcWriter.h"
@@ -330,6 +332,56 @@ TEST_F(ZoneRayTest, CollisionChecksTestOnlyTheZonesTheSegmentCrosses)
         EXPECT_TRUE(Near(servicePoint, c.point));
     }
     Zone(1)->UnregisterActive();
+}
+
+/// A camera at (0, 0, 50) looking along +Z (screen x and y over the depth) and the sun 10 above.
+class SunAboveTheCamera : public CNullLevelPresentation
+{
+public:
+    bool GetActiveCamera(vitrel::core::CMatrix4<float>& projectionView, vector3df& position) override
+    {
+        vitrel::core::CMatrix4<float> m(vitrel::core::CMatrix4<float>::EM4CONST_NOTHING);
+        for (float& v : m.M)
+            v = 0.0f;
+        m.M[0] = 1.0f;
+        m.M[5] = 1.0f;
+        m.M[10] = 1.0f;
+        m.M[11] = 1.0f;
+        projectionView = m;
+        position = vector3df(0.0f, 0.0f, 50.0f);
+        return true;
+    }
+    vector3df GetLensFlarePosition(LensFlareSceneNode*) override { return vector3df(0.0f, 0.0f, 60.0f); }
+    void SetLensFlareAlpha(LensFlareSceneNode*, int alpha) override { alphas.push_back(alpha); }
+    std::vector<int> alphas;
+};
+
+// The sun flare is hidden by what is seen between the camera and the sun, not by invisible
+// blockers (surfaces 0 and 255).
+TEST_F(ZoneRayTest, OnlyVisibleTrianglesHideTheSun)
+{
+    ILevelPresentation* saved = ILevelPresentation::Get();
+    const SLevelShellServices savedShell = LEVEL_GetShellServices();
+    LEVEL_InstallShellServices(SLevelShellServices());
+    SunAboveTheCamera presentation;
+    ILevelPresentation::Set(&presentation);
+    m_zones->TeleportInZone(Zone(2));
+    int flare = 0;
+    m_level->SetSunFlare(reinterpret_cast<LensFlareSceneNode*>(&flare));
+    // The sun in the screen's centre, 300 pixels from the nearest edge: target 255, reached in
+    // steps of 100 × 255 / 300 = 85.
+    const std::vector<std::vector<vector3df>> plate = {{{-10, -10, 55}, {10, 10, 55}, {-10, 10, 55}},
+                                                       {{-10, -10, 55}, {10, -10, 55}, {10, 10, 55}}};
+    Mesh(Zone(2), plate, ECT_NotSet);
+    Mesh(Zone(2), plate, static_cast<ECollisionTypes>(255));
+    m_level->UpdateLensFlare(100);
+    // A seen surface in the way: back down.
+    Mesh(Zone(2), plate, ECT_Metal);
+    m_level->UpdateLensFlare(100);
+    EXPECT_EQ(presentation.alphas, (std::vector<int>{85, 0}));
+    m_level->SetSunFlare(nullptr);
+    ILevelPresentation::Set(saved);
+    LEVEL_InstallShellServices(savedShell);
 }
 
 TEST_F(ZoneRayTest, RayCollisionTestsTheActiveZonesOfTheWorld)

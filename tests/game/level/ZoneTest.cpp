@@ -243,6 +243,33 @@ TEST_F(ZoneTest, MovingThereAndBackInOneFrameStaysOnce)
     EXPECT_EQ(CountOf(b->GetObjects(), object), 0);
 }
 
+// The zones manager's Init puts every object but doors into its start zone: an object that moved
+// goes back, one that joined a zone at run time (no start zone) leaves it.
+TEST_F(ZoneTest, InitZonesPutsObjectsBackIntoTheirStartZones)
+{
+    CZone* a = AddZone(1);
+    CZone* b = AddZone(2);
+    auto* moved = new ProbeObject(7, nullptr);
+    moved->SetZone(a);
+    moved->SetHomeZone(a);
+    moved->SetZone(b);
+    auto* joined = new ProbeObject(8, nullptr);
+    joined->SetZone(a);
+    auto* door = new CGameObject(20001);
+    door->SetZone(b);
+    a->UpdateAddRemoveLists();
+    b->UpdateAddRemoveLists();
+
+    a->InitZones();
+    b->InitZones();
+    a->UpdateAddRemoveLists();
+    b->UpdateAddRemoveLists();
+    EXPECT_EQ(a->GetObjects(), (std::vector<CGameObject*>{moved}));
+    EXPECT_EQ(b->GetObjects(), (std::vector<CGameObject*>{door}));
+    EXPECT_EQ(joined->GetZone(), nullptr);
+    delete joined;
+}
+
 // Creation
 
 TEST_F(ZoneTest, RecordsSetTheZoneAndMetaZoneFields)
@@ -527,42 +554,52 @@ TEST_F(ZoneVisibilityTest, MetaZoneSeesWithTheFrustumThatReachedItsMember)
     EXPECT_FALSE(Contains(b->GetClipFrustums()[0], besideThePortal));
 }
 
-TEST_F(ZoneVisibilityTest, MetaZonesNamingMetaZonesAreNotLinkedAndTheTraversalEnds)
+TEST_F(ZoneVisibilityTest, MetaZonesNestButLinksThatCloseALoopAreIgnored)
 {
+    // Meta zone 53 lists meta zone 54, which lists zone 1: when zone 1 is seen, so are both.
+    CZone* a = AddZone(1);
+    CZone* outer = AddMetaZone(53, {54});
+    CZone* inner = AddMetaZone(54, {1});
     // A damaged level: one meta zone lists itself, two others list each other. Each also lists a
     // real zone, so the traversal reaches them from there.
-    CZone* a = AddZone(1);
     CZone* self = AddMetaZone(50, {1, 50});
     CZone* first = AddMetaZone(51, {1, 52});
     CZone* second = AddMetaZone(52, {51});
     manager->Init();
-    EXPECT_EQ(a->GetMetaZones(), (std::vector<CZone*>{self, first}));
+    EXPECT_EQ(inner->GetMetaZones(), (std::vector<CZone*>{outer}));
+    EXPECT_EQ(a->GetMetaZones(), (std::vector<CZone*>{inner, self, first}));
     ASSERT_TRUE(self->GetMetaZones().empty());
+    // 51 is linked under 52 first; 52 under 51 would close the loop.
     ASSERT_TRUE(first->GetMetaZones().empty());
-    ASSERT_TRUE(second->GetMetaZones().empty());
+    ASSERT_EQ(second->GetMetaZones(), (std::vector<CZone*>{first}));
 
     Traverse(a);
+    EXPECT_TRUE(inner->IsVisible() && outer->IsVisible());
+    EXPECT_EQ(outer->GetClipFrustums().size(), 1u);
     EXPECT_TRUE(self->IsVisible() && first->IsVisible());
     EXPECT_FALSE(second->IsVisible());
     EXPECT_EQ(self->GetClipFrustums().size(), 1u);
 }
 
-TEST_F(ZoneVisibilityTest, APortalIntoAMetaZoneJoinsNothingAndTheTraversalEnds)
+TEST_F(ZoneVisibilityTest, PortalsOfAMetaZoneAreLookedThroughAndALoopBackToItsMemberEnds)
 {
-    // A damaged level: a portal leads from a zone into its own meta zone. Each time the member is
-    // reached the meta zone starts a fresh traversal, which would come back through that portal.
+    // A portal of a meta zone leads on into zone 3. Another one leads from its member back into
+    // it: each time the member is reached the meta zone's traversal would start again and come
+    // back through that portal, so the meta zone is not started again while its traversal runs.
     CZone* camera = AddZone(2);
     CZone* member = AddZone(1);
+    CZone* beyond = AddZone(3);
     CZone* meta = AddMetaZone(50, {1});
     AddPortal(10, 2, 1, vector3df(0, 0, 10));
     CZonePortal* intoMeta = AddPortal(11, 1, 50, vector3df(0, 0, 20));
+    CZonePortal* outOfMeta = AddPortal(12, 50, 3, vector3df(0, 0, 30));
     manager->Init();
-    ASSERT_FALSE(intoMeta->IsJoined());
-    EXPECT_TRUE(member->GetPortals().size() == 1 && meta->GetPortals().empty());
+    EXPECT_TRUE(intoMeta->IsJoined() && outOfMeta->IsJoined());
+    EXPECT_EQ(meta->GetPortals(), (std::vector<CZonePortal*>{intoMeta, outOfMeta}));
 
     Traverse(camera);
-    EXPECT_TRUE(member->IsVisible() && meta->IsVisible());
-    EXPECT_EQ(meta->GetClipFrustums().size(), 1u);
+    EXPECT_TRUE(member->IsVisible() && meta->IsVisible() && beyond->IsVisible());
+    EXPECT_FALSE(meta->GetClipFrustums().empty());
 }
 
 TEST_F(ZoneVisibilityTest, HidingSpreadsOnlyThroughLinksIntoVisibleZones)
@@ -951,9 +988,10 @@ std::vector<const CNavMesh*> s_meshEvents;
 TEST_F(ZoneTest, NavigationMeshesFollowTheAlternateFlagAndGoWithTheContent)
 {
     // Stand-in addresses: the hooks below are all that touches them.
-    alignas(8) static char storage[2];
+    alignas(8) static char storage[3];
     CNavMesh* first = reinterpret_cast<CNavMesh*>(&storage[0]);
     CNavMesh* second = reinterpret_cast<CNavMesh*>(&storage[1]);
+    CNavMesh* third = reinterpret_cast<CNavMesh*>(&storage[2]);
     CZone zone;
     EXPECT_FALSE(zone.SetNavMesh(first)) << "nothing could free it";
 
@@ -964,8 +1002,11 @@ TEST_F(ZoneTest, NavigationMeshesFollowTheAlternateFlagAndGoWithTheContent)
     s_meshEvents.clear();
     EXPECT_EQ(zone.GetNavMesh(), nullptr);
     EXPECT_TRUE(zone.SetNavMesh(first));
+    EXPECT_TRUE(zone.SetNavMesh(third));
+    // A third mesh becomes the alternate one; the one it replaces is freed.
     EXPECT_TRUE(zone.SetNavMesh(second));
-    EXPECT_FALSE(zone.SetNavMesh(first)) << "a zone holds two at most";
+    EXPECT_EQ(s_meshEvents, (std::vector<const CNavMesh*>{third}));
+    s_meshEvents.clear();
     EXPECT_EQ(zone.GetNavMesh(), first);
     zone.SetUseAltNavMesh(true);
     EXPECT_EQ(zone.GetNavMesh(), second);
