@@ -301,14 +301,21 @@ TEST_F(ZentraServerConfiguration, CachedLinesAreBounded)
     EXPECT_NE(std::string::npos, cache.find("type: 1\r\n" + line + "ZentraURL: u\r\n")) << cache;
 }
 
-TEST_F(ZentraServerConfiguration, PairsWithLineBreaksAreRefusedBeforeTheCacheIsWritten)
+// Every pair with a value enters the table; one whose key or value holds a line break would split
+// its line of the cache, so it is left out of the file only.
+TEST_F(ZentraServerConfiguration, PairsWithLineBreaksStayOutOfTheCache)
 {
     WriteLocalConfig("PXI:4242\n");
     auto config = MakeConfig();
     Fetch(*config, "f|1|r|s|ZentraURL|u|type|1|ZTPHPVerNo|3|evil|a\r\nPXI: 1|bad\nkey|x|cut|\n\nend|news|ok");
     EXPECT_EQ(std::vector<std::string>{"success 1 [] 0"}, m_observer.calls);
-    EXPECT_EQ((std::map<std::string, std::string>{
-                  {"ZentraURL", "u"}, {"type", "1"}, {"ZTPHPVerNo", "3"}, {"news", "ok"}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{"ZentraURL", "u"},
+                                                  {"type", "1"},
+                                                  {"ZTPHPVerNo", "3"},
+                                                  {"evil", "a\r\nPXI: 1"},
+                                                  {"bad\nkey", "x"},
+                                                  {"cut", "\n\nend"},
+                                                  {"news", "ok"}}),
               ZentraSereverConfig::GetUrlMap());
     const std::string cache = ReadFile(CachePath());
     const std::size_t tail = cache.find("\r\ntype: 1\r\n");
