@@ -257,14 +257,18 @@ TEST_F(ZentraServerConfiguration, FetchFillsTheTableAndWritesTheCache)
     WriteLocalConfig("PXI:4242\n");
     ZentraSereverConfig::AddUrlValue("stale", "gone");
     auto config = MakeConfig("1.0.2");
+    testing::internal::CaptureStdout();
     EXPECT_EQ("f|1|i|4242|v|1.0.2|",
               Fetch(*config, "f|1|r|s|ZentraURL|http://ws/x.php|type|1|ZTPHPVerNo|3|configured|1|min|1.0.0|"
                              "min|2.0.0|empty||latest|1.2.0"));
+    const std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::vector<std::string>{"success 1 [] 0"}, m_observer.calls);
     // GET to the configuration script, without the scripts' version.
     const std::string& request = m_server.Received();
     EXPECT_EQ(0u, request.find("GET http://" + m_server.HostPort() + "/ope/ServerConfig.php?b="));
     EXPECT_EQ(std::string::npos, request.find("&v="));
+    // The trace shows the request whole: it carries no credential.
+    EXPECT_NE(std::string::npos, trace.find("ZentraHttp::sendByGet() " + request)) << trace;
     EXPECT_TRUE(ZentraSereverConfig::IsLoadConfig());
     EXPECT_EQ((std::map<std::string, std::string>{{"ZentraURL", "http://ws/x.php"},
                                                   {"type", "1"},
