@@ -183,7 +183,10 @@ long long cellOf(float value, float size)
 {
     if (size == 0.0f)
         return 0;
-    const double q = std::trunc(static_cast<double>(value) / size);
+    // The quotient is taken in single precision, as the centres and sizes are: 1.0 / 0.1 is 10.0
+    // there (cell 10), where a double quotient gives 9.99999985 (cell 9).
+    const float quotient = value / size;
+    const double q = std::trunc(static_cast<double>(quotient));
     if (!(q == q))
         return 0;
     if (q > 4.0e18)

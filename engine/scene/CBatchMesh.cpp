@@ -498,14 +498,16 @@ void CBatchMesh::updateSegmentContent(void* segmentId, const CMeshBuffer* source
                                       const video::IVideoDriver* driver)
 {
     SSegment* seg = getSegmentById(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(segmentId)));
-    if (!seg || !source || !material)
+    if (!seg || !source)
         return;
     SBatch& batch = Batches[seg->getBatch()];
-    if (!batch.MeshBuffer || !batch.Material)
-        return;
     const video::CPrimitiveStream& primitives = source->getPrimitiveStream();
     if (bake != 0)
     {
+        // Only a bake reads the materials and the batch's buffers; without them nothing is
+        // rebuilt, and the segment keeps its ranges.
+        if (!material || !batch.MeshBuffer || !batch.Material)
+            return;
         const video::CMaterialRenderer::STechnique* technique =
             material->getMaterialRenderer()->getTechnique(material->getTechnique());
         video::IShader* shader =

@@ -102,6 +102,30 @@ TEST_F(BatchMeshTest, SegmentsFollowEachOtherInsideTheirBatch)
     EXPECT_EQ(mesh.getSegmentStride(), 44u);
 }
 
+// Without a bake the new source only sets the segment's ends: vertex start + the source's vertex
+// range, index start + 3 per source triangle; no material or batch buffer is needed for that.
+TEST_F(BatchMeshTest, UpdateWithoutBakeOnlyResizesTheSegment)
+{
+    scene::CBatchMesh mesh;
+    mesh.addBatch();
+    mesh.addSegment(4, 6, 0);
+    mesh.addSegment(5, 9, 0);
+    boost::intrusive_ptr<scene::CMeshBuffer> source = geometry(2); // vertices 0..6, two triangles
+    mesh.updateSegmentContent(reinterpret_cast<void*>(std::uintptr_t(1)), source.get(), 0, true, nullptr,
+                              nullptr, driver());
+    const scene::CBatchMesh::SSegment* s = mesh.getSegmentById(1);
+    EXPECT_EQ(s->VertexStart, 4u);
+    EXPECT_EQ(s->VertexEnd, 10u);
+    EXPECT_EQ(s->IndexStart, 6u);
+    EXPECT_EQ(s->IndexEnd, 12u);
+    // A bake without a material rebuilds nothing and leaves the ranges.
+    boost::intrusive_ptr<scene::CMeshBuffer> larger = geometry(3);
+    mesh.updateSegmentContent(reinterpret_cast<void*>(std::uintptr_t(1)), larger.get(), 1, false, nullptr,
+                              nullptr, driver());
+    EXPECT_EQ(s->VertexEnd, 10u);
+    EXPECT_EQ(s->IndexEnd, 12u);
+}
+
 TEST_F(BatchMeshTest, SetBufferClonesTheMaterialUnderARandomName)
 {
     scene::CBatchMesh mesh;

@@ -101,6 +101,9 @@ TEST(Clustering, GridCellsTruncateTowardZero)
         {{10, 10, 10}, {at(0, 15, -25, 5)}, {{0}}, {1252833941u}},
         // A zero Y size puts every element in cell 0 on Y.
         {{10, 0, 10}, {at(0, 5, 123, 5), at(1, 5, -999, 5)}, {{0, 1}}, {4216577137u}},
+        // Single-precision quotients: 1.0f / 0.1f rounds to 10.0f and 1.05f / 0.1f is 10.499999,
+        // so both centres are in cell 10 on X, text "1000".
+        {{0.1f, 10, 10}, {at(0, 1.0f, 5, 5), at(1, 1.05f, 5, 5)}, {{0, 1}}, {1252796419u}},
     };
     for (const auto& c : cases)
     {

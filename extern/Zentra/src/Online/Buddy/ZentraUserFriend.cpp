@@ -128,13 +128,9 @@ void ZentraUserFriend::OnUpdateSuccess(int id)
     {
         ClearList();
         ZentraReplyFields tokens(m_replyCursor, '|');
-        int count = tokens.Int(0, kCountLimit);
-        if (count < 0)
-        {
-            ZT_DEBUG_OUT("ZentraUserFriend: friend count %d refused", count);
-            count = 0;
-        }
-        m_count = count;
+        // The count is taken as sent; every getter tests its index against it, so a negative
+        // count only means no friend can be read.
+        m_count = tokens.Int(0, kCountLimit);
     }
     ZentraWebComponent::OnUpdateSuccess(id);
 }

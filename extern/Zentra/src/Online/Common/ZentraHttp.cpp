@@ -165,8 +165,9 @@ int ZentraHttp::SendGet(const char* url, const char* query, bool withVersion)
     }
     else
     {
-        // The query may carry credentials: the trace names the request and its size only.
-        ZT_DEBUG_OUT("ZentraHttp::sendByGet() GET request of %d bytes ", written);
+        // Only the server configuration request goes out without the version; it carries no
+        // credential, so the trace shows it whole.
+        ZT_DEBUG_OUT("ZentraHttp::sendByGet() %s ", m_head);
         Start();
     }
     return 1;

@@ -333,13 +333,6 @@ void ZentraSereverConfig::ReadReplyPairs(bool skipConfigured)
         if (key[0] == '\0')
             break;
         GetNextResponseToken(value.data(), value.size());
-        // Each pair becomes one line of the saved copy: a line break inside would split it or end
-        // the file early.
-        if (std::strpbrk(key.data(), "\r\n") || std::strpbrk(value.data(), "\r\n"))
-        {
-            ZT_DEBUG_OUT("[GetWebConfig] a configuration pair with a line break is refused\n");
-            continue;
-        }
         if (skipConfigured && std::strcmp(key.data(), "configured") == 0)
             continue;
         if (value[0] == '\0')
@@ -401,7 +394,17 @@ bool ZentraSereverConfig::SaveServerConfig()
     writeLine("PXI: " + std::to_string(static_cast<int>(m_pxi)));
     writeLine("Date: " + std::to_string(m_date.year) + "-" + std::to_string(m_date.day));
     for (auto entry = s_urlMap.rbegin(); entry != s_urlMap.rend(); ++entry)
+    {
+        // Each pair is one line of the file: a line break inside would split it or end the file
+        // early, so such a pair stays in the live table but is not saved.
+        if (entry->first.find_first_of("\r\n") != std::string::npos ||
+            entry->second.find_first_of("\r\n") != std::string::npos)
+        {
+            ZT_DEBUG_OUT("SaveProfile(), a configuration pair with a line break is not saved\n");
+            continue;
+        }
         writeLine(entry->first + ": " + entry->second);
+    }
     ZT_API_FILE_CLOSE(file);
     // The old cache is replaced only by a complete new one.
     if (!written || !ZT_API_FILE_RENAME(temporary.c_str(), name.c_str()))

@@ -556,14 +556,14 @@ void ZentraUser::ReadProfile(const ZentraReplyFields& tokens, int offset)
 void ZentraUser::ReadFeed(rss& feed)
 {
     slim::XmlDocument document;
-    bool parsed =
-        document.loadFromMemory(m_replyCursor, static_cast<std::size_t>(ZT_API_STRLEN(m_replyCursor)));
+    // The nodes read before a parse failure stay in the document: a feed cut off or holding an
+    // element left open still gives the items read up to there.
+    if (!document.loadFromMemory(m_replyCursor, static_cast<std::size_t>(ZT_API_STRLEN(m_replyCursor))))
+        ZT_DEBUG_OUT("ZentraUser: the feed reply did not parse to its end");
     const slim::XmlNode* root = document.findChild("rss");
-    // A feed that does not parse whole is dropped, so a truncated reply never half-replaces the
-    // last good one.
-    if (!parsed || !root)
+    if (!root)
     {
-        ZT_DEBUG_OUT("ZentraUser: the feed reply holds no complete rss document");
+        ZT_DEBUG_OUT("ZentraUser: the feed reply holds no rss element");
         return;
     }
     feed = rss();

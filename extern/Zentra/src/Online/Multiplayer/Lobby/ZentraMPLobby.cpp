@@ -90,23 +90,18 @@ bool ZentraMPLobby::SplitLobbyAddress(const char* address, std::string& host, in
     std::string hostPort = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::size_t colon = hostPort.find(':');
     host = hostPort.substr(0, colon);
-    if (host.empty())
-        return false;
     if (colon != std::string::npos)
     {
-        std::string digits = hostPort.substr(colon + 1);
+        // The port is the decimal value of the digits after the colon (what follows them is
+        // ignored, no digits give 0). A value past 65535 names no port and counts as absent.
         long value = 0;
-        bool valid = !digits.empty() && digits.size() <= 5;
-        for (char c : digits)
+        for (std::size_t i = colon + 1; i < hostPort.size() && hostPort[i] >= '0' && hostPort[i] <= '9'; ++i)
         {
-            if (c < '0' || c > '9')
-            {
-                valid = false;
+            value = value * 10 + (hostPort[i] - '0');
+            if (value > 65535)
                 break;
-            }
-            value = value * 10 + (c - '0');
         }
-        if (valid && value >= 1 && value <= 65535)
+        if (value <= 65535)
             port = static_cast<int>(value);
     }
     return true;
@@ -133,7 +128,7 @@ bool ZentraMPLobby::LoadConfig()
             continue;
         delete[] m_pLobbyHost;
         m_pLobbyHost = ZT_API_STRNEW(host.c_str());
-        if (port > 0)
+        if (port >= 0)
         {
             m_iLobbyPort = port;
             found = true;
@@ -148,7 +143,7 @@ bool ZentraMPLobby::LoadConfig()
         delete[] m_pLobbyHost;
         m_pLobbyHost = ZT_API_STRNEW(host.c_str());
     }
-    if (port > 0)
+    if (port >= 0)
     {
         m_iLobbyPort = port;
         return true;
@@ -183,9 +178,7 @@ void ZentraMPLobby::Update()
         return;
     if (m_pConnection->isConnected())
     {
-        // A packet the socket could not take last time goes out first.
-        m_pConnection->sendData();
-        if (!m_pConnection->isConnected() || m_pConnection->receiveDataLen() < 0)
+        if (m_pConnection->receiveDataLen() < 0)
         {
             ReportFailure();
             return;
@@ -283,7 +276,7 @@ void ZentraMPLobby::StartPingWorker()
     std::string host;
     int port = -1;
     // Without an address to take the host from, no worker runs and the ping stays -1.
-    if (!SplitLobbyAddress(m_pLobbyURL, host, port))
+    if (!SplitLobbyAddress(m_pLobbyURL, host, port) || host.empty())
     {
         ZT_DEBUG_OUT("ZentraMPLobby: no lobby address to ping\n");
         return;
@@ -324,7 +317,8 @@ bool ZentraMPLobby::ConvertVersion(const std::string& version, bool emptyGivesOn
     }
     if (VerNumber2Int(out, version))
         return true;
-    SetErrorText(kVersionErrorText, static_cast<int>(sizeof(kVersionErrorText)) - 1);
+    // The error text is left as it stands: none after Init, else the last error reply.
+    ZT_DEBUG_OUT("%s\n", kVersionErrorText);
     m_iResult = kBadVersion;
     Observer().OnMPFunctionError(m_pErrMsg, kBadVersion);
     return false;

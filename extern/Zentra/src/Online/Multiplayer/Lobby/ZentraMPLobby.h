@@ -86,7 +86,8 @@ public:
     static bool VerNumber2Int(int& out, std::string text);
 
     /// The third "/"-separated piece of a "scheme://host:port/..." address split at ":": true
-    /// when a host is there; port becomes -1 unless a decimal port of 1 to 65535 follows.
+    /// when that piece is there (its host may be empty); port becomes the decimal value of the
+    /// digits after a colon, or -1 without a colon or past 65535.
     static bool SplitLobbyAddress(const char* address, std::string& host, int& port);
 
     // Requests; each but the login needs the client logged in (else network error 50).

@@ -146,8 +146,18 @@ void ZentraMPLobby::mpProcessIncomingMessages()
             Observer().OnMPDisconnectSuccess();
             break;
         case 10:
-            ReadResult("Msg error 2\n");
+        {
+            // An acknowledgement carries a result that is read and dropped: it answers no
+            // pending request, so a non-zero value raises no function error.
+            int ack = 0;
+            if (!m_pPacket->getInt(ack))
+            {
+                ZT_DEBUG_OUT("Msg error 2\n");
+                m_iResult = kUnreadableResult;
+                Observer().OnMPNetworkError(kUnreadableResult);
+            }
             break;
+        }
         case 44:
             m_ClientStatus = kGameLaunched;
             Observer().OnMPProcessPushMessages(packet, type);
@@ -274,6 +284,15 @@ void ZentraMPLobby::DispatchResultReply(int type, int status)
         return;
     m_bWaiting = false;
     m_LobbyStatus = kNothingAwaited;
+    // A login reply marks the client logged in, and a create reply puts it in the lobby as its
+    // master, before the result is read: a refused login or create leaves that state as well.
+    if (type == 6)
+        m_ClientStatus = kLoggedIn;
+    else if (type == 12)
+    {
+        m_ClientStatus = kInLobby;
+        m_bMaster = true;
+    }
     if (!ReadResult(type == 43 || type == 46 ? "Msg error\n" : "Msg error 2\n"))
         return;
     OnResultSuccess(type);
@@ -285,13 +304,9 @@ void ZentraMPLobby::OnResultSuccess(int type)
     switch (type)
     {
     case 6:
-        // Only a login the server accepted marks the client logged in.
-        m_ClientStatus = kLoggedIn;
         Observer().OnMPLoginSuccess(packet);
         break;
     case 12:
-        m_ClientStatus = kInLobby;
-        m_bMaster = true;
         Observer().OnMPCreateSessionSuccess(packet);
         break;
     case 14:

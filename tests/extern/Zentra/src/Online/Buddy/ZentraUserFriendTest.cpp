@@ -131,7 +131,7 @@ TEST_F(ZentraFriendService, CountsThatLeaveTheListEmpty)
         {61, "x|999|y|N1", 0},
         // The count only: no friend can be read until the next list.
         {73, "5", 5},
-        {73, "-5", 0},
+        {73, "-5", -5},
     };
     for (const Case& c : cases)
     {

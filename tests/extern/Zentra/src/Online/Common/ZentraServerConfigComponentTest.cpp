@@ -257,14 +257,18 @@ TEST_F(ZentraServerConfiguration, FetchFillsTheTableAndWritesTheCache)
     WriteLocalConfig("PXI:4242\n");
     ZentraSereverConfig::AddUrlValue("stale", "gone");
     auto config = MakeConfig("1.0.2");
+    testing::internal::CaptureStdout();
     EXPECT_EQ("f|1|i|4242|v|1.0.2|",
               Fetch(*config, "f|1|r|s|ZentraURL|http://ws/x.php|type|1|ZTPHPVerNo|3|configured|1|min|1.0.0|"
                              "min|2.0.0|empty||latest|1.2.0"));
+    const std::string trace = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::vector<std::string>{"success 1 [] 0"}, m_observer.calls);
     // GET to the configuration script, without the scripts' version.
     const std::string& request = m_server.Received();
     EXPECT_EQ(0u, request.find("GET http://" + m_server.HostPort() + "/ope/ServerConfig.php?b="));
     EXPECT_EQ(std::string::npos, request.find("&v="));
+    // The trace shows the request whole: it carries no credential.
+    EXPECT_NE(std::string::npos, trace.find("ZentraHttp::sendByGet() " + request)) << trace;
     EXPECT_TRUE(ZentraSereverConfig::IsLoadConfig());
     EXPECT_EQ((std::map<std::string, std::string>{{"ZentraURL", "http://ws/x.php"},
                                                   {"type", "1"},
@@ -301,14 +305,21 @@ TEST_F(ZentraServerConfiguration, CachedLinesAreBounded)
     EXPECT_NE(std::string::npos, cache.find("type: 1\r\n" + line + "ZentraURL: u\r\n")) << cache;
 }
 
-TEST_F(ZentraServerConfiguration, PairsWithLineBreaksAreRefusedBeforeTheCacheIsWritten)
+// Every pair with a value enters the table; one whose key or value holds a line break would split
+// its line of the cache, so it is left out of the file only.
+TEST_F(ZentraServerConfiguration, PairsWithLineBreaksStayOutOfTheCache)
 {
     WriteLocalConfig("PXI:4242\n");
     auto config = MakeConfig();
     Fetch(*config, "f|1|r|s|ZentraURL|u|type|1|ZTPHPVerNo|3|evil|a\r\nPXI: 1|bad\nkey|x|cut|\n\nend|news|ok");
     EXPECT_EQ(std::vector<std::string>{"success 1 [] 0"}, m_observer.calls);
-    EXPECT_EQ((std::map<std::string, std::string>{
-                  {"ZentraURL", "u"}, {"type", "1"}, {"ZTPHPVerNo", "3"}, {"news", "ok"}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{"ZentraURL", "u"},
+                                                  {"type", "1"},
+                                                  {"ZTPHPVerNo", "3"},
+                                                  {"evil", "a\r\nPXI: 1"},
+                                                  {"bad\nkey", "x"},
+                                                  {"cut", "\n\nend"},
+                                                  {"news", "ok"}}),
               ZentraSereverConfig::GetUrlMap());
     const std::string cache = ReadFile(CachePath());
     const std::size_t tail = cache.find("\r\ntype: 1\r\n");

@@ -422,7 +422,7 @@ TEST_F(ZentraUserService, FeedsAreReadIntoTheirRecords)
     EXPECT_EQ("64", c.items[0].width);
     EXPECT_EQ("8", c.items[1].id);
     EXPECT_TRUE(u->GetPromoRss().channels.empty());
-    // A second feed replaces the first; a truncated one leaves the last good feed.
+    // A second feed replaces the first; one that stops parsing keeps what was read up to there.
     Reply(
         *u, [&] { return u->sendGetAdvRSS(-1); }, 88, "<rss><channel><title>B</title></channel></rss>");
     ASSERT_EQ(1u, u->GetAdvRss().channels.size());
@@ -430,8 +430,17 @@ TEST_F(ZentraUserService, FeedsAreReadIntoTheirRecords)
     Reply(
         *u, [&] { return u->sendGetAdvRSS(-1); }, 88, "<rss><channel><title>C</title>");
     ASSERT_EQ(1u, u->GetAdvRss().channels.size());
-    EXPECT_EQ("B", u->GetAdvRss().channels[0].title);
+    EXPECT_EQ("C", u->GetAdvRss().channels[0].title);
     EXPECT_EQ(1u, m_observer.calls.size());
+    // End tags close the current element whatever their name: an open "<br>" shifts every later
+    // end tag by one, so the second item lands inside the first and the document never closes.
+    Reply(
+        *u, [&] { return u->sendGetAdvRSS(-1); }, 88,
+        "<rss><channel><item><id>9</id><description>a<br>b</description></item>"
+        "<item><id>10</id></item></channel></rss>");
+    ASSERT_EQ(1u, u->GetAdvRss().channels.size());
+    ASSERT_EQ(1u, u->GetAdvRss().channels[0].items.size());
+    EXPECT_EQ("9", u->GetAdvRss().channels[0].items[0].id);
     Reply(
         *u, [&] { return u->sendGetPromoRss(nullptr, 1, 1, "EN"); }, 204, "<rss><channel/><channel/></rss>");
     EXPECT_EQ(2u, u->GetPromoRss().channels.size());

@@ -24,11 +24,12 @@ TEST_F(LobbyClient, ReplyDispatch)
         int result; // m_iResult after; 99 leaves it unchecked
     } cases[] = {
         {"login", 1, 1, false, Message(6, Result(0, "00 00 00 4D")), "login [00 00 00 4D]", 2, 21, 0},
-        {"refused login stays connected", 1, 1, false, Message(6, Result(5)), "function error 5", 1, 21, 5},
-        {"login without a result", 1, 1, false, Message(6, Hex("00 00")), "network error 40", 1, 21, 40},
+        {"refused login still marks the client logged in", 1, 1, false, Message(6, Result(5)),
+         "function error 5", 2, 21, 5},
+        {"login without a result", 1, 1, false, Message(6, Hex("00 00")), "network error 40", 2, 21, 40},
         {"login while another reply is awaited", 10, 1, false, Message(6, Result(0)), "", 1, 10, 99},
         {"create", 5, 2, false, Message(12, Result(0, "01")), "create [01]", 3, 21, 0},
-        {"refused create", 5, 2, false, Message(12, Result(16398)), "function error 16398", 2, 21, 16398},
+        {"refused create", 5, 2, false, Message(12, Result(16398)), "function error 16398", 3, 21, 16398},
         {"list version 2", 11, 2, false, Message(129, Result(0, "02")), "list v2 [02]", 2, 21, 0},
         {"list version 2 while a name search is awaited", 10, 2, false, Message(129, Result(0)), "", 2, 10,
          99},
@@ -59,6 +60,7 @@ TEST_F(LobbyClient, ReplyDispatch)
         {"start as team", 2, 3, false, Message(119, Result(0)), "start as team", 3, 14, 0},
         {"start as single", 2, 3, false, Message(121, Result(0)), "start as single", 3, 2, 0},
         {"acknowledgement", 11, 2, false, Message(10, Result(0)), "", 2, 11, 99},
+        {"refused acknowledgement is dropped", 11, 2, false, Message(10, Result(7)), "", 2, 11, 99},
         {"acknowledgement without a result", 11, 2, false, Message(10), "network error 40", 2, 11, 40},
         {"auto-match found", 21, 2, true, Message(57, Result(16433)), "auto-match 16433", 3, 21, 99},
         {"auto-match joined", 21, 2, true, Message(57, Result(0)), "auto-match 0", 3, 21, 99},
@@ -107,8 +109,11 @@ TEST_F(LobbyClient, MasterFlagFollowsCreateAndJoin)
     m_client->SetLobbyStatus(ZentraMPLobby::kAwaitCreate);
     Inject(Message(12, Result(3)));
     m_client->Update();
-    EXPECT_FALSE(m_client->mpIsMaster());
-    EXPECT_FALSE(m_client->mpIsInRoom());
+    // The create reply sets the lobby state before its result is read.
+    EXPECT_TRUE(m_client->mpIsMaster());
+    EXPECT_TRUE(m_client->mpIsInRoom());
+    m_client->m_bMaster = false;
+    m_client->m_ClientStatus = ZentraMPBase::kLoggedIn;
 
     m_client->SetLobbyStatus(ZentraMPLobby::kAwaitCreate);
     Inject(Message(12, Result(0)));
@@ -292,6 +297,8 @@ TEST_F(LobbyClient, AddressFallback)
         {"address when the file has none", "PXI: 1\n", "tcp://lobbyhost:88/x", true, "lobbyhost", 88},
         {"address port when the file has only a host", "ZentraMPURL: tcp://a/\n", "tcp://b:99/", true, "b",
          99},
+        {"port 0 in the file is taken", "ZentraMPURL: tcp://a:0/\n", "tcp://b:99/", true, "a", 0},
+        {"empty host in the file is taken", "ZentraMPURL: tcp://:7/\n", "tcp://b:99/", true, "", 7},
         {"port out of range counts as absent", "ZentraMPURL: tcp://a:70000/\n", "tcp://b/", false, "b", 0},
         {"no file, no fallback", "", m_server.Url(), false, "", 0},
     };
