@@ -14,6 +14,9 @@ namespace io
 namespace
 {
 
+// More strings than any array of the game's files holds.
+constexpr int kMaxArrayStrings = 1 << 16;
+
 typedef void (IAttributes::*AddFromText)(const char*, const wchar_t*, bool);
 
 struct SAddFromText
@@ -107,14 +110,15 @@ void CXMLAttributesReader::readAttributeFromXML(IAttributes* attributes)
     if (std::wcscmp(element, L"stringwarray") == 0)
     {
         int count = m_reader->getAttributeValueAsInt(L"count");
-        // A count from the file is trusted only as far as the element has attributes to back it.
-        const int available = m_reader->getAttributeCount();
-        if (count < 0 || count > available)
+        if (count < 0)
+            count = 0;
+        // Absent value attributes read as empty strings; a count no real file holds is cut so that a
+        // hostile one cannot exhaust memory.
+        if (count > kMaxArrayStrings)
         {
-            os::Printer::logf(ELL_WARNING,
-                              "XML attributes: string array '%s' claims %d strings, has at most %d",
-                              name.c_str(), count, available < 0 ? 0 : available);
-            count = count < 0 ? 0 : available;
+            os::Printer::logf(ELL_WARNING, "XML attributes: string array '%s' claims %d strings, reading %d",
+                              name.c_str(), count, kMaxArrayStrings);
+            count = kMaxArrayStrings;
         }
         core::stringw_vector strings;
         for (int k = 0; k < count; ++k)

@@ -241,9 +241,9 @@ TEST(XMLAttributes, HostileDocuments)
          L"/></attributes>",
          {L"a", L"b"},
          0},
-        // A count larger than what the element holds is cut to it.
-        {L"<attributes><stringwarray name=\"v\" count=\"2000000000\" value0=\"a\" /></attributes>",
-         {L"a", L"", L""},
+        // Value attributes the count names but the element lacks read as empty strings.
+        {L"<attributes><stringwarray name=\"v\" count=\"5\" value0=\"a\" value2=\"c\" /></attributes>",
+         {L"a", L"", L"c", L"", L""},
          0},
         {L"<attributes><stringwarray name=\"v\" count=\"-5\" value0=\"a\" /></attributes>", {}, 0},
         {L"<attributes><stringwarray name=\"v\" /></attributes>", {}, 0},
@@ -267,4 +267,16 @@ TEST(XMLAttributes, HostileDocuments)
         EXPECT_EQ(attributes->getInt("r"), c.rootInt);
         attributes->drop();
     }
+
+    // A count no real file holds is cut at 65536 strings instead of exhausting memory.
+    CAttributes* attributes = new CAttributes(nullptr);
+    EXPECT_TRUE(
+        Load(Utf32Bytes(L"\xfeff<attributes><stringwarray name=\"v\" count=\"2000000000\" value0=\"a\" "
+                        L"/></attributes>"),
+             attributes));
+    const core::stringw_vector strings = attributes->getArray("v");
+    ASSERT_EQ(strings.size(), 65536u);
+    EXPECT_EQ(strings[0], core::stringw(L"a"));
+    EXPECT_TRUE(strings[65535].empty());
+    attributes->drop();
 }
