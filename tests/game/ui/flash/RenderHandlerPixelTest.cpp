@@ -198,13 +198,13 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
     }
 }
 
-TEST_F(RenderHandlerPixelTest, EveryFrameClearsTheDepthBufferItFinds)
+TEST_F(RenderHandlerPixelTest, ADisplayCallbackFindsTheFrameDepthBufferCleared)
 {
-    // The depth buffer holds the nearest depth before the frame; the frame leaves it cleared to
-    // the farthest, with or without masks, so the probe behind it shows everywhere.
+    // The depth buffer holds the nearest depth before the frame; a display callback that draws
+    // with a depth test, with or without a fill before it, sees the farthest depth everywhere.
     for (const bool fill : {false, true})
     {
-        SCOPED_TRACE(fill ? "a solid fill" : "no draws");
+        SCOPED_TRACE(fill ? "after a solid fill" : "first thing in the frame");
         driver()->beginScene();
         clear(0, 0, 0);
         glDepthMask(GL_TRUE);
@@ -215,9 +215,11 @@ TEST_F(RenderHandlerPixelTest, EveryFrameClearsTheDepthBufferItFinds)
         handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
         if (fill)
             fillRect(0, 0, 8, 8, rgba(0, 255, 0, 255));
-        endFrame();
+        handler->begin_display_callback();
         drawDepthProbe();
-        expectPixel(32, 32, 255, 0, 0, "the probe behind the frame");
+        handler->end_display_callback();
+        endFrame();
+        expectPixel(32, 32, 255, 0, 0, "the callback's probe");
     }
 }
 
