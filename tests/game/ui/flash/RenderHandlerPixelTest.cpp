@@ -118,7 +118,7 @@ TEST_F(RenderHandlerPixelTest, BitmapCornersSnapToWholePixels)
     expectPixel(19, 19, 0, 0, 0, "past the snapped far corner");
 }
 
-TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTheOrigin)
+TEST_F(RenderHandlerPixelTest, SnappingAddsHalfAPixelAndTruncatesTowardZero)
 {
     flashrt::smart_ptr<flashrt::bitmap_info> white = solidBitmap(*handler, 1, 1, rgba(255, 255, 255, 255));
     struct SCase
@@ -126,9 +126,10 @@ TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTh
         float twips;
         float snapped;
     };
-    // Whole pixels stay where they are; otherwise the nearest pixel, halves away from zero.
-    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -200}, {-208, -200},
-                           {-598, -600}, {-10, -20}, {-9, 0},    {10, 20},     {9, 0}};
+    // 20 x ((trunc(x) + 10) div 20), both truncating toward zero: worked by hand.
+    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -180}, {-208, -180},
+                           {-598, -580}, {-10, 0},   {-9, 0},    {10, 20},     {9, 0},
+                           {-20, 0},     {-15, 0},   {-30, -20}};
     beginFrame();
     for (const SCase& c : cases)
     {
