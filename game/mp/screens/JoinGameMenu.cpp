@@ -281,7 +281,7 @@ void JoinGameMenu::UpdateInternalState()
     }
     case STEP_FAILED:
         // The dialog covers the screen; its push takes the focus, which stops the steps.
-        MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
+        MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_CONNECTION);
         return;
     default:
         return;

@@ -34,11 +34,9 @@ public:
         KIND_NO_MUSIC_BOX = 36
     };
 
-    /// A local join that lost its host or could not connect: the network message (as for a lost
-    /// lobby connection), whose OK closes the dialog over the join screen, which then searches
-    /// again. The online kind with the same message leads to the online login instead, which a
-    /// player joining over the local network never asked for.
-    static constexpr int KIND_LOCAL_JOIN_FAILED = 37;
+    /// The network message of a lost or refused connection (the lobby's, or a local join that lost
+    /// its host or could not connect): its OK leads back to the online login.
+    static constexpr int KIND_NO_CONNECTION = 20;
 
     MainMenuConfirm();
 

@@ -15,7 +15,7 @@ namespace
 {
 
 /// The dialog a local join that lost its host or could not connect shows.
-constexpr int kJoinFailed = Menus::MainMenuConfirm::KIND_LOCAL_JOIN_FAILED;
+constexpr int kJoinFailed = 20; // the network message of a lost or refused connection
 
 using commstest::datagram;
 using commstest::deviceDetails;
