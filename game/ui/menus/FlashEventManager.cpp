@@ -155,15 +155,21 @@ void FlashEventManager::ProcessEventSync(const IEvent* event, const EventManager
 
 void FlashEventManager::Update()
 {
-    // 1. Route the touches that arrived before this call, oldest first, then drop them. Each is
-    // copied out of the queue first, since routing may change the queue. A tap shorter than a
-    // frame thus reaches the handler as one event that is both the first press and the release.
+    // 1. Route the touches that arrived before this call, oldest first. Each is copied out of the
+    // queue first, since routing may change the queue. A release whose press has not been handed
+    // over yet (a tap quicker than a frame) waits, with everything after it, for the next frame:
+    // handed over together, the press and its release would reach the handler as one event, and
+    // the game events it raises for both (fire pressed, fire released) would reach the player in
+    // one dispatch, so that no frame of the player sees the button held and the tap is lost.
     const std::size_t pending = m_rawEvents.size();
     std::size_t routed = 0;
     for (; routed < pending && routed < m_rawEvents.size(); ++routed)
     {
         const RawSlot slot = m_rawEvents[routed];
-        ProcessEventAsync(reinterpret_cast<const IEvent*>(slot.bytes), nullptr);
+        const auto* event = reinterpret_cast<const IEvent*>(slot.bytes);
+        if (ReleasesUndeliveredPress(event))
+            break;
+        ProcessEventAsync(event, nullptr);
     }
     m_rawEvents.erase(m_rawEvents.begin(), m_rawEvents.begin() + static_cast<std::ptrdiff_t>(
                                                                      std::min(routed, m_rawEvents.size())));
@@ -195,6 +201,19 @@ void FlashEventManager::Update()
     for (FlashEventableObject* widget : widgets)
         if (std::find(m_objects.begin(), m_objects.end(), widget) != m_objects.end())
             widget->Update();
+}
+
+bool FlashEventManager::ReleasesUndeliveredPress(const IEvent* event) const
+{
+    if (!event || event->m_id != EvTouchScreenPress::ID)
+        return false;
+    const auto* press = static_cast<const EvTouchScreenPress*>(event);
+    if (press->m_bPressed)
+        return false;
+    for (const SEventInfo& live : m_events)
+        if (live.m_pWidget && live.m_touchId == press->m_touchId && live.m_bFirstPress)
+            return true;
+    return false;
 }
 
 void FlashEventManager::ProcessEventAsync(const IEvent* event, const EventManager* /*manager*/)

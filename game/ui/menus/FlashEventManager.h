@@ -86,6 +86,9 @@ public:
     const std::list<FlashEventableObject*>& GetObjects() const { return m_objects; }
 
 private:
+    /// True for a touch release whose finger holds a live event not yet handed over once.
+    bool ReleasesUndeliveredPress(const IEvent* event) const;
+
     struct RawSlot
     {
         alignas(8) std::uint8_t bytes[RAW_SLOT_SIZE];

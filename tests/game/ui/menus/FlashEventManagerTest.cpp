@@ -191,16 +191,17 @@ TEST_F(FlashEventManagerTest, RoutesTouchesToWidgetsAndHandsEventsToTheHandler)
          "1:0f@50,50|1:1o@150,50|", "2010000"},
         {"a lift of another finger changes nothing", controls, "P 50 50 1 U R 50 50 9 U",
          "1:0f@50,50|1:0@50,50|", "2010000"},
-        // A tap quicker than a frame: press and release are routed in the same frame and reach the
-        // handler as one event, both the first press and the release.
-        {"controls: press and lift in one frame", controls, "P 50 50 1 R 52 50 1 U U U", "1:2f@52,50|||",
+        // A tap quicker than a frame: the press is handed over alone, its release on the next
+        // frame, so that what the press starts is seen for a frame before the release ends it.
+        {"controls: press and lift in one frame", controls, "P 50 50 1 R 52 50 1 U U U",
+         "1:0f@50,50|1:2@52,50||", "3010000"},
+        {"menu: press and lift in one frame", menu, "P 50 50 1 R 52 50 1 U U U", "1:0f@50,50|1:2@52,50||",
          "3010000"},
-        {"menu: press and lift in one frame", menu, "P 50 50 1 R 52 50 1 U U U", "1:2f@52,50|||", "3010000"},
-        // The second lift of the finger releases every live event of its touch id again.
         {"two quick taps of one finger in one frame", controls,
-         "P 50 50 1 R 50 50 1 P 250 50 1 R 250 50 1 U U U U", "1:2fo@250,50 2:2f@250,50||||", "3310000"},
+         "P 50 50 1 R 50 50 1 P 250 50 1 R 250 50 1 U U U U", "1:0f@50,50|1:2@50,50 2:0f@250,50|2:2@250,50||",
+         "3310000"},
         {"a quick tap beside a held finger", controls, "P 50 50 1 U P 250 50 2 R 250 50 2 R 50 50 1 U U U",
-         "1:0f@50,50|1:2@50,50 2:2f@250,50|||", "3310000"},
+         "1:0f@50,50|1:0@50,50 2:0f@250,50|1:2@50,50 2:2@250,50||", "3310000"},
         {"interrupt: pressed back to normal, disabled stays", controls, "P 50 50 1 P 50 250 2 U I U",
          "1:0f@50,50 4:0f@50,250||", "0010000"},
     };
