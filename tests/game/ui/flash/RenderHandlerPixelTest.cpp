@@ -165,11 +165,19 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
 {
     // The depth buffer holds the nearest depth before the frame: a mask drawn over it without
     // the frame's clear would write nothing. A mask in a render target first must not take the
-    // clear.
+    // clear, and a frame without masks before it must not use it up.
     flashrt::smart_ptr<flashrt::bitmap_info> target = handler->create_bitmap_info_target(16, 16);
-    for (const bool targetFirst : {false, true})
+    enum class Before
     {
-        SCOPED_TRACE(targetFirst ? "after a render target" : "mask first");
+        Nothing,
+        RenderTarget,
+        FrameWithoutMasks
+    };
+    for (const Before before : {Before::Nothing, Before::RenderTarget, Before::FrameWithoutMasks})
+    {
+        SCOPED_TRACE(before == Before::RenderTarget        ? "after a render target"
+                     : before == Before::FrameWithoutMasks ? "after a frame without masks"
+                                                           : "mask first");
         driver()->beginScene();
         clear(0, 0, 0);
         glDepthMask(GL_TRUE);
@@ -177,8 +185,15 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
         glClear(GL_DEPTH_BUFFER_BIT);
         glClearDepthf(1.0f);
         handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+        if (before == Before::FrameWithoutMasks)
+        {
+            // A whole frame of plain fills first: it reads no depth and leaves the nearest one.
+            handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
+            fillRect(40, 0, 64, 8, rgba(0, 0, 255, 255));
+            handler->end_display();
+        }
         handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
-        if (targetFirst)
+        if (before == Before::RenderTarget)
         {
             // A mask drawn into the target first.
             handler->set_target(target.get_ptr());
