@@ -119,11 +119,21 @@ bool CGameProgress::Parse(CMemoryStream& stream)
     int flagCount = 0;
     if (!stream.Read(level) || !stream.Read(zoneGroup) || !stream.Read(flagCount))
         return false;
-    if (level < -1 || level > kLastLevel || flagCount < 0 || flagCount > stream.GetSize() - stream.GetPos())
+    if (flagCount > stream.GetSize() - stream.GetPos())
         return false;
+    // A level past the last one would make Continue read past the level tables: it reads as no
+    // saved game, and the rest of the record stays. A negative level is no saved game already.
+    if (level > kLastLevel)
+    {
+        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
+                                  "progress.dat: level %d past the last level %d; no saved game", level,
+                                  kLastLevel);
+        level = -1;
+    }
     m_iCurrentLevel = level;
     m_iZoneGroup = zoneGroup;
-    // A longer list is read through; a shorter one leaves the other levels as they were.
+    // A longer list is read through; a shorter one (a negative count reads none) leaves the other
+    // levels as they were.
     for (int i = 0; i < flagCount; ++i)
     {
         unsigned char flag = 0;

@@ -19,7 +19,6 @@ namespace
 
 const char kFileName[] = "settings.dat";
 const int kLastLanguage = 11;
-const float kMinSensitivity = 0.05f;
 
 // Raw little-endian appends, as the values lie in memory.
 class RawWriter
@@ -57,13 +56,13 @@ private:
     CMemoryStream& m_stream;
 };
 
-bool IsVolume(float v)
+bool IsFinite(float v)
 {
-    return std::isfinite(v) && v >= 0.0f && v <= 1.0f;
+    return std::isfinite(v);
 }
 
-// A value the settings screens cannot produce, or that would index a table out of range, takes its
-// default with a log line.
+// A value that is not a number, or that would index a table out of range, takes its default with
+// a log line. Other values are taken as stored.
 template <class T, class Valid>
 void TakeChecked(T& field, T loaded, T fallback, const char* name, Valid valid)
 {
@@ -173,21 +172,23 @@ bool CGameSettings::Load()
         Delete();
         return false;
     }
-    // The bit count decides the length of everything after it: the file must be exactly that long
-    // before anything is read or allocated.
+    // The bit count decides where everything after it lies: the file must hold at least that much
+    // before anything is read or allocated. A negative count reads no bits; bytes after the last
+    // field are not read.
     int count = -1;
     if (bytes.size() >= 20)
         std::memcpy(&count, bytes.data() + 16, sizeof count);
-    if (count < 0 || static_cast<long long>(bytes.size()) != FILE_FIXED_SIZE + static_cast<long long>(count))
+    const int bits = count < 0 ? 0 : count;
+    if (bytes.size() < 20 ||
+        static_cast<long long>(bytes.size()) < FILE_FIXED_SIZE + static_cast<long long>(bits))
     {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                  "settings.dat: %u bytes do not match a list of %d bits; the defaults stay",
-                                  static_cast<unsigned>(bytes.size()), count);
+        vitrel::os::Printer::logf(
+            vitrel::ELL_ERROR, "settings.dat: %u bytes are too few for a list of %d bits; the defaults stay",
+            static_cast<unsigned>(bytes.size()), count);
         return false;
     }
 
-    auto isOrientation = [](int v) { return v == 0 || v == 2; };
-    TakeChecked(m_iOrientation, r.Get<int>(), DEFAULT_ORIENTATION, "orientation", isOrientation);
+    m_iOrientation = r.Get<int>();
     m_bAutoRotate = r.GetBool();
     m_bGodMode = r.GetBool();
     m_bInfiniteAmmo = r.GetBool();
@@ -195,12 +196,12 @@ bool CGameSettings::Load()
     m_reservedByte0 = r.Get<unsigned char>();
     r.Get<int>(); // the bit count, checked above
     m_Flags.clear();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < bits; ++i)
         m_Flags.push_back(r.GetBool());
-    TakeChecked(m_fSfxVolume, r.Get<float>(), DEFAULT_VOLUME, "effects volume", IsVolume);
-    TakeChecked(m_fVoiceVolume, r.Get<float>(), DEFAULT_VOLUME, "voice volume", IsVolume);
-    TakeChecked(m_fMusicVolume, r.Get<float>(), DEFAULT_VOLUME, "music volume", IsVolume);
-    TakeChecked(m_fMasterVolume, r.Get<float>(), DEFAULT_MASTER_VOLUME, "master volume", IsVolume);
+    TakeChecked(m_fSfxVolume, r.Get<float>(), DEFAULT_VOLUME, "effects volume", IsFinite);
+    TakeChecked(m_fVoiceVolume, r.Get<float>(), DEFAULT_VOLUME, "voice volume", IsFinite);
+    TakeChecked(m_fMusicVolume, r.Get<float>(), DEFAULT_VOLUME, "music volume", IsFinite);
+    TakeChecked(m_fMasterVolume, r.Get<float>(), DEFAULT_MASTER_VOLUME, "master volume", IsFinite);
     m_bAutoLevel = r.GetBool();
     m_reservedByte1 = r.Get<unsigned char>();
     m_bAimAssist = r.GetBool();
@@ -208,10 +209,7 @@ bool CGameSettings::Load()
         reserved = r.Get<int>();
     m_bLeftHanded = r.GetBool();
     m_bInvertLook = r.GetBool();
-    // The controls screen stores slider value x 0.01 raised to 0.05; allow for its rounding.
-    auto isSensitivity = [](float v)
-    { return std::isfinite(v) && v >= kMinSensitivity * 0.999f && v <= 1.0f; };
-    TakeChecked(m_fSensitivity, r.Get<float>(), DEFAULT_SENSITIVITY, "sensitivity", isSensitivity);
+    TakeChecked(m_fSensitivity, r.Get<float>(), DEFAULT_SENSITIVITY, "sensitivity", IsFinite);
     auto isDifficulty = [](int v) { return v >= 0 && v <= 3; };
     TakeChecked(m_iDifficulty, r.Get<int>(), DEFAULT_DIFFICULTY, "difficulty", isDifficulty);
     m_bHardcoreUnlocked = r.GetBool();

@@ -222,16 +222,17 @@ bool CTrophyManager::LoadCheckpoint(CMemoryStream& stream)
     std::vector<int> list(static_cast<std::size_t>(count));
     if (count > 0)
         file.ReadData(list.data(), count * 4);
+    // An index that names no achievement is left out; the others are the level's list.
+    std::vector<int> known;
     for (int index : list)
     {
-        if (index < 0 || index >= TROPHY_COUNT)
-        {
-            vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                      "achievements.dat: achievement %d does not exist; the list is kept",
-                                      index);
-            return true;
-        }
+        if (index >= 0 && index < TROPHY_COUNT)
+            known.push_back(index);
+        else
+            vitrel::os::Printer::logf(
+                vitrel::ELL_ERROR, "achievements.dat: achievement %d does not exist; it is left out", index);
     }
+    list = std::move(known);
     m_achievementsThisLevel = std::move(list);
     return true;
 }

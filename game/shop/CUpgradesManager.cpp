@@ -13,21 +13,6 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
-
-/// An edited "progress.dat" may hold negative amounts; they read as none.
-int NotNegative(int value, const char* what, int index)
-{
-    if (value >= 0)
-        return value;
-    vitrel::os::Printer::logf(vitrel::ELL_WARNING, "progress.dat: %s %d is %d; read as 0", what, index,
-                              value);
-    return 0;
-}
-
-} // namespace
-
 CUpgradesManager::CUpgradesManager()
     : m_pArmorManager(new CArmorManager()), m_pBulletsManager(new CBulletsManager())
 {
@@ -60,23 +45,11 @@ bool CUpgradesManager::Load(CMemoryStream& stream)
     int wonLevels = 0;
     if (!stream.Read(money) || !stream.Read(wonLevels))
         return false;
-    m_iMoney = NotNegative(money, "money", 0);
+    // The values are taken as stored: a negative money or stock only makes nothing affordable.
+    m_iMoney = money;
     m_uWonLevels = static_cast<unsigned int>(wonLevels);
-    if (!m_pArmorManager->Load(stream) || !m_pBulletsManager->Load(stream) ||
-        !stream.ReadData(m_bought, sizeof m_bought))
-        return false;
-    for (int type = 0; type < CArmorManager::ARMOR_TYPES; ++type)
-        m_pArmorManager->SetArmorCount(
-            type, NotNegative(m_pArmorManager->GetArmorCount(type), "armour type", type));
-    for (int category = 0; category < CBulletsManager::EXPLOSIVE_CATEGORIES; ++category)
-        m_pBulletsManager->SetExplosiveBulletCount(
-            category, NotNegative(m_pBulletsManager->GetExplosiveBulletCountInternal(category),
-                                  "explosive stock of category", category));
-    for (int category = 0; category < CBulletsManager::BULLET_CATEGORIES; ++category)
-        m_pBulletsManager->SetRegularBullets(category,
-                                             NotNegative(m_pBulletsManager->GetPremiumAmmoCount(category),
-                                                         "premium stock of category", category));
-    return true;
+    return m_pArmorManager->Load(stream) && m_pBulletsManager->Load(stream) &&
+           stream.ReadData(m_bought, sizeof m_bought);
 }
 
 void CUpgradesManager::GiveMoney(int n)

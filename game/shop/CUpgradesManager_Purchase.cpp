@@ -157,11 +157,10 @@ void CUpgradesManager::BuyWeaponBullets(int item, int n)
     CWeaponComponent* weapon = arsenal ? arsenal->GetCurrentWeaponComponent() : nullptr;
     if (weapon && CBulletsManager::WeaponIdToCategory(weapon->GetWeaponID()) == category)
     {
-        // The ordinary rounds loaded now turn premium: they go back to the reserve and the pack
-        // pays for them. A pack smaller than those rounds turns only as many as it holds, so the
-        // stock never goes below what it was.
-        const int k = std::max(0, std::min(weapon->GetAmmo() - weapon->GetPremiumAmmo(), n));
-        weapon->SetPremiumAmmo(weapon->GetPremiumAmmo() + k);
+        // The whole clip turns premium: its ordinary rounds go back to the reserve and the pack
+        // pays for them (a stock that would go below nothing stays at nothing).
+        const int k = weapon->GetAmmo() - weapon->GetPremiumAmmo();
+        weapon->SetPremiumAmmo(weapon->GetAmmo());
         const int reserveCategory = weapon->GetBulletCategory();
         arsenal->SetNotLoadedAmmo(reserveCategory, arsenal->GetNotLoadedAmmo(reserveCategory) + k);
         n -= k;

@@ -501,7 +501,7 @@ TEST(TwoProcessLanJoin, AJoinScreenOpenedBeforeTheHostListsTheGameOnceItIsCreate
 
 // A host that ends without a word (killed) stays in the joiner's list, which is built once per search,
 // until Refresh searches again and finds it gone; a join started on such a host before a Refresh fails
-// with the network message, whose OK leads to the online login.
+// with the network message of a lost connection, whose OK leads to the online login.
 TEST(TwoProcessLanJoin, AVanishedHostLeavesTheListAndAJoinToItFailsWithTheNetworkMessage)
 {
     SigPipeIgnored sigPipeIgnored;

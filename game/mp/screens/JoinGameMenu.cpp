@@ -34,9 +34,6 @@ constexpr int kEventJoin = 402;
 constexpr int kEventDeviceBack = 442;
 
 constexpr int kReturnTargetJoin = 4;
-// The network message, whose OK leads back to the online login.
-constexpr int kConfirmJoinFailed = 20;
-
 const char* const kLogPrefix = "JoinGameMenu::HandleincomingMessage()";
 
 static_assert(sizeof(sockaddr_in) == sizeof(Menus::JoinGameMenu::SListedGame::address),
@@ -288,7 +285,7 @@ void JoinGameMenu::UpdateInternalState()
     }
     case STEP_FAILED:
         // The dialog covers the screen; its push takes the focus, which stops the steps.
-        MainMenuConfirm::Open(kConfirmJoinFailed);
+        MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_CONNECTION);
         return;
     default:
         return;

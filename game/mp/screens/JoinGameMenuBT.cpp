@@ -107,7 +107,7 @@ void JoinGameMenuBT::UpdateInternalState()
         const SLevelInfo* row = GetLevelInfoMP(mp->m_map);
         if (row == nullptr)
         {
-            MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_CONNECTION);
             return;
         }
         if (Comms* comms = mp->GetComms())
@@ -139,7 +139,7 @@ void JoinGameMenuBT::HandleIncomingMessage()
             m_joinStep = STEP_START;
             return;
         case JOIN_MESSAGE_BAD_INFO:
-            MainMenuConfirm::Open(MainMenuConfirm::KIND_LOCAL_JOIN_FAILED);
+            MainMenuConfirm::Open(MainMenuConfirm::KIND_NO_CONNECTION);
             return;
         default:
             break;

@@ -205,7 +205,10 @@ void render_handler_vitrel::begin_display(rgba, int viewport_x0, int viewport_y0
         setPassPolygonMode(normal, EPM_FILL);
     }
     m_driver->setOption(EVDO_BATCHING, false);
-    m_driver->clearBuffers(2);
+    // Only masks and display callbacks read the depth buffer: it is cleared when one first needs
+    // it, and a frame that has neither skips the whole-screen clear. Nothing draws after the
+    // frame, so the pixels are the same.
+    m_depth_clear_pending = true;
 
     m_mask_level = 0;
     m_mask_depth = 0.0f;
@@ -236,6 +239,7 @@ void render_handler_vitrel::end_display()
         m_frame_empty = false;
         return;
     }
+    m_depth_clear_pending = false;
     m_renderer.flush();
     m_driver->setTransform(ETS_PROJECTION, m_saved_projection);
     m_driver->setTransform(ETS_VIEW, m_saved_view);
@@ -253,6 +257,14 @@ void render_handler_vitrel::apply_flash_transforms()
     m_driver->setTransform(ETS_WORLD, m_flash_world);
 }
 
+void render_handler_vitrel::clear_depth_if_pending()
+{
+    if (!m_depth_clear_pending)
+        return;
+    m_depth_clear_pending = false;
+    m_driver->clearBuffers(2);
+}
+
 void render_handler_vitrel::layout_white()
 {
     m_white.layout();
@@ -262,6 +274,8 @@ void render_handler_vitrel::layout_white()
 void render_handler_vitrel::begin_display_callback()
 {
     m_renderer.flush();
+    // The callback may draw with depth: it gets the frame's cleared buffer.
+    clear_depth_if_pending();
 }
 
 void render_handler_vitrel::end_display_callback()
@@ -271,6 +285,8 @@ void render_handler_vitrel::end_display_callback()
 
 void render_handler_vitrel::set_target(bitmap_info* target)
 {
+    // The pending clear belongs to the frame's own render target.
+    clear_depth_if_pending();
     if (target)
     {
         // A bitmap without a render target (a target whose texture could not be made) pushes

@@ -123,6 +123,9 @@ private:
     /// Sets the Flash projection, view and world transforms on the driver.
     void apply_flash_transforms();
     float snap(float twips) const;
+    /// Clears the frame's depth buffer the first time something may read it (a mask, a display
+    /// callback, a switch of render target); a frame without any draws no depth at all.
+    void clear_depth_if_pending();
     /// Lays out the white bitmap and tells the batcher its texture is the one of solid fills.
     void layout_white();
 
@@ -143,6 +146,8 @@ private:
     float m_frame_height = 0.0f;
     /// Set by a `begin_display` whose frame rectangle has no area: the frame draws nothing.
     bool m_frame_empty = false;
+    /// Set by `begin_display`: the depth buffer is still to be cleared for this frame.
+    bool m_depth_clear_pending = false;
     /// One entry per `set_target` not yet undone: whether it pushed a render target, so that the
     /// matching `set_target(null)` pops only what it pushed.
     std::vector<bool> m_target_pushes;

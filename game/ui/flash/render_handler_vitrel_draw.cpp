@@ -69,14 +69,13 @@ bitmap_info_ogl* as_ogl(bitmap_info* bi)
 
 float render_handler_vitrel::snap(float twips) const
 {
-    // The nearest whole pixel (20 twips), halves away from zero, computed in integers truncated
-    // toward zero: below zero 10 is taken off rather than added, so that whole pixels left of or
-    // above the origin stay where they are. Values beyond the integer range are held at its ends
-    // first.
+    // 20 x ((t + 10) / 20) in integers truncated toward zero: the nearest whole pixel (20 twips)
+    // right of the origin; left of it everything moves half a pixel toward the origin first.
+    // Values beyond the integer range are held at its ends first, and NaN counts as 0.
     const float limit = 2.0e9f;
     const float held = twips > limit ? limit : (twips < -limit ? -limit : (twips == twips ? twips : 0.0f));
     const int t = static_cast<int>(held);
-    return static_cast<float>(20 * ((t >= 0 ? t + 10 : t - 10) / 20));
+    return static_cast<float>(20 * ((t + 10) / 20));
 }
 
 void render_handler_vitrel::reserve_scratch(int n)

@@ -44,6 +44,7 @@ void render_handler_vitrel::begin_submit_mask()
     if (m_frame_empty)
         return;
     m_renderer.flush();
+    clear_depth_if_pending();
     // A blend mode drawing through an outer mask leaves its masked state behind: otherwise it
     // would keep testing depth after the masks are gone.
     if (m_mask_level >= 1)

@@ -208,9 +208,8 @@ void HudState::UpdateMpTargetVisibility(bool show)
     if (const char* nickname =
             mp != nullptr ? mp->MP_GetPlayerNameForIndex(m_targetPlayer->m_index) : nullptr)
         std::strncat(name, nickname, kNicknameBytes);
-    char safe[kNicknameBytes + 1];
-    GXCharToChar(safe, sizeof safe, name, false);
-    label.SetText(safe, false);
+    // A nickname is shown as the player wrote it: no pack text, so no display conversion.
+    label.SetText(name, false);
     label.SetColorTransform(PLAYER_NAME_COLORS[colour], 0);
     label.SetVisible(true);
     label.SetAlpha(static_cast<float>(m_targetLabelTimeLeft) / 1000.0f);

@@ -87,7 +87,8 @@ void HudState::HandleRotateScreenEvent(const SEventInfo& event)
         if (m_lookControl)
             m_lookControl->AttachMoveEvent(event.m_touchId, event.m_x, event.m_y);
     }
-    else if (IsRelease(event))
+    // A tap shorter than a frame comes as one event that is both the first press and the release.
+    if (IsRelease(event))
     {
         if (m_lookControl)
             m_lookControl->DettachMoveEvent(event.m_touchId);
@@ -139,7 +140,7 @@ void HudState::RouteWidgetEvent(SEventInfo& event)
         }
         else if (event.m_phase == 1)
             m_moveJoystick->Move(event.m_x, event.m_y);
-        else if (IsRelease(event))
+        if (IsRelease(event))
         {
             // During the crane game the stick stays where the finger left it.
             CMinigameControls* minigame = CMinigameControls::Singleton;
@@ -156,7 +157,7 @@ void HudState::RouteWidgetEvent(SEventInfo& event)
         HandleRotateScreenEvent(event);
         if (IsFirstPress(event))
             Raise(EvGeneric(kEventFirePressed));
-        else if (IsRelease(event))
+        if (IsRelease(event))
             Raise(EvGeneric(kEventFireReleased));
         return;
 
@@ -176,7 +177,7 @@ void HudState::RouteWidgetEvent(SEventInfo& event)
                 switcher->ProcessTouch(event.m_x, event.m_y);
             else if (event.m_phase == 1)
                 switcher->ProcessMove(dx, dy);
-            else if (IsRelease(event))
+            if (IsRelease(event))
                 switcher->ProcessRelease(dx, dy);
         }
         return;
@@ -246,7 +247,7 @@ void HudState::RouteWidgetEvent(SEventInfo& event)
                     events->ReleaseEvent(event);
             }
         }
-        else if (IsRelease(event) && m_slomoButton)
+        if (IsRelease(event) && m_slomoButton)
             m_slomoButton->ResetDrag();
         return;
 

@@ -82,10 +82,20 @@ void PlaceLeftEdge(FlashCharacter& clip, int left)
     clip.SetPosition(x + left - bounds.UpperLeftCorner.X, y);
 }
 
-/// Copies `text` into the entry, cut at a character boundary to fit 255 bytes.
+/// Copies `text` into the entry as written, cut at a character boundary to fit 255 bytes.
 void SetEntryText(MPNotifier::Notification& entry, const char* text)
 {
-    GXCharToChar(entry.text, sizeof entry.text, text, false);
+    std::size_t length = text ? std::strlen(text) : 0;
+    if (length > sizeof entry.text - 1)
+    {
+        length = sizeof entry.text - 1;
+        // Never end inside a UTF-8 character: back off over its continuation bytes.
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    if (length > 0)
+        std::memcpy(entry.text, text, length);
+    entry.text[length] = '\0';
 }
 } // namespace
 
@@ -153,9 +163,11 @@ void MPNotifier::AddXPNotification(int experience, int flags)
         reason = Text(1294);
     else
     {
-        auto part = [&reason](const std::string& text)
+        // Every part after the first is preceded by the separator, even when a part is empty.
+        int parts = 0;
+        auto part = [&reason, &parts](const std::string& text)
         {
-            if (!reason.empty())
+            if (parts++ > 0)
                 reason += " , ";
             reason += text;
         };

@@ -34,10 +34,7 @@ void RotateJoystick::AttachMoveEvent(int touchId, int x, int y)
         if (event.touchId != touchId)
             continue;
         found = true;
-        // The touch router hands a held finger's event over every frame with its last position;
-        // a report that did not move is no look input.
-        if (x == event.x && y == event.y)
-            continue;
+        // A finger held still raises a zero move: the view's smoothing then eases off.
         const int dx = static_cast<int>(2.0 * static_cast<double>(x - event.x));
         const int dy = static_cast<int>(2.0 * static_cast<double>(y - event.y));
         RaiseMoveEvent(dx, dy);

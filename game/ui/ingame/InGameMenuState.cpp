@@ -172,11 +172,9 @@ void InGameMenuState::LostFocus()
 {
     MenuState::LostFocus();
     FlashManager* ui = FlashManager::GetInstance();
-    // The panel's title and main-menu texts go with it: `GotFocus` shows them again, and a screen
-    // pushed over the pause menu shows only its own widgets.
-    for (const char* clip :
-         {"mc_objectivesbg", "btn_options", "btn_restart", "btn_shop", "btn_maimmenu_igm", "btn_resume",
-          "btn_igmback", "txt_objective", "txt_title_objective", "txt_mainmenu_IGM"})
+    // The panel's title and main-menu texts stay: the screen pushed over it decides what it covers.
+    for (const char* clip : {"mc_objectivesbg", "btn_options", "btn_restart", "btn_shop", "btn_maimmenu_igm",
+                             "btn_resume", "btn_igmback", "txt_objective"})
         ui->SetVisible(clip, false, false);
     FlashEventManager* events = ui->GetEvManager();
     events->RemoveAllObjects();

@@ -353,9 +353,8 @@ void LevelsState::SetInterrupted(bool interrupted)
 {
     if (interrupted)
         return;
+    // The suspension swallowed the finger's release: the cut drag settles on the target slot. The
+    // drag flag stays until the next release, which it keeps from choosing a level.
     m_lastEvent.m_phase = 2;
-    // The suspension swallowed the finger's release: the gesture is over, so the next tap on the
-    // settled middle button counts again.
-    m_dragged = false;
 }
 } // namespace Menus

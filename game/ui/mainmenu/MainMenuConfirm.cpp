@@ -36,19 +36,11 @@ struct SKindMessage
     int kind;
     int stringId;
 };
-const SKindMessage kMessages[] = {{9, 455},   {10, 250},
-                                  {11, 1268}, {12, 1269},
-                                  {13, 1257}, {15, 1270},
-                                  {16, 789},  {17, 1271},
-                                  {18, 1272}, {19, 1273},
-                                  {20, 160},  {21, 1275},
-                                  {22, 1274}, {23, 1273},
-                                  {24, 160},  {27, 1053},
-                                  {28, 1186}, {29, 1162},
-                                  {30, 1054}, {31, 1360},
-                                  {32, 1361}, {33, 1362},
-                                  {34, 1363}, {35, 1364},
-                                  {36, 1365}, {MainMenuConfirm::KIND_LOCAL_JOIN_FAILED, 160}};
+const SKindMessage kMessages[] = {{9, 455},   {10, 250},  {11, 1268}, {12, 1269}, {13, 1257},
+                                  {15, 1270}, {16, 789},  {17, 1271}, {18, 1272}, {19, 1273},
+                                  {20, 160},  {21, 1275}, {22, 1274}, {23, 1273}, {24, 160},
+                                  {27, 1053}, {28, 1186}, {29, 1162}, {30, 1054}, {31, 1360},
+                                  {32, 1361}, {33, 1362}, {34, 1363}, {35, 1364}, {36, 1365}};
 
 bool asksYesNo(int kind)
 {
@@ -207,7 +199,6 @@ void MainMenuConfirm::DetermineAndDoPropperAction(int answer)
     case KIND_LANGUAGE_MISSING:
     case KIND_NO_WEB_PAGE:
     case KIND_NO_MUSIC_BOX:
-    case KIND_LOCAL_JOIN_FAILED:
         if (answer == ANSWER_OK)
             manager->PopMenu();
         break;

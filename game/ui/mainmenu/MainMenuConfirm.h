@@ -34,9 +34,9 @@ public:
         KIND_NO_MUSIC_BOX = 36
     };
 
-    /// A Bluetooth join whose host sent details it cannot load: the network message, whose OK
-    /// closes the dialog over the join screen, which then joins again.
-    static constexpr int KIND_LOCAL_JOIN_FAILED = 37;
+    /// The network message of a lost or refused connection (the lobby's, or a local join that lost
+    /// its host or could not connect): its OK leads back to the online login.
+    static constexpr int KIND_NO_CONNECTION = 20;
 
     MainMenuConfirm();
 

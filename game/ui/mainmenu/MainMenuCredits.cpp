@@ -110,10 +110,8 @@ void MainMenuCredits::LostFocus()
     FlashManager* manager = FlashManager::GetInstance();
     for (const char* clip : kDecorations)
         manager->SetVisible(clip, true, false);
+    // The pull of a drag cut by leaving stays until the next press on the slider.
     m_dragging = false;
-    // A drag cut by leaving must not pull the lines on the next visit.
-    m_dragStartY = 0;
-    m_dragY = 0;
     m_scroll = 0.0f;
     if (FlashEventManager* events = manager->GetEvManager())
     {
@@ -162,19 +160,10 @@ void MainMenuCredits::CalculateTextParameters()
 void MainMenuCredits::Update()
 {
     MenuState::Update();
-    if (UI_TakeMenuResumed() && m_dragging)
-    {
-        // The suspension swallowed the finger's release: the pull so far stays, as a release
-        // would have left it, and the credits scroll on by themselves.
+    // The suspension swallowed the finger's release: the credits scroll on by themselves. The pull
+    // so far stays in the lines' place until the next press on the slider starts a new drag.
+    if (UI_TakeMenuResumed())
         m_dragging = false;
-        m_scroll += static_cast<float>(m_dragStartY - m_dragY);
-        m_dragStartY = 0;
-        m_dragY = 0;
-        if (m_scroll < 0.0f)
-            m_scroll += static_cast<float>(m_totalLength);
-        else if (m_scroll > static_cast<float>(m_totalLength))
-            m_scroll -= static_cast<float>(m_totalLength);
-    }
     if (!m_dragging)
     {
         m_scroll += static_cast<float>(UI_GetFrameStep()) / 1000.0f * static_cast<float>(m_speed);

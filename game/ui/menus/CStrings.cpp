@@ -81,7 +81,8 @@ int LoadPack(const char* what, IReadFile* data, IReadFile* offsets, char*& outDa
         return -1;
     }
 
-    char* bytes = new (std::nothrow) char[static_cast<std::size_t>(size)];
+    // One byte more than the data, always NUL: a text can never be read past the data's end.
+    char* bytes = new (std::nothrow) char[static_cast<std::size_t>(size) + 1];
     std::uint32_t* table = new (std::nothrow) std::uint32_t[count > 0 ? count : 1];
     if (!bytes || !table)
     {
@@ -91,39 +92,36 @@ int LoadPack(const char* what, IReadFile* data, IReadFile* offsets, char*& outDa
                       size);
         return -1;
     }
+    bytes[size] = 0;
     // String 0 starts at 0; entry k is where string k + 1 starts. The last entry (the end of the
-    // data) is not needed. A string must start inside the data.
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i)
+    // data) is not needed. A string said to start at or past the end of the data reads as the
+    // empty text; every other string of the pack keeps its text.
+    int outside = 0;
+    for (int i = 0; i < count; ++i)
     {
         table[i] =
             i == 0 ? 0u : static_cast<std::uint32_t>(entries[(i - 1) * 2] | (entries[(i - 1) * 2 + 1] << 8));
         if (table[i] >= static_cast<std::uint32_t>(size))
         {
-            Printer::logf(vitrel::ELL_ERROR,
-                          "The %s offsets file %s puts string %d at %u, past the %ld bytes of data", what,
-                          FileName(offsets), i, table[i], size);
-            ok = false;
+            if (outside++ == 0)
+                Printer::logf(vitrel::ELL_ERROR,
+                              "The %s offsets file %s puts string %d at %u, past the %ld bytes of data: "
+                              "it reads empty",
+                              what, FileName(offsets), i, table[i], size);
+            table[i] = static_cast<std::uint32_t>(size);
         }
     }
-    if (ok && (!data->seek(0) || !ReadExact(data, bytes, static_cast<unsigned int>(size))))
+    if (!data->seek(0) || !ReadExact(data, bytes, static_cast<unsigned int>(size)))
     {
         Printer::logf(vitrel::ELL_ERROR, "The %s data file %s could not be read whole", what, FileName(data));
-        ok = false;
-    }
-    // Every text is read up to its NUL: the data must end with one, or the last text would run past it.
-    if (ok && bytes[size - 1] != 0)
-    {
-        Printer::logf(vitrel::ELL_ERROR, "The %s data file %s does not end with a NUL byte", what,
-                      FileName(data));
-        ok = false;
-    }
-    if (!ok)
-    {
         delete[] bytes;
         delete[] table;
         return -1;
     }
+    // The last text then ends at the end of the data.
+    if (bytes[size - 1] != 0)
+        Printer::logf(vitrel::ELL_ERROR, "The %s data file %s does not end with a NUL byte", what,
+                      FileName(data));
     outData = bytes;
     outOffsets = table;
     outCount = count;

@@ -158,9 +158,9 @@ void FlashEventManager::Update()
     // 1. Route the touches that arrived before this call, oldest first. Each is copied out of the
     // queue first, since routing may change the queue. A release whose press has not been handed
     // over yet (a tap quicker than a frame) waits, with everything after it, for the next frame:
-    // handed over together, the press and its release would reach the handler as one event that
-    // is both a first press and a release, and handlers that act on one or the other would start
-    // the control and never end it.
+    // handed over together, the press and its release would reach the handler as one event, and
+    // the game events it raises for both (fire pressed, fire released) would reach the player in
+    // one dispatch, so that no frame of the player sees the button held and the tap is lost.
     const std::size_t pending = m_rawEvents.size();
     std::size_t routed = 0;
     for (; routed < pending && routed < m_rawEvents.size(); ++routed)

@@ -192,6 +192,8 @@ private:
     /// The menu states of the loaded movie, in creation order; owned.
     std::vector<MenuState*> m_states;
     std::vector<vitrel::core::position2d<int>> m_btnInitialPos;
+    /// Per slot of `m_btnInitialPos`: whether the place was read from the slot's clip.
+    std::vector<bool> m_btnInitialKnown;
     std::vector<FlashEventableObject*> m_setList;
 
     // Added with the manager's implementation.

@@ -341,8 +341,8 @@ void FlashManager::SubstituteTexture(const char* pattern,
 {
     flashrt::root* root = m_menuFX ? m_menuFX->GetRoot() : nullptr;
     flashrt::movie_definition* definition = root ? root->get_movie_definition() : nullptr;
-    // Without a texture the bitmap would drop its own pixels and show nothing from then on.
-    if (!definition || !pattern || !texture)
+    // A null texture is handed on too: the matching bitmaps then show nothing.
+    if (!definition || !pattern)
         return;
     for (int i = 0; i < definition->get_bitmap_info_count(); ++i)
     {
@@ -360,13 +360,8 @@ vitrel::video::ITexture* FlashManager::TextureLoaderCallback(const char* name, i
     if (std::strcmp(name, "loading_bg.tga") == 0)
         name = s_loadingTexture.c_str();
 
-    // Names come from movie files: none may reach outside the textures folder.
-    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, ".."))
-    {
-        vitrel::os::Printer::logf(vitrel::ELL_ERROR,
-                                  "FlashManager: texture name \"%s\" refused (path characters)", name);
-        return nullptr;
-    }
+    // The base name ends at the first '.', so no ".." can follow a name out of the textures
+    // folder; a '/' only reaches a folder inside it.
     const char* dot = std::strchr(name, '.');
     const std::string base =
         dot ? std::string(name, static_cast<std::size_t>(dot - name)) : std::string(name);

@@ -74,14 +74,19 @@ void FlashManager::ResizeTheSetList()
 void FlashManager::SetButtonInitialPos(int id)
 {
     if (m_btnInitialPos.size() != kFixedSlots)
+    {
         m_btnInitialPos.assign(kFixedSlots, vitrel::core::position2d<int>(0, 0));
+        m_btnInitialKnown.assign(kFixedSlots, false);
+    }
     const int slot = slotOfEventId(id);
     if (slot < 0 || slot > 4)
         return;
-    // A clip missing from the movie records (0, 0), which resetting skips.
+    // A clip missing from the movie records (0, 0) as not known, and resetting leaves that button
+    // where it is; a clip that really stands at (0, 0) is put back there.
     int x = 0;
     int y = 0;
-    if (!GetPosition(kInitialPositionClips[slot], x, y))
+    const bool known = GetPosition(kInitialPositionClips[slot], x, y);
+    if (!known)
     {
         vitrel::os::Printer::logf(vitrel::ELL_WARNING,
                                   "FlashManager: no clip \"%s\" gives button %d its place",
@@ -89,6 +94,7 @@ void FlashManager::SetButtonInitialPos(int id)
         x = y = 0;
     }
     m_btnInitialPos[static_cast<std::size_t>(slot)] = vitrel::core::position2d<int>(x, y);
+    m_btnInitialKnown[static_cast<std::size_t>(slot)] = known;
 }
 
 void FlashManager::MoveButton(FlashEventableObject* button, int x, int y)
@@ -123,7 +129,7 @@ void FlashManager::ResetButtonPositions()
             continue;
         const vitrel::core::position2d<int>& position = m_btnInitialPos[static_cast<std::size_t>(slot)];
         // A place never recorded (its clip is missing) would throw the button into the corner.
-        if (position.X == 0 && position.Y == 0)
+        if (!m_btnInitialKnown[static_cast<std::size_t>(slot)])
             continue;
         MoveButton(button, position.X, position.Y);
         if (id == 12 && m_setList.size() >= kFixedSlots)

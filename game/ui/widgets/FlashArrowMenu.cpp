@@ -300,14 +300,7 @@ void FlashArrowMenu::EndSlide(bool keep)
         m_iCoolDownTime = 0;
         m_bSlideCoolDown = true;
     }
-    else
-    {
-        // A touch that never moved starts no cool-down, which is what forgets a drag's samples:
-        // without this its sample would stay, and the next touch, wherever it lands, would drag
-        // the strip by the distance between the two.
-        m_iLastTouch = -1;
-        m_iPrevTouch = -1;
-    }
+    // The touch samples stay: the cool-down's end resets them.
     RefreshMenuButtons();
 }
 

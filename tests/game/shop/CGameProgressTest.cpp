@@ -203,12 +203,9 @@ TEST_F(CGameProgressTest, MalformedRecordsResetTheProgress)
         {"cut before the weapons", cut(315)},
         {"cut inside a weapon state", cut(330)},
         {"last byte missing", cut(good.size() - 1)},
-        {"negative flag count", setBE(12, -1)},
         {"huge flag count", setBE(12, 0x7FFFFFFF)},
         {"negative weapon count", setBE(315, -1)},
         {"huge weapon count", setBE(315, 0x40000000)},
-        {"level 12", setBE(4, 12)},
-        {"level -2", setBE(4, -2)},
     };
     for (const Case& c : cases)
     {
@@ -223,6 +220,55 @@ TEST_F(CGameProgressTest, MalformedRecordsResetTheProgress)
         EXPECT_FALSE(p.GetTrophyManager()->IsTrophyUnlocked(0));
         EXPECT_TRUE(p.m_levelWeapons[11].m_weaponIds.empty());
         EXPECT_EQ(p.m_syncTag[0], 0);
+    }
+}
+
+// A level or flag count outside what the game writes touches only what it says: the rest of the
+// record loads as stored.
+TEST_F(CGameProgressTest, AnOddLevelOrFlagCountKeepsTheRestOfTheRecord)
+{
+    CGameProgress p;
+    Fill(p, 900);
+    const std::vector<unsigned char> good = p.Serialize();
+    auto setBE = [](std::vector<unsigned char>& b, std::size_t at, int v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<unsigned char>(static_cast<unsigned int>(v) >> (24 - 8 * i));
+    };
+    struct Case
+    {
+        const char* name;
+        int level;    // written at byte 4
+        bool noFlags; // flag count -1 at byte 12 and the 12 flag bytes left out
+        int levelAfter;
+    };
+    const Case cases[] = {
+        {"level 12 would read past the tables at Continue: no saved game", 12, false, -1},
+        {"level -2: no saved game", -2, false, -2},
+        {"a negative flag count reads no flags", 5, true, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = good;
+        setBE(bytes, 4, c.level);
+        if (c.noFlags)
+        {
+            setBE(bytes, 12, -1);
+            bytes.erase(bytes.begin() + 16, bytes.begin() + 28);
+        }
+        WriteSave("progress.dat", bytes);
+        CGameProgress loaded;
+        loaded.m_levelUnlocked[1] = 1;
+        EXPECT_TRUE(loaded.Load());
+        EXPECT_EQ(loaded.m_iCurrentLevel, c.levelAfter);
+        EXPECT_EQ(loaded.m_iZoneGroup, 3);
+        EXPECT_EQ(loaded.m_levelUnlocked[0], 1);
+        // Fill marks every even level; without flags level 1 keeps what it had.
+        EXPECT_EQ(loaded.m_levelUnlocked[1], c.noFlags ? 1 : 0);
+        EXPECT_EQ(loaded.GetUpgradesManager()->GetMoney(), 900);
+        EXPECT_TRUE(loaded.GetTrophyManager()->IsTrophyUnlocked(37));
+        EXPECT_EQ(loaded.m_levelWeapons[11].m_weaponIds, (std::vector<int>{9121, 5025, 9151}));
     }
 }
 
@@ -361,7 +407,7 @@ TEST_F(CGameProgressTest, TheLevelAfterTheFourthStartsWithItsStartLessTheShotsFi
     EXPECT_TRUE(progress.m_levelWeapons[11] == before);
 }
 
-TEST_F(CGameProgressTest, NegativeMoneyCountsAndStocksLoadAsNone)
+TEST_F(CGameProgressTest, NegativeMoneyCountsAndStocksLoadAsStored)
 {
     CGameProgress p;
     Fill(p, 900);
@@ -385,11 +431,13 @@ TEST_F(CGameProgressTest, NegativeMoneyCountsAndStocksLoadAsNone)
     Fill(p, 0);
     ASSERT_TRUE(p.Load()) << "the rest of the record is sound";
     const CUpgradesManager* u = p.GetUpgradesManager();
-    EXPECT_EQ(u->GetMoney(), 0);
-    EXPECT_EQ(u->GetArmorManager()->GetArmorCount(1), 0);
-    EXPECT_EQ(u->GetBulletsManager()->GetExplosiveBulletCountInternal(3), 0);
-    EXPECT_EQ(u->GetBulletsManager()->GetPremiumAmmoCount(9), 0);
-    // The amounts next to them are read as they stand.
+    EXPECT_EQ(u->GetMoney(), -250);
+    EXPECT_EQ(u->GetArmorManager()->GetArmorCount(1), -3);
+    EXPECT_EQ(u->GetBulletsManager()->GetExplosiveBulletCountInternal(3), -1);
+    EXPECT_EQ(u->GetBulletsManager()->GetPremiumAmmoCount(9), -7000);
+    // Nothing is affordable with less than nothing.
+    EXPECT_FALSE(u->CanAffordItem(0));
+    // The amounts next to them are read as they stand too.
     EXPECT_EQ(u->GetArmorManager()->GetArmorCount(0), 10);
     EXPECT_EQ(u->GetArmorManager()->GetArmorCount(2), 12);
     EXPECT_EQ(u->GetBulletsManager()->GetExplosiveBulletCountInternal(2), 52);

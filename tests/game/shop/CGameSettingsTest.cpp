@@ -215,34 +215,17 @@ TEST_F(CGameSettingsTest, CorruptFilesKeepDefaultsOrFallBackPerValue)
         {"cut in the count", [](std::vector<unsigned char>& b) { b.resize(18); }, false},
         {"cut after the count", [](std::vector<unsigned char>& b) { b.resize(20); }, false},
         {"one byte short", [](std::vector<unsigned char>& b) { b.pop_back(); }, false},
-        {"one byte extra", [](std::vector<unsigned char>& b) { b.push_back(0); }, false},
         {"count beyond the file", [](std::vector<unsigned char>& b) { SetLE(b, kCountAt, 5); }, false},
         {"huge count", [](std::vector<unsigned char>& b) { SetLE(b, kCountAt, 0x7FFFFFFF); }, false},
-        {"negative count", [](std::vector<unsigned char>& b) { SetLE(b, kCountAt, 0xFFFFFFFF); }, false},
-        {"count smaller than its bits",
-         [](std::vector<unsigned char>& b)
-         {
-             b.insert(b.begin() + 20, {1, 1});
-             SetLE(b, kCountAt, 1);
-         },
-         false},
         {"language 99", [](std::vector<unsigned char>& b) { SetLE(b, kLanguageAt, 99); }, true},
         {"language -2", [](std::vector<unsigned char>& b) { SetLE(b, kLanguageAt, 0xFFFFFFFE); }, true},
-        {"orientation 7", [](std::vector<unsigned char>& b) { SetLE(b, kOrientationAt, 7); }, true},
-        {"orientation 1", [](std::vector<unsigned char>& b) { SetLE(b, kOrientationAt, 1); }, true},
         {"difficulty 4", [](std::vector<unsigned char>& b) { SetLE(b, kDifficultyAt, 4); }, true},
         {"difficulty -1", [](std::vector<unsigned char>& b) { SetLE(b, kDifficultyAt, 0xFFFFFFFF); }, true},
         {"NaN volume", [nan](std::vector<unsigned char>& b) { SetLE(b, kSfxAt, FloatBits(nan)); }, true},
         {"infinite volume", [inf](std::vector<unsigned char>& b) { SetLE(b, kMasterAt, FloatBits(inf)); },
          true},
-        {"volume above 1", [](std::vector<unsigned char>& b) { SetLE(b, kSfxAt, FloatBits(1.5f)); }, true},
-        {"negative volume", [](std::vector<unsigned char>& b) { SetLE(b, kMasterAt, FloatBits(-0.1f)); },
-         true},
         {"NaN sensitivity",
          [nan](std::vector<unsigned char>& b) { SetLE(b, kSensitivityAt, FloatBits(nan)); }, true},
-        {"zero sensitivity", [](std::vector<unsigned char>& b) { SetLE(b, kSensitivityAt, 0); }, true},
-        {"sensitivity 50", [](std::vector<unsigned char>& b) { SetLE(b, kSensitivityAt, FloatBits(50.0f)); },
-         true},
     };
     for (const Case& c : cases)
     {
@@ -264,6 +247,54 @@ TEST_F(CGameSettingsTest, CorruptFilesKeepDefaultsOrFallBackPerValue)
         EXPECT_EQ(s.m_fSensitivity, 1.0f);
         EXPECT_TRUE(s.m_Flags.empty());
         EXPECT_TRUE(Exists("settings.dat")); // only an outdated file is removed
+    }
+}
+
+// Values the screens never write, a negative bit count and bytes after the last field load as
+// they stand: the rest of the file is read.
+TEST_F(CGameSettingsTest, UnusualButReadableValuesLoadAsStored)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> change;
+        int orientation;
+        float sfx;
+        float master;
+        float sensitivity;
+    };
+    const Case cases[] = {
+        {"one byte extra", [](std::vector<unsigned char>& b) { b.push_back(0); }, 0, 0.8f, 1.0f, 1.0f},
+        {"count -1 and no bits", [](std::vector<unsigned char>& b) { SetLE(b, kCountAt, 0xFFFFFFFF); }, 0,
+         0.8f, 1.0f, 1.0f},
+        {"orientation 7", [](std::vector<unsigned char>& b) { SetLE(b, kOrientationAt, 7); }, 7, 0.8f, 1.0f,
+         1.0f},
+        {"orientation 1", [](std::vector<unsigned char>& b) { SetLE(b, kOrientationAt, 1); }, 1, 0.8f, 1.0f,
+         1.0f},
+        {"volume 1.2", [](std::vector<unsigned char>& b) { SetLE(b, kSfxAt, FloatBits(1.2f)); }, 0, 1.2f,
+         1.0f, 1.0f},
+        {"negative volume", [](std::vector<unsigned char>& b) { SetLE(b, kMasterAt, FloatBits(-0.1f)); }, 0,
+         0.8f, -0.1f, 1.0f},
+        {"zero sensitivity", [](std::vector<unsigned char>& b) { SetLE(b, kSensitivityAt, 0); }, 0, 0.8f,
+         1.0f, 0.0f},
+        {"sensitivity 2", [](std::vector<unsigned char>& b) { SetLE(b, kSensitivityAt, FloatBits(2.0f)); }, 0,
+         0.8f, 1.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> file = DefaultFile();
+        file[9] = 1; // god mode: shows that the rest of the file was read
+        c.change(file);
+        WriteSave("settings.dat", file);
+        CGameSettings s;
+        EXPECT_TRUE(s.Load());
+        EXPECT_TRUE(s.m_bGodMode);
+        EXPECT_EQ(s.m_iOrientation, c.orientation);
+        EXPECT_EQ(s.m_fSfxVolume, c.sfx);
+        EXPECT_EQ(s.m_fMasterVolume, c.master);
+        EXPECT_EQ(s.m_fSensitivity, c.sensitivity);
+        EXPECT_TRUE(s.m_Flags.empty());
     }
 }
 

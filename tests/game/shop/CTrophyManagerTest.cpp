@@ -617,8 +617,9 @@ TEST_F(CTrophyManagerTest, CheckpointFlagsOnlyAddFailures)
     }
 }
 
-// The this-level list comes back from "achievements.dat" only when that file is well formed.
-TEST_F(CTrophyManagerTest, CheckpointLoadTakesOnlyAWellFormedAchievementList)
+// The this-level list comes back from "achievements.dat" when its count fits the file; an index
+// that names no achievement is left out, the others stay.
+TEST_F(CTrophyManagerTest, CheckpointLoadTakesTheAchievementListItsFileHolds)
 {
     auto file = [](int count, std::vector<int> indices)
     {
@@ -642,8 +643,9 @@ TEST_F(CTrophyManagerTest, CheckpointLoadTakesOnlyAWellFormedAchievementList)
         {"39 entries", file(39, std::vector<int>(39, 1)), kept},
         {"negative count", file(-1, {1}), kept},
         {"count beyond the bytes", file(2, {1}), kept},
-        {"index 38", file(1, {38}), kept},
-        {"index -1", file(1, {-1}), kept},
+        {"index 38", file(1, {38}), {}},
+        {"index -1", file(1, {-1}), {}},
+        {"one bad index among good ones", file(3, {2, 38, 5}), {2, 5}},
         {"cut count", {0, 0}, kept},
     };
     for (const Case& c : cases)

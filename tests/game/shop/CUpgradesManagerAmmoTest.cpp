@@ -112,16 +112,20 @@ TEST_F(CUpgradesManagerAmmoTest, APremiumPackConvertsTheHeldWeaponsOrdinaryRound
         int premiumLoaded;
         int item;
         int packSize;
+        int stockBefore;  // the pack's category's premium stock before the purchase
         int premiumAfter; // premium rounds in the held weapon's clip
         int reserveAfter; // the held weapon's category's reserve
         int stockAfter;   // the pack's category's premium stock
     };
     const Case cases[] = {
-        {"rifle pack while holding the rifle", kRifle, 30, 10, 10, 100, 30, 20, 80},
-        {"a full premium clip converts nothing", kRifle, 30, 30, 10, 100, 30, 0, 100},
-        {"a smaller pack converts only what it holds", kRifle, 30, 0, 10, 12, 12, 12, 0},
-        {"sniper pack while holding the rifle", kRifle, 30, 10, 12, 100, 10, 0, 100},
-        {"rifle pack while holding the plain pistol", kPistol, 12, 0, 10, 100, 0, 0, 100},
+        {"rifle pack while holding the rifle", kRifle, 30, 10, 10, 100, 0, 30, 20, 80},
+        {"a full premium clip converts nothing", kRifle, 30, 30, 10, 100, 0, 30, 0, 100},
+        // The whole clip turns premium and the stock pays the rest: 50 + 12 - 30.
+        {"a smaller pack turns the whole clip", kRifle, 30, 0, 10, 12, 50, 30, 30, 32},
+        // 0 + 12 - 30 would be below nothing: the stock stays at 0.
+        {"a smaller pack with no stock", kRifle, 30, 0, 10, 12, 0, 30, 30, 0},
+        {"sniper pack while holding the rifle", kRifle, 30, 10, 12, 100, 0, 10, 0, 100},
+        {"rifle pack while holding the plain pistol", kPistol, 12, 0, 10, 100, 0, 0, 0, 100},
     };
     for (const Case& c : cases)
     {
@@ -129,10 +133,11 @@ TEST_F(CUpgradesManagerAmmoTest, APremiumPackConvertsTheHeldWeaponsOrdinaryRound
         for (int cat = 0; cat < CWeaponManager::BULLET_CATEGORIES; ++cat)
             m_arsenal.SetNotLoadedAmmo(cat, 0);
         Hold(c.held, c.loaded, c.premiumLoaded);
+        const int packCategory = c.item < 12 ? 6 : 9;
+        m_economy.GetBulletsManager()->SetRegularBullets(packCategory, c.stockBefore);
         m_economy.BuyWeaponBullets(c.item, c.packSize);
 
         CWeaponComponent* held = Weapon(c.held);
-        const int packCategory = c.item < 12 ? 6 : 9;
         EXPECT_EQ(held->GetAmmo(), c.loaded) << c.what;
         EXPECT_EQ(held->GetPremiumAmmo(), c.premiumAfter) << c.what;
         EXPECT_EQ(m_arsenal.GetNotLoadedAmmo(held->GetBulletCategory()), c.reserveAfter) << c.what;

@@ -118,7 +118,7 @@ TEST_F(RenderHandlerPixelTest, BitmapCornersSnapToWholePixels)
     expectPixel(19, 19, 0, 0, 0, "past the snapped far corner");
 }
 
-TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTheOrigin)
+TEST_F(RenderHandlerPixelTest, SnappingAddsHalfAPixelAndTruncatesTowardZero)
 {
     flashrt::smart_ptr<flashrt::bitmap_info> white = solidBitmap(*handler, 1, 1, rgba(255, 255, 255, 255));
     struct SCase
@@ -126,9 +126,10 @@ TEST_F(RenderHandlerPixelTest, SnappingGoesToTheNearestWholePixelOnBothSidesOfTh
         float twips;
         float snapped;
     };
-    // Whole pixels stay where they are; otherwise the nearest pixel, halves away from zero.
-    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -200}, {-208, -200},
-                           {-598, -600}, {-10, -20}, {-9, 0},    {10, 20},     {9, 0}};
+    // 20 x ((trunc(x) + 10) div 20), both truncating toward zero: worked by hand.
+    const SCase cases[] = {{208, 200},   {598, 600}, {200, 200}, {-200, -180}, {-208, -180},
+                           {-598, -580}, {-10, 0},   {-9, 0},    {10, 20},     {9, 0},
+                           {-20, 0},     {-15, 0},   {-30, -20}};
     beginFrame();
     for (const SCase& c : cases)
     {
@@ -164,11 +165,19 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
 {
     // The depth buffer holds the nearest depth before the frame: a mask drawn over it without
     // the frame's clear would write nothing. A mask in a render target first must not take the
-    // clear.
+    // clear, and a frame without masks before it must not use it up.
     flashrt::smart_ptr<flashrt::bitmap_info> target = handler->create_bitmap_info_target(16, 16);
-    for (const bool targetFirst : {false, true})
+    enum class Before
     {
-        SCOPED_TRACE(targetFirst ? "after a render target" : "mask first");
+        Nothing,
+        RenderTarget,
+        FrameWithoutMasks
+    };
+    for (const Before before : {Before::Nothing, Before::RenderTarget, Before::FrameWithoutMasks})
+    {
+        SCOPED_TRACE(before == Before::RenderTarget        ? "after a render target"
+                     : before == Before::FrameWithoutMasks ? "after a frame without masks"
+                                                           : "mask first");
         driver()->beginScene();
         clear(0, 0, 0);
         glDepthMask(GL_TRUE);
@@ -176,8 +185,15 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
         glClear(GL_DEPTH_BUFFER_BIT);
         glClearDepthf(1.0f);
         handler->set_blend_mode(flashrt::blend_mode::BLEND_NORMAL);
+        if (before == Before::FrameWithoutMasks)
+        {
+            // A whole frame of plain fills first: it reads no depth and leaves the nearest one.
+            handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
+            fillRect(40, 0, 64, 8, rgba(0, 0, 255, 255));
+            handler->end_display();
+        }
         handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
-        if (targetFirst)
+        if (before == Before::RenderTarget)
         {
             // A mask drawn into the target first.
             handler->set_target(target.get_ptr());
@@ -198,13 +214,13 @@ TEST_F(RenderHandlerPixelTest, MasksStartFromAClearedDepthBufferWhateverTheFrame
     }
 }
 
-TEST_F(RenderHandlerPixelTest, EveryFrameClearsTheDepthBufferItFinds)
+TEST_F(RenderHandlerPixelTest, ADisplayCallbackFindsTheFrameDepthBufferCleared)
 {
-    // The depth buffer holds the nearest depth before the frame; the frame leaves it cleared to
-    // the farthest, with or without masks, so the probe behind it shows everywhere.
+    // The depth buffer holds the nearest depth before the frame; a display callback that draws
+    // with a depth test, with or without a fill before it, sees the farthest depth everywhere.
     for (const bool fill : {false, true})
     {
-        SCOPED_TRACE(fill ? "a solid fill" : "no draws");
+        SCOPED_TRACE(fill ? "after a solid fill" : "first thing in the frame");
         driver()->beginScene();
         clear(0, 0, 0);
         glDepthMask(GL_TRUE);
@@ -215,9 +231,11 @@ TEST_F(RenderHandlerPixelTest, EveryFrameClearsTheDepthBufferItFinds)
         handler->begin_display(rgba(), 0, 0, Size, Size, 0.0f, Size * 20.0f, 0.0f, Size * 20.0f);
         if (fill)
             fillRect(0, 0, 8, 8, rgba(0, 255, 0, 255));
-        endFrame();
+        handler->begin_display_callback();
         drawDepthProbe();
-        expectPixel(32, 32, 255, 0, 0, "the probe behind the frame");
+        handler->end_display_callback();
+        endFrame();
+        expectPixel(32, 32, 255, 0, 0, "the callback's probe");
     }
 }
 

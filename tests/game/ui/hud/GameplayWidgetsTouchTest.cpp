@@ -77,25 +77,37 @@ protected:
 };
 
 // A look event is queued in the frame that routes the finger and reaches the recorder with the
-// next frame's flush. A finger that rests is handed to the HUD every frame and turns nothing.
-TEST_F(GameplayWidgetsTouchTest, AFingerOnTheOpenScreenTurnsTheViewOnlyWhenItMoves)
+// next frame's flush. A finger that rests after a move is handed to the HUD every frame and turns
+// by nothing: a zero look event each frame, which lets the view's smoothing ease off.
+TEST_F(GameplayWidgetsTouchTest, AFingerOnTheOpenScreenTurnsTheViewByTwiceItsMovement)
 {
     Press(300, 200, 4);
     Frames(3);
     EXPECT_TRUE(m_look.moves.empty()) << "the first contact only anchors the finger";
 
+    // The move's frame queues (2, 0); each of the next four frames delivers what the one before
+    // queued and queues a zero: the last zero is still queued.
     Move(301, 200, 4);
     Frames(4);
-    EXPECT_EQ(m_look.moves, (Looks{{2.f, 0.f}})) << "one pixel turns by 2, resting adds nothing";
+    EXPECT_EQ(m_look.moves, (Looks{{2.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}}));
 
     Move(298, 203, 4);
     Frames(4);
-    EXPECT_EQ(m_look.moves, (Looks{{2.f, 0.f}, {-6.f, 6.f}}));
+    EXPECT_EQ(m_look.moves, (Looks{{2.f, 0.f},
+                                   {0.f, 0.f},
+                                   {0.f, 0.f},
+                                   {0.f, 0.f},
+                                   {0.f, 0.f},
+                                   {-6.f, 6.f},
+                                   {0.f, 0.f},
+                                   {0.f, 0.f},
+                                   {0.f, 0.f}}));
 
+    // The lift's frame delivers the last queued zero and queues nothing.
     Lift(298, 203, 4);
     Frames(2);
     EXPECT_TRUE(Hud()->GetLookControl()->GetMoveEvents().empty());
-    EXPECT_EQ(m_look.moves.size(), 2u) << "lifting raises nothing";
+    EXPECT_EQ(m_look.moves.size(), 10u) << "lifting raises nothing";
 }
 
 // The release is handled in the frame that routes it, before the widgets' updates: that frame's

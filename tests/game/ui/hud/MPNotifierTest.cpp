@@ -151,6 +151,26 @@ TEST_F(MPNotifierTest, ExperienceLinesJoinTheReasonsAndAddALevelUp)
     EXPECT_EQ(Text("txt_xp"), "Revenge");
 }
 
+// In French the lines keep accented capitals, of the pack's texts and of the nicknames alike, and
+// an empty first reason is still followed by the separator.
+TEST_F(MPNotifierTest, FrenchLinesKeepTheirAccentsAndEveryPartAfterTheFirstItsSeparator)
+{
+    StringsWith(1320, {{761, "XP"},
+                       {786, "a rejoint \xC3\x89QUIPE"},
+                       {1157, "Joueur"},
+                       {1295, ""},
+                       {1297, "Vengeance"},
+                       {1298, "S\xC3\x89RIE"}});
+    shell().language = ELANG_FR;
+    Name(1, "\xC3\x89LISE");
+    MPNotifier notifier;
+    notifier.AddNotification(1, 1);
+    EXPECT_EQ(Text("txt_mpnotify"), "Joueur \xC3\x89LISE a rejoint \xC3\x89QUIPE");
+    m_local.m_killStreak = 1;
+    notifier.AddXPNotification(0, 1 | 4 | 8);
+    EXPECT_EQ(Text("txt_xp"), " , S\xC3\x89RIE x2 , Vengeance");
+}
+
 /// A shop whose weapon 9104 has the kill-feed icon "mp_steyr".
 class IconShop : public ArmourShop
 {

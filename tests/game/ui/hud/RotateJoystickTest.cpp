@@ -110,9 +110,9 @@ TEST_F(RotateJoystickTest, FingersDragTheViewByTwiceTheirMovement)
 
     look.AttachMoveEvent(1, 401, 300);
     EXPECT_EQ(Delivered(), (std::vector<LookEvent>{{10, {2.f, 0.f}}}));
-    // A held finger is reported again where it was: no movement, no look event.
+    // A held finger is reported again where it was: a look event of no movement.
     look.AttachMoveEvent(1, 401, 300);
-    EXPECT_TRUE(Delivered().empty());
+    EXPECT_EQ(Delivered(), (std::vector<LookEvent>{{10, {0.f, 0.f}}}));
 
     // A second finger is followed on its own; each move is measured from that finger's last place.
     look.AttachMoveEvent(2, 100, 100);

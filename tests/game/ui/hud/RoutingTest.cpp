@@ -108,6 +108,23 @@ TEST_F(RoutingTest, FireRaisesItsPressAndReleaseEventsThroughTheQueue)
     EXPECT_EQ(EvSlowMotion(true, 0, 0).GetSize(), sizeof(EvSlowMotion));
 }
 
+// An event that is both the first press and the release takes both clauses of the fire row.
+TEST_F(RoutingTest, AnEventThatIsBothPressAndReleaseRaisesBothFireEvents)
+{
+    SEventInfo tap;
+    tap.m_pWidget = Button(1);
+    tap.m_touchId = 1;
+    tap.m_bFirstPress = true;
+    tap.m_phase = 2;
+    tap.m_startX = tap.m_x = kFireX;
+    tap.m_startY = tap.m_y = kFireY;
+    tap.m_eventId = 1;
+    Hud()->HandleEvent(tap);
+    Frame();
+    EXPECT_EQ(Raised(22).size(), 1u);
+    EXPECT_EQ(Raised(23).size(), 1u);
+}
+
 TEST_F(RoutingTest, ThePauseMenuOpensOnceThePressAnimationHasEnded)
 {
     Tap(kPauseX, kPauseY);

@@ -116,6 +116,17 @@ TEST_F(TargetLabelTest, TheLabelFadesAfterTheLastSighting)
     EXPECT_FALSE(Visible("txt_mp_playername12"));
 }
 
+TEST_F(TargetLabelTest, TheNicknameIsShownAsWrittenInFrench)
+{
+    // Accented capitals of a nickname keep their accents: the name is no pack text.
+    shell().language = ELANG_FR;
+    std::memset(m_mp.m_playerDetails[3].nickname, 0, sizeof m_mp.m_playerDetails[3].nickname);
+    std::memcpy(m_mp.m_playerDetails[3].nickname, "\xC3\x89LISE", 6);
+    Sight(true);
+    hud()->UpdateMpTargetVisibility(true);
+    EXPECT_EQ(Text("txt_mp_playername12"), "\xC3\x89LISE");
+}
+
 TEST_F(TargetLabelTest, HiddenWhenNotAskedForOrBehindTheCamera)
 {
     Sight(true);

@@ -145,9 +145,10 @@ TEST_F(PauseMenuTest, OptionsHubOpensEachScreenAndBackRestoresThePauseBar)
         Tap(c.x, kHubY);
         EXPECT_EQ(Top(), c.top);
         EXPECT_EQ(CallsStarting("play"), std::vector<std::string>{"play sfx_menu_confirm"});
-        // The screen shows only its own widgets: none of the pause panel's texts.
-        for (const char* text : {"txt_title_objective", "txt_mainmenu_IGM", "txt_objective"})
-            EXPECT_FALSE(Visible(text)) << text;
+        // Losing focus hides the objective; the panel's title and main-menu texts stay.
+        EXPECT_FALSE(Visible("txt_objective"));
+        for (const char* text : {"txt_title_objective", "txt_mainmenu_IGM"})
+            EXPECT_TRUE(Visible(text)) << text;
         manager->PopAll();
         Frames(5);
     }

@@ -305,7 +305,7 @@ TEST_F(LevelsStateTest, TheFirstPressOfAVisitNeitherMovesTheRowNorDrags)
     EXPECT_EQ(levels->GetTargetSlot(), 0);
 }
 
-TEST_F(LevelsStateTest, ASuspensionDuringADragSettlesTheRowAndTheNextTapCounts)
+TEST_F(LevelsStateTest, ASuspensionDuringADragSettlesTheRowAndTheSecondTapCounts)
 {
     Press(600, kSwipeY);
     Frame();
@@ -319,6 +319,11 @@ TEST_F(LevelsStateTest, ASuspensionDuringADragSettlesTheRowAndTheNextTapCounts)
     manager->SetInterrupted(false);
     Settle();
     EXPECT_EQ(levels->GetScroll(), 0);
+    // The drag is still on record: the first release only ends it.
+    EXPECT_TRUE(levels->IsDragged());
+    Tap(560, 350);
+    EXPECT_FALSE(levels->IsHighlightPlaying());
+    EXPECT_FALSE(levels->IsDragged());
     Tap(560, 350);
     EXPECT_TRUE(levels->IsHighlightPlaying());
 }

@@ -89,9 +89,7 @@ TEST_F(MainMenuConfirmTest, EachKindShowsItsMessageAndItsButtons)
                           {29, "s1162", false},
                           {30, "s1054", true},
                           // A level the game could not load.
-                          {31, "s1360", false},
-                          // A local join that lost its host or could not connect.
-                          {MainMenuConfirm::KIND_LOCAL_JOIN_FAILED, "s160", false}};
+                          {31, "s1360", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
@@ -150,12 +148,12 @@ TEST_F(MainMenuConfirmTest, AnswersCloseTheDialogOrGoOnToTheDifficultyOrQuit)
          {"MainMenu", "OnlineGameMenu", "OnlineConnectToServer"},
          {"MainMenu", "OnlineGameMenu"},
          {"play sfx_menu_confirm"}},
-        // A failed local join goes back to the join screen it was started from, not to the online
-        // login of the lobby's network message.
-        {MainMenuConfirm::KIND_LOCAL_JOIN_FAILED,
+        // A failed local join's network message: back to the multiplayer menu, then the hub of the
+        // saved state (no saved game here) with the online login on top.
+        {MainMenuConfirm::KIND_NO_CONNECTION,
          kOk,
          {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu"},
-         {"MainMenu", "MultiplayerMenu", "LocalGameMenu", "JoinGameMenu"},
+         {"MainMenu", "MultiplayerMenu", "MainMenuFirstTime", "OnlineLogin"},
          {"play sfx_menu_confirm"}},
     };
     for (const Case& c : cases)

@@ -196,10 +196,41 @@ TEST_F(MainMenuCreditsTest, AfterASuspensionDuringADragTheCreditsScrollOnByThems
     Frame(1000);
     EXPECT_FALSE(credits->IsDragging());
     EXPECT_FALSE(extras_test::Shell().resumed) << "the flag is taken";
-    // The 50 px pulled before the suspension stay; a second of scrolling follows.
-    EXPECT_FLOAT_EQ(credits->GetScroll(), 80.0f);
+    // A second of scrolling; the 50 px pulled before the suspension stay in the lines' place:
+    // the window starts at 30 + 50, so line 1 (at 440) stands at 440 - 80 + 100.
+    EXPECT_FLOAT_EQ(credits->GetScroll(), 30.0f);
+    EXPECT_EQ(Field(0).y, kFirstLine - 80 + kTop);
     Frame(1000);
-    EXPECT_FLOAT_EQ(credits->GetScroll(), 110.0f);
+    EXPECT_FLOAT_EQ(credits->GetScroll(), 60.0f);
+    EXPECT_EQ(Field(0).y, kFirstLine - 110 + kTop);
+    // The next press on the slider starts a drag from where it lands: the pull is gone.
+    Press(500, 300);
+    Frame(0);
+    EXPECT_TRUE(credits->IsDragging());
+    EXPECT_EQ(Field(0).y, kFirstLine - 60 + kTop);
+    Release(500, 300);
+    Frame(0);
+    EXPECT_FLOAT_EQ(credits->GetScroll(), 60.0f);
+}
+
+TEST_F(MainMenuCreditsTest, ThePullOfADragCutByLeavingStaysForTheNextVisit)
+{
+    Open();
+    Press(500, 400);
+    Frame(0);
+    MoveTo(500, 350);
+    Frame(0);
+    ASSERT_TRUE(credits->IsDragging());
+    manager->GetEvManager()->AddEvent(442, 2);
+    Frame(0);
+    ASSERT_EQ(manager->GetCurrentMenuName(), "");
+    EXPECT_FALSE(credits->IsDragging());
+    EXPECT_FLOAT_EQ(credits->GetScroll(), 0.0f);
+    Open();
+    Frame(1000);
+    // Scroll 30 and the kept 50 px: line 1 stands at 440 - 80 + 100.
+    EXPECT_FLOAT_EQ(credits->GetScroll(), 30.0f);
+    EXPECT_EQ(Field(0).y, kFirstLine - 80 + kTop);
 }
 
 TEST_F(MainMenuCreditsTest, TheBackgroundAndTheDecorationsStopWhileTheCreditsAreShown)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -142,9 +143,6 @@ TEST(CStrings, HostilePacksFailTheLoadWithALogLine)
         {"no count", kWords, Bytes({3})},
         {"negative count", kWords, Bytes({0xff, 0xff, 6, 0})},
         {"offsets file shorter than its count", kWords, Bytes({3, 0, 6, 0})},
-        {"offset past the data", kWords, Bytes({3, 0, 6, 0, 19, 0, 19, 0})},
-        {"offset far past the data", kWords, Bytes({2, 0, 0xff, 0xff, 0, 0})},
-        {"no final NUL", std::string("Start\0Quit", 10), Bytes({2, 0, 6, 0, 10, 0})},
     };
     for (const SCase& c : cases)
     {
@@ -179,6 +177,44 @@ TEST(CStrings, HostilePacksFailTheLoadWithALogLine)
     MemFile data(std::string("\0", 1)), none(Bytes({0, 0, 0, 0}));
     EXPECT_EQ(strings.LoadStringPack(data.get(), none.get()), 0);
     EXPECT_STREQ(strings.GetString(0), "");
+}
+
+TEST(CStrings, AStringOutsideTheDataReadsEmptyAndTheRestOfThePackLoads)
+{
+    struct SCase
+    {
+        const char* name;
+        std::string data;
+        std::string offsets;
+        std::vector<std::string> texts;
+    };
+    const SCase cases[] = {
+        {"string 2 at the data's end", kWords, Bytes({3, 0, 6, 0, 19, 0, 19, 0}), {"Start", "Quit", ""}},
+        {"string 1 far past the data", kWords, Bytes({2, 0, 0xff, 0xff, 0, 0}), {"Start", ""}},
+        {"no final NUL: the last text ends with the data",
+         std::string("Start\0Quit", 10),
+         Bytes({2, 0, 6, 0, 10, 0}),
+         {"Start", "Quit"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool voice : {false, true})
+        {
+            CStrings strings;
+            MemFile data(c.data), offsets(c.offsets);
+            vitrel::test::LogCapture log;
+            EXPECT_EQ(voice ? strings.LoadVoicePack(data.get(), offsets.get())
+                            : strings.LoadStringPack(data.get(), offsets.get()),
+                      0);
+            EXPECT_EQ(log.entries.size(), 1u);
+            for (std::size_t id = 0; id < c.texts.size(); ++id)
+                EXPECT_EQ(voice ? strings.GetVoice(static_cast<int>(id))
+                                : strings.GetString(static_cast<int>(id)),
+                          c.texts[id])
+                    << id;
+        }
+    }
 }
 
 TEST(CStrings, HostileNameMapsEndTheLoadAndKeepTheEarlierNames)

@@ -192,7 +192,7 @@ TEST_F(FlashEventManagerTest, RoutesTouchesToWidgetsAndHandsEventsToTheHandler)
         {"a lift of another finger changes nothing", controls, "P 50 50 1 U R 50 50 9 U",
          "1:0f@50,50|1:0@50,50|", "2010000"},
         // A tap quicker than a frame: the press is handed over alone, its release on the next
-        // frame, so that no handler sees one event that is both.
+        // frame, so that what the press starts is seen for a frame before the release ends it.
         {"controls: press and lift in one frame", controls, "P 50 50 1 R 52 50 1 U U U",
          "1:0f@50,50|1:2@52,50||", "3010000"},
         {"menu: press and lift in one frame", menu, "P 50 50 1 R 52 50 1 U U U", "1:0f@50,50|1:2@52,50||",

@@ -3,6 +3,7 @@
 #include "game/level/CLevel.h"
 #include "game/ui/hud/HudState.h"
 #include "game/ui/widgets/FlashJoystick.h"
+#include "tools/movies/MenuMovieBuilder.h"
 
 #include <memory>
 
@@ -229,6 +230,36 @@ TEST_F(FlashManagerLayoutTest, AMissingClipRecordsZeroAndAResetLeavesTheButtonWh
     EXPECT_EQ(manager->GetBtnInitialPos()[0], Pos(0, 0));
     manager->ResetButtonPositions();
     EXPECT_EQ(buttons[0]->GetPos(), Pos(1, 1));
+}
+
+TEST_F(FlashManagerLayoutTest, AClipThatStandsAtTheOriginPutsItsButtonBackThere)
+{
+    FileAll({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}});
+    // An in-game movie whose fire and slow-motion clips stand at (0, 0); the stance clip is missing.
+    testsupport::MenuMovieBuilder movie(1024, 600);
+    const std::uint16_t square = movie.solidRect(10, 10, testsupport::SwfColor{0, 0, 255, 255});
+    const std::uint16_t registration =
+        movie.sprite(testsupport::MenuMovieBuilder::labelledClip({{square, 1}}, {"show", "hide"}, 2));
+    const std::uint16_t button = movie.sprite({testsupport::MenuFrame{"", {{square, 1}}, {}, true}});
+    testsupport::MenuFrame frame;
+    frame.stop = true;
+    frame.places.emplace_back(registration, 1, "HUD_dummy");
+    frame.places.emplace_back(button, 2, "btn_primary");
+    frame.places.emplace_back(button, 3, "btn_slomo");
+    movie.rootFrame(frame);
+    Save("HUD_android.swf", movie.bytes());
+    std::remove("HUD_1024.swf");
+    manager->SetInternalState(2);
+    manager->SetInternalState(1);
+    for (int id : {1, 12, 13})
+        manager->SetButtonInitialPos(id);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        manager->AddSavedBtnToSetList(buttons[i].get(), false);
+    manager->ResetButtonPositions();
+    // Fire, slow motion and with it both zoom buttons go to (0, 0); the stance button stays.
+    const std::vector<Pos> expected = {{0, 0}, {0, 0}, {3, 3}, {4, 4}, {5, 5}, {0, 0}, {0, 0}};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i]->GetPos(), expected[i]) << "slot " << i;
 }
 
 TEST_F(FlashManagerLayoutTest, TheJoystickGoesToTheOtherSideOrFollowsTheSetting)

@@ -14,9 +14,8 @@ namespace createjoin_test
 namespace
 {
 
-/// The dialog a local join that lost its host or could not connect shows: the network message,
-/// whose OK leads back to the online login.
-constexpr int kJoinFailed = 20;
+/// The dialog a local join that lost its host or could not connect shows.
+constexpr int kJoinFailed = 20; // the network message of a lost or refused connection
 
 using commstest::datagram;
 using commstest::deviceDetails;

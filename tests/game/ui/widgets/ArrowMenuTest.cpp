@@ -281,18 +281,19 @@ TEST_F(ArrowMenuTest, SlidingStaysOnFor250MillisecondsAfterTheRelease)
     EXPECT_FALSE(menu->IsSlideingNow());
 }
 
-// A tap (a press and release that never moved) leaves no sample behind: the next touch, far from
-// the first, starts a new drag instead of pulling the strip across by the distance between them.
-TEST_F(ArrowMenuTest, ATapLeavesNoSampleForTheNextTouch)
+// A tap (a press and release that never moved) starts no cool-down, so its sample stays: the next
+// touch goes on from it and pulls the strip by the distance between the two.
+TEST_F(ArrowMenuTest, ATapKeepsItsSampleForTheNextTouch)
 {
     std::unique_ptr<FlashArrowMenu> menu = Menu(2, true);
     menu->Slide(700, kSpotY);
     menu->Slide(700, kSpotY);
     menu->EndSlide(false);
     ExpectRestLayout(*menu, 2);
-    menu->Slide(300, kSpotY);
-    ExpectRestLayout(*menu, 2);
     EXPECT_FALSE(menu->IsSlideingNow());
+    menu->Slide(300, kSpotY);
+    EXPECT_TRUE(menu->IsSlideingNow());
+    EXPECT_EQ(menu->GetContentPositions()[2].X, kSpotX - 400);
 }
 
 TEST_F(ArrowMenuTest, EventIdHitTestAndRegistrationDependOnSliding)
