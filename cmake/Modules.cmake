@@ -32,7 +32,7 @@ function(vitrel_add_tests target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} vitrel_test_main GTest::gtest GTest::gmock)
     target_compile_definitions(${target} PRIVATE VITREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    target_compile_options(${target} PRIVATE ${VITREL_TEST_COMPILE_OPTIONS})
+    target_compile_options(${target} PRIVATE ${VITREL_TEST_COMPILE_FLAGS})
 
     # The number of shards follows the number of cases written in the sources (parameterised
     # cases count once: close enough to balance the shards).
