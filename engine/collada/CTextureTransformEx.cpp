@@ -46,18 +46,22 @@ bool hasSampler(const SAnimationAccessor& a, int i)
 }
 
 /// Key `k` of channel `i`, or its interpolation toward key k + 1; false when the channel is skipped.
+/// Every channel with keys is searched, whatever its type: a search that asks for no interpolation
+/// makes the following channels of this evaluation use key values too.
 bool channelValue(const SAnimationAccessor& a, int i, int time, bool& interpolate, float& value)
 {
-    const std::uint32_t type = a.getType(i);
-    if (type < 87 || type > 91 || !hasSampler(a, i))
+    if (!hasSampler(a, i))
         return false;
     int k = 0;
     float fraction = 0.0f;
     const bool between = a.findKeyFrameNo(i, time, k, fraction);
+    interpolate = interpolate && between;
+    const std::uint32_t type = a.getType(i);
+    if (type < 87 || type > 91)
+        return false;
     const std::uint32_t count = a.getOutput(i).Count;
     const float* keys = a.getOutput(i).get<float>();
     k = std::min<int>(std::max(k, 0), static_cast<int>(count) - 1);
-    interpolate = interpolate && between;
     value = keys[k];
     if (interpolate && static_cast<std::uint32_t>(k) + 1 < count)
         value = keys[k] + (keys[k + 1] - keys[k]) * fraction;

@@ -121,9 +121,10 @@ void CVisibilityEx::applyKeyBasedValue(const SAnimationAccessor& a, int, int k, 
     setVisible(target, keyVisibility(a, k));
 }
 
+/// The node takes the value's first byte as its visibility, as it takes a stored default value.
 void CVisibilityEx::applyValue(void* value, void* target, CApplicatorInfo*) const
 {
-    setVisible(target, valueAt(value, 0));
+    setVisible(target, *static_cast<const unsigned char*>(value));
 }
 
 void CVisibilityEx::retrieveValue(void* target, void* out) const

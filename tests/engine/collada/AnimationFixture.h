@@ -26,6 +26,14 @@ namespace test
 
 using testsupport::bytesOf;
 
+/// A further channel of an animation, with its own sampler of float keys at millisecond times.
+struct FurtherChannel
+{
+    std::uint32_t type = 0;
+    std::vector<std::int32_t> ms;
+    std::vector<float> keys;
+};
+
 /// One animation as written: its first channel's type, one sampler, key times and key values.
 struct AnimationSetup
 {
@@ -55,6 +63,8 @@ struct AnimationSetup
     std::uint32_t defaultMask = 15;
     std::uint32_t defaultCount = 0;
     std::vector<std::uint8_t> defaultBytes;
+    /// Channels 1, 2, … with samplers 1, 2, … (their sources follow the first channel's).
+    std::vector<FurtherChannel> further;
 
     AnimationSetup& msKeys(const std::vector<std::int32_t>& ms)
     {
@@ -105,18 +115,24 @@ public:
             const VdaePlace a = anims + static_cast<std::uint32_t>(32 * i);
             w.refStr(a, s.id);
             // Counts of 0 keep one zeroed record behind the reference.
-            const VdaePlace sampler = w.array(a + 4, 1, 28);
-            w.put32(a + 4, s.samplerCount);
-            w.put32(sampler, s.interpolation);
-            w.put32(sampler + 4, s.encoding);
-            w.put32(sampler + 12, 0);
-            w.put32(sampler + 16, s.outputType);
-            w.put32(sampler + 20, s.components);
-            w.put32(sampler + 24, 1);
-            const VdaePlace channel = w.array(a + 12, 1, 16);
-            w.put32(a + 12, s.channelCount);
-            w.refStr(channel + 4, "node");
-            w.put32(channel + 8, s.type);
+            const std::uint32_t n = 1 + static_cast<std::uint32_t>(s.further.size());
+            const VdaePlace sampler = w.array(a + 4, n, 28);
+            w.put32(a + 4, s.further.empty() ? s.samplerCount : n);
+            const VdaePlace channel = w.array(a + 12, n, 16);
+            w.put32(a + 12, s.further.empty() ? s.channelCount : n);
+            for (std::uint32_t c = 0; c < n; ++c)
+            {
+                const VdaePlace sc = sampler + 28 * c;
+                const bool first = c == 0;
+                w.put32(sc, s.interpolation);
+                w.put32(sc + 4, s.encoding);
+                w.put32(sc + 12, 2 * c);
+                w.put32(sc + 16, first ? s.outputType : 6u);
+                w.put32(sc + 20, first ? s.components : 1u);
+                w.put32(sc + 24, 2 * c + 1);
+                w.refStr(channel + 16 * c + 4, "node");
+                w.put32(channel + 16 * c + 8, first ? s.type : s.further[c - 1].type);
+            }
             if (!s.defaultValue.empty() || !s.defaultBytes.empty())
             {
                 const VdaePlace record = w.alloc(12);
@@ -141,18 +157,30 @@ public:
                 }
                 w.ref(a + 28, record);
             }
-            // The source table: count, two entries with self-relative offsets, then the elements.
-            const std::uint32_t timesSize = (static_cast<std::uint32_t>(s.keyTimes.size()) + 3) & ~3u;
-            const std::uint32_t valuesSize = (static_cast<std::uint32_t>(s.values.size()) + 3) & ~3u;
-            const VdaePlace table = w.alloc(20 + timesSize + valuesSize);
-            w.put32(table, 2);
-            w.put32(table + 4, s.keyCount);
-            w.put32(table + 8, 20 - 8);
-            w.put32(table + 12, s.valueCount);
-            w.put32(table + 16, 20 + timesSize - 16);
-            putBytes(w, table + 20, s.keyTimes);
-            putBytes(w, table + 20 + timesSize, s.values);
-            tables.push_back({table, 20 + timesSize + valuesSize});
+            // The source table: count, two entries a channel (key times, key values) with
+            // self-relative offsets, then the elements.
+            std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> sources = {
+                {s.keyCount, s.keyTimes}, {s.valueCount, s.values}};
+            for (const FurtherChannel& f : s.further)
+            {
+                sources.push_back({static_cast<std::uint32_t>(f.ms.size()), bytesOf(f.ms)});
+                sources.push_back({static_cast<std::uint32_t>(f.keys.size()), bytesOf(f.keys)});
+            }
+            const std::uint32_t header = 4 + 8 * static_cast<std::uint32_t>(sources.size());
+            std::uint32_t size = header;
+            for (const auto& src : sources)
+                size += (static_cast<std::uint32_t>(src.second.size()) + 3) & ~3u;
+            const VdaePlace table = w.alloc(size);
+            w.put32(table, static_cast<std::uint32_t>(sources.size()));
+            std::uint32_t at = header;
+            for (std::uint32_t i = 0; i < sources.size(); ++i)
+            {
+                w.put32(table + 4 + 8 * i, sources[i].first);
+                w.put32(table + 8 + 8 * i, at - (8 + 8 * i));
+                putBytes(w, table + at, sources[i].second);
+                at += (static_cast<std::uint32_t>(sources[i].second.size()) + 3) & ~3u;
+            }
+            tables.push_back({table, size});
         }
         const std::vector<std::uint8_t> bytes = w.build();
         EXPECT_EQ(m_file.Init(bytes.data(), bytes.size()), 0);

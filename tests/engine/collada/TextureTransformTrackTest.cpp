@@ -105,5 +105,35 @@ TEST(TextureTransformTrack, ChannelsReplaceTheirComponentAtATime)
     EXPECT_NEAR(m[1], 1.0f, 1e-5f);
 }
 
+TEST(TextureTransformTrack, ASearchWithoutInterpolationTurnsItOffForTheFollowingChannels)
+{
+    // Channel 0 (translation u) keys 0 → 1 over 0..1000 ms; channel 1 has another type and its last
+    // key at 200 ms; channel 2 (scale v) keys 4 → 8 over 0..1000 ms. At 500 ms channel 0 is
+    // interpolated (0.5); channel 1 writes nothing, but its search past the last key asks for no
+    // interpolation, so channel 2 gives its key 0 value (4), not 6.
+    AnimationSetup setup = AnimationSetup().msKeys({0, 1000}).keys(std::vector<float>{0, 1});
+    setup.type = 87;
+    setup.defaultValue = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
+    setup.further = {{20, {0, 200}, {7, 7}}, {91, {0, 1000}, {4, 8}}};
+    const LoadedAnimations loaded({setup});
+    SKeyFrameCache cache = test::noCache();
+    const SAnimationAccessor a = loaded.accessor(0, &cache);
+    ASSERT_EQ(a.Track, &CTextureTransformEx::s_Instance);
+    ASSERT_EQ(a.getChannelsCount(), 3);
+
+    float out[5];
+    int hint = 0;
+    CTextureTransformEx::s_Instance.getValue(a, 500, out, hint, true);
+    const float expected[5] = {0.5f, 0.0f, 0.0f, 1.0f, 4.0f};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_FLOAT_EQ(out[c], expected[c]) << c;
+
+    // The change from the reference time 0: 0.5 - 0 and 4 - 4 over the default value.
+    CTextureTransformEx::s_Instance.getValue(a, 0, 500, out, hint, true);
+    const float change[5] = {0.5f, 0.0f, 0.0f, 1.0f, 0.0f};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_FLOAT_EQ(out[c], change[c]) << c;
+}
+
 } // namespace
 } // namespace vitrel

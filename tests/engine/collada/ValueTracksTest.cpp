@@ -156,10 +156,16 @@ TEST(ValueTracks, VisibilityRules)
         EXPECT_EQ(holder.node->isVisible(), c.add != 0);
     }
 
+    // Applying a value takes its first byte: {1, 0, 0, 0} shows the node, {0, 1, 0, 0} hides it.
     test::NodeHolder holder;
-    std::int32_t high = 0x100;
-    track.applyValue(&high, holder.node, nullptr);
+    holder.node->setVisible(false);
+    const std::uint8_t shown[4] = {1, 0, 0, 0};
+    const std::uint8_t hidden[4] = {0, 1, 0, 0};
+    track.applyValue(const_cast<std::uint8_t*>(shown), holder.node, nullptr);
     EXPECT_TRUE(holder.node->isVisible());
+    track.applyValue(const_cast<std::uint8_t*>(hidden), holder.node, nullptr);
+    EXPECT_FALSE(holder.node->isVisible());
+    track.applyValue(const_cast<std::uint8_t*>(shown), holder.node, nullptr);
     int hint = 0;
     a.applyValue(50, holder.node, hint, true);
     EXPECT_FALSE(holder.node->isVisible());
