@@ -53,8 +53,7 @@ bool ZentraPing::Timer::Expired() const
 ZentraPing::ZentraPing(const char* hostName, int port)
     : m_pHostName(ZT_API_STRNEW(hostName)), m_pAddress(nullptr), m_iPort(port), m_pSocket(nullptr),
       m_iResult(-1), m_iState(kIdle), m_replyTimer{0, kReplyTimeoutMs}, m_pauseTimer{0, kPauseMs},
-      m_iIdentifier(kIdentifier), m_bRawSocket(false), m_iExpectedIdentifier(kIdentifier),
-      m_iLastSequence(-1), m_iLastSendTime(0)
+      m_iIdentifier(kIdentifier), m_bRawSocket(false), m_iExpectedIdentifier(kIdentifier)
 {
     m_pSocket = ZentraSocketFactory::GetSocket(hostName, port, nullptr);
 }
@@ -257,9 +256,7 @@ int ZentraPing::SendEchoRequest()
     s_identifier.compare_exchange_strong(unset, m_iIdentifier & 0xFFFF);
     int sequence = s_sequence.fetch_add(1) & 0xFFFF;
     unsigned char request[kRequestSize];
-    m_iLastSequence = sequence;
-    m_iLastSendTime = ZT_API_GET_TIME();
-    BuildEchoRequest(request, s_identifier.load(), sequence, m_iLastSendTime);
+    BuildEchoRequest(request, s_identifier.load(), sequence, ZT_API_GET_TIME());
     int sent = m_pSocket->SendTo(reinterpret_cast<const char*>(request), kRequestSize, m_pAddress, m_iPort);
     if (sent < 0)
     {
@@ -286,10 +283,9 @@ int ZentraPing::RecvEchoReply()
         return -1;
     }
     SEchoReply reply;
-    // A raw socket sees every echo reply of the machine, and other programs may use the same
-    // identifier: only the reply that echoes this worker's last request counts.
-    if (ParseEchoReply(buffer, received, m_bRawSocket, m_iExpectedIdentifier, reply) != REPLY_OWN ||
-        reply.sequence != m_iLastSequence || reply.sendTime != m_iLastSendTime)
+    // Any echo reply with this worker's identifier counts, also a late one to an earlier request:
+    // its echoed send time still gives that request's true round trip.
+    if (ParseEchoReply(buffer, received, m_bRawSocket, m_iExpectedIdentifier, reply) != REPLY_OWN)
     {
         char source[INET_ADDRSTRLEN] = {0};
         inet_ntop(AF_INET, &reply.source, source, sizeof(source));

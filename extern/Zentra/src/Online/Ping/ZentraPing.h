@@ -25,8 +25,8 @@ struct SEchoReply
 
 /// The echo-time worker: on a thread of its own it resolves the host, sends an ICMP echo request,
 /// waits up to 5000 ms for its reply, records the elapsed milliseconds, pauses 5000 ms and
-/// repeats until stopped. It opens a kernel ICMP datagram socket and, where that is not allowed,
-/// a raw one. The owner reads the result at any time from its own thread; Start and Stop are the
+/// repeats until stopped. It opens a kernel ICMP datagram socket; where that is not allowed no
+/// worker runs. The owner reads the result at any time from its own thread; Start and Stop are the
 /// owner's. One worker at a time per process (the request sequence is process-wide).
 class ZentraPing : public Thread
 {
@@ -108,9 +108,7 @@ private:
     Timer m_replyTimer;
     Timer m_pauseTimer;
     int m_iIdentifier;
-    // Worker thread only: how replies arrive and what the reply to the last request carries.
+    // Worker thread only: how replies arrive and the identifier they carry.
     bool m_bRawSocket;
     int m_iExpectedIdentifier;
-    int m_iLastSequence;
-    int m_iLastSendTime;
 };

@@ -178,7 +178,10 @@ void ZentraMPLobby::Update()
         return;
     if (m_pConnection->isConnected())
     {
-        if (m_pConnection->receiveDataLen() < 0)
+        // A packet the socket could not take last time (a full send buffer or a partial write)
+        // goes out first; left waiting, its request would end as a time-out.
+        m_pConnection->sendData();
+        if (!m_pConnection->isConnected() || m_pConnection->receiveDataLen() < 0)
         {
             ReportFailure();
             return;

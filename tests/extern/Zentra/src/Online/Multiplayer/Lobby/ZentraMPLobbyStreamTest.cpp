@@ -133,9 +133,9 @@ TEST_F(LobbyClient, PartlyWrittenPacketsAreFinishedInOrder)
     EXPECT_FALSE(m_client->GetConnection()->HasOutgoingPackets());
 }
 
-// A packet the socket was not ready for stays at the head of the queue: updates only receive, so
-// nothing more goes out, and the request time-out ends the connection.
-TEST_F(LobbyClient, HeldPacketWaitsForTheTimeOut)
+// A full send buffer holds a request at the head of the queue; the next update sends it and the
+// one queued behind it, in order, so neither request runs into the time-out.
+TEST_F(LobbyClient, HeldPacketGoesOutOnTheNextUpdate)
 {
     LogIn();
     ShortWrites::Limit() = -1;
@@ -143,20 +143,11 @@ TEST_F(LobbyClient, HeldPacketWaitsForTheTimeOut)
     m_client->m_ClientStatus = ZentraMPBase::kLoggedIn;
     m_client->mpSendGetPlayerCounter();
     ShortWrites::Limit() = 0;
-    for (int i = 0; i < 20; ++i)
-    {
-        m_client->Update();
-        m_server.Pump();
-    }
     EXPECT_TRUE(m_client->GetConnection()->HasOutgoingPackets());
-    Bytes body;
-    EXPECT_FALSE(m_server.NextPacket(body));
-    EXPECT_TRUE(m_observer.calls.empty());
-
-    LobbyClock::Now() += 18001;
     m_client->Update();
-    EXPECT_EQ("function error 16434", m_observer.Joined());
-    EXPECT_EQ(ZentraMPBase::kDisconnected, m_client->m_ClientStatus);
+    EXPECT_FALSE(m_client->GetConnection()->HasOutgoingPackets());
+    EXPECT_EQ(ToHex(Message(19)), ToHex(NextRequest()));
+    EXPECT_EQ(ToHex(Message(101)), ToHex(NextRequest()));
 }
 
 // The lobby server stops reading: the requests fill the connection until one is held, the game's
