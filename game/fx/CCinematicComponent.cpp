@@ -271,10 +271,9 @@ void CCinematicComponent::Update(int elapsedMs)
     const float speed = m_record->m_speed;
     const int length = m_record->m_length;
     m_time = TruncateToInt(static_cast<double>(m_time) + static_cast<double>(elapsedMs) * speed);
+    // A script event that ends or pauses the cinematic still lets this frame's steps run: one more
+    // finite update, after which the owner updates a disabled component no further.
     UpdateScripts(m_time);
-    // A script event may have ended the cinematic.
-    if (!m_enabled || !m_playing)
-        return;
     const bool passedEnd = speed > 0.0f ? m_time >= length : m_time < 0;
     if (passedEnd)
     {
@@ -301,15 +300,15 @@ void CCinematicComponent::UpdateScripts(int t)
         TScriptEvent& event = m_scriptEvents[i];
         if (event.m_fired || event.m_time >= t)
             continue;
-        event.m_fired = true;
         if (scripts != nullptr)
         {
             scripts->SetGlobal("CurrentActor", event.m_objectId);
             scripts->SetCurrentObject(this, -1);
             scripts->StartFunction(event.m_funcRef, 0, nullptr);
         }
-        if (!m_enabled)
-            break;
+        // Marked after the function ran: an event that ends its own cinematic (which clears every
+        // flag) stays fired, and so do the later events of this pass.
+        m_scriptEvents[i].m_fired = true;
     }
 }
 
@@ -367,7 +366,7 @@ void CCinematicComponent::UpdateCamera(int t)
         return;
     const vector3df& origin = m_owner->GetPosition();
     camera->SetPosition(origin + eye);
-    if (auto* node = dynamic_cast<vitrel::scene::ICameraSceneNode*>(camera->GetSceneNode()))
+    if (vitrel::collada::CCameraSceneNode* node = camera->GetCameraNode())
         node->setTarget(origin + look);
 }
 

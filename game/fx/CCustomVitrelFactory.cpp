@@ -9,6 +9,7 @@
 #include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CCustomColladaFactory.h"
 #include "game/fx/CCustomLightSceneNode.h"
+#include "game/fx/CGlobalRootSceneNode.h"
 #include "game/fx/CVeshSceneManager.h"
 #include "game/fx/LensFlareSceneNode.h"
 #include "game/fx/PostEffects.h"
@@ -128,7 +129,7 @@ class CLevelSceneLoading : public ILevelLoadingServices
 public:
     LensFlareSceneNode* CreateSun(const SLevelSunRecord& sun) override
     {
-        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getGlobalRoot() : nullptr;
         if (!root)
             return nullptr;
         auto* flare = new LensFlareSceneNode(sun.id);
@@ -152,7 +153,7 @@ public:
     vitrel::scene::ISceneNode* CreateSkyBox(const std::string& model, bool ignoreCameraHeight,
                                             std::int32_t id) override
     {
-        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getRootSceneNode() : nullptr;
+        vitrel::scene::ISceneNode* root = g_sceneManager ? g_sceneManager->getGlobalRoot() : nullptr;
         if (!root)
             return nullptr;
         auto* sky = new CCustomSkyBoxSceneNode(model.c_str(), id);

@@ -116,9 +116,8 @@ bool CEffectsManager::Parse(const std::uint8_t* data, std::size_t size, char con
     pos += 4;
     if (blobSize > size - pos || blobSize > INT_MAX)
         return refuse("the blob runs past the end");
-    for (const SEntry& entry : entries)
-        if (entry.offset >= blobSize)
-            return refuse("an effect's offset lies outside the blob");
+    // An offset outside the blob is kept: the blob stream bounds every read, so that effect reads
+    // as empty and the others play.
 
     std::vector<std::unique_ptr<char[]>> names;
     std::vector<std::int32_t> offsets;

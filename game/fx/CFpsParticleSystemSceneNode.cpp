@@ -115,7 +115,8 @@ bool CheckRecord(const CMemoryStream& stream, s32& emitterKind)
     {
         if (!has(4))
             return false;
-        const s32 length = readInt();
+        // A count of 0 or less is an empty string: no bytes follow.
+        const s32 length = std::max(readInt(), 0);
         if (!has(length))
             return false;
         pos += length;
@@ -131,9 +132,9 @@ bool CheckRecord(const CMemoryStream& stream, s32& emitterKind)
     if (!has(EmitterRecordSize + 4))
         return false;
     pos += EmitterRecordSize;
-    const s32 count = readInt();
-    // Each entry holds at least its type code.
-    if (count < 0 || !has(static_cast<s64>(count) * 4))
+    // A count of 0 or less has no entries. Each entry holds at least its type code.
+    const s32 count = std::max(readInt(), 0);
+    if (!has(static_cast<s64>(count) * 4))
         return false;
     for (s32 i = 0; i < count; ++i)
     {

@@ -49,8 +49,6 @@ constexpr float kRadToDeg = 180.0f / kPi;
 // aim state at the previous player-camera update.
 bool s_firstPass = true;
 vector3df s_lastReferenceOffset;
-/// The target's yaw (degrees) when `s_lastReferenceOffset` was taken.
-float s_lastReferenceYaw = 0.0f;
 bool s_wasCrouching = false;
 bool s_wasAiming = false;
 
@@ -514,27 +512,15 @@ void CGameCamera::UpdatePlayerCamera(int dt)
         s_firstPass = false;
         s_lastReferenceOffset = vector3df(17.36145f, 6.022278f, 150.06561f);
         s_lastReferenceOffset.rotateXYBy(m_target->GetRotation().Z);
-        s_lastReferenceYaw = m_target->GetRotation().Z;
         s_wasCrouching = player.Crouching;
         s_wasAiming = player.Aiming;
     }
 
-    // The shoulder offset; a missing node keeps the last measured one. The offset is kept in world
-    // axes; a fresh start (the player spawned, was teleported or the level began) turns it with the
-    // player, who may face another way than when it was taken: left as it was, it would put the view
-    // behind the player's own head until he first walks.
-    const float targetYaw = m_target->GetRotation().Z;
-    if (m_snap && targetYaw != s_lastReferenceYaw)
-    {
-        s_lastReferenceOffset.rotateXYBy(targetYaw - s_lastReferenceYaw);
-        s_lastReferenceYaw = targetYaw;
-    }
-    // A hidden player's bones are not animated: their places are those of the frame he was hidden
-    // in, and measuring them against his moving position would carry the view away from him.
+    // The shoulder offset, kept in world axes; a missing node keeps the last measured one. A hidden
+    // player's bones are not animated: their places are those of the frame he was hidden in, and
+    // measuring them against his moving position would carry the view away from him.
     const bool remeasure =
         m_target->IsVisible() && (!still || player.Crouching != s_wasCrouching || s_wasAiming);
-    if (remeasure && m_upperArmNode && (player.Aiming || player.State != IPlayerServices::EPS_HEAD_BUTT))
-        s_lastReferenceYaw = targetYaw;
     vector3df offset;
     if (player.Aiming && player.State != IPlayerServices::EPS_JUMP_SHOOT_DIVE)
     {

@@ -360,13 +360,14 @@ void PostEffects::Init()
                       ColorTargetName);
     }
 
-    // A driver without 24-bit depth buffers gets a 16-bit one; that is said once per process.
-    static bool depth16 = false;
-    m_depthBuffer = driver->createRenderBuffer(k_textureSize, depth16 ? video::DEPTH16 : video::DEPTH24);
-    if (m_depthBuffer && !depth16 && m_depthBuffer->getPixelFormat() != video::DEPTH24)
+    // Every Init asks for 24 bits; a driver that gives another format is said once per process.
+    static bool otherDepthSaid = false;
+    m_depthBuffer = driver->createRenderBuffer(k_textureSize, video::DEPTH24);
+    if (m_depthBuffer && !otherDepthSaid && m_depthBuffer->getPixelFormat() != video::DEPTH24)
     {
-        depth16 = true;
-        Printer::logf(vitrel::ELL_WARNING, "PostEffects: no 24-bit depth buffer; the effects use 16 bits");
+        otherDepthSaid = true;
+        Printer::logf(vitrel::ELL_WARNING, "PostEffects: no 24-bit depth buffer; the effects use what the "
+                                           "driver gave");
     }
     m_target = nullptr;
     if (m_colorTexture)

@@ -1,4 +1,7 @@
 #include "tests/support/services/CNullPlayerServices.h"
+#include "engine/collada/CCameraSceneNode.h"
+#include "engine/collada/CColladaDatabase.h"
+#include "engine/collada/SCamera.h"
 #include "engine/io/CMemoryStream.h"
 #include "game/actors/CAnimationComponent.h"
 #include "game/actors/PlayerComponent.h"
@@ -329,31 +332,61 @@ TEST_F(CinematicComponentTest, ScriptEventsFireOncePerPassWithTheirActor)
     EXPECT_EQ(Global("own"), 2.0);
 }
 
-TEST_F(CinematicComponentTest, AScriptEventThatEndsTheCinematicStopsItsFrame)
+// A stand-in for the script function that ends a cinematic object.
+static CCinematicComponent* s_endTarget = nullptr;
+static int EndTarget(lua_State*)
+{
+    s_endTarget->Enable(false, true);
+    return 0;
+}
+
+TEST_F(CinematicComponentTest, AScriptEventThatEndsTheCinematicLetsItsFrameRunOn)
 {
     CGameObject* actor = m_level.Add(7);
+    m_lua.RegisterCFunction("EndIt", &EndTarget);
+    CinematicRecord record = Mover(1000, 1.0f);
+    record.scriptTracks = {{{300, "function Obj100_0_0_OnScriptEvent() ends = (ends or 0) + 1; EndIt() end"},
+                            {300, "function Obj100_0_1_OnScriptEvent() after = (after or 0) + 1 end"}}};
+    auto cinematic = Make(record);
+    s_endTarget = cinematic.get();
+    cinematic->Enable(true, true);
+    cinematic->Update(250);
+    EXPECT_NEAR(actor->GetPosition().X, 25.0f, 1e-4f);
+    cinematic->Update(250);
+    EXPECT_EQ(Global("ends"), 1.0);
+    EXPECT_EQ(Global("after"), 1.0)
+        << "the event after the one that ended the cinematic fires in the same frame";
+    EXPECT_EQ(cinematic->GetTime(), -1);
+    EXPECT_FALSE(actor->IsEnabled());
+    EXPECT_NEAR(actor->GetPosition().X, 0.0f, 1e-4f) << "the frame goes on at time -1: the initial placement";
+    for (const auto& event : cinematic->GetScriptEvents())
+        EXPECT_TRUE(event.m_fired) << "marked after the function ended the cinematic";
+
+    // Started again without a new end or wrap: the events of the last pass stay fired.
+    cinematic->Enable(true, true);
+    cinematic->Update(500);
+    EXPECT_EQ(Global("ends"), 1.0);
+    EXPECT_EQ(Global("after"), 1.0);
+    EXPECT_NEAR(actor->GetPosition().X, 50.0f, 1e-4f) << "so the replay plays on";
+}
+
+TEST_F(CinematicComponentTest, AScriptEventThatEndsALoopingBackwardsCinematicWrapsOnce)
+{
+    CGameObject* actor = m_level.Add(7);
+    m_lua.RegisterCFunction("EndIt", &EndTarget);
     CinematicRecord record = Mover(1000, -1.0f);
     record.loop = true;
-    auto cinematic = Make(record);
-    // A stand-in for the script function that ends a cinematic object.
-    static CCinematicComponent* s_target = nullptr;
-    s_target = cinematic.get();
-    m_lua.RegisterCFunction("EndIt",
-                            [](lua_State*)
-                            {
-                                s_target->Enable(false, true);
-                                return 0;
-                            });
     // Backwards from 1000, an event at 0 fires in the first frame.
     record.scriptTracks = {{{0, "function Obj100_0_0_OnScriptEvent() EndIt() end"}}};
-    cinematic = Make(record);
-    s_target = cinematic.get();
+    auto cinematic = Make(record);
+    s_endTarget = cinematic.get();
     cinematic->Enable(true, true);
     cinematic->Update(1);
-    EXPECT_EQ(cinematic->GetTime(), -1) << "a looping backwards timeline is not wrapped back into play";
+    // The end sets the time to -1, which the looping backwards timeline wraps to 999 once.
+    EXPECT_EQ(cinematic->GetTime(), 999);
+    EXPECT_NEAR(actor->GetPosition().X, 99.9f, 1e-3f);
     EXPECT_FALSE(actor->IsEnabled());
-    cinematic->Update(100);
-    EXPECT_EQ(cinematic->GetTime(), -1);
+    EXPECT_FALSE(cinematic->IsEnabled()) << "the owner updates it no further";
 }
 
 TEST_F(CinematicComponentTest, ACutsceneEndedTwiceEndsCinematicModeOnce)
@@ -636,8 +669,14 @@ TEST_F(CinematicComponentTest, HostileRecordsEndCleanly)
 
 TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTrack)
 {
+    // The camera object's root node is itself a camera, which the track must leave alone: the
+    // look point goes to the object's camera node.
     CGameCamera camera;
     camera.SetSceneNode(new vitrel::scene::CCameraSceneNode(-1, vector3df(0, 0, 0), vector3df(0, 0, 100)));
+    vitrel::collada::CColladaDatabase database;
+    vitrel::collada::SCamera cameraRecord{};
+    vitrel::collada::CCameraSceneNode cameraNode(database, cameraRecord);
+    camera.SetVitrelCamera(&cameraNode);
     m_cLevel.SetGameCamera(&camera);
     m_owner->SetPosition(vector3df(10, 20, 30));
     CinematicRecord record;
@@ -655,8 +694,9 @@ TEST_F(CinematicComponentTest, ACutsceneMovesTheLevelCameraAlongItsFirstCameraTr
     // Before the first key the offsets run from (0, 0, 0) at time 0.
     cinematic->Update(500);
     EXPECT_EQ(camera.GetPosition(), vector3df(60, 20, 55));
-    auto* node = static_cast<vitrel::scene::ICameraSceneNode*>(camera.GetSceneNode());
-    EXPECT_EQ(node->getTarget(), vector3df(10, 70, 30));
+    EXPECT_EQ(cameraNode.getTarget(), vector3df(10, 70, 30));
+    auto* root = static_cast<vitrel::scene::ICameraSceneNode*>(camera.GetSceneNode());
+    EXPECT_EQ(root->getTarget(), vector3df(0, 0, 100));
     cinematic->Update(1000);
     EXPECT_EQ(camera.GetPosition(), vector3df(110, 20, 80)) << "past the last key it holds";
     cinematic->Update(1000);

@@ -192,6 +192,41 @@ TEST_F(EffectsTest, HandLaidLibraryFindsEachEffectAtItsOffset)
     EXPECT_EQ(ab->ReadInt(), 0);
 }
 
+// An effect whose offset lies at or past the blob's end (or reads as negative) reads as empty;
+// the library and its other effects load.
+TEST_F(EffectsTest, AnOffsetOutsideTheBlobLeavesOnlyThatEffectEmpty)
+{
+    const std::vector<std::uint8_t> bytes = {
+        0x06, 0x00, 0x00, 0x00,                         // version 6
+        0x03, 0x00, 0x00, 0x00,                         // three effects
+        0x02, 0x00, 0x00, 0x00, 'a',  'b',              // name "ab"
+        0x00, 0x00, 0x00, 0x00,                         //   at blob offset 0
+        0x01, 0x00, 0x00, 0x00, 'c',                    // name "c"
+        0x08, 0x00, 0x00, 0x00,                         //   at blob offset 8, the blob's end
+        0x01, 0x00, 0x00, 0x00, 'd',                    // name "d"
+        0xFF, 0xFF, 0xFF, 0xFF,                         //   at blob offset 0xFFFFFFFF
+        0x08, 0x00, 0x00, 0x00,                         // blob of 8 bytes
+        0x00, 0x02, 'a',  'b',  0x00, 0x00, 0x00, 0x00, // "ab", no systems
+    };
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(library->GetCount(), 3);
+    for (const char* name : {"c", "d"})
+    {
+        SCOPED_TRACE(name);
+        CMemoryStream* stream = library->GetEffectStream(name);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(NameAt(stream), "");
+        EXPECT_EQ(stream->ReadInt(), 0) << "no systems";
+        EXPECT_TRUE(stream->HasError());
+    }
+    CMemoryStream* ab = library->GetEffectStream("ab");
+    ASSERT_NE(ab, nullptr);
+    EXPECT_FALSE(ab->HasError());
+    EXPECT_EQ(NameAt(ab), "ab");
+    EXPECT_EQ(ab->ReadInt(), 0);
+    EXPECT_FALSE(ab->HasError());
+}
+
 TEST_F(EffectsTest, BadFilesAreRefusedAndTheLoadedLibraryStaysWhole)
 {
     ASSERT_EQ(Load(fpsfx::WriteEffectsLibrary({Effect("spark", {"s"})})), 0);
@@ -218,8 +253,6 @@ TEST_F(EffectsTest, BadFilesAreRefusedAndTheLoadedLibraryStaysWhole)
         {"negative count", with(4, 0xFFFFFFFF)},
         {"name length 0xFFFFFFFF", with(8, 0xFFFFFFFF)},
         {"name past the end", with(8, static_cast<std::uint32_t>(good.size()))},
-        {"offset at the blob's end", with(17, blob)},
-        {"negative offset", with(17, 0xFFFFFFFF)},
         {"blob size past the end", with(21, blob + 1)},
         {"blob cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
     };

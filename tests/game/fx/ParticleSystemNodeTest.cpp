@@ -366,7 +366,9 @@ TEST_F(ParticleNodeStepTest, RecordRoundTripsThroughTheWriter)
 // The system's own fields laid out byte by byte, big-endian, strings with a 32-bit length, flag
 // bytes true only when 1; the box emitter's 96 bytes are all zero here (its layout is checked
 // byte by byte with the emitter).
-TEST_F(ParticleNodeStepTest, HandLaidRecordReadsFieldByField)
+/// A whole record laid out by hand: name "fx", a box emitter of zeros, no affectors, texture "",
+/// effect "e", material file "a.b".
+std::vector<unsigned char> HandLaidRecord()
 {
     std::vector<unsigned char> bytes = {
         0x00, 0x00, 0x00, 0x02, 'f', 'x', // name "fx"
@@ -393,6 +395,12 @@ TEST_F(ParticleNodeStepTest, HandLaidRecordReadsFieldByField)
         0x00, 0x00, 0x00, 0x03, 'a', '.', 'b', // material file "a.b"
     };
     bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+TEST_F(ParticleNodeStepTest, HandLaidRecordReadsFieldByField)
+{
+    const std::vector<unsigned char> bytes = HandLaidRecord();
     NodeHolder node;
     CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
     node->Deserialize(stream);
@@ -411,6 +419,33 @@ TEST_F(ParticleNodeStepTest, HandLaidRecordReadsFieldByField)
     EXPECT_EQ(node->GetUVMapping(), core::rect<f32>(0.0f, 0.5f, 1.0f, 0.75f));
     ASSERT_NE(node->getEmitter(), nullptr);
     EXPECT_EQ(node->getEmitter()->getType(), EFPET_BOX);
+    EXPECT_TRUE(node->getAffectors().empty());
+    EXPECT_STREQ(node->GetMaterialVDAEPath().c_str(), "a.b");
+}
+
+TEST_F(ParticleNodeStepTest, NegativeCountsReadAsEmpty)
+{
+    // The name's count becomes -1 (its two bytes go), the affector count the lowest s32 and the
+    // texture name's count -2: no bytes follow any of them, and the record reads to its end.
+    std::vector<unsigned char> bytes = HandLaidRecord();
+    bytes.erase(bytes.begin() + 4, bytes.begin() + 6);
+    const std::size_t affectorCount = 4 + 3 + 24 + 16 + 4 + 96;
+    const std::size_t textureName = affectorCount + 4;
+    const unsigned char minusOne[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    const unsigned char lowest[] = {0x80, 0x00, 0x00, 0x00};
+    const unsigned char minusTwo[] = {0xFF, 0xFF, 0xFF, 0xFE};
+    std::copy(minusOne, minusOne + 4, bytes.begin());
+    std::copy(lowest, lowest + 4, bytes.begin() + static_cast<long>(affectorCount));
+    std::copy(minusTwo, minusTwo + 4, bytes.begin() + static_cast<long>(textureName));
+    NodeHolder node;
+    node->setName("kept");
+    CMemoryStream stream(bytes.data(), static_cast<unsigned>(bytes.size()), false);
+    node->Deserialize(stream);
+    EXPECT_FALSE(stream.HasError());
+    EXPECT_EQ(stream.GetPos(), static_cast<int>(bytes.size()));
+    EXPECT_STREQ(node->getName(), "");
+    EXPECT_EQ(node->getRenderingLayer(), 3);
+    ASSERT_NE(node->getEmitter(), nullptr);
     EXPECT_TRUE(node->getAffectors().empty());
     EXPECT_STREQ(node->GetMaterialVDAEPath().c_str(), "a.b");
 }
@@ -448,9 +483,7 @@ TEST_F(ParticleNodeStepTest, CountsPastTheEndAreRefused)
     const fpsfx::Bytes bytes = fpsfx::WriteParticleSystem(record);
     const std::size_t afterEmitter = 4 + record.name.size() + 3 + 24 + 16 + 4 + 96;
     const Case cases[] = {{"name length", 0, 0x7FFFFFFF},
-                          {"negative name length", 0, 0xFFFFFFFF},
                           {"affector count", afterEmitter, 0x40000000},
-                          {"negative affector count", afterEmitter, 0x80000000},
                           {"texture name length", afterEmitter + 4 + 4 + 20, 1000}};
     for (const Case& c : cases)
     {

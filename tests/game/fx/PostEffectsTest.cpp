@@ -1,3 +1,5 @@
+#include "engine/video/CNullDriver.h"
+#include "engine/video/IRenderBuffer.h"
 #include "engine/video/IRenderTarget.h"
 #include "game/fx/PostEffects.h"
 #include "game/level/CLevel.h"
@@ -65,6 +67,33 @@ TEST_F(NodeFixture, WithoutAnOffScreenTargetActiveEffectsLeaveTheSceneOnTheScree
     }
     g_sceneManager = manager;
     onScreen->drop();
+}
+
+/// A null driver whose depth buffers always come back 16-bit; it keeps the formats asked for.
+class SixteenBitDepthDriver : public video::CNullDriver
+{
+public:
+    SixteenBitDepthDriver() : CNullDriver(static_cast<IDevice*>(nullptr)) {}
+    boost::intrusive_ptr<video::IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& size,
+                                                                  video::E_PIXEL_FORMAT format) override
+    {
+        asked.push_back(format);
+        return new video::IRenderBuffer(video::DEPTH16, size);
+    }
+    std::vector<video::E_PIXEL_FORMAT> asked;
+};
+
+TEST(PostEffectsDepthTest, EveryInitAsksFor24BitDepthWhateverTheDriverGaveBefore)
+{
+    boost::intrusive_ptr<SixteenBitDepthDriver> driver(new SixteenBitDepthDriver);
+    auto* scene = new CVeshSceneManager(driver.get(), nullptr, nullptr, nullptr, nullptr);
+    {
+        PostEffects effects(scene);
+        effects.Reload();
+        effects.Reload();
+    }
+    scene->drop();
+    EXPECT_EQ(driver->asked, std::vector<video::E_PIXEL_FORMAT>(3, video::DEPTH24));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "engine/scene/ICameraSceneNode.h"
 #include "game/fx/CCustomSceneNodeFactory.h"
 #include "game/level/CLevel.h"
+#include "game/fx/LensFlareSceneNode.h"
+#include "game/level/ILevelLoadingServices.h"
 #include "game/level/CZonesManager.h"
 #include "tests/game/fx/VeshFixture.h"
 
@@ -216,6 +218,22 @@ TEST_F(VeshFixture, ClearLeavesOnlyTheEmptyGlobalRoot)
     EXPECT_EQ(globalRoot->getChildCount(), 0u);
     EXPECT_EQ(globalRoot->getParent(), root);
     EXPECT_EQ(globalRoot->getSceneManager(), manager);
+}
+
+TEST_F(VeshFixture, TheLevelsSkyBoxAndSunHangUnderTheGlobalRoot)
+{
+    ILevelLoadingServices* loading = ILevelLoadingServices::Get();
+    ASSERT_NE(loading, nullptr);
+    ISceneNode* sky = loading->CreateSkyBox("no-such-sky.vdae", true, 7);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->getParent(), manager->getGlobalRoot());
+    EXPECT_EQ(sky->getID(), 7);
+    SLevelSunRecord sunRecord;
+    sunRecord.id = 8;
+    ISceneNode* sun = loading->CreateSun(sunRecord);
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->getParent(), manager->getGlobalRoot());
+    manager->clear();
 }
 
 TEST_F(VeshFixture, ClearForgetsRefractionRegistrationsOfNodesItDestroys)
