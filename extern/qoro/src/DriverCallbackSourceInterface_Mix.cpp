@@ -3,6 +3,7 @@
 #include "extern/qoro/src/MixKernels.h"
 #include "extern/qoro/src/QoroQ14.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,13 +22,13 @@ inline int32_t Clamp64(int64_t value, int64_t low, int64_t high)
 }
 
 // Widens `count` samples of `frames` (interleaved, `bitsPerSample` 8 or 16) into `dst`, as `Sample`
-// reads them.
+// reads them. Only 16-bit sound is mixed: 8-bit frames read as silence, so such a voice adds
+// nothing yet still plays its data out and ends.
 void WidenSamples(int32_t* dst, const uint8_t* frames, int count, int bitsPerSample)
 {
     if (bitsPerSample == 8)
     {
-        for (int j = 0; j < count; ++j)
-            dst[j] = (static_cast<int32_t>(frames[j]) - 128) * 256;
+        std::fill(dst, dst + count, 0);
         return;
     }
     for (int j = 0; j < count; ++j)
@@ -44,7 +45,7 @@ int32_t DriverCallbackSourceInterface::Sample(const DriverBuffer& slot, int fram
 {
     const uint8_t* p = slot.m_data + static_cast<size_t>(frame) * static_cast<size_t>(m_bytesPerFrame);
     if (m_format.bitsPerSample == 8)
-        return (static_cast<int32_t>(p[channel]) - 128) * 256; // unsigned 8-bit PCM, widened
+        return 0; // 8-bit sound is not mixed: silence, consumed at its rate
     int16_t sample;
     std::memcpy(&sample, p + channel * 2, sizeof(sample));
     return sample;

@@ -211,15 +211,17 @@ TEST_F(MixerTest, PlaybackCrossesSlotsSeamlessly)
     EXPECT_TRUE(voice->NeedData());
 }
 
-TEST_F(MixerTest, EightBitSoundsAreWidenedAndConsumed)
+TEST_F(MixerTest, EightBitSoundsAreSilentButPlayOut)
 {
+    // Only 16-bit sound is mixed. An 8-bit voice adds nothing, yet moves through its data at its
+    // rate and ends, so its emitter finishes.
     DriverCallbackSourceInterface* voice = Voice(32000, 1, 8);
-    std::vector<uint8_t> data(1500, 0xC0); // unsigned 8-bit: 0xC0 is +64 × 256 = 16384
+    std::vector<uint8_t> data(1500, 0xC0);
     voice->UploadData(data.data(), static_cast<int>(data.size()));
     voice->Play();
     const std::vector<short> out = driver->Mix();
-    EXPECT_EQ(out[0], 11585); // centred: 16384 × 11585 / 16384
-    EXPECT_EQ(out[1], 11585);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
     EXPECT_EQ(voice->GetByteOffset(), kBlock);
     driver->Mix();
     EXPECT_EQ(voice->GetState(), 3);
