@@ -475,6 +475,9 @@ bool DecoderNative::CreateStatesContainer(int count)
 {
     try
     {
+        // The names belong to the table: a state table read again must not keep names that
+        // selected states of the one it replaces.
+        m_stateNames.clear();
         m_states.assign(static_cast<std::size_t>(count), 0);
         return true;
     }

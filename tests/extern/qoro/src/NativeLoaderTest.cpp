@@ -275,7 +275,8 @@ TEST(NativeLoaderTest, RepeatedChunksRebuildTheirTableOrAppendToIt)
     const Parts p;
     QrnWriter w;
     w.Afmt(2, 2, 32000, 512, 4).Segm({{0, 8, 2}}).Plst({{0, 1}}).Segm(p.segm);
-    w.Cues({p.cues[0]}).Cues({p.cues[1], p.cues[2]}).Rules(p.rules).Stat(p.stat).Trsn(p.trsn);
+    w.Cues({p.cues[0]}).Cues({p.cues[1], p.cues[2]}).Rules(p.rules).Stat({{0, "x"}, {0, "boss"}});
+    w.Stat(p.stat).Trsn(p.trsn);
     w.Plst(p.plst).Grps({p.grps[0]}).Grps({p.grps[1], p.grps[2]});
     w.Grpe({p.grpe[0], p.grpe[1]}).Grpe({p.grpe[2], p.grpe[3], p.grpe[4]});
     Loaded l(w.Data(std::vector<uint8_t>(1240, 0)).Bytes());
@@ -293,6 +294,12 @@ TEST(NativeLoaderTest, RepeatedChunksRebuildTheirTableOrAppendToIt)
     EXPECT_EQ(d.m_playlists->GetPlaylist(0)->GetGroupCount(), 1);
     EXPECT_EQ(d.m_playlists->GetPlaylist(1)->GetGroupCount(), 2);
     EXPECT_EQ(d.m_playlists->GetPlaylist(1)->GetElement(0).segment, 2);
+    // The second "Stat" replaces the first with its names: "boss" (state 1 of the first table)
+    // names nothing any more.
+    ASSERT_EQ(d.m_states.size(), 3u);
+    EXPECT_EQ(d.m_stateNames.size(), 2u);
+    EXPECT_EQ(d.m_stateNames.count(qoro::QoroString("boss")), 0u);
+    EXPECT_EQ(d.m_stateNames.at(qoro::QoroString("calm")), 2);
 }
 
 TEST(NativeLoaderTest, ADataOffsetInsideTheHeaderLeavesNoChunks)
