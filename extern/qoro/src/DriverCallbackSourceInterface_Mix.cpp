@@ -21,6 +21,14 @@ inline int32_t Clamp64(int64_t value, int64_t low, int64_t high)
     return static_cast<int32_t>(value < low ? low : (value > high ? high : value));
 }
 
+// The bytes-played count after `bytes` more. A looping voice plays on past the int32 range: the
+// count wraps as an unsigned 32-bit sum would (the play cursor reads it unsigned, modulo the
+// track), instead of overflowing a signed int.
+inline int32_t AdvancedByteOffset(int32_t offset, int64_t bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(bytes));
+}
+
 // Widens `count` samples of `frames` (interleaved, `bitsPerSample` 8 or 16) into `dst`, as `Sample`
 // reads them. Only 16-bit sound is mixed: 8-bit frames read as silence, so such a voice adds
 // nothing yet still plays its data out and ends.
@@ -118,7 +126,7 @@ int DriverCallbackSourceInterface::GetWorkData(int16_t* dst, int frames, int64_t
         }
         break;
     }
-    m_byteOffset += copied * m_bytesPerFrame;
+    m_byteOffset = AdvancedByteOffset(m_byteOffset, static_cast<int64_t>(copied) * m_bytesPerFrame);
     return copied;
 }
 
@@ -447,7 +455,7 @@ void DriverCallbackSourceInterface::MixDirect(int* accumulator, int frames, bool
                 accumulator[2 * i + 1] += (ramp.current[1] * s) >> 14;
             }
         }
-        m_byteOffset += chunk * m_bytesPerFrame;
+        m_byteOffset = AdvancedByteOffset(m_byteOffset, static_cast<int64_t>(chunk) * m_bytesPerFrame);
         if (chunk == left)
         {
             slot.m_consumed = true;

@@ -96,6 +96,19 @@ TEST_F(MixerTest, StereoAt32kIsCopiedFrameForFrameAndCountsBytes)
     EXPECT_EQ(voice->GetByteOffset(), kBlock * 4);
 }
 
+TEST_F(MixerTest, BytesPlayedWrapPastTheIntRange)
+{
+    // A looping track plays on for hours: the count of bytes played wraps like a 32-bit unsigned
+    // sum. 2147483000 + 1024 frames × 4 bytes = 2147487096 = 2^32 − 2147480200.
+    std::vector<int16_t> data(2 * 3000, 100);
+    DriverCallbackSourceInterface* voice = Voice(32000, 2);
+    Upload(voice, data);
+    voice->SetByteOffset(2147483000);
+    voice->Play();
+    driver->Mix();
+    EXPECT_EQ(voice->GetByteOffset(), -2147480200);
+}
+
 TEST_F(MixerTest, GainChangeRampsOverThreeMilliseconds)
 {
     DriverCallbackSourceInterface* voice = Voice(32000, 2);
